@@ -1,0 +1,30 @@
+# One static library per folder. bm_library(NAME SOURCES ... DEPS ...) builds a
+# program library with the house flags; DEPS are exactly the layers below it
+# that the library uses.
+function(bm_library name)
+  cmake_parse_arguments(BM "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${BM_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
+  if(BM_DEPS)
+    target_link_libraries(${name} PUBLIC ${BM_DEPS})
+  endif()
+endfunction()
+
+# bm_test(NAME SOURCES ... DEPS ...): one GoogleTest executable per library,
+# registered with CTest. Test code may use the standard library freely but
+# shares the program's -fno-rtti so that classes with virtual functions link.
+function(bm_test name)
+  if(NOT BM_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(BM "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${BM_SOURCES})
+  target_compile_options(${name} PRIVATE -fno-rtti)
+  target_link_libraries(${name} PRIVATE ${BM_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    BM_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")
+endfunction()

@@ -1,0 +1,274 @@
+// Host file access for the engine.
+//
+// The original data folders mix letter cases freely while the engine asks for
+// names in one case, so every component of a path is looked up without regard
+// to case. Listings are cached per folder, keyed by the host folder path, and
+// the cache entry of a folder is dropped whenever this module creates,
+// renames or deletes something in it. Folding here is plain ASCII plus the
+// Latin-1 letters the engine folds (0xE0..0xFE), which is what the data uses.
+#include "platform/os/osfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct OsFile {
+    int fd;
+};
+
+namespace {
+
+struct DirListing {
+    std::vector<std::string> names;
+};
+
+std::mutex g_cacheLock;
+std::unordered_map<std::string, DirListing> g_cache;
+
+unsigned char FoldUpper(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0)) return (unsigned char)(c - 0x20);
+    return c;
+}
+
+bool SameNoCase(const std::string& a, const char* b, size_t blen) {
+    if (a.size() != blen) return false;
+    for (size_t i = 0; i < blen; ++i)
+        if (FoldUpper((unsigned char)a[i]) != FoldUpper((unsigned char)b[i])) return false;
+    return true;
+}
+
+// Looks a component up in the folder's listing; fills found with the on-disk
+// spelling. Caller holds g_cacheLock.
+bool FindInDir(const std::string& dir, const char* comp, size_t len, std::string& found) {
+    auto it = g_cache.find(dir);
+    if (it == g_cache.end()) {
+        DirListing listing;
+        DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+        if (!d) return false;
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            listing.names.emplace_back(e->d_name);
+        }
+        closedir(d);
+        it = g_cache.emplace(dir, std::move(listing)).first;
+    }
+    // An exact match wins over a folded one.
+    for (const std::string& n : it->second.names)
+        if (n.size() == len && std::memcmp(n.data(), comp, len) == 0) { found = n; return true; }
+    for (const std::string& n : it->second.names)
+        if (SameNoCase(n, comp, len)) { found = n; return true; }
+    return false;
+}
+
+std::string ParentOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return std::string();
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void Invalidate(const std::string& hostPath) {
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    g_cache.erase(ParentOf(hostPath));
+    g_cache.erase(hostPath);
+}
+
+bool Resolve(const char* name, std::string& out) {
+    if (!name) return false;
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    std::string result;
+    size_t pos = 0;
+    if (!path.empty() && path[0] == '/') { result = "/"; pos = 1; }
+    bool missing = false;
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos) next = path.size();
+        size_t len = next - pos;
+        if (len > 0) {
+            const char* comp = path.c_str() + pos;
+            std::string piece(comp, len);
+            if (!missing && piece != "." && piece != "..") {
+                std::string found;
+                std::string dir = result;
+                if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+                if (FindInDir(dir, comp, len, found)) piece = found;
+                else missing = true;
+            }
+            if (!result.empty() && result.back() != '/') result += '/';
+            result += piece;
+        }
+        pos = next + 1;
+    }
+    if (result.empty()) result = ".";
+    out = std::move(result);
+    return true;
+}
+
+}  // namespace
+
+int OsPathResolve(const char* name, char* out, size_t size) {
+    std::string host;
+    if (!out || size == 0 || !Resolve(name, host) || host.size() + 1 > size) return 0;
+    std::memcpy(out, host.c_str(), host.size() + 1);
+    return 1;
+}
+
+OsFile* OsFileOpen(const char* name, OsFileMode mode) {
+    std::string host;
+    if (!Resolve(name, host)) return nullptr;
+    int flags = O_RDONLY;
+    if (mode == OS_FILE_CREATE) flags = O_RDWR | O_CREAT | O_TRUNC;
+    else if (mode == OS_FILE_OPEN_ALWAYS) flags = O_RDWR | O_CREAT;
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) { ::close(fd); return nullptr; }
+    if (mode != OS_FILE_READ) Invalidate(host);
+    OsFile* f = new OsFile;
+    f->fd = fd;
+    return f;
+}
+
+void OsFileClose(OsFile* file) {
+    if (!file) return;
+    ::close(file->fd);
+    delete file;
+}
+
+int64_t OsFileRead(OsFile* file, void* buffer, int64_t count) {
+    if (!file || count < 0 || (!buffer && count > 0)) return -1;
+    int64_t done = 0;
+    char* p = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::read(file->fd, p + done, (size_t)(count - done));
+        if (n < 0) { if (errno == EINTR) continue; return -1; }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t OsFileWrite(OsFile* file, const void* buffer, int64_t count) {
+    if (!file || count < 0 || (!buffer && count > 0)) return -1;
+    int64_t done = 0;
+    const char* p = static_cast<const char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::write(file->fd, p + done, (size_t)(count - done));
+        if (n < 0) { if (errno == EINTR) continue; return -1; }
+        done += n;
+    }
+    return done;
+}
+
+int64_t OsFileSeek(OsFile* file, int64_t offset, OsSeekFrom from) {
+    if (!file) return -1;
+    int whence = from == OS_SEEK_CUR ? SEEK_CUR : from == OS_SEEK_END ? SEEK_END : SEEK_SET;
+    off_t r = ::lseek(file->fd, (off_t)offset, whence);
+    return r < 0 ? -1 : (int64_t)r;
+}
+
+int64_t OsFileTell(OsFile* file) { return OsFileSeek(file, 0, OS_SEEK_CUR); }
+
+int64_t OsFileLength(OsFile* file) {
+    struct stat st;
+    if (!file || fstat(file->fd, &st) != 0) return -1;
+    return (int64_t)st.st_size;
+}
+
+int OsFileFlush(OsFile* file) { return file && ::fsync(file->fd) == 0 ? 1 : 0; }
+
+int OsFileExists(const char* name) {
+    std::string host;
+    struct stat st;
+    return Resolve(name, host) && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
+int OsDirExists(const char* name) {
+    std::string host;
+    struct stat st;
+    return Resolve(name, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int64_t OsFileSize(const char* name) {
+    std::string host;
+    struct stat st;
+    if (!Resolve(name, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return (int64_t)st.st_size;
+}
+
+int OsDirCreate(const char* name) {
+    std::string host;
+    if (!Resolve(name, host)) return 0;
+    if (::mkdir(host.c_str(), 0755) == 0) { Invalidate(host); return 1; }
+    struct stat st;
+    return errno == EEXIST && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int OsDirCreateChain(const char* name) {
+    std::string host;
+    if (!Resolve(name, host)) return 0;
+    for (size_t i = 1; i <= host.size(); ++i) {
+        if (i != host.size() && host[i] != '/') continue;
+        std::string part = host.substr(0, i);
+        struct stat st;
+        if (stat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return 0;
+            continue;
+        }
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return 0;
+        Invalidate(part);
+    }
+    return 1;
+}
+
+int OsFileDelete(const char* name) {
+    std::string host;
+    if (!Resolve(name, host)) return 0;
+    int ok = ::unlink(host.c_str()) == 0 || ::rmdir(host.c_str()) == 0;
+    Invalidate(host);
+    return ok ? 1 : 0;
+}
+
+int OsFileRename(const char* from, const char* to) {
+    std::string a, b;
+    if (!Resolve(from, a) || !Resolve(to, b)) return 0;
+    int ok = ::rename(a.c_str(), b.c_str()) == 0;
+    Invalidate(a);
+    Invalidate(b);
+    return ok ? 1 : 0;
+}
+
+int OsDirList(const char* name, void (*each)(const char*, int, void*), void* user) {
+    std::string host;
+    if (!Resolve(name, host)) return -1;
+    DIR* d = opendir(host.c_str());
+    if (!d) return -1;
+    int count = 0;
+    while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        std::string full = host + "/" + e->d_name;
+        struct stat st;
+        int isDir = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (each) each(e->d_name, isDir, user);
+        ++count;
+    }
+    closedir(d);
+    return count;
+}
+
+void OsPathCacheFlush() {
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    g_cache.clear();
+}

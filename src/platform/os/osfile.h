@@ -1,0 +1,47 @@
+#pragma once
+// Host files for the engine. Engine names use backslashes and any letter case;
+// OsPathResolve maps them to the host: '\' becomes '/', and every component is
+// looked up without regard to case in a cached directory listing.
+#include <cstddef>
+#include <cstdint>
+
+enum OsFileMode : int {
+    OS_FILE_READ = 0,        // existing file, read only
+    OS_FILE_CREATE = 1,      // create or truncate, read and write
+    OS_FILE_OPEN_ALWAYS = 2, // open or create, read and write, position 0
+};
+
+enum OsSeekFrom : int { OS_SEEK_SET = 0, OS_SEEK_CUR = 1, OS_SEEK_END = 2 };
+
+struct OsFile;  // opaque
+
+constexpr size_t OS_PATH_MAX = 1024;
+
+// Maps an engine or host name to a host path in out (size bytes). Components
+// that exist under another case are replaced by their on-disk spelling; the
+// first missing component and everything after it are kept as given.
+// Returns 1, or 0 when the result does not fit.
+int OsPathResolve(const char* name, char* out, size_t size);
+
+OsFile* OsFileOpen(const char* name, OsFileMode mode);
+void OsFileClose(OsFile* file);
+int64_t OsFileRead(OsFile* file, void* buffer, int64_t count);   // bytes read, -1 on error
+int64_t OsFileWrite(OsFile* file, const void* buffer, int64_t count);
+int64_t OsFileSeek(OsFile* file, int64_t offset, OsSeekFrom from); // new position or -1
+int64_t OsFileTell(OsFile* file);
+int64_t OsFileLength(OsFile* file);  // -1 on error
+int OsFileFlush(OsFile* file);
+
+int OsFileExists(const char* name);       // 1 for a regular file
+int OsDirExists(const char* name);        // 1 for a folder
+int64_t OsFileSize(const char* name);     // -1 when missing
+int OsDirCreate(const char* name);        // 1 when created or already there
+int OsDirCreateChain(const char* name);   // every missing folder of the path; 1 on success
+int OsFileDelete(const char* name);
+int OsFileRename(const char* from, const char* to);  // replaces an existing target
+
+// Names of the entries of a folder, one callback each; returns the count or -1.
+int OsDirList(const char* name, void (*each)(const char* entry, int isDir, void* user), void* user);
+
+// Drops every cached listing (tests that change folders behind our back).
+void OsPathCacheFlush();

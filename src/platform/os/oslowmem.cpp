@@ -1,0 +1,55 @@
+// Low memory. The kernel's MAP_32BIT window (about 1 GB under 2 GB) is tried
+// first; when it is full, fixed hints further up to 4 GB are probed with
+// MAP_FIXED_NOREPLACE, which never replaces an existing mapping.
+#include "platform/os/oslowmem.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
+
+namespace {
+
+constexpr uint64_t kLimit = 0x100000000ull;
+constexpr uint64_t kProbeStep = 64ull * 1024 * 1024;
+
+size_t RoundUp(size_t size) {
+    size_t page = OsLowMemPageSize();
+    return (size + page - 1) & ~(page - 1);
+}
+
+bool Fits(void* p, size_t size) {
+    return p != MAP_FAILED && (uint64_t)(uintptr_t)p + size <= kLimit;
+}
+
+}  // namespace
+
+size_t OsLowMemPageSize() {
+    static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    return page;
+}
+
+void* OsLowMemReserve(size_t size) {
+    if (size == 0 || size > kLimit) return nullptr;
+    size = RoundUp(size);
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, flags | MAP_32BIT, -1, 0);
+    if (Fits(p, size)) return p;
+    if (p != MAP_FAILED) munmap(p, size);
+    for (uint64_t at = 0x10000000ull; at + size <= kLimit; at += kProbeStep) {
+        p = mmap((void*)(uintptr_t)at, size, PROT_READ | PROT_WRITE, flags | MAP_FIXED_NOREPLACE,
+                 -1, 0);
+        if (p == MAP_FAILED) continue;
+        if (Fits(p, size) && (uint64_t)(uintptr_t)p == at) return p;
+        munmap(p, size);  // an old kernel took the hint as a hint only
+    }
+    return nullptr;
+}
+
+void OsLowMemRelease(void* base, size_t size) {
+    if (base && size) munmap(base, RoundUp(size));
+}

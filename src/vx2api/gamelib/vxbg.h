@@ -1,0 +1,64 @@
+#pragma once
+// The background worker: one thread that runs posted jobs one at a time, in
+// the order they were posted. The main thread can freeze it between jobs.
+#include "vx2api/vxcore/vxtypes.h"
+
+constexpr int VX_BG_MAX_JOBS = 16;
+constexpr int VX_BG_ARG_BYTES = 256;
+
+struct VxBGJob;
+typedef void (*VxBGFunc)(VxBGJob* job);
+
+// One typed argument: a type and its value.
+struct VxBGArg {
+    u32 type;
+    u32 spare;
+    union {
+        s32 i;
+        u32 u;
+        f32 f;
+        const char* s;
+        void* p;
+    };
+};
+static_assert(sizeof(VxBGArg) == 16, "typed argument entry");
+
+enum VxBGArgType : u32 {
+    VX_BG_INT = 1,      // int
+    VX_BG_UINT = 2,     // u32
+    VX_BG_STRING = 3,   // const char*, copied into the job
+    VX_BG_FLOAT = 4,    // double (as varargs pass floats), kept as f32
+    VX_BG_POINTER = 5,  // void*
+    VX_BG_WORD = 6,     // u32, raw
+    VX_BG_END = 7,
+};
+
+struct VxBGJob {
+    VxBGFunc work;          // on the worker thread
+    VxBGFunc completion;    // after the work, on the worker thread
+    u32 flags;              // bit 0: started
+    u32 spare;
+    alignas(16) u8 arguments[VX_BG_ARG_BYTES];
+    VxBGArg* typedArgs;     // null for a data block
+    u32 typedCount;
+};
+
+constexpr u32 VX_BG_STARTED = 1;
+
+void VxBGStart();
+VxBGJob* VxBGQueueData(VxBGFunc work, VxBGFunc completion, const void* data, u32 size);
+// Pairs of (type, value) ended by VX_BG_END.
+VxBGJob* VxBGQueue(VxBGFunc work, VxBGFunc completion, ...);
+void VxBGFreeze();
+void VxBGThaw();
+int VxBGIsParked();
+int VxBGIsFreezing();
+int VxBGIsWorkerThread();
+int VxBGIsBusy();      // a job runs or is queued
+void VxBGWaitStep();   // once a frame: sleeps 1 ms while a job runs or waits
+
+// Typed argument access for work functions; out of range gives 0 or null.
+s32 VxBGArgInt(const VxBGJob* job, u32 index);
+f32 VxBGArgFloat(const VxBGJob* job, u32 index);
+const char* VxBGArgString(const VxBGJob* job, u32 index);
+void* VxBGArgPointer(const VxBGJob* job, u32 index);

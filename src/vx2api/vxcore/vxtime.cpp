@@ -1,0 +1,220 @@
+// Timers and the system record.
+//
+// Time is kept in performance-counter ticks since VxTimeInit; a VxTimer holds
+// a tick count as two 32-bit words, low first. VxSys is the engine-wide
+// record of settings and frame bookkeeping. VxFixupPointers relocates the
+// position-independent images that scenes, animations and packed fonts load
+// as: it trusts nothing in the image and refuses it whole when the fix-up
+// table, a slot or a target lies outside the block.
+#include "vx2api/vxcore/vxtime.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/os/osthread.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxmem.h"
+#include "vx2api/vxcore/vxptr32.h"
+
+VxSysState VxSys;
+
+namespace {
+
+u64 g_start;
+u64 g_frequency = 1;
+int* g_argc;
+char*** g_argv;
+VxPreDrawHook g_preDrawHook;
+u8 g_engineSwitch;
+
+inline u64 Join(u32 low, u32 high) { return ((u64)high << 32) | low; }
+
+}  // namespace
+
+void VxWindInit(VxWind* wind) {
+    if (!wind) return;
+    for (s32& s : wind->slots) s = -1;
+    wind->selected = -1;
+    wind->strength = 1.0f;
+    wind->speed = 1.0f;
+    wind->phase = 0.0f;
+    wind->time = 0.0f;
+    wind->fastTime = 0.0f;
+}
+
+void VxWindUpdate(VxWind* wind, f32 dt) {
+    if (!wind) return;
+    wind->phase += wind->speed * dt / 256.0f;
+    if (wind->phase >= 1.0f) wind->phase = std::fmod(wind->phase, 1.0f);
+    wind->fastTime += 5.0f * dt;
+    wind->time += dt;
+}
+
+s32 VxWindGetTexture(const VxWind* wind) {
+    if (!wind || wind->selected < 0 || wind->selected >= 8) return -1;
+    return wind->slots[wind->selected];
+}
+
+void VxTimeInit() {
+    u32 previous = OsThreadSetAffinity(1);
+    g_start = OsPerfCounter();
+    g_frequency = OsPerfFrequency();
+    if (g_frequency == 0) g_frequency = 1;
+    OsThreadSetAffinity(previous ? previous : 1);
+}
+
+void VxTimeGetTicks(u32* low, u32* high) {
+    u64 now = OsPerfCounter();
+    u64 ticks;
+    if (now > g_start) ticks = now - g_start;
+    else if (now == g_start) ticks = 0;
+    else ticks = now + (0x7FFFFFFFFFFFFFFFull - g_start);  // the counter wrapped
+    if (low) *low = (u32)ticks;
+    if (high) *high = (u32)(ticks >> 32);
+}
+
+void VxTimeGetFrequency(u32* low, u32* high) {
+    if (low) *low = (u32)g_frequency;
+    if (high) *high = (u32)(g_frequency >> 32);
+}
+
+void VxTimerStart(VxTimer* timer) {
+    if (timer) VxTimeGetTicks(&timer->low, &timer->high);
+}
+
+void VxTimerDiff(VxTimer* result, const VxTimer* a, const VxTimer* b) {
+    if (!result || !a || !b) return;
+    u32 low = a->low - b->low;
+    u32 borrow = a->low < b->low ? 1u : 0u;
+    result->high = a->high - b->high - borrow;
+    result->low = low;
+}
+
+double VxTimerSeconds(const VxTimer* timer) {
+    if (!timer) return 0.0;
+    return (double)Join(timer->low, timer->high) / (double)g_frequency;
+}
+
+double VxTimerMicroseconds(const VxTimer* timer) { return VxTimerSeconds(timer) * 1000000.0; }
+
+f32 VxGetFrameTime() { return VxSys.frameTime; }
+
+void VxSysStateInit() {
+    std::memset(&VxSys, 0, sizeof VxSys);
+    VxSys.language = 1;
+    VxSys.frameRateMode = 5;
+    VxSys.targetFrameRate = 60.0f;
+    VxWindInit(&VxSys.wind);
+}
+
+int VxSetFrameRateMode(int mode) {
+    int previous = VxSys.frameRateMode;
+    VxSys.frameRateMode = mode;
+    if (mode == 1 || mode == 2 || mode == 5) VxSys.targetFrameRate = VxSys.hz50 ? 50.0f : 60.0f;
+    else if (mode == 3 || mode == 4 || mode == 6) VxSys.targetFrameRate = VxSys.hz50 ? 25.0f : 30.0f;
+    return previous;
+}
+
+int VxGetLanguage() { return VxSys.language; }
+void VxSetLanguage(int id) { VxSys.language = id; }
+int VxGetWidescreen() { return VxSys.screenShape; }
+
+void VxSetCommandLine(int* argc, char*** argv) {
+    g_argc = argc;
+    g_argv = argv;
+}
+int* VxGetCommandLineCount() { return g_argc; }
+char*** VxGetCommandLineArgs() { return g_argv; }
+
+void VxSetPreDrawHook(VxPreDrawHook hook) { g_preDrawHook = hook; }
+VxPreDrawHook VxGetPreDrawHook() { return g_preDrawHook; }
+
+void VxSetEngineSwitch(u8 value) { g_engineSwitch = value; }
+u8 VxGetEngineSwitch() { return g_engineSwitch; }
+
+// ---------------------------------------------------------------- fix-ups
+
+namespace {
+
+inline s32 ReadWord(const u8* p) {
+    s32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline bool Inside(s64 offset, s64 length, u32 size) {
+    return offset >= 0 && length >= 0 && offset + length <= (s64)size;
+}
+
+}  // namespace
+
+void* VxFixupPointers(void* block, u32 size) {
+    u8* base = static_cast<u8*>(block);
+    if (!base || size < 8) {
+        VX_WARNING("relocation refused: block too small (%u bytes)", size);
+        return nullptr;
+    }
+    if (!VxPtr32Fits(base + size)) {
+        VX_WARNING("relocation refused: block lies above 4 GB");
+        return nullptr;
+    }
+    s64 table = ReadWord(base);
+    if (!Inside(table, 4, size)) {
+        VX_WARNING("relocation refused: fix-up table at %lld outside the block", (long long)table);
+        return nullptr;
+    }
+    u32 count = (u32)ReadWord(base + table);
+    if (!Inside(table + 4, (s64)count * 4, size)) {
+        VX_WARNING("relocation refused: %u fix-ups overrun the block", count);
+        return nullptr;
+    }
+    s64 tableEnd = table + 4 + (s64)count * 4;
+
+    // First pass: every slot and target inside the block, no slot twice, no
+    // slot inside the table or the header word, which the pass itself reads.
+    u32 mapBytes = size / 32 + 1;
+    u8* seen = static_cast<u8*>(VX_MEM_ALLOC(mapBytes));
+    if (!seen) {
+        VX_WARNING("relocation refused: no memory for the slot map");
+        return nullptr;
+    }
+    bool ok = true;
+    for (u32 i = 0; i < count && ok; ++i) {
+        s64 entry = table + 4 + (s64)i * 4;
+        s64 slot = entry + ReadWord(base + entry);
+        if (!Inside(slot, 4, size) || (slot < tableEnd && slot + 4 > table) || slot < 4) {
+            VX_WARNING("relocation refused: fix-up %u names a slot at %lld", i, (long long)slot);
+            ok = false;
+            break;
+        }
+        if (slot & 3) {
+            VX_WARNING("relocation refused: slot at %lld is not word aligned", (long long)slot);
+            ok = false;
+            break;
+        }
+        u32 bit = (u32)(slot / 4);
+        if (seen[bit / 8] & (1u << (bit % 8))) {
+            VX_WARNING("relocation refused: slot at %lld listed twice", (long long)slot);
+            ok = false;
+            break;
+        }
+        seen[bit / 8] |= (u8)(1u << (bit % 8));
+        s32 value = ReadWord(base + slot);
+        if (value != 0 && !Inside(slot + value, 0, size)) {
+            VX_WARNING("relocation refused: slot at %lld points outside the block", (long long)slot);
+            ok = false;
+        }
+    }
+    VX_MEM_FREE(seen);
+    if (!ok) return nullptr;
+
+    for (u32 i = 0; i < count; ++i) {
+        s64 entry = table + 4 + (s64)i * 4;
+        u8* slot = base + entry + ReadWord(base + entry);
+        s32 value = ReadWord(slot);
+        if (value == 0) continue;
+        u32 address = (u32)(uintptr_t)(slot + value);
+        std::memcpy(slot, &address, 4);
+    }
+    return base + 4;
+}
