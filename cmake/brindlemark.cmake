@@ -28,3 +28,25 @@ function(bm_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")
 endfunction()
+
+# bm_folder(NAME DEPS ...): the library of the current folder from every .cpp
+# in it (and in its subfolders, for libraries split into folders), and one test
+# executable NAME_test from every *_test.cpp, linked with the library and
+# TEST_DEPS (test-only helpers such as the fixture writers).
+function(bm_folder name)
+  cmake_parse_arguments(BM "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(sources "")
+  set(tests "")
+  foreach(f ${all})
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests ${f})
+    else()
+      list(APPEND sources ${f})
+    endif()
+  endforeach()
+  bm_library(${name} SOURCES ${sources} DEPS ${BM_DEPS})
+  if(tests)
+    bm_test(${name}_test SOURCES ${tests} DEPS ${name} ${BM_TEST_DEPS})
+  endif()
+endfunction()
