@@ -306,9 +306,14 @@ void OsScreenSaverSetActive(int active) {
 int OsComInit() { return ++g_comDepth == 1 ? 1 : 0; }
 void OsComUninit() { if (g_comDepth > 0) --g_comDepth; }
 int OsComDepth() { return g_comDepth; }
-int OsGameExplorerCreate() { return 0; }
+int OsGameExplorerVerifyAccess(const char*, int* answer) {
+    if (answer) *answer = 0;
+    return 0;
+}
 int OsIsMediaCenter() { return 0; }
 void* OsLibraryLoad(const char*) { return nullptr; }
+void* OsLibrarySymbol(void*, const char*) { return nullptr; }
+void OsLibraryFree(void*) {}
 
 int OsGetModulePath(char* out, size_t size) {
     if (!out || size == 0) return 0;

@@ -72,13 +72,16 @@ void OsScreenSaverSetActive(int active);
 int OsComInit();     // 1 when this call initialised
 void OsComUninit();
 int OsComDepth();
-// The game parental-control object does not exist here: creation fails, and
-// callers then grant access.
-int OsGameExplorerCreate();
+// The game parental-control check. Returns 0 when the object cannot be
+// created (it does not exist here, so callers grant access); otherwise 1 with
+// the check's answer in *answer (1 = may play).
+int OsGameExplorerVerifyAccess(const char* modulePath, int* answer);
 // Never started from a media shell.
 int OsIsMediaCenter();
-// Vendor libraries loaded by name are absent here.
+// Vendor libraries loaded by name are absent here: loads give null.
 void* OsLibraryLoad(const char* name);
+void* OsLibrarySymbol(void* library, const char* name);
+void OsLibraryFree(void* library);
 
 // The executable's full path (at most size-1 characters); 0 when unknown.
 int OsGetModulePath(char* out, size_t size);
