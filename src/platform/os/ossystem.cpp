@@ -303,7 +303,10 @@ void OsScreenSaverSetActive(int active) {
     if (OsBackendGet() == OS_BACKEND_SDL) osw::SdlScreenSaverSet(g_screenSaver);
 }
 
-int OsComInit() { return ++g_comDepth == 1 ? 1 : 0; }
+int OsComInit() {
+    ++g_comDepth;  // a nested initialisation succeeds too and is undone the same way
+    return 1;
+}
 void OsComUninit() { if (g_comDepth > 0) --g_comDepth; }
 int OsComDepth() { return g_comDepth; }
 int OsGameExplorerVerifyAccess(const char*, int* answer) {
