@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,26 @@ TEST_F(VxGraphTest, FileBodiesRoundTripAndRefuseBadData) {
     EXPECT_EQ(VxGraphDecode(&keep, buf, 96), 0u);
     EXPECT_EQ(std::memcmp(&keep, &g, sizeof g), 0);
     EXPECT_EQ(gWarnings.size(), 5u);
+}
+
+TEST_F(VxGraphTest, DecodeSurvivesArbitraryBytes) {
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<int> byte(0, 255), len(0, 400), version(0, 3);
+    std::vector<u8> buf;
+    for (int n = 0; n < 3000; n++) {
+        buf.resize(len(rng));
+        for (u8& b : buf) b = (u8)byte(rng);
+        if (buf.size() >= 4) buf[0] = (u8)version(rng), buf[1] = buf[2] = buf[3] = 0;
+        VxGraph g;
+        VxGraphInit(&g);
+        u32 used = VxGraphDecode(&g, buf.data(), (u32)buf.size());
+        ASSERT_LE(used, buf.size());
+        ASSERT_GE(g.count, 2);
+        ASSERT_LE(g.count, VX_GRAPH_MAX_POINTS);
+        // Whatever was accepted can be used.
+        VxGraphSample(&g, 50);
+        vxgraphGetYatX(&g, 3.0f, 5);
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(VxRand, MinimalStandardGlobalAndCallerSeeds) {
     u32* global = VxRandPMSeed(nullptr, 1);
     EXPECT_NE(global, nullptr);
     EXPECT_EQ(VxRandPM(nullptr), 408344269u);
-    EXPECT_FLOAT_EQ(VxRandPMFloat(&mine), 366231752u * 4.656613e-10f);
+    EXPECT_FLOAT_EQ(VxRandPMFloat(&mine), (float)366231752u * 4.656613e-10f);
 
     // A seed whose masked word is negative still lands in range.
     u32 high = 0xF0000000u;
