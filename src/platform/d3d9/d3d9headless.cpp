@@ -1,0 +1,2038 @@
+// The headless device.
+//
+// A Direct3D object whose adapter, modes, identity and capabilities come from
+// a description tests set (D3dHeadlessSetDesc), and a device that keeps every
+// resource in ordinary memory. Nothing is rasterised: draws are checked and
+// counted, while clears, stretches, render-target read-back and locks work on
+// the stored pixels, so a capture of a cleared target reads back its colour.
+//
+// Every call checks its arguments as the real runtime does and answers
+// D3DERR_INVALIDCALL when they are wrong; every call is appended to the
+// device's call log as "Name(args)" with its result, objects written by the
+// number the device gave them ("#3"). The log is ordered and unbounded: tests
+// clear it between steps.
+//
+// Device loss is driven by the test: D3dHeadlessLoseDevice makes the
+// cooperative level DEVICELOST, D3dHeadlessRegainDevice DEVICENOTRESET, and a
+// successful Reset makes it usable again. Reset refuses (INVALIDCALL, and the
+// device stays not reset) while the caller still holds any default-pool
+// resource, the back buffer and the depth surface it fetched included, so a
+// missed release shows at once. A reset drops every binding and restores the
+// default states.
+//
+// Objects are known by the device that made them: an argument the device
+// does not know (another device's, or one already destroyed) is refused.
+// Single-threaded as far as the device goes; the engine serialises access.
+#include "platform/d3d9/d3d9headless.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+enum HlKind : uint32_t {
+    HL_SURFACE,
+    HL_TEXTURE,
+    HL_CUBE,
+    HL_VERTEX_BUFFER,
+    HL_INDEX_BUFFER,
+    HL_DECLARATION,
+    HL_VERTEX_SHADER,
+    HL_PIXEL_SHADER,
+};
+
+constexpr uint32_t kMaxSamplers = 16;
+constexpr uint32_t kVertexSamplerFirst = 256;  // displacement sampler, then four vertex samplers
+constexpr uint32_t kVertexSamplerLast = 260;
+constexpr uint32_t kMaxStreams = 16;
+constexpr uint32_t kMaxRenderTargets = 4;
+constexpr uint32_t kMaxStages = 8;
+constexpr uint32_t kMaxVsConstants = 256;
+constexpr uint32_t kMaxPsConstants = 224;
+constexpr uint32_t kMaxTransforms = 512;
+constexpr uint32_t kDiscardFill = 0xCD;  // what a discarding lock leaves in a buffer
+
+class HlDevice;
+struct HlObj;
+
+D3dHeadlessDesc g_desc;
+bool g_descSet;
+
+// Per-object bookkeeping, shared by all kinds. Surfaces of a texture or of the
+// swap chain pass their counts to their owner.
+struct HlObj {
+    HlDevice* device = nullptr;
+    HlKind kind = HL_SURFACE;
+    uint32_t id = 0;
+    uint32_t refs = 1;        // held by the caller
+    uint32_t deviceRefs = 0;  // held by the device's bindings
+    HlObj* owner = nullptr;
+    D3dPool pool = D3DPOOL_DEFAULT;
+    virtual ~HlObj() = default;
+    virtual D3d9Unknown* Iface() = 0;
+};
+
+uint32_t HlAddRef(HlObj* o);
+uint32_t HlRelease(HlObj* o);
+void HlDeviceAddRef(HlObj* o);
+void HlDeviceRelease(HlObj* o);
+
+class HlSurface final : public D3d9Surface, public HlObj {
+public:
+    uint32_t width = 0, height = 0;
+    D3dFormat format = D3DFMT_UNKNOWN;
+    uint32_t usage = 0;
+    D3dResourceType containerType = D3DRTYPE_SURFACE;
+    D3dMultisampleType multiSample = D3DMULTISAMPLE_NONE;
+    uint32_t quality = 0;
+    bool lockable = false;
+    bool locked = false;
+    uint32_t pitch = 0;
+    std::vector<uint8_t> bits;
+
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResourceType GetType() override { return D3DRTYPE_SURFACE; }
+    D3dPool GetPool() override { return pool; }
+    D3dResult GetDesc(D3dSurfaceDesc* desc) override;
+    D3dResult LockRect(D3dLockedRect* locked, const D3dRect* rect, uint32_t flags) override;
+    D3dResult UnlockRect() override;
+
+    void Init(uint32_t w, uint32_t h, D3dFormat f) {
+        width = w;
+        height = h;
+        format = f;
+        pitch = D3dFormatPitch(f, w);
+        bits.assign((size_t)D3dFormatLevelSize(f, w, h), 0);
+    }
+    D3dResult LockArea(const char* name, D3dLockedRect* out, const D3dRect* rect, uint32_t flags);
+};
+
+class HlTexture final : public D3d9Texture, public HlObj {
+public:
+    uint32_t usage = 0;
+    std::vector<HlSurface*> levels;
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResourceType GetType() override { return D3DRTYPE_TEXTURE; }
+    D3dPool GetPool() override { return pool; }
+    uint32_t GetLevelCount() override { return (uint32_t)levels.size(); }
+    D3dResult GetLevelDesc(uint32_t level, D3dSurfaceDesc* desc) override;
+    D3dResult GetSurfaceLevel(uint32_t level, D3d9Surface** surface) override;
+    D3dResult LockRect(uint32_t level, D3dLockedRect* locked, const D3dRect* rect,
+                       uint32_t flags) override;
+    D3dResult UnlockRect(uint32_t level) override;
+    ~HlTexture() override {
+        for (HlSurface* s : levels) delete s;
+    }
+};
+
+class HlCube final : public D3d9CubeTexture, public HlObj {
+public:
+    uint32_t usage = 0;
+    uint32_t levelCount = 0;
+    std::vector<HlSurface*> faces;  // face-major: face x levelCount + level
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResourceType GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    D3dPool GetPool() override { return pool; }
+    uint32_t GetLevelCount() override { return levelCount; }
+    D3dResult GetLevelDesc(uint32_t level, D3dSurfaceDesc* desc) override;
+    D3dResult GetCubeMapSurface(D3dCubeFace face, uint32_t level, D3d9Surface** surface) override;
+    D3dResult LockRect(D3dCubeFace face, uint32_t level, D3dLockedRect* locked, const D3dRect* rect,
+                       uint32_t flags) override;
+    D3dResult UnlockRect(D3dCubeFace face, uint32_t level) override;
+    HlSurface* Face(uint32_t face, uint32_t level) {
+        if (face >= D3D_CUBE_FACES || level >= levelCount) return nullptr;
+        return faces[face * levelCount + level];
+    }
+    ~HlCube() override {
+        for (HlSurface* s : faces) delete s;
+    }
+};
+
+class HlBuffer final : public D3d9Buffer, public HlObj {
+public:
+    D3dFormat format = D3DFMT_VERTEXDATA;
+    uint32_t usage = 0;
+    bool locked = false;
+    std::vector<uint8_t> bytes;
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResourceType GetType() override {
+        return kind == HL_INDEX_BUFFER ? D3DRTYPE_INDEXBUFFER : D3DRTYPE_VERTEXBUFFER;
+    }
+    D3dPool GetPool() override { return pool; }
+    D3dResult GetDesc(D3dBufferDesc* desc) override;
+    D3dResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
+    D3dResult Unlock() override;
+};
+
+class HlDecl final : public D3d9VertexDeclaration, public HlObj {
+public:
+    std::vector<D3dVertexElement> elements;  // with the end marker
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResult GetDeclaration(D3dVertexElement* out, uint32_t* count) override;
+};
+
+class HlShader final : public D3d9Shader, public HlObj {
+public:
+    std::vector<uint32_t> tokens;
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResult GetFunction(void* data, uint32_t* sizeBytes) override;
+};
+
+enum HlCoop { HL_COOP_OK, HL_COOP_LOST, HL_COOP_NOTRESET };
+
+struct HlStream {
+    HlBuffer* buffer = nullptr;
+    uint32_t offset = 0;
+    uint32_t stride = 0;
+};
+
+class HlD3d;
+
+class HlDevice final : public D3d9Device {
+public:
+    HlD3d* d3d = nullptr;
+    uint32_t refs = 1;
+    uint32_t nextId = 1;
+    uint32_t behaviour = 0;
+    D3dCaps caps{};
+    D3dPresentParameters present{};
+    HlCoop coop = HL_COOP_OK;
+    bool inScene = false;
+    bool softwareVp = false;
+    std::unordered_map<D3d9Unknown*, HlObj*> objects;
+    std::vector<D3dCallRecord> log;
+    D3dHeadlessStats stats{};
+
+    HlSurface* backBuffer = nullptr;  // device-held
+    HlSurface* autoDepth = nullptr;   // device-held, null without one
+    HlSurface* targets[kMaxRenderTargets] = {};
+    HlSurface* depth = nullptr;
+    HlObj* textures[kMaxSamplers + 5] = {};  // 16 pixel samplers, then 256..260
+    HlStream streams[kMaxStreams];
+    HlBuffer* indices = nullptr;
+    HlDecl* declaration = nullptr;
+    HlShader* vertexShader = nullptr;
+    HlShader* pixelShader = nullptr;
+    uint32_t renderStates[D3D_RENDER_STATE_LIMIT] = {};
+    uint32_t samplerStates[kMaxSamplers + 5][D3D_SAMPLER_STATE_LIMIT] = {};
+    uint32_t stageStates[kMaxStages][D3D_STAGE_STATE_LIMIT] = {};
+    D3dMatrix transforms[kMaxTransforms];
+    D3dViewport viewport{};
+    float vsConstants[kMaxVsConstants][4] = {};
+    float psConstants[kMaxPsConstants][4] = {};
+    D3dGammaRamp gamma{};
+    int32_t cursorShown = 0;
+
+    ~HlDevice() override;
+
+    // Log helpers: Begin appends the call with a pending result, End fills it.
+    size_t Begin(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    D3dResult End(size_t entry, D3dResult result) {
+        log[entry].result = result;
+        return result;
+    }
+    static const char* Name(HlObj* o, char* buf, size_t size) {
+        if (!o) return "null";
+        std::snprintf(buf, size, "#%u", o->id);
+        return buf;
+    }
+    HlObj* Find(D3d9Unknown* o) {
+        if (!o) return nullptr;
+        auto it = objects.find(o);
+        return it == objects.end() ? nullptr : it->second;
+    }
+    template <class T>
+    T* FindAs(D3d9Unknown* o, HlKind kind) {
+        HlObj* h = Find(o);
+        return h && h->kind == kind ? static_cast<T*>(h) : nullptr;
+    }
+    // An argument written for the log: "#n", "null", or "?" for a stranger.
+    const char* Arg(D3d9Unknown* o, char* buf, size_t size) {
+        if (!o) return "null";
+        HlObj* h = Find(o);
+        if (!h) return "?";
+        return Name(h, buf, size);
+    }
+    void Register(HlObj* o, HlKind kind, D3dPool pool) {
+        o->device = this;
+        o->kind = kind;
+        o->pool = pool;
+        o->id = nextId++;
+        objects[o->Iface()] = o;
+        stats.liveObjects++;
+    }
+    void Forget(HlObj* o) {
+        objects.erase(o->Iface());
+        stats.liveObjects--;
+    }
+    HlSurface* MakeSurface(uint32_t w, uint32_t h, D3dFormat f, uint32_t usage, D3dPool pool,
+                           HlObj* owner) {
+        HlSurface* s = new HlSurface;
+        s->Init(w, h, f);
+        s->usage = usage;
+        s->owner = owner;
+        Register(s, HL_SURFACE, pool);
+        if (owner) s->refs = 0;
+        return s;
+    }
+
+    void SetDefaultStates();
+    void DropBindings();
+    void Bind(HlObj** slot, HlObj* o) {
+        if (*slot == o) return;
+        if (o) HlDeviceAddRef(o);
+        HlObj* old = *slot;
+        *slot = o;
+        if (old) HlDeviceRelease(old);
+    }
+    template <class T>
+    void BindAs(T** slot, T* o) {
+        HlObj* s = *slot;
+        Bind(&s, o);
+        *slot = static_cast<T*>(s);
+    }
+    D3dResult CheckPresent(D3dPresentParameters* p, bool* withDepth);
+    void MakeSwapChain();
+    uint32_t LiveDefaultPool();
+    bool TargetsConsistent();
+    D3dResult CheckDraw(uint32_t vertexEnd, bool userPointer);
+    uint32_t PsConstantLimit() const {
+        uint32_t major = (caps.pixelShaderVersion >> 8) & 0xFF;
+        return major >= 3 ? 224 : major >= 2 ? 32 : 8;
+    }
+
+    D3dBackend GetBackend() override { return D3D_BACKEND_HEADLESS; }
+    uint32_t AddRef() override { return ++refs; }
+    uint32_t Release() override;
+
+    D3dResult TestCooperativeLevel() override;
+    D3dResult EvictManagedResources() override;
+    D3dResult GetDeviceCaps(D3dCaps* out) override;
+    D3dResult Reset(D3dPresentParameters* params) override;
+    D3dResult Present(const D3dRect* source, const D3dRect* dest, void* window,
+                      const void* dirtyRegion) override;
+    D3dResult GetBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type,
+                            D3d9Surface** surface) override;
+    void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3dGammaRamp* ramp) override;
+    void GetGammaRamp(uint32_t swapChain, D3dGammaRamp* ramp) override;
+    void SetCursorPosition(int32_t x, int32_t y, uint32_t flags) override;
+    int32_t ShowCursor(int32_t show) override;
+    D3dResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                            D3dFormat format, D3dPool pool, D3d9Texture** texture,
+                            void* sharedHandle) override;
+    D3dResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3dFormat format,
+                                D3dPool pool, D3d9CubeTexture** texture,
+                                void* sharedHandle) override;
+    D3dResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3dPool pool,
+                                 D3d9VertexBuffer** buffer, void* sharedHandle) override;
+    D3dResult CreateIndexBuffer(uint32_t length, uint32_t usage, D3dFormat format, D3dPool pool,
+                                D3d9IndexBuffer** buffer, void* sharedHandle) override;
+    D3dResult CreateRenderTarget(uint32_t width, uint32_t height, D3dFormat format,
+                                 D3dMultisampleType multiSample, uint32_t quality, int32_t lockable,
+                                 D3d9Surface** surface, void* sharedHandle) override;
+    D3dResult CreateDepthStencilSurface(uint32_t width, uint32_t height, D3dFormat format,
+                                        D3dMultisampleType multiSample, uint32_t quality,
+                                        int32_t discard, D3d9Surface** surface,
+                                        void* sharedHandle) override;
+    D3dResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3dFormat format,
+                                          D3dPool pool, D3d9Surface** surface,
+                                          void* sharedHandle) override;
+    D3dResult StretchRect(D3d9Surface* source, const D3dRect* sourceRect, D3d9Surface* dest,
+                          const D3dRect* destRect, D3dTextureFilter filter) override;
+    D3dResult GetRenderTargetData(D3d9Surface* target, D3d9Surface* dest) override;
+    D3dResult SetRenderTarget(uint32_t index, D3d9Surface* surface) override;
+    D3dResult GetRenderTarget(uint32_t index, D3d9Surface** surface) override;
+    D3dResult SetDepthStencilSurface(D3d9Surface* surface) override;
+    D3dResult GetDepthStencilSurface(D3d9Surface** surface) override;
+    D3dResult BeginScene() override;
+    D3dResult EndScene() override;
+    D3dResult Clear(uint32_t rectCount, const D3dRect* rects, uint32_t flags, uint32_t colour,
+                    float z, uint32_t stencil) override;
+    D3dResult SetTransform(uint32_t state, const D3dMatrix* matrix) override;
+    D3dResult GetTransform(uint32_t state, D3dMatrix* matrix) override;
+    D3dResult SetViewport(const D3dViewport* vp) override;
+    D3dResult GetViewport(D3dViewport* vp) override;
+    D3dResult SetRenderState(D3dRenderState state, uint32_t value) override;
+    D3dResult GetRenderState(D3dRenderState state, uint32_t* value) override;
+    D3dResult SetTexture(uint32_t stage, D3d9BaseTexture* texture) override;
+    D3dResult GetTexture(uint32_t stage, D3d9BaseTexture** texture) override;
+    D3dResult SetTextureStageState(uint32_t stage, D3dTextureStageState type,
+                                   uint32_t value) override;
+    D3dResult GetTextureStageState(uint32_t stage, D3dTextureStageState type,
+                                   uint32_t* value) override;
+    D3dResult SetSamplerState(uint32_t sampler, D3dSamplerState type, uint32_t value) override;
+    D3dResult GetSamplerState(uint32_t sampler, D3dSamplerState type, uint32_t* value) override;
+    D3dResult SetSoftwareVertexProcessing(int32_t software) override;
+    int32_t GetSoftwareVertexProcessing() override { return softwareVp ? 1 : 0; }
+    D3dResult DrawPrimitive(D3dPrimitiveType type, uint32_t startVertex,
+                            uint32_t primitiveCount) override;
+    D3dResult DrawIndexedPrimitive(D3dPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                   uint32_t vertexCount, uint32_t startIndex,
+                                   uint32_t primitiveCount) override;
+    D3dResult DrawPrimitiveUP(D3dPrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                              uint32_t stride) override;
+    D3dResult CreateVertexDeclaration(const D3dVertexElement* elements,
+                                      D3d9VertexDeclaration** out) override;
+    D3dResult SetVertexDeclaration(D3d9VertexDeclaration* decl) override;
+    D3dResult GetVertexDeclaration(D3d9VertexDeclaration** decl) override;
+    D3dResult CreateVertexShader(const uint32_t* function, uint32_t sizeBytes,
+                                 D3d9VertexShader** shader) override;
+    D3dResult SetVertexShader(D3d9VertexShader* shader) override;
+    D3dResult SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    D3dResult GetVertexShaderConstantF(uint32_t start, float* data, uint32_t count) override;
+    D3dResult CreatePixelShader(const uint32_t* function, uint32_t sizeBytes,
+                                D3d9PixelShader** shader) override;
+    D3dResult SetPixelShader(D3d9PixelShader* shader) override;
+    D3dResult SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    D3dResult GetPixelShaderConstantF(uint32_t start, float* data, uint32_t count) override;
+    D3dResult SetStreamSource(uint32_t stream, D3d9VertexBuffer* buffer, uint32_t offset,
+                              uint32_t stride) override;
+    D3dResult SetIndices(D3d9IndexBuffer* buffer) override;
+
+    D3dResult CreateShader(const char* name, HlKind kind, const uint32_t* function,
+                           uint32_t sizeBytes, D3d9Shader** shader);
+};
+
+class HlD3d final : public D3d9 {
+public:
+    D3dHeadlessDesc desc{};
+    uint32_t refs = 1;
+    uint32_t createFailuresUsed = 0;
+
+    uint32_t AddRef() override { return ++refs; }
+    uint32_t Release() override {
+        uint32_t r = --refs;
+        if (r == 0) delete this;
+        return r;
+    }
+    uint32_t GetAdapterCount() override { return 1; }
+    D3dResult GetAdapterIdentifier(uint32_t adapter, uint32_t, D3dAdapterIdentifier* id) override {
+        if (adapter != 0 || !id) return D3DERR_INVALIDCALL;
+        *id = desc.identifier;
+        return D3D_OK;
+    }
+    uint32_t GetAdapterModeCount(uint32_t adapter, D3dFormat format) override {
+        if (adapter != 0) return 0;
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < desc.modeCount; ++i)
+            if (desc.modes[i].format == format) ++n;
+        return n;
+    }
+    D3dResult EnumAdapterModes(uint32_t adapter, D3dFormat format, uint32_t index,
+                               D3dDisplayMode* mode) override {
+        if (adapter != 0 || !mode) return D3DERR_INVALIDCALL;
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < desc.modeCount; ++i) {
+            if (desc.modes[i].format != format) continue;
+            if (n++ == index) {
+                *mode = desc.modes[i];
+                return D3D_OK;
+            }
+        }
+        return D3DERR_INVALIDCALL;
+    }
+    D3dResult GetAdapterDisplayMode(uint32_t adapter, D3dDisplayMode* mode) override {
+        if (adapter != 0 || !mode) return D3DERR_INVALIDCALL;
+        *mode = desc.desktop;
+        return D3D_OK;
+    }
+    D3dResult GetDeviceCaps(uint32_t adapter, D3dDevType type, D3dCaps* caps) override {
+        if (adapter != 0 || !caps) return D3DERR_INVALIDCALL;
+        if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+        *caps = desc.caps;
+        return D3D_OK;
+    }
+    D3dResult CheckDeviceMultiSampleType(uint32_t adapter, D3dDevType type, D3dFormat format,
+                                         int32_t, D3dMultisampleType ms,
+                                         uint32_t* qualities) override {
+        if (adapter != 0 || type != D3DDEVTYPE_HAL || ms > D3D_MULTISAMPLE_MAX)
+            return D3DERR_INVALIDCALL;
+        if (D3dFormatBitsPerPixel(format) == 0 || D3dFormatIsCompressed(format))
+            return D3DERR_INVALIDCALL;
+        if (ms == D3DMULTISAMPLE_NONE) {
+            if (qualities) *qualities = 1;
+            return D3D_OK;
+        }
+        if (!(desc.multisampleMask & (1u << ms))) return D3DERR_NOTAVAILABLE;
+        if (qualities) *qualities = desc.multisampleQualities ? desc.multisampleQualities : 1;
+        return D3D_OK;
+    }
+    bool ModeListed(uint32_t w, uint32_t h, uint32_t rate, D3dFormat f) const {
+        for (uint32_t i = 0; i < desc.modeCount; ++i) {
+            const D3dDisplayMode& m = desc.modes[i];
+            if (m.width == w && m.height == h && m.format == f && (rate == 0 || m.refreshRate == rate))
+                return true;
+        }
+        return false;
+    }
+    D3dResult CreateDevice(uint32_t adapter, D3dDevType type, void* focusWindow, uint32_t behaviour,
+                           D3dPresentParameters* params, D3d9Device** device) override;
+};
+
+// ---- reference counts ----
+
+HlObj* Root(HlObj* o) {
+    while (o->owner) o = o->owner;
+    return o;
+}
+
+void HlDestroy(HlObj* o) {
+    HlDevice* d = o->device;
+    if (o->kind == HL_TEXTURE) {
+        for (HlSurface* s : static_cast<HlTexture*>(o)->levels) d->Forget(s);
+    } else if (o->kind == HL_CUBE) {
+        for (HlSurface* s : static_cast<HlCube*>(o)->faces) d->Forget(s);
+    }
+    d->Forget(o);
+    delete o;
+}
+
+uint32_t HlAddRef(HlObj* o) { return ++Root(o)->refs; }
+
+uint32_t HlRelease(HlObj* o) {
+    HlObj* r = Root(o);
+    if (r->refs == 0) return 0;  // an over-release is ignored rather than freeing twice
+    uint32_t left = --r->refs;
+    if (left == 0 && r->deviceRefs == 0) HlDestroy(r);
+    return left;
+}
+
+void HlDeviceAddRef(HlObj* o) { Root(o)->deviceRefs++; }
+
+void HlDeviceRelease(HlObj* o) {
+    HlObj* r = Root(o);
+    if (--r->deviceRefs == 0 && r->refs == 0) HlDestroy(r);
+}
+
+bool IsPow2(uint32_t v) { return v && !(v & (v - 1)); }
+
+// ---- pixels ----
+
+bool Convertible(D3dFormat f) {
+    switch (f) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
+    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
+    case D3DFMT_R32F: case D3DFMT_A8: case D3DFMT_L8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t Expand(uint32_t v, uint32_t bits) { return bits ? (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1) : 0; }
+
+uint32_t ReadArgb(D3dFormat f, const uint8_t* p) {
+    uint32_t w32;
+    uint16_t w16;
+    switch (f) {
+    case D3DFMT_A8R8G8B8: std::memcpy(&w32, p, 4); return w32;
+    case D3DFMT_X8R8G8B8: std::memcpy(&w32, p, 4); return w32 | 0xFF000000u;
+    case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
+        std::memcpy(&w32, p, 4);
+        w32 = (w32 & 0xFF00FF00u) | ((w32 & 0xFF) << 16) | ((w32 >> 16) & 0xFF);
+        return f == D3DFMT_X8B8G8R8 ? w32 | 0xFF000000u : w32;
+    case D3DFMT_R5G6B5:
+        std::memcpy(&w16, p, 2);
+        return 0xFF000000u | Expand(w16 >> 11, 5) << 16 | Expand((w16 >> 5) & 63, 6) << 8 | Expand(w16 & 31, 5);
+    case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: {
+        std::memcpy(&w16, p, 2);
+        uint32_t a = (f == D3DFMT_X1R5G5B5 || (w16 & 0x8000)) ? 0xFF : 0;
+        return a << 24 | Expand((w16 >> 10) & 31, 5) << 16 | Expand((w16 >> 5) & 31, 5) << 8 | Expand(w16 & 31, 5);
+    }
+    case D3DFMT_A4R4G4B4:
+        std::memcpy(&w16, p, 2);
+        return Expand(w16 >> 12, 4) << 24 | Expand((w16 >> 8) & 15, 4) << 16 | Expand((w16 >> 4) & 15, 4) << 8 | Expand(w16 & 15, 4);
+    case D3DFMT_R32F: {
+        float v;
+        std::memcpy(&v, p, 4);
+        v = v < 0 ? 0 : v > 1 ? 1 : v;
+        return 0xFF000000u | (uint32_t)(v * 255.0f + 0.5f) << 16;
+    }
+    case D3DFMT_A8: return (uint32_t)p[0] << 24;
+    case D3DFMT_L8: return 0xFF000000u | p[0] * 0x010101u;
+    default: return 0;
+    }
+}
+
+void WriteArgb(D3dFormat f, uint8_t* p, uint32_t c) {
+    uint32_t a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    uint32_t w32;
+    uint16_t w16;
+    switch (f) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: std::memcpy(p, &c, 4); return;
+    case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
+        w32 = a << 24 | b << 16 | g << 8 | r;
+        std::memcpy(p, &w32, 4);
+        return;
+    case D3DFMT_R5G6B5: w16 = (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); std::memcpy(p, &w16, 2); return;
+    case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5:
+        w16 = (uint16_t)((a >= 128 ? 0x8000 : 0) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        std::memcpy(p, &w16, 2);
+        return;
+    case D3DFMT_A4R4G4B4: w16 = (uint16_t)((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4); std::memcpy(p, &w16, 2); return;
+    case D3DFMT_R32F: {
+        float v = r / 255.0f;
+        std::memcpy(p, &v, 4);
+        return;
+    }
+    case D3DFMT_A8: p[0] = (uint8_t)a; return;
+    case D3DFMT_L8: p[0] = (uint8_t)((r * 77 + g * 150 + b * 29) >> 8); return;
+    default: return;
+    }
+}
+
+bool RectInside(const D3dRect* r, uint32_t w, uint32_t h) {
+    return r->left >= 0 && r->top >= 0 && r->left < r->right && r->top < r->bottom &&
+           (uint32_t)r->right <= w && (uint32_t)r->bottom <= h;
+}
+
+// ---- objects ----
+
+D3dResult HlSurface::GetDesc(D3dSurfaceDesc* desc) {
+    if (!desc) return D3DERR_INVALIDCALL;
+    desc->format = format;
+    desc->type = D3DRTYPE_SURFACE;
+    desc->usage = usage;
+    desc->pool = pool;
+    desc->multiSampleType = multiSample;
+    desc->multiSampleQuality = quality;
+    desc->width = width;
+    desc->height = height;
+    return D3D_OK;
+}
+
+D3dResult HlSurface::LockArea(const char* name, D3dLockedRect* out, const D3dRect* rect, uint32_t flags) {
+    char b1[16];
+    size_t e = device->Begin("%s(%s, %d %d %d %d, 0x%x)", name, HlDevice::Name(this, b1, sizeof b1),
+                             rect ? rect->left : 0, rect ? rect->top : 0,
+                             rect ? rect->right : (int)width, rect ? rect->bottom : (int)height, flags);
+    if (!out || locked) return device->End(e, D3DERR_INVALIDCALL);
+    if (rect) {
+        if (!RectInside(rect, width, height)) return device->End(e, D3DERR_INVALIDCALL);
+        if (D3dFormatIsCompressed(format) &&
+            ((rect->left & 3) || (rect->top & 3) ||
+             ((rect->right & 3) && (uint32_t)rect->right != width) ||
+             ((rect->bottom & 3) && (uint32_t)rect->bottom != height)))
+            return device->End(e, D3DERR_INVALIDCALL);
+    }
+    uint32_t x = rect ? (uint32_t)rect->left : 0, y = rect ? (uint32_t)rect->top : 0;
+    size_t at = (size_t)D3dFormatRows(format, y) * pitch + D3dFormatPitch(format, x);
+    if (D3dFormatIsCompressed(format)) at = (size_t)(y / 4) * pitch + (size_t)(x / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
+    out->pitch = (int32_t)pitch;
+    out->bits = bits.data() + at;
+    locked = true;
+    return device->End(e, D3D_OK);
+}
+
+D3dResult HlSurface::LockRect(D3dLockedRect* out, const D3dRect* rect, uint32_t flags) {
+    // Only surfaces the caller may read: system memory and scratch, lockable
+    // targets, lockable depth formats; texture levels go through the texture.
+    bool ok = false;
+    if (owner && owner->kind != HL_SURFACE) {
+        ok = owner->pool != D3DPOOL_DEFAULT || (static_cast<HlTexture*>(owner)->usage & D3DUSAGE_DYNAMIC);
+    } else if (usage & D3DUSAGE_DEPTHSTENCIL) {
+        ok = format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D32F_LOCKABLE;
+    } else if (usage & D3DUSAGE_RENDERTARGET) {
+        ok = lockable;
+    } else {
+        ok = true;
+    }
+    if (!ok) {
+        char b1[16];
+        size_t e = device->Begin("LockRect(%s)", HlDevice::Name(this, b1, sizeof b1));
+        return device->End(e, D3DERR_INVALIDCALL);
+    }
+    return LockArea("LockRect", out, rect, flags);
+}
+
+D3dResult HlSurface::UnlockRect() {
+    char b1[16];
+    size_t e = device->Begin("UnlockRect(%s)", HlDevice::Name(this, b1, sizeof b1));
+    if (!locked) return device->End(e, D3DERR_INVALIDCALL);
+    locked = false;
+    return device->End(e, D3D_OK);
+}
+
+D3dResult HlTexture::GetLevelDesc(uint32_t level, D3dSurfaceDesc* desc) {
+    if (level >= levels.size()) return D3DERR_INVALIDCALL;
+    return levels[level]->GetDesc(desc);
+}
+
+D3dResult HlTexture::GetSurfaceLevel(uint32_t level, D3d9Surface** surface) {
+    if (!surface || level >= levels.size()) return D3DERR_INVALIDCALL;
+    HlAddRef(this);
+    *surface = levels[level];
+    return D3D_OK;
+}
+
+bool TextureLockable(HlObj* t, uint32_t usage) {
+    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) return false;
+    return t->pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
+}
+
+D3dResult HlTexture::LockRect(uint32_t level, D3dLockedRect* out, const D3dRect* rect, uint32_t flags) {
+    if (level >= levels.size() || !TextureLockable(this, usage)) {
+        char b1[16];
+        size_t e = device->Begin("LockRect(%s, level %u)", HlDevice::Name(this, b1, sizeof b1), level);
+        return device->End(e, D3DERR_INVALIDCALL);
+    }
+    return levels[level]->LockArea("LockRect", out, rect, flags);
+}
+
+D3dResult HlTexture::UnlockRect(uint32_t level) {
+    if (level >= levels.size()) return D3DERR_INVALIDCALL;
+    return levels[level]->UnlockRect();
+}
+
+D3dResult HlCube::GetLevelDesc(uint32_t level, D3dSurfaceDesc* desc) {
+    HlSurface* s = Face(0, level);
+    return s ? s->GetDesc(desc) : D3DERR_INVALIDCALL;
+}
+
+D3dResult HlCube::GetCubeMapSurface(D3dCubeFace face, uint32_t level, D3d9Surface** surface) {
+    HlSurface* s = Face(face, level);
+    if (!s || !surface) return D3DERR_INVALIDCALL;
+    HlAddRef(this);
+    *surface = s;
+    return D3D_OK;
+}
+
+D3dResult HlCube::LockRect(D3dCubeFace face, uint32_t level, D3dLockedRect* out, const D3dRect* rect,
+                           uint32_t flags) {
+    HlSurface* s = Face(face, level);
+    if (!s || !TextureLockable(this, usage)) {
+        char b1[16];
+        size_t e = device->Begin("LockRect(%s, face %u, level %u)", HlDevice::Name(this, b1, sizeof b1),
+                                 face, level);
+        return device->End(e, D3DERR_INVALIDCALL);
+    }
+    return s->LockArea("LockRect", out, rect, flags);
+}
+
+D3dResult HlCube::UnlockRect(D3dCubeFace face, uint32_t level) {
+    HlSurface* s = Face(face, level);
+    return s ? s->UnlockRect() : D3DERR_INVALIDCALL;
+}
+
+D3dResult HlBuffer::GetDesc(D3dBufferDesc* desc) {
+    if (!desc) return D3DERR_INVALIDCALL;
+    desc->format = format;
+    desc->type = GetType();
+    desc->usage = usage;
+    desc->pool = pool;
+    desc->size = (uint32_t)bytes.size();
+    return D3D_OK;
+}
+
+D3dResult HlBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
+    char b1[16];
+    size_t e = device->Begin("Lock(%s, %u, %u, 0x%x)", HlDevice::Name(this, b1, sizeof b1), offset, size, flags);
+    uint32_t length = (uint32_t)bytes.size();
+    if (!data || locked || offset > length || (uint64_t)offset + size > length)
+        return device->End(e, D3DERR_INVALIDCALL);
+    // Discard and no-overwrite promise things only a dynamic buffer can keep.
+    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(usage & D3DUSAGE_DYNAMIC))
+        return device->End(e, D3DERR_INVALIDCALL);
+    if ((flags & D3DLOCK_DISCARD) && (flags & D3DLOCK_READONLY)) return device->End(e, D3DERR_INVALIDCALL);
+    if (flags & D3DLOCK_DISCARD) std::memset(bytes.data(), kDiscardFill, bytes.size());
+    *data = bytes.data() + offset;
+    locked = true;
+    return device->End(e, D3D_OK);
+}
+
+D3dResult HlBuffer::Unlock() {
+    char b1[16];
+    size_t e = device->Begin("Unlock(%s)", HlDevice::Name(this, b1, sizeof b1));
+    if (!locked) return device->End(e, D3DERR_INVALIDCALL);
+    locked = false;
+    return device->End(e, D3D_OK);
+}
+
+D3dResult HlDecl::GetDeclaration(D3dVertexElement* out, uint32_t* count) {
+    if (!count) return D3DERR_INVALIDCALL;
+    if (!out) {
+        *count = (uint32_t)elements.size();
+        return D3D_OK;
+    }
+    if (*count < elements.size()) return D3DERR_INVALIDCALL;
+    std::memcpy(out, elements.data(), elements.size() * sizeof(D3dVertexElement));
+    *count = (uint32_t)elements.size();
+    return D3D_OK;
+}
+
+D3dResult HlShader::GetFunction(void* data, uint32_t* sizeBytes) {
+    if (!sizeBytes) return D3DERR_INVALIDCALL;
+    uint32_t n = (uint32_t)(tokens.size() * 4);
+    if (!data) {
+        *sizeBytes = n;
+        return D3D_OK;
+    }
+    if (*sizeBytes < n) return D3DERR_MOREDATA;
+    std::memcpy(data, tokens.data(), n);
+    *sizeBytes = n;
+    return D3D_OK;
+}
+
+// ---- device ----
+
+size_t HlDevice::Begin(const char* format, ...) {
+    char text[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    log.push_back({text, D3D_OK});
+    return log.size() - 1;
+}
+
+struct StateDefault {
+    D3dRenderState state;
+    uint32_t value;
+};
+
+// Every render state the device accepts, with its value after creation and reset.
+const StateDefault kRenderStateDefaults[] = {
+    {D3DRS_ZENABLE, 1}, {D3DRS_FILLMODE, D3DFILL_SOLID}, {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+    {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHATESTENABLE, 0}, {D3DRS_LASTPIXEL, 1},
+    {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_CULLMODE, D3DCULL_CCW},
+    {D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, {D3DRS_ALPHAREF, 0}, {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+    {D3DRS_DITHERENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_FOGENABLE, 0},
+    {D3DRS_SPECULARENABLE, 0}, {D3DRS_FOGCOLOR, 0}, {D3DRS_FOGTABLEMODE, 0}, {D3DRS_FOGSTART, 0},
+    {D3DRS_FOGEND, 0x3F800000}, {D3DRS_FOGDENSITY, 0x3F800000}, {D3DRS_RANGEFOGENABLE, 0},
+    {D3DRS_STENCILENABLE, 0}, {D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
+    {D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP}, {D3DRS_STENCILPASS, D3DSTENCILOP_KEEP},
+    {D3DRS_STENCILFUNC, D3DCMP_ALWAYS}, {D3DRS_STENCILREF, 0}, {D3DRS_STENCILMASK, 0xFFFFFFFF},
+    {D3DRS_STENCILWRITEMASK, 0xFFFFFFFF}, {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+    {D3DRS_WRAP0, 0}, {(D3dRenderState)129, 0}, {(D3dRenderState)130, 0}, {(D3dRenderState)131, 0},
+    {(D3dRenderState)132, 0}, {(D3dRenderState)133, 0}, {(D3dRenderState)134, 0},
+    {(D3dRenderState)135, 0}, {D3DRS_CLIPPING, 1}, {D3DRS_LIGHTING, 1}, {D3DRS_AMBIENT, 0},
+    {D3DRS_FOGVERTEXMODE, 0}, {D3DRS_COLORVERTEX, 1}, {D3DRS_LOCALVIEWER, 1},
+    {D3DRS_NORMALIZENORMALS, 0}, {D3DRS_DIFFUSEMATERIALSOURCE, 1}, {D3DRS_SPECULARMATERIALSOURCE, 2},
+    {D3DRS_AMBIENTMATERIALSOURCE, 0}, {D3DRS_EMISSIVEMATERIALSOURCE, 0}, {D3DRS_VERTEXBLEND, 0},
+    {D3DRS_CLIPPLANEENABLE, 0}, {D3DRS_POINTSIZE, 0x3F800000}, {D3DRS_POINTSIZE_MIN, 0x3F800000},
+    {D3DRS_POINTSPRITEENABLE, 0}, {D3DRS_POINTSCALEENABLE, 0}, {D3DRS_POINTSCALE_A, 0x3F800000},
+    {D3DRS_POINTSCALE_B, 0}, {D3DRS_POINTSCALE_C, 0}, {D3DRS_MULTISAMPLEANTIALIAS, 1},
+    {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF}, {D3DRS_PATCHEDGESTYLE, 0}, {D3DRS_DEBUGMONITORTOKEN, 0},
+    {D3DRS_POINTSIZE_MAX, 0x42800000}, {D3DRS_INDEXEDVERTEXBLENDENABLE, 0},
+    {D3DRS_COLORWRITEENABLE, 0xF}, {D3DRS_TWEENFACTOR, 0}, {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_POSITIONDEGREE, 3}, {D3DRS_NORMALDEGREE, 1}, {D3DRS_SCISSORTESTENABLE, 0},
+    {D3DRS_SLOPESCALEDEPTHBIAS, 0}, {D3DRS_ANTIALIASEDLINEENABLE, 0},
+    {D3DRS_MINTESSELLATIONLEVEL, 0x3F800000}, {D3DRS_MAXTESSELLATIONLEVEL, 0x3F800000},
+    {D3DRS_ADAPTIVETESS_X, 0}, {D3DRS_ADAPTIVETESS_Y, 0}, {D3DRS_ADAPTIVETESS_Z, 0x3F800000},
+    {D3DRS_ADAPTIVETESS_W, 0}, {D3DRS_ENABLEADAPTIVETESSELLATION, 0},
+    {D3DRS_TWOSIDEDSTENCILMODE, 0}, {D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP},
+    {D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP}, {D3DRS_CCW_STENCILPASS, D3DSTENCILOP_KEEP},
+    {D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS}, {D3DRS_COLORWRITEENABLE1, 0xF},
+    {D3DRS_COLORWRITEENABLE2, 0xF}, {D3DRS_COLORWRITEENABLE3, 0xF},
+    {D3DRS_BLENDFACTOR, 0xFFFFFFFF}, {D3DRS_SRGBWRITEENABLE, 0}, {D3DRS_DEPTHBIAS, 0},
+    {D3DRS_WRAP8, 0}, {(D3dRenderState)199, 0}, {(D3dRenderState)200, 0}, {(D3dRenderState)201, 0},
+    {(D3dRenderState)202, 0}, {(D3dRenderState)203, 0}, {(D3dRenderState)204, 0},
+    {D3DRS_WRAP15, 0}, {D3DRS_SEPARATEALPHABLENDENABLE, 0}, {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+    {D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO}, {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
+};
+
+bool g_stateValid[D3D_RENDER_STATE_LIMIT];
+bool g_stateTableReady;
+
+void StateTableInit() {
+    if (g_stateTableReady) return;
+    for (const StateDefault& d : kRenderStateDefaults) g_stateValid[d.state] = true;
+    g_stateTableReady = true;
+}
+
+// Values outside the state's enumeration are refused.
+bool RenderStateValueValid(D3dRenderState s, uint32_t v) {
+    switch (s) {
+    case D3DRS_ZENABLE: return v <= D3DZB_USEW;
+    case D3DRS_FILLMODE: return v >= D3DFILL_POINT && v <= D3DFILL_SOLID;
+    case D3DRS_SHADEMODE: return v >= D3DSHADE_FLAT && v <= D3DSHADE_PHONG;
+    case D3DRS_SRCBLEND: case D3DRS_DESTBLEND: case D3DRS_SRCBLENDALPHA: case D3DRS_DESTBLENDALPHA:
+        return v >= D3DBLEND_ZERO && v <= D3DBLEND_INVBLENDFACTOR;
+    case D3DRS_CULLMODE: return v >= D3DCULL_NONE && v <= D3DCULL_CCW;
+    case D3DRS_ZFUNC: case D3DRS_ALPHAFUNC: case D3DRS_STENCILFUNC: case D3DRS_CCW_STENCILFUNC:
+        return v >= D3DCMP_NEVER && v <= D3DCMP_ALWAYS;
+    case D3DRS_ALPHAREF: return v <= 0xFF;
+    case D3DRS_STENCILFAIL: case D3DRS_STENCILZFAIL: case D3DRS_STENCILPASS:
+    case D3DRS_CCW_STENCILFAIL: case D3DRS_CCW_STENCILZFAIL: case D3DRS_CCW_STENCILPASS:
+        return v >= D3DSTENCILOP_KEEP && v <= D3DSTENCILOP_DECR;
+    case D3DRS_BLENDOP: case D3DRS_BLENDOPALPHA: return v >= D3DBLENDOP_ADD && v <= D3DBLENDOP_MAX;
+    case D3DRS_COLORWRITEENABLE: case D3DRS_COLORWRITEENABLE1: case D3DRS_COLORWRITEENABLE2:
+    case D3DRS_COLORWRITEENABLE3:
+        return v <= 0xF;
+    case D3DRS_FOGTABLEMODE: case D3DRS_FOGVERTEXMODE: return v <= 3;
+    default: return true;
+    }
+}
+
+void HlDevice::SetDefaultStates() {
+    StateTableInit();
+    std::memset(renderStates, 0, sizeof renderStates);
+    for (const StateDefault& d : kRenderStateDefaults) renderStates[d.state] = d.value;
+    renderStates[D3DRS_ZENABLE] = present.enableAutoDepthStencil ? 1 : 0;
+    for (auto& s : samplerStates) {
+        std::memset(s, 0, sizeof s);
+        s[D3DSAMP_ADDRESSU] = s[D3DSAMP_ADDRESSV] = s[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+        s[D3DSAMP_MAGFILTER] = s[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        s[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        s[D3DSAMP_MAXANISOTROPY] = 1;
+    }
+    for (uint32_t i = 0; i < kMaxStages; ++i) {
+        uint32_t* t = stageStates[i];
+        std::memset(t, 0, sizeof stageStates[i]);
+        t[D3DTSS_COLOROP] = i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        t[D3DTSS_ALPHAOP] = i == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        t[D3DTSS_COLORARG1] = t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_COLORARG2] = t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        t[D3DTSS_TEXCOORDINDEX] = i;
+        t[D3DTSS_COLORARG0] = t[D3DTSS_ALPHAARG0] = t[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+    }
+    for (D3dMatrix& m : transforms) {
+        std::memset(&m, 0, sizeof m);
+        for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    }
+    std::memset(vsConstants, 0, sizeof vsConstants);
+    std::memset(psConstants, 0, sizeof psConstants);
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint16_t v = (uint16_t)(i * 257);
+        gamma.red[i] = gamma.green[i] = gamma.blue[i] = v;
+    }
+    softwareVp = (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
+    viewport = {0, 0, present.backBufferWidth, present.backBufferHeight, 0.0f, 1.0f};
+}
+
+void HlDevice::DropBindings() {
+    for (HlSurface*& t : targets) BindAs(&t, (HlSurface*)nullptr);
+    BindAs(&depth, (HlSurface*)nullptr);
+    for (HlObj*& t : textures) Bind(&t, nullptr);
+    for (HlStream& s : streams) {
+        BindAs(&s.buffer, (HlBuffer*)nullptr);
+        s.offset = s.stride = 0;
+    }
+    BindAs(&indices, (HlBuffer*)nullptr);
+    BindAs(&declaration, (HlDecl*)nullptr);
+    BindAs(&vertexShader, (HlShader*)nullptr);
+    BindAs(&pixelShader, (HlShader*)nullptr);
+}
+
+HlDevice::~HlDevice() {
+    DropBindings();
+    BindAs(&backBuffer, (HlSurface*)nullptr);
+    BindAs(&autoDepth, (HlSurface*)nullptr);
+    // What the caller leaked goes with the device.
+    std::vector<HlObj*> left;
+    for (auto& kv : objects)
+        if (!kv.second->owner) left.push_back(kv.second);
+    for (HlObj* o : left) {
+        o->refs = 0;
+        o->deviceRefs = 0;
+        HlDestroy(o);
+    }
+    if (d3d) d3d->Release();
+}
+
+uint32_t HlDevice::Release() {
+    uint32_t r = --refs;
+    if (r == 0) delete this;
+    return r;
+}
+
+D3dResult HlDevice::CheckPresent(D3dPresentParameters* p, bool* withDepth) {
+    const D3dHeadlessDesc& desc = d3d->desc;
+    if (p->backBufferCount == 0) p->backBufferCount = 1;
+    if (p->backBufferCount > 3) return D3DERR_INVALIDCALL;
+    if (p->swapEffect < D3DSWAPEFFECT_DISCARD || p->swapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
+    if (p->backBufferWidth == 0 || p->backBufferHeight == 0) return D3DERR_INVALIDCALL;
+    if (p->windowed) {
+        if (p->backBufferFormat == D3DFMT_UNKNOWN) p->backBufferFormat = desc.desktop.format;
+        if (p->fullScreenRefreshRate != 0) return D3DERR_INVALIDCALL;
+    } else if (!d3d->ModeListed(p->backBufferWidth, p->backBufferHeight, p->fullScreenRefreshRate,
+                                p->backBufferFormat)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (p->backBufferFormat != D3DFMT_X8R8G8B8 && p->backBufferFormat != D3DFMT_A8R8G8B8 &&
+        p->backBufferFormat != D3DFMT_R5G6B5 && p->backBufferFormat != D3DFMT_X1R5G5B5)
+        return D3DERR_INVALIDCALL;
+    if (p->multiSampleType != D3DMULTISAMPLE_NONE) {
+        uint32_t q = 0;
+        if (d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, p->backBufferFormat, p->windowed,
+                                            p->multiSampleType, &q) != D3D_OK ||
+            p->multiSampleQuality >= q || p->swapEffect != D3DSWAPEFFECT_DISCARD ||
+            (p->flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER))
+            return D3DERR_INVALIDCALL;
+    }
+    if (p->enableAutoDepthStencil && !D3dFormatIsDepth(p->autoDepthStencilFormat)) return D3DERR_INVALIDCALL;
+    if ((p->flags & D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL) && !p->enableAutoDepthStencil) return D3DERR_INVALIDCALL;
+    uint32_t iv = p->presentationInterval;
+    if (iv != D3DPRESENT_INTERVAL_DEFAULT && iv != D3DPRESENT_INTERVAL_ONE && iv != D3DPRESENT_INTERVAL_IMMEDIATE)
+        return D3DERR_INVALIDCALL;
+    *withDepth = p->enableAutoDepthStencil != 0;
+    return D3D_OK;
+}
+
+void HlDevice::MakeSwapChain() {
+    BindAs(&backBuffer, (HlSurface*)nullptr);
+    BindAs(&autoDepth, (HlSurface*)nullptr);
+    HlSurface* bb = MakeSurface(present.backBufferWidth, present.backBufferHeight, present.backBufferFormat,
+                                D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, nullptr);
+    bb->refs = 0;
+    bb->multiSample = present.multiSampleType;
+    bb->quality = present.multiSampleQuality;
+    bb->lockable = (present.flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
+    BindAs(&backBuffer, bb);
+    BindAs(&targets[0], bb);
+    if (present.enableAutoDepthStencil) {
+        HlSurface* ds = MakeSurface(present.backBufferWidth, present.backBufferHeight,
+                                    present.autoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
+                                    nullptr);
+        ds->refs = 0;
+        ds->multiSample = present.multiSampleType;
+        ds->quality = present.multiSampleQuality;
+        BindAs(&autoDepth, ds);
+        BindAs(&depth, ds);
+    }
+}
+
+uint32_t HlDevice::LiveDefaultPool() {
+    uint32_t n = 0;
+    for (auto& kv : objects) {
+        HlObj* o = kv.second;
+        if (!o->owner && o->pool == D3DPOOL_DEFAULT && o->refs > 0 &&
+            (o->kind == HL_SURFACE || o->kind == HL_TEXTURE || o->kind == HL_CUBE ||
+             o->kind == HL_VERTEX_BUFFER || o->kind == HL_INDEX_BUFFER))
+            ++n;
+    }
+    return n;
+}
+
+D3dResult HlDevice::TestCooperativeLevel() {
+    size_t e = Begin("TestCooperativeLevel()");
+    switch (coop) {
+    case HL_COOP_LOST: return End(e, D3DERR_DEVICELOST);
+    case HL_COOP_NOTRESET: return End(e, D3DERR_DEVICENOTRESET);
+    default: return End(e, D3D_OK);
+    }
+}
+
+D3dResult HlDevice::EvictManagedResources() {
+    size_t e = Begin("EvictManagedResources()");
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetDeviceCaps(D3dCaps* out) {
+    size_t e = Begin("GetDeviceCaps()");
+    if (!out) return End(e, D3DERR_INVALIDCALL);
+    *out = caps;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::Reset(D3dPresentParameters* params) {
+    size_t e = Begin("Reset(%ux%u, windowed %d, ms %u)", params ? params->backBufferWidth : 0,
+                     params ? params->backBufferHeight : 0, params ? params->windowed : 0,
+                     params ? (uint32_t)params->multiSampleType : 0);
+    if (!params) return End(e, D3DERR_INVALIDCALL);
+    if (coop == HL_COOP_LOST) return End(e, D3DERR_DEVICELOST);
+    D3dPresentParameters p = *params;
+    bool withDepth = false;
+    D3dResult r = CheckPresent(&p, &withDepth);
+    if (r == D3D_OK && LiveDefaultPool() > 0) r = D3DERR_INVALIDCALL;
+    if (r != D3D_OK) {
+        coop = HL_COOP_NOTRESET;  // a failed reset leaves the device waiting for another
+        return End(e, r);
+    }
+    *params = p;
+    present = p;
+    inScene = false;
+    DropBindings();
+    MakeSwapChain();
+    SetDefaultStates();
+    coop = HL_COOP_OK;
+    stats.resets++;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::Present(const D3dRect* source, const D3dRect* dest, void*, const void*) {
+    size_t e = Begin("Present(%s, %s)", source ? "rect" : "null", dest ? "rect" : "null");
+    if (inScene) return End(e, D3DERR_INVALIDCALL);
+    if (coop != HL_COOP_OK) return End(e, D3DERR_DEVICELOST);
+    if (source && !RectInside(source, present.backBufferWidth, present.backBufferHeight))
+        return End(e, D3DERR_INVALIDCALL);
+    stats.presents++;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type, D3d9Surface** surface) {
+    size_t e = Begin("GetBackBuffer(%u, %u, %u)", swapChain, index, type);
+    if (!surface || swapChain != 0 || index >= present.backBufferCount || type != D3DBACKBUFFER_TYPE_MONO ||
+        !backBuffer)
+        return End(e, D3DERR_INVALIDCALL);
+    HlAddRef(backBuffer);
+    *surface = backBuffer;
+    return End(e, D3D_OK);
+}
+
+void HlDevice::SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3dGammaRamp* ramp) {
+    size_t e = Begin("SetGammaRamp(%u, %u, %s)", swapChain, flags, ramp ? "ramp" : "null");
+    if (!ramp || swapChain != 0 || flags > D3DSGR_CALIBRATE) {
+        End(e, D3DERR_INVALIDCALL);
+        return;
+    }
+    gamma = *ramp;
+}
+
+void HlDevice::GetGammaRamp(uint32_t swapChain, D3dGammaRamp* ramp) {
+    if (ramp && swapChain == 0) *ramp = gamma;
+}
+
+void HlDevice::SetCursorPosition(int32_t x, int32_t y, uint32_t flags) {
+    Begin("SetCursorPosition(%d, %d, %u)", x, y, flags);
+}
+
+int32_t HlDevice::ShowCursor(int32_t show) {
+    Begin("ShowCursor(%d)", show);
+    int32_t was = cursorShown;
+    cursorShown = show ? 1 : 0;
+    return was;
+}
+
+D3dResult HlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                  D3dFormat format, D3dPool pool, D3d9Texture** texture, void* shared) {
+    size_t e = Begin("CreateTexture(%u, %u, %u, 0x%x, %u, %u)", width, height, levels, usage, format, pool);
+    if (!texture || shared || width == 0 || height == 0 || width > caps.maxTextureWidth ||
+        height > caps.maxTextureHeight || pool > D3DPOOL_SCRATCH || D3dFormatBitsPerPixel(format) == 0 ||
+        format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32)
+        return End(e, D3DERR_INVALIDCALL);
+    if ((caps.textureCaps & D3DPTEXTURECAPS_POW2) && (!IsPow2(width) || !IsPow2(height)))
+        return End(e, D3DERR_INVALIDCALL);
+    uint32_t full = D3dFullMipCount(width, height);
+    if (levels == 0) levels = full;
+    if (levels > full) return End(e, D3DERR_INVALIDCALL);
+    if (usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP))
+        return End(e, D3DERR_INVALIDCALL);
+    bool isTarget = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
+    if (isTarget && pool != D3DPOOL_DEFAULT) return End(e, D3DERR_INVALIDCALL);
+    if ((usage & D3DUSAGE_RENDERTARGET) && (usage & D3DUSAGE_DEPTHSTENCIL)) return End(e, D3DERR_INVALIDCALL);
+    if ((usage & D3DUSAGE_RENDERTARGET) && (D3dFormatIsCompressed(format) || D3dFormatIsDepth(format)))
+        return End(e, D3DERR_INVALIDCALL);
+    if (D3dFormatIsDepth(format) != ((usage & D3DUSAGE_DEPTHSTENCIL) != 0)) return End(e, D3DERR_INVALIDCALL);
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return End(e, D3DERR_INVALIDCALL);
+    HlTexture* t = new HlTexture;
+    t->usage = usage;
+    Register(t, HL_TEXTURE, pool);
+    uint32_t w = width, h = height;
+    for (uint32_t i = 0; i < levels; ++i) {
+        HlSurface* s = MakeSurface(w, h, format, usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL), pool, t);
+        s->containerType = D3DRTYPE_TEXTURE;
+        t->levels.push_back(s);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    *texture = t;
+    char b1[16];
+    log[e].text += " -> ";
+    log[e].text += Name(t, b1, sizeof b1);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3dFormat format,
+                                      D3dPool pool, D3d9CubeTexture** texture, void* shared) {
+    size_t e = Begin("CreateCubeTexture(%u, %u, 0x%x, %u, %u)", edge, levels, usage, format, pool);
+    if (!texture || shared || edge == 0 || edge > caps.maxTextureWidth || pool > D3DPOOL_SCRATCH ||
+        D3dFormatBitsPerPixel(format) == 0 || D3dFormatIsDepth(format) || format == D3DFMT_INDEX16 ||
+        format == D3DFMT_INDEX32 || !(caps.textureCaps & D3DPTEXTURECAPS_CUBEMAP))
+        return End(e, D3DERR_INVALIDCALL);
+    if ((caps.textureCaps & D3DPTEXTURECAPS_POW2) && !IsPow2(edge)) return End(e, D3DERR_INVALIDCALL);
+    uint32_t full = D3dFullMipCount(edge, edge);
+    if (levels == 0) levels = full;
+    if (levels > full) return End(e, D3DERR_INVALIDCALL);
+    if (usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP)) return End(e, D3DERR_INVALIDCALL);
+    if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || D3dFormatIsCompressed(format)))
+        return End(e, D3DERR_INVALIDCALL);
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return End(e, D3DERR_INVALIDCALL);
+    HlCube* c = new HlCube;
+    c->usage = usage;
+    c->levelCount = levels;
+    Register(c, HL_CUBE, pool);
+    for (uint32_t f = 0; f < D3D_CUBE_FACES; ++f) {
+        uint32_t w = edge;
+        for (uint32_t i = 0; i < levels; ++i) {
+            HlSurface* s = MakeSurface(w, w, format, usage & D3DUSAGE_RENDERTARGET, pool, c);
+            s->containerType = D3DRTYPE_CUBETEXTURE;
+            c->faces.push_back(s);
+            w = w > 1 ? w / 2 : 1;
+        }
+    }
+    *texture = c;
+    char b1[16];
+    log[e].text += " -> ";
+    log[e].text += Name(c, b1, sizeof b1);
+    return End(e, D3D_OK);
+}
+
+D3dResult NewBuffer(HlDevice* d, size_t e, HlKind kind, uint32_t length, uint32_t usage, D3dFormat format,
+                    D3dPool pool, D3d9Buffer** out) {
+    if (!out || length == 0 || pool > D3DPOOL_SYSTEMMEM) return d->End(e, D3DERR_INVALIDCALL);
+    if (usage & ~(D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS |
+                  D3DUSAGE_DYNAMIC))
+        return d->End(e, D3DERR_INVALIDCALL);
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return d->End(e, D3DERR_INVALIDCALL);
+    HlBuffer* b = new HlBuffer;
+    b->format = format;
+    b->usage = usage;
+    b->bytes.assign(length, 0);
+    d->Register(b, kind, pool);
+    *out = b;
+    char b1[16];
+    d->log[e].text += " -> ";
+    d->log[e].text += HlDevice::Name(b, b1, sizeof b1);
+    return d->End(e, D3D_OK);
+}
+
+D3dResult HlDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3dPool pool,
+                                       D3d9VertexBuffer** buffer, void* shared) {
+    size_t e = Begin("CreateVertexBuffer(%u, 0x%x, 0x%x, %u)", length, usage, fvf, pool);
+    if (shared) return End(e, D3DERR_INVALIDCALL);
+    return NewBuffer(this, e, HL_VERTEX_BUFFER, length, usage, D3DFMT_VERTEXDATA, pool, buffer);
+}
+
+D3dResult HlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, D3dFormat format, D3dPool pool,
+                                      D3d9IndexBuffer** buffer, void* shared) {
+    size_t e = Begin("CreateIndexBuffer(%u, 0x%x, %u, %u)", length, usage, format, pool);
+    if (shared || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return End(e, D3DERR_INVALIDCALL);
+    return NewBuffer(this, e, HL_INDEX_BUFFER, length, usage, format, pool, buffer);
+}
+
+D3dResult HlDevice::CreateRenderTarget(uint32_t width, uint32_t height, D3dFormat format,
+                                       D3dMultisampleType ms, uint32_t quality, int32_t lockable,
+                                       D3d9Surface** surface, void* shared) {
+    size_t e = Begin("CreateRenderTarget(%u, %u, %u, %u, %u, %d)", width, height, format, ms, quality, lockable);
+    if (!surface || shared || width == 0 || height == 0 || width > caps.maxTextureWidth ||
+        height > caps.maxTextureHeight || !Convertible(format) || D3dFormatIsDepth(format))
+        return End(e, D3DERR_INVALIDCALL);
+    if (ms != D3DMULTISAMPLE_NONE) {
+        uint32_t q = 0;
+        if (d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, format, present.windowed, ms, &q) != D3D_OK ||
+            quality >= q || lockable)
+            return End(e, D3DERR_INVALIDCALL);
+    }
+    HlSurface* s = MakeSurface(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, nullptr);
+    s->multiSample = ms;
+    s->quality = quality;
+    s->lockable = lockable != 0;
+    *surface = s;
+    char b1[16];
+    log[e].text += " -> ";
+    log[e].text += Name(s, b1, sizeof b1);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3dFormat format,
+                                              D3dMultisampleType ms, uint32_t quality, int32_t discard,
+                                              D3d9Surface** surface, void* shared) {
+    size_t e = Begin("CreateDepthStencilSurface(%u, %u, %u, %u, %u, %d)", width, height, format, ms, quality,
+                     discard);
+    if (!surface || shared || width == 0 || height == 0 || width > caps.maxTextureWidth ||
+        height > caps.maxTextureHeight || !D3dFormatIsDepth(format))
+        return End(e, D3DERR_INVALIDCALL);
+    if (ms != D3DMULTISAMPLE_NONE) {
+        uint32_t q = 0;
+        if (d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, format, present.windowed, ms, &q) != D3D_OK ||
+            quality >= q)
+            return End(e, D3DERR_INVALIDCALL);
+    }
+    HlSurface* s = MakeSurface(width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, nullptr);
+    s->multiSample = ms;
+    s->quality = quality;
+    *surface = s;
+    char b1[16];
+    log[e].text += " -> ";
+    log[e].text += Name(s, b1, sizeof b1);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3dFormat format, D3dPool pool,
+                                                D3d9Surface** surface, void* shared) {
+    size_t e = Begin("CreateOffscreenPlainSurface(%u, %u, %u, %u)", width, height, format, pool);
+    if (!surface || shared || width == 0 || height == 0 || width > caps.maxTextureWidth ||
+        height > caps.maxTextureHeight || D3dFormatBitsPerPixel(format) == 0 || D3dFormatIsDepth(format) ||
+        pool == D3DPOOL_MANAGED || pool > D3DPOOL_SCRATCH || format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32)
+        return End(e, D3DERR_INVALIDCALL);
+    HlSurface* s = MakeSurface(width, height, format, 0, pool, nullptr);
+    *surface = s;
+    char b1[16];
+    log[e].text += " -> ";
+    log[e].text += Name(s, b1, sizeof b1);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::StretchRect(D3d9Surface* source, const D3dRect* sourceRect, D3d9Surface* dest,
+                                const D3dRect* destRect, D3dTextureFilter filter) {
+    char b1[16], b2[16];
+    size_t e = Begin("StretchRect(%s, %s, %s, %s, %u)", Arg(source, b1, sizeof b1), sourceRect ? "rect" : "null",
+                     Arg(dest, b2, sizeof b2), destRect ? "rect" : "null", filter);
+    HlSurface* s = FindAs<HlSurface>(source, HL_SURFACE);
+    HlSurface* d = FindAs<HlSurface>(dest, HL_SURFACE);
+    if (!s || !d || filter > D3DTEXF_LINEAR || inScene) return End(e, D3DERR_INVALIDCALL);
+    if (s->pool != D3DPOOL_DEFAULT || d->pool != D3DPOOL_DEFAULT || s->locked || d->locked)
+        return End(e, D3DERR_INVALIDCALL);
+    // The destination is a render target or a plain surface; depth surfaces and
+    // compressed formats are not stretched here.
+    if (d->owner && !(d->usage & D3DUSAGE_RENDERTARGET)) return End(e, D3DERR_INVALIDCALL);
+    if ((s->usage | d->usage) & D3DUSAGE_DEPTHSTENCIL) return End(e, D3DERR_INVALIDCALL);
+    if (!Convertible(s->format) || !Convertible(d->format)) return End(e, D3DERR_INVALIDCALL);
+    if (d->multiSample != D3DMULTISAMPLE_NONE) return End(e, D3DERR_INVALIDCALL);
+    D3dRect sr = sourceRect ? *sourceRect : D3dRect{0, 0, (int32_t)s->width, (int32_t)s->height};
+    D3dRect dr = destRect ? *destRect : D3dRect{0, 0, (int32_t)d->width, (int32_t)d->height};
+    if (!RectInside(&sr, s->width, s->height) || !RectInside(&dr, d->width, d->height))
+        return End(e, D3DERR_INVALIDCALL);
+    if (s == d) return End(e, D3DERR_INVALIDCALL);
+    uint32_t sw = (uint32_t)(sr.right - sr.left), sh = (uint32_t)(sr.bottom - sr.top);
+    uint32_t dw = (uint32_t)(dr.right - dr.left), dh = (uint32_t)(dr.bottom - dr.top);
+    uint32_t sb = D3dFormatBitsPerPixel(s->format) / 8, db = D3dFormatBitsPerPixel(d->format) / 8;
+    auto at = [&](uint32_t x, uint32_t y) {
+        return ReadArgb(s->format, s->bits.data() + (size_t)(sr.top + y) * s->pitch + (size_t)(sr.left + x) * sb);
+    };
+    for (uint32_t y = 0; y < dh; ++y) {
+        for (uint32_t x = 0; x < dw; ++x) {
+            uint32_t c;
+            if (filter == D3DTEXF_LINEAR && (sw != dw || sh != dh)) {
+                float fx = ((float)x + 0.5f) * (float)sw / (float)dw - 0.5f;
+                float fy = ((float)y + 0.5f) * (float)sh / (float)dh - 0.5f;
+                fx = fx < 0 ? 0 : fx;
+                fy = fy < 0 ? 0 : fy;
+                uint32_t x0 = (uint32_t)fx, y0 = (uint32_t)fy;
+                uint32_t x1 = x0 + 1 < sw ? x0 + 1 : x0, y1 = y0 + 1 < sh ? y0 + 1 : y0;
+                float tx = fx - (float)x0, ty = fy - (float)y0;
+                uint32_t c00 = at(x0, y0), c10 = at(x1, y0), c01 = at(x0, y1), c11 = at(x1, y1);
+                c = 0;
+                for (int sh8 = 0; sh8 < 32; sh8 += 8) {
+                    float v = (float)((c00 >> sh8) & 0xFF) * (1 - tx) * (1 - ty) +
+                              (float)((c10 >> sh8) & 0xFF) * tx * (1 - ty) +
+                              (float)((c01 >> sh8) & 0xFF) * (1 - tx) * ty + (float)((c11 >> sh8) & 0xFF) * tx * ty;
+                    c |= (uint32_t)(v + 0.5f) << sh8;
+                }
+            } else {
+                c = at((uint32_t)((uint64_t)x * sw / dw), (uint32_t)((uint64_t)y * sh / dh));
+            }
+            WriteArgb(d->format, d->bits.data() + (size_t)(dr.top + y) * d->pitch + (size_t)(dr.left + x) * db, c);
+        }
+    }
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetRenderTargetData(D3d9Surface* target, D3d9Surface* dest) {
+    char b1[16], b2[16];
+    size_t e = Begin("GetRenderTargetData(%s, %s)", Arg(target, b1, sizeof b1), Arg(dest, b2, sizeof b2));
+    HlSurface* s = FindAs<HlSurface>(target, HL_SURFACE);
+    HlSurface* d = FindAs<HlSurface>(dest, HL_SURFACE);
+    if (!s || !d || !(s->usage & D3DUSAGE_RENDERTARGET) || s->pool != D3DPOOL_DEFAULT ||
+        s->multiSample != D3DMULTISAMPLE_NONE || d->pool != D3DPOOL_SYSTEMMEM || s->width != d->width ||
+        s->height != d->height || s->format != d->format || d->locked)
+        return End(e, D3DERR_INVALIDCALL);
+    d->bits = s->bits;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::SetRenderTarget(uint32_t index, D3d9Surface* surface) {
+    char b1[16];
+    size_t e = Begin("SetRenderTarget(%u, %s)", index, Arg(surface, b1, sizeof b1));
+    uint32_t limit = caps.numSimultaneousRTs ? caps.numSimultaneousRTs : 1;
+    if (index >= limit || index >= kMaxRenderTargets) return End(e, D3DERR_INVALIDCALL);
+    HlSurface* s = nullptr;
+    if (surface) {
+        s = FindAs<HlSurface>(surface, HL_SURFACE);
+        if (!s || !(s->usage & D3DUSAGE_RENDERTARGET) || s->pool != D3DPOOL_DEFAULT) return End(e, D3DERR_INVALIDCALL);
+    } else if (index == 0) {
+        return End(e, D3DERR_INVALIDCALL);  // target 0 is never empty
+    }
+    BindAs(&targets[index], s);
+    if (index == 0) viewport = {0, 0, s->width, s->height, 0.0f, 1.0f};
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetRenderTarget(uint32_t index, D3d9Surface** surface) {
+    size_t e = Begin("GetRenderTarget(%u)", index);
+    if (!surface || index >= kMaxRenderTargets) return End(e, D3DERR_INVALIDCALL);
+    if (!targets[index]) return End(e, D3DERR_NOTFOUND);
+    HlAddRef(targets[index]);
+    *surface = targets[index];
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::SetDepthStencilSurface(D3d9Surface* surface) {
+    char b1[16];
+    size_t e = Begin("SetDepthStencilSurface(%s)", Arg(surface, b1, sizeof b1));
+    HlSurface* s = nullptr;
+    if (surface) {
+        s = FindAs<HlSurface>(surface, HL_SURFACE);
+        if (!s || !(s->usage & D3DUSAGE_DEPTHSTENCIL)) return End(e, D3DERR_INVALIDCALL);
+    }
+    BindAs(&depth, s);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetDepthStencilSurface(D3d9Surface** surface) {
+    size_t e = Begin("GetDepthStencilSurface()");
+    if (!surface) return End(e, D3DERR_INVALIDCALL);
+    if (!depth) return End(e, D3DERR_NOTFOUND);
+    HlAddRef(depth);
+    *surface = depth;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::BeginScene() {
+    size_t e = Begin("BeginScene()");
+    if (inScene) return End(e, D3DERR_INVALIDCALL);
+    inScene = true;
+    stats.scenes++;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::EndScene() {
+    size_t e = Begin("EndScene()");
+    if (!inScene) return End(e, D3DERR_INVALIDCALL);
+    inScene = false;
+    return End(e, D3D_OK);
+}
+
+// The targets of one draw or clear agree: the depth surface covers target 0 and
+// every target has target 0's sample type and a size no smaller.
+bool HlDevice::TargetsConsistent() {
+    HlSurface* t0 = targets[0];
+    if (!t0) return false;
+    for (uint32_t i = 1; i < kMaxRenderTargets; ++i) {
+        HlSurface* t = targets[i];
+        if (t && (t->width != t0->width || t->height != t0->height || t->multiSample != t0->multiSample ||
+                  D3dFormatBitsPerPixel(t->format) != D3dFormatBitsPerPixel(t0->format)))
+            return false;
+    }
+    if (depth && (depth->width < t0->width || depth->height < t0->height || depth->multiSample != t0->multiSample))
+        return false;
+    return true;
+}
+
+D3dResult HlDevice::Clear(uint32_t rectCount, const D3dRect* rects, uint32_t flags, uint32_t colour, float z,
+                          uint32_t stencil) {
+    size_t e = Begin("Clear(%u, %s, 0x%x, 0x%08x, %g, %u)", rectCount, rects ? "rects" : "null", flags, colour,
+                     (double)z, stencil);
+    if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ||
+        (rectCount > 0 && !rects) || !(z >= 0.0f && z <= 1.0f) || !TargetsConsistent())
+        return End(e, D3DERR_INVALIDCALL);
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) return End(e, D3DERR_INVALIDCALL);
+    if ((flags & D3DCLEAR_STENCIL) && depth->format != D3DFMT_D24S8 && depth->format != D3DFMT_D24FS8 &&
+        depth->format != D3DFMT_D15S1 && depth->format != D3DFMT_D24X4S4)
+        return End(e, D3DERR_INVALIDCALL);
+    // Cleared area: the viewport, cut to each rectangle when rectangles are given.
+    auto fill = [&](HlSurface* s, int32_t l, int32_t t, int32_t r, int32_t b, bool isDepth) {
+        l = l < 0 ? 0 : l;
+        t = t < 0 ? 0 : t;
+        r = r > (int32_t)s->width ? (int32_t)s->width : r;
+        b = b > (int32_t)s->height ? (int32_t)s->height : b;
+        uint32_t bpp = D3dFormatBitsPerPixel(s->format) / 8;
+        for (int32_t y = t; y < b; ++y) {
+            for (int32_t x = l; x < r; ++x) {
+                uint8_t* p = s->bits.data() + (size_t)y * s->pitch + (size_t)x * bpp;
+                if (!isDepth) {
+                    WriteArgb(s->format, p, colour);
+                } else if (bpp == 4) {
+                    uint32_t w;
+                    std::memcpy(&w, p, 4);
+                    if (flags & D3DCLEAR_ZBUFFER) w = (w & 0xFF) | (uint32_t)(z * 16777215.0f) << 8;
+                    if (flags & D3DCLEAR_STENCIL) w = (w & ~0xFFu) | (stencil & 0xFF);
+                    std::memcpy(p, &w, 4);
+                } else if (bpp == 2 && (flags & D3DCLEAR_ZBUFFER)) {
+                    uint16_t w = (uint16_t)(z * 65535.0f);
+                    std::memcpy(p, &w, 2);
+                }
+            }
+        }
+    };
+    int32_t vl = (int32_t)viewport.x, vt = (int32_t)viewport.y;
+    int32_t vr = vl + (int32_t)viewport.width, vb = vt + (int32_t)viewport.height;
+    uint32_t n = rectCount ? rectCount : 1;
+    for (uint32_t i = 0; i < n; ++i) {
+        int32_t l = vl, t = vt, r = vr, b = vb;
+        if (rectCount) {
+            l = rects[i].left > l ? rects[i].left : l;
+            t = rects[i].top > t ? rects[i].top : t;
+            r = rects[i].right < r ? rects[i].right : r;
+            b = rects[i].bottom < b ? rects[i].bottom : b;
+        }
+        if (flags & D3DCLEAR_TARGET)
+            for (HlSurface* s : targets)
+                if (s && Convertible(s->format)) fill(s, l, t, r, b, false);
+        if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) fill(depth, l, t, r, b, true);
+    }
+    return End(e, D3D_OK);
+}
+
+bool TransformValid(uint32_t state) {
+    return state == D3DTS_VIEW || state == D3DTS_PROJECTION ||
+           (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) ||
+           (state >= D3DTS_WORLD && state < D3DTS_WORLD + D3D_WORLD_MATRIX_LIMIT);
+}
+
+D3dResult HlDevice::SetTransform(uint32_t state, const D3dMatrix* matrix) {
+    size_t e = Begin("SetTransform(%u)", state);
+    if (!matrix || !TransformValid(state)) return End(e, D3DERR_INVALIDCALL);
+    transforms[state] = *matrix;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetTransform(uint32_t state, D3dMatrix* matrix) {
+    if (!matrix || !TransformValid(state)) return D3DERR_INVALIDCALL;
+    *matrix = transforms[state];
+    return D3D_OK;
+}
+
+D3dResult HlDevice::SetViewport(const D3dViewport* vp) {
+    size_t e = vp ? Begin("SetViewport(%u, %u, %u, %u, %g, %g)", vp->x, vp->y, vp->width, vp->height,
+                          (double)vp->minZ, (double)vp->maxZ)
+                  : Begin("SetViewport(null)");
+    if (!vp || !targets[0] || vp->width == 0 || vp->height == 0 ||
+        (uint64_t)vp->x + vp->width > targets[0]->width || (uint64_t)vp->y + vp->height > targets[0]->height ||
+        !(vp->minZ >= 0.0f && vp->minZ <= 1.0f) || !(vp->maxZ >= 0.0f && vp->maxZ <= 1.0f))
+        return End(e, D3DERR_INVALIDCALL);
+    viewport = *vp;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetViewport(D3dViewport* vp) {
+    if (!vp) return D3DERR_INVALIDCALL;
+    *vp = viewport;
+    return D3D_OK;
+}
+
+D3dResult HlDevice::SetRenderState(D3dRenderState state, uint32_t value) {
+    size_t e = Begin("SetRenderState(%u, %u)", state, value);
+    StateTableInit();
+    if (state >= D3D_RENDER_STATE_LIMIT || !g_stateValid[state] || !RenderStateValueValid(state, value))
+        return End(e, D3DERR_INVALIDCALL);
+    renderStates[state] = value;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetRenderState(D3dRenderState state, uint32_t* value) {
+    StateTableInit();
+    if (!value || state >= D3D_RENDER_STATE_LIMIT || !g_stateValid[state]) return D3DERR_INVALIDCALL;
+    *value = renderStates[state];
+    return D3D_OK;
+}
+
+// Samplers 0..15 and the displacement and vertex samplers 256..260 share one table.
+int SamplerSlot(uint32_t sampler) {
+    if (sampler < kMaxSamplers) return (int)sampler;
+    if (sampler >= kVertexSamplerFirst && sampler <= kVertexSamplerLast)
+        return (int)(kMaxSamplers + sampler - kVertexSamplerFirst);
+    return -1;
+}
+
+D3dResult HlDevice::SetTexture(uint32_t stage, D3d9BaseTexture* texture) {
+    char b1[16];
+    size_t e = Begin("SetTexture(%u, %s)", stage, Arg(texture, b1, sizeof b1));
+    int slot = SamplerSlot(stage);
+    if (slot < 0) return End(e, D3DERR_INVALIDCALL);
+    HlObj* t = nullptr;
+    if (texture) {
+        t = Find(texture);
+        if (!t || (t->kind != HL_TEXTURE && t->kind != HL_CUBE) || t->pool == D3DPOOL_SYSTEMMEM ||
+            t->pool == D3DPOOL_SCRATCH)
+            return End(e, D3DERR_INVALIDCALL);
+    }
+    Bind(&textures[slot], t);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetTexture(uint32_t stage, D3d9BaseTexture** texture) {
+    int slot = SamplerSlot(stage);
+    if (!texture || slot < 0) return D3DERR_INVALIDCALL;
+    HlObj* t = textures[slot];
+    if (t) HlAddRef(t);
+    *texture = t ? static_cast<D3d9BaseTexture*>(t->Iface()) : nullptr;
+    return D3D_OK;
+}
+
+bool StageStateValid(D3dTextureStageState type, uint32_t value) {
+    switch (type) {
+    case D3DTSS_COLOROP: case D3DTSS_ALPHAOP: return value >= D3DTOP_DISABLE && value <= D3DTOP_LERP;
+    case D3DTSS_COLORARG1: case D3DTSS_COLORARG2: case D3DTSS_ALPHAARG1: case D3DTSS_ALPHAARG2:
+    case D3DTSS_COLORARG0: case D3DTSS_ALPHAARG0: case D3DTSS_RESULTARG:
+        return (value & ~(D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) <= D3DTA_CONSTANT;
+    case D3DTSS_BUMPENVMAT00: case D3DTSS_BUMPENVMAT01: case D3DTSS_BUMPENVMAT10: case D3DTSS_BUMPENVMAT11:
+    case D3DTSS_TEXCOORDINDEX: case D3DTSS_BUMPENVLSCALE: case D3DTSS_BUMPENVLOFFSET:
+    case D3DTSS_TEXTURETRANSFORMFLAGS: case D3DTSS_CONSTANT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+D3dResult HlDevice::SetTextureStageState(uint32_t stage, D3dTextureStageState type, uint32_t value) {
+    size_t e = Begin("SetTextureStageState(%u, %u, %u)", stage, type, value);
+    uint32_t limit = caps.maxTextureBlendStages < kMaxStages ? caps.maxTextureBlendStages : kMaxStages;
+    if (stage >= limit || type >= D3D_STAGE_STATE_LIMIT || !StageStateValid(type, value))
+        return End(e, D3DERR_INVALIDCALL);
+    stageStates[stage][type] = value;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetTextureStageState(uint32_t stage, D3dTextureStageState type, uint32_t* value) {
+    if (!value || stage >= kMaxStages || type >= D3D_STAGE_STATE_LIMIT || !StageStateValid(type, 0))
+        return D3DERR_INVALIDCALL;
+    *value = stageStates[stage][type];
+    return D3D_OK;
+}
+
+bool SamplerValueValid(D3dSamplerState type, uint32_t v) {
+    switch (type) {
+    case D3DSAMP_ADDRESSU: case D3DSAMP_ADDRESSV: case D3DSAMP_ADDRESSW:
+        return v >= D3DTADDRESS_WRAP && v <= D3DTADDRESS_MIRRORONCE;
+    case D3DSAMP_MAGFILTER: case D3DSAMP_MINFILTER:
+        return v <= D3DTEXF_ANISOTROPIC || v == D3DTEXF_PYRAMIDALQUAD || v == D3DTEXF_GAUSSIANQUAD;
+    case D3DSAMP_MIPFILTER: return v <= D3DTEXF_LINEAR;
+    case D3DSAMP_MAXANISOTROPY: return v >= 1;
+    default: return type >= D3DSAMP_ADDRESSU && type <= D3DSAMP_DMAPOFFSET;
+    }
+}
+
+D3dResult HlDevice::SetSamplerState(uint32_t sampler, D3dSamplerState type, uint32_t value) {
+    size_t e = Begin("SetSamplerState(%u, %u, %u)", sampler, type, value);
+    int slot = SamplerSlot(sampler);
+    if (slot < 0 || type >= D3D_SAMPLER_STATE_LIMIT || !SamplerValueValid(type, value))
+        return End(e, D3DERR_INVALIDCALL);
+    samplerStates[slot][type] = value;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetSamplerState(uint32_t sampler, D3dSamplerState type, uint32_t* value) {
+    int slot = SamplerSlot(sampler);
+    if (!value || slot < 0 || type == 0 || type >= D3D_SAMPLER_STATE_LIMIT) return D3DERR_INVALIDCALL;
+    *value = samplerStates[slot][type];
+    return D3D_OK;
+}
+
+D3dResult HlDevice::SetSoftwareVertexProcessing(int32_t software) {
+    size_t e = Begin("SetSoftwareVertexProcessing(%d)", software);
+    // Only a mixed device switches; the others keep the mode they were made with.
+    bool mixed = (behaviour & D3DCREATE_MIXED_VERTEXPROCESSING) != 0;
+    bool sw = (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
+    if (!mixed && (software != 0) != sw) return End(e, D3DERR_INVALIDCALL);
+    softwareVp = software != 0;
+    return End(e, D3D_OK);
+}
+
+uint32_t VertexCount(D3dPrimitiveType type, uint32_t prims) {
+    switch (type) {
+    case D3DPT_POINTLIST: return prims;
+    case D3DPT_LINELIST: return prims * 2;
+    case D3DPT_LINESTRIP: return prims + 1;
+    case D3DPT_TRIANGLELIST: return prims * 3;
+    case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: return prims + 2;
+    default: return 0;
+    }
+}
+
+uint32_t DeclTypeSize(uint8_t type) {
+    static const uint8_t kSizes[] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8};
+    return type < sizeof kSizes ? kSizes[type] : 0;
+}
+
+// A draw needs a declaration whose every element lies inside its stream's
+// stride, a buffer behind every stream it reads holding vertexEnd vertices,
+// unlocked buffers, consistent targets, and (on a mixed device in software
+// mode) buffers made for software processing.
+D3dResult HlDevice::CheckDraw(uint32_t vertexEnd, bool userPointer) {
+    if (!inScene || !declaration || !TargetsConsistent()) return D3DERR_INVALIDCALL;
+    bool mixedSoftware = softwareVp && (behaviour & D3DCREATE_MIXED_VERTEXPROCESSING);
+    for (const D3dVertexElement& el : declaration->elements) {
+        if (el.stream == 0xFF) break;
+        if (userPointer) {
+            if (el.stream != 0) return D3DERR_INVALIDCALL;
+            continue;
+        }
+        const HlStream& s = streams[el.stream];
+        if (!s.buffer || s.buffer->locked) return D3DERR_INVALIDCALL;
+        if (el.offset + DeclTypeSize(el.type) > s.stride) return D3DERR_INVALIDCALL;
+        uint64_t need = (uint64_t)s.offset + (uint64_t)vertexEnd * s.stride;
+        if (vertexEnd > 0) need = need - s.stride + el.offset + DeclTypeSize(el.type);
+        if (need > s.buffer->bytes.size()) return D3DERR_INVALIDCALL;
+        if (mixedSoftware && !(s.buffer->usage & D3DUSAGE_SOFTWAREPROCESSING)) return D3DERR_INVALIDCALL;
+    }
+    for (HlObj* t : textures) {
+        if (!t) continue;
+        if (t->kind == HL_TEXTURE) {
+            for (HlSurface* l : static_cast<HlTexture*>(t)->levels)
+                if (l->locked) return D3DERR_INVALIDCALL;
+        } else {
+            for (HlSurface* l : static_cast<HlCube*>(t)->faces)
+                if (l->locked) return D3DERR_INVALIDCALL;
+        }
+    }
+    return D3D_OK;
+}
+
+D3dResult HlDevice::DrawPrimitive(D3dPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
+    size_t e = Begin("DrawPrimitive(%u, %u, %u)", type, startVertex, primitiveCount);
+    uint32_t n = VertexCount(type, primitiveCount);
+    if (n == 0 || primitiveCount > caps.maxPrimitiveCount) return End(e, D3DERR_INVALIDCALL);
+    D3dResult r = CheckDraw(startVertex + n, false);
+    if (r == D3D_OK) stats.draws++;
+    return End(e, r);
+}
+
+D3dResult HlDevice::DrawIndexedPrimitive(D3dPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                         uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) {
+    size_t e = Begin("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertex, minIndex, vertexCount,
+                     startIndex, primitiveCount);
+    uint32_t n = VertexCount(type, primitiveCount);
+    if (n == 0 || vertexCount == 0 || primitiveCount > caps.maxPrimitiveCount || !indices || indices->locked)
+        return End(e, D3DERR_INVALIDCALL);
+    uint32_t isize = indices->format == D3DFMT_INDEX32 ? 4 : 2;
+    if (((uint64_t)startIndex + n) * isize > indices->bytes.size()) return End(e, D3DERR_INVALIDCALL);
+    // Every index must fall in the range the call declares.
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t v = 0;
+        std::memcpy(&v, indices->bytes.data() + (size_t)(startIndex + i) * isize, isize);
+        if (v < minIndex || v >= minIndex + vertexCount) return End(e, D3DERR_INVALIDCALL);
+    }
+    int64_t end = (int64_t)baseVertex + minIndex + vertexCount;
+    if ((int64_t)baseVertex + minIndex < 0 || end > 0xFFFFFFFFll) return End(e, D3DERR_INVALIDCALL);
+    D3dResult r = CheckDraw((uint32_t)end, false);
+    if (r == D3D_OK) stats.draws++;
+    return End(e, r);
+}
+
+D3dResult HlDevice::DrawPrimitiveUP(D3dPrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                    uint32_t stride) {
+    size_t e = Begin("DrawPrimitiveUP(%u, %u, %s, %u)", type, primitiveCount, vertices ? "data" : "null", stride);
+    uint32_t n = VertexCount(type, primitiveCount);
+    if (n == 0 || !vertices || stride == 0 || primitiveCount > caps.maxPrimitiveCount) return End(e, D3DERR_INVALIDCALL);
+    if (declaration)
+        for (const D3dVertexElement& el : declaration->elements)
+            if (el.stream == 0 && el.offset + DeclTypeSize(el.type) > stride) return End(e, D3DERR_INVALIDCALL);
+    D3dResult r = CheckDraw(n, true);
+    if (r == D3D_OK) stats.draws++;
+    // The runtime forgets stream 0 and the indices after a user-pointer draw.
+    BindAs(&streams[0].buffer, (HlBuffer*)nullptr);
+    streams[0].offset = streams[0].stride = 0;
+    BindAs(&indices, (HlBuffer*)nullptr);
+    return End(e, r);
+}
+
+D3dResult HlDevice::CreateVertexDeclaration(const D3dVertexElement* elements, D3d9VertexDeclaration** out) {
+    size_t e = Begin("CreateVertexDeclaration(%s)", elements ? "elements" : "null");
+    if (!elements || !out) return End(e, D3DERR_INVALIDCALL);
+    std::vector<D3dVertexElement> list;
+    uint32_t streamLimit = caps.maxStreams ? caps.maxStreams : 1;
+    for (uint32_t i = 0;; ++i) {
+        if (i >= D3D_MAX_DECL_ELEMENTS) return End(e, D3DERR_INVALIDCALL);  // no end marker in reach
+        const D3dVertexElement& el = elements[i];
+        if (el.stream == 0xFF) {
+            if (el.type != D3DDECLTYPE_UNUSED) return End(e, D3DERR_INVALIDCALL);
+            break;
+        }
+        if (el.stream >= streamLimit || el.type >= D3DDECLTYPE_UNUSED || el.method > 6 ||
+            el.usage > D3DDECLUSAGE_SAMPLE || el.usageIndex >= 16 || (el.offset & 3))
+            return End(e, D3DERR_INVALIDCALL);
+        for (const D3dVertexElement& o : list)
+            if (o.usage == el.usage && o.usageIndex == el.usageIndex) return End(e, D3DERR_INVALIDCALL);
+        list.push_back(el);
+        char part[48];
+        std::snprintf(part, sizeof part, " [%u %u %u %u %u]", el.stream, el.offset, el.type, el.usage, el.usageIndex);
+        log[e].text += part;
+    }
+    list.push_back(D3D_DECL_END);
+    HlDecl* d = new HlDecl;
+    d->elements = list;
+    Register(d, HL_DECLARATION, D3DPOOL_MANAGED);
+    *out = d;
+    char b1[16];
+    log[e].text += " -> ";
+    log[e].text += Name(d, b1, sizeof b1);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::SetVertexDeclaration(D3d9VertexDeclaration* decl) {
+    char b1[16];
+    size_t e = Begin("SetVertexDeclaration(%s)", Arg(decl, b1, sizeof b1));
+    HlDecl* d = nullptr;
+    if (decl && !(d = FindAs<HlDecl>(decl, HL_DECLARATION))) return End(e, D3DERR_INVALIDCALL);
+    BindAs(&declaration, d);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetVertexDeclaration(D3d9VertexDeclaration** decl) {
+    if (!decl) return D3DERR_INVALIDCALL;
+    if (declaration) HlAddRef(declaration);
+    *decl = declaration;
+    return D3D_OK;
+}
+
+D3dResult HlDevice::CreateShader(const char* name, HlKind kind, const uint32_t* function, uint32_t sizeBytes,
+                                 D3d9Shader** shader) {
+    size_t e = Begin("%s(%u bytes)", name, sizeBytes);
+    if (!function || !shader || sizeBytes < 8 || (sizeBytes & 3)) return End(e, D3DERR_INVALIDCALL);
+    uint32_t n = sizeBytes / 4;
+    uint32_t version = function[0];
+    uint32_t want = kind == HL_VERTEX_SHADER ? 0xFFFE0000u : 0xFFFF0000u;
+    uint32_t limit = kind == HL_VERTEX_SHADER ? caps.vertexShaderVersion : caps.pixelShaderVersion;
+    if ((version & 0xFFFF0000u) != want || (limit & 0xFFFF0000u) != want || (version & 0xFFFF) > (limit & 0xFFFF) ||
+        function[n - 1] != D3DSHADER_END_TOKEN)
+        return End(e, D3DERR_INVALIDCALL);
+    HlShader* s = new HlShader;
+    s->tokens.assign(function, function + n);
+    Register(s, kind, D3DPOOL_MANAGED);
+    *shader = s;
+    char b1[16];
+    log[e].text += " -> ";
+    log[e].text += Name(s, b1, sizeof b1);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::CreateVertexShader(const uint32_t* function, uint32_t sizeBytes, D3d9VertexShader** shader) {
+    return CreateShader("CreateVertexShader", HL_VERTEX_SHADER, function, sizeBytes, shader);
+}
+
+D3dResult HlDevice::CreatePixelShader(const uint32_t* function, uint32_t sizeBytes, D3d9PixelShader** shader) {
+    return CreateShader("CreatePixelShader", HL_PIXEL_SHADER, function, sizeBytes, shader);
+}
+
+D3dResult HlDevice::SetVertexShader(D3d9VertexShader* shader) {
+    char b1[16];
+    size_t e = Begin("SetVertexShader(%s)", Arg(shader, b1, sizeof b1));
+    HlShader* s = nullptr;
+    if (shader && !(s = FindAs<HlShader>(shader, HL_VERTEX_SHADER))) return End(e, D3DERR_INVALIDCALL);
+    BindAs(&vertexShader, s);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::SetPixelShader(D3d9PixelShader* shader) {
+    char b1[16];
+    size_t e = Begin("SetPixelShader(%s)", Arg(shader, b1, sizeof b1));
+    HlShader* s = nullptr;
+    if (shader && !(s = FindAs<HlShader>(shader, HL_PIXEL_SHADER))) return End(e, D3DERR_INVALIDCALL);
+    BindAs(&pixelShader, s);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) {
+    size_t e = Begin("SetVertexShaderConstantF(%u, %u)", start, count);
+    uint32_t limit = caps.maxVertexShaderConst < kMaxVsConstants ? caps.maxVertexShaderConst : kMaxVsConstants;
+    if ((count && !data) || (uint64_t)start + count > limit) return End(e, D3DERR_INVALIDCALL);
+    if (count) std::memcpy(vsConstants[start], data, (size_t)count * 16);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetVertexShaderConstantF(uint32_t start, float* data, uint32_t count) {
+    if ((count && !data) || (uint64_t)start + count > kMaxVsConstants) return D3DERR_INVALIDCALL;
+    if (count) std::memcpy(data, vsConstants[start], (size_t)count * 16);
+    return D3D_OK;
+}
+
+D3dResult HlDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) {
+    size_t e = Begin("SetPixelShaderConstantF(%u, %u)", start, count);
+    if ((count && !data) || (uint64_t)start + count > PsConstantLimit()) return End(e, D3DERR_INVALIDCALL);
+    if (count) std::memcpy(psConstants[start], data, (size_t)count * 16);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::GetPixelShaderConstantF(uint32_t start, float* data, uint32_t count) {
+    if ((count && !data) || (uint64_t)start + count > kMaxPsConstants) return D3DERR_INVALIDCALL;
+    if (count) std::memcpy(data, psConstants[start], (size_t)count * 16);
+    return D3D_OK;
+}
+
+D3dResult HlDevice::SetStreamSource(uint32_t stream, D3d9VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
+    char b1[16];
+    size_t e = Begin("SetStreamSource(%u, %s, %u, %u)", stream, Arg(buffer, b1, sizeof b1), offset, stride);
+    uint32_t limit = caps.maxStreams ? caps.maxStreams : 1;
+    if (stream >= limit || stream >= kMaxStreams) return End(e, D3DERR_INVALIDCALL);
+    HlBuffer* b = nullptr;
+    if (buffer) {
+        b = FindAs<HlBuffer>(buffer, HL_VERTEX_BUFFER);
+        if (!b || stride == 0 || (caps.maxStreamStride && stride > caps.maxStreamStride) || (offset & 3) ||
+            offset >= b->bytes.size())
+            return End(e, D3DERR_INVALIDCALL);
+    }
+    BindAs(&streams[stream].buffer, b);
+    streams[stream].offset = b ? offset : 0;
+    streams[stream].stride = b ? stride : 0;
+    return End(e, D3D_OK);
+}
+
+D3dResult HlDevice::SetIndices(D3d9IndexBuffer* buffer) {
+    char b1[16];
+    size_t e = Begin("SetIndices(%s)", Arg(buffer, b1, sizeof b1));
+    HlBuffer* b = nullptr;
+    if (buffer && !(b = FindAs<HlBuffer>(buffer, HL_INDEX_BUFFER))) return End(e, D3DERR_INVALIDCALL);
+    BindAs(&indices, b);
+    return End(e, D3D_OK);
+}
+
+D3dResult HlD3d::CreateDevice(uint32_t adapter, D3dDevType type, void* focusWindow, uint32_t behaviour,
+                              D3dPresentParameters* params, D3d9Device** device) {
+    if (!device || !params) return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    if (createFailuresUsed < desc.createFailureCount && createFailuresUsed < D3D_HEADLESS_MAX_CREATE_FAILURES)
+        return desc.createFailures[createFailuresUsed++];
+    if (adapter != 0) return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    uint32_t vp = behaviour & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                               D3DCREATE_MIXED_VERTEXPROCESSING);
+    if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+        vp != D3DCREATE_MIXED_VERTEXPROCESSING)
+        return D3DERR_INVALIDCALL;
+    if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && !(desc.caps.devCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
+        return D3DERR_INVALIDCALL;
+    if (!focusWindow && !(params->windowed && params->deviceWindow)) return D3DERR_INVALIDCALL;
+    HlDevice* d = new HlDevice;
+    d->d3d = this;
+    d->behaviour = behaviour;
+    d->caps = desc.caps;
+    D3dPresentParameters p = *params;
+    bool withDepth = false;
+    D3dResult r = d->CheckPresent(&p, &withDepth);
+    if (r != D3D_OK) {
+        d->d3d = nullptr;
+        delete d;
+        return r;
+    }
+    AddRef();
+    *params = p;
+    d->present = p;
+    d->MakeSwapChain();
+    d->SetDefaultStates();
+    *device = d;
+    return D3D_OK;
+}
+
+HlDevice* AsHeadless(D3d9Device* device) {
+    return device && device->GetBackend() == D3D_BACKEND_HEADLESS ? static_cast<HlDevice*>(device) : nullptr;
+}
+
+}  // namespace
+
+D3dHeadlessDesc D3dHeadlessDefaultDesc() {
+    D3dHeadlessDesc d{};
+    d.desktop = {1280, 1024, 60, D3DFMT_X8R8G8B8};
+    static const uint32_t kSizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}};
+    for (const auto& s : kSizes) {
+        d.modes[d.modeCount++] = {s[0], s[1], 60, D3DFMT_X8R8G8B8};
+        d.modes[d.modeCount++] = {s[0], s[1], 75, D3DFMT_X8R8G8B8};
+    }
+    d.modes[d.modeCount++] = {640, 480, 60, D3DFMT_R5G6B5};
+    std::snprintf(d.identifier.driver, sizeof d.identifier.driver, "headless.drv");
+    std::snprintf(d.identifier.description, sizeof d.identifier.description, "Headless Device");
+    std::snprintf(d.identifier.deviceName, sizeof d.identifier.deviceName, "\\\\.\\DISPLAY1");
+    d.identifier.vendorId = 0x1234;
+    d.identifier.deviceId = 0x0001;
+    D3dCaps& c = d.caps;
+    c.deviceType = D3DDEVTYPE_HAL;
+    c.devCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    c.textureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
+    c.maxTextureWidth = c.maxTextureHeight = 4096;
+    c.maxTextureBlendStages = 8;
+    c.maxSimultaneousTextures = 8;
+    c.maxStreams = 16;
+    c.maxStreamStride = 255;
+    c.maxPrimitiveCount = 0xFFFFF;
+    c.maxVertexIndex = 0xFFFFFF;
+    c.vertexShaderVersion = D3dVsVersion(3, 0);
+    c.maxVertexShaderConst = 256;
+    c.pixelShaderVersion = D3dPsVersion(3, 0);
+    c.numSimultaneousRTs = 4;
+    c.maxUserClipPlanes = 6;
+    c.maxPointSize = 64.0f;
+    d.multisampleMask = (1u << 2) | (1u << 4);
+    d.multisampleQualities = 1;
+    return d;
+}
+
+void D3dHeadlessSetDesc(const D3dHeadlessDesc* desc) {
+    if (desc) {
+        g_desc = *desc;
+        if (g_desc.modeCount > D3D_HEADLESS_MAX_MODES) g_desc.modeCount = D3D_HEADLESS_MAX_MODES;
+        g_descSet = true;
+    } else {
+        g_descSet = false;
+    }
+}
+
+D3d9* D3d9Create(uint32_t sdkVersion) {
+    if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+    // Only the headless backend exists so far: every backend name gets it.
+    HlD3d* d = new HlD3d;
+    d->desc = g_descSet ? g_desc : D3dHeadlessDefaultDesc();
+    return d;
+}
+
+const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device) {
+    HlDevice* d = AsHeadless(device);
+    return d ? &d->log : nullptr;
+}
+
+void D3dHeadlessClearCallLog(D3d9Device* device) {
+    if (HlDevice* d = AsHeadless(device)) d->log.clear();
+}
+
+std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* prefix) {
+    std::vector<std::string> out;
+    HlDevice* d = AsHeadless(device);
+    if (!d) return out;
+    size_t n = prefix ? std::strlen(prefix) : 0;
+    for (const D3dCallRecord& r : d->log)
+        if (n == 0 || r.text.compare(0, n, prefix) == 0) out.push_back(r.text);
+    return out;
+}
+
+void D3dHeadlessLoseDevice(D3d9Device* device) {
+    if (HlDevice* d = AsHeadless(device)) d->coop = HL_COOP_LOST;
+}
+
+void D3dHeadlessRegainDevice(D3d9Device* device) {
+    HlDevice* d = AsHeadless(device);
+    if (d && d->coop == HL_COOP_LOST) d->coop = HL_COOP_NOTRESET;
+}
+
+D3dHeadlessStats D3dHeadlessGetStats(D3d9Device* device) {
+    HlDevice* d = AsHeadless(device);
+    if (!d) return D3dHeadlessStats{};
+    D3dHeadlessStats s = d->stats;
+    s.liveDefaultPool = d->LiveDefaultPool();
+    return s;
+}
+
+uint32_t D3dHeadlessObjectId(D3d9Device* device, D3d9Unknown* object) {
+    HlDevice* d = AsHeadless(device);
+    HlObj* o = d ? d->Find(object) : nullptr;
+    return o ? o->id : 0;
+}
+
+bool D3dHeadlessReadBackBuffer(D3d9Device* device, std::vector<uint32_t>* pixels, uint32_t* width,
+                               uint32_t* height) {
+    HlDevice* d = AsHeadless(device);
+    if (!d || !d->backBuffer || !pixels) return false;
+    HlSurface* s = d->backBuffer;
+    pixels->resize((size_t)s->width * s->height);
+    uint32_t bpp = D3dFormatBitsPerPixel(s->format) / 8;
+    for (uint32_t y = 0; y < s->height; ++y)
+        for (uint32_t x = 0; x < s->width; ++x)
+            (*pixels)[(size_t)y * s->width + x] = ReadArgb(s->format, s->bits.data() + (size_t)y * s->pitch + (size_t)x * bpp);
+    if (width) *width = s->width;
+    if (height) *height = s->height;
+    return true;
+}
