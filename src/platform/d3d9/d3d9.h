@@ -220,3 +220,7 @@ uint32_t D3dFormatRows(D3dFormat format, uint32_t height);
 uint64_t D3dFormatLevelSize(D3dFormat format, uint32_t width, uint32_t height);
 // The number of levels of a full chain down to 1 x 1.
 uint32_t D3dFullMipCount(uint32_t width, uint32_t height);
+// Uncompressed colour formats whose pixels convert to and from 0xAARRGGBB.
+bool D3dFormatConvertible(D3dFormat format);
+uint32_t D3dPixelRead(D3dFormat format, const uint8_t* pixel);
+void D3dPixelWrite(D3dFormat format, uint8_t* pixel, uint32_t argb);

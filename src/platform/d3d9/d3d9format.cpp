@@ -3,6 +3,8 @@
 // 4 x 4 blocks of 8 (DXT1) or 16 bytes (DXT2 to DXT5).
 #include "platform/d3d9/d3d9.h"
 
+#include <cstring>
+
 bool D3dFormatIsCompressed(D3dFormat format) {
     return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 ||
            format == D3DFMT_DXT4 || format == D3DFMT_DXT5;
@@ -73,3 +75,79 @@ uint32_t D3dFullMipCount(uint32_t width, uint32_t height) {
     }
     return n;
 }
+
+// Pixels of the uncompressed colour formats as 0xAARRGGBB words; formats
+// without alpha read as opaque, R32F keeps the red channel.
+bool D3dFormatConvertible(D3dFormat f) {
+    switch (f) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
+    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
+    case D3DFMT_R32F: case D3DFMT_A8: case D3DFMT_L8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+static uint32_t Expand(uint32_t v, uint32_t bits) { return bits ? (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1) : 0; }
+
+uint32_t D3dPixelRead(D3dFormat f, const uint8_t* p) {
+    uint32_t w32;
+    uint16_t w16;
+    switch (f) {
+    case D3DFMT_A8R8G8B8: std::memcpy(&w32, p, 4); return w32;
+    case D3DFMT_X8R8G8B8: std::memcpy(&w32, p, 4); return w32 | 0xFF000000u;
+    case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
+        std::memcpy(&w32, p, 4);
+        w32 = (w32 & 0xFF00FF00u) | ((w32 & 0xFF) << 16) | ((w32 >> 16) & 0xFF);
+        return f == D3DFMT_X8B8G8R8 ? w32 | 0xFF000000u : w32;
+    case D3DFMT_R5G6B5:
+        std::memcpy(&w16, p, 2);
+        return 0xFF000000u | Expand(w16 >> 11, 5) << 16 | Expand((w16 >> 5) & 63, 6) << 8 | Expand(w16 & 31, 5);
+    case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: {
+        std::memcpy(&w16, p, 2);
+        uint32_t a = (f == D3DFMT_X1R5G5B5 || (w16 & 0x8000)) ? 0xFF : 0;
+        return a << 24 | Expand((w16 >> 10) & 31, 5) << 16 | Expand((w16 >> 5) & 31, 5) << 8 | Expand(w16 & 31, 5);
+    }
+    case D3DFMT_A4R4G4B4:
+        std::memcpy(&w16, p, 2);
+        return Expand(w16 >> 12, 4) << 24 | Expand((w16 >> 8) & 15, 4) << 16 | Expand((w16 >> 4) & 15, 4) << 8 | Expand(w16 & 15, 4);
+    case D3DFMT_R32F: {
+        float v;
+        std::memcpy(&v, p, 4);
+        v = v < 0 ? 0 : v > 1 ? 1 : v;
+        return 0xFF000000u | (uint32_t)(v * 255.0f + 0.5f) << 16;
+    }
+    case D3DFMT_A8: return (uint32_t)p[0] << 24;
+    case D3DFMT_L8: return 0xFF000000u | p[0] * 0x010101u;
+    default: return 0;
+    }
+}
+
+void D3dPixelWrite(D3dFormat f, uint8_t* p, uint32_t c) {
+    uint32_t a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    uint32_t w32;
+    uint16_t w16;
+    switch (f) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: std::memcpy(p, &c, 4); return;
+    case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
+        w32 = a << 24 | b << 16 | g << 8 | r;
+        std::memcpy(p, &w32, 4);
+        return;
+    case D3DFMT_R5G6B5: w16 = (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); std::memcpy(p, &w16, 2); return;
+    case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5:
+        w16 = (uint16_t)((a >= 128 ? 0x8000 : 0) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        std::memcpy(p, &w16, 2);
+        return;
+    case D3DFMT_A4R4G4B4: w16 = (uint16_t)((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4); std::memcpy(p, &w16, 2); return;
+    case D3DFMT_R32F: {
+        float v = r / 255.0f;
+        std::memcpy(p, &v, 4);
+        return;
+    }
+    case D3DFMT_A8: p[0] = (uint8_t)a; return;
+    case D3DFMT_L8: p[0] = (uint8_t)((r * 77 + g * 150 + b * 29) >> 8); return;
+    default: return;
+    }
+}
+

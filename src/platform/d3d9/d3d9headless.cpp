@@ -523,79 +523,6 @@ bool IsPow2(uint32_t v) { return v && !(v & (v - 1)); }
 
 // ---- pixels ----
 
-bool Convertible(D3dFormat f) {
-    switch (f) {
-    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
-    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
-    case D3DFMT_R32F: case D3DFMT_A8: case D3DFMT_L8:
-        return true;
-    default:
-        return false;
-    }
-}
-
-uint32_t Expand(uint32_t v, uint32_t bits) { return bits ? (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1) : 0; }
-
-uint32_t ReadArgb(D3dFormat f, const uint8_t* p) {
-    uint32_t w32;
-    uint16_t w16;
-    switch (f) {
-    case D3DFMT_A8R8G8B8: std::memcpy(&w32, p, 4); return w32;
-    case D3DFMT_X8R8G8B8: std::memcpy(&w32, p, 4); return w32 | 0xFF000000u;
-    case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
-        std::memcpy(&w32, p, 4);
-        w32 = (w32 & 0xFF00FF00u) | ((w32 & 0xFF) << 16) | ((w32 >> 16) & 0xFF);
-        return f == D3DFMT_X8B8G8R8 ? w32 | 0xFF000000u : w32;
-    case D3DFMT_R5G6B5:
-        std::memcpy(&w16, p, 2);
-        return 0xFF000000u | Expand(w16 >> 11, 5) << 16 | Expand((w16 >> 5) & 63, 6) << 8 | Expand(w16 & 31, 5);
-    case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: {
-        std::memcpy(&w16, p, 2);
-        uint32_t a = (f == D3DFMT_X1R5G5B5 || (w16 & 0x8000)) ? 0xFF : 0;
-        return a << 24 | Expand((w16 >> 10) & 31, 5) << 16 | Expand((w16 >> 5) & 31, 5) << 8 | Expand(w16 & 31, 5);
-    }
-    case D3DFMT_A4R4G4B4:
-        std::memcpy(&w16, p, 2);
-        return Expand(w16 >> 12, 4) << 24 | Expand((w16 >> 8) & 15, 4) << 16 | Expand((w16 >> 4) & 15, 4) << 8 | Expand(w16 & 15, 4);
-    case D3DFMT_R32F: {
-        float v;
-        std::memcpy(&v, p, 4);
-        v = v < 0 ? 0 : v > 1 ? 1 : v;
-        return 0xFF000000u | (uint32_t)(v * 255.0f + 0.5f) << 16;
-    }
-    case D3DFMT_A8: return (uint32_t)p[0] << 24;
-    case D3DFMT_L8: return 0xFF000000u | p[0] * 0x010101u;
-    default: return 0;
-    }
-}
-
-void WriteArgb(D3dFormat f, uint8_t* p, uint32_t c) {
-    uint32_t a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    uint32_t w32;
-    uint16_t w16;
-    switch (f) {
-    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: std::memcpy(p, &c, 4); return;
-    case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
-        w32 = a << 24 | b << 16 | g << 8 | r;
-        std::memcpy(p, &w32, 4);
-        return;
-    case D3DFMT_R5G6B5: w16 = (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); std::memcpy(p, &w16, 2); return;
-    case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5:
-        w16 = (uint16_t)((a >= 128 ? 0x8000 : 0) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
-        std::memcpy(p, &w16, 2);
-        return;
-    case D3DFMT_A4R4G4B4: w16 = (uint16_t)((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4); std::memcpy(p, &w16, 2); return;
-    case D3DFMT_R32F: {
-        float v = r / 255.0f;
-        std::memcpy(p, &v, 4);
-        return;
-    }
-    case D3DFMT_A8: p[0] = (uint8_t)a; return;
-    case D3DFMT_L8: p[0] = (uint8_t)((r * 77 + g * 150 + b * 29) >> 8); return;
-    default: return;
-    }
-}
-
 bool RectInside(const D3dRect* r, uint32_t w, uint32_t h) {
     return r->left >= 0 && r->top >= 0 && r->left < r->right && r->top < r->bottom &&
            (uint32_t)r->right <= w && (uint32_t)r->bottom <= h;
@@ -1221,7 +1148,7 @@ D3dResult HlDevice::CreateRenderTarget(uint32_t width, uint32_t height, D3dForma
                                        D3d9Surface** surface, void* shared) {
     size_t e = Begin("CreateRenderTarget(%u, %u, %u, %u, %u, %d)", width, height, format, ms, quality, lockable);
     if (!surface || shared || width == 0 || height == 0 || width > caps.maxTextureWidth ||
-        height > caps.maxTextureHeight || !Convertible(format) || D3dFormatIsDepth(format))
+        height > caps.maxTextureHeight || !D3dFormatConvertible(format) || D3dFormatIsDepth(format))
         return End(e, D3DERR_INVALIDCALL);
     if (ms != D3DMULTISAMPLE_NONE) {
         uint32_t q = 0;
@@ -1293,7 +1220,7 @@ D3dResult HlDevice::StretchRect(D3d9Surface* source, const D3dRect* sourceRect, 
     // compressed formats are not stretched here.
     if (d->owner && !(d->usage & D3DUSAGE_RENDERTARGET)) return End(e, D3DERR_INVALIDCALL);
     if ((s->usage | d->usage) & D3DUSAGE_DEPTHSTENCIL) return End(e, D3DERR_INVALIDCALL);
-    if (!Convertible(s->format) || !Convertible(d->format)) return End(e, D3DERR_INVALIDCALL);
+    if (!D3dFormatConvertible(s->format) || !D3dFormatConvertible(d->format)) return End(e, D3DERR_INVALIDCALL);
     if (d->multiSample != D3DMULTISAMPLE_NONE) return End(e, D3DERR_INVALIDCALL);
     D3dRect sr = sourceRect ? *sourceRect : D3dRect{0, 0, (int32_t)s->width, (int32_t)s->height};
     D3dRect dr = destRect ? *destRect : D3dRect{0, 0, (int32_t)d->width, (int32_t)d->height};
@@ -1304,7 +1231,7 @@ D3dResult HlDevice::StretchRect(D3d9Surface* source, const D3dRect* sourceRect, 
     uint32_t dw = (uint32_t)(dr.right - dr.left), dh = (uint32_t)(dr.bottom - dr.top);
     uint32_t sb = D3dFormatBitsPerPixel(s->format) / 8, db = D3dFormatBitsPerPixel(d->format) / 8;
     auto at = [&](uint32_t x, uint32_t y) {
-        return ReadArgb(s->format, s->bits.data() + (size_t)(sr.top + y) * s->pitch + (size_t)(sr.left + x) * sb);
+        return D3dPixelRead(s->format, s->bits.data() + (size_t)(sr.top + y) * s->pitch + (size_t)(sr.left + x) * sb);
     };
     for (uint32_t y = 0; y < dh; ++y) {
         for (uint32_t x = 0; x < dw; ++x) {
@@ -1328,7 +1255,7 @@ D3dResult HlDevice::StretchRect(D3d9Surface* source, const D3dRect* sourceRect, 
             } else {
                 c = at((uint32_t)((uint64_t)x * sw / dw), (uint32_t)((uint64_t)y * sh / dh));
             }
-            WriteArgb(d->format, d->bits.data() + (size_t)(dr.top + y) * d->pitch + (size_t)(dr.left + x) * db, c);
+            D3dPixelWrite(d->format, d->bits.data() + (size_t)(dr.top + y) * d->pitch + (size_t)(dr.left + x) * db, c);
         }
     }
     return End(e, D3D_OK);
@@ -1447,7 +1374,7 @@ D3dResult HlDevice::Clear(uint32_t rectCount, const D3dRect* rects, uint32_t fla
             for (int32_t x = l; x < r; ++x) {
                 uint8_t* p = s->bits.data() + (size_t)y * s->pitch + (size_t)x * bpp;
                 if (!isDepth) {
-                    WriteArgb(s->format, p, colour);
+                    D3dPixelWrite(s->format, p, colour);
                 } else if (bpp == 4) {
                     uint32_t w;
                     std::memcpy(&w, p, 4);
@@ -1474,7 +1401,7 @@ D3dResult HlDevice::Clear(uint32_t rectCount, const D3dRect* rects, uint32_t fla
         }
         if (flags & D3DCLEAR_TARGET)
             for (HlSurface* s : targets)
-                if (s && Convertible(s->format)) fill(s, l, t, r, b, false);
+                if (s && D3dFormatConvertible(s->format)) fill(s, l, t, r, b, false);
         if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) fill(depth, l, t, r, b, true);
     }
     return End(e, D3D_OK);
@@ -2031,7 +1958,7 @@ bool D3dHeadlessReadBackBuffer(D3d9Device* device, std::vector<uint32_t>* pixels
     uint32_t bpp = D3dFormatBitsPerPixel(s->format) / 8;
     for (uint32_t y = 0; y < s->height; ++y)
         for (uint32_t x = 0; x < s->width; ++x)
-            (*pixels)[(size_t)y * s->width + x] = ReadArgb(s->format, s->bits.data() + (size_t)y * s->pitch + (size_t)x * bpp);
+            (*pixels)[(size_t)y * s->width + x] = D3dPixelRead(s->format, s->bits.data() + (size_t)y * s->pitch + (size_t)x * bpp);
     if (width) *width = s->width;
     if (height) *height = s->height;
     return true;
