@@ -117,6 +117,35 @@ TEST_F(D3dxTest, RefusesTruncatedAndLyingImages) {
     EXPECT_EQ(D3dxCreateTextureFromFileInMemory(dev, big.data(), (uint32_t)big.size(), &t), D3DXERR_INVALIDDATA);
 }
 
+// Random header damage and cuts over the three files: every load either
+// succeeds or is refused, and none reads outside its exact-size copy.
+TEST_F(D3dxTest, DamagedImagesNeverReadOutside) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const char* files[] = {"dxt1_16x8_mips.dds", "dxt5_8x8.dds", "argb_4x2.dds"};
+    int loaded = 0;
+    uint32_t live = D3dHeadlessGetStats(dev).liveObjects;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> file = ReadTestFile(files[round % 3]);
+        for (int k = 0, n = 1 + next() % 4; k < n; ++k) file[next() % 128] = (uint8_t)next();
+        size_t size = file.size() - (next() % 2 ? next() % file.size() : 0);
+        std::vector<uint8_t> copy(file.begin(), file.begin() + size);
+        copy.shrink_to_fit();
+        D3d9Texture* t = nullptr;
+        D3d9CubeTexture* c = nullptr;
+        if (D3dxCreateTextureFromFileInMemory(dev, copy.data(), (uint32_t)size, &t) == D3D_OK) {
+            ++loaded;
+            t->Release();
+        }
+        if (D3dxCreateCubeTextureFromFileInMemory(dev, copy.data(), (uint32_t)size, &c) == D3D_OK) c->Release();
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_EQ(D3dHeadlessGetStats(dev).liveObjects, live) << "a refused load leaves nothing behind";
+}
+
 TEST_F(D3dxTest, ExRefusesWhatItCannotDoAndReportsTheSource) {
     std::vector<uint8_t> file = ReadTestFile("dxt1_16x8_mips.dds");
     D3d9Texture* t = nullptr;
