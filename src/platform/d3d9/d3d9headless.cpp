@@ -378,7 +378,10 @@ public:
     D3dResult SetSamplerState(uint32_t sampler, D3dSamplerState type, uint32_t value) override;
     D3dResult GetSamplerState(uint32_t sampler, D3dSamplerState type, uint32_t* value) override;
     D3dResult SetSoftwareVertexProcessing(int32_t software) override;
-    int32_t GetSoftwareVertexProcessing() override { return softwareVp ? 1 : 0; }
+    int32_t GetSoftwareVertexProcessing() override {
+        Begin("GetSoftwareVertexProcessing()");
+        return softwareVp ? 1 : 0;
+    }
     D3dResult DrawPrimitive(D3dPrimitiveType type, uint32_t startVertex,
                             uint32_t primitiveCount) override;
     D3dResult DrawIndexedPrimitive(D3dPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
@@ -506,7 +509,12 @@ uint32_t HlAddRef(HlObj* o) { return ++Root(o)->refs; }
 
 uint32_t HlRelease(HlObj* o) {
     HlObj* r = Root(o);
-    if (r->refs == 0) return 0;  // an over-release is ignored rather than freeing twice
+    char b1[16];
+    size_t e = r->device->Begin("Release(%s)", HlDevice::Name(r, b1, sizeof b1));
+    if (r->refs == 0) {
+        r->device->End(e, D3DERR_INVALIDCALL);
+        return 0;  // an over-release is refused rather than freeing twice
+    }
     uint32_t left = --r->refs;
     if (left == 0 && r->deviceRefs == 0) HlDestroy(r);
     return left;
@@ -1022,7 +1030,12 @@ void HlDevice::SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3dGammaRa
 }
 
 void HlDevice::GetGammaRamp(uint32_t swapChain, D3dGammaRamp* ramp) {
-    if (ramp && swapChain == 0) *ramp = gamma;
+    size_t e = Begin("GetGammaRamp(%u)", swapChain);
+    if (!ramp || swapChain != 0) {
+        End(e, D3DERR_INVALIDCALL);
+        return;
+    }
+    *ramp = gamma;
 }
 
 void HlDevice::SetCursorPosition(int32_t x, int32_t y, uint32_t flags) {
@@ -1421,9 +1434,10 @@ D3dResult HlDevice::SetTransform(uint32_t state, const D3dMatrix* matrix) {
 }
 
 D3dResult HlDevice::GetTransform(uint32_t state, D3dMatrix* matrix) {
-    if (!matrix || !TransformValid(state)) return D3DERR_INVALIDCALL;
+    size_t e = Begin("GetTransform(%u)", state);
+    if (!matrix || !TransformValid(state)) return End(e, D3DERR_INVALIDCALL);
     *matrix = transforms[state];
-    return D3D_OK;
+    return End(e, D3D_OK);
 }
 
 D3dResult HlDevice::SetViewport(const D3dViewport* vp) {
@@ -1439,9 +1453,10 @@ D3dResult HlDevice::SetViewport(const D3dViewport* vp) {
 }
 
 D3dResult HlDevice::GetViewport(D3dViewport* vp) {
-    if (!vp) return D3DERR_INVALIDCALL;
+    size_t e = Begin("GetViewport()");
+    if (!vp) return End(e, D3DERR_INVALIDCALL);
     *vp = viewport;
-    return D3D_OK;
+    return End(e, D3D_OK);
 }
 
 D3dResult HlDevice::SetRenderState(D3dRenderState state, uint32_t value) {
@@ -1454,10 +1469,11 @@ D3dResult HlDevice::SetRenderState(D3dRenderState state, uint32_t value) {
 }
 
 D3dResult HlDevice::GetRenderState(D3dRenderState state, uint32_t* value) {
+    size_t e = Begin("GetRenderState(%u)", state);
     StateTableInit();
-    if (!value || state >= D3D_RENDER_STATE_LIMIT || !g_stateValid[state]) return D3DERR_INVALIDCALL;
+    if (!value || state >= D3D_RENDER_STATE_LIMIT || !g_stateValid[state]) return End(e, D3DERR_INVALIDCALL);
     *value = renderStates[state];
-    return D3D_OK;
+    return End(e, D3D_OK);
 }
 
 // Samplers 0..15 and the displacement and vertex samplers 256..260 share one table.
@@ -1485,12 +1501,13 @@ D3dResult HlDevice::SetTexture(uint32_t stage, D3d9BaseTexture* texture) {
 }
 
 D3dResult HlDevice::GetTexture(uint32_t stage, D3d9BaseTexture** texture) {
+    size_t e = Begin("GetTexture(%u)", stage);
     int slot = SamplerSlot(stage);
-    if (!texture || slot < 0) return D3DERR_INVALIDCALL;
+    if (!texture || slot < 0) return End(e, D3DERR_INVALIDCALL);
     HlObj* t = textures[slot];
     if (t) HlAddRef(t);
     *texture = t ? static_cast<D3d9BaseTexture*>(t->Iface()) : nullptr;
-    return D3D_OK;
+    return End(e, D3D_OK);
 }
 
 bool StageStateValid(D3dTextureStageState type, uint32_t value) {
@@ -1518,10 +1535,11 @@ D3dResult HlDevice::SetTextureStageState(uint32_t stage, D3dTextureStageState ty
 }
 
 D3dResult HlDevice::GetTextureStageState(uint32_t stage, D3dTextureStageState type, uint32_t* value) {
+    size_t e = Begin("GetTextureStageState(%u, %u)", stage, type);
     if (!value || stage >= kMaxStages || type >= D3D_STAGE_STATE_LIMIT || !StageStateValid(type, 0))
-        return D3DERR_INVALIDCALL;
+        return End(e, D3DERR_INVALIDCALL);
     *value = stageStates[stage][type];
-    return D3D_OK;
+    return End(e, D3D_OK);
 }
 
 bool SamplerValueValid(D3dSamplerState type, uint32_t v) {
@@ -1546,10 +1564,11 @@ D3dResult HlDevice::SetSamplerState(uint32_t sampler, D3dSamplerState type, uint
 }
 
 D3dResult HlDevice::GetSamplerState(uint32_t sampler, D3dSamplerState type, uint32_t* value) {
+    size_t e = Begin("GetSamplerState(%u, %u)", sampler, type);
     int slot = SamplerSlot(sampler);
-    if (!value || slot < 0 || type == 0 || type >= D3D_SAMPLER_STATE_LIMIT) return D3DERR_INVALIDCALL;
+    if (!value || slot < 0 || type == 0 || type >= D3D_SAMPLER_STATE_LIMIT) return End(e, D3DERR_INVALIDCALL);
     *value = samplerStates[slot][type];
-    return D3D_OK;
+    return End(e, D3D_OK);
 }
 
 D3dResult HlDevice::SetSoftwareVertexProcessing(int32_t software) {
@@ -1703,10 +1722,11 @@ D3dResult HlDevice::SetVertexDeclaration(D3d9VertexDeclaration* decl) {
 }
 
 D3dResult HlDevice::GetVertexDeclaration(D3d9VertexDeclaration** decl) {
-    if (!decl) return D3DERR_INVALIDCALL;
+    size_t e = Begin("GetVertexDeclaration()");
+    if (!decl) return End(e, D3DERR_INVALIDCALL);
     if (declaration) HlAddRef(declaration);
     *decl = declaration;
-    return D3D_OK;
+    return End(e, D3D_OK);
 }
 
 D3dResult HlDevice::CreateShader(const char* name, HlKind kind, const uint32_t* function, uint32_t sizeBytes,
@@ -1765,9 +1785,10 @@ D3dResult HlDevice::SetVertexShaderConstantF(uint32_t start, const float* data, 
 }
 
 D3dResult HlDevice::GetVertexShaderConstantF(uint32_t start, float* data, uint32_t count) {
-    if ((count && !data) || (uint64_t)start + count > kMaxVsConstants) return D3DERR_INVALIDCALL;
+    size_t e = Begin("GetVertexShaderConstantF(%u, %u)", start, count);
+    if ((count && !data) || (uint64_t)start + count > kMaxVsConstants) return End(e, D3DERR_INVALIDCALL);
     if (count) std::memcpy(data, vsConstants[start], (size_t)count * 16);
-    return D3D_OK;
+    return End(e, D3D_OK);
 }
 
 D3dResult HlDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) {
@@ -1778,9 +1799,10 @@ D3dResult HlDevice::SetPixelShaderConstantF(uint32_t start, const float* data, u
 }
 
 D3dResult HlDevice::GetPixelShaderConstantF(uint32_t start, float* data, uint32_t count) {
-    if ((count && !data) || (uint64_t)start + count > kMaxPsConstants) return D3DERR_INVALIDCALL;
+    size_t e = Begin("GetPixelShaderConstantF(%u, %u)", start, count);
+    if ((count && !data) || (uint64_t)start + count > kMaxPsConstants) return End(e, D3DERR_INVALIDCALL);
     if (count) std::memcpy(data, psConstants[start], (size_t)count * 16);
-    return D3D_OK;
+    return End(e, D3D_OK);
 }
 
 D3dResult HlDevice::SetStreamSource(uint32_t stream, D3d9VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
