@@ -309,6 +309,22 @@ TEST_F(DeviceTest, TargetsAndScreenBuffers) {
     VxPcBeginFrame();
     VxPcDrawScreenQuad();
     VxPcDrawScreenGrid();
+    // Render to a texture and back, and copy the frame so far into a pass target.
+    D3d9Texture* pass = nullptr;
+    ASSERT_EQ(d3dCreateTexture(256, 128, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &pass), D3D_OK);
+    VxPcSetRenderTarget(pass, 0);
+    EXPECT_EQ(VxPcScreenWidth(), 256u);
+    D3dViewport vp{};
+    d3dGetViewport(&vp);
+    EXPECT_EQ(vp.height, 128u);
+    VxPcSetRenderTarget(nullptr, 0);
+    EXPECT_EQ(VxPcScreenWidth(), 1024u);
+    EXPECT_EQ(VxPcDev.currentTarget0, VxPcDev.targetSurfaces[0]);
+    D3d9Surface* passLevel = nullptr;
+    pass->GetSurfaceLevel(0, &passLevel);
+    VxPcCopyRenderTarget(passLevel, D3DTEXF_LINEAR);
+    d3dRelease(&passLevel);
+    d3dRelease(&pass);
     VxPcEndScene();
     VxPcPresentFrame();
     for (const D3dCallRecord& r : *D3dHeadlessCallLog(VxPcDev.device)) EXPECT_EQ(r.result, D3D_OK) << r.text;

@@ -1226,7 +1226,8 @@ D3dResult HlDevice::StretchRect(D3d9Surface* source, const D3dRect* sourceRect, 
                      Arg(dest, b2, sizeof b2), destRect ? "rect" : "null", filter);
     HlSurface* s = FindAs<HlSurface>(source, HL_SURFACE);
     HlSurface* d = FindAs<HlSurface>(dest, HL_SURFACE);
-    if (!s || !d || filter > D3DTEXF_LINEAR || inScene) return End(e, D3DERR_INVALIDCALL);
+    // Colour stretches may run inside a scene; depth ones, which must not, are not supported.
+    if (!s || !d || filter > D3DTEXF_LINEAR) return End(e, D3DERR_INVALIDCALL);
     if (s->pool != D3DPOOL_DEFAULT || d->pool != D3DPOOL_DEFAULT || s->locked || d->locked)
         return End(e, D3DERR_INVALIDCALL);
     // The destination is a render target or a plain surface; depth surfaces and
@@ -1599,8 +1600,9 @@ uint32_t DeclTypeSize(uint8_t type) {
 
 // A draw needs a declaration whose every element lies inside its stream's
 // stride, a buffer behind every stream it reads holding vertexEnd vertices,
-// unlocked buffers, consistent targets, and (on a mixed device in software
-// mode) buffers made for software processing.
+// unlocked buffers, consistent targets, no texture that is also a target,
+// and (on a mixed device in software mode) buffers made for software
+// processing.
 D3dResult HlDevice::CheckDraw(uint32_t vertexEnd, bool userPointer) {
     if (!inScene || !declaration || !TargetsConsistent()) return D3DERR_INVALIDCALL;
     bool mixedSoftware = softwareVp && (behaviour & D3DCREATE_MIXED_VERTEXPROCESSING);
@@ -1618,14 +1620,21 @@ D3dResult HlDevice::CheckDraw(uint32_t vertexEnd, bool userPointer) {
         if (need > s.buffer->bytes.size()) return D3DERR_INVALIDCALL;
         if (mixedSoftware && !(s.buffer->usage & D3DUSAGE_SOFTWAREPROCESSING)) return D3DERR_INVALIDCALL;
     }
+    // A bound texture may be neither locked nor drawn into by this draw.
+    auto usable = [this](HlSurface* l) {
+        if (l->locked || l == depth) return false;
+        for (HlSurface* t : targets)
+            if (l == t) return false;
+        return true;
+    };
     for (HlObj* t : textures) {
         if (!t) continue;
         if (t->kind == HL_TEXTURE) {
             for (HlSurface* l : static_cast<HlTexture*>(t)->levels)
-                if (l->locked) return D3DERR_INVALIDCALL;
+                if (!usable(l)) return D3DERR_INVALIDCALL;
         } else {
             for (HlSurface* l : static_cast<HlCube*>(t)->faces)
-                if (l->locked) return D3DERR_INVALIDCALL;
+                if (!usable(l)) return D3DERR_INVALIDCALL;
         }
     }
     return D3D_OK;

@@ -314,11 +314,27 @@ TEST(D3dHeadless, DrawsCheckDeclarationStreamsAndIndices) {
     ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
     EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "buffer locked";
     vb->Unlock();
+    // Sampling the target being drawn into is refused.
+    D3d9Texture* rt = nullptr;
+    D3d9Surface* rtLevel = nullptr;
+    ASSERT_EQ(dev->CreateTexture(640, 480, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr), D3D_OK);
+    rt->GetSurfaceLevel(0, &rtLevel);
+    D3d9Surface* back = nullptr;
+    dev->GetRenderTarget(0, &back);
+    dev->SetTexture(0, rt);
+    dev->SetRenderTarget(0, rtLevel);
+    EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "texture is the target";
+    dev->SetRenderTarget(0, back);
+    EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    dev->SetTexture(0, nullptr);
+    rtLevel->Release();
+    rt->Release();
+    back->Release();
     float up[3][4] = {};
     EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, up, 16), D3D_OK);
     EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "stream 0 forgotten after UP";
     ASSERT_EQ(dev->EndScene(), D3D_OK);
-    EXPECT_EQ(D3dHeadlessGetStats(dev).draws, 3u);
+    EXPECT_EQ(D3dHeadlessGetStats(dev).draws, 4u);
     decl->Release();
     vb->Release();
     ib->Release();
