@@ -22,6 +22,7 @@
 //
 // Objects are known by the device that made them: an argument the device
 // does not know (another device's, or one already destroyed) is refused.
+// Every object the caller holds keeps its device alive.
 // Single-threaded as far as the device goes; the engine serialises access.
 #include "platform/d3d9/d3d9headless.h"
 
@@ -77,6 +78,7 @@ struct HlObj {
 
 uint32_t HlAddRef(HlObj* o);
 uint32_t HlRelease(HlObj* o);
+void HlDeviceMaybeDestroy(HlDevice* d);
 void HlDeviceAddRef(HlObj* o);
 void HlDeviceRelease(HlObj* o);
 
@@ -239,6 +241,7 @@ public:
     int32_t cursorShown = 0;
 
     ~HlDevice() override;
+    uint32_t CallerHeld();
 
     // Log helpers: Begin appends the call with a pending result, End fills it.
     size_t Begin(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -516,7 +519,9 @@ uint32_t HlRelease(HlObj* o) {
         return 0;  // an over-release is refused rather than freeing twice
     }
     uint32_t left = --r->refs;
+    HlDevice* d = r->device;
     if (left == 0 && r->deviceRefs == 0) HlDestroy(r);
+    if (left == 0) HlDeviceMaybeDestroy(d);
     return left;
 }
 
@@ -865,10 +870,10 @@ void HlDevice::DropBindings() {
 }
 
 HlDevice::~HlDevice() {
+    // Only objects the bindings held are left; they go with the device.
     DropBindings();
     BindAs(&backBuffer, (HlSurface*)nullptr);
     BindAs(&autoDepth, (HlSurface*)nullptr);
-    // What the caller leaked goes with the device.
     std::vector<HlObj*> left;
     for (auto& kv : objects)
         if (!kv.second->owner) left.push_back(kv.second);
@@ -880,10 +885,25 @@ HlDevice::~HlDevice() {
     if (d3d) d3d->Release();
 }
 
+uint32_t HlDevice::CallerHeld() {
+    uint32_t n = 0;
+    for (auto& kv : objects)
+        if (!kv.second->owner && kv.second->refs > 0) ++n;
+    return n;
+}
+
+// Like the objects of the real runtime, every object the caller still holds
+// keeps its device alive: the device goes once its own count and the last
+// such object are released.
 uint32_t HlDevice::Release() {
+    if (refs == 0) return 0;
     uint32_t r = --refs;
-    if (r == 0) delete this;
+    HlDeviceMaybeDestroy(this);
     return r;
+}
+
+void HlDeviceMaybeDestroy(HlDevice* d) {
+    if (d->refs == 0 && d->CallerHeld() == 0) delete d;
 }
 
 D3dResult HlDevice::CheckPresent(D3dPresentParameters* p, bool* withDepth) {

@@ -181,6 +181,20 @@ TEST(D3dHeadless, BoundObjectsOutliveTheCallerUntilReset) {
     EXPECT_EQ(dev->SetStreamSource(0, vb, 0, 16), D3DERR_INVALIDCALL);
 }
 
+TEST(D3dHeadless, HeldObjectsKeepTheDeviceAlive) {
+    Device d;
+    D3d9VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    d.dev->SetStreamSource(0, vb, 0, 16);
+    EXPECT_EQ(d.dev->Release(), 0u);
+    // The device is still there for the buffer, which still works.
+    void* p = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    EXPECT_EQ(vb->Unlock(), D3D_OK);
+    EXPECT_EQ(vb->Release(), 0u);  // the device and its bindings go now
+    d.dev = nullptr;
+}
+
 TEST(D3dHeadless, StateCallsRefuseBadArguments) {
     Device d;
     D3d9Device* dev = d.dev;
