@@ -50,6 +50,7 @@ TEST_F(D3dxTest, LoadsImagesWrittenByAnotherTool) {
         {"dxt1_16x8_mips.dds", D3DFMT_DXT1, 16, 8, 5},
         {"dxt5_8x8.dds", D3DFMT_DXT5, 8, 8, 1},
         {"argb_4x2.dds", D3DFMT_A8R8G8B8, 4, 2, 1},
+        {"xrgb_8x4_mips.dds", D3DFMT_R8G8B8, 8, 4, 4},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file = ReadTestFile(c.file);
@@ -68,6 +69,31 @@ TEST_F(D3dxTest, LoadsImagesWrittenByAnotherTool) {
         uint32_t top = (uint32_t)D3dFormatLevelSize(c.format, c.width, c.height);
         EXPECT_EQ(std::memcmp(lr.bits, file.data() + 128, top), 0) << c.file;
         t->UnlockRect(0);
+        t->Release();
+    }
+    // The tool writes no DXT3; its blocks have DXT5's size, so the code alone tells them apart.
+    {
+        std::vector<uint8_t> dxt3 = ReadTestFile("dxt5_8x8.dds");
+        std::memcpy(dxt3.data() + 84, "DXT3", 4);
+        D3d9Texture* t = nullptr;
+        ASSERT_EQ(D3dxCreateTextureFromFileInMemory(dev, dxt3.data(), (uint32_t)dxt3.size(), &t), D3D_OK);
+        D3dSurfaceDesc d{};
+        t->GetLevelDesc(0, &d);
+        EXPECT_EQ(d.format, D3DFMT_DXT3);
+        t->Release();
+    }
+    // Levels follow one another: the 1 x 1 level of the 24-bit chain is its last three bytes.
+    {
+        std::vector<uint8_t> chain = ReadTestFile("xrgb_8x4_mips.dds");
+        D3d9Texture* t = nullptr;
+        ASSERT_EQ(D3dxCreateTextureFromFileInMemory(dev, chain.data(), (uint32_t)chain.size(), &t), D3D_OK);
+        D3dLockedRect lr{};
+        ASSERT_EQ(t->LockRect(3, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const uint8_t* px = (const uint8_t*)lr.bits;
+        EXPECT_EQ(px[0], 30);
+        EXPECT_EQ(px[1], 20);
+        EXPECT_EQ(px[2], 10);
+        t->UnlockRect(3);
         t->Release();
     }
     // The uncompressed file's one colour: green at a quarter alpha.
@@ -125,11 +151,11 @@ TEST_F(D3dxTest, DamagedImagesNeverReadOutside) {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    const char* files[] = {"dxt1_16x8_mips.dds", "dxt5_8x8.dds", "argb_4x2.dds"};
+    const char* files[] = {"dxt1_16x8_mips.dds", "dxt5_8x8.dds", "argb_4x2.dds", "xrgb_8x4_mips.dds"};
     int loaded = 0;
     uint32_t live = D3dHeadlessGetStats(dev).liveObjects;
     for (int round = 0; round < 3000; ++round) {
-        std::vector<uint8_t> file = ReadTestFile(files[round % 3]);
+        std::vector<uint8_t> file = ReadTestFile(files[round % 4]);
         for (int k = 0, n = 1 + next() % 4; k < n; ++k) file[next() % 128] = (uint8_t)next();
         size_t size = file.size() - (next() % 2 ? next() % file.size() : 0);
         std::vector<uint8_t> copy(file.begin(), file.begin() + size);
