@@ -69,7 +69,7 @@ int OsScreenSaverIsActive();
 void OsScreenSaverSetActive(int active);
 
 // COM apartments: counted, nothing else.
-int OsComInit();     // 1 when this call initialised
+int OsComInit();     // 1 on success; each success is undone by one OsComUninit
 void OsComUninit();
 int OsComDepth();
 // The game parental-control check. Returns 0 when the object cannot be
