@@ -162,6 +162,7 @@ TEST_F(CallsTest, CubeTextureFromAFile) {
     put(100, 0xFF);
     put(104, 0xFF000000);
     put(112, 0x200 | 0xFC00);
+    g_loads = 0;
     d3dFileHooks files{CubeSize, CubeLoad};
     d3dSetFileHooks(&files);
     u32 live = VxMemLiveCount();
@@ -260,7 +261,8 @@ TEST(PcHelpers, DeviceLockWithoutIdDoesNothing) {
     d3dLockSetId(0);
     d3dLock();
     d3dUnlock();
-    d3dLockCreate();
+    static int id = (d3dLockCreate(), d3dLockId());  // numbered locks are few: one for the whole run
+    d3dLockSetId(id);
     ASSERT_NE(d3dLockId(), 0);
     d3dLock();
     d3dLock();  // numbered locks are recursive

@@ -75,6 +75,8 @@ protected:
         VxPc.windowActive = 1;
         VxPcDev = VxPcDevice{};
         VxPcShaderLevel = 4;
+        PcConfig::SetDefaults();
+        VxPcConfig.path[0] = 0;  // settings saves go nowhere
         g_events.clear();
         VxPcRenderHooks hooks = RecordingHooks();
         VxPcSetRenderHooks(&hooks);
