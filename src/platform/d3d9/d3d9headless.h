@@ -15,7 +15,7 @@ struct D3dHeadlessDesc {
     D3dDisplayMode modes[D3D_HEADLESS_MAX_MODES];  // in the order the adapter lists them
     D3dAdapterIdentifier identifier;
     D3dCaps caps;
-    // Bit n set: n samples are offered (full screen only); quality levels per type.
+    // Bit n set: n samples are offered; the quality levels every offered type has.
     uint32_t multisampleMask;
     uint32_t multisampleQualities;
     // CreateDevice returns these results, one per call, before it succeeds.
