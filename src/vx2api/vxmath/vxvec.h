@@ -99,6 +99,7 @@ struct alignas(16) VuVec : VxVec {
     f32 Length() const { return VxVecLength(this); }
     f32 LengthSq() const { return VxVecLengthSq(this); }
     f32 Normalise();  // returns the old length
+    VuVec TransformedBy(const VuMtx& m) const;  // v x M, w = 1.0
 };
 static_assert(sizeof(VuVec) == 16 && alignof(VuVec) == 16, "game vector layout");
 
