@@ -38,16 +38,9 @@ void CopyHit(RigoRayHit* to, const RigoRayHit& from) {
 }  // namespace
 
 void RigoMtxMul(const VuMtx& a, const VuMtx& b, VuMtx* out) {
-    VuMtx r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            r.m[i * 4 + j] = a.m[i * 4 + 0] * b.m[j] + a.m[i * 4 + 1] * b.m[4 + j] +
-                             a.m[i * 4 + 2] * b.m[8 + j] + a.m[i * 4 + 3] * b.m[12 + j];
-        }
-    }
-    r.m[3] = r.m[7] = r.m[11] = 0.0f;
-    r.m[15] = 1.0f;
-    *out = r;
+    VxMtxMulD3DX(out, &a, &b);
+    out->m[3] = out->m[7] = out->m[11] = 0.0f;
+    out->m[15] = 1.0f;
 }
 
 void RigoMtxMul3x3(const VuMtx& a, const VuMtx& b, VuMtx* out) {

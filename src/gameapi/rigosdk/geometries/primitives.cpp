@@ -177,3 +177,22 @@ void ClosestSegmentParams(const VuVec& p1, const VuVec& d1, const VuVec& p2, con
 bool VecEqual(const VuVec& u, const VuVec& v) {
     return u.x == v.x && u.y == v.y && u.z == v.z;
 }
+
+void Mtx3Inverse(VuMtx* out, const VuMtx& in) {
+    const f32* m = in.m;
+    f32 c[9];
+    c[0] = m[5] * m[10] - m[6] * m[9];
+    c[1] = m[2] * m[9] - m[1] * m[10];
+    c[2] = m[1] * m[6] - m[2] * m[5];
+    c[3] = m[6] * m[8] - m[4] * m[10];
+    c[4] = m[0] * m[10] - m[2] * m[8];
+    c[5] = m[2] * m[4] - m[0] * m[6];
+    c[6] = m[4] * m[9] - m[5] * m[8];
+    c[7] = m[1] * m[8] - m[0] * m[9];
+    c[8] = m[0] * m[5] - m[1] * m[4];
+    f32 det = m[0] * c[0] + m[1] * c[3] + m[2] * c[6];
+    f32 k = det != 0.0f ? 1.0f / det : 1.0f;
+    for (int r = 0; r < 3; ++r) {
+        for (int col = 0; col < 3; ++col) out->m[r * 4 + col] = c[r * 3 + col] * k;
+    }
+}
