@@ -10,6 +10,15 @@
 #include "platform/os/oslowmem.h"
 #include "vx2api/vxcore/vxasan.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxmath/vxtrig.h"
+
+// The sine table is filled once, as start-up does.
+class RigoKitEnv : public ::testing::Environment {
+public:
+    void SetUp() override { VxSineTableInit(); }
+};
+inline ::testing::Environment* const g_rigoKitEnv =
+    ::testing::AddGlobalTestEnvironment(new RigoKitEnv);
 
 struct RigoReport {
     VxReportKind kind;
