@@ -32,6 +32,7 @@ constexpr int kLineBadSimplex = 232;
 constexpr int kLineBadFacet = 280;
 constexpr int kLinePointOverflow = 281;
 constexpr int kMaxSteps = EPA_MAX_FACETS + EPA_MAX_CANDIDATES;
+constexpr f32 kVisibleSlack = 0.00001f;
 
 VuVec epaPointsA[EPA_MAX_POINTS];
 VuVec epaPoints[EPA_MAX_POINTS];
@@ -100,9 +101,17 @@ EpaFacet* EpaNewFacet(s32 i0, s32 i1, s32 i2, f32 lower, f32 upper) {
     return f;
 }
 
-void Silhouette(EpaFacet* f, s32 e, const VuVec& w, SilhouetteList* list) {
+// A facet whose plane holds the new point (a corner already on the polytope)
+// must count as seen, or rounding leaves a silhouette edge ending in that very
+// point and the new facet over it is flat.
+bool Sees(const EpaFacet* f, const VuVec& w, f32 wLength) {
+    f32 slack = kVisibleSlack * VxSqrt(f->dist2) * wLength;
+    return Dot(f->v, w) - f->dist2 >= -slack;
+}
+
+void Silhouette(EpaFacet* f, s32 e, const VuVec& w, f32 wLength, SilhouetteList* list) {
     while (f && !f->obsolete) {
-        if (Dot(f->v, w) < f->dist2) {
+        if (!Sees(f, w, wLength)) {
             if (list->count < list->capacity) {
                 list->edges[list->count++] = {f, e};
             } else {
@@ -112,7 +121,7 @@ void Silhouette(EpaFacet* f, s32 e, const VuVec& w, SilhouetteList* list) {
         }
         f->obsolete = 1;
         s32 e1 = (e + 1) % 3, e2 = (e + 2) % 3;
-        Silhouette(f->adjFacet[e1], f->adjEdge[e1], w, list);
+        Silhouette(f->adjFacet[e1], f->adjEdge[e1], w, wLength, list);
         EpaFacet* next = f->adjFacet[e2];
         e = f->adjEdge[e2];
         f = next;
@@ -123,7 +132,8 @@ void SilhouetteStart(EpaFacet* f, const VuVec& w, SilhouetteList* list) {
     f->obsolete = 1;
     list->count = 0;
     list->capacity = EPA_MAX_SILHOUETTE;
-    for (int i = 0; i < 3; ++i) Silhouette(f->adjFacet[i], f->adjEdge[i], w, list);
+    f32 wLength = w.Length();
+    for (int i = 0; i < 3; ++i) Silhouette(f->adjFacet[i], f->adjEdge[i], w, wLength, list);
 }
 
 void AddSupportPoint(int slot, const SupportShape* a, const SupportShape* b, const VuVec& d) {

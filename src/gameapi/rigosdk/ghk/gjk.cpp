@@ -334,7 +334,9 @@ f32 GjkPointDistance(const SupportShape* sa, const VuVec& p, VuVec* direction, f
         bool more = s.Solve(p, sp, pw);
         *direction = s.v;
         f32 next = Dot(s.v, s.v);
-        bool settled = d2 - next <= kPointTolerance;
+        // A point on the shape is settled at once: the bound test cannot
+        // tell a zero distance from a far one.
+        bool settled = d2 - next <= kPointTolerance || next == 0.0f;
         d2 = next;  // kept with v, so that v and the result agree
         if (!more || settled) return d2;
     }
@@ -406,12 +408,15 @@ bool GjkRayCast(const SupportShape* sa, const VuVec& o, const VuVec& r, VuVec* n
     f32 t = 0.0f;
     VuVec x = o;
     VuVec v = r;
+    VuVec lastV(0.0f, 0.0f, 0.0f);
     f32 bound = Dot(r, r);
     *fraction = 0.0f;
     for (int it = 0; it < GJK_MAX_ITERATIONS; ++it) {
         f32 d2 = GjkPointDistance(sa, x, &v, bound);
         if (d2 <= kRayHit) {
-            *normal = v;
+            // A step that lands exactly on the surface leaves v zero; the
+            // step before still knows which way the surface faces.
+            *normal = (Dot(v, v) > 0.0f || it == 0) ? v : lastV;
             *fraction = t;
             return true;
         }
@@ -419,6 +424,7 @@ bool GjkRayCast(const SupportShape* sa, const VuVec& o, const VuVec& r, VuVec* n
         f32 vr = Dot(v, r);
         // A ray parallel to the separating plane never reaches it either.
         if (vr >= 0.0f) return false;
+        lastV = v;
         VuVec c = x.Sub(v);
         VuVec co = c.Sub(o);
         t = Dot(co, v) / vr;
