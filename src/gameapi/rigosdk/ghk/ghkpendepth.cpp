@@ -38,7 +38,7 @@ constexpr int kLineBadSimplex = 232;
 constexpr int kLineBadFacet = 280;
 constexpr int kLinePointOverflow = 281;
 constexpr int kMaxSteps = EPA_MAX_FACETS + EPA_MAX_CANDIDATES;
-constexpr f32 kVisibleSlack = 0.0f;
+constexpr f32 kVisibleSlack = 0.00001f;
 constexpr f32 kLowerSlack = 0.00001f;
 
 VuVec epaPointsA[EPA_MAX_POINTS];
