@@ -4,6 +4,7 @@
 
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
+#include "gameapi/rigosdk/geometries/compoundgeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
 #include "gameapi/rigosdk/ghk/ghkpendepth.h"
 #include "gameapi/rigosdk/rigotestkit.h"
@@ -133,6 +134,32 @@ TEST_F(GjkTest, SweepOfPrimitivesReportsFractionPointAndNormal) {
     nearer.distance = 0.2f;
     EXPECT_FALSE(wall.Sweep(&mover, VuVec(10, 0, 0), &nearer, 0.0f));
     EXPECT_EQ(nearer.distance, 0.2f);
+
+    // A compound moved against a sphere: the sphere hands the sweep to the
+    // compound the other way round and turns the normal back.
+    VuMtx left = At(-1, 0, 0), right = At(1, 0, 0);
+    CompoundGeom pair(2);
+    BoxGeom* a = new BoxGeom(0.5f, 0.5f, 0.5f);
+    BoxGeom* b = new BoxGeom(0.5f, 0.5f, 0.5f);
+    b->userWord = 8;
+    pair.AddChild(a, &left);
+    pair.AddChild(b, &right);
+    pair.SetTransform(VxMtxIdentity);
+    SphereGeom ball(0.5f);
+    ball.SetTransform(At(5, 0, 0));
+    RigoRayHit h{};
+    h.distance = 1.0f;
+    ASSERT_TRUE(ball.Sweep(&pair, VuVec(10, 0, 0), &h, 0.0f));
+    EXPECT_NEAR(h.distance, 0.3f, 1e-3f);
+    EXPECT_NEAR(h.normal.x, -1.0f, 1e-3f);  // the ball's surface, facing the compound
+    EXPECT_EQ(h.normal.w, 1.0f);
+    EXPECT_EQ(h.wordB, 8u);
+    RigoRayHit back{};
+    back.distance = 1.0f;
+    ASSERT_TRUE(pair.Sweep(&ball, VuVec(-10, 0, 0), &back, 0.0f));
+    EXPECT_NEAR(back.distance, 0.3f, 1e-3f);
+    EXPECT_NEAR(back.normal.x, 1.0f, 1e-3f);
+    EXPECT_FALSE(pair.Sweep(&ball, VuVec(0, 10, 0), &back, 0.0f));
 }
 
 TEST_F(GjkTest, PenetrationDepthOfOverlappingBoxes) {
