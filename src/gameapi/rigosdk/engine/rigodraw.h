@@ -1,0 +1,24 @@
+#pragma once
+// The kit's debug drawing primitives. They reach the renderer through a sink
+// of function pointers that the side owning the renderer installs; with no
+// sink (tests, headless runs) nothing is drawn. Colours are ARGB words.
+#include "vx2api/vxmath/vxmtx.h"
+#include "vx2api/vxmath/vxvec.h"
+
+struct RigoDrawSink {
+    void (*text2D)(f32 x, f32 y, const char* text, f32 scale, u32 colour);
+    // A sphere under the matrix, rows 0 to 2 scaled by the radius.
+    void (*sphere)(const VuMtx& m, f32 radius, u32 colour);
+    void (*orientedBox)(const VuMtx& m, const VxVec& halfExtents, u32 colour);
+    // A capsule along the matrix's Y axis.
+    void (*capsule)(const VuMtx& m, f32 halfLength, f32 radius, u32 colour);
+};
+
+// Installs the sink (copied); null removes it.
+void RigoDrawSetSink(const RigoDrawSink* sink);
+
+// Null text draws nothing.
+void RigoDrawText2D(f32 x, f32 y, const char* text, f32 scale, u32 colour);
+void RigoDrawSphere(const VuMtx& m, f32 radius, u32 colour);
+void RigoDrawOrientedBox(const VuMtx& m, const VxVec& halfExtents, u32 colour);
+void RigoDrawCapsule(const VuMtx& m, f32 halfLength, f32 radius, u32 colour);
