@@ -199,6 +199,13 @@ TEST_F(VxPakTest, StoredMembersReadClampedSeekAndCountTheirHandles) {
     EXPECT_EQ(VxFileGetError(), VX_FILE_ERR_TOO_LARGE);
     EXPECT_EQ(VxPakLoadMember(pak, "ten.bin", buf, 10), 10);
     EXPECT_EQ(VxFileGetError(), VX_FILE_OK);
+    // Through the current pak an empty member counts as absent.
+    VxPakSetCurrent(pak);
+    EXPECT_EQ(VxFileExists("EMPTY.BIN"), 0);
+    EXPECT_EQ(VxFileSize("empty.bin"), 0);
+    EXPECT_EQ(VxFileExists("next.bin"), 1);
+    EXPECT_EQ(VxFileSize("next.bin"), 10);
+    VxPakSetCurrent(nullptr);
     EXPECT_EQ(VxPakMemberOpen(pak, "ten.bin", VX_FILE_MODE_CREATE), 0);
 
     // Eight members of one pak at once; the ninth waits for a close.
