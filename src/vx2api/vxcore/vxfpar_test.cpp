@@ -259,6 +259,57 @@ TEST_F(VxFParTest, CommandsSearchOnlyTheTopLevelAndItsSecondTable) {
     EXPECT_EQ(p->tables[VX_FPAR_LEVELS - 1], low);
 }
 
+
+// A block reader: LEVEL pushes the level table, which reads its lines until
+// its END keyword pops it; a CREATURE block nests inside the same way.
+struct Level {
+    std::vector<std::string> log;
+    bool done;
+};
+void OnName(VxFPar* p, void* arg) {
+    VxFParGetWord(p);
+    static_cast<Level*>(arg)->log.push_back("name " + Word(p));
+}
+void OnEnd(VxFPar*, void* arg) { static_cast<Level*>(arg)->done = true; }
+void RunBlock(VxFPar* p, const VxFParCmd* table, Level* level) {
+    VxFParPushCommands(p, table);
+    level->done = false;
+    while (!level->done && VxFParGetLine(p)) {
+        VxFParGetWord(p);
+        if (!VxFParCommandArg(p, level)) level->log.push_back("unknown " + Word(p));
+    }
+    level->done = false;
+    VxFParPopCommands(p);
+}
+void OnCreature(VxFPar* p, void* arg);
+const VxFParCmd kCreatureTable[] = {{"NAME", OnName}, {"ENDCREATURE", OnEnd}, {nullptr, nullptr}};
+const VxFParCmd kLevelTable[] = {{"NAME", OnName},      {"CREATURE", OnCreature},
+                                 {"<<<<<<<", nullptr},  {"=======", nullptr},
+                                 {">>>>>>>", nullptr},  {"END", OnEnd},
+                                 {nullptr, nullptr}};
+void OnCreature(VxFPar* p, void* arg) {
+    static_cast<Level*>(arg)->log.push_back("creature");
+    RunBlock(p, kCreatureTable, static_cast<Level*>(arg));
+}
+void OnLevel(VxFPar* p, void* arg) { RunBlock(p, kLevelTable, static_cast<Level*>(arg)); }
+const VxFParCmd kTopTable[] = {{"LEVEL", OnLevel}, {nullptr, nullptr}};
+
+TEST_F(VxFParTest, BlockReadersNestTheirTables) {
+    VxFPar* p = OpenText(
+        "LEVEL\n  NAME docks\n<<<<<<< mine\n  CREATURE\n    NAME guard\n    END\n"
+        "  ENDCREATURE\n=======\n>>>>>>> theirs\n  ENDCREATURE\nEND\nNAME outside\n");
+    Level level;
+    VxFParPushCommands(p, kTopTable);
+    while (VxFParGetLine(p)) {
+        VxFParGetWord(p);
+        if (!VxFParCommandArg(p, &level)) level.log.push_back("unknown " + Word(p));
+    }
+    EXPECT_EQ(level.log, (std::vector<std::string>{"name docks", "creature", "name guard",
+                                                   "unknown END", "unknown ENDCREATURE",
+                                                   "unknown NAME"}));
+    EXPECT_EQ(p->level, 0);
+}
+
 TEST_F(VxFParTest, FourContextsAtMost) {
     VxFPar* p[VX_FPAR_CONTEXTS];
     for (auto& q : p) q = OpenText("x");
