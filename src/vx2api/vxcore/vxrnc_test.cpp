@@ -8,70 +8,15 @@
 
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
+#include "testsupport/rncwriter.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxpak.h"
 
 namespace {
 
 using testsupport::Bytes;
-
-// Builds a method-2 stream the way the unpacker consumes it: a control byte
-// is taken from the stream whenever the previous one is used up, between the
-// raw bytes.
-struct RncWriter {
-    Bytes out;
-    size_t control = 0;
-    int used = 8;
-    void Bit(int b) {
-        if (used == 8) {
-            control = out.size();
-            out.push_back(0);
-            used = 0;
-        }
-        if (b) out[control] |= (u8)(0x80 >> used);
-        ++used;
-    }
-    void Bits(const char* s) {
-        for (; *s; ++s) Bit(*s == '1');
-    }
-    void Raw(u8 v) { out.push_back(v); }
-    Bytes File(u32 unpacked) const {
-        Bytes f = {'R', 'N', 'C', 2};
-        for (u32 v : {unpacked, (u32)out.size()})
-            for (int i = 3; i >= 0; --i) f.push_back((u8)(v >> (8 * i)));
-        f.resize(18, 0);
-        f.insert(f.end(), out.begin(), out.end());
-        return f;
-    }
-};
-
-// "ABC", a 3-byte copy of it, a run of 12 raw bytes, a 2-byte copy, a long
-// copy of 10 bytes, the end.
-Bytes SampleStream(std::string* plain) {
-    RncWriter w;
-    w.Bits("00");  // flag bits
-    for (char c : std::string("ABC")) {
-        w.Bit(0);
-        w.Raw((u8)c);
-    }
-    w.Bits("1110");  // length 3
-    w.Bit(0);        // offset below 256
-    w.Raw(2);        // distance 3
-    w.Bits("10111");
-    w.Bits("0000");  // (0 + 3) * 4 raw bytes
-    for (int i = 0; i < 12; ++i) w.Raw((u8)('a' + i));
-    w.Bits("110");  // length 2, one offset byte
-    w.Raw(0);
-    w.Bits("1111");
-    w.Raw(2);       // length 2 + 8
-    w.Bit(0);
-    w.Raw(0);       // distance 1
-    w.Bits("1111");
-    w.Raw(0);       // no length: end of the data
-    w.Bit(0);
-    *plain = "ABCABCabcdefghijklll" + std::string(10, 'l');
-    return w.File((u32)plain->size());
-}
+using testsupport::RncWriter;
+using testsupport::SampleStream;
 
 class RncTest : public ::testing::Test {
 protected:
