@@ -15,6 +15,8 @@
 
 namespace texttablefuzz {
 
+inline size_t g_sink;   // keeps the reads alive
+
 // A folder of our own under the temporary folder: the data folder of the run.
 inline std::string Folder() {
     const char* tmp = getenv("TMPDIR");
@@ -43,10 +45,13 @@ inline void RunOne(const u8* data, size_t size) {
     const u8* limit = memory.data() + memory.size();
     if (data[0] & 8) VxTextLoadFixed(name, &cursor, limit);
     else VxTextLoad(name, &cursor, limit, "LABEL", "TEXT");
-    static size_t sink;
-    for (const char* label : {"A", "LABEL", "TXT_HELLO", ""}) {
+    // Walk every text found to its terminator: an unterminated one overreads.
+    for (const char* label : {"A", "B", "LABEL", "TXT_HELLO", ""}) {
         const void* t = VxTextGet(label);
-        sink += *static_cast<const u8*>(t);
+        if (data[0] & 1)
+            for (const u16* w = static_cast<const u16*>(t); *w; ++w) g_sink += *w;
+        else
+            for (const u8* c = static_cast<const u8*>(t); *c; ++c) g_sink += *c;
     }
     VxTextClearTable();
     remove(host.c_str());
