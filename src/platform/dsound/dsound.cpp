@@ -136,20 +136,6 @@ void DataRelease(DsData* d) {
     if (d && --d->refs == 0) delete d;
 }
 
-void SampleAt(const DsBuffer* b, uint32_t frame, float* l, float* r) {
-    const DsWaveFormat& f = b->data->format;
-    const uint8_t* p = b->data->bytes.data() + static_cast<size_t>(frame) * f.blockAlign;
-    if (f.bitsPerSample == 16) {
-        int16_t s[2];
-        std::memcpy(s, p, f.channels * 2u);
-        *l = s[0];
-        *r = f.channels == 2 ? s[1] : s[0];
-    } else {
-        *l = (static_cast<int>(p[0]) - 128) * 256.0f;
-        *r = f.channels == 2 ? (static_cast<int>(p[1]) - 128) * 256.0f : *l;
-    }
-}
-
 // Positional gains: a linear pan across the listener's right axis and the
 // inverse-distance roll-off between the buffer's minimum and maximum distance.
 void Gains3D(const DsDevice* dev, const DsBuffer* b, float* gl, float* gr) {
@@ -185,6 +171,79 @@ struct Fired {
     OsEvent* event;
 };
 
+template <int CH, int BITS>
+inline void Fetch(const uint8_t* base, uint32_t frame, float* l, float* r) {
+    if constexpr (BITS == 16) {
+        const uint8_t* p = base + static_cast<size_t>(frame) * (2 * CH);
+        int16_t a;
+        std::memcpy(&a, p, 2);
+        *l = a;
+        if constexpr (CH == 2) {
+            int16_t b;
+            std::memcpy(&b, p + 2, 2);
+            *r = b;
+        } else {
+            *r = *l;
+        }
+    } else {
+        const uint8_t* p = base + static_cast<size_t>(frame) * CH;
+        *l = (static_cast<int>(p[0]) - 128) * 256.0f;
+        *r = CH == 2 ? (static_cast<int>(p[1]) - 128) * 256.0f : *l;
+    }
+}
+
+// The inner loop for one format: linear interpolation between the frame at
+// the cursor and the next one (the first again when looping, else silence).
+// Returns the output frames written; *ended is set when a one-shot ran out.
+template <int CH, int BITS>
+uint32_t MixLoop(const uint8_t* base, uint32_t count, bool looping, uint64_t* cursorIo, uint64_t step,
+                 float gl, float gr, float* acc, uint32_t frames, bool* ended) {
+    uint64_t cursor = *cursorIo;
+    const uint64_t end = static_cast<uint64_t>(count) << 32;
+    uint32_t i = 0;
+    while (i < frames) {
+        // frames that stay clear of the last source frame need no wrap test
+        uint64_t safeEnd = end - (1ull << 32);
+        uint32_t run = frames - i;
+        if (cursor < safeEnd) {
+            uint64_t n = (safeEnd - cursor + step - 1) / step;
+            if (n < run) run = static_cast<uint32_t>(n);
+        } else {
+            run = 1;
+        }
+        for (uint32_t k = 0; k < run; ++k, ++i) {
+            uint32_t idx = static_cast<uint32_t>(cursor >> 32);
+            float l0, r0;
+            Fetch<CH, BITS>(base, idx, &l0, &r0);
+            uint32_t fr = static_cast<uint32_t>(cursor);
+            if (fr) {
+                float l1 = 0, r1 = 0;
+                if (idx + 1 < count) Fetch<CH, BITS>(base, idx + 1, &l1, &r1);
+                else if (looping) Fetch<CH, BITS>(base, 0, &l1, &r1);
+                float t = static_cast<float>(fr) * (1.0f / 4294967296.0f);
+                l0 += (l1 - l0) * t;
+                r0 += (r1 - r0) * t;
+            }
+            acc[2 * i] += l0 * gl;
+            acc[2 * i + 1] += r0 * gr;
+            cursor += step;
+        }
+        if (cursor >= end) {
+            if (!looping) {
+                *ended = true;
+                *cursorIo = 0;
+                return i;
+            }
+            cursor %= end;
+        }
+    }
+    *cursorIo = cursor;
+    return i;
+}
+
+typedef uint32_t (*MixLoopFunc)(const uint8_t*, uint32_t, bool, uint64_t*, uint64_t, float, float, float*,
+                                uint32_t, bool*);
+
 // Mixes one buffer into acc, advances its cursor and collects the events of
 // the notification positions it passed.
 void MixBuffer(DsDevice* dev, DsBuffer* b, float* acc, uint32_t frames, std::vector<Fired>* fired) {
@@ -192,47 +251,23 @@ void MixBuffer(DsDevice* dev, DsBuffer* b, float* acc, uint32_t frames, std::vec
         b->playing = false;
         return;
     }
-    const uint32_t rate = b->frequency ? b->frequency : b->data->format.samplesPerSec;
+    const DsWaveFormat& f = b->data->format;
+    const uint32_t rate = b->frequency ? b->frequency : f.samplesPerSec;
     const uint64_t step = (static_cast<uint64_t>(rate) << 32) / DS_MIX_RATE;
     float p3l, p3r;
     Gains3D(dev, b, &p3l, &p3r);
     const float gl = b->gainL * p3l;
     const float gr = b->gainR * p3r;
-    const uint32_t block = b->data->format.blockAlign;
+    const uint32_t block = f.blockAlign;
     const uint32_t start = b->pos;
-    uint64_t travelled = 0;  // frames
-    uint64_t cursor = (static_cast<uint64_t>(b->pos) << 32) | b->frac;
-    const uint64_t end = static_cast<uint64_t>(b->frames) << 32;
+    const uint64_t cursor0 = (static_cast<uint64_t>(b->pos) << 32) | b->frac;
+    uint64_t cursor = cursor0;
     bool ended = false;
-    for (uint32_t i = 0; i < frames; ++i) {
-        uint32_t idx = static_cast<uint32_t>(cursor >> 32);
-        uint32_t fr = static_cast<uint32_t>(cursor);
-        float l0, r0;
-        SampleAt(b, idx, &l0, &r0);
-        if (fr) {
-            uint32_t next = idx + 1;
-            float l1 = 0, r1 = 0;
-            if (next < b->frames) SampleAt(b, next, &l1, &r1);
-            else if (b->looping) SampleAt(b, 0, &l1, &r1);
-            float t = static_cast<float>(fr) * (1.0f / 4294967296.0f);
-            l0 += (l1 - l0) * t;
-            r0 += (r1 - r0) * t;
-        }
-        acc[2 * i] += l0 * gl;
-        acc[2 * i + 1] += r0 * gr;
-        uint64_t before = cursor >> 32;
-        cursor += step;
-        travelled += (cursor >> 32) - before;
-        if (cursor >= end) {
-            if (b->looping) {
-                cursor %= end;
-            } else {
-                ended = true;
-                cursor = 0;
-                break;
-            }
-        }
-    }
+    MixLoopFunc loop = f.bitsPerSample == 16 ? (f.channels == 2 ? MixLoop<2, 16> : MixLoop<1, 16>)
+                                             : (f.channels == 2 ? MixLoop<2, 8> : MixLoop<1, 8>);
+    uint32_t mixed = loop(b->data->bytes.data(), b->frames, b->looping, &cursor, step, gl, gr, acc, frames, &ended);
+    // whole source frames passed, counted as if the buffer never wrapped
+    const uint64_t travelled = ((cursor0 + static_cast<uint64_t>(mixed) * step) >> 32) - (cursor0 >> 32);
     b->pos = static_cast<uint32_t>(cursor >> 32);
     b->frac = static_cast<uint32_t>(cursor);
     const uint64_t size = static_cast<uint64_t>(b->frames) * block;
