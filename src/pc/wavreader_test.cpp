@@ -1,0 +1,146 @@
+#include "pc/wavreader.h"
+
+#include "pc/soundtest_util.h"
+#include "vx2api/vxcore/vxerror.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace soundtest;
+
+std::vector<std::string> g_warnings;
+void Capture(VxReportKind, const char* text) { g_warnings.push_back(text); }
+
+struct WavCase {
+    const char* what;
+    WavSpec spec;
+    uint32_t dataBytes;
+    bool ok;
+    uint32_t readable;  // WavReaderSize when ok
+};
+
+TEST(WavReader, OpensWhatItCanPlayAndRefusesTheRest) {
+    const WavCase cases[] = {
+        {"stereo 16", {}, 4000, true, 3996},
+        {"mono 8", {1, 1, 22050, 8}, 101, true, 100},
+        {"mono 16 odd size", {1, 1, 22050, 16}, 7, true, 4},  // 3 blocks and a stray byte
+        {"fmt of 18 bytes", {1, 2, 44100, 16, 18}, 40, true, 36},
+        {"chunk of odd length first", {1, 1, 8000, 8, 16, -1, "LIST"}, 10, true, 9},
+        {"data cut short", {1, 2, 44100, 16, 16, 100000}, 400, true, 396},
+        {"fmt of 14 bytes", {1, 2, 44100, 16, 14}, 40, false, 0},
+        {"float format", {3, 2, 44100, 16}, 40, false, 0},
+        {"24 bits", {1, 2, 44100, 24}, 60, false, 0},
+        {"three channels", {1, 3, 44100, 16}, 60, false, 0},
+        {"zero rate", {1, 1, 0, 16}, 40, false, 0},
+        {"empty data", {1, 1, 22050, 16}, 0, false, 0},
+        {"less than a block", {1, 2, 22050, 16}, 3, false, 0},
+    };
+    VxReportSetSink(Capture);
+    for (const WavCase& c : cases) {
+        std::string name = TempDir() + "wavreader_case.wav";
+        WriteFile(name, MakeWav(c.spec, std::vector<uint8_t>(c.dataBytes, 0x11)));
+        WavReader r;
+        WavReaderInit(&r);
+        DsWaveFormat f{};
+        g_warnings.clear();
+        s32 res = WavReaderOpen(&r, name.c_str(), &f);
+        EXPECT_EQ(res == WAV_OK, c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(WavReaderSize(&r), c.readable) << c.what;
+            EXPECT_EQ(f.channels, c.spec.channels) << c.what;
+            EXPECT_EQ(f.cbSize, 0) << c.what;
+        } else {
+            EXPECT_EQ(r.file, nullptr) << c.what;
+            EXPECT_FALSE(g_warnings.empty()) << c.what;
+        }
+        WavReaderClose(&r);
+    }
+    VxReportSetSink(nullptr);
+}
+
+TEST(WavReader, RefusesFilesThatAreNotWaveOrEndTooSoon) {
+    VxReportSetSink(Capture);
+    std::vector<uint8_t> good = MakeWav({}, StereoPattern(10));
+    struct { const char* what; std::vector<uint8_t> bytes; } cases[] = {
+        {"empty", {}},
+        {"RIFF header only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
+        {"not WAVE", [&] { auto v = good; v[8] = 'X'; return v; }()},
+        {"cut inside fmt", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
+        {"no data chunk", std::vector<uint8_t>(good.begin(), good.begin() + 36)},
+    };
+    for (auto& c : cases) {
+        std::string name = TempDir() + "wavreader_bad.wav";
+        WriteFile(name, c.bytes);
+        WavReader r;
+        WavReaderInit(&r);
+        EXPECT_EQ(WavReaderOpen(&r, name.c_str(), nullptr), WAV_E_FAIL) << c.what;
+    }
+    WavReader r;
+    WavReaderInit(&r);
+    EXPECT_EQ(WavReaderOpen(&r, (TempDir() + "wavreader_missing.wav").c_str(), nullptr), WAV_E_FAIL);
+    EXPECT_EQ(WavReaderClose(&r), WAV_E_FAIL);
+    EXPECT_EQ(WavReaderRewind(&r), WAV_E_FAIL);
+    EXPECT_EQ(WavReaderSize(&r), 0u);
+    VxReportSetSink(nullptr);
+}
+
+TEST(WavReader, ReadsWholeBlocksNeverTheLastAndSeeksByTime) {
+    std::string name = TempDir() + "wavreader_read.wav";
+    WriteFile(name, MakeWav({}, StereoPattern(44100)));
+    WavReader r;
+    WavReaderInit(&r);
+    ASSERT_EQ(WavReaderOpen(&r, name.c_str(), nullptr), WAV_OK);
+    std::vector<uint8_t> buf(44100 * 4);
+    u32 got = 0;
+    ASSERT_EQ(WavReaderRead(&r, buf.data(), 10, &got), WAV_OK);  // two whole blocks of 4
+    EXPECT_EQ(got, 8u);
+    int16_t s;
+    std::memcpy(&s, &buf[4], 2);
+    EXPECT_EQ(s, PatternLeft(1));
+    ASSERT_EQ(WavReaderRead(&r, buf.data(), static_cast<u32>(buf.size()), &got), WAV_OK);
+    EXPECT_EQ(got, (44099u - 2) * 4);
+    ASSERT_EQ(WavReaderRead(&r, buf.data(), 4, &got), WAV_OK);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(WavReaderSeek(&r, 0.5f), 22050u * 4);
+    ASSERT_EQ(WavReaderRead(&r, buf.data(), 4, &got), WAV_OK);
+    std::memcpy(&s, &buf[0], 2);
+    EXPECT_EQ(s, PatternLeft(22050));
+    // past the end: the last block, which is never read
+    EXPECT_EQ(WavReaderSeek(&r, 99.0f), 44099u * 4);
+    ASSERT_EQ(WavReaderRead(&r, buf.data(), 4, &got), WAV_OK);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(WavReaderSeek(&r, -1.0f), 0u);
+    WavReaderClose(&r);
+}
+
+TEST(WavReader, ReadsAMemberInPlaceInsideAContainer) {
+    std::vector<uint8_t> wav = MakeWav({1, 1, 22050, 16}, std::vector<uint8_t>{1, 0, 2, 0, 3, 0});
+    std::vector<uint8_t> box(100, 0xEE);
+    box.insert(box.end(), wav.begin(), wav.end());
+    box.insert(box.end(), 50, 0xEE);
+    std::string name = TempDir() + "wavreader_box.bin";
+    WriteFile(name, box);
+    WavReader r;
+    WavReaderInit(&r);
+    ASSERT_EQ(WavReaderOpenIn(&r, name.c_str(), 100, wav.size(), nullptr), WAV_OK);
+    int16_t out[2] = {0, 0};
+    u32 got = 0;
+    ASSERT_EQ(WavReaderRead(&r, out, 4, &got), WAV_OK);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], 2);
+    WavReaderClose(&r);
+    // a member claimed past the container's end, or one whose data chunk
+    // runs past the member, is held to the member's bytes
+    VxReportSetSink(Capture);
+    EXPECT_EQ(WavReaderOpenIn(&r, name.c_str(), 100, box.size(), nullptr), WAV_E_FAIL);
+    ASSERT_EQ(WavReaderOpenIn(&r, name.c_str(), 100, wav.size() - 2, nullptr), WAV_OK);
+    EXPECT_EQ(WavReaderSize(&r), 2u);
+    WavReaderClose(&r);
+    VxReportSetSink(nullptr);
+}
+
+}  // namespace
