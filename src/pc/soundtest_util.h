@@ -2,6 +2,11 @@
 // Test helpers for the sound tests: WAV files written on the fly and a
 // headless pull of the mixer.
 #include "platform/dsound/dsound.h"
+#include "platform/os/osfile.h"
+#include "vx2api/vxcore/vxfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +84,7 @@ inline std::string WriteFile(const std::string& name, const std::vector<uint8_t>
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+    OsPathCacheFlush();  // the host layer caches folder listings
     return name;
 }
 
@@ -86,6 +92,14 @@ inline std::string TempDir() {
     const char* t = std::getenv("TEST_TMPDIR");
     std::string d = t ? t : "/tmp";
     if (d.back() != '/') d += '/';
+    return d;
+}
+
+// A data folder of the running test's own; file names below are relative.
+inline std::string UseDataDir() {
+    std::string d = TempDir() + "snd_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    ::mkdir(d.c_str(), 0755);
+    VxFileSetDataPath(d.c_str());
     return d;
 }
 

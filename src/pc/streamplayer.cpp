@@ -163,7 +163,7 @@ void CmdOpen(StreamPlayer* p) {
     p->fileState = -1;
     WavReaderClose(&p->reader);
     DsWaveFormat f{};
-    if (WavReaderOpen(&p->reader, p->currentName, &f) != WAV_OK) return;
+    if (WavReaderOpen(&p->reader, nullptr, p->currentName, &f) != WAV_OK) return;
     // the bits are compared too: 8-bit data in a 16-bit buffer would be noise
     if (f.samplesPerSec != p->format.samplesPerSec || f.channels != p->format.channels ||
         f.bitsPerSample != p->format.bitsPerSample) {

@@ -33,6 +33,7 @@ void Settle(StreamPlayer* p) {
 struct Rig {
     DsDevice* dev = nullptr;
     StreamPlayer p{};
+    std::string dir = UseDataDir();
     Rig() {
         EXPECT_EQ(DsCreateWithBackend(&dev, DS_BACKEND_HEADLESS), DS_OK);
         EXPECT_EQ(StreamPlayerCreate(&p, 6, dev), 1);
@@ -67,8 +68,8 @@ struct Rig {
 
 TEST(StreamPlayer, OneShotPlaysOnceThenSilenceAndStopsItself) {
     Rig r;
-    std::string name = TempDir() + "stream_oneshot.wav";
-    WriteFile(name, MakeWav({}, StereoPattern(44100)));
+    std::string name = "stream_oneshot.wav";
+    WriteFile(r.dir + name, MakeWav({}, StereoPattern(44100)));
     ASSERT_EQ(StreamPlayerOpen(&r.p, name.c_str(), 0.0f), 1);
     ASSERT_EQ(StreamPlayerPlay(&r.p, 0), 1);
     Settle(&r.p);
@@ -86,8 +87,8 @@ TEST(StreamPlayer, OneShotPlaysOnceThenSilenceAndStopsItself) {
 
 TEST(StreamPlayer, LoopingFileShorterThanAQuarterRepeatsWithoutGaps) {
     Rig r;
-    std::string name = TempDir() + "stream_loop.wav";
-    WriteFile(name, MakeWav({}, StereoPattern(4410)));  // 0.1 s
+    std::string name = "stream_loop.wav";
+    WriteFile(r.dir + name, MakeWav({}, StereoPattern(4410)));  // 0.1 s
     StreamPlayerOpen(&r.p, name.c_str(), 0.0f);
     StreamPlayerPlay(&r.p, STREAM_PLAY_LOOP);
     Settle(&r.p);
@@ -99,8 +100,8 @@ TEST(StreamPlayer, LoopingFileShorterThanAQuarterRepeatsWithoutGaps) {
 
 TEST(StreamPlayer, StartTimePauseResumeAndPrepare) {
     Rig r;
-    std::string name = TempDir() + "stream_start.wav";
-    WriteFile(name, MakeWav({}, StereoPattern(44100 * 2)));
+    std::string name = "stream_start.wav";
+    WriteFile(r.dir + name, MakeWav({}, StereoPattern(44100 * 2)));
     StreamPlayerOpen(&r.p, name.c_str(), 1.5f);
     StreamPlayerPlay(&r.p, 0);
     Settle(&r.p);
@@ -129,9 +130,9 @@ TEST(StreamPlayer, StartTimePauseResumeAndPrepare) {
 
 TEST(StreamPlayer, AnotherFormatRecreatesTheBufferForFourSeconds) {
     Rig r;
-    std::string name = TempDir() + "stream_mono.wav";
+    std::string name = "stream_mono.wav";
     std::vector<uint8_t> mono(22050 * 2, 0);
-    WriteFile(name, MakeWav({1, 1, 22050, 16}, mono));
+    WriteFile(r.dir + name, MakeWav({1, 1, 22050, 16}, mono));
     StreamPlayerOpen(&r.p, name.c_str(), 0.0f);
     Settle(&r.p);
     EXPECT_EQ(r.p.fileState, 1);
@@ -139,8 +140,8 @@ TEST(StreamPlayer, AnotherFormatRecreatesTheBufferForFourSeconds) {
     EXPECT_EQ(r.p.format.samplesPerSec, 22050u);
     EXPECT_EQ(r.p.bufferBytes, 4u * 22050 * 2);
     // an unplayable file leaves the player without a file; play does nothing
-    std::string bad = TempDir() + "stream_bad.wav";
-    WriteFile(bad, MakeWav({3, 2, 44100, 16}, mono));
+    std::string bad = "stream_bad.wav";
+    WriteFile(r.dir + bad, MakeWav({3, 2, 44100, 16}, mono));
     StreamPlayerOpen(&r.p, bad.c_str(), 0.0f);
     StreamPlayerPlay(&r.p, 0);
     Settle(&r.p);

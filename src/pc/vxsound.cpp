@@ -51,7 +51,7 @@ OsEvent* g_loaderEvent = nullptr;
 OsThread* g_loaderThread = nullptr;
 volatile u32 g_loaderAlive = 0;
 volatile u32 g_loaderQuit = 0;
-char g_audioPak[VXSOUND_SLOT_NAME] = "";
+VxPak* g_audioPak = nullptr;
 DsListener* g_listener = nullptr;
 const VxSoundMatrix* g_listenerMatrix = nullptr;
 const VxSoundMatrix kIdentity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -246,8 +246,6 @@ void UpdateVoices() {
     }
 }
 
-const char* DataPath() { return ""; }
-
 }  // namespace
 
 f32 VxSoundVolumeToAttenuation(s32 volume) {
@@ -382,16 +380,8 @@ int VxSoundLoadSample(const char* name, s32 slot) {
     WavReader r;
     WavReaderInit(&r);
     DsWaveFormat f{};
-    s32 ok;
-    if (g_audioPak[0]) {
-        ok = WAV_E_FAIL;  // packed samples are read once the pack layer is in place
-    } else {
-        char path[VXSOUND_SLOT_NAME * 2];
-        VxStrNCpy(path, DataPath(), sizeof(path));
-        VxStrCatN(path, name, static_cast<int>(sizeof(path)) - VxStrLen(path) - 1);
-        ok = WavReaderOpen(&r, path, &f);
-    }
-    if (ok != WAV_OK) {
+    // under the data folder, or inside the audio pack when one is set
+    if (WavReaderOpen(&r, g_audioPak, name, &f) != WAV_OK) {
         s->failed = 1;
         return 0;
     }
@@ -544,7 +534,7 @@ void VxSoundResume() {
 void VxSoundSetListener(const VxSoundMatrix* matrix) { g_listenerMatrix = matrix; }
 const VxSoundMatrix* VxSoundGetListener() { return g_listenerMatrix ? g_listenerMatrix : &kIdentity; }
 DsDevice* VxSoundGetDirectSound() { return VxSound.device; }
-void VxSoundSetAudioPak(const char* pakFile) { VxStrNCpy(g_audioPak, pakFile ? pakFile : "", sizeof(g_audioPak)); }
+void VxSoundSetAudioPak(VxPak* pak) { g_audioPak = pak; }
 
 int VxSoundSetFlag(int value) {
     int old = g_flag;
@@ -661,10 +651,7 @@ int VxSoundStreamStart(const VxSoundStreamRequest* r) {
     u32 flags = r->playFlag == 0 ? STREAM_PLAY_PREPARE : 0;
     if (g_list[r->sample].streamFlag == 0) flags |= STREAM_PLAY_LOOP;
     StreamPlayerStop(p);
-    char path[VXSOUND_SLOT_NAME * 2];
-    VxStrNCpy(path, DataPath(), sizeof(path));
-    VxStrCatN(path, VxSound.slots[r->sample].fileName, static_cast<int>(sizeof(path)) - VxStrLen(path) - 1);
-    StreamPlayerOpen(p, path, r->startTime);
+    StreamPlayerOpen(p, VxSound.slots[r->sample].fileName, r->startTime);
     StreamPlayerPlay(p, flags);
     return 1;
 }

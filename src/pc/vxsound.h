@@ -8,6 +8,7 @@
 struct OsLock;
 struct OsEvent;
 struct OsThread;
+struct VxPak;
 
 constexpr int VXSOUND_VOICES = 64;
 constexpr int VXSOUND_ONESHOT_VOICES = 32;  // voices 0..31; 32..63 serve loops
@@ -107,7 +108,7 @@ void VxSoundResume();
 void VxSoundSetListener(const VxSoundMatrix* matrix);
 const VxSoundMatrix* VxSoundGetListener();
 DsDevice* VxSoundGetDirectSound();
-void VxSoundSetAudioPak(const char* pakFile);
+void VxSoundSetAudioPak(VxPak* pak);
 int VxSoundSetFlag(int value);
 void VxSoundClose();
 void VxSoundShutdown();

@@ -55,7 +55,8 @@ struct Layer {
 std::string MonoWav(const char* file, int16_t value, uint32_t frames, uint32_t rate = 44100) {
     std::vector<uint8_t> d(frames * 2);
     for (uint32_t k = 0; k < frames; ++k) std::memcpy(&d[k * 2], &value, 2);
-    return WriteFile(TempDir() + file, MakeWav({1, 1, rate, 16}, d));
+    WriteFile(UseDataDir() + file, MakeWav({1, 1, rate, 16}, d));
+    return file;
 }
 
 TEST(VxSound, VolumeTableMapsTheEngineRange) {
@@ -101,7 +102,7 @@ TEST(VxSound, DistanceVolumeBetweenNearAndFar) {
 
 TEST(VxSound, LoaderLoadsWantedSamplesAndPlaysThemAtTheirVolume) {
     std::string a = MonoWav("vxsound_a.wav", 10000, 1000);
-    std::string missing = TempDir() + "vxsound_missing.wav";
+    std::string missing = "vxsound_missing.wav";
     Layer l({{"music", 0}, {a, 4096}, {missing, 4097}});
     l.Want(1);
     l.Want(2);
@@ -136,7 +137,7 @@ TEST(VxSound, LoaderLoadsWantedSamplesAndPlaysThemAtTheirVolume) {
     EXPECT_EQ(VxSoundGetSlot(2)->failed, 0);
     VxSoundRequestSamples();
     EXPECT_TRUE(l.Await(2));
-    std::remove(missing.c_str());
+    std::remove((UseDataDir() + missing).c_str());
 }
 
 TEST(VxSound, PitchSetsTheFrequencyRelativeTo48k) {

@@ -16,6 +16,8 @@
 
 #include "platform/os/osfile.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxpak.h"
 
 #include <cstring>
 
@@ -99,16 +101,33 @@ void WavReaderInit(WavReader* r) {
     std::memset(r, 0, sizeof(*r));
 }
 
-s32 WavReaderOpen(WavReader* r, const char* name, DsWaveFormat* format) {
+s32 WavReaderOpen(WavReader* r, VxPak* pak, const char* name, DsWaveFormat* format) {
     if (!r || !name) return WAV_E_FAIL;
     WavReaderClose(r);
-    r->file = OsFileOpen(name, OS_FILE_READ);
-    if (!r->file) return WAV_E_FAIL;
-    s64 len = OsFileLength(r->file);
-    if (len < 0) return Fail(r, name, "length unknown");
-    r->base = 0;
-    r->limit = static_cast<u64>(len);
-    return Parse(r, name, format);
+    if (!pak) {
+        // the file layer's rules place the name under the data folder; the
+        // file itself is opened here, as the loader and stream threads read
+        // beside the main thread
+        char host[VX_FILE_NAME_MAX];
+        if (!VxHostTranslateName(VxFileGetHostDevice(), host, name, sizeof(host))) return WAV_E_FAIL;
+        r->file = OsFileOpen(host, OS_FILE_READ);
+        if (!r->file) return WAV_E_FAIL;
+        s64 len = OsFileLength(r->file);
+        if (len < 0) return Fail(r, name, "length unknown");
+        r->base = 0;
+        r->limit = static_cast<u64>(len);
+        return Parse(r, name, format);
+    }
+    // in place inside the pak: only a stored member can be read that way
+    s64 offset = 0;
+    u32 stored = 0;
+    int index = VxPakLocate(pak, name, &offset, &stored);
+    if (index < 0 || !pak->storedName) return WAV_E_FAIL;
+    if (pak->entries[index].type != VX_PAK_TYPE_STORED) {
+        VX_WARNING("WAV %s refused: packed members cannot be streamed", name);
+        return WAV_E_FAIL;
+    }
+    return WavReaderOpenIn(r, pak->storedName, static_cast<u64>(offset), stored, format);
 }
 
 s32 WavReaderOpenIn(WavReader* r, const char* container, u64 offset, u64 length, DsWaveFormat* format) {
@@ -138,7 +157,7 @@ s32 WavReaderRead(WavReader* r, void* buffer, u32 bytes, u32* read) {
     s64 got = OsFileRead(r->file, buffer, want);
     if (got < 0) return WAV_E_FAIL;
     if (read) *read = static_cast<u32>(got);
-    if (got != want) return WAV_E_FAIL;
+    if (static_cast<u32>(got) != want) return WAV_E_FAIL;
     r->currentBlock += static_cast<s32>(blocks);
     return WAV_OK;
 }

@@ -5,6 +5,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 
 struct OsFile;
+struct VxPak;
 
 constexpr s32 WAV_OK = 0;
 constexpr s32 WAV_E_FAIL = static_cast<s32>(0x80004005u);
@@ -21,9 +22,10 @@ struct WavReader {
     u64 limit;          // bytes of the WAV from base, as the container holds them
 };
 
-// Opens name from the host file system (container null) or, with a container
-// file name, the bytes at offset..offset+length inside it.
-s32 WavReaderOpen(WavReader* r, const char* name, DsWaveFormat* format);
+// Opens name under the data folder (pak null), or the stored member name of
+// pak in place inside the pak's own file.
+s32 WavReaderOpen(WavReader* r, VxPak* pak, const char* name, DsWaveFormat* format);
+// The bytes at offset..offset+length of a host file (a translated name).
 s32 WavReaderOpenIn(WavReader* r, const char* container, u64 offset, u64 length, DsWaveFormat* format);
 s32 WavReaderRead(WavReader* r, void* buffer, u32 bytes, u32* read);
 u32 WavReaderSize(const WavReader* r);

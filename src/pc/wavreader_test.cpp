@@ -1,7 +1,9 @@
 #include "pc/wavreader.h"
 
 #include "pc/soundtest_util.h"
+#include "testsupport/pakwriter.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxpak.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +42,14 @@ TEST(WavReader, OpensWhatItCanPlayAndRefusesTheRest) {
         {"less than a block", {1, 2, 22050, 16}, 3, false, 0},
     };
     VxReportSetSink(Capture);
+    std::string dir = UseDataDir();
     for (const WavCase& c : cases) {
-        std::string name = TempDir() + "wavreader_case.wav";
-        WriteFile(name, MakeWav(c.spec, std::vector<uint8_t>(c.dataBytes, 0x11)));
+        WriteFile(dir + "case.wav", MakeWav(c.spec, std::vector<uint8_t>(c.dataBytes, 0x11)));
         WavReader r;
         WavReaderInit(&r);
         DsWaveFormat f{};
         g_warnings.clear();
-        s32 res = WavReaderOpen(&r, name.c_str(), &f);
+        s32 res = WavReaderOpen(&r, nullptr, "Case.WAV", &f);
         EXPECT_EQ(res == WAV_OK, c.ok) << c.what;
         if (c.ok) {
             EXPECT_EQ(WavReaderSize(&r), c.readable) << c.what;
@@ -72,16 +74,20 @@ TEST(WavReader, RefusesFilesThatAreNotWaveOrEndTooSoon) {
         {"cut inside fmt", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
         {"no data chunk", std::vector<uint8_t>(good.begin(), good.begin() + 36)},
     };
+    std::string dir = UseDataDir();
     for (auto& c : cases) {
-        std::string name = TempDir() + "wavreader_bad.wav";
-        WriteFile(name, c.bytes);
+        WriteFile(dir + "bad.wav", c.bytes);
         WavReader r;
         WavReaderInit(&r);
-        EXPECT_EQ(WavReaderOpen(&r, name.c_str(), nullptr), WAV_E_FAIL) << c.what;
+        EXPECT_EQ(WavReaderOpen(&r, nullptr, "bad.wav", nullptr), WAV_E_FAIL) << c.what;
     }
     WavReader r;
     WavReaderInit(&r);
-    EXPECT_EQ(WavReaderOpen(&r, (TempDir() + "wavreader_missing.wav").c_str(), nullptr), WAV_E_FAIL);
+    EXPECT_EQ(WavReaderOpen(&r, nullptr, "missing.wav", nullptr), WAV_E_FAIL);
+    // names from data stay inside the data folder
+    WriteFile(TempDir() + "outside.wav", good);
+    EXPECT_EQ(WavReaderOpen(&r, nullptr, "..\\outside.wav", nullptr), WAV_E_FAIL);
+    EXPECT_EQ(WavReaderOpen(&r, nullptr, (TempDir() + "outside.wav").c_str(), nullptr), WAV_E_FAIL);
     EXPECT_EQ(WavReaderClose(&r), WAV_E_FAIL);
     EXPECT_EQ(WavReaderRewind(&r), WAV_E_FAIL);
     EXPECT_EQ(WavReaderSize(&r), 0u);
@@ -89,11 +95,11 @@ TEST(WavReader, RefusesFilesThatAreNotWaveOrEndTooSoon) {
 }
 
 TEST(WavReader, ReadsWholeBlocksNeverTheLastAndSeeksByTime) {
-    std::string name = TempDir() + "wavreader_read.wav";
-    WriteFile(name, MakeWav({}, StereoPattern(44100)));
+    std::string dir = UseDataDir();
+    WriteFile(dir + "read.wav", MakeWav({}, StereoPattern(44100)));
     WavReader r;
     WavReaderInit(&r);
-    ASSERT_EQ(WavReaderOpen(&r, name.c_str(), nullptr), WAV_OK);
+    ASSERT_EQ(WavReaderOpen(&r, nullptr, "read.wav", nullptr), WAV_OK);
     std::vector<uint8_t> buf(44100 * 4);
     u32 got = 0;
     ASSERT_EQ(WavReaderRead(&r, buf.data(), 10, &got), WAV_OK);  // two whole blocks of 4
@@ -141,6 +147,38 @@ TEST(WavReader, ReadsAMemberInPlaceInsideAContainer) {
     EXPECT_EQ(WavReaderSize(&r), 2u);
     WavReaderClose(&r);
     VxReportSetSink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WavReader, ReadsStoredPakMembersInPlaceAndRefusesPackedOnes) {
+    std::string dir = soundtest::UseDataDir();
+    std::vector<uint8_t> wav = soundtest::MakeWav({1, 1, 22050, 16}, std::vector<uint8_t>{7, 0, 8, 0, 9, 0});
+    testsupport::PakWriter w;
+    w.AddStored("sfx/boom.wav", wav);
+    w.AddLz2k("sfx/packed.wav", {testsupport::Lz2kStoredBlock(wav)}, static_cast<uint32_t>(wav.size()));
+    soundtest::WriteFile(dir + "audio.pak", w.Build());
+    std::vector<u8> memory(1 << 16);
+    u8* cursor = memory.data();
+    s32 size = 0;
+    VxPak* pak = VxPakOpenRead("audio.pak", &cursor, &size, memory.data() + memory.size());
+    ASSERT_NE(pak, nullptr);
+    WavReader r;
+    WavReaderInit(&r);
+    ASSERT_EQ(WavReaderOpen(&r, pak, "SFX\\Boom.wav", nullptr), WAV_OK);
+    int16_t out[2] = {0, 0};
+    u32 got = 0;
+    ASSERT_EQ(WavReaderRead(&r, out, 4, &got), WAV_OK);
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(out[1], 8);
+    WavReaderClose(&r);
+    VxReportSetSink(Capture);
+    EXPECT_EQ(WavReaderOpen(&r, pak, "sfx\\packed.wav", nullptr), WAV_E_FAIL);
+    EXPECT_EQ(WavReaderOpen(&r, pak, "sfx\\none.wav", nullptr), WAV_E_FAIL);
+    VxReportSetSink(nullptr);
+    VxPakClose(pak);
 }
 
 }  // namespace
