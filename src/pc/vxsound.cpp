@@ -23,6 +23,8 @@
 // failed to load is not retried until the list is set again.
 #include "pc/vxsound.h"
 
+#include "pc/pcapi.h"
+
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
@@ -56,7 +58,6 @@ DsListener* g_listener = nullptr;
 const VxSoundMatrix* g_listenerMatrix = nullptr;
 const VxSoundMatrix kIdentity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 int g_flag = 0;
-int g_appActive = 1;
 OsLock* g_lockA = nullptr;
 OsLock* g_lockB = nullptr;
 f32 g_near = VXSOUND_DEFAULT_NEAR;
@@ -135,7 +136,7 @@ bool SampleUsable(s32 sample) {
 
 // Takes the first free voice of a range (0 one-shots, 1 loops); -1 when none.
 s32 StartVoice(s32 sample, int range) {
-    if (!VxSound.device || !g_appActive || !SampleUsable(sample)) return -1;
+    if (!VxSound.device || !VxPcWindowActive() || !SampleUsable(sample)) return -1;
     const int first = range ? VXSOUND_ONESHOT_VOICES : 0;
     for (int v = first; v < first + VXSOUND_ONESHOT_VOICES; ++v) {
         VxSoundVoice* voice = &VxSound.voices[v];
@@ -551,8 +552,6 @@ void VxSoundSetDistances(f32 n, f32 f) {
     g_near = n;
     g_far = f;
 }
-
-void VxSoundSetAppActive(int active) { g_appActive = active ? 1 : 0; }
 
 void VxSoundClose() {
     if (!VxSound.started) return;

@@ -119,8 +119,6 @@ void VxSoundGetDistances(f32* nearDist, f32* farDist);
 void VxSoundSetDistances(f32 nearDist, f32 farDist);
 // Attenuation in hundredths of a decibel for a volume 0..16383.
 f32 VxSoundVolumeToAttenuation(s32 volume);
-// Whether the application is active; no voice starts while it is not.
-void VxSoundSetAppActive(int active);
 
 // Loader, run on its own thread; exposed for the tests' diagnostics.
 int VxSoundLoadSample(const char* name, s32 slot);

@@ -1,5 +1,7 @@
 #include "pc/vxsound.h"
 
+#include "pc/pcapi.h"
+
 #include "pc/soundtest_util.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxtime.h"
@@ -158,10 +160,10 @@ TEST(VxSound, PitchSetsTheFrequencyRelativeTo48k) {
     EXPECT_EQ(VxSound.voicesInUse, 32);
     // no voice starts while the application is inactive
     VxSoundStopVoices();
-    VxSoundSetAppActive(0);
+    VxPc.windowActive = 0;
     VxSoundPlay(0, 16383);
     EXPECT_EQ(VxSound.voicesInUse, 0);
-    VxSoundSetAppActive(1);
+    VxPc.windowActive = 1;
 }
 
 TEST(VxSound, LoopsFollowTheirOwnerAndFadeWhenNotRefreshed) {
