@@ -406,7 +406,7 @@ s32 AudioPickGroupMember(s32 group, int sequential) {
     } else {
         k = static_cast<u16>((RandSeed(&g_seed) >> 16) % count);
     }
-    return g_members[g->first + k];
+    return g->first + k < AUDIO_MAX_MEMBERS ? g_members[g->first + k] : -1;
 }
 
 void AudioPlay(s32 index, const f32* p, f32 vs, f32 ps) {

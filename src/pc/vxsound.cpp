@@ -254,7 +254,7 @@ f32 VxSoundVolumeToAttenuation(s32 volume) {
     return g_volumeTable[volume];
 }
 
-int VxSoundInit(u8** cursor, u8*, u32 further, ...) {
+int VxSoundInit(u8** cursor, u8* end, u32 further, ...) {
     if (VxSound.started) return 1;
     const VxSoundSampleRec* list = nullptr;
     s32 slots = VXSOUND_DEFAULT_SLOTS;
@@ -271,15 +271,25 @@ int VxSoundInit(u8** cursor, u8*, u32 further, ...) {
         }
     }
     va_end(ap);
-    return VxSoundStart(cursor, slots, list);
+    return VxSoundStart(cursor, slots, list, end);
 }
 
-int VxSoundStart(u8** cursor, s32 slotCount, const VxSoundSampleRec* list) {
+int VxSoundStart(u8** cursor, s32 slotCount, const VxSoundSampleRec* list, u8* end) {
     if (!cursor || !*cursor || slotCount <= 0) {
         VX_WARNING("VxSoundStart: no memory cursor or no slots");
         return 0;
     }
     uintptr_t at = (reinterpret_cast<uintptr_t>(*cursor) + 3) & ~static_cast<uintptr_t>(3);
+    // the slots stay inside the caller's memory when its end is known
+    if (end) {
+        uintptr_t room = reinterpret_cast<uintptr_t>(end) > at ? reinterpret_cast<uintptr_t>(end) - at : 0;
+        s32 fit = static_cast<s32>(room / sizeof(VxSoundSlot));
+        if (fit < slotCount) {
+            VX_WARNING("VxSoundStart: room for %d of %d sample slots", fit, slotCount);
+            slotCount = fit;
+        }
+        if (slotCount <= 0) return 0;
+    }
     VxSound.slots = reinterpret_cast<VxSoundSlot*>(at);
     std::memset(VxSound.slots, 0, sizeof(VxSoundSlot) * static_cast<size_t>(slotCount));
     *cursor = reinterpret_cast<u8*>(at + sizeof(VxSoundSlot) * static_cast<size_t>(slotCount));

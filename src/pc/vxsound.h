@@ -84,7 +84,7 @@ extern VxSoundState VxSound;
 // list (tag, value...) ends with 0. Tag 1 the sample list (a pointer), 2 n
 // for n + 16 slots, 3 to 6 one value each (unused).
 int VxSoundInit(u8** cursor, u8* end, u32 further, ...);
-int VxSoundStart(u8** cursor, s32 slotCount, const VxSoundSampleRec* list);
+int VxSoundStart(u8** cursor, s32 slotCount, const VxSoundSampleRec* list, u8* end = nullptr);
 void VxSoundSetSampleList(const VxSoundSampleRec* list);
 void VxSoundSetSampleName(const char* name, s32 slot);
 void VxSoundSetWantedMask(const u16* mask, s32 words);
