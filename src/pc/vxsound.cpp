@@ -279,7 +279,9 @@ int VxSoundStart(u8** cursor, s32 slotCount, const VxSoundSampleRec* list, u8* e
         VX_WARNING("VxSoundStart: no memory cursor or no slots");
         return 0;
     }
-    uintptr_t at = (reinterpret_cast<uintptr_t>(*cursor) + 3) & ~static_cast<uintptr_t>(3);
+    // 4-aligned in the 32-bit layout; here the buffer pointer needs its own alignment
+    const uintptr_t align = alignof(VxSoundSlot) > 4 ? alignof(VxSoundSlot) : 4;
+    uintptr_t at = (reinterpret_cast<uintptr_t>(*cursor) + align - 1) & ~(align - 1);
     // the slots stay inside the caller's memory when its end is known
     if (end) {
         uintptr_t room = reinterpret_cast<uintptr_t>(end) > at ? reinterpret_cast<uintptr_t>(end) - at : 0;

@@ -4,6 +4,7 @@
 
 #include "pc/soundtest_util.h"
 #include "platform/os/osthread.h"
+#include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxtime.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,72 @@ TEST(VxSound, LoopsFollowTheirOwnerAndFadeWhenNotRefreshed) {
     for (int i = 0; i < 4; ++i) VxSoundRequestSamples();  // -1750 x 5 < -7000
     EXPECT_EQ(v->buffer, nullptr);
     VxSys.frameTime = 0.0f;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace soundtest;
+
+void SettleStream(StreamPlayer* p) {
+    for (int i = 0; i < 2000; ++i) {
+        OsLockEnter(p->ringLock);
+        int queued = p->count;
+        OsLockLeave(p->ringLock);
+        if (queued == 0) return;
+        OsSleep(1);
+    }
+}
+
+TEST(VxSoundStream, ChannelsStreamTheirTrackFromTheStartTimeAndPauseWithTheApp) {
+    std::string dir = UseDataDir();
+    WriteFile(dir + "theme.wav", MakeWav({}, StereoPattern(44100)));
+    Layer l({{"Theme", 0}, {"Short", 1}});  // stream flag 0: loops
+    ASSERT_EQ(VxSoundStartStream(2, 0, 3, 0, 10, 0.5, 6, 100, 1), 1);
+    StreamPlayer* p = VxSoundGetStreamPlayer(0);
+    SettleStream(p);
+    EXPECT_EQ(p->playFlags, STREAM_PLAY_LOOP);
+    EXPECT_EQ(VxSoundStreamStatus(0), 1);
+    VxSoundStreamSetVolume(0, 16383);
+    std::vector<int16_t> out = l.Render(4);
+    EXPECT_EQ(out[0], PatternLeft(22050));
+    EXPECT_EQ(out[2], PatternLeft(22051));
+    // inactive: voices stop and the streams hold where they are
+    VxSoundPause();
+    EXPECT_EQ(l.Render(4)[0], 0);
+    VxSoundResume();
+    EXPECT_EQ(l.Render(4)[0], PatternLeft(22054));
+    // prepared (tag 12): opened at the start time, quiet until resumed
+    ASSERT_EQ(VxSoundStartStream(2, 2, 3, 0, 12, 1), 1);
+    StreamPlayer* q = VxSoundGetStreamPlayer(2);
+    SettleStream(q);
+    EXPECT_EQ(q->state, STREAM_PAUSED);
+    EXPECT_EQ(VxSoundMusicStatus(1), 0);
+    // a track without its file, and a sample outside the list, start nothing
+    ASSERT_EQ(VxSoundStartStream(2, 1, 3, 1, 1), 1);
+    SettleStream(q);
+    EXPECT_EQ(q->fileState, -1);
+    VxReportSetSink([](VxReportKind, const char*) {});
+    EXPECT_EQ(VxSoundStreamStart(nullptr), 0);
+    VxSoundStreamRequest bad{0, -1, 0, 50, 51, 0, 0, -1, 0.0f};
+    EXPECT_EQ(VxSoundStreamStart(&bad), 0);
+    VxReportSetSink(nullptr);
+    VxSoundStopAll(1);
+    EXPECT_EQ(VxSoundStreamStatus(0), 0);
+}
+
+TEST(VxSoundStart, SlotsStayInsideTheCallersMemory) {
+    std::vector<u8> memory(sizeof(VxSoundSlot) * 10 + 8);
+    u8* cursor = memory.data() + 1;
+    VxReportSetSink([](VxReportKind, const char*) {});
+    ASSERT_EQ(VxSoundInit(&cursor, memory.data() + memory.size(), 0, 2, 100, 4, 5, 77, 0), 1);
+    VxReportSetSink(nullptr);
+    EXPECT_EQ(VxSoundGetSlotCount(), 10);  // 116 asked for
+    EXPECT_LE(cursor, memory.data() + memory.size());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(VxSoundGetSlot(0)) % alignof(VxSoundSlot), 0u);
+    EXPECT_EQ(VxSoundInit(&cursor, nullptr, 0, 0), 1);  // started already
+    VxSoundShutdown();
 }
 
 }  // namespace
