@@ -267,3 +267,38 @@ TEST(VxSoundStart, SlotsStayInsideTheCallersMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole path on the real backend: the loader reads the sample, a voice
+// plays it, the mixer feeds SDL, whose disk driver writes what it is given.
+TEST(VxSoundSdl, ASamplePlaysThroughTheDiskDriver) {
+    std::string out = soundtest::TempDir() + "vxsound_disk.raw";
+    std::remove(out.c_str());
+    setenv("BRINDLEMARK_BACKEND", "sdl", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    std::string a = MonoWav("vxsound_sdl.wav", 10000, 22050);
+    {
+        Layer l({{a, 4096}});
+        ASSERT_EQ(DsGetBackend(VxSoundGetDirectSound()), DS_BACKEND_SDL);
+        l.Want(0);
+        ASSERT_TRUE(l.Await(0));
+        VxSoundPlay(0, 16383);
+        OsSleep(200);
+    }
+    unsetenv("BRINDLEMARK_BACKEND");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<int16_t> got(44100 * 2);
+    size_t frames = std::fread(got.data(), 4, 44100, f);
+    std::fclose(f);
+    const int16_t want = static_cast<int16_t>(std::lround(10000 * std::pow(10.0, -0.3)));
+    size_t hits = 0;
+    for (size_t i = 0; i < frames; ++i) hits += got[2 * i] == want && got[2 * i + 1] == want;
+    EXPECT_GT(hits, 4410u);  // at least 0.1 s of the sample at -6 dB
+}
+
+}  // namespace
