@@ -42,7 +42,6 @@ constexpr int kSeekRetries = 4;
 
 struct NativeRecord {
     int slot;      // OS slot; the record is live while the slot is open
-    s64 lastRead;  // position last read from
     s64 size;      // taken at open
     int mode;
 };
@@ -553,9 +552,7 @@ int VxFileRead(VxFileHandle handle, void* buffer, int count) {
     switch (KindOf(handle)) {
     case KIND_NATIVE: {
         NativeRecord* r = NativeFor(handle);
-        if (!r) return 0;
-        r->lastRead = VxPcFileSeek(r->slot, 0, VX_SEEK_CUR);
-        return VxPcFileRead(r->slot, buffer, count);
+        return r ? VxPcFileRead(r->slot, buffer, count) : 0;
     }
     case KIND_MEM: {
         MemFile* m = MemFileFor(handle);

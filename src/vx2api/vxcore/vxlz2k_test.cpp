@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/lz2kencoder.h"
 #include "testsupport/pakwriter.h"
 #include "vx2api/vxcore/vxerror.h"
 
@@ -85,6 +86,24 @@ TEST_F(Lz2kTest, ShortPayloadsReadZeroBitsAndBadTablesFailWithAWarning) {
         int n = Lz2kDecode(bad.data(), out.data(), (u32)bad.size(), (u32)out.size());
         EXPECT_TRUE(n == -1 || n == (int)out.size());
     }
+}
+
+TEST_F(Lz2kTest, TestEncoderOutputDecodesBack) {
+    std::mt19937 rng(11);
+    Bytes text = Vector("text.bin");
+    Bytes noise(20000);
+    for (u8& b : noise) b = (u8)rng();
+    Bytes runs;
+    for (int i = 0; i < 30000; ++i) runs.push_back((u8)((i / 700) % 3));
+    Bytes one(5000, 'q');
+    for (const Bytes& data : {text, noise, runs, one, Bytes(text.begin(), text.begin() + 3)}) {
+        Bytes payload = testsupport::Lz2kEncodePayload(data);
+        Bytes out(data.size());
+        ASSERT_EQ(Lz2kDecode(payload.data(), out.data(), (u32)payload.size(), (u32)out.size()), (int)out.size());
+        EXPECT_EQ(out, data);
+    }
+    EXPECT_LT(testsupport::Lz2kEncodePayload(text).size(), text.size() / 3);
+    EXPECT_EQ(g_warnings, 0);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ u32 VxPakFileCompact(VxPakFile* b) {
         if (freed) {
             freed = RoundDown(freed, x.alignment);
             // Never below the end of what stays in front of it.
-            if (x.dataOffset - freed < floor) freed = RoundDown(x.dataOffset - floor, x.alignment);
+            if (freed > x.dataOffset - floor) freed = RoundDown(x.dataOffset - floor, x.alignment);
             if (freed) {
                 std::memmove(b + x.dataOffset - freed, b + x.dataOffset, x.size);
                 x.dataOffset -= freed;

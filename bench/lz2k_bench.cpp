@@ -1,0 +1,142 @@
+// LZ2K decoding throughput beside zlib's inflate (level 6, the same 32 KB
+// blocks) and a plain copy of the output. Figures are MB/s of output.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testsupport/lz2kencoder.h"
+#include "testsupport/pakwriter.h"
+#include "vx2api/vxcore/vxlz2k.h"
+
+namespace {
+
+using testsupport::Bytes;
+
+struct Block {
+    Bytes plain;
+    Bytes lz2k;  // payload
+    Bytes zlib;
+};
+
+Bytes Vector(const std::string& name) { return testsupport::ReadFileBytes(std::string(BM_TESTDATA_DIR) + "/lz2k/" + name); }
+
+Bytes Deflate(const Bytes& in) {
+    uLongf size = compressBound(in.size());
+    Bytes out(size);
+    compress2(out.data(), &size, in.data(), in.size(), 6);
+    out.resize(size);
+    return out;
+}
+
+// About 4 MB of word salad from the shared text: its words in a random order.
+Bytes LargeText() {
+    Bytes text = Vector("text.bin");
+    std::vector<std::string> words;
+    std::string cur;
+    for (u8 c : text) {
+        cur += (char)c;
+        if (c == ' ' || c == '\n') {
+            words.push_back(cur);
+            cur.clear();
+        }
+    }
+    std::mt19937 rng(5);
+    Bytes out;
+    while (out.size() < (4u << 20)) {
+        const std::string& w = words[rng() % words.size()];
+        out.insert(out.end(), w.begin(), w.end());
+    }
+    out.resize(4u << 20);
+    return out;
+}
+
+const std::vector<Block>& Set(int which) {
+    static std::vector<Block> sets[2];
+    std::vector<Block>& s = sets[which];
+    if (s.empty()) {
+        if (which == 0) {
+            for (const char* v : {"text", "zeros", "small"}) {
+                Bytes block = Vector(std::string(v) + ".lz2k");
+                Block b;
+                b.plain = Vector(std::string(v) + ".bin");
+                b.lz2k.assign(block.begin() + 12, block.end());
+                s.push_back(b);
+            }
+        } else {
+            Bytes all = LargeText();
+            for (size_t at = 0; at < all.size(); at += LZ2K_BLOCK_MAX) {
+                Block b;
+                b.plain.assign(all.begin() + at, all.begin() + std::min(all.size(), at + LZ2K_BLOCK_MAX));
+                b.lz2k = testsupport::Lz2kEncodePayload(b.plain);
+                s.push_back(b);
+            }
+        }
+        for (Block& b : s) b.zlib = Deflate(b.plain);
+    }
+    return s;
+}
+
+size_t OutputBytes(const std::vector<Block>& s) {
+    size_t n = 0;
+    for (const Block& b : s) n += b.plain.size();
+    return n;
+}
+
+void BM_Lz2kDecode(benchmark::State& state) {
+    const std::vector<Block>& s = Set((int)state.range(0));
+    Bytes out(LZ2K_BLOCK_MAX);
+    for (const Block& b : s) {
+        int n = Lz2kDecode(b.lz2k.data(), out.data(), (u32)b.lz2k.size(), (u32)b.plain.size());
+        if (n != (int)b.plain.size() || std::memcmp(out.data(), b.plain.data(), b.plain.size()) != 0) {
+            state.SkipWithError("decode mismatch");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        for (const Block& b : s) {
+            benchmark::DoNotOptimize(Lz2kDecode(b.lz2k.data(), out.data(), (u32)b.lz2k.size(), (u32)b.plain.size()));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)OutputBytes(s));
+}
+
+void BM_ZlibInflate(benchmark::State& state) {
+    const std::vector<Block>& s = Set((int)state.range(0));
+    Bytes out(LZ2K_BLOCK_MAX);
+    for (auto _ : state) {
+        for (const Block& b : s) {
+            uLongf n = out.size();
+            if (uncompress(out.data(), &n, b.zlib.data(), b.zlib.size()) != Z_OK || n != b.plain.size())
+                state.SkipWithError("inflate failed");
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)OutputBytes(s));
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    const std::vector<Block>& s = Set((int)state.range(0));
+    Bytes out(LZ2K_BLOCK_MAX);
+    for (auto _ : state) {
+        for (const Block& b : s) {
+            std::memcpy(out.data(), b.plain.data(), b.plain.size());
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)OutputBytes(s));
+}
+
+// Argument 0: the shared vectors; 1: the large text in 32 KB blocks.
+BENCHMARK(BM_Lz2kDecode)->Arg(0)->Arg(1);
+BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1);
+BENCHMARK(BM_Memcpy)->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,2 @@
+#include "testsupport/fuzzbodies.h"
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return testsupport::FuzzBundle(data, size); }
