@@ -27,7 +27,9 @@
 //
 // Limits: a line keeps at most 511 characters (255 units), a word 511 (255);
 // a word read as a number at most VX_FPAR_NUMBER_MAX. Longer ones are cut
-// with a warning, once a line.
+// with a warning, once a line. Blanks in front of a line's first character
+// (its own, or those carried over from skipped lines) give way when the line
+// would overflow, so they never push the line's words out.
 #include "vx2api/vxcore/vxfpar.h"
 
 #include "vx2api/vxcore/vxerror.h"
@@ -330,6 +332,8 @@ int VxFParGetLine(VxFPar* p) {
             continue;
         }
         if (c == '"') quotes = !quotes;
+        // Only blanks so far: drop them rather than cut what follows.
+        if (len == maxLen && !counts) len = 0;
         if (c != ' ' && c != '\t') counts = true;
         if (len < maxLen) {
             LineSet(p, len++, c);

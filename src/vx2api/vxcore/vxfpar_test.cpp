@@ -3,9 +3,12 @@
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxpak.h"
+#include "platform/os/osfile.h"
+#include "testsupport/pakwriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -92,6 +95,7 @@ TEST_F(VxFParTest, LinesAndWords) {
         {"pre\"quo ted\"post", {"0:prequo tedpost"}},
         {"\n\n ; only comments\n", {}},
         {std::string("A\0B\n", 4), {"0:A", "1:B"}},
+        {std::string(600, ' ') + "\n" + std::string(300, '\t') + " X", {"1:X"}},
     };
     for (const auto& c : cases) {
         VxFPar* p = OpenText(c.text);
@@ -255,6 +259,57 @@ TEST_F(VxFParTest, CommandsSearchOnlyTheTopLevelAndItsSecondTable) {
     EXPECT_EQ(p->tables[VX_FPAR_LEVELS - 1], low);
 }
 
+
+// A block reader: LEVEL pushes the level table, which reads its lines until
+// its END keyword pops it; a CREATURE block nests inside the same way.
+struct Level {
+    std::vector<std::string> log;
+    bool done;
+};
+void OnName(VxFPar* p, void* arg) {
+    VxFParGetWord(p);
+    static_cast<Level*>(arg)->log.push_back("name " + Word(p));
+}
+void OnEnd(VxFPar*, void* arg) { static_cast<Level*>(arg)->done = true; }
+void RunBlock(VxFPar* p, const VxFParCmd* table, Level* level) {
+    VxFParPushCommands(p, table);
+    level->done = false;
+    while (!level->done && VxFParGetLine(p)) {
+        VxFParGetWord(p);
+        if (!VxFParCommandArg(p, level)) level->log.push_back("unknown " + Word(p));
+    }
+    level->done = false;
+    VxFParPopCommands(p);
+}
+void OnCreature(VxFPar* p, void* arg);
+const VxFParCmd kCreatureTable[] = {{"NAME", OnName}, {"ENDCREATURE", OnEnd}, {nullptr, nullptr}};
+const VxFParCmd kLevelTable[] = {{"NAME", OnName},      {"CREATURE", OnCreature},
+                                 {"<<<<<<<", nullptr},  {"=======", nullptr},
+                                 {">>>>>>>", nullptr},  {"END", OnEnd},
+                                 {nullptr, nullptr}};
+void OnCreature(VxFPar* p, void* arg) {
+    static_cast<Level*>(arg)->log.push_back("creature");
+    RunBlock(p, kCreatureTable, static_cast<Level*>(arg));
+}
+void OnLevel(VxFPar* p, void* arg) { RunBlock(p, kLevelTable, static_cast<Level*>(arg)); }
+const VxFParCmd kTopTable[] = {{"LEVEL", OnLevel}, {nullptr, nullptr}};
+
+TEST_F(VxFParTest, BlockReadersNestTheirTables) {
+    VxFPar* p = OpenText(
+        "LEVEL\n  NAME docks\n<<<<<<< mine\n  CREATURE\n    NAME guard\n    END\n"
+        "  ENDCREATURE\n=======\n>>>>>>> theirs\n  ENDCREATURE\nEND\nNAME outside\n");
+    Level level;
+    VxFParPushCommands(p, kTopTable);
+    while (VxFParGetLine(p)) {
+        VxFParGetWord(p);
+        if (!VxFParCommandArg(p, &level)) level.log.push_back("unknown " + Word(p));
+    }
+    EXPECT_EQ(level.log, (std::vector<std::string>{"name docks", "creature", "name guard",
+                                                   "unknown END", "unknown ENDCREATURE",
+                                                   "unknown NAME"}));
+    EXPECT_EQ(p->level, 0);
+}
+
 TEST_F(VxFParTest, FourContextsAtMost) {
     VxFPar* p[VX_FPAR_CONTEXTS];
     for (auto& q : p) q = OpenText("x");
@@ -269,6 +324,178 @@ TEST_F(VxFParTest, FourContextsAtMost) {
     EXPECT_EQ(Lines(again), (std::vector<std::string>{"0:z"}));
     EXPECT_EQ(VxFParOpen(nullptr), nullptr);
     EXPECT_EQ(VxFParOpenHandle(0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Parsers on files of the data folder and of a pak.
+class VxFParFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_warnings.clear();
+        VxReportSetSink([](VxReportKind, const char* t) { g_warnings.emplace_back(t); });
+        char tmpl[] = "/tmp/vxfparXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        VxFileInit();
+        VxPakSetCurrent(nullptr);
+        VxFileSetDataPath((dir_ + "/").c_str());
+        OsPathCacheFlush();
+    }
+    void TearDown() override {
+        VxPakSetCurrent(nullptr);
+        if (pak_) VxPakClose(pak_);
+        VxFileSetDataPath("");
+        VxReportSetSink(nullptr);
+        std::filesystem::remove_all(dir_);
+    }
+    void Put(const std::string& rel, const std::string& text) {
+        std::filesystem::path p = std::filesystem::path(dir_) / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(text.data(), (std::streamsize)text.size());
+        OsPathCacheFlush();
+    }
+    std::string dir_;
+    VxPak* pak_ = nullptr;
+    std::vector<u8> pakMemory_ = std::vector<u8>(65536);
+};
+
+// A reader with INCLUDE: values of VALUE lines in the order they are read.
+std::vector<int> g_values;
+std::vector<int> g_includeOpened;
+void OnValue(VxFPar* p, void*) { g_values.push_back(VxFParGetExprInt(p)); }
+void OnInclude(VxFPar* p, void*);
+const VxFParCmd kIncludeTable[] = {{"VALUE", OnValue}, {"INCLUDE", OnInclude}, {nullptr, nullptr}};
+
+void ReadAll(VxFPar* p) {
+    VxFParPushCommands(p, kIncludeTable);
+    while (VxFParGetLine(p)) {
+        if (VxFParGetWord(p)) VxFParCommand(p);
+    }
+}
+
+void OnInclude(VxFPar* p, void*) {
+    if (!VxFParGetWord(p)) return;
+    char name[VX_FPAR_NAME_SIZE];
+    VxFParWordAnsi(p, name, sizeof name);
+    VxFParSuspend(p);
+    VxFPar* q = VxFParOpen(name);
+    g_includeOpened.push_back(q != nullptr);
+    if (q) {
+        ReadAll(q);
+        VxFParClose(q);
+    }
+    EXPECT_EQ(VxFParResume(p), 1);
+}
+
+const std::string kMain =
+    "; main file\r\n"
+    "VALUE 1\r\n"
+    "INCLUDE \"defs/inc.txt\" ; the shared values\r\n"
+    "VALUE $10+1\r\n"
+    "INCLUDE defs/missing.txt\r\n"
+    "VALUE 3\r\n";
+const std::string kInc = "VALUE 2\nvalue 2*2\n";
+
+TEST_F(VxFParFileTest, IncludeSuspendsReadsWithTheSameTablesAndResumes) {
+    Put("main.txt", kMain);
+    Put("defs/inc.txt", kInc);
+    g_values.clear();
+    g_includeOpened.clear();
+    VxFPar* p = VxFParOpen("MAIN.TXT");
+    ASSERT_NE(p, nullptr);
+    ReadAll(p);
+    EXPECT_EQ(p->lineNumber, 6);
+    VxFParClose(p);
+    EXPECT_EQ(g_values, (std::vector<int>{1, 2, 4, 17, 3}));
+    EXPECT_EQ(g_includeOpened, (std::vector<int>{1, 0}));
+    EXPECT_EQ(VxFParOpen("none.txt"), nullptr);
+    EXPECT_EQ(VxFParOpen("../outside.txt"), nullptr);
+}
+
+TEST_F(VxFParFileTest, FilesOfTheCurrentPakComeFirstAndCompressedMembersResume) {
+    // The pak's copies differ from the disc's, so each value says where it came from.
+    Put("main.txt", "VALUE 100\n");
+    Put("defs/inc.txt", "VALUE 200\n");
+    std::string bigMain = kMain + std::string(6000, ' ') + "\nVALUE 5\n";   // beyond one read buffer
+    testsupport::PakWriter w;
+    w.AddStored("main.txt", testsupport::Bytes(bigMain.begin(), bigMain.end()));
+    testsupport::Bytes inc(kInc.begin(), kInc.end());
+    w.AddLz2k("defs/inc.txt", {testsupport::Lz2kStoredBlock(inc)}, (u32)inc.size());
+    testsupport::Bytes pakBytes = w.Build();
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir_ + "/data.pak", pakBytes));
+    OsPathCacheFlush();
+    u8* cursor = pakMemory_.data();
+    pak_ = VxPakOpenRead("data.pak", &cursor, nullptr, pakMemory_.data() + pakMemory_.size());
+    ASSERT_NE(pak_, nullptr);
+    VxPakSetCurrent(pak_);
+
+    g_values.clear();
+    g_includeOpened.clear();
+    VxFPar* p = VxFParOpen("main.txt");
+    ASSERT_NE(p, nullptr);
+    ReadAll(p);
+    VxFParClose(p);
+    EXPECT_EQ(g_values, (std::vector<int>{1, 2, 4, 17, 3, 5}));
+
+    // The same include with the main file compressed: resuming a member
+    // reads up to the position again.
+    testsupport::PakWriter z;
+    testsupport::Bytes mainBytes(bigMain.begin(), bigMain.end());
+    testsupport::Bytes part1(mainBytes.begin(), mainBytes.begin() + 4000);
+    testsupport::Bytes part2(mainBytes.begin() + 4000, mainBytes.end());
+    z.AddLz2k("main.txt", {testsupport::Lz2kStoredBlock(part1), testsupport::Lz2kStoredBlock(part2)},
+              (u32)mainBytes.size());
+    z.AddStored("defs/inc.txt", inc);
+    VxPakSetCurrent(nullptr);
+    VxPakClose(pak_);
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir_ + "/data2.pak", z.Build()));
+    OsPathCacheFlush();
+    cursor = pakMemory_.data();
+    pak_ = VxPakOpenRead("data2.pak", &cursor, nullptr, pakMemory_.data() + pakMemory_.size());
+    ASSERT_NE(pak_, nullptr);
+    VxPakSetCurrent(pak_);
+    g_values.clear();
+    p = VxFParOpen("main.txt");
+    ASSERT_NE(p, nullptr);
+    ReadAll(p);
+    VxFParClose(p);
+    EXPECT_EQ(g_values, (std::vector<int>{1, 2, 4, 17, 3, 5}));
+}
+
+// A file that includes itself stops when the contexts run out.
+TEST_F(VxFParFileTest, IncludeLoopsEndWhenTheContextsRunOut) {
+    Put("loop.txt", "VALUE 1\nINCLUDE loop.txt\n");
+    g_values.clear();
+    g_includeOpened.clear();
+    VxFPar* p = VxFParOpen("loop.txt");
+    ASSERT_NE(p, nullptr);
+    ReadAll(p);
+    VxFParClose(p);
+    EXPECT_EQ(g_values.size(), (size_t)VX_FPAR_CONTEXTS);
+    EXPECT_EQ(g_includeOpened.back(), 0);
+}
+
+TEST_F(VxFParFileTest, SuspendLeavesMemoryFilesAloneAndResumeFailsWithoutAName) {
+    std::string text = "A\nB\n";
+    VxFPar* m = VxFParOpenHandle(VxMemFileOpen(text.data(), (int)text.size(), VX_MEMFILE_READ));
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(VxFParGetLine(m));
+    VxFParSuspend(m);
+    EXPECT_EQ(m->suspended, 0);
+    EXPECT_EQ(VxFParGetLine(m), 1);
+    VxFParClose(m);
+
+    Put("plain.txt", "A\nB\n");
+    VxFPar* h = VxFParOpenHandle(VxFileOpen("plain.txt", VX_FILE_MODE_READ));
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(VxFParGetLine(h));
+    VxFParSuspend(h);
+    EXPECT_EQ(VxFParResume(h), 0);   // opened by handle: nothing to reopen
+    EXPECT_EQ(VxFParGetLine(h), 0);
+    VxFParClose(h);
 }
 
 }  // namespace

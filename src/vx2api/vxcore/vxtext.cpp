@@ -140,7 +140,7 @@ bool Begin(Loader* ld, const char* name, u8** cursor, const u8* limit) {
     u32 room = (u32)((uintptr_t)limit - (uintptr_t)file) - 3u * VX_TEXT_BUFFER_SIZE - 4u;
     int got = VxFileLoadBuffer(name, file, (int)room);
     if (got <= 0) {
-        if (VxFileGetError() == VX_FILE_ERR_TOO_LARGE)
+        if (VxFileGetError() == VX_FILE_ERR_TOO_LARGE && VxFileSize(name) > 0)
             VX_WARNING("Text table %s larger than its %u-byte scratch area", name, room);
         else
             VX_WARNING("Cannot load text table %s", name);

@@ -152,23 +152,25 @@ TEST_F(VxTextTest, RefusedLoadsLeaveTheSlotEmptyAndTheCursorAlone) {
     u8* cursor = Begin();
     ASSERT_EQ(VxTextLoad(good.c_str(), &cursor, Limit(), "LABEL", "TEXT"), 1);
 
-    struct { const char* what; std::string name; u8* at; const u8* limit; } cases[] = {
-        {"no header", headless, Begin() + 1000, Limit()},
-        {"larger than the scratch", big, Begin() + 1000, Limit()},
-        {"missing file", "none.csv", Begin() + 1000, Limit()},
-        {"no room for scratch", good, Begin() + 70000, Limit()},
+    struct { const char* what; std::string name; u8* at; const char* warning; } cases[] = {
+        {"no header", headless, Begin() + 1000, "no line naming"},
+        {"larger than the scratch", big, Begin() + 1000, "larger than its"},
+        {"missing file", "none.csv", Begin() + 1000, "Cannot load"},
+        {"no room for scratch", good, Begin() + 70000, "no room"},
         // Pairs would run into the scratch: 10 bytes of room below it.
-        {"pairs into scratch", good, const_cast<u8*>(Limit()) - VX_TEXT_SCRATCH_SIZE - 10, Limit()},
+        {"pairs into scratch", good, const_cast<u8*>(Limit()) - VX_TEXT_SCRATCH_SIZE - 10,
+         "does not fit"},
     };
     for (auto& c : cases) {
         g_warnings.clear();
         ASSERT_EQ(VxTextLoad(good.c_str(), &cursor, Limit(), "LABEL", "TEXT"), 1);
         u8* at = c.at;
-        EXPECT_EQ(VxTextLoad(c.name.c_str(), &at, c.limit, "LABEL", "TEXT"), 0) << c.what;
+        EXPECT_EQ(VxTextLoad(c.name.c_str(), &at, Limit(), "LABEL", "TEXT"), 0) << c.what;
         EXPECT_EQ(at, c.at) << c.what;
         EXPECT_EQ(VxTextGetTable(0)->count, 0) << c.what;
         EXPECT_EQ(Wide(VxTextGet("KEY")), u" ") << c.what;
-        EXPECT_FALSE(g_warnings.empty()) << c.what;
+        ASSERT_EQ(g_warnings.size(), 1u) << c.what;
+        EXPECT_NE(g_warnings[0].find(c.warning), std::string::npos) << c.what << ": " << g_warnings[0];
     }
     u8* at = Begin();
     EXPECT_EQ(VxTextLoad(nullptr, &at, Limit(), "LABEL", "TEXT"), 0);
