@@ -182,3 +182,36 @@ TEST(WavReader, ReadsStoredPakMembersInPlaceAndRefusesPackedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzz corpus of the reader: every file opens or is refused, and reads
+// never pass the readable size.
+TEST(WavReader, ReplaysTheFuzzCorpus) {
+    VxReportSetSink(Capture);
+    std::vector<std::string> files;
+    OsDirList(BM_TESTDATA_DIR "/fuzz/wav",
+              [](const char* entry, int isDir, void* user) {
+                  if (!isDir) static_cast<std::vector<std::string>*>(user)->push_back(entry);
+              },
+              &files);
+    EXPECT_FALSE(files.empty());
+    int opened = 0;
+    for (const std::string& name : files) {
+        std::string path = std::string(BM_TESTDATA_DIR "/fuzz/wav/") + name;
+        s64 size = OsFileSize(path.c_str());
+        WavReader r;
+        WavReaderInit(&r);
+        if (WavReaderOpenIn(&r, path.c_str(), 0, static_cast<u64>(size), nullptr) != WAV_OK) continue;
+        ++opened;
+        std::vector<uint8_t> buf(1000);
+        u32 got = 0, total = 0;
+        while (WavReaderRead(&r, buf.data(), 1000, &got) == WAV_OK && got) total += got;
+        EXPECT_LE(total, WavReaderSize(&r)) << name;
+        WavReaderClose(&r);
+    }
+    EXPECT_GT(opened, 0);
+    VxReportSetSink(nullptr);
+}
+
+}  // namespace
