@@ -153,7 +153,7 @@ bool IsPlaying(StreamPlayer* p) {
 void CmdOpen(StreamPlayer* p) {
     VxStrNCpy(p->currentName, p->requestedName, STREAM_NAME_SIZE);
     p->currentStart = p->requestedStart;
-    OsLockLeave(p->openLock);
+    OsEventSet(p->openFree);
     if (IsPlaying(p)) DsBufferStop(p->buffer);
     p->started = 0;
     p->state = STREAM_STOPPED;
@@ -304,7 +304,7 @@ int StreamPlayerCreate(StreamPlayer* p, s32 preset, DsDevice* device) {
     p->ringLock = OsLockCreate();
     p->commandLock = OsLockCreate();
     p->bufferLock = OsLockCreate();
-    p->openLock = OsLockCreate();
+    p->openFree = OsEventCreate(0, 1, "StreamOpen");
     SetDescription(p);
     p->notifyEvent = OsEventCreate(0, 0, "StreamNotify");
     p->commandEvent = OsEventCreate(1, 0, "StreamCommand");
@@ -337,10 +337,12 @@ void StreamPlayerDestroy(StreamPlayer* p) {
     if (p->notifyEvent) OsEventDestroy(p->notifyEvent);
     if (p->commandEvent) OsEventDestroy(p->commandEvent);
     p->notifyEvent = p->commandEvent = nullptr;
-    OsLock* locks[4] = {p->ringLock, p->commandLock, p->bufferLock, p->openLock};
+    if (p->openFree) OsEventDestroy(p->openFree);
+    p->openFree = nullptr;
+    OsLock* locks[3] = {p->ringLock, p->commandLock, p->bufferLock};
     for (OsLock* l : locks)
         if (l) OsLockDestroy(l);
-    p->ringLock = p->commandLock = p->bufferLock = p->openLock = nullptr;
+    p->ringLock = p->commandLock = p->bufferLock = nullptr;
     p->created = 0;
 }
 
@@ -362,11 +364,11 @@ int StreamPlayerQueue(StreamPlayer* p, s32 command, u32 argument) {
 
 int StreamPlayerOpen(StreamPlayer* p, const char* name, f32 startSeconds) {
     if (!Usable(p) || !name) return 0;
-    OsLockEnter(p->openLock);  // left by the thread once it took the name
+    OsEventWait(p->openFree, OS_WAIT_INFINITE);  // set again once the thread took the name
     VxStrNCpy(p->requestedName, name, STREAM_NAME_SIZE);
     p->requestedStart = startSeconds;
     if (!StreamPlayerQueue(p, STREAM_CMD_OPEN, 0)) {
-        OsLockLeave(p->openLock);
+        OsEventSet(p->openFree);
         return 0;
     }
     return 1;

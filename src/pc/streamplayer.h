@@ -67,7 +67,7 @@ struct StreamPlayer {
     char currentName[STREAM_NAME_SIZE];
     f32 requestedStart;
     f32 currentStart;
-    OsLock* openLock;
+    OsEvent* openFree;  // set while no open request waits for the thread
     u32 paused;
     s32 number;
     DsDevice* device;

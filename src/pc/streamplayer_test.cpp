@@ -142,9 +142,12 @@ TEST(StreamPlayer, AnotherFormatRecreatesTheBufferForFourSeconds) {
     // an unplayable file leaves the player without a file; play does nothing
     std::string bad = "stream_bad.wav";
     WriteFile(r.dir + bad, MakeWav({3, 2, 44100, 16}, mono));
+    // a second open waits for the thread to take the first name
+    StreamPlayerOpen(&r.p, name.c_str(), 0.0f);
     StreamPlayerOpen(&r.p, bad.c_str(), 0.0f);
     StreamPlayerPlay(&r.p, 0);
     Settle(&r.p);
+    EXPECT_STREQ(r.p.currentName, bad.c_str());
     EXPECT_EQ(r.p.fileState, -1);
     EXPECT_EQ(StreamPlayerStatus(&r.p), 0);
 }
