@@ -454,7 +454,7 @@ VxFileHandle VxPakMemberOpen(VxPak* pak, const char* name, int mode) {
 int Lz2kReadBlock(VxFileHandle handle) {
     Guard g;
     Member* m = MemberFor(handle);
-    if (!m || m->type == VX_PAK_TYPE_STORED) return -1;
+    if (!m || m->type != VX_PAK_TYPE_LZ2K) return -1;
     s64 end = m->start + m->storedSize;
     for (;;) {
         if (m->blockPos >= end) return 0;
@@ -488,7 +488,7 @@ int VxPakMemberRead(VxFileHandle handle, void* buffer, int count) {
     Member* m = MemberFor(handle);
     if (!m) return 0;
     u8* out = static_cast<u8*>(buffer);
-    if (m->type == VX_PAK_TYPE_STORED || m->type != VX_PAK_TYPE_LZ2K) {
+    if (m->type != VX_PAK_TYPE_LZ2K) {  // other types read as stored
         s64 left = (s64)m->storedSize - (m->position - m->start);
         if (left <= 0) return 0;
         int n = left < count ? (int)left : count;
@@ -529,7 +529,7 @@ s64 VxPakMemberSeek(VxFileHandle handle, s64 offset, int origin) {
     Guard g;
     Member* m = MemberFor(handle);
     if (!m || origin < VX_SEEK_SET || origin > VX_SEEK_END) return 0;
-    bool packed = m->type != VX_PAK_TYPE_STORED && m->type == VX_PAK_TYPE_LZ2K;
+    bool packed = m->type == VX_PAK_TYPE_LZ2K;
     s64 size = packed ? (s64)m->size : (s64)m->storedSize;
     s64 here = packed ? m->logical : m->position - m->start;
     s64 at = origin == VX_SEEK_SET ? offset : origin == VX_SEEK_CUR ? here + offset : size - offset;

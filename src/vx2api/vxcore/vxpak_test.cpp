@@ -192,6 +192,13 @@ TEST_F(VxPakTest, StoredMembersReadClampedSeekAndCountTheirHandles) {
     VxFileClose(h);
 
     EXPECT_EQ(VxFileOpenEx("empty.bin", VX_FILE_MODE_READ, pak), 0);
+    VxFileSetError(VX_FILE_ERR_MISSING);
+    EXPECT_EQ(VxPakLoadMember(pak, "empty.bin", buf, sizeof buf), 0);
+    EXPECT_EQ(VxFileGetError(), VX_FILE_OK);
+    EXPECT_EQ(VxPakLoadMember(pak, "ten.bin", buf, 9), 0);
+    EXPECT_EQ(VxFileGetError(), VX_FILE_ERR_TOO_LARGE);
+    EXPECT_EQ(VxPakLoadMember(pak, "ten.bin", buf, 10), 10);
+    EXPECT_EQ(VxFileGetError(), VX_FILE_OK);
     EXPECT_EQ(VxPakMemberOpen(pak, "ten.bin", VX_FILE_MODE_CREATE), 0);
 
     // Eight members of one pak at once; the ninth waits for a close.
