@@ -22,6 +22,7 @@
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxcore/vxstr.h"
+#include "vx2api/vxmath/vxrand.h"
 
 #include <cstring>
 
@@ -61,19 +62,6 @@ void BuildCrcTable() {
         g_crcTable[i] = c;
     }
     g_crcReady = true;
-}
-
-// The engine's seeded 32-bit generator: x = x * 1664525 + 1013904223.
-u32 RandSeed(u32* seed) {
-    *seed = *seed * 1664525u + 1013904223u;
-    return *seed;
-}
-
-f32 RandFloatSeed(u32* seed) {
-    u32 x = (RandSeed(seed) & 0x7FFFFFu) | 0x3F800000u;
-    f32 f;
-    std::memcpy(&f, &x, 4);
-    return f - 1.0f;
 }
 
 template <typename T>
@@ -404,7 +392,7 @@ s32 AudioPickGroupMember(s32 group, int sequential) {
         k = g->next;
         g->next = static_cast<u16>(k + 1 >= count ? 0 : k + 1);
     } else {
-        k = static_cast<u16>((RandSeed(&g_seed) >> 16) % count);
+        k = static_cast<u16>((VxRandSeed(&g_seed) >> 16) % count);
     }
     return g->first + k < AUDIO_MAX_MEMBERS ? g_members[g->first + k] : -1;
 }
@@ -426,11 +414,11 @@ void AudioPlay(s32 index, const f32* p, f32 vs, f32 ps) {
     VxSoundGetDistances(&oldNear, &oldFar);
     const bool distances = e->nearDist != 0.0f || e->farDist != 0.0f;
     if (distances) VxSoundSetDistances(oldNear * e->nearDist * 0.5f, oldFar * e->farDist / 15.0f);
-    const VxSoundMatrix& L = *VxSoundGetListener();
+    const VuMtx& L = *VxSoundGetListener();
     if (p) {
         f32 farD;
         VxSoundGetDistances(nullptr, &farD);
-        f32 d[3] = {p[0] - L[3][0], p[1] - L[3][1], p[2] - L[3][2]};
+        f32 d[3] = {p[0] - L.m[12], p[1] - L.m[13], p[2] - L.m[14]};
         if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] > farD * farD) {
             if (distances) VxSoundSetDistances(oldNear, oldFar);
             return;
@@ -441,12 +429,12 @@ void AudioPlay(s32 index, const f32* p, f32 vs, f32 ps) {
     if (!(e->flags & AUDIO_FLAG_NOFADE)) v = v * g_fadeVolume * MusicManagerGetDuckLevel();
     s32 V = static_cast<s32>(v * g_masterVolume);
     if (e->pitchRnd != 0.0f) {
-        f32 r = RandFloatSeed(&g_seed) * e->pitchRnd;
-        f32 factor = (RandSeed(&g_seed) & 1) ? 1.0f + r : 1.0f - r / 2.0f;
+        f32 r = VxRandFloatSeed(&g_seed) * e->pitchRnd;
+        f32 factor = (VxRandSeed(&g_seed) & 1) ? 1.0f + r : 1.0f - r / 2.0f;
         pitch = static_cast<s32>(static_cast<f32>(pitch) * factor);
         if (loop) pitch = -pitch;
     }
-    if (e->volumeRnd != 0.0f) V = static_cast<s32>((RandFloatSeed(&g_seed) * e->volumeRnd + 1.0f) * static_cast<f32>(V));
+    if (e->volumeRnd != 0.0f) V = static_cast<s32>((VxRandFloatSeed(&g_seed) * e->volumeRnd + 1.0f) * static_cast<f32>(V));
     if (s >= 0 && s < AUDIO_PLAYABLE_SAMPLES) {
         if (p) {
             if (loop)
@@ -458,7 +446,7 @@ void AudioPlay(s32 index, const f32* p, f32 vs, f32 ps) {
             s32 right = pan <= 0.0f ? static_cast<s32>(static_cast<f32>(V) * (1.0f + pan)) : V;
             if (loop) {
                 // one point in front of the listener: all flat loops share it as owner
-                for (int i = 0; i < 3; ++i) g_frontPoint[i] = L[3][i] + L[2][i];
+                for (int i = 0; i < 3; ++i) g_frontPoint[i] = L.m[12 + i] + L.m[8 + i];
                 VxSoundPlayLoopAt(g_frontPoint, s, left, left, pitch, e->rumbleStrength, e->rumbleValue,
                                   e->rumbleTime, e->rumbleFade);
             } else {

@@ -55,8 +55,8 @@ volatile u32 g_loaderAlive = 0;
 volatile u32 g_loaderQuit = 0;
 VxPak* g_audioPak = nullptr;
 DsListener* g_listener = nullptr;
-const VxSoundMatrix* g_listenerMatrix = nullptr;
-const VxSoundMatrix kIdentity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+const VuMtx* g_listenerMatrix = nullptr;
+const VuMtx kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 int g_flag = 0;
 OsLock* g_lockA = nullptr;
 OsLock* g_lockB = nullptr;
@@ -209,9 +209,12 @@ void StopVoice(s32 v) {
 // The position in the listener's space: the listener matrix is a rotation
 // with a translation, so its inverse is the transposed rotation.
 void ToListener(f32* out, const f32* p) {
-    const VxSoundMatrix& m = *VxSoundGetListener();
-    f32 d[3] = {p[0] - m[3][0], p[1] - m[3][1], p[2] - m[3][2]};
-    for (int i = 0; i < 3; ++i) out[i] = d[0] * m[i][0] + d[1] * m[i][1] + d[2] * m[i][2];
+    const VxVec in = {p[0], p[1], p[2]};
+    VxVec local;
+    VxVecInvMtxTransform(&local, &in, VxSoundGetListener());
+    out[0] = local.x;
+    out[1] = local.y;
+    out[2] = local.z;
 }
 
 void UpdateVoices() {
@@ -544,8 +547,8 @@ void VxSoundResume() {
     StreamPlayerHardResume(&g_players[1]);
 }
 
-void VxSoundSetListener(const VxSoundMatrix* matrix) { g_listenerMatrix = matrix; }
-const VxSoundMatrix* VxSoundGetListener() { return g_listenerMatrix ? g_listenerMatrix : &kIdentity; }
+void VxSoundSetListener(const VuMtx* matrix) { g_listenerMatrix = matrix; }
+const VuMtx* VxSoundGetListener() { return g_listenerMatrix ? g_listenerMatrix : &kIdentity; }
 DsDevice* VxSoundGetDirectSound() { return VxSound.device; }
 void VxSoundSetAudioPak(VxPak* pak) { g_audioPak = pak; }
 

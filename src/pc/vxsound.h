@@ -4,6 +4,7 @@
 #include "pc/streamplayer.h"
 #include "platform/dsound/dsound.h"
 #include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmtx.h"
 
 struct OsLock;
 struct OsEvent;
@@ -61,8 +62,6 @@ struct VxSoundVoice {
     s32 pitch;
 };
 
-// A 4x4 row-major matrix with the translation in row 3, as the engine's.
-typedef f32 VxSoundMatrix[4][4];
 
 struct VxSoundState {
     u32 started;
@@ -105,8 +104,8 @@ void VxSoundStopAll(int wait);
 void VxSoundStopEverything();
 void VxSoundPause();
 void VxSoundResume();
-void VxSoundSetListener(const VxSoundMatrix* matrix);
-const VxSoundMatrix* VxSoundGetListener();
+void VxSoundSetListener(const VuMtx* matrix);
+const VuMtx* VxSoundGetListener();
 DsDevice* VxSoundGetDirectSound();
 void VxSoundSetAudioPak(VxPak* pak);
 int VxSoundSetFlag(int value);

@@ -96,7 +96,7 @@ TEST(VxSound, DistanceVolumeBetweenNearAndFar) {
     }
     // the listener matrix moves and turns the world
     VxSoundSetDistances(2, 15);
-    VxSoundMatrix m = {{0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}, {100, 0, 0, 1}};
+    VuMtx m = {{0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 100, 0, 0, 1}};
     VxSoundSetListener(&m);
     f32 p[3] = {100, 0, 8.5f};
     EXPECT_EQ(VxSoundDistanceVolume(p, 10000), 5000);

@@ -111,7 +111,7 @@ bool Resolve(const char* name, std::string& out) {
         }
         pos = next + 1;
     }
-    if (result.empty()) result = ".";
+    if (result.empty()) result.push_back('.');  // not "= \".\"": GCC 12 warns falsely on it
     out = std::move(result);
     return true;
 }

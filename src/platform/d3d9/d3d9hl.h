@@ -1,0 +1,474 @@
+#pragma once
+// Inside the headless device: the object records shared by its files.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/d3d9/d3d9headless.h"
+
+namespace d3d9hl {
+
+enum HlKind : uint32_t {
+    HL_SURFACE,
+    HL_TEXTURE,
+    HL_CUBE,
+    HL_VERTEX_BUFFER,
+    HL_INDEX_BUFFER,
+    HL_DECLARATION,
+    HL_VERTEX_SHADER,
+    HL_PIXEL_SHADER,
+};
+
+constexpr uint32_t kMaxSamplers = 16;
+constexpr uint32_t kVertexSamplerFirst = 256;  // displacement sampler, then four vertex samplers
+constexpr uint32_t kVertexSamplerLast = 260;
+constexpr uint32_t kMaxStreams = 16;
+constexpr uint32_t kMaxRenderTargets = 4;
+constexpr uint32_t kMaxStages = 8;
+constexpr uint32_t kMaxVsConstants = 256;
+constexpr uint32_t kMaxPsConstants = 224;
+constexpr uint32_t kMaxTransforms = 512;
+constexpr uint32_t kDiscardFill = 0xCD;  // what a discarding lock leaves in a buffer
+
+class HlDevice;
+struct HlObj;
+
+extern D3dHeadlessDesc g_desc;  // what the next Direct3D object is made from
+extern bool g_descSet;
+
+// Per-object bookkeeping, shared by all kinds. Surfaces of a texture or of the
+// swap chain pass their counts to their owner.
+struct HlObj {
+    HlDevice* device = nullptr;
+    HlKind kind = HL_SURFACE;
+    uint32_t id = 0;
+    uint32_t refs = 1;        // held by the caller
+    uint32_t deviceRefs = 0;  // held by the device's bindings
+    HlObj* owner = nullptr;
+    D3dPool pool = D3DPOOL_DEFAULT;
+    virtual ~HlObj() = default;
+    virtual D3d9Unknown* Iface() = 0;
+};
+
+uint32_t HlAddRef(HlObj* o);
+uint32_t HlRelease(HlObj* o);
+void HlDeviceMaybeDestroy(HlDevice* d);
+void HlDeviceAddRef(HlObj* o);
+void HlDeviceRelease(HlObj* o);
+
+class HlSurface final : public D3d9Surface, public HlObj {
+public:
+    uint32_t width = 0, height = 0;
+    D3dFormat format = D3DFMT_UNKNOWN;
+    uint32_t usage = 0;
+    D3dResourceType containerType = D3DRTYPE_SURFACE;
+    D3dMultisampleType multiSample = D3DMULTISAMPLE_NONE;
+    uint32_t quality = 0;
+    bool lockable = false;
+    bool locked = false;
+    uint32_t pitch = 0;
+    std::vector<uint8_t> bits;
+
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResourceType GetType() override { return D3DRTYPE_SURFACE; }
+    D3dPool GetPool() override { return pool; }
+    D3dResult GetDesc(D3dSurfaceDesc* desc) override;
+    D3dResult LockRect(D3dLockedRect* locked, const D3dRect* rect, uint32_t flags) override;
+    D3dResult UnlockRect() override;
+
+    void Init(uint32_t w, uint32_t h, D3dFormat f) {
+        width = w;
+        height = h;
+        format = f;
+        pitch = D3dFormatPitch(f, w);
+        bits.assign((size_t)D3dFormatLevelSize(f, w, h), 0);
+    }
+    D3dResult LockArea(const char* name, D3dLockedRect* out, const D3dRect* rect, uint32_t flags);
+};
+
+class HlTexture final : public D3d9Texture, public HlObj {
+public:
+    uint32_t usage = 0;
+    std::vector<HlSurface*> levels;
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResourceType GetType() override { return D3DRTYPE_TEXTURE; }
+    D3dPool GetPool() override { return pool; }
+    uint32_t GetLevelCount() override { return (uint32_t)levels.size(); }
+    D3dResult GetLevelDesc(uint32_t level, D3dSurfaceDesc* desc) override;
+    D3dResult GetSurfaceLevel(uint32_t level, D3d9Surface** surface) override;
+    D3dResult LockRect(uint32_t level, D3dLockedRect* locked, const D3dRect* rect,
+                       uint32_t flags) override;
+    D3dResult UnlockRect(uint32_t level) override;
+    ~HlTexture() override {
+        for (HlSurface* s : levels) delete s;
+    }
+};
+
+class HlCube final : public D3d9CubeTexture, public HlObj {
+public:
+    uint32_t usage = 0;
+    uint32_t levelCount = 0;
+    std::vector<HlSurface*> faces;  // face-major: face x levelCount + level
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResourceType GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    D3dPool GetPool() override { return pool; }
+    uint32_t GetLevelCount() override { return levelCount; }
+    D3dResult GetLevelDesc(uint32_t level, D3dSurfaceDesc* desc) override;
+    D3dResult GetCubeMapSurface(D3dCubeFace face, uint32_t level, D3d9Surface** surface) override;
+    D3dResult LockRect(D3dCubeFace face, uint32_t level, D3dLockedRect* locked, const D3dRect* rect,
+                       uint32_t flags) override;
+    D3dResult UnlockRect(D3dCubeFace face, uint32_t level) override;
+    HlSurface* Face(uint32_t face, uint32_t level) {
+        if (face >= D3D_CUBE_FACES || level >= levelCount) return nullptr;
+        return faces[face * levelCount + level];
+    }
+    ~HlCube() override {
+        for (HlSurface* s : faces) delete s;
+    }
+};
+
+class HlBuffer final : public D3d9Buffer, public HlObj {
+public:
+    D3dFormat format = D3DFMT_VERTEXDATA;
+    uint32_t usage = 0;
+    bool locked = false;
+    std::vector<uint8_t> bytes;
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResourceType GetType() override {
+        return kind == HL_INDEX_BUFFER ? D3DRTYPE_INDEXBUFFER : D3DRTYPE_VERTEXBUFFER;
+    }
+    D3dPool GetPool() override { return pool; }
+    D3dResult GetDesc(D3dBufferDesc* desc) override;
+    D3dResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
+    D3dResult Unlock() override;
+};
+
+class HlDecl final : public D3d9VertexDeclaration, public HlObj {
+public:
+    std::vector<D3dVertexElement> elements;  // with the end marker
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResult GetDeclaration(D3dVertexElement* out, uint32_t* count) override;
+};
+
+class HlShader final : public D3d9Shader, public HlObj {
+public:
+    std::vector<uint32_t> tokens;
+    D3d9Unknown* Iface() override { return this; }
+    uint32_t AddRef() override { return HlAddRef(this); }
+    uint32_t Release() override { return HlRelease(this); }
+    D3dResult GetFunction(void* data, uint32_t* sizeBytes) override;
+};
+
+enum HlCoop { HL_COOP_OK, HL_COOP_LOST, HL_COOP_NOTRESET };
+
+struct HlStream {
+    HlBuffer* buffer = nullptr;
+    uint32_t offset = 0;
+    uint32_t stride = 0;
+};
+
+class HlD3d;
+
+class HlDevice final : public D3d9Device {
+public:
+    HlD3d* d3d = nullptr;
+    uint32_t refs = 1;
+    uint32_t nextId = 1;
+    uint32_t behaviour = 0;
+    D3dCaps caps{};
+    D3dPresentParameters present{};
+    HlCoop coop = HL_COOP_OK;
+    bool inScene = false;
+    bool softwareVp = false;
+    std::unordered_map<D3d9Unknown*, HlObj*> objects;
+    std::vector<D3dCallRecord> log;
+    D3dHeadlessStats stats{};
+
+    HlSurface* backBuffer = nullptr;  // device-held
+    HlSurface* autoDepth = nullptr;   // device-held, null without one
+    HlSurface* targets[kMaxRenderTargets] = {};
+    HlSurface* depth = nullptr;
+    HlObj* textures[kMaxSamplers + 5] = {};  // 16 pixel samplers, then 256..260
+    HlStream streams[kMaxStreams];
+    HlBuffer* indices = nullptr;
+    HlDecl* declaration = nullptr;
+    HlShader* vertexShader = nullptr;
+    HlShader* pixelShader = nullptr;
+    uint32_t renderStates[D3D_RENDER_STATE_LIMIT] = {};
+    uint32_t samplerStates[kMaxSamplers + 5][D3D_SAMPLER_STATE_LIMIT] = {};
+    uint32_t stageStates[kMaxStages][D3D_STAGE_STATE_LIMIT] = {};
+    D3dMatrix transforms[kMaxTransforms];
+    D3dViewport viewport{};
+    float vsConstants[kMaxVsConstants][4] = {};
+    float psConstants[kMaxPsConstants][4] = {};
+    D3dGammaRamp gamma{};
+    int32_t cursorShown = 0;
+
+    ~HlDevice() override;
+    uint32_t CallerHeld();
+
+    // Log helpers: Begin appends the call with a pending result, End fills it.
+    size_t Begin(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    D3dResult End(size_t entry, D3dResult result) {
+        log[entry].result = result;
+        return result;
+    }
+    static const char* Name(HlObj* o, char* buf, size_t size) {
+        if (!o) return "null";
+        std::snprintf(buf, size, "#%u", o->id);
+        return buf;
+    }
+    HlObj* Find(D3d9Unknown* o) {
+        if (!o) return nullptr;
+        auto it = objects.find(o);
+        return it == objects.end() ? nullptr : it->second;
+    }
+    template <class T>
+    T* FindAs(D3d9Unknown* o, HlKind kind) {
+        HlObj* h = Find(o);
+        return h && h->kind == kind ? static_cast<T*>(h) : nullptr;
+    }
+    // An argument written for the log: "#n", "null", or "?" for a stranger.
+    const char* Arg(D3d9Unknown* o, char* buf, size_t size) {
+        if (!o) return "null";
+        HlObj* h = Find(o);
+        if (!h) return "?";
+        return Name(h, buf, size);
+    }
+    void Register(HlObj* o, HlKind kind, D3dPool pool) {
+        o->device = this;
+        o->kind = kind;
+        o->pool = pool;
+        o->id = nextId++;
+        objects[o->Iface()] = o;
+        stats.liveObjects++;
+    }
+    void Forget(HlObj* o) {
+        objects.erase(o->Iface());
+        stats.liveObjects--;
+    }
+    HlSurface* MakeSurface(uint32_t w, uint32_t h, D3dFormat f, uint32_t usage, D3dPool pool,
+                           HlObj* owner) {
+        HlSurface* s = new HlSurface;
+        s->Init(w, h, f);
+        s->usage = usage;
+        s->owner = owner;
+        Register(s, HL_SURFACE, pool);
+        if (owner) s->refs = 0;
+        return s;
+    }
+
+    void SetDefaultStates();
+    void DropBindings();
+    void Bind(HlObj** slot, HlObj* o) {
+        if (*slot == o) return;
+        if (o) HlDeviceAddRef(o);
+        HlObj* old = *slot;
+        *slot = o;
+        if (old) HlDeviceRelease(old);
+    }
+    template <class T>
+    void BindAs(T** slot, T* o) {
+        HlObj* s = *slot;
+        Bind(&s, o);
+        *slot = static_cast<T*>(s);
+    }
+    D3dResult CheckPresent(D3dPresentParameters* p, bool* withDepth);
+    void MakeSwapChain();
+    uint32_t LiveDefaultPool();
+    bool TargetsConsistent();
+    D3dResult CheckDraw(uint32_t vertexEnd, bool userPointer);
+    uint32_t PsConstantLimit() const {
+        uint32_t major = (caps.pixelShaderVersion >> 8) & 0xFF;
+        return major >= 3 ? 224 : major >= 2 ? 32 : 8;
+    }
+
+    D3dBackend GetBackend() override { return D3D_BACKEND_HEADLESS; }
+    uint32_t AddRef() override { return ++refs; }
+    uint32_t Release() override;
+
+    D3dResult TestCooperativeLevel() override;
+    D3dResult EvictManagedResources() override;
+    D3dResult GetDeviceCaps(D3dCaps* out) override;
+    D3dResult Reset(D3dPresentParameters* params) override;
+    D3dResult Present(const D3dRect* source, const D3dRect* dest, void* window,
+                      const void* dirtyRegion) override;
+    D3dResult GetBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type,
+                            D3d9Surface** surface) override;
+    void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3dGammaRamp* ramp) override;
+    void GetGammaRamp(uint32_t swapChain, D3dGammaRamp* ramp) override;
+    void SetCursorPosition(int32_t x, int32_t y, uint32_t flags) override;
+    int32_t ShowCursor(int32_t show) override;
+    D3dResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                            D3dFormat format, D3dPool pool, D3d9Texture** texture,
+                            void* sharedHandle) override;
+    D3dResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3dFormat format,
+                                D3dPool pool, D3d9CubeTexture** texture,
+                                void* sharedHandle) override;
+    D3dResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3dPool pool,
+                                 D3d9VertexBuffer** buffer, void* sharedHandle) override;
+    D3dResult CreateIndexBuffer(uint32_t length, uint32_t usage, D3dFormat format, D3dPool pool,
+                                D3d9IndexBuffer** buffer, void* sharedHandle) override;
+    D3dResult CreateRenderTarget(uint32_t width, uint32_t height, D3dFormat format,
+                                 D3dMultisampleType multiSample, uint32_t quality, int32_t lockable,
+                                 D3d9Surface** surface, void* sharedHandle) override;
+    D3dResult CreateDepthStencilSurface(uint32_t width, uint32_t height, D3dFormat format,
+                                        D3dMultisampleType multiSample, uint32_t quality,
+                                        int32_t discard, D3d9Surface** surface,
+                                        void* sharedHandle) override;
+    D3dResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3dFormat format,
+                                          D3dPool pool, D3d9Surface** surface,
+                                          void* sharedHandle) override;
+    D3dResult StretchRect(D3d9Surface* source, const D3dRect* sourceRect, D3d9Surface* dest,
+                          const D3dRect* destRect, D3dTextureFilter filter) override;
+    D3dResult GetRenderTargetData(D3d9Surface* target, D3d9Surface* dest) override;
+    D3dResult SetRenderTarget(uint32_t index, D3d9Surface* surface) override;
+    D3dResult GetRenderTarget(uint32_t index, D3d9Surface** surface) override;
+    D3dResult SetDepthStencilSurface(D3d9Surface* surface) override;
+    D3dResult GetDepthStencilSurface(D3d9Surface** surface) override;
+    D3dResult BeginScene() override;
+    D3dResult EndScene() override;
+    D3dResult Clear(uint32_t rectCount, const D3dRect* rects, uint32_t flags, uint32_t colour,
+                    float z, uint32_t stencil) override;
+    D3dResult SetTransform(uint32_t state, const D3dMatrix* matrix) override;
+    D3dResult GetTransform(uint32_t state, D3dMatrix* matrix) override;
+    D3dResult SetViewport(const D3dViewport* vp) override;
+    D3dResult GetViewport(D3dViewport* vp) override;
+    D3dResult SetRenderState(D3dRenderState state, uint32_t value) override;
+    D3dResult GetRenderState(D3dRenderState state, uint32_t* value) override;
+    D3dResult SetTexture(uint32_t stage, D3d9BaseTexture* texture) override;
+    D3dResult GetTexture(uint32_t stage, D3d9BaseTexture** texture) override;
+    D3dResult SetTextureStageState(uint32_t stage, D3dTextureStageState type,
+                                   uint32_t value) override;
+    D3dResult GetTextureStageState(uint32_t stage, D3dTextureStageState type,
+                                   uint32_t* value) override;
+    D3dResult SetSamplerState(uint32_t sampler, D3dSamplerState type, uint32_t value) override;
+    D3dResult GetSamplerState(uint32_t sampler, D3dSamplerState type, uint32_t* value) override;
+    D3dResult SetSoftwareVertexProcessing(int32_t software) override;
+    int32_t GetSoftwareVertexProcessing() override {
+        Begin("GetSoftwareVertexProcessing()");
+        return softwareVp ? 1 : 0;
+    }
+    D3dResult DrawPrimitive(D3dPrimitiveType type, uint32_t startVertex,
+                            uint32_t primitiveCount) override;
+    D3dResult DrawIndexedPrimitive(D3dPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                   uint32_t vertexCount, uint32_t startIndex,
+                                   uint32_t primitiveCount) override;
+    D3dResult DrawPrimitiveUP(D3dPrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                              uint32_t stride) override;
+    D3dResult CreateVertexDeclaration(const D3dVertexElement* elements,
+                                      D3d9VertexDeclaration** out) override;
+    D3dResult SetVertexDeclaration(D3d9VertexDeclaration* decl) override;
+    D3dResult GetVertexDeclaration(D3d9VertexDeclaration** decl) override;
+    D3dResult CreateVertexShader(const uint32_t* function, uint32_t sizeBytes,
+                                 D3d9VertexShader** shader) override;
+    D3dResult SetVertexShader(D3d9VertexShader* shader) override;
+    D3dResult SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    D3dResult GetVertexShaderConstantF(uint32_t start, float* data, uint32_t count) override;
+    D3dResult CreatePixelShader(const uint32_t* function, uint32_t sizeBytes,
+                                D3d9PixelShader** shader) override;
+    D3dResult SetPixelShader(D3d9PixelShader* shader) override;
+    D3dResult SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    D3dResult GetPixelShaderConstantF(uint32_t start, float* data, uint32_t count) override;
+    D3dResult SetStreamSource(uint32_t stream, D3d9VertexBuffer* buffer, uint32_t offset,
+                              uint32_t stride) override;
+    D3dResult SetIndices(D3d9IndexBuffer* buffer) override;
+
+    D3dResult CreateShader(const char* name, HlKind kind, const uint32_t* function,
+                           uint32_t sizeBytes, D3d9Shader** shader);
+};
+
+class HlD3d final : public D3d9 {
+public:
+    D3dHeadlessDesc desc{};
+    uint32_t refs = 1;
+    uint32_t createFailuresUsed = 0;
+
+    uint32_t AddRef() override { return ++refs; }
+    uint32_t Release() override {
+        uint32_t r = --refs;
+        if (r == 0) delete this;
+        return r;
+    }
+    uint32_t GetAdapterCount() override { return 1; }
+    D3dResult GetAdapterIdentifier(uint32_t adapter, uint32_t, D3dAdapterIdentifier* id) override {
+        if (adapter != 0 || !id) return D3DERR_INVALIDCALL;
+        *id = desc.identifier;
+        return D3D_OK;
+    }
+    uint32_t GetAdapterModeCount(uint32_t adapter, D3dFormat format) override {
+        if (adapter != 0) return 0;
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < desc.modeCount; ++i)
+            if (desc.modes[i].format == format) ++n;
+        return n;
+    }
+    D3dResult EnumAdapterModes(uint32_t adapter, D3dFormat format, uint32_t index,
+                               D3dDisplayMode* mode) override {
+        if (adapter != 0 || !mode) return D3DERR_INVALIDCALL;
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < desc.modeCount; ++i) {
+            if (desc.modes[i].format != format) continue;
+            if (n++ == index) {
+                *mode = desc.modes[i];
+                return D3D_OK;
+            }
+        }
+        return D3DERR_INVALIDCALL;
+    }
+    D3dResult GetAdapterDisplayMode(uint32_t adapter, D3dDisplayMode* mode) override {
+        if (adapter != 0 || !mode) return D3DERR_INVALIDCALL;
+        *mode = desc.desktop;
+        return D3D_OK;
+    }
+    D3dResult GetDeviceCaps(uint32_t adapter, D3dDevType type, D3dCaps* caps) override {
+        if (adapter != 0 || !caps) return D3DERR_INVALIDCALL;
+        if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+        *caps = desc.caps;
+        return D3D_OK;
+    }
+    D3dResult CheckDeviceMultiSampleType(uint32_t adapter, D3dDevType type, D3dFormat format,
+                                         int32_t, D3dMultisampleType ms,
+                                         uint32_t* qualities) override {
+        if (adapter != 0 || type != D3DDEVTYPE_HAL || ms > D3D_MULTISAMPLE_MAX)
+            return D3DERR_INVALIDCALL;
+        if (D3dFormatBitsPerPixel(format) == 0 || D3dFormatIsCompressed(format))
+            return D3DERR_INVALIDCALL;
+        if (ms == D3DMULTISAMPLE_NONE) {
+            if (qualities) *qualities = 1;
+            return D3D_OK;
+        }
+        if (!(desc.multisampleMask & (1u << ms))) return D3DERR_NOTAVAILABLE;
+        if (qualities) *qualities = desc.multisampleQualities ? desc.multisampleQualities : 1;
+        return D3D_OK;
+    }
+    bool ModeListed(uint32_t w, uint32_t h, uint32_t rate, D3dFormat f) const {
+        for (uint32_t i = 0; i < desc.modeCount; ++i) {
+            const D3dDisplayMode& m = desc.modes[i];
+            if (m.width == w && m.height == h && m.format == f && (rate == 0 || m.refreshRate == rate))
+                return true;
+        }
+        return false;
+    }
+    D3dResult CreateDevice(uint32_t adapter, D3dDevType type, void* focusWindow, uint32_t behaviour,
+                           D3dPresentParameters* params, D3d9Device** device) override;
+};
+
+
+uint32_t HlAddRef(HlObj* o);
+HlObj* Root(HlObj* o);
+void HlDestroy(HlObj* o);
+bool IsPow2(uint32_t v);
+bool RectInside(const D3dRect* r, uint32_t w, uint32_t h);
+
+}  // namespace d3d9hl
