@@ -2,11 +2,10 @@
 // user folder.
 //
 // The file is text, one key a line: the key padded with blanks to 31
-// characters, then a signed decimal value. Reading follows the engine's text
-// rules: words are separated by blanks, tabs or commas, a semicolon starts a
-// comment, keys match without regard to case, a line whose first word is no
-// key is skipped, and a value may be decimal, "$" hex or "0x" hex (a missing
-// value reads as 0). A value out of range falls back to its default, so a
+// characters, then a signed decimal value. It is read with the engine's text
+// parser and a table of the 21 keys: keys match without regard to case, a
+// line whose first word is no key is skipped, and the rest of a line is an
+// integer expression (decimal or "$" hex; a missing value reads as 0). A value out of range falls back to its default, so a
 // damaged file never stops the game; the file keeps the bad value until the
 // next save. Saving writes a temporary file and renames it over the old one,
 // so a failed save leaves the previous settings intact.
@@ -14,22 +13,24 @@
 // The PC option words are a separate table of VX_PC_OPTION_COUNT words.
 #include "pc/pcconfig.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "pc/pcapi.h"
 #include "platform/os/osfile.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxcore/vxstr.h"
 
 PcConfig VxPcConfig;
 
 namespace {
 
-constexpr int64_t kMaxFileBytes = 1 << 20;  // far above any real settings file
 
 s32 g_desktopWidth = 800, g_desktopHeight = 600, g_desktopRefresh = 60;
 s32 g_options[VX_PC_OPTION_COUNT];
@@ -75,53 +76,27 @@ static_assert(sizeof kKeys / sizeof kKeys[0] == 21, "the file has 21 keys");
 s32* IntAt(size_t offset) { return reinterpret_cast<s32*>(reinterpret_cast<char*>(&VxPcConfig) + offset); }
 u8* ByteAt(size_t offset) { return reinterpret_cast<u8*>(&VxPcConfig) + offset; }
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
-
-// A number as the text files write them: optional sign, decimal, "$" hex or
-// "0x" hex. Nothing readable gives 0.
-s32 ParseValue(const char* p) {
-    while (IsSeparator(*p)) ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+') negative = *p++ == '-';
-    long long v = 0;
-    if (*p == '$' || (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
-        p += *p == '$' ? 1 : 2;
-        v = (long long)std::strtoull(p, nullptr, 16) & 0xFFFFFFFFll;
-        v = (s32)(u32)v;
-    } else {
-        v = std::strtoll(p, nullptr, 10);
-        if (v > 0x7FFFFFFFll) v = 0x7FFFFFFFll;
-        if (v < -0x80000000ll) v = -0x80000000ll;
-    }
-    return (s32)(negative ? -v : v);
-}
-
-void ApplyLine(char* line) {
-    // Comments end the line, except inside quotes.
-    bool quoted = false;
-    for (char* c = line; *c; ++c) {
-        if (*c == '"') quoted = !quoted;
-        else if (*c == ';' && !quoted) { *c = 0; break; }
-    }
-    char* p = line;
-    while (IsSeparator(*p)) ++p;
-    char* word = p;
-    while (*p && !IsSeparator(*p)) ++p;
-    if (p == word) return;
-    char saved = *p;
-    *p = 0;
-    const Key* key = nullptr;
-    for (const Key& k : kKeys)
-        if (VxStrICmp(word, k.name) == 0) key = &k;
-    *p = saved;
-    if (!key) return;
-    s32 value = ParseValue(p);
-    switch (key->kind) {
+void ApplyKey(const Key& key, s32 value) {
+    switch (key.kind) {
     case INT_FIELD:
-    case VERSION_FIELD: *IntAt(key->offset) = value; break;
-    case FLAG_FIELD: *ByteAt(key->offset) = value > 0 ? 1 : 0; break;
+    case VERSION_FIELD: *IntAt(key.offset) = value; break;
+    case FLAG_FIELD: *ByteAt(key.offset) = value > 0 ? 1 : 0; break;
     }
 }
+
+// One handler per key: the rest of the line is an integer expression (0 when
+// the line has nothing more).
+template <size_t I>
+void HandleKey(VxFPar* parser, void*) {
+    ApplyKey(kKeys[I], VxFParGetExprInt(parser));
+}
+
+template <size_t... I>
+constexpr std::array<VxFParCmd, sizeof...(I) + 1> MakeKeyTable(std::index_sequence<I...>) {
+    return {{{kKeys[I].name, &HandleKey<I>}..., {nullptr, nullptr}}};
+}
+
+const auto kKeyTable = MakeKeyTable(std::make_index_sequence<sizeof kKeys / sizeof kKeys[0]>());
 
 bool OutOfRange(s32 v, s32 low, s32 high) { return v < low || v > high; }
 
@@ -190,32 +165,22 @@ int VxPcConfigInitPath() {
 }
 
 void PcConfig::Load() {
-    OsFile* file = VxPcConfig.path[0] ? OsFileOpen(VxPcConfig.path, OS_FILE_READ) : nullptr;
-    if (!file) {
+    // The settings live in the user folder, outside the data folder: the
+    // explicit host open, then the engine's parser over that handle.
+    VxFileHandle file = VxPcConfig.path[0] ? VxFileOpenAbsolute(VxPcConfig.path, VX_FILE_MODE_READ) : 0;
+    VxFPar* parser = file ? VxFParOpenHandle(file) : nullptr;
+    if (!parser) {
+        if (file) VxFileClose(file);
         SetDefaults();
         Save();
         return;
     }
-    std::string text;
-    char buffer[4096];
-    int64_t n;
-    while ((n = OsFileRead(file, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, (size_t)n);
-        if ((int64_t)text.size() > kMaxFileBytes) {
-            VX_WARNING("%s: more than %lld bytes, the rest is ignored", VxPcConfig.path,
-                       (long long)kMaxFileBytes);
-            break;
-        }
+    VxFParPushCommands(parser, kKeyTable.data());
+    while (VxFParGetLine(parser)) {
+        if (VxFParGetWord(parser)) VxFParCommand(parser);
     }
-    OsFileClose(file);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ApplyLine(line.data());
-    }
+    VxFParPopCommands(parser);
+    VxFParClose(parser);
     if (VxPcConfig.UseHiresPending != VxPcConfig.UseHires) VxPcConfig.UseHires = VxPcConfig.UseHiresPending;
     RangeCheck();
 }

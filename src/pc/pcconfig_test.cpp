@@ -99,10 +99,12 @@ TEST_F(PcConfigTest, BadValuesFallBackToTheirDefaults) {
         {"InvertY 5\n", offsetof(PcConfig, InvertY), true, 1},
         {"InvertY\n", offsetof(PcConfig, InvertY), true, 0},
         {"MusicVolume $a ; hex\n", offsetof(PcConfig, MusicVolume), false, 10},
-        {"  MusicVolume,0x3\n", offsetof(PcConfig, MusicVolume), false, 3},
+        {"  MusicVolume,$3\n", offsetof(PcConfig, MusicVolume), false, 3},
+        {"MusicVolume 2*2+1\n", offsetof(PcConfig, MusicVolume), false, 5},  // an expression
         {"; MusicVolume 2\nUnknownKey 5\n\n", offsetof(PcConfig, MusicVolume), false, 8},
         {"KorvaneUseHires 0\nKorvaneUseHiresPending 1\n", offsetof(PcConfig, UseHires), true, 1},
-        {"ScreenWidth 99999999999\n", offsetof(PcConfig, ScreenWidth), false, 0x7FFFFFFF},
+        // The integer evaluator wraps at 32 bits, as every data file's numbers do.
+        {"ScreenWidth 99999999999\n", offsetof(PcConfig, ScreenWidth), false, (s32)(99999999999ll & 0xFFFFFFFF)},
     };
     for (const Case& c : cases) {
         Write(c.file);
