@@ -54,8 +54,6 @@ namespace {
 
 constexpr f32 VX_INPUT_START_INTERVAL = 0.2f;
 constexpr int VX_INPUT_START_ENUMS = 3;
-constexpr f32 VX_INPUT_CHANGE_INTERVAL = 2.0f;
-constexpr int VX_INPUT_CHANGE_ENUMS = 3;
 constexpr int VX_INPUT_CAPTURE_AXIS = 16384;
 constexpr f32 VX_INPUT_MOUSE_IDLE = 0.5f;
 constexpr u32 VX_INPUT_MENU_KEEP = 0xF850;
@@ -334,8 +332,6 @@ void UpdateMouse() {
 }
 
 void RunSchedule() {
-    if (gDI.di && DiTakeDeviceChange(gDI.di))
-        VxInputScheduleReenumerate(VX_INPUT_CHANGE_INTERVAL, VX_INPUT_CHANGE_ENUMS);
     if (gDI.reenumCount <= 0) return;
     gDI.reenumTime -= VxGetFrameTime();
     if (gDI.reenumTime <= 0.0f) {

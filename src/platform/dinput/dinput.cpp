@@ -167,8 +167,6 @@ DiResult DiCreateDevice(DiInput* di, const DiGuid* instance, DiDevice** out) {
     return DI_OK;
 }
 
-int DiTakeDeviceChange(DiInput* di) { return di ? di->ops->takeDeviceChange() : 0; }
-
 void DiDeviceRelease(DiDevice* device) {
     if (!device) return;
     if (device->acquired) DiDeviceUnacquire(device);

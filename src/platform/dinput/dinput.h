@@ -155,10 +155,6 @@ typedef int (*DiEnumCallback)(const DIDEVICEINSTANCE* instance, void* user);
 DiResult DiEnumDevices(DiInput* di, uint32_t devClass, DiEnumCallback callback, void* user, uint32_t flags);
 DiResult DiCreateDevice(DiInput* di, const DiGuid* instance, DiDevice** out);
 
-// A device-change notice since the last call (a controller plugged in or
-// out); the window layer turns it into its device-change message.
-int DiTakeDeviceChange(DiInput* di);
-
 void DiDeviceRelease(DiDevice* device);
 DiResult DiDeviceGetCapabilities(DiDevice* device, DIDEVCAPS* caps);
 DiResult DiDeviceSetDataFormat(DiDevice* device, DiDataFormat format);

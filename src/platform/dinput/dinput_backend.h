@@ -30,7 +30,6 @@ struct DiBackendOps {
     DiResult (*joystickRead)(int handle, DIJOYSTATE2* state);
     DiResult (*keyboardRead)(uint8_t keys[256]);
     DiResult (*mouseRead)(DIMOUSESTATE2* state);
-    int (*takeDeviceChange)();
 };
 
 extern const DiBackendOps DiHeadlessOps;

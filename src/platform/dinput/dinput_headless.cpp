@@ -26,7 +26,6 @@ struct Headless {
     int keyboardFailPolls, keyboardFailAcquires;
     int mouseFailPolls, mouseFailAcquires;
     int mouseExclusive;
-    int deviceChange;
 };
 
 Headless g;
@@ -159,18 +158,13 @@ DiResult HMouseRead(DIMOUSESTATE2* state) {
     *state = g.mouse;
     return DI_OK;
 }
-int HTakeDeviceChange() {
-    int c = g.deviceChange;
-    g.deviceChange = 0;
-    return c;
-}
 
 }  // namespace
 
 const DiBackendOps DiHeadlessOps = {
     HStart, HStop, HKeyboardPresent, HMousePresent, HJoystickCount, HJoystickInfo,
     HJoystickOpen, HJoystickClose, HAcquire, HUnacquire, HPoll, HJoystickRead,
-    HKeyboardRead, HMouseRead, HTakeDeviceChange,
+    HKeyboardRead, HMouseRead,
 };
 
 void DiHeadlessReset() {
@@ -211,7 +205,6 @@ int DiHeadlessAttach(const DiHeadlessJoystick* joystick) {
         if (j.desc.buttons > 128) j.desc.buttons = 128;
         if (j.desc.povs > 4) j.desc.povs = 4;
         for (uint32_t& p : j.state.pov) p = DI_POV_CENTRED;
-        g.deviceChange = 1;
         return id;
     }
     return -1;
@@ -221,7 +214,6 @@ void DiHeadlessRemove(int id) {
     Joy* j = JoyAt(id);
     if (!j || !j->attached) return;
     j->attached = 0;
-    g.deviceChange = 1;
 }
 
 void DiHeadlessSetJoyState(int id, const DIJOYSTATE2* state) {

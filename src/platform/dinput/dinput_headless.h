@@ -1,7 +1,6 @@
 #pragma once
 // Test hooks of the headless backend: controllers plugged in and out, and the
-// per-frame states of the keyboard, the mouse and each controller. Every
-// plug or unplug raises a device-change notice, as the system would.
+// per-frame states of the keyboard, the mouse and each controller.
 #include "platform/dinput/dinput.h"
 
 constexpr int DI_HEADLESS_MAX_JOYSTICKS = 16;

@@ -5,8 +5,7 @@
 // backend only reads it, translating SDL scan codes into the key codes of
 // dikeys.h. The mouse is served in running positions: relative motion is
 // added up here, and the wheel (which SDL reports only as events) through an
-// event watch, 120 a notch. The same watch turns joystick arrivals and
-// removals into a device-change notice. A controller's instance identifier
+// event watch, 120 a notch. A controller's instance identifier
 // carries SDL's joystick instance id, so a device that was unplugged and
 // plugged in again is a new device.
 #include <SDL.h>
@@ -32,7 +31,6 @@ Open gOpen[SDL_MAX_OPEN];
 int gStarted = 0;
 int32_t gMouseX = 0, gMouseY = 0;
 std::atomic<int32_t> gWheel{0};
-std::atomic<int> gDeviceChange{0};
 
 int SDLCALL EventWatch(void*, SDL_Event* e) {
     switch (e->type) {
@@ -42,10 +40,6 @@ int SDLCALL EventWatch(void*, SDL_Event* e) {
         gWheel.fetch_add(y * DI_WHEEL_NOTCH);
         break;
     }
-    case SDL_JOYDEVICEADDED:
-    case SDL_JOYDEVICEREMOVED:
-        gDeviceChange.store(1);
-        break;
     default:
         break;
     }
@@ -290,12 +284,10 @@ DiResult SMouseRead(DIMOUSESTATE2* state) {
     return DI_OK;
 }
 
-int STakeDeviceChange() { return gDeviceChange.exchange(0); }
-
 }  // namespace
 
 const DiBackendOps DiSdlOps = {
     SStart, SStop, SKeyboardPresent, SMousePresent, SJoystickCount, SJoystickInfo,
     SJoystickOpen, SJoystickClose, SAcquire, SUnacquire, SPoll, SJoystickRead,
-    SKeyboardRead, SMouseRead, STakeDeviceChange,
+    SKeyboardRead, SMouseRead,
 };

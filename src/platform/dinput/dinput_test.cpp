@@ -96,10 +96,7 @@ TEST_F(DinputHeadless, StateNeedsFormatAndAcquireAndFollowsRanges) {
     EXPECT_EQ(DiDevicePoll(dev), DI_OK);
 
     // Unplugged: polls and reads fail, acquiring fails too.
-    EXPECT_EQ(DiTakeDeviceChange(di), 1);
     DiHeadlessRemove(id);
-    EXPECT_EQ(DiTakeDeviceChange(di), 1);
-    EXPECT_EQ(DiTakeDeviceChange(di), 0);
     EXPECT_TRUE(DiFailed(DiDevicePoll(dev)));
     EXPECT_TRUE(DiFailed(DiDeviceAcquire(dev)));
     DiDeviceRelease(dev);
@@ -188,8 +185,6 @@ TEST(DinputSdl, EnumeratesUnderDummyDrivers) {
     // A virtual joystick plugged in shows up with its axes, buttons and hats.
     int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
     ASSERT_GE(index, 0) << SDL_GetError();
-    SDL_PumpEvents();
-    EXPECT_EQ(DiTakeDeviceChange(di), 1);
     ctrl.devices.clear();
     DiEnumDevices(di, DI8DEVCLASS_GAMECTRL, Collect, &ctrl, DIEDFL_ATTACHEDONLY);
     ASSERT_EQ(ctrl.devices.size(), before + 1);
@@ -216,8 +211,6 @@ TEST(DinputSdl, EnumeratesUnderDummyDrivers) {
     EXPECT_EQ(st.pov[0], 31500u);
 
     SDL_JoystickDetachVirtual(index);
-    SDL_PumpEvents();
-    EXPECT_EQ(DiTakeDeviceChange(di), 1);
     EXPECT_TRUE(DiFailed(DiDevicePoll(joy)));
     DiDeviceRelease(joy);
     DiRelease(di);
