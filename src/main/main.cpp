@@ -1,15 +1,53 @@
-// Program entry. For now the engine core comes up and goes down again: the
-// platform layer and the game are not built yet.
-#include <cstdio>
+// Program entry. The host hands over its arguments already split; they are
+// joined back into one command line (words with blanks in double quotes) so
+// the PC layer splits it and removes its own switches as it always does.
+//
+// The game's main is not built yet. Until it is, MainLoop stands in for it:
+// it brings up the part of the PC start-up that exists (settings, window and
+// single-instance lock, log), then pumps messages once a frame until the
+// program quits.
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-#include "vx2api/gamelib/vxbg.h"
+#include "pc/pcapi.h"
+#include "pc/pcconfig.h"
+#include "pc/pcdiag.h"
+#include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxtime.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr unsigned kFrameMs = 16;
+constexpr int kExitNoWindow = 1;
+
+int MainLoop(int argc, char** argv) {
     VxTimeInit();
-    VxSysStateInit();
     VxSetCommandLine(&argc, &argv);
-    VxBGStart();
-    std::printf("Brindlemark: engine core started; the game itself is not built yet.\n");
+    VxPcConfigInitPath();
+    VxPcLoadSettings();
+    if (!VxPcCreateWindow(VxPc.instance, VxPc.showCommand)) std::exit(kExitNoWindow);
+    VxPcLogOpen();
+    while (VxPcPumpMessages()) {
+        VxPcTestDevice();
+        OsSleep(kFrameMs);
+    }
+    VxPcShutdown();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        bool quote = !argv[i][0] || std::strpbrk(argv[i], " \t");
+        if (quote) line += '"';
+        line += argv[i];
+        if (quote) line += '"';
+    }
+    // The arguments point into this buffer until the process ends.
+    static char* commandLine = strdup(line.c_str());
+    return VxPcWinMain(nullptr, commandLine, OS_SW_SHOWNORMAL, MainLoop);
 }

@@ -25,7 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/vxinput_pc.h"
+#include "pc/pcapi.h"
 #include "pc/vxpad.h"
 #include "platform/dinput/dikeys.h"
 #include "platform/xinput/xinput.h"
@@ -416,6 +416,9 @@ void VxInputSetSetupHook(VxInputSetupHook hook) { gSetupHook = hook; }
 VxInputSystem* VxInputGetSystem() { return gSys; }
 int VxInputDeviceCount() { return VX_INPUT_DEVICES; }
 
+static void HookKeyDown(u32 code) { VxInputKeyMessage((int)code); }
+static void HookKeyUp(u32 code) { VxInputKeyUpMessage((int)code); }
+
 int VxInputInit(void* instance, void* window) {
     (void)instance;
     if (gSys) {
@@ -462,6 +465,9 @@ int VxInputInit(void* instance, void* window) {
         return 0;
     }
     Construct(gSys);
+    // The window reports keys and device changes; shutdown closes us.
+    const VxPcInputHooks hooks = {HookKeyDown, HookKeyUp, VxInputScheduleReenumerate, VxInputClose};
+    VxPcSetInputHooks(&hooks);
     EnumerateAll();
     gFirstController = -1;
     gDI.reenumInterval = VX_INPUT_START_INTERVAL;
@@ -487,6 +493,7 @@ void VxInputClose() {
     sys->controlCount = 0;
     gSys = nullptr;
     VX_MEM_FREE(sys);
+    VxPcSetInputHooks(nullptr);
 }
 
 void VxInputScheduleReenumerate(f32 interval, int count) {
@@ -799,7 +806,7 @@ static int ReadPad(int p, u8* analogue, u32* mask) {
         VxInputBuildPad(p, &dev->output, valid, &sys->scratch, sys->keyboard);
         if (sys->menuMode) dev->output.buttons = VxInputMenuButtons(p, dev->output.buttons);
     }
-    if (VxInputAppActive()) {
+    if (VxPcWindowActive()) {
         std::memcpy(analogue, dev->output.analogue, 8);
         *mask = dev->output.buttons;
     } else {

@@ -17,7 +17,7 @@
 #include <initializer_list>
 
 #include "pc/vxinput.h"
-#include "pc/vxinput_pc.h"
+#include "pc/pcapi.h"
 #include "pc/vxpad.h"
 #include "platform/dinput/dikeys.h"
 #include "platform/os/osfile.h"
@@ -762,8 +762,8 @@ void VxInputLoadMappings() {
     VxInputSystem* sys = Sys();
     if (!sys) return;
     std::memset(sys->userMappings, 0, sizeof sys->userMappings);
-    char folder[OS_PATH_MAX];
-    if (!VxInputUserFolder(folder, (int)sizeof folder)) return;
+    char folder[VX_PC_USER_PATH_SIZE];
+    if (!VxPcGetUserFolder(folder)) return;
     char path[OS_PATH_MAX];
     if (std::snprintf(path, sizeof path, "%sMappings.dat", folder) >= (int)sizeof path) return;
     VxInputReadMappings(sys->userMappings, path);
@@ -772,8 +772,8 @@ void VxInputLoadMappings() {
 int VxInputSaveMappings() {
     VxInputSystem* sys = Sys();
     if (!sys) return 0;
-    char folder[OS_PATH_MAX];
-    if (!VxInputUserFolder(folder, (int)sizeof folder)) return 0;
+    char folder[VX_PC_USER_PATH_SIZE];
+    if (!VxPcGetUserFolder(folder)) return 0;
     return VxInputWriteMappings(sys->userMappings, VX_INPUT_MAPPINGS, folder);
 }
 

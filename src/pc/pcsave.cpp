@@ -1,0 +1,248 @@
+// Save-slot files.
+//
+// Six slots, each a file "SaveGame<n>.<product>_SavedGame" in the
+// "SavedGames" folder of the user folder: an 8232-byte header (magic "HMGR",
+// version 1, its own size, the extra-block size, the save identifier and four
+// UTF-16 texts of 2048 bytes: title, slot name, an empty field, date and
+// time), the extra block (a screenshot, when the device has one), the game's
+// payload and a 4-byte trailer that the slot scan shows without loading.
+//
+// A save is written to "<slot file>.tmp", flushed and renamed over the old
+// file, so a failed or interrupted save leaves the previous slot whole; the
+// save reports whether it worked. A load checks the magic, the version, the
+// header size and that the file holds the extra block, the payload asked for
+// and the trailer before it touches the caller's buffer; a slot that fails is
+// reported as corrupt and not used.
+//
+// Busy state: a save (11) or load (7) keeps the state for at least 1000 ms so
+// the menus can show it; the next update after that rescans and goes idle (1).
+#include "pc/pcsave.h"
+
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+#include <string>
+
+#include "pc/pcapi.h"
+#include "platform/os/osfile.h"
+#include "platform/os/osthread.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxstr.h"
+
+VxPcSaveState VxPcSave = {VX_PC_SAVE_IDLE, 0, 0, 0, {}, {}, -1, -1};
+
+namespace {
+
+constexpr u32 kBusyMs = 1000;
+constexpr u32 kTrailerSize = 4;
+constexpr size_t kPathSize = 512;
+
+char g_path[kPathSize];
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < VX_PC_SAVE_SLOTS; }
+
+// The SavedGames folder with its trailing backslash; 0 without a user folder.
+int SavedGamesFolder(char* out, size_t size) {
+    char user[VX_PC_USER_PATH_SIZE];
+    if (!VxPcGetUserFolder(user)) return 0;
+    int n = std::snprintf(out, size, "%sSavedGames\\", user);
+    return n > 0 && (size_t)n < size;
+}
+
+// 8-bit text widened as it stands (the title is ANSI text).
+void WidenAnsi(u16* out, const char* text) {
+    int i = 0;
+    for (; text && text[i] && i < VX_PC_SAVE_TEXT_CHARS - 1; ++i) out[i] = (u8)text[i];
+    out[i] = 0;
+}
+
+void WidenUtf8(u16* out, const char* text) {
+    int i = 0;
+    while (text && *text && i < VX_PC_SAVE_TEXT_CHARS - 1) {
+        VxWChar c = '?';
+        text = VxUtf8DecodeChar(&c, text);
+        out[i++] = c;
+    }
+    out[i] = 0;
+}
+
+// The user's short date and time in the locale's own formats.
+void DateTimeText(char* out, size_t size) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    locale_t loc = newlocale(LC_TIME_MASK, "", (locale_t)0);
+    if (!loc) loc = newlocale(LC_TIME_MASK, "C", (locale_t)0);
+    if (!loc || strftime_l(out, size, "%x %X", &local, loc) == 0) out[0] = 0;
+    if (loc) freelocale(loc);
+}
+
+bool WriteAll(OsFile* f, const void* data, u32 size) {
+    return size == 0 || OsFileWrite(f, data, size) == (int64_t)size;
+}
+
+}  // namespace
+
+const char* VxPcSaveGetPath(int slot) {
+    if (!ValidSlot(slot)) return nullptr;
+    char folder[kPathSize];
+    if (!SavedGamesFolder(folder, sizeof folder)) return nullptr;
+    int n = std::snprintf(g_path, sizeof g_path, "%sSaveGame%d.%s_SavedGame", folder, slot,
+                          VxPc.productFolder);
+    if (n < 0 || (size_t)n >= sizeof g_path) return nullptr;
+    return g_path;
+}
+
+int VxPcSaveScan() {
+    int count = 0;
+    VxPcSave.anyPresent = 0;
+    for (int slot = 0; slot < VX_PC_SAVE_SLOTS; ++slot) {
+        VxPcSave.present[slot] = 0;
+        VxPcSave.trailer[slot] = 0;
+        const char* path = VxPcSaveGetPath(slot);
+        OsFile* f = path ? OsFileOpen(path, OS_FILE_READ) : nullptr;
+        if (!f) continue;
+        ++count;
+        VxPcSave.present[slot] = 1;
+        VxPcSave.anyPresent = 1;
+        u32 trailer = 0;
+        if (OsFileLength(f) >= (int64_t)kTrailerSize && OsFileSeek(f, -(int64_t)kTrailerSize, OS_SEEK_END) >= 0 &&
+            OsFileRead(f, &trailer, kTrailerSize) == (int64_t)kTrailerSize)
+            VxPcSave.trailer[slot] = trailer;
+        OsFileClose(f);
+    }
+    return count;
+}
+
+int VxPcSaveInit() {
+    int count = VxPcSaveScan();
+    VxPcSave.busyState = VX_PC_SAVE_IDLE;
+    VxPcSave.currentSlot = -1;
+    return count;
+}
+
+int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer) {
+    if (!ValidSlot(slot) || (size && !payload)) {
+        VX_WARNING("save slot %d: bad arguments", slot);
+        return 0;
+    }
+    char folder[kPathSize];
+    const char* found = VxPcSaveGetPath(slot);
+    if (!found || !SavedGamesFolder(folder, sizeof folder)) {
+        VX_WARNING("save slot %d: no user folder", slot);
+        return 0;
+    }
+    std::string path = found;
+    if (!VxPcSave.present[slot]) OsDirCreate(folder);
+
+    static VxPcSaveHeader header;  // 8 KB: kept off the stack
+    std::memset(&header, 0, sizeof header);
+    std::memcpy(header.magic, "HMGR", 4);
+    header.version = VX_PC_SAVE_VERSION;
+    header.headerSize = VX_PC_SAVE_HEADER_SIZE;
+    const void* shot = VxPc.device.getScreenshot ? VxPc.device.getScreenshot() : nullptr;
+    u32 shotSize = shot && VxPc.device.getScreenshotSize ? VxPc.device.getScreenshotSize() : 0;
+    header.extraSize = shotSize;  // no image, no block: the size never promises missing bytes
+    std::memcpy(header.saveId, VxPc.saveId, sizeof header.saveId);
+    WidenAnsi(header.title, VxPc.title);
+    char text[256];
+    std::snprintf(text, sizeof text, "Save Slot %d", slot);
+    WidenAnsi(header.slotName, text);
+    char date[200];
+    DateTimeText(date, sizeof date);
+    WidenUtf8(header.dateTime, date);
+
+    std::string temp = path + ".tmp";
+    OsFile* f = OsFileOpen(temp.c_str(), OS_FILE_CREATE);
+    if (!f) {
+        VX_WARNING("save slot %d: cannot write %s", slot, temp.c_str());
+        return 0;
+    }
+    bool ok = WriteAll(f, &header, sizeof header) && WriteAll(f, shot, shotSize) &&
+              WriteAll(f, payload, size) && WriteAll(f, &trailer, kTrailerSize) &&
+              OsFileFlush(f) == 1;
+    OsFileClose(f);
+    if (ok) ok = OsFileRename(temp.c_str(), path.c_str()) == 1;
+    if (!ok) {
+        OsFileDelete(temp.c_str());
+        VX_WARNING("save slot %d: writing %s failed; the old slot is kept", slot, path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int VxPcSaveRead(int slot, void* buffer, u32 size) {
+    if (!ValidSlot(slot) || (size && !buffer)) return 0;
+    const char* path = VxPcSaveGetPath(slot);
+    OsFile* f = path ? OsFileOpen(path, OS_FILE_READ) : nullptr;
+    if (!f) return 0;
+    static VxPcSaveHeader header;
+    int64_t length = OsFileLength(f);
+    const char* fault = nullptr;
+    if (length < (int64_t)sizeof header ||
+        OsFileRead(f, &header, sizeof header) != (int64_t)sizeof header)
+        fault = "shorter than its header";
+    else if (std::memcmp(header.magic, "HMGR", 4) != 0)
+        fault = "bad magic";
+    else if (header.version != VX_PC_SAVE_VERSION || header.headerSize != VX_PC_SAVE_HEADER_SIZE)
+        fault = "unknown version or header size";
+    else if ((int64_t)header.extraSize + size + kTrailerSize > length - (int64_t)sizeof header)
+        fault = "shorter than its contents";
+    else if (OsFileSeek(f, (int64_t)sizeof header + header.extraSize, OS_SEEK_SET) < 0 ||
+             OsFileRead(f, buffer, size) != (int64_t)size)
+        fault = "unreadable";
+    OsFileClose(f);
+    if (fault) {
+        VX_WARNING("save slot %d is corrupt (%s); not loaded", slot, fault);
+        return 0;
+    }
+    return 1;
+}
+
+int VxPcSaveSlot(int slot, const void* payload, u32 size, u32 trailer) {
+    if (!ValidSlot(slot)) {
+        VX_WARNING("save slot %d does not exist", slot);
+        return 0;
+    }
+    VxPcSave.busy = 1;
+    VxPcSave.startTick = OsTickCount();
+    VxPcSave.busyState = VX_PC_SAVE_SAVING;
+    int ok = VxPcSaveWrite(slot, payload, size, trailer);
+    VxPcSave.currentSlot = slot;
+    VxPcSave.lastSlot = slot;
+    return ok;
+}
+
+int VxPcLoadSlot(int slot, void* buffer, u32 size) {
+    if (!ValidSlot(slot)) {
+        VX_WARNING("save slot %d does not exist", slot);
+        return 0;
+    }
+    VxPcSave.busyState = VX_PC_SAVE_LOADING;
+    int ok = VxPcSaveRead(slot, buffer, size);
+    VxPcSave.busy = 1;
+    VxPcSave.lastSlot = slot;
+    VxPcSave.currentSlot = slot;
+    VxPcSave.startTick = OsTickCount();
+    return ok;
+}
+
+void VxPcSaveUpdate() {
+    if (!VxPcSave.busy) return;
+    if ((s32)(OsTickCount() - VxPcSave.startTick) <= (s32)kBusyMs) return;
+    VxPcSave.busy = 0;
+    VxPcSaveScan();
+    VxPcSave.busyState = VX_PC_SAVE_IDLE;
+}
+
+int VxPcSaveDelete(int slot) {
+    if (!ValidSlot(slot)) return 0;
+    const char* path = VxPcSaveGetPath(slot);
+    int ok = path ? OsFileDelete(path) : 0;
+    VxPcSave.lastSlot = slot;
+    if (VxPcSave.currentSlot == slot) VxPcSave.currentSlot = -1;
+    return ok;
+}
+
+void VxPcSaveMenuNotify() {}

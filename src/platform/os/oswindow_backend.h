@@ -1,0 +1,41 @@
+#pragma once
+// Inside the window module: the window record and the calls the common code
+// makes into the SDL backend. Not for callers outside platform/os.
+#include <cstdint>
+
+#include "platform/os/oswindow.h"
+
+struct OsWindow {
+    int classIndex;
+    int visible;
+    int minimized;
+    int shownOnce;
+    int width, height;
+    void* sdlWindow;   // SDL_Window* for the sdl backend
+    uint32_t sdlId;
+};
+
+namespace osw {
+
+// The sdl backend. Init returns 1 once SDL video is up.
+int SdlInit();
+int SdlCreate(OsWindow* window, const char* caption);
+void SdlDestroy(OsWindow* window);
+void SdlShow(OsWindow* window, int showCommand);
+void SdlRaise(OsWindow* window);
+// Turns pending SDL events into queued messages.
+void SdlPollEvents();
+void SdlCursorShow(int show);
+void SdlCursorWarp(OsWindow* window, int x, int y);
+// -1 when SDL cannot show the box.
+int SdlMessageBox(OsWindow* owner, const char* text, const char* caption, uint32_t flags);
+int SdlScreenSaverActive();
+void SdlScreenSaverSet(int active);
+
+// The common side, for the backend.
+OsWindow* FindBySdlId(uint32_t id);
+OsWindow* FirstWindow();
+// Set-1 scan code with OS_KEY_EXTENDED, 0 when the key has none.
+uint32_t SdlScancodeToKeyCode(int sdlScancode);
+
+}  // namespace osw

@@ -1,0 +1,176 @@
+#include "platform/os/oswindow.h"
+
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    uint32_t message;
+    uintptr_t wparam;
+    intptr_t lparam;
+};
+std::vector<Seen> g_seen;
+
+intptr_t RecordProc(OsWindow* w, uint32_t m, uintptr_t wp, intptr_t lp) {
+    g_seen.push_back(Seen{m, wp, lp});
+    if (m == OS_WM_DESTROY) OsPostQuitMessage(0);
+    return OsDefWindowProc(w, m, wp, lp);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OsBackendForce(OS_BACKEND_HEADLESS);
+        unsetenv("BRINDLEMARK_HEADLESS_FRAMES");
+        OsMessageQueueClear();
+        OsMessageBoxClearPresets();
+        OsMessageBoxClearLog();
+        g_seen.clear();
+        ASSERT_EQ(OsWindowClassRegister("TestClass", RecordProc), 1);
+    }
+    void TearDown() override {
+        OsWindowClassUnregisterAll();
+        OsMessageQueueClear();
+        OsBackendForce(-1);
+    }
+    // Empties the queue; returns 0 once the quit message came through.
+    int Pump() {
+        OsMsg m;
+        while (OsPeekMessage(&m)) {
+            if (m.message == OS_WM_QUIT) return 0;
+            OsDispatchMessage(&m);
+        }
+        return 1;
+    }
+};
+
+TEST_F(WindowTest, ClassesAreCheckedAndShowingSendsSizeAndActivate) {
+    EXPECT_EQ(OsWindowClassRegister("TestClass", RecordProc), 0);  // twice
+    EXPECT_EQ(OsWindowClassRegister("", RecordProc), 0);
+    EXPECT_EQ(OsWindowCreate("NoSuchClass", "x", 800, 600), nullptr);
+    OsWindow* w = OsWindowCreate("TestClass", "caption", 800, 600);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(OsWindowIsVisible(w), 0);
+    OsWindowShow(w, OS_SW_SHOWNORMAL);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].message, OS_WM_SIZE);
+    EXPECT_EQ(g_seen[0].lparam, (600 << 16) | 800);
+    EXPECT_EQ(g_seen[1].message, OS_WM_ACTIVATE);
+    EXPECT_EQ(g_seen[1].wparam, OS_WA_ACTIVE);
+}
+
+TEST_F(WindowTest, CloseDestroysAndQuitEndsThePump) {
+    OsWindow* w = OsWindowCreate("TestClass", "caption", 640, 480);
+    ASSERT_NE(w, nullptr);
+    OsPostMessage(w, OS_WM_CLOSE, 0, 0);
+    OsPostMessage(w, OS_WM_MOUSEMOVE, 0, 0);  // dropped with the window
+    EXPECT_EQ(Pump(), 0);
+    EXPECT_FALSE(OsWindowIsValid(w));
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].message, OS_WM_CLOSE);
+    EXPECT_EQ(g_seen[1].message, OS_WM_DESTROY);
+    EXPECT_EQ(OsMessageQueueCount(), 0u);
+}
+
+TEST_F(WindowTest, HeadlessFramesQueueACloseAfterNPumps) {
+    setenv("BRINDLEMARK_HEADLESS_FRAMES", "3", 1);
+    OsWindow* w = OsWindowCreate("TestClass", "caption", 640, 480);
+    ASSERT_NE(w, nullptr);
+    int pumps = 0;
+    while (Pump() && pumps < 100) ++pumps;
+    EXPECT_EQ(pumps, 3);  // the fourth pump delivers the close and the quit
+    unsetenv("BRINDLEMARK_HEADLESS_FRAMES");
+}
+
+TEST_F(WindowTest, InjectedKeysCarryScanCodeAndExtendedBit) {
+    OsWindow* w = OsWindowCreate("TestClass", "caption", 640, 480);
+    OsHeadlessInjectKey(w, OS_KEY_EXTENDED | 0x1D, 1);
+    OsHeadlessInjectKey(w, 0x1D, 0);
+    Pump();
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].message, OS_WM_KEYDOWN);
+    EXPECT_EQ(((uint32_t)g_seen[0].lparam >> 16) & 0x1FF, 0x11Du);
+    EXPECT_EQ(g_seen[1].message, OS_WM_KEYUP);
+    EXPECT_EQ(((uint32_t)g_seen[1].lparam >> 16) & 0x1FF, 0x1Du);
+    EXPECT_NE((uint32_t)g_seen[1].lparam & 0x80000000u, 0u);
+}
+
+TEST_F(WindowTest, HeadlessBoxesAnswerPresetsThenTheFirstButton) {
+    OsMessageBoxPresetAnswer(OS_IDIGNORE);
+    EXPECT_EQ(OsMessageBox(nullptr, "one", "Cap", OS_MB_ABORTRETRYIGNORE), OS_IDIGNORE);
+    EXPECT_EQ(OsMessageBox(nullptr, "two", "Cap", OS_MB_ABORTRETRYIGNORE), OS_IDABORT);
+    EXPECT_EQ(OsMessageBox(nullptr, "three", "Cap", OS_MB_OK | OS_MB_ICONERROR), OS_IDOK);
+    ASSERT_EQ(OsMessageBoxCount(), 3);
+    EXPECT_STREQ(OsMessageBoxText(0), "one");
+    EXPECT_STREQ(OsMessageBoxCaption(2), "Cap");
+    EXPECT_EQ(OsMessageBoxFlags(2), OS_MB_ICONERROR);
+    EXPECT_EQ(OsMessageBoxText(3), nullptr);
+}
+
+// The real backend under SDL's offscreen (or dummy) video driver: SDL key and
+// window events arrive as the same messages.
+TEST(SdlWindowTest, SdlEventsBecomeMessages) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", driver ? driver : "offscreen", 1);
+    OsBackendForce(OS_BACKEND_SDL);
+    unsetenv("BRINDLEMARK_HEADLESS_FRAMES");
+    g_seen.clear();
+    OsMessageQueueClear();
+    if (!OsWindowClassRegister("SdlClass", RecordProc)) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(OsWindowClassRegister("SdlClass", RecordProc), 1);
+    }
+    OsWindow* w = OsWindowCreate("SdlClass", "sdl test", 320, 200);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(OsWindowNativeHandle(w), nullptr);
+    OsWindowShow(w, OS_SW_SHOWNORMAL);
+    g_seen.clear();
+    SDL_Window* s = static_cast<SDL_Window*>(OsWindowNativeHandle(w));
+
+    struct { SDL_Scancode sc; uint32_t code; uint32_t message; } keys[] = {
+        {SDL_SCANCODE_LCTRL, 0x1D, OS_WM_KEYDOWN},
+        {SDL_SCANCODE_RCTRL, 0x9D, OS_WM_KEYDOWN},
+        {SDL_SCANCODE_END, 0xCF, OS_WM_KEYDOWN},
+        {SDL_SCANCODE_A, 0x1E, OS_WM_KEYDOWN},
+        {SDL_SCANCODE_F10, 0x44, OS_WM_SYSKEYDOWN},
+    };
+    for (auto& k : keys) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(s);
+        e.key.keysym.scancode = k.sc;
+        SDL_PushEvent(&e);
+    }
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = SDL_GetWindowID(s);
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+
+    OsMsg m;
+    int quit = 0;
+    for (int i = 0; i < 1000 && !quit; ++i) {
+        if (!OsPeekMessage(&m)) continue;
+        if (m.message == OS_WM_QUIT) quit = 1; else OsDispatchMessage(&m);
+    }
+    EXPECT_EQ(quit, 1);
+    std::vector<Seen> keysSeen;
+    for (const Seen& s2 : g_seen)
+        if (s2.message == OS_WM_KEYDOWN || s2.message == OS_WM_SYSKEYDOWN) keysSeen.push_back(s2);
+    ASSERT_EQ(keysSeen.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        uint32_t l = (uint32_t)keysSeen[i].lparam;
+        uint32_t code = ((l >> 16) & 0xFF) | (((l >> 24) & 1) << 7);
+        EXPECT_EQ(code, keys[i].code) << i;
+        EXPECT_EQ(keysSeen[i].message, keys[i].message) << i;
+    }
+    EXPECT_FALSE(OsWindowIsValid(w));
+    OsWindowClassUnregisterAll();
+    OsBackendForce(-1);
+}
+
+}  // namespace
