@@ -37,6 +37,36 @@ TEST_F(InputTest, EnumerationFillsTheFixedRecords) {
     EXPECT_EQ(sys->controlCount, 24);
 }
 
+// The game's hook runs while the input object is built, before any device is
+// found: its list and its mappings are in place for the first apply.
+void GameLikeSetup(VxInputSystem* sys) {
+    VxInputClearControls();
+    const int pairs[4] = {1, 0, 3, 2};
+    for (int s : pairs) {
+        VxInputPushControl(VXVC_NEGATIVE, s, -1, 0);
+        VxInputPushControl(VXVC_POSITIVE, s, -1, 0);
+    }
+    VxControlMapping m = *VxInputBuiltinMapping(1);
+    m.version = 0;
+    m.padSetting = 40;  // tells it from the built-in row
+    VxInputAddUserMapping(&m);
+    EXPECT_EQ(sys->userMappings[0].productId, 0x028E045Eu);
+}
+
+TEST_F(InputTest, SetupHookInstallsTheGameList) {
+    PlugXInput(0, kMsVendor, kX360);
+    VxInputSetSetupHook(GameLikeSetup);
+    VxInputSystem* sys = Start();
+    VxInputSetSetupHook(nullptr);
+    EXPECT_EQ(sys->controlCount, 8);
+    EXPECT_EQ(sys->controls[0].slot, 1);
+    // Control 0 is the left stick's y now, read from the pad's axis 1.
+    EXPECT_EQ(sys->devices[0].controls[0].kind, VXCK_PADANALOGUEPOS);
+    EXPECT_EQ(sys->devices[0].controls[0].index, 1);
+    EXPECT_EQ(sys->devices[0].controls[8].kind, VXCK_NOTSET);
+    EXPECT_EQ(sys->devices[0].padSetting, 40);  // the user mapping came first
+}
+
 TEST_F(InputTest, SeventhControllerAndFifthPadAreNotKept) {
     for (int i = 0; i < 7; i++) PlugJoystick(0x1000, (u16)(0x100 + i), "Pad");
     for (u32 u = 0; u < 4; u++) PlugXInput(u, kMsVendor, kX360);
