@@ -6,9 +6,11 @@
 // crashed copy never blocks the next start. Characters of the name other than
 // letters, digits and "-_.{}" become '_'. The file's content is the slot: the
 // owner's process id once its window exists. A second copy reads it and sends
-// SIGUSR1; the owner's handler only raises a flag, and the next pump brings
-// the window forward. The id is written only after the handler is installed,
-// so no copy is ever killed by a signal it does not expect.
+// SIGURG; the owner's handler only raises a flag, and the next pump brings
+// the window forward. The owner empties the file as soon as it takes the lock
+// and writes its id only after the handler is installed; and SIGURG is
+// ignored by default, so even an id left over from an earlier run can never
+// harm the process that has it now.
 //
 // The value store is a text file of "name value" lines (decimal), at most
 // kValueStoreEntries of them, each name at most kValueNameSize-1 characters;
@@ -45,6 +47,8 @@ namespace {
 
 constexpr int kValueStoreEntries = 64;
 constexpr size_t kValueNameSize = 128;
+
+constexpr int kActivateSignal = SIGURG;  // ignored by any process that does not ask for it
 
 std::atomic<int> g_activateRequest;
 OsInstanceLock* g_owner;  // the lock whose window the signal brings forward
@@ -161,6 +165,8 @@ OsInstanceLock* OsInstanceLockCreate(const char* name, int* alreadyExisted) {
     if (fd < 0) return nullptr;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (alreadyExisted) *alreadyExisted = 1;
+    } else if (ftruncate(fd, 0) != 0) {
+        // a stale slot only means the next copy cannot find us
     }
     return new OsInstanceLock{fd, nullptr};
 }
@@ -180,7 +186,7 @@ int OsInstanceSlotStoreWindow(OsInstanceLock* lock, OsWindow* window) {
     sa.sa_handler = OnActivateSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGUSR1, &sa, nullptr);
+    sigaction(kActivateSignal, &sa, nullptr);
     char text[32];
     int n = std::snprintf(text, sizeof text, "%d\n", (int)getpid());
     if (ftruncate(lock->fd, 0) != 0) return 0;
@@ -194,7 +200,7 @@ int OsInstanceSlotActivateOwner(OsInstanceLock* lock) {
     if (n <= 0) return 0;
     long pid = std::strtol(text, nullptr, 10);
     if (pid <= 0 || pid == (long)getpid()) return 0;
-    return kill((pid_t)pid, SIGUSR1) == 0;
+    return kill((pid_t)pid, kActivateSignal) == 0;
 }
 
 void OsInstanceServiceRequests() {

@@ -145,7 +145,7 @@ int OsMessageBox(OsWindow* owner, const char* text, const char* caption, uint32_
 // Headless answers, used first in first out.
 void OsMessageBoxPresetAnswer(int answer);
 void OsMessageBoxClearPresets();
-// The boxes shown so far (the last kMessageBoxKept), oldest first.
+// The boxes shown so far (the last OS_MESSAGE_BOX_KEPT), oldest first.
 constexpr int OS_MESSAGE_BOX_KEPT = 16;
 int OsMessageBoxCount();
 const char* OsMessageBoxText(int index);
