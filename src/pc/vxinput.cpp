@@ -118,7 +118,7 @@ void CopyProduct(VxInputDevice* dev, const DiGuid& g) {
     std::memcpy(dev->guidTail, g.data4, 8);
 }
 
-int EnumCallback(const DIDEVICEINSTANCE* inst, void*) {
+int VxInputEnumCallback(const DIDEVICEINSTANCE* inst, void*) {
     VxInputSystem* sys = gSys;
     u32 type = inst->devType & 0xFF;
     if (VxInputIsXInputDevice(inst->guidProduct.data1)) {
@@ -203,9 +203,9 @@ void EnumerateAll() {
     gDI.joystickCount = 0;
     gXInputSlot = 0;
     if (!gDI.di) return;
-    DiEnumDevices(gDI.di, DI8DEVCLASS_KEYBOARD, EnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
-    DiEnumDevices(gDI.di, DI8DEVCLASS_POINTER, EnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
-    DiEnumDevices(gDI.di, DI8DEVCLASS_GAMECTRL, EnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
+    DiEnumDevices(gDI.di, DI8DEVCLASS_KEYBOARD, VxInputEnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
+    DiEnumDevices(gDI.di, DI8DEVCLASS_POINTER, VxInputEnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
+    DiEnumDevices(gDI.di, DI8DEVCLASS_GAMECTRL, VxInputEnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
 }
 
 void Construct(VxInputSystem* sys) {
@@ -226,7 +226,7 @@ void Construct(VxInputSystem* sys) {
     sys->keyboard = gKeyBuf[gKeyCur];
 }
 
-void SetMouseExclusive(u32 exclusive) {
+void VxInputSetMouseExclusive(u32 exclusive) {
     if (!gDI.mouse) return;
     DiDeviceUnacquire(gDI.mouse);
     DiDeviceSetCooperativeLevel(gDI.mouse, gWindow,
@@ -234,7 +234,7 @@ void SetMouseExclusive(u32 exclusive) {
     DiDeviceAcquire(gDI.mouse);
 }
 
-const u8* ReadKeyboard() {
+const u8* VxInputReadKeyboard() {
     gDI.keyboardReadFlag = 0;
     if (gDI.keyboard) {
         gDI.keyboardReadFlag = 1;
@@ -267,11 +267,11 @@ const u8* ReadKeyboard() {
     return gKeyBuf[gKeyCur];
 }
 
-const DIMOUSESTATE2* ReadMouse() {
+const DIMOUSESTATE2* VxInputReadMouse() {
     if (!gDI.mouse || !gDI.mouseEnabled) return nullptr;
     if (DiFailed(DiDevicePoll(gDI.mouse))) {
         DiDeviceAcquire(gDI.mouse);
-        SetMouseExclusive(gDI.mouseExclusive);
+        VxInputSetMouseExclusive(gDI.mouseExclusive);
         return nullptr;
     }
     gMouseCur ^= 1;
@@ -286,13 +286,13 @@ f32 WrapDelta(s16 cur, s16 prev) {
     return d;
 }
 
-void UpdateMouse() {
+void VxInputUpdateMouse() {
     VxInputSystem* sys = gSys;
     if (sys->mouseRead) return;
     sys->mouseRead = 1;
     int used = (gDI.mouseAxes && gDI.mouseButtons) ? gDI.mouseButtons : 0;
     if (used > VX_INPUT_MOUSE_BUTTONS) used = VX_INPUT_MOUSE_BUTTONS;
-    const DIMOUSESTATE2* st = ReadMouse();
+    const DIMOUSESTATE2* st = VxInputReadMouse();
     if (!st) {
         std::memset(sys->mouseButtons, 0, sizeof sys->mouseButtons);
         for (int a = 0; a < VX_INPUT_MOUSE_AXES; a++) {
@@ -347,7 +347,7 @@ void CaptureHit(int device, int kind, int index) {
     gSys->capturedIndex = index;
 }
 
-void CaptureScan() {
+void VxInputCaptureScan() {
     VxInputSystem* sys = gSys;
     sys->captureSeen = 1;
     bool mouseOk = gDI.mouseAxes >= 2 && gDI.mouseButtons >= 2;
@@ -779,21 +779,21 @@ u32 VxInputMenuButtons(int d, u32 mask) {
     return out;
 }
 
-static int ReadPad(int p, u8* analogue, u32* mask) {
+static int VxInputReadPad(int p, u8* analogue, u32* mask) {
     VxInputSystem* sys = gSys;
     if (!sys->keyboardRead) {
         RunSchedule();
         sys->keyboardRead = 1;
-        sys->keyboard = ReadKeyboard();
+        sys->keyboard = VxInputReadKeyboard();
     }
-    UpdateMouse();
+    VxInputUpdateMouse();
     if (p == 0) {
         if (sys->captureSeen != sys->captureSeenLast) VxInputResetMouse();
         sys->captureSeenLast = sys->captureSeen;
         sys->captureSeen = 0;
         if (sys->captureRequested) {
             sys->captureRequested = 0;
-            CaptureScan();
+            VxInputCaptureScan();
         } else {
             sys->capturedDevice = -1;
         }
@@ -828,7 +828,7 @@ int VxInputReadPort(int port, u8 analogue[8], u32* mask, s32* x, s32* y) {
         *mask = 0;
         return 0;
     }
-    return ReadPad(port, analogue, mask);
+    return VxInputReadPad(port, analogue, mask);
 }
 
 void VxInputAssignPorts(VxInputSystem* system, int count) {
@@ -853,7 +853,7 @@ void VxInputNewFrame() {
 void VxInputPollKeyboard() {
     if (!gSys || gSys->keyboardRead) return;
     gSys->keyboardRead = 1;
-    gSys->keyboard = ReadKeyboard();
+    gSys->keyboard = VxInputReadKeyboard();
 }
 
 // ---- keyboard and mouse ---------------------------------------------------------
