@@ -4,8 +4,8 @@
 //
 // The game's main is not built yet. Until it is, MainLoop stands in for it:
 // it brings up the part of the PC start-up that exists (settings, window and
-// single-instance lock, log), then pumps messages once a frame until the
-// program quits.
+// single-instance lock, log, input and pads), then pumps messages and reads
+// the pads once a frame until the program quits.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +13,8 @@
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
+#include "pc/vxinput.h"
+#include "pc/vxpad.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxtime.h"
 
@@ -28,8 +30,15 @@ int MainLoop(int argc, char** argv) {
     VxPcLoadSettings();
     if (!VxPcCreateWindow(VxPc.instance, VxPc.showCommand)) std::exit(kExitNoWindow);
     VxPcLogOpen();
+    VxInputInit(VxPc.instance, VxPc.mainWindow);
+    VxPadInit();
+    VxInputAssignPorts(VxInputGetSystem(), 1);
     while (VxPcPumpMessages()) {
         VxPcTestDevice();
+        // What the frame end will do: a new input frame, then the pads.
+        VxSys.frameTime = kFrameMs / 1000.0f;
+        VxInputNewFrame();
+        VxPadUpdate();
         OsSleep(kFrameMs);
     }
     VxPcShutdown();

@@ -1,0 +1,408 @@
+// Pads.
+//
+// Sixteen controller records follow the input system's ports. Each frame
+// VxPadUpdate reads every port, derives the pressed and released edges, the
+// centred stick values with the controller's dead zone (circular or square,
+// by the engine's pad switch), the stick floats and, for devices without
+// pressure-sensitive buttons, pressure values emulated from four buttons
+// through a ramp and a response curve. Two logical pads name the controllers
+// the game reads; while none is assigned, pad 0 follows the controller on
+// which start or a confirm button was just pressed, else the last connected
+// one.
+//
+// Recording appends, per frame, the frame time and per controller its
+// connected word and, when connected, its eight analogue bytes and button
+// word to a caller's buffer; replay reads the same stream back. Every read
+// and write is checked against the buffer end: a recording stops when less
+// than a frame's reserve is left, a replay at the end of its data.
+#include "pc/vxpad.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/vxinput.h"
+#include "platform/os/osfile.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxmem.h"
+#include "vx2api/vxcore/vxtime.h"
+
+namespace {
+
+constexpr u32 VX_PAD_FOLLOW_BUTTONS = 0x840;  // start, rdown
+constexpr f32 VX_PAD_RAMP_STEP = 0.1f / 30.0f;
+constexpr int VX_PAD_MAX_DEAD_ZONE = 127;
+const u32 kRampButtons[4] = {0x1000, 0x4000, 0x8000, 0x2000};
+// Pressure byte n comes from ramp kPressureRamp[n].
+const int kPressureRamp[4] = {2, 3, 0, 1};
+
+VxPadController gControllers[VX_PAD_CONTROLLERS];
+VxLogicalPad gPads[VX_PAD_LOGICAL];
+int gPrimaryPort = -1;
+int gAnyAssigned = 0;
+
+struct Recorder {
+    int mode;
+    u8* start;
+    u8* end;
+    u8* pos;
+    char fileName[OS_PATH_MAX];
+    int saveRequest;
+    u32 recordStopMask;
+    u32 replayStopMask;
+    int frameTimeDone;  // the frame end took this frame's time word
+};
+Recorder gRec = {};
+
+bool PadInRange(int pad) { return pad >= 0 && pad < VX_PAD_LOGICAL; }
+bool PortInRange(int port) { return port >= 0 && port < VX_PAD_CONTROLLERS; }
+
+bool Put(const void* data, u32 n) {
+    if (!gRec.pos || (u32)(gRec.end - gRec.pos) < n) {
+        gRec.mode = VX_PAD_RECORD_OFF;
+        return false;
+    }
+    std::memcpy(gRec.pos, data, n);
+    gRec.pos += n;
+    return true;
+}
+
+bool Take(void* data, u32 n) {
+    if (!gRec.pos || (u32)(gRec.end - gRec.pos) < n) {
+        gRec.mode = VX_PAD_RECORD_OFF;  // the replay ends at the buffer end
+        return false;
+    }
+    std::memcpy(data, gRec.pos, n);
+    gRec.pos += n;
+    return true;
+}
+
+void FrameTimeWord(f32* frameTime) {
+    if (gRec.frameTimeDone) return;
+    gRec.frameTimeDone = 1;
+    if (gRec.mode == VX_PAD_RECORDING) {
+        if ((u32)(gRec.end - gRec.pos) < VX_PAD_RECORD_RESERVE) {
+            gRec.mode = VX_PAD_RECORD_OFF;
+            return;
+        }
+        Put(frameTime, 4);
+    } else if (gRec.mode == VX_PAD_REPLAYING) {
+        f32 t;
+        if (Take(&t, 4)) *frameTime = t;
+    }
+}
+
+void ReplayController(VxPadController* c, u32* connected, u8* analogue, u32* mask) {
+    u32 conn;
+    if (!Take(&conn, 4)) return;
+    *connected = conn;
+    if (!conn) return;
+    u8 bytes[8];
+    u32 m;
+    if (!Take(bytes, 8) || !Take(&m, 4)) return;
+    std::memcpy(analogue, bytes, 8);
+    *mask = m;
+    (void)c;
+}
+
+void ApplyDeadZone(s32* x, s32* y, s32 d, bool square) {
+    if (d <= 0) return;
+    if (!square) {
+        f32 fx = *x / 127.0f, fy = *y / 127.0f;
+        fx = fx > 1.0f ? 1.0f : fx < -1.0f ? -1.0f : fx;
+        fy = fy > 1.0f ? 1.0f : fy < -1.0f ? -1.0f : fy;
+        if (std::sqrt(fx * fx + fy * fy) < d / 127.0f) *x = *y = 0;
+        return;
+    }
+    for (s32* v : {x, y}) {
+        if (*v >= d)
+            *v = (*v - d + 1) * 127 / (128 - d);
+        else if (*v < -d)
+            *v = (*v + d) * 127 / (128 - d);
+        else
+            *v = 0;
+    }
+}
+
+u8 ToByte(s32 v) { return (u8)(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+void Process(VxPadController* c) {
+    u32 changed = c->buttons ^ c->previous;
+    c->pressed = changed & c->buttons;
+    c->released = changed & ~c->buttons;
+    c->previous = c->buttons;
+
+    c->stickInts[0] = c->sticks[0] - 128;
+    c->stickInts[1] = 128 - c->sticks[1];
+    c->stickInts[2] = c->sticks[2] - 128;
+    c->stickInts[3] = 128 - c->sticks[3];
+    bool square = VxGetEngineSwitch() != 0;
+    ApplyDeadZone(&c->stickInts[0], &c->stickInts[1], c->deadZone, square);
+    ApplyDeadZone(&c->stickInts[2], &c->stickInts[3], c->deadZone, square);
+    c->sticks[0] = ToByte(c->stickInts[0] + 128);
+    c->sticks[1] = ToByte(128 - c->stickInts[1]);
+    c->sticks[2] = ToByte(c->stickInts[2] + 128);
+    c->sticks[3] = ToByte(128 - c->stickInts[3]);
+
+    for (int a = 0; a < 4; a++) {
+        f32 f = c->stickInts[a] / 128.0f, off = c->axisOffsets[a];
+        if (f > 0.0f)
+            f = f > off ? f - off : 0.0f;
+        else if (f < 0.0f)
+            f = f < -off ? f + off : 0.0f;
+        c->stickFloats[a] = f;
+    }
+
+    if (c->flags & VX_PAD_FLAG_PRESSURE) {
+        std::memcpy(c->pressure, c->devicePressure, 4);
+    } else {
+        for (int r = 0; r < 4; r++) {
+            if (c->buttons & kRampButtons[r]) {
+                c->ramps[r] += VX_PAD_RAMP_STEP;
+                if (c->ramps[r] > 1.0f) c->ramps[r] = 1.0f;
+            } else {
+                c->ramps[r] = 0.0f;
+            }
+        }
+        for (int n = 0; n < 4; n++) c->pressure[n] = (u8)(VxPadPressureCurve(c->ramps[kPressureRamp[n]]) * 255.0f);
+    }
+
+    if (c->flags & VX_PAD_FLAG_PAIR) {
+        std::memcpy(c->lastPairOut, c->lastPairIn, 2);
+    } else {
+        c->lastPairOut[0] = c->lastPairOut[1] = 127;
+    }
+}
+
+}  // namespace
+
+f32 VxPadPressureCurve(f32 value) {
+    static const f32 in[5] = {0.0f, 0.5f, 0.75f, 0.85f, 1.0f};
+    static const f32 out[5] = {0.0f, 0.1f, 0.25f, 0.5f, 1.0f};
+    if (value > 1.0f) value = 1.0f;
+    for (int p = 0; p < 5; p++)
+        if (in[p] >= value) return out[p];
+    return 1.0f;
+}
+
+void VxPadInit() {
+    std::memset(gControllers, 0, sizeof gControllers);
+    for (VxPadController& c : gControllers) c.logicalPad = -1;
+    for (VxLogicalPad& p : gPads) p = {0, -1, 0};
+    gPrimaryPort = -1;
+    gAnyAssigned = 0;
+}
+
+VxPad* VxPadCreate(u32 firstWord, u32 secondWord) {
+    VxPad* pad = (VxPad*)VX_MEM_ALLOC(sizeof(VxPad));
+    if (!pad) return nullptr;
+    std::memset(pad, 0, sizeof *pad);
+    pad->firstWord = firstWord;
+    pad->secondWord = secondWord;
+    std::memset(pad->sticks, 128, 4);
+    return pad;
+}
+
+void VxPadSetPort(int pad, int port) {
+    if (!PadInRange(pad) || !PortInRange(port)) return;
+    gControllers[port].logicalPad = pad;
+    gPads[pad].port = port;
+    gPads[pad].assigned = 1;
+    if (!gAnyAssigned) gPrimaryPort = port;
+    gAnyAssigned = 1;
+}
+
+void VxPadSetAssigned(int pad, int value) {
+    if (!PadInRange(pad)) return;
+    gPads[pad].assigned = value;
+    if (value == 1 && !gAnyAssigned) gPrimaryPort = gPads[pad].port;
+    gAnyAssigned = 0;
+    for (const VxLogicalPad& p : gPads)
+        if (p.assigned) gAnyAssigned = 1;
+}
+
+int VxPadGetPort(int pad) {
+    if (!PadInRange(pad)) return -1;
+    int port = gPads[pad].port;
+    if (!PortInRange(port) || !gControllers[port].connected) return -1;
+    return port;
+}
+
+int VxPadGetPrimaryPort() { return gPrimaryPort; }
+
+int VxPadGetControllerPad(int port) {
+    if (!PortInRange(port) || !gControllers[port].connected) return -1;
+    return gControllers[port].logicalPad;
+}
+
+const VxPadController* VxPadGetController(int port) { return PortInRange(port) ? &gControllers[port] : nullptr; }
+
+int VxPadRead(VxPad* pad) {
+    if (!pad) return 0;
+    int idx = (int)pad->firstWord;
+    int port = PadInRange(idx) ? gPads[idx].port : -1;
+    if (!PortInRange(port)) {
+        pad->status &= ~VX_PAD_STATUS_CONNECTED;
+        return 0;
+    }
+    const VxPadController& c = gControllers[port];
+    std::memcpy(pad->sticks, c.sticks, 4);
+    std::memcpy(pad->extra, c.extra, 4);
+    pad->buttons = c.buttons;
+    pad->pressed = c.pressed;
+    pad->released = c.released;
+    std::memcpy(pad->stickInts, c.stickInts, sizeof c.stickInts);
+    std::memcpy(pad->stickFloats, c.stickFloats, sizeof c.stickFloats);
+    pad->deadZone = c.deadZone;
+    std::memcpy(pad->pressure, c.pressure, 4);
+    std::memcpy(pad->lastPair, c.lastPairOut, 2);
+    pad->status = (pad->status & ~(VX_PAD_STATUS_ANALOGUE | VX_PAD_STATUS_CONNECTED)) |
+                  ((c.flags & VX_PAD_FLAG_PRESSURE) ? VX_PAD_STATUS_ANALOGUE : 0) |
+                  (c.connected ? VX_PAD_STATUS_CONNECTED : 0);
+    return c.connected ? -1 : 0;
+}
+
+void VxPadRecordFrame(int controller) {
+    if (gRec.mode != VX_PAD_RECORDING || !PortInRange(controller)) return;
+    const VxPadController& c = gControllers[controller];
+    u32 conn = c.connected;
+    if (!Put(&conn, 4) || !conn) return;
+    u8 bytes[8];
+    std::memcpy(bytes, c.sticks, 4);
+    std::memcpy(bytes + 4, c.extra, 4);
+    if (Put(bytes, 8)) Put(&c.buttons, 4);
+}
+
+void VxPadUpdate() {
+    int ports = VxInputDeviceCount();
+    if (ports > VX_PAD_CONTROLLERS) ports = VX_PAD_CONTROLLERS;
+    if (gRec.mode != VX_PAD_RECORD_OFF && !gRec.frameTimeDone) {
+        f32 t = VxGetFrameTime();
+        FrameTimeWord(&t);
+    }
+    for (int port = 0; port < ports; port++) {
+        VxPadController* c = &gControllers[port];
+        u8 analogue[8];
+        u32 mask = 0;
+        s32 x = 0, y = 0;
+        u32 connected = (u32)VxInputReadPort(port, analogue, &mask, &x, &y);
+        if (gRec.mode == VX_PAD_REPLAYING) ReplayController(c, &connected, analogue, &mask);
+        c->connected = connected;
+        if (connected) {
+            // The raw sticks as read; a recording keeps them before the dead zone.
+            std::memcpy(c->sticks, analogue, 4);
+            std::memcpy(c->extra, analogue + 4, 4);
+            c->buttons = mask;
+            if (gRec.mode == VX_PAD_RECORDING) VxPadRecordFrame(port);
+            int dz = VxInputGetPadSetting(port);
+            c->deadZone = dz < 0 ? 0 : dz > VX_PAD_MAX_DEAD_ZONE ? VX_PAD_MAX_DEAD_ZONE : dz;
+            Process(c);
+            if (gRec.mode == VX_PAD_RECORDING && (c->pressed & gRec.recordStopMask)) gRec.saveRequest = 1;
+            if (gRec.mode == VX_PAD_REPLAYING && (c->pressed & gRec.replayStopMask)) gRec.saveRequest = 1;
+        } else if (gRec.mode == VX_PAD_RECORDING) {
+            VxPadRecordFrame(port);
+        }
+    }
+    gRec.frameTimeDone = 0;
+    if (gRec.saveRequest) {
+        if (gRec.mode == VX_PAD_RECORDING) {
+            VxPadSaveRecording(gRec.fileName);
+        } else if (gRec.mode == VX_PAD_REPLAYING) {
+            gRec.mode = VX_PAD_RECORD_OFF;
+            gRec.pos = gRec.start;
+        }
+        gRec.saveRequest = 0;
+    }
+    for (int port = 0; port < VX_PAD_CONTROLLERS; port++) {
+        VxPadController& c = gControllers[port];
+        int lp = c.logicalPad;
+        if (!PadInRange(lp) || !gPads[lp].assigned || gPads[lp].port != port) c.logicalPad = -1;
+    }
+    bool assigned = false;
+    for (const VxLogicalPad& p : gPads)
+        if (p.assigned) assigned = true;
+    if (!assigned) {
+        gPads[0].port = -1;
+        for (int port = 0; port < ports; port++) {
+            VxPadController& c = gControllers[port];
+            if (!c.connected) continue;
+            gPads[0].port = port;
+            c.logicalPad = 0;
+            bool active = c.buttons != 0;
+            for (u8 s : c.sticks) active = active || s != 128;
+            if (active && (c.pressed & VX_PAD_FOLLOW_BUTTONS)) break;
+        }
+    }
+}
+
+void VxPadSetSwitch(u8 value) { VxSetEngineSwitch(value); }
+
+void VxPadRecordSetup(int mode, u8* buffer, u32 size, const char* fileName, u32 stopMask) {
+    gRec = Recorder{};
+    if (mode != VX_PAD_RECORDING && mode != VX_PAD_REPLAYING) return;
+    if (!buffer || size == 0) {
+        VX_WARNING("Pad recording: no buffer");
+        return;
+    }
+    gRec.mode = mode;
+    gRec.start = gRec.pos = buffer;
+    gRec.end = buffer + size;
+    std::snprintf(gRec.fileName, sizeof gRec.fileName, "%s", fileName ? fileName : "PadRec.Rec");
+    if (mode == VX_PAD_RECORDING)
+        gRec.recordStopMask = stopMask;
+    else
+        gRec.replayStopMask = stopMask;
+}
+
+int VxPadRecordMode() { return gRec.mode; }
+u32 VxPadRecordBytes() { return gRec.start ? (u32)(gRec.pos - gRec.start) : 0; }
+
+f32 VxPadReplayFrameTime(f32 frameTime) {
+    if (gRec.mode != VX_PAD_RECORD_OFF) FrameTimeWord(&frameTime);
+    return frameTime;
+}
+
+int VxPadSaveRecording(const char* fileName) {
+    if (gRec.mode != VX_PAD_RECORDING || !fileName) return 0;
+    u32 count = VxPadRecordBytes();
+    gRec.mode = VX_PAD_RECORD_OFF;
+    if (count == 0) return 0;
+    char temp[OS_PATH_MAX];
+    if (std::snprintf(temp, sizeof temp, "%s.tmp", fileName) >= (int)sizeof temp) return 0;
+    OsFile* f = OsFileOpen(temp, OS_FILE_CREATE);
+    if (!f) {
+        VX_WARNING("Pad recording: cannot write \"%s\"", fileName);
+        return 0;
+    }
+    const u32 endWord = VX_PAD_RECORD_END;
+    bool ok = OsFileWrite(f, &count, 4) == 4 && OsFileWrite(f, gRec.start, count) == (int64_t)count &&
+              OsFileWrite(f, &endWord, 4) == 4;
+    ok = OsFileFlush(f) && ok;
+    OsFileClose(f);
+    if (ok && OsFileRename(temp, fileName)) return 1;
+    OsFileDelete(temp);
+    VX_WARNING("Pad recording: cannot write \"%s\"", fileName);
+    return 0;
+}
+
+s32 VxPadLoadRecording(const char* fileName, u8* buffer, u32 size) {
+    if (!fileName || !buffer) return -1;
+    OsFile* f = OsFileOpen(fileName, OS_FILE_READ);
+    if (!f) return -1;
+    int64_t length = OsFileLength(f);
+    u32 count = 0, endWord = 0;
+    s32 result = -1;
+    if (length < 8 || OsFileRead(f, &count, 4) != 4) {
+        VX_WARNING("Pad recording \"%s\": too short", fileName);
+    } else if ((int64_t)count + 8 != length || count > size) {
+        VX_WARNING("Pad recording \"%s\": %u bytes do not fit the file or the buffer", fileName, count);
+    } else if (OsFileRead(f, buffer, count) != (int64_t)count || OsFileRead(f, &endWord, 4) != 4 ||
+               endWord != VX_PAD_RECORD_END) {
+        VX_WARNING("Pad recording \"%s\": damaged", fileName);
+    } else {
+        result = (s32)count;
+    }
+    OsFileClose(f);
+    return result;
+}

@@ -1,0 +1,293 @@
+// SDL2 backend: the keyboard and mouse of the game window, and SDL joysticks
+// as game controllers.
+//
+// The window's event pump keeps SDL's keyboard and mouse state current; this
+// backend only reads it, translating SDL scan codes into the key codes of
+// dikeys.h. The mouse is served in running positions: relative motion is
+// added up here, and the wheel (which SDL reports only as events) through an
+// event watch, 120 a notch. A controller's instance identifier
+// carries SDL's joystick instance id, so a device that was unplugged and
+// plugged in again is a new device.
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/dinput/dikeys.h"
+#include "platform/dinput/dinput_backend.h"
+
+namespace {
+
+constexpr int SDL_MAX_OPEN = 16;
+constexpr uint32_t SDL_INSTANCE_TAG = 0x53444C4Au;  // "SDLJ"
+constexpr int DI_WHEEL_NOTCH = 120;
+
+struct Open {
+    SDL_Joystick* joystick;
+    SDL_JoystickID id;
+};
+
+Open gOpen[SDL_MAX_OPEN];
+int gStarted = 0;
+int32_t gMouseX = 0, gMouseY = 0;
+std::atomic<int32_t> gWheel{0};
+
+int SDLCALL EventWatch(void*, SDL_Event* e) {
+    switch (e->type) {
+    case SDL_MOUSEWHEEL: {
+        int y = e->wheel.y;
+        if (e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        gWheel.fetch_add(y * DI_WHEEL_NOTCH);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// SDL scan code (USB usage) to key code; 0 = no key of ours.
+uint8_t gScanToDik[SDL_NUM_SCANCODES];
+
+void BuildKeyTable() {
+    static const struct { SDL_Scancode sc; uint8_t dik; } table[] = {
+        {SDL_SCANCODE_ESCAPE, DIK_ESCAPE}, {SDL_SCANCODE_1, DIK_1}, {SDL_SCANCODE_2, DIK_2},
+        {SDL_SCANCODE_3, DIK_3}, {SDL_SCANCODE_4, DIK_4}, {SDL_SCANCODE_5, DIK_5},
+        {SDL_SCANCODE_6, DIK_6}, {SDL_SCANCODE_7, DIK_7}, {SDL_SCANCODE_8, DIK_8},
+        {SDL_SCANCODE_9, DIK_9}, {SDL_SCANCODE_0, DIK_0}, {SDL_SCANCODE_MINUS, DIK_MINUS},
+        {SDL_SCANCODE_EQUALS, DIK_EQUALS}, {SDL_SCANCODE_BACKSPACE, DIK_BACK},
+        {SDL_SCANCODE_TAB, DIK_TAB}, {SDL_SCANCODE_Q, DIK_Q}, {SDL_SCANCODE_W, DIK_W},
+        {SDL_SCANCODE_E, DIK_E}, {SDL_SCANCODE_R, DIK_R}, {SDL_SCANCODE_T, DIK_T},
+        {SDL_SCANCODE_Y, DIK_Y}, {SDL_SCANCODE_U, DIK_U}, {SDL_SCANCODE_I, DIK_I},
+        {SDL_SCANCODE_O, DIK_O}, {SDL_SCANCODE_P, DIK_P}, {SDL_SCANCODE_LEFTBRACKET, DIK_LBRACKET},
+        {SDL_SCANCODE_RIGHTBRACKET, DIK_RBRACKET}, {SDL_SCANCODE_RETURN, DIK_RETURN},
+        {SDL_SCANCODE_LCTRL, DIK_LCONTROL}, {SDL_SCANCODE_A, DIK_A}, {SDL_SCANCODE_S, DIK_S},
+        {SDL_SCANCODE_D, DIK_D}, {SDL_SCANCODE_F, DIK_F}, {SDL_SCANCODE_G, DIK_G},
+        {SDL_SCANCODE_H, DIK_H}, {SDL_SCANCODE_J, DIK_J}, {SDL_SCANCODE_K, DIK_K},
+        {SDL_SCANCODE_L, DIK_L}, {SDL_SCANCODE_SEMICOLON, DIK_SEMICOLON},
+        {SDL_SCANCODE_APOSTROPHE, DIK_APOSTROPHE}, {SDL_SCANCODE_GRAVE, DIK_GRAVE},
+        {SDL_SCANCODE_LSHIFT, DIK_LSHIFT}, {SDL_SCANCODE_BACKSLASH, DIK_BACKSLASH},
+        {SDL_SCANCODE_NONUSHASH, DIK_BACKSLASH},
+        {SDL_SCANCODE_Z, DIK_Z}, {SDL_SCANCODE_X, DIK_X}, {SDL_SCANCODE_C, DIK_C},
+        {SDL_SCANCODE_V, DIK_V}, {SDL_SCANCODE_B, DIK_B}, {SDL_SCANCODE_N, DIK_N},
+        {SDL_SCANCODE_M, DIK_M}, {SDL_SCANCODE_COMMA, DIK_COMMA}, {SDL_SCANCODE_PERIOD, DIK_PERIOD},
+        {SDL_SCANCODE_SLASH, DIK_SLASH}, {SDL_SCANCODE_RSHIFT, DIK_RSHIFT},
+        {SDL_SCANCODE_KP_MULTIPLY, DIK_MULTIPLY}, {SDL_SCANCODE_LALT, DIK_LMENU},
+        {SDL_SCANCODE_SPACE, DIK_SPACE}, {SDL_SCANCODE_CAPSLOCK, DIK_CAPITAL},
+        {SDL_SCANCODE_F1, DIK_F1}, {SDL_SCANCODE_F2, DIK_F2}, {SDL_SCANCODE_F3, DIK_F3},
+        {SDL_SCANCODE_F4, DIK_F4}, {SDL_SCANCODE_F5, DIK_F5}, {SDL_SCANCODE_F6, DIK_F6},
+        {SDL_SCANCODE_F7, DIK_F7}, {SDL_SCANCODE_F8, DIK_F8}, {SDL_SCANCODE_F9, DIK_F9},
+        {SDL_SCANCODE_F10, DIK_F10}, {SDL_SCANCODE_NUMLOCKCLEAR, DIK_NUMLOCK},
+        {SDL_SCANCODE_SCROLLLOCK, DIK_SCROLL}, {SDL_SCANCODE_KP_7, DIK_NUMPAD7},
+        {SDL_SCANCODE_KP_8, DIK_NUMPAD8}, {SDL_SCANCODE_KP_9, DIK_NUMPAD9},
+        {SDL_SCANCODE_KP_MINUS, DIK_SUBTRACT}, {SDL_SCANCODE_KP_4, DIK_NUMPAD4},
+        {SDL_SCANCODE_KP_5, DIK_NUMPAD5}, {SDL_SCANCODE_KP_6, DIK_NUMPAD6},
+        {SDL_SCANCODE_KP_PLUS, DIK_ADD}, {SDL_SCANCODE_KP_1, DIK_NUMPAD1},
+        {SDL_SCANCODE_KP_2, DIK_NUMPAD2}, {SDL_SCANCODE_KP_3, DIK_NUMPAD3},
+        {SDL_SCANCODE_KP_0, DIK_NUMPAD0}, {SDL_SCANCODE_KP_PERIOD, DIK_DECIMAL},
+        {SDL_SCANCODE_NONUSBACKSLASH, DIK_OEM_102}, {SDL_SCANCODE_F11, DIK_F11},
+        {SDL_SCANCODE_F12, DIK_F12}, {SDL_SCANCODE_F13, DIK_F13}, {SDL_SCANCODE_F14, DIK_F14},
+        {SDL_SCANCODE_F15, DIK_F15}, {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
+        {SDL_SCANCODE_RCTRL, DIK_RCONTROL}, {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE},
+        {SDL_SCANCODE_PRINTSCREEN, DIK_SYSRQ}, {SDL_SCANCODE_RALT, DIK_RMENU},
+        {SDL_SCANCODE_PAUSE, DIK_PAUSE}, {SDL_SCANCODE_HOME, DIK_HOME}, {SDL_SCANCODE_UP, DIK_UP},
+        {SDL_SCANCODE_PAGEUP, DIK_PRIOR}, {SDL_SCANCODE_LEFT, DIK_LEFT},
+        {SDL_SCANCODE_RIGHT, DIK_RIGHT}, {SDL_SCANCODE_END, DIK_END}, {SDL_SCANCODE_DOWN, DIK_DOWN},
+        {SDL_SCANCODE_PAGEDOWN, DIK_NEXT}, {SDL_SCANCODE_INSERT, DIK_INSERT},
+        {SDL_SCANCODE_DELETE, DIK_DELETE}, {SDL_SCANCODE_LGUI, DIK_LWIN},
+        {SDL_SCANCODE_RGUI, DIK_RWIN}, {SDL_SCANCODE_APPLICATION, DIK_APPS},
+    };
+    std::memset(gScanToDik, 0, sizeof gScanToDik);
+    for (const auto& t : table) gScanToDik[t.sc] = t.dik;
+}
+
+DiGuid InstanceGuid(SDL_JoystickID id) {
+    DiGuid g = {};
+    g.data1 = SDL_INSTANCE_TAG;
+    std::memcpy(g.data4, &id, sizeof id);
+    return g;
+}
+
+int SStart() {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return 0;
+    if (gStarted++ == 0) {
+        BuildKeyTable();
+        std::memset(gOpen, 0, sizeof gOpen);
+        SDL_AddEventWatch(EventWatch, nullptr);
+    }
+    return 1;
+}
+
+void SStop() {
+    if (gStarted <= 0) return;
+    if (--gStarted == 0) {
+        SDL_DelEventWatch(EventWatch, nullptr);
+        for (Open& o : gOpen) {
+            if (o.joystick) SDL_JoystickClose(o.joystick);
+            o.joystick = nullptr;
+        }
+        if (SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
+    }
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+}
+
+// The keyboard and mouse are the window's: they exist once SDL video runs.
+int SKeyboardPresent() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+int SMousePresent(DIDEVCAPS* caps) {
+    std::memset(caps, 0, sizeof *caps);
+    caps->size = sizeof(DIDEVCAPS);
+    caps->devType = DI8DEVTYPE_MOUSE;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+    caps->flags = DIDC_ATTACHED;
+    caps->axes = 3;
+    caps->buttons = 5;
+    return 1;
+}
+
+int SJoystickCount() { return SDL_NumJoysticks() > 0 ? SDL_NumJoysticks() : 0; }
+
+int SJoystickInfo(int index, DiJoystickInfo* out) {
+    std::memset(out, 0, sizeof *out);
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    if (id < 0) return 0;
+    out->instance.guidInstance = InstanceGuid(id);
+    out->instance.guidProduct =
+        DiMakeProductGuid(SDL_JoystickGetDeviceVendor(index), SDL_JoystickGetDeviceProduct(index));
+    out->instance.devType = SDL_IsGameController(index) ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
+    const char* name = SDL_JoystickNameForIndex(index);
+    std::strncpy(out->instance.instanceName, name ? name : "", DI_NAME_SIZE - 1);
+    std::strncpy(out->instance.productName, name ? name : "", DI_NAME_SIZE - 1);
+    out->caps.size = sizeof(DIDEVCAPS);
+    out->caps.flags = DIDC_ATTACHED | DIDC_POLLEDDEVICE;
+    out->caps.devType = out->instance.devType;
+    return 1;
+}
+
+void FillCaps(SDL_Joystick* j, DIDEVCAPS* caps) {
+    std::memset(caps, 0, sizeof *caps);
+    caps->size = sizeof(DIDEVCAPS);
+    caps->flags = DIDC_ATTACHED | DIDC_POLLEDDEVICE;
+    caps->devType = DI8DEVTYPE_JOYSTICK;
+    int a = SDL_JoystickNumAxes(j), b = SDL_JoystickNumButtons(j), h = SDL_JoystickNumHats(j);
+    caps->axes = (uint32_t)(a < 0 ? 0 : a > 8 ? 8 : a);
+    caps->buttons = (uint32_t)(b < 0 ? 0 : b > 128 ? 128 : b);
+    caps->povs = (uint32_t)(h < 0 ? 0 : h > 4 ? 4 : h);
+}
+
+int SJoystickOpen(const DiGuid* instance, DIDEVCAPS* caps) {
+    if (instance->data1 != SDL_INSTANCE_TAG) return -1;
+    SDL_JoystickID want;
+    std::memcpy(&want, instance->data4, sizeof want);
+    int n = SJoystickCount();
+    for (int i = 0; i < n; i++) {
+        if (SDL_JoystickGetDeviceInstanceID(i) != want) continue;
+        for (int h = 0; h < SDL_MAX_OPEN; h++) {
+            if (gOpen[h].joystick) continue;
+            SDL_Joystick* j = SDL_JoystickOpen(i);
+            if (!j) return -1;
+            gOpen[h] = {j, want};
+            FillCaps(j, caps);
+            caps->devType = SDL_IsGameController(i) ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
+            return h;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+SDL_Joystick* OpenAt(int handle) {
+    if (handle < 0 || handle >= SDL_MAX_OPEN) return nullptr;
+    return gOpen[handle].joystick;
+}
+
+void SJoystickClose(int handle) {
+    if (SDL_Joystick* j = OpenAt(handle)) {
+        SDL_JoystickClose(j);
+        gOpen[handle].joystick = nullptr;
+    }
+}
+
+DiResult SAcquire(int handle, int exclusive) {
+    if (handle == DI_HANDLE_MOUSE) {
+        // Exclusive use hides the cursor and keeps the mouse in the window.
+        SDL_SetRelativeMouseMode(exclusive ? SDL_TRUE : SDL_FALSE);
+        SDL_GetRelativeMouseState(nullptr, nullptr);  // drop motion from before
+        return DI_OK;
+    }
+    if (handle == DI_HANDLE_KEYBOARD) return DI_OK;
+    SDL_Joystick* j = OpenAt(handle);
+    return j && SDL_JoystickGetAttached(j) ? DI_OK : DIERR_UNPLUGGED;
+}
+
+void SUnacquire(int handle) {
+    if (handle == DI_HANDLE_MOUSE && SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+DiResult SPoll(int handle) {
+    if (handle < 0) return DI_NOEFFECT;
+    SDL_Joystick* j = OpenAt(handle);
+    return j && SDL_JoystickGetAttached(j) ? DI_OK : DIERR_INPUTLOST;
+}
+
+uint32_t HatToPov(Uint8 hat) {
+    switch (hat) {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return DI_POV_CENTRED;
+    }
+}
+
+DiResult SJoystickRead(int handle, DIJOYSTATE2* state) {
+    SDL_Joystick* j = OpenAt(handle);
+    if (!j || !SDL_JoystickGetAttached(j)) return DIERR_INPUTLOST;
+    DIDEVCAPS caps;
+    FillCaps(j, &caps);
+    int32_t* axes[8] = {&state->lX, &state->lY, &state->lZ, &state->lRx,
+                    &state->lRy, &state->lRz, &state->slider[0], &state->slider[1]};
+    for (uint32_t a = 0; a < caps.axes; a++) *axes[a] = SDL_JoystickGetAxis(j, (int)a);
+    for (uint32_t b = 0; b < caps.buttons; b++) state->buttons[b] = SDL_JoystickGetButton(j, (int)b) ? 0x80 : 0;
+    for (int p = 0; p < 4; p++) state->pov[p] = (uint32_t)p < caps.povs ? HatToPov(SDL_JoystickGetHat(j, p)) : DI_POV_CENTRED;
+    return DI_OK;
+}
+
+DiResult SKeyboardRead(uint8_t keys[256]) {
+    int n = 0;
+    const Uint8* st = SDL_GetKeyboardState(&n);
+    std::memset(keys, 0, 256);
+    if (!st) return DIERR_INPUTLOST;
+    if (n > SDL_NUM_SCANCODES) n = SDL_NUM_SCANCODES;
+    for (int sc = 0; sc < n; sc++)
+        if (st[sc] && gScanToDik[sc]) keys[gScanToDik[sc]] = 0x80;
+    return DI_OK;
+}
+
+DiResult SMouseRead(DIMOUSESTATE2* state) {
+    int dx = 0, dy = 0;
+    SDL_GetRelativeMouseState(&dx, &dy);
+    gMouseX += dx;
+    gMouseY += dy;
+    Uint32 held = SDL_GetMouseState(nullptr, nullptr);
+    std::memset(state, 0, sizeof *state);
+    state->x = gMouseX;
+    state->y = gMouseY;
+    state->z = gWheel.load();
+    // Our button order: left, right, middle, then the extra buttons.
+    static const int order[5] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2};
+    for (int b = 0; b < 5; b++) state->buttons[b] = (held & SDL_BUTTON(order[b])) ? 0x80 : 0;
+    return DI_OK;
+}
+
+}  // namespace
+
+const DiBackendOps DiSdlOps = {
+    SStart, SStop, SKeyboardPresent, SMousePresent, SJoystickCount, SJoystickInfo,
+    SJoystickOpen, SJoystickClose, SAcquire, SUnacquire, SPoll, SJoystickRead,
+    SKeyboardRead, SMouseRead,
+};
