@@ -25,7 +25,7 @@ inline void Put16(std::vector<uint8_t>* v, uint16_t x) {
 }
 inline void PutId(std::vector<uint8_t>* v, const char* id) { v->insert(v->end(), id, id + 4); }
 
-struct WavSpec {
+struct WavShape {
     uint16_t tag = 1;
     uint16_t channels = 2;
     uint32_t rate = 44100;
@@ -36,7 +36,7 @@ struct WavSpec {
 };
 
 // A RIFF WAVE image around data.
-inline std::vector<uint8_t> MakeWav(const WavSpec& s, const std::vector<uint8_t>& data) {
+inline std::vector<uint8_t> MakeWav(const WavShape& s, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> v;
     PutId(&v, "RIFF");
     Put32(&v, 0);

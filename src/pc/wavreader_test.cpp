@@ -19,7 +19,7 @@ void Capture(VxReportKind, const char* text) { g_warnings.push_back(text); }
 
 struct WavCase {
     const char* what;
-    WavSpec spec;
+    WavShape shape;
     uint32_t dataBytes;
     bool ok;
     uint32_t readable;  // WavReaderSize when ok
@@ -44,7 +44,7 @@ TEST(WavReader, OpensWhatItCanPlayAndRefusesTheRest) {
     VxReportSetSink(Capture);
     std::string dir = UseDataDir();
     for (const WavCase& c : cases) {
-        WriteFile(dir + "case.wav", MakeWav(c.spec, std::vector<uint8_t>(c.dataBytes, 0x11)));
+        WriteFile(dir + "case.wav", MakeWav(c.shape, std::vector<uint8_t>(c.dataBytes, 0x11)));
         WavReader r;
         WavReaderInit(&r);
         DsWaveFormat f{};
@@ -53,7 +53,7 @@ TEST(WavReader, OpensWhatItCanPlayAndRefusesTheRest) {
         EXPECT_EQ(res == WAV_OK, c.ok) << c.what;
         if (c.ok) {
             EXPECT_EQ(WavReaderSize(&r), c.readable) << c.what;
-            EXPECT_EQ(f.channels, c.spec.channels) << c.what;
+            EXPECT_EQ(f.channels, c.shape.channels) << c.what;
             EXPECT_EQ(f.cbSize, 0) << c.what;
         } else {
             EXPECT_EQ(r.file, nullptr) << c.what;
