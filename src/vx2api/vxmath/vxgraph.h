@@ -63,8 +63,8 @@ u32 VxGraphDecodeTable(f32* table, const u8* data, u32 size);
 // Files. The savers write to the name with ".tmp" appended and rename it over
 // the old file once every byte is out, so a failed save leaves the old file;
 // they return 1, or 0 with a warning. VxGraphSave writes version 1 (record
-// and a fresh 100-value lookup table), VxGraphSaveRecord and VxGraphWrite
-// version 2 (the record alone).
+// and a fresh 100-value lookup table; building it resamples the shared
+// table), VxGraphSaveRecord and VxGraphWrite version 2 (the record alone).
 int VxGraphSave(const VxGraph* g, const char* name);
 int VxGraphSaveRecord(const VxGraph* g, const char* name);
 int VxGraphWrite(const VxGraph* g, VxFileHandle handle);
@@ -76,6 +76,7 @@ int VxGraphRead(VxGraph* g, VxFileHandle handle);
 // record of a graph-alone file, or the table of a graph-with-table file,
 // ends up at the cursor, which moves past it (92 or 400 bytes). Null with
 // the cursor unchanged when the file cannot be loaded or is not of that form.
-// The bytes the file was loaded into past the result are scratch.
+// The bytes the file was loaded into past the result are scratch. The cursor
+// should be 4-byte aligned, as for any record placed at it.
 VxGraph* VxGraphFromBuffer(const char* name, u8** cursor, u8** end);
 f32* VxGraphTableFromBuffer(const char* name, u8** cursor, u8** end);

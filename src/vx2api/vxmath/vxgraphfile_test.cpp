@@ -131,7 +131,9 @@ TEST_F(VxGraphFileTest, HandleStreamsHoldGraphsOneAfterAnother) {
     VxFileClose(h);
 
     // The earlier 340-byte form follows the three, read by the same reader.
+    // Its version 1 is not the version 1 of a graph with a table.
     Bytes old(4 + VX_GRAPH_OLD_RECORD_SIZE, 0);
+    old[0] = 1;
     old[4 + 56] = VX_GRAPH_CATMULL_ROM;
     old[4 + 57] = 20;
     for (int i = 0; i < VX_GRAPH_OLD_MAX_POINTS; i++) {
@@ -204,6 +206,8 @@ TEST_F(VxGraphFileTest, TruncatedDamagedAndForeignFilesAreRefusedWithAWarning) {
     auto cut = [](Bytes b, size_t n) { b.resize(n); return b; };
     auto poke = [](Bytes b, size_t at, u8 v) { b[at] = v; return b; };
     Bytes oldShort(200, 0);  // version 0 announces 340 bytes
+    Bytes oldOne(4 + VX_GRAPH_OLD_RECORD_SIZE, 0);
+    oldOne[0] = 1, oldOne[4 + 57] = 4;
 
     struct Case {
         const char* what;
@@ -228,6 +232,8 @@ TEST_F(VxGraphFileTest, TruncatedDamagedAndForeignFilesAreRefusedWithAWarning) {
         {"table file taken for a record", withTable, FROM_BUFFER, 1000},
         {"record taken for a table file", alone, TABLE_FROM_BUFFER, 1000},
         {"old form taken for a record", Bytes(344, 0), FROM_BUFFER, 1000},
+        {"old form of version 1 taken for a record", oldOne, FROM_BUFFER, 1000},
+        {"old form of version 1 taken for a table file", oldOne, TABLE_FROM_BUFFER, 1000},
         {"no room at the cursor", alone, FROM_BUFFER, (int)alone.size() - 1},
         {"no room at the cursor", withTable, TABLE_FROM_BUFFER, (int)withTable.size() - 1},
     };
