@@ -16,12 +16,24 @@
 // record of earlier tools, whose first 8 points are taken over. A decoded
 // graph whose point count is impossible is refused, and every operation
 // refuses a graph whose count lies outside 2..8.
+//
+// The two readers of version 1 are not the same: VxGraphRead takes a body
+// below version 2 for the 340-byte form, while the files VxGraphSave writes
+// (also version 1) are for VxGraphTableFromBuffer, which wants the table
+// only. Neither guesses at the other's form; VxGraphFromBuffer takes graph-
+// alone files (version 2 and later) only.
+//
+// Saves never write over a file in place: the bytes go to the name with
+// ".tmp" appended, which is renamed over the old file once all of them are
+// out. Every read checks what it got against the form's size and count and
+// fails with a warning, leaving its output alone.
 #include "vx2api/vxmath/vxgraph.h"
 
 #include <cstring>
 
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
+#include "vx2api/vxcore/vxstr.h"
 
 static VxVec* sSamples = nullptr;
 static VxVec* sControl = nullptr;
@@ -325,4 +337,128 @@ u32 VxGraphDecodeTable(f32* table, const u8* data, u32 size) {
     }
     for (int i = 0; i < VX_GRAPH_TABLE_SIZE; i++) table[i] = GetF32(data + 4 + VX_GRAPH_RECORD_SIZE + 4 * i);
     return need;
+}
+
+// ---- files ----
+
+static constexpr char kTempSuffix[] = ".tmp";
+static constexpr u32 kTableFileSize = 4 + VX_GRAPH_RECORD_SIZE + 4 * VX_GRAPH_TABLE_SIZE;
+static constexpr u32 kOldFileSize = 4 + VX_GRAPH_OLD_RECORD_SIZE;
+
+static int SaveBytes(const char* who, const char* name, const u8* data, u32 size) {
+    char temp[VX_FILE_NAME_MAX];
+    if (VxStrLen(name) + (int)sizeof kTempSuffix > VX_FILE_NAME_MAX) {
+        VX_WARNING("%s: name too long", who);
+        return 0;
+    }
+    VxStrCpy(temp, name);
+    VxStrCat(temp, kTempSuffix);
+    VxFileHandle h = VxFileOpen(temp, VX_FILE_MODE_CREATE);
+    if (!h) {
+        VX_WARNING("%s: cannot create %s", who, temp);
+        return 0;
+    }
+    int put = VxFileWrite(h, data, (int)size);
+    VxFileClose(h);
+    if (put != (int)size) {
+        VX_WARNING("%s: writing %s failed after %d of %u bytes; %s is left as it was", who, temp, put, size, name);
+        return 0;
+    }
+    if (!VxFileRename(name, temp)) {
+        VX_WARNING("%s: cannot replace %s", who, name);
+        return 0;
+    }
+    return 1;
+}
+
+int VxGraphSave(const VxGraph* g, const char* name) {
+    if (!g || !name) {
+        VX_WARNING("VxGraphSave: no graph or no name");
+        return 0;
+    }
+    f32 table[VX_GRAPH_TABLE_SIZE];
+    vxgraphGenerateLookupTable(g, table, VX_GRAPH_TABLE_SIZE);
+    u8 bytes[kTableFileSize];
+    u32 size = VxGraphEncodeWithTable(g, table, bytes, sizeof bytes);
+    return SaveBytes("VxGraphSave", name, bytes, size);
+}
+
+int VxGraphSaveRecord(const VxGraph* g, const char* name) {
+    if (!g || !name) {
+        VX_WARNING("VxGraphSaveRecord: no graph or no name");
+        return 0;
+    }
+    u8 bytes[4 + VX_GRAPH_RECORD_SIZE];
+    u32 size = VxGraphEncode(g, bytes, sizeof bytes);
+    return SaveBytes("VxGraphSaveRecord", name, bytes, size);
+}
+
+int VxGraphWrite(const VxGraph* g, VxFileHandle handle) {
+    if (!g || !handle) {
+        VX_WARNING("VxGraphWrite: no graph or no file");
+        return 0;
+    }
+    u8 bytes[4 + VX_GRAPH_RECORD_SIZE];
+    u32 size = VxGraphEncode(g, bytes, sizeof bytes);
+    int put = VxFileWrite(handle, bytes, (int)size);
+    if (put != (int)size) {
+        VX_WARNING("VxGraphWrite: %d of %u bytes written", put, size);
+        return 0;
+    }
+    return 1;
+}
+
+int VxGraphRead(VxGraph* g, VxFileHandle handle) {
+    if (!g || !handle) return 0;
+    u8 bytes[kOldFileSize];
+    if (VxFileRead(handle, bytes, 4) != 4) {
+        VX_WARNING("VxGraphRead: no version word");
+        return 0;
+    }
+    int body = GetU32(bytes) >= VX_GRAPH_VERSION_RECORD ? (int)VX_GRAPH_RECORD_SIZE : (int)VX_GRAPH_OLD_RECORD_SIZE;
+    int got = VxFileRead(handle, bytes + 4, body);
+    if (got != body) {
+        VX_WARNING("VxGraphRead: file ends inside a version %u graph", GetU32(bytes));
+        return 0;
+    }
+    return VxGraphDecode(g, bytes, 4 + (u32)body) != 0;
+}
+
+// Loads name at the cursor; the bytes loaded, or 0 with a warning.
+static int LoadAtCursor(const char* who, const char* name, u8** cursor, u8** end) {
+    if (!name || !cursor || !*cursor || !end || !*end || *end < *cursor) {
+        VX_WARNING("%s: no name or no memory", who);
+        return 0;
+    }
+    s64 room = *end - *cursor;
+    if (room > 0x7FFFFFFF) room = 0x7FFFFFFF;
+    int n = VxFileLoadBuffer(name, *cursor, (int)room);
+    if (n <= 0) VX_WARNING("%s: cannot load %s (file error %d)", who, name, VxFileGetError());
+    return n;
+}
+
+VxGraph* VxGraphFromBuffer(const char* name, u8** cursor, u8** end) {
+    int n = LoadAtCursor("VxGraphFromBuffer", name, cursor, end);
+    if (n <= 0) return nullptr;
+    u8* at = *cursor;
+    if (n < 4 || GetU32(at) < VX_GRAPH_VERSION_RECORD) {
+        VX_WARNING("VxGraphFromBuffer: %s holds no graph-alone record", name);
+        return nullptr;
+    }
+    VxGraph g;
+    if (!VxGraphDecode(&g, at, (u32)n)) return nullptr;
+    std::memcpy(at, &g, sizeof g);
+    *cursor = at + VX_GRAPH_RECORD_SIZE;
+    return reinterpret_cast<VxGraph*>(at);
+}
+
+f32* VxGraphTableFromBuffer(const char* name, u8** cursor, u8** end) {
+    int n = LoadAtCursor("VxGraphTableFromBuffer", name, cursor, end);
+    if (n <= 0) return nullptr;
+    u8* at = *cursor;
+    f32 table[VX_GRAPH_TABLE_SIZE];
+    if (!VxGraphDecodeTable(table, at, (u32)n)) return nullptr;
+    std::memcpy(at, table, sizeof table);
+    *cursor = at + sizeof table;
+    return reinterpret_cast<f32*>(at);
 }

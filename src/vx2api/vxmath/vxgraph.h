@@ -2,6 +2,7 @@
 // Response graphs: a small editable curve of up to 8 points (a y for every x
 // in 0..1), its sampling into a shared table, lookups and lookup tables, and
 // the byte forms of its files.
+#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
 constexpr int VX_GRAPH_MAX_POINTS = 8;
@@ -58,3 +59,24 @@ u32 VxGraphEncode(const VxGraph* g, u8* out, u32 room);
 u32 VxGraphEncodeWithTable(const VxGraph* g, const f32* table, u8* out, u32 room);
 u32 VxGraphDecode(VxGraph* g, const u8* data, u32 size);
 u32 VxGraphDecodeTable(f32* table, const u8* data, u32 size);
+
+// Files. The savers write to the name with ".tmp" appended and rename it over
+// the old file once every byte is out, so a failed save leaves the old file;
+// they return 1, or 0 with a warning. VxGraphSave writes version 1 (record
+// and a fresh 100-value lookup table; building it resamples the shared
+// table), VxGraphSaveRecord and VxGraphWrite version 2 (the record alone).
+int VxGraphSave(const VxGraph* g, const char* name);
+int VxGraphSaveRecord(const VxGraph* g, const char* name);
+int VxGraphWrite(const VxGraph* g, VxFileHandle handle);
+// Reads one graph-alone body at the handle's position (version 2 and later
+// the record, earlier versions the 340-byte form); 1, or 0 with the graph
+// untouched.
+int VxGraphRead(VxGraph* g, VxFileHandle handle);
+// Whole-file loads at a memory cursor (end is the limit and stays put): the
+// record of a graph-alone file, or the table of a graph-with-table file,
+// ends up at the cursor, which moves past it (92 or 400 bytes). Null with
+// the cursor unchanged when the file cannot be loaded or is not of that form.
+// The bytes the file was loaded into past the result are scratch. The cursor
+// should be 4-byte aligned, as for any record placed at it.
+VxGraph* VxGraphFromBuffer(const char* name, u8** cursor, u8** end);
+f32* VxGraphTableFromBuffer(const char* name, u8** cursor, u8** end);
