@@ -51,6 +51,10 @@ constexpr uintptr_t OS_DBT_DEVICEREMOVECOMPLETE = 0x8004;
 // transition in bit 31 (set on key up).
 constexpr uint32_t OS_KEY_EXTENDED = 0x100;  // in the codes the injector takes
 intptr_t OsKeyLParam(uint32_t scanCode, int extended, int up);
+// The key code of an SDL scan code: the set-1 scan code with bit 7 set for the
+// extended keys (0x9D right Control, 0xCF End), the numbers the keyboard
+// state is indexed by. 0 for a key without one.
+uint32_t OsSdlScancodeToKey(int sdlScancode);
 
 // Show commands.
 constexpr int OS_SW_HIDE = 0;

@@ -35,7 +35,5 @@ void SdlScreenSaverSet(int active);
 // The common side, for the backend.
 OsWindow* FindBySdlId(uint32_t id);
 OsWindow* FirstWindow();
-// Set-1 scan code with OS_KEY_EXTENDED, 0 when the key has none.
-uint32_t SdlScancodeToKeyCode(int sdlScancode);
 
 }  // namespace osw

@@ -111,6 +111,21 @@ TEST_F(WindowTest, HeadlessBoxesAnswerPresetsThenTheFirstButton) {
     EXPECT_EQ(OsMessageBoxText(3), nullptr);
 }
 
+// One table serves key messages and the keyboard state: set-1 scan codes,
+// bit 7 for the extended keys, nothing for keys the PC keyboard lacks.
+TEST(KeyTableTest, SdlScancodesBecomeKeyCodes) {
+    struct { int sc; uint32_t key; } cases[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_LCTRL, 0x1D},
+        {SDL_SCANCODE_RCTRL, 0x9D}, {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_KP_ENTER, 0x9C},
+        {SDL_SCANCODE_END, 0xCF}, {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_NONUSHASH, 0x2B},
+        {SDL_SCANCODE_F12, 0x58}, {SDL_SCANCODE_F13, 0x64}, {SDL_SCANCODE_F15, 0x66},
+        {SDL_SCANCODE_APPLICATION, 0xDD},
+        {SDL_SCANCODE_UNKNOWN, 0}, {SDL_SCANCODE_F24, 0}, {SDL_SCANCODE_AUDIOPLAY, 0},
+        {-1, 0}, {SDL_NUM_SCANCODES, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OsSdlScancodeToKey(c.sc), c.key) << c.sc;
+}
+
 // The real backend under SDL's offscreen (or dummy) video driver: SDL key and
 // window events arrive as the same messages.
 TEST(SdlWindowTest, SdlEventsBecomeMessages) {
@@ -137,7 +152,10 @@ TEST(SdlWindowTest, SdlEventsBecomeMessages) {
         {SDL_SCANCODE_END, 0xCF, OS_WM_KEYDOWN},
         {SDL_SCANCODE_A, 0x1E, OS_WM_KEYDOWN},
         {SDL_SCANCODE_F10, 0x44, OS_WM_SYSKEYDOWN},
+        {SDL_SCANCODE_KP_ENTER, 0x9C, OS_WM_KEYDOWN},
+        {SDL_SCANCODE_F13, 0x64, OS_WM_KEYDOWN},
     };
+    const size_t keyCount = sizeof keys / sizeof keys[0];
     for (auto& k : keys) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -161,8 +179,8 @@ TEST(SdlWindowTest, SdlEventsBecomeMessages) {
     std::vector<Seen> keysSeen;
     for (const Seen& s2 : g_seen)
         if (s2.message == OS_WM_KEYDOWN || s2.message == OS_WM_SYSKEYDOWN) keysSeen.push_back(s2);
-    ASSERT_EQ(keysSeen.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(keysSeen.size(), keyCount);
+    for (size_t i = 0; i < keyCount; ++i) {
         uint32_t l = (uint32_t)keysSeen[i].lparam;
         uint32_t code = ((l >> 16) & 0xFF) | (((l >> 24) & 1) << 7);
         EXPECT_EQ(code, keys[i].code) << i;
