@@ -92,6 +92,13 @@ void OsWindowToForeground(OsWindow* window);
 int OsWindowIsMinimized(const OsWindow* window);
 int OsWindowIsVisible(const OsWindow* window);
 void OsWindowGetClientSize(const OsWindow* window, int* width, int* height);
+// Moves the window's top-left corner, frame included, to x, y on the screen
+// and makes its client area width x height. A new client size reaches the
+// procedure as WM_SIZE before this returns, as on the desktop. Returns 0 for
+// a bad window or a size below 1.
+int OsWindowPlace(OsWindow* window, int x, int y, int width, int height);
+// The position last given to OsWindowPlace (0, 0 for a new window).
+void OsWindowGetPosition(const OsWindow* window, int* x, int* y);
 // The SDL window behind a window of the sdl backend (null when headless), for
 // the device layer.
 void* OsWindowNativeHandle(const OsWindow* window);

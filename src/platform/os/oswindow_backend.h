@@ -11,6 +11,7 @@ struct OsWindow {
     int minimized;
     int shownOnce;
     int width, height;
+    int x, y;          // top-left corner of the frame, as last placed
     void* sdlWindow;   // SDL_Window* for the sdl backend
     uint32_t sdlId;
 };
@@ -23,6 +24,7 @@ int SdlCreate(OsWindow* window, const char* caption);
 void SdlDestroy(OsWindow* window);
 void SdlShow(OsWindow* window, int showCommand);
 void SdlRaise(OsWindow* window);
+void SdlPlace(OsWindow* window, int x, int y, int width, int height);
 // Turns pending SDL events into queued messages.
 void SdlPollEvents();
 void SdlCursorShow(int show);

@@ -171,6 +171,15 @@ void SdlRaise(OsWindow* window) {
     SDL_RaiseWindow(s);
 }
 
+void SdlPlace(OsWindow* window, int x, int y, int width, int height) {
+    SDL_Window* s = static_cast<SDL_Window*>(window->sdlWindow);
+    SDL_SetWindowSize(s, width, height);
+    // SDL places the client area; the frame's corner is asked for.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(s, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    SDL_SetWindowPosition(s, x + left, y + top);
+}
+
 void SdlPollEvents() {
     if (!g_sdlUp) return;
     SDL_Event e;
