@@ -14,6 +14,7 @@
 #include "pc/d3dcalls.h"
 
 #include "pc/d3dcore.h"
+#include "pc/vxinput.h"
 #include "vx2api/vxcore/vxlock.h"
 #include "vx2api/vxcore/vxmem.h"
 
@@ -215,3 +216,9 @@ D3dResult d3dCreateCubeTextureFromFile(const char* name, D3d9CubeTexture** textu
 }
 
 int d3dHasNoDevice() { return Dev() ? 0 : 1; }
+
+u8 VxPcMouseButton(int button) {
+    const DIMOUSESTATE2* state = VxInputGetMouseState();
+    if (button < 0 || button >= (int)sizeof state->buttons) return 0;
+    return state->buttons[button];
+}

@@ -66,6 +66,10 @@ D3dResult d3dCreateCubeTextureFromFileInMemory(const void* data, u32 size, D3d9C
 // creates nothing and says nothing.
 D3dResult d3dCreateCubeTextureFromFile(const char* name, D3d9CubeTexture** texture);
 int d3dHasNoDevice();
+// The held state of mouse button i (0 left, 1 right, 2 middle) in the last
+// mouse state the input system read: 0x80 held, 0 up; 0 for a button the
+// state has no byte for.
+u8 VxPcMouseButton(int button);
 
 // Releases what the pointer holds and clears it; a null pointer (or a
 // pointer to null) is ignored.

@@ -7,7 +7,9 @@
 // method needs the bigger targets; sorted by width, height and refresh rate;
 // at most VX_PC_MAX_MODES) and makes the device through VxPcDeviceReset, the
 // one create-or-reset operation also used for lost devices and for video
-// changes from the options page.
+// changes from the options page. A windowed create-or-reset asked to resize
+// the window gives the main window a client area of the mode's size, the
+// window at the screen's corner; full screen takes the window over.
 //
 // The device owns the surfaces every frame draws into: the back buffer, the
 // depth-stencil surface and up to three extra colour targets planned from
@@ -504,7 +506,6 @@ void VxPcRestoreDeviceResources(int reason) {
 void VxPcDeviceReset(int resizeWindow) {
     VxPcDevice& d = VxPcDev;
     if (!d.d3d) return;
-    (void)resizeWindow;  // the host window keeps its size: the back buffer is scaled into it
     d.previousWindowed = d.present.windowed;
     d.previousMode = d.currentMode;
     d.previousMultisampleIndex = d.multisampleIndex;
@@ -527,6 +528,9 @@ void VxPcDeviceReset(int resizeWindow) {
     p.backBufferHeight = mode.height;
     p.backBufferFormat = mode.format;
     p.fullScreenRefreshRate = p.windowed ? 0 : mode.refreshRate;
+    // A windowed device draws into the client area: make it the mode's size.
+    if (p.windowed && resizeWindow && VxPcGetMainWindow())
+        OsWindowPlace(VxPcGetMainWindow(), 0, 0, (int)mode.width, (int)mode.height);
 
     if ((d.caps.vertexShaderVersion & 0xFFFF) >= 0x101)
         d.behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING;

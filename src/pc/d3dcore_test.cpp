@@ -61,7 +61,16 @@ VxPcRenderHooks RecordingHooks() {
     return h;
 }
 
-intptr_t TestProc(OsWindow* w, uint32_t m, uintptr_t wp, intptr_t lp) { return OsDefWindowProc(w, m, wp, lp); }
+// Client sizes the window procedure was told, in order.
+std::vector<std::string> g_sizes;
+
+intptr_t TestProc(OsWindow* w, uint32_t m, uintptr_t wp, intptr_t lp) {
+    if (m == OS_WM_SIZE) {
+        g_sizes.push_back(std::to_string((u32)lp & 0xFFFF) + "x" + std::to_string(((u32)lp >> 16) & 0xFFFF));
+        return VxPcWindowProc(w, m, wp, lp);
+    }
+    return OsDefWindowProc(w, m, wp, lp);
+}
 
 class DeviceTest : public ::testing::Test {
 protected:
@@ -78,6 +87,7 @@ protected:
         PcConfig::SetDefaults();
         VxPcConfig.path[0] = 0;  // settings saves go nowhere
         g_events.clear();
+        g_sizes.clear();
         VxPcRenderHooks hooks = RecordingHooks();
         VxPcSetRenderHooks(&hooks);
     }
@@ -368,6 +378,48 @@ TEST_F(DeviceTest, LostDeviceReleasesEverythingAndCreatesItAgain) {
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "restore pass targets"), g_events.end());
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "restore surfaces usable"), g_events.end());
     EXPECT_EQ(D3dHeadlessGetStats(dev).resets, 2u);
+}
+
+// A windowed create-or-reset asked to resize gives the window's client area
+// the mode's size, with the window at the screen's corner; the window
+// procedure hears of it before the reset returns.
+TEST_F(DeviceTest, WindowedResetSizesAndPlacesTheWindow) {
+    desc.desktop = M(1024, 768, 60);
+    Start(1);
+    int x = -1, y = -1, width = 0, height = 0;
+    OsWindowGetClientSize(VxPc.mainWindow, &width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_EQ(g_sizes, std::vector<std::string>{"1024x768"});
+    EXPECT_EQ(VxPc.clientWidth, 1024u);
+    EXPECT_EQ(VxPc.clientHeight, 768u);
+
+    struct Case {
+        u32 width, height, refresh;
+        int windowed, resizeWindow;
+        const char* size;  // the client size afterwards
+        std::vector<std::string> sizes;
+    } cases[] = {
+        {800, 600, 0, 1, 1, "800x600", {"800x600"}},
+        {1024, 768, 0, 1, 0, "800x600", {}},  // not asked to resize
+        {1024, 768, 60, 0, 1, "800x600", {}},  // full screen takes the window over
+        {1280, 1024, 0, 1, 1, "1280x1024", {"1280x1024"}},
+        {1280, 1024, 0, 1, 1, "1280x1024", {}},  // the same size again: placed, no size message
+    };
+    for (const Case& c : cases) {
+        OsWindowPlace(VxPc.mainWindow, 40, 30, width, height);  // moved off the corner, size kept
+        g_sizes.clear();
+        VxPcDeviceResize(c.width, c.height, c.refresh, c.windowed, c.resizeWindow);
+        OsWindowGetClientSize(VxPc.mainWindow, &width, &height);
+        OsWindowGetPosition(VxPc.mainWindow, &x, &y);
+        std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " windowed " +
+                            std::to_string(c.windowed) + " resize " + std::to_string(c.resizeWindow);
+        EXPECT_EQ(std::to_string(width) + "x" + std::to_string(height), c.size) << label;
+        EXPECT_EQ(g_sizes, c.sizes) << label;
+        bool placed = c.windowed && c.resizeWindow;
+        EXPECT_EQ(x, placed ? 0 : 40) << label;
+        EXPECT_EQ(y, placed ? 0 : 30) << label;
+    }
 }
 
 TEST_F(DeviceTest, AResourceLeftAliveMakesTheResetFail) {

@@ -140,15 +140,21 @@ TEST_F(PcConfigTest, FailedSaveKeepsTheOldFileAndSaysSo) {
 }
 
 TEST_F(PcConfigTest, OptionWords) {
-    EXPECT_EQ(VxPcGetOption(VX_PCRESW), 0);
+    // The table lives for the process: start from words of this test's own,
+    // not from what an earlier run left, and put the start state back.
+    s32* table = VxPcGetOptionTable();
+    for (int id = 0; id < VX_PC_OPTION_COUNT; ++id) table[id] = -7;
+    EXPECT_EQ(VxPcGetOption(VX_PCRESW), -7);
     VxPcSetOption(VX_PCRESW, 1024);
     VxPcSetOption(VX_PCMUSICONOFF, 1);
     VxPcSetOption(VX_PC_OPTION_COUNT, 5);
     VxPcSetOption(-1, 5);
-    EXPECT_EQ(VxPcGetOptionTable()[0], 1024);
+    EXPECT_EQ(table[0], 1024);
     EXPECT_EQ(VxPcGetOption(16), 1);
+    EXPECT_EQ(VxPcGetOption(VX_PCEFFECT_PLAZO), -7) << "a refused id writes nothing";
     EXPECT_EQ(VxPcGetOption(17), 0);
     EXPECT_EQ(reports_.size(), 2u);
+    for (int id = 0; id < VX_PC_OPTION_COUNT; ++id) table[id] = 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pc/d3dcalls.h"
 #include "pc/vxinput_fixture.h"
 #include "platform/dinput/dikeys.h"
 
@@ -293,6 +294,39 @@ TEST_F(InputTest, MouseButtonsWheelAndDeltas) {
     DiHeadlessSetMouse(32767 + 10, -4, 120, 0);
     ReadPort(10, b, &mask);
     EXPECT_FLOAT_EQ(sys->mouseDelta[0], 10.0f * 256.0f);
+}
+
+// The device layer's mouse-button helper gives the bytes of the last mouse
+// state the input system read: a change shows from the next read on.
+TEST_F(InputTest, MouseButtonHelperFollowsTheLastRead) {
+    Start();
+    u8 b[8];
+    u32 mask;
+    struct Case {
+        u8 buttons;  // held on the mouse for this frame
+        u8 want[3];  // left, right, middle after the frame's read
+    } cases[] = {
+        {0x0, {0, 0, 0}},
+        {0x1, {0x80, 0, 0}},
+        {0x2, {0, 0x80, 0}},
+        {0x7, {0x80, 0x80, 0x80}},
+        {0x0, {0, 0, 0}},
+    };
+    u8 before[3] = {0, 0, 0};
+    for (const Case& c : cases) {
+        DiHeadlessSetMouse(0, 0, 0, c.buttons);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(VxPcMouseButton(i), before[i]) << "unread, button " << i;
+        ReadPort(10, b, &mask);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(VxPcMouseButton(i), c.want[i]) << "mask " << (int)c.buttons << ", button " << i;
+            before[i] = c.want[i];
+        }
+    }
+    DiHeadlessSetMouse(0, 0, 0, 0xFF);
+    ReadPort(10, b, &mask);
+    EXPECT_EQ(VxPcMouseButton(7), 0x80);
+    EXPECT_EQ(VxPcMouseButton(8), 0) << "the state has eight button bytes";
+    EXPECT_EQ(VxPcMouseButton(-1), 0);
 }
 
 TEST_F(InputTest, CaptureFindsTheNextControl) {

@@ -8,6 +8,7 @@
 #include "platform/dinput/dikeys.h"
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/dinput_headless.h"
+#include "platform/os/oswindow.h"
 
 namespace {
 
@@ -156,6 +157,21 @@ TEST(DinputAxes, OffsetsFollowTheStateLayout) {
     EXPECT_EQ(DiJoyAxisOffset(8), offsetof(DIJOYSTATE2, lVX));
     EXPECT_EQ(DiJoyAxisOffset(31), offsetof(DIJOYSTATE2, frcSlider) + 4);
     EXPECT_EQ(DiJoyAxisOffset(32), 0xFFFFFFFFu);
+}
+
+// The keyboard state is indexed by the codes of dikeys.h, so the window
+// module's table must give exactly those.
+TEST(DinputSdl, KeyTableGivesTheKeyCodes) {
+    struct { SDL_Scancode sc; DiKey key; } cases[] = {
+        {SDL_SCANCODE_ESCAPE, DIK_ESCAPE}, {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+        {SDL_SCANCODE_RCTRL, DIK_RCONTROL}, {SDL_SCANCODE_RALT, DIK_RMENU},
+        {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER}, {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE},
+        {SDL_SCANCODE_PRINTSCREEN, DIK_SYSRQ}, {SDL_SCANCODE_PAUSE, DIK_PAUSE},
+        {SDL_SCANCODE_UP, DIK_UP}, {SDL_SCANCODE_PAGEDOWN, DIK_NEXT},
+        {SDL_SCANCODE_NONUSBACKSLASH, DIK_OEM_102}, {SDL_SCANCODE_F13, DIK_F13},
+        {SDL_SCANCODE_F14, DIK_F14}, {SDL_SCANCODE_F15, DIK_F15}, {SDL_SCANCODE_RGUI, DIK_RWIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OsSdlScancodeToKey(c.sc), (uint32_t)c.key) << c.sc;
 }
 
 // The SDL backend under SDL's dummy drivers: a keyboard and a mouse, no

@@ -202,6 +202,27 @@ void OsWindowGetClientSize(const OsWindow* window, int* width, int* height) {
     if (height) *height = h;
 }
 
+int OsWindowPlace(OsWindow* window, int x, int y, int width, int height) {
+    if (!OsWindowIsValid(window) || width <= 0 || height <= 0) return 0;
+    if (window->sdlWindow) osw::SdlPlace(window, x, y, width, height);
+    window->x = x;
+    window->y = y;
+    if (width != window->width || height != window->height)
+        OsSendMessage(window, OS_WM_SIZE, 0,
+                      (intptr_t)(((uint32_t)(height & 0xFFFF) << 16) | ((uint32_t)width & 0xFFFF)));
+    return 1;
+}
+
+void OsWindowGetPosition(const OsWindow* window, int* x, int* y) {
+    int px = 0, py = 0;
+    if (OsWindowIsValid(window)) {
+        px = window->x;
+        py = window->y;
+    }
+    if (x) *x = px;
+    if (y) *y = py;
+}
+
 void* OsWindowNativeHandle(const OsWindow* window) {
     return OsWindowIsValid(window) ? window->sdlWindow : nullptr;
 }

@@ -51,6 +51,10 @@ constexpr uintptr_t OS_DBT_DEVICEREMOVECOMPLETE = 0x8004;
 // transition in bit 31 (set on key up).
 constexpr uint32_t OS_KEY_EXTENDED = 0x100;  // in the codes the injector takes
 intptr_t OsKeyLParam(uint32_t scanCode, int extended, int up);
+// The key code of an SDL scan code: the set-1 scan code with bit 7 set for the
+// extended keys (0x9D right Control, 0xCF End), the numbers the keyboard
+// state is indexed by. 0 for a key without one.
+uint32_t OsSdlScancodeToKey(int sdlScancode);
 
 // Show commands.
 constexpr int OS_SW_HIDE = 0;
@@ -88,6 +92,13 @@ void OsWindowToForeground(OsWindow* window);
 int OsWindowIsMinimized(const OsWindow* window);
 int OsWindowIsVisible(const OsWindow* window);
 void OsWindowGetClientSize(const OsWindow* window, int* width, int* height);
+// Moves the window's top-left corner, frame included, to x, y on the screen
+// and makes its client area width x height. A new client size reaches the
+// procedure as WM_SIZE before this returns, as on the desktop. Returns 0 for
+// a bad window or a size below 1.
+int OsWindowPlace(OsWindow* window, int x, int y, int width, int height);
+// The position last given to OsWindowPlace (0, 0 for a new window).
+void OsWindowGetPosition(const OsWindow* window, int* x, int* y);
 // The SDL window behind a window of the sdl backend (null when headless), for
 // the device layer.
 void* OsWindowNativeHandle(const OsWindow* window);

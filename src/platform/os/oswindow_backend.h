@@ -11,6 +11,7 @@ struct OsWindow {
     int minimized;
     int shownOnce;
     int width, height;
+    int x, y;          // top-left corner of the frame, as last placed
     void* sdlWindow;   // SDL_Window* for the sdl backend
     uint32_t sdlId;
 };
@@ -23,6 +24,7 @@ int SdlCreate(OsWindow* window, const char* caption);
 void SdlDestroy(OsWindow* window);
 void SdlShow(OsWindow* window, int showCommand);
 void SdlRaise(OsWindow* window);
+void SdlPlace(OsWindow* window, int x, int y, int width, int height);
 // Turns pending SDL events into queued messages.
 void SdlPollEvents();
 void SdlCursorShow(int show);
@@ -35,7 +37,5 @@ void SdlScreenSaverSet(int active);
 // The common side, for the backend.
 OsWindow* FindBySdlId(uint32_t id);
 OsWindow* FirstWindow();
-// Set-1 scan code with OS_KEY_EXTENDED, 0 when the key has none.
-uint32_t SdlScancodeToKeyCode(int sdlScancode);
 
 }  // namespace osw

@@ -9,18 +9,20 @@
 // as WM_SYSKEYDOWN / WM_SYSKEYUP, so the system-menu keys stay apart.
 #include <SDL.h>
 
+#include <array>
 #include <cstdio>
 
 #include "platform/os/oswindow_backend.h"
 
 namespace {
 
+// SDL scan codes (USB usages) to key codes: the set-1 scan code, bit 7 for
+// the E0 keys. Window messages and the keyboard device both read keys here,
+// so a key means the same in a key message and in the keyboard state.
 struct KeyPair {
     SDL_Scancode sdl;
-    uint32_t code;
+    uint8_t key;
 };
-
-constexpr uint32_t E = OS_KEY_EXTENDED;
 
 const KeyPair kKeys[] = {
     {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03},
@@ -54,17 +56,27 @@ const KeyPair kKeys[] = {
     {SDL_SCANCODE_KP_1, 0x4F}, {SDL_SCANCODE_KP_2, 0x50}, {SDL_SCANCODE_KP_3, 0x51},
     {SDL_SCANCODE_KP_0, 0x52}, {SDL_SCANCODE_KP_PERIOD, 0x53},
     {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_F11, 0x57}, {SDL_SCANCODE_F12, 0x58},
-    {SDL_SCANCODE_KP_ENTER, E | 0x1C}, {SDL_SCANCODE_RCTRL, E | 0x1D},
-    {SDL_SCANCODE_KP_DIVIDE, E | 0x35}, {SDL_SCANCODE_PRINTSCREEN, E | 0x37},
-    {SDL_SCANCODE_RALT, E | 0x38}, {SDL_SCANCODE_PAUSE, E | 0x45},
-    {SDL_SCANCODE_HOME, E | 0x47}, {SDL_SCANCODE_UP, E | 0x48},
-    {SDL_SCANCODE_PAGEUP, E | 0x49}, {SDL_SCANCODE_LEFT, E | 0x4B},
-    {SDL_SCANCODE_RIGHT, E | 0x4D}, {SDL_SCANCODE_END, E | 0x4F},
-    {SDL_SCANCODE_DOWN, E | 0x50}, {SDL_SCANCODE_PAGEDOWN, E | 0x51},
-    {SDL_SCANCODE_INSERT, E | 0x52}, {SDL_SCANCODE_DELETE, E | 0x53},
-    {SDL_SCANCODE_LGUI, E | 0x5B}, {SDL_SCANCODE_RGUI, E | 0x5C},
-    {SDL_SCANCODE_APPLICATION, E | 0x5D},
+    {SDL_SCANCODE_F13, 0x64}, {SDL_SCANCODE_F14, 0x65}, {SDL_SCANCODE_F15, 0x66},
+    {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D},
+    {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+    {SDL_SCANCODE_RALT, 0xB8}, {SDL_SCANCODE_PAUSE, 0xC5},
+    {SDL_SCANCODE_HOME, 0xC7}, {SDL_SCANCODE_UP, 0xC8},
+    {SDL_SCANCODE_PAGEUP, 0xC9}, {SDL_SCANCODE_LEFT, 0xCB},
+    {SDL_SCANCODE_RIGHT, 0xCD}, {SDL_SCANCODE_END, 0xCF},
+    {SDL_SCANCODE_DOWN, 0xD0}, {SDL_SCANCODE_PAGEDOWN, 0xD1},
+    {SDL_SCANCODE_INSERT, 0xD2}, {SDL_SCANCODE_DELETE, 0xD3},
+    {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_RGUI, 0xDC},
+    {SDL_SCANCODE_APPLICATION, 0xDD},
 };
+
+const std::array<uint8_t, SDL_NUM_SCANCODES>& KeyTable() {
+    static const std::array<uint8_t, SDL_NUM_SCANCODES> table = [] {
+        std::array<uint8_t, SDL_NUM_SCANCODES> t{};
+        for (const KeyPair& k : kKeys) t[k.sdl] = k.key;
+        return t;
+    }();
+    return table;
+}
 
 int g_sdlUp;
 int g_screenSaverActive = 1;  // before SDL video is up
@@ -73,13 +85,13 @@ void PostKey(const SDL_KeyboardEvent& k) {
     OsWindow* w = osw::FindBySdlId(k.windowID);
     if (!w) w = osw::FirstWindow();
     if (!w) return;
-    uint32_t code = osw::SdlScancodeToKeyCode(k.keysym.scancode);
+    uint32_t code = OsSdlScancodeToKey(k.keysym.scancode);
     if (!code) return;
     int up = k.type == SDL_KEYUP;
     bool sys = (k.keysym.mod & KMOD_ALT) != 0 || k.keysym.scancode == SDL_SCANCODE_F10 ||
                k.keysym.scancode == SDL_SCANCODE_LALT || k.keysym.scancode == SDL_SCANCODE_RALT;
     uint32_t msg = sys ? (up ? OS_WM_SYSKEYUP : OS_WM_SYSKEYDOWN) : (up ? OS_WM_KEYUP : OS_WM_KEYDOWN);
-    OsPostMessage(w, msg, 0, OsKeyLParam(code & 0xFF, (code & OS_KEY_EXTENDED) != 0, up));
+    OsPostMessage(w, msg, 0, OsKeyLParam(code & 0x7F, (code & 0x80) != 0, up));
 }
 
 void PostWindowEvent(const SDL_WindowEvent& e) {
@@ -102,13 +114,12 @@ void PostWindowEvent(const SDL_WindowEvent& e) {
 
 }  // namespace
 
-namespace osw {
-
-uint32_t SdlScancodeToKeyCode(int sdlScancode) {
-    for (const KeyPair& k : kKeys)
-        if (k.sdl == sdlScancode) return k.code;
-    return 0;
+uint32_t OsSdlScancodeToKey(int sdlScancode) {
+    if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
+    return KeyTable()[(size_t)sdlScancode];
 }
+
+namespace osw {
 
 int SdlInit() {
     if (g_sdlUp) return 1;
@@ -158,6 +169,15 @@ void SdlShow(OsWindow* window, int showCommand) {
 void SdlRaise(OsWindow* window) {
     SDL_Window* s = static_cast<SDL_Window*>(window->sdlWindow);
     SDL_RaiseWindow(s);
+}
+
+void SdlPlace(OsWindow* window, int x, int y, int width, int height) {
+    SDL_Window* s = static_cast<SDL_Window*>(window->sdlWindow);
+    SDL_SetWindowSize(s, width, height);
+    // SDL places the client area; the frame's corner is asked for.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(s, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    SDL_SetWindowPosition(s, x + left, y + top);
 }
 
 void SdlPollEvents() {

@@ -63,6 +63,45 @@ TEST_F(WindowTest, ClassesAreCheckedAndShowingSendsSizeAndActivate) {
     EXPECT_EQ(g_seen[1].wparam, OS_WA_ACTIVE);
 }
 
+// Placing a window moves it and, when the client size changes, tells the
+// procedure at once; nothing is left in the queue.
+TEST_F(WindowTest, PlacingMovesAndSendsTheNewClientSize) {
+    OsWindow* w = OsWindowCreate("TestClass", "caption", 640, 480);
+    ASSERT_NE(w, nullptr);
+    struct {
+        int x, y, width, height;
+        int result;
+        int wantX, wantY, wantWidth, wantHeight;
+        int sizeMessages;
+    } cases[] = {
+        {30, 20, 1024, 768, 1, 30, 20, 1024, 768, 1},
+        {0, 0, 1024, 768, 1, 0, 0, 1024, 768, 0},  // moved only: no WM_SIZE
+        {0, 0, 800, 600, 1, 0, 0, 800, 600, 1},
+        {5, 5, 0, 600, 0, 0, 0, 800, 600, 0},      // refused, nothing changes
+        {5, 5, 800, -1, 0, 0, 0, 800, 600, 0},
+    };
+    for (const auto& c : cases) {
+        g_seen.clear();
+        EXPECT_EQ(OsWindowPlace(w, c.x, c.y, c.width, c.height), c.result) << c.width << "x" << c.height;
+        int x = -1, y = -1, width = -1, height = -1;
+        OsWindowGetPosition(w, &x, &y);
+        OsWindowGetClientSize(w, &width, &height);
+        EXPECT_EQ(x, c.wantX);
+        EXPECT_EQ(y, c.wantY);
+        EXPECT_EQ(width, c.wantWidth);
+        EXPECT_EQ(height, c.wantHeight);
+        ASSERT_EQ(g_seen.size(), (size_t)c.sizeMessages) << c.width << "x" << c.height;
+        if (c.sizeMessages) {
+            EXPECT_EQ(g_seen[0].message, OS_WM_SIZE);
+            EXPECT_EQ(g_seen[0].lparam, (intptr_t)((c.height << 16) | c.width));
+        }
+        EXPECT_EQ(OsMessageQueueCount(), 0u);
+    }
+    EXPECT_EQ(OsWindowPlace(nullptr, 0, 0, 640, 480), 0);
+    OsWindowDestroy(w);
+    EXPECT_EQ(OsWindowPlace(w, 0, 0, 640, 480), 0) << "a destroyed window is refused";
+}
+
 TEST_F(WindowTest, CloseDestroysAndQuitEndsThePump) {
     OsWindow* w = OsWindowCreate("TestClass", "caption", 640, 480);
     ASSERT_NE(w, nullptr);
@@ -111,19 +150,37 @@ TEST_F(WindowTest, HeadlessBoxesAnswerPresetsThenTheFirstButton) {
     EXPECT_EQ(OsMessageBoxText(3), nullptr);
 }
 
-// The real backend under SDL's offscreen (or dummy) video driver: SDL key and
-// window events arrive as the same messages.
-TEST(SdlWindowTest, SdlEventsBecomeMessages) {
+// One table serves key messages and the keyboard state: set-1 scan codes,
+// bit 7 for the extended keys, nothing for keys the PC keyboard lacks.
+TEST(KeyTableTest, SdlScancodesBecomeKeyCodes) {
+    struct { int sc; uint32_t key; } cases[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_LCTRL, 0x1D},
+        {SDL_SCANCODE_RCTRL, 0x9D}, {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_KP_ENTER, 0x9C},
+        {SDL_SCANCODE_END, 0xCF}, {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_NONUSHASH, 0x2B},
+        {SDL_SCANCODE_F12, 0x58}, {SDL_SCANCODE_F13, 0x64}, {SDL_SCANCODE_F15, 0x66},
+        {SDL_SCANCODE_APPLICATION, 0xDD},
+        {SDL_SCANCODE_UNKNOWN, 0}, {SDL_SCANCODE_F24, 0}, {SDL_SCANCODE_AUDIOPLAY, 0},
+        {-1, 0}, {SDL_NUM_SCANCODES, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OsSdlScancodeToKey(c.sc), c.key) << c.sc;
+}
+
+// The real backend under SDL's offscreen (or dummy) video driver.
+bool RegisterSdlClass(const char* name) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     setenv("SDL_VIDEODRIVER", driver ? driver : "offscreen", 1);
     OsBackendForce(OS_BACKEND_SDL);
     unsetenv("BRINDLEMARK_HEADLESS_FRAMES");
     g_seen.clear();
     OsMessageQueueClear();
-    if (!OsWindowClassRegister("SdlClass", RecordProc)) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(OsWindowClassRegister("SdlClass", RecordProc), 1);
-    }
+    if (OsWindowClassRegister(name, RecordProc)) return true;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    return OsWindowClassRegister(name, RecordProc) == 1;
+}
+
+// SDL key and window events arrive as the same messages.
+TEST(SdlWindowTest, SdlEventsBecomeMessages) {
+    ASSERT_TRUE(RegisterSdlClass("SdlClass"));
     OsWindow* w = OsWindowCreate("SdlClass", "sdl test", 320, 200);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(OsWindowNativeHandle(w), nullptr);
@@ -137,7 +194,10 @@ TEST(SdlWindowTest, SdlEventsBecomeMessages) {
         {SDL_SCANCODE_END, 0xCF, OS_WM_KEYDOWN},
         {SDL_SCANCODE_A, 0x1E, OS_WM_KEYDOWN},
         {SDL_SCANCODE_F10, 0x44, OS_WM_SYSKEYDOWN},
+        {SDL_SCANCODE_KP_ENTER, 0x9C, OS_WM_KEYDOWN},
+        {SDL_SCANCODE_F13, 0x64, OS_WM_KEYDOWN},
     };
+    const size_t keyCount = sizeof keys / sizeof keys[0];
     for (auto& k : keys) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -161,8 +221,8 @@ TEST(SdlWindowTest, SdlEventsBecomeMessages) {
     std::vector<Seen> keysSeen;
     for (const Seen& s2 : g_seen)
         if (s2.message == OS_WM_KEYDOWN || s2.message == OS_WM_SYSKEYDOWN) keysSeen.push_back(s2);
-    ASSERT_EQ(keysSeen.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(keysSeen.size(), keyCount);
+    for (size_t i = 0; i < keyCount; ++i) {
         uint32_t l = (uint32_t)keysSeen[i].lparam;
         uint32_t code = ((l >> 16) & 0xFF) | (((l >> 24) & 1) << 7);
         EXPECT_EQ(code, keys[i].code) << i;
@@ -170,6 +230,26 @@ TEST(SdlWindowTest, SdlEventsBecomeMessages) {
     }
     EXPECT_FALSE(OsWindowIsValid(w));
     OsWindowClassUnregisterAll();
+    OsBackendForce(-1);
+}
+
+// Placing an SDL window sizes the SDL window itself.
+TEST(SdlWindowTest, PlacingSizesTheSdlWindow) {
+    ASSERT_TRUE(RegisterSdlClass("SdlPlaceClass"));
+    OsWindow* w = OsWindowCreate("SdlPlaceClass", "sdl place", 320, 200);
+    ASSERT_NE(w, nullptr);
+    SDL_Window* s = static_cast<SDL_Window*>(OsWindowNativeHandle(w));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(OsWindowPlace(w, 0, 0, 800, 600), 1);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(s, &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen[0].message, OS_WM_SIZE);
+    EXPECT_EQ(g_seen[0].lparam, (600 << 16) | 800);
+    OsWindowClassUnregisterAll();
+    OsMessageQueueClear();
     OsBackendForce(-1);
 }
 
