@@ -118,7 +118,10 @@ int ClipPolygon(int planeCount, int vertexCount, const VuVec* in, const VuVec* p
     for (int k = 0; k < planeCount && count > 0; ++k) {
         const VuVec& pl = planes[k];
         int n = 0;
-        for (int i = 0; i < count; ++i) {
+        // A segment is open: walking its closing edge back would produce its
+        // crossing point a second time.
+        int edges = count == 2 ? 1 : count;
+        for (int i = 0; i < edges; ++i) {
             const VuVec& a = src[i];
             const VuVec& b = src[(i + 1) % count];
             f32 da = Dot(pl, a) - pl.w;
@@ -140,6 +143,10 @@ int ClipPolygon(int planeCount, int vertexCount, const VuVec* in, const VuVec* p
                 dst[n] = a.Add(b.Sub(a).Scale(t));
                 dstFlags[n++] = srcFlags[i] | (flags ? (1u << k) : 0u);
             }
+        }
+        if (count == 2 && !full && Dot(pl, src[1]) - pl.w < 0.0f) {
+            dst[n] = src[1];
+            dstFlags[n++] = srcFlags[1];
         }
         count = n;
         VuVec* tv = src;
