@@ -274,4 +274,10 @@ void InitContactGenerators() {
     for (int s : {GEOM_TRIANGLE, GEOM_CONVEX_MESH, GEOM_BOX, GEOM_SPHERE, GEOM_CAPSULE})
         set(s, GEOM_COMPOUND, CollideWithCompound);
     set(GEOM_COMPOUND, GEOM_COMPOUND, CollideCompoundCompound);
+    for (int s : {GEOM_CONVEX_MESH, GEOM_BOX, GEOM_SPHERE, GEOM_CAPSULE})
+        set(GEOM_KD_TERRAIN, s, CollideTerrainPrimitive);
+    set(GEOM_KD_TERRAIN, GEOM_COMPOUND, CollideTerrainCompound);
+    set(GEOM_TRIANGLE, GEOM_BOX, CollideTriangleBox);
+    set(GEOM_TRIANGLE, GEOM_SPHERE, CollideTriangleSphere);
+    set(GEOM_TRIANGLE, GEOM_CAPSULE, CollideTriangleCapsule);
 }

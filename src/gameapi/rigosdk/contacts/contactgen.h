@@ -3,6 +3,7 @@
 // geoms in the table's order (the lower shape code first) and pushes contacts
 // whose normals point from the second geom towards the first.
 #include "gameapi/rigosdk/contacts/contactpoint.h"
+#include "gameapi/rigosdk/toolkit/array.h"
 
 class BoxGeom;
 class SphereGeom;
@@ -52,3 +53,29 @@ void CollideConvexCapsule(Geom* a, Geom* b, ContactPoint** list);
 // contact and below which the convex pair makes none.
 void RigoSetContactSlop(f32 slop);
 f32 RigoGetContactSlop();
+
+// Triangles (one-sided for boxes and capsules, two-sided for spheres).
+class TriangleGeom;
+class KdTerrain;
+void CollideTriangleBox(Geom* tri, Geom* box, ContactPoint** list);
+bool CollideTriangleFastBox(Geom* tri, Geom* box, ContactPoint** list);
+void CollideTriangleSphere(Geom* tri, Geom* sphere, ContactPoint** list);
+void CollideTriangleCapsule(Geom* tri, Geom* capsule, ContactPoint** list);
+// The squared overlap of least-overlap axis (from the triangle towards the
+// capsule) or -1.0 when apart; point: on the capsule's surface.
+f32 TriangleCapsuleAxis(const TriangleGeom* tri, const CapsuleGeom* capsule, VuVec* point,
+                        VuVec* axis);
+void ProjectSegment(const VuVec& p, const VuVec& q, f32 r, const VuVec& axis, f32* min, f32* max);
+void ProjectTriangle(const TriangleGeom* tri, const VuVec& axis, f32* min, f32* max);
+bool OverlapIntervals(f32 capMax, f32 capMin, f32 triMax, f32 triMin, VuVec* axis, bool* flip,
+                      f32* overlap);
+// The edge that last separated a capsule from a triangle, per low five bits
+// of the triangle's source word.
+u8 TriangleCapsuleEdgeMemory(u32 source);
+
+// Terrain: split into the triangles of the quads in the other shape's box.
+constexpr int TERRAIN_CONTACT_QUADS = 500;
+void CollideTerrainPrimitive(Geom* terrain, Geom* primitive, ContactPoint** list);
+void CollideTerrainCompound(Geom* terrain, Geom* compound, ContactPoint** list);
+void CollideTerrainQuads(KdTerrain* terrain, Geom* shape, const Array<s32>& quads,
+                         ContactPoint** list);

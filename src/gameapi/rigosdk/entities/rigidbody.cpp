@@ -6,6 +6,7 @@
 // must remove it first.
 #include "gameapi/rigosdk/entities/rigidbody.h"
 
+#include "gameapi/rigosdk/agents/staticworldagent.h"
 #include "gameapi/rigosdk/broadphase/broadphase.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
@@ -177,3 +178,9 @@ void RigidBody::SetFrozen(bool frozen) {
     if (frozen) flags |= BODY_FROZEN;
     else flags &= ~BODY_FROZEN;
 }
+
+void RigidBody::SetKeepStaticCache(bool keep) {
+    if (staticAgent) staticAgent->keepCache = keep ? 1 : 0;
+}
+
+TriangleListGeom* RigidBody::GetStaticCache() const { return staticAgent ? staticAgent->cache : nullptr; }

@@ -55,6 +55,8 @@ public:
     void Wake();
     void Sleep();
     void SetFrozen(bool frozen);
+    void SetKeepStaticCache(bool keep);
+    TriangleListGeom* GetStaticCache() const;
     bool IsStatic() const { return (staticFlag & 1) != 0; }
     bool IsAsleep() const { return (flags & BODY_ASLEEP) != 0; }
 
