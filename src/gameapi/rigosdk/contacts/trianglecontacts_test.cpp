@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "gameapi/rigosdk/agents/agent.h"
+#include "gameapi/rigosdk/agents/staticworldagent.h"
+#include "gameapi/rigosdk/geometries/staticworld.h"
+#include "gameapi/rigosdk/geometries/trilistgeom.h"
 #include "gameapi/rigosdk/contacts/contactgen.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
@@ -216,6 +219,40 @@ TEST_F(TriangleContactTest, TerrainQuadsBecomeTriangles) {
     ContactFreeList(&list);
     delete s2;
     delete single;
+}
+
+TEST_F(TriangleContactTest, StaticWorldAgentCollidesThroughItsCache) {
+    StaticWorld* world = new StaticWorld();
+    KdTerrain* t = FlatTerrain(false);
+    world->AddGeom(t);
+    SphereGeom* s = new SphereGeom(0.5f);
+    s->SetTransform(At(3, 0.4f, 1));
+    StaticWorldAgent* agent = new StaticWorldAgent(world, s);
+    EXPECT_EQ(agent->geomA, world);
+    ContactPoint* list = nullptr;
+    agent->Collide(&list);
+    ASSERT_EQ(ContactCount(list), 1);
+    EXPECT_NEAR(list->normal.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(list->depth, 0.1f, 1e-4f);
+    ContactFreeList(&list);
+    EXPECT_EQ(agent->cache, nullptr);  // dropped after each use
+
+    // Kept: gathered once for a grown box, reused while the sphere stays inside.
+    agent->keepCache = 1;
+    agent->Collide(&list);
+    ContactFreeList(&list);
+    ASSERT_NE(agent->cache, nullptr);
+    TriangleGeom* first = agent->cache->triangles;
+    EXPECT_NEAR(agent->cacheMin.x, 3 - 0.5f - STATIC_CACHE_MARGIN, 1e-5f);
+    s->SetTransform(At(3.5f, 0.4f, 1));
+    agent->Collide(&list);
+    EXPECT_EQ(ContactCount(list), 1);
+    ContactFreeList(&list);
+    EXPECT_EQ(agent->cache->triangles, first);
+    agent->IslandAsleep();
+    EXPECT_EQ(agent->cache, nullptr);
+    delete agent;
+    delete s;
 }
 
 }  // namespace
