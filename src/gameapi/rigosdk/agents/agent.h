@@ -36,6 +36,8 @@ public:
     void Update(const AgentScene& scene);
     static void ReduceContacts(ContactPoint** list);
     s32 JointCount() const;
+    // A small box at each joint's point and a line along its normal.
+    void DrawContacts() const;
 
     Agent* next = nullptr;
     Agent* prev = nullptr;

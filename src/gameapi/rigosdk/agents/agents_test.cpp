@@ -3,6 +3,7 @@
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/agents/boxagents.h"
 #include "gameapi/rigosdk/engine/material.h"
+#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
@@ -173,6 +174,26 @@ TEST_F(AgentTest, JointsPersistByFeatureAndGeoms) {
     ContactJoint* j7 = first[0]->featureId == 7 ? first[0] : first[1];
     EXPECT_EQ(j7->point.x, 0.1f);
     EXPECT_EQ(first[0]->impulses[0], 3.0f);
+
+    // Drawing: a box and a normal line per joint.
+    static int boxes, lines;
+    boxes = lines = 0;
+    RigoDrawSink sink{};
+    sink.box = [](const VuVec& mn, const VuVec&, u32 colour) {
+        ++boxes;
+        EXPECT_EQ(colour, 0xFFFFFFFFu);
+        EXPECT_NEAR(mn.y, -0.1f, 1e-6f);
+    };
+    sink.line = [](const VuVec& a, const VuVec& b, u32 colour) {
+        ++lines;
+        EXPECT_EQ(colour, 0xFF0000FFu);
+        EXPECT_NEAR(b.y - a.y, 1.0f, 1e-6f);
+    };
+    RigoDrawSetSink(&sink);
+    agent->DrawContacts();
+    RigoDrawSetSink(nullptr);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(lines, 2);
 
     // Feature 8 becomes 9: a new joint, the old one deleted.
     agent->script[1].id = 9;
