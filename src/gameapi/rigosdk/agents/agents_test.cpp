@@ -130,6 +130,23 @@ TEST_F(AgentTest, BoxAgentsMatchTheirGenerators) {
     delete s;
 }
 
+TEST_F(AgentTest, EqualFaceOverlapsPickTheFirstAxis) {
+    BoxGeom* a = new BoxGeom(1, 1, 1);
+    BoxGeom* b = new BoxGeom(1, 1, 1);
+    VuMtx m;
+    VxMtxSetRotateZ(&m, 16384);  // B's x axis along A's y
+    b->SetTransform(m);
+    a->SetTransform(At(1.9f, 1.9f, 0));
+    Agent* agent = CreateAgent(a, b);
+    VuVec n;
+    ASSERT_TRUE(BoxBoxSeparatingAxis(agent, &n));
+    EXPECT_NEAR(n.x, 1.0f, 1e-5f);  // A's x, pointing from B towards A
+    EXPECT_NEAR(n.y, 0.0f, 1e-5f);
+    delete agent;
+    delete a;
+    delete b;
+}
+
 TEST_F(AgentTest, BoxTimeOfImpactRestoresTheBoxes) {
     BoxGeom* a = new BoxGeom(1, 1, 1);
     BoxGeom* b = new BoxGeom(1, 2, 3);

@@ -251,6 +251,17 @@ TEST_F(TriangleContactTest, StaticWorldAgentCollidesThroughItsCache) {
     EXPECT_EQ(agent->cache->triangles, first);
     agent->IslandAsleep();
     EXPECT_EQ(agent->cache, nullptr);
+
+    // Time of impact only for a primitive marked for it, against the cached
+    // triangles (the kept cache reaches 2.0 beyond the box); the geom keeps
+    // its size.
+    s->SetTransform(At(3, 2, 1));
+    f32 fraction = 1.0f;
+    EXPECT_FALSE(agent->TimeOfImpact(VuVec(0, 0, 0), VuVec(0, -4, 0), &fraction));
+    s->flags |= GEOM_FAST | GEOM_WORLD_TOI;
+    EXPECT_TRUE(agent->TimeOfImpact(VuVec(0, 0, 0), VuVec(0, -4, 0), &fraction));
+    EXPECT_NEAR(fraction, (2.0f - (0.5f - 0.021f)) / 4.0f, 0.01f);
+    EXPECT_EQ(s->GetRadius(), 0.5f);
     delete agent;
     delete s;
 }
