@@ -26,3 +26,17 @@ void RigoDrawOrientedBox(const VuMtx& m, const VxVec& halfExtents, u32 colour) {
 void RigoDrawCapsule(const VuMtx& m, f32 halfLength, f32 radius, u32 colour) {
     if (g_sink.capsule) g_sink.capsule(m, halfLength, radius, colour);
 }
+
+void RigoDrawLine(const VuVec& a, const VuVec& b, u32 colour) {
+    if (g_sink.line) g_sink.line(a, b, colour);
+}
+
+void RigoDrawTriangle(const VuVec& a, const VuVec& b, const VuVec& c, u32 colour) {
+    RigoDrawLine(a, b, colour);
+    RigoDrawLine(b, c, colour);
+    RigoDrawLine(c, a, colour);
+}
+
+void RigoDrawBox(const VuVec& min, const VuVec& max, u32 colour) {
+    if (g_sink.box) g_sink.box(min, max, colour);
+}

@@ -12,6 +12,9 @@ struct RigoDrawSink {
     void (*orientedBox)(const VuMtx& m, const VxVec& halfExtents, u32 colour);
     // A capsule along the matrix's Y axis.
     void (*capsule)(const VuMtx& m, f32 halfLength, f32 radius, u32 colour);
+    void (*line)(const VuVec& a, const VuVec& b, u32 colour);
+    // A solid axis-aligned box.
+    void (*box)(const VuVec& min, const VuVec& max, u32 colour);
 };
 
 // Installs the sink (copied); null removes it.
@@ -22,3 +25,7 @@ void RigoDrawText2D(f32 x, f32 y, const char* text, f32 scale, u32 colour);
 void RigoDrawSphere(const VuMtx& m, f32 radius, u32 colour);
 void RigoDrawOrientedBox(const VuMtx& m, const VxVec& halfExtents, u32 colour);
 void RigoDrawCapsule(const VuMtx& m, f32 halfLength, f32 radius, u32 colour);
+void RigoDrawLine(const VuVec& a, const VuVec& b, u32 colour);
+// The outline a-b-c-a.
+void RigoDrawTriangle(const VuVec& a, const VuVec& b, const VuVec& c, u32 colour);
+void RigoDrawBox(const VuVec& min, const VuVec& max, u32 colour);

@@ -1,0 +1,65 @@
+#pragma once
+// Agent: one pair of geoms whose broad-phase boxes overlap, for as long as
+// they overlap. Each step it generates the pair's contacts, cuts them down
+// to a few per direction and keeps one contact joint per contact, matched to
+// last step's by feature id so that the solver starts from the old impulses.
+// Also the two dispatch tables: agent class and contact generator by the
+// pair's shape codes.
+#include "gameapi/rigosdk/contacts/contactgen.h"
+#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/geometries/geom.h"
+
+class ContactJoint;
+class Island;
+struct Material;
+
+// What the agent update reads of its scene.
+struct AgentScene {
+    const u32* groupMasks;              // bit b of mask a: groups a and b collide; null: all do
+    const Material* defaultMaterial;    // for contacts whose geoms name none
+    void (*contactAdded)(class Agent* agent, ContactPoint** list);
+};
+bool AgentGroupsCollide(const AgentScene& scene, int a, int b);
+
+// The reduction's input room: the 256th contact leaves the list unreduced.
+constexpr int AGENT_REDUCE_MAX = 256;
+
+class Agent : public RigoHeapObject {
+public:
+    Agent(Geom* a, Geom* b);
+    virtual ~Agent();
+    virtual void IslandAsleep();
+    virtual void Unused();
+    virtual void Collide(ContactPoint** list);
+    virtual bool TimeOfImpact(const VuVec& motionA, const VuVec& motionB, f32* fraction);
+
+    void Update(const AgentScene& scene);
+    static void ReduceContacts(ContactPoint** list);
+    s32 JointCount() const;
+    // A small box at each joint's point and a line along its normal.
+    void DrawContacts() const;
+
+    Agent* next = nullptr;
+    Agent* prev = nullptr;
+    Geom* geomA = nullptr;
+    Geom* geomB = nullptr;
+    u8 swapped = 0;
+    Island* island = nullptr;
+    ContactJoint* joints = nullptr;
+};
+
+// The agent of every pair without a special one.
+class GenericAgent final : public Agent {
+public:
+    GenericAgent(Geom* a, Geom* b) : Agent(a, b) {}
+};
+
+typedef Agent* (*AgentCreator)(Geom* a, Geom* b);
+
+Agent* CreateAgent(Geom* a, Geom* b);
+Agent* CreateGenericAgent(Geom* a, Geom* b);
+void CollideGeoms(Geom* a, Geom* b, ContactPoint** list);
+ContactGenerator GetContactGenerator(int a, int b);
+AgentCreator GetAgentCreator(int a, int b);
+void InitAgentTable();
+void InitContactGenerators();
