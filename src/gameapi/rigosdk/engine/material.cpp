@@ -1,3 +1,5 @@
+// Surface records: friction is what contacts combine (the smaller wins);
+// the other fields are carried for the level data that fills them.
 #include "gameapi/rigosdk/engine/material.h"
 
 Material::Material()

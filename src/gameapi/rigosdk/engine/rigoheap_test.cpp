@@ -6,6 +6,10 @@
 #include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/rigotestkit.h"
 
+#if defined(VX_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 using RigoHeapTest = RigoKitTest;
@@ -124,6 +128,25 @@ TEST_F(RigoHeapTest, ObjectsComeFromTheirClassAndGoBack) {
     RigoHeapGetInfo(&end);
     EXPECT_EQ(end.inPools, 0);
 }
+
+#if defined(VX_ASAN)
+TEST_F(RigoHeapTest, FreeBlocksAndTheReserveAreFencedOff) {
+    u8* b = static_cast<u8*>(RigoHeapAlloc(64));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(__asan_address_is_poisoned(b));
+    EXPECT_FALSE(__asan_address_is_poisoned(b + 63));
+    EXPECT_TRUE(__asan_address_is_poisoned(b + 64));  // the unclaimed tail
+    RigoHeapFree(b, 64);
+    EXPECT_TRUE(__asan_address_is_poisoned(b + 8));   // a stale use is caught
+    EXPECT_EQ(RigoHeapAlloc(64), b);
+    EXPECT_FALSE(__asan_address_is_poisoned(b + 8));
+    u32 room = 0;
+    u8* scratch = static_cast<u8*>(RigoHeapFreeSpace(&room));
+    EXPECT_EQ(scratch, b + 64);
+    EXPECT_EQ(room, (u32)(kBlock - 64));
+    EXPECT_FALSE(__asan_address_is_poisoned(scratch + room - 1));
+}
+#endif
 
 std::vector<std::pair<f32, std::string>> g_lines;
 

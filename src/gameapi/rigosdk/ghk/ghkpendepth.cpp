@@ -16,6 +16,12 @@
 // tetrahedron, a flat starting facet, a silhouette without edges, a broken
 // invariant ("Bad Simplex", "Bad Facet", "Support Point Overflow") or a
 // search that does not end within its step cap give no result.
+//
+// Rounding: a facet whose plane holds the new point counts as seen, and a new
+// facet in the plane of the one it replaces is still listed, both within a
+// slack of 1e-5 of the distances involved. Without them corners that lie on
+// one face of the difference (as boxes give) end the search early or lose the
+// nearest facet.
 #include "gameapi/rigosdk/ghk/ghkpendepth.h"
 
 #include "gameapi/rigosdk/geometries/primitives.h"
@@ -33,6 +39,7 @@ constexpr int kLineBadFacet = 280;
 constexpr int kLinePointOverflow = 281;
 constexpr int kMaxSteps = EPA_MAX_FACETS + EPA_MAX_CANDIDATES;
 constexpr f32 kVisibleSlack = 0.00001f;
+constexpr f32 kLowerSlack = 0.00001f;
 
 VuVec epaPointsA[EPA_MAX_POINTS];
 VuVec epaPoints[EPA_MAX_POINTS];
@@ -84,6 +91,12 @@ EpaFacet* CandidateTakeSmallest() {
     return f;
 }
 
+// The fan over a silhouette may hold facets in the plane of the one it
+// replaces (two corners on one face of a box); rounding must not push them
+// below the lower bound, or the nearest facet is lost and the answer comes
+// out too deep. The slack is in distance, scaled by the points' size.
+f32 epaLowerSlack;
+
 EpaFacet* EpaNewFacet(s32 i0, s32 i1, s32 i2, f32 lower, f32 upper) {
     if (epaFacetCount >= EPA_MAX_FACETS) return nullptr;
     EpaFacet* f = &epaFacets[epaFacetCount++];
@@ -97,7 +110,9 @@ EpaFacet* EpaNewFacet(s32 i0, s32 i1, s32 i2, f32 lower, f32 upper) {
         --epaFacetCount;
         return nullptr;
     }
-    if (f->IsClosestInternal() && lower <= f->dist2 && f->dist2 <= upper) CandidateAdd(f);
+    if (f->IsClosestInternal() && lower - epaLowerSlack <= f->dist2 && f->dist2 <= upper) {
+        CandidateAdd(f);
+    }
     return f;
 }
 
@@ -259,6 +274,7 @@ bool EpaPenetrationDepth(const GjkSimplex& s, const SupportShape* a, const Suppo
     epaCandidateCount = 0;
     epaMinIndex = 0;
     epaMinDist2 = VX_FLT_MAX;
+    epaLowerSlack = 0.0f;
     const int n = s.count;
     if (n > 4) {
         VxErrorProlog(kSource, kLineBadSimplex)("Bad Simplex");
@@ -313,6 +329,7 @@ bool EpaPenetrationDepth(const GjkSimplex& s, const SupportShape* a, const Suppo
 
             SilhouetteList list;
             SilhouetteStart(current, epaPoints[k], &list);
+            epaLowerSlack = kLowerSlack * VxSqrt(current->dist2) * epaPoints[k].Length();
             if (list.count == 0) return false;
             EpaFacet* first = nullptr;
             EpaFacet* last = nullptr;

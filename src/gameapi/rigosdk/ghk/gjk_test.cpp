@@ -1,9 +1,11 @@
 #include "gameapi/rigosdk/ghk/gjk.h"
 
 #include <cmath>
+#include <random>
 
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
+#include "gameapi/rigosdk/geometries/compoundgeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
 #include "gameapi/rigosdk/ghk/ghkpendepth.h"
 #include "gameapi/rigosdk/rigotestkit.h"
@@ -133,6 +135,32 @@ TEST_F(GjkTest, SweepOfPrimitivesReportsFractionPointAndNormal) {
     nearer.distance = 0.2f;
     EXPECT_FALSE(wall.Sweep(&mover, VuVec(10, 0, 0), &nearer, 0.0f));
     EXPECT_EQ(nearer.distance, 0.2f);
+
+    // A compound moved against a sphere: the sphere hands the sweep to the
+    // compound the other way round and turns the normal back.
+    VuMtx left = At(-1, 0, 0), right = At(1, 0, 0);
+    CompoundGeom pair(2);
+    BoxGeom* a = new BoxGeom(0.5f, 0.5f, 0.5f);
+    BoxGeom* b = new BoxGeom(0.5f, 0.5f, 0.5f);
+    b->userWord = 8;
+    pair.AddChild(a, &left);
+    pair.AddChild(b, &right);
+    pair.SetTransform(VxMtxIdentity);
+    SphereGeom ball(0.5f);
+    ball.SetTransform(At(5, 0, 0));
+    RigoRayHit h{};
+    h.distance = 1.0f;
+    ASSERT_TRUE(ball.Sweep(&pair, VuVec(10, 0, 0), &h, 0.0f));
+    EXPECT_NEAR(h.distance, 0.3f, 1e-3f);
+    EXPECT_NEAR(h.normal.x, -1.0f, 1e-3f);  // the ball's surface, facing the compound
+    EXPECT_EQ(h.normal.w, 1.0f);
+    EXPECT_EQ(h.wordB, 8u);
+    RigoRayHit back{};
+    back.distance = 1.0f;
+    ASSERT_TRUE(pair.Sweep(&ball, VuVec(-10, 0, 0), &back, 0.0f));
+    EXPECT_NEAR(back.distance, 0.3f, 1e-3f);
+    EXPECT_NEAR(back.normal.x, 1.0f, 1e-3f);
+    EXPECT_FALSE(pair.Sweep(&ball, VuVec(0, 10, 0), &back, 0.0f));
 }
 
 TEST_F(GjkTest, PenetrationDepthOfOverlappingBoxes) {
@@ -258,6 +286,81 @@ TEST_F(GjkTest, DegenerateShapesGiveDefinedAnswers) {
     EXPECT_TRUE(Finite(v));
     f32 dist = GjkDistance(&flat, &line, kBig);
     EXPECT_FALSE(std::isnan(dist));
+}
+
+// Random shapes, a third of them with a zero size, in random poses: no query
+// may answer with a NaN.
+TEST_F(GjkTest, RandomDegenerateShapesNeverGiveNaN) {
+    std::mt19937 gen(7);
+    auto size = [&]() {
+        std::uniform_real_distribution<f32> u(0.0f, 1.0f);
+        return u(gen) < 0.33f ? 0.0f : u(gen) * 1.5f;
+    };
+    auto coord = [&]() { return std::uniform_real_distribution<f32>(-2.0f, 2.0f)(gen); };
+    auto make = [&](int kind) -> PrimitiveGeom* {
+        if (kind == 0) return new SphereGeom(size());
+        if (kind == 1) return new BoxGeom(size(), size(), size());
+        return new CapsuleGeom(size(), size());
+    };
+    int nan = 0;
+    auto check = [&](f32 v) { nan += std::isnan(v) ? 1 : 0; };
+    auto checkVec = [&](const VuVec& v) {
+        nan += (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z)) ? 1 : 0;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        PrimitiveGeom* a = make(i % 3);
+        PrimitiveGeom* b = make((i / 3) % 3);
+        ASSERT_TRUE(a && b);
+        VuMtx ma, mb;
+        VxAngVec ra = {(VxAngle)(gen() & 0xFFFF), (VxAngle)(gen() & 0xFFFF), (VxAngle)(gen() & 0xFFFF)};
+        VxAngVec rb = {(VxAngle)(gen() & 0xFFFF), (VxAngle)(gen() & 0xFFFF), (VxAngle)(gen() & 0xFFFF)};
+        VxMtxSetRotateXYZ(&ma, &ra);
+        VxMtxSetRotateXYZ(&mb, &rb);
+        mb.m[12] = coord(), mb.m[13] = coord(), mb.m[14] = coord();
+        a->SetTransform(ma);
+        b->SetTransform(mb);
+        check(GjkDistance(a, b, kBig));
+        VuVec pa, pb, n, v(1, 0, 0);
+        GjkClosestPoints(&pa, &pb);
+        checkVec(pa);
+        checkVec(pb);
+        check(GjkPenetrationDepth(a, b, &v, &pa, &pb));
+        checkVec(v);
+        f32 t = 0, d2 = 0;
+        VuVec motion(coord(), coord(), coord());
+        GjkLinearCast(a, b, motion, &n, &t, &d2, 0.01f);
+        check(t);
+        GjkRayCast(a, VuVec(coord(), coord(), coord()), motion.Scale(3.0f), &n, &t);
+        check(t);
+        RigoRay ray{};
+        ray.origin = VuVec(coord(), coord(), coord());
+        ray.direction = motion;
+        VxVecNormalise(&ray.direction, &ray.direction);
+        ray.length = 10.0f;
+        ray.radius = size();
+        RigoRayHit hit{};
+        if (a->RayCast(ray, &hit, RIGO_CAST_NORMAL | RIGO_CAST_POINT)) {
+            check(hit.distance);
+            checkVec(hit.point);
+            checkVec(hit.normal);
+        }
+        if (a->SphereCast(ray, &hit, RIGO_CAST_NORMAL | RIGO_CAST_POINT)) {
+            check(hit.distance);
+            checkVec(hit.point);
+            checkVec(hit.normal);
+        }
+        VuVec out;
+        check(a->ClosestPoint(ray.origin, &out, 0.0f));
+        checkVec(out);
+        hit.distance = 1.0f;
+        if (a->Sweep(b, motion, &hit, 0.0f)) {
+            check(hit.distance);
+            checkVec(hit.normal);
+        }
+        delete a;
+        delete b;
+    }
+    EXPECT_EQ(nan, 0);
 }
 
 // A shape whose support never settles: every call turns a little further.
