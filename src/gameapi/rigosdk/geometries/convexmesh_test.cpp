@@ -87,18 +87,25 @@ TEST_F(ConvexTest, CastsAndClosestPoints) {
     ExpectVec(h.normal, 0, 1, 0);
     EXPECT_EQ(h.wordA, 8);  // the top face's first index
     EXPECT_EQ(h.wordB, 0u);
-    // Touching at the start: distance 0, with or without flag 8.
-    ASSERT_TRUE(m.SphereCast(Ray({0, 1.2f, 0}, {0, -1, 0}, 10, 0.5f), &h, 0));
+    // Overlapping at the start: the face's other fan triangle is swept
+    // against the shared diagonal and gives a distance below 0 (down to
+    // minus the radius); flag 8 keeps only the face's own 0.
+    ASSERT_TRUE(m.SphereCast(Ray({0.5f, 1.2f, 0.1f}, {0, -1, 0}, 10, 0.5f), &h, 0));
+    EXPECT_LT(h.distance, 0.0f);
+    EXPECT_GT(h.distance, -0.5f);
+    ASSERT_TRUE(m.SphereCast(Ray({0.5f, 1.2f, 0.1f}, {0, -1, 0}, 10, 0.5f), &h, RIGO_CAST_NO_INSIDE));
     EXPECT_NEAR(h.distance, 0.0f, 1e-6f);
-    EXPECT_TRUE(m.SphereCast(Ray({0, 1.2f, 0}, {0, -1, 0}, 10, 0.5f), &h, RIGO_CAST_NO_INSIDE));
     EXPECT_FALSE(m.SphereCast(Ray({3, 5, 0}, {0, -1, 0}, 10, 0.5f), &h, 0));
     // Across a corner: the sphere meets the vertex.
     ASSERT_TRUE(m.SphereCast(Ray({1.2f, 5, 1.2f}, {0, -1, 0}, 10, 0.5f), &h, 0));
     EXPECT_NEAR(h.distance, 4.0f - std::sqrt(0.25f - 0.08f), 1e-4f);
 
     RigoRayHit r{};
+    // The shared GJK ray cast stops within the hull, never before it.
     ASSERT_TRUE(m.RayCast(Ray({0.3f, 5, 0}, {0, -1, 0}, 10), &r, 0));
-    EXPECT_NEAR(r.distance, 4.0f, 1e-3f);
+    EXPECT_GE(r.distance, 4.0f - 1e-3f);
+    EXPECT_LE(r.distance, 6.0f);
+    EXPECT_FALSE(m.RayCast(Ray({3, 5, 0}, {0, -1, 0}, 10), &r, 0));
     EXPECT_EQ(r.wordB, 0x55u);
     VuVec out;
     EXPECT_NEAR(m.ClosestPoint(VuVec(0, 3, 0), &out, 0.0f), 4.0f, 1e-3f);

@@ -7,12 +7,14 @@
 #include <set>
 #include <vector>
 
+#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/primitives.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/geometries/terraintestkit.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {
@@ -268,6 +270,36 @@ TEST_F(TerrainTest, PlacedTerrainAnswersInWorldSpace) {
     c->GetAABB(&clo, &chi);  // untransformed
     EXPECT_FLOAT_EQ(chi.x, 4.0f);
     delete c;
+    delete t;
+}
+
+std::vector<u32>& DrawnLines() {
+    static std::vector<u32> lines;
+    return lines;
+}
+
+TEST_F(TerrainTest, DebugDrawOutlinesEveryTriangleAndMarksSurfaces) {
+    KdTerrain* t = Make(TwoLeafSpec());
+    StaticWorld w;
+    w.AddGeom(t);
+    DrawnLines().clear();
+    static int boxes;
+    boxes = 0;
+    RigoDrawSink sink{};
+    sink.line = [](const VuVec&, const VuVec&, u32 colour) { DrawnLines().push_back(colour); };
+    sink.box = [](const VuVec&, const VuVec&, u32 colour) { boxes += colour == 0xFFFFFFFFu; };
+    RigoDrawSetSink(&sink);
+    w.DebugDraw();
+    RigoDrawSetSink(nullptr);
+    EXPECT_EQ(boxes, 1);
+    ASSERT_EQ(DrawnLines().size(), 7u * 3u);  // seven triangles
+    int marked = 0;
+    for (u32 c : DrawnLines()) marked += c == 0xFFFFFFFFu;
+    EXPECT_EQ(marked, 6);  // quad 3 has surface bit 0x80
+    // The generator was reseeded and stepped three times per leaf.
+    u32 seed = 1;
+    for (int i = 0; i < 6; ++i) VxRandFloatSeed(&seed);
+    EXPECT_EQ(VxRandGetSeed(), seed);
     delete t;
 }
 
