@@ -273,6 +273,33 @@ TEST_F(TerrainTest, PlacedTerrainAnswersInWorldSpace) {
     delete t;
 }
 
+TEST_F(TerrainTest, GatheringStopsAtFiveHundredQuads) {
+    // 600 small ground triangles in one leaf.
+    TerrainSpec s;
+    s.materials = {{1, 0, 0}};
+    for (int i = 0; i < 600; ++i) {
+        f32 x = (f32)(i % 30), z = (f32)(i / 30);
+        u16 b = (u16)s.vertices.size();
+        s.vertices.push_back({x, 0, z});
+        s.vertices.push_back({x + 0.5f, 0, z});
+        s.vertices.push_back({x, 0, z + 0.5f});
+        s.quads.push_back({{b, (u16)(b + 2), (u16)(b + 1), (u16)(b + 1)}, 0});
+        s.materialIndex.push_back(0);
+    }
+    s.nodes = {{0, 0, 0, KD_AXIS_LEAF, 0}};
+    s.leaves = {{0, 600}};
+    LowImage big(1 << 16);
+    TerrainImage ti = LayOutTerrain(&big, s);
+    ASSERT_TRUE(KdTerrainCheckRecord(ti.record, nullptr, big.base(), big.size()));
+    KdTerrain t(ti.record, nullptr);
+    TriangleListGeom list;
+    t.GatherInBox(VuVec(-1, -1, -1), VuVec(40, 1, 40), &list);
+    int n = 0;
+    for (TriangleGeom* g = list.triangles; g; g = g->next) ++n;
+    EXPECT_EQ(n, KD_TERRAIN_GATHER_MAX);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Array Overflow"), 100);
+}
+
 std::vector<u32>& DrawnLines() {
     static std::vector<u32> lines;
     return lines;

@@ -80,6 +80,21 @@ TEST_F(StaticWorldTest, InsertionKeepsEveryBoxInsideItsParent) {
     for (BoxGeom* b : boxes) delete b;
 }
 
+TEST_F(StaticWorldTest, ALongRowOfGeomsStaysWithinTheStacks) {
+    StaticWorld w;
+    std::vector<std::unique_ptr<BoxGeom>> row;
+    for (int i = 0; i < 400; ++i) {
+        row.emplace_back(BoxAt(2.0f * i, 0, 0, 0.5f, (uintptr_t)(i + 1)));
+        ASSERT_NE(w.AddGeom(row.back().get()), nullptr);
+    }
+    RigoRayHit h{};
+    ASSERT_TRUE(w.RayCast(Ray({-1, 0, 0}, {1, 0, 0}, 1000), &h, 0));
+    EXPECT_EQ(h.wordB, 1u);
+    ASSERT_TRUE(w.RayCast(Ray({900, 0, 0}, {-1, 0, 0}, 1000), &h, 0));
+    EXPECT_EQ(h.wordB, 400u);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, "Stack"), 0);
+}
+
 TEST_F(StaticWorldTest, RaysTakeTheNearestAndPassEmptiedLeaves) {
     StaticWorld w;
     std::unique_ptr<BoxGeom> a(BoxAt(3, 0, 0, 0.5f, 1)), b(BoxAt(6, 0, 0, 0.5f, 2)),
