@@ -28,6 +28,7 @@
 #include "gameapi/rigosdk/toolkit/vxstack.h"
 #include "gameapi/rigosdk/geometries/caststack.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {
@@ -355,9 +356,13 @@ void KdTerrain::GetAABB(VuVec* min, VuVec* max) const {
 }
 
 void KdTerrain::DebugDraw() {
+    // Three draws per leaf for a colour that is no longer used; the engine's
+    // generator still moves on as it always did.
+    VxRandSetSeed(1);
     // The renderer's view test is not reachable from the kit: every leaf is
     // drawn.
     for (u32 i = 0; i < leafCount; ++i) {
+        for (int k = 0; k < 3; ++k) (void)VxRandFloat();
         const KdTerrainLeaf& leaf = leaves[i];
         for (u32 j = 0; j < leaf.count; ++j) {
             s32 q = (s32)(leaf.first + j);

@@ -7,12 +7,14 @@
 #include <set>
 #include <vector>
 
+#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/primitives.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/geometries/terraintestkit.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {
@@ -268,6 +270,63 @@ TEST_F(TerrainTest, PlacedTerrainAnswersInWorldSpace) {
     c->GetAABB(&clo, &chi);  // untransformed
     EXPECT_FLOAT_EQ(chi.x, 4.0f);
     delete c;
+    delete t;
+}
+
+TEST_F(TerrainTest, GatheringStopsAtFiveHundredQuads) {
+    // 600 small ground triangles in one leaf.
+    TerrainSpec s;
+    s.materials = {{1, 0, 0}};
+    for (int i = 0; i < 600; ++i) {
+        f32 x = (f32)(i % 30), z = (f32)(i / 30);
+        u16 b = (u16)s.vertices.size();
+        s.vertices.push_back({x, 0, z});
+        s.vertices.push_back({x + 0.5f, 0, z});
+        s.vertices.push_back({x, 0, z + 0.5f});
+        s.quads.push_back({{b, (u16)(b + 2), (u16)(b + 1), (u16)(b + 1)}, 0});
+        s.materialIndex.push_back(0);
+    }
+    s.nodes = {{0, 0, 0, KD_AXIS_LEAF, 0}};
+    s.leaves = {{0, 600}};
+    LowImage big(1 << 16);
+    TerrainImage ti = LayOutTerrain(&big, s);
+    ASSERT_TRUE(KdTerrainCheckRecord(ti.record, nullptr, big.base(), big.size()));
+    KdTerrain t(ti.record, nullptr);
+    TriangleListGeom list;
+    t.GatherInBox(VuVec(-1, -1, -1), VuVec(40, 1, 40), &list);
+    int n = 0;
+    for (TriangleGeom* g = list.triangles; g; g = g->next) ++n;
+    EXPECT_EQ(n, KD_TERRAIN_GATHER_MAX);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Array Overflow"), 100);
+}
+
+std::vector<u32>& DrawnLines() {
+    static std::vector<u32> lines;
+    return lines;
+}
+
+TEST_F(TerrainTest, DebugDrawOutlinesEveryTriangleAndMarksSurfaces) {
+    KdTerrain* t = Make(TwoLeafSpec());
+    StaticWorld w;
+    w.AddGeom(t);
+    DrawnLines().clear();
+    static int boxes;
+    boxes = 0;
+    RigoDrawSink sink{};
+    sink.line = [](const VuVec&, const VuVec&, u32 colour) { DrawnLines().push_back(colour); };
+    sink.box = [](const VuVec&, const VuVec&, u32 colour) { boxes += colour == 0xFFFFFFFFu; };
+    RigoDrawSetSink(&sink);
+    w.DebugDraw();
+    RigoDrawSetSink(nullptr);
+    EXPECT_EQ(boxes, 1);
+    ASSERT_EQ(DrawnLines().size(), 7u * 3u);  // seven triangles
+    int marked = 0;
+    for (u32 c : DrawnLines()) marked += c == 0xFFFFFFFFu;
+    EXPECT_EQ(marked, 6);  // quad 3 has surface bit 0x80
+    // The generator was reseeded and stepped three times per leaf.
+    u32 seed = 1;
+    for (int i = 0; i < 6; ++i) VxRandFloatSeed(&seed);
+    EXPECT_EQ(VxRandGetSeed(), seed);
     delete t;
 }
 

@@ -1,0 +1,195 @@
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gameapi/rigosdk/geometries/convexmesh.h"
+#include "gameapi/rigosdk/geometries/terraintestkit.h"
+#include "gameapi/rigosdk/rigotestkit.h"
+#include "vx2api/vxmath/vxscalar.h"
+
+namespace {
+
+class ConvexTest : public RigoKitTest {
+protected:
+    void SetUp() override {
+        RigoKitTest::SetUp();
+        img = std::make_unique<LowImage>(1 << 12);
+        ASSERT_NE(img->base(), nullptr);
+        hull = LayOutCubeHull(img.get());
+    }
+    void TearDown() override {
+        img.reset();
+        RigoKitTest::TearDown();
+    }
+    std::unique_ptr<LowImage> img;
+    HullImage hull;
+};
+
+RigoRay Ray(VuVec o, VuVec d, f32 length, f32 radius = 0.0f) {
+    RigoRay r{};
+    r.origin = o;
+    VxVecNormalise(&r.direction, &d);
+    r.direction.w = 1.0f;
+    r.length = length;
+    r.fullLength = length;
+    r.radius = radius;
+    return r;
+}
+
+void ExpectVec(const VuVec& v, f32 x, f32 y, f32 z, f32 tol = 1e-5f) {
+    EXPECT_NEAR(v.x, x, tol);
+    EXPECT_NEAR(v.y, y, tol);
+    EXPECT_NEAR(v.z, z, tol);
+}
+
+TEST_F(ConvexTest, PlanesSupportAndFeatures) {
+    ASSERT_TRUE(ConvexMeshCheckRecord(hull.record, hull.reference, img->base(), img->size()));
+    ConvexMesh m(hull.record, hull.reference);
+    EXPECT_EQ(m.flags, 7);
+    EXPECT_EQ(m.shape, GEOM_CONVEX_MESH);
+    EXPECT_EQ(m.planeCount, 6);
+    EXPECT_EQ(m.thirdCount, 5);
+    ExpectVec(m.halfExtents, 1, 1, 1);
+    const VuVec outward[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int k = 0; k < 6; ++k) ExpectVec(m.planes[k], outward[k].x, outward[k].y, outward[k].z);
+
+    VuMtx at;
+    VxMtxSetTranslation(&at, VxVecTemp(0, 5, 0));
+    m.SetTransform(at);
+    VuVec s;
+    m.Support(&s, VuVec(1, 0, 0));  // four vertices tie: the first in vertex order
+    ExpectVec(s, 1, 4, -1);
+    m.Support(&s, VuVec(-1, 1, 1));
+    ExpectVec(s, -1, 6, 1);
+
+    ContactFeature f;
+    m.GetFeature(VuVec(0, -1, 0.1f), &f);
+    EXPECT_EQ(f.vertexCount, 4);
+    ExpectVec(f.normal, 0, -1, 0);
+    EXPECT_EQ(f.side, 0);
+    EXPECT_EQ(f.source, &m);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(f.vertices[i].y, 4.0f);
+
+    VuVec lo, hi;
+    m.GetAABB(&lo, &hi);
+    ExpectVec(lo, -1, 4, -1);
+    ExpectVec(hi, 1, 6, 1);
+}
+
+TEST_F(ConvexTest, CastsAndClosestPoints) {
+    ConvexMesh m(hull.record, hull.reference);
+    m.userWord = 0x55;
+    RigoRayHit h{};
+    ASSERT_TRUE(m.SphereCast(Ray({0.2f, 5, 0.1f}, {0, -1, 0}, 10, 0.5f), &h, 0));
+    EXPECT_NEAR(h.distance, 3.5f, 1e-5f);
+    ExpectVec(h.point, 0.2f, 1, 0.1f);
+    ExpectVec(h.normal, 0, 1, 0);
+    EXPECT_EQ(h.wordA, 8);  // the top face's first index
+    EXPECT_EQ(h.wordB, 0u);
+    // Overlapping at the start: the face's other fan triangle is swept
+    // against the shared diagonal and gives a distance below 0 (down to
+    // minus the radius); flag 8 keeps only the face's own 0.
+    ASSERT_TRUE(m.SphereCast(Ray({0.5f, 1.2f, 0.1f}, {0, -1, 0}, 10, 0.5f), &h, 0));
+    EXPECT_LT(h.distance, 0.0f);
+    EXPECT_GT(h.distance, -0.5f);
+    ASSERT_TRUE(m.SphereCast(Ray({0.5f, 1.2f, 0.1f}, {0, -1, 0}, 10, 0.5f), &h, RIGO_CAST_NO_INSIDE));
+    EXPECT_NEAR(h.distance, 0.0f, 1e-6f);
+    EXPECT_FALSE(m.SphereCast(Ray({3, 5, 0}, {0, -1, 0}, 10, 0.5f), &h, 0));
+    // Across a corner: the sphere meets the vertex.
+    ASSERT_TRUE(m.SphereCast(Ray({1.2f, 5, 1.2f}, {0, -1, 0}, 10, 0.5f), &h, 0));
+    EXPECT_NEAR(h.distance, 4.0f - std::sqrt(0.25f - 0.08f), 1e-4f);
+
+    RigoRayHit r{};
+    // The shared GJK ray cast stops within the hull, never before it.
+    ASSERT_TRUE(m.RayCast(Ray({0.3f, 5, 0}, {0, -1, 0}, 10), &r, 0));
+    EXPECT_GE(r.distance, 4.0f - 1e-3f);
+    EXPECT_LE(r.distance, 6.0f);
+    EXPECT_FALSE(m.RayCast(Ray({3, 5, 0}, {0, -1, 0}, 10), &r, 0));
+    EXPECT_EQ(r.wordB, 0x55u);
+    VuVec out;
+    EXPECT_NEAR(m.ClosestPoint(VuVec(0, 3, 0), &out, 0.0f), 4.0f, 1e-3f);
+    ExpectVec(out, 0, 1, 0, 1e-3f);
+}
+
+TEST_F(ConvexTest, MassVolumeCloneAndInflate) {
+    ConvexMesh m(hull.record, hull.reference);
+    EXPECT_FLOAT_EQ(m.GetVolume(), 8.0f);
+    VuMtx inertia;
+    m.ComputeInertia(3.0f, &inertia);
+    EXPECT_NEAR(inertia.m[0], 2.0f, 1e-5f);  // 3 x 2/3
+    EXPECT_NEAR(inertia.m[5], 2.0f, 1e-5f);
+    EXPECT_EQ(inertia.m[1], 0.0f);
+    EXPECT_EQ(inertia.m[15], 1.0f);
+
+    // A placement that doubles the size: eight times the volume, inertia
+    // scaled by the squared axis lengths.
+    VuMtx offset;
+    VxMtxSetScale(&offset, VxVecTemp(2, 2, 2));
+    m.SetLocalOffset(&offset);
+    EXPECT_NEAR(m.GetVolume(), 64.0f, 1e-3f);
+    m.ComputeInertia(3.0f, &inertia);
+    EXPECT_NEAR(inertia.m[0], 8.0f, 1e-4f);
+
+    ConvexMesh bare(hull.record, nullptr);
+    EXPECT_FLOAT_EQ(bare.GetVolume(), 1.0f);
+    bare.ComputeInertia(2.0f, &inertia);
+    EXPECT_FLOAT_EQ(inertia.m[0], 2.0f);
+    EXPECT_FLOAT_EQ(inertia.m[10], 2.0f);
+    EXPECT_FLOAT_EQ(inertia.m[15], 1.0f);
+    VuVec c;
+    bare.GetCentreOfMass(&c);
+    ExpectVec(c, 0, 0, 0);
+
+    Geom* g = bare.Clone();
+    ASSERT_NE(g, nullptr);
+    ConvexMesh* clone = static_cast<ConvexMesh*>(g);
+    EXPECT_EQ(clone->sharedData, 1);
+    EXPECT_EQ(clone->vertices, bare.vertices);
+    EXPECT_NE(clone->planes, bare.planes);
+    clone->Inflate(1.0f);  // a clone may not change the shared vertices
+    EXPECT_FLOAT_EQ(bare.vertices[7].x, 1.0f);
+    bare.Inflate(std::sqrt(3.0f));  // pushes (1, 1, 1) out to (2, 2, 2)
+    VuVec s;
+    clone->Support(&s, VuVec(1, 1, 1));
+    ExpectVec(s, 2, 2, 2, 1e-5f);
+    delete g;
+}
+
+TEST_F(ConvexTest, CheckRefusesHullsThatPointOutside) {
+    struct Case {
+        const char* name;
+        std::function<void(HullImage*, u8* end)> spoil;
+    } cases[] = {
+        {"face of two", [](HullImage* h, u8*) { h->record->faces.Get()[2].count = 2; }},
+        {"face of 51", [](HullImage* h, u8*) { h->record->faces.Get()[2].count = 51; }},
+        {"index", [](HullImage* h, u8*) { h->record->indices.Get()[5] = 8; }},
+        {"index run", [](HullImage* h, u8*) { h->record->faces.Get()[5].first = 2000; }},
+        {"no vertices", [](HullImage* h, u8*) { h->record->vertexCount = 0; }},
+        {"no faces", [](HullImage* h, u8*) { h->record->faceCount = 0; }},
+        {"vertex count", [](HullImage* h, u8*) { h->record->vertexCount = 4000; }},
+        {"faces outside", [](HullImage* h, u8* end) { h->record->faces = (ConvexMeshFace*)(end - 8); }},
+        {"reference outside", [](HullImage* h, u8* end) { h->reference = (VuMtx*)(end - 32); }},
+        {"null indices", [](HullImage* h, u8*) { h->record->indices = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RigoReports().clear();
+        LowImage image(1 << 12);
+        HullImage h = LayOutCubeHull(&image);
+        ASSERT_TRUE(ConvexMeshCheckRecord(h.record, h.reference, image.base(), image.size()));
+        c.spoil(&h, image.base() + image.size());
+        EXPECT_FALSE(ConvexMeshCheckRecord(h.record, h.reference, image.base(), image.size()));
+        EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "ConvexMesh : bad record"), 1);
+    }
+}
+
+TEST_F(ConvexTest, DegeneratePolygonsAreReportedWhenPlanesAreBuilt) {
+    hull.record->faces.Get()[1].count = 2;
+    ConvexMesh m(hull.record, hull.reference);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, "Degenerate Poly"), 1);
+    delete m.Clone();
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, "Degenerate Poly"), 2);
+}
+
+}  // namespace
