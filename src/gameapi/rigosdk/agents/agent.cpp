@@ -19,6 +19,7 @@
 
 #include "gameapi/rigosdk/agents/boxagents.h"
 #include "gameapi/rigosdk/engine/material.h"
+#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -91,6 +92,15 @@ s32 Agent::JointCount() const {
     s32 n = 0;
     for (ContactJoint* j = joints; j; j = j->Next()) ++n;
     return n;
+}
+
+void Agent::DrawContacts() const {
+    const VuVec h(0.1f, 0.1f, 0.1f);
+    for (ContactJoint* j = joints; j; j = j->Next()) {
+        VuVec p(j->point.x, j->point.y, j->point.z);
+        RigoDrawBox(p.Sub(h), p.Add(h), 0xFFFFFFFFu);
+        RigoDrawLine(p, p.Add(VuVec(j->normal[0], j->normal[1], j->normal[2])), 0xFF0000FFu);
+    }
 }
 
 void Agent::ReduceContacts(ContactPoint** list) {

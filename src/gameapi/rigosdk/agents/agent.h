@@ -42,6 +42,8 @@ public:
     void DrawContacts() const;
     static void ReduceContacts(ContactPoint** list);
     s32 JointCount() const;
+    // A small box at each joint's point and a line along its normal.
+    void DrawContacts() const;
 
     Agent* next = nullptr;
     Agent* prev = nullptr;

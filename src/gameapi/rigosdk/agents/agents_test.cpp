@@ -3,6 +3,7 @@
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/agents/boxagents.h"
 #include "gameapi/rigosdk/engine/material.h"
+#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
@@ -129,6 +130,23 @@ TEST_F(AgentTest, BoxAgentsMatchTheirGenerators) {
     delete s;
 }
 
+TEST_F(AgentTest, EqualFaceOverlapsPickTheFirstAxis) {
+    BoxGeom* a = new BoxGeom(1, 1, 1);
+    BoxGeom* b = new BoxGeom(1, 1, 1);
+    VuMtx m;
+    VxMtxSetRotateZ(&m, 16384);  // B's x axis along A's y
+    b->SetTransform(m);
+    a->SetTransform(At(1.9f, 1.9f, 0));
+    Agent* agent = CreateAgent(a, b);
+    VuVec n;
+    ASSERT_TRUE(BoxBoxSeparatingAxis(agent, &n));
+    EXPECT_NEAR(n.x, 1.0f, 1e-5f);  // A's x, pointing from B towards A
+    EXPECT_NEAR(n.y, 0.0f, 1e-5f);
+    delete agent;
+    delete a;
+    delete b;
+}
+
 TEST_F(AgentTest, BoxTimeOfImpactRestoresTheBoxes) {
     BoxGeom* a = new BoxGeom(1, 1, 1);
     BoxGeom* b = new BoxGeom(1, 2, 3);
@@ -173,6 +191,26 @@ TEST_F(AgentTest, JointsPersistByFeatureAndGeoms) {
     ContactJoint* j7 = first[0]->featureId == 7 ? first[0] : first[1];
     EXPECT_EQ(j7->point.x, 0.1f);
     EXPECT_EQ(first[0]->impulses[0], 3.0f);
+
+    // Drawing: a box and a normal line per joint.
+    static int boxes, lines;
+    boxes = lines = 0;
+    RigoDrawSink sink{};
+    sink.box = [](const VuVec& mn, const VuVec&, u32 colour) {
+        ++boxes;
+        EXPECT_EQ(colour, 0xFFFFFFFFu);
+        EXPECT_NEAR(mn.y, -0.1f, 1e-6f);
+    };
+    sink.line = [](const VuVec& a, const VuVec& b, u32 colour) {
+        ++lines;
+        EXPECT_EQ(colour, 0xFF0000FFu);
+        EXPECT_NEAR(b.y - a.y, 1.0f, 1e-6f);
+    };
+    RigoDrawSetSink(&sink);
+    agent->DrawContacts();
+    RigoDrawSetSink(nullptr);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(lines, 2);
 
     // Feature 8 becomes 9: a new joint, the old one deleted.
     agent->script[1].id = 9;

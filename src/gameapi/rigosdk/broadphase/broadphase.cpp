@@ -80,12 +80,7 @@ void Collider::GetAABB(VuVec* mn, VuVec* mx) const {
 void Collider::Draw() const {
     VuVec mn, mx;
     GetAABB(&mn, &mx);
-    VuMtx m = VxMtxIdentity;
-    m.m[12] = (mn.x + mx.x) * 0.5f;
-    m.m[13] = (mn.y + mx.y) * 0.5f;
-    m.m[14] = (mn.z + mx.z) * 0.5f;
-    VxVec h{(mx.x - mn.x) * 0.5f, (mx.y - mn.y) * 0.5f, (mx.z - mn.z) * 0.5f};
-    RigoDrawOrientedBox(m, h, 0xFFFFFFFFu);
+    RigoDrawBox(mn, mx, 0xFFFFFFFFu);
 }
 
 // EndPointList ----------------------------------------------------------------

@@ -246,6 +246,24 @@ TEST_F(ContactTest, ConvexCapsuleShallowUsesTheCoreSegment) {
     delete cap;
 }
 
+TEST_F(ContactTest, BoxCapsuleCrossAxisOfAParallelCapsule) {
+    const f32 h[3] = {1, 1, 1};
+    VuVec axis;
+    f32 extent;
+    // Along box axis y through the box's cross-section: no cross axis.
+    EXPECT_FALSE(BoxCapsuleCrossAxis(1, h, VuVec(0.5f, 3, 2), VuVec(0, 1, 0), &axis, &extent));
+    // Beyond the edge on both other axes: from the nearest edge to the end.
+    ASSERT_TRUE(BoxCapsuleCrossAxis(1, h, VuVec(2, 3, -2), VuVec(0, 1, 0), &axis, &extent));
+    EXPECT_NEAR(axis.x, 0.70710677f, 1e-5f);
+    EXPECT_EQ(axis.y, 0.0f);
+    EXPECT_NEAR(axis.z, -0.70710677f, 1e-5f);
+    EXPECT_NEAR(extent, std::sqrt(2.0f), 1e-5f);
+    // Not parallel: the plain cross product.
+    ASSERT_TRUE(BoxCapsuleCrossAxis(0, h, VuVec(0, 3, 0), VuVec(0, 0, 1), &axis, &extent));
+    EXPECT_NEAR(axis.y, -1.0f, 1e-6f);
+    EXPECT_NEAR(extent, 1.0f, 1e-6f);
+}
+
 // Clipping --------------------------------------------------------------------
 
 VuVec Plane(f32 x, f32 y, f32 z, f32 d) {
