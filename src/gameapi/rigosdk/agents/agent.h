@@ -39,7 +39,6 @@ public:
     // defined with the island pass.
     void FillConstraintRows(RigoScene* scene);
     void StoreImpulses(RigoScene* scene);
-    void DrawContacts() const;
     static void ReduceContacts(ContactPoint** list);
     s32 JointCount() const;
     // A small box at each joint's point and a line along its normal.

@@ -53,14 +53,6 @@ void RigoScene::DrawStaticWorld() const {
     if (staticWorld) staticWorld->DebugDraw();
 }
 
-void Agent::DrawContacts() const {
-    for (ContactJoint* j = joints; j; j = j->Next()) {
-        const VuVec p(j->point.x, j->point.y, j->point.z);
-        RigoDrawMarker(p, 0.1f, 0xFFFFFFFFu);
-        RigoDrawLine(p, p.Add(VuVec(j->normal[0], j->normal[1], j->normal[2])), 0xFF0000FFu);
-    }
-}
-
 void IslandDrawBox(const Island* island) {
     if (!island || !island->bodies) return;
     bool any = false;
