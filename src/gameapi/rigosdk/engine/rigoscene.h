@@ -29,12 +29,18 @@ constexpr f32 RIGO_STEP_MIN = 0.001f;
 typedef void (*RigoContactAddedFn)(Agent* agent, ContactPoint** list);
 typedef void (*RigoBodyRemovedFn)(RigidBody* body, s32 count, const struct Encounter* encounters);
 
+struct KdTerrainRecord;
+struct RigoPhysicsBlock;
+
 // What a scene loads its physics from: the renderer scene's terrain record
-// and physics block (both may be null) and the scene itself for its objects.
+// and physics block (either may be null), both inside the loaded scene image
+// [image, image + imageSize), against which every record is checked, and the
+// renderer scene itself for its objects.
 struct RigoSceneSource {
-    const void* terrainRecord;
-    const void* physicsBlock;
-    u32 physicsBlockSize;  // bytes of the block that may be read
+    const KdTerrainRecord* terrainRecord;
+    const RigoPhysicsBlock* physicsBlock;
+    const void* image;
+    u32 imageSize;
     const void* renderScene;
 };
 
@@ -84,6 +90,9 @@ public:
     void LoadStatic(const RigoSceneSource& source);
     Geom* MakeGeoms(s32 owner, const RigoSceneSource& source);
     void LoadBodies(const RigoSceneSource& source);
+    // Whether every count, index and pointer of the source lies inside its
+    // image; LoadScene refuses a source that fails with a warning.
+    static bool CheckSource(const RigoSceneSource& source);
 
     // Debug drawing.
     void DrawBodies() const;
