@@ -166,8 +166,11 @@ void Island::Step(RigoScene* scene, f32 h) {
         flags &= ~ISLAND_AWAKE;
         ++pass;
 
+        // A character proxy's pass slot is empty; its Update of the same name
+        // is the game's per-frame call and must not run here.
         for (RigidBody* b = bodies; b; b = b->islandNext) {
-            if (b->controller) b->controller->Update(scene, h);
+            SceneController* c = b->controller;
+            if (c && c->GetType() != SCENE_CONTROLLER_CHARACTER) c->Update(scene, h);
         }
         for (RigidBody* b = bodies; b; b = b->islandNext) {
             RigidMass* m = b->mass;
