@@ -135,6 +135,46 @@ TEST_F(SceneTest, GroupsAndIgnoredPairsKeepAgentsAway) {
     EXPECT_NE(c->island, b->island);
 }
 
+TEST_F(SceneTest, BodyListsNamesAndCallbacks) {
+    static int added, removed, touching;
+    added = removed = touching = 0;
+    scene->contactAdded = [](Agent*, ContactPoint** list) {
+        if (*list) ++added;
+    };
+    scene->bodyRemoved = [](RigidBody*, s32 count, const Encounter*) {
+        ++removed;
+        touching = count;
+    };
+    RigidBody* floor = Floor();
+    floor->name = "floor";
+    RigidBody* a = Box(0.0f, 0.45f, 0.0f);
+    a->name = "Crate";
+    Box(5.0f, 0.45f, 0.0f);
+    EXPECT_EQ(scene->FindBody("crate"), a);
+    EXPECT_EQ(scene->FindBody("FLOOR"), floor);
+    EXPECT_EQ(scene->FindBody("none"), nullptr);
+
+    RigidBody* storage[4];
+    Array<RigidBody*> none(storage, 0);
+    scene->GetBodies(&none);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Array Overflow"), 1);
+    Array<RigidBody*> one(storage, 1);
+    scene->GetBodies(&one);
+    EXPECT_EQ(one.count, 1);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Array Overflow"), 1);
+    Array<RigidBody*> all(storage, 4);
+    scene->GetBodies(&all);
+    EXPECT_EQ(all.count, 2);  // the moving bodies only
+
+    scene->Step(kFrame, 1.0f / 30.0f, 2);
+    EXPECT_GT(added, 0);
+    scene->RemoveBody(a);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(touching, 1);  // the floor
+    EXPECT_EQ(scene->FindBody("crate"), nullptr);
+    delete a;
+}
+
 TEST_F(SceneTest, StepCutsFramesIntoSubSteps) {
     struct Case {
         f32 dt, largest;
