@@ -11,6 +11,7 @@
 
 class ContactJoint;
 class Island;
+class RigoScene;
 struct Material;
 
 // What the agent update reads of its scene.
@@ -34,6 +35,10 @@ public:
     virtual bool TimeOfImpact(const VuVec& motionA, const VuVec& motionB, f32* fraction);
 
     void Update(const AgentScene& scene);
+    // The solver's rows of every contact joint, and the impulses back; both
+    // defined with the island pass.
+    void FillConstraintRows(RigoScene* scene);
+    void StoreImpulses(RigoScene* scene);
     static void ReduceContacts(ContactPoint** list);
     s32 JointCount() const;
     // A small box at each joint's point and a line along its normal.

@@ -16,7 +16,7 @@ void StaticWorldAgent::ReleaseCache() {
     cache = nullptr;
 }
 
-bool StaticWorldAgent::RefreshCache() {
+bool StaticWorldAgent::RefreshCache(const VuVec* reach) {
     if (!cache) {
         cache = new TriangleListGeom();
         if (!cache) return false;
@@ -25,6 +25,12 @@ bool StaticWorldAgent::RefreshCache() {
     }
     VuVec mn, mx;
     geomB->GetAABB(&mn, &mx);
+    if (reach) {
+        f32* lo[3] = {&mn.x, &mn.y, &mn.z};
+        f32* hi[3] = {&mx.x, &mx.y, &mx.z};
+        const f32 r[3] = {reach->x, reach->y, reach->z};
+        for (int i = 0; i < 3; ++i) *(r[i] < 0.0f ? lo[i] : hi[i]) += r[i];
+    }
     if (!keepCache) {
         cacheMin = mn;
         cacheMax = mx;
@@ -59,7 +65,9 @@ void StaticWorldAgent::Collide(ContactPoint** list) {
 bool StaticWorldAgent::TimeOfImpact(const VuVec& motionA, const VuVec& motionB, f32* fraction) {
     if (!(geomB->flags & GEOM_WORLD_TOI) || !geomB->IsPrimitive()) return false;
     const SupportShape* b = GeomSupport(geomB);
-    if (!b || !RefreshCache()) return false;
+    // The triangles along the whole motion, not only around the start.
+    const VuVec reach = motionB.Sub(motionA);
+    if (!b || !RefreshCache(&reach)) return false;
     const f32 shrink = RigoGetContactSlop() + kToiSkin;
     geomB->Inflate(-shrink);
     bool hit = false;

@@ -18,8 +18,9 @@ public:
     void Collide(ContactPoint** list) override;
     bool TimeOfImpact(const VuVec& motionA, const VuVec& motionB, f32* fraction) override;
 
-    // False when the kit heap had no room for the cache.
-    bool RefreshCache();
+    // False when the kit heap had no room for the cache. With reach, the
+    // box is stretched along it (the time-of-impact query's motion).
+    bool RefreshCache(const VuVec* reach = nullptr);
     void ReleaseCache();
 
     u8 keepCache = 0;

@@ -15,6 +15,12 @@ struct RigoDrawSink {
     void (*line)(const VuVec& a, const VuVec& b, u32 colour);
     // A solid axis-aligned box.
     void (*box)(const VuVec& min, const VuVec& max, u32 colour);
+    void (*solidTriangle)(const VuVec& a, const VuVec& b, const VuVec& c, u32 colour);
+    // The current camera: view-projection matrix and position; false when
+    // there is none.
+    bool (*camera)(VuMtx* viewProjection, VuVec* position);
+    // The renderer's view test of a box within a distance.
+    bool (*boxInView)(const VuVec& min, const VuVec& max, f32 distance);
 };
 
 // Installs the sink (copied); null removes it.
@@ -29,3 +35,13 @@ void RigoDrawLine(const VuVec& a, const VuVec& b, u32 colour);
 // The outline a-b-c-a.
 void RigoDrawTriangle(const VuVec& a, const VuVec& b, const VuVec& c, u32 colour);
 void RigoDrawBox(const VuVec& min, const VuVec& max, u32 colour);
+void RigoDrawSolidTriangle(const VuVec& a, const VuVec& b, const VuVec& c, u32 colour);
+// A solid cube of the half size around the point.
+void RigoDrawMarker(const VuVec& p, f32 halfSize, u32 colour);
+// Latitude and longitude lines; start is the first latitude angle in radians.
+void RigoDrawWireSphere(const VuMtx& m, f32 start, f32 radius, u32 colour);
+// Ten lines of length 0.3 around the axis at the angle, joined at their ends.
+void RigoDrawCone(const VuVec& apex, const VuVec& axis, f32 degrees, u32 colour);
+// Text at a world point, only within 150 of the camera and in view.
+void RigoDrawLabel3D(const VuVec& p, const char* text, u32 colour);
+bool RigoDrawBoxInView(const VuVec& min, const VuVec& max, f32 distance);

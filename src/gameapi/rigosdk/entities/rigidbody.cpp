@@ -8,6 +8,8 @@
 
 #include "gameapi/rigosdk/agents/staticworldagent.h"
 #include "gameapi/rigosdk/broadphase/broadphase.h"
+#include "gameapi/rigosdk/engine/island.h"
+#include "gameapi/rigosdk/entities/speciallink.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
@@ -34,6 +36,7 @@ RigidBody::RigidBody(RigidMass* m, Geom* g) : RigidBody() {
 RigidBody::~RigidBody() {
     if (flags & BODY_IN_SCENE) VX_ERROR("Can't Delete Me While I'm In The Scene");
     delete geom;
+    delete special;
     delete mass;
 }
 
@@ -97,6 +100,10 @@ RigidBody* RigidBody::Clone() const {
         return nullptr;
     }
     if (!mass) b->staticFlag = staticFlag;
+    if (special) {
+        b->special = special->Clone();
+        if (b->special) b->special->body = b;
+    }
     b->transform = transform;
     b->UpdateTransform();
     b->flags = (b->flags & ~BODY_FROZEN) | (flags & BODY_FROZEN);
@@ -115,6 +122,7 @@ void RigidBody::UpdateTransform() {
     transform.m[15] = 1.0f;
     if (mass) mass->SetPose(transform);
     if (geom) geom->SetTransform(transform);
+    if (special && !special->fixed) special->SetTransform(transform);
     if (collider) UpdateCollider();
 }
 
@@ -167,6 +175,7 @@ void RigidBody::SetGeom(Geom* g) {
 void RigidBody::Wake() {
     flags &= ~BODY_ASLEEP;
     restCounter = 0;
+    if (island) island->flags |= ISLAND_AWAKE;
 }
 
 void RigidBody::Sleep() {

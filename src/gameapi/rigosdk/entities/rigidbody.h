@@ -17,6 +17,8 @@ class RigoScene;
 class SceneController;
 class StaticWorldAgent;
 struct SpecialLink;
+struct StaticWorldNode;
+typedef void* VxHSpecial;
 
 // Body flag bits.
 constexpr u16 BODY_IN_SCENE = 1;
@@ -57,6 +59,12 @@ public:
     void SetFrozen(bool frozen);
     void SetKeepStaticCache(bool keep);
     TriangleListGeom* GetStaticCache() const;
+    // Scene-object links, sleeping and drawing (entities/rigidbodyscene.cpp).
+    bool AttachSpecial(VxHSpecial handle, bool fixed);
+    void SyncSpecial();
+    void FollowSpecial(f32 rate);
+    void UpdateSleep(f32 rate);
+    void Draw() const;
     bool IsStatic() const { return (staticFlag & 1) != 0; }
     bool IsAsleep() const { return (flags & BODY_ASLEEP) != 0; }
 
@@ -78,6 +86,11 @@ public:
     RigidMass* mass = nullptr;
     StaticWorldAgent* staticAgent = nullptr;
     VuMtx transform;
+    // A static terrain body's leaf in the static world (kept apart from the
+    // collider, which the body updates as a broad-phase entry).
+    StaticWorldNode* worldEntry = nullptr;
+    // Scratch of the continuous pass.
+    f32 impactFraction = 0.0f;
 
 private:
     RigidBody(const RigidBody&) = delete;

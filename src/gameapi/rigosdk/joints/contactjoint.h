@@ -7,11 +7,16 @@
 #include "vx2api/vxmath/vxvec.h"
 
 class RigidBody;
+struct ConstraintRow;
 
 class Joint : public RigoHeapObject {
 public:
     virtual ~Joint() = default;
     virtual void DebugDraw() {}
+    // Rows written at rows / read back from them; the solver's island pass
+    // (see engine/island.h) calls both.
+    virtual s32 GetRows(ConstraintRow* rows) = 0;
+    virtual s32 ReadBack(const ConstraintRow* rows) = 0;
 
     Joint* next = nullptr;
     Joint* prev = nullptr;
@@ -35,6 +40,9 @@ public:
 
     // point on body 1, normal from body 2 towards body 1.
     void Set(const VuVec& point, const VuVec& normal, f32 depth);
+    void DebugDraw() override;
+    s32 GetRows(ConstraintRow* rows) override;
+    s32 ReadBack(const ConstraintRow* rows) override;
     ContactJoint* Next() const { return static_cast<ContactJoint*>(next); }
 
     const void* featureKeyA = nullptr;

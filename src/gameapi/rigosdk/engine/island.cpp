@@ -1,0 +1,339 @@
+// Islands and the solver.
+//
+// An island is a set of moving bodies that agents and joints connect. Static
+// bodies never join one, so a pile on the floor is one island and two piles
+// are two. Whenever something leaves an island it is marked for rebuilding,
+// and the next sub-step splits it into the groups that its remaining agents
+// and joints still connect.
+//
+// One island pass: controllers, forces, contacts, then the rows of joints
+// and contact joints are laid in the unclaimed tail of the kit heap (nothing
+// allocates from the heap until they are read back), solved by projected
+// Gauss-Seidel with warm starting, read back, and the bodies integrated. A
+// pass in which no body stays awake puts the island to sleep.
+#include "gameapi/rigosdk/engine/island.h"
+
+#include "gameapi/rigosdk/agents/agent.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
+#include "gameapi/rigosdk/entities/scenecontroller.h"
+#include "gameapi/rigosdk/joints/contactjoint.h"
+#include "vx2api/vxcore/vxerror.h"
+
+namespace {
+
+// The row area must keep this many rows free before a joint writes.
+constexpr s32 kJointRowReserve = 10;
+constexpr s32 kContactRowReserve = 5;
+constexpr f32 kMinPass = 0.0001f;
+
+inline f32 Dot3(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline f32 Dot3(const f32* a, const VuVec& b) { return a[0] * b.x + a[1] * b.y + a[2] * b.z; }
+
+inline void AddScaled(VuVec* v, const f32* d, f32 s) {
+    v->x += d[0] * s;
+    v->y += d[1] * s;
+    v->z += d[2] * s;
+}
+
+// out = M v over the 3 x 3 part (M is symmetric).
+inline void MulInertia(f32* out, const VuMtx& m, const f32* v) {
+    out[0] = m.m[0] * v[0] + m.m[4] * v[1] + m.m[8] * v[2];
+    out[1] = m.m[1] * v[0] + m.m[5] * v[1] + m.m[9] * v[2];
+    out[2] = m.m[2] * v[0] + m.m[6] * v[1] + m.m[10] * v[2];
+    out[3] = 0.0f;
+}
+
+}  // namespace
+
+// Structure ------------------------------------------------------------------
+
+void Island::AddBody(RigidBody* body) {
+    if (!body || !body->mass) return;
+    body->islandPrev = nullptr;
+    body->islandNext = bodies;
+    if (bodies) bodies->islandPrev = body;
+    bodies = body;
+    body->island = this;
+    if (!body->IsAsleep()) flags |= ISLAND_AWAKE;
+}
+
+void Island::RemoveBody(RigidBody* body) {
+    flags |= ISLAND_REBUILD;
+    if (body->islandPrev) body->islandPrev->islandNext = body->islandNext;
+    else if (bodies == body) bodies = body->islandNext;
+    if (body->islandNext) body->islandNext->islandPrev = body->islandPrev;
+    body->islandNext = body->islandPrev = nullptr;
+    body->island = nullptr;
+}
+
+void Island::AddAgent(Agent* agent) {
+    agent->island = this;
+    agent->prev = nullptr;
+    agent->next = agents;
+    if (agents) agents->prev = agent;
+    agents = agent;
+    if ((agent->geomA && (agent->geomA->flags & GEOM_FAST)) ||
+        (agent->geomB && (agent->geomB->flags & GEOM_FAST))) {
+        flags |= ISLAND_FAST;
+    }
+}
+
+void Island::RemoveAgent(Agent* agent) {
+    if (agent->prev) agent->prev->next = agent->next;
+    else if (agents == agent) agents = agent->next;
+    if (agent->next) agent->next->prev = agent->prev;
+    agent->next = agent->prev = nullptr;
+    agent->island = nullptr;
+}
+
+void Island::AddJoint(Joint* joint) {
+    joint->prev = nullptr;
+    joint->next = joints;
+    if (joints) joints->prev = joint;
+    joints = joint;
+}
+
+void Island::RemoveJoint(Joint* joint) {
+    if (joint->prev) joint->prev->next = joint->next;
+    else if (joints == joint) joints = joint->next;
+    if (joint->next) joint->next->prev = joint->prev;
+    joint->next = joint->prev = nullptr;
+}
+
+Agent* Island::FindAgent(const Geom* a, const Geom* b) const {
+    for (Agent* g = agents; g; g = g->next) {
+        if ((g->geomA == a && g->geomB == b) || (g->geomA == b && g->geomB == a)) return g;
+    }
+    return nullptr;
+}
+
+void Island::RemoveAgentsOf(const Geom* geom) {
+    Agent* next = nullptr;
+    for (Agent* g = agents; g; g = next) {
+        next = g->next;
+        if (g->geomA != geom && g->geomB != geom) continue;
+        RemoveAgent(g);
+        delete g;
+        flags |= ISLAND_REBUILD;
+    }
+}
+
+namespace {
+template <typename T, typename Prev, typename Next>
+void AppendList(T** head, T* tail, Prev prev, Next next) {
+    if (!tail) return;
+    if (!*head) {
+        *head = tail;
+        return;
+    }
+    T* last = *head;
+    while (next(last)) last = next(last);
+    next(last) = tail;
+    prev(tail) = last;
+}
+}  // namespace
+
+void Island::Merge(Island* b, RigoScene* scene) {
+    if (!b || b == this) return;
+    if (b->flags & ISLAND_FAST) flags |= ISLAND_FAST;
+    for (RigidBody* body = b->bodies; body; body = body->islandNext) {
+        body->island = this;
+        if (!body->IsAsleep()) flags |= ISLAND_AWAKE;
+    }
+    for (Agent* a = b->agents; a; a = a->next) a->island = this;
+    AppendList(
+        &bodies, b->bodies, [](RigidBody* x) -> RigidBody*& { return x->islandPrev; },
+        [](RigidBody* x) -> RigidBody*& { return x->islandNext; });
+    AppendList(
+        &agents, b->agents, [](Agent* x) -> Agent*& { return x->prev; },
+        [](Agent* x) -> Agent*& { return x->next; });
+    AppendList(
+        &joints, b->joints, [](Joint* x) -> Joint*& { return x->prev; },
+        [](Joint* x) -> Joint*& { return x->next; });
+    b->bodies = nullptr;
+    b->agents = nullptr;
+    b->joints = nullptr;
+    scene->FreeIsland(b);
+}
+
+// The island pass --------------------------------------------------------------
+
+void Island::Step(RigoScene* scene, f32 h) {
+    const AgentScene agentScene = scene->GetAgentScene();
+    s32 pass = 0;
+    do {
+        const f32 r = 1.0f / h;
+        flags &= ~ISLAND_AWAKE;
+        ++pass;
+
+        // A character proxy's pass slot is empty; its Update of the same name
+        // is the game's per-frame call and must not run here.
+        for (RigidBody* b = bodies; b; b = b->islandNext) {
+            SceneController* c = b->controller;
+            if (c && c->GetType() != SCENE_CONTROLLER_CHARACTER) c->Update(scene, h);
+        }
+        for (RigidBody* b = bodies; b; b = b->islandNext) {
+            RigidMass* m = b->mass;
+            if (!m || (b->flags & BODY_FROZEN)) continue;
+            VuMtx* w = static_cast<VuMtx*>(RigoHeapAlloc(sizeof(VuMtx)));
+            if (!w) {
+                VX_ERROR("This can't ever be null");
+                continue;
+            }
+            m->ComputeWorldInverseInertia(w);
+            m->worldInvInertia = w;
+            if (b->flags & BODY_GRAVITY) m->force.y += m->mass * scene->gravity;
+            m->IntegrateForces(h);
+        }
+        for (Agent* a = agents; a; a = a->next) a->Update(agentScene);
+
+        u32 bytes = 0;
+        scene->rowBase = static_cast<ConstraintRow*>(RigoHeapFreeSpace(&bytes));
+        scene->rowCapacity = (s32)(bytes / sizeof(ConstraintRow));
+        scene->rowsUsed = 0;
+        for (Joint* j = joints; j; j = j->next) {
+            if (!j->enabled) continue;
+            if (scene->rowCapacity - scene->rowsUsed > kJointRowReserve) {
+                scene->rowsUsed += j->GetRows(scene->rowBase + scene->rowsUsed);
+            } else {
+                VX_WARNING("No More Constraints!!");
+            }
+        }
+        const s32 jointRows = scene->rowsUsed;
+        for (Agent* a = agents; a; a = a->next) a->FillConstraintRows(scene);
+
+        RigoSolve(scene, h);
+
+        scene->rowsUsed = 0;
+        for (Joint* j = joints; j; j = j->next) {
+            if (!j->enabled) continue;
+            if (scene->rowCapacity - scene->rowsUsed > kJointRowReserve) {
+                scene->rowsUsed += j->ReadBack(scene->rowBase + scene->rowsUsed);
+            }
+        }
+        scene->rowsUsed = jointRows;
+        for (Agent* a = agents; a; a = a->next) a->StoreImpulses(scene);
+
+        for (RigidBody* b = bodies; b; b = b->islandNext) {
+            RigidMass* m = b->mass;
+            if (m && m->worldInvInertia) {
+                RigoHeapFree(m->worldInvInertia, sizeof(VuMtx));
+                m->worldInvInertia = nullptr;
+            }
+            if (!m || (b->flags & BODY_FROZEN)) continue;
+            m->ApplyVelocityChange();
+            m->IntegratePose(h);
+            m->GetTransform(&b->transform);
+            b->PlaceGeom();
+            b->SyncSpecial();
+            b->UpdateCollider();
+            b->UpdateSleep(r);
+            if (!b->IsAsleep()) flags |= ISLAND_AWAKE;
+        }
+
+        if ((flags & ISLAND_FAST) && pass < ISLAND_MAX_PASSES) {
+            IslandImpactPass(this, scene, &h);
+        } else {
+            h = 0.0f;
+        }
+    } while ((flags & ISLAND_AWAKE) && h > kMinPass && pass < ISLAND_MAX_PASSES);
+
+    if (!(flags & ISLAND_AWAKE)) {
+        flags &= ~ISLAND_AWAKE;
+        for (Agent* a = agents; a; a = a->next) a->IslandAsleep();
+    }
+}
+
+// Contact rows of an agent ------------------------------------------------------
+
+void Agent::FillConstraintRows(RigoScene* scene) {
+    for (ContactJoint* j = joints; j; j = j->Next()) {
+        if (scene->rowsUsed >= scene->rowCapacity - kContactRowReserve) {
+            VX_WARNING("No More Constraints!!");
+            return;
+        }
+        scene->rowsUsed += j->GetRows(scene->rowBase + scene->rowsUsed);
+    }
+}
+
+void Agent::StoreImpulses(RigoScene* scene) {
+    for (ContactJoint* j = joints; j; j = j->Next()) {
+        if (scene->rowsUsed >= scene->rowCapacity - kContactRowReserve) return;
+        scene->rowsUsed += j->ReadBack(scene->rowBase + scene->rowsUsed);
+    }
+}
+
+// The solver -------------------------------------------------------------------
+
+void RigoSolve(RigoScene* scene, f32 h) {
+    ConstraintRow* rows = scene->rowBase;
+    const s32 n = scene->rowsUsed;
+    if (!rows || n <= 0) return;
+    const f32 rate = 1.0f / h;
+
+    for (s32 i = 0; i < n; ++i) {
+        ConstraintRow& row = rows[i];
+        f32 jv = 0.0f, d = 0.0f;
+        if (RigidMass* m = row.mass1) {
+            jv += Dot3(row.linear1, m->linearVelocity) + Dot3(row.angular1, m->angularVelocity);
+            if (m->worldInvInertia) {
+                for (int k = 0; k < 3; ++k) row.mLinear1[k] = row.linear1[k] * m->inverseMass;
+                row.mLinear1[3] = 0.0f;
+                MulInertia(row.mAngular1, *m->worldInvInertia, row.angular1);
+                d += Dot3(row.linear1, row.mLinear1) + Dot3(row.angular1, row.mAngular1);
+                AddScaled(&m->force, row.mLinear1, row.impulse);
+                AddScaled(&m->torque, row.mAngular1, row.impulse);
+            } else {
+                row.mass1 = nullptr;
+            }
+        }
+        if (RigidMass* m = row.mass2) {
+            jv += Dot3(row.linear2, m->linearVelocity) + Dot3(row.angular2, m->angularVelocity);
+            if (m->worldInvInertia) {
+                for (int k = 0; k < 3; ++k) row.mLinear2[k] = row.linear2[k] * m->inverseMass;
+                row.mLinear2[3] = 0.0f;
+                MulInertia(row.mAngular2, *m->worldInvInertia, row.angular2);
+                d += Dot3(row.linear2, row.mLinear2) + Dot3(row.angular2, row.mAngular2);
+                AddScaled(&m->force, row.mLinear2, row.impulse);
+                AddScaled(&m->torque, row.mAngular2, row.impulse);
+            } else {
+                row.mass2 = nullptr;
+            }
+        }
+        d += row.softness;
+        row.invEffMass = d == 0.0f ? 1.0f : 1.0f / d;
+        row.rhs = rate * row.error - jv;
+    }
+
+    for (s32 it = 0; it < scene->iterations; ++it) {
+        for (s32 i = 0; i < n; ++i) {
+            ConstraintRow& row = rows[i];
+            RigidMass* m1 = row.mass1;
+            RigidMass* m2 = row.mass2;
+            f32 dv = 0.0f;
+            if (m1) dv += Dot3(row.linear1, m1->force) + Dot3(row.angular1, m1->torque);
+            if (m2) dv += Dot3(row.linear2, m2->force) + Dot3(row.angular2, m2->torque);
+            const f32 delta = (row.rhs - dv) * row.invEffMass;
+            if (row.normalRow) {
+                f32 bound = row.normalRow->impulse * row.friction;
+                if (bound < 0.0f) bound = -bound;
+                row.upper = bound;
+                row.lower = -bound;
+            }
+            const f32 old = row.impulse;
+            f32 now = old + delta;
+            if (now > row.upper) now = row.upper;
+            if (now < row.lower) now = row.lower;
+            row.impulse = now;
+            const f32 change = now - old;
+            if (m1) {
+                AddScaled(&m1->force, row.mLinear1, change);
+                AddScaled(&m1->torque, row.mAngular1, change);
+            }
+            if (m2) {
+                AddScaled(&m2->force, row.mLinear2, change);
+                AddScaled(&m2->torque, row.mAngular2, change);
+            }
+        }
+    }
+}

@@ -1,0 +1,376 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "gameapi/rigosdk/broadphase/broadphase.h"
+#include "gameapi/rigosdk/engine/island.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
+#include "gameapi/rigosdk/entities/scenecontroller.h"
+#include "gameapi/rigosdk/geometries/boxgeom.h"
+#include "gameapi/rigosdk/joints/vehiclejoint.h"
+#include "gameapi/rigosdk/rigotestkit.h"
+
+namespace {
+
+constexpr f32 kFrame = 1.0f / 60.0f;
+
+VuMtx At(f32 x, f32 y, f32 z) {
+    VuMtx m;
+    VxMtxSetTranslation(&m, VxVecTemp(x, y, z));
+    return m;
+}
+
+class SceneTest : public RigoKitTest {
+protected:
+    void SetUp() override {
+        RigoKitTest::SetUp();
+        MakeScene();
+    }
+    // The game's configuration.
+    void MakeScene() {
+        scene = new RigoScene(400);
+        ASSERT_NE(scene, nullptr);
+        scene->SetIterations(4);
+        scene->SetGravity(-14.715f);
+        RigoSetContactSlop(0.05f);
+    }
+    RigidBody* Floor() {
+        RigidBody* b = new RigidBody();
+        b->SetGeom(new BoxGeom(50.0f, 0.5f, 50.0f));
+        b->SetTransform(At(0.0f, -0.5f, 0.0f));
+        EXPECT_TRUE(scene->AddBody(b));
+        return b;
+    }
+    RigidBody* Box(f32 x, f32 y, f32 z, bool add = true) {
+        RigidBody* b = RigidBody::CreateBox(1.0f, VuVec(0.5f, 0.5f, 0.5f));
+        b->SetTransform(At(x, y, z));
+        if (add) {
+            EXPECT_TRUE(scene->AddBody(b));
+        }
+        return b;
+    }
+    int IslandCount() const {
+        int n = 0;
+        for (Island* i = scene->islands; i; i = i->next) ++n;
+        return n;
+    }
+    RigoScene* scene = nullptr;
+};
+
+// Counts the passes of its body's island and their lengths.
+class PassCounter final : public SceneController {
+public:
+    void Update(RigoScene*, f32 h) override { passes.push_back(h); }
+    std::vector<f32> passes;
+};
+
+TEST_F(SceneTest, BodiesGoInOnceAndIslandsFollowContacts) {
+    RigidBody* floor = Floor();
+    EXPECT_EQ(floor->island, nullptr);
+    EXPECT_NE(floor->collider, nullptr);
+    EXPECT_FALSE(scene->AddBody(floor));
+    EXPECT_FALSE(scene->AddBody(nullptr));
+
+    RigidBody* a = Box(0.0f, 3.0f, 0.0f);
+    ASSERT_NE(a->island, nullptr);
+    EXPECT_EQ(scene->bodyCount, 2);
+    RigidBody* b = Box(5.0f, 3.0f, 0.0f);
+    EXPECT_NE(a->island, b->island);
+    EXPECT_EQ(IslandCount(), 2);
+
+    // Overlapping: one island after the pairing.
+    RigidBody* c = Box(0.0f, 3.9f, 0.0f);
+    EXPECT_EQ(a->island, c->island);
+    EXPECT_EQ(IslandCount(), 2);
+
+    // Moved far away: the island splits at the next sub-step.
+    c->SetTransform(At(-20.0f, 3.0f, 0.0f));
+    scene->Step(kFrame, 1.0f / 30.0f, 2);
+    EXPECT_NE(a->island, c->island);
+    EXPECT_EQ(IslandCount(), 3);
+
+    RigidBody* never = Box(9.0f, 9.0f, 9.0f, false);
+    scene->RemoveBody(never);
+    EXPECT_EQ(scene->bodyCount, 4);
+
+    scene->RemoveBody(b);
+    EXPECT_EQ(IslandCount(), 2);
+    EXPECT_EQ(b->island, nullptr);
+    EXPECT_EQ(b->collider, nullptr);
+    EXPECT_EQ(scene->bodyCount, 3);
+    delete b;
+    delete never;
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, ""), 0);
+}
+
+TEST_F(SceneTest, GroupsAndIgnoredPairsKeepAgentsAway) {
+    scene->DisableGroupPair(3, 5);
+    EXPECT_FALSE(scene->GroupsCollide(5, 3));
+    EXPECT_FALSE(scene->GroupsCollide(3, 5));
+    scene->groupMasks[1] &= ~(1u << 2);
+    EXPECT_FALSE(scene->GroupsCollide(1, 2));
+    EXPECT_TRUE(scene->GroupsCollide(2, 1));
+    scene->EnableAllGroups();
+    EXPECT_TRUE(scene->GroupsCollide(1, 2));
+
+    RigidBody* a = Box(0.0f, 3.0f, 0.0f, false);
+    RigidBody* b = Box(0.0f, 3.5f, 0.0f, false);
+    VxSetEntry* e = scene->IgnorePair(a->geom, b->geom);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(scene->ignoredPairs.Find(*e), scene->ignoredPairs.Find(VxSetEntry{0, e->keyA, e->keyB}));
+    EXPECT_TRUE(scene->IsIgnoredPair(b->geom, a->geom));
+    EXPECT_EQ(a->ignoredPairs, 1);
+    scene->AddBody(a);
+    scene->AddBody(b);
+    EXPECT_NE(a->island, b->island);
+    scene->RemoveBody(a);
+    EXPECT_EQ(scene->ignoredPairs.count, 0);
+
+    RigidBody* c = Box(0.0f, 3.2f, 0.0f, false);
+    c->geom->group = 3;
+    b->geom->group = 5;
+    scene->DisableGroupPair(3, 5);
+    scene->AddBody(c);
+    EXPECT_NE(c->island, b->island);
+}
+
+TEST_F(SceneTest, BodyListsNamesAndCallbacks) {
+    static int added, removed, touching;
+    added = removed = touching = 0;
+    scene->contactAdded = [](Agent*, ContactPoint** list) {
+        if (*list) ++added;
+    };
+    scene->bodyRemoved = [](RigidBody*, s32 count, const Encounter*) {
+        ++removed;
+        touching = count;
+    };
+    RigidBody* floor = Floor();
+    floor->name = "floor";
+    RigidBody* a = Box(0.0f, 0.45f, 0.0f);
+    a->name = "Crate";
+    Box(5.0f, 0.45f, 0.0f);
+    EXPECT_EQ(scene->FindBody("crate"), a);
+    EXPECT_EQ(scene->FindBody("FLOOR"), floor);
+    EXPECT_EQ(scene->FindBody("none"), nullptr);
+
+    RigidBody* storage[4];
+    Array<RigidBody*> none(storage, 0);
+    scene->GetBodies(&none);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Array Overflow"), 1);
+    Array<RigidBody*> one(storage, 1);
+    scene->GetBodies(&one);
+    EXPECT_EQ(one.count, 1);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Array Overflow"), 1);
+    Array<RigidBody*> all(storage, 4);
+    scene->GetBodies(&all);
+    EXPECT_EQ(all.count, 2);  // the moving bodies only
+
+    scene->Step(kFrame, 1.0f / 30.0f, 2);
+    EXPECT_GT(added, 0);
+    scene->RemoveBody(a);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(touching, 1);  // the floor
+    EXPECT_EQ(scene->FindBody("crate"), nullptr);
+    delete a;
+}
+
+TEST_F(SceneTest, StepCutsFramesIntoSubSteps) {
+    struct Case {
+        f32 dt, largest;
+        s32 most;
+        std::vector<f32> passes;
+    } cases[] = {
+        {0.001f, 1.0f / 30.0f, 2, {}},
+        {0.0011f, 1.0f / 30.0f, 2, {0.0011f}},
+        {1.0f / 60.0f, 1.0f / 30.0f, 2, {1.0f / 60.0f}},
+        {0.05f, 1.0f / 30.0f, 2, {1.0f / 30.0f, 0.05f - 1.0f / 30.0f}},
+        {0.1f, 1.0f / 30.0f, 2, {1.0f / 30.0f, 1.0f / 30.0f}},
+        {0.1f, 1.0f / 30.0f, 0, {}},
+    };
+    RigidBody* body = Box(0.0f, 100.0f, 0.0f);
+    PassCounter counter;
+    body->controller = &counter;
+    for (const Case& c : cases) {
+        counter.passes.clear();
+        scene->Step(c.dt, c.largest, c.most);
+        ASSERT_EQ(counter.passes.size(), c.passes.size()) << c.dt;
+        for (size_t i = 0; i < c.passes.size(); ++i) EXPECT_FLOAT_EQ(counter.passes[i], c.passes[i]);
+    }
+    body->controller = nullptr;
+}
+
+// The sleeping rule counts every slow pass, and the body falls asleep on the
+// pass that takes the counter above a quarter second of passes.
+TEST_F(SceneTest, DroppedBoxRestsOnThePlaneAndFallsAsleep) {
+    Floor();
+    RigidBody* box = Box(0.0f, 2.0f, 0.0f);
+    int slowPasses = 0;
+    int asleepAt = -1;
+    for (int frame = 0; frame < 300 && asleepAt < 0; ++frame) {
+        scene->Step(kFrame, 1.0f / 30.0f, 2);
+        const f32 L = box->mass->linearVelocity.LengthSq();
+        const f32 A = box->mass->angularVelocity.LengthSq();
+        if (box->IsAsleep()) {
+            asleepAt = frame;
+            ++slowPasses;
+        } else if (L < 0.002f && A < 0.001f) {
+            ++slowPasses;
+        }
+
+    }
+    ASSERT_GE(asleepAt, 0);
+    // 1 / h for h = 1/60 in floats is just below 60, so the limit is 14.
+    EXPECT_EQ(slowPasses, (int)((1.0f / kFrame) * 0.25f) + 1);
+    EXPECT_FALSE(box->island->IsAwake());
+    // Resting with the slop and the allowed penetration taken out of the gap.
+    const f32 y = box->transform.m[13];
+    EXPECT_NEAR(y, 0.5f - 0.05f - 0.01f, 0.01f);
+    EXPECT_NEAR(box->transform.m[12], 0.0f, 1e-3f);
+    EXPECT_NEAR(box->transform.m[5], 1.0f, 1e-4f);
+
+    // Asleep: nothing moves and the island is skipped.
+    VuMtx before = box->transform;
+    for (int i = 0; i < 30; ++i) scene->Step(kFrame, 1.0f / 30.0f, 2);
+    EXPECT_EQ(std::memcmp(&before, &box->transform, sizeof(VuMtx)), 0);
+    box->Wake();
+    EXPECT_TRUE(box->island->IsAwake());
+}
+
+// The solver as built does not bring this stack to rest: it stays standing
+// but wobbles, and the boxes creep sideways by up to a few tenths over ten
+// seconds. The test holds it to standing: every box stays on the one below,
+// upright, with no gap or sinking between them.
+TEST_F(SceneTest, StackOfFiveStandsForTenSeconds) {
+    Floor();
+    RigidBody* boxes[5];
+    for (int i = 0; i < 5; ++i) boxes[i] = Box(0.0f, 0.5f + i * 1.0f, 0.0f);
+    f32 worstOffset = 0.0f, worstDrift = 0.0f;
+    for (int frame = 0; frame < 600; ++frame) {
+        scene->Step(kFrame, 1.0f / 30.0f, 2);
+        for (int i = 0; i < 5; ++i) {
+            const VuMtx& t = boxes[i]->transform;
+            ASSERT_GT(t.m[5], 0.99f) << "box " << i << " tipped at frame " << frame;
+            const f32 below = i ? boxes[i - 1]->transform.m[13] : 0.0f;
+            const f32 gap = t.m[13] - below;
+            ASSERT_GT(gap, i ? 0.85f : 0.4f) << i << " " << frame;
+            ASSERT_LT(gap, i ? 1.05f : 0.55f) << i << " " << frame;
+            if (i) {
+                const VuMtx& u = boxes[i - 1]->transform;
+                const f32 dx = t.m[12] - u.m[12], dz = t.m[14] - u.m[14];
+                worstOffset = std::max(worstOffset, std::sqrt(dx * dx + dz * dz));
+            }
+            worstDrift = std::max(worstDrift, std::sqrt(t.m[12] * t.m[12] + t.m[14] * t.m[14]));
+        }
+    }
+    EXPECT_LT(worstOffset, 0.25f);  // half a box would be falling
+    EXPECT_LT(worstDrift, 0.5f);
+    RecordProperty("worst_offset_mm", (int)(worstOffset * 1000.0f));
+    RecordProperty("worst_drift_mm", (int)(worstDrift * 1000.0f));
+}
+
+void RunPile(RigoScene* scene, std::vector<VuMtx>* out) {
+    RigidBody* floor = new RigidBody();
+    floor->SetGeom(new BoxGeom(50.0f, 0.5f, 50.0f));
+    floor->SetTransform(At(0.0f, -0.5f, 0.0f));
+    scene->AddBody(floor);
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < 12; ++i) {
+        RigidBody* b = RigidBody::CreateBox(1.0f, VuVec(0.5f, 0.5f, 0.5f));
+        VuMtx m = At((i % 3) * 0.7f, 0.6f + i * 0.9f, (i % 2) * 0.3f);
+        VxMtxPreRotateY(&m, (VxAngle)(i * 3000));
+        b->SetTransform(m);
+        scene->AddBody(b);
+        bodies.push_back(b);
+    }
+    for (int f = 0; f < 240; ++f) scene->Step(f % 3 ? 1.0f / 60.0f : 0.05f, 1.0f / 30.0f, 2);
+    for (RigidBody* b : bodies) out->push_back(b->transform);
+}
+
+TEST_F(SceneTest, TwoRunsAreBitIdentical) {
+    std::vector<VuMtx> first, second;
+    RunPile(scene, &first);
+    m_cursor = m_block;
+    ASSERT_EQ(RigoHeapInit(&m_cursor, &m_end), 0);
+    MakeScene();
+    RunPile(scene, &second);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(VuMtx)), 0);
+}
+
+TEST_F(SceneTest, ContactJointDepthsTangentsAndRows) {
+    ContactJoint j(nullptr, nullptr, 0.5f, 7);
+    struct {
+        f32 depth, e;
+    } depths[] = {{0.005f, 0.0f}, {0.015f, 0.005f}, {1.0f, 0.01f}};
+    for (auto d : depths) {
+        j.Set(VuVec(0.0f, 0.0f, 0.0f), VuVec(0.0f, 1.0f, 0.0f), d.depth);
+        EXPECT_NEAR(j.point.w, d.e, 1e-6f);
+    }
+    ConstraintRow rows[3];
+    ASSERT_EQ(j.GetRows(rows), 3);
+    EXPECT_EQ(rows[1].linear1[0], 1.0f);  // -t1 with t1 = (-1, 0, 0)
+    EXPECT_EQ(rows[2].linear2[2], 1.0f);  // t2 = (0, 0, 1)
+    EXPECT_EQ(rows[1].normalRow, &rows[0]);
+    EXPECT_EQ(rows[0].mass1, nullptr);
+    j.Set(VuVec(0.0f, 0.0f, 0.0f), VuVec(0.0f, 0.0f, 0.0f), -1.0f);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, "Negative Depth"), 1);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, "Bad Normal"), 1);
+}
+
+TEST_F(SceneTest, SolverRowsWithoutMovableBodiesChangeNothing) {
+    RigidBody* box = Box(0.0f, 10.0f, 0.0f);
+    box->SetFrozen(true);
+    ConstraintRow row{};
+    row.linear1[1] = 1.0f;
+    row.error = 1.0f;
+    row.lower = -ROW_UNBOUNDED;
+    row.upper = ROW_UNBOUNDED;
+    row.mass1 = box->mass;  // no world inverse inertia: immovable
+    u32 bytes;
+    scene->rowBase = &row;
+    scene->rowsUsed = 1;
+    (void)bytes;
+    RigoSolve(scene, kFrame);
+    EXPECT_EQ(row.invEffMass, 1.0f);
+    EXPECT_EQ(row.mass1, nullptr);
+    EXPECT_EQ(box->mass->force.y, 0.0f);
+
+    // A friction row under a normal row of impulse 0 gets bounds 0.
+    ConstraintRow rows[2] = {};
+    rows[1].normalRow = &rows[0];
+    rows[1].friction = 0.5f;
+    rows[1].error = 1.0f;
+    scene->rowBase = rows;
+    scene->rowsUsed = 2;
+    RigoSolve(scene, kFrame);
+    EXPECT_EQ(rows[1].impulse, 0.0f);
+}
+
+TEST_F(SceneTest, VehicleJointHoldsABodyAtItsAnchor) {
+    RigidBody* box = Box(1.0f, 5.0f, 0.0f);
+    VehicleJoint joint;
+    joint.body1 = box;
+    joint.anchor1 = VuVec(-1.0f, 0.0f, 0.0f);  // the world point (0, 5, 0)
+    joint.worldAnchor2 = VuVec(0.0f, 5.0f, 0.0f);
+    joint.enabled = 1;
+    scene->AddJoint(&joint);
+    EXPECT_EQ(box->island->joints, &joint);
+    for (int f = 0; f < 120; ++f) scene->Step(kFrame, 1.0f / 30.0f, 2);
+    EXPECT_LT(joint.worldAnchor1.Sub(joint.worldAnchor2).Length(), 0.05f);
+    EXPECT_LT(box->transform.m[13], 5.0f);  // swung down
+    EXPECT_EQ(joint.rowCount, 3);
+    EXPECT_EQ(joint.impulses[3], 0.0f);
+    scene->RemoveJoint(&joint);
+    EXPECT_EQ(box->island->joints, nullptr);
+
+    // Disabled: no rows, the body falls freely.
+    joint.enabled = 0;
+    joint.impulses[0] = 99.0f;
+    scene->AddJoint(&joint);
+    scene->Step(kFrame, 1.0f / 30.0f, 2);
+    EXPECT_EQ(joint.impulses[0], 99.0f);
+    scene->RemoveJoint(&joint);
+}
+
+}  // namespace
