@@ -101,15 +101,81 @@ TEST_F(ConvexTest, CastsAndClosestPoints) {
     EXPECT_NEAR(h.distance, 4.0f - std::sqrt(0.25f - 0.08f), 1e-4f);
 
     RigoRayHit r{};
-    // The shared GJK ray cast stops within the hull, never before it.
     ASSERT_TRUE(m.RayCast(Ray({0.3f, 5, 0}, {0, -1, 0}, 10), &r, 0));
-    EXPECT_GE(r.distance, 4.0f - 1e-3f);
-    EXPECT_LE(r.distance, 6.0f);
-    EXPECT_FALSE(m.RayCast(Ray({3, 5, 0}, {0, -1, 0}, 10), &r, 0));
     EXPECT_EQ(r.wordB, 0x55u);
     VuVec out;
     EXPECT_NEAR(m.ClosestPoint(VuVec(0, 3, 0), &out, 0.0f), 4.0f, 1e-3f);
     ExpectVec(out, 0, 1, 0, 1e-3f);
+}
+
+// A prism over the triangle (-1, -1), (1, -1), (0, 1) in x-y, from z -1 to
+// 1; its slanted faces lie on 2x + y = 1 and -2x + y = 1.
+HullImage LayOutPrismHull(LowImage* img) {
+    return LayOutHull(img,
+                      {{-1, -1, -1}, {1, -1, -1}, {0, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {0, 1, 1}},
+                      {{3, 4, 5}, {0, 2, 1}, {0, 1, 4, 3}, {1, 2, 5, 4}, {0, 3, 5, 2}});
+}
+
+TEST_F(ConvexTest, RayCastMeetsTheSurfaceWithItsNormal) {
+    const f32 k = 1.0f / std::sqrt(5.0f);
+    struct Case {
+        const char* name;
+        bool prism;
+        VuVec origin, direction;
+        f32 length;
+        f32 distance;  // below 0: a miss
+        VuVec normal;
+    } cases[] = {
+        {"cube, down onto the top", false, {0.3f, 5, 0}, {0, -1, 0}, 10, 4, {0, 1, 0}},
+        {"cube, along -x", false, {5, 0.2f, -0.4f}, {-1, 0, 0}, 10, 4, {1, 0, 0}},
+        {"cube, along +z", false, {0.2f, 0.1f, -6}, {0, 0, 1}, 10, 5, {0, 0, -1}},
+        {"cube, slanting onto -x", false, {-4, 3, 0.5f}, {1, -1, 0}, 10, 3 * std::sqrt(2.0f),
+         {-1, 0, 0}},
+        {"cube, slanting onto the top", false, {2, 4, 0.2f}, {-1, -2, 0}, 10,
+         1.5f * std::sqrt(5.0f), {0, 1, 0}},
+        {"cube, beside it", false, {3, 5, 0}, {0, -1, 0}, 10, -1, {}},
+        {"cube, away from it", false, {0.3f, 5, 0}, {0, 1, 0}, 10, -1, {}},
+        {"cube, too short", false, {0.3f, 5, 0}, {0, -1, 0}, 3.9f, -1, {}},
+        {"prism, down onto a slant", true, {0.5f, 5, 0.3f}, {0, -1, 0}, 10, 5, {2 * k, k, 0}},
+        {"prism, along -x onto a slant", true, {4, 0, 0.2f}, {-1, 0, 0}, 10, 3.5f, {2 * k, k, 0}},
+        {"prism, slanting onto a slant", true, {3, 2, 0.5f}, {-1, -1, 0}, 10,
+         7.0f / 3.0f * std::sqrt(2.0f), {2 * k, k, 0}},
+        {"prism, along +x onto the other slant", true, {-4, 0.5f, 0.1f}, {1, 0, 0}, 10, 3.75f,
+         {-2 * k, k, 0}},
+        {"prism, onto an end", true, {0.1f, -0.2f, 4}, {0, 0, -1}, 10, 3, {0, 0, 1}},
+        {"prism, up onto the base", true, {0.2f, -4, -0.5f}, {0, 1, 0}, 10, 3, {0, -1, 0}},
+        {"prism, over the ridge", true, {-3, 1.2f, 0}, {1, 0, 0}, 10, -1, {}},
+        {"prism, beside a slant", true, {1.5f, 5, 0}, {0, -1, 0}, 10, -1, {}},
+    };
+    HullImage prism = LayOutPrismHull(img.get());
+    // Each case at the origin and on a turned and moved body.
+    VuMtx placements[2];
+    VxMtxSetIdentity(&placements[0]);
+    VxAngVec turn = {2500, 9000, -4000};
+    VxMtxSetRotateXYZ(&placements[1], &turn);
+    placements[1].m[12] = 3, placements[1].m[13] = -7, placements[1].m[14] = 20;
+    for (const VuMtx& place : placements) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (&place == placements ? "" : ", placed"));
+            ConvexMesh m(c.prism ? prism.record : hull.record, nullptr);
+            m.SetTransform(place);
+            VuVec o, d, n;
+            VxVecMtxTransform(&o, &c.origin, &place);
+            VxVecMtxRotate(&d, &c.direction, &place);
+            VxVecMtxRotate(&n, &c.normal, &place);
+            RigoRayHit h{};
+            const bool hit = m.RayCast(Ray(o, d, c.length), &h, RIGO_CAST_NORMAL | RIGO_CAST_POINT);
+            EXPECT_EQ(hit, c.distance >= 0.0f);
+            if (!hit || c.distance < 0.0f) continue;
+            EXPECT_NEAR(h.distance, c.distance, 1e-4f);
+            ExpectVec(h.normal, n.x, n.y, n.z, 1e-4f);
+            VuVec u = c.direction, at;
+            VxVecNormalise(&u, &u);
+            VecAddScaled(&at, c.origin, u, c.distance);
+            VxVecMtxTransform(&at, &at, &place);
+            ExpectVec(h.point, at.x, at.y, at.z, 1e-4f);
+        }
+    }
 }
 
 TEST_F(ConvexTest, MassVolumeCloneAndInflate) {

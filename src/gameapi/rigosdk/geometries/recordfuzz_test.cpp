@@ -21,7 +21,7 @@ std::vector<u8> ReadFile(const std::filesystem::path& p) {
 TEST(RecordFuzzReplay, CorpusRunsCleanAndSeedsPass) {
     RigoReports().clear();
     VxReportSetSink([](VxReportKind k, const char* t) { RigoReports().push_back({k, t}); });
-    const std::filesystem::path dir = std::filesystem::path(BM_TESTDATA_DIR) / "kdterrain_fuzz";
+    const std::filesystem::path dir = std::filesystem::path(BM_TESTDATA_DIR) / "fuzz" / "kdterrain";
     int inputs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::vector<u8> bytes = ReadFile(entry.path());

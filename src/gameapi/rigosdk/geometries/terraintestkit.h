@@ -187,43 +187,58 @@ struct HullImage {
     VuMtx* reference = nullptr;
 };
 
-// A cube of half size 1 around the origin: eight vertices, six square faces
-// wound so that (c - a) x (b - a) points out, and its reference matrix.
-inline HullImage LayOutCubeHull(LowImage* img) {
-    static const f32 s[2] = {-1.0f, 1.0f};
-    std::vector<ConvexMeshVertex> v;
-    for (f32 x : s)
-        for (f32 y : s)
-            for (f32 z : s) v.push_back({x, y, z, 1.0f});
-    auto id = [](int x, int y, int z) { return (u16)(x * 4 + y * 2 + z); };
-    // Each face anticlockwise seen from outside; stored reversed.
-    const u16 faces[6][4] = {
-        {id(1, 0, 0), id(1, 1, 0), id(1, 1, 1), id(1, 0, 1)},  // +x
-        {id(0, 0, 0), id(0, 0, 1), id(0, 1, 1), id(0, 1, 0)},  // -x
-        {id(0, 1, 0), id(0, 1, 1), id(1, 1, 1), id(1, 1, 0)},  // +y
-        {id(0, 0, 0), id(1, 0, 0), id(1, 0, 1), id(0, 0, 1)},  // -y
-        {id(0, 0, 1), id(1, 0, 1), id(1, 1, 1), id(0, 1, 1)},  // +z
-        {id(0, 0, 0), id(0, 1, 0), id(1, 1, 0), id(1, 0, 0)},  // -z
-    };
+// A hull of the given vertices and faces, each face listed anticlockwise
+// seen from outside and stored reversed, so that (c - a) x (b - a) points
+// out; no reference matrix.
+inline HullImage LayOutHull(LowImage* img, const std::vector<VuVec>& vertices,
+                            const std::vector<std::vector<u16>>& faces) {
+    size_t indexCount = 0;
+    for (const auto& f : faces) indexCount += f.size();
     HullImage out;
     out.record = reinterpret_cast<ConvexMeshRecord*>(img->Take(sizeof(ConvexMeshRecord)));
-    auto* verts = reinterpret_cast<ConvexMeshVertex*>(img->Take(v.size() * 16));
-    std::memcpy(verts, v.data(), v.size() * 16);
-    auto* f = reinterpret_cast<ConvexMeshFace*>(img->Take(6 * 4));
-    auto* idx = reinterpret_cast<u16*>(img->Take(24 * 2));
-    for (int k = 0; k < 6; ++k) {
-        f[k] = {4, (u16)(4 * k)};
-        for (int j = 0; j < 4; ++j) idx[4 * k + j] = faces[k][3 - j];
+    auto* verts = reinterpret_cast<ConvexMeshVertex*>(img->Take(vertices.size() * 16));
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        verts[i] = {vertices[i].x, vertices[i].y, vertices[i].z, 1.0f};
     }
+    auto* f = reinterpret_cast<ConvexMeshFace*>(img->Take(faces.size() * 4));
+    auto* idx = reinterpret_cast<u16*>(img->Take(indexCount * 2));
+    u16 first = 0;
+    for (size_t k = 0; k < faces.size(); ++k) {
+        const u16 n = (u16)faces[k].size();
+        f[k] = {n, first};
+        for (u16 j = 0; j < n; ++j) idx[first + j] = faces[k][n - 1 - j];
+        first = (u16)(first + n);
+    }
+    out.record->vertices = verts;
+    out.record->faces = f;
+    out.record->indices = idx;
+    out.record->faceCount = (u16)faces.size();
+    out.record->vertexCount = (u16)vertices.size();
+    return out;
+}
+
+// A cube of half size 1 around the origin: eight vertices, six square faces
+// and its reference matrix.
+inline HullImage LayOutCubeHull(LowImage* img) {
+    static const f32 s[2] = {-1.0f, 1.0f};
+    std::vector<VuVec> v;
+    for (f32 x : s)
+        for (f32 y : s)
+            for (f32 z : s) v.push_back(VuVec(x, y, z));
+    auto id = [](int x, int y, int z) { return (u16)(x * 4 + y * 2 + z); };
+    HullImage out = LayOutHull(img, v,
+                               {
+                                   {id(1, 0, 0), id(1, 1, 0), id(1, 1, 1), id(1, 0, 1)},  // +x
+                                   {id(0, 0, 0), id(0, 0, 1), id(0, 1, 1), id(0, 1, 0)},  // -x
+                                   {id(0, 1, 0), id(0, 1, 1), id(1, 1, 1), id(1, 1, 0)},  // +y
+                                   {id(0, 0, 0), id(1, 0, 0), id(1, 0, 1), id(0, 0, 1)},  // -y
+                                   {id(0, 0, 1), id(1, 0, 1), id(1, 1, 1), id(0, 1, 1)},  // +z
+                                   {id(0, 0, 0), id(0, 1, 0), id(1, 1, 0), id(1, 0, 0)},  // -z
+                               });
     out.reference = reinterpret_cast<VuMtx*>(img->Take(sizeof(VuMtx)));
     VxMtxSetZero(out.reference);
     out.reference->m[0] = out.reference->m[5] = out.reference->m[10] = 1.0f / 3.0f;
     out.reference->m[15] = 8.0f;
-    out.record->vertices = verts;
-    out.record->faces = f;
-    out.record->indices = idx;
-    out.record->faceCount = 6;
-    out.record->vertexCount = 8;
     out.record->thirdCount = 5;
     return out;
 }

@@ -6,10 +6,12 @@
 // contact normal that would push a body across such an edge is a seam of
 // the mesh, not a real side, and FixEdgeNormal turns it into the face
 // normal. Decals gather the static triangles under a projection box into a
-// temporary list and clip each one to the box; the result is bounded by the
-// DecalPolygons arrays and a polygon that no longer fits is not added.
+// temporary list and clip each one to the box with the contact clipper; the
+// result is bounded by the DecalPolygons arrays and a polygon that no longer
+// fits whole is not added.
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
 
+#include "gameapi/rigosdk/contacts/contactpoint.h"
 #include "gameapi/rigosdk/engine/material.h"
 #include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/geometries/primitives.h"
@@ -24,7 +26,6 @@ constexpr f32 kSphereParallel = -0.000001f;
 constexpr f32 kInsideBound = -0.000001f;
 constexpr f32 kEdgeTilt = -0.001f;
 constexpr f32 kGjkNoInside = 0.001f;
-constexpr int kClipMaxVertices = 50;
 constexpr int kDecalPlanes = 6;
 
 inline f32 Dot(const VxVec& a, const VxVec& b) { return VxVecDot(&a, &b); }
@@ -99,46 +100,6 @@ f32 SweptPointSegment(const VuVec& p, const VuVec& d, const VuVec& e0, const VuV
     if (s < 0.0f) return SweptPointSphere(p, d, e0, r);
     if (s > 1.0f) return SweptPointSphere(p, d, e1, r);
     return t;
-}
-
-struct ClipPlane {
-    VuVec n;
-    f32 offset;
-};
-
-// Sutherland-Hodgman against planes keeping n . v < offset. Returns the
-// vertex count in out (room for kClipMaxVertices), or 0 when the polygon
-// would outgrow it.
-int ClipConvex(const VuVec* in, int count, const ClipPlane* planes, int planeCount, VuVec* out) {
-    VuVec bufA[kClipMaxVertices], bufB[kClipMaxVertices];
-    if (count > kClipMaxVertices) return 0;
-    for (int i = 0; i < count; ++i) bufA[i] = in[i];
-    VuVec* src = bufA;
-    VuVec* dst = bufB;
-    for (int k = 0; k < planeCount && count > 0; ++k) {
-        int n = 0;
-        for (int i = 0; i < count; ++i) {
-            const VuVec& p0 = src[i];
-            const VuVec& p1 = src[(i + 1) % count];
-            f32 d0 = Dot(planes[k].n, p0) - planes[k].offset;
-            f32 d1 = Dot(planes[k].n, p1) - planes[k].offset;
-            if (d0 < 0.0f) {
-                if (n >= kClipMaxVertices) return 0;
-                dst[n++] = p0;
-            }
-            if ((d0 < 0.0f) != (d1 < 0.0f)) {
-                if (n >= kClipMaxVertices) return 0;
-                VecAddScaled(&dst[n], p0, p1.Sub(p0), d0 / (d0 - d1));
-                dst[n++].w = 1.0f;
-            }
-        }
-        count = n;
-        VuVec* t = src;
-        src = dst;
-        dst = t;
-    }
-    for (int i = 0; i < count; ++i) out[i] = src[i];
-    return count;
 }
 
 }  // namespace
@@ -351,15 +312,21 @@ void RigoBuildDecal(const VuMtx& d, DecalPolygons* out, Geom* geom) {
     geom->GatherInBox(centre.Sub(half), centre.Add(half), &list);
     const f32 s0 = r0.LengthSq(), s1 = r1.LengthSq(), s2 = r2.LengthSq();
     const f32 o0 = Dot(r0, r3), o1 = Dot(r1, r3), o2 = Dot(r2, r3);
-    const ClipPlane planes[kDecalPlanes] = {
-        {r0, s0 + o0}, {r1, s1 + o1}, {r0.Negate(), s0 - o0},
-        {r1.Negate(), s1 - o1}, {r2.Negate(), -o2}, {r2, o2 + s2},
+    // The clipper's planes carry their offset in w.
+    auto plane = [](const VuVec& n, f32 offset) {
+        VuVec p = n;
+        p.w = offset;
+        return p;
+    };
+    const VuVec planes[kDecalPlanes] = {
+        plane(r0, s0 + o0),         plane(r1, s1 + o1),         plane(r0.Negate(), s0 - o0),
+        plane(r1.Negate(), s1 - o1), plane(r2.Negate(), -o2), plane(r2, o2 + s2),
     };
     for (TriangleGeom* t = list.triangles; t; t = t->next) {
         if (out->polygonCount >= DECAL_MAX_POLYGONS) break;
         if (out->vertexCount + 6 >= DECAL_MAX_VERTICES) break;
-        VuVec clipped[kClipMaxVertices];
-        int n = ClipConvex(t->v, 3, planes, kDecalPlanes, clipped);
+        VuVec clipped[CLIP_MAX_VERTICES];
+        int n = ClipPolygon(kDecalPlanes, 3, t->v, planes, clipped, nullptr);
         if (n < 1) continue;
         // A triangle cut by six planes can have nine corners: keep the
         // arrays whole rather than trust the six-vertex margin.

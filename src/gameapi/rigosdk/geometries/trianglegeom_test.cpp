@@ -302,4 +302,57 @@ TEST_F(TriangleTest, DecalsClipTheGroundTrianglesToTheBox) {
     EXPECT_EQ(out->vertexCount, 0);
 }
 
+// A geom that hands out some small triangles inside the unit decal box and,
+// after them, one that the box cuts into a polygon of several corners.
+class DecalSoup final : public Geom {
+public:
+    DecalSoup(int small, f32 reach) : m_small(small), m_reach(reach) {}
+    void GatherInBox(const VuVec&, const VuVec&, TriangleListGeom* list) override {
+        // In the plane x + y + z = 0 the box is a hexagon; a triangle whose
+        // sides cut off alternate corners of it leaves nine, a larger one
+        // all six.
+        const f32 k = m_reach;
+        TriangleGeom* big = new TriangleGeom();
+        big->Set(VuVec(-k, k, 0), VuVec(0, -k, k), VuVec(k, 0, -k), 0);
+        list->AddTriangle(big);  // the chain runs from the last one added
+        for (int i = 0; i < m_small; ++i) {
+            TriangleGeom* t = new TriangleGeom();
+            const f32 x = -0.8f + 0.04f * (f32)i;
+            t->Set(VuVec(x, 0, 0), VuVec(x + 0.02f, 0, 0), VuVec(x, 0, 0.02f), 0);
+            list->AddTriangle(t);
+        }
+    }
+
+private:
+    int m_small;
+    f32 m_reach;
+};
+
+TEST_F(TriangleTest, DecalsAddOnlyPolygonsThatFitWhole) {
+    VuMtx d;
+    VxMtxSetZero(&d);
+    d.m[0] = 1.0f, d.m[6] = 1.0f, d.m[9] = -2.0f;  // x and z within 1, y from 1 down to -1
+    d.m[13] = 1.0f, d.m[15] = 1.0f;
+    const f32 nine = 1.3f * std::sqrt(2.0f), six = 4.0f;
+    struct Case {
+        const char* name;
+        int small;
+        f32 reach;
+        int polygons, vertices, lastCorners;
+    } cases[] = {
+        {"nine corners alone", 0, nine, 1, 9, 9},
+        {"nine corners after 120 vertices", 40, nine, 40, 120, 3},  // 129 would not fit
+        {"six corners after 120 vertices", 40, six, 41, 126, 6},
+    };
+    auto out = std::make_unique<DecalPolygons>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecalSoup soup(c.small, c.reach);
+        RigoBuildDecal(d, out.get(), &soup);
+        ASSERT_EQ(out->polygonCount, c.polygons);
+        EXPECT_EQ(out->vertexCount, c.vertices);
+        EXPECT_EQ(out->vertexCounts[c.polygons - 1], c.lastCorners);
+    }
+}
+
 }  // namespace

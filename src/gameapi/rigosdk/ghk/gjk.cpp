@@ -97,6 +97,24 @@ f32 TriangleNearest(const VuVec& p0, const VuVec& p1, const VuVec& p2, f32 l[3])
     return Dot(v, v);
 }
 
+// A kept edge at right angles to the new point is only a region boundary.
+// The step stops there when the point is degenerate: the origin itself (the
+// shapes touch, so the simplex becomes that point and the distance is zero)
+// or a kept vertex once more (no progress).
+bool StopsAtRightAngle(GjkSimplex& s, int kept, const VuVec& pa, const VuVec& pb,
+                       const VuVec& pw) {
+    if (pw.x == 0.0f && pw.y == 0.0f && pw.z == 0.0f) {
+        s.SetVertex(0, pa, pb, pw);
+        s.v = pw;
+        s.count = 1;
+        return true;
+    }
+    for (int i = 0; i < kept; ++i) {
+        if (VecEqual(pw, s.w[i])) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void MinkowskiDifference::Support(VuVec* out, const VuVec& d) const {
@@ -166,7 +184,7 @@ bool GjkSimplex::SolveTriangle(const VuVec& pa, const VuVec& pb, const VuVec& pw
     VuVec e1 = w[1].Sub(pw);
     f32 d0 = Dot(e0, pw);
     f32 d1 = Dot(e1, pw);
-    if (d0 == 0.0f || d1 == 0.0f) return false;
+    if ((d0 == 0.0f || d1 == 0.0f) && StopsAtRightAngle(*this, 2, pa, pb, pw)) return false;
     if (d0 >= 0.0f && d1 >= 0.0f) {
         SetVertex(0, pa, pb, pw);
         v = pw;
@@ -208,8 +226,9 @@ bool GjkSimplex::SolveTetrahedron(const VuVec& pa, const VuVec& pb, const VuVec&
     for (int i = 0; i < 3; ++i) {
         e[i] = w[i].Sub(pw);
         d[i] = Dot(e[i], pw);
-        if (d[i] == 0.0f) return false;
     }
+    if ((d[0] == 0.0f || d[1] == 0.0f || d[2] == 0.0f) && StopsAtRightAngle(*this, 3, pa, pb, pw))
+        return false;
     if (d[0] >= 0.0f && d[1] >= 0.0f && d[2] >= 0.0f) {
         SetVertex(0, pa, pb, pw);
         v = pw;
@@ -414,9 +433,10 @@ bool GjkRayCast(const SupportShape* sa, const VuVec& o, const VuVec& r, VuVec* n
     for (int it = 0; it < GJK_MAX_ITERATIONS; ++it) {
         f32 d2 = GjkPointDistance(sa, x, &v, bound);
         if (d2 <= kRayHit) {
-            // A step that lands exactly on the surface leaves v zero; the
-            // step before still knows which way the surface faces.
-            *normal = (Dot(v, v) > 0.0f || it == 0) ? v : lastV;
+            // A step that lands on the surface leaves v zero within rounding,
+            // pointing anywhere; the plane it stepped to faces the right way.
+            const bool rounding = d2 <= g_simplex.maxW2 * kRelEpsilon;
+            *normal = (rounding && it > 0) ? lastV : v;
             *fraction = t;
             return true;
         }

@@ -64,6 +64,37 @@ TEST_F(GjkTest, DistanceBetweenCoresAndItsBound) {
     EXPECT_NEAR(dir.y, -3.0f, 1e-3f);  // from the box's nearest point to the point
 }
 
+// An axis-aligned box seen from grid points gives support points at right
+// angles to a kept edge: region boundaries, not the end of the query.
+TEST_F(GjkTest, PointDistanceGoesOnAtRightAngledEdges) {
+    BoxGeom box(1, 1, 1);
+    box.SetTransform(At(0, 0, 0));
+    struct Case {
+        VuVec point, start;
+        f32 d2;
+    } cases[] = {
+        {{-2, -1, -1}, {0, -1, 0}, 1.0f},        // off an edge, level with it
+        {{-2, -1, -1.5f}, {0, -1, 0}, 1.25f},    // off a corner
+        {{-2, -1, -1.75f}, {0.3f, -1, 0.2f}, 1.5625f},
+        {{-2, -1, -0.75f}, {0, -1, 0}, 1.0f},    // off a face, level with an edge
+        {{0.3f, 1, 0}, {0, 1, 0}, 0.0f},         // on a face
+        {{1, 1, 1}, {0, 1, 0}, 0.0f},            // on a corner: the origin is a support point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << " " << c.point.y << " " << c.point.z);
+        VuVec v = c.start;
+        EXPECT_NEAR(GjkPointDistance(&box, c.point, &v, kBig), c.d2, 1e-5f);
+        EXPECT_NEAR(v.LengthSq(), c.d2, 1e-5f);  // v runs from the box to the point
+        VuVec nearest(std::fmax(-1.0f, std::fmin(1.0f, c.point.x)),
+                      std::fmax(-1.0f, std::fmin(1.0f, c.point.y)),
+                      std::fmax(-1.0f, std::fmin(1.0f, c.point.z)));
+        VuVec at = c.point.Sub(v);
+        EXPECT_NEAR(at.x, nearest.x, 1e-4f);
+        EXPECT_NEAR(at.y, nearest.y, 1e-4f);
+        EXPECT_NEAR(at.z, nearest.z, 1e-4f);
+    }
+}
+
 TEST_F(GjkTest, IntersectionIncludesTouching) {
     BoxGeom a(0.5f, 0.5f, 0.5f), b(0.5f, 0.5f, 0.5f);
     a.SetTransform(At(0, 0, 0));
