@@ -33,7 +33,7 @@ protected:
     }
     // One flat 4 x 4 quad at y = 0, facing up; single-triangle when asked.
     KdTerrain* FlatTerrain(bool single) {
-        TerrainSpec s;
+        TerrainLayout s;
         s.vertices = {{0, 0, 0}, {4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
         s.quads = {{{0, 1, 2, (u16)(single ? 2 : 3)}, 0}};
         s.materials = {{1, 0, 0}};

@@ -115,13 +115,13 @@ protected:
     f32 Shoot(u8 flags, int* hits = nullptr) {
         RigoScene* scene = new RigoScene(16);
         scene->SetGravity(0.0f);
-        TerrainSpec spec;
-        spec.vertices = {{5, -2, -2}, {5, -2, 2}, {5, 2, 2}, {5, 2, -2}};
-        spec.quads = {{{0, 1, 2, 3}, 0}};
-        spec.materials = {{0, 0, 0}};
-        spec.materialIndex = {0};
-        BuildKdTree(&spec, nullptr);
-        TerrainImage t = LayOutTerrain(&image, spec);
+        TerrainLayout layout;
+        layout.vertices = {{5, -2, -2}, {5, -2, 2}, {5, 2, 2}, {5, 2, -2}};
+        layout.quads = {{{0, 1, 2, 3}, 0}};
+        layout.materials = {{0, 0, 0}};
+        layout.materialIndex = {0};
+        BuildKdTree(&layout, nullptr);
+        TerrainImage t = LayOutTerrain(&image, layout);
         EXPECT_TRUE(KdTerrainCheckRecord(t.record, nullptr, image.base(), image.size()));
         KdTerrain* wall = new KdTerrain(t.record, nullptr);
         scene->GetStaticWorld()->AddGeom(wall);

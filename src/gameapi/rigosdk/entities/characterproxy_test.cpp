@@ -20,7 +20,7 @@ class ProxyTest : public RigoKitTest {
 protected:
     // Static ground made of up-facing quads.
     void Ground(const std::vector<Quad>& quads) {
-        TerrainSpec s;
+        TerrainLayout s;
         for (const Quad& q : quads) {
             const u16 i = (u16)s.vertices.size();
             for (const VuVec* v : {&q.a, &q.b, &q.c, &q.d}) s.vertices.push_back({v->x, v->y, v->z});

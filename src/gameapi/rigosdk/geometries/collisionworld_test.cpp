@@ -11,7 +11,7 @@ namespace {
 class ProbeTest : public RigoKitTest {
 protected:
     void Build(f32 shelf) {
-        TerrainSpec s;
+        TerrainLayout s;
         s.vertices = {{0, 0, 0},     {0, 0, 2},     {2, 0, 2},     {2, 0, 0},
                       {0, shelf, 0}, {0, shelf, 2}, {2, shelf, 2}, {2, shelf, 0},
                       {0, 10, 0},    {2, 10, 0},    {2, 10, 2},    {0, 10, 2}};

@@ -35,8 +35,8 @@ RigoRay Ray(VuVec o, VuVec d, f32 length, f32 radius = 0.0f) {
 // triangle (quad 1); leaf 1 a square on the ground (quad 2) and a square
 // raised to y = 1 (quad 3). Material 1 carries surface flag 0x4, material 2
 // flag 0x80.
-TerrainSpec TwoLeafSpec() {
-    TerrainSpec s;
+TerrainLayout TwoLeafLayout() {
+    TerrainLayout s;
     s.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {2, 0, 0}, {2, 0, 1},
                   {3, 0, 0}, {3, 0, 1}, {3, 1, 0}, {4, 1, 0}, {4, 1, 1}, {3, 1, 1}};
     s.quads = {{{0, 1, 2, 3}, 0}, {{1, 4, 5, 5}, 0}, {{4, 6, 7, 5}, 0}, {{8, 9, 10, 11}, 0}};
@@ -60,8 +60,8 @@ protected:
         img.reset();
         RigoKitTest::TearDown();
     }
-    KdTerrain* Make(const TerrainSpec& spec, bool withEdges = true) {
-        TerrainImage t = LayOutTerrain(img.get(), spec);
+    KdTerrain* Make(const TerrainLayout& layout, bool withEdges = true) {
+        TerrainImage t = LayOutTerrain(img.get(), layout);
         EXPECT_TRUE(KdTerrainCheckRecord(t.record, t.edgeFlags, img->base(), img->size()));
         return new KdTerrain(t.record, withEdges ? t.edgeFlags : nullptr);
     }
@@ -75,7 +75,7 @@ std::set<s32> Quads(const KdTerrain& t, VuVec lo, VuVec hi) {
 }
 
 TEST_F(TerrainTest, LoadsTheRecordAndReportsItsCounts) {
-    KdTerrain* t = Make(TwoLeafSpec());
+    KdTerrain* t = Make(TwoLeafLayout());
     EXPECT_EQ(t->shape, GEOM_KD_TERRAIN);
     EXPECT_EQ(t->flags, 6);
     EXPECT_EQ(t->quadCount, 4u);
@@ -93,7 +93,7 @@ TEST_F(TerrainTest, LoadsTheRecordAndReportsItsCounts) {
 }
 
 TEST_F(TerrainTest, FlatRecordsGetThinBoundsAndOldVersionsNoMaterials) {
-    TerrainSpec s = TwoLeafSpec();
+    TerrainLayout s = TwoLeafLayout();
     s.quads.pop_back();
     s.materialIndex.pop_back();
     s.edgeFlags.pop_back();
@@ -122,7 +122,7 @@ TEST_F(TerrainTest, FlatRecordsGetThinBoundsAndOldVersionsNoMaterials) {
 }
 
 TEST_F(TerrainTest, BoxQueriesHonourTheIgnoreMask) {
-    KdTerrain* t = Make(TwoLeafSpec());
+    KdTerrain* t = Make(TwoLeafLayout());
     struct Case {
         VuVec lo, hi;
         u16 mask;
@@ -143,7 +143,7 @@ TEST_F(TerrainTest, BoxQueriesHonourTheIgnoreMask) {
 }
 
 TEST_F(TerrainTest, ColumnQueryFillsThePoolInWorldSpace) {
-    KdTerrain* t = Make(TwoLeafSpec());
+    KdTerrain* t = Make(TwoLeafLayout());
     TriangleGeom tris[4];
     TrianglePool pool{0, 4, tris};
     t->GatherTrianglesAt(VuVec(0.5f, 100, 0.5f), &pool);  // y does not matter
@@ -172,7 +172,7 @@ TEST_F(TerrainTest, ColumnQueryFillsThePoolInWorldSpace) {
 }
 
 TEST_F(TerrainTest, RayCasts) {
-    KdTerrain* t = Make(TwoLeafSpec());
+    KdTerrain* t = Make(TwoLeafLayout());
     struct Case {
         const char* name;
         VuVec o, d;
@@ -209,7 +209,7 @@ TEST_F(TerrainTest, RayCasts) {
 }
 
 TEST_F(TerrainTest, SphereCastsGatherInBoxAndClosestPoint) {
-    KdTerrain* t = Make(TwoLeafSpec());
+    KdTerrain* t = Make(TwoLeafLayout());
     RigoRayHit h{};
     ASSERT_TRUE(t->SphereCast(Ray({0.5f, 5, 0.5f}, {0, -1, 0}, 10, 0.25f), &h, 0));
     EXPECT_NEAR(h.distance, 4.75f, 1e-5f);
@@ -237,7 +237,7 @@ TEST_F(TerrainTest, SphereCastsGatherInBoxAndClosestPoint) {
 }
 
 TEST_F(TerrainTest, PlacedTerrainAnswersInWorldSpace) {
-    KdTerrain* t = Make(TwoLeafSpec());
+    KdTerrain* t = Make(TwoLeafLayout());
     VuMtx offset, m;
     VxMtxSetTranslation(&offset, VxVecTemp(10, 0, 0));
     VxMtxSetRotateY(&m, 0x4000);  // a quarter turn
@@ -275,7 +275,7 @@ TEST_F(TerrainTest, PlacedTerrainAnswersInWorldSpace) {
 
 TEST_F(TerrainTest, GatheringStopsAtFiveHundredQuads) {
     // 600 small ground triangles in one leaf.
-    TerrainSpec s;
+    TerrainLayout s;
     s.materials = {{1, 0, 0}};
     for (int i = 0; i < 600; ++i) {
         f32 x = (f32)(i % 30), z = (f32)(i / 30);
@@ -306,7 +306,7 @@ std::vector<u32>& DrawnLines() {
 }
 
 TEST_F(TerrainTest, DebugDrawOutlinesEveryTriangleAndMarksSurfaces) {
-    KdTerrain* t = Make(TwoLeafSpec());
+    KdTerrain* t = Make(TwoLeafLayout());
     StaticWorld w;
     w.AddGeom(t);
     DrawnLines().clear();
@@ -355,7 +355,7 @@ TEST_F(TerrainTest, CheckRefusesRecordsThatPointOutside) {
         SCOPED_TRACE(c.name);
         RigoReports().clear();
         LowImage image(1 << 12);
-        TerrainImage t = LayOutTerrain(&image, TwoLeafSpec());
+        TerrainImage t = LayOutTerrain(&image, TwoLeafLayout());
         ASSERT_TRUE(KdTerrainCheckRecord(t.record, t.edgeFlags, image.base(), image.size()));
         c.spoil(t.record, image.base() + image.size());
         size_t size = std::string(c.name) == "record outside" ? 40 : image.size();
@@ -364,7 +364,7 @@ TEST_F(TerrainTest, CheckRefusesRecordsThatPointOutside) {
     }
     // Edge flags must lie in the image too.
     LowImage image(1 << 12);
-    TerrainImage t = LayOutTerrain(&image, TwoLeafSpec());
+    TerrainImage t = LayOutTerrain(&image, TwoLeafLayout());
     u16* outside = (u16*)(image.base() + image.size() - 4);
     EXPECT_FALSE(KdTerrainCheckRecord(t.record, outside, image.base(), image.size()));
 }
@@ -372,7 +372,7 @@ TEST_F(TerrainTest, CheckRefusesRecordsThatPointOutside) {
 TEST_F(TerrainTest, CheckRefusesTreesDeeperThanTheStacks) {
     // A chain of inner nodes, each with a leaf as its high child.
     auto chain = [](int depth) {
-        TerrainSpec s = TwoLeafSpec();
+        TerrainLayout s = TwoLeafLayout();
         s.nodes.clear();
         for (int i = 0; i < depth; ++i) {
             s.nodes.push_back({2.0f, 2.0f, (u16)(s.nodes.size() + 2), 0, 0});
@@ -397,7 +397,7 @@ TEST_F(TerrainTest, CheckRefusesTreesDeeperThanTheStacks) {
 // A random soup of triangles and quads, in one terrain and split over four
 // terrains in a static world, must give the hits of testing every triangle.
 struct Soup {
-    TerrainSpec spec;
+    TerrainLayout layout;
     std::vector<std::array<VuVec, 3>> triangles;
 };
 
@@ -405,33 +405,33 @@ Soup RandomSoup(u32 seed, int count, f32 x0, f32 x1) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<f32> pos(0.0f, 1.0f), off(-1.5f, 1.5f);
     Soup s;
-    s.spec.materials = {{1, 0, 0}};
+    s.layout.materials = {{1, 0, 0}};
     for (int i = 0; i < count; ++i) {
         VuVec c(x0 + (x1 - x0) * pos(rng), 6.0f * pos(rng) - 3.0f, 20.0f * pos(rng));
-        u16 base = (u16)s.spec.vertices.size();
+        u16 base = (u16)s.layout.vertices.size();
         bool quad = (i % 3) == 0;
         int corners = quad ? 4 : 3;
         if (quad) {
             // A planar quad: a parallelogram.
             VuVec u(off(rng), off(rng), off(rng)), w(off(rng), off(rng), off(rng));
             VuVec p[4] = {c, c.Add(u), c.Add(u).Add(w), c.Add(w)};
-            for (const VuVec& v : p) s.spec.vertices.push_back({v.x, v.y, v.z});
+            for (const VuVec& v : p) s.layout.vertices.push_back({v.x, v.y, v.z});
         } else {
             for (int k = 0; k < corners; ++k) {
-                s.spec.vertices.push_back({c.x + off(rng), c.y + off(rng), c.z + off(rng)});
+                s.layout.vertices.push_back({c.x + off(rng), c.y + off(rng), c.z + off(rng)});
             }
         }
         KdTerrainQuad q{{base, (u16)(base + 1), (u16)(base + 2), (u16)(base + (quad ? 3 : 2))}, 0};
-        s.spec.quads.push_back(q);
-        s.spec.materialIndex.push_back(0);
+        s.layout.quads.push_back(q);
+        s.layout.materialIndex.push_back(0);
         auto V = [&](int k) {
-            const KdTerrainVertex& v = s.spec.vertices[q.c[k]];
+            const KdTerrainVertex& v = s.layout.vertices[q.c[k]];
             return VuVec(v.x, v.y, v.z);
         };
         s.triangles.push_back({V(2), V(1), V(0)});
         if (quad) s.triangles.push_back({V(0), V(3), V(2)});
     }
-    BuildKdTree(&s.spec, nullptr);
+    BuildKdTree(&s.layout, nullptr);
     return s;
 }
 
@@ -469,7 +469,7 @@ RigoRay RandomRay(std::mt19937& rng, f32 radius) {
 TEST_F(TerrainTest, RaysAndSpheresMatchTestingEveryTriangle) {
     LowImage big(1 << 20);
     Soup soup = RandomSoup(7, 240, 0.0f, 20.0f);
-    TerrainImage image = LayOutTerrain(&big, soup.spec);
+    TerrainImage image = LayOutTerrain(&big, soup.layout);
     ASSERT_TRUE(KdTerrainCheckRecord(image.record, nullptr, big.base(), big.size()));
     KdTerrain* t = new KdTerrain(image.record, nullptr);
 
@@ -480,7 +480,7 @@ TEST_F(TerrainTest, RaysAndSpheresMatchTestingEveryTriangle) {
     for (int i = 0; i < 4; ++i) {
         Soup part = RandomSoup(100 + i, 60, 5.0f * i, 5.0f * (i + 1));
         all.insert(all.end(), part.triangles.begin(), part.triangles.end());
-        TerrainImage pi = LayOutTerrain(&big, part.spec);
+        TerrainImage pi = LayOutTerrain(&big, part.layout);
         ASSERT_TRUE(KdTerrainCheckRecord(pi.record, nullptr, big.base(), big.size()));
         pieces.push_back(new KdTerrain(pi.record, nullptr));
         ASSERT_NE(world.AddGeom(pieces.back()), nullptr);

@@ -139,7 +139,7 @@ TEST_F(StaticWorldTest, InsertingBesideOnlyEmptiedLeaves) {
 
 TEST_F(StaticWorldTest, TerrainLeavesGiveTrianglesColumnsAndSweeps) {
     // One ground quad from (0, 0) to (4, 4), and a box beside it.
-    TerrainSpec s;
+    TerrainLayout s;
     s.vertices = {{0, 0, 0}, {4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
     s.quads = {{{0, 1, 2, 3}, 0}};
     s.materialIndex = {0};

@@ -10,7 +10,7 @@
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "platform/os/oslowmem.h"
 
-struct TerrainSpec {
+struct TerrainLayout {
     u8 version = 4;
     std::vector<KdTerrainVertex> vertices;
     std::vector<KdTerrainQuad> quads;  // bounds filled by the builder
@@ -72,36 +72,36 @@ struct TerrainImage {
     u16* edgeFlags = nullptr;
 };
 
-// Lays the spec out in the image: record first, then the arrays.
-inline TerrainImage LayOutTerrain(LowImage* img, TerrainSpec spec) {
+// Lays the terrain out in the image: record first, then the arrays.
+inline TerrainImage LayOutTerrain(LowImage* img, TerrainLayout layout) {
     TerrainImage out;
     auto* r = reinterpret_cast<KdTerrainRecord*>(img->Take(sizeof(KdTerrainRecord)));
     out.record = r;
-    r->version = spec.version;
-    r->vertexCount = (u16)spec.vertices.size();
-    r->quadCount = (u32)spec.quads.size();
-    r->leafCount = (u16)spec.leaves.size();
-    r->materialCount = (u32)spec.materials.size();
-    for (KdTerrainQuad& q : spec.quads) q.bounds = QuadBoundsSelectors(spec.vertices, q);
+    r->version = layout.version;
+    r->vertexCount = (u16)layout.vertices.size();
+    r->quadCount = (u32)layout.quads.size();
+    r->leafCount = (u16)layout.leaves.size();
+    r->materialCount = (u32)layout.materials.size();
+    for (KdTerrainQuad& q : layout.quads) q.bounds = QuadBoundsSelectors(layout.vertices, q);
     auto copy = [&](const void* src, size_t bytes) -> u8* {
         u8* p = img->Take(bytes ? bytes : 1);
         if (bytes) std::memcpy(p, src, bytes);
         return p;
     };
     r->vertices = reinterpret_cast<KdTerrainVertex*>(
-        copy(spec.vertices.data(), spec.vertices.size() * sizeof(KdTerrainVertex)));
+        copy(layout.vertices.data(), layout.vertices.size() * sizeof(KdTerrainVertex)));
     r->quads = reinterpret_cast<KdTerrainQuad*>(
-        copy(spec.quads.data(), spec.quads.size() * sizeof(KdTerrainQuad)));
+        copy(layout.quads.data(), layout.quads.size() * sizeof(KdTerrainQuad)));
     r->nodes = reinterpret_cast<KdTerrainNode*>(
-        copy(spec.nodes.data(), spec.nodes.size() * sizeof(KdTerrainNode)));
+        copy(layout.nodes.data(), layout.nodes.size() * sizeof(KdTerrainNode)));
     std::vector<KdTerrainLeaf> leaves;
-    for (auto [first, count] : spec.leaves) {
+    for (auto [first, count] : layout.leaves) {
         KdTerrainLeaf l{};
         for (int k = 0; k < 3; ++k) l.min[k] = 3.4e38f, l.max[k] = -3.4e38f;
         for (u32 q = first; q < first + count; ++q) {
-            const KdTerrainQuad& quad = spec.quads[q];
+            const KdTerrainQuad& quad = layout.quads[q];
             for (u16 c : quad.c) {
-                const f32* p = &spec.vertices[c].x;
+                const f32* p = &layout.vertices[c].x;
                 for (int k = 0; k < 3; ++k) {
                     l.min[k] = std::min(l.min[k], p[k]);
                     l.max[k] = std::max(l.max[k], p[k]);
@@ -115,26 +115,26 @@ inline TerrainImage LayOutTerrain(LowImage* img, TerrainSpec spec) {
     r->leaves = reinterpret_cast<KdTerrainLeaf*>(
         copy(leaves.data(), leaves.size() * sizeof(KdTerrainLeaf)));
     r->materials = reinterpret_cast<KdTerrainMaterial*>(
-        copy(spec.materials.data(), spec.materials.size() * sizeof(KdTerrainMaterial)));
-    r->materialIndex = copy(spec.materialIndex.data(), spec.materialIndex.size());
-    if (!spec.edgeFlags.empty()) {
+        copy(layout.materials.data(), layout.materials.size() * sizeof(KdTerrainMaterial)));
+    r->materialIndex = copy(layout.materialIndex.data(), layout.materialIndex.size());
+    if (!layout.edgeFlags.empty()) {
         out.edgeFlags =
-            reinterpret_cast<u16*>(copy(spec.edgeFlags.data(), spec.edgeFlags.size() * 2));
+            reinterpret_cast<u16*>(copy(layout.edgeFlags.data(), layout.edgeFlags.size() * 2));
     }
     return out;
 }
 
-// A kd-tree over spec.quads: quads are reordered so each leaf owns a run;
+// A kd-tree over layout.quads: quads are reordered so each leaf owns a run;
 // order[i] is the original index of quad i. Leaves hold up to leafSize quads.
-inline void BuildKdTree(TerrainSpec* spec, std::vector<u32>* order, size_t leafSize = 4) {
-    const size_t n = spec->quads.size();
+inline void BuildKdTree(TerrainLayout* layout, std::vector<u32>* order, size_t leafSize = 4) {
+    const size_t n = layout->quads.size();
     std::vector<u32> idx(n);
     for (size_t i = 0; i < n; ++i) idx[i] = (u32)i;
     auto bound = [&](u32 q, int k, bool hi) {
-        const KdTerrainQuad& quad = spec->quads[q];
-        f32 v = (&spec->vertices[quad.c[0]].x)[k];
+        const KdTerrainQuad& quad = layout->quads[q];
+        f32 v = (&layout->vertices[quad.c[0]].x)[k];
         for (u16 c : quad.c) {
-            f32 p = (&spec->vertices[c].x)[k];
+            f32 p = (&layout->vertices[c].x)[k];
             v = hi ? std::max(v, p) : std::min(v, p);
         }
         return v;
@@ -168,17 +168,17 @@ inline void BuildKdTree(TerrainSpec* spec, std::vector<u32>* order, size_t leafS
     build(build, 0, n, 0);
     std::vector<KdTerrainQuad> quads(n);
     std::vector<u8> mats(n);
-    std::vector<u16> edges(spec->edgeFlags.empty() ? 0 : n);
+    std::vector<u16> edges(layout->edgeFlags.empty() ? 0 : n);
     for (size_t i = 0; i < n; ++i) {
-        quads[i] = spec->quads[idx[i]];
-        if (!spec->materialIndex.empty()) mats[i] = spec->materialIndex[idx[i]];
-        if (!edges.empty()) edges[i] = spec->edgeFlags[idx[i]];
+        quads[i] = layout->quads[idx[i]];
+        if (!layout->materialIndex.empty()) mats[i] = layout->materialIndex[idx[i]];
+        if (!edges.empty()) edges[i] = layout->edgeFlags[idx[i]];
     }
-    spec->quads = quads;
-    if (!spec->materialIndex.empty()) spec->materialIndex = mats;
-    spec->edgeFlags = edges;
-    spec->nodes = nodes;
-    spec->leaves = leaves;
+    layout->quads = quads;
+    if (!layout->materialIndex.empty()) layout->materialIndex = mats;
+    layout->edgeFlags = edges;
+    layout->nodes = nodes;
+    layout->leaves = leaves;
     if (order) *order = idx;
 }
 

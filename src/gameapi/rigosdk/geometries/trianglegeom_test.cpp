@@ -236,20 +236,20 @@ TEST_F(TriangleTest, ListCastsPickTheirTiesAndPreferOwnedTriangles) {
 
 TEST_F(TriangleTest, DecalsClipTheGroundTrianglesToTheBox) {
     // A 6 x 6 grid of unit quads on y = 0, each split along c0-c2.
-    TerrainSpec spec;
+    TerrainLayout layout;
     for (int z = 0; z <= 6; ++z)
-        for (int x = 0; x <= 6; ++x) spec.vertices.push_back({(f32)x, 0, (f32)z});
+        for (int x = 0; x <= 6; ++x) layout.vertices.push_back({(f32)x, 0, (f32)z});
     for (int z = 0; z < 6; ++z) {
         for (int x = 0; x < 6; ++x) {
             u16 c0 = (u16)(z * 7 + x);
-            spec.quads.push_back({{c0, (u16)(c0 + 1), (u16)(c0 + 8), (u16)(c0 + 7)}, 0});
-            spec.materialIndex.push_back(0);
+            layout.quads.push_back({{c0, (u16)(c0 + 1), (u16)(c0 + 8), (u16)(c0 + 7)}, 0});
+            layout.materialIndex.push_back(0);
         }
     }
-    spec.materials = {{9, 0, 0x0042}};
-    BuildKdTree(&spec, nullptr);
+    layout.materials = {{9, 0, 0x0042}};
+    BuildKdTree(&layout, nullptr);
     LowImage image(1 << 16);
-    TerrainImage ti = LayOutTerrain(&image, spec);
+    TerrainImage ti = LayOutTerrain(&image, layout);
     ASSERT_TRUE(KdTerrainCheckRecord(ti.record, nullptr, image.base(), image.size()));
     KdTerrain ground(ti.record, nullptr);
 
