@@ -4,6 +4,14 @@
 // warm-up steps, then times 300 steps; the counters give milliseconds per
 // step, how far the lowest body reaches below the plane (in cm) and how many
 // bodies are still awake at the end.
+//
+// The scenes are kept the same in all three: the ground is a static box of
+// half extents 100 x 0.5 x 100 whose top is y = 0 (an infinite plane shape
+// lets boxes sink through it in one of the other engines at this step
+// length), unit masses, an effective friction of 0.5 and no restitution,
+// the same allowed penetration (the kit's contact slop) and the kit's
+// sleeping rule: speed below sqrt(0.002), spin below sqrt(0.001), for a
+// quarter of a second. "Awake" counts the bodies each engine will still step.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <ode/ode.h>
@@ -13,6 +21,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gameapi/rigosdk/engine/island.h"
 #include "gameapi/rigosdk/engine/rigoheap.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
@@ -28,6 +37,12 @@ constexpr int kIterations = 4;
 constexpr int kWarmUp = 60;
 constexpr int kTimed = 300;
 constexpr size_t kHeap = 256u << 20;
+constexpr f32 kGroundHalf = 100.0f;
+constexpr f32 kFriction = 0.5f;
+constexpr f32 kSlop = 0.01f;
+const f32 kSleepSpeed = std::sqrt(0.002f);
+const f32 kSleepSpin = std::sqrt(0.001f);
+constexpr f32 kSleepTime = 0.25f;
 
 struct Pile {
     int nx, ny, nz;
@@ -89,9 +104,9 @@ Result RunKit(const Pile& p) {
     RigoScene* scene = new RigoScene(p.Count() + 16);
     scene->SetIterations(kIterations);
     scene->SetGravity(kGravity);
-    RigoSetContactSlop(0.05f);
+    RigoSetContactSlop(kSlop);
     RigidBody* plane = new RigidBody();
-    plane->SetGeom(new BoxGeom(100.0f, 0.5f, 100.0f));
+    plane->SetGeom(new BoxGeom(kGroundHalf, 0.5f, kGroundHalf));
     VuMtx m;
     VxMtxSetTranslation(&m, VxVecTemp(0.0f, -0.5f, 0.0f));
     plane->SetTransform(m);
@@ -112,7 +127,7 @@ Result RunKit(const Pile& p) {
         const VuMtx& t = b->transform;
         const f32 d = p.spheres ? -(t.m[13] - 0.5f) : BoxBelow(t.m[13], t.m[1], t.m[5], t.m[9]);
         below = std::max(below, d);
-        if (!b->IsAsleep()) ++r.awake;
+        if (b->island && b->island->IsAwake()) ++r.awake;
     }
     r.belowCm = below * 100.0;
     OsLowMemRelease(block, kHeap);
@@ -130,8 +145,15 @@ Result RunBullet(const Pile& p) {
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
     world.setGravity(btVector3(0, kGravity, 0));
     world.getSolverInfo().m_numIterations = kIterations;
-    btStaticPlaneShape planeShape(btVector3(0, 1, 0), 0);
-    btRigidBody plane(0.0f, nullptr, &planeShape);
+    world.getSolverInfo().m_linearSlop = kSlop;
+    gDeactivationTime = kSleepTime;
+    // Friction combines as a product here, so each side takes the root.
+    const btScalar friction = std::sqrt(kFriction);
+    btBoxShape planeShape(btVector3(kGroundHalf, 0.5f, kGroundHalf));
+    btDefaultMotionState planeState(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    btRigidBody plane(0.0f, &planeState, &planeShape);
+    plane.setFriction(friction);
+    plane.setRestitution(0.0f);
     world.addRigidBody(&plane);
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
     btSphereShape sphereShape(0.5f);
@@ -143,6 +165,9 @@ Result RunBullet(const Pile& p) {
     for (const VuVec& c : PilePositions(p)) {
         auto* s = new btDefaultMotionState(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
         auto* b = new btRigidBody(1.0f, s, shape, inertia);
+        b->setFriction(friction);
+        b->setRestitution(0.0f);
+        b->setSleepingThresholds(kSleepSpeed, kSleepSpin);
         world.addRigidBody(b);
         states.push_back(s);
         bodies.push_back(b);
@@ -184,7 +209,7 @@ void OdeNear(void* data, dGeomID a, dGeomID b) {
     const int n = dCollide(a, b, 4, &c[0].geom, sizeof(dContact));
     for (int i = 0; i < n; ++i) {
         c[i].surface.mode = 0;
-        c[i].surface.mu = 0.5;
+        c[i].surface.mu = kFriction;
         dJointID j = dJointCreateContact(w->world, w->contacts, &c[i]);
         dJointAttach(j, ba, bb);
     }
@@ -196,8 +221,14 @@ Result RunOde(const Pile& p) {
     dSpaceID space = dHashSpaceCreate(nullptr);
     dWorldSetGravity(w.world, 0, kGravity, 0);
     dWorldSetQuickStepNumIterations(w.world, kIterations);
+    dWorldSetContactSurfaceLayer(w.world, kSlop);
     dWorldSetAutoDisableFlag(w.world, 1);
-    dCreatePlane(space, 0, 1, 0, 0);
+    dWorldSetAutoDisableLinearThreshold(w.world, kSleepSpeed);
+    dWorldSetAutoDisableAngularThreshold(w.world, kSleepSpin);
+    dWorldSetAutoDisableTime(w.world, kSleepTime);
+    dWorldSetAutoDisableSteps(w.world, 0);
+    dGeomID ground = dCreateBox(space, 2.0 * kGroundHalf, 1.0, 2.0 * kGroundHalf);
+    dGeomSetPosition(ground, 0, -0.5, 0);
     std::vector<dBodyID> bodies;
     for (const VuVec& c : PilePositions(p)) {
         dBodyID b = dBodyCreate(w.world);

@@ -63,9 +63,49 @@ Agent::Agent(Geom* a, Geom* b) {
     }
     geomA = a;
     geomB = b;
+    LinkGeom(0);
+    if (b != a) LinkGeom(1);
+}
+
+void Agent::LinkGeom(int side) {
+    Geom* g = side == 0 ? geomA : geomB;
+    if (!g) return;
+    geomPrev[side] = nullptr;
+    geomNext[side] = g->agents;
+    if (Agent* n = g->agents) n->geomPrev[n->SideOf(g)] = this;
+    g->agents = this;
+    ++g->agentCount;
+    geomLinked |= (u8)(1u << side);
+}
+
+void Agent::UnlinkGeom(int side) {
+    if (!(geomLinked & (1u << side))) return;
+    Geom* g = side == 0 ? geomA : geomB;
+    Agent* p = geomPrev[side];
+    Agent* n = geomNext[side];
+    if (p) p->geomNext[p->SideOf(g)] = n;
+    else g->agents = n;
+    if (n) n->geomPrev[n->SideOf(g)] = p;
+    geomNext[side] = geomPrev[side] = nullptr;
+    --g->agentCount;
+    geomLinked &= (u8)~(1u << side);
+}
+
+void Agent::DetachGeom(Geom* g) {
+    for (Agent* a = g->agents; a;) {
+        const int side = a->SideOf(g);
+        Agent* n = a->geomNext[side];
+        a->geomNext[side] = a->geomPrev[side] = nullptr;
+        a->geomLinked &= (u8)~(1u << side);
+        a = n;
+    }
+    g->agents = nullptr;
+    g->agentCount = 0;
 }
 
 Agent::~Agent() {
+    UnlinkGeom(0);
+    UnlinkGeom(1);
     ContactJoint* j = joints;
     while (j) {
         ContactJoint* n = j->Next();

@@ -51,6 +51,20 @@ public:
     u8 swapped = 0;
     Island* island = nullptr;
     ContactJoint* joints = nullptr;
+
+    // Links in the agent lists of geom A (side 0) and geom B (side 1), so
+    // that a pair's agent is found from its geoms instead of by walking a
+    // whole island. Kept by the constructor and the destructor.
+    Agent* geomNext[2] = {nullptr, nullptr};
+    Agent* geomPrev[2] = {nullptr, nullptr};
+    u8 geomLinked = 0;  // bit k: linked on side k
+    int SideOf(const Geom* g) const { return geomA == g ? 0 : 1; }
+    // Called by a geom going away while agents still name it.
+    static void DetachGeom(Geom* g);
+
+private:
+    void LinkGeom(int side);
+    void UnlinkGeom(int side);
 };
 
 // The agent of every pair without a special one.

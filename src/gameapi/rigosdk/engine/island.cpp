@@ -52,6 +52,7 @@ void Island::AddBody(RigidBody* body) {
     body->islandPrev = nullptr;
     body->islandNext = bodies;
     if (bodies) bodies->islandPrev = body;
+    else bodiesTail = body;
     bodies = body;
     body->island = this;
     if (!body->IsAsleep()) flags |= ISLAND_AWAKE;
@@ -59,6 +60,7 @@ void Island::AddBody(RigidBody* body) {
 
 void Island::RemoveBody(RigidBody* body) {
     flags |= ISLAND_REBUILD;
+    if (bodiesTail == body) bodiesTail = body->islandPrev;
     if (body->islandPrev) body->islandPrev->islandNext = body->islandNext;
     else if (bodies == body) bodies = body->islandNext;
     if (body->islandNext) body->islandNext->islandPrev = body->islandPrev;
@@ -71,6 +73,7 @@ void Island::AddAgent(Agent* agent) {
     agent->prev = nullptr;
     agent->next = agents;
     if (agents) agents->prev = agent;
+    else agentsTail = agent;
     agents = agent;
     if ((agent->geomA && (agent->geomA->flags & GEOM_FAST)) ||
         (agent->geomB && (agent->geomB->flags & GEOM_FAST))) {
@@ -79,6 +82,7 @@ void Island::AddAgent(Agent* agent) {
 }
 
 void Island::RemoveAgent(Agent* agent) {
+    if (agentsTail == agent) agentsTail = agent->prev;
     if (agent->prev) agent->prev->next = agent->next;
     else if (agents == agent) agents = agent->next;
     if (agent->next) agent->next->prev = agent->prev;
@@ -90,10 +94,12 @@ void Island::AddJoint(Joint* joint) {
     joint->prev = nullptr;
     joint->next = joints;
     if (joints) joints->prev = joint;
+    else jointsTail = joint;
     joints = joint;
 }
 
 void Island::RemoveJoint(Joint* joint) {
+    if (jointsTail == joint) jointsTail = joint->prev;
     if (joint->prev) joint->prev->next = joint->next;
     else if (joints == joint) joints = joint->next;
     if (joint->next) joint->next->prev = joint->prev;
@@ -101,6 +107,24 @@ void Island::RemoveJoint(Joint* joint) {
 }
 
 Agent* Island::FindAgent(const Geom* a, const Geom* b) const {
+    // Each geom knows its agents: look through the shorter list for the
+    // pair's agents in this island. One is the answer, none means none; two
+    // agents of one pair would make the answer depend on the island's order,
+    // so only then walk it.
+    if (a && b) {
+        const Geom* g = a->agentCount <= b->agentCount ? a : b;
+        const Geom* other = g == a ? b : a;
+        Agent* found = nullptr;
+        int matches = 0;
+        for (Agent* x = g->agents; x; x = x->geomNext[x->SideOf(g)]) {
+            const Geom* y = x->geomA == g ? x->geomB : x->geomA;
+            if (y == other && x->island == this) {
+                found = x;
+                ++matches;
+            }
+        }
+        if (matches <= 1) return found;
+    }
     for (Agent* g = agents; g; g = g->next) {
         if ((g->geomA == a && g->geomB == b) || (g->geomA == b && g->geomB == a)) return g;
     }
@@ -119,17 +143,30 @@ void Island::RemoveAgentsOf(const Geom* geom) {
 }
 
 namespace {
+// The last entry of a list from its remembered tail, walking only when the
+// tail does not end the list.
+template <typename T, typename Next>
+T* ListLast(T* head, T* tail, Next next) {
+    if (!head) return nullptr;
+    T* last = tail && !next(tail) ? tail : head;
+    while (next(last)) last = next(last);
+    return last;
+}
+
+// Appends the list other (with its tail) to head's list; *tail follows.
 template <typename T, typename Prev, typename Next>
-void AppendList(T** head, T* tail, Prev prev, Next next) {
-    if (!tail) return;
+void AppendList(T** head, T** tail, T* other, T* otherTail, Prev prev, Next next) {
+    if (!other) return;
+    T* otherLast = ListLast(other, otherTail, next);
     if (!*head) {
-        *head = tail;
+        *head = other;
+        *tail = otherLast;
         return;
     }
-    T* last = *head;
-    while (next(last)) last = next(last);
-    next(last) = tail;
-    prev(tail) = last;
+    T* last = ListLast(*head, *tail, next);
+    next(last) = other;
+    prev(other) = last;
+    *tail = otherLast;
 }
 }  // namespace
 
@@ -142,17 +179,20 @@ void Island::Merge(Island* b, RigoScene* scene) {
     }
     for (Agent* a = b->agents; a; a = a->next) a->island = this;
     AppendList(
-        &bodies, b->bodies, [](RigidBody* x) -> RigidBody*& { return x->islandPrev; },
+        &bodies, &bodiesTail, b->bodies, b->bodiesTail, [](RigidBody* x) -> RigidBody*& { return x->islandPrev; },
         [](RigidBody* x) -> RigidBody*& { return x->islandNext; });
     AppendList(
-        &agents, b->agents, [](Agent* x) -> Agent*& { return x->prev; },
+        &agents, &agentsTail, b->agents, b->agentsTail, [](Agent* x) -> Agent*& { return x->prev; },
         [](Agent* x) -> Agent*& { return x->next; });
     AppendList(
-        &joints, b->joints, [](Joint* x) -> Joint*& { return x->prev; },
+        &joints, &jointsTail, b->joints, b->jointsTail, [](Joint* x) -> Joint*& { return x->prev; },
         [](Joint* x) -> Joint*& { return x->next; });
     b->bodies = nullptr;
     b->agents = nullptr;
     b->joints = nullptr;
+    b->bodiesTail = nullptr;
+    b->agentsTail = nullptr;
+    b->jointsTail = nullptr;
     scene->FreeIsland(b);
 }
 

@@ -73,6 +73,10 @@ public:
     u16 flags = 0;
 
 private:
+    // The last entry of each list, so that a merge appends without walking.
+    RigidBody* bodiesTail = nullptr;
+    Joint* jointsTail = nullptr;
+    Agent* agentsTail = nullptr;
     Island(const Island&) = delete;
     Island& operator=(const Island&) = delete;
 };

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <vector>
 
+#include "gameapi/rigosdk/agents/staticworldagent.h"
 #include "gameapi/rigosdk/broadphase/broadphase.h"
 #include "gameapi/rigosdk/engine/island.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/scenecontroller.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
+#include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/joints/vehiclejoint.h"
 #include "gameapi/rigosdk/rigotestkit.h"
 
@@ -101,6 +103,54 @@ TEST_F(SceneTest, BodiesGoInOnceAndIslandsFollowContacts) {
     EXPECT_EQ(scene->bodyCount, 3);
     delete b;
     delete never;
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, ""), 0);
+}
+
+// Joining and merging keep every list in its order (merged lists go to the
+// tail), and a pair's agent is found in either order, only in its island.
+TEST_F(SceneTest, JoinedIslandsKeepListOrderAndFindTheirAgents) {
+    RigidBody* x[6];
+    for (int i = 0; i < 6; ++i) x[i] = Box(10.0f * i, 5.0f, 0.0f);
+    auto join = [&](int i, int j) {
+        Agent* g = CreateAgent(x[i]->geom, x[j]->geom);
+        scene->JoinAgent(g);
+        return g;
+    };
+    auto agents = [](const Island* island) {
+        std::vector<const Agent*> out;
+        for (const Agent* g = island->agents; g; g = g->next) out.push_back(g);
+        return out;
+    };
+    auto s = [&](int i) -> const Agent* { return x[i]->staticAgent; };
+    Agent* ab = join(0, 1);
+    Agent* bc = join(1, 2);
+    Island* island = x[0]->island;
+    EXPECT_EQ(agents(island), (std::vector<const Agent*>{bc, ab, s(0), s(1), s(2)}));
+    Agent* de = join(3, 4);
+    EXPECT_EQ(island->FindAgent(x[3]->geom, x[4]->geom), nullptr);
+    EXPECT_EQ(x[3]->island->FindAgent(x[4]->geom, x[3]->geom), de);
+    Agent* cd = join(2, 3);
+    EXPECT_EQ(agents(island),
+              (std::vector<const Agent*>{cd, bc, ab, s(0), s(1), s(2), de, s(3), s(4)}));
+
+    // Take the last agent out, then merge again: the tail follows.
+    island->RemoveAgent(x[4]->staticAgent);
+    Agent* ef = join(4, 5);
+    EXPECT_EQ(agents(island),
+              (std::vector<const Agent*>{ef, cd, bc, ab, s(0), s(1), s(2), de, s(3), s(5)}));
+    std::vector<const RigidBody*> bodies;
+    for (const RigidBody* b = island->bodies; b; b = b->islandNext) bodies.push_back(b);
+    EXPECT_EQ(bodies, (std::vector<const RigidBody*>{x[0], x[1], x[2], x[3], x[4], x[5]}));
+
+    EXPECT_EQ(island->FindAgent(x[0]->geom, x[1]->geom), ab);
+    EXPECT_EQ(island->FindAgent(x[1]->geom, x[0]->geom), ab);
+    EXPECT_EQ(island->FindAgent(x[5]->geom, x[4]->geom), ef);
+    EXPECT_EQ(island->FindAgent(x[0]->geom, x[2]->geom), nullptr);
+    EXPECT_EQ(island->FindAgent(scene->GetStaticWorld(), x[5]->geom), s(5));
+    // Out of the island, the agent is not its agent any more.
+    EXPECT_EQ(island->FindAgent(scene->GetStaticWorld(), x[4]->geom), nullptr);
+    delete x[4]->staticAgent;
+    x[4]->staticAgent = nullptr;
     EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, ""), 0);
 }
 

@@ -9,10 +9,13 @@
 // has no box writes nothing in GetAABB, so callers never ask those.
 #include "gameapi/rigosdk/geometries/geom.h"
 
+#include "gameapi/rigosdk/agents/agent.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxscalar.h"
 
-Geom::~Geom() = default;
+Geom::~Geom() {
+    if (agents) Agent::DetachGeom(this);
+}
 
 void Geom::SetTransform(const VuMtx&) {}
 

@@ -12,6 +12,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxvec.h"
 
+class Agent;
 class RigidBody;
 class TriangleListGeom;
 struct TrianglePool;
@@ -91,6 +92,9 @@ public:
     u8 family = 0;
     RigidBody* owner = nullptr;
     uintptr_t userWord = 0;
+    // The agents that name this geom, linked through the agents.
+    Agent* agents = nullptr;
+    s32 agentCount = 0;
 
 protected:
     Geom() = default;
