@@ -87,9 +87,9 @@ bool Resolve(const char* name, std::string& out) {
     std::string path(name);
     for (char& c : path)
         if (c == '\\') c = '/';
-    std::string result;
+    std::string result;  // built with push_back: GCC 12 warns falsely on assigning literals here
     size_t pos = 0;
-    if (!path.empty() && path[0] == '/') { result = "/"; pos = 1; }
+    if (!path.empty() && path[0] == '/') { result.push_back('/'); pos = 1; }
     bool missing = false;
     std::lock_guard<std::mutex> lock(g_cacheLock);
     while (pos <= path.size()) {
@@ -111,7 +111,7 @@ bool Resolve(const char* name, std::string& out) {
         }
         pos = next + 1;
     }
-    if (result.empty()) result.push_back('.');  // not "= \".\"": GCC 12 warns falsely on it
+    if (result.empty()) result.push_back('.');
     out = std::move(result);
     return true;
 }
