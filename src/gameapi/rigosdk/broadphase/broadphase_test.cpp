@@ -13,21 +13,7 @@ namespace {
 
 class BroadPhaseTest : public RigoKitTest {
 protected:
-    static constexpr size_t kBlock = 8 << 20;
-    void SetUp() override {
-        RigoReports().clear();
-        VxReportSetSink([](VxReportKind k, const char* t) { RigoReports().push_back({k, t}); });
-        m_block = static_cast<u8*>(OsLowMemReserve(kBlock));
-        ASSERT_NE(m_block, nullptr);
-        m_cursor = m_block;
-        m_end = m_block + kBlock;
-        ASSERT_EQ(RigoHeapInit(&m_cursor, &m_end), 0);
-    }
-    void TearDown() override {
-        VX_UNPOISON(m_block, kBlock);
-        OsLowMemRelease(m_block, kBlock);
-        VxReportSetSink(nullptr);
-    }
+    size_t HeapBytes() const override { return 8 << 20; }
 };
 
 struct Box3 {

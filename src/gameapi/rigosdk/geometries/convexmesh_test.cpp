@@ -10,6 +10,9 @@
 
 namespace {
 
+using rigotest::Ray;
+using rigotest::ExpectVec;
+
 class ConvexTest : public RigoKitTest {
 protected:
     void SetUp() override {
@@ -25,23 +28,6 @@ protected:
     std::unique_ptr<LowImage> img;
     HullImage hull;
 };
-
-RigoRay Ray(VuVec o, VuVec d, f32 length, f32 radius = 0.0f) {
-    RigoRay r{};
-    r.origin = o;
-    VxVecNormalise(&r.direction, &d);
-    r.direction.w = 1.0f;
-    r.length = length;
-    r.fullLength = length;
-    r.radius = radius;
-    return r;
-}
-
-void ExpectVec(const VuVec& v, f32 x, f32 y, f32 z, f32 tol = 1e-5f) {
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
 
 TEST_F(ConvexTest, PlanesSupportAndFeatures) {
     ASSERT_TRUE(ConvexMeshCheckRecord(hull.record, hull.reference, img->base(), img->size()));

@@ -19,17 +19,7 @@
 
 namespace {
 
-RigoRay Ray(VuVec o, VuVec d, f32 length, f32 radius = 0.0f) {
-    RigoRay r{};
-    r.origin = o;
-    VxVecNormalise(&r.direction, &d);
-    r.direction.w = 1.0f;
-    r.length = length;
-    r.minDistance = 0.0f;
-    r.fullLength = length;
-    r.radius = radius;
-    return r;
-}
+using rigotest::Ray;
 
 // Two leaves split at x = 2: leaf 0 holds a unit square (quad 0) and a
 // triangle (quad 1); leaf 1 a square on the ground (quad 2) and a square

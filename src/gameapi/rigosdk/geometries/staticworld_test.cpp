@@ -11,18 +11,9 @@
 
 namespace {
 
-using StaticWorldTest = RigoKitTest;
+using rigotest::Ray;
 
-RigoRay Ray(VuVec o, VuVec d, f32 length, f32 radius = 0.0f) {
-    RigoRay r{};
-    r.origin = o;
-    VxVecNormalise(&r.direction, &d);
-    r.direction.w = 1.0f;
-    r.length = length;
-    r.fullLength = length;
-    r.radius = radius;
-    return r;
-}
+using StaticWorldTest = RigoKitTest;
 
 BoxGeom* BoxAt(f32 x, f32 y, f32 z, f32 h = 0.5f, uintptr_t user = 0) {
     BoxGeom* b = new BoxGeom(h, h, h);

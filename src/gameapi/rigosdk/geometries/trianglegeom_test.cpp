@@ -13,24 +13,10 @@
 
 namespace {
 
+using rigotest::Ray;
+using rigotest::ExpectVec;
+
 using TriangleTest = RigoKitTest;
-
-RigoRay Ray(VuVec o, VuVec d, f32 length, f32 radius = 0.0f) {
-    RigoRay r{};
-    r.origin = o;
-    VxVecNormalise(&r.direction, &d);
-    r.direction.w = 1.0f;
-    r.length = length;
-    r.fullLength = length;
-    r.radius = radius;
-    return r;
-}
-
-void ExpectVec(const VuVec& v, f32 x, f32 y, f32 z, f32 tol = 1e-5f) {
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
 
 // a = origin, b = +x, c = +y: the plane normal is +z.
 TriangleGeom* Unit(TriangleGeom* t, uintptr_t user = 0) {
