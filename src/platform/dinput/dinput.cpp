@@ -9,6 +9,7 @@
 // DIERR_INVALIDPARAM. Controller axes come from the backend in the full
 // signed 16-bit range and are scaled here into each axis' set range.
 #include "platform/dinput/dinput.h"
+#include "platform/os/oswindow.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,9 +32,8 @@ const DiBackendOps* BackendOps(DiBackend backend) {
 
 DiBackend ResolveBackend() {
     if (gBackend != DI_BACKEND_DEFAULT) return gBackend;
-    const char* env = std::getenv("BRINDLEMARK_BACKEND");
-    if (env && std::strcmp(env, "sdl") == 0) return DI_BACKEND_SDL;
-    return DI_BACKEND_HEADLESS;
+    // One choice for every stand-in: the host layer's (BRINDLEMARK_BACKEND).
+    return OsBackendGet() == OS_BACKEND_SDL ? DI_BACKEND_SDL : DI_BACKEND_HEADLESS;
 }
 
 }  // namespace

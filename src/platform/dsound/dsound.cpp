@@ -18,6 +18,7 @@
 // notifications, one outstanding lock per buffer. A lost buffer refuses play
 // and lock until it is restored; its data is then silence.
 #include "platform/dsound/dsound.h"
+#include "platform/os/oswindow.h"
 
 #include "platform/os/osthread.h"
 
@@ -320,8 +321,8 @@ DsResult SdlOpen(DsDevice* dev) {
 }
 
 bool WantsSdl() {
-    const char* v = std::getenv("BRINDLEMARK_BACKEND");
-    return v && std::strcmp(v, "sdl") == 0;
+    // One choice for every stand-in: the host layer's (BRINDLEMARK_BACKEND).
+    return OsBackendGet() == OS_BACKEND_SDL;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // list for entries marked as these pads ("IG_" in the device id, with the
 // vendor and product in it); here the backend answers from its own pads.
 #include "platform/xinput/xinput.h"
+#include "platform/os/oswindow.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,8 @@ void XiSetBackend(XiBackend backend) { gBackend = backend; }
 
 XiBackend XiGetBackend() {
     if (gBackend != XI_BACKEND_DEFAULT) return gBackend;
-    const char* env = std::getenv("BRINDLEMARK_BACKEND");
-    return env && std::strcmp(env, "sdl") == 0 ? XI_BACKEND_SDL : XI_BACKEND_HEADLESS;
+    // One choice for every stand-in: the host layer's (BRINDLEMARK_BACKEND).
+    return OsBackendGet() == OS_BACKEND_SDL ? XI_BACKEND_SDL : XI_BACKEND_HEADLESS;
 }
 
 uint32_t XInputGetState(uint32_t userIndex, XINPUT_STATE* state) {

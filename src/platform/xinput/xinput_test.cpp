@@ -5,6 +5,7 @@
 
 #include "platform/xinput/xinput.h"
 #include "platform/xinput/xinput_headless.h"
+#include "platform/os/oswindow.h"
 
 namespace {
 
@@ -94,3 +95,14 @@ TEST(XinputSdl, GameControllersAreThePads) {
 }
 
 }  // namespace
+
+// The pads follow the same backend choice as the window, so a real window is
+// never paired with headless pads.
+TEST(XInputBackend, FollowsTheHostLayersChoice) {
+    XiSetBackend(XI_BACKEND_DEFAULT);
+    OsBackendForce(OS_BACKEND_SDL);
+    EXPECT_EQ(XiGetBackend(), XI_BACKEND_SDL);
+    OsBackendForce(OS_BACKEND_HEADLESS);
+    EXPECT_EQ(XiGetBackend(), XI_BACKEND_HEADLESS);
+    OsBackendForce(-1);
+}
