@@ -77,7 +77,8 @@ public:
     virtual D3dResult GetDeclaration(D3dVertexElement* elements, uint32_t* count) = 0;
 };
 
-// Shaders are opaque token blobs: version token first, end token last.
+// Shaders are byte code in the form of d3d9shaderblob.h (version token first,
+// end token last, the constant table and SPIR-V between).
 class D3d9Shader : public D3d9Unknown {
 public:
     virtual D3dResult GetFunction(void* data, uint32_t* sizeBytes) = 0;

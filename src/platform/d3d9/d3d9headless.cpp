@@ -31,6 +31,7 @@
 #include <cstring>
 
 #include "platform/d3d9/d3d9hl.h"
+#include "platform/d3d9/d3d9shaderblob.h"
 
 namespace d3d9hl {
 
@@ -1070,14 +1071,11 @@ D3dResult HlDevice::GetVertexDeclaration(D3d9VertexDeclaration** decl) {
 D3dResult HlDevice::CreateShader(const char* name, HlKind kind, const uint32_t* function, uint32_t sizeBytes,
                                  D3d9Shader** shader) {
     size_t e = Begin("%s(%u bytes)", name, sizeBytes);
-    if (!function || !shader || sizeBytes < 8 || (sizeBytes & 3)) return End(e, D3DERR_INVALIDCALL);
+    D3dShaderBlobView view{};
+    if (!function || !shader || !D3dShaderBlobRead(function, sizeBytes, &view)) return End(e, D3DERR_INVALIDCALL);
     uint32_t n = sizeBytes / 4;
-    uint32_t version = function[0];
-    uint32_t want = kind == HL_VERTEX_SHADER ? 0xFFFE0000u : 0xFFFF0000u;
     uint32_t limit = kind == HL_VERTEX_SHADER ? caps.vertexShaderVersion : caps.pixelShaderVersion;
-    if ((version & 0xFFFF0000u) != want || (limit & 0xFFFF0000u) != want || (version & 0xFFFF) > (limit & 0xFFFF) ||
-        function[n - 1] != D3DSHADER_END_TOKEN)
-        return End(e, D3DERR_INVALIDCALL);
+    if (view.vertex != (kind == HL_VERTEX_SHADER) || view.version > (limit & 0xFFFF)) return End(e, D3DERR_INVALIDCALL);
     HlShader* s = new HlShader;
     s->tokens.assign(function, function + n);
     Register(s, kind, D3DPOOL_MANAGED);

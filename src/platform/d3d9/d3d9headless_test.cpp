@@ -1,4 +1,5 @@
 #include "platform/d3d9/d3d9headless.h"
+#include "platform/d3d9/d3d9shaderblob.h"
 
 #include <gtest/gtest.h>
 
@@ -380,20 +381,26 @@ TEST(D3dHeadless, MixedDeviceInSoftwareModeNeedsSoftwareBuffers) {
 TEST(D3dHeadless, ShadersAreCheckedBlobs) {
     Device d;
     D3d9Device* dev = d.dev;
-    const uint32_t vs[] = {D3dVsVersion(2, 0), 0x12345678, D3DSHADER_END_TOKEN};
-    const uint32_t ps4[] = {D3dPsVersion(4, 0), D3DSHADER_END_TOKEN};
-    const uint32_t noEnd[] = {D3dVsVersion(2, 0), 0};
+    const uint32_t spirv[5] = {0x07230203u, 0x00010000u, 0, 1, 0};
+    std::vector<uint32_t> vs, ps4;
+    ASSERT_TRUE(D3dShaderBlobWrite(true, 0x0200, nullptr, 0, spirv, 5, &vs));
+    ASSERT_TRUE(D3dShaderBlobWrite(false, 0x0400, nullptr, 0, spirv, 5, &ps4));
+    std::vector<uint32_t> noEnd = vs;
+    noEnd.back() = 0;
+    const uint32_t oldTokens[] = {D3dVsVersion(2, 0), 0x12345678, D3DSHADER_END_TOKEN};
+    const uint32_t vsBytes = (uint32_t)vs.size() * 4;
     D3d9VertexShader* s = nullptr;
-    EXPECT_EQ(dev->CreateVertexShader(vs, sizeof vs, &s), D3D_OK);
+    EXPECT_EQ(dev->CreateVertexShader(vs.data(), vsBytes, &s), D3D_OK);
     D3d9PixelShader* p = nullptr;
-    EXPECT_EQ(dev->CreatePixelShader(vs, sizeof vs, &p), D3DERR_INVALIDCALL) << "vertex blob as pixel shader";
-    EXPECT_EQ(dev->CreatePixelShader(ps4, sizeof ps4, &p), D3DERR_INVALIDCALL) << "above the caps";
+    EXPECT_EQ(dev->CreatePixelShader(vs.data(), vsBytes, &p), D3DERR_INVALIDCALL) << "vertex blob as pixel shader";
+    EXPECT_EQ(dev->CreatePixelShader(ps4.data(), (uint32_t)ps4.size() * 4, &p), D3DERR_INVALIDCALL) << "above the caps";
     D3d9VertexShader* s2 = nullptr;
-    EXPECT_EQ(dev->CreateVertexShader(noEnd, sizeof noEnd, &s2), D3DERR_INVALIDCALL);
-    EXPECT_EQ(dev->CreateVertexShader(vs, 6, &s2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateVertexShader(noEnd.data(), vsBytes, &s2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateVertexShader(vs.data(), 6, &s2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateVertexShader(oldTokens, sizeof oldTokens, &s2), D3DERR_INVALIDCALL) << "no header";
     uint32_t size = 0;
     EXPECT_EQ(s->GetFunction(nullptr, &size), D3D_OK);
-    EXPECT_EQ(size, sizeof vs);
+    EXPECT_EQ(size, vsBytes);
     EXPECT_EQ(dev->SetVertexShader(s), D3D_OK);
     EXPECT_EQ(dev->SetPixelShader((D3d9PixelShader*)s), D3DERR_INVALIDCALL) << "wrong kind";
     s->Release();
