@@ -62,7 +62,8 @@ bool ResolveWord(const u8* field, WordForm form, intptr_t amount, const Region& 
     if (word == 0) return true;
     s64 v;
     switch (form) {
-    case kWordAdd: v = (s64)word + (s64)amount; break;
+    // Pointer words are 32 bits: raising one wraps as it does in place.
+    case kWordAdd: v = (s64)(u32)((u64)word + (u64)amount); break;
     case kWordSelf: v = (s64)(uintptr_t)field + (s64)(s32)word; break;
     default: v = (s64)word; break;
     }
