@@ -376,12 +376,12 @@ void CmdObject(VxFPar* p, void*) {
         f32 dist = VxExprEvalFloat(d);
         distSq = dist * dist;
     }
-    AnimLod* lod = Append(kLods, s.lods, &s.set->lodCount);
-    if (!lod) {
+    if (s.scratch[kLods] >= LimitOf(kLods)) {
         charbaseError("Too many LODs");
         return;
     }
-    if (!NameInsideData(scene, "OBJECT")) scene[0] = 0;
+    if (!NameInsideData(scene, "OBJECT")) return;
+    AnimLod* lod = Append(kLods, s.lods, &s.set->lodCount);
     lod->scene = StoreName(scene);
     lod->distSq = distSq;
 }
