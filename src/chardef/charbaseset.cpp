@@ -245,12 +245,15 @@ void RunInBackground(const JobArgs& args) {
     }
     const CharbaseHooks& h = Hooks();
     f32 shown = 0.0f;
+    bool stalled = false;  // frames that measure no time never add up to the tenth
     for (;;) {
         const bool done = g_pending.load() == 0;
-        if (done && (!h.drawLoadingFrame || shown >= kLoadingFramesSeconds || VxGetFrameTime() <= 0.0f)) break;
+        if (done && (!h.drawLoadingFrame || shown >= kLoadingFramesSeconds || stalled)) break;
         if (h.drawLoadingFrame) {
             h.drawLoadingFrame();
-            shown += VxGetFrameTime();
+            const f32 dt = VxGetFrameTime();
+            shown += dt;
+            stalled = !(dt > 0.0f);
         } else {
             VxBGWaitStep();
         }
