@@ -21,6 +21,14 @@ void Put32(Bytes& b, size_t at, u32 v) { std::memcpy(&b[at], &v, 4); }
 void PutF(Bytes& b, size_t at, f32 v) { std::memcpy(&b[at], &v, 4); }
 size_t Align4(size_t n) { return (n + 3) & ~(size_t)3; }
 
+// Bytes of body behind `front` zero bytes.
+Bytes Behind(size_t front, const Bytes& body) {
+    Bytes out(front + body.size(), 0);
+    if (!body.empty()) std::memcpy(out.data() + front, body.data(), body.size());
+    return out;
+}
+
+
 u32 At(const std::vector<u32>& v, size_t i, bool repeatLast) {
     if (i < v.size()) return v[i];
     return (repeatLast && !v.empty()) ? v.back() : 0;
@@ -176,8 +184,7 @@ Bytes WriteBlock(const Block& spec) {
     Bytes block = Layout(spec);
     if (spec.tag != VX_ANIM_TAG_ANI5) return block;
     // Self-relative words behind a fix-up table word, and the table at the end.
-    Bytes file(4, 0);
-    file.insert(file.end(), block.begin(), block.end());
+    Bytes file = Behind(4, block);
     std::vector<u32> slots;
     for (u32 f = 0; f < 6; ++f) {
         u32 field = 0x24 + 4 * f;
@@ -205,7 +212,9 @@ Bytes WriteChain(const std::vector<Block>& blocks) {
         b.tag = VX_ANIM_TAG_ANI4;
         Bytes one = Layout(b);
         if (i + 1 < blocks.size()) Put16(one, 0x14, (u16)one.size());
-        out.insert(out.end(), one.begin(), one.end());
+        const size_t at = out.size();
+        out.resize(at + one.size());
+        std::memcpy(out.data() + at, one.data(), one.size());
     }
     return out;
 }
@@ -343,20 +352,13 @@ Bytes LayoutCurve(const CurveAnim& spec, u32 base) {
 
 }  // namespace
 
-Bytes WriteCurve(const CurveAnim& anim, u32 at) {
-    Bytes body = LayoutCurve(anim, at);
-    Bytes out(at, 0);
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
+Bytes WriteCurve(const CurveAnim& anim, u32 at) { return Behind(at, LayoutCurve(anim, at)); }
 
 Bytes WriteCurveImage(const CurveAnim& anim, u32 savedAddress) {
     const u32 animAt = 12;
-    Bytes body = LayoutCurve(anim, savedAddress + animAt);
-    Bytes out(animAt, 0);
+    Bytes out = Behind(animAt, LayoutCurve(anim, savedAddress + animAt));
     Put32(out, 4, savedAddress);
     Put32(out, 8, savedAddress + animAt);
-    out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 

@@ -21,18 +21,26 @@ std::string CharDefWriter::Number(double v) {
 }
 
 std::string CharDefWriter::Word(const std::string& w) {
-    if (w.empty() || w.find_first_of(" \t,;") != std::string::npos) return "\"" + w + "\"";
-    return w;
+    if (!w.empty() && w.find_first_of(" \t,;") == std::string::npos) return w;
+    std::string quoted = "\"";
+    quoted.append(w);
+    quoted.push_back('"');
+    return quoted;
 }
 
 CharDefWriter& CharDefWriter::Raw(const std::string& line) {
-    m_text += std::string((size_t)m_depth * 2, ' ') + line + "\n";
+    m_text.append((size_t)m_depth * 2, ' ');
+    m_text.append(line);
+    m_text.push_back('\n');
     return *this;
 }
 
 CharDefWriter& CharDefWriter::Line(const std::string& keyword, std::initializer_list<std::string> words) {
     std::string line = keyword;
-    for (const std::string& w : words) line += " " + Word(w);
+    for (const std::string& w : words) {
+        line.push_back(' ');
+        line.append(Word(w));
+    }
     return Raw(line);
 }
 
@@ -56,10 +64,13 @@ CharDefWriter& CharDefWriter::EndAnimGroup() {
 }
 CharDefWriter& CharDefWriter::AnimEntry(const std::string& name, const std::string& anim, const std::string& anim2,
                                         bool noload) {
-    std::string line = "ANIMENTRY " + Word(name);
-    if (!anim.empty()) line += " " + Word(anim);
-    if (!anim2.empty()) line += " " + Word(anim2);
-    if (noload) line += " noload";
+    std::string line = "ANIMENTRY";
+    for (const std::string* w : {&name, &anim, &anim2}) {
+        if (w != &name && w->empty()) continue;
+        line.push_back(' ');
+        line.append(Word(*w));
+    }
+    if (noload) line.append(" noload");
     Raw(line);
     ++m_depth;
     return *this;
@@ -74,40 +85,51 @@ namespace {
 using W = CharDefWriter;
 std::string N(double v) { return W::Number(v); }
 
+// A line built word by word.
+struct Words {
+    std::string s;
+    Words& operator<<(const std::string& w) {
+        if (!s.empty()) s.push_back(' ');
+        s.append(w);
+        return *this;
+    }
+};
+
 std::string LayerWords(const LayerRange& r) {
-    std::string s = N(r.start) + " " + N(r.end);
+    Words w;
+    w << N(r.start) << N(r.end);
     if (r.set) {
-        s += " set";
+        w << "set";
         for (int i = 0; i < 16; ++i)
-            if (r.set & (1u << i)) s += " " + std::to_string(i);
+            if (r.set & (1u << i)) w << std::to_string(i);
     }
     if (r.clear) {
-        s += " clear";
+        w << "clear";
         for (int i = 0; i < 16; ++i)
-            if (r.clear & (1u << i)) s += " " + std::to_string(i);
+            if (r.clear & (1u << i)) w << std::to_string(i);
     }
-    return s;
+    return w.s;
 }
 
 std::string PoiName(const AnimSet* set, s8 poi) { return poi < 0 ? "NONE" : AnimSetName(set, set->poiDefs[poi].name); }
 
 void WriteRule(W& w, const AnimSet* set, const NextAnimRule& r) {
-    std::string line = (r.flags & CB_RULE_UNPROMPTED) ? "NEXTANIMAUTO " : "NEXTANIM ";
-    line += W::Word(AnimSetName(set, r.target));
+    Words line;
+    line << ((r.flags & CB_RULE_UNPROMPTED) ? "NEXTANIMAUTO" : "NEXTANIM") << W::Word(AnimSetName(set, r.target));
     const bool frames = r.flags & CB_RULE_FRAMES;
-    line += (frames ? " BETWEENFRAME " : " BETWEEN ") + N(r.windowStart) + " " + N(r.windowEnd);
-    if (r.from != 0.0f) line += (frames ? " FROMFRAME " : " FROM ") + N(r.from);
-    if (r.flags & CB_RULE_MATCHCYCLE) line += " MATCHCYCLE";
-    if (r.blend != -1.0f) line += " BLEND " + N(r.blend);
-    if (r.flags & CB_RULE_BLENDVEL) line += " BLENDVEL " + N(r.blendVel[0]) + " " + N(r.blendVel[1]) + " " + N(r.blendVel[2]);
-    if (r.groupName >= 0) line += " GROUP " + W::Word(AnimSetName(set, (u16)r.groupName));
-    if (r.groupEntryName >= 0) line += " GROUPENTRY " + W::Word(AnimSetName(set, (u16)r.groupEntryName));
-    if (r.flags & CB_RULE_FREEZE) line += " FREEZE";
-    if (r.lock != -1.0f) line += " LOCKBEFORE " + N(r.lock);
-    if (r.after) line += " AFTER " + std::to_string(r.after);
-    if (r.flags & CB_RULE_ALWAYS) line += " ALWAYS";
-    if (r.flags & CB_RULE_HOLD) line += " HOLD";
-    w.Raw(line);
+    line << (frames ? "BETWEENFRAME" : "BETWEEN") << N(r.windowStart) << N(r.windowEnd);
+    if (r.from != 0.0f) line << (frames ? "FROMFRAME" : "FROM") << N(r.from);
+    if (r.flags & CB_RULE_MATCHCYCLE) line << "MATCHCYCLE";
+    if (r.blend != -1.0f) line << "BLEND" << N(r.blend);
+    if (r.flags & CB_RULE_BLENDVEL) line << "BLENDVEL" << N(r.blendVel[0]) << N(r.blendVel[1]) << N(r.blendVel[2]);
+    if (r.groupName >= 0) line << "GROUP" << W::Word(AnimSetName(set, (u16)r.groupName));
+    if (r.groupEntryName >= 0) line << "GROUPENTRY" << W::Word(AnimSetName(set, (u16)r.groupEntryName));
+    if (r.flags & CB_RULE_FREEZE) line << "FREEZE";
+    if (r.lock != -1.0f) line << "LOCKBEFORE" << N(r.lock);
+    if (r.after) line << "AFTER" << std::to_string(r.after);
+    if (r.flags & CB_RULE_ALWAYS) line << "ALWAYS";
+    if (r.flags & CB_RULE_HOLD) line << "HOLD";
+    w.Raw(line.s);
 }
 
 void WriteEntry(W& w, const AnimSet* set, const AnimEntry& e, CharDefSoundName soundName, CharDefHandlerName handlerName) {
@@ -123,25 +145,31 @@ void WriteEntry(W& w, const AnimSet* set, const AnimEntry& e, CharDefSoundName s
     if (e.flags2 & CB_ENTRY_STORE) w.Line("STOREANIM");
     if (e.frameDistance != 0.0f) w.Line((e.flags & CB_ENTRY_PER_CYCLE) ? "CYCLEDISTANCE" : "FRAMEDISTANCE", {N(e.frameDistance)});
     if (e.rateInput >= 0) {
-        std::string line = "RATECONTROL " + std::to_string(e.rateInput) + " " + N(e.rateScale);
-        if (e.rateMin != -FLT_MAX) line += " MIN " + N(e.rateMin);
-        if (e.rateMax != FLT_MAX) line += " MAX " + N(e.rateMax);
-        if (e.flags & CB_ENTRY_RATE_ANIM) line += " ANIM";
-        if (e.flags & CB_ENTRY_RATE_X) line += " X";
-        if (e.flags & CB_ENTRY_RATE_Y) line += " Y";
-        if (e.flags & CB_ENTRY_RATE_Z) line += " Z";
-        w.Raw(line);
+        Words line;
+        line << "RATECONTROL" << std::to_string(e.rateInput) << N(e.rateScale);
+        if (e.rateMin != -FLT_MAX) line << "MIN" << N(e.rateMin);
+        if (e.rateMax != FLT_MAX) line << "MAX" << N(e.rateMax);
+        if (e.flags & CB_ENTRY_RATE_ANIM) line << "ANIM";
+        if (e.flags & CB_ENTRY_RATE_X) line << "X";
+        if (e.flags & CB_ENTRY_RATE_Y) line << "Y";
+        if (e.flags & CB_ENTRY_RATE_Z) line << "Z";
+        w.Raw(line.s);
     }
     w.Line("BLENDVEL", {N(e.blendVel[0]), N(e.blendVel[1]), N(e.blendVel[2])});
     {
-        std::string line = "VEL";
-        for (f32 v : e.velocity) line += " " + (v == FLT_MAX ? std::string("current") : N(v));
+        Words line;
+        line << "VEL";
+        for (f32 v : e.velocity) line << (v == FLT_MAX ? std::string("current") : N(v));
         if (e.sinA != 0.0f || e.sinAxes) {
-            std::string axes = std::string(e.sinAxes & 1 ? "X" : "") + (e.sinAxes & 2 ? "Y" : "") + (e.sinAxes & 4 ? "Z" : "");
-            line += " SIN " + (axes.empty() ? std::string("X") : axes) + " " + N(e.sinA) + " " + N(e.sinB);
+            std::string axes;
+            if (e.sinAxes & 1) axes.push_back('X');
+            if (e.sinAxes & 2) axes.push_back('Y');
+            if (e.sinAxes & 4) axes.push_back('Z');
+            if (axes.empty()) axes.push_back('X');
+            line << "SIN" << axes << N(e.sinA) << N(e.sinB);
         }
-        line += " FROM " + N(e.velStart) + " TO " + N(e.velEnd);
-        w.Raw(line);
+        line << "FROM" << N(e.velStart) << "TO" << N(e.velEnd);
+        w.Raw(line.s);
     }
     w.Line("TERRINFO", {N(e.terrainA), N(e.terrainB), N(e.terrainVec[0]), N(e.terrainVec[1]), N(e.terrainVec[2])});
     if (e.blendPriority) w.Line("BLENDPRIORITY", {std::to_string(e.blendPriority)});
@@ -152,18 +180,20 @@ void WriteEntry(W& w, const AnimSet* set, const AnimEntry& e, CharDefSoundName s
         w.Line("TBRSCALE", {N(e.tbrScale[0]), N(e.tbrScale[1]), N(e.tbrScale[2])});
     for (int k = 0; k < e.count[CB_LIST_FLAGS]; ++k) {
         const AnimFlagRange& r = set->flagRanges[e.first[CB_LIST_FLAGS] + k];
-        std::string line = "SETANIMFLAG " + N(r.start) + " " + N(r.end);
+        Words line;
+        line << "SETANIMFLAG" << N(r.start) << N(r.end);
         for (int b = 0; b < 32; ++b)
-            if ((r.mask & (1u << b)) && charbaseAnimFlagName(b)) line += " " + W::Word(charbaseAnimFlagName(b));
-        w.Raw(line);
+            if ((r.mask & (1u << b)) && charbaseAnimFlagName(b)) line << W::Word(charbaseAnimFlagName(b));
+        w.Raw(line.s);
     }
     for (int k = 0; k < e.count[CB_LIST_POIS]; ++k) {
         const ActivePoi& a = set->pois[e.first[CB_LIST_POIS] + k];
-        std::string line = (a.flags & CB_POI_ONE_SHOT) ? "ACTIVATEPOIONCE " : "ACTIVATEPOI ";
-        line += W::Word(PoiName(set, a.poi)) + " " + N(a.startWritten);
-        if (!(a.flags & CB_POI_ONE_SHOT)) line += " " + N(a.endWritten);
-        if (a.handler >= 0 && handlerName && handlerName(a.handler)) line += " " + W::Word(handlerName(a.handler));
-        w.Raw(line);
+        Words line;
+        line << ((a.flags & CB_POI_ONE_SHOT) ? "ACTIVATEPOIONCE" : "ACTIVATEPOI") << W::Word(PoiName(set, a.poi))
+             << N(a.startWritten);
+        if (!(a.flags & CB_POI_ONE_SHOT)) line << N(a.endWritten);
+        if (a.handler >= 0 && handlerName && handlerName(a.handler)) line << W::Word(handlerName(a.handler));
+        w.Raw(line.s);
     }
     for (int k = 0; k < e.count[CB_LIST_SOUNDS] && soundName; ++k) {
         const SoundEvent& s = set->sounds[e.first[CB_LIST_SOUNDS] + k];
@@ -172,7 +202,7 @@ void WriteEntry(W& w, const AnimSet* set, const AnimEntry& e, CharDefSoundName s
     static const char* const kLayerWords[3] = {"ACTIVELAYERS", "ACTIVELAYERSMASKON", "ACTIVELAYERSMASKOFF"};
     for (int l = 0; l < 3; ++l)
         for (int k = 0; k < e.count[CB_LIST_LAYERS + l]; ++k)
-            w.Raw(std::string(kLayerWords[l]) + " " + LayerWords(set->layers[e.first[CB_LIST_LAYERS + l] + k]));
+            w.Raw((Words() << kLayerWords[l] << LayerWords(set->layers[e.first[CB_LIST_LAYERS + l] + k])).s);
     for (int k = 0; k < e.count[CB_LIST_RULES]; ++k) WriteRule(w, set, set->rules[e.first[CB_LIST_RULES] + k]);
     w.EndAnimEntry();
 }
@@ -201,9 +231,10 @@ std::string CharDefWriteSet(const AnimSet* set, const char* name, CharDefSoundNa
         w.Line("DEFINEJOINT", {AnimSetName(set, set->jointDefs[i].name), std::to_string(set->jointDefs[i].number)});
     for (int i = 0; i < set->globalPoiCount; ++i) {
         const ActivePoi& a = set->pois[i];
-        std::string line = "ACTIVATEGLOBALPOI " + W::Word(PoiName(set, a.poi));
-        if (a.handler >= 0 && handlerName && handlerName(a.handler)) line += " " + W::Word(handlerName(a.handler));
-        w.Raw(line);
+        Words line;
+        line << "ACTIVATEGLOBALPOI" << W::Word(PoiName(set, a.poi));
+        if (a.handler >= 0 && handlerName && handlerName(a.handler)) line << W::Word(handlerName(a.handler));
+        w.Raw(line.s);
     }
     for (int g = 0; g < set->groupCount; ++g) {
         const ::AnimGroup& group = set->groups[g];

@@ -36,6 +36,14 @@ constexpr u16 VX_ANIM_CODE_WORD16 = 9;   // four plain u16 values
 constexpr u16 VX_ANIM_CODE_CONST = 16;
 
 constexpr f32 VX_ANIM_RAD_TO_ANGLE = 10430.378f;  // radians to 1/65536 turns
+
+// A float of turn units as an angle, truncated. Values a 32-bit angle cannot
+// hold (and values that are not numbers) give 0 rather than an undefined
+// conversion.
+inline VxAngle VxAnimTurnsToAngle(f32 turns) {
+    return (turns > -2147483520.0f && turns < 2147483520.0f) ? (VxAngle)turns : 0;
+}
+inline VxAngle VxAnimRadiansToAngle(f32 radians) { return VxAnimTurnsToAngle(radians * VX_ANIM_RAD_TO_ANGLE); }
 constexpr int VX_ANIM_HEADER_SIZE = 0x3C;
 
 // A tagged block as it lies in memory. Before relocation the pointer words

@@ -24,6 +24,8 @@ namespace vxanim {
 namespace {
 
 constexpr int kPointerFields = 6;
+// Frame numbers of the older form are counted in ints; no animation is this long.
+constexpr f32 kCurveFramesMax = 16777216.0f;
 constexpr u32 kFirstPointerField = 0x24;
 
 int CompareWords(const void* a, const void* b) {
@@ -279,6 +281,7 @@ bool CheckCurveAnim(u8* anim, const Region& r, WordForm form, intptr_t amount, i
     VxAnimCurveHeader h;
     std::memcpy(&h, anim, sizeof h);
     if (!std::isfinite(h.frameCount) || h.frameCount < 1.0f) return Refuse(why, "length below one frame");
+    if (h.frameCount > kCurveFramesMax) return Refuse(why, "length past the frames a curve can count");
     if (h.objectCount < 0 || h.channelsPerObject < 0 || h.blockCount < 0) return Refuse(why, "negative count");
     GrowList words;
     SpanList spans;

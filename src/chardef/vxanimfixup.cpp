@@ -155,8 +155,9 @@ void* VxAnimFromMemory(u32 size, void** imageAddress) {
         return nullptr;
     }
     if ((s32)Ld32(image + 4) >= (s32)VX_ANIM_TAG_ANI5) {
-        const char* why = nullptr;
-        if (Ld32(image + 4) == VX_ANIM_TAG_ANI5 && !CheckAni5Image(image, size, &why)) {
+        // Later versions would be read as some other form: refused.
+        const char* why = "a version after 'ANI5'";
+        if (Ld32(image + 4) != VX_ANIM_TAG_ANI5 || !CheckAni5Image(image, size, &why)) {
             RefuseWarning("'ANI5' image", why);
             return nullptr;
         }
@@ -182,7 +183,9 @@ void* VxAnimFromMemory(u32 size, void** imageAddress) {
         return nullptr;
     }
     intptr_t delta = (intptr_t)((s64)(uintptr_t)image - (s64)saved);
-    void* anim = VxAnimFixup(reinterpret_cast<void*>((uintptr_t)animSaved), delta, 0, image, size);
+    // The wrapper's words are rewritten below: no table may lie in them.
+    void* anim = VxAnimFixup(reinterpret_cast<void*>((uintptr_t)animSaved), delta, 0, image + 4 * kWrapperWords,
+                             size - 4 * kWrapperWords);
     if (!anim) return nullptr;
     St32(image, size);
     St32(image + 4, (u32)(uintptr_t)image);

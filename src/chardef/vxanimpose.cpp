@@ -138,7 +138,7 @@ void VxAnimPoseToMatricesEuler(const VxAnimPose* pose, const VxSkeleton* skeleto
         const VxVec parentScale = parent >= 0 ? scales[parent] : rootScale;
         VuMtx M;
         if (m & VX_ANIM_HAS_ROTATION) {
-            VxAngVec a = {(VxAngle)joints[i].r.x, (VxAngle)joints[i].r.y, (VxAngle)joints[i].r.z};
+            VxAngVec a = {VxAnimTurnsToAngle(joints[i].r.x), VxAnimTurnsToAngle(joints[i].r.y), VxAnimTurnsToAngle(joints[i].r.z)};
             VxMtxSetRotateXYZ(&M, &a);
             if (m & VX_ANIM_REST_ROTATION) VxMtxMul3x3(&M, &M, &RestOf(skeleton, i));
         } else if (m & VX_ANIM_REST_ROTATION) {

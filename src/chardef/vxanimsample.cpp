@@ -154,7 +154,7 @@ void Vector3(const Block& b, Walk& w, VxVec4* out) {
     out->w = 0.0f;
 }
 
-inline VxAngle ToAngle(f32 radians) { return (VxAngle)(radians * VX_ANIM_RAD_TO_ANGLE); }
+inline VxAngle ToAngle(f32 radians) { return VxAnimRadiansToAngle(radians); }
 
 void NormaliseOrIdentity(VxQuat* q) {
     f32 l2 = q->x * q->x + q->y * q->y + q->z * q->z + q->w * q->w;

@@ -31,7 +31,7 @@ inline int ParentOf(const VxSkeleton* s, int i) {
     return p < i ? p : -1;
 }
 
-inline VxAngle ToAngle(f32 radians) { return (VxAngle)(radians * VX_ANIM_RAD_TO_ANGLE); }
+inline VxAngle ToAngle(f32 radians) { return VxAnimRadiansToAngle(radians); }
 
 // Per-joint channel table: joint -> index of the channel naming it.
 u8* ChannelTable(const VxSkeleton* s, int channelCount, const VxHierarchyChannel* channels) {
