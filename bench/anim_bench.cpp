@@ -78,28 +78,9 @@ Fixture& F() {
     return f;
 }
 
-void SampleToMatrices(benchmark::State& state) {
-    Fixture& f = F();
-    if (!f.a) {
-        state.SkipWithError("block refused");
-        return;
-    }
-    alignas(16) static VuMtx out[kJoints];
-    VxAnimPose pose;
-    VxAnimWorkAlloc(&pose);
-    f32 t = 1.0f;
-    for (auto _ : state) {
-        VxAnimSample(&pose, f.a, t, 1, 0.0f, 0, &f.skeleton, nullptr);
-        VxAnimPoseToMatrices(&pose, &f.skeleton, out, f.a, nullptr, nullptr, nullptr);
-        benchmark::DoNotOptimize(out[kJoints - 1].m[12]);
-        t += 0.37f;
-        if (t > 120.0f) t -= 119.0f;
-    }
-    VxAnimWorkFree(&pose);
-    state.counters["joints/s"] = benchmark::Counter((double)state.iterations() * kJoints, benchmark::Counter::kIsRate);
-}
-
-void BlendTwoToMatrices(benchmark::State& state) {
+// One pose a iteration: the first block sampled, the second blended in when
+// asked, the matrices built.
+void Pose(benchmark::State& state, bool blend) {
     Fixture& f = F();
     if (!f.a || !f.b) {
         state.SkipWithError("block refused");
@@ -112,7 +93,7 @@ void BlendTwoToMatrices(benchmark::State& state) {
     VxVec root;
     for (auto _ : state) {
         VxAnimSample(&pose, f.a, t, 1, 0.0f, 0, &f.skeleton, &root);
-        VxAnimSample(&pose, f.b, t * 0.5f, 0, 0.35f, 0, &f.skeleton, &root);
+        if (blend) VxAnimSample(&pose, f.b, t * 0.5f, 0, 0.35f, 0, &f.skeleton, &root);
         VxAnimPoseToMatrices(&pose, &f.skeleton, out, f.a, nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(out[kJoints - 1].m[12]);
         t += 0.37f;
@@ -121,6 +102,9 @@ void BlendTwoToMatrices(benchmark::State& state) {
     VxAnimWorkFree(&pose);
     state.counters["joints/s"] = benchmark::Counter((double)state.iterations() * kJoints, benchmark::Counter::kIsRate);
 }
+
+void SampleToMatrices(benchmark::State& state) { Pose(state, false); }
+void BlendTwoToMatrices(benchmark::State& state) { Pose(state, true); }
 
 }  // namespace
 

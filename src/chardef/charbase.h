@@ -6,7 +6,8 @@
 #include "chardef/animset.h"
 #include "vx2api/vxcore/vxfpar.h"
 
-// ---- callbacks the game installs through the tag list
+// ---- callbacks the game installs through the tag list (its ConfigStringStore,
+// ConfigStringMark and ConfigStringRewind are the string store, mark and release)
 typedef char* (*CharStringStoreFunc)(const char* text);
 typedef char* (*CharStringMarkFunc)();
 typedef void (*CharStringReleaseFunc)(char* mark);
@@ -91,6 +92,7 @@ enum CharTag : uintptr_t {
     CB_TAG_ALT_DATA_FOLDER = 36,
     CB_TAG_CONSOLE = 37,
 };
+// One word of a VxTagList: pointer-wide, so functions and texts fit.
 typedef uintptr_t CharTagWord;
 
 // Limits of the library's own tables.
@@ -111,18 +113,20 @@ constexpr u32 CB_CONSOLE_ERROR = 0x20000;
 constexpr u32 CB_CONSOLE_WARNING = 0x10000;
 
 // ---- what the library calls above it (the renderer, the game, the editors)
+// The later subsystems fill these in; each names the call it stands for.
 struct CharbaseHooks {
-    // Renderer: scene objects of LODs and the material class of what loads.
+    // Renderer: VxSceneLoadMemory, VxSceneLoadNamed, VxSceneFree for the LOD
+    // scene objects, and VxMaterialSetClass (returns the previous class).
     void* (*sceneLoadMemory)(void* image, u32 size, u8** cursor, u8* end);
     void* (*sceneLoadNamed)(const char* name, u8** cursor, u8* end);
     void (*sceneFree)(void* scene);
-    int (*materialSetClass)(int materialClass);  // returns the previous class
-    // PC layer: the high-resolution pack around loose LOD scenes.
+    int (*materialSetClass)(int materialClass);
+    // PC layer: VxPcSelectHiresPak and VxPcSelectMainPak around loose LOD scenes.
     void (*selectHiresPak)();
     void (*selectMainPak)();
-    // Game shell: one loading-screen frame during a blocking load.
+    // Game shell: DrawLoadingFrame, one loading-screen frame during a blocking load.
     void (*drawLoadingFrame)();
-    // Editors: the console channels.
+    // Editors: ConsoleOpenChannel and ConsoleMessage (channel, kind, text).
     int (*consoleOpenChannel)(const char* name);
     void (*consoleMessage)(int channel, u32 kind, const char* text);
     // Debug traces of loading, formatted and handed here (null: discarded).

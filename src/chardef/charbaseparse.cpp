@@ -447,36 +447,30 @@ void CmdTerrInfo(VxFPar* p, void*) {
     TerrainValues(p, &s.set->terrainA, &s.set->terrainB, s.set->terrainVec);
 }
 
-void CmdDefinePoi(VxFPar* p, void*) {
+// DEFINEPOI and DEFINEJOINT: a name and a number.
+template <typename T>
+void DefineNamed(VxFPar* p, ScratchKind kind, T* base, s16* count, const char* tooMany) {
     State& s = S();
     if (!s.set) return;
     const char* w = Word(p);
     char name[VX_FPAR_WORD_SIZE];
     VxStrNCpy(name, w ? w : "", sizeof name);
     s32 n = Int(p);
-    PoiDef* d = Append(kPoiDefs, s.poiDefs, &s.set->poiDefCount);
+    T* d = Append(kind, base, count);
     if (!d) {
-        charbaseError("Too many POI defs");
+        charbaseError("%s", tooMany);
         return;
     }
     d->name = StoreName(name);
     d->number = (u16)n;
 }
 
+void CmdDefinePoi(VxFPar* p, void*) {
+    DefineNamed(p, kPoiDefs, S().poiDefs, S().set ? &S().set->poiDefCount : nullptr, "Too many POI defs");
+}
+
 void CmdDefineJoint(VxFPar* p, void*) {
-    State& s = S();
-    if (!s.set) return;
-    const char* w = Word(p);
-    char name[VX_FPAR_WORD_SIZE];
-    VxStrNCpy(name, w ? w : "", sizeof name);
-    s32 n = Int(p);
-    JointDef* d = Append(kJointDefs, s.jointDefs, &s.set->jointDefCount);
-    if (!d) {
-        charbaseError("Too many joint defs");
-        return;
-    }
-    d->name = StoreName(name);
-    d->number = (u16)n;
+    DefineNamed(p, kJointDefs, S().jointDefs, S().set ? &S().set->jointDefCount : nullptr, "Too many joint defs");
 }
 
 // The handler named by the next word (else "default"), which reads the rest

@@ -482,47 +482,45 @@ void charbaseReleaseAllAnimSets() {
 
 // ---------------------------------------------------------------- iterators
 
-int charbaseNextSoundEvent(const AnimSet* set, u16* it, s32* sound) {
-    if (!set || !it) return 0;
+namespace {
+
+// The next record of one list of every entry, group by group, from the
+// iterator's place (words 1 to 3: group, entry in the group, record); the
+// iterator moves past it. -1 at the end.
+template <typename Accept>
+int NextInEntries(const AnimSet* set, AnimEntryList list, u16* it, Accept accept) {
     for (; it[1] < (u16)set->groupCount; ++it[1], it[2] = 0, it[3] = 0) {
         const AnimGroup& g = set->groups[it[1]];
         for (; it[2] < (u16)g.entryCount; ++it[2], it[3] = 0) {
             const AnimEntry& e = set->entries[g.firstEntry + it[2]];
-            while (it[3] < (u16)e.count[CB_LIST_SOUNDS]) {
-                s32 s = set->sounds[e.first[CB_LIST_SOUNDS] + it[3]].sound;
-                ++it[3];
-                if (s != -1) {
-                    if (sound) *sound = s;
-                    return 1;
-                }
+            while (it[3] < (u16)e.count[list]) {
+                const int r = e.first[list] + it[3]++;
+                if (accept(r)) return r;
             }
         }
     }
-    return 0;
+    return -1;
+}
+
+}  // namespace
+
+int charbaseNextSoundEvent(const AnimSet* set, u16* it, s32* sound) {
+    if (!set || !it) return 0;
+    int r = NextInEntries(set, CB_LIST_SOUNDS, it, [&](int i) { return set->sounds[i].sound != -1; });
+    if (r < 0) return 0;
+    if (sound) *sound = set->sounds[r].sound;
+    return 1;
 }
 
 int charbaseNextPoiData(const AnimSet* set, PoiRunFunc run, u16* it, uintptr_t* data) {
     if (!set || !it) return 0;
-    while (it[0] < (u16)set->globalPoiCount) {
-        const ActivePoi& a = set->pois[it[0]++];
-        if (RunsWith(a, run)) {
-            if (data) *data = a.data;
-            return 1;
-        }
+    int r = -1;
+    while (r < 0 && it[0] < (u16)set->globalPoiCount) {
+        const int i = it[0]++;
+        if (RunsWith(set->pois[i], run)) r = i;
     }
-    for (; it[1] < (u16)set->groupCount; ++it[1], it[2] = 0, it[3] = 0) {
-        const AnimGroup& g = set->groups[it[1]];
-        for (; it[2] < (u16)g.entryCount; ++it[2], it[3] = 0) {
-            const AnimEntry& e = set->entries[g.firstEntry + it[2]];
-            while (it[3] < (u16)e.count[CB_LIST_POIS]) {
-                const ActivePoi& a = set->pois[e.first[CB_LIST_POIS] + it[3]];
-                ++it[3];
-                if (RunsWith(a, run)) {
-                    if (data) *data = a.data;
-                    return 1;
-                }
-            }
-        }
-    }
-    return 0;
+    if (r < 0) r = NextInEntries(set, CB_LIST_POIS, it, [&](int i) { return RunsWith(set->pois[i], run); });
+    if (r < 0) return 0;
+    if (data) *data = set->pois[r].data;
+    return 1;
 }

@@ -9,15 +9,14 @@
 
 std::string CharDefWriter::Number(double v) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6f", v);
-    std::string s = text;
-    size_t dot = s.find('.');
-    if (dot != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
+    int n = std::snprintf(text, sizeof text, "%.6f", v);
+    if (n <= 0 || n >= (int)sizeof text) return "0";
+    // Trailing zeros and a bare point go; "-0" is 0.
+    while (n > 0 && text[n - 1] == '0') --n;
+    if (n > 0 && text[n - 1] == '.') --n;
+    text[n] = 0;
+    if (n == 0 || (n == 2 && text[0] == '-' && text[1] == '0')) return "0";
+    return std::string(text, (size_t)n);
 }
 
 std::string CharDefWriter::Word(const std::string& w) {

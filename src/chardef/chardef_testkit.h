@@ -38,6 +38,16 @@ private:
     size_t m_size = 0;
 };
 
+// An animation image in low memory, made ready as the loaders do.
+struct LoadedAnim {
+    LowBytes bytes;
+    void* anim = nullptr;
+    explicit LoadedAnim(const std::vector<u8>& image) : bytes(image) {
+        void* at = bytes.data();
+        anim = VxAnimFromMemory(bytes.size(), &at);
+    }
+};
+
 // Warnings and errors while a test runs.
 inline std::vector<std::string>& Reports() {
     static std::vector<std::string> r;

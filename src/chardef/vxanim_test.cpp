@@ -68,16 +68,6 @@ aw::Component Random(u16 code, int keys, std::mt19937& rng, f32 scale, f32 offse
     return c;
 }
 
-// A block relocated in low memory; keeps its bytes alive.
-struct Loaded {
-    LowBytes bytes;
-    void* anim = nullptr;
-    explicit Loaded(const std::vector<u8>& image) : bytes(image) {
-        void* at = bytes.data();
-        anim = VxAnimFromMemory(bytes.size(), &at);
-    }
-};
-
 VxSkeleton Chain(std::vector<VxSkelJoint>& joints, const std::vector<u8>& parents) {
     joints.assign(parents.size(), VxSkelJoint{});
     for (size_t i = 0; i < parents.size(); ++i) {
@@ -113,7 +103,7 @@ TEST(AnimKeys, PackedCodesDecodeAtEdgeTimesAsTheReferenceDoes) {
     spec.joints = {j};
     for (u32 tag : {VX_ANIM_TAG_ANI4, VX_ANIM_TAG_ANI5}) {
         spec.tag = tag;
-        Loaded block(aw::WriteBlock(spec));
+        LoadedAnim block(aw::WriteBlock(spec));
         ASSERT_NE(block.anim, nullptr);
         EXPECT_FLOAT_EQ(VxAnimLength(block.anim), 19.0f);
         VxAnimPose pose;
@@ -153,7 +143,7 @@ TEST(AnimKeys, ByteAnchorsAndFractionsGiveTheValuesTheyName) {
     spec.constScale = 2.0f;
     spec.constOffset = 1.0f;
     spec.joints = {j};
-    Loaded block(aw::WriteBlock(spec));
+    LoadedAnim block(aw::WriteBlock(spec));
     ASSERT_NE(block.anim, nullptr);
     VxAnimPose pose;
     VxAnimWorkAlloc(&pose);
@@ -185,7 +175,7 @@ TEST(AnimKeys, RotationFormsDecodeToTheReferenceQuaternion) {
         j.mask = VX_ANIM_HAS_ROTATION;
         for (int i = 0; i < f.comps; ++i) j.r[i] = Random(9, 6, rng, 2 * f.range / 65535.0f, -f.range);
         spec.joints = {j};
-        Loaded block(aw::WriteBlock(spec));
+        LoadedAnim block(aw::WriteBlock(spec));
         ASSERT_NE(block.anim, nullptr);
         VxAnimPose pose;
         VxAnimWorkAlloc(&pose);
@@ -232,7 +222,7 @@ TEST(AnimKeys, KeysOfOppositeSignBlendOnTheShorterArc) {
         j.r[i].fractions = {2, 0};  // q, then -q
     }
     spec.joints = {j};
-    Loaded block(aw::WriteBlock(spec));
+    LoadedAnim block(aw::WriteBlock(spec));
     ASSERT_NE(block.anim, nullptr);
     VxAnimPose pose;
     VxAnimWorkAlloc(&pose);
@@ -253,7 +243,7 @@ TEST(AnimPose, MissingScaleIsOneAndBlendsTowardIt) {
     b.mask = VX_ANIM_HAS_TRANSLATION;
     for (int i = 0; i < 3; ++i) b.t[i] = Plain(4.0f);
     without.joints = {b};
-    Loaded la(aw::WriteBlock(withScale)), lb(aw::WriteBlock(without));
+    LoadedAnim la(aw::WriteBlock(withScale)), lb(aw::WriteBlock(without));
     std::vector<VxSkelJoint> joints;
     VxSkeleton skel = Chain(joints, {255});
     VxAnimPose pose;
@@ -352,7 +342,7 @@ TEST(AnimPose, QuaternionRouteComposesJointsAsTheReference) {
     const u8 parents[3] = {255, 0, 1};
     // Joint 1 without translation takes its parent's; joint 2 without scale.
     ChainBlock chain(VX_ANIM_HAS_ROTATION | VX_ANIM_HAS_SCALE, VX_ANIM_HAS_TRANSLATION | VX_ANIM_HAS_ROTATION);
-    Loaded block(aw::WriteBlock(chain.spec));
+    LoadedAnim block(aw::WriteBlock(chain.spec));
     ASSERT_NE(block.anim, nullptr);
     std::vector<VxSkelJoint> joints;
     VxSkeleton skel = Chain(joints, {parents[0], parents[1], parents[2]});
@@ -414,7 +404,7 @@ TEST(AnimPose, BlendOfTwoBlocksMatchesTheReferenceBlend) {
             b.spec.joints[i].t[c] = Plain(b.t[i][c]);
         }
     }
-    Loaded la(aw::WriteBlock(a.spec)), lb(aw::WriteBlock(b.spec));
+    LoadedAnim la(aw::WriteBlock(a.spec)), lb(aw::WriteBlock(b.spec));
     std::vector<VxSkelJoint> joints;
     VxSkeleton skel = Chain(joints, {255, 0, 1});
     VxAnimPose pose;
@@ -451,7 +441,7 @@ TEST(AnimPose, SubtreeSamplingTouchesOnlyTheSubtree) {
         for (int c = 0; c < 3; ++c) j.t[c] = Plain((f32)(i + 1));
         spec.joints.push_back(j);
     }
-    Loaded block(aw::WriteBlock(spec));
+    LoadedAnim block(aw::WriteBlock(spec));
     VxAnimPose pose;
     VxAnimWorkAlloc(&pose);
     for (int i = 0; i < 5; ++i) pose.joints.Get()[i].t.x = -1.0f;
@@ -517,7 +507,7 @@ TEST(AnimFixup, ChainsAndFixUpTablesRelocateToTheSameSamples) {
     EXPECT_LT((uintptr_t)b1->rows.Get(), (uintptr_t)chain.data() + chain.size());
     EXPECT_EQ(VxAnimCheckRelocated(b1, chain.size() - b0->chainDistance), 1);
     spec.tag = VX_ANIM_TAG_ANI5;
-    Loaded ani5(aw::WriteBlock(spec));
+    LoadedAnim ani5(aw::WriteBlock(spec));
     ASSERT_EQ(ani5.anim, ani5.bytes.data() + 4);
     VxAnimPose p4, p5;
     VxAnimWorkAlloc(&p4);
@@ -659,7 +649,7 @@ TEST(AnimChannels, ChannelSetsSkipEarlierObjectsAndHonourListsHoldsAndHeldKeys) 
     spec.channels = {Random(6, 6, rng, 1.0f, 0.0f), idx, aw::Constant(0),
                      hold, Random(7, 6, rng, 0.001f, 0.0f), aw::Constant(2)};
     spec.objectMasks = {0, 0};
-    Loaded block(aw::WriteBlock(spec));
+    LoadedAnim block(aw::WriteBlock(spec));
     ASSERT_NE(block.anim, nullptr);
     const f32 t0 = 5.0f;  // p = 2.5
     f32 out[3] = {-7, -7, -7};
@@ -691,7 +681,7 @@ TEST(AnimChannels, ObjectMatrixBuildsRotationScaleAndTranslation) {
     const f32 v[9] = {1, 2, 3, 0.5f, 0, 0, 2, 3, 4};
     for (f32 x : v) spec.channels.push_back(Plain(x));
     spec.objectMasks = {VX_ANIM_HAS_ROTATION | VX_ANIM_HAS_SCALE};
-    Loaded block(aw::WriteBlock(spec));
+    LoadedAnim block(aw::WriteBlock(spec));
     ASSERT_NE(block.anim, nullptr);
     VuMtx m;
     VxAnimObjectMatrix(block.anim, 0, 1.0f, &m);

@@ -11,15 +11,6 @@ namespace aw = animwriter;
 
 namespace {
 
-struct Loaded {
-    LowBytes bytes;
-    void* anim = nullptr;
-    explicit Loaded(const std::vector<u8>& image) : bytes(image) {
-        void* at = bytes.data();
-        anim = VxAnimFromMemory(bytes.size(), &at);
-    }
-};
-
 aw::CurveAnim SevenCurves() {
     aw::CurveAnim a;
     a.frameCount = 80.0f;
@@ -67,10 +58,10 @@ double Reference(const aw::Curve& c, double t) {
 TEST(AnimCurve, SeekingFindsTheBlockTheFrameBitAndTheMask) {
     aw::CurveAnim one;
     one.frameCount = 1.0f;
-    Loaded single(aw::WriteCurveImage(one, 0x2000));
+    LoadedAnim single(aw::WriteCurveImage(one, 0x2000));
     aw::CurveAnim long_;
     long_.frameCount = 100.0f;
-    Loaded hundred(aw::WriteCurveImage(long_, 0x2000));
+    LoadedAnim hundred(aw::WriteCurveImage(long_, 0x2000));
     ASSERT_NE(single.anim, nullptr);
     ASSERT_NE(hundred.anim, nullptr);
     struct Case {
@@ -102,7 +93,7 @@ TEST(AnimCurve, SeekingFindsTheBlockTheFrameBitAndTheMask) {
 TEST(AnimCurve, EveryCurveTypeEvaluatesAsTheReference) {
     aw::CurveAnim spec = SevenCurves();
     const u32 saved = 0x00400000;
-    Loaded loaded(aw::WriteCurveImage(spec, saved));
+    LoadedAnim loaded(aw::WriteCurveImage(spec, saved));
     ASSERT_NE(loaded.anim, nullptr);
     // The wrapper's words: the size, the present address, the animation.
     u32 words[3];
@@ -188,7 +179,7 @@ TEST(AnimCurve, CurvesRelocateOnceAndBadOnesAreRefused) {
     u32 chan;
     std::memcpy(&chan, &shared[12 + 12], 4);
     std::memcpy(&shared[chan - 0x1000 + 4 * 2], &shared[chan - 0x1000 + 4 * 1], 4);
-    Loaded both(shared);
+    LoadedAnim both(shared);
     ASSERT_NE(both.anim, nullptr);
     VxAnimSeekRec seek;
     VxAnimSeek(both.anim, 20.0f, &seek);

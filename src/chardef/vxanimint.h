@@ -49,4 +49,19 @@ PassSettings& Pass();
 
 u8 HeldKeyMode();
 
+// A joint that does not inherit its parent's scale: M scaled by the
+// reciprocal of the parent's accumulated scale (by zero when a component is
+// zero), and the joint's own accumulated scale likewise.
+inline void UndoParentScale(VuMtx* m, const VxVec& parent, VxVec* acc) {
+    if (parent.x != 0.0f && parent.y != 0.0f && parent.z != 0.0f) {
+        VxVec inv = {1.0f / parent.x, 1.0f / parent.y, 1.0f / parent.z};
+        VxMtxScale(m, &inv);
+        *acc = {acc->x * inv.x, acc->y * inv.y, acc->z * inv.z};
+    } else {
+        VxVec zero = {0.0f, 0.0f, 0.0f};
+        VxMtxScale(m, &zero);
+        *acc = zero;
+    }
+}
+
 }  // namespace vxanim

@@ -152,17 +152,7 @@ void VxAnimPoseToMatricesEuler(const VxAnimPose* pose, const VxSkeleton* skeleto
             VxMtxPreScale(&M, &s);
             acc = {s.x * parentScale.x, s.y * parentScale.y, s.z * parentScale.z};
         }
-        if (m & VX_ANIM_KEEP_PARENT_SCALE_OFF) {
-            if (parentScale.x != 0.0f && parentScale.y != 0.0f && parentScale.z != 0.0f) {
-                VxVec inv = {1.0f / parentScale.x, 1.0f / parentScale.y, 1.0f / parentScale.z};
-                VxMtxScale(&M, &inv);
-                acc = {acc.x * inv.x, acc.y * inv.y, acc.z * inv.z};
-            } else {
-                VxVec zero = {0.0f, 0.0f, 0.0f};
-                VxMtxScale(&M, &zero);
-                acc = zero;
-            }
-        }
+        if (m & VX_ANIM_KEEP_PARENT_SCALE_OFF) UndoParentScale(&M, parentScale, &acc);
         if (m & VX_ANIM_HAS_TRANSLATION) {
             VxVec t = {joints[i].t.x, joints[i].t.y, joints[i].t.z};
             VxMtxTranslate(&M, &t);

@@ -234,15 +234,25 @@ bool JointRange(const VxAnimBlock* h, const VxAnimPose* pose, int count, int fir
     return first < e;
 }
 
-void Sample(const VxAnimBlock* h, f32 time0, VxAnimPose* pose, int count, int first, RotForm form) {
-    if (!pose) pose = VxAnimDefaultPose();
-    if (!h || !pose) return;
-    int begin, end;
-    if (!JointRange(h, pose, count, first, &begin, &end)) return;
-    Block b = Open(h, time0);
+// Opens a block for the joints [begin, end) of a pose and walks past the
+// joints before them; false when there is nothing to touch.
+bool Prepare(const VxAnimBlock* h, f32 time0, VxAnimPose** pose, int count, int first, Block* b, Walk* w,
+             int* begin, int* end) {
+    if (!*pose) *pose = VxAnimDefaultPose();
+    if (!h || !*pose) return false;
+    if (!JointRange(h, *pose, count, first, begin, end)) return false;
+    *b = Open(h, time0);
+    *w = {0, 0, 0};
     const int rotComps = RotationComponents(h->flags);
-    Walk w = {0, 0, 0};
-    for (int j = 0; j < begin; ++j) SkipJoint(b, w, b.masks[j], rotComps);
+    for (int j = 0; j < *begin; ++j) SkipJoint(*b, *w, b->masks[j], rotComps);
+    return true;
+}
+
+void Sample(const VxAnimBlock* h, f32 time0, VxAnimPose* pose, int count, int first, RotForm form) {
+    int begin, end;
+    Block b;
+    Walk w;
+    if (!Prepare(h, time0, &pose, count, first, &b, &w, &begin, &end)) return;
     VxAnimJoint* joints = pose->joints;
     u8* masks = pose->masks;
     for (int j = begin; j < end; ++j) {
@@ -267,14 +277,10 @@ void BlendVec(VxVec4* v, const VxVec4& s, f32 w) {
 
 void Blend(const VxAnimBlock* h, f32 time0, VxAnimPose* pose, f32 weight, int count, int first,
            RotForm form, VxVec* rootOut) {
-    if (!pose) pose = VxAnimDefaultPose();
-    if (!h || !pose) return;
     int begin, end;
-    if (!JointRange(h, pose, count, first, &begin, &end)) return;
-    Block b = Open(h, time0);
-    const int rotComps = RotationComponents(h->flags);
-    Walk w = {0, 0, 0};
-    for (int j = 0; j < begin; ++j) SkipJoint(b, w, b.masks[j], rotComps);
+    Block b;
+    Walk w;
+    if (!Prepare(h, time0, &pose, count, first, &b, &w, &begin, &end)) return;
     const f32 keep = 1.0f - weight;
     const VxQuat identity = {0.0f, 0.0f, 0.0f, 1.0f};
     VxAnimJoint* joints = pose->joints;

@@ -137,17 +137,7 @@ void VxObjectChannelsToMatrix(VuMtx* out, const VxAnimCurveHeader* anim, int obj
         VxMtxPreScale(&M, &s);
         acc = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
     }
-    if (f & VX_HOBJ_NO_PARENT_SCALE) {
-        if (ps.x != 0.0f && ps.y != 0.0f && ps.z != 0.0f) {
-            VxVec inv = {1.0f / ps.x, 1.0f / ps.y, 1.0f / ps.z};
-            VxMtxScale(&M, &inv);
-            acc = {acc.x * inv.x, acc.y * inv.y, acc.z * inv.z};
-        } else {
-            VxVec zero = {0.0f, 0.0f, 0.0f};
-            VxMtxScale(&M, &zero);
-            acc = zero;
-        }
-    }
+    if (f & VX_HOBJ_NO_PARENT_SCALE) UndoParentScale(&M, ps, &acc);
     VxVec t = {channel(0), channel(1), channel(2)};
     if (rootOut) *rootOut = {t.x, t.y, -t.z};
     if (of & VX_HCHAN_TRANSLATE) t.x += o->translation[0], t.y += o->translation[1], t.z += o->translation[2];

@@ -13,15 +13,6 @@ namespace aw = animwriter;
 
 namespace {
 
-struct Loaded {
-    LowBytes bytes;
-    void* anim = nullptr;
-    explicit Loaded(const std::vector<u8>& image) : bytes(image) {
-        void* at = bytes.data();
-        anim = VxAnimFromMemory(bytes.size(), &at);
-    }
-};
-
 M4 Rx(double a) {
     M4 m = Identity();
     m.m[5] = std::cos(a), m.m[6] = std::sin(a), m.m[9] = -std::sin(a), m.m[10] = std::cos(a);
@@ -35,11 +26,6 @@ M4 Ry(double a) {
 M4 Translation(double x, double y, double z) {
     M4 m = Identity();
     m.m[12] = x, m.m[13] = y, m.m[14] = z;
-    return m;
-}
-M4 From(const VuMtx& v) {
-    M4 m;
-    for (int i = 0; i < 16; ++i) m.m[i] = v.m[i];
     return m;
 }
 VuMtx To(const M4& m) {
@@ -84,7 +70,7 @@ TEST(Hierarchy, OverrideAnglesClampToTheirLimits) {
     spec.channelsPerObject = 9;
     spec.channels.resize(9);
     spec.objectFlags = {0};
-    Loaded a(aw::WriteCurveImage(spec, 0x3000));
+    LoadedAnim a(aw::WriteCurveImage(spec, 0x3000));
     ASSERT_NE(a.anim, nullptr);
     VxHierarchyChannel o = {};
     o.flags = VX_HCHAN_ROTATE | VX_HCHAN_CLAMP_X;
@@ -117,7 +103,7 @@ TEST(Hierarchy, OlderFormHierarchyComposesObjectsWithScaleAndPivot) {
     const f32 v1[9] = {0, 3, 0, 0, 0.5f, 0, 1, 1, 1};
     for (int c = 0; c < 9; ++c) spec.channels[c].constant = v0[c], spec.channels[9 + c].constant = v1[c];
     spec.objectFlags = {VX_HOBJ_ROTATION | VX_HOBJ_SCALE, VX_HOBJ_ROTATION | VX_HOBJ_NO_PARENT_SCALE};
-    Loaded a(aw::WriteCurveImage(spec, 0x3000));
+    LoadedAnim a(aw::WriteCurveImage(spec, 0x3000));
     ASSERT_NE(a.anim, nullptr);
     std::vector<VxSkelJoint> joints(3);
     for (int i = 0; i < 3; ++i) {
@@ -168,7 +154,7 @@ TEST(Hierarchy, TaggedHierarchyIsThePoseStep) {
         j.t[c].fractions = {1, 1, 1, 1};
     }
     spec.joints = {j, j};
-    Loaded a(aw::WriteBlock(spec));
+    LoadedAnim a(aw::WriteBlock(spec));
     ASSERT_NE(a.anim, nullptr);
     std::vector<VxSkelJoint> joints(2);
     joints[0].parent = 255;
@@ -191,7 +177,7 @@ TEST(Hierarchy, BlendedObjectRecordsRunFromAToB) {
     b.channels.resize(3);
     for (int i = 0; i < 4; ++i) a.channels[i].constant = (f32)(10 + i);
     for (int i = 0; i < 3; ++i) b.channels[i].constant = (f32)(20 + i);
-    Loaded la(aw::WriteCurveImage(a, 0x5000)), lb(aw::WriteCurveImage(b, 0x6000));
+    LoadedAnim la(aw::WriteCurveImage(a, 0x5000)), lb(aw::WriteCurveImage(b, 0x6000));
     VxAnimFrameMemoryReset();
     const s32 list[3] = {0, 1, -1};
     VxAnimValues** at0 = VxAnimBlendObjects(3, list, la.anim, 1.0f, lb.anim, 1.0f, 0.0f);
@@ -303,7 +289,7 @@ TEST(EventTrack, ScenePlayerSwitchesObjectsAndMovesAnimatedOnes) {
     spec.keyCount = 2;
     spec.frameCount = 11;
     spec.objectMasks = {0};
-    Loaded block(aw::WriteBlock(spec));
+    LoadedAnim block(aw::WriteBlock(spec));
     ASSERT_NE(block.anim, nullptr);
 
     FakeScene fake;
