@@ -296,6 +296,34 @@ int VxCameraTestBoxFar(const VxVec* centre, const VxVec* halfExtents, f32 farDis
     return 1;
 }
 
+int VxCameraTestBox(const VxVec* minimum, const VxVec* maximum, const VuMtx* matrix, f32 farDistance, int) {
+    const VxCameraState& st = VxCam;
+    if (st.cullingOff) return 1;
+    if (!minimum || !maximum) return 0;
+    const f32 zFar = farDistance != 0.0f ? farDistance : st.farOverride != 0.0f ? st.farOverride : st.camera.zFar;
+    VuMtx m = st.view;
+    if (matrix && VxMtxCompare(matrix, &VxMtxIdentity) != 0) VxMtxMul(&m, matrix, &st.view);
+    const f32 h = st.tanH, t = st.tanV, zNear = st.camera.zNear;
+    s32 all = -1, any = 0;
+    for (int i = 0; i < 8; ++i) {
+        const VxVec corner{(i & 1) ? maximum->x : minimum->x, (i & 2) ? maximum->y : minimum->y,
+                           (i & 4) ? maximum->z : minimum->z};
+        VxVec p;
+        VxVecMtxTransform(&p, &corner, &m);
+        s32 code = 0;
+        if (p.z < zNear) code |= 0x20;
+        if (p.z > zFar) code |= 0x10;
+        if (p.x < -p.z * h) code |= 0x01;
+        if (p.x > p.z * h) code |= 0x02;
+        if (p.y < -p.z * t) code |= 0x08;
+        if (p.y > p.z * t) code |= 0x04;
+        all &= code;
+        any |= code;
+    }
+    if (all) return 0;
+    return any ? 2 : 1;
+}
+
 void VxCameraScreenToRay(f32 sx, f32 sy, VxVec* nearPoint, VxVec* farPoint, const VxCamera* camera) {
     const VxCamera* c = camera ? camera : &VxCam.camera;
     f32 s, co;

@@ -294,4 +294,40 @@ TEST_F(CameraTest, ProjectedPointsAndTheFacingMatrix) {
     EXPECT_FLOAT_EQ(face.m[12], 0.0f);
 }
 
+TEST_F(CameraTest, BoxesByTheirCornersAndTheCullingSwitch) {
+    VxCameraSet(&cam_);
+    struct Case {
+        const char* what;
+        VxVec lo, hi;
+        f32 far;
+        f32 farOverride;
+        int want;
+    };
+    const Case cases[] = {
+        {"inside", {-1, -1, 10}, {1, 1, 12}, 0, 0, 1},
+        {"straddles the near distance", {-0.01f, -0.01f, 0.1f}, {0.01f, 0.01f, 0.2f}, 0, 0, 2},
+        {"behind", {-1, -1, -10}, {1, 1, -5}, 0, 0, 0},
+        {"wholly right", {100, -1, 10}, {110, 1, 12}, 0, 0, 0},
+        {"beyond the far distance given", {-1, -1, 50}, {1, 1, 60}, 40, 0, 0},
+        {"beyond the override", {-1, -1, 50}, {1, 1, 60}, 0, 40, 0},
+        {"the far distance given wins", {-1, -1, 50}, {1, 1, 60}, 100, 40, 1},
+        {"crosses the override", {-1, -1, 30}, {1, 1, 60}, 0, 40, 2},
+    };
+    for (const Case& c : cases) {
+        VxCam.farOverride = c.farOverride;
+        EXPECT_EQ(VxCameraTestBox(&c.lo, &c.hi, nullptr, c.far, 0), c.want) << c.what;
+    }
+    VxCam.farOverride = 0;
+    // A matrix places the box; the identity counts as none.
+    VuMtx back;
+    VxVec away{0, 0, -30};
+    VxMtxSetTranslation(&back, &away);
+    const VxVec lo{-1, -1, 10}, hi{1, 1, 12};
+    EXPECT_EQ(VxCameraTestBox(&lo, &hi, &back, 0, 0), 0);
+    EXPECT_EQ(VxCameraTestBox(&lo, &hi, &VxMtxIdentity, 0, 0), 1);
+    VxCam.cullingOff = 1;
+    EXPECT_EQ(VxCameraTestBox(&lo, &hi, &back, 0, 0), 1);
+    VxCam.cullingOff = 0;
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 // effects, and a wire-sphere debug draw. Main thread only.
 #include "vx2api/vx3d/vxviewport.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "vx2api/vx3d/pc/vxstream.h"
@@ -234,6 +235,23 @@ void VxParticleWrapBoxUpdate(const VxVec* size) {
     VxRndrWrapBox.origin = VxVec{(lo.x + hi.x) * 0.5f - size->x * 0.5f, (lo.y + hi.y) * 0.5f - size->y * 0.5f,
                                  (lo.z + hi.z) * 0.5f - size->z * 0.5f};
     VxRndrWrapBox.size = *size;
+}
+
+namespace {
+
+// The sine of an angle in radians from the table; the clocks grow without
+// bound, so the angle is brought into one turn first.
+f32 TableSin(f32 radians) {
+    const f32 turn = 6.28318531f;
+    f32 r = std::fmod(radians, turn);
+    return VxAngSin((VxAngle)(r * 10430.378f));
+}
+
+}  // namespace
+
+void VxWindShaderParams(const VxWind* wind, VxVec4* out) {
+    if (!wind || !out) return;
+    *out = VxVec4{wind->phase, wind->strength, 0.1f * TableSin(wind->time), TableSin(wind->fastTime) / 30.0f};
 }
 
 void VxRndrDebugSphere(const VxVec* centre, f32 radius, u32 colour, f32 verticalScale, s32 angleStep) {

@@ -288,4 +288,28 @@ TEST_F(ViewportTest, TheDebugSphereIsEightBandsOfLines) {
     EXPECT_EQ(reports_.size(), 1u);
 }
 
+TEST_F(ViewportTest, WindParametersForTheShaders) {
+    VxWind wind;
+    VxWindInit(&wind);
+    struct Case {
+        f32 phase, strength, time, fastTime;
+        VxVec4 want;
+    };
+    const Case cases[] = {
+        {0.25f, 1.0f, 0.0f, 0.0f, {0.25f, 1.0f, 0.0f, 0.0f}},
+        {0.5f, 2.0f, 1.5707963f, 4.712389f, {0.5f, 2.0f, 0.1f, -1.0f / 30.0f}},  // quarter and three-quarter turns
+        {0.0f, 1.0f, 1000.0f * 6.2831853f + 1.5707963f, 0.0f, {0.0f, 1.0f, 0.1f, 0.0f}},  // far into the run
+    };
+    for (const Case& c : cases) {
+        wind.phase = c.phase, wind.strength = c.strength, wind.time = c.time, wind.fastTime = c.fastTime;
+        VxVec4 p;
+        VxWindShaderParams(&wind, &p);
+        EXPECT_FLOAT_EQ(p.x, c.want.x);
+        EXPECT_FLOAT_EQ(p.y, c.want.y);
+        EXPECT_NEAR(p.z, c.want.z, 2e-3f) << c.time;
+        EXPECT_NEAR(p.w, c.want.w, 1e-3f) << c.fastTime;
+    }
+    EXPECT_EQ(VxWindGetTexture(&wind), -1);
+}
+
 }  // namespace
