@@ -384,7 +384,7 @@ const D3dBackendOps D3dGlOps = {
 
 D3dGlOptions D3dGlDefaultOptions() {
     D3dGlOptions o{};
-    o.pixelShift = 63.0f / 128.0f;
+    o.pixelShift = 0.5f;
     o.forceDepthFixup = false;
     return o;
 }

@@ -8,9 +8,11 @@
 //   the viewport, scissor and copy rectangles take the device's numbers as
 //   they are; only Present mirrors once more into the window.
 // - Pixel centres: the device's lie on whole coordinates, GL's half a pixel
-//   further; positions are moved by kGlPixelShift pixels, a hair under one
-//   half so that an edge through a pixel centre resolves by the device's
-//   top-left rule instead of GL's.
+//   further; positions move by exactly half a pixel. With the rows mirrored,
+//   GL's tie rule for a centre on an edge is then the device's top-left rule
+//   (the edge-on-centre tests prove it); a shift a hair under one half, the
+//   usual cure when rows are not mirrored, would move centres off vertices
+//   and misjudge slanted edges through them.
 // - Depth: clip z runs 0..1 as on the device (glClipControl, or a fix-up at
 //   the end of each vertex program where that is missing).
 // - Winding: with y mirrored, what the device calls clockwise GL sees as
@@ -131,7 +133,7 @@ struct GlDev {
     DvDecl* inputDecl = nullptr;  // what the attribute pointers were set for
     int32_t inputBase = -1;
     uint32_t inputKey = 0;
-    float pixelShift = 63.0f / 128.0f;
+    float pixelShift = 0.5f;
     bool depthFixup = false;
     // Render state as last given to GL.
     uint32_t applied[D3D_RENDER_STATE_LIMIT] = {};

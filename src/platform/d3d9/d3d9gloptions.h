@@ -4,10 +4,9 @@
 #include <cstdint>
 
 struct D3dGlOptions {
-    // How far positions move to put the device's pixel centres on GL's: a
-    // hair under one half, so edges through pixel centres follow the
-    // device's top-left rule (at exactly one half GL resolves horizontal
-    // edges the other way).
+    // How far positions move to put the device's pixel centres on GL's:
+    // exactly one half, with which GL, drawing rows mirrored, settles edges
+    // through pixel centres by the device's top-left rule.
     float pixelShift;
     // Use the depth fix-up in the generated programs even where
     // glClipControl exists.
