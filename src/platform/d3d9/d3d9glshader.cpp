@@ -230,6 +230,16 @@ bool GlShaderTranslate(const uint32_t* words, uint32_t sizeBytes, bool vertex, G
             std::string call = positionVarying.empty() ? "bm_fixup();" : "gl_Position = " + positionVarying + "; bm_fixup();";
             if (!AddAtExits(&out->glsl, kVertexFix, call)) break;
         } else {
+            // The device's pixel position has its centres on whole numbers.
+            if (out->glsl.find("gl_FragCoord") != std::string::npos) {
+                size_t at;
+                while ((at = out->glsl.find("gl_FragCoord")) != std::string::npos)
+                    out->glsl.replace(at, 12, "bm_fragcoord");
+                size_t open = 0, close = 0;
+                if (!FindMain(out->glsl, &open, &close)) break;
+                out->glsl.insert(open + 1, "\n    bm_fragcoord = gl_FragCoord - vec4(0.5, 0.5, 0.0, 0.0);");
+                out->glsl.insert(out->glsl.find("void main()"), "vec4 bm_fragcoord;\n");
+            }
             bool hasTarget0 = false;
             for (const GlVarying& v : out->outputs) hasTarget0 = hasTarget0 || v.location == 0;
             if (hasTarget0 && !AddAtExits(&out->glsl, kAlphaTest, "bm_alpha_test(bm_target0.a);")) break;
