@@ -219,7 +219,9 @@ bool ContextObjectsMake(DvDevice* d) {
 void ContextObjectsDrop(DvDevice* d, bool lost) {
     GlDev* g = Gl(d);
     if (!g->context) return;
-    GlMakeCurrent(d);
+    // A window destroyed before the device took its surface along: only the context is left to free.
+    lost = lost || !OsWindowIsValid(static_cast<const OsWindow*>(g->host));
+    if (!lost) GlMakeCurrent(d);
     GlProgramsDestroy(d);
     if (!lost) {
         glDeleteVertexArrays(1, &g->vao);
@@ -232,7 +234,7 @@ void ContextObjectsDrop(DvDevice* d, bool lost) {
     g->vao = g->drawFbo = g->readFbo = g->blitFbo = g->userBuffer = g->resolve = 0;
     g->resolveW = g->resolveH = 0;
     std::memset(g->samplers, 0, sizeof g->samplers);
-    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(g->window), nullptr);
+    if (g_current == d) SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(g->context);
     g->context = nullptr;
     g_current = nullptr;
@@ -244,6 +246,7 @@ D3dResult GlDeviceCreate(DvDevice* d, void* focusWindow) {
     SDL_Window* w = static_cast<SDL_Window*>(OsWindowNativeHandle(window));
     if (!w) return D3DERR_NOTAVAILABLE;  // a window of the headless host backend
     GlDev* g = new GlDev;
+    g->host = window;
     g->window = w;
     g->pixelShift = g_options.pixelShift;
     g->depthFixup = g_options.forceDepthFixup;
@@ -268,6 +271,7 @@ void GlDeviceDestroy(DvDevice* d) {
 
 int GlDeviceLost(DvDevice* d) {
     GlDev* g = Gl(d);
+    if (!OsWindowIsValid(static_cast<const OsWindow*>(g->host))) return 1;  // no window to come back on
     if (g->context == nullptr) return 2;
     GlMakeCurrent(d);
     if (g->robust && glGetGraphicsResetStatus() != GL_NO_ERROR) return 2;
@@ -290,6 +294,7 @@ D3dResult Recreate(DvDevice* d) {
 
 D3dResult GlDeviceReset(DvDevice* d) {
     GlDev* g = Gl(d);
+    if (!OsWindowIsValid(static_cast<const OsWindow*>(g->host))) return D3DERR_DEVICELOST;
     if (g->context == nullptr || (g->robust && (GlMakeCurrent(d), glGetGraphicsResetStatus() != GL_NO_ERROR))) {
         D3dResult r = Recreate(d);
         if (r != D3D_OK) return r;
@@ -331,7 +336,10 @@ void GlGammaSet(DvDevice* d, const D3dGammaRamp* ramp) {
 
 }  // namespace
 
-bool GlLive(DvDevice* d) { return Gl(d) && Gl(d)->context; }
+bool GlLive(DvDevice* d) {
+    GlDev* g = Gl(d);
+    return g && g->context && OsWindowIsValid(static_cast<const OsWindow*>(g->host));
+}
 
 void GlMakeCurrent(DvDevice* d) {
     if (g_current == d) return;

@@ -120,7 +120,8 @@ struct GlProgram {
 
 // The backend's record of a device.
 struct GlDev {
-    void* window = nullptr;   // SDL_Window*
+    const void* host = nullptr;  // the host layer's window (OsWindow*)
+    void* window = nullptr;      // its SDL_Window*
     void* context = nullptr;  // SDL_GLContext
     bool clipControl = false;
     bool robust = false;
