@@ -513,5 +513,7 @@ bool RectInside(const D3dRect* r, uint32_t w, uint32_t h);
 // Whether the caller may lock the surface, by its pool, usage and format.
 bool DvSurfaceLockable(const DvSurface* s);
 DvDevice* AsDevice(D3d9Device* device);
+// A plain shader-model-3 card: what both backends report before their own limits.
+D3dCaps DvShaderModel3Caps();
 
 }  // namespace d3d9dev

@@ -175,7 +175,8 @@ bool GlShaderTranslate(const uint32_t* words, uint32_t sizeBytes, bool vertex, G
 GlProgram* GlProgramFor(DvDevice* d, DvShader* vs, DvShader* ps, bool pretransformed);
 void GlProgramsForget(DvDevice* d, DvShader* shader);  // a shader goes: its programs go too
 void GlProgramsDestroy(DvDevice* d);
-const char* GlUsageName(uint32_t usage);  // "TEXCOORD" for the declaration usage
+const char* GlUsageName(uint32_t usage);
+GLuint GlCompile(GLenum stage, const std::string& text, const char* what);  // 0, said on stderr, on failure  // "TEXCOORD" for the declaration usage
 
 // Drawing.
 void GlDraw(DvDevice* d, const D3dDrawCall* call);

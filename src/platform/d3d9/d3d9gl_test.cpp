@@ -410,13 +410,9 @@ TEST(D3dGl, StretchRectAndReadBack) {
 // (2 and 3 the thirds between them).
 TEST(D3dGl, Dxt1TextureDecodesThroughS3tc) {
     GL_DEVICE_OR_SKIP(g, 8, 8);
-    D3d9Texture* tex = nullptr;
-    ASSERT_EQ(g.dev->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
-    D3dLockedRect lr{};
-    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
     const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
-    std::memcpy(lr.bits, block, 8);
-    ASSERT_EQ(tex->UnlockRect(0), D3D_OK);
+    D3d9Texture* tex = gltest::TextureOf(g.dev, 4, 4, D3DFMT_DXT1, block);
+    ASSERT_NE(tex, nullptr);
     g.dev->SetTexture(0, tex);
     {
         Scene s(g.dev);
@@ -450,12 +446,8 @@ TEST(D3dGl, TextureFormatsSampleAsTheDeviceDoes) {
     int slot = 0;
     std::vector<D3d9Texture*> textures;
     for (const Case& c : cases) {
-        D3d9Texture* t = nullptr;
-        ASSERT_EQ(g.dev->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK) << c.format;
-        D3dLockedRect lr{};
-        ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
-        std::memcpy(lr.bits, &c.bytes, D3dFormatBitsPerPixel(c.format) / 8);
-        t->UnlockRect(0);
+        D3d9Texture* t = gltest::TextureOf(g.dev, 1, 1, c.format, &c.bytes);
+        ASSERT_NE(t, nullptr) << c.format;
         textures.push_back(t);
     }
     g.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
@@ -524,12 +516,8 @@ TEST(D3dGl, MipLevelsAndCubeFacesUpload) {
 
 TEST(D3dGl, ForcedLossAndLostContextBothComeBackThroughReset) {
     GL_DEVICE_OR_SKIP(g, 8, 8);
-    D3d9Texture* tex = nullptr;
-    ASSERT_EQ(g.dev->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
-    D3dLockedRect lr{};
-    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
-    std::memcpy(lr.bits, &kGreen, 4);
-    tex->UnlockRect(0);
+    D3d9Texture* tex = gltest::TextureOf(g.dev, 1, 1, D3DFMT_A8R8G8B8, &kGreen);
+    ASSERT_NE(tex, nullptr);
 
     D3dHeadlessLoseDevice(g.dev);
     EXPECT_EQ(g.dev->TestCooperativeLevel(), D3DERR_DEVICELOST);

@@ -102,6 +102,20 @@ inline void Quad(ScreenVertex out[6], float l, float t, float r, float b, uint32
     out[5] = d;
 }
 
+// A one-level managed texture whose rows (tightly packed) come from bytes.
+inline D3d9Texture* TextureOf(D3d9Device* dev, uint32_t width, uint32_t height, D3dFormat format, const void* bytes) {
+    D3d9Texture* t = nullptr;
+    if (dev->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr) != D3D_OK) return nullptr;
+    D3dLockedRect lr{};
+    if (t->LockRect(0, &lr, nullptr, 0) == D3D_OK) {
+        uint32_t row = D3dFormatPitch(format, width);
+        for (uint32_t y = 0; y < D3dFormatRows(format, height); ++y)
+            std::memcpy((uint8_t*)lr.bits + y * lr.pitch, (const uint8_t*)bytes + y * row, row);
+        t->UnlockRect(0);
+    }
+    return t;
+}
+
 // The current render target 0 read back through the device's own calls.
 inline bool ReadTarget(D3d9Device* dev, std::vector<uint32_t>* pixels, uint32_t* width = nullptr) {
     D3d9Surface* target = nullptr;

@@ -155,19 +155,8 @@ int GlObjectCreate(DvDevice* d, DvObj* o) {
         if (!GlShaderTranslate(s->tokens.data(), (uint32_t)s->tokens.size() * 4, o->kind == DV_VERTEX_SHADER, r))
             return 0;
         if (!GlLive(d)) return 1;
-        r->object = glCreateShader(r->vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-        const char* text = r->glsl.c_str();
-        glShaderSource(r->object, 1, &text, nullptr);
-        glCompileShader(r->object);
-        GLint ok = 0;
-        glGetShaderiv(r->object, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char info[1024] = {};
-            glGetShaderInfoLog(r->object, sizeof info, nullptr, info);
-            std::fprintf(stderr, "OpenGL device: a translated shader does not compile:\n%s\n%s\n", info, text);
-            return 0;
-        }
-        return 1;
+        r->object = GlCompile(r->vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, r->glsl, "a translated shader");
+        return r->object != 0;
     }
     }
     return 0;

@@ -383,22 +383,6 @@ std::vector<GlVarying> FixedVaryings() {
     return v;
 }
 
-GLuint Compile(GLenum stage, const std::string& text) {
-    GLuint s = glCreateShader(stage);
-    const char* t = text.c_str();
-    glShaderSource(s, 1, &t, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[1024] = {};
-        glGetShaderInfoLog(s, sizeof info, nullptr, info);
-        std::fprintf(stderr, "OpenGL device: fixed-function program does not compile:\n%s\n%s\n", info, t);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 // Named varyings the other half may read but this one lacks are dropped from
 // what a generated half declares, so both always link.
@@ -417,6 +401,16 @@ struct ProgramRec : GlProgram {
     uint32_t vsId = 0, psId = 0;
 };
 
+void DeleteProgram(DvDevice* d, ProgramRec* r) {
+    if (GlLive(d)) {
+        if (r->program) glDeleteProgram(r->program);
+        for (GLuint s : r->ownShaders)
+            if (s) glDeleteShader(s);
+    }
+    if (Gl(d)->program == r) Gl(d)->program = nullptr;
+    delete r;
+}
+
 }  // namespace
 
 GlProgram* GlProgramFor(DvDevice* d, DvShader* vs, DvShader* ps, bool pretransformed) {
@@ -433,7 +427,8 @@ GlProgram* GlProgramFor(DvDevice* d, DvShader* vs, DvShader* ps, bool pretransfo
     g->programs[key] = r;
     GLuint vo = v ? v->object : 0, po = p ? p->object : 0;
     if (!v) {
-        vo = Compile(GL_VERTEX_SHADER, FixedVertexSource(p ? Named(p->inputs) : FixedVaryings(), pretransformed));
+        vo = GlCompile(GL_VERTEX_SHADER, FixedVertexSource(p ? Named(p->inputs) : FixedVaryings(), pretransformed),
+                       "a fixed-function vertex program");
         r->ownShaders.push_back(vo);
         r->fixedVertex = true;
         for (const FixedInput& f : kFixedInputs) r->attributes.push_back({f.semantic, "vec4", f.location});
@@ -441,7 +436,8 @@ GlProgram* GlProgramFor(DvDevice* d, DvShader* vs, DvShader* ps, bool pretransfo
         r->attributes = v->inputs;
     }
     if (!p) {
-        po = Compile(GL_FRAGMENT_SHADER, FixedPixelSource(v ? Named(v->outputs) : FixedVaryings()));
+        po = GlCompile(GL_FRAGMENT_SHADER, FixedPixelSource(v ? Named(v->outputs) : FixedVaryings()),
+                       "a fixed-function pixel program");
         r->ownShaders.push_back(po);
     }
     if (!vo || !po) return r;
@@ -494,13 +490,7 @@ void GlProgramsForget(DvDevice* d, DvShader* shader) {
     for (auto it = g->programs.begin(); it != g->programs.end();) {
         ProgramRec* r = static_cast<ProgramRec*>(it->second);
         if (r->vsId == shader->id || r->psId == shader->id) {
-            if (GlLive(d)) {
-                if (r->program) glDeleteProgram(r->program);
-                for (GLuint s : r->ownShaders)
-                    if (s) glDeleteShader(s);
-            }
-            if (g->program == r) g->program = nullptr;
-            delete r;
+            DeleteProgram(d, r);
             it = g->programs.erase(it);
         } else {
             ++it;
@@ -511,18 +501,27 @@ void GlProgramsForget(DvDevice* d, DvShader* shader) {
 
 void GlProgramsDestroy(DvDevice* d) {
     GlDev* g = Gl(d);
-    for (auto& kv : g->programs) {
-        ProgramRec* r = static_cast<ProgramRec*>(kv.second);
-        if (GlLive(d)) {
-            if (r->program) glDeleteProgram(r->program);
-            for (GLuint s : r->ownShaders)
-                if (s) glDeleteShader(s);
-        }
-        delete r;
-    }
+    for (auto& kv : g->programs) DeleteProgram(d, static_cast<ProgramRec*>(kv.second));
     g->programs.clear();
     g->program = nullptr;
     d->dirty |= DV_DIRTY_PROGRAM;
+}
+
+GLuint GlCompile(GLenum stage, const std::string& text, const char* what) {
+    GLuint s = glCreateShader(stage);
+    const char* t = text.c_str();
+    glShaderSource(s, 1, &t, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {};
+        glGetShaderInfoLog(s, sizeof info, nullptr, info);
+        std::fprintf(stderr, "OpenGL device: %s does not compile:\n%s\n%s\n", what, info, t);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
 }
 
 const char* GlUsageName(uint32_t usage) { return usage < sizeof kUsageNames / sizeof *kUsageNames ? kUsageNames[usage] : ""; }

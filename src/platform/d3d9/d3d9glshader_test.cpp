@@ -86,13 +86,9 @@ TEST(D3dGlShader, ConstantsAtFixedRegistersAndSamplersAtTheirNumbers) {
                                          {0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3D_DECL_END};
     D3d9VertexDeclaration* decl = nullptr;
     ASSERT_EQ(dev->CreateVertexDeclaration(elements, &decl), D3D_OK);
-    D3d9Texture* tex = nullptr;
-    ASSERT_EQ(dev->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
-    D3dLockedRect lr{};
-    tex->LockRect(0, &lr, nullptr, 0);
     const uint32_t texels[2] = {0xFFFFFFFF, 0xFF808080};
-    std::memcpy(lr.bits, texels, 8);
-    tex->UnlockRect(0);
+    D3d9Texture* tex = gltest::TextureOf(dev, 2, 1, D3DFMT_A8R8G8B8, texels);
+    ASSERT_NE(tex, nullptr);
     // The left half of the screen, moved right by half the screen through the matrix.
     const float transform[16] = {0.5f, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // columns
     const float offset[4] = {0, 0, 0, 0};
