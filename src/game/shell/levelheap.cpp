@@ -54,9 +54,14 @@ namespace {
 void* g_ownedHeap = nullptr;  // the block MainHeapCreate took
 }  // namespace
 
-int MainHeapCreate(u32 size) {
+void MainHeapRelease() {
     if (g_ownedHeap) VxMemFree(g_ownedHeap, "Main", 3364);
+    if (g_ownedHeap == g_mainHeapBase) MainHeapUse(nullptr, 0);
     g_ownedHeap = nullptr;
+}
+
+int MainHeapCreate(u32 size) {
+    MainHeapRelease();
     g_lowMemory = 0;
     void* block = size ? VxMemAlloc(size, "Main", 3364) : nullptr;
     if (!block) {

@@ -47,6 +47,8 @@ inline u8** LevelHeapEndAddress() { return &g_mainHeapEnd; }
 // the low-memory flag, with a warning) when that fails. Returns 0 only when
 // not even 4 MB could be had.
 int MainHeapCreate(u32 size);
+// Gives the heap MainHeapCreate took back (tests, tools).
+void MainHeapRelease();
 // Sets the heap words over a caller block (tests, tools).
 void MainHeapUse(void* block, u32 size);
 

@@ -86,7 +86,8 @@ TEST_F(LevelHeapTest, TheFallbackHeapIsReported) {
     ASSERT_EQ(MainHeapCreate(1 << 20), 1);  // the first heap is given back
     EXPECT_EQ(g_lowMemory, 0u);
     EXPECT_EQ(g_mainHeapSize, 1u << 20);
-    MainHeapUse(nullptr, 0);
+    MainHeapRelease();
+    EXPECT_EQ(g_mainHeapBase, nullptr);
 }
 
 TEST_F(LevelHeapTest, TheStringStoreNeverUsesItsLastByte) {
