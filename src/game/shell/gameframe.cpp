@@ -114,7 +114,7 @@ void GameFrame() {
         g_shellQuit(0);
         return;
     }
-    VxPcTestDevice();
+    VxPcTestDevice();  // the device check (VxPcPresent)
     if (ls.fogAlphaScale > 0.0f && g_shellFx.rainSetAmount) g_shellFx.rainSetAmount(0.0f);
 
     FrameProcess();
@@ -212,6 +212,7 @@ void FrameInput(int block) {
     for (VxPad* pad : g_padPointers)
         if (pad) VxPadRead(pad);
     VxPad* pad = g_padPointers[0];
+    // The first claim of logical pad 0 fixes the primary player (VxPadClaim).
     if (pad && (pad->pressed & PAD_START)) VxPadSetAssigned(0, 1);
     LevelStateBootStep(pad);
     g_publishedPad = pad ? pad->pressed : 0;

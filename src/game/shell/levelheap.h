@@ -67,7 +67,9 @@ void LevelHeapReset();
 u32 LevelHeapUsed();
 
 // The configuration allocation cursor and end: where the configuration
-// block readers take their records from.
+// block readers (LevelBlockRead, LevelsAvail, the character definitions'
+// readers) take their records from; ReadCompiledCfg and LevelLocalRead set
+// them as the global initialisation does.
 extern u8** g_configCursor;
 extern u8* g_configEnd;
 void ConfigAllocSet(u8** cursor, u8* end);
@@ -80,5 +82,6 @@ void* ConfigStoreCursor();
 void ConfigStoreSetCursor(void* address);
 u32 ConfigStoreUsed();
 // A copy of text at *cursor, the cursor advanced past its terminator; null
-// when the copy would reach limit.
+// when the copy would reach limit (COMBONAME and the other CREATURE-block
+// strings).
 char* StringCopyAt(const char* text, u8** cursor, u8* limit);

@@ -19,12 +19,12 @@ struct LevelRecord {
     const char* sceneNames[LEVEL_SCENES];
     VxScene* scenes[LEVEL_SCENES];
     ShellSpecial skySpecial;
-    u32 backgroundColour;
+    u32 backgroundColour;  // BACKGROUNDCOLOUR
     const char* playerCharacter;
     const char* startCharacter;
     const char* controllerScreenCharacter;
     s32 levelIndex;
-    const char* extraModuleNames[LEVEL_EXTRA_MODULES];
+    const char* extraModuleNames[LEVEL_EXTRA_MODULES];  // one per EXTRATHING line
     u32 extraModuleValues[LEVEL_EXTRA_MODULES];
     u32 extraModuleCount;
     u32 levelHeapUsed;   // main-heap bytes in use after this level's last load

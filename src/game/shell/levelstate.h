@@ -40,7 +40,7 @@ constexpr u32 GAME_FLAG_FRONTEND_KEPT = 0x2000;
 constexpr u32 GAME_FLAG_FRONTEND_REQUESTED = 0x4000;
 constexpr u32 GAME_FLAG_FIRST_BOOT = 0x8000;
 
-// Debug bits.
+// Debug bits (the debug options menu switches some through DebugOptionToggle).
 constexpr u32 DEBUG_NO_AI = 0x1;
 constexpr u32 DEBUG_GOD_MODE = 0x2;
 constexpr u32 DEBUG_VIBRATION = 0x4;
@@ -118,7 +118,7 @@ struct LevelState {
     LevelWord bloomDefaults[LEVEL_BLOOM_WORDS] = {};
     LevelWord shadow[LEVEL_SHADOW_WORDS] = {};
     LevelWord shadowDefaults[LEVEL_SHADOW_WORDS] = {};
-    f32 textureFilter = 0.0f;
+    f32 textureFilter = 0.0f;  // the TEXTUREFILTERING pair
     u32 textureFilterMode = 1;
     f32 textureFilterDefault = 0.0f;
     u32 textureFilterModeDefault = 1;
@@ -136,7 +136,7 @@ struct LevelState {
     u8 pickupDrawPending = 0;
     f32 screenFlash = 0.0f;
     u32 backgroundColour = 0x80000000;
-    u32 tint[3] = {0, 0, 1};          // switch, colour, mode
+    u32 tint[3] = {0, 0, 1};          // TINT switch, colour, TINTMODE
     u32 tintDefaults[3] = {0, 0, 1};
     u32 noSound = 0;
     u32 noMusic = 0;
