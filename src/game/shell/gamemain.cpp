@@ -334,7 +334,7 @@ void ShowLoadingPicture() {
     for (u32 frame = 0; frame < kLoadingPictureFrames; ++frame) {
         ShellFrameBegin();
         RenderStageBegin(1, 2, 1);
-        RenderClear(0xB00, g_levelState.backgroundColour, 1.0f);
+        RenderClear(0xB00, LOADING_BACKGROUND, 1.0f);
         if (g_shellRender.rect2D) g_shellRender.rect2D(0x1200, 0x600, 0x400, 0x200, 0x80808080, material);
         RenderStageEnd();
         ShellFrameEnd();
@@ -384,7 +384,7 @@ void LoadStringTable() {
 void InitGlobalsOnce() {
     LevelState& ls = g_levelState;
     u8** cursor = &g_heapCursor;
-    VxPowCached(1.0f, 1.0f);
+    VxPowFast(1.0f, 1.0f);  // builds its tables
     Phase("TCR strings", LoadStringTable);
 
     LevelStateMemMarkStart();

@@ -107,7 +107,7 @@ struct LevelState {
     u32 startScreen = 0;
     f32 levelExitDelay = 0.0f;
     u32 levelExitRequest = 0;
-    s32 currentLevelIndex = 0;
+    std::atomic<s32> currentLevelIndex{0};  // set by the first load while the screen reads it
     f32 fogAlphaScale = 1.0f;
     const char* startPositionName = "StartPos";
     u32 texAnimMask = 0;

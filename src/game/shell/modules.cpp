@@ -18,6 +18,8 @@
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
 
+std::atomic<thing*> g_soundManager{nullptr};
+
 namespace {
 
 ThingFactory g_factories[MODULE_COUNT];
@@ -124,7 +126,8 @@ void GlobalThingsInit(u8** cursor, u8** end) {
     TimingsInit();
     TimingsRegister();
     LevelStateMemMarkEnd("TimingBars");
-    CreateModule(MODULE_SOUND_MANAGER, 0, cursor, end, "Sound Manager Code");
+    g_soundManager.store(CreateModule(MODULE_SOUND_MANAGER, 0, cursor, end, "Sound Manager Code"),
+                         std::memory_order_release);
 }
 
 void CreateGameManagers(u8** cursor, u8** end) {

@@ -9,6 +9,8 @@
 // the factory, registers it and closes a memory mark named after it. A
 // module whose factory is not registered, or whose factory yields nothing,
 // is not registered (its mark is still recorded).
+#include <atomic>
+
 #include "vx2api/vxcore/vxtypes.h"
 
 class thing;
@@ -69,6 +71,10 @@ void ThingFactoriesClear();
 
 // Creates one module: memory mark, memory, construction, registration.
 thing* CreateModule(ThingModule module, u32 argument, u8** cursor, u8** end, const char* markLabel);
+
+// The sound manager once it exists: the loading screen reaches it from the
+// main thread while the loader registers things on the worker.
+extern std::atomic<thing*> g_soundManager;
 
 void GlobalThingsInit(u8** cursor, u8** end);
 void CreateGameManagers(u8** cursor, u8** end);

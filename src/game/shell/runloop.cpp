@@ -35,6 +35,7 @@
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/modules.h"
 #include "game/shell/options.h"
 #include "game/shell/thing.h"
 #include "pc/audio.h"
@@ -150,7 +151,11 @@ struct ScreenFrame {
 
 void LoadingScreenFrame(ScreenFrame& s) {
     const f32 dt = GameFrameTime;
-    if (g_shellSound.loadingDuck) g_shellSound.loadingDuck();
+    if (g_soundManager.load(std::memory_order_acquire)) {
+        if (g_shellSound.loadingDuck) g_shellSound.loadingDuck();
+        if (g_shellSound.setEffectsDuck) g_shellSound.setEffectsDuck(0.0f);
+        if (g_shellSound.setMusicFadeLevel) g_shellSound.setMusicFadeLevel(0.0f, 1);
+    }
 
     if (GuiExists() && g_loadJobFinished.load(std::memory_order_acquire) && s.countdown == -1 &&
         (!g_startupImagesMode || s.allShown)) {
@@ -173,7 +178,7 @@ void LoadingScreenFrame(ScreenFrame& s) {
 
     ShellFrameBegin();
     RenderStageBegin(1, 2, 1);
-    RenderClear(kClearAll, g_levelState.backgroundColour, 1.0f);
+    RenderClear(kClearAll, LOADING_BACKGROUND, 1.0f);
     PlaceLoadingCamera(g_shellCamera.aspect);
     LoadingLights();
 
@@ -404,7 +409,7 @@ void LoadWithoutWorker(LoadJobFunc job, u32 argument) {
         if (GuiExists() && g_shellGui.process) g_shellGui.process(GameFrameTime);
         if (HudExists() && g_shellHud.shown && g_shellHud.shown() && g_shellHud.update) g_shellHud.update();
         RenderStageBegin(1, 2, 1);
-        RenderClear(kClearAll, g_levelState.backgroundColour, 1.0f);
+        RenderClear(kClearAll, LOADING_BACKGROUND, 1.0f);
         RenderStageEnd();
         if (GuiExists() && g_shellGui.draw) g_shellGui.draw();
         if (g_shellRender.drawQueue) g_shellRender.drawQueue(1);
@@ -525,9 +530,12 @@ void RunLevel() {
 
 void DrawLoadingFrame() {
     LoadingModelsUpdate();
-    if (g_shellSound.loadingDuckStep) g_shellSound.loadingDuckStep();
+    if (thing* sound = g_soundManager.load(std::memory_order_acquire)) {
+        if (g_shellSound.loadingDuckStep) g_shellSound.loadingDuckStep();
+        sound->PreProcess(nullptr, nullptr);
+    }
     RenderStageBegin(1, 2, 1);
-    RenderClear(kClearAll, g_levelState.backgroundColour, 1.0f);
+    RenderClear(kClearAll, LOADING_BACKGROUND, 1.0f);
     PlaceLoadingCamera(g_shellCamera.aspect);
     LoadingLights();
     bool textScreen = g_shellHud.textScreenUp && g_shellHud.textScreenUp();

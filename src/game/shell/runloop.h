@@ -15,6 +15,8 @@ constexpr int LEVEL_BLACK_FRAMES = 5;
 constexpr int LOADING_IMAGES_MAX = 5;
 constexpr u32 FIRST_BOOT_TOP_BLOCK = 0x200000;
 constexpr f32 LOADING_IMAGE_SECONDS = 4.5f;
+// The loading screens clear to a colour of their own, not the level's.
+constexpr u32 LOADING_BACKGROUND = 0x80000000;
 
 // The hand-shake between the loader on the worker and the loading screen on
 // the main thread: each word is written by one side and polled by the other

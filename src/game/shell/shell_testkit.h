@@ -83,6 +83,7 @@ inline void ResetShellState() {
     g_sceneManagerIndex = -1;
     std::memset(g_thingTiming, 0, sizeof g_thingTiming);
     g_thingTimeBar = nullptr;
+    g_soundManager.store(nullptr);
     g_timingsSelection = 0;
     g_frameStepHold = FrameStepHold{0, 0, 0};
     g_currentLevel = nullptr;

@@ -375,10 +375,12 @@ struct ShellSaveHooks {
     void (*bonusContentCreate)();  // BonusContentGet
 };
 
+// The sound manager (a thing of its own) and the sound layer's ducking.
 struct ShellSoundHooks {
-    // The sound manager's ducking while a loading screen runs.
+    // While a loading screen runs: bit 0 of both duck requests, both duck
+    // timers 0.2 s, the effects duck and music fade volumes 0.0.
     void (*loadingDuck)();
-    // Bit 0 of both duck requests and one PreProcess with no pads.
+    // Bit 0 of both duck requests (the blocking-load frame).
     void (*loadingDuckStep)();
     void (*setEffectsDuck)(f32 volume);  // AudioSetEffectsDuck
     void (*setMusicFadeLevel)(f32 level, int atOnce);  // MusicSetFadeLevel
