@@ -16,6 +16,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -225,12 +227,17 @@ int GameCheckDataFolder(char* message, int size) {
     VxFileGetDataPath(folder);
     const char* shown = folder[0] ? folder : ".";
     char host[OS_PATH_MAX];
-    if (!OsPathResolve(shown, host, sizeof host) || !OsDirExists(host)) {
+    host[0] = 0;
+    bool found = OsPathResolve(shown, host, sizeof host) && OsDirExists(host);
+    // The message names the folder as the host sees it, from the root.
+    std::error_code error;
+    std::string where = std::filesystem::absolute(host[0] ? host : shown, error).lexically_normal().string();
+    if (error) where = host[0] ? host : shown;
+    if (!found) {
         if (message)
             std::snprintf(message, (size_t)size,
-                          "No data folder: \"%s\" does not exist (relative paths start at the current folder). "
-                          "Name the data folder with PATH <folder>.",
-                          host[0] ? host : shown);
+                          "No data folder: \"%s\" does not exist. Name the data folder with PATH <folder>.",
+                          where.c_str());
         return 0;
     }
     const char* cfg = MainConfigName();
@@ -239,7 +246,7 @@ int GameCheckDataFolder(char* message, int size) {
             std::snprintf(message, (size_t)size,
                           "The data folder \"%s\" holds no main configuration file \"%s\". "
                           "Name the data folder with PATH <folder>, the file with CFG <name>.",
-                          host, cfg);
+                          where.c_str(), cfg);
         return 0;
     }
     return 1;
