@@ -491,43 +491,38 @@ s32 LevelStateSetFlagOption(const char* text) {
 
 // ---- PLATFORM and LANGUAGE blocks -------------------------------------------------------
 
-void PLATFORM(VxFPar* parser, void* arg) {
-    (void)arg;
-    g_platformSkip = 0;
-    bool nextGen = (g_levelState.gameFlags & GAME_FLAG_NEXTGEN) != 0;
+namespace {
+
+// A block for one data generation or one language: the words of its line
+// decide; when none applies, its lines are skipped up to the end keyword.
+void BlockStart(VxFPar* parser, u32* skip, const VxFParCmd* skipTable, bool (*applies)(const char* word)) {
+    *skip = 0;
     while (VxFParGetWord(parser) > 0) {
-        const char* w = parser->word;
-        if (w[0] == ';') break;
-        if (nextGen ? VxStrICmp(w, "NEXTGEN") == 0 : (VxStrICmp(w, "CURRGEN") == 0 || VxStrICmp(w, "CURRENTGEN") == 0))
-            return;
+        if (parser->word[0] == ';') break;
+        if (applies(parser->word)) return;
     }
-    g_platformSkip = 1;
-    VxFParPushCommands(parser, kPlatformSkip);
+    *skip = 1;
+    VxFParPushCommands(parser, skipTable);
 }
 
-void ENDPLATFORM(VxFPar* parser, void* arg) {
-    (void)arg;
-    if (!g_platformSkip) return;
+void BlockEnd(VxFPar* parser, u32* skip) {
+    if (!*skip) return;
     VxFParPopCommands(parser);
-    g_platformSkip = 0;
+    *skip = 0;
 }
 
-void LANGUAGE(VxFPar* parser, void* arg) {
-    (void)arg;
-    g_languageSkip = 0;
-    bool french = VxGetLanguage() == kLanguageFrench;
-    while (VxFParGetWord(parser) > 0) {
-        const char* w = parser->word;
-        if (w[0] == ';') break;
-        if (french ? VxStrICmp(w, "french") == 0 : VxStrICmp(w, "!french") == 0) return;
-    }
-    g_languageSkip = 1;
-    VxFParPushCommands(parser, kLanguageSkip);
+bool PlatformApplies(const char* w) {
+    if (g_levelState.gameFlags & GAME_FLAG_NEXTGEN) return VxStrICmp(w, "NEXTGEN") == 0;
+    return VxStrICmp(w, "CURRGEN") == 0 || VxStrICmp(w, "CURRENTGEN") == 0;
 }
 
-void ENDLANGUAGE(VxFPar* parser, void* arg) {
-    (void)arg;
-    if (!g_languageSkip) return;
-    VxFParPopCommands(parser);
-    g_languageSkip = 0;
+bool LanguageApplies(const char* w) {
+    return VxGetLanguage() == kLanguageFrench ? VxStrICmp(w, "french") == 0 : VxStrICmp(w, "!french") == 0;
 }
+
+}  // namespace
+
+void PLATFORM(VxFPar* parser, void*) { BlockStart(parser, &g_platformSkip, kPlatformSkip, PlatformApplies); }
+void ENDPLATFORM(VxFPar* parser, void*) { BlockEnd(parser, &g_platformSkip); }
+void LANGUAGE(VxFPar* parser, void*) { BlockStart(parser, &g_languageSkip, kLanguageSkip, LanguageApplies); }
+void ENDLANGUAGE(VxFPar* parser, void*) { BlockEnd(parser, &g_languageSkip); }

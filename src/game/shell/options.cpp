@@ -102,6 +102,14 @@ int SetDebug(u32 bit) {
 }
 
 int NoEffect(Cursor*) { return 1; }
+
+// A value option: its word and the next, which names the value.
+int Value(Cursor* c, const char** out, const char** also = nullptr) {
+    if (!c->Next()) return 0;
+    *out = c->Next();
+    if (also) *also = c->Next();
+    return 2;
+}
 int NoEffectValue(Cursor* c) { return c->Next() ? 2 : 0; }
 
 u32 Megabytes(const char* text) {
@@ -184,52 +192,24 @@ const Option kOptions[] = {
     {"FORCEPAK", EXACT, [](Cursor*) { return SetDebug(DEBUG_FORCE_PACK); }},
     {"FORCEPACK", EXACT, [](Cursor*) { return SetDebug(DEBUG_FORCE_PACK); }},
     {"CFG", EXACT,
-     [](Cursor* c) {
-         if (!c->Next()) return 0;
-         LS().configFileName = c->Next();
-         return 2;
-     }},
+     [](Cursor* c) { return Value(c, &LS().configFileName); }},
     {"PROFILE", EXACT, [](Cursor*) { g_optionProfile = 1; return 1; }},
     {"Level", EXACT,
-     [](Cursor* c) {
-         if (!c->Next()) return 0;
-         LS().startLevelName = c->Next();
-         return 2;
-     }},
+     [](Cursor* c) { return Value(c, &LS().startLevelName); }},
     {"PATH", EXACT,
-     [](Cursor* c) {
-         if (!c->Next()) return 0;
-         g_pathWord = c->Next();
-         return 2;
-     }},
+     [](Cursor* c) { return Value(c, &g_pathWord); }},
     {"HRPATH", EXACT,
-     [](Cursor* c) {
-         if (!c->Next()) return 0;
-         g_hiresPathWord = c->Next();
-         return 2;
-     }},
+     [](Cursor* c) { return Value(c, &g_hiresPathWord); }},
     {"PATH2", EXACT,
-     [](Cursor* c) {
-         if (!c->Next()) return 0;
-         g_pathWord = g_hiresPathWord = c->Next();
-         return 2;
-     }},
+     [](Cursor* c) { return Value(c, &g_pathWord, &g_hiresPathWord); }},
     {"EDPATH", EXACT,
-     [](Cursor* c) {
-         if (!c->Next()) return 0;
-         g_editorPathWord = c->Next();
-         return 2;
-     }},
+     [](Cursor* c) { return Value(c, &g_editorPathWord); }},
     {"q1draxmoor", EXACT, [](Cursor* c) { return SkinOption(c, 0); }},
     {"q1tamber", EXACT, [](Cursor* c) { return SkinOption(c, 1); }},
     {"q1velkrys", EXACT, [](Cursor* c) { return SkinOption(c, 2); }},
     {"q1aldrix", EXACT, [](Cursor* c) { return SkinOption(c, 3); }},
     {"START", EXACT,
-     [](Cursor* c) {
-         if (!c->Next()) return 0;
-         LS().startPositionName = c->Next();
-         return 2;
-     }},
+     [](Cursor* c) { return Value(c, &LS().startPositionName); }},
     {"DBGLINES", EXACT, NoEffect},
     {"DBUG", PREFIX, NoEffect},
     {"DEBUG", PREFIX, NoEffect},
@@ -329,10 +309,8 @@ bool Matches(const Option& o, const char* word) {
     return o.match == EXACT ? VxStrICmp(word, o.word) == 0 : VxStrNICmp(o.word, word, VX_STRN_FIRST) == 0;
 }
 
-// The step that reads a command file replaces the list being walked; the
-// cursor then stands just before the store's first word.
-Cursor* g_walk = nullptr;
-
+// Reading a command file replaces the list being walked; the cursor then
+// stands just before the store's first word.
 int CommandFile(Cursor* c) {
     const char* name = c->Next();
     if (!name) return 0;
@@ -405,7 +383,6 @@ void ParseOptions(int argc, char** argv) {
     BuildCommandLineText(argv, argc);
 
     Cursor c{argv, argc, 1};
-    g_walk = &c;
     while (c.index >= 0 && c.index < c.count && c.words && c.words[c.index]) {
         const char* word = c.words[c.index];
         if (VxStrICmp(word, "LoadGame") == 0) {
@@ -427,7 +404,6 @@ void ParseOptions(int argc, char** argv) {
         if (used == 0) break;  // a value option with no value: the list has ended
         c.index += used;
     }
-    g_walk = nullptr;
 
     if (g_pathWord) CopyPath(g_dataPath, DATA_PATH_SIZE, g_pathWord);
     if (g_hiresPathWord && g_hiresGiven) CopyPath(g_hiresDataPath, DATA_PATH_SIZE, g_hiresPathWord);

@@ -430,7 +430,6 @@ void LoadWithoutWorker(LoadJobFunc job, u32 argument) {
 
 u32 LoadLevel(u32 argument) {
     (void)argument;
-    LevelState& ls = g_levelState;
     if (FrontEndActive() && g_shellGui.frontEndShutdown) g_shellGui.frontEndShutdown();
     g_gameState.ResetForLoad();
     AudioStopMusic();
@@ -477,7 +476,6 @@ u32 LoadLevel(u32 argument) {
     if (g_shellPlay.setScreenAspect) g_shellPlay.setScreenAspect(2);
     LoaderProgress();
     LoaderStage("Done");
-    (void)ls;
     return g_loadProgress.load(std::memory_order_acquire);
 }
 
