@@ -64,7 +64,7 @@ inline f32 AnimFuzzSink(const VuMtx* m, int n) {
     return s;
 }
 
-inline void AnimFuzzSampleTagged(const void* anim, u8 control, const vxanim::Region& r) {
+inline void AnimFuzzSampleTagged(const void* anim, u8 control, const VxSpan& r) {
     vxanim::Span spans[vxanim::kTaggedSpans];
     const char* why = nullptr;
     AnimFuzzOracle(vxanim::CheckTaggedBlock(static_cast<const u8*>(anim), r, vxanim::kWordAbsolute, 0, spans, &why), why);
@@ -109,7 +109,7 @@ inline void AnimFuzzSampleTagged(const void* anim, u8 control, const vxanim::Reg
     (void)sink;
 }
 
-inline void AnimFuzzSampleCurves(const void* anim, u8 control, const vxanim::Region& r) {
+inline void AnimFuzzSampleCurves(const void* anim, u8 control, const VxSpan& r) {
     const char* why = nullptr;
     AnimFuzzOracle(vxanim::CheckCurveAnim(static_cast<u8*>(const_cast<void*>(anim)), r, vxanim::kWordAbsolute, 0, 0, &why), why);
     const VxAnimCurveHeader* h = static_cast<const VxAnimCurveHeader*>(anim);
@@ -181,7 +181,7 @@ inline int AnimFuzzRun(const u8* data, size_t size) {
         void* anim = VxAnimFromMemory(n, &at);
         if (anim) {
             accepted = 1;
-            const vxanim::Region r = {lo, (uintptr_t)image + n};
+            const VxSpan r = vxanim::ImageSpan(reinterpret_cast<const void*>(lo), (uintptr_t)image + n - lo);
             if (VxAnimIsTagged(anim)) AnimFuzzSampleTagged(anim, control, r);
             else AnimFuzzSampleCurves(anim, control, r);
         }

@@ -295,7 +295,7 @@ void charbaseResetDefinitions() {
     s.rule = nullptr;
 }
 
-int charbaseInit(u8** cursor, u8* end, const CharTagWord* tags) {
+int charbaseInitTags(u8** cursor, u8* end, const CharTagWord* tags) {
     State& s = g_state;
     // The pools of an earlier set-up are gone with their memory.
     s = State{};
@@ -503,4 +503,48 @@ CharbaseInfo charbaseGetInfo() {
 const char* charbaseAnimFlagName(int bit) {
     const State& s = g_state;
     return bit >= 0 && bit < s.flagNameCount ? s.flagNames[bit] : nullptr;
+}
+
+int charbaseInit(u8** cursor, u8* end, ...) {
+    // Each value is read with the type its tag gives it.
+    typedef void (*AnyFunction)();
+    CharTagWord words[CB_TAG_WORDS_MAX + 1];
+    int n = 0;
+    va_list args;
+    va_start(args, end);
+    auto put = [&](CharTagWord w) {
+        if (n < CB_TAG_WORDS_MAX) words[n++] = w;
+    };
+    for (;;) {
+        int tag = va_arg(args, int);
+        if (tag == CB_TAG_END) break;
+        if (n >= CB_TAG_WORDS_MAX - 5) {
+            VX_WARNING("character library: tag list longer than %d words, the rest left out", CB_TAG_WORDS_MAX);
+            break;
+        }
+        put((CharTagWord)(unsigned)tag);
+        switch (tag) {
+        case CB_TAG_STRING_STORE: case CB_TAG_STRING_MARK: case CB_TAG_STRING_RELEASE: case CB_TAG_USER_WORD:
+        case CB_TAG_UNUSED_FUNCTION: case CB_TAG_APP_DATA: case CB_TAG_SOUND_PLAY: case CB_TAG_SOUND_FIND:
+        case CB_TAG_POI_ALLOC: case CB_TAG_COPY_OUT:
+            put((CharTagWord)va_arg(args, AnyFunction));
+            break;
+        case CB_TAG_HANDLER_SET: case CB_TAG_ALT_DATA_FOLDER:
+            put((CharTagWord)va_arg(args, const void*));
+            break;
+        case CB_TAG_HANDLER:
+            put((CharTagWord)va_arg(args, const char*));
+            put((CharTagWord)va_arg(args, AnyFunction));
+            put((CharTagWord)va_arg(args, AnyFunction));
+            put((CharTagWord)va_arg(args, int*));
+            break;
+        case CB_TAG_SKIPPED: case CB_TAG_ACCEPTED: case CB_TAG_CONSOLE: break;
+        default:
+            if (tag >= (int)CB_TAG_SETS && tag <= (int)CB_TAG_LODS) put((CharTagWord)(unsigned)va_arg(args, int));
+            break;  // tags above 37 take no value
+        }
+    }
+    va_end(args);
+    words[n] = CB_TAG_END;
+    return charbaseInitTags(cursor, end, words);
 }

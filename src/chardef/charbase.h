@@ -135,7 +135,12 @@ struct CharbaseHooks {
 void charbaseSetHooks(const CharbaseHooks* hooks);  // null clears them
 
 // ---- set-up
-int charbaseInit(u8** cursor, u8* end, const CharTagWord* tags);
+// The tag list as the game writes it: tags and counts as ints, functions,
+// texts and descriptors as pointers, ended by tag 0.
+int charbaseInit(u8** cursor, u8* end, ...);
+// The same list as pointer-wide words (tools and tests build it in an array).
+int charbaseInitTags(u8** cursor, u8* end, const CharTagWord* tags);
+constexpr int CB_TAG_WORDS_MAX = 512;
 int charbaseRegisterHandler(const char* name, CharHandlerParseFunc parse, CharHandlerReleaseFunc release,
                             u8** cursor, u8* end);
 int charbaseRegisterHandlerSet(const CharHandlerSet* descriptor, u8** cursor, u8* end);

@@ -33,7 +33,7 @@ using Definitions = CharbaseTest;
 TEST_F(CharbaseSetup, AnEmptyTagListGivesEveryDefault) {
     u8* c = setup_;
     const CharTagWord tags[] = {CB_TAG_END};
-    ASSERT_EQ(charbaseInit(&c, setup_ + kSetupBytes, tags), 1);
+    ASSERT_EQ(charbaseInitTags(&c, setup_ + kSetupBytes, tags), 1);
     CharbaseInfo i = charbaseGetInfo();
     EXPECT_EQ(i.sets, 16);
     EXPECT_EQ(i.files, 64);
@@ -71,7 +71,7 @@ TEST_F(CharbaseSetup, SkippedTagsPackSwitchesAndConsole) {
     // 30 and 99 take no value: the words after them are tags.
     const CharTagWord tags[] = {30, CB_TAG_ENTRIES, 7, 99, CB_TAG_SETS, 3, CB_TAG_FORCE_PACK, 1, CB_TAG_NO_PACK, 1,
                                 CB_TAG_ACCEPTED, CB_TAG_UNUSED_FUNCTION, 0, CB_TAG_CONSOLE, CB_TAG_END};
-    ASSERT_EQ(charbaseInit(&c, setup_ + kSetupBytes, tags), 1);
+    ASSERT_EQ(charbaseInitTags(&c, setup_ + kSetupBytes, tags), 1);
     CharbaseInfo i = charbaseGetInfo();
     EXPECT_EQ(i.entries, 7);
     EXPECT_EQ(i.sets, 3);
@@ -87,9 +87,65 @@ TEST_F(CharbaseSetup, SkippedTagsPackSwitchesAndConsole) {
     for (const Case& k : cases) {
         c = setup_;
         const CharTagWord t[] = {k.a, k.av, k.b, k.bv, CB_TAG_END};
-        charbaseInit(&c, setup_ + kSetupBytes, t);
+        charbaseInitTags(&c, setup_ + kSetupBytes, t);
         EXPECT_EQ(charbaseGetInfo().packs, k.packs) << k.a << "=" << k.av << " " << k.b << "=" << k.bv;
     }
+}
+
+namespace {
+
+// The game's string store: a block with a cursor, marks and rewinds.
+char g_store[8192];
+char* g_storeAt = g_store;
+char* GameStore(const char* text) {
+    size_t n = std::strlen(text) + 1;
+    if (g_storeAt + n > g_store + sizeof g_store) return nullptr;
+    char* at = g_storeAt;
+    std::memcpy(at, text, n);
+    g_storeAt += n;
+    return at;
+}
+char* GameMark() { return g_storeAt; }
+void GameRewind(char* mark) { g_storeAt = mark; }
+void GamePlay(s32, const VxVec*, f32) {}
+
+}  // namespace
+
+TEST_F(CharbaseSetup, TheGamesOwnTagListReadsAsWritten) {
+    u8* c = setup_;
+    g_storeAt = g_store;
+    // Counts as ints, functions and texts as pointers, as the game's start-up
+    // passes them; tag 31 takes no value, so the 0 after it ends the list.
+    ASSERT_EQ(charbaseInit(&c, setup_ + kSetupBytes, 1, 150, 35, 5, 2, 100, 3, 250, 4, 4, 5, 100, 6, 100, 8, 50, 22,
+                           16, 21, 12, 7, 498, 10, 300, 13, GameStore, 14, GameMark, 15, GameRewind, 19, 0, 20, 1, 36,
+                           "hires\\", 24, 60, 25, GamePlay, 26, SoundByName, 31, 0),
+              1);
+    CharbaseInfo i = charbaseGetInfo();
+    EXPECT_EQ(i.sets, 150);
+    EXPECT_EQ(i.lods, 5);
+    EXPECT_EQ(i.files, 100);
+    EXPECT_EQ(i.rules, 250);
+    EXPECT_EQ(i.funcs, 4);
+    EXPECT_EQ(i.entries, 100);
+    EXPECT_EQ(i.groups, 100);
+    EXPECT_EQ(i.poiDefs, 50);
+    EXPECT_EQ(i.poiHandlers, 16);
+    EXPECT_EQ(i.layers, 12);
+    EXPECT_EQ(i.instances, 498);
+    EXPECT_EQ(i.pois, 300);
+    EXPECT_EQ(i.sounds, 60);
+    EXPECT_EQ(i.packs, 0);
+    EXPECT_STREQ(i.altDataFolder, "hires\\");
+    EXPECT_EQ(i.instancePool->capacity, 498);
+    // With the game's store the name is the first string: offset 0.
+    AnimSet* s = Parse("g.def", "CHARACTER Game\n  ANIMGROUP G\n    ANIMENTRY E\n      PLAYSFX sfx_roar 0.5\n"
+                                "    ENDANIMENTRY\n  ENDANIMGROUP\nENDCHARACTER\n");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->name, 0);
+    EXPECT_STREQ(charbaseSetFolder(s), "Game");
+    EXPECT_EQ(s->sounds[0].sound, 5);
+    EXPECT_EQ(g_storeAt, g_store);  // released to the mark once copied
+    EXPECT_TRUE(InMemory(s->strings));
 }
 
 TEST_F(CharbaseSetup, HandlerSetsGetTheirDataOffsetsAndInits) {
@@ -124,7 +180,7 @@ TEST_F(CharbaseSetup, ABlockTooSmallIsRefusedWithoutWritingPastIt) {
     std::memcpy(block + 4096, guard.data(), guard.size());
     u8* c = block;
     const CharTagWord tags[] = {CB_TAG_SETS, 100, CB_TAG_END};
-    EXPECT_EQ(charbaseInit(&c, block + 4096, tags), 0);
+    EXPECT_EQ(charbaseInitTags(&c, block + 4096, tags), 0);
     EXPECT_EQ(c, block);
     EXPECT_EQ(std::memcmp(block + 4096, guard.data(), guard.size()), 0);
     EXPECT_EQ(ReportsWith("its tables need"), 1);

@@ -118,7 +118,7 @@ protected:
         tags.insert(tags.end(), extra.begin(), extra.end());
         tags.push_back(CB_TAG_END);
         u8* c = setup_;
-        return charbaseInit(&c, setup_ + kSetupBytes, tags.data());
+        return charbaseInitTags(&c, setup_ + kSetupBytes, tags.data());
     }
     void Put(const std::string& rel, const std::string& text) {
         std::filesystem::path p = std::filesystem::path(dir_) / rel;

@@ -45,7 +45,7 @@ struct Layout {
     s64 maxConstant = -1; // highest constant index read
 };
 
-bool RowsInside(const VxAnimBlock& h, uintptr_t rows, const Region& r, u64 columns, Span* span,
+bool RowsInside(const VxAnimBlock& h, uintptr_t rows, const VxSpan& r, u64 columns, Span* span,
                 const char** why) {
     if (columns == 0) return true;
     if (!rows) return Refuse(why, "animated components without key rows");
@@ -58,7 +58,7 @@ bool RowsInside(const VxAnimBlock& h, uintptr_t rows, const Region& r, u64 colum
 
 }  // namespace
 
-bool ResolveWord(const u8* field, WordForm form, intptr_t amount, const Region& r, uintptr_t* out) {
+bool ResolveWord(const u8* field, WordForm form, intptr_t amount, const VxSpan& r, uintptr_t* out) {
     u32 word = Ld32(field);
     *out = 0;
     if (word == 0) return true;
@@ -71,12 +71,12 @@ bool ResolveWord(const u8* field, WordForm form, intptr_t amount, const Region& 
     }
     if (v < 0 || v > (s64)0xFFFFFFFFu) return false;
     uintptr_t at = (uintptr_t)v;
-    if (at < r.lo || at >= r.hi) return false;
+    if (!Inside(r, at, 1)) return false;
     *out = at;
     return true;
 }
 
-bool CheckTaggedBlock(const u8* block, const Region& r, WordForm form, intptr_t amount, Span* spans,
+bool CheckTaggedBlock(const u8* block, const VxSpan& r, WordForm form, intptr_t amount, Span* spans,
                       const char** why) {
     for (int i = 0; i < kTaggedSpans; ++i) spans[i] = {0, 0};
     if (!Inside(r, (uintptr_t)block, VX_ANIM_HEADER_SIZE)) return Refuse(why, "header outside the image");
@@ -274,7 +274,7 @@ struct SpanList {
 
 }  // namespace
 
-bool CheckCurveAnim(u8* anim, const Region& r, WordForm form, intptr_t amount, int relocate,
+bool CheckCurveAnim(u8* anim, const VxSpan& r, WordForm form, intptr_t amount, int relocate,
                     const char** why) {
     if (!Inside(r, (uintptr_t)anim, sizeof(VxAnimCurveHeader))) return Refuse(why, "header outside the image");
     if ((uintptr_t)anim & 3) return Refuse(why, "animation not word aligned");
@@ -383,7 +383,7 @@ bool CheckAni5Image(const u8* image, u32 size, const char** why) {
     if (ok && count > 1) qsort(slots, count, sizeof(uintptr_t), CompareWords);
     Span spans[kTaggedSpans];
     const u8* block = image + 4;
-    Region region = {(uintptr_t)block, (uintptr_t)image + size};
+    const VxSpan region = ImageSpan(block, size - 4);
     if (ok) ok = CheckTaggedBlock(block, region, kWordSelf, 0, spans, why);
     // A pointer word the fix-up leaves alone would be read as an address.
     for (int i = 0; ok && i < kPointerFields; ++i) {

@@ -1,17 +1,12 @@
 #pragma once
 // The checks the animation loaders make before they relocate a block: every
-// table a sampler can reach lies inside the image, and no word the
-// relocation rewrites lies inside a table that has been checked. They live in
-// one place so they can move onto the engine's checked-image span later.
+// table a sampler can reach lies inside the image (the engine's checked
+// span), and no word the relocation rewrites lies inside a table that has
+// been checked.
 #include "chardef/vxanim.h"
+#include "vx2api/vxcore/vxspan.h"
 
 namespace vxanim {
-
-// The image a block's tables must lie in: [lo, hi).
-struct Region {
-    uintptr_t lo;
-    uintptr_t hi;
-};
 
 // A run of bytes that samplers read.
 struct Span {
@@ -25,17 +20,20 @@ constexpr int kTaggedSpans = 6;
 // itself ('ANI5'), or an address.
 enum WordForm { kWordAdd, kWordSelf, kWordAbsolute };
 
-inline bool Inside(const Region& r, uintptr_t at, u64 length) {
-    return at >= r.lo && at <= r.hi && length <= (u64)(r.hi - at);
+// The image a block's tables must lie in, named in refusals.
+inline VxSpan ImageSpan(const void* image, u64 size) { return VxSpanMake(image, size, "animation"); }
+
+inline bool Inside(const VxSpan& r, uintptr_t at, u64 length) {
+    return VxSpanHolds(&r, reinterpret_cast<const void*>(at), length);
 }
 
 // Where the pointer word at `field` leads (0 for a zero word); false when it
 // leads outside the region or above 4 GB.
-bool ResolveWord(const u8* field, WordForm form, intptr_t amount, const Region& r, uintptr_t* out);
+bool ResolveWord(const u8* field, WordForm form, intptr_t amount, const VxSpan& r, uintptr_t* out);
 
 // Checks one tagged block (joint layout, and channel layout when it names
 // channels per object) and fills its spans; false with *why set on refusal.
-bool CheckTaggedBlock(const u8* block, const Region& r, WordForm form, intptr_t amount, Span* spans,
+bool CheckTaggedBlock(const u8* block, const VxSpan& r, WordForm form, intptr_t amount, Span* spans,
                       const char** why);
 
 // True when no 4-byte word at the sorted addresses overlaps any span.
@@ -44,7 +42,7 @@ bool SpansFreeOfWords(const Span* spans, int spanCount, const uintptr_t* words, 
 // The older curve form: checks the header, channel words, curve records and
 // their key data for every time a sampler can ask for. With relocate set and
 // all checks passed, raises every pointer word by amount (each word once).
-bool CheckCurveAnim(u8* anim, const Region& r, WordForm form, intptr_t amount, int relocate,
+bool CheckCurveAnim(u8* anim, const VxSpan& r, WordForm form, intptr_t amount, int relocate,
                     const char** why);
 
 // An 'ANI5' image of size bytes before its fix-up: the fix-up table, the

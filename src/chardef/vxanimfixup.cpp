@@ -28,16 +28,9 @@ namespace {
 
 constexpr u32 kWrapperWords = 3;
 
-Region RegionOf(const void* image, u32 size) {
-    uintptr_t lo = (uintptr_t)image;
-    return {lo, lo + size};
-}
+bool FitsPointerWords(const VxSpan& r) { return (uintptr_t)r.data + r.size <= (uintptr_t)0xFFFFFFFFu + 1; }
 
-bool FitsPointerWords(const Region& r) { return r.hi <= (uintptr_t)0xFFFFFFFFu + 1; }
-
-void RefuseWarning(const char* what, const char* why) {
-    VX_WARNING("animation refused: %s (%s)", why ? why : "bad data", what);
-}
+#define REFUSE(span, what, why) VX_SPAN_REFUSE(&(span), "%s (%s)", (why) ? (why) : "bad data", (what))
 
 }  // namespace
 
@@ -45,23 +38,23 @@ int VxAnimFixupTagged(void* block, intptr_t amount, const void* image, u32 image
     if (!block) return 0;
     u8* b = static_cast<u8*>(block);
     if (Ld32(b) != VX_ANIM_TAG_ANI4) return 1;  // other tags are left unchanged
-    Region r = RegionOf(image, imageSize);
+    const VxSpan r = ImageSpan(image, imageSize);
     if (!FitsPointerWords(r)) {
-        RefuseWarning("tagged block", "image above 4 GB");
+        REFUSE(r, "tagged block", "image above 4 GB");
         return 0;
     }
     // Walk the chain once to count its blocks, checking each header's place.
     int blocks = 0;
     for (u8* at = b;;) {
         if (!Inside(r, (uintptr_t)at, VX_ANIM_HEADER_SIZE)) {
-            RefuseWarning("tagged block", "chain leaves the image");
+            REFUSE(r, "tagged block", "chain leaves the image");
             return 0;
         }
         ++blocks;
         u16 distance = Ld16(at + 0x14);
         if (distance == 0) break;
         if (distance < VX_ANIM_HEADER_SIZE) {
-            RefuseWarning("tagged block", "chained headers overlap");
+            REFUSE(r, "tagged block", "chained headers overlap");
             return 0;
         }
         at += distance;
@@ -100,7 +93,7 @@ int VxAnimFixupTagged(void* block, intptr_t amount, const void* image, u32 image
             a += distance;
         }
     } else if (spans && words) {
-        RefuseWarning("tagged block", why);
+        REFUSE(r, "tagged block", why);
     } else {
         VX_WARNING("animation refused: no memory for its check");
     }
@@ -112,13 +105,13 @@ int VxAnimFixupTagged(void* block, intptr_t amount, const void* image, u32 image
 void* VxAnimFixup(void* base, intptr_t offset, int flag, const void* image, u32 imageSize) {
     if (!base) return nullptr;
     uintptr_t address = (uintptr_t)base + (uintptr_t)offset;
-    Region r = RegionOf(image, imageSize);
+    const VxSpan r = ImageSpan(image, imageSize);
     if (!FitsPointerWords(r)) {
-        RefuseWarning("animation", "image above 4 GB");
+        REFUSE(r, "animation", "image above 4 GB");
         return nullptr;
     }
     if (!Inside(r, address, 8) || (address & 3)) {
-        RefuseWarning("animation", "animation outside the image");
+        REFUSE(r, "animation", "animation outside the image");
         return nullptr;
     }
     u8* anim = reinterpret_cast<u8*>(address);
@@ -132,12 +125,12 @@ void* VxAnimFixup(void* base, intptr_t offset, int flag, const void* image, u32 
         Span spans[kTaggedSpans];
         const char* why = nullptr;
         if (tag == VX_ANIM_TAG_ANI5 && CheckTaggedBlock(anim, r, kWordAbsolute, 0, spans, &why)) return anim;
-        RefuseWarning("tagged block", tag == VX_ANIM_TAG_ANI3 ? "'ANI3' layout unknown" : why);
+        REFUSE(r, "tagged block", tag == VX_ANIM_TAG_ANI3 ? "'ANI3' layout unknown" : why);
         return nullptr;
     }
     const char* why = nullptr;
     if (!CheckCurveAnim(anim, r, kWordAdd, offset, 1, &why)) {
-        RefuseWarning("curve animation", why);
+        REFUSE(r, "curve animation", why);
         return nullptr;
     }
     return anim;
@@ -146,26 +139,27 @@ void* VxAnimFixup(void* base, intptr_t offset, int flag, const void* image, u32 
 void* VxAnimFromMemory(u32 size, void** imageAddress) {
     if (!imageAddress || !*imageAddress) return nullptr;
     u8* image = static_cast<u8*>(*imageAddress);
+    const VxSpan r = ImageSpan(image, size);
     if (size < 8) {
-        RefuseWarning("animation image", "too small");
+        REFUSE(r, "animation image", "too small");
         return nullptr;
     }
     if ((uintptr_t)image & 3) {
-        RefuseWarning("animation image", "not word aligned");
+        REFUSE(r, "animation image", "not word aligned");
         return nullptr;
     }
     if ((s32)Ld32(image + 4) >= (s32)VX_ANIM_TAG_ANI5) {
         // Later versions would be read as some other form: refused.
         const char* why = "a version after 'ANI5'";
         if (Ld32(image + 4) != VX_ANIM_TAG_ANI5 || !CheckAni5Image(image, size, &why)) {
-            RefuseWarning("'ANI5' image", why);
+            REFUSE(r, "'ANI5' image", why);
             return nullptr;
         }
         return VxFixupPointers(image, size);
     }
     u32 first = Ld32(image);
     if (first == VX_ANIM_TAG_ANI3) {
-        RefuseWarning("tagged block", "'ANI3' layout unknown");
+        REFUSE(r, "tagged block", "'ANI3' layout unknown");
         return nullptr;
     }
     if (first == VX_ANIM_TAG_ANI4)
@@ -173,13 +167,13 @@ void* VxAnimFromMemory(u32 size, void** imageAddress) {
     // A wrapped image: the animation as it was saved, moved by the distance
     // between the saved and the present address.
     if (size < 4 * kWrapperWords + 8) {
-        RefuseWarning("wrapped animation", "too small");
+        REFUSE(r, "wrapped animation", "too small");
         return nullptr;
     }
     u32 saved = Ld32(image + 4), animSaved = Ld32(image + 8);
     s64 inside = (s64)animSaved - (s64)saved;
     if (inside < 4 * kWrapperWords || inside >= (s64)size) {
-        RefuseWarning("wrapped animation", "animation outside the image");
+        REFUSE(r, "wrapped animation", "animation outside the image");
         return nullptr;
     }
     intptr_t delta = (intptr_t)((s64)(uintptr_t)image - (s64)saved);
@@ -222,7 +216,7 @@ void* VxAnimLoadFile(const char* name, u8** cursor, u8* end, void** rawOut) {
 
 int VxAnimCheckRelocated(const void* block, u32 size) {
     if (!block) return 0;
-    Region r = RegionOf(block, size);
+    const VxSpan r = ImageSpan(block, size);
     const char* why = nullptr;
     u8* b = const_cast<u8*>(static_cast<const u8*>(block));
     if (VxAnimIsTagged(block)) {

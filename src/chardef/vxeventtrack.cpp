@@ -14,6 +14,7 @@
 #include "chardef/vxanimint.h"
 #include "chardef/vxhierarchy.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxspan.h"
 
 using namespace vxanim;
 
@@ -47,30 +48,30 @@ int VxEventTrackStep(const VxEventTrack* track, u8* cursor, u8* value, f32 time)
 
 VxEventTrack* VxEventTrackFixup(void* base, intptr_t offset, const void* image, u32 imageSize) {
     if (!base) return nullptr;
-    const uintptr_t lo = (uintptr_t)image, hi = lo + imageSize;
-    uintptr_t at = (uintptr_t)base + (uintptr_t)offset;
-    if (hi > (uintptr_t)0xFFFFFFFFu + 1 || at < lo || at > hi || hi - at < sizeof(VxEventTrack) || (at & 3)) {
-        VX_WARNING("event track refused: outside its image");
+    const VxSpan span = VxSpanMake(image, imageSize, "event track");
+    u8* t = reinterpret_cast<u8*>((uintptr_t)base + (uintptr_t)offset);
+    if ((uintptr_t)image + imageSize > (uintptr_t)0xFFFFFFFFu + 1 || !VxSpanHolds(&span, t, sizeof(VxEventTrack), 1, 4)) {
+        VX_SPAN_REFUSE(&span, "the track lies outside its image");
         return nullptr;
     }
-    u8* t = reinterpret_cast<u8*>(at);
     const u16 count = Ld16(t);
     u32 words[2] = {Ld32(t + 4), Ld32(t + 8)};
     const u64 bytes[2] = {4ull * count, count};
     for (int i = 0; i < 2; ++i) {
         if (!words[i]) {
             if (count) {
-                VX_WARNING("event track refused: %u events without a table", count);
+                VX_SPAN_REFUSE(&span, "%u events without a table", count);
                 return nullptr;
             }
             continue;
         }
-        s64 v = (s64)words[i] + (s64)offset;
-        if (v < (s64)lo || v > (s64)hi || (u64)((s64)hi - v) < bytes[i]) {
-            VX_WARNING("event track refused: its events lie outside the image");
+        // Raised as a 32-bit word is raised in place.
+        const u32 v = (u32)((u64)words[i] + (u64)offset);
+        if (!VxSpanHolds(&span, reinterpret_cast<const void*>((uintptr_t)v), bytes[i])) {
+            VX_SPAN_REFUSE(&span, "its events lie outside the image");
             return nullptr;
         }
-        words[i] = (u32)v;
+        words[i] = v;
     }
     for (int i = 0; i < 2; ++i)
         if (Ld32(t + 4 + 4 * i)) St32(t + 4 + 4 * i, words[i]);
