@@ -645,3 +645,51 @@ TEST_F(Definitions, FixedFieldsAreCutWithAWarningAndOpenBlocksEnd) {
     EXPECT_STREQ(AnimSetName(t, t->groups[0].name), "H");
     EXPECT_STREQ(AnimSetName(s, s->groups[0].name), "G");
 }
+
+namespace {
+
+// A reader of its own (as the game's character list is) that hands its
+// CHARACTER lines to the library, which reads each block itself.
+std::vector<std::string> g_listLines;
+u8** g_listCursor;
+u8* g_listEnd;
+void ListCharacter(VxFPar* p, void*) {
+    char name[64];
+    VxFParGetWord(p);
+    VxFParWordAnsi(p, name, sizeof name);
+    charbaseBeginCharacter(p, name, g_listCursor, g_listEnd, 1);
+}
+void ListOther(VxFPar* p, void*) { g_listLines.push_back(std::to_string(p->lineNumber + 1)); }
+const VxFParCmd kListTable[] = {{"CHARACTER", ListCharacter}, {"OTHER", ListOther}, {nullptr, nullptr}};
+
+}  // namespace
+
+TEST_F(Definitions, AReaderOfItsOwnHandsBlocksToTheLibrary) {
+    ASSERT_EQ(Init(), 1);
+    Put("list.cfg",
+        "OTHER\nCHARACTER Listed\n  FRICTION 0.5\n  ANIMGROUP G\n  ENDANIMGROUP\nENDCHARACTER\nOTHER\n"
+        "CHARACTER Listed\n  FRICTION 2\nENDCHARACTER\nCHARACTER Open\n  FRICTION 0.25\n");
+    g_listLines.clear();
+    g_listCursor = &cursor_;
+    g_listEnd = memory_ + kMemoryBytes;
+    VxFPar* p = VxFParOpen("list.cfg");
+    ASSERT_NE(p, nullptr);
+    VxFParPushCommands(p, kListTable);
+    while (VxFParGetLine(p))
+        if (VxFParGetWord(p)) VxFParCommand(p);
+    VxFParClose(p);
+    EXPECT_EQ(g_listLines, (std::vector<std::string>{"1", "7"}));
+    AnimSet* listed = charbaseFindCharacter("Listed");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->friction, 0.5f);  // the second block was skipped
+    EXPECT_EQ(listed->groupCount, 1);
+    EXPECT_TRUE(InMemory(listed->groups));
+    AnimSet* open = charbaseFindCharacter("Open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->friction, 0.25f);
+    EXPECT_EQ(ReportsWith("no ENDCHARACTER"), 1);
+    // Later reports name no line of the closed reader.
+    Log().console.clear();
+    charbaseWarning("after");
+    EXPECT_EQ(Log().console, (std::vector<std::string>{"after"}));
+}

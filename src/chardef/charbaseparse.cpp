@@ -1177,6 +1177,7 @@ void FreeSet(AnimSet* set) {
 AnimSet* charbaseBeginCharacter(VxFPar* p, const char* name, u8** cursor, u8* end, int readBlock) {
     State& s = S();
     if (!p || !name || !s.ready) return nullptr;
+    VxFPar* const outer = s.parser;
     if (AnimSet* existing = charbaseFindCharacter(name)) {
         SkipToEndCharacter(p);
         return existing;
@@ -1239,6 +1240,8 @@ AnimSet* charbaseBeginCharacter(VxFPar* p, const char* name, u8** cursor, u8* en
         while (!s.ended && VxFParGetLine(p))
             if (VxFParGetWord(p)) VxFParCommand(p);
         FinishOpenCharacter(p);
+        // Reports after the block no longer name its reader's line.
+        s.parser = outer;
         if (!(set->flags & CB_SET_IN_USE)) return nullptr;
     }
     return set;
