@@ -1,10 +1,13 @@
 #pragma once
 // The device interface the PC layer draws through. The calls, their arguments,
 // their results and their failure codes are those of the Direct3D 9 device,
-// so that the engine above keeps its call order; each backend implements the
-// abstract objects below. The headless backend (d3d9headless.h) keeps every
-// resource in memory and records a call log; an OpenGL backend sits under the
-// same objects.
+// so that the engine above keeps its call order. One implementation of the
+// abstract objects below checks the arguments and keeps the states for every
+// backend: the headless backend (d3d9headless.h) keeps every resource in
+// memory and records a call log; the OpenGL backend draws.
+//
+// Backends: D3d9Create takes the one BRINDLEMARK_BACKEND names through the
+// host layer (OpenGL with sdl, headless otherwise) unless D3dSetBackend chose.
 //
 // Reference counts: every object starts with one reference for its creator.
 // A surface taken from a texture or the swap chain shares the reference count
@@ -13,7 +16,10 @@
 // holds keep a default-pool resource "alive" for Reset.
 #include "platform/d3d9/d3d9types.h"
 
-enum D3dBackend : uint32_t { D3D_BACKEND_HEADLESS = 1, D3D_BACKEND_OPENGL = 2 };
+enum D3dBackend : uint32_t { D3D_BACKEND_DEFAULT = 0, D3D_BACKEND_HEADLESS = 1, D3D_BACKEND_OPENGL = 2 };
+// Tests pick a backend for the next D3d9Create; DEFAULT follows the host layer.
+void D3dSetBackend(D3dBackend backend);
+D3dBackend D3dGetBackend();
 
 class D3d9Unknown {
 public:
