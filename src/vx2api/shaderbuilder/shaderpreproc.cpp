@@ -567,7 +567,22 @@ struct ShaderParser {
             }
             ++i;
         }
-        if (i + 1 >= n || !IsIdentStart(t[i][0])) return;
+        if (i >= n || !IsIdentStart(t[i][0])) return;
+        int nameAt = i++;
+        // The array may also follow the name.
+        if (array == -1 && i < n && strcmp(t[i], "[") == 0) {
+            ++i;
+            if (i < n && strcmp(t[i], "]") == 0) {
+                array = -2;
+            } else {
+                if (i >= n || !IsDecimal(t[i], &array) || array <= 0) return;
+                ++i;
+                if (i >= n || strcmp(t[i], "]") != 0) return;
+            }
+            ++i;
+        }
+        if (i >= n) return;
+        int semanticAt = i;
         ShaderStatement* st = New(SHADER_ST_DECLARE);
         if (!st) return;
         ShaderDeclaration& d = st->decl;
@@ -588,9 +603,9 @@ struct ShaderParser {
         d.kind = kind;
         d.type = type;
         d.arraySize = array;
-        d.name = Copy(t[i], (u32)strlen(t[i]));
-        d.semantic = SemanticCode(t[i + 1]);
-        d.semanticName = Copy(t[i + 1], (u32)strlen(t[i + 1]));
+        d.name = Copy(t[nameAt], (u32)strlen(t[nameAt]));
+        d.semantic = SemanticCode(t[semanticAt]);
+        d.semanticName = Copy(t[semanticAt], (u32)strlen(t[semanticAt]));
         d.vertexRegister = vreg;
         d.fragmentRegister = freg;
         if (!d.name || !d.semanticName) return;
@@ -1053,7 +1068,7 @@ void ShaderPreprocessor::PrintVaryings() {
         u32 n = Components(d->type);
         const char* semantic = nullptr;
         const char* type = kTypePrinted[d->type];
-        char colourName[16];
+        char colourName[24];
         switch (d->semantic) {
             case SHADER_SEM_POSITION: semantic = "POSITION"; type = "float4"; break;
             case SHADER_SEM_VPOS: semantic = "VPOS"; type = "float4"; break;
