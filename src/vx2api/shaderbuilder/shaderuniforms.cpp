@@ -13,10 +13,17 @@
 // through the record's upload list (ShaderUploadMaterialConstants).
 #include "vx2api/shaderbuilder/shaderuniforms.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "pc/d3dcore.h"
 #include "vx2api/shaderbuilder/shaderbuilder.h"
+#include "vx2api/shaderbuilder/shadermaterial.h"
+#include "vx2api/vx3d/pc/vxsurface.h"
+#include "vx2api/vx3d/pc/vxtex_pc.h"
+#include "vx2api/vxcore/vxtime.h"
+#include "vx2api/vxmath/vxrand.h"
+#include "vx2api/vxmath/vxtrig.h"
 
 namespace {
 
@@ -225,4 +232,305 @@ void ShaderUploadCachedUniform(const ShaderRecord* record, int index) {
     const VXSHADERUNIFORM& u = g_shaderUniforms[index];
     if (u.updateMode == SHADER_UPDATE_IMMEDIATE || u.count > SHADER_UNIFORM_CACHE_REGISTERS) return;
     UploadToRow(&record->rows[index], u, 0, u.count, u.value, g_cachedRaw[index]);
+}
+
+// ---- the material upload ---------------------------------------------------
+
+namespace {
+
+constexpr int kWaterEntries = 32;
+constexpr f32 kWaterStartPhase = 0.7f;
+constexpr u32 kWaterSeed = 17;
+constexpr f32 kTurnsPerRadian = 10430.378f;
+
+f32 g_lodBias;
+f32 g_waterTimeStep;
+f32 g_waterPhase = kWaterStartPhase;
+u32 g_waterFrame = 0xFFFFFFFFu;      // frame of the last phase step
+const VxMaterial* g_waterMaterial;   // material and frame of the last build
+u32 g_waterBuildFrame = 0xFFFFFFFFu;
+f32 g_waterTable[kWaterEntries * 4];
+u32 g_waterBuilds;
+
+u32 FloatBits(f32 f) {
+    u32 u;
+    memcpy(&u, &f, 4);
+    return u;
+}
+
+// 2-bit wrap field: 0 wrap, 1 clamp, 2 mirror, 3 border.
+u32 AddressMode(u32 field) {
+    static const u32 kModes[4] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR, D3DTADDRESS_BORDER};
+    return kModes[field & 3];
+}
+
+void BindTexture(u32 stage, D3d9BaseTexture* texture) { d3dSetTexture(stage, texture); }
+
+D3d9BaseTexture* TextureOf(s32 id) {
+    if (id < 1) return nullptr;
+    const VxTexture* t = VxTexGetRecord(id);
+    return t ? t->texture.Get() : nullptr;
+}
+
+void SamplerStates(u32 stage, u32 u, u32 v, f32 bias) {
+    d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, u);
+    d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, v);
+    d3dSetSamplerState(stage, D3DSAMP_MIPMAPLODBIAS, FloatBits(bias));
+}
+
+void Upload(const ShaderConstantRow* row, int index, const f32* v, u32 registers) {
+    UploadToRow(row, g_shaderUniforms[index], 0, registers, v, false);
+}
+
+f32 Sin16(f32 radians) { return VxAngSin((VxAngle)(s32)(radians * kTurnsPerRadian)); }
+f32 Cos16(f32 radians) { return VxAngCos((VxAngle)(s32)(radians * kTurnsPerRadian)); }
+
+void BuildWaterTable(const VxMaterialAttributes* a) {
+    u32 seed = kWaterSeed;
+    VxRandFloatSeed(&seed);
+    f32 amplitude = ShaderAttrFloat(a, SHADER_ATTR_WATER_AMPLITUDE) * 0.1f;
+    // The frame: the transposed rotation of the view, halved.
+    const f32* m = g_shaderUniforms[SHADER_U_VIEW].value;
+    f32 frame[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) frame[r * 3 + c] = m[c * 4 + r] * 0.5f;
+    const f32 phase = g_waterPhase;
+    for (int i = 0; i < kWaterEntries; ++i) {
+        f32 x = Sin16(VxRandFloatSeed(&seed) * 6.283f + (VxRandFloatSeed(&seed) * 0.4f + 0.8f) * phase) * 4.0f * amplitude;
+        f32 y = Cos16(VxRandFloatSeed(&seed) * 5.717f + (VxRandFloatSeed(&seed) * 0.8f + 0.6f) * phase) * 4.0f * amplitude;
+        f32 z = Sin16(VxRandFloatSeed(&seed) * 6.283f + (VxRandFloatSeed(&seed) * 0.4f + 0.7f) * phase) * amplitude;
+        f32 w = x / 4.0f;
+        f32* e = g_waterTable + i * 4;
+        e[0] = x * frame[0] + y * frame[3] + z * frame[6];
+        e[1] = x * frame[1] + y * frame[4] + z * frame[7];
+        e[2] = x * frame[2] + y * frame[5] + z * frame[8];
+        e[3] = w;
+    }
+    ++g_waterBuilds;
+}
+
+}  // namespace
+
+void ShaderSetWaterTime(f32 value) { g_waterTimeStep = value * 0.1f; }
+void ShaderSetLodBias(f32 bias) { g_lodBias = bias; }
+u32 ShaderWaterBuildCount() { return g_waterBuilds; }
+const f32* ShaderWaterTable() { return g_waterTable; }
+
+void ShaderUploadMaterialConstants(ShaderRecord* record, const VxMaterial* material) {
+    if (!record || !material) return;
+    const VxMaterialAttributes* a = &material->attributes;
+    const u32 flags = a->features;
+    const u8* wrap = (const u8*)a + SHADER_ATTR_WRAP;
+    f32 v[16];
+    for (const ShaderConstantRow* row = record->uploadList; row; row = row->next) {
+        int index = (int)(row - record->rows);
+        u32 stage = row->reg >= 0 ? (u32)row->reg : 0;
+        memset(v, 0, sizeof v);
+        switch (index) {
+            case SHADER_U_AMBIENT_COLOR:
+                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_AMBIENT_COLOUR), v);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_INCANDESCENT_GLOW:
+                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_GLOW_COLOUR), v);
+                v[3] = ShaderAttrFloat(a, SHADER_ATTR_GLOW_INTENSITY);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_BITANGENT_FLIP:
+                v[0] = ShaderAttrByte(a, SHADER_ATTR_BITANGENT_FLIP) ? -1.0f : 1.0f;
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_SURFACE_PARAMS:
+                v[0] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_A);
+                v[1] = 1.0f;
+                v[2] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_B) * 0.035f;
+                v[3] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_C);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_SURFACE_PARAMS2:
+                v[0] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE2_PARAM);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_SPECULAR_PARAMS:
+                for (int i = 0; i < 4; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_SPECULAR_EXPONENT + 4 * (u32)i);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_ENVMAP_PARAMS:
+                v[0] = ShaderAttrFloat(a, SHADER_ATTR_ENV_B);
+                v[1] = ShaderAttrFloat(a, SHADER_ATTR_ENV_A);
+                v[2] = ShaderAttrFloat(a, SHADER_ATTR_ENV_C);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_VTF_K_HEIGHT:
+            case SHADER_U_VTF_K_NORMAL:
+            case SHADER_U_DAPPLE_LIMIT:
+                v[0] = ShaderAttrFloat(a, index == SHADER_U_VTF_K_HEIGHT   ? SHADER_ATTR_VTF_HEIGHT
+                                          : index == SHADER_U_VTF_K_NORMAL ? SHADER_ATTR_VTF_NORMAL
+                                                                           : SHADER_ATTR_DAPPLE_LIMIT);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_GOOCH_PARAMS:
+                v[0] = ShaderAttrFloat(a, SHADER_ATTR_GOOCH);
+                v[1] = ShaderAttrFloat(a, SHADER_ATTR_GOOCH + 4);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_WATER_TABLE: {
+                if (VxSys.frameCounter != g_waterFrame) {
+                    g_waterPhase += g_waterTimeStep * ShaderAttrFloat(a, SHADER_ATTR_WATER_SPEED);
+                    g_waterFrame = VxSys.frameCounter;
+                }
+                if (material != g_waterMaterial || VxSys.frameCounter != g_waterBuildFrame) {
+                    BuildWaterTable(a);
+                    g_waterMaterial = material;
+                    g_waterBuildFrame = VxSys.frameCounter;
+                }
+                Upload(row, index, g_waterTable, kWaterEntries);
+                break;
+            }
+            case SHADER_U_LAYER0_SAMPLER:
+            case SHADER_U_LAYER1_SAMPLER:
+            case SHADER_U_LAYER2_SAMPLER:
+            case SHADER_U_LAYER3_SAMPLER: {
+                int n = index - SHADER_U_LAYER0_SAMPLER;
+                BindTexture(stage, TextureOf(a->layerTexture[n]));
+                SamplerStates(stage, AddressMode(wrap[n]), AddressMode((u32)wrap[n] >> 2),
+                              g_lodBias + ShaderAttrFloat(a, SHADER_ATTR_LAYER_BIAS + 4 * (u32)n));
+                break;
+            }
+            case SHADER_U_SPECULAR_SAMPLER:
+            case SHADER_U_SPECULAR2_SAMPLER:
+            case SHADER_U_SURFACE_SAMPLER:
+            case SHADER_U_SURFACE2_SAMPLER:
+            case SHADER_U_VTF_NORMAL_SAMPLER: {
+                s32 id = index == SHADER_U_SPECULAR_SAMPLER    ? a->specularTexture
+                         : index == SHADER_U_SPECULAR2_SAMPLER ? ShaderAttrInt(a, SHADER_ATTR_SPECULAR2_TEXTURE)
+                         : index == SHADER_U_SURFACE_SAMPLER   ? a->surfaceTexture
+                         : index == SHADER_U_SURFACE2_SAMPLER  ? ShaderAttrInt(a, SHADER_ATTR_SURFACE2_TEXTURE)
+                                                               : ShaderAttrInt(a, SHADER_ATTR_VTF_NORMAL_TEXTURE);
+                BindTexture(stage, TextureOf(id));
+                SamplerStates(stage, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, g_lodBias + ShaderAttrFloat(a, SHADER_ATTR_MAP_BIAS));
+                break;
+            }
+            case SHADER_U_VERTEX_FETCH_SAMPLER:
+                BindTexture(stage, TextureOf(ShaderAttrInt(a, SHADER_ATTR_VERTEX_FETCH_TEXTURE)));
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+                d3dSetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+                d3dSetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+                d3dSetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+                break;
+            case SHADER_U_ENVMAP_SAMPLER_CUBE: {
+                D3d9BaseTexture* t = nullptr;
+                if (VxPcShaderLevel == 1 && (flags & SHADER_F_PHONG))
+                    t = VxTexGetPhongCube();
+                else if (flags & (SHADER_F_PLAZO | SHADER_F_GLASS))
+                    t = VxPcShaderLevel == 1 ? VxTexGetPhongCube() : VxTexGetEnvironmentCube();
+                else
+                    t = TextureOf(ShaderAttrInt(a, SHADER_ATTR_ENV_TEXTURE));
+                BindTexture(stage, t);
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSW, D3DTADDRESS_CLAMP);
+                break;
+            }
+            case SHADER_U_PS2_SHINEMAP_SAMPLER:
+                BindTexture(stage, TextureOf(ShaderAttrInt(a, SHADER_ATTR_SHINE_TEXTURE)));
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+                break;
+            case SHADER_U_DIFFENVMAP_SAMPLER_CUBE:
+                BindTexture(stage, TextureOf(ShaderAttrInt(a, SHADER_ATTR_DIFFENV_TEXTURE)));
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSW, D3DTADDRESS_CLAMP);
+                break;
+            case SHADER_U_LAYER0_DIFFUSE:
+            case SHADER_U_LAYER1_DIFFUSE:
+            case SHADER_U_LAYER2_DIFFUSE:
+            case SHADER_U_LAYER3_DIFFUSE:
+                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_LAYER_COLOUR + 4 * (u32)(index - SHADER_U_LAYER0_DIFFUSE)), v);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_SPECULAR_SPECULAR:
+                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_SPECULAR_COLOUR), v);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_LAYER_K_OPACITIES:
+                for (int i = 0; i < 4; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_LAYER_OPACITY + 4 * (u32)i);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_REFRACTION_COLOR:
+                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_REFRACTION_COLOUR), v);
+                v[3] = ShaderAttrFloat(a, SHADER_ATTR_REFRACTION_ALPHA);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_REFRACTION_K_INDEX:
+                v[0] = (ShaderAttrFloat(a, SHADER_ATTR_REFRACTION_INDEX) - 1.0f) * 0.1f;
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_BACK_BUFFER_SAMPLER: {
+                VxSurface* copy = VxRndrGetBackBufferCopy(VxSys.frameCounter);
+                BindTexture(stage, copy ? copy->texture : nullptr);
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+                break;
+            }
+            case SHADER_U_UV_OFFSET0:
+            case SHADER_U_UV_OFFSET1:
+            case SHADER_U_UV_OFFSET2:
+            case SHADER_U_UV_OFFSET3: {
+                int n = index - SHADER_U_UV_OFFSET0;
+                v[0] = a->layerOffset[n][0];
+                v[1] = a->layerOffset[n][1];
+                Upload(row, index, v, 1);
+                break;
+            }
+            case SHADER_U_PLAZO_PARAMS:
+                v[0] = 0.05f;
+                v[1] = ShaderAttrFloat(a, SHADER_ATTR_SHADING) * 0.32f;
+                v[2] = 0.2f;
+                v[3] = 0.8f;
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_FX_ATTRIBUTES:
+                for (int i = 0; i < 3; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_EFFECT + 4 * (u32)i);
+                v[3] = v[1] * v[2] * 0.2f;
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_CARPAINT_PARAMS:
+                v[0] = ShaderAttrFloat(a, SHADER_ATTR_CARPAINT);
+                v[1] = ShaderAttrFloat(a, SHADER_ATTR_CARPAINT + 4);
+                Upload(row, index, v, 1);
+                break;
+            case SHADER_U_CARPAINT_TINTS:
+                for (int i = 0; i < 4; ++i)
+                    ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_CARPAINT_TINTS + 4 * (u32)i), v + 4 * i);
+                Upload(row, index, v, 4);
+                break;
+            case SHADER_U_WIND_SAMPLER: {
+                s32 id = VxWindGetTexture(&VxSys.wind);
+                if (id > 0) {
+                    BindTexture(stage, TextureOf(id));
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP);
+                    d3dSetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+                    d3dSetSamplerState(stage, D3DSAMP_MIPMAPLODBIAS, 0);
+                }
+                break;
+            }
+            case SHADER_U_WIND_PARAMS: {
+                const VxWind& w = VxSys.wind;
+                v[0] = w.phase;
+                v[1] = w.strength;
+                v[2] = 0.1f * VxSinRad(fmodf(w.time, 6.2831853f));
+                v[3] = (1.0f / 30.0f) * VxSinRad(fmodf(w.fastTime, 6.2831853f));
+                Upload(row, index, v, 1);
+                break;
+            }
+            default: break;  // no material source
+        }
+        if (VxPcShaderLevel != 4 && g_shaderUniforms[index].updateMode != SHADER_UPDATE_IMMEDIATE)
+            ShaderUploadCachedUniform(record, index);
+    }
 }

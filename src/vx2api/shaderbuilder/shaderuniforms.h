@@ -134,3 +134,9 @@ void ShaderSetUniformRaw(int index, u32 registerOffset, u32 registerCount, const
 
 void ShaderUploadMaterialConstants(ShaderRecord* record, const VxMaterial* material);
 void ShaderSetWaterTime(f32 value);
+// The global texture LOD bias the material samplers add their own to.
+void ShaderSetLodBias(f32 bias);
+// The water table of the last build and how many builds there were.
+const f32* ShaderWaterTable();
+u32 ShaderWaterBuildCount();
+void ShaderUploadCachedUniform(const ShaderRecord* record, int index);
