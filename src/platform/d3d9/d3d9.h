@@ -14,6 +14,8 @@
 // of its owner. The device keeps references of its own to what is bound, so a
 // bound object lives on until it is unbound; only the references the caller
 // holds keep a default-pool resource "alive" for Reset.
+#include <cstddef>
+
 #include "platform/d3d9/d3d9types.h"
 
 enum D3dBackend : uint32_t { D3D_BACKEND_DEFAULT = 0, D3D_BACKEND_HEADLESS = 1, D3D_BACKEND_OPENGL = 2 };
@@ -21,10 +23,22 @@ enum D3dBackend : uint32_t { D3D_BACKEND_DEFAULT = 0, D3D_BACKEND_HEADLESS = 1, 
 void D3dSetBackend(D3dBackend backend);
 D3dBackend D3dGetBackend();
 
+// Where device objects live: records that name them in 32-bit pointer words
+// (texture records, materials) need them below 4 GB, so the engine hands the
+// backends its low allocator before the first object is made. An object
+// made before that (or with none set) comes from the ordinary heap; each
+// object is freed the way it was made.
+typedef void* (*D3dObjectAlloc)(size_t size);
+typedef void (*D3dObjectFree)(void* block);
+void D3dSetObjectMemory(D3dObjectAlloc alloc, D3dObjectFree release);  // nulls restore the heap
+
 class D3d9Unknown {
 public:
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
 protected:
     virtual ~D3d9Unknown() = default;

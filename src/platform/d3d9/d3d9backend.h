@@ -43,7 +43,8 @@ struct D3dBackendOps {
     void (*deviceDestroy)(d3d9dev::DvDevice* device);
     // After a reset made the new swap chain.
     D3dResult (*deviceReset)(d3d9dev::DvDevice* device);
-    // 1 while the backend's own context is lost (the window lost it).
+    // The backend's own context: 0 while it serves, 1 while it is lost, 2
+    // when it is lost and a reset can make it anew.
     int (*deviceLost)(d3d9dev::DvDevice* device);
     D3dResult (*present)(d3d9dev::DvDevice* device, const D3dRect* source, const D3dRect* dest);
     void (*gammaSet)(d3d9dev::DvDevice* device, const D3dGammaRamp* ramp);
@@ -70,3 +71,4 @@ struct D3dBackendOps {
 };
 
 extern const D3dBackendOps D3dHeadlessOps;
+extern const D3dBackendOps D3dGlOps;

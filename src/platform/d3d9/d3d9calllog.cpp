@@ -22,8 +22,12 @@ size_t DvDevice::Begin(const char* format, ...) {
     return log.size() - 1;
 }
 
-DvDevice* AsHeadless(D3d9Device* device) {
-    return device && device->GetBackend() == D3D_BACKEND_HEADLESS ? static_cast<DvDevice*>(device) : nullptr;
+// Every device of every backend is one of ours.
+DvDevice* AsDevice(D3d9Device* device) { return static_cast<DvDevice*>(device); }
+
+DvDevice* AsLogging(D3d9Device* device) {
+    DvDevice* d = AsDevice(device);
+    return d && d->logCalls ? d : nullptr;
 }
 
 }  // namespace d3d9dev
@@ -31,17 +35,17 @@ DvDevice* AsHeadless(D3d9Device* device) {
 using namespace d3d9dev;
 
 const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device) {
-    DvDevice* d = AsHeadless(device);
+    DvDevice* d = AsLogging(device);
     return d ? &d->log : nullptr;
 }
 
 void D3dHeadlessClearCallLog(D3d9Device* device) {
-    if (DvDevice* d = AsHeadless(device)) d->log.clear();
+    if (DvDevice* d = AsLogging(device)) d->log.clear();
 }
 
 std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* prefix) {
     std::vector<std::string> out;
-    DvDevice* d = AsHeadless(device);
+    DvDevice* d = AsLogging(device);
     if (!d) return out;
     size_t n = prefix ? std::strlen(prefix) : 0;
     for (const D3dCallRecord& r : d->log)
@@ -50,16 +54,16 @@ std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* pr
 }
 
 void D3dHeadlessLoseDevice(D3d9Device* device) {
-    if (DvDevice* d = AsHeadless(device)) d->coop = DV_COOP_LOST;
+    if (DvDevice* d = AsDevice(device)) d->coop = DV_COOP_LOST;
 }
 
 void D3dHeadlessRegainDevice(D3d9Device* device) {
-    DvDevice* d = AsHeadless(device);
+    DvDevice* d = AsDevice(device);
     if (d && d->coop == DV_COOP_LOST) d->coop = DV_COOP_NOTRESET;
 }
 
 D3dHeadlessStats D3dHeadlessGetStats(D3d9Device* device) {
-    DvDevice* d = AsHeadless(device);
+    DvDevice* d = AsDevice(device);
     if (!d) return D3dHeadlessStats{};
     D3dHeadlessStats s = d->stats;
     s.liveDefaultPool = d->LiveDefaultPool();
@@ -67,7 +71,7 @@ D3dHeadlessStats D3dHeadlessGetStats(D3d9Device* device) {
 }
 
 uint32_t D3dHeadlessObjectId(D3d9Device* device, D3d9Unknown* object) {
-    DvDevice* d = AsHeadless(device);
+    DvDevice* d = AsDevice(device);
     DvObj* o = d ? d->Find(object) : nullptr;
     return o ? o->id : 0;
 }
@@ -75,7 +79,7 @@ uint32_t D3dHeadlessObjectId(D3d9Device* device, D3d9Unknown* object) {
 
 bool D3dHeadlessReadBackBuffer(D3d9Device* device, std::vector<uint32_t>* pixels, uint32_t* width,
                                uint32_t* height) {
-    DvDevice* d = AsHeadless(device);
+    DvDevice* d = AsDevice(device);
     if (!d || !d->backBuffer || !pixels) return false;
     if (!d->ops->readBackBuffer(d, pixels)) return false;
     if (width) *width = d->backBuffer->width;

@@ -38,9 +38,7 @@ D3dBackend ResolveBackend() {
 }
 
 const D3dBackendOps* BackendOps(D3dBackend backend) {
-    // Until the OpenGL table exists every backend name gets the headless one.
-    (void)backend;
-    return &D3dHeadlessOps;
+    return backend == D3D_BACKEND_OPENGL ? &D3dGlOps : &D3dHeadlessOps;
 }
 
 }  // namespace
@@ -59,6 +57,7 @@ void DvDevice::DropBindings() {
     BindAs(&declaration, (DvDecl*)nullptr);
     BindAs(&vertexShader, (DvShader*)nullptr);
     BindAs(&pixelShader, (DvShader*)nullptr);
+    dirty = DV_DIRTY_ALL;
 }
 
 DvDevice::~DvDevice() {
@@ -173,7 +172,9 @@ uint32_t DvDevice::LiveDefaultPool() {
 D3dResult DvDevice::TestCooperativeLevel() {
     size_t e = Begin("TestCooperativeLevel()");
     // A context the backend lost makes the device lost like a test's call does.
-    if (coop == DV_COOP_OK && ops->deviceLost(this)) coop = DV_COOP_LOST;
+    int lost = ops->deviceLost(this);
+    if (coop == DV_COOP_OK && lost) coop = DV_COOP_LOST;
+    if (coop == DV_COOP_LOST && lost == 2) coop = DV_COOP_NOTRESET;
     switch (coop) {
     case DV_COOP_LOST: return End(e, D3DERR_DEVICELOST);
     case DV_COOP_NOTRESET: return End(e, D3DERR_DEVICENOTRESET);
@@ -231,6 +232,7 @@ D3dResult DvDevice::Present(const D3dRect* source, const D3dRect* dest, void*, c
         return End(e, D3DERR_INVALIDCALL);
     D3dResult r = ops->present(this, source, dest);
     if (r == D3D_OK) stats.presents++;
+    if (r == D3DERR_DEVICELOST) coop = DV_COOP_LOST;
     return End(e, r);
 }
 
@@ -299,6 +301,7 @@ D3dResult DvD3d::CreateDevice(uint32_t adapter, D3dDevType type, void* focusWind
     D3dPresentParameters p = *params;
     bool withDepth = false;
     D3dResult r = d->CheckPresent(&p, &withDepth);
+    d->present = p;
     if (r == D3D_OK) r = ops->deviceCreate(d, focusWindow);
     if (r != D3D_OK) {
         d->d3d = nullptr;
@@ -306,7 +309,6 @@ D3dResult DvD3d::CreateDevice(uint32_t adapter, D3dDevType type, void* focusWind
         return r;
     }
     AddRef();
-    d->present = p;
     r = d->MakeSwapChain();
     d->SetDefaultStates();
     if (r != D3D_OK) {

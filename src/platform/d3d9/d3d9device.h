@@ -178,6 +178,23 @@ public:
 
 enum DvCoop { DV_COOP_OK, DV_COOP_LOST, DV_COOP_NOTRESET };
 
+// What changed since the backend last drew: it applies only those groups.
+enum DvDirty : uint32_t {
+    DV_DIRTY_TARGETS = 1u << 0,
+    DV_DIRTY_VIEWPORT = 1u << 1,
+    DV_DIRTY_RENDER = 1u << 2,
+    DV_DIRTY_TEXTURES = 1u << 3,
+    DV_DIRTY_SAMPLERS = 1u << 4,
+    DV_DIRTY_STAGES = 1u << 5,
+    DV_DIRTY_TRANSFORMS = 1u << 6,
+    DV_DIRTY_INPUT = 1u << 7,  // declaration or streams
+    DV_DIRTY_INDICES = 1u << 8,
+    DV_DIRTY_PROGRAM = 1u << 9,
+    DV_DIRTY_VS_CONSTANTS = 1u << 10,
+    DV_DIRTY_PS_CONSTANTS = 1u << 11,
+    DV_DIRTY_ALL = 0xFFFFFFFFu,
+};
+
 struct DvStream {
     DvBuffer* buffer = nullptr;
     uint32_t offset = 0;
@@ -223,6 +240,7 @@ public:
     float psConstants[kMaxPsConstants][4] = {};
     D3dGammaRamp gamma{};
     int32_t cursorShown = 0;
+    uint32_t dirty = DV_DIRTY_ALL;
 
     ~DvDevice() override;
     uint32_t CallerHeld();
@@ -494,6 +512,8 @@ bool IsPow2(uint32_t v);
 bool RectInside(const D3dRect* r, uint32_t w, uint32_t h);
 // Whether the caller may lock the surface, by its pool, usage and format.
 bool DvSurfaceLockable(const DvSurface* s);
-DvDevice* AsHeadless(D3d9Device* device);
+DvDevice* AsDevice(D3d9Device* device);
+// A plain shader-model-3 card: what both backends report before their own limits.
+D3dCaps DvShaderModel3Caps();
 
 }  // namespace d3d9dev

@@ -206,6 +206,7 @@ D3dResult DvDevice::DrawPrimitiveUP(D3dPrimitiveType type, uint32_t primitiveCou
         stats.draws++;
     }
     // The runtime forgets stream 0 and the indices after a user-pointer draw.
+    dirty |= DV_DIRTY_INPUT | DV_DIRTY_INDICES;
     BindAs(&streams[0].buffer, (DvBuffer*)nullptr);
     streams[0].offset = streams[0].stride = 0;
     BindAs(&indices, (DvBuffer*)nullptr);
@@ -225,6 +226,8 @@ D3dResult DvDevice::SetStreamSource(uint32_t stream, D3d9VertexBuffer* buffer, u
             offset >= b->bytes.size())
             return End(e, D3DERR_INVALIDCALL);
     }
+    DvStream& was = streams[stream];
+    if (was.buffer != b || was.offset != (b ? offset : 0) || was.stride != (b ? stride : 0)) dirty |= DV_DIRTY_INPUT;
     BindAs(&streams[stream].buffer, b);
     streams[stream].offset = b ? offset : 0;
     streams[stream].stride = b ? stride : 0;
@@ -236,6 +239,7 @@ D3dResult DvDevice::SetIndices(D3d9IndexBuffer* buffer) {
     size_t e = Begin("SetIndices(%s)", Arg(buffer, b1, sizeof b1));
     DvBuffer* b = nullptr;
     if (buffer && !(b = FindAs<DvBuffer>(buffer, DV_INDEX_BUFFER))) return End(e, D3DERR_INVALIDCALL);
+    if (indices != b) dirty |= DV_DIRTY_INDICES;
     BindAs(&indices, b);
     return End(e, D3D_OK);
 }

@@ -137,6 +137,28 @@ bool HeadlessReadBackBuffer(DvDevice* d, std::vector<uint32_t>* pixels) {
 }
 
 }  // namespace
+
+D3dCaps DvShaderModel3Caps() {
+    D3dCaps c{};
+    c.deviceType = D3DDEVTYPE_HAL;
+    c.devCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    c.textureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
+    c.maxTextureWidth = c.maxTextureHeight = 4096;
+    c.maxTextureBlendStages = 8;
+    c.maxSimultaneousTextures = 8;
+    c.maxStreams = 16;
+    c.maxStreamStride = 255;
+    c.maxPrimitiveCount = 0xFFFFF;
+    c.maxVertexIndex = 0xFFFFFF;
+    c.vertexShaderVersion = D3dVsVersion(3, 0);
+    c.maxVertexShaderConst = 256;
+    c.pixelShaderVersion = D3dPsVersion(3, 0);
+    c.numSimultaneousRTs = 4;
+    c.maxUserClipPlanes = 6;
+    c.maxPointSize = 64.0f;
+    return c;
+}
+
 }  // namespace d3d9dev
 
 using namespace d3d9dev;
@@ -178,23 +200,7 @@ D3dHeadlessDesc D3dHeadlessDefaultDesc() {
     std::snprintf(d.identifier.deviceName, sizeof d.identifier.deviceName, "\\\\.\\DISPLAY1");
     d.identifier.vendorId = 0x1234;
     d.identifier.deviceId = 0x0001;
-    D3dCaps& c = d.caps;
-    c.deviceType = D3DDEVTYPE_HAL;
-    c.devCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-    c.textureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
-    c.maxTextureWidth = c.maxTextureHeight = 4096;
-    c.maxTextureBlendStages = 8;
-    c.maxSimultaneousTextures = 8;
-    c.maxStreams = 16;
-    c.maxStreamStride = 255;
-    c.maxPrimitiveCount = 0xFFFFF;
-    c.maxVertexIndex = 0xFFFFFF;
-    c.vertexShaderVersion = D3dVsVersion(3, 0);
-    c.maxVertexShaderConst = 256;
-    c.pixelShaderVersion = D3dPsVersion(3, 0);
-    c.numSimultaneousRTs = 4;
-    c.maxUserClipPlanes = 6;
-    c.maxPointSize = 64.0f;
+    d.caps = DvShaderModel3Caps();
     d.multisampleMask = (1u << 2) | (1u << 4);
     d.multisampleQualities = 1;
     return d;

@@ -228,6 +228,7 @@ D3dResult DvDevice::SetRenderTarget(uint32_t index, D3d9Surface* surface) {
     }
     BindAs(&targets[index], s);
     if (index == 0) viewport = {0, 0, s->width, s->height, 0.0f, 1.0f};
+    dirty |= DV_DIRTY_TARGETS | DV_DIRTY_VIEWPORT;
     return End(e, D3D_OK);
 }
 
@@ -249,6 +250,7 @@ D3dResult DvDevice::SetDepthStencilSurface(D3d9Surface* surface) {
         if (!s || !(s->usage & D3DUSAGE_DEPTHSTENCIL)) return End(e, D3DERR_INVALIDCALL);
     }
     BindAs(&depth, s);
+    dirty |= DV_DIRTY_TARGETS | DV_DIRTY_RENDER;
     return End(e, D3D_OK);
 }
 
@@ -299,6 +301,7 @@ D3dResult DvDevice::SetVertexDeclaration(D3d9VertexDeclaration* decl) {
     size_t e = Begin("SetVertexDeclaration(%s)", Arg(decl, b1, sizeof b1));
     DvDecl* d = nullptr;
     if (decl && !(d = FindAs<DvDecl>(decl, DV_DECLARATION))) return End(e, D3DERR_INVALIDCALL);
+    if (declaration != d) dirty |= DV_DIRTY_INPUT | DV_DIRTY_PROGRAM;
     BindAs(&declaration, d);
     return End(e, D3D_OK);
 }
@@ -341,6 +344,7 @@ D3dResult DvDevice::SetVertexShader(D3d9VertexShader* shader) {
     size_t e = Begin("SetVertexShader(%s)", Arg(shader, b1, sizeof b1));
     DvShader* s = nullptr;
     if (shader && !(s = FindAs<DvShader>(shader, DV_VERTEX_SHADER))) return End(e, D3DERR_INVALIDCALL);
+    if (vertexShader != s) dirty |= DV_DIRTY_PROGRAM;
     BindAs(&vertexShader, s);
     return End(e, D3D_OK);
 }
@@ -350,6 +354,7 @@ D3dResult DvDevice::SetPixelShader(D3d9PixelShader* shader) {
     size_t e = Begin("SetPixelShader(%s)", Arg(shader, b1, sizeof b1));
     DvShader* s = nullptr;
     if (shader && !(s = FindAs<DvShader>(shader, DV_PIXEL_SHADER))) return End(e, D3DERR_INVALIDCALL);
+    if (pixelShader != s) dirty |= DV_DIRTY_PROGRAM;
     BindAs(&pixelShader, s);
     return End(e, D3D_OK);
 }

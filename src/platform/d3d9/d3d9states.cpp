@@ -122,6 +122,7 @@ void DvDevice::SetDefaultStates() {
     }
     softwareVp = (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
     viewport = {0, 0, present.backBufferWidth, present.backBufferHeight, 0.0f, 1.0f};
+    dirty = DV_DIRTY_ALL;
 }
 
 bool TransformValid(uint32_t state) {
@@ -134,6 +135,7 @@ D3dResult DvDevice::SetTransform(uint32_t state, const D3dMatrix* matrix) {
     size_t e = Begin("SetTransform(%u)", state);
     if (!matrix || !TransformValid(state)) return End(e, D3DERR_INVALIDCALL);
     transforms[state] = *matrix;
+    dirty |= DV_DIRTY_TRANSFORMS;
     return End(e, D3D_OK);
 }
 
@@ -153,6 +155,7 @@ D3dResult DvDevice::SetViewport(const D3dViewport* vp) {
         !(vp->minZ >= 0.0f && vp->minZ <= 1.0f) || !(vp->maxZ >= 0.0f && vp->maxZ <= 1.0f))
         return End(e, D3DERR_INVALIDCALL);
     viewport = *vp;
+    dirty |= DV_DIRTY_VIEWPORT;
     return End(e, D3D_OK);
 }
 
@@ -168,6 +171,7 @@ D3dResult DvDevice::SetRenderState(D3dRenderState state, uint32_t value) {
     StateTableInit();
     if (state >= D3D_RENDER_STATE_LIMIT || !g_stateValid[state] || !RenderStateValueValid(state, value))
         return End(e, D3DERR_INVALIDCALL);
+    if (renderStates[state] != value) dirty |= DV_DIRTY_RENDER;
     renderStates[state] = value;
     return End(e, D3D_OK);
 }
@@ -200,6 +204,7 @@ D3dResult DvDevice::SetTexture(uint32_t stage, D3d9BaseTexture* texture) {
             t->pool == D3DPOOL_SCRATCH)
             return End(e, D3DERR_INVALIDCALL);
     }
+    if (textures[slot] != t) dirty |= DV_DIRTY_TEXTURES;
     Bind(&textures[slot], t);
     return End(e, D3D_OK);
 }
@@ -235,6 +240,7 @@ D3dResult DvDevice::SetTextureStageState(uint32_t stage, D3dTextureStageState ty
     if (stage >= limit || type >= D3D_STAGE_STATE_LIMIT || !StageStateValid(type, value))
         return End(e, D3DERR_INVALIDCALL);
     stageStates[stage][type] = value;
+    dirty |= DV_DIRTY_STAGES;
     return End(e, D3D_OK);
 }
 
@@ -263,6 +269,7 @@ D3dResult DvDevice::SetSamplerState(uint32_t sampler, D3dSamplerState type, uint
     int slot = SamplerSlot(sampler);
     if (slot < 0 || type >= D3D_SAMPLER_STATE_LIMIT || !SamplerValueValid(type, value))
         return End(e, D3DERR_INVALIDCALL);
+    if (samplerStates[slot][type] != value) dirty |= DV_DIRTY_SAMPLERS;
     samplerStates[slot][type] = value;
     return End(e, D3D_OK);
 }
@@ -291,6 +298,7 @@ D3dResult DvDevice::SetVertexShaderConstantF(uint32_t start, const float* data, 
     uint32_t limit = caps.maxVertexShaderConst < kMaxVsConstants ? caps.maxVertexShaderConst : kMaxVsConstants;
     if ((count && !data) || (uint64_t)start + count > limit) return End(e, D3DERR_INVALIDCALL);
     if (count) std::memcpy(vsConstants[start], data, (size_t)count * 16);
+    dirty |= DV_DIRTY_VS_CONSTANTS;
     return End(e, D3D_OK);
 }
 
@@ -305,6 +313,7 @@ D3dResult DvDevice::SetPixelShaderConstantF(uint32_t start, const float* data, u
     size_t e = Begin("SetPixelShaderConstantF(%u, %u)", start, count);
     if ((count && !data) || (uint64_t)start + count > PsConstantLimit()) return End(e, D3DERR_INVALIDCALL);
     if (count) std::memcpy(psConstants[start], data, (size_t)count * 16);
+    dirty |= DV_DIRTY_PS_CONSTANTS;
     return End(e, D3D_OK);
 }
 
