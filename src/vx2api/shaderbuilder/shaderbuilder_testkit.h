@@ -25,6 +25,7 @@ inline std::string ShaderTestLibrary() {
 class ShaderDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        D3dSetBackend(D3D_BACKEND_HEADLESS);
         D3dHeadlessSetDesc(nullptr);
         d3d_ = D3d9Create(D3D_SDK_VERSION);
         D3dPresentParameters pp{};
@@ -53,6 +54,7 @@ protected:
         VxPcDev.d3d = nullptr;
         if (device_) device_->Release();
         if (d3d_) d3d_->Release();
+        D3dSetBackend(D3D_BACKEND_DEFAULT);
     }
     // A builder over the given library text (the shipped one by default).
     ShaderBuilder* MakeBuilder(s32 level, const std::string& library = ShaderTestLibrary(), u32 restricted = 0) {

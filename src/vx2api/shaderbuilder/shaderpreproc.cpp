@@ -1134,8 +1134,14 @@ void ShaderPreprocessor::PrintVaryings() {
     Printf(out, "struct VertexOutput { %s", kEol);
     if (members.data) ShaderTextAppend(out, members.data, members.length);
     ShaderTextFree(&members);
-    for (int s = 0; s < SHADER_VARYING_SLOTS; ++s)
-        if (slotUsed[s]) Printf(out, "float%u texcoord%d : TEXCOORD%d;%s", slotUsed[s], s, s, kEol);
+    // A one-component slot is a plain float: the compiler takes no
+    // assignment through the swizzle of a float1.
+    for (int s = 0; s < SHADER_VARYING_SLOTS; ++s) {
+        if (slotUsed[s] == 1)
+            Printf(out, "float texcoord%d : TEXCOORD%d;%s", s, s, kEol);
+        else if (slotUsed[s])
+            Printf(out, "float%u texcoord%d : TEXCOORD%d;%s", slotUsed[s], s, s, kEol);
+    }
     Printf(out, "};%s", kEol);
 }
 
