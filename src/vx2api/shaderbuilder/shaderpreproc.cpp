@@ -344,7 +344,8 @@ int Tokenize(const char* p, const char* end, char tokens[kMaxTokens][kMaxToken])
             tokens[n][len++] = *p++;
         } else {
             while (p < end && !IsBlank(*p) && *p != ',' && *p != '(' && *p != ')' && *p != '[' && *p != ']') {
-                if (len < kMaxToken - 1) tokens[n][len++] = *p;
+                if (len >= kMaxToken - 1) return -1;  // never cut a name short
+                tokens[n][len++] = *p;
                 ++p;
             }
         }
@@ -508,6 +509,11 @@ struct ShaderParser {
     void Pragma(const char* s, const char* e) {
         char tokens[kMaxTokens][kMaxToken];
         int n = Tokenize(s, e, tokens);
+        if (n < 0) {
+            VX_WARNING("Shader library: a pragma word is too long (more than %d characters), pragma dropped",
+                       kMaxToken - 1);
+            return;
+        }
         if (n == 0) return;
         const char* word = tokens[0];
         if (strcmp(word, "vx2_declare") == 0) {
@@ -956,7 +962,10 @@ void ShaderPreprocessor::Walk(const ShaderStatement* s, bool output) {
                 const char* prefix = s->useKind == SHADER_DECL_UNIFORM     ? "USE_uniform_"
                                      : s->useKind == SHADER_DECL_ATTRIBUTE ? "USE_attribute_"
                                                                            : "USE_";
-                snprintf(table.useName, sizeof table.useName, "%s%s", prefix, name);
+                if (snprintf(table.useName, sizeof table.useName, "%s%s", prefix, name) >= (int)sizeof table.useName) {
+                    VX_WARNING("Shader library: use of \"%.40s...\" too long for its symbol", name);
+                    break;
+                }
                 ShaderDefineSet(&table, table.useName, nullptr, 0);
                 break;
             }
