@@ -45,12 +45,13 @@ protected:
     std::vector<u8> memory_;
 };
 
-// A default attribute block as a new material has it.
+// An attribute block as a new material has it, but lit (a new material's
+// feature word is "prelit").
 inline VxMaterialAttributes ShaderTestAttributes() {
     VxMaterialAttributes a;
     memset(&a, 0, sizeof a);
     memset(a.scrollSlot, 0xFF, sizeof a.scrollSlot);
-    a.features = VX_ATTR_DEFAULT_FEATURES;
+    a.features = 0;
     a.colour = VX_ATTR_DEFAULT_COLOUR;
     a.param36 = 1.0f;
     a.vertexFormat = VX_VF_DEFAULT | SHADER_VF_NORMAL | (1u << SHADER_VF_UV_SHIFT);

@@ -289,11 +289,11 @@ void BuildWaterTable(const VxMaterialAttributes* a) {
     u32 seed = kWaterSeed;
     VxRandFloatSeed(&seed);
     f32 amplitude = ShaderAttrFloat(a, SHADER_ATTR_WATER_AMPLITUDE) * 0.1f;
-    // The frame: the transposed rotation of the view, halved.
-    const f32* m = g_shaderUniforms[SHADER_U_VIEW].value;
+    // The frame: the transposed rotation of the draw handlers' view, halved.
+    const D3dMatrix& m = VxRndrGetDeviceState()->view;
     f32 frame[9];
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) frame[r * 3 + c] = m[c * 4 + r] * 0.5f;
+        for (int c = 0; c < 3; ++c) frame[r * 3 + c] = m.m[c][r] * 0.5f;
     const f32 phase = g_waterPhase;
     for (int i = 0; i < kWaterEntries; ++i) {
         f32 x = Sin16(VxRandFloatSeed(&seed) * 6.283f + (VxRandFloatSeed(&seed) * 0.4f + 0.8f) * phase) * 4.0f * amplitude;
