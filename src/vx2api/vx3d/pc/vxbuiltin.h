@@ -17,7 +17,8 @@ constexpr int VX_BUILTIN_MATERIAL_SETS = 3;
 // - the bloom source keeps what lies above the threshold in pixel c0.x,
 //   scaled by c0.y; filters multiply by pixel c0;
 // - the bloom pass reads its four parameter vertex registers at 0..3 (level
-//   1) or 130, 136, 137, 138 (level 2 and above);
+//   1) or 130, 136, 137, 138 (level 2 and above), its texel offset in the
+//   second one's z and w;
 // - the shadow programs read the view-projection at c0..c3 and the split
 //   matrices at pixel c8..c23, split depths in pixel c0, the map size in c1;
 // - the speed blur reads its motion step in vertex c1.xy and its strength

@@ -86,9 +86,11 @@ float4 blur7Pixel(Taps8Out i) : COLOR0 {
 }
 
 // ---- bloom pass: four taps of the blurred image scaled by the parameters
+// The bloom pass's parameters take the first registers at level 1: its
+// texel offset comes in the parameters' z and w.
 Taps4Out bloomVertexA(ScreenIn i) {
     Taps4Out o;
-    float2 uv = i.uv + texelOffset.xy;
+    float2 uv = i.uv + bloomParam1.zw;
     o.pos = float4(i.pos.xy, 0, 1);
     o.t0 = uv + bloomParam0.xy;
     o.t1 = uv - bloomParam0.xy;
@@ -99,7 +101,7 @@ Taps4Out bloomVertexA(ScreenIn i) {
 
 Taps8Out bloomVertexB(ScreenIn i) {
     Taps8Out o;
-    float2 uv = i.uv + texelOffset.xy;
+    float2 uv = i.uv + bloomParam1.zw;
     o.pos = float4(i.pos.xy, 0, 1);
     o.t01 = float4(uv + bloomParam0.xy, uv - bloomParam0.xy);
     o.t23 = float4(uv + bloomParam1.xy, uv - bloomParam1.xy);
