@@ -129,16 +129,6 @@ void VxRenderStateCopy(VxRenderState* destination) {
 
 namespace {
 
-void MarkStale(VxRenderState* s) {
-    s->rev.word0 = 0;
-    s->rev.word1 = -1;
-    s->rev.global = 0xFFFFFFFFu;
-    s->rev.lights = 0xFFFF;
-    s->rev.tint = 0xFFFF;
-    s->rev.camera = 0xFFFF;
-    s->rev.fog = 0xFFFF;
-}
-
 void ClearCaches(VxRenderState* s) {
     s->lightsSnapshot = nullptr;
     s->cameraSnapshot = nullptr;
@@ -154,12 +144,13 @@ void ClearCaches(VxRenderState* s) {
 void VxRenderStateResetCaches(VxRenderState* record) {
     if (!record) return;
     ClearCaches(record);
-    MarkStale(&VxRndrState);
+    // Stale revisions are those of a list that received nothing.
+    VxRenderStateResetSent(&VxRndrState.rev);
 }
 
 void VxRenderStateInvalidate() {
     ClearCaches(&VxRndrState);
-    MarkStale(&VxRndrState);
+    VxRenderStateResetSent(&VxRndrState.rev);
 }
 
 void VxRenderStateResetSent(VxRenderRevisions* sent) {

@@ -250,26 +250,27 @@ void VxTexUnregister(VxTexId id) {
     if (i >= 0) g_table.slots[i] = nullptr;
 }
 
-u32 VxTexGetWidth(VxTexId id) {
-    int i = SlotOf(id, "VxTexGetWidth");
-    if (i < 0) return 0;
+namespace {
+
+// The record of a filled slot, or null with a warning naming the caller.
+const VxTexture* FilledSlot(VxTexId id, const char* who) {
+    int i = SlotOf(id, who);
+    if (i < 0) return nullptr;
     const VxTexture* r = g_table.slots[i];
-    if (!r) {
-        VX_WARNING("VxTexGetWidth: texture slot %d is empty", id);
-        return 0;
-    }
-    return r->width;
+    if (!r) VX_WARNING("%s: texture slot %d is empty", who, id);
+    return r;
+}
+
+}  // namespace
+
+u32 VxTexGetWidth(VxTexId id) {
+    const VxTexture* r = FilledSlot(id, "VxTexGetWidth");
+    return r ? r->width : 0;
 }
 
 u32 VxTexGetHeight(VxTexId id) {
-    int i = SlotOf(id, "VxTexGetHeight");
-    if (i < 0) return 0;
-    const VxTexture* r = g_table.slots[i];
-    if (!r) {
-        VX_WARNING("VxTexGetHeight: texture slot %d is empty", id);
-        return 0;
-    }
-    return r->height;
+    const VxTexture* r = FilledSlot(id, "VxTexGetHeight");
+    return r ? r->height : 0;
 }
 
 VxTexture* VxTexGetRecord(VxTexId id) {
