@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -23,8 +24,7 @@ int RunMatrix(ShaderDeviceTest* t, const std::vector<ShaderMatrixCase>& cases, s
         }
         for (const ShaderMatrixCase& c : cases) {
             if (c.level != level) continue;
-            ShaderMatrixResult r = ShaderMatrixRun(b, c);
-            distinct.insert(std::hash<std::string>()(std::string(b->vertexText.data) + b->fragmentText.data));
+            ShaderMatrixResult r = ShaderMatrixRun(b, c, &distinct);
             if (!r.ok && failures->size() < 20) failures->push_back(ShaderMatrixName(c) + ": " + r.failure);
         }
         ShaderBuilderDestroy();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -189,8 +190,10 @@ struct ShaderMatrixResult {
     std::string failure;
 };
 
-// Runs one case through a builder of the case's level.
-inline ShaderMatrixResult ShaderMatrixRun(ShaderBuilder* b, const ShaderMatrixCase& c) {
+// Runs one case through a builder of the case's level. With `seen`, a case
+// whose two texts an earlier case already had is not compiled again.
+inline ShaderMatrixResult ShaderMatrixRun(ShaderBuilder* b, const ShaderMatrixCase& c,
+                                          std::set<size_t>* seen = nullptr) {
     ShaderMatrixResult r;
     VxMaterialAttributes a = ShaderTestAttributes();
     u32 pass = 0;
@@ -204,6 +207,8 @@ inline ShaderMatrixResult ShaderMatrixRun(ShaderBuilder* b, const ShaderMatrixCa
         r.failure = "generation failed";
         return r;
     }
+    if (seen && !seen->insert(std::hash<std::string>()(std::string(b->vertexText.data) + b->fragmentText.data)).second)
+        return r;
     std::vector<u32> code[2];
     D3dxConstantTable* tables[2] = {nullptr, nullptr};
     const char* texts[2] = {b->vertexText.data, b->fragmentText.data};
