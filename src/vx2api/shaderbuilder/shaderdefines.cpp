@@ -50,60 +50,13 @@ struct DefineContext {
     bool Present(s32 id) const { return id > threshold; }
 };
 
-// Literal text of a uniform's material value for baking; false when the
-// uniform has no literal form.
+// Literal text of a uniform's material value for baking: the value the
+// upload would give, so that a baked program draws as the uploaded one does;
+// false when the uniform has none.
 bool BakedLiteral(int index, const VxMaterialAttributes* a, char* out, size_t size) {
-    f32 v[4] = {0, 0, 0, 0};
-    int n = 4;
-    auto colour = [&](u32 offset) { ShaderColourToFloats(ShaderAttrWord(a, offset), v); };
-    switch (index) {
-        case SHADER_U_AMBIENT_COLOR: colour(SHADER_ATTR_AMBIENT_COLOUR); break;
-        case SHADER_U_INCANDESCENT_GLOW:
-            colour(SHADER_ATTR_GLOW_COLOUR);
-            v[3] = ShaderAttrFloat(a, SHADER_ATTR_GLOW_INTENSITY);
-            break;
-        // Baked values are those the upload would give, so that a baked
-        // program draws as the uploaded one does.
-        case SHADER_U_SURFACE_PARAMS:
-            v[0] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_A);
-            v[1] = 1.0f;
-            v[2] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_B) * 0.035f;
-            v[3] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_C);
-            break;
-        case SHADER_U_SURFACE_PARAMS2: v[0] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE2_PARAM); break;
-        case SHADER_U_ENVMAP_PARAMS:
-            v[0] = ShaderAttrFloat(a, SHADER_ATTR_ENV_B);
-            v[1] = ShaderAttrFloat(a, SHADER_ATTR_ENV_A);
-            v[2] = ShaderAttrFloat(a, SHADER_ATTR_ENV_C);
-            break;
-        case SHADER_U_VTF_K_HEIGHT:
-            v[0] = ShaderAttrFloat(a, SHADER_ATTR_VTF_HEIGHT);
-            n = 1;
-            break;
-        case SHADER_U_VTF_K_NORMAL:
-            v[0] = ShaderAttrFloat(a, SHADER_ATTR_VTF_NORMAL);
-            n = 1;
-            break;
-        case SHADER_U_LAYER0_DIFFUSE:
-        case SHADER_U_LAYER1_DIFFUSE:
-        case SHADER_U_LAYER2_DIFFUSE:
-        case SHADER_U_LAYER3_DIFFUSE: colour(SHADER_ATTR_LAYER_COLOUR + 4 * (u32)(index - SHADER_U_LAYER0_DIFFUSE)); break;
-        case SHADER_U_LAYER_K_OPACITIES:
-            for (int i = 0; i < 4; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_LAYER_OPACITY + 4 * (u32)i);
-            break;
-        case SHADER_U_SPECULAR_SPECULAR:
-        case SHADER_U_SPECULAR2_SPECULAR: colour(SHADER_ATTR_SPECULAR_COLOUR); break;
-        case SHADER_U_REFRACTION_COLOR:
-            colour(SHADER_ATTR_REFRACTION_COLOUR);
-            v[3] = ShaderAttrFloat(a, SHADER_ATTR_REFRACTION_ALPHA);
-            break;
-        case SHADER_U_REFRACTION_K_INDEX:
-            v[0] = (ShaderAttrFloat(a, SHADER_ATTR_REFRACTION_INDEX) - 1.0f) * 0.1f;
-            n = 1;
-            break;
-        default: return false;
-    }
-    if (n == 1)
+    f32 v[16];
+    if (ShaderMaterialValue(index, a, v) != 1) return false;
+    if (index == SHADER_U_VTF_K_HEIGHT || index == SHADER_U_VTF_K_NORMAL || index == SHADER_U_REFRACTION_K_INDEX)
         snprintf(out, size, "%f", (double)v[0]);
     else
         snprintf(out, size, "float4(%f,%f,%f,%f)", (double)v[0], (double)v[1], (double)v[2], (double)v[3]);

@@ -561,32 +561,26 @@ struct ShaderParser {
         u32 type = TypeCode(t[i]);
         if (type == SHADER_TYPE_NONE) return;
         ++i;
+        // "[" N "]" or "[" "]", after the type or after the name; false
+        // when it starts and does not end well.
         s32 array = -1;
-        if (i < n && strcmp(t[i], "[") == 0) {
+        auto arraySuffix = [&]() {
+            if (array != -1 || i >= n || strcmp(t[i], "[") != 0) return true;
             ++i;
             if (i < n && strcmp(t[i], "]") == 0) {
                 array = -2;
             } else {
-                if (i >= n || !IsDecimal(t[i], &array) || array <= 0) return;
+                if (i >= n || !IsDecimal(t[i], &array) || array <= 0) return false;
                 ++i;
-                if (i >= n || strcmp(t[i], "]") != 0) return;
+                if (i >= n || strcmp(t[i], "]") != 0) return false;
             }
             ++i;
-        }
+            return true;
+        };
+        if (!arraySuffix()) return;
         if (i >= n || !IsIdentStart(t[i][0])) return;
         int nameAt = i++;
-        // The array may also follow the name.
-        if (array == -1 && i < n && strcmp(t[i], "[") == 0) {
-            ++i;
-            if (i < n && strcmp(t[i], "]") == 0) {
-                array = -2;
-            } else {
-                if (i >= n || !IsDecimal(t[i], &array) || array <= 0) return;
-                ++i;
-                if (i >= n || strcmp(t[i], "]") != 0) return;
-            }
-            ++i;
-        }
+        if (!arraySuffix()) return;
         if (i >= n) return;
         int semanticAt = i;
         ShaderStatement* st = New(SHADER_ST_DECLARE);

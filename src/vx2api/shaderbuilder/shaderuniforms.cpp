@@ -311,6 +311,87 @@ void BuildWaterTable(const VxMaterialAttributes* a) {
 
 }  // namespace
 
+u32 ShaderMaterialValue(int index, const VxMaterialAttributes* a, f32* v) {
+    memset(v, 0, 16 * sizeof(f32));
+    auto colour = [&](u32 offset, f32* out) { ShaderColourToFloats(ShaderAttrWord(a, offset), out); };
+    auto scalar = [&](u32 offset) {
+        v[0] = ShaderAttrFloat(a, offset);
+        return 1u;
+    };
+    switch (index) {
+        case SHADER_U_AMBIENT_COLOR: colour(SHADER_ATTR_AMBIENT_COLOUR, v); return 1;
+        case SHADER_U_INCANDESCENT_GLOW:
+            colour(SHADER_ATTR_GLOW_COLOUR, v);
+            v[3] = ShaderAttrFloat(a, SHADER_ATTR_GLOW_INTENSITY);
+            return 1;
+        case SHADER_U_BITANGENT_FLIP: v[0] = ShaderAttrByte(a, SHADER_ATTR_BITANGENT_FLIP) ? -1.0f : 1.0f; return 1;
+        case SHADER_U_SURFACE_PARAMS:
+            v[0] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_A);
+            v[1] = 1.0f;
+            v[2] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_B) * 0.035f;
+            v[3] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_C);
+            return 1;
+        case SHADER_U_SURFACE_PARAMS2: return scalar(SHADER_ATTR_SURFACE2_PARAM);
+        case SHADER_U_SPECULAR_PARAMS:
+            for (int i = 0; i < 4; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_SPECULAR_EXPONENT + 4 * (u32)i);
+            return 1;
+        case SHADER_U_ENVMAP_PARAMS:
+            v[0] = ShaderAttrFloat(a, SHADER_ATTR_ENV_B);
+            v[1] = ShaderAttrFloat(a, SHADER_ATTR_ENV_A);
+            v[2] = ShaderAttrFloat(a, SHADER_ATTR_ENV_C);
+            return 1;
+        case SHADER_U_VTF_K_HEIGHT: return scalar(SHADER_ATTR_VTF_HEIGHT);
+        case SHADER_U_VTF_K_NORMAL: return scalar(SHADER_ATTR_VTF_NORMAL);
+        case SHADER_U_DAPPLE_LIMIT: return scalar(SHADER_ATTR_DAPPLE_LIMIT);
+        case SHADER_U_GOOCH_PARAMS:
+            v[0] = ShaderAttrFloat(a, SHADER_ATTR_GOOCH);
+            v[1] = ShaderAttrFloat(a, SHADER_ATTR_GOOCH + 4);
+            return 1;
+        case SHADER_U_LAYER0_DIFFUSE:
+        case SHADER_U_LAYER1_DIFFUSE:
+        case SHADER_U_LAYER2_DIFFUSE:
+        case SHADER_U_LAYER3_DIFFUSE:
+            colour(SHADER_ATTR_LAYER_COLOUR + 4 * (u32)(index - SHADER_U_LAYER0_DIFFUSE), v);
+            return 1;
+        case SHADER_U_SPECULAR_SPECULAR: colour(SHADER_ATTR_SPECULAR_COLOUR, v); return 1;
+        case SHADER_U_LAYER_K_OPACITIES:
+            for (int i = 0; i < 4; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_LAYER_OPACITY + 4 * (u32)i);
+            return 1;
+        case SHADER_U_REFRACTION_COLOR:
+            colour(SHADER_ATTR_REFRACTION_COLOUR, v);
+            v[3] = ShaderAttrFloat(a, SHADER_ATTR_REFRACTION_ALPHA);
+            return 1;
+        case SHADER_U_REFRACTION_K_INDEX:
+            v[0] = (ShaderAttrFloat(a, SHADER_ATTR_REFRACTION_INDEX) - 1.0f) * 0.1f;
+            return 1;
+        case SHADER_U_UV_OFFSET0:
+        case SHADER_U_UV_OFFSET1:
+        case SHADER_U_UV_OFFSET2:
+        case SHADER_U_UV_OFFSET3:
+            v[0] = a->layerOffset[index - SHADER_U_UV_OFFSET0][0];
+            v[1] = a->layerOffset[index - SHADER_U_UV_OFFSET0][1];
+            return 1;
+        case SHADER_U_PLAZO_PARAMS:
+            v[0] = 0.05f;
+            v[1] = ShaderAttrFloat(a, SHADER_ATTR_SHADING) * 0.32f;
+            v[2] = 0.2f;
+            v[3] = 0.8f;
+            return 1;
+        case SHADER_U_FX_ATTRIBUTES:
+            for (int i = 0; i < 3; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_EFFECT + 4 * (u32)i);
+            v[3] = v[1] * v[2] * 0.2f;
+            return 1;
+        case SHADER_U_CARPAINT_PARAMS:
+            v[0] = ShaderAttrFloat(a, SHADER_ATTR_CARPAINT);
+            v[1] = ShaderAttrFloat(a, SHADER_ATTR_CARPAINT + 4);
+            return 1;
+        case SHADER_U_CARPAINT_TINTS:
+            for (int i = 0; i < 4; ++i) colour(SHADER_ATTR_CARPAINT_TINTS + 4 * (u32)i, v + 4 * i);
+            return 4;
+        default: return 0;
+    }
+}
+
 void ShaderSetWaterTime(f32 value) { g_waterTimeStep = value * 0.1f; }
 void ShaderSetLodBias(f32 bias) { g_lodBias = bias; }
 u32 ShaderWaterBuildCount() { return g_waterBuilds; }
@@ -326,209 +407,111 @@ void ShaderUploadMaterialConstants(ShaderRecord* record, const VxMaterial* mater
         int index = (int)(row - record->rows);
         u32 stage = row->reg >= 0 ? (u32)row->reg : 0;
         memset(v, 0, sizeof v);
-        switch (index) {
-            case SHADER_U_AMBIENT_COLOR:
-                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_AMBIENT_COLOUR), v);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_INCANDESCENT_GLOW:
-                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_GLOW_COLOUR), v);
-                v[3] = ShaderAttrFloat(a, SHADER_ATTR_GLOW_INTENSITY);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_BITANGENT_FLIP:
-                v[0] = ShaderAttrByte(a, SHADER_ATTR_BITANGENT_FLIP) ? -1.0f : 1.0f;
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_SURFACE_PARAMS:
-                v[0] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_A);
-                v[1] = 1.0f;
-                v[2] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_B) * 0.035f;
-                v[3] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE_C);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_SURFACE_PARAMS2:
-                v[0] = ShaderAttrFloat(a, SHADER_ATTR_SURFACE2_PARAM);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_SPECULAR_PARAMS:
-                for (int i = 0; i < 4; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_SPECULAR_EXPONENT + 4 * (u32)i);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_ENVMAP_PARAMS:
-                v[0] = ShaderAttrFloat(a, SHADER_ATTR_ENV_B);
-                v[1] = ShaderAttrFloat(a, SHADER_ATTR_ENV_A);
-                v[2] = ShaderAttrFloat(a, SHADER_ATTR_ENV_C);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_VTF_K_HEIGHT:
-            case SHADER_U_VTF_K_NORMAL:
-            case SHADER_U_DAPPLE_LIMIT:
-                v[0] = ShaderAttrFloat(a, index == SHADER_U_VTF_K_HEIGHT   ? SHADER_ATTR_VTF_HEIGHT
-                                          : index == SHADER_U_VTF_K_NORMAL ? SHADER_ATTR_VTF_NORMAL
-                                                                           : SHADER_ATTR_DAPPLE_LIMIT);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_GOOCH_PARAMS:
-                v[0] = ShaderAttrFloat(a, SHADER_ATTR_GOOCH);
-                v[1] = ShaderAttrFloat(a, SHADER_ATTR_GOOCH + 4);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_WATER_TABLE: {
-                if (VxSys.frameCounter != g_waterFrame) {
-                    g_waterPhase += g_waterTimeStep * ShaderAttrFloat(a, SHADER_ATTR_WATER_SPEED);
-                    g_waterFrame = VxSys.frameCounter;
+        u32 registers = ShaderMaterialValue(index, a, v);
+        if (registers) {
+            Upload(row, index, v, registers);
+        } else {
+            switch (index) {
+                case SHADER_U_WATER_TABLE: {
+                    if (VxSys.frameCounter != g_waterFrame) {
+                        g_waterPhase += g_waterTimeStep * ShaderAttrFloat(a, SHADER_ATTR_WATER_SPEED);
+                        g_waterFrame = VxSys.frameCounter;
+                    }
+                    if (material != g_waterMaterial || VxSys.frameCounter != g_waterBuildFrame) {
+                        BuildWaterTable(a);
+                        g_waterMaterial = material;
+                        g_waterBuildFrame = VxSys.frameCounter;
+                    }
+                    Upload(row, index, g_waterTable, kWaterEntries);
+                    break;
                 }
-                if (material != g_waterMaterial || VxSys.frameCounter != g_waterBuildFrame) {
-                    BuildWaterTable(a);
-                    g_waterMaterial = material;
-                    g_waterBuildFrame = VxSys.frameCounter;
+                case SHADER_U_LAYER0_SAMPLER:
+                case SHADER_U_LAYER1_SAMPLER:
+                case SHADER_U_LAYER2_SAMPLER:
+                case SHADER_U_LAYER3_SAMPLER: {
+                    int n = index - SHADER_U_LAYER0_SAMPLER;
+                    BindTexture(stage, TextureOf(a->layerTexture[n]));
+                    SamplerStates(stage, AddressMode(wrap[n]), AddressMode((u32)wrap[n] >> 2),
+                                  g_lodBias + ShaderAttrFloat(a, SHADER_ATTR_LAYER_BIAS + 4 * (u32)n));
+                    break;
                 }
-                Upload(row, index, g_waterTable, kWaterEntries);
-                break;
-            }
-            case SHADER_U_LAYER0_SAMPLER:
-            case SHADER_U_LAYER1_SAMPLER:
-            case SHADER_U_LAYER2_SAMPLER:
-            case SHADER_U_LAYER3_SAMPLER: {
-                int n = index - SHADER_U_LAYER0_SAMPLER;
-                BindTexture(stage, TextureOf(a->layerTexture[n]));
-                SamplerStates(stage, AddressMode(wrap[n]), AddressMode((u32)wrap[n] >> 2),
-                              g_lodBias + ShaderAttrFloat(a, SHADER_ATTR_LAYER_BIAS + 4 * (u32)n));
-                break;
-            }
-            case SHADER_U_SPECULAR_SAMPLER:
-            case SHADER_U_SPECULAR2_SAMPLER:
-            case SHADER_U_SURFACE_SAMPLER:
-            case SHADER_U_SURFACE2_SAMPLER:
-            case SHADER_U_VTF_NORMAL_SAMPLER: {
-                s32 id = index == SHADER_U_SPECULAR_SAMPLER    ? a->specularTexture
-                         : index == SHADER_U_SPECULAR2_SAMPLER ? ShaderAttrInt(a, SHADER_ATTR_SPECULAR2_TEXTURE)
-                         : index == SHADER_U_SURFACE_SAMPLER   ? a->surfaceTexture
-                         : index == SHADER_U_SURFACE2_SAMPLER  ? ShaderAttrInt(a, SHADER_ATTR_SURFACE2_TEXTURE)
-                                                               : ShaderAttrInt(a, SHADER_ATTR_VTF_NORMAL_TEXTURE);
-                BindTexture(stage, TextureOf(id));
-                SamplerStates(stage, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, g_lodBias + ShaderAttrFloat(a, SHADER_ATTR_MAP_BIAS));
-                break;
-            }
-            case SHADER_U_VERTEX_FETCH_SAMPLER:
-                BindTexture(stage, TextureOf(ShaderAttrInt(a, SHADER_ATTR_VERTEX_FETCH_TEXTURE)));
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-                d3dSetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-                d3dSetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-                d3dSetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-                break;
-            case SHADER_U_ENVMAP_SAMPLER_CUBE: {
-                D3d9BaseTexture* t = nullptr;
-                if (VxPcShaderLevel == 1 && (flags & SHADER_F_PHONG))
-                    t = VxTexGetPhongCube();
-                else if (flags & (SHADER_F_PLAZO | SHADER_F_GLASS))
-                    t = VxPcShaderLevel == 1 ? VxTexGetPhongCube() : VxTexGetEnvironmentCube();
-                else
-                    t = TextureOf(ShaderAttrInt(a, SHADER_ATTR_ENV_TEXTURE));
-                BindTexture(stage, t);
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSW, D3DTADDRESS_CLAMP);
-                break;
-            }
-            case SHADER_U_PS2_SHINEMAP_SAMPLER:
-                BindTexture(stage, TextureOf(ShaderAttrInt(a, SHADER_ATTR_SHINE_TEXTURE)));
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-                break;
-            case SHADER_U_DIFFENVMAP_SAMPLER_CUBE:
-                BindTexture(stage, TextureOf(ShaderAttrInt(a, SHADER_ATTR_DIFFENV_TEXTURE)));
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSW, D3DTADDRESS_CLAMP);
-                break;
-            case SHADER_U_LAYER0_DIFFUSE:
-            case SHADER_U_LAYER1_DIFFUSE:
-            case SHADER_U_LAYER2_DIFFUSE:
-            case SHADER_U_LAYER3_DIFFUSE:
-                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_LAYER_COLOUR + 4 * (u32)(index - SHADER_U_LAYER0_DIFFUSE)), v);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_SPECULAR_SPECULAR:
-                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_SPECULAR_COLOUR), v);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_LAYER_K_OPACITIES:
-                for (int i = 0; i < 4; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_LAYER_OPACITY + 4 * (u32)i);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_REFRACTION_COLOR:
-                ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_REFRACTION_COLOUR), v);
-                v[3] = ShaderAttrFloat(a, SHADER_ATTR_REFRACTION_ALPHA);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_REFRACTION_K_INDEX:
-                v[0] = (ShaderAttrFloat(a, SHADER_ATTR_REFRACTION_INDEX) - 1.0f) * 0.1f;
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_BACK_BUFFER_SAMPLER: {
-                VxSurface* copy = VxRndrGetBackBufferCopy(VxSys.frameCounter);
-                BindTexture(stage, copy ? copy->texture : nullptr);
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-                d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-                break;
-            }
-            case SHADER_U_UV_OFFSET0:
-            case SHADER_U_UV_OFFSET1:
-            case SHADER_U_UV_OFFSET2:
-            case SHADER_U_UV_OFFSET3: {
-                int n = index - SHADER_U_UV_OFFSET0;
-                v[0] = a->layerOffset[n][0];
-                v[1] = a->layerOffset[n][1];
-                Upload(row, index, v, 1);
-                break;
-            }
-            case SHADER_U_PLAZO_PARAMS:
-                v[0] = 0.05f;
-                v[1] = ShaderAttrFloat(a, SHADER_ATTR_SHADING) * 0.32f;
-                v[2] = 0.2f;
-                v[3] = 0.8f;
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_FX_ATTRIBUTES:
-                for (int i = 0; i < 3; ++i) v[i] = ShaderAttrFloat(a, SHADER_ATTR_EFFECT + 4 * (u32)i);
-                v[3] = v[1] * v[2] * 0.2f;
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_CARPAINT_PARAMS:
-                v[0] = ShaderAttrFloat(a, SHADER_ATTR_CARPAINT);
-                v[1] = ShaderAttrFloat(a, SHADER_ATTR_CARPAINT + 4);
-                Upload(row, index, v, 1);
-                break;
-            case SHADER_U_CARPAINT_TINTS:
-                for (int i = 0; i < 4; ++i)
-                    ShaderColourToFloats(ShaderAttrWord(a, SHADER_ATTR_CARPAINT_TINTS + 4 * (u32)i), v + 4 * i);
-                Upload(row, index, v, 4);
-                break;
-            case SHADER_U_WIND_SAMPLER: {
-                s32 id = VxWindGetTexture(&VxSys.wind);
-                if (id > 0) {
+                case SHADER_U_SPECULAR_SAMPLER:
+                case SHADER_U_SPECULAR2_SAMPLER:
+                case SHADER_U_SURFACE_SAMPLER:
+                case SHADER_U_SURFACE2_SAMPLER:
+                case SHADER_U_VTF_NORMAL_SAMPLER: {
+                    s32 id = index == SHADER_U_SPECULAR_SAMPLER    ? a->specularTexture
+                             : index == SHADER_U_SPECULAR2_SAMPLER ? ShaderAttrInt(a, SHADER_ATTR_SPECULAR2_TEXTURE)
+                             : index == SHADER_U_SURFACE_SAMPLER   ? a->surfaceTexture
+                             : index == SHADER_U_SURFACE2_SAMPLER  ? ShaderAttrInt(a, SHADER_ATTR_SURFACE2_TEXTURE)
+                                                                   : ShaderAttrInt(a, SHADER_ATTR_VTF_NORMAL_TEXTURE);
                     BindTexture(stage, TextureOf(id));
+                    SamplerStates(stage, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, g_lodBias + ShaderAttrFloat(a, SHADER_ATTR_MAP_BIAS));
+                    break;
+                }
+                case SHADER_U_VERTEX_FETCH_SAMPLER:
+                    BindTexture(stage, TextureOf(ShaderAttrInt(a, SHADER_ATTR_VERTEX_FETCH_TEXTURE)));
                     d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
                     d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP);
+                    d3dSetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+                    d3dSetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
                     d3dSetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-                    d3dSetSamplerState(stage, D3DSAMP_MIPMAPLODBIAS, 0);
+                    break;
+                case SHADER_U_ENVMAP_SAMPLER_CUBE: {
+                    D3d9BaseTexture* t = nullptr;
+                    if (VxPcShaderLevel == 1 && (flags & SHADER_F_PHONG))
+                        t = VxTexGetPhongCube();
+                    else if (flags & (SHADER_F_PLAZO | SHADER_F_GLASS))
+                        t = VxPcShaderLevel == 1 ? VxTexGetPhongCube() : VxTexGetEnvironmentCube();
+                    else
+                        t = TextureOf(ShaderAttrInt(a, SHADER_ATTR_ENV_TEXTURE));
+                    BindTexture(stage, t);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSW, D3DTADDRESS_CLAMP);
+                    break;
                 }
-                break;
+                case SHADER_U_PS2_SHINEMAP_SAMPLER:
+                    BindTexture(stage, TextureOf(ShaderAttrInt(a, SHADER_ATTR_SHINE_TEXTURE)));
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+                    break;
+                case SHADER_U_DIFFENVMAP_SAMPLER_CUBE:
+                    BindTexture(stage, TextureOf(ShaderAttrInt(a, SHADER_ATTR_DIFFENV_TEXTURE)));
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSW, D3DTADDRESS_CLAMP);
+                    break;
+                case SHADER_U_BACK_BUFFER_SAMPLER: {
+                    VxSurface* copy = VxRndrGetBackBufferCopy(VxSys.frameCounter);
+                    BindTexture(stage, copy ? copy->texture : nullptr);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+                    d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+                    break;
+                }
+                case SHADER_U_WIND_SAMPLER: {
+                    s32 id = VxWindGetTexture(&VxSys.wind);
+                    if (id > 0) {
+                        BindTexture(stage, TextureOf(id));
+                        d3dSetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+                        d3dSetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+                        d3dSetSamplerState(stage, D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP);
+                        d3dSetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+                        d3dSetSamplerState(stage, D3DSAMP_MIPMAPLODBIAS, 0);
+                    }
+                    break;
+                }
+                case SHADER_U_WIND_PARAMS: {
+                    const VxWind& w = VxSys.wind;
+                    v[0] = w.phase;
+                    v[1] = w.strength;
+                    v[2] = 0.1f * VxSinRad(fmodf(w.time, 6.2831853f));
+                    v[3] = (1.0f / 30.0f) * VxSinRad(fmodf(w.fastTime, 6.2831853f));
+                    Upload(row, index, v, 1);
+                    break;
+                }
+                default: break;  // no material source
             }
-            case SHADER_U_WIND_PARAMS: {
-                const VxWind& w = VxSys.wind;
-                v[0] = w.phase;
-                v[1] = w.strength;
-                v[2] = 0.1f * VxSinRad(fmodf(w.time, 6.2831853f));
-                v[3] = (1.0f / 30.0f) * VxSinRad(fmodf(w.fastTime, 6.2831853f));
-                Upload(row, index, v, 1);
-                break;
-            }
-            default: break;  // no material source
         }
         if (VxPcShaderLevel != 4 && g_shaderUniforms[index].updateMode != SHADER_UPDATE_IMMEDIATE)
             ShaderUploadCachedUniform(record, index);

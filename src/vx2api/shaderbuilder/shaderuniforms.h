@@ -133,6 +133,10 @@ void ShaderSetUniformMatrices(int index, u32 firstElement, u32 elementCount, con
 void ShaderSetUniformRaw(int index, u32 registerOffset, u32 registerCount, const f32* data);
 
 void ShaderUploadMaterialConstants(ShaderRecord* record, const VxMaterial* material);
+// The value a material uniform takes from an attribute block, in v (room for
+// 16 floats); the registers it fills, 0 for a uniform with no such value.
+struct VxMaterialAttributes;
+u32 ShaderMaterialValue(int index, const VxMaterialAttributes* attributes, f32* v);
 void ShaderSetWaterTime(f32 value);
 // The global texture LOD bias the material samplers add their own to.
 void ShaderSetLodBias(f32 bias);
