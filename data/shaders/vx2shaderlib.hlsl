@@ -237,8 +237,8 @@ static FragmentOutput fout;
 #pragma vx2_declare(attribute, float4, attr_tangent1, semantic_tangent1)
 #pragma vx2_declare(attribute, float4, attr_color0, semantic_color0)
 #pragma vx2_declare(attribute, float4, attr_color1, semantic_color1)
-#pragma vx2_declare(attribute, float4, attr_uvSet01, semantic_texcoord0)
-#pragma vx2_declare(attribute, float4, attr_uvSet23, semantic_texcoord1)
+#pragma vx2_declare(attribute, float4, uvSet01, semantic_texcoord0)
+#pragma vx2_declare(attribute, float4, uvSet23, semantic_texcoord1)
 #pragma vx2_declare(attribute, float4, attr_blendWeight, semantic_blendWeight0)
 #pragma vx2_declare(attribute, float4, attr_blendIndices, semantic_blendIndices0)
 #pragma vx2_declare(attribute, float4, attr_extra0, semantic_texcoord6)
@@ -419,18 +419,18 @@ void ComputeFrame() {
 // ---- texture coordinates: the four sets, animated ones scrolled
 void ComputeUvSets() {
 #if UVSET_COUNT >= 1 || defined(VERTEX_FETCH_UVSET)
-#pragma vx2_use(attribute, attr_uvSet01)
+#pragma vx2_use(attribute, uvSet01)
 #pragma vx2_use(vs_local, vs_uvSet0)
 #pragma vx2_use(vs_local, vs_uvSet1)
-    vs_uvSet0 = vin.attr_uvSet01.xy;
-    vs_uvSet1 = vin.attr_uvSet01.zw;
+    vs_uvSet0 = vin.uvSet01.xy;
+    vs_uvSet1 = vin.uvSet01.zw;
 #endif
 #if UVSET_COUNT >= 3
-#pragma vx2_use(attribute, attr_uvSet23)
+#pragma vx2_use(attribute, uvSet23)
 #pragma vx2_use(vs_local, vs_uvSet2)
 #pragma vx2_use(vs_local, vs_uvSet3)
-    vs_uvSet2 = vin.attr_uvSet23.xy;
-    vs_uvSet3 = vin.attr_uvSet23.zw;
+    vs_uvSet2 = vin.uvSet23.xy;
+    vs_uvSet3 = vin.uvSet23.zw;
 #endif
 #if FUNC_UVSET_0 == UVSET_ANIMATION
 #pragma vx2_use(uniform, uvOffset0)
@@ -669,7 +669,7 @@ float4 ComputeLayers() {
 #if COMBINE_OP_2 != DISABLE
 #pragma vx2_use(uniform, layer2_diffuse)
     float4 l2 = layer2_diffuse;
-#if defined(LAYER2_UVSET)
+#if defined(LAYER2_UVSET) && !defined(LAYER2_DIFFUSEENABLE)
 #pragma vx2_use(uniform, layer2_sampler)
 #pragma vx2_use(varying, *LAYER2_UVSET)
     l2 *= tex2D(layer2_sampler, LAYER2_UVSET);
@@ -683,7 +683,7 @@ float4 ComputeLayers() {
 #if COMBINE_OP_3 != DISABLE
 #pragma vx2_use(uniform, layer3_diffuse)
     float4 l3 = layer3_diffuse;
-#if defined(LAYER3_UVSET)
+#if defined(LAYER3_UVSET) && !defined(LAYER3_DIFFUSEENABLE)
 #pragma vx2_use(uniform, layer3_sampler)
 #pragma vx2_use(varying, *LAYER3_UVSET)
     l3 *= tex2D(layer3_sampler, LAYER3_UVSET);

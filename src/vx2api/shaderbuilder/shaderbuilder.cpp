@@ -137,8 +137,9 @@ u32 ShaderVertexFeatures(const ShaderDesc* d) {
     return w;
 }
 
-void ShaderOptionsBuild(const ShaderDesc* d, const u8* signature, u8* o) {
+void ShaderOptionsBuild(const ShaderDesc* d, const u8* signature, ShaderOptions* options) {
     const VxMaterialAttributes* a = d->attributes;
+    u8* o = options->bytes;
     memset(o, 0, SHADER_OPTIONS_SIZE);
     u32 w = ShaderVertexFeatures(d) & 0xFFFF;
     memcpy(o, &w, 4);
@@ -184,7 +185,8 @@ u16 ShaderCrc16(const u8* bytes, u32 count, bool backwards) {
     return crc;
 }
 
-ShaderKey ShaderKeyFromOptions(const u8* o) {
+ShaderKey ShaderKeyFromOptions(const ShaderOptions* options) {
+    const u8* o = options->bytes;
     return ((u32)ShaderCrc16(o, SHADER_OPTIONS_SIZE, true) << 16) | ShaderCrc16(o, SHADER_OPTIONS_SIZE, false);
 }
 
@@ -224,9 +226,9 @@ bool ShaderBuilderPc::Build(VxMaterialAttributes* attributes, const VxMaterial* 
                             ShaderRecord* record, s32 index) {
     ShaderDesc desc;
     ShaderDescBuild(&desc, attributes, material, passFlags, 0);
-    u8 options[SHADER_OPTIONS_SIZE];
-    ShaderOptionsBuild(&desc, signature, options);
-    ShaderKey key = ShaderKeyFromOptions(options);
+    ShaderOptions options;
+    ShaderOptionsBuild(&desc, signature, &options);
+    ShaderKey key = ShaderKeyFromOptions(&options);
     ShaderTextReset(&vertexText);
     ShaderTextReset(&fragmentText);
     if (!preprocessor || !preprocessor->Generate(&desc, &vertexText, &fragmentText)) return false;
@@ -354,9 +356,9 @@ ShaderRecord* ShaderFindOrBuildPass(VxMaterialAttributes* attributes, const VxMa
     b->AdjustAttributes(attributes);
     ShaderDesc desc;
     ShaderDescBuild(&desc, attributes, material, passFlags, 0);
-    u8 options[SHADER_OPTIONS_SIZE];
-    ShaderOptionsBuild(&desc, b->signature, options);
-    ShaderKey key = ShaderKeyFromOptions(options);
+    ShaderOptions options;
+    ShaderOptionsBuild(&desc, b->signature, &options);
+    ShaderKey key = ShaderKeyFromOptions(&options);
     // Record 0 and records without programs never match.
     for (s32 i = 1; i < SHADER_RECORD_COUNT; ++i) {
         ShaderRecord& r = b->records[i];

@@ -19,6 +19,13 @@ constexpr s32 SHADER_BLEND_SHAPES = 8;
 
 typedef u32 ShaderKey;
 
+// Everything a request's program text depends on; the key covers exactly
+// these bytes.
+struct ShaderOptions {
+    u8 bytes[SHADER_OPTIONS_SIZE];
+};
+static_assert(sizeof(ShaderOptions) == 148, "option block");
+
 class ShaderBuilder {
 public:
     ShaderBuilder();
@@ -79,8 +86,8 @@ void ShaderRecordRelease(ShaderRecord* record);
 void ShaderReleaseAll();
 
 // Keys.
-void ShaderOptionsBuild(const ShaderDesc* desc, const u8* signature, u8* options);
-ShaderKey ShaderKeyFromOptions(const u8* options);
+void ShaderOptionsBuild(const ShaderDesc* desc, const u8* signature, ShaderOptions* options);
+ShaderKey ShaderKeyFromOptions(const ShaderOptions* options);
 u32 ShaderVertexFeatures(const ShaderDesc* desc);
 u16 ShaderCrc16(const u8* bytes, u32 count, bool backwards);
 

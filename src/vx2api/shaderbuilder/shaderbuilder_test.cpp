@@ -58,9 +58,9 @@ ShaderKey KeyOf(ShaderBuilder* b, VxMaterialAttributes a, u32 pass) {
     b->AdjustAttributes(&a);
     ShaderDesc d;
     ShaderDescBuild(&d, &a, nullptr, pass, 0);
-    u8 options[SHADER_OPTIONS_SIZE];
-    ShaderOptionsBuild(&d, b->signature, options);
-    return ShaderKeyFromOptions(options);
+    ShaderOptions options;
+    ShaderOptionsBuild(&d, b->signature, &options);
+    return ShaderKeyFromOptions(&options);
 }
 
 TEST_F(ShaderCache, KeysCoverTheOptionBlockOnly) {

@@ -72,7 +72,7 @@ void ShaderPreprocessor::GenerateDefines(const ShaderDesc* desc) {
     const VxMaterialAttributes* a = desc->attributes;
     const u32 flags = c.flags, vf = c.vf, K = c.K;
     const s32 L = c.L;
-    const bool shadowTex = (a->lastWord & VX_ATTR_SHADOW_LAYER0) != 0;
+    const bool shadowUsesTexture = (a->lastWord & VX_ATTR_SHADOW_LAYER0) != 0;
     const bool colourAllowed = K == 0 || a->lastWord != 0;
     const bool skinned = (vf & SHADER_VF_SKINNED) != 0;
     const bool blendShapes = (vf & SHADER_VF_BLEND_SHAPES) != 0;
@@ -81,7 +81,7 @@ void ShaderPreprocessor::GenerateDefines(const ShaderDesc* desc) {
     const u8* combine = (const u8*)a + SHADER_ATTR_COMBINE;
     auto layerPresent = [&](int n) { return c.Present(a->layerTexture[n]) && (K == 0 || a->lastWord != 0); };
     const bool layer0Active = (a->layerTexture[0] != 0 || !(flags & SHADER_F_LAYER0_TEXTURED_ONLY)) &&
-                              (K == 0 || shadowTex);
+                              (K == 0 || shadowUsesTexture);
     auto layerActive = [&](int n) {
         static const u32 kOn[4] = {0, SHADER_F_LAYER1, SHADER_F_LAYER2, SHADER_F_LAYER3};
         return K == 0 && (flags & kOn[n]) && combine[n] < SHADER_COMBINE_ABSENT;

@@ -81,7 +81,7 @@ int IndexOf(const VxSurface* s) {
 }
 
 // Makes the device objects of a record from its arguments.
-bool CreateDevice(VxSurface* s, u32 width, u32 height, u32 levels, u32 usage, u32 pool, u32 format) {
+bool VxSurfaceCreateDevice(VxSurface* s, u32 width, u32 height, u32 levels, u32 usage, u32 pool, u32 format) {
     s->width = (u16)width;
     s->height = (u16)height;
     s->zero = 0;
@@ -229,7 +229,7 @@ VxSurface* VxSurfaceCreate(u32 width, u32 height, u32 levels, u32 usage, u32 for
     }
     memset(s, 0, sizeof *s);
     u32 pool = usage == 1 ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
-    if (!CreateDevice(s, width, height, levels, usage, pool, format)) {
+    if (!VxSurfaceCreateDevice(s, width, height, levels, usage, pool, format)) {
         ReleaseDevice(s);
         memset(s, 0, sizeof *s);
         return nullptr;
@@ -270,7 +270,7 @@ void VxSurfaceResize(VxSurface* s, s32 width, s32 height, s32 levels) {
     u32 usage = s->usage, pool = s->pool, format = s->format;
     u32 sampler = s->sampler, border = s->border;
     ReleaseDevice(s);
-    CreateDevice(s, w, h, l, usage, pool, format);
+    VxSurfaceCreateDevice(s, w, h, l, usage, pool, format);
     s->sampler = sampler;
     s->border = border;
 }
@@ -357,7 +357,7 @@ void VxSurfaceRestoreAll(int) {
         VxSurface* s = &g_surfaces[i];
         if (!g_surfaceUsed[i] || s->usage != 1 || s->owner != -1 || s->texture || s->depth) continue;
         u32 sampler = s->sampler, border = s->border;
-        CreateDevice(s, s->width, s->height, s->levelsRequested, s->usage, s->pool, s->format);
+        VxSurfaceCreateDevice(s, s->width, s->height, s->levelsRequested, s->usage, s->pool, s->format);
         s->sampler = sampler;
         s->border = border;
     }
