@@ -24,6 +24,14 @@ bool AgentGroupsCollide(const AgentScene& scene, int a, int b);
 
 // The reduction's input room: the 256th contact leaves the list unreduced.
 constexpr int AGENT_REDUCE_MAX = 256;
+// A contact that had a joint last step is kept while it is at most this much
+// shallower than the slop (with no error to remove), so that a resting
+// contact does not vanish whenever the body bobs up by a hair.
+constexpr f32 AGENT_CONTACT_KEEP = 0.01f;
+// A contact whose feature id has no joint takes over last step's joint of
+// the same two geoms that lies within this distance: the clipper numbers its
+// points afresh when the clipped outline changes, though the contact stays.
+constexpr f32 AGENT_CONTACT_MATCH = 0.05f;
 
 class Agent : public RigoHeapObject {
 public:
@@ -44,6 +52,9 @@ public:
     // A small box at each joint's point and a line along its normal.
     void DrawContacts() const;
 
+    // The joint of last step that stands for this contact, or null.
+    ContactJoint* FindJoint(const ContactPoint* c) const;
+
     Agent* next = nullptr;
     Agent* prev = nullptr;
     Geom* geomA = nullptr;
@@ -51,6 +62,9 @@ public:
     u8 swapped = 0;
     Island* island = nullptr;
     ContactJoint* joints = nullptr;
+    // Where the agent's rows lie in this pass's row area.
+    s32 firstRow = 0;
+    s32 rowCount = 0;
 
     // Links in the agent lists of geom A (side 0) and geom B (side 1), so
     // that a pair's agent is found from its geoms instead of by walking a

@@ -25,6 +25,7 @@
 
 #include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/scenecontroller.h"
 #include "vx2api/vxcore/vxerror.h"
 
 namespace {
@@ -338,6 +339,11 @@ void BroadPhase::AddEncounter(Collider* a, Collider* b, u32 flag) {
             return;
         }
     }
+    // The controllers hear of it first; the scene pairs the bodies later.
+    RigidBody* ba = a->owner;
+    RigidBody* bb = b->owner;
+    if (ba && ba->controller) ba->controller->OnEncounter(bb, flag);
+    if (bb && bb->controller) bb->controller->OnEncounter(ba, flag);
     encounters[encounterCount++] = Encounter{a, b, flag};
 }
 

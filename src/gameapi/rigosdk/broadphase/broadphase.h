@@ -88,6 +88,7 @@ public:
     explicit BroadPhase(s32 capacity);
 
     bool AddCollider(Collider* c, const VuVec& min, const VuVec& max);
+    bool IsFull() const { return count >= capacity; }
     void RemoveCollider(Collider* c);
     void QueryRay(const VuVec& origin, const VuVec& delta, Array<Collider*>* results);
     void QuerySweptBox(const VuVec& start, const VuVec& half, const VuVec& delta,

@@ -9,12 +9,15 @@
 // One island pass: controllers, forces, contacts, then the rows of joints
 // and contact joints are laid in the unclaimed tail of the kit heap (nothing
 // allocates from the heap until they are read back), solved by projected
-// Gauss-Seidel with warm starting, read back, and the bodies integrated. A
-// pass in which no body stays awake puts the island to sleep.
+// Gauss-Seidel with warm starting, swept once more from the ground up so that
+// stacks carry their weight (the support sweep below), read back, and the
+// bodies integrated. A pass in which no body stays awake puts the island to
+// sleep.
 #include "gameapi/rigosdk/engine/island.h"
 
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/scenecontroller.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -243,6 +246,7 @@ void Island::Step(RigoScene* scene, f32 h) {
         for (Agent* a = agents; a; a = a->next) a->FillConstraintRows(scene);
 
         RigoSolve(scene, h);
+        PropagateSupport(scene->rowBase, scene->iterations);
 
         scene->rowsUsed = 0;
         for (Joint* j = joints; j; j = j->next) {
@@ -284,15 +288,109 @@ void Island::Step(RigoScene* scene, f32 h) {
     }
 }
 
+// The support sweep -------------------------------------------------------------
+
+namespace {
+
+// A side of a contact that the solver cannot move in this pass.
+inline bool Immovable(const RigidBody* b) { return !b || !b->mass || !b->mass->worldInvInertia; }
+
+constexpr s32 kSupportUnreached = 0x7FFFFFFF;
+
+// One contact row solved for the upper body alone, the other side held.
+void SolveHeld(ConstraintRow& row, RigidMass* upper) {
+    const bool first = row.mass1 == upper;
+    const f32* lin = first ? row.linear1 : row.linear2;
+    const f32* ang = first ? row.angular1 : row.angular2;
+    const f32* mlin = first ? row.mLinear1 : row.mLinear2;
+    const f32* mang = first ? row.mAngular1 : row.mAngular2;
+    const f32 d = Dot3(lin, mlin) + Dot3(ang, mang) + row.softness;
+    if (!(d > 0.0f)) return;
+    f32 dv = 0.0f;
+    if (RigidMass* m = row.mass1) dv += Dot3(row.linear1, m->force) + Dot3(row.angular1, m->torque);
+    if (RigidMass* m = row.mass2) dv += Dot3(row.linear2, m->force) + Dot3(row.angular2, m->torque);
+    if (row.normalRow) {
+        f32 bound = row.normalRow->impulse * row.friction;
+        if (bound < 0.0f) bound = -bound;
+        row.upper = bound;
+        row.lower = -bound;
+    }
+    const f32 old = row.impulse;
+    f32 now = old + (row.rhs - dv) / d;
+    if (now > row.upper) now = row.upper;
+    if (now < row.lower) now = row.lower;
+    row.impulse = now;
+    AddScaled(&upper->force, mlin, now - old);
+    AddScaled(&upper->torque, mang, now - old);
+}
+
+}  // namespace
+
+// With a few iterations the solver cannot carry the weight of a stack from
+// its top to the ground, so a tall stack sags, is pushed out and sways. After
+// the iterations the bodies are therefore taken from the ground up, in order
+// of their distance in contacts from something that does not move, and each
+// body's contact rows with bodies nearer the ground are solved again, as many
+// times as the solver iterates, holding those bodies still: the support then
+// reaches the top in one sweep. Rows between bodies at the same distance,
+// joint rows and bodies that rest on nothing still are left as solved.
+void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
+    if (!rows || iterations <= 0) return;
+    for (RigidBody* b = bodies; b; b = b->islandNext) {
+        b->supportLevel = kSupportUnreached;
+        b->supportNext = nullptr;
+    }
+    // A queue through the bodies: first those that touch something still.
+    RigidBody* head = nullptr;
+    RigidBody* tail = nullptr;
+    auto push = [&](RigidBody* b, s32 level) {
+        b->supportLevel = level;
+        if (tail) tail->supportNext = b;
+        else head = b;
+        tail = b;
+    };
+    auto other = [](const Agent* a, const Geom* g) { return (a->geomA == g ? a->geomB : a->geomA)->owner; };
+    for (RigidBody* b = bodies; b; b = b->islandNext) {
+        if (Immovable(b) || !b->geom) continue;
+        for (Agent* a = b->geom->agents; a; a = a->geomNext[a->SideOf(b->geom)]) {
+            if (a->island == this && a->rowCount > 0 && Immovable(other(a, b->geom))) {
+                push(b, 0);
+                break;
+            }
+        }
+    }
+    for (RigidBody* b = head; b; b = b->supportNext) {
+        for (Agent* a = b->geom->agents; a; a = a->geomNext[a->SideOf(b->geom)]) {
+            if (a->island != this || a->rowCount <= 0) continue;
+            RigidBody* o = other(a, b->geom);
+            if (!Immovable(o) && o->supportLevel == kSupportUnreached) push(o, b->supportLevel + 1);
+        }
+    }
+    for (RigidBody* b = head; b; b = b->supportNext) {
+        for (s32 it = 0; it < iterations; ++it) {
+            for (Agent* a = b->geom->agents; a; a = a->geomNext[a->SideOf(b->geom)]) {
+                if (a->island != this || a->rowCount <= 0) continue;
+                const RigidBody* o = other(a, b->geom);
+                if (!Immovable(o) && o->supportLevel >= b->supportLevel) continue;
+                for (s32 r = 0; r < a->rowCount; ++r) SolveHeld(rows[a->firstRow + r], b->mass);
+            }
+        }
+    }
+}
+
 // Contact rows of an agent ------------------------------------------------------
 
 void Agent::FillConstraintRows(RigoScene* scene) {
+    firstRow = scene->rowsUsed;
+    rowCount = 0;
     for (ContactJoint* j = joints; j; j = j->Next()) {
         if (scene->rowsUsed >= scene->rowCapacity - kContactRowReserve) {
             VX_WARNING("No More Constraints!!");
             return;
         }
-        scene->rowsUsed += j->GetRows(scene->rowBase + scene->rowsUsed);
+        const s32 n = j->GetRows(scene->rowBase + scene->rowsUsed);
+        scene->rowsUsed += n;
+        rowCount += n;
     }
 }
 

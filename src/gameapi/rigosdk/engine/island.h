@@ -63,6 +63,8 @@ public:
     void RemoveAgentsOf(const Geom* geom);
     void Merge(Island* other, RigoScene* scene);
     void Step(RigoScene* scene, f32 h);
+    // The support sweep after the solver's iterations (see island.cpp).
+    void PropagateSupport(ConstraintRow* rows, s32 iterations);
     bool IsAwake() const { return (flags & ISLAND_AWAKE) != 0; }
 
     Island* next = nullptr;

@@ -7,9 +7,10 @@
 // (pairing), unless their groups do not meet, they share a family or the
 // pair is ignored.
 //
-// Limits: the broad-phase capacity given at construction, 100 ignored pairs,
-// 32 group masks (geoms use groups 0 to 15). Adding or removing bodies from
-// inside a step is reported, not prevented. The scene has no destructor: it
+// Limits: the broad-phase capacity given at construction (a body that would
+// go beyond it is refused with a warning; static terrain bodies do not count),
+// 100 ignored pairs, 32 group masks (geoms use groups 0 to 15). Adding or
+// removing bodies from inside a step is reported, not prevented. The scene has no destructor: it
 // goes away with the kit heap. Main thread only.
 #include "gameapi/rigosdk/engine/rigoscene.h"
 
@@ -115,22 +116,34 @@ bool RigoScene::AddBody(RigidBody* body) {
     if (!body || (body->flags & BODY_IN_SCENE)) return false;
     if (evolving) VX_ERROR("Cannot Add or Delete In Evolve()");
     if (body->island) VX_ERROR("Bad Island");
+    // A body that would never collide is refused while the scene is still
+    // as it was: the broad phase holds its capacity and no more.
+    Geom* g = body->geom;
+    const bool terrain = g && body->IsStatic() && g->shape == GEOM_KD_TERRAIN;
+    Collider* c = nullptr;
+    if (g && !terrain) {
+        if (!broadPhase || broadPhase->IsFull()) {
+            VX_WARNING("Scene full: %d bodies collide already", broadPhase ? (int)broadPhase->count : 0);
+            return false;
+        }
+        c = new Collider(body);
+        if (!c) return false;  // the kit heap has reported it
+    }
     if (!body->name && body->special) body->name = body->special->GetName();
     body->scene = this;
-    if (Geom* g = body->geom) {
+    if (g) {
         body->PlaceGeom();
         VuVec mn, mx;
         g->GetAABB(&mn, &mx);
-        if (body->IsStatic() && g->shape == GEOM_KD_TERRAIN) {
+        if (terrain) {
             body->worldEntry = staticWorld ? staticWorld->AddGeom(g) : nullptr;
             ListPush(&terrainBodies, body);
         } else {
-            Collider* c = new Collider(body);
-            if (c && broadPhase && broadPhase->AddCollider(c, mn, mx)) {
+            if (broadPhase->AddCollider(c, mn, mx)) {  // room was checked above
                 body->collider = c;
                 ProcessEncounters();
             } else {
-                delete c;  // a full broad phase: in the scene without collisions
+                delete c;
             }
             if (body->mass && (g->flags & GEOM_WORLD_CONTACTS)) AddStaticWorldAgent(body);
         }

@@ -91,6 +91,10 @@ public:
     StaticWorldNode* worldEntry = nullptr;
     // Scratch of the continuous pass.
     f32 impactFraction = 0.0f;
+    // Scratch of the island pass's support sweep: the body's distance, in
+    // contacts, from something that does not move, and the sweep's order.
+    s32 supportLevel = 0;
+    RigidBody* supportNext = nullptr;
 
 private:
     RigidBody(const RigidBody&) = delete;
