@@ -62,9 +62,11 @@ public:
     u8 swapped = 0;
     Island* island = nullptr;
     ContactJoint* joints = nullptr;
-    // Where the agent's rows lie in this pass's row area.
+    // Where the agent's rows lie in this pass's row area, and the links of
+    // the island's support sweep through the agents of each of its bodies.
     s32 firstRow = 0;
     s32 rowCount = 0;
+    Agent* supportLink[2] = {nullptr, nullptr};
 
     // Links in the agent lists of geom A (side 0) and geom B (side 1), so
     // that a pair's agent is found from its geoms instead of by walking a

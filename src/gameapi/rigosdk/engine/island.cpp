@@ -199,6 +199,120 @@ void Island::Merge(Island* b, RigoScene* scene) {
     scene->FreeIsland(b);
 }
 
+// Rebuilding ---------------------------------------------------------------------
+
+namespace {
+
+// The bodies an agent or joint ties together in the island: those with mass.
+RigidBody* Member(RigidBody* b, const Island* island) {
+    return b && b->mass && b->island == island ? b : nullptr;
+}
+RigidBody* Member(const Geom* g, const Island* island) { return g ? Member(g->owner, island) : nullptr; }
+
+// Union-find through the bodies' scratch link (the parent; a root points to
+// itself), with path halving.
+RigidBody* Root(RigidBody* b) {
+    while (b->supportNext != b) {
+        b->supportNext = b->supportNext->supportNext;
+        b = b->supportNext;
+    }
+    return b;
+}
+void Unite(RigidBody* a, RigidBody* b) {
+    if (!a || !b) return;
+    a = Root(a);
+    b = Root(b);
+    if (a != b) b->supportNext = a;
+}
+
+template <typename T, typename Prev, typename Next>
+void PushTail(T** head, T** tail, T* x, Prev prev, Next next) {
+    prev(x) = *tail;
+    next(x) = nullptr;
+    if (*tail) next(*tail) = x;
+    else *head = x;
+    *tail = x;
+}
+
+}  // namespace
+
+void Island::RefreshFlags() {
+    flags &= (u16)~(ISLAND_AWAKE | ISLAND_FAST);
+    for (RigidBody* b = bodies; b; b = b->islandNext) {
+        if (!b->IsAsleep()) flags |= ISLAND_AWAKE;
+    }
+    for (Agent* a = agents; a; a = a->next) {
+        if ((a->geomA && (a->geomA->flags & GEOM_FAST)) || (a->geomB && (a->geomB->flags & GEOM_FAST)))
+            flags |= ISLAND_FAST;
+    }
+}
+
+void Island::Rebuild(RigoScene* scene) {
+    flags &= (u16)~ISLAND_REBUILD;
+    for (RigidBody* b = bodies; b; b = b->islandNext) b->supportNext = b;
+    for (Agent* a = agents; a; a = a->next) Unite(Member(a->geomA, this), Member(a->geomB, this));
+    for (Joint* j = joints; j; j = j->next) Unite(Member(j->body1, this), Member(j->body2, this));
+    RigidBody* keep = bodies ? Root(bodies) : nullptr;
+    bool whole = true;
+    for (RigidBody* b = bodies; b && whole; b = b->islandNext) whole = Root(b) == keep;
+    if (whole) {
+        RefreshFlags();
+        return;
+    }
+    // Every other group moves to an island of its own, pushed at the head of
+    // the scene's list; each member notes where it goes.
+    Island* const oldHead = scene->islands;
+    for (RigidBody* b = bodies; b; b = b->islandNext) b->rebuildTarget = nullptr;
+    for (RigidBody* b = bodies; b; b = b->islandNext) {
+        RigidBody* r = Root(b);
+        if (r == keep) {
+            b->rebuildTarget = this;
+            continue;
+        }
+        if (!r->rebuildTarget) {
+            r->rebuildTarget = scene->NewIsland();
+            if (!r->rebuildTarget) r->rebuildTarget = this;  // the kit heap has reported it
+        }
+        b->rebuildTarget = r->rebuildTarget;
+    }
+    RigidBody* bodyList = bodies;
+    Agent* agentList = agents;
+    Joint* jointList = joints;
+    bodies = bodiesTail = nullptr;
+    agents = agentsTail = nullptr;
+    joints = jointsTail = nullptr;
+    // Agents and joints first, while their members still name this island.
+    for (Agent* a = agentList; a;) {
+        Agent* n = a->next;
+        RigidBody* m = Member(a->geomA, this);
+        if (!m) m = Member(a->geomB, this);
+        Island* to = m ? m->rebuildTarget : this;
+        a->island = to;
+        PushTail(&to->agents, &to->agentsTail, a, [](Agent* x) -> Agent*& { return x->prev; },
+                 [](Agent* x) -> Agent*& { return x->next; });
+        a = n;
+    }
+    for (Joint* j = jointList; j;) {
+        Joint* n = j->next;
+        RigidBody* m = Member(j->body1, this);
+        if (!m) m = Member(j->body2, this);
+        Island* to = m ? m->rebuildTarget : this;
+        PushTail(&to->joints, &to->jointsTail, j, [](Joint* x) -> Joint*& { return x->prev; },
+                 [](Joint* x) -> Joint*& { return x->next; });
+        j = n;
+    }
+    for (RigidBody* b = bodyList; b;) {
+        RigidBody* n = b->islandNext;
+        Island* to = b->rebuildTarget;
+        PushTail(&to->bodies, &to->bodiesTail, b, [](RigidBody* x) -> RigidBody*& { return x->islandPrev; },
+                 [](RigidBody* x) -> RigidBody*& { return x->islandNext; });
+        b->island = to;
+        b = n;
+    }
+    for (Island* i = scene->islands; i && i != oldHead; i = i->next) i->RefreshFlags();
+    RefreshFlags();
+}
+
 // The island pass --------------------------------------------------------------
 
 void Island::Step(RigoScene* scene, f32 h) {
@@ -296,6 +410,9 @@ namespace {
 inline bool Immovable(const RigidBody* b) { return !b || !b->mass || !b->mass->worldInvInertia; }
 
 constexpr s32 kSupportUnreached = 0x7FFFFFFF;
+// The most agents under one body that the sweep takes; the rest are left as
+// the iterations solved them.
+constexpr int kSupportAgents = 32;
 
 // One contact row solved for the upper body alone, the other side held.
 void SolveHeld(ConstraintRow& row, RigidMass* upper) {
@@ -339,8 +456,32 @@ void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
     for (RigidBody* b = bodies; b; b = b->islandNext) {
         b->supportLevel = kSupportUnreached;
         b->supportNext = nullptr;
+        b->supportAgents = nullptr;
     }
-    // A queue through the bodies: first those that touch something still.
+    // Each moving body's agents with rows, and a mark (level 0) on those
+    // that touch something that does not move.
+    auto moving = [this](const Geom* g) -> RigidBody* {
+        RigidBody* b = g ? g->owner : nullptr;
+        return !Immovable(b) && b->island == this ? b : nullptr;
+    };
+    for (Agent* a = agents; a; a = a->next) {
+        if (a->rowCount <= 0) continue;
+        RigidBody* A = moving(a->geomA);
+        RigidBody* B = moving(a->geomB);
+        if (A) {
+            a->supportLink[0] = A->supportAgents;
+            A->supportAgents = a;
+            if (!B && Immovable(a->geomB ? a->geomB->owner : nullptr)) A->supportLevel = 0;
+        }
+        if (B) {
+            a->supportLink[1] = B->supportAgents;
+            B->supportAgents = a;
+            if (!A && Immovable(a->geomA ? a->geomA->owner : nullptr)) B->supportLevel = 0;
+        }
+    }
+    auto next = [](const Agent* a, const RigidBody* b) { return a->supportLink[a->geomA->owner == b ? 0 : 1]; };
+    auto other = [](const Agent* a, const RigidBody* b) { return a->geomA->owner == b ? a->geomB->owner : a->geomA->owner; };
+    // Breadth first from the ground up, through a queue in the bodies.
     RigidBody* head = nullptr;
     RigidBody* tail = nullptr;
     auto push = [&](RigidBody* b, s32 level) {
@@ -349,30 +490,28 @@ void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
         else head = b;
         tail = b;
     };
-    auto other = [](const Agent* a, const Geom* g) { return (a->geomA == g ? a->geomB : a->geomA)->owner; };
     for (RigidBody* b = bodies; b; b = b->islandNext) {
-        if (Immovable(b) || !b->geom) continue;
-        for (Agent* a = b->geom->agents; a; a = a->geomNext[a->SideOf(b->geom)]) {
-            if (a->island == this && a->rowCount > 0 && Immovable(other(a, b->geom))) {
-                push(b, 0);
-                break;
-            }
+        if (b->supportLevel == 0) push(b, 0);
+    }
+    for (RigidBody* b = head; b; b = b->supportNext) {
+        for (Agent* a = b->supportAgents; a; a = next(a, b)) {
+            RigidBody* o = other(a, b);
+            if (!Immovable(o) && o->island == this && o->supportLevel == kSupportUnreached)
+                push(o, b->supportLevel + 1);
         }
     }
     for (RigidBody* b = head; b; b = b->supportNext) {
-        for (Agent* a = b->geom->agents; a; a = a->geomNext[a->SideOf(b->geom)]) {
-            if (a->island != this || a->rowCount <= 0) continue;
-            RigidBody* o = other(a, b->geom);
-            if (!Immovable(o) && o->supportLevel == kSupportUnreached) push(o, b->supportLevel + 1);
+        // The agents that hold the body up, gathered once.
+        Agent* below[kSupportAgents];
+        int n = 0;
+        for (Agent* a = b->supportAgents; a && n < kSupportAgents; a = next(a, b)) {
+            const RigidBody* o = other(a, b);
+            if (Immovable(o) || o->supportLevel < b->supportLevel) below[n++] = a;
         }
-    }
-    for (RigidBody* b = head; b; b = b->supportNext) {
         for (s32 it = 0; it < iterations; ++it) {
-            for (Agent* a = b->geom->agents; a; a = a->geomNext[a->SideOf(b->geom)]) {
-                if (a->island != this || a->rowCount <= 0) continue;
-                const RigidBody* o = other(a, b->geom);
-                if (!Immovable(o) && o->supportLevel >= b->supportLevel) continue;
-                for (s32 r = 0; r < a->rowCount; ++r) SolveHeld(rows[a->firstRow + r], b->mass);
+            for (int k = 0; k < n; ++k) {
+                ConstraintRow* r = rows + below[k]->firstRow;
+                for (s32 i = 0; i < below[k]->rowCount; ++i) SolveHeld(r[i], b->mass);
             }
         }
     }

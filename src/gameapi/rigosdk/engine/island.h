@@ -17,8 +17,6 @@ constexpr u16 ISLAND_AWAKE = 1;
 constexpr u16 ISLAND_REBUILD = 2;
 constexpr u16 ISLAND_FAST = 4;
 
-// The most bodies one island rebuild collects.
-constexpr int ISLAND_REBUILD_BODIES = 512;
 // Passes of one island step (the time-of-impact repeats included).
 constexpr int ISLAND_MAX_PASSES = 3;
 
@@ -62,6 +60,10 @@ public:
     Agent* FindAgent(const Geom* a, const Geom* b) const;
     void RemoveAgentsOf(const Geom* geom);
     void Merge(Island* other, RigoScene* scene);
+    // Splits the island into the groups that its agents and joints still
+    // connect; a group that is whole again keeps its order and costs no
+    // allocation.
+    void Rebuild(RigoScene* scene);
     void Step(RigoScene* scene, f32 h);
     // The support sweep after the solver's iterations (see island.cpp).
     void PropagateSupport(ConstraintRow* rows, s32 iterations);
@@ -75,6 +77,7 @@ public:
     u16 flags = 0;
 
 private:
+    void RefreshFlags();
     // The last entry of each list, so that a merge appends without walking.
     RigidBody* bodiesTail = nullptr;
     Joint* jointsTail = nullptr;

@@ -331,39 +331,7 @@ void RigoScene::RebuildIslands() {
     Island* next = nullptr;
     for (Island* island = islands; island; island = next) {
         next = island->next;
-        if (!(island->flags & ISLAND_REBUILD)) continue;
-        UnlinkIsland(island);
-        RigidBody* collected[ISLAND_REBUILD_BODIES];
-        Array<RigidBody*> bodies(collected, ISLAND_REBUILD_BODIES);
-        for (RigidBody* b = island->bodies; b;) {
-            RigidBody* n = b->islandNext;
-            bodies.Add(b);
-            b->island = nullptr;
-            b->islandNext = b->islandPrev = nullptr;
-            b = n;
-        }
-        Agent* agents = island->agents;
-        Joint* joints = island->joints;
-        delete island;
-        for (Agent* a = agents; a;) {
-            Agent* n = a->next;
-            a->next = a->prev = nullptr;
-            a->island = nullptr;
-            JoinAgent(a);
-            a = n;
-        }
-        for (Joint* j = joints; j;) {
-            Joint* n = j->next;
-            j->next = j->prev = nullptr;
-            AddJoint(j);
-            j = n;
-        }
-        for (s32 i = 0; i < bodies.count; ++i) {
-            RigidBody* b = bodies.data[i];
-            if (b->island) continue;
-            Island* own = NewIsland();
-            if (own) own->AddBody(b);
-        }
+        if (island->flags & ISLAND_REBUILD) island->Rebuild(this);
     }
 }
 

@@ -156,6 +156,92 @@ TEST_F(SceneTest, JoinedIslandsKeepListOrderAndFindTheirAgents) {
     EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, ""), 0);
 }
 
+// Rebuilding splits an island only where its agents and joints parted: an
+// island still whole keeps itself and its order, a parted one gives each
+// group an island, and a big island is not cut short.
+TEST_F(SceneTest, RebuildSplitsOnlyWhatParted) {
+    std::vector<RigidBody*> x;
+    for (int i = 0; i < 6; ++i) x.push_back(Box(10.0f * i, 5.0f, 0.0f));
+    auto join = [&](int i, int j) {
+        Agent* g = CreateAgent(x[i]->geom, x[j]->geom);
+        scene->JoinAgent(g);
+        return g;
+    };
+    auto part = [&](Agent* g) {
+        Island* island = g->island;
+        island->flags |= ISLAND_REBUILD;
+        island->RemoveAgent(g);
+        delete g;
+        scene->RebuildIslands();
+    };
+    auto bodies = [](const Island* island) {
+        std::vector<const RigidBody*> out;
+        for (const RigidBody* b = island->bodies; b; b = b->islandNext) out.push_back(b);
+        return out;
+    };
+    join(0, 1);
+    Agent* bc = join(1, 2);
+    Agent* ac = join(0, 2);
+    Island* island = x[0]->island;
+    const std::vector<const RigidBody*> order = bodies(island);
+    const int before = IslandCount();
+    part(ac);  // still a chain
+    EXPECT_EQ(x[0]->island, island);
+    EXPECT_EQ(bodies(island), order);
+    EXPECT_EQ(IslandCount(), before);
+    EXPECT_FALSE(island->flags & ISLAND_REBUILD);
+    part(bc);  // box 2 goes its own way, with its static-world agent
+    EXPECT_EQ(x[0]->island, island);
+    EXPECT_EQ(x[1]->island, island);
+    ASSERT_NE(x[2]->island, island);
+    EXPECT_EQ(bodies(x[2]->island), (std::vector<const RigidBody*>{x[2]}));
+    EXPECT_EQ(x[2]->staticAgent->island, x[2]->island);
+    EXPECT_EQ(x[2]->island->agents, x[2]->staticAgent);
+    EXPECT_TRUE(x[2]->island->IsAwake());
+    EXPECT_EQ(IslandCount(), before + 1);
+
+    // A joint holds its bodies together when their agent goes.
+    VehicleJoint joint;
+    joint.body1 = x[3];
+    joint.body2 = x[4];
+    scene->AddJoint(&joint);
+    part(join(4, 5));
+    EXPECT_EQ(x[3]->island, x[4]->island);
+    EXPECT_EQ(x[3]->island->joints, &joint);
+    EXPECT_NE(x[5]->island, x[4]->island);
+    scene->RemoveJoint(&joint);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, ""), 0);
+}
+
+class BigIslandTest : public SceneTest {
+protected:
+    size_t HeapBytes() const override { return 8 << 20; }
+};
+
+TEST_F(BigIslandTest, ASplitOfSixHundredBodiesLosesNone) {
+    scene = new RigoScene(700);
+    std::vector<RigidBody*> x;
+    std::vector<Agent*> chain;
+    for (int i = 0; i < 600; ++i) {
+        x.push_back(Box(10.0f * (i % 30), 5.0f, 10.0f * (i / 30)));
+        if (i) {
+            chain.push_back(CreateAgent(x[i - 1]->geom, x[i]->geom));
+            scene->JoinAgent(chain.back());
+        }
+    }
+    Island* island = x[0]->island;
+    for (RigidBody* b : x) ASSERT_EQ(b->island, island);
+    Agent* middle = chain[299];  // between bodies 299 and 300
+    island->flags |= ISLAND_REBUILD;
+    island->RemoveAgent(middle);
+    delete middle;
+    scene->RebuildIslands();
+    EXPECT_EQ(IslandCount(), 2);
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(x[i]->island, x[i < 300 ? 0 : 599]->island) << i;
+    EXPECT_NE(x[0]->island, x[599]->island);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Array Overflow"), 0);
+}
+
 TEST_F(SceneTest, GroupsAndIgnoredPairsKeepAgentsAway) {
     scene->DisableGroupPair(3, 5);
     EXPECT_FALSE(scene->GroupsCollide(5, 3));

@@ -91,10 +91,12 @@ public:
     StaticWorldNode* worldEntry = nullptr;
     // Scratch of the continuous pass.
     f32 impactFraction = 0.0f;
-    // Scratch of the island pass's support sweep: the body's distance, in
-    // contacts, from something that does not move, and the sweep's order.
+    // Scratch of the islands: the support sweep's distance from something
+    // that does not move and its queue; the rebuild's component links.
     s32 supportLevel = 0;
     RigidBody* supportNext = nullptr;
+    class Agent* supportAgents = nullptr;  // the agents with rows this pass
+    Island* rebuildTarget = nullptr;
 
 private:
     RigidBody(const RigidBody&) = delete;
