@@ -15,6 +15,8 @@
 // sleep.
 #include "gameapi/rigosdk/engine/island.h"
 
+#include <emmintrin.h>
+
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -36,6 +38,38 @@ inline void AddScaled(VuVec* v, const f32* d, f32 s) {
     v->x += d[0] * s;
     v->y += d[1] * s;
     v->z += d[2] * s;
+}
+
+// Four lanes at a time: a row's vector groups and the mass record's vectors
+// are four floats each; the fourth lane of a product carries no meaning and
+// is masked off before the sum.
+inline __m128 Lanes(const f32* p) { return _mm_loadu_ps(p); }
+inline __m128 Lanes(const VuVec& v) { return _mm_load_ps(&v.x); }
+inline f32 Sum3(__m128 s) {
+    s = _mm_and_ps(s, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
+    return _mm_cvtss_f32(s);
+}
+// The row's Jacobians applied to the velocity changes gathered so far.
+inline f32 RowChange(const ConstraintRow& row) {
+    __m128 s = _mm_setzero_ps();
+    if (const RigidMass* m = row.mass1) {
+        s = _mm_add_ps(_mm_mul_ps(Lanes(row.linear1), Lanes(m->force)),
+                       _mm_mul_ps(Lanes(row.angular1), Lanes(m->torque)));
+    }
+    if (const RigidMass* m = row.mass2) {
+        s = _mm_add_ps(s, _mm_add_ps(_mm_mul_ps(Lanes(row.linear2), Lanes(m->force)),
+                                     _mm_mul_ps(Lanes(row.angular2), Lanes(m->torque))));
+    }
+    return Sum3(s);
+}
+// force += mLinear x change, torque += mAngular x change (their fourth
+// floats are 0, so the records' fourth floats stay as they are).
+inline void ApplyChange(RigidMass* m, const f32* mLinear, const f32* mAngular, f32 change) {
+    const __m128 c = _mm_set1_ps(change);
+    _mm_store_ps(&m->force.x, _mm_add_ps(Lanes(m->force), _mm_mul_ps(Lanes(mLinear), c)));
+    _mm_store_ps(&m->torque.x, _mm_add_ps(Lanes(m->torque), _mm_mul_ps(Lanes(mAngular), c)));
 }
 
 // out = M v over the 3 x 3 part (M is symmetric).
@@ -423,9 +457,7 @@ void SolveHeld(ConstraintRow& row, RigidMass* upper) {
     const f32* mang = first ? row.mAngular1 : row.mAngular2;
     const f32 d = Dot3(lin, mlin) + Dot3(ang, mang) + row.softness;
     if (!(d > 0.0f)) return;
-    f32 dv = 0.0f;
-    if (RigidMass* m = row.mass1) dv += Dot3(row.linear1, m->force) + Dot3(row.angular1, m->torque);
-    if (RigidMass* m = row.mass2) dv += Dot3(row.linear2, m->force) + Dot3(row.angular2, m->torque);
+    const f32 dv = RowChange(row);
     if (row.normalRow) {
         f32 bound = row.normalRow->impulse * row.friction;
         if (bound < 0.0f) bound = -bound;
@@ -437,8 +469,7 @@ void SolveHeld(ConstraintRow& row, RigidMass* upper) {
     if (now > row.upper) now = row.upper;
     if (now < row.lower) now = row.lower;
     row.impulse = now;
-    AddScaled(&upper->force, mlin, now - old);
-    AddScaled(&upper->torque, mang, now - old);
+    ApplyChange(upper, mlin, mang, now - old);
 }
 
 }  // namespace
@@ -585,12 +616,7 @@ void RigoSolve(RigoScene* scene, f32 h) {
     for (s32 it = 0; it < scene->iterations; ++it) {
         for (s32 i = 0; i < n; ++i) {
             ConstraintRow& row = rows[i];
-            RigidMass* m1 = row.mass1;
-            RigidMass* m2 = row.mass2;
-            f32 dv = 0.0f;
-            if (m1) dv += Dot3(row.linear1, m1->force) + Dot3(row.angular1, m1->torque);
-            if (m2) dv += Dot3(row.linear2, m2->force) + Dot3(row.angular2, m2->torque);
-            const f32 delta = (row.rhs - dv) * row.invEffMass;
+            const f32 delta = (row.rhs - RowChange(row)) * row.invEffMass;
             if (row.normalRow) {
                 f32 bound = row.normalRow->impulse * row.friction;
                 if (bound < 0.0f) bound = -bound;
@@ -603,14 +629,8 @@ void RigoSolve(RigoScene* scene, f32 h) {
             if (now < row.lower) now = row.lower;
             row.impulse = now;
             const f32 change = now - old;
-            if (m1) {
-                AddScaled(&m1->force, row.mLinear1, change);
-                AddScaled(&m1->torque, row.mAngular1, change);
-            }
-            if (m2) {
-                AddScaled(&m2->force, row.mLinear2, change);
-                AddScaled(&m2->torque, row.mAngular2, change);
-            }
+            if (RigidMass* m = row.mass1) ApplyChange(m, row.mLinear1, row.mAngular1, change);
+            if (RigidMass* m = row.mass2) ApplyChange(m, row.mLinear2, row.mAngular2, change);
         }
     }
 }
