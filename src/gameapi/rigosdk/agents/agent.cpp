@@ -22,9 +22,10 @@
 #include <initializer_list>
 
 #include "gameapi/rigosdk/agents/boxagents.h"
-#include "gameapi/rigosdk/engine/material.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/joints/constraintrow.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
 #include "vx2api/vxcore/vxerror.h"
 
@@ -288,6 +289,29 @@ ContactJoint* Agent::FindJoint(const ContactPoint* c) const {
         }
     }
     return near;
+}
+
+// Contact rows ------------------------------------------------------------------
+
+void Agent::FillConstraintRows(RowArea* rows) {
+    firstRow = rows->used;
+    rowCount = 0;
+    for (ContactJoint* j = joints; j; j = j->Next()) {
+        if (rows->used >= rows->capacity - AGENT_ROW_RESERVE) {
+            VX_WARNING("No More Constraints!!");
+            return;
+        }
+        const s32 n = j->GetRows(rows->base + rows->used);
+        rows->used += n;
+        rowCount += n;
+    }
+}
+
+void Agent::StoreImpulses(RowArea* rows) {
+    for (ContactJoint* j = joints; j; j = j->Next()) {
+        if (rows->used >= rows->capacity - AGENT_ROW_RESERVE) return;
+        rows->used += j->ReadBack(rows->base + rows->used);
+    }
 }
 
 Agent* CreateGenericAgent(Geom* a, Geom* b) { return new GenericAgent(a, b); }

@@ -6,13 +6,13 @@
 // Also the two dispatch tables: agent class and contact generator by the
 // pair's shape codes.
 #include "gameapi/rigosdk/contacts/contactgen.h"
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "gameapi/rigosdk/geometries/geom.h"
 
 class ContactJoint;
 class Island;
-class RigoScene;
 struct Material;
+struct RowArea;
 
 // What the agent update reads of its scene.
 struct AgentScene {
@@ -22,6 +22,9 @@ struct AgentScene {
 };
 bool AgentGroupsCollide(const AgentScene& scene, int a, int b);
 
+// An agent's contact joints write rows only while the area keeps more than
+// this many free.
+constexpr s32 AGENT_ROW_RESERVE = 5;
 // The reduction's input room: the 256th contact leaves the list unreduced.
 constexpr int AGENT_REDUCE_MAX = 256;
 // A contact that had a joint last step is kept while it is at most this much
@@ -43,10 +46,10 @@ public:
     virtual bool TimeOfImpact(const VuVec& motionA, const VuVec& motionB, f32* fraction);
 
     void Update(const AgentScene& scene);
-    // The solver's rows of every contact joint, and the impulses back; both
-    // defined with the island pass.
-    void FillConstraintRows(RigoScene* scene);
-    void StoreImpulses(RigoScene* scene);
+    // The solver's rows of every contact joint, and the impulses back in the
+    // same order; both stop where the row area keeps too few rows free.
+    void FillConstraintRows(RowArea* rows);
+    void StoreImpulses(RowArea* rows);
     static void ReduceContacts(ContactPoint** list);
     s32 JointCount() const;
     // A small box at each joint's point and a line along its normal.

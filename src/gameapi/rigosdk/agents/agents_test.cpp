@@ -2,8 +2,8 @@
 
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/agents/boxagents.h"
-#include "gameapi/rigosdk/engine/material.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"

@@ -1,6 +1,6 @@
 #include "gameapi/rigosdk/agents/staticworldagent.h"
 
-#include "gameapi/rigosdk/engine/material.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
 

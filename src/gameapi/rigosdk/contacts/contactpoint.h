@@ -6,7 +6,7 @@
 // manifolds from two contact features.
 #include <cstdint>
 
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "gameapi/rigosdk/geometries/geom.h"
 #include "vx2api/vxmath/vxvec.h"
 

@@ -18,27 +18,19 @@
 #include <emmintrin.h>
 
 #include "gameapi/rigosdk/agents/agent.h"
-#include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/scenecontroller.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxcore/vxerror.h"
+
+using namespace rigovec;
 
 namespace {
 
 // The row area must keep this many rows free before a joint writes.
 constexpr s32 kJointRowReserve = 10;
-constexpr s32 kContactRowReserve = 5;
 constexpr f32 kMinPass = 0.0001f;
-
-inline f32 Dot3(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline f32 Dot3(const f32* a, const VuVec& b) { return a[0] * b.x + a[1] * b.y + a[2] * b.z; }
-
-inline void AddScaled(VuVec* v, const f32* d, f32 s) {
-    v->x += d[0] * s;
-    v->y += d[1] * s;
-    v->z += d[2] * s;
-}
 
 // Four lanes at a time: a row's vector groups and the mass record's vectors
 // are four floats each; the fourth lane of a product carries no meaning and
@@ -81,6 +73,29 @@ inline void MulInertia(f32* out, const VuMtx& m, const f32* v) {
 }
 
 }  // namespace
+
+// The scene's island list ------------------------------------------------------
+
+Island* IslandListNew(Island** head) {
+    Island* island = new Island();
+    if (!island) return nullptr;
+    island->next = *head;
+    if (*head) (*head)->prev = island;
+    *head = island;
+    return island;
+}
+
+void IslandListUnlink(Island** head, Island* island) {
+    if (island->prev) island->prev->next = island->next;
+    else if (*head == island) *head = island->next;
+    if (island->next) island->next->prev = island->prev;
+    island->next = island->prev = nullptr;
+}
+
+void IslandListFree(Island** head, Island* island) {
+    IslandListUnlink(head, island);
+    delete island;
+}
 
 // Structure ------------------------------------------------------------------
 
@@ -207,7 +222,7 @@ void AppendList(T** head, T** tail, T* other, T* otherTail, Prev prev, Next next
 }
 }  // namespace
 
-void Island::Merge(Island* b, RigoScene* scene) {
+void Island::Merge(Island* b, Island** list) {
     if (!b || b == this) return;
     if (b->flags & ISLAND_FAST) flags |= ISLAND_FAST;
     for (RigidBody* body = b->bodies; body; body = body->islandNext) {
@@ -230,7 +245,7 @@ void Island::Merge(Island* b, RigoScene* scene) {
     b->bodiesTail = nullptr;
     b->agentsTail = nullptr;
     b->jointsTail = nullptr;
-    scene->FreeIsland(b);
+    IslandListFree(list, b);
 }
 
 // Rebuilding ---------------------------------------------------------------------
@@ -281,7 +296,7 @@ void Island::RefreshFlags() {
     }
 }
 
-void Island::Rebuild(RigoScene* scene) {
+void Island::Rebuild(Island** list) {
     flags &= (u16)~ISLAND_REBUILD;
     for (RigidBody* b = bodies; b; b = b->islandNext) b->supportNext = b;
     for (Agent* a = agents; a; a = a->next) Unite(Member(a->geomA, this), Member(a->geomB, this));
@@ -295,7 +310,7 @@ void Island::Rebuild(RigoScene* scene) {
     }
     // Every other group moves to an island of its own, pushed at the head of
     // the scene's list; each member notes where it goes.
-    Island* const oldHead = scene->islands;
+    Island* const oldHead = *list;
     for (RigidBody* b = bodies; b; b = b->islandNext) b->rebuildTarget = nullptr;
     for (RigidBody* b = bodies; b; b = b->islandNext) {
         RigidBody* r = Root(b);
@@ -304,7 +319,7 @@ void Island::Rebuild(RigoScene* scene) {
             continue;
         }
         if (!r->rebuildTarget) {
-            r->rebuildTarget = scene->NewIsland();
+            r->rebuildTarget = IslandListNew(list);
             if (!r->rebuildTarget) r->rebuildTarget = this;  // the kit heap has reported it
         }
         b->rebuildTarget = r->rebuildTarget;
@@ -343,14 +358,14 @@ void Island::Rebuild(RigoScene* scene) {
         b->island = to;
         b = n;
     }
-    for (Island* i = scene->islands; i && i != oldHead; i = i->next) i->RefreshFlags();
+    for (Island* i = *list; i && i != oldHead; i = i->next) i->RefreshFlags();
     RefreshFlags();
 }
 
 // The island pass --------------------------------------------------------------
 
-void Island::Step(RigoScene* scene, f32 h) {
-    const AgentScene agentScene = scene->GetAgentScene();
+void Island::Step(const IslandStep& step, f32 h) {
+    RowArea& rows = *step.rows;
     s32 pass = 0;
     do {
         const f32 r = 1.0f / h;
@@ -361,7 +376,7 @@ void Island::Step(RigoScene* scene, f32 h) {
         // is the game's per-frame call and must not run here.
         for (RigidBody* b = bodies; b; b = b->islandNext) {
             SceneController* c = b->controller;
-            if (c && c->GetType() != SCENE_CONTROLLER_CHARACTER) c->Update(scene, h);
+            if (c && c->GetType() != SCENE_CONTROLLER_CHARACTER) c->Update(step.scene, h);
         }
         for (RigidBody* b = bodies; b; b = b->islandNext) {
             RigidMass* m = b->mass;
@@ -373,38 +388,38 @@ void Island::Step(RigoScene* scene, f32 h) {
             }
             m->ComputeWorldInverseInertia(w);
             m->worldInvInertia = w;
-            if (b->flags & BODY_GRAVITY) m->force.y += m->mass * scene->gravity;
+            if (b->flags & BODY_GRAVITY) m->force.y += m->mass * step.gravity;
             m->IntegrateForces(h);
         }
-        for (Agent* a = agents; a; a = a->next) a->Update(agentScene);
+        for (Agent* a = agents; a; a = a->next) a->Update(step.agents);
 
         u32 bytes = 0;
-        scene->rowBase = static_cast<ConstraintRow*>(RigoHeapFreeSpace(&bytes));
-        scene->rowCapacity = (s32)(bytes / sizeof(ConstraintRow));
-        scene->rowsUsed = 0;
+        rows.base = static_cast<ConstraintRow*>(RigoHeapFreeSpace(&bytes));
+        rows.capacity = (s32)(bytes / sizeof(ConstraintRow));
+        rows.used = 0;
         for (Joint* j = joints; j; j = j->next) {
             if (!j->enabled) continue;
-            if (scene->rowCapacity - scene->rowsUsed > kJointRowReserve) {
-                scene->rowsUsed += j->GetRows(scene->rowBase + scene->rowsUsed);
+            if (rows.capacity - rows.used > kJointRowReserve) {
+                rows.used += j->GetRows(rows.base + rows.used);
             } else {
                 VX_WARNING("No More Constraints!!");
             }
         }
-        const s32 jointRows = scene->rowsUsed;
-        for (Agent* a = agents; a; a = a->next) a->FillConstraintRows(scene);
+        const s32 jointRows = rows.used;
+        for (Agent* a = agents; a; a = a->next) a->FillConstraintRows(&rows);
 
-        RigoSolve(scene, h);
-        PropagateSupport(scene->rowBase, scene->iterations);
+        RigoSolve(&rows, step.iterations, h);
+        PropagateSupport(rows.base, step.iterations);
 
-        scene->rowsUsed = 0;
+        rows.used = 0;
         for (Joint* j = joints; j; j = j->next) {
             if (!j->enabled) continue;
-            if (scene->rowCapacity - scene->rowsUsed > kJointRowReserve) {
-                scene->rowsUsed += j->ReadBack(scene->rowBase + scene->rowsUsed);
+            if (rows.capacity - rows.used > kJointRowReserve) {
+                rows.used += j->ReadBack(rows.base + rows.used);
             }
         }
-        scene->rowsUsed = jointRows;
-        for (Agent* a = agents; a; a = a->next) a->StoreImpulses(scene);
+        rows.used = jointRows;
+        for (Agent* a = agents; a; a = a->next) a->StoreImpulses(&rows);
 
         for (RigidBody* b = bodies; b; b = b->islandNext) {
             RigidMass* m = b->mass;
@@ -424,7 +439,7 @@ void Island::Step(RigoScene* scene, f32 h) {
         }
 
         if ((flags & ISLAND_FAST) && pass < ISLAND_MAX_PASSES) {
-            IslandImpactPass(this, scene, &h);
+            IslandImpactPass(this, &h);
         } else {
             h = 0.0f;
         }
@@ -548,34 +563,11 @@ void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
     }
 }
 
-// Contact rows of an agent ------------------------------------------------------
-
-void Agent::FillConstraintRows(RigoScene* scene) {
-    firstRow = scene->rowsUsed;
-    rowCount = 0;
-    for (ContactJoint* j = joints; j; j = j->Next()) {
-        if (scene->rowsUsed >= scene->rowCapacity - kContactRowReserve) {
-            VX_WARNING("No More Constraints!!");
-            return;
-        }
-        const s32 n = j->GetRows(scene->rowBase + scene->rowsUsed);
-        scene->rowsUsed += n;
-        rowCount += n;
-    }
-}
-
-void Agent::StoreImpulses(RigoScene* scene) {
-    for (ContactJoint* j = joints; j; j = j->Next()) {
-        if (scene->rowsUsed >= scene->rowCapacity - kContactRowReserve) return;
-        scene->rowsUsed += j->ReadBack(scene->rowBase + scene->rowsUsed);
-    }
-}
-
 // The solver -------------------------------------------------------------------
 
-void RigoSolve(RigoScene* scene, f32 h) {
-    ConstraintRow* rows = scene->rowBase;
-    const s32 n = scene->rowsUsed;
+void RigoSolve(RowArea* area, s32 iterations, f32 h) {
+    ConstraintRow* rows = area ? area->base : nullptr;
+    const s32 n = area ? area->used : 0;
     if (!rows || n <= 0) return;
     const f32 rate = 1.0f / h;
 
@@ -613,7 +605,7 @@ void RigoSolve(RigoScene* scene, f32 h) {
         row.rhs = rate * row.error - jv;
     }
 
-    for (s32 it = 0; it < scene->iterations; ++it) {
+    for (s32 it = 0; it < iterations; ++it) {
         for (s32 i = 0; i < n; ++i) {
             ConstraintRow& row = rows[i];
             const f32 delta = (row.rhs - RowChange(row)) * row.invEffMass;

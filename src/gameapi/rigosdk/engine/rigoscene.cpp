@@ -91,27 +91,6 @@ void RigoScene::ListUnlink(RigidBody** head, RigidBody* body) {
     body->islandNext = body->islandPrev = nullptr;
 }
 
-Island* RigoScene::NewIsland() {
-    Island* island = new Island();
-    if (!island) return nullptr;
-    island->next = islands;
-    if (islands) islands->prev = island;
-    islands = island;
-    return island;
-}
-
-void RigoScene::UnlinkIsland(Island* island) {
-    if (island->prev) island->prev->next = island->next;
-    else if (islands == island) islands = island->next;
-    if (island->next) island->next->prev = island->prev;
-    island->next = island->prev = nullptr;
-}
-
-void RigoScene::FreeIsland(Island* island) {
-    UnlinkIsland(island);
-    delete island;
-}
-
 bool RigoScene::AddBody(RigidBody* body) {
     if (!body || (body->flags & BODY_IN_SCENE)) return false;
     if (evolving) VX_ERROR("Cannot Add or Delete In Evolve()");
@@ -149,7 +128,7 @@ bool RigoScene::AddBody(RigidBody* body) {
         }
     }
     if (!body->IsStatic() && !body->island) {
-        Island* island = NewIsland();
+        Island* island = IslandListNew(&islands);
         if (island) island->AddBody(body);
     }
     ++bodyCount;
@@ -198,7 +177,7 @@ void RigoScene::RemoveBody(RigidBody* body) {
     body->staticAgent = nullptr;
     if (Island* island = body->island) {
         island->RemoveBody(body);
-        if (!island->bodies && !island->joints && !island->agents) FreeIsland(island);
+        if (!island->bodies && !island->joints && !island->agents) IslandListFree(&islands, island);
     }
     --bodyCount;
     body->flags &= ~BODY_IN_SCENE;
@@ -246,7 +225,7 @@ void RigoScene::AddJoint(Joint* joint) {
     Island* b = joint->body2 ? joint->body2->island : nullptr;
     Island* into = a;
     if (!a && !b) {
-        into = NewIsland();
+        into = IslandListNew(&islands);
         if (!into) return;
         if (joint->body1) into->AddBody(joint->body1);
         if (joint->body2) into->AddBody(joint->body2);
@@ -256,7 +235,7 @@ void RigoScene::AddJoint(Joint* joint) {
     } else if (!b) {
         if (joint->body2) a->AddBody(joint->body2);
     } else if (a != b) {
-        a->Merge(b, this);
+        a->Merge(b, &islands);
     }
     into->AddJoint(joint);
 }
@@ -308,7 +287,7 @@ void RigoScene::JoinAgent(Agent* agent) {
     Island* a = A ? A->island : nullptr;
     Island* b = B ? B->island : nullptr;
     if (!a && !b) {
-        Island* island = NewIsland();
+        Island* island = IslandListNew(&islands);
         if (!island) return;
         if (A) island->AddBody(A);
         if (B) island->AddBody(B);
@@ -322,7 +301,7 @@ void RigoScene::JoinAgent(Agent* agent) {
         if (B) a->AddBody(B);
         a->AddAgent(agent);
     } else {
-        a->Merge(b, this);
+        a->Merge(b, &islands);
         a->AddAgent(agent);
     }
 }
@@ -331,7 +310,7 @@ void RigoScene::RebuildIslands() {
     Island* next = nullptr;
     for (Island* island = islands; island; island = next) {
         next = island->next;
-        if (island->flags & ISLAND_REBUILD) island->Rebuild(this);
+        if (island->flags & ISLAND_REBUILD) island->Rebuild(&islands);
     }
 }
 
@@ -356,13 +335,14 @@ void RigoScene::Evolve(f32 h) {
     evolving = 1;
     ProcessEncounters();
     RebuildIslands();
+    const IslandStep step{this, iterations, gravity, GetAgentScene(), &rowArea};
     for (Island* i = islands; i; i = i->next) {
         if (!(i->flags & ISLAND_AWAKE)) continue;
         if (i->flags & ISLAND_FAST) {
-            i->Step(this, h * 0.5f);
-            i->Step(this, h * 0.5f);
+            i->Step(step, h * 0.5f);
+            i->Step(step, h * 0.5f);
         } else {
-            i->Step(this, h);
+            i->Step(step, h);
         }
     }
     ProcessEncounters();

@@ -621,10 +621,9 @@ TEST_F(SceneTest, SolverRowsWithoutMovableBodiesChangeNothing) {
     row.upper = ROW_UNBOUNDED;
     row.mass1 = box->mass;  // no world inverse inertia: immovable
     u32 bytes;
-    scene->rowBase = &row;
-    scene->rowsUsed = 1;
+    RowArea one{&row, 1, 1};
     (void)bytes;
-    RigoSolve(scene, kFrame);
+    RigoSolve(&one, scene->iterations, kFrame);
     EXPECT_EQ(row.invEffMass, 1.0f);
     EXPECT_EQ(row.mass1, nullptr);
     EXPECT_EQ(box->mass->force.y, 0.0f);
@@ -634,9 +633,8 @@ TEST_F(SceneTest, SolverRowsWithoutMovableBodiesChangeNothing) {
     rows[1].normalRow = &rows[0];
     rows[1].friction = 0.5f;
     rows[1].error = 1.0f;
-    scene->rowBase = rows;
-    scene->rowsUsed = 2;
-    RigoSolve(scene, kFrame);
+    RowArea two{rows, 2, 2};
+    RigoSolve(&two, scene->iterations, kFrame);
     EXPECT_EQ(rows[1].impulse, 0.0f);
 }
 

@@ -6,8 +6,8 @@
 // from a body through its user word.
 #include <cstdint>
 
-#include "gameapi/rigosdk/engine/rigidmass.h"
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "gameapi/rigosdk/geometries/geom.h"
 #include "vx2api/vxmath/vxmtx.h"
 

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-#include "gameapi/rigosdk/engine/material.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
 

@@ -1,4 +1,4 @@
-#include "gameapi/rigosdk/engine/material.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 #include "gameapi/rigosdk/geometries/collisionworld.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/geometries/terraintestkit.h"

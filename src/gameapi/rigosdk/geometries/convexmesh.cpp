@@ -15,8 +15,9 @@
 // are swept as they are drawn and featured.
 #include "gameapi/rigosdk/geometries/convexmesh.h"
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/geometries/compoundgeom.h"
+#include "gameapi/rigosdk/toolkit/rigomtx.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxscalar.h"
 

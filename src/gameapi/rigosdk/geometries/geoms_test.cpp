@@ -1,7 +1,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
 #include "gameapi/rigosdk/geometries/compoundgeom.h"

@@ -21,15 +21,19 @@
 
 #include <new>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/geometries/compoundgeom.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigomtx.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
 #include "gameapi/rigosdk/toolkit/vxstack.h"
 #include "gameapi/rigosdk/geometries/caststack.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -40,7 +44,6 @@ constexpr u32 kQuadColour = 0xFF0000FFu;
 constexpr u32 kMarkedColour = 0xFFFFFFFFu;
 constexpr u16 kMarkedSurface = 0x80;
 
-inline f32 Comp(const VxVec& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 inline VuVec Vertex(const KdTerrainVertex& v) { return VuVec(v.x, v.y, v.z); }
 

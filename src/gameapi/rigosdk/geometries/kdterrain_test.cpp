@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/geometries/terraintestkit.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "gameapi/rigosdk/geometries/convexmesh.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"

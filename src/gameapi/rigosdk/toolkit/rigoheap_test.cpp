@@ -1,9 +1,9 @@
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 
 #include <string>
 #include <vector>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/rigotestkit.h"
 
 #if defined(VX_ASAN)
