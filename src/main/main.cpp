@@ -4,12 +4,14 @@
 //
 // The game's main is not built yet. Until it is, MainLoop stands in for it:
 // it brings up the part of the PC start-up that exists (settings, window and
-// single-instance lock, log, input and pads), then pumps messages and reads
-// the pads once a frame until the program quits.
+// single-instance lock, log, input and pads, the Direct3D device), then pumps
+// messages, clears and presents a frame through the device and reads the pads
+// once a frame until the program quits.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "pc/d3dcore.h"
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
@@ -33,8 +35,13 @@ int MainLoop(int argc, char** argv) {
     VxInputInit(VxPc.instance, VxPc.mainWindow);
     VxPadInit();
     VxInputAssignPorts(VxInputGetSystem(), 1);
+    VxPcDeviceInit();
+    VxPcDeviceCreate();
     while (VxPcPumpMessages()) {
         VxPcTestDevice();
+        VxPcBeginFrame();
+        VxPcEndScene();
+        VxPcPresentFrame();
         // What the frame end will do: a new input frame, then the pads.
         VxSys.frameTime = kFrameMs / 1000.0f;
         VxInputNewFrame();
