@@ -22,11 +22,11 @@
 #include <initializer_list>
 
 #include "gameapi/rigosdk/agents/boxagents.h"
-#include "gameapi/rigosdk/toolkit/material.h"
-#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/joints/constraintrow.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "vx2api/vxcore/vxerror.h"
 
 namespace {

@@ -6,8 +6,8 @@
 // Also the two dispatch tables: agent class and contact generator by the
 // pair's shape codes.
 #include "gameapi/rigosdk/contacts/contactgen.h"
-#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "gameapi/rigosdk/geometries/geom.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 
 class ContactJoint;
 class Island;

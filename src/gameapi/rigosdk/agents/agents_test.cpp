@@ -2,13 +2,13 @@
 
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/agents/boxagents.h"
-#include "gameapi/rigosdk/toolkit/material.h"
-#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/scenecontroller.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxcore/vxerror.h"
 

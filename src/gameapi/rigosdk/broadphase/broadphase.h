@@ -4,8 +4,8 @@
 // neighbours; an exchange of a minimum with a maximum is the only event that
 // can start or end an overlap, and it is recorded in the encounter list when
 // the pair also overlaps on the other two axes.
-#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "gameapi/rigosdk/toolkit/array.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "vx2api/vxmath/vxvec.h"
 
 class BroadPhase;

@@ -3,11 +3,11 @@
 // it owns the broad phase, the static world, the islands and the platform
 // list, and steps everything in sub-steps.
 #include "gameapi/rigosdk/agents/agent.h"
-#include "gameapi/rigosdk/toolkit/material.h"
-#include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/joints/constraintrow.h"
 #include "gameapi/rigosdk/toolkit/array.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "gameapi/rigosdk/toolkit/vxset.h"
 
 class BroadPhase;

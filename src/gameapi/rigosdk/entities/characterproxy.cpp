@@ -11,10 +11,10 @@
 
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/contacts/contactpoint.h"
-#include "gameapi/rigosdk/toolkit/material.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 #include "gameapi/rigosdk/toolkit/rigovec.h"
 
 using namespace rigovec;

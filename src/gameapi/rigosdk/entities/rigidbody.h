@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "gameapi/rigosdk/entities/rigidmass.h"
-#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "gameapi/rigosdk/geometries/geom.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "vx2api/vxmath/vxmtx.h"
 
 class Collider;

@@ -12,10 +12,10 @@
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
 
 #include "gameapi/rigosdk/contacts/contactpoint.h"
-#include "gameapi/rigosdk/toolkit/material.h"
-#include "gameapi/rigosdk/toolkit/rigodraw.h"
-#include "gameapi/rigosdk/toolkit/primitives.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxmath/vxscalar.h"
 

@@ -1,9 +1,9 @@
 // The solver rows of a contact joint: one non-penetration row and two
 // friction rows whose bounds follow the normal impulse.
-#include "gameapi/rigosdk/joints/constraintrow.h"
-#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/joints/constraintrow.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 
 #if defined(VX_ASAN)
 #include <sanitizer/asan_interface.h>
