@@ -64,6 +64,24 @@ inline void ApplyChange(RigidMass* m, const f32* mLinear, const f32* mAngular, f
     _mm_store_ps(&m->torque.x, _mm_add_ps(Lanes(m->torque), _mm_mul_ps(Lanes(mAngular), c)));
 }
 
+// Adds delta to the row's impulse within its bounds (a friction row's follow
+// its normal row's impulse; the lower bound wins when they cross) and gives
+// the change made.
+inline f32 Accumulate(ConstraintRow& row, f32 delta) {
+    if (row.normalRow) {
+        f32 bound = row.normalRow->impulse * row.friction;
+        if (bound < 0.0f) bound = -bound;
+        row.upper = bound;
+        row.lower = -bound;
+    }
+    const f32 old = row.impulse;
+    f32 now = old + delta;
+    if (now > row.upper) now = row.upper;
+    if (now < row.lower) now = row.lower;
+    row.impulse = now;
+    return now - old;
+}
+
 // out = M v over the 3 x 3 part (M is symmetric).
 inline void MulInertia(f32* out, const VuMtx& m, const f32* v) {
     out[0] = m.m[0] * v[0] + m.m[4] * v[1] + m.m[8] * v[2];
@@ -472,19 +490,7 @@ void SolveHeld(ConstraintRow& row, RigidMass* upper) {
     const f32* mang = first ? row.mAngular1 : row.mAngular2;
     const f32 d = Dot3(lin, mlin) + Dot3(ang, mang) + row.softness;
     if (!(d > 0.0f)) return;
-    const f32 dv = RowChange(row);
-    if (row.normalRow) {
-        f32 bound = row.normalRow->impulse * row.friction;
-        if (bound < 0.0f) bound = -bound;
-        row.upper = bound;
-        row.lower = -bound;
-    }
-    const f32 old = row.impulse;
-    f32 now = old + (row.rhs - dv) / d;
-    if (now > row.upper) now = row.upper;
-    if (now < row.lower) now = row.lower;
-    row.impulse = now;
-    ApplyChange(upper, mlin, mang, now - old);
+    ApplyChange(upper, mlin, mang, Accumulate(row, (row.rhs - RowChange(row)) / d));
 }
 
 }  // namespace
@@ -608,19 +614,7 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
     for (s32 it = 0; it < iterations; ++it) {
         for (s32 i = 0; i < n; ++i) {
             ConstraintRow& row = rows[i];
-            const f32 delta = (row.rhs - RowChange(row)) * row.invEffMass;
-            if (row.normalRow) {
-                f32 bound = row.normalRow->impulse * row.friction;
-                if (bound < 0.0f) bound = -bound;
-                row.upper = bound;
-                row.lower = -bound;
-            }
-            const f32 old = row.impulse;
-            f32 now = old + delta;
-            if (now > row.upper) now = row.upper;
-            if (now < row.lower) now = row.lower;
-            row.impulse = now;
-            const f32 change = now - old;
+            const f32 change = Accumulate(row, (row.rhs - RowChange(row)) * row.invEffMass);
             if (RigidMass* m = row.mass1) ApplyChange(m, row.mLinear1, row.mAngular1, change);
             if (RigidMass* m = row.mass2) ApplyChange(m, row.mLinear2, row.mAngular2, change);
         }
