@@ -130,6 +130,11 @@ void Island::AddBody(RigidBody* body) {
 
 void Island::RemoveBody(RigidBody* body) {
     flags |= ISLAND_REBUILD;
+    partedCount = -1;
+    UnlinkBody(body);
+}
+
+void Island::UnlinkBody(RigidBody* body) {
     if (bodiesTail == body) bodiesTail = body->islandPrev;
     if (body->islandPrev) body->islandPrev->islandNext = body->islandNext;
     else if (bodies == body) bodies = body->islandNext;
@@ -152,6 +157,11 @@ void Island::AddAgent(Agent* agent) {
 }
 
 void Island::RemoveAgent(Agent* agent) {
+    NoteParted(agent->geomA ? agent->geomA->owner : nullptr, agent->geomB ? agent->geomB->owner : nullptr);
+    UnlinkAgent(agent);
+}
+
+void Island::UnlinkAgent(Agent* agent) {
     if (agentsTail == agent) agentsTail = agent->prev;
     if (agent->prev) agent->prev->next = agent->next;
     else if (agents == agent) agents = agent->next;
@@ -169,6 +179,7 @@ void Island::AddJoint(Joint* joint) {
 }
 
 void Island::RemoveJoint(Joint* joint) {
+    partedCount = -1;
     if (jointsTail == joint) jointsTail = joint->prev;
     if (joint->prev) joint->prev->next = joint->next;
     else if (joints == joint) joints = joint->next;
@@ -314,8 +325,88 @@ void Island::RefreshFlags() {
     }
 }
 
+void Island::NoteParted(RigidBody* a, RigidBody* b) {
+    // Only two moving members were ever joined by the agent.
+    if (!a || !b || !a->mass || !b->mass || a->island != this || b->island != this || partedCount < 0) return;
+    if (partedCount == kPartedPairs) {
+        partedCount = -1;
+        return;
+    }
+    parted[partedCount][0] = a;
+    parted[partedCount][1] = b;
+    ++partedCount;
+}
+
+int Island::Search(RigidBody* a, const RigidBody* b, RigidBody** group, int* count) const {
+    static s32 s_stamp = -0x7FFFFF00;  // marks below every support level
+    const s32 stamp = ++s_stamp;
+    if (s_stamp > -2) s_stamp = -0x7FFFFF00;
+    int head = 0, tail = 0;
+    a->supportLevel = stamp;
+    group[tail++] = a;
+    while (head < tail) {
+        RigidBody* x = group[head++];
+        if (!x->geom) continue;
+        for (Agent* g = x->geom->agents; g; g = g->geomNext[g->SideOf(x->geom)]) {
+            if (g->island != this) continue;
+            RigidBody* o = Member(g->geomA == x->geom ? g->geomB : g->geomA, this);
+            if (!o || o->supportLevel == stamp) continue;
+            if (o == b) return 1;
+            if (tail == kSearchBodies) return -1;
+            o->supportLevel = stamp;
+            group[tail++] = o;
+        }
+    }
+    *count = tail;
+    return 0;
+}
+
+void Island::SplitOff(RigidBody** group, int count, Island** list) {
+    Island* own = IslandListNew(list);
+    if (!own) return;  // the kit heap has reported it; the island stays as it was
+    auto pushBody = [](RigidBody* x) -> RigidBody*& { return x->islandPrev; };
+    auto nextBody = [](RigidBody* x) -> RigidBody*& { return x->islandNext; };
+    auto pushAgent = [](Agent* x) -> Agent*& { return x->prev; };
+    auto nextAgent = [](Agent* x) -> Agent*& { return x->next; };
+    for (int i = 0; i < count; ++i) {
+        RigidBody* b = group[i];
+        UnlinkBody(b);
+        PushTail(&own->bodies, &own->bodiesTail, b, pushBody, nextBody);
+        b->island = own;
+    }
+    for (int i = 0; i < count; ++i) {
+        const Geom* g = group[i]->geom;
+        for (Agent* a = g ? g->agents : nullptr; a; a = a->geomNext[a->SideOf(g)]) {
+            if (a->island != this) continue;
+            UnlinkAgent(a);
+            PushTail(&own->agents, &own->agentsTail, a, pushAgent, nextAgent);
+            a->island = own;
+        }
+    }
+    own->RefreshFlags();
+}
+
 void Island::Rebuild(Island** list) {
     flags &= (u16)~ISLAND_REBUILD;
+    // Most partings leave the island whole, or break off a few bodies: look
+    // near them first, and only look at the whole island when that fails.
+    bool near = partedCount >= 0 && !joints;
+    for (int i = 0; near && i < partedCount; ++i) {
+        RigidBody* a = parted[i][0];
+        RigidBody* b = parted[i][1];
+        if (a->island != this || b->island != this) continue;  // already apart
+        RigidBody* group[kSearchBodies];
+        int count = 0;
+        int found = Search(a, b, group, &count);
+        if (found < 0) found = Search(b, a, group, &count);
+        if (found == 0) SplitOff(group, count, list);
+        near = found >= 0;
+    }
+    partedCount = 0;
+    if (near) {
+        RefreshFlags();
+        return;
+    }
     for (RigidBody* b = bodies; b; b = b->islandNext) b->supportNext = b;
     for (Agent* a = agents; a; a = a->next) Unite(Member(a->geomA, this), Member(a->geomB, this));
     for (Joint* j = joints; j; j = j->next) Unite(Member(j->body1, this), Member(j->body2, this));

@@ -66,6 +66,21 @@ public:
 
 private:
     void RefreshFlags();
+    // The body pairs whose agents left since the last rebuild, so that the
+    // rebuild can first look near them; -1: look at the whole island.
+    void NoteParted(RigidBody* a, RigidBody* b);
+    // Searches from a for b through the island's agents, the bodies met in
+    // group[0 .. *count): 1 reached, 0 not (group is then a's whole group),
+    // -1 gave up after kSearchBodies.
+    int Search(RigidBody* a, const RigidBody* b, RigidBody** group, int* count) const;
+    // Moves a group found by Search, with its agents, to a new island.
+    void SplitOff(RigidBody** group, int count, Island** list);
+    void UnlinkBody(RigidBody* body);
+    void UnlinkAgent(Agent* agent);
+    static constexpr int kPartedPairs = 16;
+    static constexpr int kSearchBodies = 64;
+    RigidBody* parted[kPartedPairs][2] = {};
+    s8 partedCount = 0;
     // The last entry of each list, so that a merge appends without walking.
     RigidBody* bodiesTail = nullptr;
     Joint* jointsTail = nullptr;

@@ -191,12 +191,17 @@ TEST_F(SceneTest, RebuildSplitsOnlyWhatParted) {
     EXPECT_EQ(IslandCount(), before);
     EXPECT_FALSE(island->flags & ISLAND_REBUILD);
     part(bc);  // box 2 goes its own way, with its static-world agent
-    EXPECT_EQ(x[0]->island, island);
-    EXPECT_EQ(x[1]->island, island);
-    ASSERT_NE(x[2]->island, island);
+    ASSERT_NE(x[2]->island, x[0]->island);
+    std::vector<const RigidBody*> pair = bodies(x[0]->island);
+    std::sort(pair.begin(), pair.end());
+    std::vector<const RigidBody*> expected{x[0], x[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pair, expected);
     EXPECT_EQ(bodies(x[2]->island), (std::vector<const RigidBody*>{x[2]}));
-    EXPECT_EQ(x[2]->staticAgent->island, x[2]->island);
+    for (int i : {0, 1, 2}) EXPECT_EQ(x[i]->staticAgent->island, x[i]->island) << i;
     EXPECT_EQ(x[2]->island->agents, x[2]->staticAgent);
+    EXPECT_EQ(x[2]->staticAgent->next, nullptr);
+    EXPECT_TRUE(x[0]->island->IsAwake());
     EXPECT_TRUE(x[2]->island->IsAwake());
     EXPECT_EQ(IslandCount(), before + 1);
 
