@@ -4,7 +4,10 @@
 // bodies never join one, so a pile on the floor is one island and two piles
 // are two. Whenever something leaves an island it is marked for rebuilding,
 // and the next sub-step splits it into the groups that its remaining agents
-// and joints still connect.
+// and joints still connect. Most partings leave the island whole, so the
+// rebuild first searches near the bodies that parted (a few dozen bodies at
+// most) and breaks off a small group it finds cut off; only when that fails
+// does it sort the whole island into groups.
 //
 // One island pass: controllers, forces, contacts, then the rows of joints
 // and contact joints are laid in the unclaimed tail of the kit heap (nothing
