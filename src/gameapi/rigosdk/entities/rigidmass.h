@@ -3,8 +3,8 @@
 // velocities, the forces gathered for the next pass, its mass and inverse
 // inertia. The island pass drives it: forces to velocities, constraint
 // impulses, velocities to pose.
-#include "gameapi/rigosdk/engine/rigoheap.h"
 #include "gameapi/rigosdk/geometries/massprops.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxvec.h"

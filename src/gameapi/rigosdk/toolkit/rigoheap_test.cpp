@@ -1,10 +1,10 @@
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 
 #include <string>
 #include <vector>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 
 #if defined(VX_ASAN)
 #include <sanitizer/asan_interface.h>

@@ -1,7 +1,7 @@
 // The kit's door to the renderer's scene objects: a table of operations that
 // the renderer side installs. Without it no handle names an object, so
 // platforms stay out of the scene and links write nothing.
-#include "gameapi/rigosdk/engine/rigospecial.h"
+#include "gameapi/rigosdk/toolkit/rigospecial.h"
 
 namespace {
 RigoSpecialOps g_ops;

@@ -1,4 +1,4 @@
-#include "gameapi/rigosdk/geometries/primitives.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
 
 #include <gtest/gtest.h>
 

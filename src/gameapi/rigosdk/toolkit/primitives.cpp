@@ -2,7 +2,7 @@
 // against sphere and infinite cylinder, closest points on segments, exact
 // vector equality and the 3x3 inverse. Degenerate input (a zero-length
 // segment) gives a defined point rather than a division by zero.
-#include "gameapi/rigosdk/geometries/primitives.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
 
 #include "vx2api/vxmath/vxscalar.h"
 

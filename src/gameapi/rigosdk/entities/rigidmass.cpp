@@ -2,7 +2,7 @@
 // inverse inertia are 0, and so is every inverse of a zero inertia term, so
 // no record ever holds an infinity. The world inverse inertia exists only
 // inside an island pass; outside it is computed on the spot where needed.
-#include "gameapi/rigosdk/engine/rigidmass.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
 
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxquat.h"

@@ -20,11 +20,11 @@
 //
 // Main thread only; nothing is locked. In the test build free blocks and the
 // unclaimed tail are poisoned, so a stray use of either is caught.
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 
 #include <cstdio>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "vx2api/vxcore/vxasan.h"
 #include "vx2api/vxcore/vxerror.h"
 

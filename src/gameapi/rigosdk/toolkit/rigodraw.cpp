@@ -1,6 +1,6 @@
 // Debug drawing. The primitives only forward to the installed sink, so the
 // kit itself never depends on the renderer.
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 
 #include <cmath>
 
