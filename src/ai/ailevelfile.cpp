@@ -645,7 +645,7 @@ int aiLoadLevelImage(AiLevel* level, const u8* data, u32 size) {
         VX_WARNING("AI data: %s at byte %u; the level has no AI data", L.in.fault, L.in.pos);
         ClearData(level);
         level->blockCursor = mark;
-        memset(mark, 0, (size_t)(level->blockEnd - mark));
+        if (mark) memset(mark, 0, (size_t)(level->blockEnd - mark));
         return 0;
     }
     level->version = L.v;

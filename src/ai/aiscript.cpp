@@ -780,7 +780,12 @@ void aiLoadScriptList(VxPakFile* pack, const char* folder, u8** cursor, u8** lim
         if (level) s->flags |= AI_SCRIPT_LEVEL;
         Append(target, s);
     }
-    if (level) DeriveAll(level);
+    if (level) {
+        g_parse.cursor = cursor;   // inherited states are copied into the same memory
+        g_parse.limit = limit;
+        DeriveAll(level);
+        g_parse = {};
+    }
 }
 
 void aiBindScripts(AiLevel* level) {
