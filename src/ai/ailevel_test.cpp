@@ -416,6 +416,7 @@ protected:
     void Place() {
         g_objectAt = {10, -1, 0};   // the lift holds node 1 where the file has it
         level = Load(RichFile(19));
+        level->network->paths[0]->connections[0].dir[0] = 0;
         who.Init(5, 0, 0);
         aiUpdatePathPosition(level, &who.body, &who.ch, 255, 1);
     }
@@ -429,9 +430,8 @@ TEST_F(AiLevelActionTest, BlockPathAndConnectionRules) {
     Place();
     AiPath* yard = level->network->paths[0];
     AiConnection* c = &yard->connections[0];
-    EXPECT_EQ(Act("BlockPath", {"from=N0"}), 1);
-    EXPECT_EQ(c->dir[0] & AI_DIR_BLOCKED, AI_DIR_BLOCKED);   // unchanged: the -1 word has every bit
-    c->dir[0] = c->dir[1] = 0;
+    EXPECT_EQ(Act("BlockPath", {"from=N0"}), 1);   // without a "to" nothing changes
+    EXPECT_EQ(c->dir[0] | c->dir[1], 0u);
     Act("BlockPath", {"from=N1", "to=N0"});
     EXPECT_EQ(c->dir[1], AI_DIR_BLOCKED);
     EXPECT_EQ(c->dir[0], 0u);
