@@ -461,13 +461,15 @@ int aiTryConnection(AiLevel* level, AiBody* body, AiCharacter* ch, AiConnection*
     Corridor k;
     TestCorridor(ch->path, c, &ch->position, m, true, &k);
     if (k.inside) {
+        // Inside first: entering a connection inside its corridor is what
+        // picks a route for it.
+        ch->pathFlags |= AI_PATH_INSIDE | (k.narrow ? AI_PATH_NARROW : 0);
         aiEnterConnection(ch, &ch->position, c, direction);
         if (ch->connection == c) {
             ch->pathT = k.t;
             ch->pathOffset = k.offset;
         }
         ch->pathPoint = ch->position;
-        ch->pathFlags |= AI_PATH_INSIDE | (k.narrow ? AI_PATH_NARROW : 0);
         ch->currentNode = -1;
         for (int end : {(int)c->a, (int)c->b}) {
             const AiNode& n = ch->path->nodes[end];

@@ -320,7 +320,10 @@ void aiFollowPath(AiLevel* level, AiCharacter* ch, AiBody* body, f32) {
         way = aheadPos;
         ch->moveFlags |= AI_MOVE_TO_NODE;
     }
-    if (InCorridor(level, ch, body, &way, next)) {
+    // A way point the current corridor holds is in reach; one beyond the bend
+    // (the target on the next connection) is reached through the corner
+    // limits, so the character never cuts across off the network.
+    if (InCorridor(level, ch, body, &way, c)) {
         SteerTo(ch, way);
         return;
     }
