@@ -17,6 +17,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ai/aimath.h"
 #include "ai/ailevel.h"
 #include "ai/aimoveact.h"
 #include "ai/airun.h"
@@ -219,7 +220,7 @@ f32 CondYawToOpponent(AiLevel*, AiCharacter*, AiCharacter* ch, const char*, AiWo
     if (!b || !ch->opponent) return -180.0f;
     VxVec d = {ch->opponent->position.x - b->position.x, 0.0f, ch->opponent->position.z - b->position.z}, r;
     VxVecRotateY(&r, &d, -(VxAngle)b->yaw);
-    return (f32)VxAngAtan2(r.x, r.z) * (360.0f / 65536.0f);
+    return (f32)aiAngleOf(r.x, r.z) * (360.0f / 65536.0f);
 }
 f32 CondOpponentBelow(AiLevel*, AiCharacter*, AiCharacter* ch, const char*, AiWord) {
     AiBody* b = BodyOf(ch);
@@ -334,7 +335,7 @@ int ActIdle(AiLevel*, AiCharacter* sc, AiCharacter* ch, char** args, int count, 
                 s.actionFlags |= kTimed;
             }
         }
-        int n = (int)frames;
+        int n = aiToInt(frames);
         if (n != 0) {
             s.actionFrames = (u8)(n < 0 ? 0 : (n > 255 ? 255 : n));
             s.actionFlags = kFrames;
@@ -537,8 +538,8 @@ int ActSetInterrupt(AiLevel*, AiCharacter* sc, AiCharacter* ch, char** args, int
     for (int i = 0; i < count; ++i) {
         const char* a = args[i];
         if (!a) continue;
-        if (const char* v = aiArgValue(a, "priority")) priority = (int)aiEvalArg(ch, sc, v);
-        else if (const char* v2 = aiArgValue(a, "id")) id = (int)aiEvalArg(ch, sc, v2);
+        if (const char* v = aiArgValue(a, "priority")) priority = aiToInt(aiEvalArg(ch, sc, v));
+        else if (const char* v2 = aiArgValue(a, "id")) id = aiToInt(aiEvalArg(ch, sc, v2));
         else if (const char* v3 = aiArgValue(a, "state")) state = v3;
         else if (const char* v4 = aiArgValue(a, "time")) time = aiEvalArg(ch, sc, v4);
     }

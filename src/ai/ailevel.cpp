@@ -24,6 +24,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ai/aimath.h"
 #include "ai/aibuiltin.h"
 #include "ai/airun.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -53,7 +54,7 @@ void MoveObstacle(AiObstacle* o) {
     VxVecMtxTransform(&o->position, &o->objectOffset, &m);
     o->bottom = o->position.y + o->bottomRel;
     o->top = o->position.y + o->topRel;
-    if (o->shape != AI_SHAPE_CIRCLE) o->yaw = VxAngAtan2(m.m[8], m.m[10]) + o->yawOffset;
+    if (o->shape != AI_SHAPE_CIRCLE) o->yaw = aiAngleOf(m.m[8], m.m[10]) + o->yawOffset;
 }
 
 void MoveLocator(AiLocator* loc) {
@@ -73,7 +74,7 @@ void MoveLocator(AiLocator* loc) {
     at.x += d.z * w * loc->offset;
     at.z -= d.x * w * loc->offset;
     loc->position = at;
-    loc->yaw = VxAngAtan2(d.x, d.z) + loc->relYaw;
+    loc->yaw = aiAngleOf(d.x, d.z) + loc->relYaw;
 }
 
 }  // namespace
@@ -315,7 +316,7 @@ int aiActSetLocator(AiLevel* level, AiCharacter* scriptCh, AiCharacter* ch, char
         if (const char* v = aiArgValue(a, "name")) base = v;
         else if (aiArgHas(a, "personal")) personal = 1;
         else if (aiArgHas(a, "indexed")) indexed = 1;
-        else if (const char* r = aiArgAt(a, "random", 7)) random = (int)aiEvalArg(ch, scriptCh, r);
+        else if (const char* r = aiArgAt(a, "random", 7)) random = aiToInt(aiEvalArg(ch, scriptCh, r));
     }
     if (!base || !*base) {
         scriptCh->currentLocator = nullptr;

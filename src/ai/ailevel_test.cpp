@@ -5,6 +5,8 @@
 
 #include "vx2api/vxmath/vxvec.h"
 
+#include <cmath>
+
 namespace {
 
 int TypeIndex(const char* name) {
@@ -222,6 +224,9 @@ TEST_F(AiLevelTest, CorruptFilesLoadNothing) {
         {"placement path", [](Ai2File& f) { f.placements[0].path = 7; }, "placement 0 lies on path"},
         {"placement connection", [](Ai2File& f) { f.placements[0].connection = 1; f.placements[0].path = 1; },
          "lies on connection"},
+        {"position", [](Ai2File& f) { f.paths[0].nodes[1].position.z = std::nanf(""); }, "node 1 holds nan"},
+        {"radius", [](Ai2File& f) { f.paths[1].nodes[0].radius = 3.0e38f; }, "node 0 holds"},
+        {"obstacle", [](Ai2File& f) { f.obstacles[0].halfX = INFINITY; }, "obstacle 0 holds inf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

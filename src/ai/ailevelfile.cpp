@@ -23,6 +23,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "ai/aiimage.h"
 #include "ai/ailevel.h"
@@ -69,6 +70,16 @@ bool Fits(Loader& L, u64 count, u32 minSize, const char* what) {
     return true;
 }
 
+// Positions, sizes and lengths that the geometry takes: finite and within
+// what any level can hold, so no test or table lookup ever sees an infinity.
+constexpr f32 kCoordLimit = 1.0e7f;
+bool Coords(Loader& L, const char* what, u32 index, std::initializer_list<f32> values) {
+    if (!L.in.Ok()) return false;
+    for (f32 v : values)
+        if (!(v > -kCoordLimit && v < kCoordLimit)) return Fault(L, "%s %u holds %g", what, index, (double)v);
+    return true;
+}
+
 AiSceneObject FindObject(void* scene, const char* name) {
     const AiSceneHooks* h = aiSceneHooks();
     return h->find ? h->find(scene, name) : nullptr;
@@ -99,6 +110,7 @@ bool ReadConnections(Loader& L, AiPath* path) {
         c.cost = L.in.F32("connection cost");
         c.length = L.in.F32("connection length");
         if (c.length == 0.0f) c.length = 0.00001f;
+        if (!Coords(L, "connection", i, {c.length, c.cost})) return false;
         if (L.in.Ok() && (c.a >= path->nodeCount || c.b >= path->nodeCount))
             return Fault(L, "path %u connection %u joins node %u and %u of %u", path->index, i, c.a, c.b,
                          path->nodeCount);
@@ -162,6 +174,10 @@ bool ReadNode(Loader& L, AiPath* path, u32 index) {
         n.routes = L.in.U16("node routes");
         n.routeExits = L.in.U16("node route exits");
     }
+    if (!Coords(L, "node", index,
+                {n.position.x, n.position.y, n.position.z, n.radius, n.bottom, n.top, n.objectOffset.x,
+                 n.objectOffset.y, n.objectOffset.z}))
+        return false;
     n.radiusSq = n.radius * n.radius;
     n.bottomRel = n.bottom - n.position.y;
     n.topRel = n.top - n.position.y;
@@ -376,6 +392,7 @@ void ReadTriggerAreas(Loader& L) {
         a.halfDepth = L.in.F32("trigger area size");
         a.yaw = L.in.S16("trigger area yaw");
         L.in.Skip(2, "trigger area spare bytes");
+        Coords(L, "trigger area", (u32)i, {a.centre.x, a.centre.y, a.centre.z, a.halfWidth, a.height, a.halfDepth});
     }
     if (L.in.Ok()) level->triggerAreaCount = kept;
 }
@@ -418,6 +435,7 @@ void ReadLocators(Loader& L) {
         loc.t = L.in.F32("locator place");
         loc.offset = L.in.F32("locator place");
         if (L.v > 14) loc.relYaw = L.in.I32("locator relative yaw");
+        Coords(L, "locator", (u32)i, {loc.position.x, loc.position.y, loc.position.z, loc.t, loc.offset});
         if (L.in.Ok()) Place(L, path, connection, loc.direction, "locator", (u32)i, &loc.path, &loc.connection);
     }
     if (L.in.Ok()) level->locatorCount = count;
@@ -483,6 +501,7 @@ void ReadPlacements(Loader& L) {
         p.origin.y = L.in.F32("placement origin");
         p.origin.z = L.in.F32("placement origin");
         p.yaw = L.in.S16("placement yaw");
+        Coords(L, "placement", (u32)i, {p.origin.x, p.origin.y, p.origin.z});
         if (L.v > 15) p.keptByte = L.in.U8("placement byte");
         p.kept2[0] = L.in.U8("placement bytes");
         p.kept2[1] = L.in.U8("placement bytes");
@@ -587,6 +606,9 @@ void ReadObstacles(Loader& L) {
             o.objectOffset.z = L.in.F32("obstacle object offset");
             if (L.v > 14) o.yawOffset = L.in.I32("obstacle object yaw");
         }
+        Coords(L, "obstacle", (u32)i,
+               {o.position.x, o.position.y, o.position.z, o.radius, o.bottom, o.top, o.halfX, o.halfZ,
+                o.objectOffset.x, o.objectOffset.y, o.objectOffset.z});
         o.active = 1;
         o.bottomRel = o.bottom - o.position.y;
         o.topRel = o.top - o.position.y;

@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "ai/aimath.h"
 #include "ai/aibuiltin.h"
 #include "ai/ainav.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -253,7 +254,7 @@ int aiActGoToLocator(AiLevel* level, AiCharacter* sc, AiCharacter* ch, char** ar
             } else if (aiArgHas(a, "indexed")) {
                 indexed = 1;
             } else if (const char* r = aiArgValue(a, "random")) {
-                random = (int)aiEvalArg(ch, sc, r);
+                random = aiToInt(aiEvalArg(ch, sc, r));
             } else if (const char* w = aiArgValue(a, "waittime")) {
                 s.actionTime = aiEvalArg(ch, sc, w);
             } else if (const char* lo = aiArgValue(a, "mintime")) {

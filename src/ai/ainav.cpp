@@ -26,6 +26,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ai/aimath.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -716,7 +717,7 @@ void aiRefreshNode(AiLevel*, AiPath* path, int index) {
         f32 dx = b.position.x - a.position.x, dz = b.position.z - a.position.z;
         f32 len = VxSqrt(dx * dx + dz * dz);
         c->length = len > 0.0f ? len : 0.00001f;
-        c->yaw = (u16)VxAngAtan2(dx, dz);
+        c->yaw = (u16)aiAngleOf(dx, dz);
         if (c->maxGap != 0.0f) {
             if (a.radius + b.radius + c->maxGap < c->length) {
                 c->dir[0] |= AI_DIR_BROKEN;

@@ -23,6 +23,7 @@
 
 #include <cstring>
 
+#include "ai/aimath.h"
 #include "ai/ainav.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
@@ -89,9 +90,9 @@ void SteerWithLimits(AiLevel* level, AiCharacter* ch, AiBody* body, AiConnection
         SteerTo(ch, plainWhenNone ? shared : way);
         return;
     }
-    VxAngle aw = VxAngAtan2(way.x - body->position.x, way.z - body->position.z);
+    VxAngle aw = aiAngleOf(way.x - body->position.x, way.z - body->position.z);
     if (ch->moveFlags & AI_MOVE_CORNER_B) {
-        VxAngle ab = VxAngAtan2(ch->cornerLimitB.x - body->position.x, ch->cornerLimitB.z - body->position.z);
+        VxAngle ab = aiAngleOf(ch->cornerLimitB.x - body->position.x, ch->cornerLimitB.z - body->position.z);
         if (VxAngDiff(aw, ab) < 0) {
             SteerTo(ch, ch->cornerLimitB);
             ch->moveFlags |= AI_MOVE_TO_NODE;
@@ -99,7 +100,7 @@ void SteerWithLimits(AiLevel* level, AiCharacter* ch, AiBody* body, AiConnection
         }
     }
     if (ch->moveFlags & AI_MOVE_CORNER_A) {
-        VxAngle aa = VxAngAtan2(ch->cornerLimitA.x - body->position.x, ch->cornerLimitA.z - body->position.z);
+        VxAngle aa = aiAngleOf(ch->cornerLimitA.x - body->position.x, ch->cornerLimitA.z - body->position.z);
         if (VxAngDiff(aw, aa) > 0) {
             SteerTo(ch, ch->cornerLimitA);
             ch->moveFlags |= AI_MOVE_TO_NODE;
@@ -340,7 +341,7 @@ void aiFollowPathKeepTarget(AiLevel* level, AiCharacter* ch, AiBody* body, f32 d
 void aiCircleTarget(AiLevel*, AiCharacter* ch, AiBody* body) {
     if (!ch || !body) return;
     f32 R = ch->moveStop > ch->moveDistance ? ch->moveStop : ch->moveDistance;
-    VxAngle a = VxAngAtan2(body->position.x - ch->moveTarget.x, body->position.z - ch->moveTarget.z);
+    VxAngle a = aiAngleOf(body->position.x - ch->moveTarget.x, body->position.z - ch->moveTarget.z);
     VxVec on = {0.0f, 0.0f, R}, p;
     VxVecRotateY(&p, &on, a);
     VxVecAdd(&p, &p, &ch->moveTarget);
@@ -424,7 +425,7 @@ Edge EdgeLine(const AiNode& S, const AiNode& X, int side, f32 margin) {
     if (L <= 0.0f || VxFAbs(rX - rS) >= L) return e;
     f32 s = (rX - rS) / L;
     f32 co = VxSqrt(1.0f - s * s);
-    VxAngle yaw = VxAngAtan2(dx, dz);
+    VxAngle yaw = aiAngleOf(dx, dz);
     VxVec a = {side * rS * co, 0.0f, -rS * s}, b = {side * rX * co, 0.0f, L - rX * s}, wa, wb;
     VxVecRotateY(&wa, &a, yaw);
     VxVecRotateY(&wb, &b, yaw);
@@ -501,11 +502,11 @@ VxAngle DetourTurn(AiCharacter* ch, AiBody* body, const AiObstacle* o, VxAngle d
 
 void AvoidCircle(AiCharacter* ch, AiBody* body, const AiObstacle* o, f32 r) {
     f32 ox = ch->moveOutput.x - o->position.x, oz = ch->moveOutput.z - o->position.z;
-    if (r * r < ox * ox + oz * oz) return;
-    VxAngle a = VxAngAtan2(body->position.x - o->position.x, body->position.z - o->position.z);
-    VxAngle b = VxAngAtan2(ch->steerTarget.x - o->position.x, ch->steerTarget.z - o->position.z);
+    if (!(r > 0.0f) || r * r < ox * ox + oz * oz) return;
+    VxAngle a = aiAngleOf(body->position.x - o->position.x, body->position.z - o->position.z);
+    VxAngle b = aiAngleOf(ch->steerTarget.x - o->position.x, ch->steerTarget.z - o->position.z);
     VxAngle delta = DetourTurn(ch, body, o, VxAngDiff(b, a));
-    VxAngle limit = (VxAngle)(aiSettings()->avoidStep / r * kRadToAng);
+    VxAngle limit = aiToInt(aiSettings()->avoidStep / r * kRadToAng);
     if (delta > limit) delta = limit;
     if (delta < -limit) delta = -limit;
     VxVec on = {0.0f, 0.0f, r}, p;
@@ -544,7 +545,7 @@ void AvoidEllipse(AiCharacter* ch, AiBody* body, const AiObstacle* o, f32 r) {
     f32 d2 = out.x * out.x + out.z * out.z;
     if (d2 >= r * r) return;
     f32 k = hz / hx;
-    auto bearing = [&](const VxVec& p) { return VxAngAtan2(p.x * k, p.z); };
+    auto bearing = [&](const VxVec& p) { return aiAngleOf(p.x * k, p.z); };
     auto grown = [&](VxAngle a) {
         VxVec e = {hx * VxAngSin(a), 0.0f, hz * VxAngCos(a)}, u;
         VxVecNormalise(&u, &e);
@@ -567,10 +568,10 @@ void AvoidRectangle(AiCharacter* ch, AiBody* body, const AiObstacle* o) {
     VxVec out = ToFrame(o, ch->moveOutput);
     if (!(VxFAbs(out.x) < hx + m && VxFAbs(out.z) < hz + m)) return;
     VxVec lb = ToFrame(o, body->position), ls = ToFrame(o, ch->steerTarget);
-    VxAngle ab = VxAngAtan2(lb.x, lb.z), as = VxAngAtan2(ls.x, ls.z);
+    VxAngle ab = aiAngleOf(lb.x, lb.z), as = aiAngleOf(ls.x, ls.z);
     VxAngle raw = VxAngDiff(as, ab);
     VxAngle w = VxAngAdd(ab, 0);
-    VxAngle c = VxAngAtan2(hx, hz);
+    VxAngle c = aiAngleOf(hx, hz);
     f32 X = hx + m, Z = hz + m;
     VxVec point, step;
     if (w > -c && w <= c) {

@@ -14,6 +14,7 @@
 // VxAngle values and their arithmetic wraps.
 #include "ai/attackslots.h"
 
+#include "ai/aimath.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxtrig.h"
 
@@ -176,7 +177,7 @@ void AttackSlots::Join(AttackSlotLinks* attacker, AttackSlotLinks* target) {
         if (attacker->attackSlot >= 0) Release(nullptr, &attacker->attackSlot);
     }
     VxVec a = PositionOf(attacker->self), t = PositionOf(target->self);
-    u16 preferred = (u16)VxAngAtan2(a.x - t.x, a.z - t.z);
+    u16 preferred = (u16)aiAngleOf(a.x - t.x, a.z - t.z);
     int i = Insert(&target->attackersHead, slotWidth, preferred, 32768, attacker);
     if (i < 0) return;
     attacker->attackSlot = i;
@@ -264,7 +265,7 @@ void AttackSlots::Update(AttackSlotLinks* attacker) {
     int i = attacker->attackSlot;
     AttackSlot& s = slots[i];
     VxVec a = PositionOf(attacker->self), t = PositionOf(attacker->attackTarget);
-    s.desiredAngle = (u16)VxAngAtan2(a.x - t.x, a.z - t.z);
+    s.desiredAngle = (u16)aiAngleOf(a.x - t.x, a.z - t.z);
     s32 d = Signed16((s32)s.desiredAngle - s.angle);
     s.step = (s16)d;
     s32 P, N;
