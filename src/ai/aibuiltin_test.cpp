@@ -68,6 +68,28 @@ TEST_F(AiBuiltinTest, TablesInOrder) {
     for (int i = 0; i < AI_BUILTIN_ACTIONS; ++i) EXPECT_NE(g_aiBuiltinActions[i].function, nullptr) << i;
 }
 
+TEST_F(AiBuiltinTest, KeyValuesStopAtTheWordsEnd) {
+    struct Case {
+        const char* arg;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"mintime=2", "mintime", "2"},   {"MinTime:3", "mintime", "3"}, {"mintime", "mintime", ""},
+        {"xmintime=4", "mintime", "4"},  {"time=1", "mintime", nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* v = aiArgValue(c.arg, c.key);
+        if (!c.value) {
+            EXPECT_EQ(v, nullptr) << c.arg;
+            continue;
+        }
+        ASSERT_NE(v, nullptr) << c.arg;
+        EXPECT_STREQ(v, c.value) << c.arg;
+        EXPECT_LE(v, c.arg + strlen(c.arg));   // never past the terminator
+    }
+    EXPECT_STREQ(aiArgAt("random", "random", 7), "");
+}
+
 TEST_F(AiBuiltinTest, TimersAndIdle) {
     for (int i = 0; i < 20; ++i) {
         Act("ResetTimer", {"mintime=2", "maxtime=4"});

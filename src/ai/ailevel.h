@@ -4,6 +4,7 @@
 // areas, locators and their sets, placed AI characters and static obstacles,
 // loaded from the level's ".ai2" file (see ailevel.cpp and ailevelfile.cpp).
 #include "ai/aihooks.h"
+#include "ai/aiimage.h"
 #include "ai/aiscript.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
@@ -252,6 +253,10 @@ AiLevel* aiLoadLevelFile(VxPakFile* pack, u8** cursor, u8** limit, u32 budget, v
 // Reads an ".ai2" image into the level's private block. Returns 1, or 0 with
 // the level's data left empty and a warning naming the fault.
 int aiLoadLevelImage(AiLevel* level, const u8* data, u32 size);
+// The network section at the reader's position (after the version word)
+// into the level's private block; null for a file without paths or on a
+// fault, which the reader then holds.
+AiNetwork* aiLoadNetwork(AiImageReader* in, s32 version, void* scene, AiLevel* level);
 
 void aiPathBounds(AiPath* path);
 int aiPointInPath(const AiPath* path, const VxVec* point);

@@ -645,6 +645,18 @@ const char* OrEmpty(const char* s) { return s ? s : ""; }
 
 }  // namespace
 
+AiNetwork* aiLoadNetwork(AiImageReader* in, s32 version, void* scene, AiLevel* level) {
+    if (!in || !level) return nullptr;
+    Loader L;
+    L.level = level;
+    L.in = *in;
+    L.v = version;
+    L.scene = scene;
+    AiNetwork* net = ReadNetwork(L);
+    *in = L.in;
+    return net;
+}
+
 int aiLoadLevelImage(AiLevel* level, const u8* data, u32 size) {
     if (!level) return 0;
     u8* mark = level->blockCursor;
@@ -655,7 +667,7 @@ int aiLoadLevelImage(AiLevel* level, const u8* data, u32 size) {
     L.scene = level->scene;
     L.v = L.in.I32("version");
     if (L.in.Ok() && (L.v < 1 || L.v > AI_AI2_VERSION_MAX)) Fault(L, "version %d is not read", L.v);
-    if (L.in.Ok()) level->network = ReadNetwork(L);
+    if (L.in.Ok()) level->network = aiLoadNetwork(&L.in, L.v, L.scene, level);
     if (L.in.Ok() && L.v >= 4) ReadTriggerAreas(L);
     if (L.in.Ok() && level->network) {
         if (L.v >= 6) ReadLocators(L);
