@@ -199,17 +199,7 @@ int PcConfig::Save() {
         std::snprintf(line, sizeof line, "%-*s%d\n", VX_PC_CONFIG_KEY_WIDTH, k.name, (int)value);
         text += line;
     }
-    std::string temp = std::string(VxPcConfig.path) + ".tmp";
-    OsFile* file = OsFileOpen(temp.c_str(), OS_FILE_CREATE);
-    bool ok = file != nullptr;
-    if (file) {
-        ok = OsFileWrite(file, text.data(), (int64_t)text.size()) == (int64_t)text.size();
-        ok = OsFileFlush(file) == 1 && ok;
-        OsFileClose(file);
-    }
-    if (ok) ok = OsFileRename(temp.c_str(), VxPcConfig.path) == 1;
-    if (!ok) {
-        if (file) OsFileDelete(temp.c_str());
+    if (!OsFileWriteAtomic(VxPcConfig.path, text.data(), (int64_t)text.size())) {
         VX_WARNING("could not write %s", VxPcConfig.path);
         return 0;
     }

@@ -7,8 +7,8 @@
 // time), the extra block (a screenshot, when the device has one), the game's
 // payload and a 4-byte trailer that the slot scan shows without loading.
 //
-// A save is written to "<slot file>.tmp", flushed and renamed over the old
-// file, so a failed or interrupted save leaves the previous slot whole; the
+// A save goes through the atomic writer (a temporary beside the slot file,
+// flushed and renamed over the old file), so a failed or interrupted save leaves the previous slot whole; the
 // save reports whether it worked. A load checks the magic, the version, the
 // header size and that the file holds the extra block, the payload asked for
 // and the trailer before it touches the caller's buffer; a slot that fails is
@@ -153,19 +153,16 @@ int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer) {
     DateTimeText(date, sizeof date);
     WidenUtf8(header.dateTime, date);
 
-    std::string temp = path + ".tmp";
-    OsFile* f = OsFileOpen(temp.c_str(), OS_FILE_CREATE);
+    OsFile* f = OsFileBeginAtomic(path.c_str());
     if (!f) {
-        VX_WARNING("save slot %d: cannot write %s", slot, temp.c_str());
+        VX_WARNING("save slot %d: cannot write %s", slot, path.c_str());
         return 0;
     }
     bool ok = WriteAll(f, &header, sizeof header) && WriteAll(f, shot, shotSize) &&
-              WriteAll(f, payload, size) && WriteAll(f, &trailer, kTrailerSize) &&
-              OsFileFlush(f) == 1;
-    OsFileClose(f);
-    if (ok) ok = OsFileRename(temp.c_str(), path.c_str()) == 1;
+              WriteAll(f, payload, size) && WriteAll(f, &trailer, kTrailerSize);
+    if (!ok) OsFileClose(f);  // gives the temporary up
+    else ok = OsFileCommit(f) == 1;
     if (!ok) {
-        OsFileDelete(temp.c_str());
         VX_WARNING("save slot %d: writing %s failed; the old slot is kept", slot, path.c_str());
         return 0;
     }

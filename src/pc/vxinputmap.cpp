@@ -192,26 +192,22 @@ int Glyph(int code, char* text) {
     return text[0] != 0;
 }
 
-// Opens for writing through a temporary name; Commit renames it in place.
+// Through the atomic writer: the old file stays unless every byte went out.
 struct TempFile {
-    char path[OS_PATH_MAX];
-    char temp[OS_PATH_MAX];
     OsFile* file;
 };
 
 bool TempOpen(TempFile* t, const char* path) {
-    if (std::snprintf(t->path, sizeof t->path, "%s", path) >= (int)sizeof t->path) return false;
-    if (std::snprintf(t->temp, sizeof t->temp, "%s.tmp", path) >= (int)sizeof t->temp) return false;
-    t->file = OsFileOpen(t->temp, OS_FILE_CREATE);
+    t->file = OsFileBeginAtomic(path);
     return t->file != nullptr;
 }
 
 bool TempCommit(TempFile* t, bool ok) {
-    ok = OsFileFlush(t->file) && ok;
-    OsFileClose(t->file);
-    if (ok && OsFileRename(t->temp, t->path)) return true;
-    OsFileDelete(t->temp);
-    return false;
+    if (!ok) {
+        OsFileClose(t->file);  // gives the temporary up
+        return false;
+    }
+    return OsFileCommit(t->file) == 1;
 }
 
 bool WriteAll(OsFile* f, const void* data, size_t n) { return OsFileWrite(f, data, (int64_t)n) == (int64_t)n; }

@@ -368,9 +368,7 @@ int VxPadSaveRecording(const char* fileName) {
     u32 count = VxPadRecordBytes();
     gRec.mode = VX_PAD_RECORD_OFF;
     if (count == 0) return 0;
-    char temp[OS_PATH_MAX];
-    if (std::snprintf(temp, sizeof temp, "%s.tmp", fileName) >= (int)sizeof temp) return 0;
-    OsFile* f = OsFileOpen(temp, OS_FILE_CREATE);
+    OsFile* f = OsFileBeginAtomic(fileName);
     if (!f) {
         VX_WARNING("Pad recording: cannot write \"%s\"", fileName);
         return 0;
@@ -378,10 +376,8 @@ int VxPadSaveRecording(const char* fileName) {
     const u32 endWord = VX_PAD_RECORD_END;
     bool ok = OsFileWrite(f, &count, 4) == 4 && OsFileWrite(f, gRec.start, count) == (int64_t)count &&
               OsFileWrite(f, &endWord, 4) == 4;
-    ok = OsFileFlush(f) && ok;
-    OsFileClose(f);
-    if (ok && OsFileRename(temp, fileName)) return 1;
-    OsFileDelete(temp);
+    if (ok && OsFileCommit(f)) return 1;
+    if (!ok) OsFileClose(f);
     VX_WARNING("Pad recording: cannot write \"%s\"", fileName);
     return 0;
 }

@@ -12,9 +12,9 @@
 // The stream does not track the end of a file: readers read what they know
 // the file holds; bytes past the end read as zero.
 //
-// Writing goes to the name with ".tmp" appended, renamed over the real name
-// by a close after every byte was written, so a crash or a failed write never
-// leaves half a file. eduiFileCopy writes the same way; the editors use it to
+// Writing goes through the file layer's atomic writer: a close after every
+// byte was written puts the new file in the old one's place, so a crash or a
+// failed write never leaves half a file. eduiFileCopy writes the same way; the editors use it to
 // keep a ".bak" copy before they save.
 #include "gameapi/edtools/eduifile.h"
 
@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int kNameSize = 256;
-const char kTempSuffix[] = ".tmp";
 
 struct Stream {
     int device;
@@ -38,11 +37,10 @@ struct Stream {
     bool failed;           // a write came up short
     int position;
     char target[kNameSize];
-    char temp[kNameSize + sizeof(kTempSuffix)];
     u8 buffer[EDUI_FILE_BUFFER_SIZE];
 };
 
-Stream g_stream = {0, nullptr, -1, false, false, 0, {0}, {0}, {0}};
+Stream g_stream = {0, nullptr, -1, false, false, 0, {0}, {0}};
 
 void Refill() {
     s64 got = VxFileRead(g_stream.handle, g_stream.buffer, EDUI_FILE_BUFFER_SIZE);
@@ -62,12 +60,6 @@ bool Flush(int count) {
     return true;
 }
 
-bool MakeTempName(char* temp, const char* name) {
-    if (VxStrLen(name) >= kNameSize) return false;
-    VxStrCpy(temp, name);
-    VxStrCat(temp, kTempSuffix);
-    return true;
-}
 
 }  // namespace
 
@@ -83,7 +75,7 @@ int eduiFileOpen(const char* name, int mode) {
     }
     if (g_stream.device != EDUI_FILE_DEVICE_NATIVE || (mode != EDUI_FILE_READ && mode != EDUI_FILE_WRITE))
         return 0;
-    if (!MakeTempName(g_stream.temp, name)) {
+    if (VxStrLen(name) >= kNameSize) {
         VX_WARNING("eduiFileOpen: name too long");
         return 0;
     }
@@ -100,7 +92,7 @@ int eduiFileOpen(const char* name, int mode) {
             h = VxMemFileOpen(data, (int)size, VX_MEMFILE_READ);
         if (h == 0) h = VxFileOpen(name, VX_FILE_MODE_READ);
     } else {
-        h = VxFileOpen(g_stream.temp, VX_FILE_MODE_CREATE);
+        h = VxFileBeginAtomic(name);
     }
     if (h == 0) return 0;
     g_stream.handle = h;
@@ -117,14 +109,14 @@ int eduiFileClose() {
     }
     int result = (g_stream.device == EDUI_FILE_DEVICE_NATIVE) ? 1 : 0;
     if (g_stream.writing) Flush(g_stream.position);
-    VxFileClose(g_stream.handle);
-    if (g_stream.writing) {
-        if (g_stream.failed) {
-            result = 0;   // the old file stays; the partial one keeps its temp name
-        } else if (!VxFileRename(g_stream.target, g_stream.temp)) {
-            VX_WARNING("Cannot replace %s", g_stream.target);
-            result = 0;
-        }
+    if (!g_stream.writing) {
+        VxFileClose(g_stream.handle);
+    } else if (g_stream.failed) {
+        VxFileClose(g_stream.handle);  // the old file stays; the partial one is given up
+        result = 0;
+    } else if (!VxFileCommit(g_stream.handle)) {
+        VX_WARNING("Cannot replace %s", g_stream.target);
+        result = 0;
     }
     g_stream.handle = -1;
     g_stream.writing = false;
@@ -227,11 +219,10 @@ int eduiFileCopy(const char* source, const char* destination) {
     }
     s64 size = VxFileSize(source);
     if (size <= 0) return 0;
-    char temp[kNameSize + sizeof(kTempSuffix)];
-    if (!MakeTempName(temp, destination)) return 0;
+    if (VxStrLen(destination) >= kNameSize) return 0;
     VxFileHandle in = VxFileOpen(source, VX_FILE_MODE_READ);
     if (in == 0) return 0;
-    VxFileHandle out = VxFileOpen(temp, VX_FILE_MODE_CREATE);
+    VxFileHandle out = VxFileBeginAtomic(destination);
     if (out == 0) {
         VxFileClose(in);
         return 0;
@@ -244,8 +235,8 @@ int eduiFileCopy(const char* source, const char* destination) {
         left -= want;
     }
     VxFileClose(in);
-    VxFileClose(out);
-    if (ok) ok = VxFileRename(destination, temp) != 0;
+    if (ok) ok = VxFileCommit(out) != 0;
+    else VxFileClose(out);
     if (!ok) {
         VX_WARNING("eduiFileCopy %s to %s failed", source, destination);
     }

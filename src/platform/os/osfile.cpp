@@ -6,6 +6,10 @@
 // the cache entry of a folder is dropped whenever this module creates,
 // renames or deletes something in it. Folding here is plain ASCII plus the
 // Latin-1 letters the engine folds (0xE0..0xFE), which is what the data uses.
+//
+// Atomic writes go to the destination's name with a fixed suffix, in the same
+// folder so that the final rename is one step on the same file system. The
+// temporary is opened with O_TRUNC: one left by a crash is simply reused.
 #include "platform/os/osfile.h"
 
 #include <dirent.h>
@@ -23,6 +27,11 @@
 
 struct OsFile {
     int fd;
+    // Atomic writers only: the host names of the temporary and the target,
+    // and whether a write came up short.
+    std::string temp;
+    std::string target;
+    bool failed = false;
 };
 
 namespace {
@@ -141,10 +150,79 @@ OsFile* OsFileOpen(const char* name, OsFileMode mode) {
     return f;
 }
 
+namespace {
+
+constexpr char kAtomicSuffix[] = ".tmp";
+
+// Closes and frees; an atomic file's temporary goes with it.
+void Discard(OsFile* file) {
+    if (file->fd >= 0) ::close(file->fd);
+    if (!file->temp.empty()) {
+        ::unlink(file->temp.c_str());
+        Invalidate(file->temp);
+    }
+    delete file;
+}
+
+}  // namespace
+
 void OsFileClose(OsFile* file) {
     if (!file) return;
-    ::close(file->fd);
-    delete file;
+    Discard(file);  // an atomic file never committed is given up
+}
+
+OsFile* OsFileBeginAtomic(const char* name) {
+    std::string target;
+    if (!Resolve(name, target)) return nullptr;
+    struct stat st;
+    // A folder in the target's place could never be replaced.
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+    // The temporary's name is looked up like any other, so one left under
+    // another letter case is the one reused.
+    std::string temp;
+    if (!Resolve((target + kAtomicSuffix).c_str(), temp)) return nullptr;
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) { ::close(fd); return nullptr; }
+    Invalidate(temp);
+    OsFile* f = new OsFile;
+    f->fd = fd;
+    f->temp = std::move(temp);
+    f->target = std::move(target);
+    return f;
+}
+
+int OsFileIsAtomic(const OsFile* file) { return file && !file->temp.empty() ? 1 : 0; }
+
+int OsFileCommit(OsFile* file) {
+    if (!file) return 0;
+    if (file->temp.empty()) {  // not an atomic file: nothing to rename
+        OsFileClose(file);
+        return 0;
+    }
+    bool ok = !file->failed && ::fsync(file->fd) == 0;
+    ok = ::close(file->fd) == 0 && ok;
+    file->fd = -1;
+    if (ok && ::rename(file->temp.c_str(), file->target.c_str()) == 0) {
+        Invalidate(file->target);
+        Invalidate(file->temp);
+        file->temp.clear();  // renamed: nothing left to delete
+    } else {
+        ok = false;
+    }
+    Discard(file);
+    return ok ? 1 : 0;
+}
+
+int OsFileWriteAtomic(const char* name, const void* data, int64_t count) {
+    if (count < 0 || (!data && count > 0)) return 0;
+    OsFile* f = OsFileBeginAtomic(name);
+    if (!f) return 0;
+    if (OsFileWrite(f, data, count) != count) {
+        OsFileClose(f);
+        return 0;
+    }
+    return OsFileCommit(f);
 }
 
 int64_t OsFileRead(OsFile* file, void* buffer, int64_t count) {
@@ -166,7 +244,11 @@ int64_t OsFileWrite(OsFile* file, const void* buffer, int64_t count) {
     const char* p = static_cast<const char*>(buffer);
     while (done < count) {
         ssize_t n = ::write(file->fd, p + done, (size_t)(count - done));
-        if (n < 0) { if (errno == EINTR) continue; return -1; }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            file->failed = true;
+            return -1;
+        }
         done += n;
     }
     return done;

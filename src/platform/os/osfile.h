@@ -32,6 +32,21 @@ int64_t OsFileTell(OsFile* file);
 int64_t OsFileLength(OsFile* file);  // -1 on error
 int OsFileFlush(OsFile* file);
 
+// The one atomic writer: every file the program writes (settings, saves,
+// mappings, recordings, editor files) goes through it, so a crash or a failed
+// write never leaves half a file behind.
+//   begin   OsFileBeginAtomic opens a temporary beside name for writing;
+//   write   OsFileWrite as usual (a short write is remembered);
+//   commit  OsFileCommit flushes, closes and renames the temporary over name.
+// A failed write, flush or rename deletes the temporary and leaves the old
+// file as it was; OsFileClose on a file never committed gives it up the same
+// way. One writer per destination at a time: the temporary's name is fixed.
+OsFile* OsFileBeginAtomic(const char* name);
+int OsFileCommit(OsFile* file);   // 1 when name now holds every byte; file is gone either way
+int OsFileIsAtomic(const OsFile* file);
+// Begin, one write, commit.
+int OsFileWriteAtomic(const char* name, const void* data, int64_t count);
+
 int OsFileExists(const char* name);       // 1 for a regular file
 int OsDirExists(const char* name);        // 1 for a folder
 int64_t OsFileSize(const char* name);     // -1 when missing

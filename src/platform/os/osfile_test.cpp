@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -99,6 +105,91 @@ TEST_F(OsFileTest, RefusesFoldersAndMissingFiles) {
     EXPECT_EQ(OsDirExists(P("DIR").c_str()), 1);
     Write(P("file"), "f");
     EXPECT_EQ(OsDirCreateChain(P("file/sub").c_str()), 0);  // a file in the way
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST_F(OsFileTest, AtomicWriterReplacesOnlyOnCommit) {
+    Write(P("Cfg.txt"), "old");
+    OsFile* f = OsFileBeginAtomic(P("CFG.TXT").c_str());  // the on-disk spelling is kept
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(OsFileIsAtomic(f), 1);
+    EXPECT_EQ(OsFileWrite(f, "brand new", 9), 9);
+    EXPECT_EQ(Contents(P("Cfg.txt")), "old");  // untouched until the commit
+    EXPECT_EQ(OsFileCommit(f), 1);
+    EXPECT_EQ(Contents(P("Cfg.txt")), "brand new");
+    EXPECT_FALSE(std::filesystem::exists(P("Cfg.txt.tmp")));
+    EXPECT_EQ(OsFileExists(P("cfg.txt.tmp").c_str()), 0);
+
+    // A file never there before is made; the one-call form does the same.
+    EXPECT_EQ(OsFileWriteAtomic(P("fresh.bin").c_str(), "abc", 3), 1);
+    EXPECT_EQ(Contents(P("fresh.bin")), "abc");
+    EXPECT_EQ(OsFileWriteAtomic(P("empty.bin").c_str(), nullptr, 0), 1);
+    EXPECT_EQ(OsFileSize(P("empty.bin").c_str()), 0);
+}
+
+// Every way of failing keeps the old file and leaves no temporary behind.
+TEST_F(OsFileTest, AtomicWriterFailuresKeepTheOldFile) {
+    Write(P("keep.txt"), "old");
+
+    // Given up: closed without a commit.
+    OsFile* f = OsFileBeginAtomic(P("keep.txt").c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(OsFileWrite(f, "half", 4), 4);
+    OsFileClose(f);
+    EXPECT_EQ(Contents(P("keep.txt")), "old");
+    EXPECT_FALSE(std::filesystem::exists(P("keep.txt.tmp")));
+
+    // The rename fails: a folder took the target's place meanwhile.
+    f = OsFileBeginAtomic(P("gone.txt").c_str());
+    ASSERT_NE(f, nullptr);
+    std::filesystem::create_directories(P("gone.txt/inside"));
+    EXPECT_EQ(OsFileCommit(f), 0);
+    EXPECT_FALSE(std::filesystem::exists(P("gone.txt.tmp")));
+    EXPECT_TRUE(std::filesystem::is_directory(P("gone.txt")));
+
+    // No temporary can be made; a folder as the target is refused up front.
+    std::filesystem::create_directory(P("keep.txt.tmp"));
+    EXPECT_EQ(OsFileBeginAtomic(P("keep.txt").c_str()), nullptr);
+    EXPECT_EQ(OsFileWriteAtomic(P("keep.txt").c_str(), "x", 1), 0);
+    std::filesystem::remove(P("keep.txt.tmp"));
+    EXPECT_EQ(OsFileBeginAtomic(P("gone.txt").c_str()), nullptr);
+    EXPECT_EQ(OsFileBeginAtomic(P("no/such/folder/x").c_str()), nullptr);
+    EXPECT_EQ(Contents(P("keep.txt")), "old");
+
+    // A plain file is not committed.
+    OsFile* plain = OsFileOpen(P("plain.txt").c_str(), OS_FILE_CREATE);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(OsFileIsAtomic(plain), 0);
+    EXPECT_EQ(OsFileCommit(plain), 0);
+    EXPECT_EQ(OsFileCommit(nullptr), 0);
+}
+
+// A write the host cuts short (here the file-size limit) fails the commit.
+TEST_F(OsFileTest, AtomicWriterShortWriteFailsTheCommit) {
+    Write(P("big.txt"), "old");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    OsFile* f = OsFileBeginAtomic(P("big.txt").c_str());
+    ASSERT_NE(f, nullptr);
+    std::string block(8192, 'x');
+    int64_t put = OsFileWrite(f, block.data(), (int64_t)block.size());
+    int committed = OsFileCommit(f);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(put, (int64_t)block.size());
+    EXPECT_EQ(committed, 0);
+    EXPECT_EQ(Contents(P("big.txt")), "old");
+    EXPECT_FALSE(std::filesystem::exists(P("big.txt.tmp")));
 }
 
 }  // namespace

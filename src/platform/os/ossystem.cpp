@@ -249,17 +249,7 @@ int OsValueStoreSet(const char* file, const char* name, uint32_t value) {
     }
     std::string text;
     for (const ValueEntry& e : values) text += e.name + " " + std::to_string(e.value) + "\n";
-    std::string temp = std::string(file) + ".tmp";
-    OsFile* f = OsFileOpen(temp.c_str(), OS_FILE_CREATE);
-    if (!f) return 0;
-    bool ok = OsFileWrite(f, text.data(), (int64_t)text.size()) == (int64_t)text.size();
-    ok = OsFileFlush(f) == 1 && ok;
-    OsFileClose(f);
-    if (!ok || !OsFileRename(temp.c_str(), file)) {
-        OsFileDelete(temp.c_str());
-        return 0;
-    }
-    return 1;
+    return OsFileWriteAtomic(file, text.data(), (int64_t)text.size());
 }
 
 int OsCpuHasCpuid() {

@@ -185,8 +185,7 @@ void CopyFolder(char* out, const char* folder) {
     if (len > 0 && !IsSeparator(out[len - 1])) { out[len] = '\\'; out[len + 1] = 0; }
 }
 
-VxFileHandle OpenNative(const char* translated, int mode) {
-    int slot = VxPcFileOpen(translated, mode);
+VxFileHandle RecordNative(int slot, int mode) {
     if (slot < 0) return 0;
     NativeRecord& r = g_native[slot];
     std::memset(&r, 0, sizeof r);
@@ -202,6 +201,10 @@ VxFileHandle OpenNative(const char* translated, int mode) {
         }
     }
     return slot + 1;
+}
+
+VxFileHandle OpenNative(const char* translated, int mode) {
+    return RecordNative(VxPcFileOpen(translated, mode), mode);
 }
 
 // Whether name (already free of any device prefix) may be opened as a disc
@@ -414,15 +417,37 @@ const VxFileSuffixRow* VxFileGetSuffixTable() { return Suffixes(); }
 
 // ---------------------------------------------------------------- native wrappers
 
-int VxPcFileOpen(const char* name, int mode) {
-    if (!name || mode < VX_FILE_MODE_READ || mode > VX_FILE_MODE_UPDATE) return -1;
+namespace {
+
+// Fills the first free OS slot with what open gives, or answers -1.
+template <typename Open>
+int TakeSlot(Open open) {
     int slot = 0;
     while (slot < VX_FILE_NATIVE_MAX && g_osSlots[slot]) ++slot;
     if (slot == VX_FILE_NATIVE_MAX) return -1;
-    OsFile* f = OsFileOpen(name, (OsFileMode)mode);
+    OsFile* f = open();
     if (!f) return -1;
     g_osSlots[slot] = f;
     return slot;
+}
+
+}  // namespace
+
+int VxPcFileOpen(const char* name, int mode) {
+    if (!name || mode < VX_FILE_MODE_READ || mode > VX_FILE_MODE_UPDATE) return -1;
+    return TakeSlot([&] { return OsFileOpen(name, (OsFileMode)mode); });
+}
+
+int VxPcFileBeginAtomic(const char* name) {
+    if (!name) return -1;
+    return TakeSlot([&] { return OsFileBeginAtomic(name); });
+}
+
+int VxPcFileCommit(int slot) {
+    if (slot < 0 || slot >= VX_FILE_NATIVE_MAX || !g_osSlots[slot]) return 0;
+    int ok = OsFileCommit(g_osSlots[slot]);
+    g_osSlots[slot] = nullptr;
+    return ok;
 }
 
 void VxPcFileClose(int slot) {
@@ -477,6 +502,26 @@ VxFileHandle VxFileOpen(const char* name, int mode) { return VxFileOpenEx(name, 
 VxFileHandle VxFileOpenAbsolute(const char* name, int mode) {
     if (!name || mode < VX_FILE_MODE_READ || mode > VX_FILE_MODE_UPDATE) return 0;
     return OpenNative(name, mode);
+}
+
+VxFileHandle VxFileBeginAtomic(const char* name) {
+    if (!name) return 0;
+    char translated[VX_FILE_NAME_MAX];
+    if (!TranslateForDisc(name, translated)) return 0;
+    return VxFileBeginAtomicAbsolute(translated);
+}
+
+VxFileHandle VxFileBeginAtomicAbsolute(const char* name) {
+    if (!name) return 0;
+    return RecordNative(VxPcFileBeginAtomic(name), VX_FILE_MODE_CREATE);
+}
+
+int VxFileCommit(VxFileHandle handle) {
+    NativeRecord* r = KindOf(handle) == KIND_NATIVE ? NativeFor(handle) : nullptr;
+    if (!r) return 0;
+    int ok = VxPcFileCommit(r->slot);
+    std::memset(r, 0, sizeof *r);
+    return ok;
 }
 
 void VxFileClose(VxFileHandle handle) {

@@ -77,6 +77,14 @@ VxFileHandle VxFileOpenEx(const char* name, int mode, VxPak* pak);
 // to the host as given, without the current pak.
 VxFileHandle VxFileOpenAbsolute(const char* name, int mode);
 void VxFileClose(VxFileHandle handle);
+// Atomic writes, over the OS layer's atomic writer: the handle writes a
+// temporary beside the name, VxFileCommit puts it in the name's place (1 when
+// every byte made it), and VxFileClose without a commit gives it up, so the
+// old file is never left half written. Names follow VxFileOpen's rules
+// (without the pak); the Absolute form takes a host path.
+VxFileHandle VxFileBeginAtomic(const char* name);
+VxFileHandle VxFileBeginAtomicAbsolute(const char* name);
+int VxFileCommit(VxFileHandle handle);
 VxFileHandle VxMemFileOpen(void* start, int length, int mode);
 int VxFileExists(const char* name);
 s64 VxFileSize(const char* name);
@@ -145,6 +153,8 @@ int VxFileMakeDir(const char* path);
 
 // Native wrappers: the only code that calls the host's file functions.
 int VxPcFileOpen(const char* name, int mode);  // OS slot or -1
+int VxPcFileBeginAtomic(const char* name);     // OS slot or -1
+int VxPcFileCommit(int slot);                  // 1 when committed; the slot is closed either way
 void VxPcFileClose(int slot);
 int VxPcFileRead(int slot, void* buffer, int count);
 int VxPcFileWrite(int slot, const void* buffer, int count);

@@ -203,6 +203,40 @@ TEST_F(VxFileTest, WritesReadBackThroughEveryAccessor) {
     EXPECT_EQ(VxFileMakeDir((dir + "/made").c_str()), 1);
 }
 
+TEST_F(VxFileTest, AtomicWritesReplaceOnCommitAndCloseGivesThemUp) {
+    Put("cfg/keys.txt", "old");
+    VxFileHandle h = VxFileBeginAtomic("CFG\\KEYS.TXT");
+    ASSERT_GT(h, 0);
+    ASSERT_LT(h, VX_FILE_MEM_BASE);
+    EXPECT_EQ(VxFilePrintf(h, "new %d", 7), 5);
+    EXPECT_EQ(VxFileSize("cfg\\keys.txt"), 3);  // the old file until the commit
+    EXPECT_EQ(VxFileCommit(h), 1);
+    EXPECT_EQ(VxFileSize("cfg\\keys.txt"), 5);
+    EXPECT_EQ(VxFileExists("cfg\\keys.txt.tmp"), 0);
+    EXPECT_EQ(VxFileCommit(h), 0);  // the handle is gone
+
+    h = VxFileBeginAtomic("cfg\\keys.txt");
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(VxFileWrite(h, "abandoned", 9), 9);
+    VxFileClose(h);
+    EXPECT_EQ(VxFileSize("cfg\\keys.txt"), 5);
+    EXPECT_EQ(VxFileExists("cfg\\keys.txt.tmp"), 0);
+
+    // Data-folder rules hold; the explicit form takes a host path.
+    EXPECT_EQ(VxFileBeginAtomic("..\\outside.txt"), 0);
+    EXPECT_EQ(VxFileBeginAtomic("/etc/outside.txt"), 0);
+    h = VxFileBeginAtomicAbsolute((dir + "/host.txt").c_str());
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(VxFileWrite(h, "h", 1), 1);
+    EXPECT_EQ(VxFileCommit(h), 1);
+    EXPECT_EQ(VxFileSize("host.txt"), 1);
+    // A plain handle is never committed.
+    VxFileHandle plain = VxFileOpen("plain.txt", VX_FILE_MODE_CREATE);
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(VxFileCommit(plain), 0);
+    EXPECT_EQ(VxFileCommit(0), 0);
+}
+
 TEST_F(VxFileTest, NativeSlotsRunOutAtThirtyTwoAndLateSlotsKnowTheirSize) {
     Put("f.txt", "0123456789");
     std::vector<VxFileHandle> open;

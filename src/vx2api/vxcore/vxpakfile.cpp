@@ -22,6 +22,7 @@
 
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxspan.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -64,14 +65,19 @@ inline u32 RoundDown(u32 v, u32 a) { return a ? v & ~(a - 1) : v; }
 inline bool PowerOfTwoOrZero(u32 a) { return (a & (a - 1)) == 0; }
 
 bool EntriesInside(VxPakFile* b, u32 total) {
+    const VxSpan image = VxSpanMake(b, total, "bundle");
     u32 at = EntriesAt(Word(b, kWordMagic));
     u32 count = Word(b, kWordCount);
-    if (count > (total - at) / sizeof(VxPakFileEntry)) return false;
+    if (!VxSpanHoldsRange(&image, at, (s64)count * (s64)sizeof(VxPakFileEntry)))
+        return VX_SPAN_REFUSE(&image, "%u entries overrun its %u bytes", count, total);
     VxPakFileEntry* e = Entries(b);
     for (u32 i = 0; i < count; ++i) {
-        if (e[i].nameOffset >= total || !std::memchr(b + e[i].nameOffset, 0, total - e[i].nameOffset)) return false;
-        if (e[i].dataOffset > total || e[i].size > total - e[i].dataOffset) return false;
-        if (!PowerOfTwoOrZero(e[i].alignment) || e[i].alignment > VX_PAKFILE_ALIGN_MAX) return false;
+        if (!VxSpanHoldsRange(&image, e[i].nameOffset, 1) || !VxSpanHoldsText(&image, b + e[i].nameOffset))
+            return VX_SPAN_REFUSE(&image, "entry %u: name at %u outside its %u bytes", i + 1, e[i].nameOffset, total);
+        if (!VxSpanHoldsRange(&image, e[i].dataOffset, e[i].size))
+            return VX_SPAN_REFUSE(&image, "entry %u: data outside its %u bytes", i + 1, total);
+        if (!PowerOfTwoOrZero(e[i].alignment) || e[i].alignment > VX_PAKFILE_ALIGN_MAX)
+            return VX_SPAN_REFUSE(&image, "entry %u: alignment %u", i + 1, e[i].alignment);
     }
     return true;
 }
@@ -126,7 +132,6 @@ int VxPakFileCheck(VxPakFile* b, u32 size, const u8* key, u32 keyLength) {
         }
     }
     if (!EntriesInside(b, size)) {
-        VX_WARNING("bundle entries lie outside its %u bytes", size);
         g_error = VX_PAKFILE_ERR_SIZE;
         return 0;
     }

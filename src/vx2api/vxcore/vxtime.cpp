@@ -15,6 +15,7 @@
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxptr32.h"
+#include "vx2api/vxcore/vxspan.h"
 
 VxSysState VxSys;
 
@@ -142,30 +143,27 @@ inline s32 ReadWord(const u8* p) {
     return v;
 }
 
-inline bool Inside(s64 offset, s64 length, u32 size) {
-    return offset >= 0 && length >= 0 && offset + length <= (s64)size;
-}
-
 }  // namespace
 
 void* VxFixupPointers(void* block, u32 size) {
     u8* base = static_cast<u8*>(block);
+    const VxSpan image = VxSpanMake(base, size, "relocation");
     if (!base || size < 8) {
-        VX_WARNING("relocation refused: block too small (%u bytes)", size);
+        VX_SPAN_REFUSE(&image, "block too small (%u bytes)", size);
         return nullptr;
     }
     if (!VxPtr32Fits(base + size)) {
-        VX_WARNING("relocation refused: block lies above 4 GB");
+        VX_SPAN_REFUSE(&image, "block lies above 4 GB");
         return nullptr;
     }
     s64 table = ReadWord(base);
-    if (!Inside(table, 4, size)) {
-        VX_WARNING("relocation refused: fix-up table at %lld outside the block", (long long)table);
+    if (!VxSpanHoldsRange(&image, table, 4)) {
+        VX_SPAN_REFUSE(&image, "fix-up table at %lld outside the block", (long long)table);
         return nullptr;
     }
     u32 count = (u32)ReadWord(base + table);
-    if (!Inside(table + 4, (s64)count * 4, size)) {
-        VX_WARNING("relocation refused: %u fix-ups overrun the block", count);
+    if (!VxSpanHoldsRange(&image, table + 4, (s64)count * 4)) {
+        VX_SPAN_REFUSE(&image, "%u fix-ups overrun the block", count);
         return nullptr;
     }
     s64 tableEnd = table + 4 + (s64)count * 4;
@@ -175,35 +173,30 @@ void* VxFixupPointers(void* block, u32 size) {
     u32 mapBytes = size / 32 + 1;
     u8* seen = static_cast<u8*>(VX_MEM_ALLOC(mapBytes));
     if (!seen) {
-        VX_WARNING("relocation refused: no memory for the slot map");
+        VX_SPAN_REFUSE(&image, "no memory for the slot map");
         return nullptr;
     }
     bool ok = true;
     for (u32 i = 0; i < count && ok; ++i) {
         s64 entry = table + 4 + (s64)i * 4;
         s64 slot = entry + ReadWord(base + entry);
-        if (!Inside(slot, 4, size) || (slot < tableEnd && slot + 4 > table) || slot < 4) {
-            VX_WARNING("relocation refused: fix-up %u names a slot at %lld", i, (long long)slot);
-            ok = false;
+        if (!VxSpanHoldsRange(&image, slot, 4) || (slot < tableEnd && slot + 4 > table) || slot < 4) {
+            ok = VX_SPAN_REFUSE(&image, "fix-up %u names a slot at %lld", i, (long long)slot);
             break;
         }
         if (slot & 3) {
-            VX_WARNING("relocation refused: slot at %lld is not word aligned", (long long)slot);
-            ok = false;
+            ok = VX_SPAN_REFUSE(&image, "slot at %lld is not word aligned", (long long)slot);
             break;
         }
         u32 bit = (u32)(slot / 4);
         if (seen[bit / 8] & (1u << (bit % 8))) {
-            VX_WARNING("relocation refused: slot at %lld listed twice", (long long)slot);
-            ok = false;
+            ok = VX_SPAN_REFUSE(&image, "slot at %lld listed twice", (long long)slot);
             break;
         }
         seen[bit / 8] |= (u8)(1u << (bit % 8));
         s32 value = ReadWord(base + slot);
-        if (value != 0 && !Inside(slot + value, 0, size)) {
-            VX_WARNING("relocation refused: slot at %lld points outside the block", (long long)slot);
-            ok = false;
-        }
+        if (value != 0 && !VxSpanHoldsRange(&image, slot + value, 0))
+            ok = VX_SPAN_REFUSE(&image, "slot at %lld points outside the block", (long long)slot);
     }
     VX_MEM_FREE(seen);
     if (!ok) return nullptr;

@@ -23,9 +23,8 @@
 // only. Neither guesses at the other's form; VxGraphFromBuffer takes graph-
 // alone files (version 2 and later) only.
 //
-// Saves never write over a file in place: the bytes go to the name with
-// ".tmp" appended, which is renamed over the old file once all of them are
-// out. Every read checks what it got against the form's size and count and
+// Saves never write over a file in place: they go through the file layer's
+// atomic writer, which replaces the old file only once every byte is out. Every read checks what it got against the form's size and count and
 // fails with a warning, leaving its output alone.
 #include "vx2api/vxmath/vxgraph.h"
 
@@ -33,7 +32,6 @@
 
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
-#include "vx2api/vxcore/vxstr.h"
 
 static VxVec* sSamples = nullptr;
 static VxVec* sControl = nullptr;
@@ -341,30 +339,22 @@ u32 VxGraphDecodeTable(f32* table, const u8* data, u32 size) {
 
 // ---- files ----
 
-static constexpr char kTempSuffix[] = ".tmp";
 static constexpr u32 kTableFileSize = 4 + VX_GRAPH_RECORD_SIZE + 4 * VX_GRAPH_TABLE_SIZE;
 static constexpr u32 kOldFileSize = 4 + VX_GRAPH_OLD_RECORD_SIZE;
 
 static int SaveBytes(const char* who, const char* name, const u8* data, u32 size) {
-    char temp[VX_FILE_NAME_MAX];
-    if (VxStrLen(name) + (int)sizeof kTempSuffix > VX_FILE_NAME_MAX) {
-        VX_WARNING("%s: name too long", who);
-        return 0;
-    }
-    VxStrCpy(temp, name);
-    VxStrCat(temp, kTempSuffix);
-    VxFileHandle h = VxFileOpen(temp, VX_FILE_MODE_CREATE);
+    VxFileHandle h = VxFileBeginAtomic(name);
     if (!h) {
-        VX_WARNING("%s: cannot create %s", who, temp);
+        VX_WARNING("%s: cannot create %s", who, name);
         return 0;
     }
     int put = VxFileWrite(h, data, (int)size);
-    VxFileClose(h);
     if (put != (int)size) {
-        VX_WARNING("%s: writing %s failed after %d of %u bytes; %s is left as it was", who, temp, put, size, name);
+        VxFileClose(h);
+        VX_WARNING("%s: writing %s failed after %d of %u bytes; it is left as it was", who, name, put, size);
         return 0;
     }
-    if (!VxFileRename(name, temp)) {
+    if (!VxFileCommit(h)) {
         VX_WARNING("%s: cannot replace %s", who, name);
         return 0;
     }

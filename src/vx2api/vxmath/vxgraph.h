@@ -60,8 +60,8 @@ u32 VxGraphEncodeWithTable(const VxGraph* g, const f32* table, u8* out, u32 room
 u32 VxGraphDecode(VxGraph* g, const u8* data, u32 size);
 u32 VxGraphDecodeTable(f32* table, const u8* data, u32 size);
 
-// Files. The savers write to the name with ".tmp" appended and rename it over
-// the old file once every byte is out, so a failed save leaves the old file;
+// Files. The savers write through the atomic writer, which replaces the old
+// file once every byte is out, so a failed save leaves the old file;
 // they return 1, or 0 with a warning. VxGraphSave writes version 1 (record
 // and a fresh 100-value lookup table; building it resamples the shared
 // table), VxGraphSaveRecord and VxGraphWrite version 2 (the record alone).
