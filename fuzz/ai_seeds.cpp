@@ -10,16 +10,7 @@
 namespace {
 
 Ai2File Level(s32 version) {
-    Ai2Path p;
-    p.name = "Main";
-    VxVec at[5] = {{0, 0, 0}, {0, 0, 20}, {20, 0, 20}, {20, 0, 0}, {40, 0, 20}};
-    for (int i = 0; i < 5; ++i) {
-        Ai2Node n;
-        n.name = "N" + std::to_string(i);
-        n.position = at[i];
-        n.radius = 3.0f;
-        p.nodes.push_back(n);
-    }
+    Ai2Path p = Ai2PathOf("Main", {{0, 0, 0}, {0, 0, 20}, {20, 0, 20}, {20, 0, 0}, {40, 0, 20}}, {}, 3.0f);
     p.nodes[2].object = "Lift";
     Ai2Connect(&p, 0, 1, 0, 0, 1);
     Ai2Connect(&p, 1, 2, 0, 0x10, 1);
@@ -37,15 +28,7 @@ Ai2File Level(s32 version) {
     p.exits = {{4, 0}};
     p.nodes[4].exit = 0;
     Ai2FinishPath(&p);
-    Ai2Path q;
-    q.name = "Spur";
-    for (int i = 0; i < 2; ++i) {
-        Ai2Node n;
-        n.position = {40.0f + 10.0f * i, 0, 24};
-        n.radius = 2.0f;
-        q.nodes.push_back(n);
-    }
-    Ai2Connect(&q, 0, 1);
+    Ai2Path q = Ai2PathOf("Spur", {{40, 0, 24}, {50, 0, 24}}, {{0, 1}}, 2.0f);
     q.exits = {{0, 0}};
     q.nodes[0].exit = 0;
     Ai2FinishPath(&q);

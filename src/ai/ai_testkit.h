@@ -186,19 +186,12 @@ struct AiTestBody {
 // Paths of the tests: nodes on the ground, joined in order or as listed.
 inline Ai2Path AiTestPath(const std::vector<VxVec>& nodes, const std::vector<std::pair<int, int>>& links,
                           f32 radius = 2.0f, const std::vector<std::string>& names = {}) {
-    Ai2Path p;
-    p.name = "Main";
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        Ai2Node n;
-        n.position = nodes[i];
-        n.radius = radius;
-        n.bottom = -2.0f;
-        n.top = 3.0f;
-        n.name = i < names.size() ? names[i] : "N" + std::to_string(i);
-        p.nodes.push_back(n);
+    Ai2Path p = Ai2PathOf("Main", nodes, links, radius);
+    for (size_t i = 0; i < p.nodes.size(); ++i) {
+        p.nodes[i].bottom = -2.0f;
+        p.nodes[i].top = 3.0f;
+        if (i < names.size()) p.nodes[i].name = names[i];
     }
-    for (auto [a, b] : links) Ai2Connect(&p, a, b);
-    Ai2FinishPath(&p);
     return p;
 }
 

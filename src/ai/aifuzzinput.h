@@ -118,21 +118,8 @@ inline int AiFuzzScript(const u8* data, size_t size) {
     u8* limit = cursor + AI_FUZZ_HEAP;
     // A fixed network: a triangle with a tail.
     static std::vector<u8> image = [] {
-        Ai2Path p;
-        p.name = "Main";
-        VxVec at[4] = {{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {20, 0, 20}};
-        for (int i = 0; i < 4; ++i) {
-            Ai2Node n;
-            n.name = "N" + std::to_string(i);
-            n.position = at[i];
-            n.radius = 2.0f;
-            p.nodes.push_back(n);
-        }
-        Ai2Connect(&p, 0, 1);
-        Ai2Connect(&p, 1, 2);
-        Ai2Connect(&p, 2, 0);
-        Ai2Connect(&p, 2, 3);
-        Ai2FinishPath(&p);
+        Ai2Path p = Ai2PathOf("Main", {{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {20, 0, 20}}, {{0, 1}, {1, 2}, {2, 0}, {2, 3}},
+                              2.0f);
         Ai2File f;
         f.paths = {p};
         f.areas = {{"Gate", {0, 0, 0}, 2, 2, 2, 0}};

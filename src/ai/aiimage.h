@@ -1,13 +1,15 @@
 #pragma once
-// A checked little-endian reader over a loaded image: every read tests the
-// bytes left first. The first failure is kept (its text names the field)
-// and every later read yields zeros, so a loader reads on and tests once.
-// It is the AI loader's until the engine's checked span takes its place.
+// A little-endian reader moving through a loaded image: every read asks the
+// image's checked span first. The first failure is kept (its text names the
+// field) and every later read yields zeros, so a loader reads on and tests
+// once.
 #include <cstring>
 
+#include "vx2api/vxcore/vxspan.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 struct AiImageReader {
+    VxSpan span;
     const u8* data;
     u32 size;
     u32 pos;
@@ -27,7 +29,7 @@ struct AiImageReader {
     // True when count bytes are there; the fault names what was read.
     bool Need(u32 count, const char* what) {
         if (!Ok()) return false;
-        if (count > size - pos) {
+        if (!VxSpanHoldsRange(&span, pos, count)) {
             Fail(what);
             return false;
         }
@@ -72,6 +74,7 @@ struct AiImageReader {
 
 inline AiImageReader aiImageReader(const u8* data, u32 size) {
     AiImageReader r;
+    r.span = VxSpanMake(data, data ? size : 0, "AI data");
     r.data = data;
     r.size = data ? size : 0;
     r.pos = 0;

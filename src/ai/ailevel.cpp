@@ -162,6 +162,18 @@ int aiPointInTriggerArea(const AiTriggerArea* a, const VxVec* point) {
                : 0;
 }
 
+AiPathPos aiLocatorPlace(const AiLocator* loc) {
+    AiPathPos p = {};
+    p.pathCursor = AI_NONE8;
+    if (!loc) return p;
+    p.path = loc->path;
+    p.connection = loc->connection;
+    p.direction = loc->direction;
+    p.t = loc->t;
+    p.offset = loc->offset;
+    return p;
+}
+
 AiConnection* aiConnectionBetween(AiLevel* level, AiPath* path, const char* nameA, const char* nameB,
                                   int* direction) {
     if (!path) path = CurrentPath(level);

@@ -271,6 +271,8 @@ AiConnection* aiConnectionBetween(AiLevel* level, AiPath* path, const char* name
                                   int* direction);
 void aiSetConnectionBlocked(AiPath* path, const char* from, const char* to, int blocked);
 int aiPointInTriggerArea(const AiTriggerArea* area, const VxVec* point);
+// A locator's place on the network as a movement request takes it.
+AiPathPos aiLocatorPlace(const AiLocator* locator);
 
 AiObstacle* aiAddObstacle(const VxVec* position, f32 radius);
 AiObstacle* aiRuntimeObstacles();   // the pool of AI_RUNTIME_OBSTACLES

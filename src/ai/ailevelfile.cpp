@@ -676,7 +676,7 @@ int aiLoadLevelImage(AiLevel* level, const u8* data, u32 size) {
         if (L.in.Ok() && L.v > 12) ReadObstacles(L);
     }
     if (!L.in.Ok()) {
-        VX_WARNING("AI data: %s at byte %u; the level has no AI data", L.in.fault, L.in.pos);
+        VX_SPAN_REFUSE(&L.in.span, "%s at byte %u; the level has no AI data", L.in.fault, L.in.pos);
         ClearData(level);
         level->blockCursor = mark;
         if (mark) memset(mark, 0, (size_t)(level->blockEnd - mark));

@@ -59,17 +59,6 @@ void TargetPlace(AiBody* target, VxVec* point, AiPathPos* place) {
     place->offset = t->pathOffset;
 }
 
-AiPathPos LocatorPlace(const AiLocator* loc) {
-    AiPathPos p = {};
-    p.path = loc->path;
-    p.connection = loc->connection;
-    p.direction = loc->direction;
-    p.pathCursor = AI_NONE8;
-    p.t = loc->t;
-    p.offset = loc->offset;
-    return p;
-}
-
 // Arrival within the keep-away distance, then the wait (GoToLocator step 5).
 int ArriveAndWait(AiCharacter* sc, AiCharacter* ch, const VxVec& goal, f32 dt, u8 flags) {
     AiActionScratch& s = sc->scratch;
@@ -90,7 +79,7 @@ void WaitTime(AiActionScratch& s) {
 }
 
 void RequestLocator(AiCharacter* ch, const AiLocator* loc, u8 flags) {
-    AiPathPos place = LocatorPlace(loc);
+    AiPathPos place = aiLocatorPlace(loc);
     aiSetMoveRequest(ch, &loc->position, 0.0f, &place, (flags & kIgnorePath) ? AI_MODE_DIRECT : AI_MODE_PATH, ch->moveArg);
 }
 
@@ -350,7 +339,7 @@ int aiActCircle(AiLevel* level, AiCharacter* sc, AiCharacter* ch, char** args, i
                 AiLocator* l = aiFindLocator(level, loc + 8);
                 if (l) {
                     s.actionFacePoint = l->position;
-                    s.actionPlace = LocatorPlace(l);
+                    s.actionPlace = aiLocatorPlace(l);
                 }
             } else if (aiArgHas(a, "current_position")) {
                 s.actionFacePoint = ch->body->position;

@@ -230,17 +230,6 @@ void ServiceRequest(AiLevel* level, AiCharacter* ch, AiBody* body, f32 dt) {
     }
 }
 
-AiPathPos LocatorPlace(const AiLocator* loc) {
-    AiPathPos p = {};
-    p.path = loc->path;
-    p.connection = loc->connection;
-    p.direction = loc->direction;
-    p.pathCursor = AI_NONE8;
-    p.t = loc->t;
-    p.offset = loc->offset;
-    return p;
-}
-
 u32 HomeKind(const AiCharacter* ch) { return (ch->moveFlags & AI_MOVE_HOME_MASK) >> AI_MOVE_HOME_SHIFT; }
 
 const VxVec* HomePoint(AiLevel* level, AiCharacter* ch) {
@@ -481,7 +470,7 @@ void aiProcessCharacter(AiLevel* level, AiBody* body, AiCharacter* ch, int searc
             if (kind == 1 && p) {
                 aiSetMoveRequest(ch, &p->origin, 0.0f, &p->place, AI_MODE_PATH, 0.0f);
             } else if (kind == 2 && ch->currentLocator) {
-                AiPathPos place = LocatorPlace(ch->currentLocator);
+                AiPathPos place = aiLocatorPlace(ch->currentLocator);
                 aiSetMoveRequest(ch, &ch->currentLocator->position, 0.0f, &place, AI_MODE_PATH, 0.0f);
             } else if (kind != 1 && kind != 2) {
                 ch->moveFlags &= ~AI_MOVE_GOING_HOME;

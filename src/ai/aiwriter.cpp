@@ -212,6 +212,24 @@ void Ai2FinishPath(Ai2Path* p) {
     }
 }
 
+Ai2Path Ai2PathOf(const std::string& name, const std::vector<VxVec>& nodes,
+                  const std::vector<std::pair<int, int>>& links, f32 radius) {
+    Ai2Path p;
+    p.name = name;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Ai2Node n;
+        char text[16];
+        snprintf(text, sizeof text, "N%u", (unsigned)i);
+        n.name = text;
+        n.position = nodes[i];
+        n.radius = radius;
+        p.nodes.push_back(n);
+    }
+    for (const auto& l : links) Ai2Connect(&p, l.first, l.second);
+    Ai2FinishPath(&p);
+    return p;
+}
+
 std::vector<u8> aiWriteAi2(const Ai2File& f) {
     Out o;
     s32 v = f.version;

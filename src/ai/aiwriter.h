@@ -4,6 +4,7 @@
 // fuzz target's seeds and the sample data are made with them (see
 // aiwriter.cpp).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vx2api/vxcore/vxtypes.h"
@@ -122,6 +123,10 @@ struct Ai2File {
 // table, and every route's local indexes and next-hop rows over the route's
 // own connections.
 void Ai2FinishPath(Ai2Path* path);
+// A path of nodes named N0, N1, ... at the points, each of the radius,
+// joined as listed, finished.
+Ai2Path Ai2PathOf(const std::string& name, const std::vector<VxVec>& nodes,
+                  const std::vector<std::pair<int, int>>& links, f32 radius);
 // Adds a connection between two nodes (yaw, length and cost from the nodes).
 int Ai2Connect(Ai2Path* path, int a, int b, s32 dirAB = 0, s32 dirBA = 0, u16 routes = 0);
 std::vector<u8> aiWriteAi2(const Ai2File& file);
