@@ -78,6 +78,7 @@ u8 gTypedRead = 0;
 u8 gTypedWrite = 0;
 VxInputSystem* gSys = nullptr;
 void* gWindow = nullptr;
+int gArrivedDevice = -1;
 
 // DirectInput's hat directions by 45-degree step: up, right, down, left bytes.
 const u8 kPovHats[8][4] = {
@@ -434,6 +435,7 @@ int VxInputInit(void* instance, void* window) {
     std::memset(gKeyDown, 0, sizeof gKeyDown);
     gMouseHeld = gMousePressed = gLastKey = 0;
     gTypedRead = gTypedWrite = 0;
+    gArrivedDevice = -1;
     if (DiFailed(DirectInput8Create(DIRECTINPUT_VERSION, &gDI.di))) {
         VX_WARNING("Input: no DirectInput");
         gDI.di = nullptr;
@@ -527,6 +529,8 @@ void VxInputXInputCaps(const XINPUT_CAPABILITIES* caps, VxInputDevice* dev) {
 void VxInputReenumerate() {
     VxInputSystem* sys = gSys;
     if (!sys) return;
+    u32 before[VX_INPUT_DEVICES];
+    for (int d = 0; d < VX_INPUT_DEVICES; d++) before[d] = sys->devices[d].type;
     for (int u = 0; u < VX_INPUT_XINPUT_COUNT; u++) {
         VxInputDevice* dev = &sys->devices[VX_INPUT_FIRST_XINPUT + u];
         XINPUT_CAPABILITIES caps;
@@ -554,7 +558,16 @@ void VxInputReenumerate() {
         }
     }
     EnumerateAll();
+    for (int d = 0; d < VX_INPUT_DEVICES; d++) {
+        if (before[d] == VX_INPUT_NONE && sys->devices[d].type != VX_INPUT_NONE) {
+            gArrivedDevice = d;
+            break;
+        }
+    }
 }
+
+int VxInputArrivedDevice() { return gArrivedDevice; }
+void VxInputSetArrivedDevice(int device) { gArrivedDevice = DeviceInRange(device) ? device : -1; }
 
 int VxInputIsXInputDevice(u32 productId) { return XiIsXInputProduct(productId); }
 

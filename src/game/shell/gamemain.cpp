@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/shell/controllerscreen.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/gameframe.h"
@@ -510,6 +511,9 @@ int GameStartup(int argc, char** argv, char* message, int size) {
 }
 
 int GameMain(int argc, char** argv) {
+    // The controller screen is the shell's own; it fills its hooks unless
+    // something took their place already.
+    ControllerScreenInstallHooks();
     char message[1024];
     if (!GameStartup(argc, argv, message, (int)sizeof message)) {
         // Nothing has been started or written yet: put the desktop back and

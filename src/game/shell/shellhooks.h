@@ -283,6 +283,14 @@ struct ShellGuiHooks {
     int (*menuMessagePagesReady)();
     int (*menuTopMessage)();  // -1 when empty
     void (*menuPushMessage)(int id);
+    // The options page's vibration switch (the PC settings' "Vibration"):
+    // the getter, and the setter that also writes the settings file.
+    int (*optionsGetVibration)();  // OptionsGetVibration
+    void (*optionsSetVibration)(int on);  // OptionsSetVibration
+    // Button tags such as "[[accept]]" expanded into button or key names.
+    void (*promptTextExpand)(const char* text, char* out, int size);  // PromptTextExpand
+    // Newlines written where the text must break to fit the width; the line count.
+    int (*promptTextWrap)(char* text, f32 width);  // PromptTextWrap
 };
 
 // ---------------------------------------------------------------------------
