@@ -62,10 +62,6 @@ const char* Label(s32 index) {
 
 bool IsKeyboardDevice(s32 device) { return device == VX_INPUT_KEYBOARD_MOUSE || device == VX_INPUT_KEYBOARD; }
 
-bool DevicePresent(s32 device) {
-    const VxInputSystem* sys = VxInputGetSystem();
-    return sys && device >= 0 && device < VX_INPUT_DEVICES && sys->devices[device].type != VX_INPUT_NONE;
-}
 
 // The port attached to a logical pad, connected or not (-1 none).
 s32 AttachedPort(s32 logicalPad) {
@@ -245,7 +241,7 @@ void ControllerNotice(s32 code) {
             break;
         case NOTICE_PAD_GONE: {
             const s32 port = AttachedPort(0);
-            if (!DevicePresent(VX_INPUT_KEYBOARD_MOUSE))
+            if (!ControlDevicePresent(VX_INPUT_KEYBOARD_MOUSE))
                 ControllerDialogOpen(SL_DLG_JP_REMOVED_T, SL_DLG_CONNECT_DEV, SL_OK, SL_NONE, SL_NONE, 0, nullptr,
                                      nullptr, 0.8f, 0.7f);
             else

@@ -158,6 +158,8 @@ void ControllerScreenReset();
 void ControlItemsBind();
 void ControllerScreenStart(u8 fromFrontend);
 bool ControllerScreenIsActive();
+// Whether a device record stands for a device that is there.
+bool ControlDevicePresent(s32 device);
 void ControllerScreenInput(f32 dt, const VxPad* pad);
 void ControlSchemeRequest(s32 form);
 void ControlSchemeUpdate(bool menu, bool force);

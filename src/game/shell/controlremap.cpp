@@ -173,10 +173,6 @@ bool IsKeyboardMouse(s32 device) { return device == VX_INPUT_KEYBOARD_MOUSE || d
 bool IsXInputPad(s32 device) {
     return device >= VX_INPUT_FIRST_XINPUT && device < VX_INPUT_FIRST_XINPUT + VX_INPUT_XINPUT_COUNT;
 }
-bool DevicePresent(s32 device) {
-    const VxInputSystem* sys = VxInputGetSystem();
-    return sys && device >= 0 && device < VX_INPUT_DEVICES && sys->devices[device].type != VX_INPUT_NONE;
-}
 
 // A device's mapping for a context: the user's records first, then the built-ins.
 const VxControlMapping* FindMapping(s32 device, s32 scheme, int sources = VX_MAP_USER | VX_MAP_BUILTIN) {
@@ -475,6 +471,15 @@ void ControlItemsBind() {
     }
 }
 
+bool ControlDevicePresent(s32 device) {
+    const VxInputSystem* sys = VxInputGetSystem();
+    if (!sys || device < 0 || device >= VX_INPUT_DEVICES) return false;
+    const VxInputDevice& d = sys->devices[device];
+    if (d.type == VX_INPUT_NONE) return false;
+    // The keyboard's records keep their type without a keyboard; only the device says it is there.
+    return device < VX_INPUT_KEYBOARD_MOUSE || d.device != nullptr;
+}
+
 bool ControllerScreenIsActive() { return S().screenState != CONTROL_SCREEN_CLOSED; }
 
 void ControlGroupSelect(s32 group) {
@@ -675,7 +680,7 @@ void ControlDeviceSelect(s32 device) {
 
 void ControlDeviceInitialSelect(s32 logicalPad) {
     for (s32 d = 0; d < VX_INPUT_DEVICES; ++d) {
-        if (!DevicePresent(d)) continue;
+        if (!ControlDevicePresent(d)) continue;
         const VxPadController* c = VxPadGetController(d);
         if (c && c->logicalPad != -1 && c->logicalPad != logicalPad) continue;
         if (!FindMapping(d, 0)) continue;
@@ -689,7 +694,7 @@ void ControlDeviceInitialSelect(s32 logicalPad) {
 
 void ControlMappingEnsureAll() {
     for (s32 d = 0; d < VX_INPUT_DEVICES; ++d) {
-        if (!DevicePresent(d) || FindMapping(d, 1)) continue;
+        if (!ControlDevicePresent(d) || FindMapping(d, 1)) continue;
         ControlMappingLoadDevice(d);
         ControlMappingSave(d);
     }
