@@ -21,6 +21,7 @@
 #include "pc/vxinput_fixture.h"
 #include "platform/dinput/dikeys.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vxmath/vxtrig.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxtext.h"
@@ -48,6 +49,7 @@ protected:
         VxInputSetSetupHook(DefaultControlMappings);
         g_sounds.clear();
         g_controllerSound = KeepSound;
+        VxSineTableInit();
         VxCameraState fresh{};
         VxCam = fresh;
         VxCam.camera.matrix = VxMtxIdentity;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/shell/advert.h"
 #include "game/shell/controllerscreen.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -511,9 +512,10 @@ int GameStartup(int argc, char** argv, char* message, int size) {
 }
 
 int GameMain(int argc, char** argv) {
-    // The controller screen is the shell's own; it fills its hooks unless
-    // something took their place already.
+    // The controller screen and the advert glue are the shell's own; they
+    // fill their hooks unless something took their place already.
     ControllerScreenInstallHooks();
+    AdvertInstallHooks();
     char message[1024];
     if (!GameStartup(argc, argv, message, (int)sizeof message)) {
         // Nothing has been started or written yet: put the desktop back and
