@@ -10,10 +10,11 @@
 //
 // The compiled copy ("<name>c") is the same text as the reader sees it; when
 // the start-up asks for it and it exists, the text file is not read at all.
-// It is loaded into the top of the heap's free space, at most 1,536,000
-// bytes, and while it is read both the configuration allocation end and the
-// heap end stand at its first byte, so the records its blocks create grow up
-// from the cursor and are refused before they would reach it.
+// It is loaded into the top of the heap's free space, taking only the room
+// it needs and at most 1,536,000 bytes (a larger copy is not read: the text
+// is). While it is read both the configuration allocation end and the heap
+// end stand at its first byte, so the records its blocks create grow up from
+// the cursor and are refused before they would reach it.
 //
 // INCLUDE reads another file with the table that is on top of the stack at
 // that moment (inside a block, the block's table) through a parser of its
@@ -146,24 +147,26 @@ int ReadCompiledCfg(u8** cursor, u8* end, const char* name) {
     if (n <= 0 || n >= (int)sizeof compiled) return 0;
     ConfigAllocSet(cursor, end);
 
-    // The copy goes at the top of the free space, never over what the
-    // cursor has already handed out.
-    uintptr_t low = ((uintptr_t)*cursor + LEVEL_HEAP_ALIGN - 1) & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
-    uintptr_t high = (uintptr_t)end;
-    if (high <= low) return 0;
-    uintptr_t room = high - low < CONFIG_COMPILED_MAX ? high - low : CONFIG_COMPILED_MAX;
-    u8* buffer = reinterpret_cast<u8*>((high - room) & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1));
-    if ((uintptr_t)buffer < low) buffer = reinterpret_cast<u8*>(low);
-    room = high - (uintptr_t)buffer;
-    if (room == 0) return 0;
-
-    int loaded = VxFileLoadBuffer(compiled, buffer, (int)room);
-    if (loaded <= 0) {
-        if (VxFileGetError() == VX_FILE_ERR_TOO_LARGE)
-            VX_WARNING("%s is larger than the %u bytes it may take: the text file is read instead", compiled,
-                       (u32)room);
+    // The copy goes at the top of the free space, taking only the room it
+    // needs, so the records below it keep the rest; it never lies over what
+    // the cursor has already handed out.
+    s64 size = VxFileSize(compiled);
+    if (size <= 0) return 0;
+    if (size > (s64)CONFIG_COMPILED_MAX) {
+        VX_WARNING("%s holds %lld bytes, more than the %u the compiled copy may take: the text is read instead",
+                   compiled, (long long)size, CONFIG_COMPILED_MAX);
         return 0;
     }
+    uintptr_t low = ((uintptr_t)*cursor + LEVEL_HEAP_ALIGN - 1) & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
+    uintptr_t high = (uintptr_t)end & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
+    uintptr_t room = ((uintptr_t)size + LEVEL_HEAP_ALIGN - 1) & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
+    if (high <= low || high - low < room) {
+        VX_WARNING("no room in the heap for %s (%lld bytes): the text is read instead", compiled, (long long)size);
+        return 0;
+    }
+    u8* buffer = reinterpret_cast<u8*>(high - room);
+    int loaded = VxFileLoadBuffer(compiled, buffer, (int)room);
+    if (loaded <= 0) return 0;
 
     bool mainHeap = (end == g_mainHeapEnd);
     ConfigAllocSet(cursor, buffer);
