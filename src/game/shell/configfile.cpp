@@ -99,7 +99,7 @@ const VxFParCmd kTopTable[CONFIG_TOP_ROWS + 1] = {
     {"BuildingDamage", MainReader<2>},
     {"Weapon", MainReader<3>},
     {"ForceProjectiles", MainReader<4>},
-    {"PercentComplete", MainReader<5>},
+    {"PercentComplete", MainReader<5>},  // the completion weights: StandardLevels ...
     {"Projectile", MainReader<6>},
     {"IMPACT", MainReader<7>},
     {"BonusContent", MainReader<8>},

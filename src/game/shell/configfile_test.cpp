@@ -275,6 +275,20 @@ TEST_F(MainConfigTest, TheCompiledCopyIsTheTextAsTheReaderSeesIt) {
     EXPECT_FALSE(ConfigCompileText(big.data(), (u32)big.size(), &once));
 }
 
+TEST_F(MainConfigTest, SixteenBitTextsReadLikeEightBitOnes) {
+    std::string wide = "\xFF\xFE";
+    for (char c : std::string("LEVEL wide\r\nPATH levels\\w\r\nSCENE \"a b\" c\r\nENDLEVEL\r\n")) {
+        wide.push_back(c);
+        wide.push_back(0);
+    }
+    Read(wide);
+    const LevelRecord* r = LevelFind("wide");
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->path, "levels\\w");
+    EXPECT_STREQ(r->sceneNames[0], "a b");
+    EXPECT_STREQ(r->sceneNames[1], "c");
+}
+
 TEST_F(MainConfigTest, HelpersCheckTheirInput) {
     EXPECT_EQ(ConfigTruncate(3.9f), 3);
     EXPECT_EQ(ConfigTruncate(-3.9f), -3);

@@ -34,7 +34,7 @@
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
 
-LevelFmvEntry g_levelFmvTable[LEVEL_FMV_ENTRIES];
+LevelFmvTable g_levelFmvTable;
 PhysicsLimits g_physicsLimits = {2048, 2048, 4096, 400, 400, 10, 10};
 CutSceneTable* g_globalCutScenes = nullptr;
 LevelRecord* g_levelBeingRead = nullptr;
@@ -751,7 +751,7 @@ const VxFParCmd* GlobalKeywordTable() { return kGlobalTable; }
 // ---- level movies -------------------------------------------------------------------------------------------------
 
 void LevelFmvClear() {
-    for (LevelFmvEntry& e : g_levelFmvTable) {
+    for (LevelFmvEntry& e : g_levelFmvTable.entries) {
         e.hash = 0;
         e.path[0] = 0;
     }
@@ -759,7 +759,7 @@ void LevelFmvClear() {
 
 const char* LevelFmvFind(const char* name) {
     u32 hash = NameHash(name);
-    for (const LevelFmvEntry& e : g_levelFmvTable)
+    for (const LevelFmvEntry& e : g_levelFmvTable.entries)
         if (e.hash && e.hash == hash) return e.path;
     return nullptr;
 }
@@ -770,7 +770,7 @@ void LevelFmvLine(VxFPar* p, void*) {
     if (!ConfigNextWord(p)) return;
     u32 hash = NameHash(p->word);
     LevelFmvEntry* entry = nullptr;
-    for (LevelFmvEntry& e : g_levelFmvTable)
+    for (LevelFmvEntry& e : g_levelFmvTable.entries)
         if (e.hash == 0) {
             entry = &e;
             break;

@@ -60,7 +60,12 @@ struct PhysicsLimits {
     s32 maxEllipses;
 };
 
-extern LevelFmvEntry g_levelFmvTable[LEVEL_FMV_ENTRIES];
+// The level movie table: one for the game, filled by the LEVEL blocks and
+// the level-local files.
+struct LevelFmvTable {
+    LevelFmvEntry entries[LEVEL_FMV_ENTRIES];
+};
+extern LevelFmvTable g_levelFmvTable;
 extern PhysicsLimits g_physicsLimits;
 // The cut-scenes of the GLOBAL block (read while no LEVEL block has been).
 extern CutSceneTable* g_globalCutScenes;

@@ -268,10 +268,10 @@ TEST_F(LevelDefTest, LevelMovies) {
     Read("LEVEL a\nLEVELFMV intro $lang/intro.bik\nLEVELFMV outro movies/outro.bik\nENDLEVEL\n");
     EXPECT_STREQ(LevelFmvFind("INTRO"), "MultiLang\\\\intro.bik");
     EXPECT_STREQ(LevelFmvFind("outro"), "movies\\outro.bik");
-    EXPECT_EQ(g_levelFmvTable[0].hash, NameHash("intro"));
+    EXPECT_EQ(g_levelFmvTable.entries[0].hash, NameHash("intro"));
     Read("LEVEL b\nCLEARLEVELFMV\nENDLEVEL\n");
     EXPECT_EQ(LevelFmvFind("intro"), nullptr);
-    EXPECT_EQ(g_levelFmvTable[1].path[0], 0);
+    EXPECT_EQ(g_levelFmvTable.entries[1].path[0], 0);
     std::string full = "LEVEL c\n";
     for (int i = 0; i < LEVEL_FMV_ENTRIES + 1; ++i) full += "LEVELFMV m" + std::to_string(i) + " f.bik\n";
     Read(full + "ENDLEVEL\n");

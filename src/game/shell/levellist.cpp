@@ -283,6 +283,10 @@ bool LevelZoneTakeSlot(s32 zone) {
     return true;
 }
 
+bool LevelProgressTest(s32 n) {
+    return g_currentLevel && n >= 0 && n < 32 && (g_currentLevel->progressBits >> n) & 1u;
+}
+
 void LevelLightingUpdate() {
     const ShellRenderHooks& h = g_shellRender;
     f32 blend = h.lightGatherBlend ? h.lightGatherBlend() : 0.0f;

@@ -62,6 +62,8 @@ LevelsAvailRecord* LevelsAvailResolve();
 void LevelSetUp(s32 index, u8** cursor, u8* limit);
 bool LevelZoneContainsXZ(const VxVec* point, s32 zone);
 bool LevelZoneTakeSlot(s32 zone);
+// Whether progress bit n (0..31) of the current level is set.
+bool LevelProgressTest(s32 n);
 void LevelLightingUpdate();
 // The current level's id (0..19, 20 for any other name), stored at out when
 // it is not null (the level module's field).

@@ -183,8 +183,15 @@ TEST_F(LevelListTest, ZonesOfTheCurrentLevel) {
     EXPECT_FALSE(LevelZoneTakeSlot(1));  // a limit of 0 never gives a slot
     EXPECT_FALSE(LevelZoneTakeSlot(5));
     EXPECT_FALSE(LevelZoneTakeSlot(40));
+    g_currentLevel->progressBits = 0x80000001u;
+    EXPECT_TRUE(LevelProgressTest(0));
+    EXPECT_TRUE(LevelProgressTest(31));
+    EXPECT_FALSE(LevelProgressTest(1));
+    EXPECT_FALSE(LevelProgressTest(32));
+    EXPECT_FALSE(LevelProgressTest(-1));
     g_currentLevel = nullptr;
     EXPECT_FALSE(LevelZoneTakeSlot(0));
+    EXPECT_FALSE(LevelProgressTest(0));
 }
 
 TEST_F(LevelListTest, LevelRequests) {

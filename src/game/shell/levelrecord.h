@@ -32,7 +32,7 @@ constexpr u32 LEVEL_PATH_PEDS_MAX = 260;
 constexpr s16 LEVEL_DRIVER_POOL_MAX = 32;
 
 // Level flags.
-constexpr u32 LEVEL_FLAG_FACTION_A = 0x1;
+constexpr u32 LEVEL_FLAG_FACTION_A = 0x1;  // a level of faction A (the Lumari)
 constexpr u32 LEVEL_FLAG_BONUS = 0x2;
 constexpr u32 LEVEL_FLAG_NO_TRANSFORMS = 0x4;
 constexpr u32 LEVEL_FLAG_NO_PED_SCREAMS = 0x8;
