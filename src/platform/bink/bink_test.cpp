@@ -1,0 +1,396 @@
+#include "platform/bink/bink.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/bink/binkclip.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/dsound/dsound.h"
+#include "platform/os/osthread.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every pixel tells its frame, place and a pattern that tests the channels.
+uint32_t PixelOf(uint32_t frame, uint32_t x, uint32_t y) {
+    uint32_t r = (x * 37 + frame * 11) & 0xFF, g = (y * 53 + frame * 7) & 0xFF, b = (x * y + frame * 29) & 0xFF;
+    uint32_t a = 255;
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+void Paint(uint32_t frame, uint32_t w, uint32_t h, uint8_t* p, void*) {
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x, p += 4) {
+            uint32_t c = PixelOf(frame, x, y);
+            p[0] = (uint8_t)c;
+            p[1] = (uint8_t)(c >> 8);
+            p[2] = (uint8_t)(c >> 16);
+            p[3] = (uint8_t)(c >> 24);
+        }
+}
+
+class BinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("bink_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        OsPerfSetFake(1, 1000, 1000000);
+        BinkSetFileIO(nullptr);
+        BinkSetSoundSystem(nullptr, nullptr);
+        BinkSetSoundTrack(0, nullptr);
+    }
+    void TearDown() override {
+        BinkSetSoundSystem(nullptr, nullptr);
+        if (sound_) DsRelease(sound_);
+        OsPerfSetFake(0, 0, 0);
+        fs::remove_all(dir_);
+    }
+    BinkClipDesc Desc(uint32_t w = 40, uint32_t h = 24, uint32_t frames = 6) {
+        BinkClipDesc d = BinkClipDefaults();
+        d.width = w;
+        d.height = h;
+        d.frames = frames;
+        d.paint = Paint;
+        return d;
+    }
+    std::string Write(const BinkClipDesc& d, const char* name = "clip.bik") {
+        std::string path = (dir_ / name).string();
+        char error[256] = {};
+        EXPECT_EQ(BinkClipWrite(path.c_str(), &d, error), 1) << error;
+        return path;
+    }
+    DsDevice* Sound() {
+        if (!sound_) {
+            EXPECT_EQ(DsCreateWithBackend(&sound_, DS_BACKEND_HEADLESS), DS_OK);
+        }
+        EXPECT_EQ(BinkSetSoundSystem(BinkOpenDirectSound, sound_), 1);
+        return sound_;
+    }
+    fs::path dir_;
+    DsDevice* sound_ = nullptr;
+};
+
+TEST_F(BinkTest, OpensClipsOfEveryContainerWhateverTheirName) {
+    struct Case {
+        const char* container;
+        const char* codec;
+        const char* name;
+    } cases[] = {
+        {"matroska", "ffv1", "a.bik"}, {"nut", "rawvideo", "b.bik"}, {"avi", "rawvideo", "c.pss"},
+        {"mov", "rawvideo", "d"},      {"nut", "mpeg4", "e.bik"},     {"avi", "mpeg4", "f.avi.bik"},
+    };
+    for (const Case& c : cases) {
+        BinkClipDesc d = Desc(40, 24, 7);
+        d.container = c.container;
+        d.videoCodec = c.codec;
+        std::string path = Write(d, c.name);
+        BinkMovie* m = BinkOpen(path.c_str(), 0);
+        ASSERT_NE(m, nullptr) << c.container << "/" << c.codec << ": " << BinkGetError();
+        EXPECT_EQ(m->width, 40u);
+        EXPECT_EQ(m->height, 24u);
+        EXPECT_EQ(m->frames, 7u) << c.container << "/" << c.codec;
+        EXPECT_EQ(m->frameNum, 1u);
+        EXPECT_EQ((double)m->frameRate / m->frameRateDiv, 30.0) << c.container;
+        EXPECT_EQ(m->trackCount, 0u);
+        EXPECT_EQ(m->playingTrack, -1);
+        BinkClose(m);
+    }
+}
+
+// The device format each copy code lays pixels out as.
+struct CodeCase {
+    uint32_t code;
+    D3dFormat format;
+    uint32_t bytes;
+};
+const CodeCase kCodes[] = {
+    {BINK_COPY_X8R8G8B8, D3DFMT_X8R8G8B8, 4}, {BINK_COPY_A8R8G8B8, D3DFMT_A8R8G8B8, 4},
+    {BINK_COPY_X1R5G5B5, D3DFMT_X1R5G5B5, 2}, {BINK_COPY_R5G6B5, D3DFMT_R5G6B5, 2},
+    {BINK_COPY_A1R5G5B5, D3DFMT_A1R5G5B5, 2}, {BINK_COPY_A4R4G4B4, D3DFMT_A4R4G4B4, 2},
+    {BINK_COPY_R8G8B8, D3DFMT_R8G8B8, 3},
+};
+
+// The bytes the device itself writes for a pixel of the format (its writer
+// knows every format here but R8G8B8, whose bytes are B, G, R).
+std::vector<uint8_t> DeviceBytes(const CodeCase& c, uint32_t argb) {
+    std::vector<uint8_t> b(c.bytes);
+    if (c.format == D3DFMT_R8G8B8) {
+        b = {(uint8_t)argb, (uint8_t)(argb >> 8), (uint8_t)(argb >> 16)};
+    } else {
+        D3dPixelWrite(c.format, b.data(), argb);
+    }
+    return b;
+}
+
+TEST_F(BinkTest, CopiesEveryLayoutWholeAndInRectangles) {
+    const uint32_t w = 40, h = 24;
+    BinkMovie* m = BinkOpen(Write(Desc(w, h, 3)).c_str(), 0);
+    ASSERT_NE(m, nullptr) << BinkGetError();
+    BinkNextFrame(m);  // frame 2: a picture that is not the first
+    ASSERT_EQ(BinkDoFrame(m), 0);
+    struct Rect {
+        uint32_t sx, sy, cw, ch, dx, dy;
+    } rects[] = {{0, 0, w, h, 0, 0}, {0, 0, w, h, 3, 2}, {16, 8, 24, 16, 0, 0}, {5, 7, 1, 1, 9, 1}};
+    for (const CodeCase& c : kCodes) {
+        for (const Rect& r : rects) {
+            const uint32_t pitch = (r.dx + r.cw) * c.bytes + 12, rows = r.dy + r.ch + 1;
+            std::vector<uint8_t> buf(pitch * rows, 0xEE);
+            ASSERT_EQ(BinkCopyToBufferRect(m, buf.data(), (int32_t)pitch, rows, r.dx, r.dy, r.sx, r.sy, r.cw, r.ch,
+                                           c.code | BINK_COPY_ALL),
+                      0)
+                << "code " << c.code;
+            int wrong = 0;
+            for (uint32_t y = 0; y < rows; ++y)
+                for (uint32_t x = 0; x < pitch / c.bytes; ++x) {
+                    const uint8_t* at = buf.data() + y * pitch + x * c.bytes;
+                    bool inside = x >= r.dx && x < r.dx + r.cw && y >= r.dy && y < r.dy + r.ch;
+                    std::vector<uint8_t> want(c.bytes, 0xEE);
+                    if (inside) want = DeviceBytes(c, PixelOf(1, r.sx + x - r.dx, r.sy + y - r.dy));
+                    if (std::memcmp(at, want.data(), c.bytes) != 0 && wrong++ < 3)
+                        ADD_FAILURE() << "code " << c.code << " rect " << r.sx << "," << r.sy << " pixel " << x << ","
+                                      << y << (inside ? " inside" : " outside");
+                }
+            EXPECT_EQ(wrong, 0) << "code " << c.code;
+        }
+    }
+    BinkClose(m);
+}
+
+TEST_F(BinkTest, RefusesCopiesOutsideThePictureOrTheBuffer) {
+    BinkMovie* m = BinkOpen(Write(Desc(40, 24, 2)).c_str(), 0);
+    ASSERT_NE(m, nullptr) << BinkGetError();
+    std::vector<uint8_t> buf(64 * 4 * 32);
+    const int32_t pitch = 64 * 4;
+    // nothing decoded yet
+    EXPECT_EQ(BinkCopyToBufferRect(m, buf.data(), pitch, 32, 0, 0, 0, 0, 40, 24, 0), -1);
+    ASSERT_EQ(BinkDoFrame(m), 0);
+    struct Case {
+        const char* what;
+        void* dest;
+        int32_t pitch;
+        uint32_t destHeight, dx, dy, sx, sy, w, h, flags;
+    } cases[] = {
+        {"past the right edge", buf.data(), pitch, 32, 0, 0, 1, 0, 40, 24, 0},
+        {"past the bottom", buf.data(), pitch, 32, 0, 0, 0, 1, 40, 24, 0},
+        {"wrapping source x", buf.data(), pitch, 32, 0, 0, 0xFFFFFFF0u, 0, 32, 24, 0},
+        {"wrapping size", buf.data(), pitch, 32, 0, 0, 8, 0, 0xFFFFFFFCu, 24, 0},
+        {"empty", buf.data(), pitch, 32, 0, 0, 0, 0, 0, 24, 0},
+        {"rows past the buffer", buf.data(), pitch, 32, 0, 9, 0, 0, 40, 24, 0},
+        {"pitch too small", buf.data(), 39 * 4, 32, 0, 0, 0, 0, 40, 24, 0},
+        {"x past the pitch", buf.data(), pitch, 32, 25, 0, 0, 0, 40, 24, 0},
+        {"negative pitch", buf.data(), -pitch, 32, 0, 0, 0, 0, 40, 24, 0},
+        {"no buffer", nullptr, pitch, 32, 0, 0, 0, 0, 40, 24, 0},
+        {"unknown code", buf.data(), pitch, 32, 0, 0, 0, 0, 40, 24, 7},
+        {"code with other flags", buf.data(), pitch, 32, 0, 0, 0, 0, 40, 24, 0x100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BinkCopyToBufferRect(m, c.dest, c.pitch, c.destHeight, c.dx, c.dy, c.sx, c.sy, c.w, c.h, c.flags), -1)
+            << c.what;
+    EXPECT_EQ(BinkCopyToBufferRect(m, buf.data(), pitch, 24, 24, 0, 0, 0, 40, 24, 0), 0) << "the largest that fits";
+    EXPECT_EQ(BinkCopyToBufferRect(nullptr, buf.data(), pitch, 32, 0, 0, 0, 0, 40, 24, 0), -1);
+    BinkClose(m);
+}
+
+// The picture of frame k carries k in its first pixel (PixelOf).
+uint32_t FrameShown(BinkMovie* m) {
+    std::vector<uint32_t> row(m->width * m->height);
+    if (BinkCopyToBufferRect(m, row.data(), (int32_t)m->width * 4, m->height, 0, 0, 0, 0, m->width, m->height,
+                             BINK_COPY_A8R8G8B8) != 0)
+        return 0;
+    for (uint32_t k = 0; k < 64; ++k)
+        if ((row[1] & 0xFFFFFF) == (PixelOf(k, 1, 0) & 0xFFFFFF)) return k + 1;
+    return 0;
+}
+
+TEST_F(BinkTest, StepsSkipsAndGoesToFrames) {
+    for (const char* container : {"matroska", "avi"}) {
+        BinkClipDesc d = Desc(16, 8, 9);
+        d.container = container;
+        d.videoCodec = std::string(container) == "avi" ? "rawvideo" : "ffv1";
+        BinkMovie* m = BinkOpen(Write(d).c_str(), 0);
+        ASSERT_NE(m, nullptr) << BinkGetError();
+        std::vector<uint32_t> shown;
+        auto show = [&] {
+            EXPECT_EQ(BinkDoFrame(m), 0);
+            shown.push_back(FrameShown(m));
+        };
+        show();                                  // 1
+        BinkNextFrame(m);
+        show();                                  // 2
+        show();                                  // 2 again: decoding twice keeps the frame
+        BinkNextFrame(m);
+        BinkNextFrame(m);
+        show();                                  // 4: frame 3 decoded and dropped
+        BinkGoto(m, 7, 0);
+        show();                                  // 7
+        BinkGoto(m, 0, 0);
+        show();                                  // 1: back to the start
+        BinkGoto(m, 3, 0);
+        show();                                  // 3
+        BinkGoto(m, 100, 0);
+        show();                                  // 9: the last
+        BinkNextFrame(m);
+        EXPECT_EQ(m->frameNum, 9u) << "never past the count";
+        EXPECT_EQ(shown, (std::vector<uint32_t>{1, 2, 2, 4, 7, 1, 3, 9})) << container;
+        BinkClose(m);
+    }
+}
+
+TEST_F(BinkTest, FramesAreDueAtTheMovieRateByThePerformanceCounter) {
+    BinkMovie* m = BinkOpen(Write(Desc(16, 8, 5)).c_str(), 0);  // 30 frames a second
+    ASSERT_NE(m, nullptr) << BinkGetError();
+    EXPECT_EQ(BinkWait(m), 0) << "the first frame is due at once";
+    BinkNextFrame(m);
+    EXPECT_EQ(BinkWait(m), 1);
+    OsPerfAdvance(33333);
+    EXPECT_EQ(BinkWait(m), 1) << "1/30 s is 33,333.3 microseconds";
+    OsPerfAdvance(1);
+    EXPECT_EQ(BinkWait(m), 0);
+    BinkNextFrame(m);
+    BinkNextFrame(m);
+    OsPerfAdvance(66666);
+    EXPECT_EQ(BinkWait(m), 0) << "frame 4 at 100,000 microseconds";
+    BinkGoto(m, 2, 0);
+    EXPECT_EQ(BinkWait(m), 0) << "a frame gone to is due at once";
+    BinkNextFrame(m);
+    EXPECT_EQ(BinkWait(m), 1);
+    OsPerfAdvance(40000);
+    EXPECT_EQ(BinkWait(m), 0);
+    BinkClose(m);
+}
+
+// The strength of a tone in the left channel of interleaved stereo (Goertzel).
+double ToneLevel(const std::vector<int16_t>& stereo, double hz) {
+    const size_t n = stereo.size() / 2;
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / DS_MIX_RATE);
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double s0 = stereo[2 * i] / 32768.0 + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - k * s1 * s2) * 2.0 / (double)n;
+}
+
+std::vector<int16_t> Mix(DsDevice* dev, uint32_t frames) {
+    std::vector<int16_t> out(frames * 2);
+    DsMixerRender(dev, out.data(), frames);
+    return out;
+}
+
+TEST_F(BinkTest, PlaysTheChosenSoundTrackAtItsVolume) {
+    BinkClipDesc d = Desc(16, 8, 30);  // one second
+    d.container = "mov";
+    d.videoCodec = "rawvideo";
+    d.trackCount = 2;
+    d.tracks[0] = {7, 440.0f, 0.5f};
+    d.tracks[1] = {9, 1000.0f, 0.5f};
+    d.sampleRate = 22050;  // resampled to the mixer's rate
+    d.channels = 1;
+    std::string path = Write(d);
+    DsDevice* dev = Sound();
+    struct Case {
+        uint32_t flags;
+        std::vector<int32_t> wanted;
+        int32_t plays;
+        double hz;
+    } cases[] = {
+        {0, {}, 7, 440},                               // no choice: the first track
+        {BINK_OPEN_SNDTRACK, {9}, 9, 1000},
+        {BINK_OPEN_SNDTRACK, {3, 7}, 7, 440},          // the first wanted id the file has
+        {BINK_OPEN_SNDTRACK, {3}, -1, 0},              // none of them: silence
+    };
+    for (const Case& c : cases) {
+        BinkSetSoundTrack((uint32_t)c.wanted.size(), c.wanted.data());
+        BinkMovie* m = BinkOpen(path.c_str(), c.flags);
+        ASSERT_NE(m, nullptr) << BinkGetError();
+        ASSERT_EQ(m->trackCount, 2u);
+        EXPECT_EQ(m->trackIds[0], 7);
+        EXPECT_EQ(m->trackIds[1], 9);
+        EXPECT_EQ(m->playingTrack, c.plays);
+        std::vector<int16_t> out = Mix(dev, 4410);
+        double at440 = ToneLevel(out, 440), at1000 = ToneLevel(out, 1000);
+        if (c.hz == 440) {
+            EXPECT_NEAR(at440, 0.5, 0.05);
+            EXPECT_LT(at1000, 0.02);
+        } else if (c.hz == 1000) {
+            EXPECT_NEAR(at1000, 0.5, 0.05);
+            EXPECT_LT(at440, 0.02);
+        } else {
+            EXPECT_LT(at440 + at1000, 0.01);
+        }
+        if (c.plays >= 0) {
+            BinkSetVolume(m, c.plays, BINK_VOLUME_FULL / 2);  // -6 dB
+            EXPECT_NEAR(ToneLevel(Mix(dev, 4410), c.hz), 0.25, 0.03);
+            BinkSetVolume(m, c.plays + 1, 0);  // not the track that plays: no change
+            EXPECT_NEAR(ToneLevel(Mix(dev, 4410), c.hz), 0.25, 0.03);
+            BinkSetVolume(m, c.plays, 0);
+            EXPECT_LT(ToneLevel(Mix(dev, 4410), c.hz), 0.001);
+        }
+        BinkClose(m);
+        EXPECT_EQ(DsGetBufferCount(dev), 0u) << "the track's buffer goes with the movie";
+    }
+}
+
+// The tone BinkClipWrite writes, sample by sample.
+int16_t ToneSample(double hz, double amplitude, int64_t i) {
+    return (int16_t)std::lround(std::sin(2.0 * M_PI * hz * (double)i / 44100.0) * amplitude * 32767.0);
+}
+
+constexpr uint32_t kWaitMs = 10000;  // a generous bound on the feeder thread
+
+TEST_F(BinkTest, SoundStreamsPastItsBufferFollowsGotoAndEnds) {
+    BinkClipDesc d = Desc(16, 8, 75);  // 2.5 seconds at 44,100 Hz: no resampling, so samples come back exactly
+    d.trackCount = 1;
+    d.tracks[0] = {1, 300.0f, 0.5f};
+    std::string path = Write(d);
+    DsDevice* dev = Sound();
+    BinkMovie* m = BinkOpen(path.c_str(), 0);
+    ASSERT_NE(m, nullptr) << BinkGetError();
+    // 2 s in chunks of 0.1 s, each heard only after the feeder caught up
+    int64_t at = 0, wrong = 0;
+    for (int chunk = 0; chunk < 20; ++chunk) {
+        std::vector<int16_t> out = Mix(dev, 4410);
+        for (uint32_t i = 0; i < 4410; ++i, ++at)
+            if (out[2 * i] != ToneSample(300, 0.5, at) || out[2 * i + 1] != out[2 * i]) ++wrong;
+        ASSERT_EQ(BinkSoundWaitFed(m, kWaitMs), 1) << "chunk " << chunk;
+    }
+    EXPECT_EQ(wrong, 0) << "samples that differ from the track";
+    // to frame 46 (1.5 s): the sound restarts there
+    BinkGoto(m, 46, 0);
+    std::vector<int16_t> out = Mix(dev, 4410);
+    wrong = 0;
+    for (uint32_t i = 0; i < 4410; ++i)
+        if (out[2 * i] != ToneSample(300, 0.5, 66150 + i)) ++wrong;
+    EXPECT_EQ(wrong, 0) << "after the go-to";
+    ASSERT_EQ(BinkSoundWaitFed(m, kWaitMs), 1);
+    // the rest of the track, then silence, and the buffer stops
+    at = 66150 + 4410;
+    wrong = 0;
+    int chunk = 0;
+    for (; chunk < 20 && DsGetPlayingCount(dev) > 0; ++chunk) {
+        std::vector<int16_t> out = Mix(dev, 4410);
+        for (uint32_t i = 0; i < 4410; ++i, ++at)
+            if (out[2 * i] != (at < 110250 ? ToneSample(300, 0.5, at) : 0)) ++wrong;
+        ASSERT_EQ(BinkSoundWaitFed(m, kWaitMs), 1) << "chunk " << chunk;
+    }
+    EXPECT_EQ(wrong, 0) << "samples that differ from the track's end and the silence after it";
+    EXPECT_EQ(chunk, 9) << "the 0.9 s left of the track, in chunks of 0.1 s";
+    EXPECT_EQ(DsGetPlayingCount(dev), 0u) << "stopped after its last sample";
+    BinkClose(m);
+}
+
+}  // namespace
