@@ -44,7 +44,8 @@ struct BinkMovieData {
     AVPacket* packet;
     bool packetPending;
     bool demuxEnded;
-    AVFrame* frame;
+    AVFrame* frame;       // the picture shown
+    AVFrame* next;        // where the decoder puts the next one
     uint32_t decodedNum;  // the frame whose picture is in frame, 0 none
     // conversion
     SwsContext* sws;
@@ -203,13 +204,18 @@ void ClosePicture(BinkMovieData* d) {
     d->packetPending = false;
 }
 
-// The next picture into d->frame: 1, or 0 when the stream has no more.
+// The next picture into d->frame: 1, or 0 when the stream has no more (the
+// last picture stays).
 int DecodeNext(BinkMovieData* d) {
     if (!d->decoder) return 0;  // a reader that could not be opened again
     int bad = 0;
     for (;;) {
-        int r = avcodec_receive_frame(d->decoder, d->frame);
-        if (r == 0) return 1;
+        int r = avcodec_receive_frame(d->decoder, d->next);
+        if (r == 0) {
+            av_frame_unref(d->frame);
+            av_frame_move_ref(d->frame, d->next);
+            return 1;
+        }
         if (r == AVERROR_EOF) return 0;
         if (r != AVERROR(EAGAIN)) {
             if (++bad > kMaxBadPackets) return 0;
@@ -297,6 +303,7 @@ void Free(BinkMovie* m) {
     ClosePicture(d);
     av_packet_free(&d->packet);
     av_frame_free(&d->frame);
+    av_frame_free(&d->next);
     sws_freeContext(d->sws);
     delete d;
     delete m;
@@ -345,11 +352,13 @@ BinkMovie* BinkOpen(const char* name, uint32_t flags) {
     d->volume = BINK_VOLUME_FULL;
     d->packet = av_packet_alloc();
     d->frame = av_frame_alloc();
+    d->next = av_frame_alloc();
+    av_log_set_level(AV_LOG_FATAL);  // a refusal carries its reason in BinkGetError
     {
         std::lock_guard<std::mutex> hold(g_lock);
         d->soundDevice = g_soundReady ? g_soundDevice : nullptr;
     }
-    bool ok = d->packet && d->frame;
+    bool ok = d->packet && d->frame && d->next;
     if (!ok) std::snprintf(error, sizeof error, "out of memory");
     // The picture stream and what it says about itself.
     if (ok) ok = BinkSourceOpen(&d->source, &d->io, d->name, error);

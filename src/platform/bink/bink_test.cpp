@@ -393,4 +393,157 @@ TEST_F(BinkTest, SoundStreamsPastItsBufferFollowsGotoAndEnds) {
     BinkClose(m);
 }
 
+TEST_F(BinkTest, RefusesWhatItCannotPlayWithAReason) {
+    std::string garbage = (dir_ / "garbage.bik").string();
+    {
+        std::ofstream f(garbage, std::ios::binary);
+        std::mt19937 rng(7);
+        for (int i = 0; i < 5000; ++i) f.put((char)(rng() & 0xFF));
+    }
+    std::string empty = (dir_ / "empty.bik").string();
+    std::ofstream(empty).close();
+    BinkClipDesc wide = Desc(BINK_MAX_DIMENSION + 4, 2, 1);
+    wide.container = "nut";
+    wide.videoCodec = "rawvideo";
+    std::string tooWide = Write(wide, "wide.bik");
+    BinkClipDesc soundOnly = Desc(8, 8, 0);  // a picture stream without pictures, and sound
+    soundOnly.trackCount = 1;
+    soundOnly.tracks[0] = {1, 440, 0.5f};
+    std::string noFrames = Write(soundOnly, "noframes.bik");
+    struct Case {
+        std::string name;
+        const char* reason;
+    } cases[] = {
+        {(dir_ / "missing.bik").string(), "no such file"},
+        {garbage, "not a movie"},
+        {empty, "not a movie"},
+        {tooWide, "picture of 4100 x 2"},
+        {noFrames, "no frames"},
+        {"", "no name"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BinkOpen(c.name.c_str(), 0), nullptr) << c.name;
+        EXPECT_NE(std::string(BinkGetError()).find(c.reason), std::string::npos) << BinkGetError();
+    }
+    EXPECT_EQ(BinkOpen(nullptr, 0), nullptr);
+}
+
+// Cuts the file to a share of its bytes.
+void Truncate(const std::string& path, double share) {
+    fs::resize_file(path, (uintmax_t)((double)fs::file_size(path) * share));
+}
+
+TEST_F(BinkTest, AFileThatEndsEarlyEndsAtItsLastPicture) {
+    BinkClipDesc d = Desc(32, 16, 20);
+    d.container = "avi";  // its header announces the count
+    d.videoCodec = "rawvideo";
+    std::string path = Write(d);
+    Truncate(path, 0.5);
+    BinkMovie* m = BinkOpen(path.c_str(), 0);
+    ASSERT_NE(m, nullptr) << BinkGetError();
+    EXPECT_EQ(m->frames, 20u);
+    uint32_t steps = 0, last = 0;
+    for (; steps < 40; ++steps) {
+        ASSERT_EQ(BinkDoFrame(m), 0);
+        uint32_t shown = FrameShown(m);
+        EXPECT_GE(shown, last);
+        last = shown;
+        if (m->frameNum == m->frames) break;
+        BinkNextFrame(m);
+    }
+    EXPECT_LT(m->frames, 20u) << "the count is lowered to what the file holds";
+    EXPECT_GT(m->frames, 5u);
+    EXPECT_EQ(last, m->frames - 1) << "the last picture is the one before the missing frame";
+    BinkClose(m);
+}
+
+// A movie held in memory, read through the file table.
+struct MemoryFile {
+    const std::vector<char>* bytes;
+    int64_t at;
+};
+std::vector<char> g_memory;
+int g_memoryOpens;
+
+TEST_F(BinkTest, ReadsThroughTheFileTableItIsGiven) {
+    std::string path = Write(Desc(16, 8, 4));
+    std::ifstream f(path, std::ios::binary);
+    g_memory.assign(std::istreambuf_iterator<char>(f), {});
+    fs::remove(path);
+    g_memoryOpens = 0;
+    BinkFileIO io{};
+    io.open = [](const char* name) -> void* {
+        if (std::string(name) != "MOVIES\\ONE.BIK") return nullptr;
+        ++g_memoryOpens;
+        return new MemoryFile{&g_memory, 0};
+    };
+    io.read = [](void* file, void* buffer, int count) {
+        MemoryFile* m = static_cast<MemoryFile*>(file);
+        int64_t n = std::min<int64_t>(count, (int64_t)m->bytes->size() - m->at);
+        std::memcpy(buffer, m->bytes->data() + m->at, (size_t)n);
+        m->at += n;
+        return (int)n;
+    };
+    io.seek = [](void* file, int64_t offset, int origin) -> int64_t {
+        MemoryFile* m = static_cast<MemoryFile*>(file);
+        int64_t base = origin == 1 ? m->at : origin == 2 ? (int64_t)m->bytes->size() : 0;
+        if (base + offset < 0 || base + offset > (int64_t)m->bytes->size()) return -1;
+        return m->at = base + offset;
+    };
+    io.close = [](void* file) { delete static_cast<MemoryFile*>(file); };
+    BinkSetFileIO(&io);
+    BinkMovie* m = BinkOpen("MOVIES\\ONE.BIK", 0);
+    ASSERT_NE(m, nullptr) << BinkGetError();
+    EXPECT_EQ(m->frames, 4u);
+    BinkNextFrame(m);
+    BinkNextFrame(m);
+    ASSERT_EQ(BinkDoFrame(m), 0);
+    EXPECT_EQ(FrameShown(m), 3u);
+    BinkClose(m);
+    EXPECT_GE(g_memoryOpens, 1);
+    EXPECT_EQ(BinkOpen(path.c_str(), 0), nullptr) << "host names are not read while a table is set";
+    BinkSetFileIO(nullptr);
+}
+
+// Damaged copies of a clip: every one is refused or plays to its end, with
+// every copy refused or inside its buffer (the sanitizers watch).
+TEST_F(BinkTest, DamagedMoviesNeverReadOrWriteOutOfBounds) {
+    BinkClipDesc d = Desc(24, 16, 6);
+    d.trackCount = 1;
+    d.tracks[0] = {1, 440, 0.5f};
+    std::string path = Write(d);
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> clean((std::istreambuf_iterator<char>(f)), {});
+    Sound();
+    std::mt19937 rng(1234);
+    int opened = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::vector<char> bytes = clean;
+        int flips = 1 + (int)(rng() % 8);
+        for (int i = 0; i < flips; ++i) bytes[rng() % bytes.size()] = (char)(rng() & 0xFF);
+        if (round % 10 == 9) bytes.resize(rng() % bytes.size());
+        std::string damaged = (dir_ / ("damaged" + std::to_string(round) + ".bik")).string();
+        std::ofstream(damaged, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
+        BinkMovie* m = BinkOpen(damaged.c_str(), 0);
+        if (!m) {
+            EXPECT_NE(BinkGetError()[0], 0);
+            continue;
+        }
+        ++opened;
+        ASSERT_LE(m->width, BINK_MAX_DIMENSION);
+        ASSERT_LE(m->height, BINK_MAX_DIMENSION);
+        std::vector<uint8_t> buf((size_t)m->width * m->height * 4);
+        for (uint32_t step = 0; step < 64; ++step) {
+            BinkDoFrame(m);
+            for (const CodeCase& c : kCodes)
+                BinkCopyToBufferRect(m, buf.data(), (int32_t)(m->width * c.bytes), m->height, 0, 0, 0, 0, m->width,
+                                     m->height, c.code);
+            if (m->frameNum >= m->frames) break;
+            BinkNextFrame(m);
+        }
+        BinkClose(m);
+    }
+    EXPECT_GT(opened, 10) << "most damage leaves a playable movie";
+}
+
 }  // namespace
