@@ -409,6 +409,8 @@ TEST_F(BinkTest, RefusesWhatItCannotPlayWithAReason) {
     BinkClipDesc soundOnly = Desc(8, 8, 0);  // a picture stream without pictures, and sound
     soundOnly.trackCount = 1;
     soundOnly.tracks[0] = {1, 440, 0.5f};
+    soundOnly.container = "avi";
+    soundOnly.videoCodec = "rawvideo";
     std::string noFrames = Write(soundOnly, "noframes.bik");
     struct Case {
         std::string name;
