@@ -9,6 +9,7 @@
 #include "pc/d3dcalls.h"
 #include "pc/dsplay_bink_fixture.h"
 #include "pc/vxsound.h"
+#include "platform/bink/bink_testkit.h"
 #include "platform/dsound/dsound.h"
 #include "vx2api/vxcore/vxtime.h"
 
@@ -365,6 +366,96 @@ TEST_F(MoviePlayTest, ADeviceResetDuringTheMovieTakesTheTexturesThroughIt) {
     EXPECT_EQ(D3dHeadlessGetStats(VxPcDev.device).draws - drawsBefore, 10u)
         << "every frame drawn, before and after the reset";
     EXPECT_TRUE(reports_.empty()) << reports_.front();
+}
+
+// The sound layer started on a headless device, with no samples of its own.
+struct SoundLayer {
+    std::vector<u8> memory = std::vector<u8>(sizeof(VxSoundSlot) * 20 + 16);
+    VxSoundSampleRec list[1] = {{nullptr, 0, 0, -1, {0, 0, 0}}};
+    SoundLayer() {
+        u8* cursor = memory.data();
+        EXPECT_EQ(VxSoundInit(&cursor, cursor + memory.size(), 0, 2, 0, 1, list, 0), 1);  // 16 slots
+    }
+    ~SoundLayer() { VxSoundShutdown(); }
+    DsDevice* Device() { return VxSoundGetDirectSound(); }
+};
+
+BinkClipDesc TwoTracks(BinkClipDesc d) {
+    d.container = "mov";  // keeps the tracks' ids
+    d.videoCodec = "rawvideo";
+    d.trackCount = 2;
+    d.tracks[0] = {1, 440.0f, 0.5f};
+    d.tracks[1] = {2, 1000.0f, 0.5f};
+    return d;
+}
+
+TEST_F(MoviePlayTest, PlaysTheTrackOfTheLanguageOrElseTheFirstAtTheGivenVolume) {
+    SoundLayer sound;
+    ASSERT_NE(sound.Device(), nullptr);
+    OpenDevice();
+    WriteClip(TwoTracks(Clip(16, 8, 10)));
+    const u32 buffers = DsGetBufferCount(sound.Device());  // the sound layer's own
+    struct Case {
+        int language;
+        f32 volume;
+        double hz, level;
+        s32 track;
+    } cases[] = {{2, 1.0f, 1000, 0.5, 2}, {1, 1.0f, 440, 0.5, 1}, {7, 1.0f, 440, 0.5, 1}, {2, 0.5f, 1000, 0.25, 2}};
+    for (const Case& c : cases) {
+        VxSetLanguage(c.language);
+        double at440 = -1, at1000 = -1;
+        s32 track = -1;
+        g_onStep = [&] {
+            if (at440 < 0) {
+                std::vector<int16_t> out = binktest::Mix(sound.Device(), 4410);
+                at440 = binktest::ToneLevel(out, 440);
+                at1000 = binktest::ToneLevel(out, 1000);
+                track = MovieGetPlayer()->track;
+            }
+            return MOVIE_CALLBACK_STOP;
+        };
+        MoviePlay(MOVIE_TAG_NAME, "movies\\intro.pss", MOVIE_TAG_VOLUME, &c.volume, MOVIE_TAG_CALLBACK, StepCallback,
+                  MOVIE_TAG_END);
+        EXPECT_EQ(track, c.track) << "language " << c.language;
+        EXPECT_NEAR(c.hz == 440 ? at440 : at1000, c.level, 0.03) << "language " << c.language;
+        EXPECT_LT(c.hz == 440 ? at1000 : at440, 0.02) << "language " << c.language;
+    }
+    EXPECT_EQ(DsGetBufferCount(sound.Device()), buffers) << "the movie's sound goes with it";
+}
+
+TEST_F(MoviePlayTest, AnInactiveWindowSilencesTheMovieAndNothingIsDrawn) {
+    SoundLayer sound;
+    OpenDevice();
+    WriteClip(TwoTracks(Clip(16, 8, 30)));
+    std::vector<std::string> seen;
+    u32 drawsWhileAway = 0, presentsAtLeave = 0;
+    g_onStep = [&] {
+        const double level = binktest::ToneLevel(binktest::Mix(sound.Device(), 1102), 440);
+        const u32 drawn = Presents();
+        switch (seen.size()) {
+        case 0:
+            if (drawn < 3) return 0;
+            seen.push_back(level > 0.4 ? "loud" : "quiet");
+            OsPostMessage(VxPc.mainWindow, OS_WM_ACTIVATE, OS_WA_INACTIVE, 0);
+            presentsAtLeave = drawn;
+            return 0;
+        case 1:
+        case 2:
+        case 3:
+            seen.push_back(VxPc.windowActive ? "active" : level < 0.001 ? "silent" : "audible");
+            if (seen.size() == 4) {
+                drawsWhileAway = drawn - presentsAtLeave;
+                OsPostMessage(VxPc.mainWindow, OS_WM_ACTIVATE, OS_WA_ACTIVE, 0);
+            }
+            return 0;
+        default:
+            seen.push_back(level > 0.4 ? "loud" : "quiet");
+            return MOVIE_CALLBACK_STOP;
+        }
+    };
+    Play();
+    EXPECT_EQ(seen, (std::vector<std::string>{"loud", "silent", "silent", "silent", "loud"}));
+    EXPECT_EQ(drawsWhileAway, 0u);
 }
 
 TEST(MoviePace, SleepsWhatIsOwedWhateverTheSleepsOverrun) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/bink/binkclip.h"
+#include "platform/bink/bink_testkit.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/dsound/dsound.h"
 #include "platform/os/osthread.h"
@@ -21,6 +22,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using binktest::Mix;
+using binktest::ToneLevel;
 
 // Every pixel tells its frame, place and a pattern that tests the channels.
 uint32_t PixelOf(uint32_t frame, uint32_t x, uint32_t y) {
@@ -270,25 +274,6 @@ TEST_F(BinkTest, FramesAreDueAtTheMovieRateByThePerformanceCounter) {
     OsPerfAdvance(40000);
     EXPECT_EQ(BinkWait(m), 0);
     BinkClose(m);
-}
-
-// The strength of a tone in the left channel of interleaved stereo (Goertzel).
-double ToneLevel(const std::vector<int16_t>& stereo, double hz) {
-    const size_t n = stereo.size() / 2;
-    const double k = 2.0 * std::cos(2.0 * M_PI * hz / DS_MIX_RATE);
-    double s1 = 0, s2 = 0;
-    for (size_t i = 0; i < n; ++i) {
-        double s0 = stereo[2 * i] / 32768.0 + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(s1 * s1 + s2 * s2 - k * s1 * s2) * 2.0 / (double)n;
-}
-
-std::vector<int16_t> Mix(DsDevice* dev, uint32_t frames) {
-    std::vector<int16_t> out(frames * 2);
-    DsMixerRender(dev, out.data(), frames);
-    return out;
 }
 
 TEST_F(BinkTest, PlaysTheChosenSoundTrackAtItsVolume) {
