@@ -52,6 +52,11 @@ struct VxCameraState {
     VxPlane farAbs;
     VxPlane nearPlane;
     VxPlane nearAbs;
+    // The box test's switches: culling off makes every box inside; a far
+    // distance other than 0 replaces the camera's for boxes tested without
+    // one of their own.
+    int cullingOff;
+    f32 farOverride;
 };
 extern VxCameraState VxCam;
 
@@ -80,5 +85,9 @@ void VxCameraProjectPoints(VxVec* out, const VxVec* points, s32 count, const VuM
 int VxCameraSphereCulled(const VxVec* centre, f32 radius, const VuMtx* objectMatrix);
 s32 VxCameraPointsOutcode(const VxVec* points, s32 count, const VuMtx* matrix);
 int VxCameraTestBoxFar(const VxVec* centre, const VxVec* halfExtents, f32 farDistance);
+// A box by its corners, placed by a matrix (or none), against the view by
+// the outcodes of its eight corners: 0 outside, 1 inside, 2 crossing; 1 with
+// culling off. The reserved argument is 0.
+int VxCameraTestBox(const VxVec* minimum, const VxVec* maximum, const VuMtx* matrix, f32 farDistance, int reserved);
 void VxCameraScreenToRay(f32 sx, f32 sy, VxVec* nearPoint, VxVec* farPoint, const VxCamera* camera);
 void VxCameraFacingMatrix(VuMtx* out, const VxVec* position);

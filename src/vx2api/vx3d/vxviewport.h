@@ -88,5 +88,11 @@ struct VxParticleWrapBox {
 extern VxParticleWrapBox VxRndrWrapBox;
 void VxParticleWrapBoxUpdate(const VxVec* size);
 
+// The wind as the shaders read it: wind_params is (phase, strength,
+// 0.1 sin(time), sin(fast time) / 30), the sines from the sine table;
+// wind_sampler binds the texture VxWindGetTexture names.
+struct VxWind;
+void VxWindShaderParams(const VxWind* wind, VxVec4* out);
+
 // Angles in 16-bit units; a step of 0 or below is refused.
 void VxRndrDebugSphere(const VxVec* centre, f32 radius, u32 colour, f32 verticalScale, s32 angleStep);

@@ -56,6 +56,8 @@ inline VxWChar* VxFParLineW(VxFPar* p) { return reinterpret_cast<VxWChar*>(p->li
 VxFPar* VxFParOpen(const char* name);
 VxFPar* VxFParOpenHandle(VxFileHandle handle);
 void VxFParClose(VxFPar* parser);
+// Gives the context back without closing its file (its caller owns it).
+void VxFParRelease(VxFPar* parser);
 void VxFParSuspend(VxFPar* parser);
 int VxFParResume(VxFPar* parser);   // 1, or 0 when the file cannot be reopened
 

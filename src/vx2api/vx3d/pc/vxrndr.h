@@ -125,6 +125,8 @@ struct VxRndrCameraSource {
     u32 (*screenHeight)();
 };
 void VxRndrSetCameraSource(const VxRndrCameraSource* source);  // null clears
+// The current camera's view matrix through the source (identity without one).
+const VuMtx* VxRndrCameraView();
 
 void VxRenderStateInit();
 void VxRenderStateCopy(VxRenderState* destination);
