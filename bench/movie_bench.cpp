@@ -43,14 +43,9 @@ void Scene(uint32_t frame, uint32_t w, uint32_t h, uint8_t* p, void*) {
 
 std::string Clip(const char* codec) {
     std::string path = "/tmp/movie_bench_" + std::to_string(getpid()) + "_" + codec + ".bik";
-    BinkClipDesc d = BinkClipDefaults();
-    d.container = "matroska";
+    BinkClipDesc d = BinkClipDefaults(kWidth, kHeight, kFrames, Scene);
     d.videoCodec = codec;
-    d.width = kWidth;
-    d.height = kHeight;
-    d.frames = kFrames;
     d.fps = kFps;
-    d.paint = Scene;
     d.trackCount = 1;
     d.tracks[0] = {1, 440.0f, 0.5f};
     char error[256] = {};

@@ -116,14 +116,7 @@ protected:
         EXPECT_EQ(BinkClipWrite(path.c_str(), &d, error), 1) << error;
         return path;
     }
-    BinkClipDesc Clip(u32 w, u32 h, u32 frames) {
-        BinkClipDesc d = BinkClipDefaults();
-        d.width = w;
-        d.height = h;
-        d.frames = frames;
-        d.paint = Quarters;
-        return d;
-    }
+    BinkClipDesc Clip(u32 w, u32 h, u32 frames) { return BinkClipDefaults(w, h, frames, Quarters); }
     u32 Presents() { return VxPcDev.device ? D3dHeadlessGetStats(VxPcDev.device).presents : 0; }
 
     std::filesystem::path data_;

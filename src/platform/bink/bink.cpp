@@ -385,8 +385,8 @@ BinkMovie* BinkOpen(const char* name, uint32_t flags) {
     }
     if (ok) {
         // Sound tracks in file order. A track's id is its stream id where
-        // the container gives ids that tell the tracks apart (movie files of
-        // the original kind and mov do), else its place, counted from 0.
+        // the container gives ids that tell the tracks apart (the game's own
+        // movie files and mov do), else its place, counted from 0.
         const AVFormatContext* f = d->source.format;
         bool distinct = true;
         for (unsigned i = 0; i < f->nb_streams; ++i) {

@@ -63,12 +63,7 @@ protected:
         fs::remove_all(dir_);
     }
     BinkClipDesc Desc(uint32_t w = 40, uint32_t h = 24, uint32_t frames = 6) {
-        BinkClipDesc d = BinkClipDefaults();
-        d.width = w;
-        d.height = h;
-        d.frames = frames;
-        d.paint = Paint;
-        return d;
+        return BinkClipDefaults(w, h, frames, Paint);
     }
     std::string Write(const BinkClipDesc& d, const char* name = "clip.bik") {
         std::string path = (dir_ / name).string();

@@ -170,13 +170,14 @@ struct Writer {
 
 }  // namespace
 
-BinkClipDesc BinkClipDefaults() {
+BinkClipDesc BinkClipDefaults(uint32_t width, uint32_t height, uint32_t frames, BinkClipPainter paint) {
     BinkClipDesc d{};
     d.container = "matroska";
     d.videoCodec = "ffv1";
-    d.width = 32;
-    d.height = 16;
-    d.frames = 8;
+    d.width = width;
+    d.height = height;
+    d.frames = frames;
+    d.paint = paint;
     d.fps = 30;
     d.sampleRate = 44100;
     d.channels = 2;

@@ -34,6 +34,7 @@ struct BinkClipDesc {
 
 // A description with the defaults: matroska, ffv1, 32 x 16, 8 frames at
 // 30 frames per second, no sound, 44,100 Hz stereo when tracks are added.
-BinkClipDesc BinkClipDefaults();
+BinkClipDesc BinkClipDefaults(uint32_t width = 32, uint32_t height = 16, uint32_t frames = 8,
+                              BinkClipPainter paint = nullptr);
 // Writes the clip to a host path. 1, or 0 with a text in error (256 bytes).
 int BinkClipWrite(const char* path, const BinkClipDesc* desc, char* error);

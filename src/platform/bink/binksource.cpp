@@ -99,7 +99,7 @@ int BinkSourceOpen(BinkSource* s, const BinkFileIO* io, const char* name, char* 
     s->format->pb = s->avio;
     s->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     s->format->io_open = RefuseNestedOpen;
-    // Only the name's bytes are handed on: the extension is no more than a hint.
+    // The name only labels the input: its bytes decide the format, not its extension.
     int r = avformat_open_input(&s->format, name, nullptr, nullptr);
     if (r < 0) {
         s->format = nullptr;  // freed by the failed open
