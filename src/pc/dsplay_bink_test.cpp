@@ -116,7 +116,8 @@ TEST_F(MoviePlayTest, RefusesMoviesItCannotPlayWithAWarningAndReturns) {
     } cases[] = {
         {"movies\\missing.pss", "no such file"},
         {"movies\\broken.pss", "not a movie"},
-        {"..\\..\\etc\\passwd", "no such file"},  // the file layer keeps names inside the data folder
+        {"/tmp/intro", "stay inside the data folder"},  // the file layer keeps names inside the data folder
+        {"C:\\movies\\intro", "stay inside the data folder"},
     };
     for (const Case& c : cases) {
         reports_.clear();

@@ -410,6 +410,26 @@ TEST_F(BinkTest, RefusesWhatItCannotPlayWithAReason) {
     EXPECT_EQ(BinkOpen(nullptr, 0), nullptr);
 }
 
+TEST_F(BinkTest, AMovieCannotMakeTheLibraryReadOtherFiles) {
+    std::string clip = Write(Desc(16, 8, 3), "real.mkv");
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"list.bik", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + clip + "\n#EXT-X-ENDLIST\n"},
+        {"relative.bik", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nreal.mkv\n#EXT-X-ENDLIST\n"},
+        {"concat.bik", "ffconcat version 1.0\nfile real.mkv\n"},
+        {"absolute.bik", "ffconcat version 1.0\nfile '" + clip + "'\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path = (dir_ / c.name).string();
+        std::ofstream(path) << c.text;
+        BinkMovie* m = BinkOpen(path.c_str(), 0);
+        EXPECT_EQ(m, nullptr) << c.name << " played what it names";
+        BinkClose(m);
+    }
+}
+
 // Cuts the file to a share of its bytes.
 void Truncate(const std::string& path, double share) {
     fs::resize_file(path, (uintmax_t)((double)fs::file_size(path) * share));

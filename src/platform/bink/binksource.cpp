@@ -11,6 +11,7 @@
 #include <mutex>
 
 extern "C" {
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/mem.h>
 }
@@ -99,8 +100,13 @@ int BinkSourceOpen(BinkSource* s, const BinkFileIO* io, const char* name, char* 
     s->format->pb = s->avio;
     s->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     s->format->io_open = RefuseNestedOpen;
+    // No protocol at all for what the demuxer opens itself (and demuxers
+    // that open files of their own inherit the list).
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "none", 0);
     // The name only labels the input: its bytes decide the format, not its extension.
-    int r = avformat_open_input(&s->format, name, nullptr, nullptr);
+    int r = avformat_open_input(&s->format, name, nullptr, &options);
+    av_dict_free(&options);
     if (r < 0) {
         s->format = nullptr;  // freed by the failed open
         BinkErrorText(error, "not a movie FFmpeg can read", r);
