@@ -80,11 +80,6 @@ ReaderSlot* FindSlot(int table, const char* keyword) {
     return nullptr;
 }
 
-template <int Slot>
-void MainReader(VxFPar* parser, void* arg) {
-    ConfigRunReader(CONFIG_READERS_MAIN, Slot, parser, arg);
-}
-
 void LevelRow(VxFPar* parser, void*) { LevelBlockRead(parser); }
 void GlobalRow(VxFPar* parser, void*) { GlobalBlockRead(parser); }
 void LevelsAvailRow(VxFPar* parser, void* arg) { LevelsAvail(parser, arg); }
@@ -94,15 +89,15 @@ const VxFParCmd kTopTable[CONFIG_TOP_ROWS + 1] = {
     {"LEVEL", LevelRow},
     {"LEVELSAVAIL", LevelsAvailRow},
     {"GLOBAL", GlobalRow},
-    {"CREATURE", MainReader<0>},
-    {"Explosion", MainReader<1>},
-    {"BuildingDamage", MainReader<2>},
-    {"Weapon", MainReader<3>},
-    {"ForceProjectiles", MainReader<4>},
-    {"PercentComplete", MainReader<5>},  // the completion weights: StandardLevels ...
-    {"Projectile", MainReader<6>},
-    {"IMPACT", MainReader<7>},
-    {"BonusContent", MainReader<8>},
+    {"CREATURE", ConfigReaderRow<CONFIG_READERS_MAIN, 0>},
+    {"Explosion", ConfigReaderRow<CONFIG_READERS_MAIN, 1>},
+    {"BuildingDamage", ConfigReaderRow<CONFIG_READERS_MAIN, 2>},
+    {"Weapon", ConfigReaderRow<CONFIG_READERS_MAIN, 3>},
+    {"ForceProjectiles", ConfigReaderRow<CONFIG_READERS_MAIN, 4>},
+    {"PercentComplete", ConfigReaderRow<CONFIG_READERS_MAIN, 5>},  // the completion weights: StandardLevels ...
+    {"Projectile", ConfigReaderRow<CONFIG_READERS_MAIN, 6>},
+    {"IMPACT", ConfigReaderRow<CONFIG_READERS_MAIN, 7>},
+    {"BonusContent", ConfigReaderRow<CONFIG_READERS_MAIN, 8>},
     {nullptr, nullptr},
 };
 
@@ -256,6 +251,16 @@ f32 ConfigNextFloat(VxFPar* parser, bool* has) {
     if (any) VxFParUngetWord(parser);
     if (has) *has = any;
     return any ? VxFParGetFloat(parser) : 0.0f;
+}
+
+bool ConfigNextNumber(VxFPar* parser, const char* keyword, s32 first, s32 last, s32* out) {
+    s32 n = VxFParGetInt(parser);
+    if (n < first || n > last) {
+        ConfigWarn(parser, "%s %d ignored: numbered %d to %d", keyword ? keyword : "", n, first, last);
+        return false;
+    }
+    if (out) *out = n;
+    return true;
 }
 
 void ConfigWarn(VxFPar* parser, const char* format, ...) {

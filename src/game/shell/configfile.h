@@ -46,6 +46,11 @@ void ConfigClearReaders();
 VxFParHandler ConfigReaderOf(int table, const char* keyword);
 // Runs the row's reader (the forwarding rows call this).
 void ConfigRunReader(int table, int slot, VxFPar* parser, void* arg);
+// The keyword-table handler of a row that runs a plugged-in reader.
+template <int Table, int Slot>
+void ConfigReaderRow(VxFPar* parser, void* arg) {
+    ConfigRunReader(Table, Slot, parser, arg);
+}
 
 // ---- helpers shared by the block readers ----
 
@@ -55,6 +60,10 @@ bool ConfigNextWord(VxFPar* parser);
 // ended (the value is then 0).
 s32 ConfigNextInt(VxFPar* parser, bool* has);
 f32 ConfigNextFloat(VxFPar* parser, bool* has);
+// The next word as the number of a numbered entry: true with the number
+// when it lies in first..last; otherwise a warning that names the keyword
+// and the line, and false (the caller then ignores the line).
+bool ConfigNextNumber(VxFPar* parser, const char* keyword, s32 first, s32 last, s32* out);
 // A warning that names the file and line being read.
 void ConfigWarn(VxFPar* parser, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // 1 when a name from the configuration stays inside the data folder; else a

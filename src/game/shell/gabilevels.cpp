@@ -109,15 +109,10 @@ const VxFParCmd kEntryTable[] = {
 };
 
 void GabiLevelStart(VxFPar* p, void*) {
-    s32 n = VxFParGetInt(p);
     // The block is still entered so that its lines and its end keyword are
     // taken by it; a number outside the table just writes nothing.
-    if (n < 1 || n > GABI_LEVELS) {
-        ConfigWarn(p, "GABILEVELS LEVEL %d ignored: levels are numbered 1 to %d", n, GABI_LEVELS);
-        g_entry = nullptr;
-    } else {
-        g_entry = &g_gabi.levels[n - 1];
-    }
+    s32 n = 0;
+    g_entry = ConfigNextNumber(p, "GABILEVELS LEVEL", 1, GABI_LEVELS, &n) ? &g_gabi.levels[n - 1] : nullptr;
     VxFParPushCommands(p, kEntryTable);
 }
 
@@ -153,11 +148,8 @@ void RewardUnlock(VxFPar* p, void*) {
     for (const Kind& k : kKinds)
         if (VxStrICmp(p->word, k.name) == 0) kind = &k;
     if (!kind) return;
-    s32 n = VxFParGetInt(p);
-    if (n < 1 || n > kind->entries) {
-        ConfigWarn(p, "UNLOCK %s %d ignored: numbered 1 to %d", kind->name, n, kind->entries);
-        return;
-    }
+    s32 n = 0;
+    if (!ConfigNextNumber(p, kind->name, 1, kind->entries, &n)) return;
     u32 t = g_rewardType < (u32)GABI_UNLOCKS ? g_rewardType : GABI_REWARD_NONE;
     b->unlockKind[t] = kind->kind;
     b->unlockIndex[t] = (u8)(n - 1);
@@ -346,11 +338,8 @@ void GabiRewardBlockRead(VxFPar* p, void*) {
 void GabiResponseLine(VxFPar* p, void*) {
     LevelRecord* r = g_levelBeingRead;
     if (!r) return;
-    s32 n = VxFParGetInt(p);
-    if (n < 1 || n > LEVEL_RESPONSE_LEVELS) {
-        ConfigWarn(p, "GABIRESPONSE %d ignored: response levels are 1 to %d", n, LEVEL_RESPONSE_LEVELS);
-        return;
-    }
+    s32 n = 0;
+    if (!ConfigNextNumber(p, "GABIRESPONSE", 1, LEVEL_RESPONSE_LEVELS, &n)) return;
     LevelResponse& e = r->responseLevels[n - 1];
     if (ConfigNextWord(p)) {
         if (VxStrICmp(p->word, "Police") == 0) e.vehicleKind = 0;

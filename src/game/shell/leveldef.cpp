@@ -388,11 +388,8 @@ u32 ZonePedKind(const char* w) {
 void LevelZoneLine(VxFPar* p, void*) {
     LevelRecord* r = Target();
     if (!r) return;
-    s32 n = VxFParGetInt(p);
-    if (n < 1 || n > LEVEL_ZONES) {
-        ConfigWarn(p, "LEVELZONE %d ignored: zones are numbered 1 to %d", n, LEVEL_ZONES);
-        return;
-    }
+    s32 n = 0;
+    if (!ConfigNextNumber(p, "LEVELZONE", 1, LEVEL_ZONES, &n)) return;
     LevelZone& z = r->zones[n - 1];
     // A line may carry several groups; each one overwrites the same zone.
     while (ConfigNextWord(p)) {
@@ -427,11 +424,8 @@ void UnlockedBy(VxFPar* p, void*) {
 void UnlockImages(VxFPar* p, void*) {
     LevelRecord* r = Target();
     if (!r) return;
-    s32 n = VxFParGetInt(p);
-    if (n < 1 || n > LEVEL_IMAGE_UNLOCKS) {
-        ConfigWarn(p, "UNLOCKIMAGES %d ignored: images are numbered 1 to %d", n, LEVEL_IMAGE_UNLOCKS);
-        return;
-    }
+    s32 n = 0;
+    if (!ConfigNextNumber(p, "UNLOCKIMAGES", 1, LEVEL_IMAGE_UNLOCKS, &n)) return;
     LevelImageUnlock& u = r->imageUnlocks[n - 1];
     u.names[0] = Str(WordOrNull(p));
     u.names[1] = Str(WordOrNull(p));
@@ -440,11 +434,8 @@ void UnlockImages(VxFPar* p, void*) {
 void UnlockMovie(VxFPar* p, void*) {
     LevelRecord* r = Target();
     if (!r) return;
-    s32 n = VxFParGetInt(p);
-    if (n < 1 || n > LEVEL_MOVIE_UNLOCKS) {
-        ConfigWarn(p, "UNLOCKMOVIE %d ignored: movies are numbered 1 to %d", n, LEVEL_MOVIE_UNLOCKS);
-        return;
-    }
+    s32 n = 0;
+    if (!ConfigNextNumber(p, "UNLOCKMOVIE", 1, LEVEL_MOVIE_UNLOCKS, &n)) return;
     LevelMovieUnlock& u = r->movieUnlocks[n - 1];
     u.names[0] = Str(WordOrNull(p));
     u.names[1] = Str(WordOrNull(p));

@@ -56,23 +56,18 @@ const VxFParCmd kFieldTable[] = {
     {nullptr, nullptr},
 };
 
-template <int Slot>
-void LocalReader(VxFPar* parser, void* arg) {
-    ConfigRunReader(CONFIG_READERS_LEVEL_LOCAL, Slot, parser, arg);
-}
-
 const VxFParCmd kLevelLocalTable[LEVEL_LOCAL_ROWS + 1] = {
     {"INCLUDE", ConfigInclude},
     {"ScorePoints", ScorePointsBlock},
     {"WorldRoadNetworkSize", WorldRoadNetworkSize},
     {"CLEARLEVELFMV", LevelFmvClearLine},
     {"LEVELFMV", LevelFmvLine},
-    {"PATROL", LocalReader<0>},
-    {"RESPONSELEVEL", LocalReader<1>},
-    {"RESPONSESCORING", LocalReader<2>},
-    {"TRAFFICLEVEL", LocalReader<3>},
+    {"PATROL", ConfigReaderRow<CONFIG_READERS_LEVEL_LOCAL, 0>},
+    {"RESPONSELEVEL", ConfigReaderRow<CONFIG_READERS_LEVEL_LOCAL, 1>},
+    {"RESPONSESCORING", ConfigReaderRow<CONFIG_READERS_LEVEL_LOCAL, 2>},
+    {"TRAFFICLEVEL", ConfigReaderRow<CONFIG_READERS_LEVEL_LOCAL, 3>},
     {"GABILEVELS", GabiLevelsRead},
-    {"OBJECTSKIN", LocalReader<4>},
+    {"OBJECTSKIN", ConfigReaderRow<CONFIG_READERS_LEVEL_LOCAL, 4>},
     {nullptr, nullptr},
 };
 
