@@ -38,6 +38,7 @@
 
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxspan.h"
 
 RtlModifier g_rtlModifiers[RTL_MAX_MODIFIERS] = {{"default", 1.0f}};
 int g_rtlModifierCount = 1;
@@ -78,18 +79,15 @@ bool ChainsEnd(const RtlLightSet* set, bool alternates, int* cycleAt) {
 
 // The upgrades of older versions and the checks; false refuses the file.
 bool Prepare(RtlLightSet* set, u64 bytes, const char* name) {
-    if (bytes < 4) {
-        VX_WARNING("Light set %s refused: %llu bytes hold no version", name, (unsigned long long)bytes);
-        return false;
-    }
+    const VxSpan span = VxSpanMake(set, bytes, "Light set");
+    if (!VxSpanHoldsRange(&span, 0, 4))
+        return VX_SPAN_REFUSE(&span, "%s: %llu bytes hold no version", name, (unsigned long long)bytes);
     const u32 version = set->version;
     const bool old = version == 2 || version == 3;
     const u64 need = old ? RTL_OLD_IMAGE_SIZE : kSetSize;
-    if (bytes < need) {
-        VX_WARNING("Light set %s refused: version %u needs %llu bytes, the file has %llu", name, version,
-                   (unsigned long long)need, (unsigned long long)bytes);
-        return false;
-    }
+    if (!VxSpanHoldsRange(&span, 0, (s64)need))
+        return VX_SPAN_REFUSE(&span, "%s: version %u needs %llu bytes, the file has %llu", name, version,
+                              (unsigned long long)need, (unsigned long long)bytes);
     if (old) {
         u8* base = reinterpret_cast<u8*>(set);
         RtlFogZone* zones = reinterpret_cast<RtlFogZone*>(base + 4 + RTL_OLD_LIGHTS * sizeof(RtlLight));
@@ -112,16 +110,13 @@ bool Prepare(RtlLightSet* set, u64 bytes, const char* name) {
     for (int i = 0; i < RTL_MAX_LIGHTS; ++i) {
         const RtlLight& l = set->lights[i];
         if (!LinkOk(l.firstAlternate) || !LinkOk(l.parent)) {
-            VX_WARNING("Light set %s refused: light %d links to %u and %u, past the %d lights", name, i,
-                       l.firstAlternate, l.parent, RTL_MAX_LIGHTS);
-            return false;
+            return VX_SPAN_REFUSE(&span, "%s: light %d links to %u and %u, past the %d lights", name, i,
+                                  l.firstAlternate, l.parent, RTL_MAX_LIGHTS);
         }
     }
     int cycleAt = 0;
-    if (!ChainsEnd(set, true, &cycleAt) || !ChainsEnd(set, false, &cycleAt)) {
-        VX_WARNING("Light set %s refused: the alternate settings of light %d link in a cycle", name, cycleAt);
-        return false;
-    }
+    if (!ChainsEnd(set, true, &cycleAt) || !ChainsEnd(set, false, &cycleAt))
+        return VX_SPAN_REFUSE(&span, "%s: the alternate settings of light %d link in a cycle", name, cycleAt);
     int badModifiers = 0;
     for (RtlLight& l : set->lights) {
         if (l.type != RTL_NONE && l.modifier >= g_rtlModifierCount) ++badModifiers;

@@ -83,15 +83,8 @@ void TowardsLight(VxVec* out, const RtlLight* l, const VxVec* point) {
 // The specular direction: from the light to the point for lights with a
 // place, the light's own direction for the others.
 void SpecularDirection(VxVec* out, const RtlLight* l, const VxVec* point) {
-    if (l->type == RTL_DIRECTIONAL) {
-        *out = l->direction;
-    } else if (CameraTurned(l->type)) {
-        CameraRelative(out, l);
-    } else {
-        VxVec d;
-        VxVecSub(&d, point, &l->position);
-        VxVecNormalise(out, &d);
-    }
+    TowardsLight(out, l, point);
+    if (l->type != RTL_DIRECTIONAL && !CameraTurned(l->type)) VxVecNegate(out, out);
 }
 
 void Sway(VxVec* d, f32 multiplier) {
