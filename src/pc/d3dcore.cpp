@@ -34,6 +34,7 @@
 #include <cstring>
 
 #include "pc/d3dcalls.h"
+#include "pc/dsplay_bink.h"
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
@@ -488,6 +489,7 @@ void VxPcReleaseDeviceResources() {
     if (g_hooks.surfaceReleaseAll) g_hooks.surfaceReleaseAll();
     if (g_hooks.vertexRingRelease) g_hooks.vertexRingRelease();
     if (g_hooks.movieRelease) g_hooks.movieRelease();
+    MovieRelease();
 }
 
 void VxPcRestoreDeviceResources(int reason) {
@@ -504,6 +506,7 @@ void VxPcRestoreDeviceResources(int reason) {
     if (g_hooks.vertexRingCreate) g_hooks.vertexRingCreate();
     VxPcSetDefaultStates();
     if (g_hooks.movieRestore) g_hooks.movieRestore();
+    MovieRestore();
 }
 
 void VxPcDeviceReset(int resizeWindow) {
