@@ -2,13 +2,13 @@
 // test decodes and composes itself.
 #include <random>
 
-#include "chardef/animwriter.h"
-#include "chardef/chardef_testkit.h"
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/animwriter.h"
+#include "vx2api/vxanim/vxanim_testkit.h"
+#include "vx2api/vxanim/vxanim.h"
 #include "pc/d3dapicalls.h"
 #include "vx2api/vxmath/vxtrig.h"
 
-using namespace cdtest;
+using namespace animtest;
 namespace aw = animwriter;
 
 namespace {

@@ -11,8 +11,8 @@
 // was given a value, and the settings are cleared after every pass.
 #include <cstring>
 
-#include "chardef/vxanim.h"
-#include "chardef/vxanimint.h"
+#include "vx2api/vxanim/vxanim.h"
+#include "vx2api/vxanim/vxanimint.h"
 #include "pc/d3dapicalls.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxquat.h"

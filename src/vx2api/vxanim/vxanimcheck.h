@@ -3,7 +3,7 @@
 // table a sampler can reach lies inside the image (the engine's checked
 // span), and no word the relocation rewrites lies inside a table that has
 // been checked.
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/vxanim.h"
 #include "vx2api/vxcore/vxspan.h"
 
 namespace vxanim {

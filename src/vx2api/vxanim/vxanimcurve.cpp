@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "chardef/vxanim.h"
-#include "chardef/vxanimint.h"
+#include "vx2api/vxanim/vxanim.h"
+#include "vx2api/vxanim/vxanimint.h"
 
 using namespace vxanim;
 

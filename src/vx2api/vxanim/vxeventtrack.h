@@ -1,7 +1,7 @@
 #pragma once
 // Event tracks (time-keyed on/off values) and the per-frame player of a
 // scene instance's event tracks and object animations.
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/vxanim.h"
 
 // File and memory format.
 struct VxEventTrack {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "chardef/animfuzzinput.h"
-#include "chardef/chardef_testkit.h"
+#include "vx2api/vxanim/animfuzzinput.h"
+#include "vx2api/vxanim/vxanim_testkit.h"
 
 TEST(AnimFuzzReplay, CorpusRunsCleanAndSeedsLoad) {
-    cdtest::CaptureReports();
+    animtest::CaptureReports();
     const std::filesystem::path dir = std::filesystem::path(BM_TESTDATA_DIR) / "fuzz" / "anim";
     int inputs = 0, seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -28,5 +28,5 @@ TEST(AnimFuzzReplay, CorpusRunsCleanAndSeedsLoad) {
     }
     EXPECT_GE(seeds, 6);
     EXPECT_GE(inputs, seeds + 1);
-    cdtest::ReleaseReports();
+    animtest::ReleaseReports();
 }

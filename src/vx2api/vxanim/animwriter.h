@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/vxanim.h"
 
 namespace animwriter {
 

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the character library's tests: low memory for images that hold
-// pointer words, a capture of warnings, and plain reference maths written
-// independently of the engine's (quaternions, matrices, the Z mirror).
+// Shared by the animation tests and the character library's: low memory for
+// images that hold pointer words, a capture of warnings, and plain reference
+// maths written independently of the engine's (quaternions, matrices, the Z
+// mirror).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/vxanim.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxlowheap.h"
 
-namespace cdtest {
+namespace animtest {
 
 // Bytes copied into low memory (every address fits a pointer word).
 class LowBytes {
@@ -135,4 +136,4 @@ inline void ExpectMatrix(const VuMtx& got, const M4& want, double tol, const std
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(got.m[i], want.m[i], tol) << what << " element " << i;
 }
 
-}  // namespace cdtest
+}  // namespace animtest

@@ -7,12 +7,12 @@
 // frame's time (intro, end hold, loop and reverse rules below), switches the
 // visibility of objects driven by event tracks and rebuilds the matrices of
 // animated objects when their time changed.
-#include "chardef/vxeventtrack.h"
+#include "vx2api/vxanim/vxeventtrack.h"
 
 #include <cmath>
 
-#include "chardef/vxanimint.h"
-#include "chardef/vxhierarchy.h"
+#include "vx2api/vxanim/vxanimint.h"
+#include "vx2api/vxanim/vxhierarchy.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxspan.h"
 

@@ -7,11 +7,11 @@
 // older-form animation object by object (VxObjectChannelsToMatrix), with an
 // accumulated scale per joint and the channels as offsets and angle limits.
 // Value records for the cut-scene code live for one frame.
-#include "chardef/vxhierarchy.h"
+#include "vx2api/vxanim/vxhierarchy.h"
 
 #include <cstring>
 
-#include "chardef/vxanimint.h"
+#include "vx2api/vxanim/vxanimint.h"
 #include "pc/d3dapicalls.h"
 #include "vx2api/vxcore/vxerror.h"
 

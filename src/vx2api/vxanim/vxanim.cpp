@@ -34,11 +34,11 @@
 // Threads: the default pose, the switches and the pass settings are module
 // state used by one sampling call at a time (the main thread, or a loading
 // job that no sampling overlaps).
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/vxanim.h"
 
 #include <cstring>
 
-#include "chardef/vxanimint.h"
+#include "vx2api/vxanim/vxanimint.h"
 #include "pc/d3dapicalls.h"
 #include "vx2api/vxcore/vxerror.h"
 

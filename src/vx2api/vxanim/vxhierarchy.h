@@ -2,7 +2,7 @@
 // Hierarchy animation: skeletons posed from an animation of either form with
 // per-joint override channels, value records of older-form objects for the
 // cut-scene code, and the frame memory those records come from.
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/vxanim.h"
 
 // Override flags of a hierarchy channel.
 constexpr u8 VX_HCHAN_ROTATE = 0x01;     // rotation (offsets in the scene update)

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "chardef/vxanim.h"
-#include "chardef/vxanimcheck.h"
-#include "chardef/vxeventtrack.h"
-#include "chardef/vxhierarchy.h"
+#include "vx2api/vxanim/vxanim.h"
+#include "vx2api/vxanim/vxanimcheck.h"
+#include "vx2api/vxanim/vxeventtrack.h"
+#include "vx2api/vxanim/vxhierarchy.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vxmath/vxtrig.h"
 

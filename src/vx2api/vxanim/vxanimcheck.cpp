@@ -10,13 +10,13 @@
 // the image. The relocation then rewrites words in place, so no rewritten
 // word may lie inside a checked table: otherwise the data the samplers read
 // would no longer be the data that was checked.
-#include "chardef/vxanimcheck.h"
+#include "vx2api/vxanim/vxanimcheck.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "chardef/vxanimint.h"
+#include "vx2api/vxanim/vxanimint.h"
 #include "vx2api/vxcore/vxmem.h"
 
 namespace vxanim {

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <map>
 
-#include "chardef/animwriter.h"
-#include "chardef/chardef_testkit.h"
-#include "chardef/vxeventtrack.h"
-#include "chardef/vxhierarchy.h"
+#include "vx2api/vxanim/animwriter.h"
+#include "vx2api/vxanim/vxanim_testkit.h"
+#include "vx2api/vxanim/vxeventtrack.h"
+#include "vx2api/vxanim/vxhierarchy.h"
 
-using namespace cdtest;
+using namespace animtest;
 namespace aw = animwriter;
 
 namespace {

@@ -2,11 +2,11 @@
 // every curve type against a reference evaluation.
 #include <cmath>
 
-#include "chardef/animwriter.h"
-#include "chardef/chardef_testkit.h"
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/animwriter.h"
+#include "vx2api/vxanim/vxanim_testkit.h"
+#include "vx2api/vxanim/vxanim.h"
 
-using namespace cdtest;
+using namespace animtest;
 namespace aw = animwriter;
 
 namespace {

@@ -19,8 +19,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "chardef/vxanim.h"
-#include "chardef/vxanimint.h"
+#include "vx2api/vxanim/vxanim.h"
+#include "vx2api/vxanim/vxanimint.h"
 #include "vx2api/vxmath/vxquat.h"
 #include "vx2api/vxmath/vxtrig.h"
 

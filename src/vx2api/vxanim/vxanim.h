@@ -4,8 +4,8 @@
 // after loading, the pose work area and the samplers that fill it, and the
 // step that turns a pose into joint matrices (see vxanim.cpp).
 //
-// Nothing here depends on the character library: the module is engine code
-// over plain records and module state.
+// Engine code over plain records and module state, below the renderer: the
+// renderer, the PC start-up and the character library all call it.
 #include "vx2api/vxcore/vxptr32.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"

@@ -5,7 +5,7 @@
 // samplers and the pose step.
 #include <cstring>
 
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/vxanim.h"
 
 namespace vxanim {
 

@@ -3,12 +3,12 @@
 // flag bytes), the scale pairs, the constants and the key rows, each on a
 // 4-byte boundary; the rows run to row g + 2 of the last key group, as the
 // loaders require.
-#include "chardef/animwriter.h"
+#include "vx2api/vxanim/animwriter.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "chardef/vxeventtrack.h"
+#include "vx2api/vxanim/vxeventtrack.h"
 
 namespace animwriter {
 

@@ -14,9 +14,9 @@
 // Every form is checked whole (vxanimcheck.cpp) before a word is written.
 #include <cstring>
 
-#include "chardef/vxanim.h"
-#include "chardef/vxanimcheck.h"
-#include "chardef/vxanimint.h"
+#include "vx2api/vxanim/vxanim.h"
+#include "vx2api/vxanim/vxanimcheck.h"
+#include "vx2api/vxanim/vxanimint.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxmem.h"
