@@ -19,8 +19,11 @@
 // their PC form through a suffix table of 16-byte rows, searched in the order
 // the rows were added (the order decides which row a name matches).
 //
-// Threads: native and memory opens happen on the main thread or in one
-// worker job at a time; pak member reads take the file lock.
+// Threads: pak members open and close native files from whichever thread
+// reads them while the main thread opens its own, so the native slot table,
+// its records and the memory-file table are changed only under the file
+// lock. Pak member reads take the same lock. A handle itself belongs to the
+// thread that opened it.
 #include "vx2api/vxcore/vxfile.h"
 
 #include <cstdarg>
@@ -78,6 +81,15 @@ VxFileDevice* g_devices[kDevicesMax];
 int g_deviceCount;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The file lock, for the tables above. It may be entered again by the thread
+// holding it (a pak member open inside a file open).
+struct TableGuard {
+    TableGuard() { VxCriticalSectionEnter(g_fileLock); }
+    ~TableGuard() { VxCriticalSectionLeave(g_fileLock); }
+    TableGuard(const TableGuard&) = delete;
+    TableGuard& operator=(const TableGuard&) = delete;
+};
 
 VxFileDevice* FindDevice(const char* name) {
     const char* colon = nullptr;
@@ -187,6 +199,7 @@ void CopyFolder(char* out, const char* folder) {
 
 VxFileHandle RecordNative(int slot, int mode) {
     if (slot < 0) return 0;
+    TableGuard guard;
     NativeRecord& r = g_native[slot];
     std::memset(&r, 0, sizeof r);
     r.slot = slot;
@@ -422,6 +435,7 @@ namespace {
 // Fills the first free OS slot with what open gives, or answers -1.
 template <typename Open>
 int TakeSlot(Open open) {
+    TableGuard guard;
     int slot = 0;
     while (slot < VX_FILE_NATIVE_MAX && g_osSlots[slot]) ++slot;
     if (slot == VX_FILE_NATIVE_MAX) return -1;
@@ -444,6 +458,7 @@ int VxPcFileBeginAtomic(const char* name) {
 }
 
 int VxPcFileCommit(int slot) {
+    TableGuard guard;
     if (slot < 0 || slot >= VX_FILE_NATIVE_MAX || !g_osSlots[slot]) return 0;
     int ok = OsFileCommit(g_osSlots[slot]);
     g_osSlots[slot] = nullptr;
@@ -451,6 +466,7 @@ int VxPcFileCommit(int slot) {
 }
 
 void VxPcFileClose(int slot) {
+    TableGuard guard;
     if (slot < 0 || slot >= VX_FILE_NATIVE_MAX || !g_osSlots[slot]) return;
     OsFileClose(g_osSlots[slot]);
     g_osSlots[slot] = nullptr;
@@ -517,6 +533,7 @@ VxFileHandle VxFileBeginAtomicAbsolute(const char* name) {
 }
 
 int VxFileCommit(VxFileHandle handle) {
+    TableGuard guard;
     NativeRecord* r = KindOf(handle) == KIND_NATIVE ? NativeFor(handle) : nullptr;
     if (!r) return 0;
     int ok = VxPcFileCommit(r->slot);
@@ -526,15 +543,19 @@ int VxFileCommit(VxFileHandle handle) {
 
 void VxFileClose(VxFileHandle handle) {
     switch (KindOf(handle)) {
-    case KIND_NATIVE:
+    case KIND_NATIVE: {
+        TableGuard guard;
         if (NativeRecord* r = NativeFor(handle)) {
             VxPcFileClose(r->slot);
             std::memset(r, 0, sizeof *r);
         }
         break;
-    case KIND_MEM:
+    }
+    case KIND_MEM: {
+        TableGuard guard;
         if (MemFile* m = MemFileFor(handle)) std::memset(m, 0, sizeof *m);
         break;
+    }
     case KIND_PAK: VxPakMemberClose(handle); break;
     default: break;
     }
@@ -542,6 +563,7 @@ void VxFileClose(VxFileHandle handle) {
 
 VxFileHandle VxMemFileOpen(void* start, int length, int mode) {
     if (!start || length < 1 || (mode != VX_MEMFILE_READ && mode != VX_MEMFILE_WRITE)) return 0;
+    TableGuard guard;
     for (int i = 0; i < VX_FILE_MEM_MAX; ++i) {
         MemFile& m = g_memFiles[i];
         if (m.inUse) continue;
