@@ -250,6 +250,11 @@ VxPak* VxPakOpen(const char* name, u8** cursor, s32* sizeOut, int mode, const u8
         VxFileClose(h);
         return nullptr;
     }
+    if (!limit) {
+        VX_WARNING("pak \"%s\": no end given for the memory at the cursor", name);
+        VxFileClose(h);
+        return nullptr;
+    }
     auto fail = [&](const char* why) -> VxPak* {
         VX_WARNING("pak \"%s\": %s", name, why);
         VxFileClose(h);
@@ -272,7 +277,7 @@ VxPak* VxPakOpen(const char* name, u8** cursor, s32* sizeOut, int mode, const u8
 
     u8* at = reinterpret_cast<u8*>(((uintptr_t)*cursor + 7) & ~(uintptr_t)7);
     s64 need = (s64)kHeaderArea + nameArea + header.directorySize;
-    if (limit && (limit < at || need > limit - at)) return fail("no room for the directory");
+    if (limit < at || need > limit - at) return fail("no room for the directory");
 
     VxPak* pak = reinterpret_cast<VxPak*>(at);
     std::memset(pak, 0, kHeaderArea);

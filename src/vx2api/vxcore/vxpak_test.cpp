@@ -497,7 +497,12 @@ TEST_F(VxPakTest, CorruptDirectoriesAreRefusedWhole) {
     EXPECT_EQ(VxPakOpenRead("small.pak", &cursor, nullptr, room.data() + room.size()), nullptr);
     EXPECT_EQ(cursor, room.data());
     EXPECT_EQ(room[0], 0xAB);
-    EXPECT_EQ(VxPakOpen("small.pak", &cursor, nullptr, VX_FILE_MODE_CREATE), nullptr);
+    // Without a limit there is no bound to check against: refused the same way.
+    EXPECT_EQ(VxPakOpenRead("small.pak", &cursor, nullptr, nullptr), nullptr);
+    EXPECT_EQ(cursor, room.data());
+    EXPECT_EQ(room[0], 0xAB);
+    EXPECT_EQ(VxPakOpen("small.pak", &cursor, nullptr, VX_FILE_MODE_READ, nullptr), nullptr);
+    EXPECT_EQ(VxPakOpen("small.pak", &cursor, nullptr, VX_FILE_MODE_CREATE, room.data() + room.size()), nullptr);
     EXPECT_EQ(testsupport::ReadFileBytes(dir + "/small.pak"), good);
 }
 
