@@ -65,8 +65,16 @@ std::atomic<uint64_t> g_perfFakeFreq{1000000};
 
 }  // namespace
 
+namespace {
+std::atomic<int> g_failCreates{0};
+}  // namespace
+
+void OsThreadFailNextCreates(int count) { g_failCreates.store(count < 0 ? 0 : count); }
+
 OsThread* OsThreadCreate(OsThreadFunc func, void* arg, size_t stackSize, int suspended) {
     if (!func) return nullptr;
+    for (int left = g_failCreates.load(); left > 0;)
+        if (g_failCreates.compare_exchange_weak(left, left - 1)) return nullptr;
     OsThread* t = new OsThread;
     t->func = func;
     t->arg = arg;

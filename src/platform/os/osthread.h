@@ -24,6 +24,8 @@ void OsThreadResume(OsThread* thread);
 int OsThreadSetPriority(OsThread* thread, OsThreadPriority priority);  // always 1
 void OsThreadJoin(OsThread* thread);     // waits for the end and frees the record
 void OsThreadDetach(OsThread* thread);   // frees the record; the thread runs on
+// Tests: the next count thread creations fail as a host out of threads would.
+void OsThreadFailNextCreates(int count);
 uint64_t OsThreadCurrentId();
 uint64_t OsThreadId(OsThread* thread);
 // Affinity is not pinned on the host; reports success and the mask 1.
