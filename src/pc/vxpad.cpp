@@ -32,6 +32,7 @@ namespace {
 
 constexpr u32 VX_PAD_FOLLOW_BUTTONS = 0x840;  // start, rdown
 constexpr f32 VX_PAD_RAMP_STEP = 0.1f / 30.0f;
+constexpr u32 kRampFullFrames = 300;  // 1 / step
 constexpr int VX_PAD_MAX_DEAD_ZONE = 127;
 const u32 kRampButtons[4] = {0x1000, 0x4000, 0x8000, 0x2000};
 // Pressure byte n comes from ramp kPressureRamp[n].
@@ -158,10 +159,14 @@ void Process(VxPadController* c) {
         std::memcpy(c->pressure, c->devicePressure, 4);
     } else {
         for (int r = 0; r < 4; r++) {
+            // From the frames held, not a running sum: a float sum of the
+            // step reaches 1 a frame late.
             if (c->buttons & kRampButtons[r]) {
-                c->ramps[r] += VX_PAD_RAMP_STEP;
-                if (c->ramps[r] > 1.0f) c->ramps[r] = 1.0f;
+                if (c->heldFrames[r] < kRampFullFrames) c->heldFrames[r]++;
+                f32 v = (f32)c->heldFrames[r] * VX_PAD_RAMP_STEP;
+                c->ramps[r] = c->heldFrames[r] >= kRampFullFrames || v > 1.0f ? 1.0f : v;
             } else {
+                c->heldFrames[r] = 0;
                 c->ramps[r] = 0.0f;
             }
         }

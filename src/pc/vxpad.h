@@ -33,6 +33,7 @@ struct VxPadController {
     u8 devicePressure[4];
     u8 lastPairIn[2];
     u8 lastPairOut[2];
+    u32 heldFrames[4];  // frames each ramp's button has been held
 };
 
 struct VxLogicalPad {
