@@ -17,16 +17,6 @@ using namespace soundtest;
 s32 g_channel = -1;
 void Hook(s32 channel) { g_channel = channel; }
 
-void Settle(StreamPlayer* p) {
-    for (int i = 0; i < 2000; ++i) {
-        OsLockEnter(p->ringLock);
-        int queued = p->count;
-        OsLockLeave(p->ringLock);
-        if (queued == 0) return;
-        OsSleep(1);
-    }
-}
-
 // Two cut-scene tracks as the music part of the sample list.
 struct Rig {
     std::string dir = UseDataDir();

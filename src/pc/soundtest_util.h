@@ -1,8 +1,10 @@
 #pragma once
 // Test helpers for the sound tests: WAV files written on the fly and a
 // headless pull of the mixer.
+#include "pc/streamplayer.h"
 #include "platform/dsound/dsound.h"
 #include "platform/os/osfile.h"
+#include "testsupport/wait_testkit.h"
 #include "vx2api/vxcore/vxfile.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,16 @@ inline std::string UseDataDir() {
     ::mkdir(d.c_str(), 0755);
     VxFileSetDataPath(d.c_str());
     return d;
+}
+
+// Waits until the player's thread has run every queued command.
+inline bool Settle(StreamPlayer* p) {
+    return testsupport::WaitUntil([p] { return StreamPlayerQueued(p) == 0; });
+}
+
+// Waits until the player's thread has handled more than rounds notifications.
+inline bool AwaitNotify(StreamPlayer* p, u32 rounds) {
+    return testsupport::WaitUntil([p, rounds] { return StreamPlayerNotifyRounds(p) > rounds; });
 }
 
 }  // namespace soundtest

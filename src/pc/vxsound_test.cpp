@@ -206,23 +206,13 @@ namespace {
 
 using namespace soundtest;
 
-void SettleStream(StreamPlayer* p) {
-    for (int i = 0; i < 2000; ++i) {
-        OsLockEnter(p->ringLock);
-        int queued = p->count;
-        OsLockLeave(p->ringLock);
-        if (queued == 0) return;
-        OsSleep(1);
-    }
-}
-
 TEST(VxSoundStream, ChannelsStreamTheirTrackFromTheStartTimeAndPauseWithTheApp) {
     std::string dir = UseDataDir();
     WriteFile(dir + "theme.wav", MakeWav({}, StereoPattern(44100)));
     Layer l({{"Theme", 0}, {"Short", 1}});  // stream flag 0: loops
     ASSERT_EQ(VxSoundStartStream(2, 0, 3, 0, 10, 0.5, 6, 100, 1), 1);
     StreamPlayer* p = VxSoundGetStreamPlayer(0);
-    SettleStream(p);
+    Settle(p);
     EXPECT_EQ(p->playFlags, STREAM_PLAY_LOOP);
     EXPECT_EQ(VxSoundStreamStatus(0), 1);
     VxSoundStreamSetVolume(0, 16383);
@@ -237,12 +227,12 @@ TEST(VxSoundStream, ChannelsStreamTheirTrackFromTheStartTimeAndPauseWithTheApp) 
     // prepared (tag 12): opened at the start time, quiet until resumed
     ASSERT_EQ(VxSoundStartStream(2, 2, 3, 0, 12, 1), 1);
     StreamPlayer* q = VxSoundGetStreamPlayer(2);
-    SettleStream(q);
+    Settle(q);
     EXPECT_EQ(q->state, STREAM_PAUSED);
     EXPECT_EQ(VxSoundMusicStatus(1), 0);
     // a track without its file, and a sample outside the list, start nothing
     ASSERT_EQ(VxSoundStartStream(2, 1, 3, 1, 1), 1);
-    SettleStream(q);
+    Settle(q);
     EXPECT_EQ(q->fileState, -1);
     VxReportSetSink([](VxReportKind, const char*) {});
     EXPECT_EQ(VxSoundStreamStart(nullptr), 0);
