@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -240,8 +241,31 @@ int OsFileWriteAtomic(const char* name, const void* data, int64_t count) {
     return OsFileCommit(f);
 }
 
+namespace {
+std::atomic<int> g_readFaultSkip{0};
+std::atomic<int> g_readFaultCount{0};
+
+// Whether this read is one a test asked to fail.
+bool ReadFaultNow() {
+    if (g_readFaultCount.load() <= 0) return false;
+    for (int skip = g_readFaultSkip.load(); skip > 0;)
+        if (g_readFaultSkip.compare_exchange_weak(skip, skip - 1)) return false;
+    return g_readFaultCount.fetch_sub(1) > 0;
+}
+}  // namespace
+
+void OsFileInjectReadFaults(int skip, int count) {
+    g_readFaultSkip.store(skip < 0 ? 0 : skip);
+    g_readFaultCount.store(count < 0 ? 0 : count);
+}
+
 int64_t OsFileRead(OsFile* file, void* buffer, int64_t count) {
     if (!file || count < 0 || (!buffer && count > 0)) return -1;
+    if (ReadFaultNow()) {
+        ssize_t n = ::read(file->fd, buffer, (size_t)(count / 2));
+        (void)n;
+        return -1;
+    }
     int64_t done = 0;
     char* p = static_cast<char*>(buffer);
     while (done < count) {

@@ -31,6 +31,9 @@ int64_t OsFileSeek(OsFile* file, int64_t offset, OsSeekFrom from); // new positi
 int64_t OsFileTell(OsFile* file);
 int64_t OsFileLength(OsFile* file);  // -1 on error
 int OsFileFlush(OsFile* file);
+// Tests: after skip more reads succeed, the next count reads fail part way,
+// as a failing disc would (half the bytes arrive, then an error).
+void OsFileInjectReadFaults(int skip, int count);
 
 // The one atomic writer: every file the program writes (settings, saves,
 // mappings, recordings, editor files) goes through it, so a crash or a failed

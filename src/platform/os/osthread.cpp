@@ -207,6 +207,12 @@ void OsSleep(uint32_t ms) {
 }
 
 uint32_t OsTickCount() {
+    // Under the fake counter the tick count follows it, so that tests drive
+    // every clock of the engine from one place.
+    if (g_perfFake.load()) {
+        const uint64_t f = g_perfFakeFreq.load();
+        return (uint32_t)(f ? g_perfFakeNow.load() / f * 1000 + g_perfFakeNow.load() % f * 1000 / f : 0);
+    }
     static const auto start = std::chrono::steady_clock::now();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start).count();

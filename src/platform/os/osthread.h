@@ -51,7 +51,8 @@ void OsLockLeave(OsLock* lock);
 
 void OsSleep(uint32_t ms);
 
-// Milliseconds since the process started, wrapping at 2^32.
+// Milliseconds since the process started, wrapping at 2^32; under the fake
+// performance counter, its milliseconds.
 uint32_t OsTickCount();
 
 // The performance counter. Tests can replace it with a fake clock that only
