@@ -37,6 +37,7 @@
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
+#include "pc/vxinput.h"
 #include "platform/d3dx/d3dx.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
@@ -824,7 +825,7 @@ void VxPcPresentFrame() {
     d.device->Present(nullptr, nullptr, nullptr, nullptr);
     u32 usable = (VxPcMultisampleOn() || VxPcShaderLevel < 2) ? 1 : d.caps.numSimultaneousRTs;
     for (u32 i = 0; i < (u32)VX_PC_MAX_TARGETS; ++i) d.boundTargets[i] = i < usable ? kStaleTarget : nullptr;
-    if (g_hooks.inputNewFrame) g_hooks.inputNewFrame();
+    VxInputNewFrame();  // the PC layer owns both sides: no hook
 }
 
 void VxPcFrameHook() {}
