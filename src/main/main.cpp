@@ -32,7 +32,7 @@ int MainLoop(int argc, char** argv) {
     VxPcLogOpen();
     VxInputInit(VxPc.instance, VxPc.mainWindow);
     VxPadInit();
-    VxInputAssignPorts(VxInputGetSystem(), 1);
+    VxInputAssignPorts(1);
     while (VxPcPumpMessages()) {
         VxPcTestDevice();
         // What the frame end will do: a new input frame, then the pads.

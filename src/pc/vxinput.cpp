@@ -831,8 +831,9 @@ int VxInputReadPort(int port, u8 analogue[8], u32* mask, s32* x, s32* y) {
     return VxInputReadPad(port, analogue, mask);
 }
 
-void VxInputAssignPorts(VxInputSystem* system, int count) {
-    if (!system || system != gSys) return;
+void VxInputAssignPorts(int count) {
+    VxInputSystem* system = gSys;
+    if (!system) return;
     int rec = 0;
     for (int pad = 0; pad < count; pad++) {
         while (rec < VX_INPUT_DEVICES && system->devices[rec].type == VX_INPUT_NONE) rec++;
@@ -842,6 +843,23 @@ void VxInputAssignPorts(VxInputSystem* system, int count) {
         rec++;
     }
 }
+
+namespace {
+VxInputFontCloner g_fontCloner;
+VxFont* g_font;
+}  // namespace
+
+void VxInputSetFontCloner(VxInputFontCloner cloner) { g_fontCloner = cloner; }
+
+VxFont* VxInputInitFont(u8** cursor, u8* end) {
+    if (!g_fontCloner || !cursor || !*cursor || !end) return nullptr;
+    g_font = g_fontCloner(VX_INPUT_FONT_MATERIAL_CLASS, cursor, end);
+    return g_font;
+}
+
+VxFont* VxInputGetFont() { return g_font; }
+
+int VxInputGetGuiValue() { return VX_INPUT_GUI_VALUE; }
 
 void VxInputNewFrame() {
     if (!gSys) return;

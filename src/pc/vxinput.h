@@ -189,6 +189,20 @@ struct VxInputSystem {
 
 typedef void (*VxInputSetupHook)(VxInputSystem* system);
 
+// The font the input layer keeps. The font module lies above this layer, so
+// it registers how to clone the current font (material class, memory cursor
+// and its end); VxInputInitFont keeps and returns the clone, or null while no
+// cloner is registered.
+struct VxFont;
+typedef VxFont* (*VxInputFontCloner)(int materialClass, u8** cursor, u8* end);
+constexpr int VX_INPUT_FONT_MATERIAL_CLASS = 22;
+constexpr int VX_INPUT_GUI_VALUE = 20;
+void VxInputSetFontCloner(VxInputFontCloner cloner);
+VxFont* VxInputInitFont(u8** cursor, u8* end);
+VxFont* VxInputGetFont();
+// The fixed value the GUI asks the input layer for.
+int VxInputGetGuiValue();
+
 // ---- set-up, frames, ports ------------------------------------------------
 void VxInputSetSetupHook(VxInputSetupHook hook);
 int VxInputInit(void* instance, void* window);  // 1 when the input object exists
@@ -196,7 +210,8 @@ void VxInputClose();
 VxInputSystem* VxInputGetSystem();
 int VxInputDeviceCount();
 int VxInputReadPort(int port, u8 analogue[8], u32* mask, s32* x, s32* y);
-void VxInputAssignPorts(VxInputSystem* system, int count);
+// Attaches the first count present devices to logical pads 0..count-1.
+void VxInputAssignPorts(int count);
 void VxInputNewFrame();
 void VxInputPollKeyboard();
 void VxInputScheduleReenumerate(f32 interval, int count);
