@@ -156,7 +156,7 @@ const VxFParCmd kTrackTable[] = {
 
 void MusicManagerAddTrack(VxFPar* p, MusicManager* m, u32 kind) {
     if (m->trackCount >= MUSIC_MAX_TRACKS) {
-        VX_WARNING("Music: more than %d tracks, line %d left out", MUSIC_MAX_TRACKS, p->lineNumber);
+        VX_WARNING("Music: more than %d tracks, line %d left out", MUSIC_MAX_TRACKS, p->lineNumber + 1);
         m->readTrack = nullptr;
         return;
     }
@@ -192,7 +192,7 @@ void MusicManagerAddTrack(VxFPar* p, MusicManager* m, u32 kind) {
 void CmdAlbum(VxFPar* p, void* arg) {
     MusicManager* m = static_cast<MusicManager*>(arg);
     if (m->albumCount >= MUSIC_MAX_ALBUMS) {
-        VX_WARNING("Music: more than %d albums, line %d left out", MUSIC_MAX_ALBUMS, p->lineNumber);
+        VX_WARNING("Music: more than %d albums, line %d left out", MUSIC_MAX_ALBUMS, p->lineNumber + 1);
         m->readAlbum = nullptr;  // its tracks belong to no album
         return;
     }

@@ -166,11 +166,9 @@ int VxPcConfigInitPath() {
 
 void PcConfig::Load() {
     // The settings live in the user folder, outside the data folder: the
-    // explicit host open, then the engine's parser over that handle.
-    VxFileHandle file = VxPcConfig.path[0] ? VxFileOpenAbsolute(VxPcConfig.path, VX_FILE_MODE_READ) : 0;
-    VxFPar* parser = file ? VxFParOpenHandle(file) : nullptr;
+    // parser's explicit host open, which keeps the name for its warnings.
+    VxFPar* parser = VxPcConfig.path[0] ? VxFParOpenAbsolute(VxPcConfig.path) : nullptr;
     if (!parser) {
-        if (file) VxFileClose(file);
         SetDefaults();
         Save();
         return;

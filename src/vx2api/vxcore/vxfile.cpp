@@ -12,7 +12,7 @@
 // or a ".." that would climb out of the folder is refused with a warning, so
 // data can never reach a file it was not shipped with. Engine code that must
 // name a host path (the user folder, a folder option) uses the explicit
-// VxFileOpenAbsolute. The current pak is searched before the disc for
+// Absolute calls (open, exists, size, load, load into a buffer). The current pak is searched before the disc for
 // reading.
 //
 // Platform names: asset names written for other platforms are rewritten to
@@ -601,6 +601,10 @@ int VxFileExists(const char* name) {
     return 1;
 }
 
+int VxFileExistsAbsolute(const char* name) { return name && OsFileExists(name) ? 1 : 0; }
+
+s64 VxFileSizeAbsolute(const char* name) { return name ? OsFileSize(name) : -1; }
+
 s64 VxFileSize(const char* name) {
     if (!name) return -1;
     s64 inPak = PakEntrySize(name);
@@ -764,22 +768,10 @@ s64 VxFileHandleSize(VxFileHandle handle) {
 int VxFileGetError() { return g_fileError; }
 void VxFileSetError(int error) { g_fileError = error; }
 
-int VxFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
-    g_fileError = VX_FILE_OK;
-    if (!name || !buffer || bufferSize < 0) {
-        g_fileError = VX_FILE_ERR_OPEN;
-        return 0;
-    }
-    if (VxPak* pak = VxPakGetCurrent()) {
-        int n = VxPakLoadMember(pak, name, buffer, bufferSize);
-        if (n > 0) return n;
-        if (g_fileError != VX_FILE_OK) return 0;
-    }
-    char translated[VX_FILE_NAME_MAX];
-    if (!TranslateForDisc(name, translated)) {
-        g_fileError = VX_FILE_ERR_OPEN;
-        return 0;
-    }
+namespace {
+
+// A host file whole into a caller's buffer; sets the error word.
+int LoadHostBuffer(const char* translated, void* buffer, int bufferSize) {
     if (!OsFileExists(translated)) {
         g_fileError = VX_FILE_ERR_MISSING;
         return 0;
@@ -804,9 +796,9 @@ int VxFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
     return n;
 }
 
-void* VxFileLoad(const char* name) {
-    g_fileError = VX_FILE_OK;
-    VxFileHandle h = VxFileOpen(name, VX_FILE_MODE_READ);
+// An open handle whole into a new block with one zero byte past the data;
+// closes the handle and sets the error word.
+void* LoadHandle(VxFileHandle h) {
     if (!h) {
         g_fileError = VX_FILE_ERR_OPEN;
         return nullptr;
@@ -832,6 +824,46 @@ void* VxFileLoad(const char* name) {
         return nullptr;
     }
     return block;
+}
+
+}  // namespace
+
+int VxFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
+    g_fileError = VX_FILE_OK;
+    if (!name || !buffer || bufferSize < 0) {
+        g_fileError = VX_FILE_ERR_OPEN;
+        return 0;
+    }
+    if (VxPak* pak = VxPakGetCurrent()) {
+        int n = VxPakLoadMember(pak, name, buffer, bufferSize);
+        if (n > 0) return n;
+        if (g_fileError != VX_FILE_OK) return 0;
+    }
+    char translated[VX_FILE_NAME_MAX];
+    if (!TranslateForDisc(name, translated)) {
+        g_fileError = VX_FILE_ERR_OPEN;
+        return 0;
+    }
+    return LoadHostBuffer(translated, buffer, bufferSize);
+}
+
+int VxFileLoadBufferAbsolute(const char* name, void* buffer, int bufferSize) {
+    g_fileError = VX_FILE_OK;
+    if (!name || !buffer || bufferSize < 0) {
+        g_fileError = VX_FILE_ERR_OPEN;
+        return 0;
+    }
+    return LoadHostBuffer(name, buffer, bufferSize);
+}
+
+void* VxFileLoad(const char* name) {
+    g_fileError = VX_FILE_OK;
+    return LoadHandle(VxFileOpen(name, VX_FILE_MODE_READ));
+}
+
+void* VxFileLoadAbsolute(const char* name) {
+    g_fileError = VX_FILE_OK;
+    return LoadHandle(VxFileOpenAbsolute(name, VX_FILE_MODE_READ));
 }
 
 int VxFileLoadToCursor(const char* name, u8** cursor, const u8* limit) {

@@ -73,9 +73,15 @@ int VxFileGetLock();  // the numbered lock guarding pak member reads
 VxFileHandle VxFileOpen(const char* name, int mode);
 VxFileHandle VxFileOpenEx(const char* name, int mode, VxPak* pak);
 // Engine code that must reach a host path outside the data folder (the user
-// folder, a folder named by an option) says so with this call: the name goes
-// to the host as given, without the current pak.
+// folder, a folder named by an option) says so with the Absolute calls: the
+// name goes to the host as given, without the current pak. Every whole-file
+// entry point has one (open, exists, size, load, load into a buffer), and so
+// does the parser (VxFParOpenAbsolute); names from data never take them.
 VxFileHandle VxFileOpenAbsolute(const char* name, int mode);
+int VxFileExistsAbsolute(const char* name);
+s64 VxFileSizeAbsolute(const char* name);
+void* VxFileLoadAbsolute(const char* name);
+int VxFileLoadBufferAbsolute(const char* name, void* buffer, int bufferSize);
 void VxFileClose(VxFileHandle handle);
 // Atomic writes, over the OS layer's atomic writer: the handle writes a
 // temporary beside the name, VxFileCommit puts it in the name's place (1 when
