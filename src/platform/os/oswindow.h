@@ -55,6 +55,8 @@ intptr_t OsKeyLParam(uint32_t scanCode, int extended, int up);
 // extended keys (0x9D right Control, 0xCF End), the numbers the keyboard
 // state is indexed by. 0 for a key without one.
 uint32_t OsSdlScancodeToKey(int sdlScancode);
+// The video driver in use: "headless", SDL's driver name, or "" before start-up.
+const char* OsWindowVideoDriver();
 
 // Show commands.
 constexpr int OS_SW_HIDE = 0;

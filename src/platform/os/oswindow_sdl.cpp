@@ -7,10 +7,16 @@
 // controller arrivals are WM_DEVICECHANGE. Keys carry the set-1 scan code and
 // the extended flag in lparam; while Alt is held, and for F10, they arrive
 // as WM_SYSKEYDOWN / WM_SYSKEYUP, so the system-menu keys stay apart.
+//
+// Start-up takes a real video driver. SDL's offscreen and dummy drivers show
+// nothing, so they are taken only when SDL_VIDEODRIVER names them; without a
+// display the start-up fails with one line saying what was tried and how to
+// run headless.
 #include <SDL.h>
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "platform/os/oswindow_backend.h"
 
@@ -114,6 +120,12 @@ void PostWindowEvent(const SDL_WindowEvent& e) {
 
 }  // namespace
 
+const char* OsWindowVideoDriver() {
+    if (OsBackendGet() == OS_BACKEND_HEADLESS) return "headless";
+    const char* d = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return d ? d : "";
+}
+
 uint32_t OsSdlScancodeToKey(int sdlScancode) {
     if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
     return KeyTable()[(size_t)sdlScancode];
@@ -121,10 +133,42 @@ uint32_t OsSdlScancodeToKey(int sdlScancode) {
 
 namespace osw {
 
+namespace {
+
+bool StandIn(const char* driver) {
+    return driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+// One line that says what was tried and how to run without a display.
+void ReportNoDisplay(const char* why) {
+    std::string tried;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* d = SDL_GetVideoDriver(i);
+        if (!d || StandIn(d)) continue;
+        if (!tried.empty()) tried += ", ";
+        tried += d;
+    }
+    std::fprintf(stderr,
+                 "brindlemark: no display could be opened (video drivers tried: %s; %s). "
+                 "To run without a window, set BRINDLEMARK_BACKEND=headless or SDL_VIDEODRIVER=offscreen.\n",
+                 tried.empty() ? "none" : tried.c_str(), why);
+}
+
+}  // namespace
+
 int SdlInit() {
     if (g_sdlUp) return 1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        ReportNoDisplay(SDL_GetError());
+        return 0;
+    }
+    // SDL falls back to its stand-in drivers when no display answers; they
+    // show nothing, so they are used only when asked for by name.
+    const char* used = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (StandIn(used) && !(asked && SDL_strcasecmp(asked, used) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ReportNoDisplay("only a stand-in driver started");
         return 0;
     }
     g_sdlUp = 1;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -176,6 +177,41 @@ bool RegisterSdlClass(const char* name) {
     if (OsWindowClassRegister(name, RecordProc)) return true;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     return OsWindowClassRegister(name, RecordProc) == 1;
+}
+
+// Without a display SDL would fall back to a driver that shows nothing; the
+// start-up takes such a driver only when it is asked for by name and
+// otherwise fails with a line that says how to run headless.
+TEST(SdlWindowTest, NoDisplayFailsInsteadOfRunningInvisibly) {
+    const char* keep[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* k : keep)
+        if (const char* v = std::getenv(k)) saved.emplace_back(k, v);
+    for (const char* k : keep) unsetenv(k);
+    OsBackendForce(OS_BACKEND_SDL);
+    testing::internal::CaptureStderr();
+    int registered = OsWindowClassRegister("NoDisplayClass", RecordProc);
+    std::string said = testing::internal::GetCapturedStderr();
+    std::string driver = OsWindowVideoDriver();
+    if (registered) {
+        // A machine with a real display reachable without one of the usual variables.
+        EXPECT_NE(driver, "offscreen");
+        EXPECT_NE(driver, "dummy");
+    } else {
+        EXPECT_NE(said.find("no display could be opened"), std::string::npos) << said;
+        EXPECT_NE(said.find("BRINDLEMARK_BACKEND=headless"), std::string::npos) << said;
+        size_t first = said.find("brindlemark:");
+        EXPECT_EQ(said.find("brindlemark:", first + 1), std::string::npos) << said;  // one line of ours
+    }
+    OsWindowClassUnregisterAll();
+    // Asked for by name, the offscreen driver is taken.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EQ(OsWindowClassRegister("OffscreenClass", RecordProc), 1);
+    EXPECT_EQ(std::string(OsWindowVideoDriver()), "offscreen");
+    OsWindowClassUnregisterAll();
+    unsetenv("SDL_VIDEODRIVER");
+    for (auto& kv : saved) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+    OsBackendForce(-1);
 }
 
 // SDL key and window events arrive as the same messages.
