@@ -16,6 +16,7 @@
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
 #include "platform/os/osthread.h"
+#include "platform/os/oswindow.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace {
@@ -48,6 +49,7 @@ int MainLoop(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!OsEnvironmentCheck()) return kExitNoWindow;  // a mistyped setting is never guessed at
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';

@@ -179,6 +179,41 @@ bool RegisterSdlClass(const char* name) {
     return OsWindowClassRegister(name, RecordProc) == 1;
 }
 
+TEST(OsEnvironment, MistypedSettingsAreRefusedWithTheirName) {
+    struct Case {
+        const char* backend;
+        const char* frames;
+        bool ok;
+        const char* named;
+    } const cases[] = {
+        {nullptr, nullptr, true, ""},          {"headless", "30", true, ""},
+        {"sdl", nullptr, true, ""},            {"Headless", nullptr, false, "BRINDLEMARK_BACKEND=Headless"},
+        {"gl", nullptr, false, "BRINDLEMARK_BACKEND=gl"},
+        {nullptr, "abc", false, "BRINDLEMARK_HEADLESS_FRAMES=abc"},
+        {nullptr, "0", false, "BRINDLEMARK_HEADLESS_FRAMES=0"},
+        {nullptr, "-1", false, "BRINDLEMARK_HEADLESS_FRAMES=-1"},
+        {nullptr, "12x", false, "BRINDLEMARK_HEADLESS_FRAMES=12x"},
+        {nullptr, "99999999999", false, "BRINDLEMARK_HEADLESS_FRAMES=99999999999"},
+    };
+    std::string savedBackend = std::getenv("BRINDLEMARK_BACKEND") ? std::getenv("BRINDLEMARK_BACKEND") : "";
+    for (const Case& c : cases) {
+        if (c.backend) setenv("BRINDLEMARK_BACKEND", c.backend, 1); else unsetenv("BRINDLEMARK_BACKEND");
+        if (c.frames) setenv("BRINDLEMARK_HEADLESS_FRAMES", c.frames, 1); else unsetenv("BRINDLEMARK_HEADLESS_FRAMES");
+        testing::internal::CaptureStderr();
+        int ok = OsEnvironmentCheck();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok != 0, c.ok) << c.named;
+        if (!c.ok) {
+            EXPECT_NE(said.find(c.named), std::string::npos) << said;
+            EXPECT_NE(said.find("it accepts"), std::string::npos) << said;
+        } else {
+            EXPECT_TRUE(said.empty()) << said;
+        }
+    }
+    unsetenv("BRINDLEMARK_HEADLESS_FRAMES");
+    if (savedBackend.empty()) unsetenv("BRINDLEMARK_BACKEND"); else setenv("BRINDLEMARK_BACKEND", savedBackend.c_str(), 1);
+}
+
 // Without a display SDL would fall back to a driver that shows nothing; the
 // start-up takes such a driver only when it is asked for by name and
 // otherwise fails with a line that says how to run headless.
