@@ -75,6 +75,7 @@ struct VxPcState {
     const char* productFolder;
     u8 saveId[VX_PC_SAVE_ID_SIZE];
     char documentsPath[VX_PC_DOCUMENTS_PATH_SIZE];
+    int userFolderWarned;  // the user folder's failure is reported once a run
     char userPath[VX_PC_USER_PATH_SIZE];
     char fullPath[VX_PC_USER_PATH_SIZE];
     // services of the other halves
