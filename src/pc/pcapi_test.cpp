@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/pctest_fixture.h"
+#include "platform/os/ossystem.h"
 #include "testsupport/wait_testkit.h"
 
 namespace {
@@ -122,6 +123,7 @@ TEST_F(PcEntryTest, SecondInstanceExitsWithCode1AndRaisesTheFirst) {
     EXPECT_EXIT(
         {
             // The copy starts with nothing of ours but the lock file on disk.
+            OsInstanceLockRelease(VxPc.instanceLock);  // the parent keeps its lock held
             VxPc.instanceLock = nullptr;
             VxPc.mainWindow = nullptr;
             OsWindowClassUnregisterAll();

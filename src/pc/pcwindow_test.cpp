@@ -6,6 +6,7 @@
 
 #include "pc/pcapi.h"
 #include "pc/pctest_fixture.h"
+#include "platform/os/ossystem.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ TEST_F(PcWindowTest, QuitEndsThePumpAndCloseExitsWithCode0) {
             // The parent still holds the lock: this copy takes another one.
             std::filesystem::create_directory(root_ / "child");
             setenv("XDG_RUNTIME_DIR", (root_ / "child").c_str(), 1);
+            OsInstanceLockRelease(VxPc.instanceLock);  // the parent keeps its lock held
             VxPc.instanceLock = nullptr;
             VxPcShutdown();
             OsWindowClassUnregisterAll();
