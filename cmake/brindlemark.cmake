@@ -9,6 +9,8 @@ function(bm_library name)
   if(BM_DEPS)
     target_link_libraries(${name} PUBLIC ${BM_DEPS})
   endif()
+  # Every program library, in the order made, for the executable (src/main).
+  set_property(GLOBAL APPEND PROPERTY BM_LIBRARIES ${name})
 endfunction()
 
 # bm_test(NAME SOURCES ... DEPS ...): one GoogleTest executable per library,
