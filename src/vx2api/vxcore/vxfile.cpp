@@ -2,7 +2,8 @@
 //
 // Every file the game touches is a VxFileHandle, a small integer whose range
 // says what is behind it: 1..1023 a native file (OS slot + 1, 32 slots),
-// 1024.. a caller's memory block (20 slots), 2048.. a pak member (vxpak), and
+// 1024.. a caller's memory block (20 slots), 2048.. an archive member (the
+// paks register their operations for that range: VxFileRegisterArchive), and
 // 4096 and above the stub device, which answers every operation with 0.
 // Handles are checked on every entry; a stale or foreign one does nothing.
 //
@@ -34,7 +35,6 @@
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxlock.h"
 #include "vx2api/vxcore/vxmem.h"
-#include "vx2api/vxcore/vxpak.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -230,9 +230,19 @@ int TranslateForDisc(const char* name, char* out) {
 
 // ---------------------------------------------------------------- start-up
 
+namespace {
+
+const VxFileArchiveOps* g_archive;  // null until the archive module registers
+
+VxPak* CurrentArchive() { return g_archive ? g_archive->current() : nullptr; }
+
+}  // namespace
+
+void VxFileRegisterArchive(const VxFileArchiveOps* ops) { g_archive = ops; }
+
 void VxFileInit() {
     std::memset(g_memFiles, 0, sizeof g_memFiles);
-    VxPakResetMembers();
+    if (g_archive) g_archive->reset();
     if (!g_fileLock) g_fileLock = VxCriticalSectionCreate();
     BuildSuffixTable();
     g_fileError = VX_FILE_OK;
@@ -496,7 +506,7 @@ VxFileHandle VxFileOpenEx(const char* name, int mode, VxPak* pak) {
     if (!name || mode < VX_FILE_MODE_READ || mode > VX_FILE_MODE_UPDATE) return 0;
     VxFileDevice* device = FindDevice(name);
     if (!device && pak && mode == VX_FILE_MODE_READ) {
-        VxFileHandle h = VxPakMemberOpen(pak, name, mode);
+        VxFileHandle h = g_archive ? g_archive->open(pak, name, mode) : 0;
         if (h) return h;
     }
     if (!device) device = &g_hostDevice;
@@ -513,7 +523,7 @@ VxFileHandle VxFileOpenEx(const char* name, int mode, VxPak* pak) {
     return OpenNative(translated, mode);
 }
 
-VxFileHandle VxFileOpen(const char* name, int mode) { return VxFileOpenEx(name, mode, VxPakGetCurrent()); }
+VxFileHandle VxFileOpen(const char* name, int mode) { return VxFileOpenEx(name, mode, CurrentArchive()); }
 
 VxFileHandle VxFileOpenAbsolute(const char* name, int mode) {
     if (!name || mode < VX_FILE_MODE_READ || mode > VX_FILE_MODE_UPDATE) return 0;
@@ -556,7 +566,9 @@ void VxFileClose(VxFileHandle handle) {
         if (MemFile* m = MemFileFor(handle)) std::memset(m, 0, sizeof *m);
         break;
     }
-    case KIND_PAK: VxPakMemberClose(handle); break;
+    case KIND_PAK:
+        if (g_archive) g_archive->close(handle);
+        break;
     default: break;
     }
 }
@@ -579,14 +591,11 @@ VxFileHandle VxMemFileOpen(void* start, int length, int mode) {
 
 namespace {
 
-// The member size a pak answers for name, or -1 when it has no such entry.
+// The member size the current archive answers for name, or -1 when it has
+// no such entry.
 s64 PakEntrySize(const char* name) {
-    VxPak* pak = VxPakGetCurrent();
-    if (!pak) return -1;
-    int index = VxPakFind(pak, name);
-    if (index < 0) return -1;
-    const VxPakEntry& e = pak->entries[index];
-    return e.type == VX_PAK_TYPE_STORED ? (s64)e.storedSize : (s64)e.size;
+    VxPak* pak = CurrentArchive();
+    return pak ? g_archive->entrySize(pak, name) : -1;
 }
 
 }  // namespace
@@ -634,7 +643,7 @@ int VxFileRead(VxFileHandle handle, void* buffer, int count) {
         m->position += n;
         return n;
     }
-    case KIND_PAK: return VxPakMemberRead(handle, buffer, count);
+    case KIND_PAK: return g_archive ? g_archive->read(handle, buffer, count) : 0;
     default: return 0;
     }
 }
@@ -723,7 +732,7 @@ s64 VxFileSeek(VxFileHandle handle, s64 offset, int origin) {
         m->position = m->start + at;
         return at;
     }
-    case KIND_PAK: return VxPakMemberSeek(handle, offset, origin);
+    case KIND_PAK: return g_archive ? g_archive->seek(handle, offset, origin) : 0;
     default: return 0;
     }
 }
@@ -738,7 +747,7 @@ s64 VxFileTell(VxFileHandle handle) {
         MemFile* m = MemFileFor(handle);
         return m ? m->position - m->start : 0;
     }
-    case KIND_PAK: return VxPakMemberTell(handle);
+    case KIND_PAK: return g_archive ? g_archive->tell(handle) : 0;
     default: return 0;
     }
 }
@@ -758,7 +767,7 @@ s64 VxFileHandleSize(VxFileHandle handle) {
         MemFile* m = MemFileFor(handle);
         return m ? m->last - m->start + 1 : 0;
     }
-    case KIND_PAK: return VxPakMemberSize(handle);
+    case KIND_PAK: return g_archive ? g_archive->size(handle) : 0;
     default: return 0;
     }
 }
@@ -834,8 +843,8 @@ int VxFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
         g_fileError = VX_FILE_ERR_OPEN;
         return 0;
     }
-    if (VxPak* pak = VxPakGetCurrent()) {
-        int n = VxPakLoadMember(pak, name, buffer, bufferSize);
+    if (VxPak* pak = CurrentArchive()) {
+        int n = g_archive->load(pak, name, buffer, bufferSize);
         if (n > 0) return n;
         if (g_fileError != VX_FILE_OK) return 0;
     }

@@ -23,6 +23,10 @@
 // the unpacked data), so members read in turn, or from the worker, never take
 // each other's bytes, and a seek backwards restarts at the first block. The
 // file lock guards the member table, the sub-handles and every member read.
+//
+// The paks stand on the file layer: they register their member operations
+// for the archive handle range (VxFileRegisterArchive) the first time a pak
+// is opened or made current, and the file layer forwards to them.
 #include "vx2api/vxcore/vxpak.h"
 
 #include <cstring>
@@ -229,6 +233,29 @@ void VxPakResetMembers() {
     }
 }
 
+namespace {
+
+s64 EntrySize(VxPak* pak, const char* name) {
+    int index = VxPakFind(pak, name);
+    if (index < 0) return -1;
+    const VxPakEntry& e = pak->entries[index];
+    return e.type == VX_PAK_TYPE_STORED ? (s64)e.storedSize : (s64)e.size;
+}
+
+const VxFileArchiveOps kArchiveOps = {
+    VxPakMemberOpen, VxPakMemberRead, VxPakMemberSeek, VxPakMemberTell, VxPakMemberSize,
+    VxPakMemberClose, VxPakGetCurrent, EntrySize,  VxPakLoadMember, VxPakResetMembers,
+};
+
+void RegisterWithFiles() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    VxFileRegisterArchive(&kArchiveOps);
+}
+
+}  // namespace
+
 int VxPakOpenMemberCount() {
     Guard g;
     int n = 0;
@@ -240,6 +267,7 @@ void VxPakSetBaseOffset(s64 offset) { g_baseOffset = offset < 0 ? 0 : offset; }
 
 VxPak* VxPakOpen(const char* name, u8** cursor, s32* sizeOut, int mode, const u8* limit) {
     if (!name) return nullptr;
+    RegisterWithFiles();
     if (mode == VX_FILE_MODE_CREATE) {
         VX_WARNING("pak \"%s\" would be truncated by mode %d", name, mode);
         return nullptr;
@@ -328,6 +356,7 @@ void VxPakClose(VxPak* pak) {
 }
 
 VxPak* VxPakSetCurrent(VxPak* pak) {
+    RegisterWithFiles();
     VxPak* old = g_current;
     g_current = pak;
     return old;
