@@ -13,9 +13,11 @@
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
+#include "pc/pcwindow.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
 #include "platform/os/osthread.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 #include "vx2api/vxcore/vxtime.h"
 

@@ -43,6 +43,7 @@
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
+#include "pc/pcwindow.h"
 #include "pc/vxinput.h"
 #include "platform/d3dx/d3dx.h"
 #include "vx2api/vxcore/vxerror.h"

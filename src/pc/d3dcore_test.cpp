@@ -11,10 +11,12 @@
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
+#include "pc/pcwindow.h"
 #include "pc/vxinput.h"
 #include "platform/d3d9/d3d9headless.h"
 #include "platform/dinput/dinput_headless.h"
 #include "platform/xinput/xinput_headless.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 #include "vx2api/vxcore/vxtime.h"
 

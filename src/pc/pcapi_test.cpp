@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/pctest_fixture.h"
+#include "pc/pcwindow.h"
 #include "platform/os/ossystem.h"
 #include "testsupport/wait_testkit.h"
 

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "pc/pcapi.h"
+#include "pc/pcwindow.h"
 #include "platform/os/osfile.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"

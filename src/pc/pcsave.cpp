@@ -26,6 +26,7 @@
 #include <string>
 
 #include "pc/pcapi.h"
+#include "pc/pcwindow.h"
 #include "platform/os/osfile.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/pctest_fixture.h"
+#include "pc/pcwindow.h"
 #include "platform/os/osfile.h"
 #include "platform/os/osthread.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/pcapi.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/osfile.h"
 #include "vx2api/vxcore/vxerror.h"
 

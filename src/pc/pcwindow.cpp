@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "pc/pcapi.h"
+#include "pc/pcwindow.h"
 #include "platform/os/osfile.h"
 #include "vx2api/vxcore/vxerror.h"
 

@@ -6,6 +6,7 @@
 
 #include "pc/pcapi.h"
 #include "pc/pctest_fixture.h"
+#include "pc/pcwindow.h"
 #include "platform/os/ossystem.h"
 
 namespace {

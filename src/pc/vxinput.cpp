@@ -19,6 +19,7 @@
 //
 // Everything runs on the main thread. Indexes that come from mappings are
 // checked against the tables they address before any read.
+#include "pc/pcwindow.h"
 #include "pc/vxinput.h"
 
 #include <cmath>
@@ -26,6 +27,7 @@
 #include <cstring>
 
 #include "pc/pcapi.h"
+#include "pc/vxinputmap.h"
 #include "pc/vxpad.h"
 #include "platform/dinput/dikeys.h"
 #include "platform/xinput/xinput.h"

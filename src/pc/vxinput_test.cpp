@@ -3,6 +3,7 @@
 
 #include "pc/d3dcalls.h"
 #include "pc/vxinput_fixture.h"
+#include "pc/vxinputmap.h"
 #include "platform/dinput/dikeys.h"
 
 namespace {

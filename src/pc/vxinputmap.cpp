@@ -16,8 +16,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "pc/pcwindow.h"
 #include "pc/vxinput.h"
 #include "pc/pcapi.h"
+#include "pc/vxinputmap.h"
 #include "pc/vxpad.h"
 #include "platform/dinput/dikeys.h"
 #include "platform/os/osfile.h"

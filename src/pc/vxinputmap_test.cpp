@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/vxinput_fixture.h"
+#include "pc/vxinputmap.h"
 #include "platform/dinput/dikeys.h"
 
 namespace {

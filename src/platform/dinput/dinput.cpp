@@ -9,6 +9,7 @@
 // DIERR_INVALIDPARAM. Controller axes come from the backend in the full
 // signed 16-bit range and are scaled here into each axis' set range.
 #include "platform/dinput/dinput.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 
 #include <cstdlib>

@@ -18,6 +18,7 @@
 // notifications, one outstanding lock per buffer. A lost buffer refuses play
 // and lock until it is restored; its data is then silence.
 #include "platform/dsound/dsound.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 
 #include "platform/os/osthread.h"

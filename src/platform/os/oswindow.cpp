@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/ossystem.h"
 #include "platform/os/osthread.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow_backend.h"
@@ -41,7 +42,6 @@ struct WindowClass {
     OsWindowProc proc;
 };
 
-int g_forcedBackend = -1;
 WindowClass g_classes[kWindowClasses];
 int g_classCount;
 std::vector<OsWindow*> g_windows;
@@ -80,48 +80,6 @@ int FindClass(const char* name) {
 
 struct OsCursor : OsCursorStorage {};
 
-namespace {
-
-// The frame limit BRINDLEMARK_HEADLESS_FRAMES gives: a positive count, or -1.
-long HeadlessFramesSetting(const char* text) {
-    if (!text || !*text) return -1;
-    char* end = nullptr;
-    errno = 0;
-    long n = std::strtol(text, &end, 10);
-    if (errno || *end || n <= 0 || n > 0x7FFFFFFF) return -1;
-    return n;
-}
-
-}  // namespace
-
-int OsEnvironmentCheck() {
-    int ok = 1;
-    const char* backend = std::getenv("BRINDLEMARK_BACKEND");
-    if (backend && std::strcmp(backend, "headless") != 0 && std::strcmp(backend, "sdl") != 0) {
-        std::fprintf(stderr, "brindlemark: BRINDLEMARK_BACKEND=%s is not known; it accepts headless or sdl\n", backend);
-        ok = 0;
-    }
-    const char* frames = std::getenv("BRINDLEMARK_HEADLESS_FRAMES");
-    if (frames && HeadlessFramesSetting(frames) < 0) {
-        std::fprintf(stderr,
-                     "brindlemark: BRINDLEMARK_HEADLESS_FRAMES=%s is not a frame count; it accepts a whole number of "
-                     "frames above 0\n",
-                     frames);
-        ok = 0;
-    }
-    return ok;
-}
-
-OsBackend OsBackendGet() {
-    if (g_forcedBackend >= 0) return (OsBackend)g_forcedBackend;
-    const char* env = std::getenv("BRINDLEMARK_BACKEND");
-    if (env && std::strcmp(env, "headless") == 0) return OS_BACKEND_HEADLESS;
-    return OS_BACKEND_SDL;
-}
-
-void OsBackendForce(int backend) {
-    g_forcedBackend = (backend == OS_BACKEND_HEADLESS || backend == OS_BACKEND_SDL) ? backend : -1;
-}
 
 intptr_t OsKeyLParam(uint32_t scanCode, int extended, int up) {
     uint32_t l = 1u | ((scanCode & 0xFFu) << 16);
@@ -163,8 +121,7 @@ OsWindow* OsWindowCreate(const char* className, const char* caption, int width, 
     g_pumpCount = 0;
     g_closePosted = 0;
     g_frameLimit = 0;
-    long frames = HeadlessFramesSetting(std::getenv("BRINDLEMARK_HEADLESS_FRAMES"));
-    g_frameLimit = frames > 0 ? (int)frames : 0;
+    g_frameLimit = OsHeadlessFrameLimit();
     return w;
 }
 

@@ -17,16 +17,6 @@
 
 struct OsWindow;  // opaque
 
-enum OsBackend : int { OS_BACKEND_HEADLESS = 0, OS_BACKEND_SDL = 1 };
-// The backend in use: forced by OsBackendForce, else from the environment.
-OsBackend OsBackendGet();
-// Checks the environment settings the platform reads (BRINDLEMARK_BACKEND,
-// BRINDLEMARK_HEADLESS_FRAMES); an unknown value gets one line on standard
-// error naming the variable and what it accepts, and the answer 0.
-int OsEnvironmentCheck();
-// Tests pick a backend regardless of the environment; takes effect for the
-// next class registration. -1 goes back to the environment.
-void OsBackendForce(int backend);
 
 // Message codes.
 constexpr uint32_t OS_WM_DESTROY = 0x0002;

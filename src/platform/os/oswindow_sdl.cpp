@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/os/oswindow_backend.h"
+#include "platform/os/ossystem.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // list for entries marked as these pads ("IG_" in the device id, with the
 // vendor and product in it); here the backend answers from its own pads.
 #include "platform/xinput/xinput.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 
 #include <cstdlib>
