@@ -847,6 +847,36 @@ void VxInputAssignPorts(int count) {
 }
 
 namespace {
+VxInputPortTable g_portTable = {{{0, -1, 0}, {0, -1, 0}}, -1, 0};
+}  // namespace
+
+void VxInputPortTableReset() {
+    for (VxLogicalPad& p : g_portTable.pads) p = {0, -1, 0};
+    g_portTable.primaryPort = -1;
+    g_portTable.anyAssigned = 0;
+}
+
+void VxInputAttachPort(int pad, int port) {
+    if (pad < 0 || pad >= VX_PAD_LOGICAL) return;
+    g_portTable.pads[pad].port = port;
+    g_portTable.pads[pad].assigned = 1;
+    if (!g_portTable.anyAssigned) g_portTable.primaryPort = port;
+    g_portTable.anyAssigned = 1;
+}
+
+void VxInputSetPortAssigned(int pad, int value, int port) {
+    if (pad < 0 || pad >= VX_PAD_LOGICAL) return;
+    g_portTable.pads[pad].port = port;
+    g_portTable.pads[pad].assigned = value;
+    if (value == 1 && !g_portTable.anyAssigned) g_portTable.primaryPort = port;
+    g_portTable.anyAssigned = 0;
+    for (const VxLogicalPad& p : g_portTable.pads)
+        if (p.assigned) g_portTable.anyAssigned = 1;
+}
+
+const VxInputPortTable* VxInputGetPortTable() { return &g_portTable; }
+
+namespace {
 VxInputFontCloner g_fontCloner;
 VxFont* g_font;
 }  // namespace

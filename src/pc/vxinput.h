@@ -205,6 +205,26 @@ VxFont* VxInputGetFont();
 // The fixed value the GUI asks the input layer for.
 int VxInputGetGuiValue();
 
+// ---- the port table --------------------------------------------------------
+// Which device record (port) drives each of the game's two logical pads. The
+// table belongs here, where ports are assigned; the pad layer reads it and
+// changes it only through these calls.
+constexpr int VX_PAD_LOGICAL = 2;
+struct VxLogicalPad {
+    s32 spare;
+    s32 port;      // -1 none
+    s32 assigned;
+};
+struct VxInputPortTable {
+    VxLogicalPad pads[VX_PAD_LOGICAL];
+    s32 primaryPort;  // the port that drives the menus, -1 none
+    s32 anyAssigned;
+};
+void VxInputPortTableReset();                   // no port, nothing assigned
+void VxInputAttachPort(int pad, int port);      // the first attachment names the primary port
+void VxInputSetPortAssigned(int pad, int value, int port);  // port: the pad's port from now on
+const VxInputPortTable* VxInputGetPortTable();
+
 // ---- set-up, frames, ports ------------------------------------------------
 void VxInputSetSetupHook(VxInputSetupHook hook);
 int VxInputInit(void* instance, void* window);  // 1 when the input object exists

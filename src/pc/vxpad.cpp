@@ -39,9 +39,15 @@ const u32 kRampButtons[4] = {0x1000, 0x4000, 0x8000, 0x2000};
 const int kPressureRamp[4] = {2, 3, 0, 1};
 
 VxPadController gControllers[VX_PAD_CONTROLLERS];
-VxLogicalPad gPads[VX_PAD_LOGICAL];
-int gPrimaryPort = -1;
-int gAnyAssigned = 0;
+// While no logical pad is assigned, pad 0 follows the controller last used;
+// that is the pad layer's own choice, kept beside the input layer's table.
+int gFollowPort = -1;
+bool gFollowing = false;
+
+const VxInputPortTable& Ports() { return *VxInputGetPortTable(); }
+
+// The port a logical pad reads now: the table's, or the followed one.
+int PadPort(int pad) { return pad == 0 && gFollowing ? gFollowPort : Ports().pads[pad].port; }
 
 struct Recorder {
     int mode;
@@ -194,9 +200,9 @@ f32 VxPadPressureCurve(f32 value) {
 void VxPadInit() {
     std::memset(gControllers, 0, sizeof gControllers);
     for (VxPadController& c : gControllers) c.logicalPad = -1;
-    for (VxLogicalPad& p : gPads) p = {0, -1, 0};
-    gPrimaryPort = -1;
-    gAnyAssigned = 0;
+    VxInputPortTableReset();
+    gFollowPort = -1;
+    gFollowing = false;
 }
 
 VxPad* VxPadCreate(u32 firstWord, u32 secondWord) {
@@ -212,29 +218,25 @@ VxPad* VxPadCreate(u32 firstWord, u32 secondWord) {
 void VxPadSetPort(int pad, int port) {
     if (!PadInRange(pad) || !PortInRange(port)) return;
     gControllers[port].logicalPad = pad;
-    gPads[pad].port = port;
-    gPads[pad].assigned = 1;
-    if (!gAnyAssigned) gPrimaryPort = port;
-    gAnyAssigned = 1;
+    if (pad == 0) gFollowing = false;
+    VxInputAttachPort(pad, port);
 }
 
 void VxPadSetAssigned(int pad, int value) {
     if (!PadInRange(pad)) return;
-    gPads[pad].assigned = value;
-    if (value == 1 && !gAnyAssigned) gPrimaryPort = gPads[pad].port;
-    gAnyAssigned = 0;
-    for (const VxLogicalPad& p : gPads)
-        if (p.assigned) gAnyAssigned = 1;
+    int port = PadPort(pad);
+    if (pad == 0) gFollowing = false;
+    VxInputSetPortAssigned(pad, value, port);
 }
 
 int VxPadGetPort(int pad) {
     if (!PadInRange(pad)) return -1;
-    int port = gPads[pad].port;
+    int port = PadPort(pad);
     if (!PortInRange(port) || !gControllers[port].connected) return -1;
     return port;
 }
 
-int VxPadGetPrimaryPort() { return gPrimaryPort; }
+int VxPadGetPrimaryPort() { return Ports().primaryPort; }
 
 int VxPadGetControllerPad(int port) {
     if (!PortInRange(port) || !gControllers[port].connected) return -1;
@@ -246,7 +248,7 @@ const VxPadController* VxPadGetController(int port) { return PortInRange(port) ?
 int VxPadRead(VxPad* pad) {
     if (!pad) return 0;
     int idx = (int)pad->firstWord;
-    int port = PadInRange(idx) ? gPads[idx].port : -1;
+    int port = PadInRange(idx) ? PadPort(idx) : -1;
     if (!PortInRange(port)) {
         pad->status &= ~VX_PAD_STATUS_CONNECTED;
         return 0;
@@ -322,17 +324,18 @@ void VxPadUpdate() {
     for (int port = 0; port < VX_PAD_CONTROLLERS; port++) {
         VxPadController& c = gControllers[port];
         int lp = c.logicalPad;
-        if (!PadInRange(lp) || !gPads[lp].assigned || gPads[lp].port != port) c.logicalPad = -1;
+        if (!PadInRange(lp) || !Ports().pads[lp].assigned || Ports().pads[lp].port != port) c.logicalPad = -1;
     }
     bool assigned = false;
-    for (const VxLogicalPad& p : gPads)
+    for (const VxLogicalPad& p : Ports().pads)
         if (p.assigned) assigned = true;
     if (!assigned) {
-        gPads[0].port = -1;
+        gFollowing = true;
+        gFollowPort = -1;
         for (int port = 0; port < ports; port++) {
             VxPadController& c = gControllers[port];
             if (!c.connected) continue;
-            gPads[0].port = port;
+            gFollowPort = port;
             c.logicalPad = 0;
             bool active = c.buttons != 0;
             for (u8 s : c.sticks) active = active || s != 128;
