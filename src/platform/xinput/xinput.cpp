@@ -13,17 +13,17 @@
 #include "platform/xinput/xinput_backend.h"
 
 namespace {
-XiBackend gBackend = XI_BACKEND_DEFAULT;
+XiBackend g_backend = XI_BACKEND_DEFAULT;
 
 const XiBackendOps* Ops() {
     return XiGetBackend() == XI_BACKEND_SDL ? &XiSdlOps : &XiHeadlessOps;
 }
 }  // namespace
 
-void XiSetBackend(XiBackend backend) { gBackend = backend; }
+void XiSetBackend(XiBackend backend) { g_backend = backend; }
 
 XiBackend XiGetBackend() {
-    if (gBackend != XI_BACKEND_DEFAULT) return gBackend;
+    if (g_backend != XI_BACKEND_DEFAULT) return g_backend;
     // One choice for every stand-in: the host layer's (BRINDLEMARK_BACKEND).
     return OsBackendGet() == OS_BACKEND_SDL ? XI_BACKEND_SDL : XI_BACKEND_HEADLESS;
 }
