@@ -1,7 +1,7 @@
 #include "pc/audio.h"
 
 #include "pc/musicmanager.h"
-#include "pc/soundtest_util.h"
+#include "pc/sound_testkit.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"
 

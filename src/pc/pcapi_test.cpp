@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/pctest_fixture.h"
+#include "pc/pc_testkit.h"
 #include "pc/pcwindow.h"
 #include "platform/os/ossystem.h"
 #include "testsupport/wait_testkit.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/pctest_fixture.h"
+#include "pc/pc_testkit.h"
 #include "pc/pcwindow.h"
 #include "platform/os/osfile.h"
 #include "platform/os/osthread.h"

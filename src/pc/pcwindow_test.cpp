@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pc/pcapi.h"
-#include "pc/pctest_fixture.h"
+#include "pc/pc_testkit.h"
 #include "pc/pcwindow.h"
 #include "platform/os/ossystem.h"
 

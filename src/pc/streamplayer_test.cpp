@@ -1,6 +1,6 @@
 #include "pc/streamplayer.h"
 
-#include "pc/soundtest_util.h"
+#include "pc/sound_testkit.h"
 #include "platform/os/osthread.h"
 
 #include <gtest/gtest.h>

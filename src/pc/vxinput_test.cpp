@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "pc/d3dcalls.h"
-#include "pc/vxinput_fixture.h"
+#include "pc/vxinput_testkit.h"
 #include "pc/vxinputmap.h"
 #include "platform/dinput/dikeys.h"
 

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <vector>
 
-#include "pc/vxinput_fixture.h"
+#include "pc/vxinput_testkit.h"
 #include "vx2api/vxcore/vxmem.h"
 
 namespace {

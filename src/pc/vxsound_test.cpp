@@ -2,7 +2,7 @@
 
 #include "pc/pcapi.h"
 
-#include "pc/soundtest_util.h"
+#include "pc/sound_testkit.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxtime.h"

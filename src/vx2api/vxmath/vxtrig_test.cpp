@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "vx2api/vxmath/vxmath_testenv.h"
+#include "vx2api/vxmath/vxmath_testkit.h"
 
 static ::testing::Environment* const kMathEnv = ::testing::AddGlobalTestEnvironment(new VxMathEnv);
 

@@ -3,7 +3,7 @@
 // devices, the input system started on demand and frames run by hand.
 #include <cstring>
 
-#include "pc/pctest_fixture.h"
+#include "pc/pc_testkit.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
 #include "platform/dinput/dinput_headless.h"
