@@ -291,13 +291,12 @@ void OsGetFilterKeys(OsFilterKeys* out) { if (out) *out = g_filter; }
 void OsSetFilterKeys(const OsFilterKeys* in) { if (in) g_filter = *in; }
 
 int OsScreenSaverIsActive() {
-    if (OsBackendGet() == OS_BACKEND_SDL) return osw::SdlScreenSaverActive();
-    return g_screenSaver;
+    return OsWindowBackend()->screenSaverActive(g_screenSaver);
 }
 
 void OsScreenSaverSetActive(int active) {
     g_screenSaver = active ? 1 : 0;
-    if (OsBackendGet() == OS_BACKEND_SDL) osw::SdlScreenSaverSet(g_screenSaver);
+    OsWindowBackend()->screenSaverSet(g_screenSaver);
 }
 
 int OsComInit() {

@@ -132,8 +132,6 @@ uint32_t OsSdlScancodeToKey(int sdlScancode) {
     return KeyTable()[(size_t)sdlScancode];
 }
 
-namespace osw {
-
 namespace {
 
 bool StandIn(const char* driver) {
@@ -154,8 +152,6 @@ void ReportNoDisplay(const char* why) {
                  "To run without a window, set BRINDLEMARK_BACKEND=headless or SDL_VIDEODRIVER=offscreen.\n",
                  tried.empty() ? "none" : tried.c_str(), why);
 }
-
-}  // namespace
 
 int SdlInit() {
     if (g_sdlUp) return 1;
@@ -231,24 +227,24 @@ void SdlPollEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
-            if (OsWindow* w = FirstWindow()) OsPostMessage(w, OS_WM_CLOSE, 0, 0);
+            if (OsWindow* w = osw::FirstWindow()) OsPostMessage(w, OS_WM_CLOSE, 0, 0);
             break;
         case SDL_WINDOWEVENT: PostWindowEvent(e.window); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: PostKey(e.key); break;
         case SDL_MOUSEMOTION:
-            if (OsWindow* w = FindBySdlId(e.motion.windowID))
+            if (OsWindow* w = osw::FindBySdlId(e.motion.windowID))
                 OsPostMessage(w, OS_WM_MOUSEMOVE, 0,
                               (intptr_t)(((uint32_t)(e.motion.y & 0xFFFF) << 16) |
                                          (uint32_t)(e.motion.x & 0xFFFF)));
             break;
         case SDL_JOYDEVICEADDED:
         case SDL_CONTROLLERDEVICEADDED:
-            if (OsWindow* w = FirstWindow()) OsPostMessage(w, OS_WM_DEVICECHANGE, OS_DBT_DEVICEARRIVAL, 0);
+            if (OsWindow* w = osw::FirstWindow()) OsPostMessage(w, OS_WM_DEVICECHANGE, OS_DBT_DEVICEARRIVAL, 0);
             break;
         case SDL_JOYDEVICEREMOVED:
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (OsWindow* w = FirstWindow()) OsPostMessage(w, OS_WM_DEVICECHANGE, OS_DBT_DEVNODES_CHANGED, 0);
+            if (OsWindow* w = osw::FirstWindow()) OsPostMessage(w, OS_WM_DEVICECHANGE, OS_DBT_DEVNODES_CHANGED, 0);
             break;
         default: break;
         }
@@ -290,7 +286,7 @@ int SdlMessageBox(OsWindow* owner, const char* text, const char* caption, uint32
     return chosen;
 }
 
-int SdlScreenSaverActive() { return g_sdlUp ? (SDL_IsScreenSaverEnabled() ? 1 : 0) : g_screenSaverActive; }
+int SdlScreenSaverActive(int) { return g_sdlUp ? (SDL_IsScreenSaverEnabled() ? 1 : 0) : g_screenSaverActive; }
 
 void SdlScreenSaverSet(int active) {
     g_screenSaverActive = active;
@@ -298,4 +294,10 @@ void SdlScreenSaverSet(int active) {
     if (active) SDL_EnableScreenSaver(); else SDL_DisableScreenSaver();
 }
 
-}  // namespace osw
+}  // namespace
+
+const OsWindowBackendOps OsWindowSdlOps = {
+    SdlInit,        SdlCreate,    SdlDestroy,          SdlShow,         SdlRaise,
+    SdlPlace,       SdlPollEvents, SdlCursorShow,      SdlCursorWarp,   SdlMessageBox,
+    SdlScreenSaverActive, SdlScreenSaverSet,
+};
