@@ -2,14 +2,20 @@
 // joined back into one command line (words with blanks in double quotes) so
 // the PC layer splits it and removes its own switches as it always does.
 //
-// The game's main is not built yet. Until it is, MainLoop stands in for it:
-// it brings up the part of the PC start-up that exists (settings, window and
-// single-instance lock, log, input and pads), then pumps messages and reads
-// the pads once a frame until the program quits.
+// The program runs the game's main. The PC start-up it calls and the
+// engine's frame bracket are still to come; until they are linked in, the
+// parts of them that exist stand in through the shell's engine hooks: the
+// start-up brings up the settings, the window and single-instance lock, the
+// log, input and pads and the Direct3D device; a frame begins, presents
+// through the device, pumps the messages and reads the pads.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "game/shell/gameframe.h"
+#include "game/shell/gamemain.h"
+#include "game/shell/shellhooks.h"
+#include "pc/d3dcore.h"
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
@@ -19,6 +25,7 @@
 #include "platform/os/osthread.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace {
@@ -26,9 +33,11 @@ namespace {
 constexpr unsigned kFrameMs = 16;
 constexpr int kExitNoWindow = 1;
 
-int MainLoop(int argc, char** argv) {
+int PcStartup(u8** cursor, u8** end, u32 further, ...) {
+    (void)cursor;
+    (void)end;
+    (void)further;
     VxTimeInit();
-    VxSetCommandLine(&argc, &argv);
     VxPcConfigInitPath();
     VxPcLoadSettings();
     if (!VxPcCreateWindow(VxPc.instance, VxPc.showCommand)) std::exit(kExitNoWindow);
@@ -36,16 +45,25 @@ int MainLoop(int argc, char** argv) {
     VxInputInit(VxPc.instance, VxPc.mainWindow);
     VxPadInit();
     VxInputAssignPorts(1);
-    while (VxPcPumpMessages()) {
-        VxPcTestDevice();
-        // What the frame end will do: a new input frame, then the pads.
-        VxSys.frameTime = kFrameMs / 1000.0f;
-        VxInputNewFrame();
-        VxPadUpdate();
-        OsSleep(kFrameMs);
-    }
-    VxPcShutdown();
-    return 0;
+    VxPcDeviceInit();
+    VxPcDeviceCreate();
+    g_padPointers[0] = VxPadCreate(0, 0);
+    g_padPointers[1] = VxPadCreate(1, 0);
+    return 1;
+}
+
+void FrameBegin() { VxPcBeginFrame(); }
+
+f32 FrameEnd() {
+    VxPcEndScene();
+    VxPcPresentFrame();  // starts the next input frame
+    if (!VxPcPumpMessages()) VxPcQuitToDesktop();
+    // What the frame end will do: the pads, after the present's new input frame.
+    VxSys.frameTime = kFrameMs / 1000.0f;
+    VxPadUpdate();
+    VxBGWaitStep();
+    OsSleep(kFrameMs);
+    return VxSys.frameTime;
 }
 
 }  // namespace
@@ -62,5 +80,10 @@ int main(int argc, char** argv) {
     }
     // The arguments point into this buffer until the process ends.
     static char* commandLine = strdup(line.c_str());
-    return VxPcWinMain(nullptr, commandLine, OS_SW_SHOWNORMAL, MainLoop);
+    ShellEngineHooks engine{};
+    engine.pcInit = PcStartup;
+    engine.frameBegin = FrameBegin;
+    engine.frameEnd = FrameEnd;
+    ShellSetEngineHooks(&engine);
+    return VxPcWinMain(nullptr, commandLine, OS_SW_SHOWNORMAL, GameMain);
 }

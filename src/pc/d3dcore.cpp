@@ -47,6 +47,7 @@
 #include "pc/vxinput.h"
 #include "platform/d3dx/d3dx.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxtime.h"
 
@@ -192,6 +193,8 @@ void VxPcDeviceCreateFailureText(D3dResult result, char* buffer, u32 size) {
 
 int VxPcDeviceInit() {
     VxPcDevice& d = VxPcDev;
+    // Texture records and materials name device objects in 32-bit words.
+    D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     d.d3d = D3d9Create(D3D_SDK_VERSION);
     if (!d.d3d) {
         VxPcFatalError(&VxPcDiag, "Failed to initialize DirectX");

@@ -109,3 +109,6 @@ inline int VxPcNoFocusProcess() { return VxPc.noFocusProcess; }
 inline int VxPcWindowActive() { return VxPc.windowActive; }
 inline OsWindow* VxPcGetMainWindow() { return VxPc.mainWindow; }
 
+// The declarations of the window module live in its own header; it is included here
+// so that code written against this header keeps compiling.
+#include "pc/pcwindow.h"

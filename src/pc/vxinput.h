@@ -277,3 +277,7 @@ void VxInputXInputCaps(const XINPUT_CAPABILITIES* caps, VxInputDevice* device);
 // Typed-key queue (text entry): 1 and the next code with its modifiers
 // (bit 0 shift, bit 1 control, bit 2 right alt), 0 when empty.
 int VxInputTypedKey(int* code, int* modifiers);
+
+// The declarations of the input map live in its own header; it is included here
+// so that code written against this header keeps compiling.
+#include "pc/vxinputmap.h"

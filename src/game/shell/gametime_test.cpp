@@ -19,7 +19,9 @@ double Rule(double dt, double h) { return 1.0 - std::exp2(-dt / h); }
 
 TEST(GameTime, FixedRateConstantsAndNames) {
     // Before the first call the previous period is 0: its angle form is 0
-    // and the reciprocal falls back to 1.
+    // and the reciprocal falls back to 1. (Other tests of this program may
+    // have run the set-up already.)
+    FramePeriodCopy = 0.0f;
     FrameRateConstantsInit(0);
     EXPECT_EQ(FramePrevPeriodAngle, 0.0f);
     EXPECT_EQ(FramePrevPeriodAngleInv, 1.0f);

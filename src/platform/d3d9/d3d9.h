@@ -1,24 +1,44 @@
 #pragma once
 // The device interface the PC layer draws through. The calls, their arguments,
 // their results and their failure codes are those of the Direct3D 9 device,
-// so that the engine above keeps its call order; each backend implements the
-// abstract objects below. The headless backend (d3d9headless.h) keeps every
-// resource in memory and records a call log; an OpenGL backend sits under the
-// same objects.
+// so that the engine above keeps its call order. One implementation of the
+// abstract objects below checks the arguments and keeps the states for every
+// backend: the headless backend (d3d9headless.h) keeps every resource in
+// memory and records a call log; the OpenGL backend draws.
+//
+// Backends: D3d9Create takes the one BRINDLEMARK_BACKEND names through the
+// host layer (OpenGL with sdl, headless otherwise) unless D3dSetBackend chose.
 //
 // Reference counts: every object starts with one reference for its creator.
 // A surface taken from a texture or the swap chain shares the reference count
 // of its owner. The device keeps references of its own to what is bound, so a
 // bound object lives on until it is unbound; only the references the caller
 // holds keep a default-pool resource "alive" for Reset.
+#include <cstddef>
+
 #include "platform/d3d9/d3d9types.h"
 
-enum D3dBackend : uint32_t { D3D_BACKEND_HEADLESS = 1, D3D_BACKEND_OPENGL = 2 };
+enum D3dBackend : uint32_t { D3D_BACKEND_DEFAULT = 0, D3D_BACKEND_HEADLESS = 1, D3D_BACKEND_OPENGL = 2 };
+// Tests pick a backend for the next D3d9Create; DEFAULT follows the host layer.
+void D3dSetBackend(D3dBackend backend);
+D3dBackend D3dGetBackend();
+
+// Where device objects live: records that name them in 32-bit pointer words
+// (texture records, materials) need them below 4 GB, so the engine hands the
+// backends its low allocator before the first object is made. An object
+// made before that (or with none set) comes from the ordinary heap; each
+// object is freed the way it was made.
+typedef void* (*D3dObjectAlloc)(size_t size);
+typedef void (*D3dObjectFree)(void* block);
+void D3dSetObjectMemory(D3dObjectAlloc alloc, D3dObjectFree release);  // nulls restore the heap
 
 class D3d9Unknown {
 public:
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
 protected:
     virtual ~D3d9Unknown() = default;

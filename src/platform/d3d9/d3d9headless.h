@@ -33,7 +33,9 @@ struct D3dCallRecord {
     D3dResult result;
 };
 
-// These take any device and do nothing (or return empty) for one that is not headless.
+// The call log: these take any device and do nothing (or return empty) for
+// one whose backend keeps no log (OpenGL). The calls after them work on a
+// device of any backend.
 const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device);
 void D3dHeadlessClearCallLog(D3d9Device* device);
 // Only the call texts, starting with a name prefix filter ("" for all).

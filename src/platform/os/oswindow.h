@@ -15,6 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The backend getter moved to the host system header; it is included here
+// so that includers of this header that ask for the backend keep compiling.
+#include "platform/os/ossystem.h"
+
 struct OsWindow;  // opaque
 
 

@@ -249,6 +249,11 @@ void VxFParClose(VxFPar* p) {
     __atomic_store_n(&p->buffer, (u8*)nullptr, __ATOMIC_RELEASE);
 }
 
+void VxFParRelease(VxFPar* p) {
+    if (!Valid(p)) return;
+    __atomic_store_n(&p->buffer, (u8*)nullptr, __ATOMIC_RELEASE);
+}
+
 void VxFParSuspend(VxFPar* p) {
     if (!Valid(p) || p->suspended || IsMemFile(p->file)) return;
     if (p->pending >= 0) {

@@ -61,6 +61,8 @@ VxFPar* VxFParOpenAbsolute(const char* name);
 // Over an open handle; name (may be null) is what warnings call the text.
 VxFPar* VxFParOpenHandle(VxFileHandle handle, const char* name = nullptr);
 void VxFParClose(VxFPar* parser);
+// Gives the context back without closing its file (its caller owns it).
+void VxFParRelease(VxFPar* parser);
 void VxFParSuspend(VxFPar* parser);
 int VxFParResume(VxFPar* parser);   // 1, or 0 when the file cannot be reopened
 

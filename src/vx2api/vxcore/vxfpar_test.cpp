@@ -536,4 +536,32 @@ TEST_F(VxFParFileTest, SuspendLeavesMemoryFilesAloneAndResumeFailsWithoutAName) 
     VxFParClose(h);
 }
 
+// A released context is free again while the file it read stays open for
+// the caller that owns it.
+TEST_F(VxFParFileTest, ReleaseFreesTheContextAndLeavesTheFileOpen) {
+    Put("owned.txt", "FIRST\nSECOND\n");
+    VxFileHandle h = VxFileOpen("owned.txt", VX_FILE_MODE_READ);
+    ASSERT_NE(h, 0);
+    std::vector<VxFPar*> held;
+    for (int i = 0; i < VX_FPAR_CONTEXTS; ++i) {
+        VxFPar* p = VxFParOpenHandle(i == 0 ? h : VxMemFileOpen((void*)"X\n", 2, VX_MEMFILE_READ));
+        ASSERT_NE(p, nullptr);
+        held.push_back(p);
+    }
+    ASSERT_TRUE(VxFParGetLine(held[0]));
+    VxFParRelease(held[0]);
+    EXPECT_EQ(held[0]->buffer, nullptr);
+    char c = 0;
+    EXPECT_EQ(VxFileRead(h, &c, 1), 0);  // read to its end by the parser, but still open
+    EXPECT_EQ(VxFileSeek(h, 0, VX_SEEK_SET), 0);
+    EXPECT_EQ(VxFileRead(h, &c, 1), 1);
+    EXPECT_EQ(c, 'F');
+    VxFPar* again = VxFParOpenHandle(VxMemFileOpen((void*)"Y\n", 2, VX_MEMFILE_READ));
+    EXPECT_EQ(again, held[0]);  // the context serves the next open
+    VxFParClose(again);
+    for (int i = 1; i < VX_FPAR_CONTEXTS; ++i) VxFParClose(held[i]);
+    VxFileClose(h);
+    VxFParRelease(nullptr);
+}
+
 }  // namespace

@@ -132,6 +132,9 @@ void VxLowHeapFree(void* p) {
             g_stats.bytesReserved -= blockBytes;
             g_stats.blocksInUse--;
         }
+        // The tail stays poisoned otherwise, and the next mapping at this
+        // address would inherit it.
+        VX_UNPOISON(block, blockBytes);
         OsLowMemRelease(block, blockBytes);
         return;
     }

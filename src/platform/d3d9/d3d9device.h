@@ -1,22 +1,25 @@
 #pragma once
-// Inside the headless device: the object records shared by its files.
+// Inside the device: the object records shared by its files and by the
+// backends (d3d9backend.h) that give them storage and do their work.
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/d3d9/d3d9backend.h"
 #include "platform/d3d9/d3d9headless.h"
 
-namespace d3d9hl {
+namespace d3d9dev {
 
-enum HlKind : uint32_t {
-    HL_SURFACE,
-    HL_TEXTURE,
-    HL_CUBE,
-    HL_VERTEX_BUFFER,
-    HL_INDEX_BUFFER,
-    HL_DECLARATION,
-    HL_VERTEX_SHADER,
-    HL_PIXEL_SHADER,
+enum DvKind : uint32_t {
+    DV_SURFACE,
+    DV_TEXTURE,
+    DV_CUBE,
+    DV_VERTEX_BUFFER,
+    DV_INDEX_BUFFER,
+    DV_DECLARATION,
+    DV_VERTEX_SHADER,
+    DV_PIXEL_SHADER,
 };
 
 constexpr uint32_t kMaxSamplers = 16;
@@ -28,35 +31,37 @@ constexpr uint32_t kMaxStages = 8;
 constexpr uint32_t kMaxVsConstants = 256;
 constexpr uint32_t kMaxPsConstants = 224;
 constexpr uint32_t kMaxTransforms = 512;
-constexpr uint32_t kDiscardFill = 0xCD;  // what a discarding lock leaves in a buffer
+constexpr uint32_t kDiscardFill = 0xCD;  // what a discarding lock leaves in a headless buffer
+constexpr size_t kNoLogEntry = (size_t)-1;  // Begin's answer on a device that keeps no log
 
-class HlDevice;
-struct HlObj;
+class DvDevice;
+struct DvObj;
 
-extern D3dHeadlessDesc g_desc;  // what the next Direct3D object is made from
+extern D3dHeadlessDesc g_desc;  // what the next headless Direct3D object is made from
 extern bool g_descSet;
 
 // Per-object bookkeeping, shared by all kinds. Surfaces of a texture or of the
 // swap chain pass their counts to their owner.
-struct HlObj {
-    HlDevice* device = nullptr;
-    HlKind kind = HL_SURFACE;
+struct DvObj {
+    DvDevice* device = nullptr;
+    DvKind kind = DV_SURFACE;
     uint32_t id = 0;
     uint32_t refs = 1;        // held by the caller
     uint32_t deviceRefs = 0;  // held by the device's bindings
-    HlObj* owner = nullptr;
+    DvObj* owner = nullptr;
     D3dPool pool = D3DPOOL_DEFAULT;
-    virtual ~HlObj() = default;
+    void* native = nullptr;  // the backend's record of the object
+    virtual ~DvObj() = default;
     virtual D3d9Unknown* Iface() = 0;
 };
 
-uint32_t HlAddRef(HlObj* o);
-uint32_t HlRelease(HlObj* o);
-void HlDeviceMaybeDestroy(HlDevice* d);
-void HlDeviceAddRef(HlObj* o);
-void HlDeviceRelease(HlObj* o);
+uint32_t DvAddRef(DvObj* o);
+uint32_t DvRelease(DvObj* o);
+void DvDeviceMaybeDestroy(DvDevice* d);
+void DvDeviceAddRef(DvObj* o);
+void DvDeviceRelease(DvObj* o);
 
-class HlSurface final : public D3d9Surface, public HlObj {
+class DvSurface final : public D3d9Surface, public DvObj {
 public:
     uint32_t width = 0, height = 0;
     D3dFormat format = D3DFMT_UNKNOWN;
@@ -70,31 +75,32 @@ public:
     std::vector<uint8_t> bits;
 
     D3d9Unknown* Iface() override { return this; }
-    uint32_t AddRef() override { return HlAddRef(this); }
-    uint32_t Release() override { return HlRelease(this); }
+    uint32_t AddRef() override { return DvAddRef(this); }
+    uint32_t Release() override { return DvRelease(this); }
     D3dResourceType GetType() override { return D3DRTYPE_SURFACE; }
     D3dPool GetPool() override { return pool; }
     D3dResult GetDesc(D3dSurfaceDesc* desc) override;
     D3dResult LockRect(D3dLockedRect* locked, const D3dRect* rect, uint32_t flags) override;
     D3dResult UnlockRect() override;
 
+    // The size and format; the backend gives the memory copy (bits) when it keeps one.
     void Init(uint32_t w, uint32_t h, D3dFormat f) {
         width = w;
         height = h;
         format = f;
         pitch = D3dFormatPitch(f, w);
-        bits.assign((size_t)D3dFormatLevelSize(f, w, h), 0);
     }
+    size_t LevelBytes() const { return (size_t)D3dFormatLevelSize(format, width, height); }
     D3dResult LockArea(const char* name, D3dLockedRect* out, const D3dRect* rect, uint32_t flags);
 };
 
-class HlTexture final : public D3d9Texture, public HlObj {
+class DvTexture final : public D3d9Texture, public DvObj {
 public:
     uint32_t usage = 0;
-    std::vector<HlSurface*> levels;
+    std::vector<DvSurface*> levels;
     D3d9Unknown* Iface() override { return this; }
-    uint32_t AddRef() override { return HlAddRef(this); }
-    uint32_t Release() override { return HlRelease(this); }
+    uint32_t AddRef() override { return DvAddRef(this); }
+    uint32_t Release() override { return DvRelease(this); }
     D3dResourceType GetType() override { return D3DRTYPE_TEXTURE; }
     D3dPool GetPool() override { return pool; }
     uint32_t GetLevelCount() override { return (uint32_t)levels.size(); }
@@ -103,19 +109,19 @@ public:
     D3dResult LockRect(uint32_t level, D3dLockedRect* locked, const D3dRect* rect,
                        uint32_t flags) override;
     D3dResult UnlockRect(uint32_t level) override;
-    ~HlTexture() override {
-        for (HlSurface* s : levels) delete s;
+    ~DvTexture() override {
+        for (DvSurface* s : levels) delete s;
     }
 };
 
-class HlCube final : public D3d9CubeTexture, public HlObj {
+class DvCube final : public D3d9CubeTexture, public DvObj {
 public:
     uint32_t usage = 0;
     uint32_t levelCount = 0;
-    std::vector<HlSurface*> faces;  // face-major: face x levelCount + level
+    std::vector<DvSurface*> faces;  // face-major: face x levelCount + level
     D3d9Unknown* Iface() override { return this; }
-    uint32_t AddRef() override { return HlAddRef(this); }
-    uint32_t Release() override { return HlRelease(this); }
+    uint32_t AddRef() override { return DvAddRef(this); }
+    uint32_t Release() override { return DvRelease(this); }
     D3dResourceType GetType() override { return D3DRTYPE_CUBETEXTURE; }
     D3dPool GetPool() override { return pool; }
     uint32_t GetLevelCount() override { return levelCount; }
@@ -124,26 +130,27 @@ public:
     D3dResult LockRect(D3dCubeFace face, uint32_t level, D3dLockedRect* locked, const D3dRect* rect,
                        uint32_t flags) override;
     D3dResult UnlockRect(D3dCubeFace face, uint32_t level) override;
-    HlSurface* Face(uint32_t face, uint32_t level) {
+    DvSurface* Face(uint32_t face, uint32_t level) {
         if (face >= D3D_CUBE_FACES || level >= levelCount) return nullptr;
         return faces[face * levelCount + level];
     }
-    ~HlCube() override {
-        for (HlSurface* s : faces) delete s;
+    ~DvCube() override {
+        for (DvSurface* s : faces) delete s;
     }
 };
 
-class HlBuffer final : public D3d9Buffer, public HlObj {
+class DvBuffer final : public D3d9Buffer, public DvObj {
 public:
     D3dFormat format = D3DFMT_VERTEXDATA;
     uint32_t usage = 0;
     bool locked = false;
-    std::vector<uint8_t> bytes;
+    uint32_t lockOffset = 0, lockSize = 0;  // the bytes the open lock covers
+    std::vector<uint8_t> bytes;             // the memory copy, always kept
     D3d9Unknown* Iface() override { return this; }
-    uint32_t AddRef() override { return HlAddRef(this); }
-    uint32_t Release() override { return HlRelease(this); }
+    uint32_t AddRef() override { return DvAddRef(this); }
+    uint32_t Release() override { return DvRelease(this); }
     D3dResourceType GetType() override {
-        return kind == HL_INDEX_BUFFER ? D3DRTYPE_INDEXBUFFER : D3DRTYPE_VERTEXBUFFER;
+        return kind == DV_INDEX_BUFFER ? D3DRTYPE_INDEXBUFFER : D3DRTYPE_VERTEXBUFFER;
     }
     D3dPool GetPool() override { return pool; }
     D3dResult GetDesc(D3dBufferDesc* desc) override;
@@ -151,59 +158,79 @@ public:
     D3dResult Unlock() override;
 };
 
-class HlDecl final : public D3d9VertexDeclaration, public HlObj {
+class DvDecl final : public D3d9VertexDeclaration, public DvObj {
 public:
     std::vector<D3dVertexElement> elements;  // with the end marker
     D3d9Unknown* Iface() override { return this; }
-    uint32_t AddRef() override { return HlAddRef(this); }
-    uint32_t Release() override { return HlRelease(this); }
+    uint32_t AddRef() override { return DvAddRef(this); }
+    uint32_t Release() override { return DvRelease(this); }
     D3dResult GetDeclaration(D3dVertexElement* out, uint32_t* count) override;
 };
 
-class HlShader final : public D3d9Shader, public HlObj {
+class DvShader final : public D3d9Shader, public DvObj {
 public:
     std::vector<uint32_t> tokens;
     D3d9Unknown* Iface() override { return this; }
-    uint32_t AddRef() override { return HlAddRef(this); }
-    uint32_t Release() override { return HlRelease(this); }
+    uint32_t AddRef() override { return DvAddRef(this); }
+    uint32_t Release() override { return DvRelease(this); }
     D3dResult GetFunction(void* data, uint32_t* sizeBytes) override;
 };
 
-enum HlCoop { HL_COOP_OK, HL_COOP_LOST, HL_COOP_NOTRESET };
+enum DvCoop { DV_COOP_OK, DV_COOP_LOST, DV_COOP_NOTRESET };
 
-struct HlStream {
-    HlBuffer* buffer = nullptr;
+// What changed since the backend last drew: it applies only those groups.
+enum DvDirty : uint32_t {
+    DV_DIRTY_TARGETS = 1u << 0,
+    DV_DIRTY_VIEWPORT = 1u << 1,
+    DV_DIRTY_RENDER = 1u << 2,
+    DV_DIRTY_TEXTURES = 1u << 3,
+    DV_DIRTY_SAMPLERS = 1u << 4,
+    DV_DIRTY_STAGES = 1u << 5,
+    DV_DIRTY_TRANSFORMS = 1u << 6,
+    DV_DIRTY_INPUT = 1u << 7,  // declaration or streams
+    DV_DIRTY_INDICES = 1u << 8,
+    DV_DIRTY_PROGRAM = 1u << 9,
+    DV_DIRTY_VS_CONSTANTS = 1u << 10,
+    DV_DIRTY_PS_CONSTANTS = 1u << 11,
+    DV_DIRTY_ALL = 0xFFFFFFFFu,
+};
+
+struct DvStream {
+    DvBuffer* buffer = nullptr;
     uint32_t offset = 0;
     uint32_t stride = 0;
 };
 
-class HlD3d;
+class DvD3d;
 
-class HlDevice final : public D3d9Device {
+class DvDevice final : public D3d9Device {
 public:
-    HlD3d* d3d = nullptr;
+    DvD3d* d3d = nullptr;
+    const D3dBackendOps* ops = nullptr;
+    void* native = nullptr;  // the backend's record of the device
+    bool logCalls = false;
     uint32_t refs = 1;
     uint32_t nextId = 1;
     uint32_t behaviour = 0;
     D3dCaps caps{};
     D3dPresentParameters present{};
-    HlCoop coop = HL_COOP_OK;
+    DvCoop coop = DV_COOP_OK;
     bool inScene = false;
     bool softwareVp = false;
-    std::unordered_map<D3d9Unknown*, HlObj*> objects;
+    std::unordered_map<D3d9Unknown*, DvObj*> objects;
     std::vector<D3dCallRecord> log;
     D3dHeadlessStats stats{};
 
-    HlSurface* backBuffer = nullptr;  // device-held
-    HlSurface* autoDepth = nullptr;   // device-held, null without one
-    HlSurface* targets[kMaxRenderTargets] = {};
-    HlSurface* depth = nullptr;
-    HlObj* textures[kMaxSamplers + 5] = {};  // 16 pixel samplers, then 256..260
-    HlStream streams[kMaxStreams];
-    HlBuffer* indices = nullptr;
-    HlDecl* declaration = nullptr;
-    HlShader* vertexShader = nullptr;
-    HlShader* pixelShader = nullptr;
+    DvSurface* backBuffer = nullptr;  // device-held
+    DvSurface* autoDepth = nullptr;   // device-held, null without one
+    DvSurface* targets[kMaxRenderTargets] = {};
+    DvSurface* depth = nullptr;
+    DvObj* textures[kMaxSamplers + 5] = {};  // 16 pixel samplers, then 256..260
+    DvStream streams[kMaxStreams];
+    DvBuffer* indices = nullptr;
+    DvDecl* declaration = nullptr;
+    DvShader* vertexShader = nullptr;
+    DvShader* pixelShader = nullptr;
     uint32_t renderStates[D3D_RENDER_STATE_LIMIT] = {};
     uint32_t samplerStates[kMaxSamplers + 5][D3D_SAMPLER_STATE_LIMIT] = {};
     uint32_t stageStates[kMaxStages][D3D_STAGE_STATE_LIMIT] = {};
@@ -213,39 +240,50 @@ public:
     float psConstants[kMaxPsConstants][4] = {};
     D3dGammaRamp gamma{};
     int32_t cursorShown = 0;
+    uint32_t dirty = DV_DIRTY_ALL;
 
-    ~HlDevice() override;
+    ~DvDevice() override;
     uint32_t CallerHeld();
 
     // Log helpers: Begin appends the call with a pending result, End fills it.
     size_t Begin(const char* format, ...) __attribute__((format(printf, 2, 3)));
     D3dResult End(size_t entry, D3dResult result) {
-        log[entry].result = result;
+        if (entry != kNoLogEntry) log[entry].result = result;
         return result;
     }
-    static const char* Name(HlObj* o, char* buf, size_t size) {
+    void LogAppend(size_t entry, const char* text) {
+        if (entry != kNoLogEntry) log[entry].text += text;
+    }
+    // " -> #n" after a call that made an object.
+    void LogMade(size_t entry, DvObj* o) {
+        if (entry == kNoLogEntry) return;
+        char b1[16];
+        log[entry].text += " -> ";
+        log[entry].text += Name(o, b1, sizeof b1);
+    }
+    static const char* Name(DvObj* o, char* buf, size_t size) {
         if (!o) return "null";
         std::snprintf(buf, size, "#%u", o->id);
         return buf;
     }
-    HlObj* Find(D3d9Unknown* o) {
+    DvObj* Find(D3d9Unknown* o) {
         if (!o) return nullptr;
         auto it = objects.find(o);
         return it == objects.end() ? nullptr : it->second;
     }
     template <class T>
-    T* FindAs(D3d9Unknown* o, HlKind kind) {
-        HlObj* h = Find(o);
+    T* FindAs(D3d9Unknown* o, DvKind kind) {
+        DvObj* h = Find(o);
         return h && h->kind == kind ? static_cast<T*>(h) : nullptr;
     }
     // An argument written for the log: "#n", "null", or "?" for a stranger.
     const char* Arg(D3d9Unknown* o, char* buf, size_t size) {
         if (!o) return "null";
-        HlObj* h = Find(o);
+        DvObj* h = Find(o);
         if (!h) return "?";
         return Name(h, buf, size);
     }
-    void Register(HlObj* o, HlKind kind, D3dPool pool) {
+    void Register(DvObj* o, DvKind kind, D3dPool pool) {
         o->device = this;
         o->kind = kind;
         o->pool = pool;
@@ -253,38 +291,40 @@ public:
         objects[o->Iface()] = o;
         stats.liveObjects++;
     }
-    void Forget(HlObj* o) {
+    // Gives a registered object its backend storage; on failure destroys it.
+    bool Adopt(DvObj* o);
+    void Forget(DvObj* o) {
         objects.erase(o->Iface());
         stats.liveObjects--;
     }
-    HlSurface* MakeSurface(uint32_t w, uint32_t h, D3dFormat f, uint32_t usage, D3dPool pool,
-                           HlObj* owner) {
-        HlSurface* s = new HlSurface;
+    DvSurface* MakeSurface(uint32_t w, uint32_t h, D3dFormat f, uint32_t usage, D3dPool pool,
+                           DvObj* owner) {
+        DvSurface* s = new DvSurface;
         s->Init(w, h, f);
         s->usage = usage;
         s->owner = owner;
-        Register(s, HL_SURFACE, pool);
+        Register(s, DV_SURFACE, pool);
         if (owner) s->refs = 0;
         return s;
     }
 
     void SetDefaultStates();
     void DropBindings();
-    void Bind(HlObj** slot, HlObj* o) {
+    void Bind(DvObj** slot, DvObj* o) {
         if (*slot == o) return;
-        if (o) HlDeviceAddRef(o);
-        HlObj* old = *slot;
+        if (o) DvDeviceAddRef(o);
+        DvObj* old = *slot;
         *slot = o;
-        if (old) HlDeviceRelease(old);
+        if (old) DvDeviceRelease(old);
     }
     template <class T>
     void BindAs(T** slot, T* o) {
-        HlObj* s = *slot;
+        DvObj* s = *slot;
         Bind(&s, o);
         *slot = static_cast<T*>(s);
     }
     D3dResult CheckPresent(D3dPresentParameters* p, bool* withDepth);
-    void MakeSwapChain();
+    D3dResult MakeSwapChain();
     uint32_t LiveDefaultPool();
     bool TargetsConsistent();
     D3dResult CheckDraw(uint32_t vertexEnd, bool userPointer);
@@ -293,7 +333,7 @@ public:
         return major >= 3 ? 224 : major >= 2 ? 32 : 8;
     }
 
-    D3dBackend GetBackend() override { return D3D_BACKEND_HEADLESS; }
+    D3dBackend GetBackend() override { return ops->backend; }
     uint32_t AddRef() override { return ++refs; }
     uint32_t Release() override;
 
@@ -384,13 +424,14 @@ public:
                               uint32_t stride) override;
     D3dResult SetIndices(D3d9IndexBuffer* buffer) override;
 
-    D3dResult CreateShader(const char* name, HlKind kind, const uint32_t* function,
+    D3dResult CreateShader(const char* name, DvKind kind, const uint32_t* function,
                            uint32_t sizeBytes, D3d9Shader** shader);
 };
 
-class HlD3d final : public D3d9 {
+class DvD3d final : public D3d9 {
 public:
-    D3dHeadlessDesc desc{};
+    const D3dBackendOps* ops = nullptr;
+    D3dHeadlessDesc desc{};  // the adapter, as the backend described it
     uint32_t refs = 1;
     uint32_t createFailuresUsed = 0;
 
@@ -465,10 +506,14 @@ public:
 };
 
 
-uint32_t HlAddRef(HlObj* o);
-HlObj* Root(HlObj* o);
-void HlDestroy(HlObj* o);
+DvObj* Root(DvObj* o);
+void DvDestroy(DvObj* o);
 bool IsPow2(uint32_t v);
 bool RectInside(const D3dRect* r, uint32_t w, uint32_t h);
+// Whether the caller may lock the surface, by its pool, usage and format.
+bool DvSurfaceLockable(const DvSurface* s);
+DvDevice* AsDevice(D3d9Device* device);
+// A plain shader-model-3 card: what both backends report before their own limits.
+D3dCaps DvShaderModel3Caps();
 
-}  // namespace d3d9hl
+}  // namespace d3d9dev

@@ -1,0 +1,454 @@
+#pragma once
+// What the shell needs of the subsystems built after it, and of the engine
+// pieces that arrive with the renderer: one table of function pointers per
+// neighbour. Each neighbour fills its table at start-up (before GameMain)
+// with the Set call; a null entry means the service is not there, and every
+// caller then does what the game does without it (no GUI manager, no HUD, no
+// scene manager, nothing drawn). The tables are read on the main thread and,
+// during a level load, by the loader on the worker; they are filled before
+// either runs and not changed while the game runs.
+//
+// Handles the renderer and the other subsystems give out (scenes, materials,
+// fonts, named scene objects, cameras) are opaque here.
+#include "vx2api/vxcore/vxtypes.h"
+
+struct VxPad;
+struct VxScene;
+struct VuMtx;
+struct VxVec;
+struct VxFPar;
+struct VxInputSystem;
+struct VxControlMapping;
+struct LevelRecord;
+class thing;
+
+typedef void* ShellMaterial;
+typedef void* ShellFont;
+typedef const void* ShellSpecial;  // a named object of a loaded scene (VxHSpecial); null none
+typedef void* ShellTimeBar;
+
+// The shell's camera record: what it hands the renderer to make current.
+struct ShellCamera {
+    f32 position[3];
+    f32 target[3];
+    f32 fieldOfView;
+    f32 aspect;
+    f32 nearPlane;
+    f32 farPlane;
+    f32 colour[3];
+    f32 extra[4];
+};
+
+// The four values of the current camera record the frame caches each frame.
+struct ShellCameraCache {
+    f32 a;
+    f32 b;
+    u32 word;
+    const void* pointer;
+};
+
+// The screen fade's state as the shell reads it.
+struct ShellFadeState {
+    f32 level;      // 0.0 when no fade covers the screen
+    u32 hold;       // hold flag
+    s32 direction;  // not 0 while a fade runs
+    f32 remaining;  // 1 - elapsed / duration
+};
+
+// ---------------------------------------------------------------------------
+// Engine frame bracket, PC start-up and the movie player: filled when the
+// engine's frame bracket and the PC initialisation are linked in.
+struct ShellEngineHooks {
+    void (*frameBegin)();  // VxFrameBegin
+    f32 (*frameEnd)();  // the frame time in seconds; VxFrameEnd
+    // The PC start-up: heap cursor and end addresses, 0, then the tag list
+    // (tag, values...) ended by tag 0; pointers are passed as pointers.
+    int (*pcInit)(u8** cursor, u8** end, u32 further, ...);  // VxPcInit
+    // The input layer's set-up step that takes the heap cursor and end.
+    void (*inputSetup)(u8** cursor, u8* end);
+    void (*selectHiresPak)();  // VxPcSelectHiresPak
+    void (*selectMainPak)();  // VxPcSelectMainPak
+    // The movie player: tag list (2 name, 3, 14 volume address, 4 mode,
+    // 7 frame callback, 9, end tag 1).
+    int (*moviePlay)(u32 tag, ...);  // MoviePlay
+    u32 (*movieVolume)();  // the PC settings' movie volume
+    void (*keyboardClearEdges)();  // VxKeyboardClearEdges
+};
+
+// ---------------------------------------------------------------------------
+// The renderer: filled by the renderer's glue.
+struct ShellRenderHooks {
+    void (*stageBegin)(int a, int b, int flag);  // VxRenderStageBegin
+    void (*stageEnd)();
+    void (*stageReset)(int value);  // VxRenderStageReset
+    void (*clear)(u32 flags, u32 colour, f32 depth);  // VxRenderClear
+    void (*drawQueue)(int value);  // VxRndrDrawQueue
+    s32 (*texLoad)(const char* name, u8** cursor, u8* limit);  // 1-based id, 0 on failure; VxTexLoad
+    void (*texRelease)(s32 id);  // VxTexRelease
+    void (*texSlotsPrepare)();
+    // A 2D material over a texture (0 none): the flag word ANDed and ORed.
+    ShellMaterial (*materialCreate2D)(s32 texture, u32 andMask, u32 orMask, const f32 colour[3], f32 alpha);
+    // A material of a kind over a texture, optionally referring to another.
+    ShellMaterial (*materialCreateKind)(int kind, s32 texture, ShellMaterial reference);
+    void (*materialRelease)(ShellMaterial material);
+    u32 (*materialGetFlags)(ShellMaterial material);
+    void (*materialSetFlags)(ShellMaterial material, u32 flags);
+    void (*materialUpdate)(ShellMaterial material);  // VxMaterialUpdate
+    int (*materialSetClass)(int materialClass);  // the previous class; VxMaterialSetClass
+    void (*materialSetTimeScale)(f32 scale);  // VxMaterialSetTimeScale
+    // VxRndrRect2DFixed
+    void (*rect2D)(s32 x, s32 y, s32 width, s32 height, u32 colour, ShellMaterial material);
+    // x, y, width, height in 2D units, depth, four texture coordinates.
+    // VxRndrRect2DUV
+    void (*rect2DUV)(f32 x, f32 y, f32 width, f32 height, f32 depth, const f32 uv[8], u32 colour,
+                     ShellMaterial material);
+    void (*cameraSet)(const ShellCamera* camera);  // VxCameraSet
+    void (*cameraGetCache)(ShellCameraCache* out);  // VxCameraGetCurrent
+    // Copies the current camera's matrix, changes it and makes the copy current.
+    void (*cameraCopyCurrent)(VuMtx* out);  // VxCameraCopyCurrent
+    void (*cameraSetMatrix)(const VuMtx* matrix);
+    void (*lightsLoadingScreen)(const f32 ambient[3]);
+    // VxRndrSetShadowLight
+    void (*setShadowLight)(const VxVec* position, u32 colour, f32 nearDistance, f32 farDistance);
+    void (*setZoneVisibility)(int on);  // VxRndrSetZoneVisibility
+    void (*setDrawMode)(u32 word);  // VxRndrSetDrawMode
+    void (*postProcess)(u32 paused);  // VxRndrPostProcess
+    void (*worldEffects)(u32 paused);  // VxRndrWorldEffects
+    void (*screenPulse)(u32 paused, f32 level);  // VxRndrScreenPulse
+    void (*setPreviousMatrix)(const VuMtx* matrix);  // VxRndrSetPreviousMatrix
+    void (*setShadowWord)(u32 index, u32 value);  // VxRndrSetShadowWord
+    void (*enableShadowComposite)();  // VxRndrEnableShadowComposite
+    void (*setBloom)(u32 paused, const u32 words[21]);  // VxRndrSetBloom
+    void (*shaderSetTimeStep)(f32 value);  // ShaderSetTimeStep
+    void (*texAnimLoad)(const char* pack, u8** cursor, u8* limit);  // VxTexAnimLoad
+    void (*texAnimSetTriggerMask)(u32 mask);  // VxTexAnimSetTriggerMask
+    void (*texAnimSetGroupMask)(u16 mask);  // VxTexAnimSetGroupMask
+    VxScene* (*sceneLoadNamed)(const char* name, u8** cursor, u8* limit);  // VxSceneLoadNamed
+    void (*sceneFree)(VxScene* scene);  // VxSceneFree
+    void (*sceneUpdate)(VxScene* scene, f32 time);  // VxSceneUpdate
+    void (*visibilityUpdate)(VxScene* scene);  // VxVisibilityUpdate
+    void (*sceneDraw)(VxScene* scene);  // VxSceneDraw
+    int (*specialExists)(ShellSpecial special);  // VxSpecialExists
+    int (*specialDraw)(ShellSpecial special, const VuMtx* matrix);  // VxSpecialDraw
+    // The loading-screen models: prepare once (flag bits 0xE clear, 0x1 set),
+    // then draw turned about the vertical axis.
+    void (*specialPrepareModel)(ShellSpecial special);
+    void (*specialDrawTurned)(ShellSpecial special, s32 angle, const f32 colour[4], f32 alpha);
+    // The shadow view of the level state.
+    void* (*shadowViewCreate)();
+    void (*shadowViewApply)(void* view, const f32 parameters[12], int on);
+    int (*shadowViewIsOn)(void* view);
+    int (*shadowViewSplits)(void* view);
+    void (*shadowTarget)(void* view, int split);
+    void (*shadowRenderScene)(VxScene* scene);
+    int (*forceVisibility)(int on);  // the previous setting
+    // Fonts: the engine's default and second fonts.
+    ShellFont (*fontGet)(int index);
+    void (*fontSelect)(ShellFont font);  // VxFontSelect
+    // VxFontGetTextWidth, VxFontGetHeight
+    void (*fontMeasure)(ShellFont font, const char* text, f32 scale, f32* width, f32* height);
+    // VxFontPrint2D
+    void (*fontPrint2D)(ShellFont font, f32 x, f32 y, f32 scale, u32 colour, const char* text);
+    // A label text at screen position (-1..1), size, grey level and alpha.
+    void (*labelPrint)(const void* text, f32 x, f32 y, f32 size, u32 grey, u32 alpha);
+    ShellTimeBar (*timeBarCreate)(int marks);  // VxTimeBarCreate
+    void (*timeBarStart)(ShellTimeBar bar, int mark, const char* name);  // VxTimeBarStart
+    void (*timeBarStop)(ShellTimeBar bar, int mark);  // VxTimeBarStop
+    void (*timeBarDraw)(ShellTimeBar bar);  // null: the engine's default bars; VxTimeBarDraw
+    void (*timeBarShow)(int on);  // VxTimeBarShow
+    void (*setSwitches)();  // the two renderer switches the start-up sets
+    // Fog records (19 words) of the realtime lights: the fog editor's, and
+    // the one of the zone that holds the camera; null when none.
+    const u32* (*fogEditorRecord)();  // FogEditorRecord
+    const u32* (*fogZoneAtCamera)();  // FogZoneFind
+};
+
+// ---------------------------------------------------------------------------
+// Character definitions and animation.
+struct ShellCharacterHooks {
+    int (*charbaseInit)(u8** cursor, u8* end, ...);  // charbaseInit
+    void (*setAnimSwitch)(u8 value);
+    void (*readModCreTypes)();
+};
+
+// ---------------------------------------------------------------------------
+// Creatures.
+struct ShellCreatureHooks {
+    void (*globalTablesInit)();
+    void (*playerSwapStep)();  // PlayerSwapStep
+    void (*playerShadowViewUpdate)();  // PlayerShadowViewUpdate
+    void (*playerDebugReadouts)();  // PlayerDebugReadouts
+    void (*creatureDraw)(void* creature, u32 flags);  // CreatureDraw
+};
+
+// ---------------------------------------------------------------------------
+// Vehicles, traffic and pedestrians.
+struct ShellVehicleHooks {
+    void (*routeTrafficReset)();  // RouteTrafficReset
+};
+
+// ---------------------------------------------------------------------------
+// World objects and the physics world.
+struct ShellWorldHooks {
+    // The scene manager: one physics step by the frame time, and the release
+    // of its bodies before the exit-level pass.
+    void (*sceneManagerStep)(thing* sceneManager);
+    void (*sceneManagerReleaseBodies)(thing* sceneManager);
+    void (*loadLevelAreas)(thing* physObjManager);  // LoadLevelAreas
+    void (*targetRecordReset)();
+    // The terrain's surface-ignore mask; the setter pushes it to the terrain
+    // when a scene with a static world exists.
+    u16 (*terrainIgnoreMask)();
+    void (*terrainSetIgnoreMask)(u16 mask);
+    void (*collisionSetWorldNone)();  // CollisionSetWorld (none)
+};
+
+// ---------------------------------------------------------------------------
+// Cameras, cut-scenes and effects.
+struct ShellFxHooks {
+    // VxParticleSetDataPaths
+    void (*particleSetDataPaths)(const char* a, const char* b, const char* c, const char* d,
+                                 const char* e, const char* f);
+    void (*particleSystemInit)(u8** cursor, u8* end, const char* folder, int a, int b, int c, int d);
+    void (*particleDebrisSetup)();
+    void (*particleSetEditorFolder)(const char* folder);
+    void (*effectTablesReset)();
+    void (*particleSetFrameTime)(f32 seconds);  // ParticleSetFrameTime
+    void (*particleFrame)(u32 paused);  // ParticleFrame
+    void (*particleRenderPass)(int a, int b);  // ParticleRenderPass
+    void (*particleEffectsPass)();  // ParticleEffectsPass
+    // The particle system's memory block, lent to large loading images.
+    u8* (*particleBlock)(u32* size);
+    void (*particleSystemStop)();  // ParticleSystemStop
+    void (*particleSystemClear)();  // ParticleSystemClear
+    void (*particleSystemRestart)(u8* cursor, int flag);  // ParticleSystemRestart
+    void (*rainSetAmount)(f32 amount);  // RainSetAmount
+    void (*rainUpdate)(u32 debugPause);  // RainUpdate
+    void (*cameraApply)(void* camera, u32 debugPause);  // CameraController::ApplyCamera
+    void (*cameraSetLevelStart)(void* camera);
+    int (*cutScenePlaying)();
+    void (*vfxSequencesDraw)(int frozen);  // VfxSequencesDraw
+    int (*vfxEditorActive)();  // VfxEditorActive
+    // Creates the shockwave module on first request, else returns it.
+    thing* (*shockWavesGet)(u8** cursor, u8** end);  // ShockWavesGet
+};
+
+// ---------------------------------------------------------------------------
+// The GUI system and the frontend.
+struct ShellGuiHooks {
+    int (*create)(int databanks);  // 1 when a GUI manager exists afterwards; GuiManager::Create
+    int (*exists)();
+    void (*setScriptMode)(u32 mode);
+    // actions and queries by name; RegisterGameGuiActions, RegisterGameGuiQueries
+    void (*registerGameFunctions)();
+    void (*clear)();
+    int (*load)(int databank, u8** cursor, u8** end, const char* file, int flag);  // GuiManager::Load
+    void (*unloadDatabank)(int databank);  // GuiManager::UnloadDatabank
+    void (*closeDatabank)(int databank);  // closes it and clears the manager's pointer
+    void (*databankReset)(int databank);  // GuiDatabankReset
+    void (*setFirstScene)(VxScene* scene);
+    void (*process)(f32 frameTime);  // GuiManager::Process
+    void (*draw)();  // GuiManager::Draw
+    void (*drawElements)();  // GuiManager::DrawElements
+    // Window operation 10: show (1) or take down (0); null when absent.
+    int (*showWindow)(const char* name, int show);  // GuiManager::FindWindow, GuiWindow show
+    void (*openWindow)(const char* name, int open);  // GuiManager::OpenWindow
+    void (*closeAllExcept)(const char* name);  // null keeps nothing; GuiManager::CloseAllExcept
+    void (*pausePages)(int pause);
+    void (*setFlags)(u32 bits);
+    const char* (*languageName)();  // the current language column ("english" ...)
+    // Start-up images: the GUI image by name (a material), null when absent.
+    ShellMaterial (*image)(const char* name);
+    void (*loadFont)(const char* name, u8** cursor, u8* end);
+    // Gives the prompt texts the size and scale of the font named "default";
+    // 1 when the GUI has that font.
+    int (*applyDefaultFont)();
+    // Frontend.
+    int (*frontEndActive)();  // IsFrontEndActive
+    void (*frontEndShutdown)();  // FrontEndShutdown
+    void (*frontEndCreateSharedMaterials)();  // FrontEndCreateSharedMaterials
+    int (*frontEndGuiOnly)();
+    int (*frontEndAcceptWithX)();
+    int (*frontEndTransition)();
+    void (*frontEndSetPaused)(u32 paused);
+    void (*optionsFromSettings)();  // OptionsFromSettings
+    void (*optionsSetInvert)(int on);
+    const char* (*languageFolderText)();  // for "#LAN"
+    void (*setFontToolName)(const char* name);
+    // Game menus.
+    int (*menuCount)();
+    int (*menuInputBlocked)();
+    int (*menuHasPrompt)();  // GameMenuHasPrompt
+    void (*menuDrawPrompts)(int value);  // GameMenuDrawPrompts
+    int (*menuMessagePagesReady)();
+    int (*menuTopMessage)();  // -1 when empty
+    void (*menuPushMessage)(int id);
+};
+
+// ---------------------------------------------------------------------------
+// HUD and in-game screens.
+struct ShellHudHooks {
+    int (*exists)();
+    int (*shown)();
+    void (*init)();  // HUD::Init
+    void (*coloursAndIcons)();
+    void (*update)();  // HUD::Update
+    void (*draw)();
+    int (*testFlag)(u64 bits);  // HUD::TestFlag
+    int (*pauseWindow)();
+    int (*pauseAllowed)();
+    int (*pauseState)();
+    void (*setPause)(int pause, int select);  // HUD::SetPause
+    int (*textScreenUp)();
+    u32 (*textScreenFlags)();
+    void (*drawTextScreen)(f32 alpha, int flag);  // HUD::DrawTextScreen
+    void (*enterLevel)();
+    void (*exitLevel)();
+    void (*factionModels)(ShellSpecial out[2]);
+    void (*fadeSetup)();
+    void (*fadeUpdate)();  // ScreenFade::Update
+    void (*fadeDraw)();  // ScreenFade::Draw
+    void (*fadeState)(ShellFadeState* out);  // FadeTimer::IsActive, FadeTimer::Remaining
+    void (*radarStaticOff)();
+};
+
+// ---------------------------------------------------------------------------
+// The in-game editors and their menu toolkit.
+struct ShellEditorHooks {
+    // eduiMenuCreate
+    void* (*menuCreate)(f32 x, f32 y, f32 width, f32 height, void* owner, void (*close)(void* menu),
+                        const char* title);
+    void (*menuDestroy)(void* menu);  // eduiMenuDestroy
+    // eduiItemCreate, eduiMenuAppendItem
+    void* (*menuAppendItem)(void* menu, int value, int checked, void (*select)(void* item, int value),
+                            const char* text);
+    void (*menuSetChecked)(void* menu, int index, int checked);
+    void (*menuProcess)(void* menu);  // eduiMenuProcess
+    void (*menuDraw)(void* menu);  // eduiMenuDraw
+    int (*debugMenuFrame)(f32 frameTime);  // 1 when the menu closed; eduiMenuFrame
+    void (*debugMenuDrawAll)();  // eduiMenuDrawAll
+    void (*debugMenuReset)();               // the menu's two state words
+    void (*registerEditor)(const char* name, const char* tag, void (*open)(), int (*update)(),
+                           void (*draw)(), void (*close)());
+    void (*parFileLoad)(const char* name);  // ParFileLoad
+    void (*console)(int shown, int enabled, u32 modeWord);
+    void (*consoleLog)(int on);
+};
+
+// ---------------------------------------------------------------------------
+// The shell's own later parts: the main configuration file, level records
+// and the level list, level data, the play state's own code, the sound
+// manager, bonus content, the advertising glue, soak test and memory watch,
+// the save payload, completion and cheats, and the controller screen.
+struct ShellLevelHooks {
+    // ReadCompiledCfg, the main configuration file reader
+    void (*configRead)(const char* name, int compiledFirst);
+    void* (*levelsAvailResolve)();  // LevelsAvailResolve
+    s32 (*levelIndexByNameChecked)(const char* name);  // LevelIndexByNameChecked
+    void (*levelSetUp)(s32 index, u8** cursor, u8* limit);  // LevelSetUp
+    LevelRecord* (*levelRecordOfIndex)(s32 index);  // LevelRecordOfIndex
+    void (*levelDataSetPath)(const char* path);  // LevelDataSetPath
+    void (*levelDataSetDataPath)(const char* path);  // LevelDataSetDataPath
+    void (*levelDataSetThingsScene)(VxScene* scene);
+    void (*memWatchDump)();  // MemWatchDump
+    void (*soakTestStep)();  // SoakTestStep
+    void (*lightingUpdate)();  // the level's lights near the view to the renderer; LevelLightingUpdate
+};
+
+struct ShellPlayHooks {
+    void (*reset)();                 // the play state's reset at the end of a cycle; GameState::Reset
+    void (*setScreenAspect)(int mode);  // GameState::SetScreenAspect
+    void (*setScore)(s32 score);  // GameState::SetScore
+    void (*levelEntryExtras)();
+    void (*alternateSkinUnlock)(int robot);  // 0 draxmoor, 1 tamber, 2 velkrys, 3 aldrix
+    u32 (*cheatWord)();
+    u8* (*awardFlags)();             // 44 bytes of the save data; AwardFlags
+};
+
+struct ShellSaveHooks {
+    void (*setup)();
+    void (*frameStep)(VxPad* pad);
+    void (*bootCheckStart)();
+    int (*bootCheckDone)();
+    void (*padSlotsSetup)();
+    int (*writing)();                // a save is being written
+    void (*bonusContentCreate)();  // BonusContentGet
+};
+
+// The sound manager (a thing of its own) and the sound layer's ducking.
+struct ShellSoundHooks {
+    // While a loading screen runs: bit 0 of both duck requests, both duck
+    // timers 0.2 s, the effects duck and music fade volumes 0.0.
+    void (*loadingDuck)();
+    // Bit 0 of both duck requests (the blocking-load frame).
+    void (*loadingDuckStep)();
+    void (*setEffectsDuck)(f32 volume);  // AudioSetEffectsDuck
+    void (*setMusicFadeLevel)(f32 level, int atOnce);  // MusicSetFadeLevel
+    void (*setMusicVolume)(f32 volume, int atOnce);
+};
+
+struct ShellAdvertHooks {
+    // The per-frame tick without its pause handling.
+    void (*tick)(f32 frameTime);  // AdvertFrame, AdvertMaterialsUpdate
+    void (*frame)(f32 frameTime, int menu);  // AdvertFrame
+};
+
+struct ShellControllerHooks {
+    void (*screenInit)(u8** cursor, u8* end);  // ControllerScreenInit
+    void (*deviceInitialSelect)(int value);  // ControlDeviceInitialSelect, ControlMappingEnsureAll
+    int (*screenActive)();  // ControllerScreenIsActive
+    void (*screenDraw)(f32 frameTime);  // ControllerScreenDraw
+    int (*dialogsActive)();  // ControllerDialogsActive
+    void (*schemeUpdate)(int menu, int value);  // ControlSchemeUpdate
+    void (*deviceWatch)(VxPad* pad);  // ControllerDeviceWatch
+    // The four built-in keyboard-and-mouse mappings.
+    const VxControlMapping* (*keyboardMouseMappings)();
+};
+
+extern ShellEngineHooks g_shellEngine;
+extern ShellRenderHooks g_shellRender;
+extern ShellCharacterHooks g_shellCharacter;
+extern ShellCreatureHooks g_shellCreature;
+extern ShellVehicleHooks g_shellVehicle;
+extern ShellWorldHooks g_shellWorld;
+extern ShellFxHooks g_shellFx;
+extern ShellGuiHooks g_shellGui;
+extern ShellHudHooks g_shellHud;
+extern ShellEditorHooks g_shellEditor;
+extern ShellLevelHooks g_shellLevel;
+extern ShellPlayHooks g_shellPlay;
+extern ShellSaveHooks g_shellSave;
+extern ShellSoundHooks g_shellSound;
+extern ShellAdvertHooks g_shellAdvert;
+extern ShellControllerHooks g_shellController;
+
+// Fills a table (null clears it).
+void ShellSetEngineHooks(const ShellEngineHooks* hooks);
+void ShellSetRenderHooks(const ShellRenderHooks* hooks);
+void ShellSetCharacterHooks(const ShellCharacterHooks* hooks);
+void ShellSetCreatureHooks(const ShellCreatureHooks* hooks);
+void ShellSetVehicleHooks(const ShellVehicleHooks* hooks);
+void ShellSetWorldHooks(const ShellWorldHooks* hooks);
+void ShellSetFxHooks(const ShellFxHooks* hooks);
+void ShellSetGuiHooks(const ShellGuiHooks* hooks);
+void ShellSetHudHooks(const ShellHudHooks* hooks);
+void ShellSetEditorHooks(const ShellEditorHooks* hooks);
+void ShellSetLevelHooks(const ShellLevelHooks* hooks);
+void ShellSetPlayHooks(const ShellPlayHooks* hooks);
+void ShellSetSaveHooks(const ShellSaveHooks* hooks);
+void ShellSetSoundHooks(const ShellSoundHooks* hooks);
+void ShellSetAdvertHooks(const ShellAdvertHooks* hooks);
+void ShellSetControllerHooks(const ShellControllerHooks* hooks);
+void ShellClearAllHooks();
+
+// Small helpers for the calls made everywhere.
+inline bool GuiExists() { return g_shellGui.exists && g_shellGui.exists(); }
+inline bool HudExists() { return g_shellHud.exists && g_shellHud.exists(); }
+inline bool FrontEndActive() { return g_shellGui.frontEndActive && g_shellGui.frontEndActive(); }
+inline int GameMenuCount() { return g_shellGui.menuCount ? g_shellGui.menuCount() : 0; }
+inline bool GameMenuInputBlocked() { return g_shellGui.menuInputBlocked && g_shellGui.menuInputBlocked(); }
+void RenderStageBegin(int a, int b, int flag);
+void RenderStageEnd();
+void RenderStageReset();
+void RenderClear(u32 flags, u32 colour, f32 depth);
+void ShellFadeQuery(ShellFadeState* out);

@@ -1,0 +1,88 @@
+// The call log and the inspection calls tests make on a device. A device
+// whose backend keeps a log appends every call as "Name(args)" with its
+// result, objects written by the number the device gave them ("#3"); the
+// log is ordered and unbounded, so tests clear it between steps. A device
+// of a backend that keeps none formats nothing.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/d3d9/d3d9device.h"
+
+namespace d3d9dev {
+
+size_t DvDevice::Begin(const char* format, ...) {
+    if (!logCalls) return kNoLogEntry;
+    char text[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    log.push_back({text, D3D_OK});
+    return log.size() - 1;
+}
+
+// Every device of every backend is one of ours.
+DvDevice* AsDevice(D3d9Device* device) { return static_cast<DvDevice*>(device); }
+
+DvDevice* AsLogging(D3d9Device* device) {
+    DvDevice* d = AsDevice(device);
+    return d && d->logCalls ? d : nullptr;
+}
+
+}  // namespace d3d9dev
+
+using namespace d3d9dev;
+
+const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device) {
+    DvDevice* d = AsLogging(device);
+    return d ? &d->log : nullptr;
+}
+
+void D3dHeadlessClearCallLog(D3d9Device* device) {
+    if (DvDevice* d = AsLogging(device)) d->log.clear();
+}
+
+std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* prefix) {
+    std::vector<std::string> out;
+    DvDevice* d = AsLogging(device);
+    if (!d) return out;
+    size_t n = prefix ? std::strlen(prefix) : 0;
+    for (const D3dCallRecord& r : d->log)
+        if (n == 0 || r.text.compare(0, n, prefix) == 0) out.push_back(r.text);
+    return out;
+}
+
+void D3dHeadlessLoseDevice(D3d9Device* device) {
+    if (DvDevice* d = AsDevice(device)) d->coop = DV_COOP_LOST;
+}
+
+void D3dHeadlessRegainDevice(D3d9Device* device) {
+    DvDevice* d = AsDevice(device);
+    if (d && d->coop == DV_COOP_LOST) d->coop = DV_COOP_NOTRESET;
+}
+
+D3dHeadlessStats D3dHeadlessGetStats(D3d9Device* device) {
+    DvDevice* d = AsDevice(device);
+    if (!d) return D3dHeadlessStats{};
+    D3dHeadlessStats s = d->stats;
+    s.liveDefaultPool = d->LiveDefaultPool();
+    return s;
+}
+
+uint32_t D3dHeadlessObjectId(D3d9Device* device, D3d9Unknown* object) {
+    DvDevice* d = AsDevice(device);
+    DvObj* o = d ? d->Find(object) : nullptr;
+    return o ? o->id : 0;
+}
+
+
+bool D3dHeadlessReadBackBuffer(D3d9Device* device, std::vector<uint32_t>* pixels, uint32_t* width,
+                               uint32_t* height) {
+    DvDevice* d = AsDevice(device);
+    if (!d || !d->backBuffer || !pixels) return false;
+    if (!d->ops->readBackBuffer(d, pixels)) return false;
+    if (width) *width = d->backBuffer->width;
+    if (height) *height = d->backBuffer->height;
+    return true;
+}
