@@ -26,6 +26,10 @@ function(bm_test name)
   target_link_libraries(${name} PRIVATE ${BM_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     BM_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
+  if(BM_SANITIZE)
+    # Run-time loaded libraries stay mapped, so leak reports name them.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/testsupport/keepmodules.cpp)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")
