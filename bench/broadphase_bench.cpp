@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gameapi/rigosdk/broadphase/broadphase.h"
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "platform/os/oslowmem.h"
 
 namespace {

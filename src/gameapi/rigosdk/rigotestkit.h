@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gameapi/rigosdk/engine/rigoheap.h"
-#include "gameapi/rigosdk/engine/rigoray.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "platform/os/oslowmem.h"
 #include "vx2api/vxcore/vxasan.h"
 #include "vx2api/vxcore/vxerror.h"

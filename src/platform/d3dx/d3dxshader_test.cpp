@@ -318,6 +318,7 @@ TEST(D3dxShader, PixelPositionAndRenderTargets) {
 }
 
 TEST(D3dxShader, HeadlessDeviceTakesTheCodeAndTablesReadBack) {
+    D3dSetBackend(D3D_BACKEND_HEADLESS);
     D3dHeadlessSetDesc(nullptr);
     D3d9* d3d = D3d9Create(D3D_SDK_VERSION);
     D3dPresentParameters pp{};
@@ -353,6 +354,7 @@ TEST(D3dxShader, HeadlessDeviceTakesTheCodeAndTablesReadBack) {
     EXPECT_EQ(t, nullptr);
     dev->Release();
     d3d->Release();
+    D3dSetBackend(D3D_BACKEND_DEFAULT);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 // at most five per direction cell (the deepest and the extremes along two
 // tangents) once a cell holds five or more; each kept contact then becomes a
 // contact joint, reusing last step's joint when one has the same feature id
-// and the same two geoms, so that its impulses carry over.
+// and the same two geoms (or, when the clipper has renumbered its points,
+// lies within a few centimetres), so that its impulses carry over. A new
+// contact needs the slop's overlap; a resting one keeps its joint until it
+// rises a small margin clear of it, so that resting contacts do not vanish
+// and come back from step to step.
 //
 // Two 10 x 10 tables, kit-wide and refilled by every scene, choose the agent
 // class and the contact generator by shape codes. A generator is stored only
@@ -18,10 +22,11 @@
 #include <initializer_list>
 
 #include "gameapi/rigosdk/agents/boxagents.h"
-#include "gameapi/rigosdk/engine/material.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/joints/constraintrow.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "vx2api/vxcore/vxerror.h"
 
 namespace {
@@ -227,18 +232,20 @@ void Agent::Update(const AgentScene& scene) {
     const f32 slop = RigoGetContactSlop();
     ContactJoint* fresh = nullptr;
     for (ContactPoint* c = list; c; c = c->next) {
+        ContactJoint* j = FindJoint(c);
         f32 depth = c->depth - slop;
-        if (depth < 0.0f) continue;
+        if (depth < 0.0f) {
+            // A new contact needs the slop's overlap; one that rests keeps
+            // its joint until it rises clear of the margin.
+            if (!j || depth < -AGENT_CONTACT_KEEP) continue;
+            depth = 0.0f;
+        }
         f32 fa = MaterialFriction(c->materialA, scene.defaultMaterial);
         f32 fb = MaterialFriction(c->materialB, scene.defaultMaterial);
         f32 friction = fa < fb ? fa : fb;
 
-        ContactJoint* j = joints;
-        while (j && !(j->featureId == c->featureId && j->featureKeyA == c->geomA &&
-                      j->featureKeyB == c->geomB)) {
-            j = j->Next();
-        }
         if (j) {
+            j->featureId = c->featureId;
             if (j->prev) j->prev->next = j->next;
             else joints = j->Next();
             if (j->next) j->next->prev = j->prev;
@@ -265,6 +272,46 @@ void Agent::Update(const AgentScene& scene) {
 
     if (list && scene.contactAdded) scene.contactAdded(this, &list);
     ContactFreeList(&list);
+}
+
+ContactJoint* Agent::FindJoint(const ContactPoint* c) const {
+    ContactJoint* near = nullptr;
+    f32 best = AGENT_CONTACT_MATCH * AGENT_CONTACT_MATCH;
+    for (ContactJoint* j = joints; j; j = j->Next()) {
+        if (j->featureKeyA != c->geomA || j->featureKeyB != c->geomB) continue;
+        if (j->featureId == c->featureId) return j;
+        const f32 dx = j->point.x - c->point.x, dy = j->point.y - c->point.y,
+                  dz = j->point.z - c->point.z;
+        const f32 d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 <= best) {
+            best = d2;
+            near = j;
+        }
+    }
+    return near;
+}
+
+// Contact rows ------------------------------------------------------------------
+
+void Agent::FillConstraintRows(RowArea* rows) {
+    firstRow = rows->used;
+    rowCount = 0;
+    for (ContactJoint* j = joints; j; j = j->Next()) {
+        if (rows->used >= rows->capacity - AGENT_ROW_RESERVE) {
+            VX_WARNING("No More Constraints!!");
+            return;
+        }
+        const s32 n = j->GetRows(rows->base + rows->used);
+        rows->used += n;
+        rowCount += n;
+    }
+}
+
+void Agent::StoreImpulses(RowArea* rows) {
+    for (ContactJoint* j = joints; j; j = j->Next()) {
+        if (rows->used >= rows->capacity - AGENT_ROW_RESERVE) return;
+        rows->used += j->ReadBack(rows->base + rows->used);
+    }
 }
 
 Agent* CreateGenericAgent(Geom* a, Geom* b) { return new GenericAgent(a, b); }

@@ -6,13 +6,13 @@
 // Also the two dispatch tables: agent class and contact generator by the
 // pair's shape codes.
 #include "gameapi/rigosdk/contacts/contactgen.h"
-#include "gameapi/rigosdk/engine/rigoheap.h"
 #include "gameapi/rigosdk/geometries/geom.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 
 class ContactJoint;
 class Island;
-class RigoScene;
 struct Material;
+struct RowArea;
 
 // What the agent update reads of its scene.
 struct AgentScene {
@@ -22,8 +22,19 @@ struct AgentScene {
 };
 bool AgentGroupsCollide(const AgentScene& scene, int a, int b);
 
+// An agent's contact joints write rows only while the area keeps more than
+// this many free.
+constexpr s32 AGENT_ROW_RESERVE = 5;
 // The reduction's input room: the 256th contact leaves the list unreduced.
 constexpr int AGENT_REDUCE_MAX = 256;
+// A contact that had a joint last step is kept while it is at most this much
+// shallower than the slop (with no error to remove), so that a resting
+// contact does not vanish whenever the body bobs up by a hair.
+constexpr f32 AGENT_CONTACT_KEEP = 0.01f;
+// A contact whose feature id has no joint takes over last step's joint of
+// the same two geoms that lies within this distance: the clipper numbers its
+// points afresh when the clipped outline changes, though the contact stays.
+constexpr f32 AGENT_CONTACT_MATCH = 0.05f;
 
 class Agent : public RigoHeapObject {
 public:
@@ -35,14 +46,17 @@ public:
     virtual bool TimeOfImpact(const VuVec& motionA, const VuVec& motionB, f32* fraction);
 
     void Update(const AgentScene& scene);
-    // The solver's rows of every contact joint, and the impulses back; both
-    // defined with the island pass.
-    void FillConstraintRows(RigoScene* scene);
-    void StoreImpulses(RigoScene* scene);
+    // The solver's rows of every contact joint, and the impulses back in the
+    // same order; both stop where the row area keeps too few rows free.
+    void FillConstraintRows(RowArea* rows);
+    void StoreImpulses(RowArea* rows);
     static void ReduceContacts(ContactPoint** list);
     s32 JointCount() const;
     // A small box at each joint's point and a line along its normal.
     void DrawContacts() const;
+
+    // The joint of last step that stands for this contact, or null.
+    ContactJoint* FindJoint(const ContactPoint* c) const;
 
     Agent* next = nullptr;
     Agent* prev = nullptr;
@@ -51,6 +65,11 @@ public:
     u8 swapped = 0;
     Island* island = nullptr;
     ContactJoint* joints = nullptr;
+    // Where the agent's rows lie in this pass's row area, and the links of
+    // the island's support sweep through the agents of each of its bodies.
+    s32 firstRow = 0;
+    s32 rowCount = 0;
+    Agent* supportLink[2] = {nullptr, nullptr};
 
     // Links in the agent lists of geom A (side 0) and geom B (side 1), so
     // that a pair's agent is found from its geoms instead of by walking a

@@ -2,13 +2,13 @@
 
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/agents/boxagents.h"
-#include "gameapi/rigosdk/engine/material.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 
 namespace {
 
@@ -212,17 +212,36 @@ TEST_F(AgentTest, JointsPersistByFeatureAndGeoms) {
     EXPECT_EQ(boxes, 2);
     EXPECT_EQ(lines, 2);
 
-    // Feature 8 becomes 9: a new joint, the old one deleted.
+    // Feature 8 becomes 9 elsewhere: a new joint, the old one deleted.
+    ContactJoint* j8 = first[0] == j7 ? first[1] : first[0];
+    j8->impulses[0] = 5.0f;
     agent->script[1].id = 9;
+    agent->script[1].point = VuVec(1, 0, 0.5f);
     agent->Update(scene);
     std::vector<ContactJoint*> third = Joints(*agent);
     ASSERT_EQ(third.size(), 2u);
     int kept = 0;
     for (ContactJoint* j : third) {
-        if (j == j7) ++kept;
-        else EXPECT_EQ(j->featureId, 9u);
+        if (j == j7) {
+            ++kept;
+        } else {
+            EXPECT_EQ(j->featureId, 9u);
+            EXPECT_EQ(j->impulses[0], 0.0f);  // nothing carried over
+        }
     }
     EXPECT_EQ(kept, 1);
+    // Renumbered in place (the clipper's outline changed): the same joint,
+    // which takes the new number and keeps its impulses.
+    ContactJoint* j9 = third[0] == j7 ? third[1] : third[0];
+    j9->impulses[0] = 4.0f;
+    agent->script[1].id = 12;
+    agent->script[1].point = VuVec(1, 0, 0.5f + 0.5f * AGENT_CONTACT_MATCH);
+    agent->Update(scene);
+    std::vector<ContactJoint*> fourth = Joints(*agent);
+    ASSERT_EQ(fourth.size(), 2u);
+    EXPECT_TRUE(fourth[0] == j9 || fourth[1] == j9);
+    EXPECT_EQ(j9->featureId, 12u);
+    EXPECT_EQ(j9->impulses[0], 4.0f);
 
     // Asleep on both sides: nothing changes, joints kept.
     a->Sleep();
@@ -269,6 +288,50 @@ TEST_F(AgentTest, SlopFrictionGroupsAndCallback) {
     agent->Update(scene);
     EXPECT_EQ(agent->JointCount(), 0);
     EXPECT_EQ(calls, 1);
+    delete agent;
+    delete a;
+    delete b;
+}
+
+// A new contact needs the slop's overlap; one that had a joint last step
+// keeps it, with no error to remove, until it rises clear of the margin.
+TEST_F(AgentTest, RestingContactsOutlastTheSlopByAMargin) {
+    RigidBody* a = RigidBody::CreateBox(1, VuVec(1, 1, 1));
+    RigidBody* b = RigidBody::CreateBox(1, VuVec(1, 1, 1));
+    ScriptedAgent* agent = new ScriptedAgent(a->geom, b->geom);
+    const VuVec up(0, 1, 0);
+    const f32 slop = RigoGetContactSlop();
+    struct Step {
+        f32 depth;
+        bool joint;  // whether contact 1 has a joint afterwards
+        const char* why;
+    } steps[] = {
+        {slop - 0.001f, false, "new and shallower than the slop"},
+        {slop + 0.02f, true, "new and deep enough"},
+        {slop - 0.5f * AGENT_CONTACT_KEEP, true, "resting, within the margin"},
+        {slop - 0.9f * AGENT_CONTACT_KEEP, true, "still within the margin"},
+        {slop - 1.5f * AGENT_CONTACT_KEEP, false, "risen clear of the margin"},
+        {slop - 0.5f * AGENT_CONTACT_KEEP, false, "new again: needs the slop"},
+    };
+    ContactJoint* joint = nullptr;
+    for (const Step& s : steps) {
+        agent->script = {{VuVec(0, 0, 0), up, s.depth, 1, 0, 0}};
+        agent->Update(scene);
+        ASSERT_EQ(agent->JointCount(), s.joint ? 1 : 0) << s.why;
+        if (!s.joint) {
+            joint = nullptr;
+            continue;
+        }
+        if (joint) {
+            EXPECT_EQ(agent->joints, joint) << s.why;  // the same joint, impulses kept
+            EXPECT_EQ(joint->impulses[0], 2.0f) << s.why;
+        }
+        joint = agent->joints;
+        joint->impulses[0] = 2.0f;
+        if (s.depth < slop) {
+            EXPECT_EQ(joint->point.w, 0.0f) << s.why;
+        }
+    }
     delete agent;
     delete a;
     delete b;

@@ -1,8 +1,8 @@
 #include "gameapi/rigosdk/agents/staticworldagent.h"
 
-#include "gameapi/rigosdk/engine/material.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 
 namespace {
 // How much the time-of-impact query shrinks the moving geom beyond the slop.

@@ -23,9 +23,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/scenecontroller.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxcore/vxerror.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -35,7 +39,6 @@ constexpr s32 kMaxCapacity = 16383;
 // The axis order of every update, add and remove.
 constexpr int kAxisOrder[3] = {0, 2, 1};
 
-inline f32 Comp(const VxVec& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
 inline bool Less(f32 av, s16 ak, f32 bv, s16 bk) { return av < bv || (av == bv && ak < bk); }
 
@@ -338,6 +341,11 @@ void BroadPhase::AddEncounter(Collider* a, Collider* b, u32 flag) {
             return;
         }
     }
+    // The controllers hear of it first; the scene pairs the bodies later.
+    RigidBody* ba = a->owner;
+    RigidBody* bb = b->owner;
+    if (ba && ba->controller) ba->controller->OnEncounter(bb, flag);
+    if (bb && bb->controller) bb->controller->OnEncounter(ba, flag);
     encounters[encounterCount++] = Encounter{a, b, flag};
 }
 

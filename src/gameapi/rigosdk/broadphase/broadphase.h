@@ -4,8 +4,8 @@
 // neighbours; an exchange of a minimum with a maximum is the only event that
 // can start or end an overlap, and it is recorded in the encounter list when
 // the pair also overlaps on the other two axes.
-#include "gameapi/rigosdk/engine/rigoheap.h"
 #include "gameapi/rigosdk/toolkit/array.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "vx2api/vxmath/vxvec.h"
 
 class BroadPhase;
@@ -88,6 +88,7 @@ public:
     explicit BroadPhase(s32 capacity);
 
     bool AddCollider(Collider* c, const VuVec& min, const VuVec& max);
+    bool IsFull() const { return count >= capacity; }
     void RemoveCollider(Collider* c);
     void QueryRay(const VuVec& origin, const VuVec& delta, Array<Collider*>* results);
     void QuerySweptBox(const VuVec& start, const VuVec& half, const VuVec& delta,

@@ -5,21 +5,16 @@
 #include "gameapi/rigosdk/contacts/contactgen.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxscalar.h"
 
+using namespace rigovec;
+
 namespace {
 
-inline VuVec Row(const VuMtx& m, int r) { return VuVec(m.m[r * 4], m.m[r * 4 + 1], m.m[r * 4 + 2]); }
-inline f32 Dot(const VxVec& a, const VxVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline f32 Comp(const VxVec& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
-inline void SetComp(VxVec* v, int i, f32 f) { (i == 0 ? v->x : (i == 1 ? v->y : v->z)) = f; }
-inline VuVec Unit(int i) { return VuVec(i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f); }
-inline VuVec Cross(const VxVec& a, const VxVec& b) {
-    return VuVec(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 
 VuVec ToLocal(const BoxGeom* box, const VxVec& p) {
     VuVec out;
@@ -110,7 +105,7 @@ bool BoxCapsuleTestAxis(VuVec* axis, f32 e, const VuVec& q, const VuVec& p, f32 
 
 bool BoxCapsuleCrossAxis(int k, const f32 h[3], const VuVec& q, const VuVec& u, VuVec* axis,
                          f32* extent) {
-    VuVec a = Cross(Unit(k), u);
+    VuVec a = Cross(Axis(k), u);
     if (a.LengthSq() >= 0.001f) {
         a.Normalise();
         *axis = a;
@@ -147,7 +142,7 @@ f32 BoxCapsuleAxis(const BoxGeom* box, const CapsuleGeom* cap, VuVec* boxPoint, 
     bool valid[6] = {};
     f32 pq, pp;
     for (int i = 0; i < 3; ++i) {
-        axes[i] = Unit(i);
+        axes[i] = Axis(i);
         bool flip;
         if (!BoxCapsuleTestAxis(&axes[i], h[i], q, p, r, &pq, &pp, &overlaps[i], &flip)) return -1.0f;
         valid[i] = true;
@@ -214,7 +209,7 @@ f32 BoxCapsuleAxis(const BoxGeom* box, const CapsuleGeom* cap, VuVec* boxPoint, 
             if (i == k) SetComp(&start, i, -h[i]);
             else SetComp(&start, i, Comp(a, i) < 0.0f ? -h[i] : h[i]);
         }
-        VuVec edge = Unit(k).Scale(2.0f * h[k]);
+        VuVec edge = Axis(k).Scale(2.0f * h[k]);
         f32 s, t;
         ClosestSegmentParams(start, edge, q, p.Sub(q), &s, &t);
         VuVec bp = start.Add(edge.Scale(s));

@@ -12,10 +12,13 @@
 // kit: clipping is not re-entrant. Oversized input is reported and cut to
 // the buffers' room; nothing is written beyond them.
 #include "gameapi/rigosdk/contacts/contactpoint.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 
 #include <cstring>
 
 #include "vx2api/vxcore/vxerror.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -26,10 +29,6 @@ VuVec g_segmentVertices[CLIP_MAX_VERTICES];
 VuVec g_polyScratch[CLIP_MAX_VERTICES];
 u32 g_polyFlags[CLIP_MAX_VERTICES];
 
-inline f32 Dot(const VxVec& a, const VxVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline VuVec Cross(const VxVec& a, const VxVec& b) {
-    return VuVec(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 
 // Side planes of a reference face for a contact direction n; inside is the
 // face's interior.

@@ -6,8 +6,8 @@
 // manifolds from two contact features.
 #include <cstdint>
 
-#include "gameapi/rigosdk/engine/rigoheap.h"
 #include "gameapi/rigosdk/geometries/geom.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "vx2api/vxmath/vxvec.h"
 
 class ContactPoint : public RigoHeapObject {

@@ -3,8 +3,8 @@
 // point lies on A's surface facing B.
 #include "gameapi/rigosdk/contacts/contactgen.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxscalar.h"
 

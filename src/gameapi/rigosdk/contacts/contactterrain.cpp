@@ -3,10 +3,10 @@
 // last two corners are one vertex is a single triangle.
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/contacts/contactgen.h"
-#include "gameapi/rigosdk/engine/material.h"
 #include "gameapi/rigosdk/geometries/compoundgeom.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 
 namespace {
 

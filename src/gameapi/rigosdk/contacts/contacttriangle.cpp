@@ -7,12 +7,15 @@
 #include "gameapi/rigosdk/contacts/contactgen.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
 #include "gameapi/rigosdk/ghk/gjk.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxscalar.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -24,16 +27,6 @@ constexpr f32 kCapsuleMinOverlap = 0.0001f;
 
 u8 g_edgeMemory[32];
 
-inline f32 Dot(const VxVec& a, const VxVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline VuVec Cross(const VxVec& a, const VxVec& b) {
-    return VuVec(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-inline VuVec Unit(VuVec v) {
-    v.Normalise();
-    v.w = 1.0f;
-    return v;
-}
-inline VuVec Axis(int i) { return VuVec(i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f); }
 inline const void* SourceWord(const TriangleGeom* t) { return (const void*)(uintptr_t)t->source; }
 
 }  // namespace

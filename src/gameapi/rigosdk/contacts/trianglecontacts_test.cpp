@@ -5,14 +5,14 @@
 
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/agents/staticworldagent.h"
-#include "gameapi/rigosdk/geometries/staticworld.h"
-#include "gameapi/rigosdk/geometries/trilistgeom.h"
 #include "gameapi/rigosdk/contacts/contactgen.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
+#include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/geometries/terraintestkit.h"
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
+#include "gameapi/rigosdk/geometries/trilistgeom.h"
 #include "gameapi/rigosdk/rigotestkit.h"
 
 namespace {

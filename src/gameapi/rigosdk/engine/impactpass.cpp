@@ -43,7 +43,7 @@ void Rewind(RigidBody* b, const VuVec& d) {
 
 bool CompareImpactFractions(const FastPair& a, const FastPair& b) { return a.fraction < b.fraction; }
 
-void IslandImpactPass(Island* island, RigoScene*, f32* h) {
+void IslandImpactPass(Island* island, f32* h) {
     const f32 dt = *h;
     FastPair pairs[kFastPairs];
     int n = 0;

@@ -1,11 +1,11 @@
 #pragma once
 // Islands: groups of moving bodies tied together by agents or joints, the
-// unit of stepping and of sleep. Also the constraint row through which joints
-// and contacts talk to the solver, and the solver itself.
-#include "gameapi/rigosdk/engine/rigoheap.h"
+// unit of stepping and of sleep, and the solver over their rows.
+#include "gameapi/rigosdk/agents/agent.h"
+#include "gameapi/rigosdk/joints/constraintrow.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "vx2api/vxmath/vxvec.h"
 
-class Agent;
 class Geom;
 class Joint;
 class RigidBody;
@@ -17,37 +17,23 @@ constexpr u16 ISLAND_AWAKE = 1;
 constexpr u16 ISLAND_REBUILD = 2;
 constexpr u16 ISLAND_FAST = 4;
 
-// The most bodies one island rebuild collects.
-constexpr int ISLAND_REBUILD_BODIES = 512;
 // Passes of one island step (the time-of-impact repeats included).
 constexpr int ISLAND_MAX_PASSES = 3;
 
-constexpr f32 ROW_UNBOUNDED = 3.4028235e38f;
-
-// One row of the solver, laid in the unclaimed tail of the kit heap. The
-// fourth float of each vector group carries no meaning. Scratch only, so the
-// mass and row words are plain pointers.
-struct ConstraintRow {
-    f32 linear1[3];
-    f32 lower;
-    f32 angular1[3];
-    f32 upper;
-    f32 linear2[3];
-    f32 invEffMass;    // solver
-    f32 angular2[3];
-    f32 friction;      // read only with a normal row
-    f32 mLinear1[4];   // solver: inverse mass x linear 1
-    f32 mAngular1[4];  // solver: world inverse inertia x angular 1
-    f32 mLinear2[4];
-    f32 mAngular2[4];
-    f32 rhs;           // solver
-    f32 error;         // distance to remove in one pass
-    f32 impulse;       // warm start in, accumulated impulse out
-    f32 softness;
-    RigidMass* mass1;
-    RigidMass* mass2;
-    ConstraintRow* normalRow;  // friction rows: the row whose impulse bounds them
+// What an island pass reads of its scene. The scene is handed on to the
+// body controllers only; the island itself never looks into it.
+struct IslandStep {
+    RigoScene* scene;
+    s32 iterations;
+    f32 gravity;
+    AgentScene agents;
+    RowArea* rows;  // the scene's row area, written by the pass
 };
+
+// The scene's list of islands, newest first.
+Island* IslandListNew(Island** head);
+void IslandListUnlink(Island** head, Island* island);
+void IslandListFree(Island** head, Island* island);
 
 class Island : public RigoHeapObject {
 public:
@@ -61,8 +47,14 @@ public:
     void RemoveJoint(Joint* joint);
     Agent* FindAgent(const Geom* a, const Geom* b) const;
     void RemoveAgentsOf(const Geom* geom);
-    void Merge(Island* other, RigoScene* scene);
-    void Step(RigoScene* scene, f32 h);
+    void Merge(Island* other, Island** list);
+    // Splits the island into the groups that its agents and joints still
+    // connect; a group that is whole again keeps its order and costs no
+    // allocation.
+    void Rebuild(Island** list);
+    void Step(const IslandStep& step, f32 h);
+    // The support sweep after the solver's iterations (see island.cpp).
+    void PropagateSupport(ConstraintRow* rows, s32 iterations);
     bool IsAwake() const { return (flags & ISLAND_AWAKE) != 0; }
 
     Island* next = nullptr;
@@ -73,6 +65,22 @@ public:
     u16 flags = 0;
 
 private:
+    void RefreshFlags();
+    // The body pairs whose agents left since the last rebuild, so that the
+    // rebuild can first look near them; -1: look at the whole island.
+    void NoteParted(RigidBody* a, RigidBody* b);
+    // Searches from a for b through the island's agents, the bodies met in
+    // group[0 .. *count): 1 reached, 0 not (group is then a's whole group),
+    // -1 gave up after kSearchBodies.
+    int Search(RigidBody* a, const RigidBody* b, RigidBody** group, int* count) const;
+    // Moves a group found by Search, with its agents, to a new island.
+    void SplitOff(RigidBody** group, int count, Island** list);
+    void UnlinkBody(RigidBody* body);
+    void UnlinkAgent(Agent* agent);
+    static constexpr int kPartedPairs = 16;
+    static constexpr int kSearchBodies = 64;
+    RigidBody* parted[kPartedPairs][2] = {};
+    s8 partedCount = 0;
     // The last entry of each list, so that a merge appends without walking.
     RigidBody* bodiesTail = nullptr;
     Joint* jointsTail = nullptr;
@@ -81,10 +89,10 @@ private:
     Island& operator=(const Island&) = delete;
 };
 
-void RigoSolve(RigoScene* scene, f32 h);
+void RigoSolve(RowArea* rows, s32 iterations, f32 h);
 
 // The continuous pass: rewinds the fast pairs' bodies to their first impact
 // and hands back in *h the time left (0 without a fast pair).
-void IslandImpactPass(Island* island, RigoScene* scene, f32* h);
+void IslandImpactPass(Island* island, f32* h);
 // The box of the island's bodies, blue while awake, red asleep.
 void IslandDrawBox(const Island* island);

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "gameapi/rigosdk/geometries/boxgeom.h"
-#include "gameapi/rigosdk/geometries/terraintestkit.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
+#include "gameapi/rigosdk/geometries/terraintestkit.h"
 #include "gameapi/rigosdk/rigotestkit.h"
 
 namespace {

@@ -7,9 +7,10 @@
 // (pairing), unless their groups do not meet, they share a family or the
 // pair is ignored.
 //
-// Limits: the broad-phase capacity given at construction, 100 ignored pairs,
-// 32 group masks (geoms use groups 0 to 15). Adding or removing bodies from
-// inside a step is reported, not prevented. The scene has no destructor: it
+// Limits: the broad-phase capacity given at construction (a body that would
+// go beyond it is refused with a warning; static terrain bodies do not count),
+// 100 ignored pairs, 32 group masks (geoms use groups 0 to 15). Adding or
+// removing bodies from inside a step is reported, not prevented. The scene has no destructor: it
 // goes away with the kit heap. Main thread only.
 #include "gameapi/rigosdk/engine/rigoscene.h"
 
@@ -90,53 +91,44 @@ void RigoScene::ListUnlink(RigidBody** head, RigidBody* body) {
     body->islandNext = body->islandPrev = nullptr;
 }
 
-Island* RigoScene::NewIsland() {
-    Island* island = new Island();
-    if (!island) return nullptr;
-    island->next = islands;
-    if (islands) islands->prev = island;
-    islands = island;
-    return island;
-}
-
-void RigoScene::UnlinkIsland(Island* island) {
-    if (island->prev) island->prev->next = island->next;
-    else if (islands == island) islands = island->next;
-    if (island->next) island->next->prev = island->prev;
-    island->next = island->prev = nullptr;
-}
-
-void RigoScene::FreeIsland(Island* island) {
-    UnlinkIsland(island);
-    delete island;
-}
-
 bool RigoScene::AddBody(RigidBody* body) {
     if (!body || (body->flags & BODY_IN_SCENE)) return false;
     if (evolving) VX_ERROR("Cannot Add or Delete In Evolve()");
     if (body->island) VX_ERROR("Bad Island");
+    // A body that would never collide is refused while the scene is still
+    // as it was: the broad phase holds its capacity and no more.
+    Geom* g = body->geom;
+    const bool terrain = g && body->IsStatic() && g->shape == GEOM_KD_TERRAIN;
+    Collider* c = nullptr;
+    if (g && !terrain) {
+        if (!broadPhase || broadPhase->IsFull()) {
+            VX_WARNING("Scene full: %d bodies collide already", broadPhase ? (int)broadPhase->count : 0);
+            return false;
+        }
+        c = new Collider(body);
+        if (!c) return false;  // the kit heap has reported it
+    }
     if (!body->name && body->special) body->name = body->special->GetName();
     body->scene = this;
-    if (Geom* g = body->geom) {
+    if (g) {
         body->PlaceGeom();
         VuVec mn, mx;
         g->GetAABB(&mn, &mx);
-        if (body->IsStatic() && g->shape == GEOM_KD_TERRAIN) {
+        if (terrain) {
             body->worldEntry = staticWorld ? staticWorld->AddGeom(g) : nullptr;
             ListPush(&terrainBodies, body);
         } else {
-            Collider* c = new Collider(body);
-            if (c && broadPhase && broadPhase->AddCollider(c, mn, mx)) {
+            if (broadPhase->AddCollider(c, mn, mx)) {  // room was checked above
                 body->collider = c;
                 ProcessEncounters();
             } else {
-                delete c;  // a full broad phase: in the scene without collisions
+                delete c;
             }
             if (body->mass && (g->flags & GEOM_WORLD_CONTACTS)) AddStaticWorldAgent(body);
         }
     }
     if (!body->IsStatic() && !body->island) {
-        Island* island = NewIsland();
+        Island* island = IslandListNew(&islands);
         if (island) island->AddBody(body);
     }
     ++bodyCount;
@@ -185,7 +177,7 @@ void RigoScene::RemoveBody(RigidBody* body) {
     body->staticAgent = nullptr;
     if (Island* island = body->island) {
         island->RemoveBody(body);
-        if (!island->bodies && !island->joints && !island->agents) FreeIsland(island);
+        if (!island->bodies && !island->joints && !island->agents) IslandListFree(&islands, island);
     }
     --bodyCount;
     body->flags &= ~BODY_IN_SCENE;
@@ -233,7 +225,7 @@ void RigoScene::AddJoint(Joint* joint) {
     Island* b = joint->body2 ? joint->body2->island : nullptr;
     Island* into = a;
     if (!a && !b) {
-        into = NewIsland();
+        into = IslandListNew(&islands);
         if (!into) return;
         if (joint->body1) into->AddBody(joint->body1);
         if (joint->body2) into->AddBody(joint->body2);
@@ -243,7 +235,7 @@ void RigoScene::AddJoint(Joint* joint) {
     } else if (!b) {
         if (joint->body2) a->AddBody(joint->body2);
     } else if (a != b) {
-        a->Merge(b, this);
+        a->Merge(b, &islands);
     }
     into->AddJoint(joint);
 }
@@ -295,7 +287,7 @@ void RigoScene::JoinAgent(Agent* agent) {
     Island* a = A ? A->island : nullptr;
     Island* b = B ? B->island : nullptr;
     if (!a && !b) {
-        Island* island = NewIsland();
+        Island* island = IslandListNew(&islands);
         if (!island) return;
         if (A) island->AddBody(A);
         if (B) island->AddBody(B);
@@ -309,7 +301,7 @@ void RigoScene::JoinAgent(Agent* agent) {
         if (B) a->AddBody(B);
         a->AddAgent(agent);
     } else {
-        a->Merge(b, this);
+        a->Merge(b, &islands);
         a->AddAgent(agent);
     }
 }
@@ -318,39 +310,7 @@ void RigoScene::RebuildIslands() {
     Island* next = nullptr;
     for (Island* island = islands; island; island = next) {
         next = island->next;
-        if (!(island->flags & ISLAND_REBUILD)) continue;
-        UnlinkIsland(island);
-        RigidBody* collected[ISLAND_REBUILD_BODIES];
-        Array<RigidBody*> bodies(collected, ISLAND_REBUILD_BODIES);
-        for (RigidBody* b = island->bodies; b;) {
-            RigidBody* n = b->islandNext;
-            bodies.Add(b);
-            b->island = nullptr;
-            b->islandNext = b->islandPrev = nullptr;
-            b = n;
-        }
-        Agent* agents = island->agents;
-        Joint* joints = island->joints;
-        delete island;
-        for (Agent* a = agents; a;) {
-            Agent* n = a->next;
-            a->next = a->prev = nullptr;
-            a->island = nullptr;
-            JoinAgent(a);
-            a = n;
-        }
-        for (Joint* j = joints; j;) {
-            Joint* n = j->next;
-            j->next = j->prev = nullptr;
-            AddJoint(j);
-            j = n;
-        }
-        for (s32 i = 0; i < bodies.count; ++i) {
-            RigidBody* b = bodies.data[i];
-            if (b->island) continue;
-            Island* own = NewIsland();
-            if (own) own->AddBody(b);
-        }
+        if (island->flags & ISLAND_REBUILD) island->Rebuild(&islands);
     }
 }
 
@@ -375,13 +335,14 @@ void RigoScene::Evolve(f32 h) {
     evolving = 1;
     ProcessEncounters();
     RebuildIslands();
+    const IslandStep step{this, iterations, gravity, GetAgentScene(), &rowArea};
     for (Island* i = islands; i; i = i->next) {
         if (!(i->flags & ISLAND_AWAKE)) continue;
         if (i->flags & ISLAND_FAST) {
-            i->Step(this, h * 0.5f);
-            i->Step(this, h * 0.5f);
+            i->Step(step, h * 0.5f);
+            i->Step(step, h * 0.5f);
         } else {
-            i->Step(this, h);
+            i->Step(step, h);
         }
     }
     ProcessEncounters();

@@ -3,10 +3,11 @@
 // it owns the broad phase, the static world, the islands and the platform
 // list, and steps everything in sub-steps.
 #include "gameapi/rigosdk/agents/agent.h"
-#include "gameapi/rigosdk/engine/material.h"
-#include "gameapi/rigosdk/engine/rigoray.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/joints/constraintrow.h"
 #include "gameapi/rigosdk/toolkit/array.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "gameapi/rigosdk/toolkit/vxset.h"
 
 class BroadPhase;
@@ -14,7 +15,6 @@ class Island;
 class Joint;
 class SceneController;
 class StaticWorld;
-struct ConstraintRow;
 struct SpecialLink;
 
 constexpr int RIGO_SCENE_GROUPS = 32;
@@ -117,21 +117,15 @@ public:
     StaticWorld* staticWorld = nullptr;
     RigidBody worldBody;
     s32 iterations = RIGO_DEFAULT_ITERATIONS;
-    s32 rowsUsed = 0;
-    s32 rowCapacity = 0;
-    ConstraintRow* rowBase = nullptr;
+    RowArea rowArea;  // the rows of the island being stepped
     f32 gravity = RIGO_DEFAULT_GRAVITY;
     RigoContactAddedFn contactAdded = nullptr;
     RigoBodyRemovedFn bodyRemoved = nullptr;
 
 private:
-    Island* NewIsland();
-    void FreeIsland(Island* island);
-    void UnlinkIsland(Island* island);
     void ListPush(RigidBody** head, RigidBody* body);
     void ListUnlink(RigidBody** head, RigidBody* body);
     RigoScene(const RigoScene&) = delete;
     RigoScene& operator=(const RigoScene&) = delete;
-    friend class Island;
 };
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "gameapi/rigosdk/agents/staticworldagent.h"
@@ -154,6 +156,97 @@ TEST_F(SceneTest, JoinedIslandsKeepListOrderAndFindTheirAgents) {
     EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, ""), 0);
 }
 
+// Rebuilding splits an island only where its agents and joints parted: an
+// island still whole keeps itself and its order, a parted one gives each
+// group an island, and a big island is not cut short.
+TEST_F(SceneTest, RebuildSplitsOnlyWhatParted) {
+    std::vector<RigidBody*> x;
+    for (int i = 0; i < 6; ++i) x.push_back(Box(10.0f * i, 5.0f, 0.0f));
+    auto join = [&](int i, int j) {
+        Agent* g = CreateAgent(x[i]->geom, x[j]->geom);
+        scene->JoinAgent(g);
+        return g;
+    };
+    auto part = [&](Agent* g) {
+        Island* island = g->island;
+        island->flags |= ISLAND_REBUILD;
+        island->RemoveAgent(g);
+        delete g;
+        scene->RebuildIslands();
+    };
+    auto bodies = [](const Island* island) {
+        std::vector<const RigidBody*> out;
+        for (const RigidBody* b = island->bodies; b; b = b->islandNext) out.push_back(b);
+        return out;
+    };
+    join(0, 1);
+    Agent* bc = join(1, 2);
+    Agent* ac = join(0, 2);
+    Island* island = x[0]->island;
+    const std::vector<const RigidBody*> order = bodies(island);
+    const int before = IslandCount();
+    part(ac);  // still a chain
+    EXPECT_EQ(x[0]->island, island);
+    EXPECT_EQ(bodies(island), order);
+    EXPECT_EQ(IslandCount(), before);
+    EXPECT_FALSE(island->flags & ISLAND_REBUILD);
+    part(bc);  // box 2 goes its own way, with its static-world agent
+    ASSERT_NE(x[2]->island, x[0]->island);
+    std::vector<const RigidBody*> pair = bodies(x[0]->island);
+    std::sort(pair.begin(), pair.end());
+    std::vector<const RigidBody*> expected{x[0], x[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pair, expected);
+    EXPECT_EQ(bodies(x[2]->island), (std::vector<const RigidBody*>{x[2]}));
+    for (int i : {0, 1, 2}) EXPECT_EQ(x[i]->staticAgent->island, x[i]->island) << i;
+    EXPECT_EQ(x[2]->island->agents, x[2]->staticAgent);
+    EXPECT_EQ(x[2]->staticAgent->next, nullptr);
+    EXPECT_TRUE(x[0]->island->IsAwake());
+    EXPECT_TRUE(x[2]->island->IsAwake());
+    EXPECT_EQ(IslandCount(), before + 1);
+
+    // A joint holds its bodies together when their agent goes.
+    VehicleJoint joint;
+    joint.body1 = x[3];
+    joint.body2 = x[4];
+    scene->AddJoint(&joint);
+    part(join(4, 5));
+    EXPECT_EQ(x[3]->island, x[4]->island);
+    EXPECT_EQ(x[3]->island->joints, &joint);
+    EXPECT_NE(x[5]->island, x[4]->island);
+    scene->RemoveJoint(&joint);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, ""), 0);
+}
+
+class BigIslandTest : public SceneTest {
+protected:
+    size_t HeapBytes() const override { return 8 << 20; }
+};
+
+TEST_F(BigIslandTest, ASplitOfSixHundredBodiesLosesNone) {
+    scene = new RigoScene(700);
+    std::vector<RigidBody*> x;
+    std::vector<Agent*> chain;
+    for (int i = 0; i < 600; ++i) {
+        x.push_back(Box(10.0f * (i % 30), 5.0f, 10.0f * (i / 30)));
+        if (i) {
+            chain.push_back(CreateAgent(x[i - 1]->geom, x[i]->geom));
+            scene->JoinAgent(chain.back());
+        }
+    }
+    Island* island = x[0]->island;
+    for (RigidBody* b : x) ASSERT_EQ(b->island, island);
+    Agent* middle = chain[299];  // between bodies 299 and 300
+    island->flags |= ISLAND_REBUILD;
+    island->RemoveAgent(middle);
+    delete middle;
+    scene->RebuildIslands();
+    EXPECT_EQ(IslandCount(), 2);
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(x[i]->island, x[i < 300 ? 0 : 599]->island) << i;
+    EXPECT_NE(x[0]->island, x[599]->island);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Array Overflow"), 0);
+}
+
 TEST_F(SceneTest, GroupsAndIgnoredPairsKeepAgentsAway) {
     scene->DisableGroupPair(3, 5);
     EXPECT_FALSE(scene->GroupsCollide(5, 3));
@@ -287,36 +380,191 @@ TEST_F(SceneTest, DroppedBoxRestsOnThePlaneAndFallsAsleep) {
     EXPECT_TRUE(box->island->IsAwake());
 }
 
-// The solver as built does not bring this stack to rest: it stays standing
-// but wobbles, and the boxes creep sideways by up to a few tenths over ten
-// seconds. The test holds it to standing: every box stays on the one below,
-// upright, with no gap or sinking between them.
-TEST_F(SceneTest, StackOfFiveStandsForTenSeconds) {
-    Floor();
-    RigidBody* boxes[5];
-    for (int i = 0; i < 5; ++i) boxes[i] = Box(0.0f, 0.5f + i * 1.0f, 0.0f);
-    f32 worstOffset = 0.0f, worstDrift = 0.0f;
-    for (int frame = 0; frame < 600; ++frame) {
-        scene->Step(kFrame, 1.0f / 30.0f, 2);
-        for (int i = 0; i < 5; ++i) {
-            const VuMtx& t = boxes[i]->transform;
-            ASSERT_GT(t.m[5], 0.99f) << "box " << i << " tipped at frame " << frame;
-            const f32 below = i ? boxes[i - 1]->transform.m[13] : 0.0f;
-            const f32 gap = t.m[13] - below;
-            ASSERT_GT(gap, i ? 0.85f : 0.4f) << i << " " << frame;
-            ASSERT_LT(gap, i ? 1.05f : 0.55f) << i << " " << frame;
-            if (i) {
-                const VuMtx& u = boxes[i - 1]->transform;
-                const f32 dx = t.m[12] - u.m[12], dz = t.m[14] - u.m[14];
-                worstOffset = std::max(worstOffset, std::sqrt(dx * dx + dz * dz));
+// What a user expects of crates stacked in a level, at the game's settings:
+// the stack stands where it was put (boxes placed touching, so each settles
+// into the one below by the slop) and is asleep well before ten seconds.
+TEST_F(SceneTest, StacksStandStillAndFallAsleep) {
+    for (int height : {5, 10}) {
+        m_cursor = m_block;
+        ASSERT_EQ(RigoHeapInit(&m_cursor, &m_end), 0);
+        MakeScene();
+        Floor();
+        std::vector<RigidBody*> boxes;
+        for (int i = 0; i < height; ++i) boxes.push_back(Box(0.0f, 0.5f + i * 1.0f, 0.0f));
+        f32 drift = 0.0f;
+        for (int frame = 0; frame < 600; ++frame) {
+            scene->Step(kFrame, 1.0f / 30.0f, 2);
+            for (RigidBody* b : boxes) {
+                const VuMtx& t = b->transform;
+                drift = std::max(drift, std::sqrt(t.m[12] * t.m[12] + t.m[14] * t.m[14]));
             }
-            worstDrift = std::max(worstDrift, std::sqrt(t.m[12] * t.m[12] + t.m[14] * t.m[14]));
+        }
+        EXPECT_LT(drift, 0.01f) << height;
+        f32 below = 0.0f;
+        for (int i = 0; i < height; ++i) {
+            const VuMtx& t = boxes[i]->transform;
+            EXPECT_GT(t.m[5], 0.9999f) << height << " box " << i;
+            EXPECT_TRUE(boxes[i]->IsAsleep()) << height << " box " << i;
+            // Each box rests in the one below by about the slop.
+            const f32 overlap = (below + (i ? 1.0f : 0.5f)) - t.m[13];
+            EXPECT_GT(overlap, 0.05f - 0.005f) << height << " box " << i;
+            EXPECT_LT(overlap, 0.05f + 0.02f) << height << " box " << i;
+            below = t.m[13];
+        }
+        RecordProperty(height == 5 ? "drift_5_um" : "drift_10_um", (int)(drift * 1e6f));
+    }
+}
+
+// A box on a 20 degree slope: friction 0.8 holds it (tan 20 is 0.36), 0.1
+// lets it slide with about g (sin 20 - 0.1 cos 20).
+TEST_F(SceneTest, SlopeHoldsOrLetsGoByFriction) {
+    struct Case {
+        f32 friction;
+        bool slides;
+    } cases[] = {{0.8f, false}, {0.1f, true}};
+    const f32 angle = 20.0f * 3.14159265f / 180.0f;
+    for (const Case& c : cases) {
+        m_cursor = m_block;
+        ASSERT_EQ(RigoHeapInit(&m_cursor, &m_end), 0);
+        MakeScene();
+        scene->defaultMaterial.SetFriction(c.friction);
+        VuMtx tilt;
+        VxMtxSetIdentity(&tilt);
+        VxMtxPreRotateZ(&tilt, (VxAngle)(20.0f / 360.0f * 65536.0f));
+        const VuVec up(tilt.m[4], tilt.m[5], tilt.m[6]);
+        RigidBody* slope = new RigidBody();
+        slope->SetGeom(new BoxGeom(20.0f, 0.5f, 20.0f));
+        VuMtx m = tilt;  // its top face through the origin
+        m.m[12] = -0.5f * up.x;
+        m.m[13] = -0.5f * up.y;
+        ASSERT_TRUE(scene->AddBody(slope));
+        slope->SetTransform(m);
+        RigidBody* box = Box(0.0f, 0.0f, 0.0f, false);
+        m = tilt;  // resting in the slope by the slop, as it would settle
+        m.m[12] = (0.5f - 0.055f) * up.x;
+        m.m[13] = (0.5f - 0.055f) * up.y;
+        box->SetTransform(m);
+        ASSERT_TRUE(scene->AddBody(box));
+        const VuVec down(-up.y, up.x, 0.0f);  // along the slope, downhill
+        const VuVec start(m.m[12], m.m[13], m.m[14]);
+        auto along = [&] {
+            const VuVec p(box->transform.m[12], box->transform.m[13], box->transform.m[14]);
+            const VuVec d = p.Sub(start);
+            return VxVecDot(&d, &down);
+        };
+        if (c.slides) {
+            for (int frame = 0; frame < 60; ++frame) scene->Step(kFrame, 1.0f / 30.0f, 2);
+            const f32 expected = 0.5f * 14.715f * (std::sin(angle) - 0.1f * std::cos(angle));
+            EXPECT_GT(along(), 0.8f * expected);
+            EXPECT_LT(along(), 1.2f * expected);
+        } else {
+            f32 worst = 0.0f;
+            for (int frame = 0; frame < 600; ++frame) {
+                scene->Step(kFrame, 1.0f / 30.0f, 2);
+                worst = std::max(worst, std::fabs(along()));
+            }
+            EXPECT_LT(worst, 0.01f);
+            EXPECT_TRUE(box->IsAsleep());
         }
     }
-    EXPECT_LT(worstOffset, 0.25f);  // half a box would be falling
-    EXPECT_LT(worstDrift, 0.5f);
-    RecordProperty("worst_offset_mm", (int)(worstOffset * 1000.0f));
-    RecordProperty("worst_drift_mm", (int)(worstDrift * 1000.0f));
+}
+
+// The controller of a body hears of every pair its body begins and ends, once.
+class EncounterLog final : public SceneController {
+public:
+    void OnEncounter(RigidBody* other, u32 flag) override { seen.push_back({other, flag}); }
+    std::vector<std::pair<RigidBody*, u32>> seen;
+};
+
+TEST_F(SceneTest, ControllerHearsEachPairOnce) {
+    Floor();
+    RigidBody* mover = Box(0.0f, 5.0f, 0.0f);
+    EncounterLog log;
+    log.body = mover;
+    mover->controller = &log;
+    mover->SetFrozen(true);  // moved by hand below
+    RigidBody* a = Box(0.9f, 5.0f, 0.0f);
+    RigidBody* b = Box(-0.9f, 5.0f, 0.0f);
+    ASSERT_EQ(log.seen.size(), 2u);
+    EXPECT_EQ(log.seen[0], std::make_pair(a, ENCOUNTER_BEGIN));
+    EXPECT_EQ(log.seen[1], std::make_pair(b, ENCOUNTER_BEGIN));
+    a->SetFrozen(true);
+    b->SetFrozen(true);
+    for (int frame = 0; frame < 30; ++frame) scene->Step(kFrame, 1.0f / 30.0f, 2);
+    EXPECT_EQ(log.seen.size(), 2u);  // still overlapping: nothing new
+    mover->SetTransform(At(0.0f, 20.0f, 0.0f));
+    scene->Step(kFrame, 1.0f / 30.0f, 2);
+    ASSERT_EQ(log.seen.size(), 4u);
+    std::set<std::pair<RigidBody*, u32>> ended(log.seen.begin() + 2, log.seen.end());
+    EXPECT_EQ(ended, (std::set<std::pair<RigidBody*, u32>>{{a, ENCOUNTER_END}, {b, ENCOUNTER_END}}));
+    mover->controller = nullptr;
+}
+
+// The game's scene: capacity 400 in the game's kit heap. It takes 400
+// bodies; the next is refused with a warning and leaves the scene as it was.
+class GameSceneTest : public SceneTest {
+protected:
+    size_t HeapBytes() const override { return 1292288; }
+};
+
+TEST_F(GameSceneTest, FullSceneRefusesTheNextBody) {
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < 400; ++i) {
+        RigidBody* b = Box(3.0f * (i % 20), 1.0f, 3.0f * (i / 20), false);
+        ASSERT_NE(b, nullptr) << i;
+        ASSERT_TRUE(scene->AddBody(b)) << i;
+        bodies.push_back(b);
+    }
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, ""), 0);
+    RigidBody* extra = Box(-10.0f, 1.0f, 0.0f, false);
+    ASSERT_NE(extra, nullptr);
+    const int islands = IslandCount();
+    EXPECT_FALSE(scene->AddBody(extra));
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Scene full"), 1);
+    EXPECT_EQ(scene->bodyCount, 400);
+    EXPECT_EQ(IslandCount(), islands);
+    EXPECT_EQ(extra->scene, nullptr);
+    EXPECT_EQ(extra->collider, nullptr);
+    EXPECT_EQ(extra->island, nullptr);
+    EXPECT_FALSE(extra->flags & BODY_IN_SCENE);
+    // Room again once one leaves.
+    scene->RemoveBody(bodies.back());
+    EXPECT_TRUE(scene->AddBody(extra));
+    EXPECT_NE(extra->collider, nullptr);
+}
+
+// Four layers of a hundred boxes, each layer turned and shifted so that
+// they fall onto each other, sleep well within ten seconds.
+class PileTest : public SceneTest {
+protected:
+    size_t HeapBytes() const override { return 16 << 20; }
+};
+
+TEST_F(PileTest, FourHundredDroppedBoxesFallAsleep) {
+    scene = new RigoScene(401);
+    scene->SetIterations(4);
+    scene->SetGravity(-14.715f);
+    Floor();
+    std::vector<RigidBody*> boxes;
+    for (int y = 0; y < 4; ++y) {
+        for (int z = 0; z < 10; ++z) {
+            for (int x = 0; x < 10; ++x) {
+                const f32 shift = (y % 2) * 0.5f;
+                VuMtx m = At((x - 4.5f) * 1.05f + shift, 0.55f + y * 1.05f, (z - 4.5f) * 1.05f + shift);
+                VxMtxPreRotateY(&m, (VxAngle)(x * 1000 + z * 777 + y * 5000));
+                RigidBody* b = RigidBody::CreateBox(1.0f, VuVec(0.5f, 0.5f, 0.5f));
+                b->SetTransform(m);
+                ASSERT_TRUE(scene->AddBody(b));
+                boxes.push_back(b);
+            }
+        }
+    }
+    int frame = 0;
+    auto asleep = [&] { return std::all_of(boxes.begin(), boxes.end(), [](RigidBody* b) { return b->IsAsleep(); }); };
+    for (; frame < 600 && !asleep(); ++frame) scene->Step(kFrame, 1.0f / 30.0f, 2);
+    EXPECT_TRUE(asleep());
+    RecordProperty("asleep_after_frames", frame);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_ERROR, ""), 0);
 }
 
 void RunPile(RigoScene* scene, std::vector<VuMtx>* out) {
@@ -378,10 +626,9 @@ TEST_F(SceneTest, SolverRowsWithoutMovableBodiesChangeNothing) {
     row.upper = ROW_UNBOUNDED;
     row.mass1 = box->mass;  // no world inverse inertia: immovable
     u32 bytes;
-    scene->rowBase = &row;
-    scene->rowsUsed = 1;
+    RowArea one{&row, 1, 1};
     (void)bytes;
-    RigoSolve(scene, kFrame);
+    RigoSolve(&one, scene->iterations, kFrame);
     EXPECT_EQ(row.invEffMass, 1.0f);
     EXPECT_EQ(row.mass1, nullptr);
     EXPECT_EQ(box->mass->force.y, 0.0f);
@@ -391,9 +638,8 @@ TEST_F(SceneTest, SolverRowsWithoutMovableBodiesChangeNothing) {
     rows[1].normalRow = &rows[0];
     rows[1].friction = 0.5f;
     rows[1].error = 1.0f;
-    scene->rowBase = rows;
-    scene->rowsUsed = 2;
-    RigoSolve(scene, kFrame);
+    RowArea two{rows, 2, 2};
+    RigoSolve(&two, scene->iterations, kFrame);
     EXPECT_EQ(rows[1].impulse, 0.0f);
 }
 

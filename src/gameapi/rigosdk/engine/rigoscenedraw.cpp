@@ -1,10 +1,10 @@
 // The scene's debug drawings, each switched on by the game's debug display.
 #include "gameapi/rigosdk/broadphase/broadphase.h"
 #include "gameapi/rigosdk/engine/island.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 
 namespace {
 constexpr f32 kGeomDrawRange = 200.0f;

@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "gameapi/rigosdk/engine/island.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/joints/vehiclejoint.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 
 namespace {
 

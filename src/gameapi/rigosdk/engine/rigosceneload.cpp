@@ -13,8 +13,6 @@
 // warning, and nothing of it is loaded. Blocks below version 10 are ignored.
 #include "gameapi/rigosdk/engine/rigosceneload.h"
 
-#include <cstring>
-
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/speciallink.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
@@ -23,32 +21,11 @@
 #include "gameapi/rigosdk/geometries/spheregeom.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxspan.h"
 
 namespace {
 
-struct Image {
-    uintptr_t begin, end;
-    // Whether count records of size bytes from p lie inside.
-    bool Holds(const void* p, size_t size, s64 count = 1) const {
-        const uintptr_t a = (uintptr_t)p;
-        if (!p || count < 0 || a < begin || a > end) return false;
-        return (u64)count * size <= (u64)(end - a);
-    }
-    bool HoldsText(const char* t) const {
-        if (!Holds(t, 1)) return false;
-        return std::memchr(t, 0, end - (uintptr_t)t) != nullptr;
-    }
-};
-
-Image ImageOf(const RigoSceneSource& s) {
-    const uintptr_t b = (uintptr_t)s.image;
-    return Image{b, b + s.imageSize};
-}
-
-bool Refuse(const char* what, int index) {
-    VX_WARNING("Bad Physics Block: %s %d", what, index);
-    return false;
-}
+VxSpan ImageOf(const RigoSceneSource& s) { return VxSpanMake(s.image, s.imageSize, "Physics Block"); }
 
 const u16* TerrainEdges(const RigoPhysicsBlock* block, s32 index) {
     if (block->version < RIGO_BLOCK_EDGE_VERSION || !block->terrainEdges) return nullptr;
@@ -59,8 +36,8 @@ const u16* LevelEdges(const RigoPhysicsBlock* block) {
     return block->version >= RIGO_BLOCK_EDGE_VERSION ? block->levelEdges.Get() : nullptr;
 }
 
-bool CheckMatrix(const Image& im, const VuMtx* base, s16 index) {
-    return index == -1 || (index >= 0 && im.Holds(base, sizeof(VuMtx), (s64)index + 1));
+bool CheckMatrix(const VxSpan& im, const VuMtx* base, s16 index) {
+    return index == -1 || (index >= 0 && VxSpanHolds(&im, base, sizeof(VuMtx), (u64)index + 1));
 }
 
 u8 RecordFlags(const RigoPhysicsBlock* block, const RigoBodyRecord& r) {
@@ -75,63 +52,65 @@ u8 RecordFlags(const RigoPhysicsBlock* block, const RigoBodyRecord& r) {
 }  // namespace
 
 bool RigoScene::CheckSource(const RigoSceneSource& s) {
-    const Image im = ImageOf(s);
+    const VxSpan im = ImageOf(s);
+#define REFUSE(what, index) VX_SPAN_REFUSE(&im, "%s %d", what, (int)(index))
     if (s.terrainRecord &&
         !KdTerrainCheckRecord(s.terrainRecord, nullptr, s.image, s.imageSize)) {
-        return Refuse("terrain", 0);
+        return REFUSE("terrain", 0);
     }
     const RigoPhysicsBlock* block = s.physicsBlock;
     if (!block) return true;
-    if (!im.Holds(block, sizeof(s32))) return Refuse("block", 0);
+    if (!VxSpanHolds(&im, block, sizeof(s32))) return REFUSE("block", 0);
     if (block->version < RIGO_BLOCK_MIN_VERSION) return true;
     const size_t need = block->version >= RIGO_BLOCK_EDGE_VERSION ? sizeof(RigoPhysicsBlock)
                                                                    : offsetof(RigoPhysicsBlock, terrainEdges);
-    if (!im.Holds(block, need)) return Refuse("block", 0);
+    if (!VxSpanHolds(&im, block, need)) return REFUSE("block", 0);
     const s32 nb = block->bodyCount, ng = block->geomCount;
-    if (nb < 0 || (nb > 0 && !im.Holds(block->bodies.Get(), sizeof(RigoBodyRecord), nb))) {
-        return Refuse("body records", nb);
+    if (nb < 0 || (nb > 0 && !VxSpanHolds(&im, block->bodies.Get(), sizeof(RigoBodyRecord), (u64)nb))) {
+        return REFUSE("body records", nb);
     }
-    if (ng < 0 || (ng > 0 && !im.Holds(block->geoms.Get(), sizeof(RigoGeomRecord), ng))) {
-        return Refuse("geom records", ng);
+    if (ng < 0 || (ng > 0 && !VxSpanHolds(&im, block->geoms.Get(), sizeof(RigoGeomRecord), (u64)ng))) {
+        return REFUSE("geom records", ng);
     }
     if (const KdTerrainRecord* t = block->levelTerrain.Get()) {
         const u16* edges = LevelEdges(block);
-        if (!KdTerrainCheckRecord(t, edges, s.image, s.imageSize)) return Refuse("level terrain", 0);
+        if (!KdTerrainCheckRecord(t, edges, s.image, s.imageSize)) return REFUSE("level terrain", 0);
     }
     for (s32 i = 0; i < nb; ++i) {
         const RigoBodyRecord& r = block->bodies.Get()[i];
-        if (r.name && !im.HoldsText(r.name.Get())) return Refuse("body name", i);
-        if (!CheckMatrix(im, block->placements.Get(), r.placement)) return Refuse("body placement", i);
+        if (r.name && !VxSpanHoldsText(&im, r.name.Get())) return REFUSE("body name", i);
+        if (!CheckMatrix(im, block->placements.Get(), r.placement)) return REFUSE("body placement", i);
     }
     for (s32 i = 0; i < ng; ++i) {
         const RigoGeomRecord& g = block->geoms.Get()[i];
-        if (g.owner < -1 || g.owner >= nb) return Refuse("geom owner", i);
-        if (!CheckMatrix(im, block->placements.Get(), g.placement)) return Refuse("geom placement", i);
+        if (g.owner < -1 || g.owner >= nb) return REFUSE("geom owner", i);
+        if (!CheckMatrix(im, block->placements.Get(), g.placement)) return REFUSE("geom placement", i);
         if (g.kind == RIGO_GEOM_CONVEX) {
-            if (g.index < 0 || !im.Holds(block->meshes.Get(), sizeof(ConvexMeshRecord), (s64)g.index + 1) ||
-                !im.Holds(block->meshReferences.Get(), sizeof(VuMtx), (s64)g.index + 1)) {
-                return Refuse("convex mesh index", i);
+            if (g.index < 0 || !VxSpanHolds(&im, block->meshes.Get(), sizeof(ConvexMeshRecord), (u64)g.index + 1) ||
+                !VxSpanHolds(&im, block->meshReferences.Get(), sizeof(VuMtx), (u64)g.index + 1)) {
+                return REFUSE("convex mesh index", i);
             }
             if (!ConvexMeshCheckRecord(&block->meshes.Get()[g.index], &block->meshReferences.Get()[g.index],
                                        s.image, s.imageSize)) {
-                return Refuse("convex mesh", i);
+                return REFUSE("convex mesh", i);
             }
         } else if (g.kind == RIGO_GEOM_TERRAIN) {
-            if (g.index < 0 || !im.Holds(block->terrains.Get(), sizeof(KdTerrainRecord), (s64)g.index + 1)) {
-                return Refuse("terrain index", i);
+            if (g.index < 0 || !VxSpanHolds(&im, block->terrains.Get(), sizeof(KdTerrainRecord), (u64)g.index + 1)) {
+                return REFUSE("terrain index", i);
             }
             const u16* edges = nullptr;
             if (block->version >= RIGO_BLOCK_EDGE_VERSION && block->terrainEdges) {
-                if (!im.Holds(block->terrainEdges.Get(), sizeof(VxPtr32<const u16>), (s64)g.index + 1)) {
-                    return Refuse("terrain edges", i);
+                if (!VxSpanHolds(&im, block->terrainEdges.Get(), sizeof(VxPtr32<const u16>), (u64)g.index + 1)) {
+                    return REFUSE("terrain edges", i);
                 }
                 edges = TerrainEdges(block, g.index);
             }
             if (!KdTerrainCheckRecord(&block->terrains.Get()[g.index], edges, s.image, s.imageSize)) {
-                return Refuse("terrain", i);
+                return REFUSE("terrain", i);
             }
         }
     }
+#undef REFUSE
     return true;
 }
 

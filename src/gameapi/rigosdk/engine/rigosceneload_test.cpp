@@ -183,7 +183,7 @@ TEST_F(SceneLoadTest, VersionFifteenFlagsOneIsADynamicBodyLeftOut) {
     image.block->bodyCount = 1000000;
     other->LoadScene(image.Source());
     EXPECT_EQ(other->loadedBodies, nullptr);
-    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Bad Physics Block"), 0);
+    EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Physics Block refused"), 0);
 }
 
 TEST_F(SceneLoadTest, BadBlocksAreRefusedWhole) {
@@ -213,7 +213,7 @@ TEST_F(SceneLoadTest, BadBlocksAreRefusedWhole) {
         EXPECT_EQ(s->bodyCount, 0) << c.what;
         EXPECT_EQ(s->loadedBodies, nullptr) << c.what;
         EXPECT_EQ(s->GetStaticWorld()->count, 0) << c.what;
-        EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Bad Physics Block"), 1) << c.what;
+        EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "Physics Block refused"), 1) << c.what;
     }
 }
 

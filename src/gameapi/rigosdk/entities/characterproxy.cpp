@@ -11,10 +11,13 @@
 
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/contacts/contactpoint.h"
-#include "gameapi/rigosdk/engine/material.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -31,8 +34,6 @@ constexpr u8 kKindNoBlock = 4;
 
 // The last body a move hit; the ground probe reads it right after its move.
 RigidBody* g_lastHit = nullptr;
-
-inline f32 Dot(const VuVec& a, const VuVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 }  // namespace
 

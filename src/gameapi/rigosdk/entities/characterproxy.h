@@ -4,9 +4,9 @@
 // a slope limit, steps down onto ground below it and pushes what it walks
 // into. The body stays frozen: to the solver it is an immovable obstacle
 // moving with the proxy's velocity.
-#include "gameapi/rigosdk/engine/rigoray.h"
 #include "gameapi/rigosdk/entities/scenecontroller.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
+#include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "vx2api/vxmath/vxmtx.h"
 
 class ContactPoint;

@@ -6,9 +6,9 @@
 // from a body through its user word.
 #include <cstdint>
 
-#include "gameapi/rigosdk/engine/rigidmass.h"
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
 #include "gameapi/rigosdk/geometries/geom.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "vx2api/vxmath/vxmtx.h"
 
 class Collider;
@@ -91,6 +91,12 @@ public:
     StaticWorldNode* worldEntry = nullptr;
     // Scratch of the continuous pass.
     f32 impactFraction = 0.0f;
+    // Scratch of the islands: the support sweep's distance from something
+    // that does not move and its queue; the rebuild's component links.
+    s32 supportLevel = 0;
+    RigidBody* supportNext = nullptr;
+    class Agent* supportAgents = nullptr;  // the agents with rows this pass
+    Island* rebuildTarget = nullptr;
 
 private:
     RigidBody(const RigidBody&) = delete;

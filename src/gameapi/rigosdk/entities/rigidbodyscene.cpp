@@ -1,9 +1,8 @@
 // What a body does for the scene: its link to a scene object, following a
 // platform's object, the sleeping rule and its debug drawing.
-#include "gameapi/rigosdk/engine/island.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/speciallink.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include <cstdio>
 
 #include "vx2api/vxmath/vxscalar.h"

@@ -2,7 +2,7 @@
 // SceneController: an object that steers one body instead of, or besides,
 // the solver. The island pass calls Update before each pass of the body's
 // island; the game's vehicle model derives from it.
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 
 class RigidBody;
 class RigoScene;

@@ -2,8 +2,8 @@
 // SpecialLink: ties a body to a named object of a loaded renderer scene. The
 // body either follows the object (platforms, fixed links) or writes its pose
 // back into it, keeping the object's scale.
-#include "gameapi/rigosdk/engine/rigoheap.h"
-#include "gameapi/rigosdk/engine/rigospecial.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigospecial.h"
 
 class RigidBody;
 

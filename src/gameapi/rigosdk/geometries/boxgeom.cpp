@@ -3,7 +3,7 @@
 // in row 3. A box of zero extents is a point and answers as one.
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // radius a segment, and a ray along the axis never meets the side.
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {

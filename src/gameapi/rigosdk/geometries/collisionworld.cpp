@@ -13,9 +13,9 @@
 
 #include <cmath>
 
-#include "gameapi/rigosdk/engine/material.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 
 namespace {
 

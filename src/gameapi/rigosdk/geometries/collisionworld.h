@@ -2,7 +2,7 @@
 // The current collision world: the static geometry that game code probes
 // without going through a scene, the height probe into it, and the
 // program-wide cast hit record that the debris runtime reads.
-#include "gameapi/rigosdk/engine/rigoray.h"
+#include "gameapi/rigosdk/toolkit/rigoray.h"
 
 class Geom;
 

@@ -1,8 +1,8 @@
-#include "gameapi/rigosdk/engine/material.h"
 #include "gameapi/rigosdk/geometries/collisionworld.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/geometries/terraintestkit.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 // mass queries on a compound without volume, which have no shares to give.
 #include "gameapi/rigosdk/geometries/compoundgeom.h"
 
-#include "gameapi/rigosdk/geometries/primitives.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigomtx.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxscalar.h"
 
@@ -36,25 +37,6 @@ void CopyHit(RigoRayHit* to, const RigoRayHit& from) {
 }
 
 }  // namespace
-
-void RigoMtxMul(const VuMtx& a, const VuMtx& b, VuMtx* out) {
-    VxMtxMulD3DX(out, &a, &b);
-    out->m[3] = out->m[7] = out->m[11] = 0.0f;
-    out->m[15] = 1.0f;
-}
-
-void RigoMtxMul3x3(const VuMtx& a, const VuMtx& b, VuMtx* out) {
-    VxMtxMul3x3(out, &a, &b);
-    out->m[3] = out->m[7] = out->m[11] = 0.0f;
-    out->m[12] = out->m[13] = out->m[14] = 0.0f;
-    out->m[15] = 1.0f;
-}
-
-void RigoMtxInvertRigid(const VuMtx& m, VuMtx* out) {
-    VxMtxInvRigid(out, &m);
-    out->m[3] = out->m[7] = out->m[11] = 0.0f;
-    out->m[15] = 1.0f;
-}
 
 CompoundGeom::CompoundGeom(s16 cap) {
     flags = GEOM_FLAGS_BUILT;

@@ -1,7 +1,7 @@
 #pragma once
 // CompoundGeom: one geom made of child geoms, each placed in the compound's
 // frame by an optional local matrix that belongs to the caller. The compound
-// owns its children. Also the kit's rigid matrix helpers.
+// owns its children.
 #include "gameapi/rigosdk/geometries/geom.h"
 
 class CompoundGeom final : public Geom {
@@ -38,10 +38,3 @@ public:
     Geom** children = nullptr;
     const VuMtx** locals = nullptr;
 };
-
-// out = a x b over all four rows, out's fourth column (0, 0, 0, 1).
-void RigoMtxMul(const VuMtx& a, const VuMtx& b, VuMtx* out);
-// The rotation parts only; translation 0, fourth column (0, 0, 0, 1).
-void RigoMtxMul3x3(const VuMtx& a, const VuMtx& b, VuMtx* out);
-// The inverse of a rotation plus translation.
-void RigoMtxInvertRigid(const VuMtx& m, VuMtx* out);

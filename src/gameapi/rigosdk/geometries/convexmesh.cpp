@@ -15,10 +15,15 @@
 // are swept as they are drawn and featured.
 #include "gameapi/rigosdk/geometries/convexmesh.h"
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/geometries/compoundgeom.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigomtx.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxspan.h"
 #include "vx2api/vxmath/vxscalar.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -26,53 +31,35 @@ constexpr u32 kEdgeColour = 0xFFFFFFFFu;
 constexpr u32 kNormalColour = 0xFFFF0000u;
 constexpr f32 kInsideBound = -0.000001f;
 
-bool Inside(const void* p, u64 bytes, size_t align, uintptr_t base, uintptr_t end) {
-    uintptr_t a = (uintptr_t)p;
-    if (a < base || a > end) return false;
-    if (a % align) return false;
-    return bytes <= (u64)(end - a);
-}
-
-bool Refuse(const char* what) {
-    VxWarningProlog(__FILE__, __LINE__)("ConvexMesh : bad record (%s)", what);
-    return false;
-}
-
-inline VuVec Unit(const VuVec& v) {
-    VuVec r;
-    VxVecNormalise(&r, &v);
-    r.w = 1.0f;
-    return r;
-}
 
 }  // namespace
 
 bool ConvexMeshCheckRecord(const ConvexMeshRecord* r, const VuMtx* reference, const void* image,
                            size_t size) {
-    const uintptr_t base = (uintptr_t)image;
-    const uintptr_t end = base + size;
-    if (!image || end < base) return Refuse("no image");
-    if (!Inside(r, sizeof(ConvexMeshRecord), 4, base, end)) return Refuse("record");
-    if (reference && !Inside(reference, sizeof(VuMtx), 4, base, end)) return Refuse("reference");
-    if (!r->vertexCount) return Refuse("no vertices");
-    if (!r->faceCount) return Refuse("no faces");
-    if (!Inside(r->vertices.Get(), (u64)r->vertexCount * sizeof(ConvexMeshVertex), 4, base, end))
-        return Refuse("vertices");
+    const VxSpan span = VxSpanMake(image, size, "ConvexMesh");
+#define REFUSE(what) VX_SPAN_REFUSE(&span, "bad record (%s)", what)
+    if (!image) return REFUSE("no image");
+    if (!VxSpanHolds(&span, r, sizeof(ConvexMeshRecord), 1, 4)) return REFUSE("record");
+    if (reference && !VxSpanHolds(&span, reference, sizeof(VuMtx), 1, 4)) return REFUSE("reference");
+    if (!r->vertexCount) return REFUSE("no vertices");
+    if (!r->faceCount) return REFUSE("no faces");
+    if (!VxSpanHolds(&span, r->vertices.Get(), sizeof(ConvexMeshVertex), r->vertexCount, 4))
+        return REFUSE("vertices");
     const ConvexMeshFace* faces = r->faces;
-    if (!Inside(faces, (u64)r->faceCount * sizeof(ConvexMeshFace), 2, base, end))
-        return Refuse("faces");
+    if (!VxSpanHolds(&span, faces, sizeof(ConvexMeshFace), r->faceCount, 2)) return REFUSE("faces");
     u32 extent = 0;
     for (u32 f = 0; f < r->faceCount; ++f) {
         if (faces[f].count < CONVEX_FACE_MIN_VERTICES || faces[f].count > CONTACT_FEATURE_MAX_VERTICES)
-            return Refuse("face size");
+            return REFUSE("face size");
         u32 last = (u32)faces[f].first + faces[f].count;
         if (last > extent) extent = last;
     }
     const u16* indices = r->indices;
-    if (!Inside(indices, (u64)extent * 2, 2, base, end)) return Refuse("indices");
+    if (!VxSpanHolds(&span, indices, 2, extent, 2)) return REFUSE("indices");
     for (u32 i = 0; i < extent; ++i) {
-        if (indices[i] >= r->vertexCount) return Refuse("index");
+        if (indices[i] >= r->vertexCount) return REFUSE("index");
     }
+#undef REFUSE
     return true;
 }
 

@@ -232,7 +232,7 @@ TEST_F(ConvexTest, CheckRefusesHullsThatPointOutside) {
         ASSERT_TRUE(ConvexMeshCheckRecord(h.record, h.reference, image.base(), image.size()));
         c.spoil(&h, image.base() + image.size());
         EXPECT_FALSE(ConvexMeshCheckRecord(h.record, h.reference, image.base(), image.size()));
-        EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "ConvexMesh : bad record"), 1);
+        EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "ConvexMesh refused: bad record"), 1);
     }
 }
 

@@ -5,10 +5,10 @@
 // GJK reads, and a feature operation for contact generation.
 #include <cstdint>
 
-#include "gameapi/rigosdk/engine/rigoheap.h"
-#include "gameapi/rigosdk/engine/rigoray.h"
 #include "gameapi/rigosdk/geometries/massprops.h"
 #include "gameapi/rigosdk/ghk/gjk.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxvec.h"
 

@@ -1,12 +1,12 @@
 #include <cmath>
 #include <vector>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
 #include "gameapi/rigosdk/geometries/compoundgeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 
 namespace {
 

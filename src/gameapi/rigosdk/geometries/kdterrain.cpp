@@ -21,15 +21,20 @@
 
 #include <new>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
-#include "gameapi/rigosdk/geometries/compoundgeom.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
-#include "gameapi/rigosdk/geometries/trilistgeom.h"
-#include "gameapi/rigosdk/toolkit/vxstack.h"
 #include "gameapi/rigosdk/geometries/caststack.h"
+#include "gameapi/rigosdk/geometries/compoundgeom.h"
+#include "gameapi/rigosdk/geometries/trilistgeom.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigomtx.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
+#include "gameapi/rigosdk/toolkit/vxstack.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxspan.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -40,7 +45,6 @@ constexpr u32 kQuadColour = 0xFF0000FFu;
 constexpr u32 kMarkedColour = 0xFFFFFFFFu;
 constexpr u16 kMarkedSurface = 0x80;
 
-inline f32 Comp(const VxVec& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 inline VuVec Vertex(const KdTerrainVertex& v) { return VuVec(v.x, v.y, v.z); }
 
@@ -49,67 +53,51 @@ inline bool BoxesMeet(const f32* min, const f32* max, const VuVec& lo, const VuV
            min[2] <= hi.z && max[2] >= lo.z;
 }
 
-// Whether [p, p + bytes) lies in the image and p is aligned.
-bool Inside(const void* p, u64 bytes, size_t align, uintptr_t base, uintptr_t end) {
-    uintptr_t a = (uintptr_t)p;
-    if (a < base || a > end) return false;
-    if (a % align) return false;
-    return bytes <= (u64)(end - a);
-}
-
-bool Refuse(const char* what) {
-    VxWarningProlog(__FILE__, __LINE__)("KdTerrain : bad record (%s)", what);
-    return false;
-}
-
 }  // namespace
 
 bool KdTerrainCheckRecord(const KdTerrainRecord* r, const u16* edgeFlags, const void* image,
                           size_t size) {
-    const uintptr_t base = (uintptr_t)image;
-    const uintptr_t end = base + size;
-    if (!image || end < base) return Refuse("no image");
-    if (!Inside(r, sizeof(KdTerrainRecord), 4, base, end)) return Refuse("record");
+    const VxSpan span = VxSpanMake(image, size, "KdTerrain");
+#define REFUSE(what) VX_SPAN_REFUSE(&span, "bad record (%s)", what)
+    if (!image) return REFUSE("no image");
+    if (!VxSpanHolds(&span, r, sizeof(KdTerrainRecord), 1, 4)) return REFUSE("record");
     const KdTerrainVertex* vertices = r->vertices;
     const KdTerrainQuad* quads = r->quads;
     const KdTerrainNode* nodes = r->nodes;
     const KdTerrainLeaf* leaves = r->leaves;
     const u32 quadCount = r->quadCount;
-    if (r->vertexCount && !Inside(vertices, (u64)r->vertexCount * 12, 4, base, end))
-        return Refuse("vertices");
-    if (quadCount && !Inside(quads, (u64)quadCount * 10, 2, base, end)) return Refuse("quads");
-    if (r->leafCount && !Inside(leaves, (u64)r->leafCount * 32, 4, base, end))
-        return Refuse("leaves");
-    if (edgeFlags && quadCount && !Inside(edgeFlags, (u64)quadCount * 2, 2, base, end))
-        return Refuse("edge flags");
+    if (r->vertexCount && !VxSpanHolds(&span, vertices, 12, r->vertexCount, 4)) return REFUSE("vertices");
+    if (quadCount && !VxSpanHolds(&span, quads, 10, quadCount, 2)) return REFUSE("quads");
+    if (r->leafCount && !VxSpanHolds(&span, leaves, 32, r->leafCount, 4)) return REFUSE("leaves");
+    if (edgeFlags && quadCount && !VxSpanHolds(&span, edgeFlags, 2, quadCount, 2)) return REFUSE("edge flags");
     for (u32 q = 0; q < quadCount; ++q) {
         for (u16 c : quads[q].c) {
-            if (c >= r->vertexCount) return Refuse("quad vertex");
+            if (c >= r->vertexCount) return REFUSE("quad vertex");
         }
     }
     for (u32 i = 0; i < r->leafCount; ++i) {
-        if ((u64)leaves[i].first + leaves[i].count > quadCount) return Refuse("leaf quads");
+        if ((u64)leaves[i].first + leaves[i].count > quadCount) return REFUSE("leaf quads");
     }
     if ((s8)r->version >= (s8)KD_TERRAIN_VERSION_MATERIALS) {
         const u32 tableEntries = r->materialCount & 0xFF;
-        if (tableEntries && !Inside(r->materials.Get(), (u64)tableEntries * 4, 2, base, end))
-            return Refuse("materials");
+        if (tableEntries && !VxSpanHolds(&span, r->materials.Get(), 4, tableEntries, 2))
+            return REFUSE("materials");
         if (quadCount) {
             const u8* index = r->materialIndex;
-            if (!Inside(index, quadCount, 1, base, end)) return Refuse("material index");
+            if (!VxSpanHolds(&span, index, 1, quadCount)) return REFUSE("material index");
             u32 reachable = r->materialCount < (u32)KD_TERRAIN_MAX_MATERIALS
                                 ? r->materialCount
                                 : (u32)KD_TERRAIN_MAX_MATERIALS;
             for (u32 q = 0; q < quadCount; ++q) {
-                if (index[q] >= reachable) return Refuse("quad material");
+                if (index[q] >= reachable) return REFUSE("quad material");
             }
         }
     }
     // The tree: every reachable node inside the image, leaves naming real
     // leaves, no node met twice (a cycle or a shared subtree) and no path
     // deeper than the walks' stacks allow.
-    if (!Inside(nodes, sizeof(KdTerrainNode), 4, base, end)) return Refuse("nodes");
-    const u64 room = (u64)(end - (uintptr_t)nodes) / sizeof(KdTerrainNode);
+    if (!VxSpanHolds(&span, nodes, sizeof(KdTerrainNode), 1, 4)) return REFUSE("nodes");
+    const u64 room = (span.size - (u64)VxSpanOffsetOf(&span, nodes)) / sizeof(KdTerrainNode);
     u64 visits = 0;
     u32 stackIndex[KD_TERRAIN_MAX_DEPTH + 2];
     int stackDepth[KD_TERRAIN_MAX_DEPTH + 2];
@@ -120,22 +108,23 @@ bool KdTerrainCheckRecord(const KdTerrainRecord* r, const u16* edgeFlags, const 
         --top;
         u32 n = stackIndex[top];
         int depth = stackDepth[top];
-        if (n >= room) return Refuse("node index");
-        if (++visits > room) return Refuse("node met twice");
+        if (n >= room) return REFUSE("node index");
+        if (++visits > room) return REFUSE("node met twice");
         const KdTerrainNode& node = nodes[n];
         if (node.axis == KD_AXIS_LEAF) {
-            if (node.index >= r->leafCount) return Refuse("leaf index");
+            if (node.index >= r->leafCount) return REFUSE("leaf index");
             continue;
         }
-        if (node.axis > KD_AXIS_LEAF) return Refuse("node axis");
-        if (depth >= KD_TERRAIN_MAX_DEPTH) return Refuse("tree too deep");
+        if (node.axis > KD_AXIS_LEAF) return REFUSE("node axis");
+        if (depth >= KD_TERRAIN_MAX_DEPTH) return REFUSE("tree too deep");
         // Depth-first: at most one pending sibling per level.
         stackIndex[top] = node.index;
         stackDepth[top++] = depth + 1;
         stackIndex[top] = n + 1;
         stackDepth[top++] = depth + 1;
-        if (top > KD_TERRAIN_MAX_DEPTH + 1) return Refuse("tree too deep");
+        if (top > KD_TERRAIN_MAX_DEPTH + 1) return REFUSE("tree too deep");
     }
+#undef REFUSE
     return true;
 }
 

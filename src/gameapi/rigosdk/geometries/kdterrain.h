@@ -4,9 +4,9 @@
 // loaded scene. The records below keep the converter's byte layout.
 #include <cstddef>
 
-#include "gameapi/rigosdk/engine/material.h"
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
 #include "gameapi/rigosdk/toolkit/array.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 #include "vx2api/vxcore/vxptr32.h"
 
 struct KdTerrainVertex {

@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/geometries/terraintestkit.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
 
@@ -350,7 +350,7 @@ TEST_F(TerrainTest, CheckRefusesRecordsThatPointOutside) {
         c.spoil(t.record, image.base() + image.size());
         size_t size = std::string(c.name) == "record outside" ? 40 : image.size();
         EXPECT_FALSE(KdTerrainCheckRecord(t.record, t.edgeFlags, image.base(), size));
-        EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "KdTerrain : bad record"), 1);
+        EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "KdTerrain refused: bad record"), 1);
     }
     // Edge flags must lie in the image too.
     LowImage image(1 << 12);

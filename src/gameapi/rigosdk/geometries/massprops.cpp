@@ -4,6 +4,7 @@
 #include "gameapi/rigosdk/geometries/massprops.h"
 
 #include "gameapi/rigosdk/geometries/compoundgeom.h"
+#include "gameapi/rigosdk/toolkit/rigomtx.h"
 
 void MassProps::Clear() {
     mass = 0.0f;

@@ -1,9 +1,10 @@
 #include "gameapi/rigosdk/geometries/massprops.h"
 
-#include "gameapi/rigosdk/engine/material.h"
-#include "gameapi/rigosdk/engine/rigidmass.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
 #include "gameapi/rigosdk/geometries/compoundgeom.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/rigomtx.h"
 #include "vx2api/vxmath/vxscalar.h"
 #include "vx2api/vxmath/vxtrig.h"
 

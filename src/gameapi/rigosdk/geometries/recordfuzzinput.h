@@ -9,10 +9,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "gameapi/rigosdk/engine/rigoheap.h"
 #include "gameapi/rigosdk/geometries/convexmesh.h"
 #include "gameapi/rigosdk/geometries/kdterrain.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "platform/os/oslowmem.h"
 #include "vx2api/vxcore/vxasan.h"
 

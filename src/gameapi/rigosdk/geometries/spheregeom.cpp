@@ -3,7 +3,7 @@
 // point of a query at the centre is the centre itself.
 #include "gameapi/rigosdk/geometries/spheregeom.h"
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {

@@ -15,9 +15,9 @@
 // temporary triangle list and let it answer.
 #include "gameapi/rigosdk/geometries/staticworld.h"
 
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/geometries/caststack.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "gameapi/rigosdk/toolkit/vxstack.h"
 #include "vx2api/vxmath/vxscalar.h"
 

@@ -12,11 +12,14 @@
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
 
 #include "gameapi/rigosdk/contacts/contactpoint.h"
-#include "gameapi/rigosdk/engine/material.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
-#include "gameapi/rigosdk/geometries/primitives.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
+#include "gameapi/rigosdk/toolkit/material.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxmath/vxscalar.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -28,18 +31,6 @@ constexpr f32 kEdgeTilt = -0.001f;
 constexpr f32 kGjkNoInside = 0.001f;
 constexpr int kDecalPlanes = 6;
 
-inline f32 Dot(const VxVec& a, const VxVec& b) { return VxVecDot(&a, &b); }
-inline VuVec Cross(const VxVec& a, const VxVec& b) {
-    VuVec r;
-    r.Cross(a, b);
-    return r;
-}
-inline VuVec Unit(const VuVec& v) {
-    VuVec r;
-    VxVecNormalise(&r, &v);
-    r.w = 1.0f;
-    return r;
-}
 
 enum Region { REGION_FACE, REGION_A, REGION_B, REGION_C, REGION_AB, REGION_AC, REGION_BC };
 

@@ -24,11 +24,14 @@
 // nearest facet.
 #include "gameapi/rigosdk/ghk/ghkpendepth.h"
 
-#include "gameapi/rigosdk/geometries/primitives.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxquat.h"
 #include "vx2api/vxmath/vxscalar.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -61,8 +64,6 @@ struct SilhouetteList {
     s32 count;
     s32 capacity;
 };
-
-inline f32 Dot(const VuVec& a, const VuVec& b) { return VxVecDot(&a, &b); }
 
 void CandidateAdd(EpaFacet* f) {
     if (epaCandidateCount >= EPA_MAX_CANDIDATES) {

@@ -20,7 +20,10 @@
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxscalar.h"
 
-#include "gameapi/rigosdk/geometries/primitives.h"
+#include "gameapi/rigosdk/toolkit/primitives.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
+
+using namespace rigovec;
 
 namespace {
 
@@ -33,12 +36,6 @@ constexpr f32 kRayHit = 0.0001f;
 GjkSimplex g_simplex;
 VuVec g_searchDir(0.0f, 1.0f, 0.0f);
 
-inline f32 Dot(const VuVec& a, const VuVec& b) { return VxVecDot(&a, &b); }
-inline VuVec CrossOf(const VuVec& a, const VuVec& b) {
-    VuVec r;
-    r.Cross(a, b);
-    return r;
-}
 
 // Point of the triangle (p0, p1, p2) nearest the origin, as weights; used by
 // the tetrahedron step, which needs no winding. Returns |v|^2.
@@ -174,7 +171,7 @@ bool GjkSimplex::SolveTriangle(const VuVec& pa, const VuVec& pb, const VuVec& pw
     {
         VuVec e = w[1].Sub(w[0]);
         VuVec f = pw.Sub(w[1]);
-        if (Dot(CrossOf(e, f), w[0]) < 0.0f) {
+        if (Dot(Cross(e, f), w[0]) < 0.0f) {
             VuVec ta = a[0], tb = b[0], tw = w[0];
             CopyVertex(1, 0);
             a[1] = ta, b[1] = tb, w[1] = tw;
@@ -191,14 +188,14 @@ bool GjkSimplex::SolveTriangle(const VuVec& pa, const VuVec& pb, const VuVec& pw
         count = 1;
         return true;
     }
-    VuVec n = CrossOf(e0, e1);
-    if (-Dot(CrossOf(e0, n), pw) >= 0.0f && d0 < 0.0f) {
+    VuVec n = Cross(e0, e1);
+    if (-Dot(Cross(e0, n), pw) >= 0.0f && d0 < 0.0f) {
         VecAddScaled(&v, pw, e0, -d0 / Dot(e0, e0));
         SetVertex(1, pa, pb, pw);
         count = 2;
         return true;
     }
-    if (-Dot(CrossOf(n, e1), pw) >= 0.0f && d1 < 0.0f) {
+    if (-Dot(Cross(n, e1), pw) >= 0.0f && d1 < 0.0f) {
         VecAddScaled(&v, pw, e1, -d1 / Dot(e1, e1));
         SetVertex(0, pa, pb, pw);
         count = 2;
@@ -241,7 +238,7 @@ bool GjkSimplex::SolveTetrahedron(const VuVec& pa, const VuVec& pb, const VuVec&
     int bestFace = -1;
     f32 bestL[3] = {0.0f, 0.0f, 0.0f};
     for (const auto& f : kFace) {
-        VuVec n = CrossOf(e[f[0]], e[f[1]]);
+        VuVec n = Cross(e[f[0]], e[f[1]]);
         f32 side = Dot(n, e[f[2]]);   // the opposite point's side
         f32 origin = -Dot(n, pw);     // the origin's side
         // Outside this face, or a flat tetrahedron where sides cannot tell.

@@ -3,7 +3,7 @@
 // between two bodies. It lives from step to step while its contact keeps its
 // feature, and carries the impulses of the last solve so that the next one
 // starts from them. The solver's row operations come with the island solver.
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "vx2api/vxmath/vxvec.h"
 
 class RigidBody;
@@ -13,8 +13,8 @@ class Joint : public RigoHeapObject {
 public:
     virtual ~Joint() = default;
     virtual void DebugDraw() {}
-    // Rows written at rows / read back from them; the solver's island pass
-    // (see engine/island.h) calls both.
+    // Rows written at rows / read back from them (joints/constraintrow.h);
+    // the island pass calls both.
     virtual s32 GetRows(ConstraintRow* rows) = 0;
     virtual s32 ReadBack(const ConstraintRow* rows) = 0;
 

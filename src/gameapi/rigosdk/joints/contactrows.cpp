@@ -1,9 +1,10 @@
 // The solver rows of a contact joint: one non-penetration row and two
 // friction rows whose bounds follow the normal impulse.
-#include "gameapi/rigosdk/engine/island.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/joints/constraintrow.h"
 #include "gameapi/rigosdk/joints/contactjoint.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {
@@ -16,13 +17,12 @@ void Put(f32* out, const VuVec& v) {
     out[2] = v.z;
 }
 
-void Cross3(VuVec* out, const VuVec& a, const VuVec& b) { out->Cross(a, b); }
 
 void FillRow(ConstraintRow* row, const VuVec& l1, const VuVec& r1, const VuVec& r2, RigidMass* m1,
              RigidMass* m2) {
-    VuVec a1, a2, l2 = l1.Negate();
-    Cross3(&a1, r1, l1);
-    Cross3(&a2, r2, l2);
+    const VuVec l2 = l1.Negate();
+    const VuVec a1 = rigovec::Cross(r1, l1);
+    const VuVec a2 = rigovec::Cross(r2, l2);
     Put(row->linear1, l1);
     Put(row->angular1, a1);
     Put(row->linear2, l2);

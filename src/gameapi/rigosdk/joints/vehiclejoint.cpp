@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "gameapi/rigosdk/engine/island.h"
-#include "gameapi/rigosdk/engine/rigodraw.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/joints/constraintrow.h"
+#include "gameapi/rigosdk/toolkit/rigodraw.h"
 
 namespace {
 

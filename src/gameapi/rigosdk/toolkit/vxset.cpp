@@ -2,7 +2,7 @@
 // (key A, key B); insertion moves the tail up one slot, removal moves it down.
 #include "gameapi/rigosdk/toolkit/vxset.h"
 
-#include "gameapi/rigosdk/engine/rigoheap.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
 
