@@ -199,7 +199,8 @@ int PcConfig::Save() {
         text += line;
     }
     if (!OsFileWriteAtomic(VxPcConfig.path, text.data(), (int64_t)text.size())) {
-        VX_WARNING("could not write %s", VxPcConfig.path);
+        char shown[OS_PATH_MAX];
+        VX_WARNING("could not write %s", OsPathShow(VxPcConfig.path, shown, sizeof shown));
         return 0;
     }
     return 1;

@@ -158,7 +158,8 @@ int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer) {
 
     OsFile* f = OsFileBeginAtomic(path.c_str());
     if (!f) {
-        VX_WARNING("save slot %d: cannot write %s", slot, path.c_str());
+        char shown[OS_PATH_MAX];
+        VX_WARNING("save slot %d: cannot write %s", slot, OsPathShow(path.c_str(), shown, sizeof shown));
         return 0;
     }
     bool ok = WriteAll(f, &header, sizeof header) && WriteAll(f, shot, shotSize) &&
@@ -166,7 +167,9 @@ int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer) {
     if (!ok) OsFileClose(f);  // gives the temporary up
     else ok = OsFileCommit(f) == 1;
     if (!ok) {
-        VX_WARNING("save slot %d: writing %s failed; the old slot is kept", slot, path.c_str());
+        char shown[OS_PATH_MAX];
+        VX_WARNING("save slot %d: writing %s failed; the old slot is kept", slot,
+                   OsPathShow(path.c_str(), shown, sizeof shown));
         return 0;
     }
     return 1;

@@ -196,11 +196,9 @@ namespace {
 void WarnUserFolder(const char* why, const char* path) {
     if (VxPc.userFolderWarned) return;
     VxPc.userFolderWarned = 1;
-    char shown[VX_PC_USER_PATH_SIZE * 2];
-    std::snprintf(shown, sizeof shown, "%s", path ? path : "");
-    for (char* c = shown; *c; ++c)
-        if (*c == '\\') *c = '/';
-    VX_WARNING("settings and saved games will not be kept this run: the user folder %s %s", shown, why);
+    char shown[OS_PATH_MAX];
+    VX_WARNING("settings and saved games will not be kept this run: the user folder %s %s",
+               OsPathShow(path, shown, sizeof shown), why);
 }
 
 }  // namespace

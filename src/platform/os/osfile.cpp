@@ -393,3 +393,11 @@ void OsPathCacheFlush() {
     std::lock_guard<std::mutex> lock(g_cacheLock);
     g_cache.clear();
 }
+
+const char* OsPathShow(const char* path, char* out, size_t size) {
+    if (!out || size == 0) return "";
+    std::snprintf(out, size, "%s", path ? path : "");
+    for (char* c = out; *c; ++c)
+        if (*c == '\\') *c = '/';
+    return out;
+}

@@ -61,5 +61,9 @@ int OsFileRename(const char* from, const char* to);  // replaces an existing tar
 // Names of the entries of a folder, one callback each; returns the count or -1.
 int OsDirList(const char* name, void (*each)(const char* entry, int isDir, void* user), void* user);
 
+// A host path as the player should read it in a message: the host's own
+// separator throughout (engine paths mix in backslashes). Returns out.
+const char* OsPathShow(const char* path, char* out, size_t size);
+
 // Drops every cached listing (tests that change folders behind our back).
 void OsPathCacheFlush();

@@ -212,4 +212,12 @@ TEST_F(OsFileTest, AtomicWriterShortWriteFailsTheCommit) {
     EXPECT_FALSE(std::filesystem::exists(P("big.txt.tmp")));
 }
 
+TEST(OsPath, ShownWithTheHostSeparator) {
+    char out[32];
+    EXPECT_STREQ(OsPathShow("/home/me\\Quillane\\pcconfig.txt", out, sizeof out), "/home/me/Quillane/pcconfig.txt");
+    EXPECT_STREQ(OsPathShow(nullptr, out, sizeof out), "");
+    char small[8];
+    EXPECT_STREQ(OsPathShow("a\\bcdefghijk", small, sizeof small), "a/bcdef");  // cut, never overrun
+}
+
 }  // namespace

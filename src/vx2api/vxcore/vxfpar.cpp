@@ -32,6 +32,8 @@
 // would overflow, so they never push the line's words out.
 #include "vx2api/vxcore/vxfpar.h"
 
+#include "platform/os/osfile.h"
+
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxexpr.h"
 
@@ -230,9 +232,7 @@ VxFPar* OpenNamed(const char* name, bool absolute) {
         return nullptr;
     }
     p->absolute = absolute ? 1 : 0;
-    if (absolute)  // host paths are shown with the host's separator
-        for (char* c = p->name; *c; ++c)
-            if (*c == '\\') *c = '/';
+    if (absolute) OsPathShow(name, p->name, sizeof p->name);  // with the host's separator
     return p;
 }
 
