@@ -40,6 +40,7 @@
 #include <cstring>
 
 #include "pc/d3dcalls.h"
+#include "pc/dsplay_bink.h"
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
@@ -229,6 +230,7 @@ void VxPcReleaseDeviceResources() {
     if (g_hooks.surfaceReleaseAll) g_hooks.surfaceReleaseAll();
     if (g_hooks.vertexRingRelease) g_hooks.vertexRingRelease();
     if (g_hooks.movieRelease) g_hooks.movieRelease();
+    MovieRelease();
 }
 
 void VxPcRestoreDeviceResources(int reason) {
@@ -245,6 +247,7 @@ void VxPcRestoreDeviceResources(int reason) {
     if (g_hooks.vertexRingCreate) g_hooks.vertexRingCreate();
     VxPcSetDefaultStates();
     if (g_hooks.movieRestore) g_hooks.movieRestore();
+    MovieRestore();
 }
 
 void VxPcDeviceReset(int resizeWindow) {
