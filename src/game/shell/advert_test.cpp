@@ -90,6 +90,7 @@ protected:
         g_levelState.gameFlags |= ADVERT_FLAG_NEXTGEN;
     }
     void TearDown() override {
+        g_levelState.gameFlags &= ~ADVERT_FLAG_NEXTGEN;
         AdvertReset();
         AdvertSetHooks(nullptr);
         AdClientReset();

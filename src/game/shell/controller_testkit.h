@@ -18,7 +18,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/shellhooks.h"
 #include "pc/pcconfig.h"
-#include "pc/vxinput_fixture.h"
+#include "pc/vxinput_testkit.h"
 #include "platform/dinput/dikeys.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vxmath/vxtrig.h"

@@ -25,6 +25,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/levelheap.h"
+#include "game/shell/levellist.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/options.h"
 #include "game/shell/runloop.h"
@@ -512,8 +513,10 @@ int GameStartup(int argc, char** argv, char* message, int size) {
 }
 
 int GameMain(int argc, char** argv) {
-    // The controller screen and the advert glue are the shell's own; they
-    // fill their hooks unless something took their place already.
+    // The configuration reader and the level list are the shell's own; they
+    // fill their level hooks unless something took their place already.
+    LevelListInstallHooks();
+    // So are the controller screen and the advert glue.
     ControllerScreenInstallHooks();
     AdvertInstallHooks();
     char message[1024];
