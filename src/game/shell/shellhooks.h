@@ -196,6 +196,10 @@ struct ShellCreatureHooks {
     void (*playerShadowViewUpdate)();  // PlayerShadowViewUpdate
     void (*playerDebugReadouts)();  // PlayerDebugReadouts
     void (*creatureDraw)(void* creature, u32 flags);  // CreatureDraw
+    int (*creatureKilled)(void* creature);  // the creature's killed byte
+    f32 (*creatureGetEnergy)(void* creature);  // CreatureGetEnergy
+    void (*creatureSetEnergy)(void* creature, f32 energy);  // CreatureSetEnergy
+    void (*creatureSetState)(void* creature, s32 state, s32 argument);  // CreatureSetState
 };
 
 // ---------------------------------------------------------------------------
@@ -219,6 +223,8 @@ struct ShellWorldHooks {
     u16 (*terrainIgnoreMask)();
     void (*terrainSetIgnoreMask)(u16 mask);
     void (*collisionSetWorldNone)();  // CollisionSetWorld (none)
+    // The scene manager's entries of the debug menu ("RigoSdk").
+    void (*debugMenuAddEntries)(void* menu);
 };
 
 // ---------------------------------------------------------------------------
@@ -365,6 +371,9 @@ struct ShellEditorHooks {
     void (*consoleLog)(int on);
     int (*consoleOpenChannel)(const char* name);  // ConsoleOpenChannel; -1 none free
     void (*consoleMessage)(int channel, u32 priority, const char* text);  // ConsoleMessage
+    // An item's text alignment (0x40 the toolkit's default, 0x10 left).
+    void (*itemSetAlign)(void* item, u32 alignment);
+    void (*menuSetCurrent)(void* menu, void* item);  // the item the menu starts on
 };
 
 // ---------------------------------------------------------------------------
@@ -399,6 +408,7 @@ struct ShellPlayHooks {
     void (*alternateSkinUnlock)(int robot);  // 0 draxmoor, 1 tamber, 2 velkrys, 3 aldrix
     u32 (*cheatWord)();
     u8* (*awardFlags)();             // 44 bytes of the save data; AwardFlags
+    void (*resetParts)(s32 a, s32 b);  // GameState::ResetParts
 };
 
 struct ShellSaveHooks {
