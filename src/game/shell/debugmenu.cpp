@@ -55,9 +55,14 @@ void AlignLeft(void* item) {
     if (item && E().itemSetAlign) E().itemSetAlign(item, DEBUG_MENU_ALIGN_LEFT);
 }
 
+// A menu already on the stack moves to the top rather than standing there
+// twice: closing it must leave no other entry pointing at it.
 void Push(void* menu) {
     if (!menu) return;
-    for (int i = DEBUG_MENU_STACK - 1; i > 0; --i) M().stack[i] = M().stack[i - 1];
+    int from = DEBUG_MENU_STACK - 1;
+    for (int i = 0; i < DEBUG_MENU_STACK; ++i)
+        if (M().stack[i] == menu) from = i;
+    for (int i = from; i > 0; --i) M().stack[i] = M().stack[i - 1];
     M().stack[0] = menu;
 }
 
