@@ -189,20 +189,8 @@ TEST_F(DebugMenuTest, LevelSetsNarrowTheLevels) {
 
 TEST_F(DebugMenuTest, TheMemoryWatchMenuListsTheMarksThatTookMemory) {
     shelltest::Heap heap(0x100000);
-    LevelState& ls = g_levelState;
-    const uintptr_t base = (uintptr_t)heap.base();
-    auto mark = [&](int i, const char* name, u32 start, u32 stop) {
-        std::snprintf(ls.marks[i].name, LEVEL_MARK_NAME_SIZE, "%s", name);
-        ls.marks[i].start = base + start;
-        ls.marks[i].stop = base + stop;
-        ls.marks[i].used = stop - start;
-    };
-    mark(0, "Init Hardware", 0, 0x8000);
-    mark(1, "Fonts", 0x8000, 0x8000);
-    mark(2, "Scene Main", 0x9000, 0x29000);
-    ls.memMarkCount = 3;
-    ls.persistentMarkCount = 1;
-    g_heapCursor = heap.base() + 0x30000;
+    shelltest::SampleMemMarks();
+    g_levelState.persistentMarkCount = 1;
     GameChangesUpdate();
     Choose("Mem Watch");
     FakeMenu* m = Current();

@@ -174,19 +174,7 @@ TEST_F(SoakTest, TheMemoryWatchReportIsWrittenOncePerBuildAndCommandLine) {
     char a0[] = "game", a1[] = "Level", a2[] = "qatar";
     char* argv[] = {a0, a1, a2};
     BuildCommandLineText(argv + 1, 2);
-    LevelState& ls = g_levelState;
-    const uintptr_t base = (uintptr_t)heap.base();
-    auto mark = [&](int i, const char* name, u32 start, u32 stop) {
-        std::snprintf(ls.marks[i].name, LEVEL_MARK_NAME_SIZE, "%s", name);
-        ls.marks[i].start = base + start;
-        ls.marks[i].stop = base + stop;
-        ls.marks[i].used = stop - start;
-    };
-    mark(0, "Init Hardware", 0, 0x8000);
-    mark(1, "Fonts", 0x8000, 0x8000);  // took nothing: in the report, not in the menu
-    mark(2, "Scene Main", 0x9000, 0x29000);
-    ls.memMarkCount = 3;
-    g_heapCursor = heap.base() + 0x30000;
+    shelltest::SampleMemMarks();
 
     char name[MEMWATCH_NAME_SIZE];
     MemWatchFileName(name, sizeof name, GetCommandLineText());
@@ -208,7 +196,7 @@ TEST_F(SoakTest, TheMemoryWatchReportIsWrittenOncePerBuildAndCommandLine) {
         "Scene Main               [  128.0k]    Unac{    4.0k}   [0x00009000 -> 0x00029000]\r\n";
     EXPECT_EQ(Read(std::string("MemWatch/") + name), expected);
     // A second load with the same build and command line leaves it alone.
-    ls.memMarkCount = 1;
+    g_levelState.memMarkCount = 1;
     MemWatchDump();
     EXPECT_EQ(Read(std::string("MemWatch/") + name), expected);
 }
