@@ -185,6 +185,9 @@ bool ControllerDialogsUpdate(f32 dt, u32 menuWord) {
     return active;
 }
 
+// The hold, the overlay and the button scales ease here; the darkening quad
+// and the boxes are drawn with the renderer's 2D and text routines, which
+// this frame does not have yet.
 void ControllerDialogsDraw(f32 dt) {
     ControllerNoticeState& n = g_controllerNotice;
     if (n.arrivalHold > 0.0f) n.arrivalHold -= dt;

@@ -283,6 +283,10 @@ void ControllerScreenAnimate(f32 dt) {
     }
 }
 
+// The frame's clocks, the dialogs' step, the turn of the box and the
+// floating texts' lives run here; the faces, rows, models, texts and dialog
+// boxes themselves are drawn through the renderer's 2D and text routines,
+// which this frame does not have yet.
 void ControllerScreenDraw(f32 dt) {
     ControllerScreenState& s = S();
     s.pulseTime += dt;
