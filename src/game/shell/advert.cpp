@@ -136,6 +136,7 @@ int HexDigit(char c) {
 
 void TickHook(f32 frameTime) { AdvertFrame(frameTime, false); }
 void FrameHook(f32 frameTime, int menu) { AdvertFrame(frameTime, menu != 0 || LevelStateIsPaused() != 0); }
+void ZoneEnterHook(const char* zone) { AdvertEnterZone(zone); }
 
 }  // namespace
 
@@ -145,6 +146,7 @@ void AdvertInstallHooks() {
     ShellAdvertHooks h = g_shellAdvert;
     if (!h.tick) h.tick = TickHook;
     if (!h.frame) h.frame = FrameHook;
+    if (!h.zoneEnter) h.zoneEnter = ZoneEnterHook;
     ShellSetAdvertHooks(&h);
 }
 

@@ -138,5 +138,6 @@ void AdvertMaterialsUpdate(f32 elapsed);
 
 // Back to the state at program start (tests): objects and textures released.
 void AdvertReset();
-// Fills the shell's advert hooks (the loading screen's and the frame's steps).
+// Fills the shell's advert hooks (the loading screen's and the frame's steps,
+// the level set-up's zone entry).
 void AdvertInstallHooks();

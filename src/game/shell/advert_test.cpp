@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/shell/levelstate.h"
+#include "game/shell/shellhooks.h"
 #include "testsupport/ddswriter.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
@@ -451,6 +452,19 @@ TEST_F(AdvertTest, TheLoadersObjectsAndTheLoadingScreensStepDoNotMeet) {
     EXPECT_EQ(g_advert.objectCount, 96);
     EXPECT_EQ(Status().objects, 96);
     EXPECT_EQ(g_advert.slots[0].state, 2u);
+}
+
+TEST_F(AdvertTest, TheShellsHooksReachTheGlue) {
+    ShellSetAdvertHooks(nullptr);
+    AdvertInstallHooks();
+    ASSERT_NE(g_shellAdvert.zoneEnter, nullptr);
+    g_shellAdvert.zoneEnter("city");  // as the level set-up enters its zone
+    EXPECT_STREQ(Status().zone, "city");
+    g_shellAdvert.frame(ADVERT_TICK, 1);  // a menu is up
+    EXPECT_EQ(Status().suspended, 1);
+    g_shellAdvert.tick(ADVERT_TICK);  // the loading screen's step is never paused
+    EXPECT_EQ(Status().suspended, 0);
+    ShellSetAdvertHooks(nullptr);
 }
 
 }  // namespace
