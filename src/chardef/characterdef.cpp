@@ -545,21 +545,29 @@ void CmdPickedUpRotation(VxFPar* p, void*) {
     for (s32& a : Def()->pickedUpRotation) a = TruncateClamped(Float(p) * VX_DEG_TO_ANG, -0x7FFFFFFF, 0x7FFFFFFF);
 }
 
+// The value a word names in a small table; -1 for any other word.
+struct WordValue {
+    const char* word;
+    s32 value;
+};
+template <size_t N>
+s32 ValueOf(const char* w, const WordValue (&table)[N]) {
+    for (const WordValue& r : table)
+        if (Is(w, r.word)) return r.value;
+    return -1;
+}
+
 void CmdSide(VxFPar* p, void*) {
-    const char* w = Word(p);
-    if (!Def() || !w) return;
-    if (Is(w, "LUMARI")) Def()->side = SIDE_LUMARI;
-    else if (Is(w, "MORVAI")) Def()->side = SIDE_MORVAI;
-    else if (Is(w, "ENEMY")) Def()->side = SIDE_ENEMY;
-    else if (Is(w, "FRIEND")) Def()->side = SIDE_FRIEND;
+    static const WordValue kSides[] = {
+        {"LUMARI", SIDE_LUMARI}, {"MORVAI", SIDE_MORVAI}, {"ENEMY", SIDE_ENEMY}, {"FRIEND", SIDE_FRIEND}};
+    const s32 v = ValueOf(Word(p), kSides);
+    if (Def() && v >= 0) Def()->side = v;
 }
 
 void CmdSize(VxFPar* p, void*) {
-    const char* w = Word(p);
-    if (!Def() || !w) return;
-    if (Is(w, "SMALL")) Def()->size = SIZE_SMALL;
-    else if (Is(w, "MEDIUM")) Def()->size = SIZE_MEDIUM;
-    else if (Is(w, "LARGE")) Def()->size = SIZE_LARGE;
+    static const WordValue kSizes[] = {{"SMALL", SIZE_SMALL}, {"MEDIUM", SIZE_MEDIUM}, {"LARGE", SIZE_LARGE}};
+    const s32 v = ValueOf(Word(p), kSizes);
+    if (Def() && v >= 0) Def()->size = v;
 }
 
 void CmdDeathVfx(VxFPar* p, void*) {
