@@ -112,8 +112,10 @@ void VxRndrBeginPrim2D(u32 type, u32, VxMaterial* material) {
     g_imm.fullIntensity = m->texture != 0;
     VxDisplayBatch* list = ListFor(m, 1);
     if (!list) return;
-    // 2D primitives are drawn untinted.
-    VxRndrSetTint(0, 0, 0.0f, 0, 0);
+    // 2D primitives are drawn untinted; a tint already clear is not
+    // cleared again, so primitives in a row send no state.
+    const VxRenderState& rs = VxRndrState;
+    if (rs.tintEnable || rs.tintValue != 0.0f || rs.tintThird) VxRndrSetTint(0, 0, 0.0f, 0, 0);
     VxRndrEmitStateChanges(list, &VxRndrState);
     VxDListItem* items = VxDListReserve(list, 1);
     VxGeomPrim* h = items ? TakeHeader(type) : nullptr;
