@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/d3d9gl_testkit.h"
 #include "vx2api/shaderbuilder/shaderdraw_testkit.h"
+#include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vx3d/pc/vxgobj.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 
@@ -383,6 +385,246 @@ TEST_F(ShaderDrawOpcodes, MaterialsBindTheirProgramsOrABuiltInSet) {
     EXPECT_EQ(Only(log, {"SetVertexShader("}), (std::vector<std::string>{"SetVertexShader(" + Id(depth->vertexShader) + ")"}));
     for (int op : {VX_OP_FACEON, VX_OP_LIGHTS, VX_OP_CAMERA, VX_OP_GEOMCALL2D, VX_OP_TINT, VX_OP_FOG})
         EXPECT_TRUE(Run(op, rig_.Low<VxCameraSnapshot>(), VX_DLIST_MODE_DEPTH).empty()) << op;
+}
+
+
+// A frame of two geometry objects (a scene display's static items, as a
+// scene file brings them) and two immediate primitives (a raw 2D rectangle
+// in the default list, a 3D triangle of a dynamic material), recorded as one
+// render stage and run.
+struct TestFrame {
+    D3d9VertexBuffer* vb = nullptr;
+    D3d9IndexBuffer* ib = nullptr;
+    VxSceneDisplay* display = nullptr;
+    VxMaterial* flat = nullptr;     // static, no batch: raw vertices
+    VxMaterial* dynamic = nullptr;  // a list of its own
+    s32 stages[2] = {-1, -1};
+
+    struct Vertex {
+        f32 x, y, z;
+        u32 colour;  // as the device reads it: 0xAARRGGBB
+    };
+    static constexpr u32 kLeftColour = 0xFF802000u, kRightColour = 0xFF008040u;
+
+    // Layer 0 in white, so the vertex colours show as they are.
+    static void White(VxMaterial* m) {
+        ShaderAttrSetWord(&m->attributes, SHADER_ATTR_LAYER_COLOUR, 0xFFFFFFFFu);
+        VxMaterialUpdate(m);
+    }
+
+    bool Build(VxRenderRig& rig) {
+        // Two quads at depth 5, left and right of the middle, as strips.
+        const Vertex v[8] = {{-2, -1, 5, kLeftColour},   {-2, 1, 5, kLeftColour},   {-0.5f, -1, 5, kLeftColour},
+                             {-0.5f, 1, 5, kLeftColour}, {0.5f, -1, 5, kRightColour}, {0.5f, 1, 5, kRightColour},
+                             {2, -1, 5, kRightColour},   {2, 1, 5, kRightColour}};
+        const u16 idx[4] = {0, 1, 2, 3};
+        void* p = nullptr;
+        if (d3dCreateVertexBuffer(sizeof v, 0, 0, D3DPOOL_MANAGED, &vb) != D3D_OK ||
+            d3dLockBuffer(vb, 0, 0, &p, 0) != D3D_OK)
+            return false;
+        std::memcpy(p, v, sizeof v);
+        d3dUnlockBuffer(vb);
+        if (d3dCreateIndexBuffer(sizeof idx, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib) != D3D_OK ||
+            d3dLockBuffer(ib, 0, 0, &p, 0) != D3D_OK)
+            return false;
+        std::memcpy(p, idx, sizeof idx);
+        d3dUnlockBuffer(ib);
+
+        // The display: one batch and material per object, one display scene
+        // whose list draws both, after the dynamic content (a higher key).
+        display = rig.Low<VxSceneDisplay>();
+        if (!VxSceneDisplayBuild(display, &rig.Memory().cursor, rig.Memory().End(), 8, 2, 1, 1)) return false;
+        VxGeomObj* objects = rig.Low<VxGeomObj>(2);
+        VxGeomPart* parts = rig.Low<VxGeomPart>(2);
+        VuMtx* worlds = rig.Low<VuMtx>(2);
+        VxDListItem* it = display->items;
+        for (int i = 0; i < 2; ++i) {
+            VxMaterial* m = display->batchMaterials[i];
+            White(m);  // batched: world transform and fog
+            VxGeomPrim& g = parts[i].prim;
+            g.type = VX_PRIM_STRIP_A;
+            g.stride = sizeof(Vertex);
+            g.primCountLow = 2;
+            g.baseVertex = (u32)(4 * i);
+            g.vertexCount = 4;
+            g.vertexBufferCount = 1;
+            g.vertexBuffer[0] = vb;
+            g.indexBuffer = ib;
+            parts[i].material = m;
+            objects[i].parts = &parts[i];
+            worlds[i] = VxMtxIdentity;  // stored transposed; the identity is its own
+            VxDListSetMaterial(&it[3 * i], m);
+            VxDListItemSet(&it[3 * i + 1], VX_OP_TRANSFORM_REF, VX_DLIST_CALL, &worlds[i]);
+            VxDListItemSet(&it[3 * i + 2], VX_OP_GEOMCALL, VX_DLIST_CALL, &objects[i].parts->prim);
+        }
+        VxDListItemSet(&it[6], VX_OP_TERMINATE, VX_DLIST_END, nullptr);
+        display->scenes[0].list = it;
+        display->scenes[0].key = 100;
+        display->name = "two objects";
+        if (!VxSceneDisplayRegister(display)) return false;
+        display->flags |= VX_DISPLAY_CLIPPED;  // as the instance render leaves it
+
+        u8* at = (u8*)rig.Low<VxMaterial>();
+        flat = VxMaterialCreateInArena(&at);
+        White(flat);
+        dynamic = VxMaterialAllocDynamic(1);
+        VxDynMaterialUpdate();
+        White(dynamic);
+        return flat->attributes.vertexProgram > 0 && dynamic->attributes.vertexProgram > 0;
+    }
+
+    // Stage 0, the world: the camera, the triangle and the objects. Stage
+    // 1, the screen: raw 2D positions at depth 1 under a screen camera.
+    void Record() {
+        VxCamera camera;
+        VxCameraSetDefaults(&camera);
+        VxCameraSet(&camera);
+        VxRndrBeginPrim3D(VX_PRIM_TRIANGLES, 0, dynamic, nullptr);
+        const f32 tri[3][3] = {{-0.4f, 1.2f, 5}, {0, 1.8f, 5}, {0.4f, 1.2f, 5}};
+        for (const auto& t : tri) {
+            VxRndrSetVertexColour(0xFFFF0000u);  // given red
+            VxRndrAddVertex3D(t[0], t[1], t[2]);
+        }
+        VxRndrEndPrim();
+        VxRenderStageReset(1);
+        stages[0] = VxDisplayStageSnapshot();
+
+        // A screen camera: no view, and a projection that leaves x and y of a
+        // point at depth 1 as they are (its w is the depth), at half depth.
+        VxCam.view = VxMtxIdentity;
+        VxMtxSetZero(&VxCam.projection);
+        VxCam.projection.m[0] = VxCam.projection.m[5] = 1.0f;
+        VxCam.projection.m[10] = 0.5f;
+        VxCam.projection.m[11] = 1.0f;
+        VxRndrUpdateCameraState();
+        const f32 one = 1.0f;
+        u32 depth;
+        std::memcpy(&depth, &one, 4);
+        // A white band across the lower screen, in the unit square.
+        VxRndrPush2DCoordMode(2);
+        VxRndrBeginPrim2D(VX_PRIM_RECTANGLES, 0, flat);
+        VxRndrSetVertexColour(0xFFFFFFFFu);
+        VxRndrAddVertex2D(0.25f, 0.78f, depth);
+        VxRndrSetVertexColour(0xFFFFFFFFu);
+        VxRndrAddVertex2D(0.75f, 0.9f, depth);
+        VxRndrEndPrim();
+        VxRndrPop2DCoordMode();
+        stages[1] = VxDisplayStageSnapshot();
+    }
+
+    void Draw() {
+        VxPcDev.device->BeginScene();
+        d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        for (s32 stage : stages) VxDisplayScenesRun(stage);
+        VxPcDev.device->EndScene();
+    }
+
+    void Release() {
+        if (display) VxSceneDisplayUnregister(display);
+        d3dRelease(&vb);
+        d3dRelease(&ib);
+    }
+};
+
+TEST_F(ShaderDraw, AFrameOfGeometryAndImmediatePrimitivesWalksThroughTheDevice) {
+    TestFrame f;
+    ASSERT_TRUE(f.Build(rig_));
+    f.Record();
+    ASSERT_EQ(f.stages[0], 0);
+    ASSERT_EQ(f.stages[1], 1);
+    ClearLog();
+    f.Draw();
+    const std::vector<std::string> log = Log();
+    // The draws in stage order and, within a stage, in display-scene order:
+    // the world's dynamic content (the triangle), the static display's two
+    // objects, then the screen stage's rectangle.
+    std::vector<std::string> draws;
+    for (const std::string& l : log)
+        if (l.compare(0, 4, "Draw") == 0) draws.push_back(l);
+    EXPECT_EQ(draws, (std::vector<std::string>{"DrawPrimitiveUP(4, 1, data, 24)", "DrawIndexedPrimitive(5, 0, 0, 4, 0, 2)",
+                                               "DrawIndexedPrimitive(5, 4, 0, 4, 0, 2)",
+                                               "DrawPrimitiveUP(4, 2, data, 24)"}));
+    // Every draw succeeded: programs, declarations and buffers agreed.
+    for (const D3dCallRecord& r : *D3dHeadlessCallLog(VxPcDev.device))
+        if (r.text.compare(0, 4, "Draw") == 0) {
+            EXPECT_EQ(r.result, D3D_OK) << r.text;
+        }
+    // The camera arrived before the first draw, and each draw's program is
+    // its material's.
+    auto at = [&](const std::string& prefix) {
+        for (size_t i = 0; i < log.size(); ++i)
+            if (log[i].compare(0, prefix.size(), prefix) == 0) return (int)i;
+        return -1;
+    };
+    EXPECT_GE(at("SetViewport("), 0);
+    EXPECT_LT(at("SetViewport("), at("Draw"));
+    auto Only = [&](const std::vector<std::string>& l, const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const std::string& x : l)
+            if (x.compare(0, prefix.size(), prefix) == 0) out.push_back(x);
+        return out;
+    };
+    ShaderRecord* raw = ShaderRecordFromHandle(f.flat->attributes.vertexProgram);
+    ShaderRecord* world = ShaderRecordFromHandle(f.display->batchMaterials[0]->attributes.vertexProgram);
+    ASSERT_TRUE(raw && world);
+    EXPECT_NE(raw, world);
+    std::vector<std::string> programs;  // the vertex program each draw ran with
+    std::string bound;
+    for (const std::string& l : log) {
+        if (l.compare(0, 16, "SetVertexShader(") == 0) bound = l;
+        if (l.compare(0, 4, "Draw") == 0) programs.push_back(bound);
+    }
+    const std::string rawVs = "SetVertexShader(" + Id(raw->vertexShader) + ")";
+    const std::string worldVs = "SetVertexShader(" + Id(world->vertexShader) + ")";
+    EXPECT_EQ(programs, (std::vector<std::string>{worldVs, worldVs, worldVs, rawVs}));
+    // Each stage loaded its own camera.
+    EXPECT_EQ(Only(log, "SetViewport(").size(), 2u);
+    f.Release();
+}
+
+
+// The same frame through the OpenGL backend.
+TEST(ShaderDrawGl, TheFrameGivesItsPicture) {
+    D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
+    GL_DEVICE_OR_SKIP(gl, 64, 64);
+    VxPcDev = VxPcDevice{};
+    VxPcDev.d3d = gl.d3d;
+    VxPcDev.device = gl.dev;
+    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    std::vector<u32> pixels;
+    {
+        VxRenderRig rig;
+        ASSERT_TRUE(rig.Start(4, 64, 64)) << rig.why;
+        TestFrame f;
+        ASSERT_TRUE(f.Build(rig));
+        f.Record();
+        ASSERT_EQ(f.stages[1], 1);
+        f.Draw();
+        ASSERT_TRUE(gltest::ReadTarget(gl.dev, &pixels));
+        f.Release();
+    }
+    VxPcDev = VxPcDevice{};
+    ASSERT_EQ(pixels.size(), 64u * 64u);
+    auto at = [&](int x, int y) { return pixels[(size_t)y * 64 + x]; };
+    // Colours come out doubled (the library's colour factor): the objects'
+    // vertex colours, and the immediate ones, which lost half their
+    // intensity on a material without a texture and are stored red first.
+    struct Spot {
+        const char* what;
+        int x, y;
+        u32 colour;
+    };
+    const Spot spots[] = {
+        {"left object", 16, 32, 0xFFFF4000u},  {"right object", 48, 32, 0xFF00FF80u},
+        {"white band", 32, 54, 0xFFFEFEFEu},   {"triangle (red given, stored red first)", 32, 10, 0xFF0000FEu},
+        {"between the objects", 32, 32, 0xFF000000u}, {"corner", 2, 2, 0xFF000000u},
+        {"below the band", 32, 62, 0xFF000000u},
+    };
+    for (const Spot& p : spots) {
+        char seen[16];
+        std::snprintf(seen, sizeof seen, "%08X", at(p.x, p.y));
+        EXPECT_TRUE(gltest::Near(at(p.x, p.y) | 0xFF000000u, p.colour, 3)) << p.what << ": " << seen;
+    }
 }
 
 }  // namespace
