@@ -49,7 +49,15 @@ protected:
         ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes));
         OsPathCacheFlush();
     }
-    testsupport::Bytes Get(const std::string& rel) { return testsupport::ReadFileBytes(dir_ + "/" + rel); }
+    // The host path of a file below the data folder, found without regard
+    // to case as the file layer names what it writes in its own case.
+    std::string Host(const std::string& rel) {
+        OsPathCacheFlush();
+        char out[OS_PATH_MAX];
+        return OsPathResolve((dir_ + "/" + rel).c_str(), out, sizeof out) ? std::string(out) : std::string();
+    }
+    testsupport::Bytes Get(const std::string& rel) { return testsupport::ReadFileBytes(Host(rel)); }
+    bool Exists(const std::string& rel) { return OsFileExists(Host(rel).c_str()) == 1; }
     std::string dir_;
     VxLowArena tables_{128 * 1024};
 };
