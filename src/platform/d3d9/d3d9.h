@@ -222,6 +222,12 @@ public:
                                                  D3dFormat format, int32_t windowed,
                                                  D3dMultisampleType multiSample,
                                                  uint32_t* qualityLevels) = 0;
+    // D3D_OK when a resource of the type, usage and format can be made on a
+    // device of this adapter (what CreateTexture and the others accept),
+    // D3DERR_NOTAVAILABLE when not.
+    virtual D3dResult CheckDeviceFormat(uint32_t adapter, D3dDevType type, D3dFormat adapterFormat,
+                                        uint32_t usage, D3dResourceType resourceType,
+                                        D3dFormat checkFormat) = 0;
     virtual D3dResult CreateDevice(uint32_t adapter, D3dDevType type, void* focusWindow,
                                    uint32_t behaviour, D3dPresentParameters* params,
                                    D3d9Device** device) = 0;

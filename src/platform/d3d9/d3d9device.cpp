@@ -276,6 +276,32 @@ int32_t DvDevice::ShowCursor(int32_t show) {
     return was;
 }
 
+// The same rules as the create calls of the resource type.
+D3dResult DvD3d::CheckDeviceFormat(uint32_t adapter, D3dDevType type, D3dFormat adapterFormat, uint32_t usage,
+                                   D3dResourceType resourceType, D3dFormat format) {
+    if (adapter != 0 || D3dFormatBitsPerPixel(adapterFormat) == 0 || D3dFormatIsCompressed(adapterFormat) ||
+        D3dFormatIsDepth(adapterFormat))
+        return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    if (usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP))
+        return D3DERR_INVALIDCALL;
+    if (D3dFormatBitsPerPixel(format) == 0 || format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32)
+        return D3DERR_NOTAVAILABLE;
+    const bool target = (usage & D3DUSAGE_RENDERTARGET) != 0, depth = (usage & D3DUSAGE_DEPTHSTENCIL) != 0;
+    if (target && depth) return D3DERR_NOTAVAILABLE;
+    if (target && (D3dFormatIsCompressed(format) || D3dFormatIsDepth(format))) return D3DERR_NOTAVAILABLE;
+    if (D3dFormatIsDepth(format) != depth) return D3DERR_NOTAVAILABLE;
+    switch (resourceType) {
+    case D3DRTYPE_TEXTURE:
+    case D3DRTYPE_SURFACE:
+        return D3D_OK;
+    case D3DRTYPE_CUBETEXTURE:
+        return (desc.caps.textureCaps & D3DPTEXTURECAPS_CUBEMAP) && !depth ? D3D_OK : D3DERR_NOTAVAILABLE;
+    default:
+        return D3DERR_NOTAVAILABLE;
+    }
+}
+
 D3dResult DvD3d::CreateDevice(uint32_t adapter, D3dDevType type, void* focusWindow, uint32_t behaviour,
                               D3dPresentParameters* params, D3d9Device** device) {
     if (!device || !params) return D3DERR_INVALIDCALL;

@@ -493,6 +493,8 @@ public:
         if (qualities) *qualities = desc.multisampleQualities ? desc.multisampleQualities : 1;
         return D3D_OK;
     }
+    D3dResult CheckDeviceFormat(uint32_t adapter, D3dDevType type, D3dFormat adapterFormat, uint32_t usage,
+                                D3dResourceType resourceType, D3dFormat checkFormat) override;
     bool ModeListed(uint32_t w, uint32_t h, uint32_t rate, D3dFormat f) const {
         for (uint32_t i = 0; i < desc.modeCount; ++i) {
             const D3dDisplayMode& m = desc.modes[i];

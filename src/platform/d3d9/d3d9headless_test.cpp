@@ -62,6 +62,29 @@ TEST(D3dHeadless, AdapterFollowsTheDescription) {
     D3dHeadlessSetDesc(nullptr);
 }
 
+TEST(D3dHeadless, FormatCheckAgreesWithTextureCreation) {
+    Device d;
+    const D3dFormat formats[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4,
+                                 D3DFMT_DXT1,     D3DFMT_D24S8,    D3DFMT_D16,    D3DFMT_R32F,   D3DFMT_INDEX16,
+                                 D3DFMT_VERTEXDATA, D3DFMT_UNKNOWN};
+    const uint32_t usages[] = {0, D3DUSAGE_DYNAMIC, D3DUSAGE_RENDERTARGET, D3DUSAGE_DEPTHSTENCIL};
+    for (D3dFormat f : formats)
+        for (uint32_t u : usages) {
+            D3d9Texture* t = nullptr;
+            bool made = d.dev->CreateTexture(8, 8, 1, u, f, D3DPOOL_DEFAULT, &t, nullptr) == D3D_OK;
+            if (t) t->Release();
+            EXPECT_EQ(d.d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, u, D3DRTYPE_TEXTURE, f),
+                      made ? D3D_OK : D3DERR_NOTAVAILABLE)
+                << "format " << f << " usage " << u;
+        }
+    EXPECT_EQ(d.d3d->CheckDeviceFormat(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(d.d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_DXT1, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+              D3DERR_INVALIDCALL) << "not a display format";
+    EXPECT_EQ(d.d3d->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+              D3DERR_NOTAVAILABLE);
+}
+
 TEST(D3dHeadless, CreateDeviceChecksThePresentation) {
     D3dHeadlessSetDesc(nullptr);
     D3d9* d3d = D3d9Create(D3D_SDK_VERSION);

@@ -154,6 +154,7 @@ constexpr uint32_t D3DSGR_CALIBRATE = 1;
 constexpr uint32_t D3DDEVCAPS_HWTRANSFORMANDLIGHT = 0x10000;
 constexpr uint32_t D3DPTEXTURECAPS_POW2 = 0x2;
 constexpr uint32_t D3DPTEXTURECAPS_ALPHA = 0x4;
+constexpr uint32_t D3DPTEXTURECAPS_NONPOW2CONDITIONAL = 0x100;  // with POW2: sizes other than powers of two, with limits
 constexpr uint32_t D3DPTEXTURECAPS_CUBEMAP = 0x800;
 constexpr uint32_t D3DPTEXTURECAPS_MIPMAP = 0x4000;
 constexpr uint32_t D3DPTEXTURECAPS_MIPCUBEMAP = 0x10000;
