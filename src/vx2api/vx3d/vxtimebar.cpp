@@ -205,7 +205,7 @@ u32 VxTimeBarStop(s32 set, s32 mark) {
     VxTimerStart(&now);
     VxTimerDiff(&elapsed, &now, &b->start[mark]);
     u32* acc = Collecting(b, mark);
-    *acc += (u32)VxTimerMicroseconds(&elapsed);
+    *acc += (u32)(VxTimerMicroseconds(&elapsed) + 0.5);
     return *acc;
 }
 
