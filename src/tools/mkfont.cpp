@@ -46,11 +46,12 @@ int Fail(std::string* why, const char* format, unsigned a = 0, unsigned b = 0) {
 
 const std::vector<unsigned>& Characters() {
     static const std::vector<unsigned> chars = [] {
-        // Braces, bar and tilde, then the accented letters and marks of the
-        // game's European languages.
-        std::vector<unsigned> c = {'{',  '|',  '}',  '~',  0xA1, 0xBF, 0xC0, 0xC4, 0xC7, 0xC9, 0xD1,
-                                   0xD6, 0xDC, 0xDF, 0xE0, 0xE1, 0xE2, 0xE4, 0xE7, 0xE8, 0xE9, 0xEA,
-                                   0xEB, 0xED, 0xEF, 0xF1, 0xF3, 0xF4, 0xF6, 0xF9, 0xFA, 0xFC};
+        // Glyph 0 stays blank: glyph strings end at a 0. Then braces, bar and
+        // tilde, the accented letters and marks of the game's European
+        // languages, and codes 32 to 122 at their own index.
+        std::vector<unsigned> c = {0,    '{',  '|',  '}',  '~',  0xA1, 0xBF, 0xC0, 0xC4, 0xC7, 0xC9,
+                                   0xD1, 0xD6, 0xDC, 0xDF, 0xE0, 0xE1, 0xE2, 0xE4, 0xE7, 0xE8, 0xE9,
+                                   0xEA, 0xEB, 0xED, 0xEF, 0xF1, 0xF3, 0xF4, 0xF6, 0xFA, 0xFC};
         for (unsigned code = kFirstOwn; code < kGlyphCount; ++code) c.push_back(code);
         return c;
     }();
@@ -76,7 +77,8 @@ int Build(const Options& o, Result* out, std::string* why) {
     f.spacing = 0.0f;
 
     unsigned x = 0, y = 0;
-    for (unsigned index = 0; index < chars.size(); ++index) {
+    f.glyphs.push_back(VxFontGlyph{0.0f, 0.0f, 0.0f});  // glyph 0: never drawn
+    for (unsigned index = 1; index < chars.size(); ++index) {
         const unsigned code = chars[index];
         if (FT_Load_Char(ft.face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL))
             return Fail(why, "character 0x%04x could not be rendered", code);
@@ -107,8 +109,9 @@ int Build(const Options& o, Result* out, std::string* why) {
         f.glyphs.push_back(VxFontGlyph{(f32)x, (f32)y, (f32)width});
         x += width;
     }
-    for (unsigned index = 0; index < chars.size(); ++index) f.codes.push_back(VxFontCode{(u16)chars[index], (u16)index});
+    for (unsigned index = 1; index < chars.size(); ++index) f.codes.push_back(VxFontCode{(u16)chars[index], (u16)index});
     std::sort(f.codes.begin(), f.codes.end(), [](const VxFontCode& a, const VxFontCode& b) { return a.code < b.code; });
+    f.codes.push_back(VxFontCode{VX_FONT_NO_GLYPH, VX_FONT_NO_GLYPH});  // the filler: 123 entries
     out->image = fontwriter::Packed(f, fontwriter::DdsA8L8(side, side, out->texels));
     return 1;
 }

@@ -21,9 +21,10 @@ struct Options {
 };
 
 // The characters of the built-in font, in glyph order: glyph n draws
-// Characters()[n]. Codes 32 to 122 sit at their own index, as printing
-// expects of the space and the digits; the 32 further characters fill
-// indices 0 to 31.
+// Characters()[n]. Glyph 0 is blank (a glyph string ends at 0), codes 32
+// to 122 sit at their own index, as printing expects of the space and the
+// digits, and 31 further characters fill indices 1 to 31. The code map ends
+// with one 0xFFFF filler: 123 glyphs and 123 entries.
 const std::vector<unsigned>& Characters();
 
 struct Result {

@@ -32,18 +32,21 @@ TEST(MkFont, GlyphSetAndLayout) {
     EXPECT_EQ(f.baseline, 13.0f);
     EXPECT_EQ(f.spaceWidth, 4.0f);
     for (size_t i = 1; i < f.codes.size(); ++i) EXPECT_LT(f.codes[i - 1].code, f.codes[i].code);
+    EXPECT_EQ(f.codes.back().code, 0xFFFF);  // the filler
+    for (const VxFontCode& c : f.codes) EXPECT_NE(c.glyph, 0);  // glyph 0 would end a glyph string
     for (const VxFontCode& c : f.codes) {
         if (c.code >= 32 && c.code < 123) {
             EXPECT_EQ(c.glyph, c.code);
         }
     }
     // Cells inside the texture, on rows of the line height, not overlapping.
-    for (size_t i = 0; i < f.glyphs.size(); ++i) {
+    EXPECT_EQ(f.glyphs[0].width, 0.0f);
+    for (size_t i = 1; i < f.glyphs.size(); ++i) {
         const VxFontGlyph& g = f.glyphs[i];
         EXPECT_LE(g.u + g.width, 128.0f) << i;
         EXPECT_LE(g.v + 18.0f, 128.0f) << i;
         EXPECT_EQ((int)g.v % 18, 0) << i;
-        if (i && f.glyphs[i - 1].v == g.v) {
+        if (i > 1 && f.glyphs[i - 1].v == g.v) {
             EXPECT_GE(g.u, f.glyphs[i - 1].u + f.glyphs[i - 1].width) << i;
         }
     }

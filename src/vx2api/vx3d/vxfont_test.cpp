@@ -93,7 +93,10 @@ TEST_F(FontTest, BuiltInFontIsTheCurrentFont) {
     EXPECT_EQ(VxFontFindGlyph(nullptr, ' '), 32);
     for (u16 c = '0'; c <= '9'; ++c) EXPECT_EQ(VxFontFindGlyph(nullptr, c), c);
     for (u16 c = 33; c < 127; ++c) EXPECT_NE(VxFontFindGlyph(nullptr, c), VX_FONT_NO_GLYPH) << c;
-    for (u16 c : {0xE9, 0xFC, 0xDF, 0xF1, 0xBF}) EXPECT_LT(VxFontFindGlyph(nullptr, c), 32) << c;
+    for (u16 c : std::initializer_list<u16>{0xE9, 0xFC, 0xDF, 0xF1, 0xBF, '{', '~'}) {
+        EXPECT_LT(VxFontFindGlyph(nullptr, c), 32) << c;
+        EXPECT_GT(VxFontFindGlyph(nullptr, c), 0) << c;  // glyph 0 would end a glyph string
+    }
     EXPECT_EQ(VxFontFindGlyph(nullptr, 0x20AC), VX_FONT_NO_GLYPH);
     // Its material: alpha-blended, no culling, depth mode 3, the packed
     // font's bits and vertex format.
