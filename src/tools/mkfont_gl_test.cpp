@@ -49,8 +49,14 @@ std::string Library() {
     return std::string(b.begin(), b.end());
 }
 
+// Device objects in low memory for the test's length, as the renderer needs.
+struct LowObjects {
+    LowObjects() { D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree); }
+    ~LowObjects() { D3dSetObjectMemory(nullptr, nullptr); }
+};
+
 TEST(FontShot, ALineOfTextReadsInAScreenshot) {
-    D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
+    LowObjects low;
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
     VxPcDev = VxPcDevice{};
     VxPcDev.d3d = g.d3d;
@@ -188,7 +194,6 @@ TEST(FontShot, ALineOfTextReadsInAScreenshot) {
         EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     }
     VxPcDev = VxPcDevice{};
-    D3dSetObjectMemory(nullptr, nullptr);
 }
 
 }  // namespace

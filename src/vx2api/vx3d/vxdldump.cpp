@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vxcore/vxerror.h"
 
 namespace {
@@ -93,7 +95,23 @@ void ItemLine(const VxDListItem* item, s32 n, s32 filterCount, const u8* filter,
     Put("%s</font><br/>\n", line);
 }
 
+void WriteText(const char* text) {
+    if (g_dump.active && text) Put("%s", text);
+}
+
+void WriteList(const VxDListItem* list) {
+    if (g_dump.active) VxDumpList(VX_DUMP_FOLLOW_JUMPS | VX_DUMP_TO_TERMINATE, list, 0, nullptr, g_dump.file);
+}
+
 }  // namespace
+
+void VxDumpRegisterHooks() {
+    const VxDisplayDumpHooks d = {VxDumpIsActive, WriteText, WriteList};
+    VxDisplaySetDumpHooks(&d);
+    VxRndrHooks h = *VxRndrGetHooks();
+    h.dlistDumpInit = VxDumpInit;
+    VxRndrSetHooks(&h);
+}
 
 const char* VxDumpOpcodeName(u32 opcode) {
     return opcode >= (u32)VX_OP_FIRST && opcode <= (u32)VX_OP_LAST ? kNames[opcode - VX_OP_FIRST] : "";

@@ -31,5 +31,9 @@ void VxDumpHeading(const char* format, ...) __attribute__((format(printf, 1, 2))
 void VxDumpOpen();
 void VxDumpClose();
 void VxDumpList(u32 flags, const VxDListItem* list, s32 filterCount, const u8* filterOpcodes, VxFileHandle file);
+// Gives the display-scene run the dump's entries (whether it is open, text,
+// a list walked as the frame draw walks it) and the renderer's start-up its
+// reset.
+void VxDumpRegisterHooks();
 // The name the dump gives an opcode ("" for opcodes without one).
 const char* VxDumpOpcodeName(u32 opcode);

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "pc/d3dcalls.h"
+#include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxscenedisplay.h"
 #include "vx2api/vx3d/vx3dscene_testkit.h"
+#include "vx2api/vx3d/vxdisplay.h"
 
 namespace {
 
@@ -222,6 +226,55 @@ TEST_F(DumpTest, LongDumpsFlushInOrder) {
     EXPECT_STREQ(VxDumpOpcodeName(160), "GEOM CLIPPED");
     EXPECT_STREQ(VxDumpOpcodeName(171), "");
     EXPECT_STREQ(VxDumpOpcodeName(12), "");
+}
+
+// The display-scene run of a stage writes each display scene's heading and
+// list through the hooks the dump registers.
+class DumpRunTest : public VxDrawTest {};
+
+TEST_F(DumpRunTest, TheDisplaySceneRunWritesThroughTheHooks) {
+    if (!VxRndrGetDListLock()) VxRndrInitLists(nullptr, nullptr);
+    if (!d3dLockId()) d3dLockCreate();
+    VxDisplayShutdown();
+    VxDisplayRegisterHooks();
+    VxDisplayScenesInit(nullptr, nullptr);
+    VxDumpInit();
+    VxSceneDisplay* d = (VxSceneDisplay*)(((uintptr_t)draw_.cursor + 15) & ~(uintptr_t)15);
+    draw_.cursor = (u8*)(d + 1);
+    std::memset((void*)d, 0, sizeof *d);
+    ASSERT_EQ(VxSceneDisplayBuild(d, &draw_.cursor, draw_.End(), 1, 1, 1, 1), 1);
+    d->name = "street";
+    VxDListItem* list = (VxDListItem*)(((uintptr_t)draw_.cursor + 15) & ~(uintptr_t)15);
+    draw_.cursor = (u8*)(list + 2);
+    VxDListItemSet(&list[0], VX_OP_MTL, VX_DLIST_CALL, plain2D_);
+    VxDListItemSet(&list[1], VX_OP_TERMINATE, VX_DLIST_END, nullptr);
+    d->scenes[0].list = list;
+    d->scenes[0].key = 40;
+    ASSERT_EQ(VxSceneDisplayRegister(d), 1);
+    VxDisplayFrameFlip();
+    d->flags |= VX_DISPLAY_CLIPPED;
+    const s32 stage = VxDisplayStageSnapshot();
+    ASSERT_EQ(stage, 0);
+
+    VxDumpRegisterHooks();
+    EXPECT_EQ(VxRndrGetHooks()->dlistDumpInit, &VxDumpInit);
+    VxDumpRequest(2);
+    VxDumpOpen();
+    VxDisplayScenesRun(stage);
+    VxDumpClose();
+    VxDisplayScenesRun(stage);  // closed: writes nothing more
+    const testsupport::Bytes b = Get("dlist.htm");
+    const std::string html(b.begin(), b.end());
+    EXPECT_NE(html.find("Display Scene : street (sort: 40)"), std::string::npos) << html;
+    char mtl[64];
+    std::snprintf(mtl, sizeof mtl, "0: MTL              (%x)", (u32)(uintptr_t)plain2D_);
+    EXPECT_NE(html.find(mtl), std::string::npos) << html;
+    EXPECT_NE(html.find("1: TERMINATE        (0)"), std::string::npos) << html;
+    EXPECT_EQ(Count(html, "<br/>"), 2);
+    VxSceneDisplayUnregister(d);
+    VxDisplaySetDumpHooks(nullptr);
+    VxRndrSetHooks(nullptr);
+    VxDisplayShutdown();
 }
 
 }  // namespace
