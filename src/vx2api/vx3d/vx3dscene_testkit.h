@@ -7,12 +7,61 @@
 
 #include <string>
 
+#include <cstring>
+
 #include "platform/os/osfile.h"
+#include "testsupport/ddswriter.h"
 #include "testsupport/pakwriter.h"
+#include "vx2api/vx3d/vxfont.h"
+#include "vx2api/vx3d/vxfontwriter.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vxcore/vxfile.h"
+
+// A small font: the space and the digits at their own index, "A" glyph 1,
+// "M" 2, "\u00e9" 3, "?" 63 (unless left out), a filler last; glyphs 8 texels
+// apart on rows of 10 in a 64 x 64 texture, widths space 3, "0" 6, "1" 2,
+// "A" 7, "M" 9, "?" 4, the others 5; lines of 10, baseline 8, spacing 1.
+inline fontwriter::Font VxTestFont(bool withQuestion = true) {
+    fontwriter::Font f;
+    f.lineHeight = 10;
+    f.baseline = 8;
+    f.spaceWidth = 3;
+    f.spacing = 1;
+    f.glyphs.resize(64);
+    for (u32 i = 0; i < 64; ++i) f.glyphs[i] = VxFontGlyph{(f32)(i % 8) * 8, (f32)(i / 8 % 6) * 10, 5};
+    f.glyphs[32].width = 3;
+    f.glyphs['0'].width = 6;
+    f.glyphs['1'].width = 2;
+    f.glyphs[1].width = 7;
+    f.glyphs[2].width = 9;
+    f.glyphs[63].width = 4;
+    f.codes.push_back({' ', ' '});
+    for (u16 c = '0'; c <= '9'; ++c) f.codes.push_back({c, c});
+    if (withQuestion) f.codes.push_back({'?', 63});
+    f.codes.push_back({'A', 1});
+    f.codes.push_back({'M', 2});
+    f.codes.push_back({0xE9, 3});
+    f.codes.push_back({0xFFFF, 0xFFFF});
+    return f;
+}
+
+// Its texture: 64 x 64 white texels.
+inline testsupport::Bytes VxTestFontTexture() {
+    testsupport::DdsOptions o;
+    o.width = o.height = 64;
+    o.argb = 0xFFFFFFFF;
+    return testsupport::DdsImage(o);
+}
+
+// A packed image copied to the arena (at 32 bytes) and built there.
+inline VxFont* VxTestFontFromImage(VxLowArena* arena, const testsupport::Bytes& image) {
+    u8* at = (u8*)(((uintptr_t)arena->cursor + 31) & ~(uintptr_t)31);
+    std::memcpy(at, image.data(), image.size());
+    arena->cursor = at + image.size();
+    return VxFontFromImage(at, (u32)image.size(), &arena->cursor, arena->End());
+}
 
 class VxSceneTest : public VxDeviceTest {
 protected:

@@ -79,6 +79,19 @@ u8* Take(u8** cursor, u32 bytes, u32 align, const u8* limit) {
     return at;
 }
 
+// Loads a file whole at the cursor aligned to align; its first byte and
+// length, or null with the cursor where it was.
+u8* LoadAt(const char* path, u32 align, u8** cursor, const u8* limit, int* got) {
+    u8* saved = *cursor;
+    u8* at = AlignUp(*cursor, align);
+    if (limit && at > limit) return nullptr;
+    *cursor = at;
+    *got = VxFileLoadToCursor(path, cursor, limit ? limit : at + 0x7FFFFFFF);
+    if (*got > 0) return at;
+    *cursor = saved;
+    return nullptr;
+}
+
 VxFont* Resolve(VxFont* font) { return font ? font : g_font.current; }
 const VxFont* Resolve(const VxFont* font) { return font ? font : g_font.current; }
 
@@ -194,17 +207,9 @@ VxFont* VxFontLoad(const char* name, const char* textureName, s32, s32, u8** cur
     char path[kNameSize];
     std::snprintf(path, sizeof path, "%s.qfn", name);
     u8* saved = *cursor;
-    *cursor = AlignUp(*cursor, kQfnAlign);
-    u8* file = *cursor;
-    if (limit && file > limit) {
-        *cursor = saved;
-        return nullptr;
-    }
-    const int got = VxFileLoadToCursor(path, cursor, limit ? limit : file + 0x7FFFFFFF);
-    if (got <= 0) {
-        *cursor = saved;
-        return nullptr;
-    }
+    int got = 0;
+    u8* file = LoadAt(path, kQfnAlign, cursor, limit, &got);
+    if (!file) return nullptr;
     const VxSpan image = VxSpanMake(file, (u64)got, "font");
     VxFont* f = (VxFont*)file;
     if (!VxSpanHolds(&image, f, VX_FONT_RECORD_SIZE)) {
@@ -257,17 +262,9 @@ VxFont* VxFontLoadPacked(const char* name, u8** cursor, const u8* limit) {
     VxFileMakePlatformNameEx(path, name, "fnt", "pc");
     if (!VxFileExists(path)) return nullptr;
     u8* saved = *cursor;
-    *cursor = AlignUp(*cursor, kPackedAlign);
-    u8* image = *cursor;
-    if (limit && image > limit) {
-        *cursor = saved;
-        return nullptr;
-    }
-    const int got = VxFileLoadToCursor(path, cursor, limit ? limit : image + 0x7FFFFFFF);
-    if (got <= 0) {
-        *cursor = saved;
-        return nullptr;
-    }
+    int got = 0;
+    u8* image = LoadAt(path, kPackedAlign, cursor, limit, &got);
+    if (!image) return nullptr;
     VxFont* f = VxFontFromImage(image, (u32)got, cursor, limit);
     if (!f) *cursor = saved;
     return f;

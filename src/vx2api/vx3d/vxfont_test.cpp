@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 
-#include "testsupport/ddswriter.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vx3dscene_testkit.h"
 #include "vx2api/vx3d/vxfontprint.h"
@@ -15,40 +14,6 @@
 namespace {
 
 using fontwriter::Bytes;
-
-// A small font: the space and the digits at their own index, "A" 1, "M" 2,
-// "é" 3, "?" 63; widths that tell the glyphs apart.
-fontwriter::Font SmallFont(bool withQuestion = true) {
-    fontwriter::Font f;
-    f.lineHeight = 10;
-    f.baseline = 8;
-    f.spaceWidth = 3;
-    f.spacing = 1;
-    f.glyphs.resize(64);
-    for (u32 i = 0; i < 64; ++i) f.glyphs[i] = VxFontGlyph{(f32)(i % 8) * 8, (f32)(i / 8) * 10, 5};
-    f.glyphs[32].width = 3;
-    f.glyphs['0'].width = 6;
-    f.glyphs['1'].width = 2;
-    f.glyphs[1].width = 7;
-    f.glyphs[2].width = 9;
-    f.glyphs[63].width = 4;
-    f.codes.push_back({' ', ' '});
-    for (u16 c = '0'; c <= '9'; ++c) f.codes.push_back({c, c});
-    if (withQuestion) f.codes.push_back({'?', 63});
-    f.codes.push_back({'A', 1});
-    f.codes.push_back({'M', 2});
-    f.codes.push_back({0xE9, 3});
-    f.codes.push_back({0xFFFF, 0xFFFF});  // filler
-    return f;
-}
-
-Bytes SmallTexture() {
-    testsupport::DdsOptions o;
-    o.width = 64;
-    o.height = 64;
-    o.argb = 0xFFFFFFFF;
-    return testsupport::DdsImage(o);
-}
 
 class FontTest : public VxSceneTest {
 protected:
@@ -62,13 +27,7 @@ protected:
         VxFontShutdown();
         VxSceneTest::TearDown();
     }
-    // A packed image copied into the arena and built there.
-    VxFont* FromImage(const Bytes& image) {
-        u8* at = arena_.cursor;
-        std::memcpy(at, image.data(), image.size());
-        arena_.cursor += (image.size() + 31) & ~size_t(31);
-        return VxFontFromImage(at, (u32)image.size(), &arena_.cursor, arena_.End());
-    }
+    VxFont* FromImage(const Bytes& image) { return VxTestFontFromImage(&arena_, image); }
     VxLowArena arena_{256 * 1024};
 };
 
@@ -118,8 +77,8 @@ TEST_F(FontTest, BuiltInFontIsTheCurrentFont) {
 }
 
 TEST_F(FontTest, QfnFileLoadsWithItsTexture) {
-    Put("fonts/small.qfn", fontwriter::Qfn(SmallFont()));
-    Put("fonts/small_PC.dds", SmallTexture());
+    Put("fonts/small.qfn", fontwriter::Qfn(VxTestFont()));
+    Put("fonts/small_PC.dds", VxTestFontTexture());
     VxFont* f = VxFontLoad("fonts\\small", nullptr, 0, 0, &arena_.cursor, arena_.End());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->glyphCount, 64u);
@@ -134,7 +93,7 @@ TEST_F(FontTest, QfnFileLoadsWithItsTexture) {
     EXPECT_EQ(VxTexGetWidth(f->material->texture), 64u);
     EXPECT_EQ((f->material->renderFlags >> 14) & 3, 3u);
     // The texture may have its own name.
-    Put("fonts/other_PC.dds", SmallTexture());
+    Put("fonts/other_PC.dds", VxTestFontTexture());
     EXPECT_NE(VxFontLoad("fonts\\small", "fonts\\other", 0, 0, &arena_.cursor, arena_.End()), nullptr);
 }
 
@@ -142,7 +101,7 @@ TEST_F(FontTest, MissingFilesLeaveTheCursor) {
     u8* before = arena_.cursor;
     EXPECT_EQ(VxFontLoad("fonts\\none", nullptr, 0, 0, &arena_.cursor, arena_.End()), nullptr);
     EXPECT_EQ(arena_.cursor, before);
-    Put("fonts/notex.qfn", fontwriter::Qfn(SmallFont()));
+    Put("fonts/notex.qfn", fontwriter::Qfn(VxTestFont()));
     EXPECT_EQ(VxFontLoad("fonts\\notex", nullptr, 0, 0, &arena_.cursor, arena_.End()), nullptr);
     EXPECT_EQ(arena_.cursor, before);
     EXPECT_EQ(VxTexSlotSerial(1), 0u);
@@ -150,7 +109,7 @@ TEST_F(FontTest, MissingFilesLeaveTheCursor) {
 
 // Damage to a ".qfn" file, each refused with a warning and the cursor back.
 TEST_F(FontTest, DamagedQfnFilesAreRefused) {
-    const Bytes good = fontwriter::Qfn(SmallFont());
+    const Bytes good = fontwriter::Qfn(VxTestFont());
     auto put32 = [](Bytes& b, size_t at, u32 v) { std::memcpy(b.data() + at, &v, 4); };
     struct Case {
         const char* name;
@@ -168,7 +127,7 @@ TEST_F(FontTest, DamagedQfnFilesAreRefused) {
         {"map not sorted", [&](Bytes& b) { std::swap(b[b.size() - 8], b[b.size() - 12]); }},
         {"misaligned glyphs", [&](Bytes& b) { put32(b, offsetof(VxFont, glyphs), 77); }},
     };
-    Put("fonts/small_PC.dds", SmallTexture());
+    Put("fonts/small_PC.dds", VxTestFontTexture());
     for (const Case& c : cases) {
         Bytes bad = good;
         c.damage(bad);
@@ -183,7 +142,7 @@ TEST_F(FontTest, DamagedQfnFilesAreRefused) {
 }
 
 TEST_F(FontTest, PackedFileLoadsByItsPlatformName) {
-    Put("fonts/small_pc.fnt", fontwriter::Packed(SmallFont(), SmallTexture()));
+    Put("fonts/small_pc.fnt", fontwriter::Packed(VxTestFont(), VxTestFontTexture()));
     VxFont* f = VxFontLoad("fonts\\small", nullptr, 0, 0, &arena_.cursor, arena_.End());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(((uintptr_t)f - 16) % 32, 0u);  // the image at a 32-byte boundary, the record 16 into it
@@ -195,8 +154,8 @@ TEST_F(FontTest, PackedFileLoadsByItsPlatformName) {
 // Damage to a packed image: every part checked against the image, the
 // texture given the length that really follows it.
 TEST_F(FontTest, DamagedPackedImagesAreRefused) {
-    const fontwriter::Font font = SmallFont();
-    const Bytes dds = SmallTexture();
+    const fontwriter::Font font = VxTestFont();
+    const Bytes dds = VxTestFontTexture();
     const Bytes good = fontwriter::Packed(font, dds);
     const u32 tex = fontwriter::PackedTextureOffset(font);
     const u32 fix = fontwriter::PackedFixupOffset(font, (u32)dds.size());
@@ -250,7 +209,7 @@ TEST_F(FontTest, CodeMapSearch) {
 }
 
 TEST_F(FontTest, TextAndCodesBecomeGlyphs) {
-    VxFont* f = FromImage(fontwriter::Packed(SmallFont(), SmallTexture()));
+    VxFont* f = FromImage(fontwriter::Packed(VxTestFont(), VxTestFontTexture()));
     ASSERT_NE(f, nullptr);
     u16 out[8];
     EXPECT_EQ(VxFontTextToGlyphs(f, "A\xC3\xA9 1Z", out, 8), 5);
@@ -265,7 +224,7 @@ TEST_F(FontTest, TextAndCodesBecomeGlyphs) {
     EXPECT_EQ(codes[1], 63);
     EXPECT_EQ(codes[2], 3);
     // Without a "?" a missing character is the missing glyph.
-    VxFont* g = FromImage(fontwriter::Packed(SmallFont(false), SmallTexture()));
+    VxFont* g = FromImage(fontwriter::Packed(VxTestFont(false), VxTestFontTexture()));
     ASSERT_NE(g, nullptr);
     VxFontTextToGlyphs(g, "Aq", out, 8);
     EXPECT_EQ(out[1], 0xFFFF);
@@ -274,7 +233,7 @@ TEST_F(FontTest, TextAndCodesBecomeGlyphs) {
 TEST_F(FontTest, SettingsTakeTheCurrentFontWhenGivenNone) {
     VxFontSetSpacing(nullptr, 3.0f);  // nothing current: nothing happens
     VxFontSetScale(nullptr, 1.0f, 1.0f);
-    VxFont* f = FromImage(fontwriter::Packed(SmallFont(), SmallTexture()));
+    VxFont* f = FromImage(fontwriter::Packed(VxTestFont(), VxTestFontTexture()));
     ASSERT_NE(f, nullptr);
     VxFontSelect(f);
     EXPECT_EQ(VxFontGetCurrent(), f);
@@ -303,7 +262,7 @@ TEST_F(FontTest, SettingsTakeTheCurrentFontWhenGivenNone) {
 }
 
 TEST_F(FontTest, TableBuiltFont) {
-    Put("t/table_PC.dds", SmallTexture());
+    Put("t/table_PC.dds", VxTestFontTexture());
     VxMaterial* source = VxMaterialCreate(0, 1, 0);
     ASSERT_NE(source, nullptr);
     source->texture = (s16)VxTexLoad("t\\table", &tables_.cursor, tables_.End());
@@ -355,7 +314,7 @@ TEST_F(FontTest, TableBuiltFont) {
 }
 
 TEST_F(FontTest, CloneHasItsOwnRecordAndMaterial) {
-    VxFont* f = FromImage(fontwriter::Packed(SmallFont(), SmallTexture()));
+    VxFont* f = FromImage(fontwriter::Packed(VxTestFont(), VxTestFontTexture()));
     ASSERT_NE(f, nullptr);
     VxMaterialSetClass(2);
     VxFont* c = VxFontClone(f, VX_FONT_CLONE_NO_DEPTH, 5, &arena_.cursor, arena_.End());

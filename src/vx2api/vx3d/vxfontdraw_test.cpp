@@ -5,36 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/ddswriter.h"
 #include "vx2api/vx3d/vx3dscene_testkit.h"
 #include "vx2api/vx3d/vxfontprint.h"
 #include "vx2api/vx3d/vxfontwriter.h"
 
 namespace {
-
-// Glyphs 8 texels apart on rows of 10 in a 64 x 64 texture; widths: space
-// 3, "0" 6, "1" 2, other digits 5, "A" (glyph 1) 7, "M" (2) 9, "?" 4.
-fontwriter::Font PrintFont() {
-    fontwriter::Font f;
-    f.lineHeight = 10;
-    f.baseline = 8;
-    f.spaceWidth = 3;
-    f.spacing = 1;
-    f.glyphs.resize(64);
-    for (u32 i = 0; i < 64; ++i) f.glyphs[i] = VxFontGlyph{(f32)(i % 8) * 8, (f32)(i / 8 % 6) * 10, 5};
-    f.glyphs[32].width = 3;
-    f.glyphs['0'].width = 6;
-    f.glyphs['1'].width = 2;
-    f.glyphs[1].width = 7;
-    f.glyphs[2].width = 9;
-    f.glyphs[63].width = 4;
-    f.codes.push_back({' ', ' '});
-    for (u16 c = '0'; c <= '9'; ++c) f.codes.push_back({c, c});
-    f.codes.push_back({'?', 63});
-    f.codes.push_back({'A', 1});
-    f.codes.push_back({'M', 2});
-    return f;
-}
 
 // A quad drawn on screen: its corners in screen units and texels.
 struct Quad {
@@ -49,13 +24,7 @@ protected:
         VxFontShutdown();
         VxFontPrintReset();
         arena_.cursor = arena_.Base();
-        testsupport::DdsOptions o;
-        o.width = o.height = 64;
-        const fontwriter::Bytes image = fontwriter::Packed(PrintFont(), testsupport::DdsImage(o));
-        u8* at = arena_.cursor;
-        std::memcpy(at, image.data(), image.size());
-        arena_.cursor += (image.size() + 31) & ~size_t(31);
-        font_ = VxFontFromImage(at, (u32)image.size(), &arena_.cursor, arena_.End());
+        font_ = VxTestFontFromImage(&arena_, fontwriter::Packed(VxTestFont(), VxTestFontTexture()));
         ASSERT_NE(font_, nullptr);
         VxFontSetScale(font_, 1.0f, 2.0f);  // glyphs their own size: 10 units high
     }

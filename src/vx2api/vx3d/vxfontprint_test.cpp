@@ -4,33 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "testsupport/ddswriter.h"
 #include "vx2api/vx3d/vx3dscene_testkit.h"
 #include "vx2api/vx3d/vxfontwriter.h"
 
 namespace {
-
-// Glyph widths: space 3, "0" 6, "1" 2, other digits 5, "A" 7, "M" 9, "?" 4.
-fontwriter::Font MeasureFont() {
-    fontwriter::Font f;
-    f.lineHeight = 10;
-    f.baseline = 8;
-    f.spaceWidth = 3;
-    f.spacing = 1;
-    f.glyphs.resize(64, VxFontGlyph{0, 0, 5});
-    f.glyphs[32].width = 3;
-    f.glyphs['0'].width = 6;
-    f.glyphs['1'].width = 2;
-    f.glyphs[1].width = 7;
-    f.glyphs[2].width = 9;
-    f.glyphs[63].width = 4;
-    f.codes.push_back({' ', ' '});
-    for (u16 c = '0'; c <= '9'; ++c) f.codes.push_back({c, c});
-    f.codes.push_back({'?', 63});
-    f.codes.push_back({'A', 1});
-    f.codes.push_back({'M', 2});
-    return f;
-}
 
 class TextTest : public VxSceneTest {
 protected:
@@ -39,13 +16,7 @@ protected:
         VxFontShutdown();
         VxFontPrintReset();
         arena_.cursor = arena_.Base();
-        testsupport::DdsOptions o;
-        o.width = o.height = 64;
-        const fontwriter::Bytes image = fontwriter::Packed(MeasureFont(), testsupport::DdsImage(o));
-        u8* at = arena_.cursor;
-        std::memcpy(at, image.data(), image.size());
-        arena_.cursor += (image.size() + 31) & ~size_t(31);
-        font_ = VxFontFromImage(at, (u32)image.size(), &arena_.cursor, arena_.End());
+        font_ = VxTestFontFromImage(&arena_, fontwriter::Packed(VxTestFont(), VxTestFontTexture()));
         ASSERT_NE(font_, nullptr);
     }
     void TearDown() override {
