@@ -179,6 +179,7 @@ void eduiItemOpenSubMenu(eduiMenu* menu, eduiItem* item, u32 held);
 // of every kind takes it as its first argument.
 void eduiItemFree(eduiMenu* menu, eduiItem* item);
 const char* eduiTextClipboard();
+int eduiTextLowerCase();  // the keyboard shows its lower-case rows
 
 // Byte order and settings.
 void eduiSwap16(u16* value);

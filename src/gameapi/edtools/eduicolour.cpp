@@ -8,6 +8,7 @@
 // paste). The "Pick Colour" menu edits three float channels, or the four
 // bytes of a colour, for any editor; it is made once and reused.
 #include "gameapi/edtools/eduicolour.h"
+#include "gameapi/edtools/eduidraw.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,7 @@ eduiItem* NewHead(u32 size, u32 kind, u32 id, const u32 colours[4], const char* 
     h->process = nullptr;
     h->pointer = nullptr;
     h->free = nullptr;
+    h->draw = nullptr;
     VxMemFree(i, "edui", __LINE__);  // the name moved to the new head
     return h;
 }
@@ -274,7 +276,14 @@ void OpenKeyEditor(eduiMenu* m, eduiItemGradient* g) {
     eduiMenuAppendItem(e, eduiItemCreate(0, c, 0, 0, KeyAdd, "Add"));
     eduiMenuAppendItem(e, eduiItemCreate(0, c, 0, 0, KeyDelete, "Del"));
     eduiMenuAppendItem(e, eduiItemCreate(0, c, 0, 0, KeyCopy, "Copy"));
-    eduiMenuAppendItem(e, eduiItemCreate(0, c, 0, 0, KeyPaste, "Paste"));
+    eduiItem* paste = eduiMenuAppendItem(e, eduiItemCreate(0, c, 0, 0, KeyPaste, "Paste"));
+    if (paste) {
+        // A swatch of the clipboard colour beside the name.
+        f32 r, gg, b;
+        eduiHsvToRgb(g_picker.gradientClip[0], g_picker.gradientClip[1], g_picker.gradientClip[2], &r, &gg, &b);
+        paste->colours[2] = eduiColourWord(r, gg, b);
+        paste->draw = eduiDrawSwatch;
+    }
     g_keyEditor = e;
     g_keyEditorGradient = &g->head;
     eduiMenuOpenSub(m, e);
@@ -344,6 +353,7 @@ eduiItem* CreateGradient(u32 kind, u32 id, const u32 colours[4], eduiGradientHoo
     g->everyFrame = hook;
     g->head.process = GradientProcess;
     g->head.free = GradientFree;
+    g->head.draw = eduiDrawGradient;
     return &g->head;
 }
 
@@ -360,6 +370,7 @@ eduiItem* CreateField(u32 kind, u32 id, const u32 colours[4], eduiItemFunc callb
     f->head.process = kind == EDUI_KIND_BRIGHTNESS ? BrightnessProcess : FieldProcess;
     f->head.pointer = kind == EDUI_KIND_BRIGHTNESS ? nullptr : FieldPointer;
     f->head.free = HeadFree;
+    f->head.draw = kind == EDUI_KIND_BRIGHTNESS ? eduiDrawBrightness : eduiDrawColourField;
     return &f->head;
 }
 
@@ -516,6 +527,7 @@ eduiItem* eduiItemCreatePad2D(u32 id, const u32 colours[4], eduiItemFunc callbac
     p->callback = callback;
     p->head.process = Pad2DProcess;
     p->head.free = HeadFree;
+    p->head.draw = eduiDrawPad2D;
     return &p->head;
 }
 

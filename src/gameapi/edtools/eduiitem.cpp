@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edui.h"
+#include "gameapi/edtools/eduidraw.h"
 #include "gameapi/edtools/eduipointer.h"
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -125,6 +126,7 @@ eduiItem* CreateButton(u32 kind, u32 id, const u32 colours[4], int ticked, u32 g
     b->head.process = ButtonProcess;
     b->head.free = FreeHead;
     b->head.pointer = ButtonPointer;
+    b->head.draw = kind == EDUI_KIND_PLAIN ? eduiDrawPlain : eduiDrawTick;
     b->callback = callback;
     return &b->head;
 }
@@ -229,6 +231,7 @@ eduiItem* CreateValue(u32 id, const u32 colours[4], u32 group, eduiItemFunc call
     v->head.process = ValueProcess;
     v->head.free = ValueFree;
     v->head.pointer = ValuePointer;
+    v->head.draw = eduiDrawValue;
     v->callback = callback;
     v->minimum = minimum;
     v->range = range;
@@ -362,6 +365,7 @@ eduiItem* CreateTextItem(u32 id, const u32 colours[4], eduiItemFunc accept, cons
     t->accept = accept;
     t->head.process = TextProcess;
     t->head.free = TextFree;
+    t->head.draw = eduiDrawText;
     g_kinds.rows = kUpper;
     return &t->head;
 }
@@ -433,7 +437,10 @@ eduiItem* eduiItemCreateInt(u32 id, const u32 colours[4], u32 group, eduiItemFun
 
 eduiItem* eduiItemCreateSeparator(u32 id, const u32 colours[4]) {
     eduiItem* i = static_cast<eduiItem*>(NewItem(sizeof(eduiItem), EDUI_KIND_SEPARATOR, id, colours, nullptr));
-    if (i) i->free = FreeHead;
+    if (i) {
+        i->free = FreeHead;
+        i->draw = eduiDrawSeparator;
+    }
     return i;
 }
 
@@ -443,6 +450,7 @@ eduiItem* eduiItemCreateFold(u32 id, const u32 colours[4], eduiItemFunc click, c
     f->click = click;
     f->head.free = FoldFree;
     f->head.pointer = FoldPointer;
+    f->head.draw = eduiDrawFold;
     return &f->head;
 }
 
@@ -548,3 +556,4 @@ void eduiItemOpenSubMenu(eduiMenu* menu, eduiItem* item, u32) {
 }
 
 const char* eduiTextClipboard() { return g_kinds.clipboard; }
+int eduiTextLowerCase() { return g_kinds.rows == kLower; }
