@@ -9,6 +9,7 @@
 // bytes of a colour, for any editor; it is made once and reused.
 #include "gameapi/edtools/eduicolour.h"
 #include "gameapi/edtools/eduidraw.h"
+#include "gameapi/edtools/eduiitemalloc.h"
 
 #include <cmath>
 #include <cstdio>
@@ -45,24 +46,7 @@ eduiItem* g_keyEditorGradient = nullptr;
 f32 Clamp01(f32 v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
 eduiItem* NewHead(u32 size, u32 kind, u32 id, const u32 colours[4], const char* name) {
-    eduiItem* i = eduiItemCreate(id, colours, 0, 0, nullptr, name);
-    if (!i) return nullptr;
-    // Grow the plain item into the kind's record: a fresh block with the head.
-    void* block = VxMemAlloc(size, "edui", __LINE__);
-    if (!block) {
-        eduiItemFree(nullptr, i);
-        return nullptr;
-    }
-    std::memset(block, 0, size);
-    eduiItem* h = static_cast<eduiItem*>(block);
-    *h = *i;
-    h->kind = kind;
-    h->process = nullptr;
-    h->pointer = nullptr;
-    h->free = nullptr;
-    h->draw = nullptr;
-    VxMemFree(i, "edui", __LINE__);  // the name moved to the new head
-    return h;
+    return eduiItemAlloc(size, kind, id, colours, name);
 }
 
 void FieldFromRgb(eduiItemColourField* f) { eduiHsvToRgb(f->hue, f->saturation, f->value, &f->red, &f->green, &f->blue); }
@@ -336,16 +320,10 @@ void GradientFree(eduiMenu* menu, eduiItem* item) {
         KeyEditorClose();
         g_keyEditorGradient = nullptr;
     }
-    eduiPointerRemoveRects(menu, item);
-    if (item->name) VxMemFree(item->name, "edui", __LINE__);
-    VxMemFree(item, "edui", __LINE__);
+    eduiItemFreeHead(menu, item);
 }
 
-void HeadFree(eduiMenu* menu, eduiItem* item) {
-    eduiPointerRemoveRects(menu, item);
-    if (item->name) VxMemFree(item->name, "edui", __LINE__);
-    VxMemFree(item, "edui", __LINE__);
-}
+void HeadFree(eduiMenu* menu, eduiItem* item) { eduiItemFreeHead(menu, item); }
 
 eduiItem* CreateGradient(u32 kind, u32 id, const u32 colours[4], eduiGradientHook hook, const char* name) {
     eduiItemGradient* g = reinterpret_cast<eduiItemGradient*>(NewHead(sizeof(eduiItemGradient), kind, id, colours, name));

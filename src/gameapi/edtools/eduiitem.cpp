@@ -8,6 +8,7 @@
 
 #include "gameapi/edtools/edui.h"
 #include "gameapi/edtools/eduidraw.h"
+#include "gameapi/edtools/eduiitemalloc.h"
 #include "gameapi/edtools/eduipointer.h"
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -64,6 +65,10 @@ int SetText(char** slot, const char* text) {
 }
 
 void* NewItem(u32 size, u32 kind, u32 id, const u32 colours[4], const char* name) {
+    return eduiItemAlloc(size, kind, id, colours, name);
+}
+
+void* AllocItem(u32 size, u32 kind, u32 id, const u32 colours[4], const char* name) {
     eduiItem* i = static_cast<eduiItem*>(VxMemAlloc(size, "edui", __LINE__));
     if (!i) return nullptr;
     std::memset(i, 0, size);
@@ -81,11 +86,7 @@ void* NewItem(u32 size, u32 kind, u32 id, const u32 colours[4], const char* name
     return i;
 }
 
-void FreeHead(eduiMenu* menu, eduiItem* i) {
-    eduiPointerRemoveRects(menu, i);
-    if (i->name) VxMemFree(i->name, "edui", __LINE__);
-    VxMemFree(i, "edui", __LINE__);
-}
+void FreeHead(eduiMenu* menu, eduiItem* i) { eduiItemFreeHead(menu, i); }
 
 // Plain, radio and toggle.
 void GroupRule(eduiMenu* m, eduiItem* item) {
@@ -400,6 +401,16 @@ int FoldPointer(eduiPointerRect* r) {
 }
 
 }  // namespace
+
+eduiItem* eduiItemAlloc(u32 size, u32 kind, u32 id, const u32 colours[4], const char* name) {
+    return static_cast<eduiItem*>(AllocItem(size, kind, id, colours, name));
+}
+
+void eduiItemFreeHead(eduiMenu* menu, eduiItem* i) {
+    eduiPointerRemoveRects(menu, i);
+    if (i->name) VxMemFree(i->name, "edui", __LINE__);
+    VxMemFree(i, "edui", __LINE__);
+}
 
 void eduiItemFree(eduiMenu* menu, eduiItem* item) {
     if (!item) return;
