@@ -299,6 +299,7 @@ void OpenTextEditor(eduiMenu* m, eduiItemText* t) {
     eduiMenuAppendItem(e, &copy->head);
     g_editor = {e, copy, t, m};
     if (m) eduiMenuOpenSub(m, e);
+    eduiMenuLayout(e, 8);
 }
 
 void InsertAt(eduiItemText* t, char c) {
