@@ -48,8 +48,12 @@ const u32 g_edrtlSchemes[EDRTL_SCHEMES][EDRTL_ACTIONS] = {
 
 EdrtlEditor g_edrtl;
 
+namespace {
+void Shutdown() {}  // the editor's memory lives for the run
+}  // namespace
+
 const EditorDescriptor g_edrtlDescriptor = {
-    EDRTL_NAME, edrtl_init, nullptr, edrtl_enter, edrtl_leave, {'r', 't', 'l', '.'}, edrtl_update, edrtl_draw,
+    EDRTL_NAME, edrtl_init, Shutdown, edrtl_enter, edrtl_leave, {'r', 't', 'l', '.'}, edrtl_update, edrtl_draw,
 };
 
 namespace {

@@ -307,13 +307,16 @@ TEST_F(EdrtlTest, FailedSaveReportedAndOldFileKept) {
     OsPathCacheFlush();
     EXPECT_EQ(FileBytes("level/test.rtl"), old);
 
-    // A level path made from data that leaves the data folder.
-    g_levelPath = "../";
-    reports_.clear();
-    EXPECT_EQ(edrtl_save_lights(nullptr), 0);
-    EXPECT_TRUE(Reported("not saved"));
-    EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "test.rtl"));
-    EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "TEST.RTL"));
+    // Level paths made from data that would leave the data folder.
+    const std::string outside = dir_.parent_path().string() + "/";
+    for (const std::string& path : {std::string("../"), std::string("level/../../"), outside}) {
+        g_levelPath = path.c_str();
+        reports_.clear();
+        EXPECT_EQ(edrtl_save_lights(nullptr), 0) << path;
+        EXPECT_TRUE(Reported("not saved")) << path;
+        EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "test.rtl")) << path;
+        EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "TEST.RTL")) << path;
+    }
     g_levelPath = "level/";
     EXPECT_EQ(edrtl_save_lights(nullptr), 1);
     EXPECT_NE(FileBytes("level/test.rtl"), old);
