@@ -58,9 +58,21 @@ constexpr u32 kNoRendererSleepMs = 16;
 
 // The halt a thread other than the main one raised, and its events.
 int g_haltRequested;
-OsEvent* g_haltRequest;
-OsEvent* g_haltReleased;
+int g_eventsMade;
 uint64_t g_mainThread;
+
+// Made on first use: the events of the OS layer cannot be touched while
+// static objects are still being built.
+OsEvent* HaltRequest() {
+    static OsEvent* e = OsEventCreate(1, 0, "ConsoleHalt");
+    __atomic_store_n(&g_eventsMade, 1, __ATOMIC_RELEASE);
+    return e;
+}
+OsEvent* HaltReleased() {
+    static OsEvent* e = OsEventCreate(1, 0, "ConsoleHaltReleased");
+    __atomic_store_n(&g_eventsMade, 1, __ATOMIC_RELEASE);
+    return e;
+}
 int (*g_haltFrameHook)();
 
 template <typename T>
@@ -101,8 +113,6 @@ Console& TheConsole() {
 
 Console::Console() {
     g_mainThread = OsThreadCurrentId();
-    g_haltRequest = OsEventCreate(1, 0, "ConsoleHalt");
-    g_haltReleased = OsEventCreate(1, 0, "ConsoleHaltReleased");
     lock = VxCriticalSectionCreate();
     Reset();
 }
@@ -127,8 +137,10 @@ void Console::Reset() {
         VxStrCpy(c.name, "unused");
     }
     Store(&g_haltRequested, 0);
-    if (g_haltRequest) OsEventReset(g_haltRequest);
-    if (g_haltReleased) OsEventReset(g_haltReleased);
+    if (__atomic_load_n(&g_eventsMade, __ATOMIC_ACQUIRE)) {
+        OsEventReset(HaltRequest());
+        OsEventReset(HaltReleased());
+    }
     VxWarningHook = ConsoleWarningHook;
     messagesChannel = -1;
     messagesChannel = OpenChannel("Messages");
@@ -186,8 +198,8 @@ void AddText(Console& con, int channel, u32 level, const char* text) {
     }
     // Posted to the main thread; this thread goes no further.
     Store(&g_haltRequested, 1);
-    OsEventSet(g_haltRequest);
-    OsEventWait(g_haltReleased, OS_WAIT_INFINITE);
+    OsEventSet(HaltRequest());
+    OsEventWait(HaltReleased(), OS_WAIT_INFINITE);
 }
 
 }  // namespace
@@ -379,7 +391,7 @@ void ConsoleHalt() {
         if (g_haltFrameHook && g_haltFrameHook()) break;
     }
     // Only a test's hook ends the halt screen: let a waiting thread go on.
-    OsEventSet(g_haltReleased);
+    OsEventSet(HaltReleased());
 }
 
 int ConsoleServiceHalt() {
@@ -391,7 +403,7 @@ int ConsoleServiceHalt() {
 
 int ConsoleWaitHaltRequest(u32 timeoutMs) {
     if (Load(&g_haltRequested)) return 1;
-    OsEventWait(g_haltRequest, timeoutMs);
+    OsEventWait(HaltRequest(), timeoutMs);
     return Load(&g_haltRequested) ? 1 : 0;
 }
 
