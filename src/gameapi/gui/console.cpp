@@ -207,11 +207,13 @@ void AddText(Console& con, int channel, u32 level, const char* text) {
 void ConsoleMessage(int channel, u32 level, const char* format, ...) {
     Console& con = TheConsole();
     if (!ValidChannel(con, channel)) return;
-    char text[kConsoleMessageSize];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
-    va_end(args);
+    char text[kConsoleMessageSize] = {};
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+    }
     AddText(con, channel, level, text);
 }
 

@@ -89,7 +89,7 @@ void Outline(const Converter& c, const f32 xs[4], const f32 ys[4], u32 colour, V
 void GuiManager::DrawIcon(f32 x, f32 y, f32 width, f32 height, f32 uLeft, f32 vTop, f32 uRight, f32 vBottom,
                           f32 angle, f32 pivotX, f32 pivotY, u32 colour, VxMaterial* material) {
     const GuiDisplayEntry& t = TopDisplay();
-    u32 alpha = (u32)((f32)(colour >> 24) * t.alpha);
+    u32 alpha = GuiByteOf((f32)(colour >> 24) * t.alpha);
     if (alpha == 0) return;
     u32 c = WithAlpha(colour, alpha);
     f32 px = t.x + x, py = t.y + y;
@@ -124,7 +124,7 @@ void GuiManager::DrawIcon(f32 x, f32 y, f32 width, f32 height, f32 uLeft, f32 vT
         return;
     }
     // Corners turned about the pivot.
-    f32 s = VxAngSin((VxAngle)total), co = VxAngCos((VxAngle)total);
+    f32 s = VxAngSin(GuiAngleOf(total)), co = VxAngCos(GuiAngleOf(total));
     f32 cx = px + pvx, cy = py + pvy;
     const f32 lx[4] = {px, px + w, px + w, px};
     const f32 ly[4] = {py, py, py + h, py + h};
@@ -158,7 +158,7 @@ void GuiManager::DrawIconRotated(f32 x, f32 y, f32, f32 width, f32 height, f32 u
 
 void GuiManager::DrawFrame(f32 x, f32 y, f32 width, f32 height, u32 colour, VxMaterial* material) {
     const GuiDisplayEntry& t = TopDisplay();
-    u32 alpha = (u32)((f32)(colour >> 24) * t.alpha);
+    u32 alpha = GuiByteOf((f32)(colour >> 24) * t.alpha);
     if (alpha == 0) return;
     f32 px = t.x + x, py = t.y + y;
     f32 w = width * t.scale, h = height * t.scale;
@@ -176,7 +176,7 @@ f32 GuiManager::DrawText(f32 x, f32 y, u32 alignment, u32 colour, const char* te
     f32 X = 0.0f, Y = 0.0f;
     conv.Point(t.x + t.scale * x + conv.ox, t.y + t.scale * y + conv.oy, &X, &Y);
     f32 tx = 2.0f * X - 1.0f, ty = 1.0f - 2.0f * Y;
-    if (tx > kTextLimit || tx < -kTextLimit || ty > kTextLimit || ty < -kTextLimit) return 0.0f;
+    if (!(tx <= kTextLimit && tx >= -kTextLimit && ty <= kTextLimit && ty >= -kTextLimit)) return 0.0f;
 
     f32 scaleX = style->fontScaleX / 16.0f * textFactorX * t.scale;
     f32 scaleY = style->fontScaleY / 16.0f * t.scale;
@@ -203,10 +203,7 @@ f32 GuiManager::DrawText(f32 x, f32 y, u32 alignment, u32 colour, const char* te
                                  maxLines);
         } else if (style->dropShadow > 0.0f) {
             f32 a = (f32)textAlpha * t.alpha / 128.0f;
-            f32 shadow = a * a * a * a * 128.0f;
-            if (shadow < 0.0f) shadow = 0.0f;
-            if (shadow > 255.0f) shadow = 255.0f;
-            u32 c = WithAlpha(Doubled(style->dropShadowColour), (u32)shadow);
+            u32 c = WithAlpha(Doubled(style->dropShadowColour), GuiByteOf(a * a * a * a * 128.0f));
             parts.promptDraw(text, tx - 2.0f * style->dropShadow / virtualWidth,
                              ty - 2.0f * style->dropShadow / virtualHeight, scaleX, scaleY, promptFlags, c, wrap,
                              maxLines);

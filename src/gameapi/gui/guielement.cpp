@@ -77,15 +77,16 @@ GuiElement* GuiListFind(const GuiElementList* list, const char* name) {
 
 void GuiListDestroyAll(GuiElementList* list) {
     if (!list) return;
+    // Off the list first: a destructor may walk the list it was on.
     GuiElement* e = list->first;
+    list->first = list->last = nullptr;
+    list->count = 0;
     while (e) {
         GuiElement* next = e->next;
         e->next = e->prev = nullptr;
         GuiElementDestroy(e);
         e = next;
     }
-    list->first = list->last = nullptr;
-    list->count = 0;
 }
 
 GuiWindow* GuiArgWindow(const GuiArg& arg) {

@@ -9,6 +9,18 @@
 class GuiWindow;
 class GuiIcon;
 
+// Script values may be anything a float holds: these turn them into the
+// integers the drawing needs without leaving their range.
+inline u32 GuiByteOf(f32 v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return (u32)v;
+}
+inline s32 GuiAngleOf(f32 a) {
+    if (!(a > -2.0e9f && a < 2.0e9f)) return 0;
+    return (s32)a;
+}
+
 // Element kinds.
 enum GuiKind : u8 {
     GUI_KIND_NODE = 1,  // a named action or query

@@ -111,7 +111,7 @@ void GuiImage::Load(int bank, u8** cursor, u8* end) {
     }
     if (!(flags & kGuiImageLoaded)) {
         GuiConsoleNote("Can't find %s in pakfiles", fileName);
-        if (!cursor || !*cursor || !end || *cursor > end || (u32)(end - *cursor) < kGuiImageMemoryReserve) {
+        if (!cursor || !*cursor || !end || *cursor > end || (u64)(end - *cursor) < kGuiImageMemoryReserve) {
             GuiConsoleNote("Not enough memory to load %s", fileName);
             return;
         }

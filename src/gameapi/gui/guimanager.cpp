@@ -218,7 +218,9 @@ void GuiManager::EmptyDatabank(int index) {
     // Windows first: they point at the styles and icons.
     static const int kOrder[GUI_LISTS] = {GUI_LIST_WINDOWS, GUI_LIST_STYLES, GUI_LIST_ICONS,
                                           GUI_LIST_MOVIES,  GUI_LIST_IMAGES, GUI_LIST_FONTS};
+    emptying = 1;
     for (int list : kOrder) GuiListDestroyAll(&d->lists[list]);
+    emptying = 0;
 }
 
 void GuiManager::Clear() {
@@ -623,13 +625,22 @@ void GuiManager::ForgetWindow(GuiWindow* window) {
     }
     if (backOutRequest == window) backOutRequest = nullptr;
     if (lastSelectedParent == window) lastSelectedParent = nullptr;
-    // Back pages and dependencies of other windows that name this one.
-    for (int b = 0; b < databankCount; ++b)
-        for (GuiElement* e = databanks[b].lists[GUI_LIST_WINDOWS].first; e; e = e->next) {
-            GuiWindow* w = static_cast<GuiWindow*>(e);
-            if (w->backPage == window) w->backPage = nullptr;
-            if (w->dependsOn == window) w->dependsOn = nullptr;
+    // Back pages, dependencies and arguments of the windows that stay. A
+    // databank being emptied has its references dropped as a whole.
+    if (emptying) return;
+    struct Walk {
+        static void Tree(GuiWindow* w, const GuiWindow* gone) {
+            if (w->backPage == gone) w->backPage = nullptr;
+            if (w->dependsOn == gone) w->dependsOn = nullptr;
+            if (w->events)
+                for (GuiEventBinding& b : w->events->events)
+                    if (b.argument.kind == GUI_ARG_WINDOW && b.argument.pointer == gone) b.argument = GuiArgNone();
+            for (GuiWindow* c = w->FirstChild(); c; c = c->NextSibling()) Tree(c, gone);
         }
+    };
+    for (int b = 0; b < databankCount; ++b)
+        for (GuiElement* e = databanks[b].lists[GUI_LIST_WINDOWS].first; e; e = e->next)
+            Walk::Tree(static_cast<GuiWindow*>(e), window);
 }
 
 // ---------------------------------------------------------------- settings

@@ -288,6 +288,7 @@ public:
     // The memory cursor and end of the load in progress (text tables).
     u8** loadCursor = nullptr;
     u8* loadEnd = nullptr;
+    s32 emptying = 0;  // a databank is being emptied
 
 private:
     void EmptyDatabank(int index);

@@ -47,6 +47,7 @@
 namespace {
 
 constexpr int kIncludeDepthMax = 3;
+constexpr f32 kGuiValueMax = 3.0e38f;
 constexpr int kStyleSlots = 4;
 
 struct Block {
@@ -961,6 +962,7 @@ s32 GuiValueInt(const char* word) {
     for (int i = 0; i < g_load.defineCount; ++i)
         if (VxStrICmp(g_load.defines[i].name, word) == 0 && g_load.defines[i].value != 0.0f) {
             f32 v = g_load.defines[i].value;
+            if (!(v == v)) return 0;
             if (v >= 2147483647.0f) return 2147483647;
             if (v <= -2147483648.0f) return (s32)0x80000000u;
             return (s32)v;
@@ -973,7 +975,12 @@ f32 GuiValueFloat(const char* word) {
     for (int i = 0; i < g_load.defineCount; ++i)
         if (VxStrICmp(g_load.defines[i].name, word) == 0 && g_load.defines[i].value != 0.0f)
             return g_load.defines[i].value;
-    return (f32)VxAtoF(word);
+    // Long digit runs overflow the reader's double; values stay finite.
+    double v = VxAtoF(word);
+    if (!(v == v)) return 0.0f;
+    if (v > kGuiValueMax) return kGuiValueMax;
+    if (v < -kGuiValueMax) return -kGuiValueMax;
+    return (f32)v;
 }
 
 s32 GuiReadInt(VxFPar* parser) {

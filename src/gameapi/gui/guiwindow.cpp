@@ -49,15 +49,14 @@ void Interpolate(f32* current, const GuiAnimValue& v, f32 f, bool opening, bool 
 
 u32 ScaleAlpha(u32 colour, f32 factor) {
     if (factor >= 1.0f) return colour;
-    if (factor < 0.0f) factor = 0.0f;
-    u32 a = (u32)((f32)(colour >> 24) * factor);
+    u32 a = GuiByteOf((f32)(colour >> 24) * factor);
     return (colour & 0x00FFFFFFu) | (a << 24);
 }
 
 }  // namespace
 
 f32 GuiEase(s32 kind, f32 t) {
-    if (t < 0.0f) t = 0.0f;
+    if (!(t > 0.0f)) t = 0.0f;
     if (t > 1.0f) t = 1.0f;
     switch (kind) {
     case GUI_ANIM_ACCELERATE: return 1.0f - VxAngSin((VxAngle)(kQuarterTurn * (1.0f - t)));
@@ -453,7 +452,7 @@ GuiWindow* GuiWindow::HitTestRotated(f32 px, f32 py, int* skip) {
             if (GuiWindow* hit = c->HitTestRotated(lx, ly, skip)) return hit;
     // The corners turned about the pivot; inside when on the inner side of
     // all four edges (the corners run clockwise on a y-down screen).
-    f32 s = VxAngSin((VxAngle)angle), co = VxAngCos((VxAngle)angle);
+    f32 s = VxAngSin(GuiAngleOf(angle)), co = VxAngCos(GuiAngleOf(angle));
     const f32 cx[4] = {0.0f, width, width, 0.0f};
     const f32 cy[4] = {0.0f, 0.0f, height, height};
     f32 rx[4], ry[4];
