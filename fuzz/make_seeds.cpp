@@ -8,6 +8,8 @@
 
 using testsupport::Bytes;
 
+int WriteRtlSeeds(const std::string& out);  // rtl_seeds.cpp
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: make_seeds TESTDATA_DIR OUT_DIR\n");
@@ -59,5 +61,6 @@ int main(int argc, char** argv) {
     Bytes scrambled = testsupport::BuildBundle(items, {0x1234567Au, true, key});
     scrambled.insert(scrambled.begin(), 0x01);
     put("bundle/scrambled", scrambled);
+    ok &= WriteRtlSeeds(out);
     return ok ? 0 : 1;
 }

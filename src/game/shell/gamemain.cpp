@@ -23,6 +23,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/levelheap.h"
+#include "game/shell/levellist.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/options.h"
 #include "game/shell/runloop.h"
@@ -510,6 +511,9 @@ int GameStartup(int argc, char** argv, char* message, int size) {
 }
 
 int GameMain(int argc, char** argv) {
+    // The configuration reader and the level list are the shell's own; they
+    // fill their level hooks unless something took their place already.
+    LevelListInstallHooks();
     char message[1024];
     if (!GameStartup(argc, argv, message, (int)sizeof message)) {
         // Nothing has been started or written yet: put the desktop back and

@@ -57,6 +57,9 @@ struct GameState {
     f32 fogBlend = 1.0f;
     u32 defaultFog[FOG_RECORD_WORDS] = {};
     u16 fogZoneWord = 0;
+    f32 jumpConversion = 1.0f;   // JumpConversion of LevelLocal.cfg
+    f32 slideConversion = 1.0f;  // SlideConversion
+    u32 subMissionHash = 0;      // NameHash of the running sub-mission's type
 
     // The loader's preparation before a level is set up.
     void ResetForLoad();

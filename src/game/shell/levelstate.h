@@ -163,6 +163,7 @@ struct LevelState {
     f32 loadingModelColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     u32 globalGui = 0;        // 1 once the global GUI file is loaded
     u32 globalDrawBlock = 0;  // while set the second-draw pass does nothing
+    s32 sortPriorities[3] = {0, 0, 0};  // GLOBAL: sky dome, horizon, specular
 
     LevelState();
 };

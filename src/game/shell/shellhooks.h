@@ -20,6 +20,7 @@ struct VxFPar;
 struct VxInputSystem;
 struct VxControlMapping;
 struct LevelRecord;
+struct CharacterDef;
 class thing;
 
 typedef void* ShellMaterial;
@@ -161,6 +162,20 @@ struct ShellRenderHooks {
     // the one of the zone that holds the camera; null when none.
     const u32* (*fogEditorRecord)();  // FogEditorRecord
     const u32* (*fogZoneAtCamera)();  // FogZoneFind
+    // Level set-up: a level scene with its copies, a named special of a
+    // scene, and flag bits set in a scene's object table.
+    VxScene* (*sceneLoadCopies)(u8** cursor, u8* limit, const char* name, int copies);  // VxSceneLoadCopies
+    ShellSpecial (*specialFind)(VxScene* scene, const char* name);  // VxSpecialFind
+    void (*sceneSetObjectFlags)(VxScene* scene, u32 bits);
+    // The light gatherer: its blend value, a search of a light set around
+    // the view position, the prepare-and-sort step, the gathered ambient
+    // colour, and the renderer's ambient light.
+    f32 (*lightGatherBlend)();
+    void (*lightGatherSetBlend)(f32 blend);
+    void (*lightSearchAtView)(const void* lightSet, int maxLights, f32 weight);  // LightSearch
+    void (*lightGatherPrepare)();
+    void (*lightGatherAmbient)(f32 colour[3]);
+    void (*setAmbient)(const f32 colour[4]);
 };
 
 // ---------------------------------------------------------------------------
@@ -169,6 +184,8 @@ struct ShellCharacterHooks {
     int (*charbaseInit)(u8** cursor, u8* end, ...);  // charbaseInit
     void (*setAnimSwitch)(u8 value);
     void (*readModCreTypes)();
+    CharacterDef* (*characterDefFind)(const char* name);  // CharacterDefFind
+    const char* (*characterDefName)(const CharacterDef* def);
 };
 
 // ---------------------------------------------------------------------------
@@ -185,6 +202,7 @@ struct ShellCreatureHooks {
 // Vehicles, traffic and pedestrians.
 struct ShellVehicleHooks {
     void (*routeTrafficReset)();  // RouteTrafficReset
+    void (*roadNetworkSizeSet)(f32 size);  // RoadNetworkSizeSet
 };
 
 // ---------------------------------------------------------------------------
@@ -231,6 +249,8 @@ struct ShellFxHooks {
     int (*vfxEditorActive)();  // VfxEditorActive
     // Creates the shockwave module on first request, else returns it.
     thing* (*shockWavesGet)(u8** cursor, u8** end);  // ShockWavesGet
+    s32 (*particleTypeFind)(const char* name);  // VxParticleTypeFind; -1 absent
+    s32 (*particleTypeFindInSet)(const char* name, s32 set);  // VxParticleTypeFindInSet
 };
 
 // ---------------------------------------------------------------------------
@@ -283,6 +303,8 @@ struct ShellGuiHooks {
     int (*menuMessagePagesReady)();
     int (*menuTopMessage)();  // -1 when empty
     void (*menuPushMessage)(int id);
+    // A robot of faction A (0) or B (1) for the frontend's roster.
+    void (*frontEndRosterAdd)(int faction, const char* name);
 };
 
 // ---------------------------------------------------------------------------
@@ -333,6 +355,8 @@ struct ShellEditorHooks {
     void (*parFileLoad)(const char* name);  // ParFileLoad
     void (*console)(int shown, int enabled, u32 modeWord);
     void (*consoleLog)(int on);
+    int (*consoleOpenChannel)(const char* name);  // ConsoleOpenChannel; -1 none free
+    void (*consoleMessage)(int channel, u32 priority, const char* text);  // ConsoleMessage
 };
 
 // ---------------------------------------------------------------------------
@@ -353,6 +377,10 @@ struct ShellLevelHooks {
     void (*memWatchDump)();  // MemWatchDump
     void (*soakTestStep)();  // SoakTestStep
     void (*lightingUpdate)();  // the level's lights near the view to the renderer; LevelLightingUpdate
+    // The level's scene list of the level data (eight slots).
+    void (*sceneListClear)();
+    void (*sceneListAdd)(VxScene* scene);
+    const void* (*levelManagerLightSet)();  // LevelManagerLightSet; null without a level manager
 };
 
 struct ShellPlayHooks {
@@ -373,6 +401,7 @@ struct ShellSaveHooks {
     void (*padSlotsSetup)();
     int (*writing)();                // a save is being written
     void (*bonusContentCreate)();  // BonusContentGet
+    void (*bonusContentAddProgress)(int kind);  // BonusContent::AddProgress
 };
 
 // The sound manager (a thing of its own) and the sound layer's ducking.
@@ -391,6 +420,7 @@ struct ShellAdvertHooks {
     // The per-frame tick without its pause handling.
     void (*tick)(f32 frameTime);  // AdvertFrame, AdvertMaterialsUpdate
     void (*frame)(f32 frameTime, int menu);  // AdvertFrame
+    void (*zoneEnter)(const char* name);  // the advert zone named like the level
 };
 
 struct ShellControllerHooks {

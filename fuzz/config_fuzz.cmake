@@ -1,0 +1,26 @@
+# The configuration reader's libFuzzer target, included by fuzz/CMakeLists.txt:
+# the game shell with what it links (the PC layer, the platform stand-ins,
+# lists, and the physics kit with the maths from fuzz_rigosdk), built with the
+# fuzzing instrumentation. Run it with
+# tools/fuzz config 300; make_config_seeds writes its seeds.
+file(GLOB shell ${root}/src/game/shell/*.cpp ${root}/src/pc/*.cpp
+     ${root}/src/vx2api/gamelib/*.cpp ${root}/src/platform/d3d9/*.cpp ${root}/src/platform/d3dx/*.cpp
+     ${root}/src/platform/dsound/*.cpp ${root}/src/platform/dinput/*.cpp ${root}/src/platform/xinput/*.cpp)
+list(FILTER shell EXCLUDE REGEX "_test\\.cpp$")
+add_library(fuzz_shell STATIC ${shell})
+target_compile_options(fuzz_shell PRIVATE -fsanitize=fuzzer-no-link)
+target_compile_definitions(fuzz_shell PRIVATE ENABLE_HLSL=1)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(SPIRV_CROSS_C REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
+find_package(Threads REQUIRED)
+find_package(glslang CONFIG REQUIRED)
+target_link_libraries(fuzz_shell PUBLIC fuzz_rigosdk fuzz_engine PkgConfig::EPOXY PkgConfig::SPIRV_CROSS_C
+  glslang::glslang glslang::SPIRV glslang::HLSL glslang::glslang-default-resource-limits)
+
+add_executable(fuzz_config ${CMAKE_CURRENT_LIST_DIR}/config_fuzz.cpp)
+target_compile_options(fuzz_config PRIVATE -fsanitize=fuzzer)
+target_link_options(fuzz_config PRIVATE -fsanitize=fuzzer)
+target_link_libraries(fuzz_config PRIVATE fuzz_shell)
+
+add_executable(make_config_seeds ${CMAKE_CURRENT_LIST_DIR}/config_seeds.cpp)
+target_link_libraries(make_config_seeds PRIVATE fuzz_shell)

@@ -1,0 +1,302 @@
+// configfile: the main configuration file reader.
+//
+// Most of the game's tuning lives in one text file read line by line
+// through the engine's parser: the first word of a line is looked up in the
+// keyword table on top of the parser's stack and its handler reads the rest
+// of the line, often a whole block, by pushing a table of its own that the
+// block's end keyword pops. Words no row knows are passed over. The same
+// reader serves the included files, "ModCreTypes.cfg" and each level's
+// LevelLocal.cfg, each with its own table.
+//
+// The compiled copy ("<name>c") is the same text as the reader sees it; when
+// the start-up asks for it and it exists, the text file is not read at all.
+// It is loaded into the top of the heap's free space, taking only the room
+// it needs and at most 1,536,000 bytes (a larger copy is not read: the text
+// is). While it is read both the configuration allocation end and the heap
+// end stand at its first byte, so the records its blocks create grow up from
+// the cursor and are refused before they would reach it.
+//
+// INCLUDE reads another file with the table that is on top of the stack at
+// that moment (inside a block, the block's table) through a parser of its
+// own, then the first parser goes on where it stopped. Names the
+// configuration gives (included files, level folders, scenes, movies) stay
+// inside the data folder: a name that would leave it is warned about and the
+// line ignored; the file layer refuses such names as well.
+//
+// Rows of the top table whose blocks belong to later subsystems (characters,
+// weapons, projectiles, explosions, impacts, building damage, completion
+// weights, bonus content) call the reader that subsystem gave with
+// ConfigSetReader; until then they read nothing. The LevelLocal table has
+// such rows too (patrols, traffic and response blocks).
+//
+// Threads: the main file is read once, by the level loader on the worker
+// thread, while the main thread only draws the loading screen; LevelLocal.cfg
+// is read by the same loader for each level.
+#include "game/shell/configfile.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "game/shell/levelheap.h"
+#include "game/shell/leveldef.h"
+#include "game/shell/levellist.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxstr.h"
+
+namespace {
+
+struct ReaderSlot {
+    const char* keyword;
+    VxFParHandler reader;
+};
+
+ReaderSlot g_mainReaders[] = {
+    {"CREATURE", nullptr},         {"Explosion", nullptr},  {"BuildingDamage", nullptr},
+    {"Weapon", nullptr},           {"ForceProjectiles", nullptr}, {"PercentComplete", nullptr},
+    {"Projectile", nullptr},       {"IMPACT", nullptr},     {"BonusContent", nullptr},
+};
+ReaderSlot g_levelLocalReaders[] = {
+    {"PATROL", nullptr},     {"RESPONSELEVEL", nullptr}, {"RESPONSESCORING", nullptr},
+    {"TRAFFICLEVEL", nullptr}, {"OBJECTSKIN", nullptr},
+};
+
+struct ReaderTable {
+    ReaderSlot* slots;
+    int count;
+};
+const ReaderTable kReaderTables[] = {
+    {g_mainReaders, (int)(sizeof g_mainReaders / sizeof g_mainReaders[0])},
+    {g_levelLocalReaders, (int)(sizeof g_levelLocalReaders / sizeof g_levelLocalReaders[0])},
+};
+constexpr int kReaderTableCount = (int)(sizeof kReaderTables / sizeof kReaderTables[0]);
+
+ReaderSlot* FindSlot(int table, const char* keyword) {
+    if (table < 0 || table >= kReaderTableCount || !keyword) return nullptr;
+    const ReaderTable& t = kReaderTables[table];
+    for (int i = 0; i < t.count; ++i)
+        if (VxStrICmp(t.slots[i].keyword, keyword) == 0) return &t.slots[i];
+    return nullptr;
+}
+
+void LevelRow(VxFPar* parser, void*) { LevelBlockRead(parser); }
+void GlobalRow(VxFPar* parser, void*) { GlobalBlockRead(parser); }
+void LevelsAvailRow(VxFPar* parser, void* arg) { LevelsAvail(parser, arg); }
+
+const VxFParCmd kTopTable[CONFIG_TOP_ROWS + 1] = {
+    {"INCLUDE", ConfigInclude},
+    {"LEVEL", LevelRow},
+    {"LEVELSAVAIL", LevelsAvailRow},
+    {"GLOBAL", GlobalRow},
+    {"CREATURE", ConfigReaderRow<CONFIG_READERS_MAIN, 0>},
+    {"Explosion", ConfigReaderRow<CONFIG_READERS_MAIN, 1>},
+    {"BuildingDamage", ConfigReaderRow<CONFIG_READERS_MAIN, 2>},
+    {"Weapon", ConfigReaderRow<CONFIG_READERS_MAIN, 3>},
+    {"ForceProjectiles", ConfigReaderRow<CONFIG_READERS_MAIN, 4>},
+    {"PercentComplete", ConfigReaderRow<CONFIG_READERS_MAIN, 5>},  // the completion weights: StandardLevels ...
+    {"Projectile", ConfigReaderRow<CONFIG_READERS_MAIN, 6>},
+    {"IMPACT", ConfigReaderRow<CONFIG_READERS_MAIN, 7>},
+    {"BonusContent", ConfigReaderRow<CONFIG_READERS_MAIN, 8>},
+    {nullptr, nullptr},
+};
+
+void ReadLines(VxFPar* parser, const VxFParCmd* table) {
+    VxFParPushCommands(parser, table);
+    while (VxFParGetLine(parser) > 0) {
+        VxFParGetWord(parser);
+        VxFParCommand(parser);
+    }
+    VxFParClose(parser);
+}
+
+}  // namespace
+
+// ---- reading ------------------------------------------------------------------
+
+int ReadConfigFile(const char* name, const VxFParCmd* table) {
+    if (!table) return 0;
+    VxFPar* parser = VxFParOpen(name);
+    if (!parser) return 0;
+    ReadLines(parser, table);
+    return 1;
+}
+
+int ReadConfigMemory(const void* bytes, u32 size, const VxFParCmd* table) {
+    if (!bytes || size == 0 || size > 0x7FFFFFFFu || !table) return 0;
+    VxFileHandle file = VxMemFileOpen(const_cast<void*>(bytes), (int)size, VX_MEMFILE_READ);
+    if (!file) return 0;
+    VxFPar* parser = VxFParOpenHandle(file);
+    if (!parser) {
+        VxFileClose(file);
+        return 0;
+    }
+    ReadLines(parser, table);
+    return 1;
+}
+
+int ReadCompiledCfg(u8** cursor, u8* end, const char* name) {
+    if (!name || !cursor || !*cursor || !end) return 0;
+    char compiled[VX_FPAR_NAME_SIZE];
+    int n = std::snprintf(compiled, sizeof compiled, "%sc", name);
+    if (n <= 0 || n >= (int)sizeof compiled) return 0;
+    ConfigAllocSet(cursor, end);
+
+    // The copy goes at the top of the free space, taking only the room it
+    // needs, so the records below it keep the rest; it never lies over what
+    // the cursor has already handed out.
+    s64 size = VxFileSize(compiled);
+    if (size <= 0) return 0;
+    if (size > (s64)CONFIG_COMPILED_MAX) {
+        VX_WARNING("%s holds %lld bytes, more than the %u the compiled copy may take: the text is read instead",
+                   compiled, (long long)size, CONFIG_COMPILED_MAX);
+        return 0;
+    }
+    uintptr_t low = ((uintptr_t)*cursor + LEVEL_HEAP_ALIGN - 1) & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
+    uintptr_t high = (uintptr_t)end & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
+    uintptr_t room = ((uintptr_t)size + LEVEL_HEAP_ALIGN - 1) & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
+    if (high <= low || high - low < room) {
+        VX_WARNING("no room in the heap for %s (%lld bytes): the text is read instead", compiled, (long long)size);
+        return 0;
+    }
+    u8* buffer = reinterpret_cast<u8*>(high - room);
+    int loaded = VxFileLoadBuffer(compiled, buffer, (int)room);
+    if (loaded <= 0) return 0;
+
+    bool mainHeap = (end == g_mainHeapEnd);
+    ConfigAllocSet(cursor, buffer);
+    if (mainHeap) g_mainHeapEnd = buffer;
+    ReadConfigMemory(buffer, (u32)loaded, ConfigTopTable());
+    if (mainHeap) g_mainHeapEnd = end;
+    ConfigAllocSet(cursor, end);
+    return 1;
+}
+
+void ConfigReadMain(const char* name, int compiledFirst) {
+    u8** cursor = g_configCursor ? g_configCursor : LevelHeapCursorAddress();
+    u8* end = g_configEnd ? g_configEnd : g_mainHeapEnd;
+    if (compiledFirst && ReadCompiledCfg(cursor, end, name)) return;
+    ConfigAllocSet(cursor, end);
+    ReadConfigFile(name, ConfigTopTable());
+}
+
+const VxFParCmd* ConfigTopTable() { return kTopTable; }
+
+void ConfigInclude(VxFPar* parser, void*) {
+    if (!ConfigNextWord(parser)) {
+        ConfigWarn(parser, "INCLUDE names no file");
+        return;
+    }
+    char name[VX_FPAR_NAME_SIZE];
+    if (VxStrLen(parser->word) >= (int)sizeof name) {
+        ConfigWarn(parser, "INCLUDE name too long");
+        return;
+    }
+    VxStrCpy(name, parser->word);
+    if (!ConfigNameInside(parser, name)) return;
+    const VxFParCmd* table = parser->level >= 0 ? parser->tables[parser->level] : nullptr;
+    if (!table) return;
+    VxFParSuspend(parser);
+    ReadConfigFile(name, table);  // a missing file is passed over without a word
+    VxFParResume(parser);
+}
+
+// ---- readers of later subsystems --------------------------------------------------
+
+int ConfigSetReader(int table, const char* keyword, VxFParHandler reader) {
+    ReaderSlot* slot = FindSlot(table, keyword);
+    if (!slot) {
+        VX_WARNING("configuration table %d has no row \"%s\" for another reader", table, keyword ? keyword : "");
+        return 0;
+    }
+    slot->reader = reader;
+    return 1;
+}
+
+void ConfigClearReaders() {
+    for (const ReaderTable& t : kReaderTables)
+        for (int i = 0; i < t.count; ++i) t.slots[i].reader = nullptr;
+}
+
+VxFParHandler ConfigReaderOf(int table, const char* keyword) {
+    ReaderSlot* slot = FindSlot(table, keyword);
+    return slot ? slot->reader : nullptr;
+}
+
+void ConfigRunReader(int table, int slot, VxFPar* parser, void* arg) {
+    if (table < 0 || table >= kReaderTableCount || slot < 0 || slot >= kReaderTables[table].count) return;
+    if (VxFParHandler reader = kReaderTables[table].slots[slot].reader) reader(parser, arg);
+}
+
+// ---- helpers ------------------------------------------------------------------------
+
+bool ConfigNextWord(VxFPar* parser) {
+    if (VxFParGetWord(parser) <= 0) return false;
+    // 16-bit files: the word is made 8-bit in place (each character is
+    // written at or before the unit it comes from), so handlers compare and
+    // copy plain text.
+    if (parser->wide) VxFParWordAnsi(parser, parser->word, parser->wordSize);
+    return parser->word[0] != ';';
+}
+
+s32 ConfigNextInt(VxFPar* parser, bool* has) {
+    bool any = VxFParGetWord(parser) > 0;
+    if (any) VxFParUngetWord(parser);
+    if (has) *has = any;
+    return any ? VxFParGetInt(parser) : 0;
+}
+
+f32 ConfigNextFloat(VxFPar* parser, bool* has) {
+    bool any = VxFParGetWord(parser) > 0;
+    if (any) VxFParUngetWord(parser);
+    if (has) *has = any;
+    return any ? VxFParGetFloat(parser) : 0.0f;
+}
+
+bool ConfigNextNumber(VxFPar* parser, const char* keyword, s32 first, s32 last, s32* out) {
+    s32 n = VxFParGetInt(parser);
+    if (n < first || n > last) {
+        ConfigWarn(parser, "%s %d ignored: numbered %d to %d", keyword ? keyword : "", n, first, last);
+        return false;
+    }
+    if (out) *out = n;
+    return true;
+}
+
+void ConfigWarn(VxFPar* parser, const char* format, ...) {
+    char text[VX_REPORT_MESSAGE_SIZE / 2];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const char* file = parser && parser->name[0] ? parser->name : "(memory)";
+    int line = parser ? parser->lineNumber + 1 : 0;
+    VX_WARNING("%s line %d: %s", file, line, text);
+}
+
+int ConfigNameInside(VxFPar* parser, const char* name) {
+    if (!name) return 0;
+    char translated[VX_FILE_NAME_MAX];
+    if (VxHostTranslateName(VxFileGetHostDevice(), translated, name, (int)sizeof translated)) return 1;
+    ConfigWarn(parser, "\"%.64s\" is ignored: names stay inside the data folder", name);
+    return 0;
+}
+
+void ConfigCopyField(VxFPar* parser, char* out, int size, const char* text, const char* what) {
+    if (!out || size <= 0) return;
+    if (!text) text = "";
+    int n = VxStrLen(text);
+    if (n >= size) {
+        ConfigWarn(parser, "%s \"%.32s...\" cut to %d characters", what ? what : "text", text, size - 1);
+        n = size - 1;
+    }
+    for (int i = 0; i < n; ++i) out[i] = text[i];
+    out[n] = 0;
+}
+
+s32 ConfigTruncate(f32 value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return 0x7FFFFFFF;
+    if (value <= -2147483648.0f) return (s32)0x80000000u;
+    return (s32)value;
+}
