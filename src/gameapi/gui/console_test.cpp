@@ -135,8 +135,12 @@ TEST_F(ConsoleTest, ChannelsAreLimitedAndTheirNamesCut) {
 }
 
 TEST_F(ConsoleTest, EngineWarningsGoToMessages) {
+    // The whole report text goes in, cut into lines like any message.
     VX_WARNING("disk %s is %d%% full", "C", 99);
-    EXPECT_TRUE(ConsoleHas(0, "disk C is 99% full"));
+    std::string all;
+    for (const std::string& l : ConsoleLines(0)) all += l;
+    EXPECT_NE(all.find("VxWarning - "), std::string::npos);
+    EXPECT_NE(all.find("disk C is 99% full"), std::string::npos);
     // The text is not read as a format.
     ConsoleWarningHook("100%s done");
     EXPECT_TRUE(ConsoleHas(0, "100%s done"));
