@@ -65,8 +65,9 @@ struct GuiRenderOps {
     void (*fontRelease)(VxFont* font);
     void (*fontSetSpacing)(VxFont* font, f32 spacing, f32 second);
     void (*fontSetCoordMode)(int mode);
-    // Console text: the flags and coordinate mode stacks, and printing in
-    // the console's units (sixteenths of the 640 x 224 screen).
+    // Console text and rectangles, in units of the 640 x 224 screen: the
+    // text flags and coordinate mode pushed (with the 2D mode of that
+    // screen), printing with y naming the baseline.
     void (*fontPushState)(u32 flags, int coordMode);
     void (*fontPopState)();
     void (*fontSelect)(VxFont* font, f32 scale);  // null: the current font
