@@ -17,7 +17,8 @@ constexpr int kConsoleFlushSize = kConsoleLines * kConsoleLineSize;
 constexpr f32 kConsoleFlushSeconds = 5.0f;
 constexpr f32 kConsoleHaltFrameTime = 1.0f / 60.0f;
 
-// Message levels; the halt bit rides on top of a level.
+// The message level that goes with every message; the halt bit rides on
+// top of a level, and the whole word is compared with a show threshold.
 constexpr u32 kConsoleNote = 1;
 constexpr u32 kConsoleWarning = 0x10000;
 constexpr u32 kConsoleError = 0x20000;

@@ -240,21 +240,33 @@ TEST_F(GuiManagerTest, ClearExitAndEditorRequests) {
     EXPECT_EQ(m_->openCount, 0);
     EXPECT_FALSE(m_->flags & (kGuiClearPending | kGuiLoaded));
 
+    // The built-in requests, bound by name as scripts bind them.
+    GuiScriptWriter s;
+    s.Begin("Window").Name("Edit").Event("OnActivate", "startEditor").End();
+    s.Begin("Window").Name("Quit").Event("OnActivate", "ExitGUI").End();
+    ASSERT_EQ(LoadScript(0, s.Text()), 1);
     u32 editor = 0;
     m_->SetEditorActiveWord(&editor);
-    m_->flags |= kGuiStartEditor;
+    m_->FindWindow("Edit", 0)->Open(1);
+    EXPECT_TRUE(m_->flags & kGuiStartEditor);
     Frames(1);
     EXPECT_EQ(editor, 1u);
-    EXPECT_FALSE(m_->flags & kGuiDrawEnabled);
+    EXPECT_FALSE(m_->flags & (kGuiDrawEnabled | kGuiStartEditor));
     m_->SetEditorActiveWord(nullptr);
 
-    m_->flags |= kGuiExited | kGuiDrawEnabled;
+    m_->flags |= kGuiDrawEnabled;
+    m_->FindWindow("Quit", 0)->Open(1);
     m_->timer = 1.0f;
     Frames(1);
-    EXPECT_EQ(m_->timer, 1.0f);
+    EXPECT_EQ(m_->timer, 1.0f);  // nothing runs any more
     DrawFrame();
     EXPECT_TRUE(Recorder().prims.empty());
     EXPECT_EQ(Recorder().coordDepth, 0);
+
+    const char* tip = nullptr;
+    m_->tooltip = "GUI_TIP";
+    m_->FindQuery("gettooltip")->function(nullptr, &tip, 0);
+    EXPECT_STREQ(tip, "GUI_TIP");
 }
 
 TEST_F(GuiManagerTest, TimersAndTheTextRing) {
