@@ -67,29 +67,40 @@ Converter ConverterOf(const GuiManager* m) {
     return Converter{m->currentScaleX, m->scaleY, origin, m->outputY};
 }
 
-void Outline(const Converter& c, const f32 xs[4], const f32 ys[4], u32 colour, VxMaterial* material) {
+// One primitive through corners 0..3 (clockwise from the top left), taken
+// in the given order, with the corners' texture coordinates.
+void Emit(const Converter& c, int type, const f32 xs[4], const f32 ys[4], const f32 us[4], const f32 vs[4],
+          const int* order, int count, u32 colour, VxMaterial* material) {
     const GuiRenderOps* r = GuiRender();
     if (!r->prim) return;
     GuiVertex v[5];
+    for (int i = 0; i < count; ++i) {
+        int k = order[i];
+        c.Point(xs[k], ys[k], &v[i].x, &v[i].y);
+        v[i].u = us[k];
+        v[i].v = vs[k];
+        v[i].colour = colour;
+    }
+    r->prim(type, v, count, material);
+}
+
+// A closed line strip along the four corners.
+void Outline(const Converter& c, const f32 xs[4], const f32 ys[4], u32 colour, VxMaterial* material) {
     static const int kOrder[5] = {0, 1, 2, 3, 0};
     static const f32 kU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
     static const f32 kV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    for (int i = 0; i < 5; ++i) {
-        int k = kOrder[i];
-        c.Point(xs[k], ys[k], &v[i].x, &v[i].y);
-        v[i].u = kU[k];
-        v[i].v = kV[k];
-        v[i].colour = colour;
-    }
-    r->prim(kGuiPrimLineStrip, v, 5, material);
+    Emit(c, kGuiPrimLineStrip, xs, ys, kU, kV, kOrder, 5, colour, material);
 }
+
+// The rectangle's alpha composed with the display's; 0 draws nothing.
+u32 ComposedAlpha(const GuiDisplayEntry& t, u32 colour) { return GuiByteOf((f32)(colour >> 24) * t.alpha); }
 
 }  // namespace
 
 void GuiManager::DrawIcon(f32 x, f32 y, f32 width, f32 height, f32 uLeft, f32 vTop, f32 uRight, f32 vBottom,
                           f32 angle, f32 pivotX, f32 pivotY, u32 colour, VxMaterial* material) {
     const GuiDisplayEntry& t = TopDisplay();
-    u32 alpha = GuiByteOf((f32)(colour >> 24) * t.alpha);
+    u32 alpha = ComposedAlpha(t, colour);
     if (alpha == 0) return;
     u32 c = WithAlpha(colour, alpha);
     f32 px = t.x + x, py = t.y + y;
@@ -133,21 +144,11 @@ void GuiManager::DrawIcon(f32 x, f32 y, f32 width, f32 height, f32 uLeft, f32 vT
         xs[i] = cx + dx * co - dy * s;
         ys[i] = cy + dx * s + dy * co;
     }
-    if (r->prim) {
-        // Strip order: top left, top right, bottom left, bottom right.
-        static const int kStrip[4] = {0, 1, 3, 2};
-        const f32 us[4] = {uLeft, uRight, uRight, uLeft};
-        const f32 vs[4] = {vTop, vTop, vBottom, vBottom};
-        GuiVertex v[4];
-        for (int i = 0; i < 4; ++i) {
-            int k = kStrip[i];
-            conv.Point(xs[k], ys[k], &v[i].x, &v[i].y);
-            v[i].u = us[k];
-            v[i].v = vs[k];
-            v[i].colour = c;
-        }
-        r->prim(kGuiPrimTriStrip, v, 4, material);
-    }
+    // Strip order: top left, top right, bottom left, bottom right.
+    static const int kStrip[4] = {0, 1, 3, 2};
+    const f32 us[4] = {uLeft, uRight, uRight, uLeft};
+    const f32 vs[4] = {vTop, vTop, vBottom, vBottom};
+    Emit(conv, kGuiPrimTriStrip, xs, ys, us, vs, kStrip, 4, c, material);
     if (flags & kGuiDebugOutlines) Outline(conv, xs, ys, kRotatedOutline, solidMaterial);
 }
 
@@ -158,7 +159,7 @@ void GuiManager::DrawIconRotated(f32 x, f32 y, f32, f32 width, f32 height, f32 u
 
 void GuiManager::DrawFrame(f32 x, f32 y, f32 width, f32 height, u32 colour, VxMaterial* material) {
     const GuiDisplayEntry& t = TopDisplay();
-    u32 alpha = GuiByteOf((f32)(colour >> 24) * t.alpha);
+    u32 alpha = ComposedAlpha(t, colour);
     if (alpha == 0) return;
     f32 px = t.x + x, py = t.y + y;
     f32 w = width * t.scale, h = height * t.scale;

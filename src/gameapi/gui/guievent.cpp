@@ -75,26 +75,28 @@ GuiArg ResolveWord(GuiManager* m, const char* word) {
 
 }  // namespace
 
-GuiAction* GuiRegisterAction(const char* name, GuiActionFn function) {
+namespace {
+
+template <typename Node, typename Fn>
+Node* Register(GuiElementList GuiManager::*list, const char* name, Fn function) {
     GuiManager* m = g_guiManager;
     if (!m || !name) return nullptr;
-    GuiAction* a = GuiElementCreate<GuiAction>(NodePool(), "node");
-    if (!a) return nullptr;
-    a->SetName(name);
-    a->function = function;
-    GuiListAppend(&m->actions, a);
-    return a;
+    Node* node = GuiElementCreate<Node>(NodePool(), "node");
+    if (!node) return nullptr;
+    node->SetName(name);
+    node->function = function;
+    GuiListAppend(&(m->*list), node);
+    return node;
+}
+
+}  // namespace
+
+GuiAction* GuiRegisterAction(const char* name, GuiActionFn function) {
+    return Register<GuiAction>(&GuiManager::actions, name, function);
 }
 
 GuiQuery* GuiRegisterQuery(const char* name, GuiQueryFn function) {
-    GuiManager* m = g_guiManager;
-    if (!m || !name) return nullptr;
-    GuiQuery* q = GuiElementCreate<GuiQuery>(NodePool(), "node");
-    if (!q) return nullptr;
-    q->SetName(name);
-    q->function = function;
-    GuiListAppend(&m->queries, q);
-    return q;
+    return Register<GuiQuery>(&GuiManager::queries, name, function);
 }
 
 // The built-in actions in their table order; the page, list, slider and

@@ -284,15 +284,7 @@ void GuiManager::LinkDatabank(int databank) {
         for (GuiElement* e = d->lists[list].first; e; e = e->next) e->Link();
     // Top-level windows by z order (stable), each linked.
     GuiElementList& windows = d->lists[GUI_LIST_WINDOWS];
-    GuiElementList sorted{};
-    while (windows.first) {
-        GuiWindow* w = static_cast<GuiWindow*>(windows.first);
-        GuiListRemove(&windows, w);
-        GuiElement* before = sorted.first;
-        while (before && static_cast<GuiWindow*>(before)->zOrder <= w->zOrder) before = before->next;
-        GuiListInsertBefore(&sorted, w, before);
-    }
-    windows = sorted;
+    GuiListSortByZ(&windows);
     for (GuiElement* e = windows.first; e; e = e->next) e->Link();
     for (int i = 0; i < databankCount; ++i) databanks[i].hidden = 0;
     if (r->fontSetCoordMode) r->fontSetCoordMode(kGuiFontCoordMode);
@@ -558,6 +550,15 @@ void GuiManager::PushFocus(GuiWindow* window) {
     focus[0] = window;
 }
 
+void GuiManager::RemoveFocus(GuiWindow* window) {
+    for (int i = 0; i < kGuiFocusDepth; ++i) {
+        if (focus[i] != window) continue;
+        for (int j = i; j < kGuiFocusDepth - 1; ++j) focus[j] = focus[j + 1];
+        focus[kGuiFocusDepth - 1] = nullptr;
+        --i;
+    }
+}
+
 void GuiManager::PopFocus() {
     for (int i = 0; i < kGuiFocusDepth - 1; ++i) focus[i] = focus[i + 1];
     focus[kGuiFocusDepth - 1] = nullptr;
@@ -613,12 +614,7 @@ void GuiManager::ForgetWindow(GuiWindow* window) {
     ZRemove(death, &deathCount, window);
     for (GuiWindow*& p : pageQueue)
         if (p == window) p = nullptr;
-    for (int i = 0; i < kGuiFocusDepth; ++i) {
-        if (focus[i] != window) continue;
-        for (int j = i; j < kGuiFocusDepth - 1; ++j) focus[j] = focus[j + 1];
-        focus[kGuiFocusDepth - 1] = nullptr;
-        --i;
-    }
+    RemoveFocus(window);
     if (pulseWindow == window) {
         pulseWindow = nullptr;
         pulseTimer = 0.0f;

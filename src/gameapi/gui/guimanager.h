@@ -175,6 +175,8 @@ public:
     int QueuePage(GuiWindow* window);
     void PushFocus(GuiWindow* window);
     void PopFocus();
+    // Takes the window off the focus stack, the entries below it moving up.
+    void RemoveFocus(GuiWindow* window);
     void BackOut(GuiWindow* window, int levels);
     void CloseAllBut(GuiWindow* window);
     void CloseAllExcept(GuiWindow* window);

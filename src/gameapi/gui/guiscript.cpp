@@ -195,6 +195,22 @@ void SkipBlock(VxFPar* p) {
     }
 }
 
+// A resource element appended to its databank list.
+template <typename T>
+T* MakeResource(GuiDatabank* d, int pool, int list, const char* what) {
+    T* e = GuiElementCreate<T>(&d->pools[pool], what);
+    if (e) GuiListAppend(&d->lists[list], e);
+    return e;
+}
+
+// The same for the kinds that keep the databank they were made in.
+template <typename T>
+T* MakeBanked(GuiDatabank* d, int pool, int list, const char* what, s32 bank) {
+    T* e = MakeResource<T>(d, pool, list, what);
+    if (e) e->databank = bank;
+    return e;
+}
+
 extern const VxFParCmd kTopTable[];
 extern const VxFParCmd kFontTable[];
 extern const VxFParCmd kImageTable[];
@@ -227,50 +243,26 @@ void OnBegin(VxFPar* p, void*) {
     GuiElement* element = nullptr;
     const VxFParCmd* table = nullptr;
     switch (kind) {
-    case 2: {
-        GuiFont* f = GuiElementCreate<GuiFont>(&d->pools[GUI_POOL_FONTS], "font");
-        if (f) {
-            f->databank = bank;
-            GuiListAppend(&d->lists[GUI_LIST_FONTS], f);
-        }
-        element = f;
+    case 2:
+        element = MakeBanked<GuiFont>(d, GUI_POOL_FONTS, GUI_LIST_FONTS, "font", bank);
         table = kFontTable;
         break;
-    }
-    case 3: {
-        GuiImage* img = GuiElementCreate<GuiImage>(&d->pools[GUI_POOL_IMAGES], "image");
-        if (img) {
-            img->databank = bank;
-            GuiListAppend(&d->lists[GUI_LIST_IMAGES], img);
-        }
-        element = img;
+    case 3:
+        element = MakeBanked<GuiImage>(d, GUI_POOL_IMAGES, GUI_LIST_IMAGES, "image", bank);
         table = kImageTable;
         break;
-    }
-    case 4: {
-        GuiMovie* mv = GuiElementCreate<GuiMovie>(&d->pools[GUI_POOL_MOVIES], "movie");
-        if (mv) {
-            mv->databank = bank;
-            GuiListAppend(&d->lists[GUI_LIST_MOVIES], mv);
-        }
-        element = mv;
+    case 4:
+        element = MakeBanked<GuiMovie>(d, GUI_POOL_MOVIES, GUI_LIST_MOVIES, "movie", bank);
         table = kMovieTable;
         break;
-    }
-    case 5: {
-        GuiIcon* icon = GuiElementCreate<GuiIcon>(&d->pools[GUI_POOL_ICONS], "icon");
-        if (icon) GuiListAppend(&d->lists[GUI_LIST_ICONS], icon);
-        element = icon;
+    case 5:
+        element = MakeResource<GuiIcon>(d, GUI_POOL_ICONS, GUI_LIST_ICONS, "icon");
         table = kIconTable;
         break;
-    }
-    case 6: {
-        GuiStyle* s = GuiElementCreate<GuiStyle>(&d->pools[GUI_POOL_STYLES], "style");
-        if (s) GuiListAppend(&d->lists[GUI_LIST_STYLES], s);
-        element = s;
+    case 6:
+        element = MakeResource<GuiStyle>(d, GUI_POOL_STYLES, GUI_LIST_STYLES, "style");
         table = kStyleTable;
         break;
-    }
     case 7:
     case 8:
     case 9:
@@ -284,9 +276,7 @@ void OnBegin(VxFPar* p, void*) {
             w->parent = parent;
             if (!(GuiParts().adoptTemplate && GuiParts().adoptTemplate(parent, w))) parent->AddChild(w);
         } else {
-            GuiElement* before = d->lists[GUI_LIST_WINDOWS].first;
-            while (before && static_cast<GuiWindow*>(before)->zOrder <= w->zOrder) before = before->next;
-            GuiListInsertBefore(&d->lists[GUI_LIST_WINDOWS], w, before);
+            GuiListInsertByZ(&d->lists[GUI_LIST_WINDOWS], w);
         }
         break;
     }

@@ -85,12 +85,26 @@ GuiWindow::~GuiWindow() {
     GuiEventPartDestroy(this);
 }
 
+void GuiListInsertByZ(GuiElementList* list, GuiWindow* window) {
+    GuiElement* before = list->first;
+    while (before && static_cast<GuiWindow*>(before)->zOrder <= window->zOrder) before = before->next;
+    GuiListInsertBefore(list, window, before);
+}
+
+void GuiListSortByZ(GuiElementList* list) {
+    GuiElementList sorted{};
+    while (list->first) {
+        GuiWindow* w = static_cast<GuiWindow*>(list->first);
+        GuiListRemove(list, w);
+        GuiListInsertByZ(&sorted, w);
+    }
+    *list = sorted;
+}
+
 void GuiWindow::AddChild(GuiWindow* child) {
     if (!child) return;
     child->parent = this;
-    GuiElement* before = children.first;
-    while (before && static_cast<GuiWindow*>(before)->zOrder <= child->zOrder) before = before->next;
-    GuiListInsertBefore(&children, child, before);
+    GuiListInsertByZ(&children, child);
 }
 
 void GuiWindow::RemoveChild(GuiWindow* child) {
@@ -103,15 +117,7 @@ void GuiWindow::Link() {
     linked = 1;
     // Children were placed by the z order they had when made; ZOrder lines
     // come later, so they are put in order again (stably) here.
-    GuiElementList sorted{};
-    while (children.first) {
-        GuiWindow* c = static_cast<GuiWindow*>(children.first);
-        GuiListRemove(&children, c);
-        GuiElement* before = sorted.first;
-        while (before && static_cast<GuiWindow*>(before)->zOrder <= c->zOrder) before = before->next;
-        GuiListInsertBefore(&sorted, c, before);
-    }
-    children = sorted;
+    GuiListSortByZ(&children);
     for (GuiWindow* c = FirstChild(); c; c = c->NextSibling()) {
         c->parent = this;
         c->openWord |= 0xFFFE;  // indexes are counted again on demand
@@ -199,12 +205,7 @@ void GuiWindow::Deactivate() {
         if (s) GuiIconUseLower(s->backgroundIcon);
     if (g_guiManager) {
         // Off the focus stack, and a page off the open-window list.
-        for (int i = 0; i < kGuiFocusDepth; ++i) {
-            if (g_guiManager->focus[i] != this) continue;
-            for (int j = i; j < kGuiFocusDepth - 1; ++j) g_guiManager->focus[j] = g_guiManager->focus[j + 1];
-            g_guiManager->focus[kGuiFocusDepth - 1] = nullptr;
-            --i;
-        }
+        g_guiManager->RemoveFocus(this);
         if (!parent) g_guiManager->RemoveOpenWindow(this);
     }
     FireEvent(GUI_EVENT_DEACTIVATE);
@@ -323,13 +324,7 @@ void GuiWindow::Animate(f32 dt) {
             progress = 0.0f;
             SetOpenNow(0);
         }
-        x = xValues.open;
-        y = yValues.open;
-        width = widthValues.open;
-        height = heightValues.open;
-        alpha = alphaValues.open;
-        scale = scaleValues.open;
-        angle = angleValues.open;
+        SnapToOpen();
         return;
     }
 
@@ -354,13 +349,7 @@ void GuiWindow::Animate(f32 dt) {
     }
 
     if (direction == 0.0f || animation == GUI_ANIM_NONE) {
-        x = xValues.open;
-        y = yValues.open;
-        width = widthValues.open;
-        height = heightValues.open;
-        alpha = alphaValues.open;
-        scale = scaleValues.open;
-        angle = angleValues.open;
+        SnapToOpen();
         return;
     }
     f32 t = duration > 0.0f ? progress / duration : 1.0f;
@@ -378,6 +367,16 @@ void GuiWindow::Animate(f32 dt) {
         x += VxRandFloat() * (1.0f - f) * kGuiJudderAmplitude;
         y += VxRandFloat() * (1.0f - f) * kGuiJudderAmplitude;
     }
+}
+
+void GuiWindow::SnapToOpen() {
+    x = xValues.open;
+    y = yValues.open;
+    width = widthValues.open;
+    height = heightValues.open;
+    alpha = alphaValues.open;
+    scale = scaleValues.open;
+    angle = angleValues.open;
 }
 
 int GuiWindow::IsSettled() const {
@@ -433,46 +432,48 @@ GuiWindow* GuiWindow::FindChild(const char* childName) {
     return nullptr;
 }
 
-GuiWindow* GuiWindow::HitTest(f32 px, f32 py, int* skip) {
-    f32 lx = px - x, ly = py - y;
-    for (GuiWindow* c = FirstChild(); c; c = c->NextSibling())
-        if (c->IsOpen())
-            if (GuiWindow* hit = c->HitTest(lx, ly, skip)) return hit;
-    if (lx > 0.0f && lx < width && ly > 0.0f && ly < height) {
-        if (!skip || *skip <= 0) return this;
-        --*skip;
+namespace {
+
+// Inside the window's rectangle turned about its pivot: on the inner side of
+// all four edges (the corners run clockwise on a y-down screen).
+bool InsideRotated(const GuiWindow* w, f32 lx, f32 ly) {
+    f32 s = VxAngSin(GuiAngleOf(w->angle)), co = VxAngCos(GuiAngleOf(w->angle));
+    const f32 cx[4] = {0.0f, w->width, w->width, 0.0f};
+    const f32 cy[4] = {0.0f, 0.0f, w->height, w->height};
+    f32 rx[4], ry[4];
+    for (int i = 0; i < 4; ++i) {
+        f32 dx = cx[i] - w->pivotX, dy = cy[i] - w->pivotY;
+        rx[i] = w->pivotX + dx * co - dy * s;
+        ry[i] = w->pivotY + dx * s + dy * co;
     }
+    if (!(w->width > 0.0f && w->height > 0.0f)) return false;
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) & 3;
+        f32 cross = (rx[j] - rx[i]) * (ly - ry[i]) - (ry[j] - ry[i]) * (lx - rx[i]);
+        if (cross <= 0.0f) return false;
+    }
+    return true;
+}
+
+// The point in the parent's coordinates; children first; each hit counts
+// the skip counter down until it is 0.
+GuiWindow* Hit(GuiWindow* w, f32 px, f32 py, int* skip, bool rotated) {
+    f32 lx = px - w->x, ly = py - w->y;
+    for (GuiWindow* c = w->FirstChild(); c; c = c->NextSibling())
+        if (c->IsOpen())
+            if (GuiWindow* hit = Hit(c, lx, ly, skip, rotated)) return hit;
+    bool inside = rotated ? InsideRotated(w, lx, ly) : (lx > 0.0f && lx < w->width && ly > 0.0f && ly < w->height);
+    if (!inside) return nullptr;
+    if (!skip || *skip <= 0) return w;
+    --*skip;
     return nullptr;
 }
 
-GuiWindow* GuiWindow::HitTestRotated(f32 px, f32 py, int* skip) {
-    f32 lx = px - x, ly = py - y;
-    for (GuiWindow* c = FirstChild(); c; c = c->NextSibling())
-        if (c->IsOpen())
-            if (GuiWindow* hit = c->HitTestRotated(lx, ly, skip)) return hit;
-    // The corners turned about the pivot; inside when on the inner side of
-    // all four edges (the corners run clockwise on a y-down screen).
-    f32 s = VxAngSin(GuiAngleOf(angle)), co = VxAngCos(GuiAngleOf(angle));
-    const f32 cx[4] = {0.0f, width, width, 0.0f};
-    const f32 cy[4] = {0.0f, 0.0f, height, height};
-    f32 rx[4], ry[4];
-    for (int i = 0; i < 4; ++i) {
-        f32 dx = cx[i] - pivotX, dy = cy[i] - pivotY;
-        rx[i] = pivotX + dx * co - dy * s;
-        ry[i] = pivotY + dx * s + dy * co;
-    }
-    bool inside = width > 0.0f && height > 0.0f;
-    for (int i = 0; i < 4 && inside; ++i) {
-        int j = (i + 1) & 3;
-        f32 cross = (rx[j] - rx[i]) * (ly - ry[i]) - (ry[j] - ry[i]) * (lx - rx[i]);
-        if (cross <= 0.0f) inside = false;
-    }
-    if (inside) {
-        if (!skip || *skip <= 0) return this;
-        --*skip;
-    }
-    return nullptr;
-}
+}  // namespace
+
+GuiWindow* GuiWindow::HitTest(f32 px, f32 py, int* skip) { return Hit(this, px, py, skip, false); }
+
+GuiWindow* GuiWindow::HitTestRotated(f32 px, f32 py, int* skip) { return Hit(this, px, py, skip, true); }
 
 void GuiWindow::ChangeIcon(GuiIcon* newIcon) {
     if (newIcon == icon) return;

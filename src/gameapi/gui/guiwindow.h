@@ -131,11 +131,18 @@ public:
     f32 iconFade = 1.0f;
 
 private:
+    // Every current value to its open value (idle, and kind "children").
+    void SnapToOpen();
     void Activate();
     void Deactivate();
     void FetchQueries();
     void ChangeIcon(GuiIcon* newIcon);
 };
+
+// Inserts a window into a list after the windows of equal or lower z order;
+// sorts a list of windows by z order, keeping the order of equal ones.
+void GuiListInsertByZ(GuiElementList* list, GuiWindow* window);
+void GuiListSortByZ(GuiElementList* list);
 
 // Easing factor of an animation kind at t (0..1).
 f32 GuiEase(s32 kind, f32 t);
