@@ -41,7 +41,7 @@ struct GuiFuzzFolder {
         path = tmpl;
         Put("gui/piece.gui", "Begin Window\r\nName Piece\r\nSize 10 10\r\nEnd\r\nAlpha 0.5\r\n");
         Put("gui/img", "image");
-        testsupport::BundleItem item{"gui\\inpak.pnt", testsupport::Bytes(64, 7), 0, 0};
+        testsupport::BundleItem item{"gui\\inpak_pc.dds", testsupport::Bytes(64, 7), 0, 0};
         testsupport::Bytes bundle = testsupport::BuildBundle({item});
         Put("gui/menu.pak", std::string(bundle.begin(), bundle.end()));
     }
