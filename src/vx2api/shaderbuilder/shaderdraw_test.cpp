@@ -360,6 +360,18 @@ TEST_F(ShaderDrawOpcodes, TheCameraLoadsOncePerKey) {
     EXPECT_TRUE(Run(VX_OP_CAMERA, c).empty());  // the same key loads nothing
     c->key = 1235;
     EXPECT_FALSE(Run(VX_OP_CAMERA, c).empty());
+    // A sub-window (the top-left quarter of the screen drawn as all of it)
+    // scales and shifts the projection.
+    VxRndrSetSubWindow(0, 0, 320, 112, 0, 0, 640, 224);
+    VxRndrLoadCamera(&c->view, &c->projection);
+    VxRndrResetSubWindow();
+    const VxRndrDeviceState* ds = VxRndrGetDeviceState();
+    EXPECT_FLOAT_EQ(ds->projection.m[0][0], 2.0f * c->projection.m[0]);
+    EXPECT_FLOAT_EQ(ds->projection.m[1][1], 2.0f * c->projection.m[5]);
+    // Offsets scale x (640 - right - left) / 640 across, -scale x (224 -
+    // bottom - top) / 224 down, weighted by the point's w (row 2's 1).
+    EXPECT_FLOAT_EQ(ds->projection.m[2][0], 1.0f);
+    EXPECT_FLOAT_EQ(ds->projection.m[2][1], -1.0f);
 }
 
 TEST_F(ShaderDrawOpcodes, MaterialsBindTheirProgramsOrABuiltInSet) {
