@@ -321,25 +321,19 @@ int IncludeName(char* out, int size, const char* name) {
     return GuiCopyDataName(out, size, joined, "include");
 }
 
-void OnInclude(VxFPar* p, void*) {
+// Reads the named include with the parser's file closed around it.
+void ReadInclude(VxFPar* p, int (*parse)(const char*)) {
     char word[kGuiWordSize];
     char name[VX_FILE_NAME_MAX];
     GuiReadWord(p, word, sizeof word);
     if (!word[0] || !IncludeName(name, sizeof name, word)) return;
     VxFParSuspend(p);
-    GuiScriptParse(name);
+    parse(name);
     VxFParResume(p);
 }
 
-void OnWindowInclude(VxFPar* p, void*) {
-    char word[kGuiWordSize];
-    char name[VX_FILE_NAME_MAX];
-    GuiReadWord(p, word, sizeof word);
-    if (!word[0] || !IncludeName(name, sizeof name, word)) return;
-    VxFParSuspend(p);
-    GuiScriptParseWindowFragment(name);
-    VxFParResume(p);
-}
+void OnInclude(VxFPar* p, void*) { ReadInclude(p, GuiScriptParse); }
+void OnWindowInclude(VxFPar* p, void*) { ReadInclude(p, GuiScriptParseWindowFragment); }
 
 void OnDefine(VxFPar* p, void*) {
     char name[kGuiWordSize];
