@@ -52,6 +52,7 @@ BaseLevel::BaseLevel() {
     type = QL_BASELEVEL;
     skipFlags |= BASELEVEL_SKIP;
     g_levelModule = this;
+    g_zoneCountdown = 0.0f;
 }
 
 BaseLevel::~BaseLevel() {
