@@ -17,7 +17,6 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/shellhooks.h"
 #include "pc/audio.h"
-#include "pc/d3dcore.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxstr.h"
 
@@ -362,21 +361,6 @@ bool MissionControllerBusy(void* controller) {
 
 // ---- camera, view and physics ---------------------------------------------------
 
-void GameState::SetScreenAspect(int mode) {
-    LevelState& ls = g_levelState;
-    if (mode != 2) flags = (flags & ~PLAY_FLAG_WIDE) | (((u32)mode * 8u) & PLAY_FLAG_WIDE);
-    bool wide = (flags & PLAY_FLAG_WIDE) != 0;
-    if (g_shellGui.promptScale) g_shellGui.promptScale(wide ? 0.75f : 1.0f, 1.0f);
-    // Worked out from the base aspect each time: taken from the working
-    // value, every level load in wide screen would widen the view again.
-    f32 a = VxPcGetAspectRatio();
-    f32 inv = a > 0.0f ? 1.0f / a : 0.75f;
-    f32 base = ls.baseViewAspect;
-    ls.viewAspectScale = wide ? base * 1.5f / (inv + 0.75f) : (base * inv * 1.3333334f + base) * 0.5f;
-    if (g_shellFx.gameCameraProjection) g_shellFx.gameCameraProjection();
-    if (g_shellHud.setAspectLayout) g_shellHud.setAspectLayout();
-}
-
 void GameState::SetCameraSensitivity(u32 n) {
     cameraSensitivity = n;
     cameraTurnScale = n == 1 ? 1.0f : n == 2 ? 1.5f : 0.75f;
@@ -539,13 +523,4 @@ void GameState::SetupSide(int factionA) {
     selections[0] = SelectionRecord{{0, 0, 0}, 2, 11};
     selections[1] = SelectionRecord{{0, 0, 0}, 4, 11};
     selectionLast = 11;
-}
-
-void PlayStateInstallHooks() {
-    ShellPlayHooks h = g_shellPlay;
-    if (!h.reset) h.reset = [] { g_gameState.Reset(); };
-    if (!h.setScreenAspect) h.setScreenAspect = [](int mode) { g_gameState.SetScreenAspect(mode); };
-    if (!h.setScore) h.setScore = [](s32 points) { g_gameState.SetScore(points); };
-    if (!h.levelEntryExtras) h.levelEntryExtras = [] { LevelProgressSnapshot(g_currentLevel); };
-    ShellSetPlayHooks(&h);
 }

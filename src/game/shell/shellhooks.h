@@ -89,6 +89,7 @@ struct ShellEngineHooks {
     int (*moviePlay)(u32 tag, ...);  // MoviePlay
     u32 (*movieVolume)();  // the PC settings' movie volume
     void (*keyboardClearEdges)();  // VxKeyboardClearEdges
+    f32 (*displayAspect)();  // the display's width over its height; VxPcGetAspectRatio
 };
 
 // ---------------------------------------------------------------------------
