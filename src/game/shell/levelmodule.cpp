@@ -204,7 +204,7 @@ void PlanesLevel::PlanesEnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     }
 }
 
-void PlanesLevel::BuildingDestroyed(void* building) {
+void PlanesLevel::PlanesBuildingDestroyed(void* building) {
     const ShellWorldHooks& w = g_shellWorld;
     if (!building || !w.buildingState || !(w.buildingState(building) & kBuildingPlaneBit)) return;
     for (int i = 0; i < planeCount_; ++i) {

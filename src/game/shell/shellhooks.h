@@ -312,7 +312,7 @@ struct ShellWorldHooks {
     void (*levelEntryReset)();
     void* (*buildingAt)(const VxVec* position);  // BuildingAt
     u8 (*buildingState)(void* building);
-    // ExplosionRequest::Reset, SetType and DetonateExplosion of a named type;
+    // ExplosionRequest::Reset, ExplosionRequest::SetType and DetonateExplosion of a named type;
     // the radius a request of the type has.
     f32 (*explosionRadius)(const char* type);
     void (*explode)(const char* type, const VxVec* position);
