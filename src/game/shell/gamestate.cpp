@@ -401,24 +401,22 @@ const char* AlternateSkinName(const char* name) {
     return skin ? skin : name;
 }
 
-void CharacterRequestLoad(const char* name, int background) {
+namespace {
+
+void CharacterRequest(const char* name, int background, void (*now)(const char*), void (*queued)(const char*)) {
     name = AlternateSkinName(name);
-    if (!name) return;
-    if (background) {
-        if (g_shellCharacter.backgroundLoad) g_shellCharacter.backgroundLoad(name);
-    } else if (g_shellCharacter.loadNow) {
-        g_shellCharacter.loadNow(name);
-    }
+    void (*step)(const char*) = background ? queued : now;
+    if (name && step) step(name);
+}
+
+}  // namespace
+
+void CharacterRequestLoad(const char* name, int background) {
+    CharacterRequest(name, background, g_shellCharacter.loadNow, g_shellCharacter.backgroundLoad);
 }
 
 void CharacterRequestUnload(const char* name, int background) {
-    name = AlternateSkinName(name);
-    if (!name) return;
-    if (background) {
-        if (g_shellCharacter.backgroundUnload) g_shellCharacter.backgroundUnload(name);
-    } else if (g_shellCharacter.unloadNow) {
-        g_shellCharacter.unloadNow(name);
-    }
+    CharacterRequest(name, background, g_shellCharacter.unloadNow, g_shellCharacter.backgroundUnload);
 }
 
 bool CharacterBGLoadBusy() { return g_shellCharacter.backgroundBusy && g_shellCharacter.backgroundBusy(); }
@@ -465,33 +463,33 @@ f32 LevelDrawRangeScale() {
 f32 LevelPedestrianShadowRange() { return g_currentLevel ? g_currentLevel->pedShadowRange : kDefaultShadowRange; }
 f32 LevelObjectShadowRange() { return g_currentLevel ? g_currentLevel->physObjShadowRange : kDefaultShadowRange; }
 
+namespace {
+
+// The progress fields have the same names in the record and the snapshot.
+template <typename To, typename From>
+void CopyProgress(To* to, const From* from) {
+    to->objectivesDone = from->objectivesDone;
+    to->unlockRule = from->unlockRule;
+    for (int i = 0; i < LEVEL_IMAGE_UNLOCKS; ++i) to->imageUnlocks[i] = from->imageUnlocks[i];
+    for (int i = 0; i < LEVEL_MOVIE_UNLOCKS; ++i) to->movieUnlocks[i] = from->movieUnlocks[i];
+    for (int i = 0; i < LEVEL_CREATURE_UNLOCKS; ++i) to->creatureUnlocks[i] = from->creatureUnlocks[i];
+    to->rewards = from->rewards;
+    to->progressBits = from->progressBits;
+    for (int i = 0; i < LEVEL_SUBMISSION_WORDS; ++i) to->subMissionBits[i] = from->subMissionBits[i];
+    to->challengeRatings = from->challengeRatings;
+}
+
+}  // namespace
+
 void LevelProgressSnapshot(const LevelRecord* r) {
     if (!r) return;
-    ProgressSnapshot& s = g_progressSnapshot;
-    s.objectivesDone = r->objectivesDone;
-    s.unlockRule = r->unlockRule;
-    for (int i = 0; i < LEVEL_IMAGE_UNLOCKS; ++i) s.imageUnlocks[i] = r->imageUnlocks[i];
-    for (int i = 0; i < LEVEL_MOVIE_UNLOCKS; ++i) s.movieUnlocks[i] = r->movieUnlocks[i];
-    for (int i = 0; i < LEVEL_CREATURE_UNLOCKS; ++i) s.creatureUnlocks[i] = r->creatureUnlocks[i];
-    s.rewards = r->rewards;
-    s.progressBits = r->progressBits;
-    for (int i = 0; i < LEVEL_SUBMISSION_WORDS; ++i) s.subMissionBits[i] = r->subMissionBits[i];
-    s.challengeRatings = r->challengeRatings;
+    CopyProgress(&g_progressSnapshot, r);
     if (g_shellSave.bonusCountersSnapshot) g_shellSave.bonusCountersSnapshot(0);
 }
 
 void LevelProgressRestore(LevelRecord* r) {
     if (!r) return;
-    const ProgressSnapshot& s = g_progressSnapshot;
-    r->objectivesDone = s.objectivesDone;
-    r->unlockRule = s.unlockRule;
-    for (int i = 0; i < LEVEL_IMAGE_UNLOCKS; ++i) r->imageUnlocks[i] = s.imageUnlocks[i];
-    for (int i = 0; i < LEVEL_MOVIE_UNLOCKS; ++i) r->movieUnlocks[i] = s.movieUnlocks[i];
-    for (int i = 0; i < LEVEL_CREATURE_UNLOCKS; ++i) r->creatureUnlocks[i] = s.creatureUnlocks[i];
-    r->rewards = s.rewards;
-    r->progressBits = s.progressBits;
-    for (int i = 0; i < LEVEL_SUBMISSION_WORDS; ++i) r->subMissionBits[i] = s.subMissionBits[i];
-    r->challengeRatings = s.challengeRatings;
+    CopyProgress(r, &g_progressSnapshot);
     if (g_shellSave.bonusCountersSnapshot) g_shellSave.bonusCountersSnapshot(1);
 }
 
