@@ -48,7 +48,7 @@ inline void WalkTree(const IniTree* tree) {
         r.current = nullptr;
         int guard = 0;
         while (IniTreeNextSection(&r, name) && guard++ < 4096) {
-            g_sink += IniTreeGetInt(&r, "Type") + IniTreeKeyType(&r, "Spline") + IniTreeGetInt(&r, "PosX");
+            g_sink += (s64)IniTreeGetInt(&r, "Type") + (s64)IniTreeKeyType(&r, "Spline") + (s64)IniTreeGetInt(&r, "PosX");
             g_sink += IniTreeGetFloat(&r, "PosY") > 0.0f;
             g_sink += IniTreeGetString(&r, "TagString")[0];
             g_sink += IniTreeFindKey(tree, r.current, IniTreeNodeName(tree, r.current + 1)) != nullptr;
