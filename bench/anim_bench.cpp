@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "chardef/animwriter.h"
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/animwriter.h"
+#include "vx2api/vxanim/vxanim.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vxmath/vxtrig.h"
 

@@ -9,6 +9,8 @@ function(bm_library name)
   if(BM_DEPS)
     target_link_libraries(${name} PUBLIC ${BM_DEPS})
   endif()
+  # Every program library, in the order made, for the executable (src/main).
+  set_property(GLOBAL APPEND PROPERTY BM_LIBRARIES ${name})
 endfunction()
 
 # bm_test(NAME SOURCES ... DEPS ...): one GoogleTest executable per library,
@@ -24,6 +26,10 @@ function(bm_test name)
   target_link_libraries(${name} PRIVATE ${BM_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     BM_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
+  if(BM_SANITIZE)
+    # Run-time loaded libraries stay mapped, so leak reports name them.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/testsupport/keepmodules.cpp)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")

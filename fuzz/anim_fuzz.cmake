@@ -2,9 +2,9 @@
 # module, its writer, the maths and the scratch stack, instrumented like the
 # engine. Run it with tools/fuzz anim 300; make_anim_seeds writes its seeds.
 set(anim_sources
-  ${root}/src/chardef/vxanim.cpp ${root}/src/chardef/vxanimcheck.cpp ${root}/src/chardef/vxanimfixup.cpp
-  ${root}/src/chardef/vxanimsample.cpp ${root}/src/chardef/vxanimpose.cpp ${root}/src/chardef/vxanimcurve.cpp
-  ${root}/src/chardef/vxhierarchy.cpp ${root}/src/chardef/vxeventtrack.cpp ${root}/src/chardef/animwriter.cpp
+  ${root}/src/vx2api/vxanim/vxanim.cpp ${root}/src/vx2api/vxanim/vxanimcheck.cpp ${root}/src/vx2api/vxanim/vxanimfixup.cpp
+  ${root}/src/vx2api/vxanim/vxanimsample.cpp ${root}/src/vx2api/vxanim/vxanimpose.cpp ${root}/src/vx2api/vxanim/vxanimcurve.cpp
+  ${root}/src/vx2api/vxanim/vxhierarchy.cpp ${root}/src/vx2api/vxanim/vxeventtrack.cpp ${root}/src/vx2api/vxanim/animwriter.cpp
   ${root}/src/pc/d3dapicalls.cpp)
 file(GLOB anim_maths ${root}/src/vx2api/vxmath/*.cpp)
 list(FILTER anim_maths EXCLUDE REGEX "_test\\.cpp$")

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "chardef/animfuzzinput.h"
+#include "vx2api/vxanim/animfuzzinput.h"
 #include "vx2api/vxcore/vxerror.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

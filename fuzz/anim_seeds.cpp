@@ -1,11 +1,11 @@
 // Writes the seeds of the animation target into the folder given: blocks,
 // chains, channel sets, curves and an event track from the writer, each
-// behind its control byte (see chardef/animfuzzinput.h).
+// behind its control byte (see vx2api/vxanim/animfuzzinput.h).
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "chardef/animwriter.h"
+#include "vx2api/vxanim/animwriter.h"
 
 namespace aw = animwriter;
 

@@ -1,5 +1,5 @@
 // libFuzzer target: the text parser and both expression evaluators.
-#include "fpar_harness.h"
+#include "fpar_testkit.h"
 
 #include "vx2api/vxcore/vxerror.h"
 

@@ -1,5 +1,5 @@
 // libFuzzer target: the text-table loaders.
-#include "texttable_harness.h"
+#include "texttable_testkit.h"
 
 #include "vx2api/vxcore/vxerror.h"
 

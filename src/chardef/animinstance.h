@@ -3,7 +3,7 @@
 // The library's set-up sizes their pools; playing, switching, posing and
 // drawing them work on these records.
 #include "chardef/animset.h"
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/vxanim.h"
 
 struct AnimInstance;
 

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "chardef/charbase.h"
-#include "chardef/chardef_testkit.h"
 #include "platform/os/osfile.h"
+#include "vx2api/vxanim/vxanim_testkit.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vxcore/vxpak.h"
 
 namespace cdtest {
+
+using namespace animtest;
 
 struct HookLog {
     std::vector<std::string> console;    // definition errors and warnings, in order

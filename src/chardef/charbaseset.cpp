@@ -18,7 +18,7 @@
 
 #include "chardef/charbase.h"
 #include "chardef/charbaseint.h"
-#include "chardef/vxanim.h"
+#include "vx2api/vxanim/vxanim.h"
 #include "pc/d3dapicalls.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "chardef/animwriter.h"
+#include "vx2api/vxanim/animwriter.h"
 #include "chardef/charbase_testkit.h"
 #include "testsupport/pakwriter.h"
 #include "vx2api/gamelib/vxbg.h"

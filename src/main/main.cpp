@@ -19,9 +19,12 @@
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
+#include "pc/pcwindow.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
 #include "platform/os/osthread.h"
+#include "platform/os/ossystem.h"
+#include "platform/os/oswindow.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxtime.h"
 
@@ -41,7 +44,7 @@ int PcStartup(u8** cursor, u8** end, u32 further, ...) {
     VxPcLogOpen();
     VxInputInit(VxPc.instance, VxPc.mainWindow);
     VxPadInit();
-    VxInputAssignPorts(VxInputGetSystem(), 1);
+    VxInputAssignPorts(1);
     VxPcDeviceInit();
     VxPcDeviceCreate();
     g_padPointers[0] = VxPadCreate(0, 0);
@@ -53,11 +56,10 @@ void FrameBegin() { VxPcBeginFrame(); }
 
 f32 FrameEnd() {
     VxPcEndScene();
-    VxPcPresentFrame();
+    VxPcPresentFrame();  // starts the next input frame
     if (!VxPcPumpMessages()) VxPcQuitToDesktop();
-    // What the frame end will do: a new input frame, then the pads.
+    // What the frame end will do: the pads, after the present's new input frame.
     VxSys.frameTime = kFrameMs / 1000.0f;
-    VxInputNewFrame();
     VxPadUpdate();
     VxBGWaitStep();
     OsSleep(kFrameMs);
@@ -67,6 +69,7 @@ f32 FrameEnd() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!OsEnvironmentCheck()) return kExitNoWindow;  // a mistyped setting is never guessed at
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';

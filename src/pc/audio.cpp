@@ -119,7 +119,7 @@ void AudioCfgAudio(VxFPar* p, void*) { g_audioValue = VxFParGetFloat(p); }
 
 void AudioCfgSample(VxFPar* p, void*) {
     if (g_soundCount >= AUDIO_NAME_POOL) {
-        VX_WARNING("Audio: more than %d sounds, line %d left out", AUDIO_NAME_POOL, p->lineNumber);
+        VX_WARNING("Audio: more than %d sounds, line %d left out", AUDIO_NAME_POOL, p->lineNumber + 1);
         return;
     }
     const s32 index = g_soundCount;

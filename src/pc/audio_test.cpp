@@ -1,7 +1,7 @@
 #include "pc/audio.h"
 
 #include "pc/musicmanager.h"
-#include "pc/soundtest_util.h"
+#include "pc/sound_testkit.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"
 
@@ -48,12 +48,8 @@ struct Table {
         AudioRequestSound(sound);
         VxSoundRequestSamples();
         s32 s = static_cast<s32>(AudioGetSound(sound)->flags & AUDIO_SAMPLE_MASK);
-        for (int k = 0; k < 2000; ++k) {
-            const VxSoundSlot* slot = VxSoundGetSlot(s);
-            if (slot->loaded || slot->failed) return slot->loaded;
-            OsSleep(1);
-        }
-        return false;
+        if (!testsupport::WaitUntil([] { return VxSoundLoaderCaughtUp() != 0; })) return false;
+        return VxSoundGetSlot(s)->loaded != 0;
     }
 };
 

@@ -117,8 +117,6 @@ struct VxPcRenderHooks {
     void (*setViewportPosPixels)(s32 x, s32 y);
     void (*setViewportSizePixels)(s32 width, s32 height);
     void (*applyViewport)();
-    // input: a new frame began
-    void (*inputNewFrame)();
 };
 void VxPcSetRenderHooks(const VxPcRenderHooks* hooks);  // null clears
 // Tests stand in for the display driver's control panel; null restores it.

@@ -11,7 +11,12 @@
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
 #include "pc/pcdiag.h"
+#include "pc/pcwindow.h"
+#include "pc/vxinput.h"
 #include "platform/d3d9/d3d9headless.h"
+#include "platform/dinput/dinput_headless.h"
+#include "platform/xinput/xinput_headless.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 #include "vx2api/vxcore/vxtime.h"
 
@@ -341,6 +346,26 @@ TEST_F(DeviceTest, TargetsAndScreenBuffers) {
     VxPcPresentFrame();
     for (const D3dCallRecord& r : *D3dHeadlessCallLog(VxPcDev.device)) EXPECT_EQ(r.result, D3D_OK) << r.text;
     EXPECT_EQ(D3dHeadlessGetStats(VxPcDev.device).draws, 2u);
+}
+
+// The present step starts the next input frame itself: without it the pads
+// and the keyboard would be read once and then never again.
+TEST_F(DeviceTest, PresentStartsANewInputFrame) {
+    Start(1);
+    DiSetBackend(DI_BACKEND_HEADLESS);
+    XiSetBackend(XI_BACKEND_HEADLESS);
+    DiHeadlessReset();
+    XiHeadlessReset();
+    ASSERT_EQ(VxInputInit(nullptr, nullptr), 1);
+    VxInputSystem* sys = VxInputGetSystem();
+    for (int frame = 0; frame < 3; ++frame) {
+        VxInputPollKeyboard();
+        EXPECT_EQ(sys->keyboardRead, 1) << frame;
+        VxPcPresentFrame();
+        EXPECT_EQ(sys->keyboardRead, 0) << frame;
+        EXPECT_EQ(sys->devicesRead, 0u) << frame;
+    }
+    VxInputClose();
 }
 
 TEST_F(DeviceTest, LostDeviceReleasesEverythingAndCreatesItAgain) {

@@ -33,6 +33,9 @@
 
 namespace {
 
+constexpr f32 kVolumeMax = 16383.0f;  // the sound layer's loudest volume
+
+
 MusicManager* g_active = nullptr;
 char g_word[VX_FPAR_WORD_SIZE];
 
@@ -153,7 +156,7 @@ const VxFParCmd kTrackTable[] = {
 
 void MusicManagerAddTrack(VxFPar* p, MusicManager* m, u32 kind) {
     if (m->trackCount >= MUSIC_MAX_TRACKS) {
-        VX_WARNING("Music: more than %d tracks, line %d left out", MUSIC_MAX_TRACKS, p->lineNumber);
+        VX_WARNING("Music: more than %d tracks, line %d left out", MUSIC_MAX_TRACKS, p->lineNumber + 1);
         m->readTrack = nullptr;
         return;
     }
@@ -189,7 +192,7 @@ void MusicManagerAddTrack(VxFPar* p, MusicManager* m, u32 kind) {
 void CmdAlbum(VxFPar* p, void* arg) {
     MusicManager* m = static_cast<MusicManager*>(arg);
     if (m->albumCount >= MUSIC_MAX_ALBUMS) {
-        VX_WARNING("Music: more than %d albums, line %d left out", MUSIC_MAX_ALBUMS, p->lineNumber);
+        VX_WARNING("Music: more than %d albums, line %d left out", MUSIC_MAX_ALBUMS, p->lineNumber + 1);
         m->readAlbum = nullptr;  // its tracks belong to no album
         return;
     }
@@ -475,7 +478,10 @@ void UpdateChannel(MusicManager* m, MusicChannel* c, f32 dt) {
         }
         c->volume = m->globalAttenuation * m->master * c->level * m->fadeLevel * trackTerm * kindTerm * duck;
         if (c->volume != c->lastSent) {
-            VxSoundStreamSetVolume(ch, static_cast<s32>(c->volume * 16383.0f));
+            // A gain above 1 is the loudest volume; past 16383 the layer's
+            // table would read it as silence.
+            const f32 v = c->volume < 0.0f ? 0.0f : c->volume > 1.0f ? 1.0f : c->volume;
+            VxSoundStreamSetVolume(ch, static_cast<s32>(v * kVolumeMax));
             c->lastSent = c->volume;
         }
     }

@@ -1,7 +1,7 @@
 #include "pc/musicmanager.h"
 
 #include "pc/audio.h"
-#include "pc/soundtest_util.h"
+#include "pc/sound_testkit.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"
 
@@ -66,11 +66,15 @@ struct Music {
         if (sound) VxSoundShutdown();
     }
     MusicTrack* Track(int i) { return &m.tracks[i]; }
-    // Runs updates of dt until channel c reaches state, for at most 2 s.
+    // Runs updates of dt until channel c reaches state, at most a few
+    // hundred. Before each update both stream threads have run every command
+    // they were given, so what an update sees never depends on how fast the
+    // machine is.
     bool Until(int c, s32 state, f32 dt = 1e-6f) {
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 400; ++i) {
             if (m.channels[c].state == state) return true;
-            OsSleep(1);
+            for (s32 ch = 0; ch < 2; ++ch)
+                if (!Settle(VxSoundGetStreamPlayer(ch))) return false;
             MusicManagerUpdate(&m, dt);
         }
         return m.channels[c].state == state;
@@ -308,6 +312,21 @@ TEST(MusicPlayback, DuckingFadesAndVolumes) {
     MusicManagerSetKindVolume(m, MUSIC_KIND_ACTION | MUSIC_KIND_QUIET, -1.0f);
     MusicManagerUpdate(m, 0.01f);
     EXPECT_EQ(m->channels[1].volume, 0.0f);
+}
+
+// A gain above 1 (a track attenuation given as a gain) plays at the loudest
+// volume the layer has; it never wraps past the table into silence.
+TEST(MusicPlayback, AGainAboveOneIsTheLoudestVolume) {
+    Music mu("ALBUM Loud\nQUIET music\\calm ATTENUATION 3\n", true);
+    MusicManager* m = &mu.m;
+    ASSERT_EQ(MusicManagerPlay(m, MUSIC_KIND_QUIET), 1);
+    ASSERT_TRUE(mu.Until(0, PLAYING));
+    MusicManagerUpdate(m, 0.01f);
+    EXPECT_NEAR(m->channels[0].volume, 3.0f, 1e-5f);
+    ASSERT_TRUE(Settle(VxSoundGetStreamPlayer(0)));
+    const s32 loudest = static_cast<s32>(VxSoundVolumeToAttenuation(16383));
+    EXPECT_EQ(VxSoundGetStreamPlayer(0)->requestedVolume, loudest);
+    EXPECT_GT(loudest, static_cast<s32>(VxSoundVolumeToAttenuation(8000)));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "pc/musicplayer.h"
 
 #include "pc/audio.h"
-#include "pc/soundtest_util.h"
+#include "pc/sound_testkit.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"
 
@@ -16,16 +16,6 @@ using namespace soundtest;
 
 s32 g_channel = -1;
 void Hook(s32 channel) { g_channel = channel; }
-
-void Settle(StreamPlayer* p) {
-    for (int i = 0; i < 2000; ++i) {
-        OsLockEnter(p->ringLock);
-        int queued = p->count;
-        OsLockLeave(p->ringLock);
-        if (queued == 0) return;
-        OsSleep(1);
-    }
-}
 
 // Two cut-scene tracks as the music part of the sample list.
 struct Rig {

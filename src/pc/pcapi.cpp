@@ -11,9 +11,11 @@
 // line, which is split in place.
 //
 // The single-instance lock is held from window creation to process exit; a
-// second copy brings the first copy's window forward and ends with code 1.
+// second copy brings the first copy's window forward, says so on standard
+// error and ends with code 1.
 #include "pc/pcapi.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -153,7 +155,9 @@ int VxPcClaimSingleInstance(OsWindow* window, int showCommand) {
         VxPc.mainWindow = window;
         return 1;
     }
-    OsInstanceSlotActivateOwner(lock);
+    std::fprintf(stderr, "brindlemark: another copy is already running; %s\n",
+                 OsInstanceSlotActivateOwner(lock) ? "its window was brought to the front"
+                                                   : "close it before starting a new one");
     OsInstanceLockRelease(lock);
     if (VxPc.comInitialised) {
         OsComUninit();

@@ -1,6 +1,7 @@
 #pragma once
-// The PC layer's process state, program entry and shutdown, the main window,
-// its message pump and the user folders.
+// The PC layer's process state, program entry and shutdown. The main window,
+// its message pump and the user folders are the window module's
+// (pc/pcwindow.h).
 #include <cstdio>
 
 #include "platform/os/ossystem.h"
@@ -75,6 +76,7 @@ struct VxPcState {
     const char* productFolder;
     u8 saveId[VX_PC_SAVE_ID_SIZE];
     char documentsPath[VX_PC_DOCUMENTS_PATH_SIZE];
+    int userFolderWarned;  // the user folder's failure is reported once a run
     char userPath[VX_PC_USER_PATH_SIZE];
     char fullPath[VX_PC_USER_PATH_SIZE];
     // services of the other halves
@@ -107,29 +109,6 @@ inline int VxPcNoFocusProcess() { return VxPc.noFocusProcess; }
 inline int VxPcWindowActive() { return VxPc.windowActive; }
 inline OsWindow* VxPcGetMainWindow() { return VxPc.mainWindow; }
 
-// Main window and pump.
-int VxPcCreateWindow(void* instance, int showCommand);
-intptr_t VxPcWindowProc(OsWindow* window, u32 message, uintptr_t wparam, intptr_t lparam);
-int VxPcPumpMessages();  // 0 when the quit message was taken
-void VxPcTestDevice();
-void VxPcSetCursorMode(int mode);
-void VxPcGetMousePosition(f32* x, f32* y);
-void VxPcSetMousePosition(f32 x, f32 y);
-
-// User folders. Paths use backslashes like every engine name.
-const char* VxPcGetDocumentsFolder();
-// Writes documents\publisher\product\ into buffer (VX_PC_USER_PATH_SIZE
-// bytes) and creates the folder. Returns 1, or 0 without a documents folder
-// or when the path does not fit.
-int VxPcGetUserFolder(char* buffer);
-// Opens folder + name with an fopen mode. Null when the file cannot be
-// opened or the path is longer than the buffers.
-FILE* VxPcOpenUserFile(const char* fileName, const char* subFolder, int useUserFolder,
-                       const char* mode);
-void VxPcSetTitle(const char* title);
-void VxPcSetUserFolderNames(const char* publisher, const char* product);
-void VxPcSetSaveId(const void* id);
-
-void VxPcSetDeviceHooks(const VxPcDeviceHooks* hooks);  // null clears
-void VxPcSetInputHooks(const VxPcInputHooks* hooks);    // null clears
-void VxPcSetSoundHooks(const VxPcSoundHooks* hooks);    // null clears
+// The declarations of the window module live in its own header; it is included here
+// so that code written against this header keeps compiling.
+#include "pc/pcwindow.h"

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/pctest_fixture.h"
+#include "pc/pc_testkit.h"
+#include "pc/pcwindow.h"
+#include "platform/os/ossystem.h"
+#include "testsupport/wait_testkit.h"
 
 namespace {
 
@@ -121,6 +124,7 @@ TEST_F(PcEntryTest, SecondInstanceExitsWithCode1AndRaisesTheFirst) {
     EXPECT_EXIT(
         {
             // The copy starts with nothing of ours but the lock file on disk.
+            OsInstanceLockRelease(VxPc.instanceLock);  // the parent keeps its lock held
             VxPc.instanceLock = nullptr;
             VxPc.mainWindow = nullptr;
             OsWindowClassUnregisterAll();
@@ -129,13 +133,13 @@ TEST_F(PcEntryTest, SecondInstanceExitsWithCode1AndRaisesTheFirst) {
             if (OsMessageBoxCount() != 0) _exit(2);  // a window failure, not the lock
             _exit(only ? 0 : 1);
         },
-        ::testing::ExitedWithCode(1), "");
-    // The second copy asked the first to come forward.
-    for (int i = 0; i < 200 && OsWindowIsMinimized(first); ++i) {
-        usleep(5000);
+        ::testing::ExitedWithCode(1), "another copy is already running; its window was brought to the front");
+    // The second copy asked the first to come forward: the request arrives
+    // as a signal, served by the next message pump.
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
         VxPcPumpMessages();
-    }
-    EXPECT_EQ(OsWindowIsMinimized(first), 0);
+        return OsWindowIsMinimized(first) == 0;
+    }));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "pc/pcapi.h"
+#include "pc/pcwindow.h"
 #include "platform/os/osfile.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
@@ -166,11 +167,9 @@ int VxPcConfigInitPath() {
 
 void PcConfig::Load() {
     // The settings live in the user folder, outside the data folder: the
-    // explicit host open, then the engine's parser over that handle.
-    VxFileHandle file = VxPcConfig.path[0] ? VxFileOpenAbsolute(VxPcConfig.path, VX_FILE_MODE_READ) : 0;
-    VxFPar* parser = file ? VxFParOpenHandle(file) : nullptr;
+    // parser's explicit host open, which keeps the name for its warnings.
+    VxFPar* parser = VxPcConfig.path[0] ? VxFParOpenAbsolute(VxPcConfig.path) : nullptr;
     if (!parser) {
-        if (file) VxFileClose(file);
         SetDefaults();
         Save();
         return;
@@ -200,7 +199,8 @@ int PcConfig::Save() {
         text += line;
     }
     if (!OsFileWriteAtomic(VxPcConfig.path, text.data(), (int64_t)text.size())) {
-        VX_WARNING("could not write %s", VxPcConfig.path);
+        char shown[OS_PATH_MAX];
+        VX_WARNING("could not write %s", OsPathShow(VxPcConfig.path, shown, sizeof shown));
         return 0;
     }
     return 1;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "pc/pctest_fixture.h"
+#include "pc/pc_testkit.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 // flushed and renamed over the old file), so a failed or interrupted save leaves the previous slot whole; the
 // save reports whether it worked. A load checks the magic, the version, the
 // header size and that the file holds the extra block, the payload asked for
-// and the trailer before it touches the caller's buffer; a slot that fails is
-// reported as corrupt and not used.
+// and the trailer, and reads the payload into scratch memory, before it
+// touches the caller's buffer; a slot that fails is reported as corrupt and
+// not used.
 //
 // Busy state: a save (11) or load (7) keeps the state for at least 1000 ms so
 // the menus can show it; the next update after that rescans and goes idle (1).
@@ -25,9 +26,11 @@
 #include <string>
 
 #include "pc/pcapi.h"
+#include "pc/pcwindow.h"
 #include "platform/os/osfile.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxstr.h"
 
 VxPcSaveState VxPcSave = {VX_PC_SAVE_IDLE, 0, 0, 0, {}, {}, -1, -1};
@@ -155,7 +158,8 @@ int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer) {
 
     OsFile* f = OsFileBeginAtomic(path.c_str());
     if (!f) {
-        VX_WARNING("save slot %d: cannot write %s", slot, path.c_str());
+        char shown[OS_PATH_MAX];
+        VX_WARNING("save slot %d: cannot write %s", slot, OsPathShow(path.c_str(), shown, sizeof shown));
         return 0;
     }
     bool ok = WriteAll(f, &header, sizeof header) && WriteAll(f, shot, shotSize) &&
@@ -163,7 +167,9 @@ int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer) {
     if (!ok) OsFileClose(f);  // gives the temporary up
     else ok = OsFileCommit(f) == 1;
     if (!ok) {
-        VX_WARNING("save slot %d: writing %s failed; the old slot is kept", slot, path.c_str());
+        char shown[OS_PATH_MAX];
+        VX_WARNING("save slot %d: writing %s failed; the old slot is kept", slot,
+                   OsPathShow(path.c_str(), shown, sizeof shown));
         return 0;
     }
     return 1;
@@ -186,10 +192,16 @@ int VxPcSaveRead(int slot, void* buffer, u32 size) {
         fault = "unknown version or header size";
     else if ((int64_t)header.extraSize + size + kTrailerSize > length - (int64_t)sizeof header)
         fault = "shorter than its contents";
-    else if (OsFileSeek(f, (int64_t)sizeof header + header.extraSize, OS_SEEK_SET) < 0 ||
-             OsFileRead(f, buffer, size) != (int64_t)size)
+    // The payload goes to scratch memory first: a read that fails part way
+    // must leave the caller's buffer as it was.
+    u8* scratch = nullptr;
+    if (!fault && size && !(scratch = static_cast<u8*>(VX_MEM_ALLOC(size)))) fault = "no memory to read it into";
+    if (!fault && (OsFileSeek(f, (int64_t)sizeof header + header.extraSize, OS_SEEK_SET) < 0 ||
+                   OsFileRead(f, scratch, size) != (int64_t)size))
         fault = "unreadable";
     OsFileClose(f);
+    if (!fault && size) std::memcpy(buffer, scratch, size);
+    if (scratch) VX_MEM_FREE(scratch);
     if (fault) {
         VX_WARNING("save slot %d is corrupt (%s); not loaded", slot, fault);
         return 0;

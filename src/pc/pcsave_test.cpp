@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/pctest_fixture.h"
+#include "pc/pc_testkit.h"
+#include "pc/pcwindow.h"
+#include "platform/os/osfile.h"
 #include "platform/os/osthread.h"
 
 namespace {
@@ -125,6 +127,15 @@ TEST_F(PcSaveTest, TornOrCorruptSlotsAreRefusedAndTheBufferKept) {
     reports_.clear();
     EXPECT_EQ(VxPcLoadSlot(4, buffer.data(), kPayload), 0);
     EXPECT_TRUE(reports_.empty());
+    // A read that fails part way through the payload (a failing disc): the
+    // caller's buffer is still untouched.
+    WriteFile(Path(1), good);
+    OsFileInjectReadFaults(1, 1);  // the header reads, the payload does not
+    EXPECT_EQ(VxPcLoadSlot(1, buffer.data(), kPayload), 0);
+    OsFileInjectReadFaults(0, 0);
+    EXPECT_EQ(buffer, std::vector<u8>(kPayload, 0xEE));
+    EXPECT_EQ(VxPcLoadSlot(1, buffer.data(), kPayload), 1);
+    EXPECT_EQ(buffer, payload_);
 }
 
 TEST_F(PcSaveTest, FailedWriteLeavesTheOldSlotIntact) {
@@ -154,12 +165,17 @@ TEST_F(PcSaveTest, DeleteAndBusyPeriod) {
     EXPECT_NE(std::string(VxPcSaveGetPath(3)).find("SaveGame3.GameTitle_SavedGame"), std::string::npos);
     EXPECT_EQ(VxPcSaveGetPath(6), nullptr);
 
+    OsPerfSetFake(1, 0, 1000);  // the tick count follows the test's clock, in milliseconds
     ASSERT_EQ(VxPcSaveSlot(0, payload_.data(), kPayload, 3), 1);
     VxPcSaveUpdate();
     EXPECT_EQ(VxPcSave.busyState, VX_PC_SAVE_SAVING);  // held for at least a second
     EXPECT_EQ(VxPcSave.present[0], 0u);                // not rescanned yet
-    OsSleep(1010);
+    OsPerfAdvance(1000);
     VxPcSaveUpdate();
+    EXPECT_EQ(VxPcSave.busyState, VX_PC_SAVE_SAVING);  // exactly a second: still held
+    OsPerfAdvance(1);
+    VxPcSaveUpdate();
+    OsPerfSetFake(0, 0, 0);
     EXPECT_EQ(VxPcSave.busyState, VX_PC_SAVE_IDLE);
     EXPECT_EQ(VxPcSave.busy, 0u);
     EXPECT_EQ(VxPcSave.present[0], 1u);

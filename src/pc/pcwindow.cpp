@@ -13,10 +13,12 @@
 // never cut or written past the buffer. File names given to VxPcOpenUserFile
 // must stay inside their folder: ".." components and absolute names are
 // refused.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "pc/pcapi.h"
+#include "pc/pcwindow.h"
 #include "platform/os/osfile.h"
 #include "vx2api/vxcore/vxerror.h"
 
@@ -186,22 +188,44 @@ const char* VxPcGetDocumentsFolder() {
     return VxPc.documentsPath;
 }
 
+namespace {
+
+// Settings and saves depend on the user folder: when it cannot be had the
+// program runs on, so the player is told once, with the path, in the host's
+// own spelling.
+void WarnUserFolder(const char* why, const char* path) {
+    if (VxPc.userFolderWarned) return;
+    VxPc.userFolderWarned = 1;
+    char shown[OS_PATH_MAX];
+    VX_WARNING("settings and saved games will not be kept this run: the user folder %s %s",
+               OsPathShow(path, shown, sizeof shown), why);
+}
+
+}  // namespace
+
 int VxPcGetUserFolder(char* buffer) {
     if (!buffer) return 0;
     buffer[0] = 0;
     const char* docs = VxPcGetDocumentsFolder();
-    if (!docs) return 0;
+    if (!docs) {
+        const char* env = std::getenv("XDG_DOCUMENTS_DIR");
+        WarnUserFolder("has no documents folder to live in (or its path is too long)", env ? env : "");
+        return 0;
+    }
     if (!Append(buffer, VX_PC_USER_PATH_SIZE, docs) || !Append(buffer, VX_PC_USER_PATH_SIZE, "\\") ||
         !Append(buffer, VX_PC_USER_PATH_SIZE, VxPc.publisherFolder) ||
         !Append(buffer, VX_PC_USER_PATH_SIZE, "\\") ||
         !Append(buffer, VX_PC_USER_PATH_SIZE, VxPc.productFolder) ||
         !Append(buffer, VX_PC_USER_PATH_SIZE, "\\")) {
-        VX_WARNING("user folder path too long");
+        char path[VX_PC_USER_PATH_SIZE * 2];
+        std::snprintf(path, sizeof path, "%s/%s/%s", docs, VxPc.publisherFolder, VxPc.productFolder);
+        WarnUserFolder("is longer than the 256 bytes a path may have", path);
         buffer[0] = 0;
         return 0;
     }
-    if (OsDirExists(buffer)) return 1;
-    return OsDirCreateChain(buffer);
+    if (OsDirExists(buffer) || OsDirCreateChain(buffer)) return 1;
+    WarnUserFolder("cannot be made (a file in its place, or no right to write there?)", buffer);
+    return 0;
 }
 
 FILE* VxPcOpenUserFile(const char* fileName, const char* subFolder, int useUserFolder,

@@ -1,10 +1,13 @@
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "pc/pcapi.h"
-#include "pc/pctest_fixture.h"
+#include "pc/pc_testkit.h"
+#include "pc/pcwindow.h"
+#include "platform/os/ossystem.h"
 
 namespace {
 
@@ -136,6 +139,7 @@ TEST_F(PcWindowTest, QuitEndsThePumpAndCloseExitsWithCode0) {
             // The parent still holds the lock: this copy takes another one.
             std::filesystem::create_directory(root_ / "child");
             setenv("XDG_RUNTIME_DIR", (root_ / "child").c_str(), 1);
+            OsInstanceLockRelease(VxPc.instanceLock);  // the parent keeps its lock held
             VxPc.instanceLock = nullptr;
             VxPcShutdown();
             OsWindowClassUnregisterAll();
@@ -203,6 +207,32 @@ TEST_F(PcWindowTest, UserFolderAndUserFiles) {
     EXPECT_EQ(VxPcGetDocumentsFolder(), nullptr);
     EXPECT_EQ(VxPcGetUserFolder(folder), 0);
     EXPECT_STREQ(folder, "");
+}
+
+// When the user folder cannot be had the program runs on without settings
+// or saves: the player is told once, with the path in the host's spelling.
+TEST_F(PcWindowTest, AUserFolderThatCannotBeMadeIsReportedOnceWithItsPath) {
+    std::filesystem::create_directories(root_ / "docs" / "Quillane");
+    { std::ofstream(root_ / "docs" / "Quillane" / "GameTitle") << "a file in its place"; }
+    char folder[VX_PC_USER_PATH_SIZE];
+    reports_.clear();
+    EXPECT_EQ(VxPcGetUserFolder(folder), 0);
+    EXPECT_EQ(VxPcGetUserFolder(folder), 0);
+    ASSERT_EQ(reports_.size(), 1u);
+    const std::string shown = (root_ / "docs" / "Quillane" / "GameTitle").string() + "/";
+    EXPECT_NE(reports_[0].find("user folder " + shown + " cannot be made"), std::string::npos) << reports_[0];
+    EXPECT_EQ(reports_[0].find('\\'), std::string::npos) << reports_[0];
+
+    // Too long for the 256-byte path: named as well.
+    VxPcStateReset();
+    std::string deep = root_.string() + "/";
+    deep += std::string(250 - deep.size(), 'd');  // fits the documents path, not the user folder
+    setenv("XDG_DOCUMENTS_DIR", deep.c_str(), 1);
+    reports_.clear();
+    EXPECT_EQ(VxPcGetUserFolder(folder), 0);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find(deep), std::string::npos) << reports_[0];
+    EXPECT_NE(reports_[0].find("256 bytes"), std::string::npos) << reports_[0];
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 // The thread runs each command under the command lock, which a hard pause
 // keeps held so that nothing changes while the application is inactive. The
 // buffer lock guards the buffer against re-creation when an opened file's
-// format differs from it; the open lock holds a second open request until
-// the thread has taken the first name.
+// format differs from it; the open event holds a second open request until
+// the thread has taken the first name. During a hard pause the thread can
+// take no name, so a second open then replaces the name still waiting
+// instead of waiting for it.
 #include "pc/streamplayer.h"
 
 #include "platform/os/osthread.h"
@@ -232,6 +234,9 @@ void StreamPlayerThread(void* arg) {
                 Refill(p, Quarter(p), 0);
                 if (p->emptyRefills > kMaxEmptyRefills && p->state == STREAM_PLAYING) StopBufferState0(p);
             }
+            OsLockEnter(p->ringLock);
+            p->notifyRounds++;
+            OsLockLeave(p->ringLock);
             OsLockLeave(p->commandLock);
         } else if (which == 1) {
             OsEventReset(p->commandEvent);
@@ -327,8 +332,7 @@ void StreamPlayerDestroy(StreamPlayer* p) {
         if (p->paused) StreamPlayerHardResume(p);
         StreamPlayerStop(p);
         while (!StreamPlayerQueue(p, STREAM_CMD_QUIT, 0)) OsSleep(10);
-        while (p->threadAlive) OsSleep(10);
-        OsThreadJoin(p->thread);
+        OsThreadJoin(p->thread);  // the thread leaves once it ran the quit
         p->thread = nullptr;
     }
     WavReaderClose(&p->reader);
@@ -364,7 +368,16 @@ int StreamPlayerQueue(StreamPlayer* p, s32 command, u32 argument) {
 
 int StreamPlayerOpen(StreamPlayer* p, const char* name, f32 startSeconds) {
     if (!Usable(p) || !name) return 0;
-    OsEventWait(p->openFree, OS_WAIT_INFINITE);  // set again once the thread took the name
+    if (!p->paused) {
+        OsEventWait(p->openFree, OS_WAIT_INFINITE);  // set again once the thread took the name
+    } else if (OsEventWait(p->openFree, 0) != 0) {
+        // Hard-paused with an open still waiting: this thread holds the
+        // command lock, so the player's thread cannot be reading the name;
+        // the waiting open takes this one when the pause ends.
+        VxStrNCpy(p->requestedName, name, STREAM_NAME_SIZE);
+        p->requestedStart = startSeconds;
+        return 1;
+    }
     VxStrNCpy(p->requestedName, name, STREAM_NAME_SIZE);
     p->requestedStart = startSeconds;
     if (!StreamPlayerQueue(p, STREAM_CMD_OPEN, 0)) {
@@ -398,6 +411,22 @@ int StreamPlayerStatus(StreamPlayer* p) {
     OsLockLeave(p->ringLock);
     if (queued > 0 || p->state == STREAM_STARTING) return 2;
     return 0;
+}
+
+int StreamPlayerQueued(StreamPlayer* p) {
+    if (!Usable(p)) return 0;
+    OsLockEnter(p->ringLock);
+    int queued = p->count;
+    OsLockLeave(p->ringLock);
+    return queued;
+}
+
+u32 StreamPlayerNotifyRounds(StreamPlayer* p) {
+    if (!Usable(p)) return 0;
+    OsLockEnter(p->ringLock);
+    u32 n = p->notifyRounds;
+    OsLockLeave(p->ringLock);
+    return n;
 }
 
 int StreamPlayerHardPause(StreamPlayer* p) {

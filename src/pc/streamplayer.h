@@ -73,6 +73,7 @@ struct StreamPlayer {
     DsDevice* device;
     volatile u32 threadAlive;  // cleared by the thread as it leaves
     u32 bufferBytes;
+    u32 notifyRounds;  // notifications the thread has handled (under ringLock)
 };
 
 // Creates the player on device with format preset 1 to 8; 0 when it failed
@@ -87,5 +88,9 @@ int StreamPlayerResume(StreamPlayer* p);
 int StreamPlayerQueue(StreamPlayer* p, s32 command, u32 argument);
 int StreamPlayerSetVolume(StreamPlayer* p, s32 hundredthsDb);
 int StreamPlayerStatus(StreamPlayer* p);  // 0 quiet, 1 playing, 2 busy
+// Commands queued and not yet run, and notifications handled so far: what a
+// caller (or a test) waits on to know the thread has caught up.
+int StreamPlayerQueued(StreamPlayer* p);
+u32 StreamPlayerNotifyRounds(StreamPlayer* p);
 int StreamPlayerHardPause(StreamPlayer* p);
 int StreamPlayerHardResume(StreamPlayer* p);

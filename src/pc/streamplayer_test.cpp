@@ -1,34 +1,17 @@
 #include "pc/streamplayer.h"
 
-#include "pc/soundtest_util.h"
+#include "pc/sound_testkit.h"
 #include "platform/os/osthread.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace soundtest;
-
-u32 WritePos(StreamPlayer* p) {
-    OsLockEnter(p->ringLock);
-    u32 w = p->writePos;
-    OsLockLeave(p->ringLock);
-    return w;
-}
-
-// Waits until the player's thread has taken every queued command.
-void Settle(StreamPlayer* p) {
-    for (int i = 0; i < 2000; ++i) {
-        OsLockEnter(p->ringLock);
-        int queued = p->count;
-        OsLockLeave(p->ringLock);
-        if (queued == 0) return;
-        OsSleep(1);
-    }
-}
 
 struct Rig {
     DsDevice* dev = nullptr;
@@ -43,14 +26,14 @@ struct Rig {
         DsRelease(dev);
     }
     // Pulls frames through the mixer in steps of 1/16 of the buffer; after
-    // each step that crosses a quarter, waits for the refill to land.
+    // each step that crosses a quarter, waits for the thread to handle it.
     std::vector<int16_t> Pull(uint32_t frames) {
         std::vector<int16_t> out;
         const uint32_t bufFrames = p.bufferBytes / p.format.blockAlign;
         const uint32_t step = bufFrames / 16;
         std::vector<int16_t> chunk(step * 2);
         for (uint32_t done = 0; done < frames; done += step) {
-            u32 before = WritePos(&p);
+            u32 before = StreamPlayerNotifyRounds(&p);
             uint32_t play = 0;
             if (p.buffer) DsBufferGetCurrentPosition(p.buffer, &play, nullptr);
             DsMixerRender(dev, chunk.data(), step);
@@ -58,8 +41,9 @@ struct Rig {
             uint32_t q = p.bufferBytes / 4;
             uint32_t after = (play + step * p.format.blockAlign) % p.bufferBytes;
             bool crossed = p.state == STREAM_PLAYING && (play / q != after / q);
-            for (int i = 0; crossed && i < 2000 && WritePos(&p) == before && p.state == STREAM_PLAYING; ++i)
-                OsSleep(1);
+            if (crossed) {
+                EXPECT_TRUE(AwaitNotify(&p, before));
+            }
         }
         out.resize(frames * 2);
         return out;
@@ -150,6 +134,40 @@ TEST(StreamPlayer, AnotherFormatRecreatesTheBufferForFourSeconds) {
     EXPECT_STREQ(r.p.currentName, bad.c_str());
     EXPECT_EQ(r.p.fileState, -1);
     EXPECT_EQ(StreamPlayerStatus(&r.p), 0);
+}
+
+// The hard pause holds the command lock, so the thread cannot take an open's
+// name; a second open meanwhile must not wait for it (that was a deadlock of
+// the main thread) but replace the name still waiting.
+TEST(StreamPlayer, ASecondOpenWhileHardPausedReplacesTheWaitingOne) {
+    Rig r;
+    std::string first = "stream_first.wav", second = "stream_second.wav";
+    WriteFile(r.dir + first, MakeWav({}, StereoPattern(4410)));
+    WriteFile(r.dir + second, MakeWav({}, StereoPattern(8820)));
+    ASSERT_EQ(StreamPlayerHardPause(&r.p), 1);
+    ASSERT_EQ(StreamPlayerOpen(&r.p, first.c_str(), 0.0f), 1);
+    testsupport::Signal opened;
+    int result = -1;
+    std::thread second_open([&] {
+        result = StreamPlayerOpen(&r.p, second.c_str(), 0.5f);
+        opened.Raise();
+    });
+    bool returned = opened.WaitFor(1);
+    EXPECT_TRUE(returned) << "the second open waited for the paused thread";
+    if (returned) second_open.join();
+    StreamPlayerPlay(&r.p, 0);
+    StreamPlayerHardResume(&r.p);
+    if (!returned) second_open.join();
+    EXPECT_EQ(result, 1);
+    ASSERT_TRUE(Settle(&r.p));
+    EXPECT_STREQ(r.p.currentName, second.c_str());
+    EXPECT_EQ(r.p.currentStart, 0.5f);
+    EXPECT_EQ(r.p.state, STREAM_PLAYING);
+    // Not paused: opens wait for the thread as before and run in turn.
+    ASSERT_EQ(StreamPlayerOpen(&r.p, first.c_str(), 0.0f), 1);
+    ASSERT_EQ(StreamPlayerOpen(&r.p, second.c_str(), 0.0f), 1);
+    ASSERT_TRUE(Settle(&r.p));
+    EXPECT_STREQ(r.p.currentName, second.c_str());
 }
 
 TEST(StreamPlayer, RingHoldsEightCommandsAndDropsTheNinth) {

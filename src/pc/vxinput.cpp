@@ -19,6 +19,7 @@
 //
 // Everything runs on the main thread. Indexes that come from mappings are
 // checked against the tables they address before any read.
+#include "pc/pcwindow.h"
 #include "pc/vxinput.h"
 
 #include <cmath>
@@ -26,6 +27,7 @@
 #include <cstring>
 
 #include "pc/pcapi.h"
+#include "pc/vxinputmap.h"
 #include "pc/vxpad.h"
 #include "platform/dinput/dikeys.h"
 #include "platform/xinput/xinput.h"
@@ -52,32 +54,33 @@ struct VxDirectInput {
 
 namespace {
 
-constexpr f32 VX_INPUT_START_INTERVAL = 0.2f;
-constexpr int VX_INPUT_START_ENUMS = 3;
-constexpr int VX_INPUT_CAPTURE_AXIS = 16384;
-constexpr f32 VX_INPUT_MOUSE_IDLE = 0.5f;
-constexpr u32 VX_INPUT_MENU_KEEP = 0xF850;
+constexpr f32 kStartInterval = 0.2f;
+constexpr int kStartEnums = 3;
+constexpr int kCaptureAxis = 16384;
+constexpr f32 kMouseIdle = 0.5f;
+constexpr u32 kMenuKeep = 0xF850;
 
-VxDirectInput gDI = {0, 0, 0, 0, nullptr, nullptr, 0, 0, nullptr, 0, 0, 1, 1};
-u8 gKeyBuf[2][VX_INPUT_KEYS];
-u8 gKeyCur = 0;
-DIMOUSESTATE2 gMouseBuf[2];
-u8 gMouseCur = 0;
-u8 gMouseModes[8];
-f32 gMouseIdle[VX_INPUT_MOUSE_AXES];
-u32 gMouseHeld = 0;
-u32 gMousePressed = 0;
-u32 gLastKey = 0;
-VxInputSetupHook gSetupHook = nullptr;
-int gXInputSlot = 0;
-int gFirstController = -1;
-u8 gKeyDown[VX_INPUT_KEYS];
-u8 gTypedKeys[256];
-u8 gTypedMods[256];
-u8 gTypedRead = 0;
-u8 gTypedWrite = 0;
-VxInputSystem* gSys = nullptr;
-void* gWindow = nullptr;
+VxDirectInput g_di = {0, 0, 0, 0, nullptr, nullptr, 0, 0, nullptr, 0, 0, 1, 1};
+u8 g_keyBuf[2][VX_INPUT_KEYS];
+u8 g_keyCur = 0;
+DIMOUSESTATE2 g_mouseBuf[2];
+u8 g_mouseCur = 0;
+u8 g_mouseModes[8];
+f32 g_mouseIdle[VX_INPUT_MOUSE_AXES];
+u32 g_mouseHeld = 0;
+u32 g_mousePressed = 0;
+u32 g_lastKey = 0;
+VxInputSetupHook g_setupHook = nullptr;
+int g_xInputSlot = 0;
+int g_firstController = -1;
+u8 g_keyDown[VX_INPUT_KEYS];
+u8 g_typedKeys[256];
+u8 g_typedMods[256];
+u8 g_typedRead = 0;
+u8 g_typedWrite = 0;
+VxInputSystem* g_sys = nullptr;
+void* g_window = nullptr;
+int g_arrivedDevice = -1;
 
 // DirectInput's hat directions by 45-degree step: up, right, down, left bytes.
 const u8 kPovHats[8][4] = {
@@ -119,29 +122,29 @@ void CopyProduct(VxInputDevice* dev, const DiGuid& g) {
 }
 
 int VxInputEnumCallback(const DIDEVICEINSTANCE* inst, void*) {
-    VxInputSystem* sys = gSys;
+    VxInputSystem* sys = g_sys;
     u32 type = inst->devType & 0xFF;
     if (VxInputIsXInputDevice(inst->guidProduct.data1)) {
         // Read through the pad interface; only four user indexes exist.
-        if (gXInputSlot >= VX_INPUT_XINPUT_COUNT) {
+        if (g_xInputSlot >= VX_INPUT_XINPUT_COUNT) {
             VX_WARNING("Input: more than %d pads, \"%s\" ignored", VX_INPUT_XINPUT_COUNT, inst->productName);
             return DIENUM_CONTINUE;
         }
-        int rec = VX_INPUT_FIRST_XINPUT + gXInputSlot;
+        int rec = VX_INPUT_FIRST_XINPUT + g_xInputSlot;
         VxInputDevice* dev = &sys->devices[rec];
-        gFirstController = rec;
+        g_firstController = rec;
         CopyProduct(dev, inst->guidProduct);
         CopyName(dev->name, inst->productName);
         dev->type = VX_INPUT_TYPE_XINPUT;
         dev->capsRead = 0;
         dev->padSetting = 64;
         VxInputApplyDeviceMapping(VX_MAP_BUILTIN | VX_MAP_USER | VX_MAP_EXTRA, rec);
-        gXInputSlot++;
+        g_xInputSlot++;
         return DIENUM_CONTINUE;
     }
     if (type == DI8DEVTYPE_JOYSTICK || type == DI8DEVTYPE_GAMEPAD) {
         DiDevice* device = nullptr;
-        if (DiFailed(DiCreateDevice(gDI.di, &inst->guidInstance, &device))) return DIENUM_CONTINUE;
+        if (DiFailed(DiCreateDevice(g_di.di, &inst->guidInstance, &device))) return DIENUM_CONTINUE;
         int rec = -1;
         for (int d = VX_INPUT_FIRST_DINPUT; d < VX_INPUT_DINPUT_END; d++) {
             if (sys->devices[d].type == VX_INPUT_NONE) {
@@ -154,7 +157,7 @@ int VxInputEnumCallback(const DIDEVICEINSTANCE* inst, void*) {
             return DIENUM_CONTINUE;
         }
         VxInputDevice* dev = &sys->devices[rec];
-        if (gFirstController == -1) gFirstController = rec;
+        if (g_firstController == -1) g_firstController = rec;
         DIDEVCAPS caps = {};
         caps.size = sizeof caps;
         dev->capsRead = !DiFailed(DiDeviceGetCapabilities(device, &caps));
@@ -170,42 +173,42 @@ int VxInputEnumCallback(const DIDEVICEINSTANCE* inst, void*) {
         CopyProduct(dev, inst->guidProduct);
         CopyName(dev->name, inst->productName);
         DiDeviceSetDataFormat(device, DI_FORMAT_JOYSTICK2);
-        DiDeviceSetCooperativeLevel(device, gWindow, DISCL_EXCLUSIVE | DISCL_BACKGROUND);
+        DiDeviceSetCooperativeLevel(device, g_window, DISCL_EXCLUSIVE | DISCL_BACKGROUND);
         DiDeviceAcquire(device);
         for (int a = 0; a < DI_JOY_AXIS_COUNT; a++) DiDeviceSetRange(device, DiJoyAxisOffset(a), -32768, 32767);
         VxInputApplyDeviceMapping(VX_MAP_BUILTIN | VX_MAP_USER | VX_MAP_EXTRA, rec);
-        gDI.joystickCount++;
+        g_di.joystickCount++;
         return DIENUM_CONTINUE;
     }
     if (type == DI8DEVTYPE_KEYBOARD) {
-        if (gDI.keyboard) return DIENUM_CONTINUE;  // the system keyboard is one device
-        if (DiFailed(DiCreateDevice(gDI.di, &GUID_SysKeyboard, &gDI.keyboard))) {
-            gDI.keyboard = nullptr;
+        if (g_di.keyboard) return DIENUM_CONTINUE;  // the system keyboard is one device
+        if (DiFailed(DiCreateDevice(g_di.di, &GUID_SysKeyboard, &g_di.keyboard))) {
+            g_di.keyboard = nullptr;
             return DIENUM_CONTINUE;
         }
-        DiDeviceSetCooperativeLevel(gDI.keyboard, gWindow, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY);
-        DiDeviceSetDataFormat(gDI.keyboard, DI_FORMAT_KEYBOARD);
-        DiDeviceAcquire(gDI.keyboard);
+        DiDeviceSetCooperativeLevel(g_di.keyboard, g_window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY);
+        DiDeviceSetDataFormat(g_di.keyboard, DI_FORMAT_KEYBOARD);
+        DiDeviceAcquire(g_di.keyboard);
         DIDEVCAPS caps = {};
         caps.size = sizeof caps;
-        DiDeviceGetCapabilities(gDI.keyboard, &caps);
+        DiDeviceGetCapabilities(g_di.keyboard, &caps);
         SetKeyboardMouseDefaults(&sys->devices[VX_INPUT_KEYBOARD_MOUSE]);
         for (int d = VX_INPUT_KEYBOARD_MOUSE; d <= VX_INPUT_KEYBOARD; d++) {
-            sys->devices[d].device = gDI.keyboard;
+            sys->devices[d].device = g_di.keyboard;
             sys->devices[d].buttonCount = (s16)caps.buttons;
         }
-        gDI.keyCount = VX_INPUT_KEYS;
+        g_di.keyCount = VX_INPUT_KEYS;
     }
     return DIENUM_CONTINUE;
 }
 
 void EnumerateAll() {
-    gDI.joystickCount = 0;
-    gXInputSlot = 0;
-    if (!gDI.di) return;
-    DiEnumDevices(gDI.di, DI8DEVCLASS_KEYBOARD, VxInputEnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
-    DiEnumDevices(gDI.di, DI8DEVCLASS_POINTER, VxInputEnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
-    DiEnumDevices(gDI.di, DI8DEVCLASS_GAMECTRL, VxInputEnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
+    g_di.joystickCount = 0;
+    g_xInputSlot = 0;
+    if (!g_di.di) return;
+    DiEnumDevices(g_di.di, DI8DEVCLASS_KEYBOARD, VxInputEnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
+    DiEnumDevices(g_di.di, DI8DEVCLASS_POINTER, VxInputEnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
+    DiEnumDevices(g_di.di, DI8DEVCLASS_GAMECTRL, VxInputEnumCallback, nullptr, DIEDFL_ATTACHEDONLY);
 }
 
 void Construct(VxInputSystem* sys) {
@@ -220,63 +223,63 @@ void Construct(VxInputSystem* sys) {
     sys->rampTime = 0.1f;
     sys->mouseReset = 1;
     VxInputDefaultControls();
-    if (gSetupHook) gSetupHook(sys);
+    if (g_setupHook) g_setupHook(sys);
     SetKeyboardMouseDefaults(&sys->devices[VX_INPUT_KEYBOARD_MOUSE]);
     VxInputSelectTexts(VxGetLanguage());
-    sys->keyboard = gKeyBuf[gKeyCur];
+    sys->keyboard = g_keyBuf[g_keyCur];
 }
 
 void VxInputSetMouseExclusive(u32 exclusive) {
-    if (!gDI.mouse) return;
-    DiDeviceUnacquire(gDI.mouse);
-    DiDeviceSetCooperativeLevel(gDI.mouse, gWindow,
+    if (!g_di.mouse) return;
+    DiDeviceUnacquire(g_di.mouse);
+    DiDeviceSetCooperativeLevel(g_di.mouse, g_window,
                                 (exclusive == 1 ? DISCL_EXCLUSIVE : DISCL_NONEXCLUSIVE) | DISCL_FOREGROUND);
-    DiDeviceAcquire(gDI.mouse);
+    DiDeviceAcquire(g_di.mouse);
 }
 
 const u8* VxInputReadKeyboard() {
-    gDI.keyboardReadFlag = 0;
-    if (gDI.keyboard) {
-        gDI.keyboardReadFlag = 1;
+    g_di.keyboardReadFlag = 0;
+    if (g_di.keyboard) {
+        g_di.keyboardReadFlag = 1;
         bool ok = true;
-        if (DiFailed(DiDevicePoll(gDI.keyboard))) {
-            ok = !DiFailed(DiDeviceAcquire(gDI.keyboard));
-            if (ok) DiDevicePoll(gDI.keyboard);
+        if (DiFailed(DiDevicePoll(g_di.keyboard))) {
+            ok = !DiFailed(DiDeviceAcquire(g_di.keyboard));
+            if (ok) DiDevicePoll(g_di.keyboard);
         }
         if (ok) {
-            gKeyCur ^= 1;
-            u8* buf = gKeyBuf[gKeyCur];
-            if (!DiFailed(DiDeviceGetState(gDI.keyboard, VX_INPUT_KEYS, buf))) {
+            g_keyCur ^= 1;
+            u8* buf = g_keyBuf[g_keyCur];
+            if (!DiFailed(DiDeviceGetState(g_di.keyboard, VX_INPUT_KEYS, buf))) {
                 int found = -1;
-                int count = gDI.keyCount > VX_INPUT_KEYS ? VX_INPUT_KEYS : gDI.keyCount;
+                int count = g_di.keyCount > VX_INPUT_KEYS ? VX_INPUT_KEYS : g_di.keyCount;
                 for (int k = 0; k < count; k++) {
-                    if (buf[k] && (u32)k != gLastKey) {
+                    if (buf[k] && (u32)k != g_lastKey) {
                         found = k;
                         break;
                     }
                 }
                 if (found > 0)
-                    gLastKey = (u32)found;
-                else if (!buf[gLastKey & 0xFF])
-                    gLastKey = 0;
+                    g_lastKey = (u32)found;
+                else if (!buf[g_lastKey & 0xFF])
+                    g_lastKey = 0;
                 return buf;
             }
         }
     }
-    std::memset(gKeyBuf[gKeyCur], 0, VX_INPUT_KEYS);
-    return gKeyBuf[gKeyCur];
+    std::memset(g_keyBuf[g_keyCur], 0, VX_INPUT_KEYS);
+    return g_keyBuf[g_keyCur];
 }
 
 const DIMOUSESTATE2* VxInputReadMouse() {
-    if (!gDI.mouse || !gDI.mouseEnabled) return nullptr;
-    if (DiFailed(DiDevicePoll(gDI.mouse))) {
-        DiDeviceAcquire(gDI.mouse);
-        VxInputSetMouseExclusive(gDI.mouseExclusive);
+    if (!g_di.mouse || !g_di.mouseEnabled) return nullptr;
+    if (DiFailed(DiDevicePoll(g_di.mouse))) {
+        DiDeviceAcquire(g_di.mouse);
+        VxInputSetMouseExclusive(g_di.mouseExclusive);
         return nullptr;
     }
-    gMouseCur ^= 1;
-    if (DiFailed(DiDeviceGetState(gDI.mouse, sizeof(DIMOUSESTATE2), &gMouseBuf[gMouseCur]))) return nullptr;
-    return &gMouseBuf[gMouseCur];
+    g_mouseCur ^= 1;
+    if (DiFailed(DiDeviceGetState(g_di.mouse, sizeof(DIMOUSESTATE2), &g_mouseBuf[g_mouseCur]))) return nullptr;
+    return &g_mouseBuf[g_mouseCur];
 }
 
 f32 WrapDelta(s16 cur, s16 prev) {
@@ -287,10 +290,10 @@ f32 WrapDelta(s16 cur, s16 prev) {
 }
 
 void VxInputUpdateMouse() {
-    VxInputSystem* sys = gSys;
+    VxInputSystem* sys = g_sys;
     if (sys->mouseRead) return;
     sys->mouseRead = 1;
-    int used = (gDI.mouseAxes && gDI.mouseButtons) ? gDI.mouseButtons : 0;
+    int used = (g_di.mouseAxes && g_di.mouseButtons) ? g_di.mouseButtons : 0;
     if (used > VX_INPUT_MOUSE_BUTTONS) used = VX_INPUT_MOUSE_BUTTONS;
     const DIMOUSESTATE2* st = VxInputReadMouse();
     if (!st) {
@@ -325,32 +328,32 @@ void VxInputUpdateMouse() {
     u32 held = 0;
     for (int b = 0; b < VX_INPUT_MOUSE_BUTTONS; b++)
         if (sys->mouseButtons[b]) held |= 1u << b;
-    gMousePressed = held & ~gMouseHeld;
-    gMouseHeld = held;
+    g_mousePressed = held & ~g_mouseHeld;
+    g_mouseHeld = held;
     std::memset(sys->mouseButtons, 0, VX_INPUT_MOUSE_BUTTONS);
     std::memcpy(sys->mouseButtons, st->buttons, (size_t)used);
 }
 
 void RunSchedule() {
-    if (gDI.reenumCount <= 0) return;
-    gDI.reenumTime -= VxGetFrameTime();
-    if (gDI.reenumTime <= 0.0f) {
-        gDI.reenumTime = gDI.reenumInterval + gDI.reenumTime;
-        gDI.reenumCount--;
+    if (g_di.reenumCount <= 0) return;
+    g_di.reenumTime -= VxGetFrameTime();
+    if (g_di.reenumTime <= 0.0f) {
+        g_di.reenumTime = g_di.reenumInterval + g_di.reenumTime;
+        g_di.reenumCount--;
         VxInputReenumerate();
     }
 }
 
 void CaptureHit(int device, int kind, int index) {
-    gSys->capturedDevice = device;
-    gSys->capturedKind = kind;
-    gSys->capturedIndex = index;
+    g_sys->capturedDevice = device;
+    g_sys->capturedKind = kind;
+    g_sys->capturedIndex = index;
 }
 
 void VxInputCaptureScan() {
-    VxInputSystem* sys = gSys;
+    VxInputSystem* sys = g_sys;
     sys->captureSeen = 1;
-    bool mouseOk = gDI.mouseAxes >= 2 && gDI.mouseButtons >= 2;
+    bool mouseOk = g_di.mouseAxes >= 2 && g_di.mouseButtons >= 2;
     for (int d = 0; d < VX_INPUT_DEVICES; d++) {
         if (sys->captureSkipMask & (1u << d)) continue;
         if (d < VX_INPUT_KEYBOARD_MOUSE) {
@@ -358,8 +361,8 @@ void VxInputCaptureScan() {
             if (!VxInputReadDevice(d, &st)) continue;
             if (!sys->captureDigitalOnly) {
                 for (int a = 0; a < VX_INPUT_AXES; a++) {
-                    if (st.axes[a] > VX_INPUT_CAPTURE_AXIS) return CaptureHit(d, VXCK_PADANALOGUEPOS, a);
-                    if (st.axes[a] < -VX_INPUT_CAPTURE_AXIS) return CaptureHit(d, VXCK_PADANALOGUENEG, a);
+                    if (st.axes[a] > kCaptureAxis) return CaptureHit(d, VXCK_PADANALOGUEPOS, a);
+                    if (st.axes[a] < -kCaptureAxis) return CaptureHit(d, VXCK_PADANALOGUENEG, a);
                 }
             }
             int buttons = sys->devices[d].buttonCount;
@@ -412,8 +415,8 @@ int ControlValue(int virtualKind, int a) {
 
 // ---- set-up, frames, ports ---------------------------------------------------
 
-void VxInputSetSetupHook(VxInputSetupHook hook) { gSetupHook = hook; }
-VxInputSystem* VxInputGetSystem() { return gSys; }
+void VxInputSetSetupHook(VxInputSetupHook hook) { g_setupHook = hook; }
+VxInputSystem* VxInputGetSystem() { return g_sys; }
 int VxInputDeviceCount() { return VX_INPUT_DEVICES; }
 
 static void HookKeyDown(u32 code) { VxInputKeyMessage((int)code); }
@@ -421,65 +424,66 @@ static void HookKeyUp(u32 code) { VxInputKeyUpMessage((int)code); }
 
 int VxInputInit(void* instance, void* window) {
     (void)instance;
-    if (gSys) {
+    if (g_sys) {
         VX_WARNING("Input: already started");
         return 1;
     }
-    gWindow = window;
-    gDI = VxDirectInput{0, 0, 0, 0, nullptr, nullptr, 0, 0, nullptr, 0, 0, 1, 1};
-    std::memset(gKeyBuf, 0, sizeof gKeyBuf);
-    std::memset(gMouseBuf, 0, sizeof gMouseBuf);
-    std::memset(gMouseModes, 0, sizeof gMouseModes);
-    std::memset(gMouseIdle, 0, sizeof gMouseIdle);
-    std::memset(gKeyDown, 0, sizeof gKeyDown);
-    gMouseHeld = gMousePressed = gLastKey = 0;
-    gTypedRead = gTypedWrite = 0;
-    if (DiFailed(DirectInput8Create(DIRECTINPUT_VERSION, &gDI.di))) {
+    g_window = window;
+    g_di = VxDirectInput{0, 0, 0, 0, nullptr, nullptr, 0, 0, nullptr, 0, 0, 1, 1};
+    std::memset(g_keyBuf, 0, sizeof g_keyBuf);
+    std::memset(g_mouseBuf, 0, sizeof g_mouseBuf);
+    std::memset(g_mouseModes, 0, sizeof g_mouseModes);
+    std::memset(g_mouseIdle, 0, sizeof g_mouseIdle);
+    std::memset(g_keyDown, 0, sizeof g_keyDown);
+    g_mouseHeld = g_mousePressed = g_lastKey = 0;
+    g_typedRead = g_typedWrite = 0;
+    g_arrivedDevice = -1;
+    if (DiFailed(DirectInput8Create(DIRECTINPUT_VERSION, &g_di.di))) {
         VX_WARNING("Input: no DirectInput");
-        gDI.di = nullptr;
+        g_di.di = nullptr;
     }
-    if (gDI.di && !DiFailed(DiCreateDevice(gDI.di, &GUID_SysMouse, &gDI.mouse))) {
+    if (g_di.di && !DiFailed(DiCreateDevice(g_di.di, &GUID_SysMouse, &g_di.mouse))) {
         DIDEVCAPS caps = {};
         caps.size = sizeof caps;
-        DiDeviceGetCapabilities(gDI.mouse, &caps);
+        DiDeviceGetCapabilities(g_di.mouse, &caps);
         if (caps.flags & DIDC_ATTACHED) {
-            gDI.mouseAxes = (s32)caps.axes;
-            gDI.mouseButtons = (s32)caps.buttons;
-            DiDeviceSetCooperativeLevel(gDI.mouse, window, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
-            DiDeviceSetDataFormat(gDI.mouse, DI_FORMAT_MOUSE2);
-            DiDeviceSetAbsoluteAxes(gDI.mouse, 1);
-            DiDeviceSetBufferSize(gDI.mouse, 16);
-            DiDeviceAcquire(gDI.mouse);
+            g_di.mouseAxes = (s32)caps.axes;
+            g_di.mouseButtons = (s32)caps.buttons;
+            DiDeviceSetCooperativeLevel(g_di.mouse, window, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+            DiDeviceSetDataFormat(g_di.mouse, DI_FORMAT_MOUSE2);
+            DiDeviceSetAbsoluteAxes(g_di.mouse, 1);
+            DiDeviceSetBufferSize(g_di.mouse, 16);
+            DiDeviceAcquire(g_di.mouse);
         } else {
-            gDI.mouseAxes = gDI.mouseButtons = 0;
+            g_di.mouseAxes = g_di.mouseButtons = 0;
         }
     } else {
-        gDI.mouse = nullptr;
+        g_di.mouse = nullptr;
     }
-    gSys = (VxInputSystem*)VX_MEM_ALLOC(sizeof(VxInputSystem));
-    if (!gSys) {
+    g_sys = (VxInputSystem*)VX_MEM_ALLOC(sizeof(VxInputSystem));
+    if (!g_sys) {
         VX_ERROR("Input: no memory for the input system");
-        ReleaseDevice(&gDI.mouse);
-        if (gDI.di) DiRelease(gDI.di);
-        gDI.di = nullptr;
+        ReleaseDevice(&g_di.mouse);
+        if (g_di.di) DiRelease(g_di.di);
+        g_di.di = nullptr;
         return 0;
     }
-    Construct(gSys);
+    Construct(g_sys);
     // The window reports keys and device changes; shutdown closes us.
     const VxPcInputHooks hooks = {HookKeyDown, HookKeyUp, VxInputScheduleReenumerate, VxInputClose};
     VxPcSetInputHooks(&hooks);
     EnumerateAll();
-    gFirstController = -1;
-    gDI.reenumInterval = VX_INPUT_START_INTERVAL;
-    gDI.reenumCount = VX_INPUT_START_ENUMS;
-    gDI.reenumTime = VX_INPUT_START_INTERVAL;
+    g_firstController = -1;
+    g_di.reenumInterval = kStartInterval;
+    g_di.reenumCount = kStartEnums;
+    g_di.reenumTime = kStartInterval;
     return 1;
 }
 
 void VxInputClose() {
-    VxInputSystem* sys = gSys;
+    VxInputSystem* sys = g_sys;
     if (!sys) return;
-    ReleaseDevice(&gDI.keyboard);
+    ReleaseDevice(&g_di.keyboard);
     sys->devices[VX_INPUT_KEYBOARD_MOUSE].device = nullptr;
     sys->devices[VX_INPUT_KEYBOARD].device = nullptr;
     for (int d = VX_INPUT_FIRST_DINPUT; d < VX_INPUT_DEVICES; d++) {
@@ -487,19 +491,19 @@ void VxInputClose() {
         sys->devices[d].type = VX_INPUT_NONE;
         sys->devices[d].capsRead = 0;
     }
-    ReleaseDevice(&gDI.mouse);
-    if (gDI.di) DiRelease(gDI.di);
-    gDI.di = nullptr;
+    ReleaseDevice(&g_di.mouse);
+    if (g_di.di) DiRelease(g_di.di);
+    g_di.di = nullptr;
     sys->controlCount = 0;
-    gSys = nullptr;
+    g_sys = nullptr;
     VX_MEM_FREE(sys);
     VxPcSetInputHooks(nullptr);
 }
 
 void VxInputScheduleReenumerate(f32 interval, int count) {
-    gDI.reenumInterval = interval;
-    gDI.reenumTime = interval;
-    gDI.reenumCount = count;
+    g_di.reenumInterval = interval;
+    g_di.reenumTime = interval;
+    g_di.reenumCount = count;
 }
 
 void VxInputXInputCaps(const XINPUT_CAPABILITIES* caps, VxInputDevice* dev) {
@@ -525,8 +529,10 @@ void VxInputXInputCaps(const XINPUT_CAPABILITIES* caps, VxInputDevice* dev) {
 }
 
 void VxInputReenumerate() {
-    VxInputSystem* sys = gSys;
+    VxInputSystem* sys = g_sys;
     if (!sys) return;
+    u32 before[VX_INPUT_DEVICES];
+    for (int d = 0; d < VX_INPUT_DEVICES; d++) before[d] = sys->devices[d].type;
     for (int u = 0; u < VX_INPUT_XINPUT_COUNT; u++) {
         VxInputDevice* dev = &sys->devices[VX_INPUT_FIRST_XINPUT + u];
         XINPUT_CAPABILITIES caps;
@@ -545,8 +551,8 @@ void VxInputReenumerate() {
         sys->devices[d].type = VX_INPUT_NONE;
         sys->devices[d].capsRead = 0;
     }
-    if (gDI.keyboard) {
-        ReleaseDevice(&gDI.keyboard);
+    if (g_di.keyboard) {
+        ReleaseDevice(&g_di.keyboard);
         for (int d = VX_INPUT_KEYBOARD_MOUSE; d <= VX_INPUT_KEYBOARD; d++) {
             sys->devices[d].type = VX_INPUT_NONE;
             sys->devices[d].device = nullptr;
@@ -554,7 +560,16 @@ void VxInputReenumerate() {
         }
     }
     EnumerateAll();
+    for (int d = 0; d < VX_INPUT_DEVICES; d++) {
+        if (before[d] == VX_INPUT_NONE && sys->devices[d].type != VX_INPUT_NONE) {
+            g_arrivedDevice = d;
+            break;
+        }
+    }
 }
+
+int VxInputArrivedDevice() { return g_arrivedDevice; }
+void VxInputSetArrivedDevice(int device) { g_arrivedDevice = DeviceInRange(device) ? device : -1; }
 
 int VxInputIsXInputDevice(u32 productId) { return XiIsXInputProduct(productId); }
 
@@ -580,7 +595,7 @@ static s16 NegateY(s16 v) {
 int VxInputReadDevice(int d, VxPadState* state) {
     if (!state) return 0;
     std::memset(state, 0, sizeof *state);
-    VxInputSystem* sys = gSys;
+    VxInputSystem* sys = g_sys;
     if (!sys || !DeviceInRange(d)) return 0;
     VxInputDevice* dev = &sys->devices[d];
     if (d < VX_INPUT_FIRST_DINPUT) {
@@ -637,11 +652,11 @@ int VxInputReadDevice(int d, VxPadState* state) {
         if (dir < 8) std::memcpy(state->hats, kPovHats[dir], 4);
         return 1;
     }
-    return (int)gDI.keyboardReadFlag;
+    return (int)g_di.keyboardReadFlag;
 }
 
 void VxInputBuildPad(int d, VxVirtualPad* output, int valid, const VxPadState* state, const u8* keyboard) {
-    VxInputSystem* sys = gSys;
+    VxInputSystem* sys = g_sys;
     if (!sys || !DeviceInRange(d) || !output || !state) return;
     VxInputDevice* dev = &sys->devices[d];
     f32 frameTime = VxGetFrameTime();
@@ -686,7 +701,7 @@ void VxInputBuildPad(int d, VxVirtualPad* output, int valid, const VxPadState* s
             case VXCK_MOUSEMOVEPOS:
             case VXCK_MOUSEMOVENEG:
                 if (valid && i < VX_INPUT_MOUSE_AXES) {
-                    int mode = gMouseModes[i], a;
+                    int mode = g_mouseModes[i], a;
                     if (mode == 0) {
                         int t = (int)sys->mouseDelta[i];
                         if (k == VXCK_MOUSEMOVENEG) t = -t;
@@ -698,10 +713,10 @@ void VxInputBuildPad(int d, VxVirtualPad* output, int valid, const VxPadState* s
                             if (acc > 256.0f) acc = 256.0f;
                             if (acc < -256.0f) acc = -256.0f;
                             if (std::abs((int)sys->mouseDelta[i]) < 5)
-                                gMouseIdle[i] += frameTime;
+                                g_mouseIdle[i] += frameTime;
                             else
-                                gMouseIdle[i] = 0;
-                            if (gMouseIdle[i] > VX_INPUT_MOUSE_IDLE && acc != 0.0f) {
+                                g_mouseIdle[i] = 0;
+                            if (g_mouseIdle[i] > kMouseIdle && acc != 0.0f) {
                                 if (acc > 0.0f && acc < 128.0f)
                                     acc -= 1.0f;
                                 else if (acc < 0.0f && acc > -128.0f)
@@ -751,8 +766,8 @@ void VxInputBuildPad(int d, VxVirtualPad* output, int valid, const VxPadState* s
 }
 
 u32 VxInputMenuButtons(int d, u32 mask) {
-    VxInputSystem* sys = gSys;
-    u32 out = mask & VX_INPUT_MENU_KEEP;
+    VxInputSystem* sys = g_sys;
+    u32 out = mask & kMenuKeep;
     if (!sys || !DeviceInRange(d)) return out;
     const VxInputDevice* dev = &sys->devices[d];
     bool km = d == VX_INPUT_KEYBOARD_MOUSE || d == VX_INPUT_KEYBOARD;
@@ -780,7 +795,7 @@ u32 VxInputMenuButtons(int d, u32 mask) {
 }
 
 static int VxInputReadPad(int p, u8* analogue, u32* mask) {
-    VxInputSystem* sys = gSys;
+    VxInputSystem* sys = g_sys;
     if (!sys->keyboardRead) {
         RunSchedule();
         sys->keyboardRead = 1;
@@ -823,7 +838,7 @@ int VxInputReadPort(int port, u8 analogue[8], u32* mask, s32* x, s32* y) {
     if (!mask) mask = &scratchMask;
     if (x) *x = 0;
     if (y) *y = 0;
-    if (!gSys || !DeviceInRange(port)) {
+    if (!g_sys || !DeviceInRange(port)) {
         std::memset(analogue, 128, 8);
         *mask = 0;
         return 0;
@@ -831,8 +846,9 @@ int VxInputReadPort(int port, u8 analogue[8], u32* mask, s32* x, s32* y) {
     return VxInputReadPad(port, analogue, mask);
 }
 
-void VxInputAssignPorts(VxInputSystem* system, int count) {
-    if (!system || system != gSys) return;
+void VxInputAssignPorts(int count) {
+    VxInputSystem* system = g_sys;
+    if (!system) return;
     int rec = 0;
     for (int pad = 0; pad < count; pad++) {
         while (rec < VX_INPUT_DEVICES && system->devices[rec].type == VX_INPUT_NONE) rec++;
@@ -843,73 +859,120 @@ void VxInputAssignPorts(VxInputSystem* system, int count) {
     }
 }
 
+namespace {
+VxInputPortTable g_portTable = {{{0, -1, 0}, {0, -1, 0}}, -1, 0};
+}  // namespace
+
+void VxInputPortTableReset() {
+    for (VxLogicalPad& p : g_portTable.pads) p = {0, -1, 0};
+    g_portTable.primaryPort = -1;
+    g_portTable.anyAssigned = 0;
+}
+
+void VxInputAttachPort(int pad, int port) {
+    if (pad < 0 || pad >= VX_PAD_LOGICAL) return;
+    g_portTable.pads[pad].port = port;
+    g_portTable.pads[pad].assigned = 1;
+    if (!g_portTable.anyAssigned) g_portTable.primaryPort = port;
+    g_portTable.anyAssigned = 1;
+}
+
+void VxInputSetPortAssigned(int pad, int value, int port) {
+    if (pad < 0 || pad >= VX_PAD_LOGICAL) return;
+    g_portTable.pads[pad].port = port;
+    g_portTable.pads[pad].assigned = value;
+    if (value == 1 && !g_portTable.anyAssigned) g_portTable.primaryPort = port;
+    g_portTable.anyAssigned = 0;
+    for (const VxLogicalPad& p : g_portTable.pads)
+        if (p.assigned) g_portTable.anyAssigned = 1;
+}
+
+const VxInputPortTable* VxInputGetPortTable() { return &g_portTable; }
+
+namespace {
+VxInputFontCloner g_fontCloner;
+VxFont* g_font;
+}  // namespace
+
+void VxInputSetFontCloner(VxInputFontCloner cloner) { g_fontCloner = cloner; }
+
+VxFont* VxInputInitFont(u8** cursor, u8* end) {
+    if (!g_fontCloner || !cursor || !*cursor || !end) return nullptr;
+    g_font = g_fontCloner(VX_INPUT_FONT_MATERIAL_CLASS, cursor, end);
+    return g_font;
+}
+
+VxFont* VxInputGetFont() { return g_font; }
+
+int VxInputGetGuiValue() { return VX_INPUT_GUI_VALUE; }
+
 void VxInputNewFrame() {
-    if (!gSys) return;
-    gSys->devicesRead = 0;
-    gSys->keyboardRead = 0;
-    gSys->mouseRead = 0;
+    if (!g_sys) return;
+    g_sys->devicesRead = 0;
+    g_sys->keyboardRead = 0;
+    g_sys->mouseRead = 0;
 }
 
 void VxInputPollKeyboard() {
-    if (!gSys || gSys->keyboardRead) return;
-    gSys->keyboardRead = 1;
-    gSys->keyboard = VxInputReadKeyboard();
+    if (!g_sys || g_sys->keyboardRead) return;
+    g_sys->keyboardRead = 1;
+    g_sys->keyboard = VxInputReadKeyboard();
 }
 
 // ---- keyboard and mouse ---------------------------------------------------------
 
 void VxInputKeyMessage(int code) {
     if (code < 0 || code >= VX_INPUT_KEYS) return;
-    gKeyDown[code] = 1;
+    g_keyDown[code] = 1;
     int mods = 0;
-    if (gKeyDown[DIK_LSHIFT] || gKeyDown[DIK_RSHIFT]) mods |= 1;
-    if (gKeyDown[DIK_LCONTROL] || gKeyDown[DIK_RCONTROL]) mods |= 2;
-    if (gKeyDown[DIK_RMENU]) mods |= 4;
+    if (g_keyDown[DIK_LSHIFT] || g_keyDown[DIK_RSHIFT]) mods |= 1;
+    if (g_keyDown[DIK_LCONTROL] || g_keyDown[DIK_RCONTROL]) mods |= 2;
+    if (g_keyDown[DIK_RMENU]) mods |= 4;
     switch (code) {
     case DIK_LCONTROL: case DIK_LSHIFT: case DIK_RSHIFT: case DIK_LMENU: case DIK_RCONTROL: case DIK_RMENU:
         return;
     default:
         break;
     }
-    if ((u8)(gTypedWrite + 1) == gTypedRead) return;  // full
-    gTypedKeys[gTypedWrite] = (u8)code;
-    gTypedMods[gTypedWrite] = (u8)mods;
-    gTypedWrite++;
+    if ((u8)(g_typedWrite + 1) == g_typedRead) return;  // full
+    g_typedKeys[g_typedWrite] = (u8)code;
+    g_typedMods[g_typedWrite] = (u8)mods;
+    g_typedWrite++;
 }
 
 void VxInputKeyUpMessage(int code) {
-    if (code >= 0 && code < VX_INPUT_KEYS) gKeyDown[code] = 0;
+    if (code >= 0 && code < VX_INPUT_KEYS) g_keyDown[code] = 0;
 }
 
 int VxInputTypedKey(int* code, int* modifiers) {
-    if (gTypedRead == gTypedWrite) return 0;
-    if (code) *code = gTypedKeys[gTypedRead];
-    if (modifiers) *modifiers = gTypedMods[gTypedRead];
-    gTypedRead++;
+    if (g_typedRead == g_typedWrite) return 0;
+    if (code) *code = g_typedKeys[g_typedRead];
+    if (modifiers) *modifiers = g_typedMods[g_typedRead];
+    g_typedRead++;
     return 1;
 }
 
 int VxInputKeyDown(int code) {
     if (code < 0 || code >= VX_INPUT_KEYS) return 0;
-    return gKeyBuf[gKeyCur][code];
+    return g_keyBuf[g_keyCur][code];
 }
 
 int VxInputKeyPressed(int code) {
     if (code < 0 || code >= VX_INPUT_KEYS) return 0;
-    u8 now = gKeyBuf[gKeyCur][code], before = gKeyBuf[gKeyCur ^ 1][code];
+    u8 now = g_keyBuf[g_keyCur][code], before = g_keyBuf[g_keyCur ^ 1][code];
     return now && now != before ? 1 : 0;
 }
 
-int VxInputLastKey() { return (int)gLastKey; }
-u32 VxInputMouseButtons() { return gMouseHeld; }
-f32 VxInputMouseDeltaX() { return gSys ? gSys->mouseDelta[0] * -4.0f : 0.0f; }
-f32 VxInputMouseDeltaY() { return gSys ? gSys->mouseDelta[1] * -4.0f : 0.0f; }
-f32 VxInputMouseDeltaZ() { return gSys ? gSys->mouseDelta[2] * -4.0f : 0.0f; }
+int VxInputLastKey() { return (int)g_lastKey; }
+u32 VxInputMouseButtons() { return g_mouseHeld; }
+f32 VxInputMouseDeltaX() { return g_sys ? g_sys->mouseDelta[0] * -4.0f : 0.0f; }
+f32 VxInputMouseDeltaY() { return g_sys ? g_sys->mouseDelta[1] * -4.0f : 0.0f; }
+f32 VxInputMouseDeltaZ() { return g_sys ? g_sys->mouseDelta[2] * -4.0f : 0.0f; }
 
 static f32 Smooth(int axis) {
-    if (!gSys) return 0.0f;
-    f32& s = gSys->mouseSmooth[axis];
-    s += (gSys->mouseDelta[axis] - s) * 0.125f;
+    if (!g_sys) return 0.0f;
+    f32& s = g_sys->mouseSmooth[axis];
+    s += (g_sys->mouseDelta[axis] - s) * 0.125f;
     f32 r = s * 4.0f;
     return std::fabs(r) < 0.01f ? 0.0f : r;
 }
@@ -917,17 +980,17 @@ f32 VxInputSmoothMouseX() { return Smooth(0); }
 f32 VxInputSmoothMouseY() { return Smooth(1); }
 
 void VxInputResetMouse() {
-    if (!gSys) return;
-    for (f32& a : gSys->mouseAcc) a = 0.0f;
+    if (!g_sys) return;
+    for (f32& a : g_sys->mouseAcc) a = 0.0f;
 }
 
-const DIMOUSESTATE2* VxInputGetMouseState() { return &gMouseBuf[gMouseCur]; }
+const DIMOUSESTATE2* VxInputGetMouseState() { return &g_mouseBuf[g_mouseCur]; }
 
 void VxInputSetMouseAxisModes(int x, int y, int wheel) {
-    std::memset(gMouseModes, 0, sizeof gMouseModes);
-    gMouseModes[0] = (u8)x;
-    gMouseModes[1] = (u8)y;
-    gMouseModes[2] = (u8)wheel;
+    std::memset(g_mouseModes, 0, sizeof g_mouseModes);
+    g_mouseModes[0] = (u8)x;
+    g_mouseModes[1] = (u8)y;
+    g_mouseModes[2] = (u8)wheel;
 }
 
 // ---- device settings and menus ------------------------------------------------------
@@ -935,27 +998,27 @@ void VxInputSetMouseAxisModes(int x, int y, int wheel) {
 static bool IsKeyboardRecord(int d) { return d == VX_INPUT_KEYBOARD_MOUSE || d == VX_INPUT_KEYBOARD; }
 
 int VxInputGetPadSetting(int d) {
-    if (!gSys || !DeviceInRange(d) || IsKeyboardRecord(d)) return 0;
-    return gSys->devices[d].padSetting;
+    if (!g_sys || !DeviceInRange(d) || IsKeyboardRecord(d)) return 0;
+    return g_sys->devices[d].padSetting;
 }
 
 int VxInputGetKeyMouseSetting(int d) {
-    if (!gSys || !DeviceInRange(d) || !IsKeyboardRecord(d)) return 0;
-    return gSys->devices[d].keyMouseSetting;
+    if (!g_sys || !DeviceInRange(d) || !IsKeyboardRecord(d)) return 0;
+    return g_sys->devices[d].keyMouseSetting;
 }
 
 void VxInputSetPadSetting(int d, int v) {
-    if (!gSys || !DeviceInRange(d)) return;
-    gSys->devices[d].padSetting = IsKeyboardRecord(d) ? 0 : (u8)v;
+    if (!g_sys || !DeviceInRange(d)) return;
+    g_sys->devices[d].padSetting = IsKeyboardRecord(d) ? 0 : (u8)v;
 }
 
 void VxInputSetKeyMouseSetting(int d, int v) {
-    if (!gSys || !DeviceInRange(d)) return;
-    gSys->devices[d].keyMouseSetting = IsKeyboardRecord(d) ? (u8)v : 0;
+    if (!g_sys || !DeviceInRange(d)) return;
+    g_sys->devices[d].keyMouseSetting = IsKeyboardRecord(d) ? (u8)v : 0;
 }
 
 void VxInputGetDeviceCounts(int d, int* buttons, int* axes, int* hats) {
-    const VxInputDevice* dev = gSys && DeviceInRange(d) ? &gSys->devices[d] : nullptr;
+    const VxInputDevice* dev = g_sys && DeviceInRange(d) ? &g_sys->devices[d] : nullptr;
     if (buttons) *buttons = dev ? dev->buttonCount : 0;
     if (axes) *axes = dev ? dev->axisCount : 0;
     if (hats) *hats = dev ? dev->hatCount : 0;
@@ -964,11 +1027,11 @@ void VxInputGetDeviceCounts(int d, int* buttons, int* axes, int* hats) {
 int VxInputPortIsKeyboard(int pad) { return VxPadGetPort(pad) == VX_INPUT_KEYBOARD_MOUSE; }
 
 void VxInputSetMenuMode(int on) {
-    if (gSys) gSys->menuMode = on ? 1 : 0;
+    if (g_sys) g_sys->menuMode = on ? 1 : 0;
 }
 
 int VxInputCaptureControl(u32 skipMask, int digitalOnly, int* kind, int* index) {
-    VxInputSystem* sys = gSys;
+    VxInputSystem* sys = g_sys;
     if (!sys) return -1;
     sys->captureRequested = 1;
     sys->captureDigitalOnly = digitalOnly ? 1 : 0;

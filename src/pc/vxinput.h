@@ -1,8 +1,10 @@
 #pragma once
 // The input system: keyboard, mouse, XInput-style pads and other game
 // controllers as twelve device records, each read once a frame into a
-// virtual pad through its table of control bindings; control mappings that
-// fill those tables, and the user's mapping file.
+// virtual pad through its table of control bindings. The records and the
+// mapping layout live here; the mappings that fill the tables, the virtual
+// control list and the user's mapping file are the input map's
+// (pc/vxinputmap.h).
 #include "platform/dinput/dinput.h"
 #include "vx2api/vxcore/vxtypes.h"
 
@@ -189,6 +191,40 @@ struct VxInputSystem {
 
 typedef void (*VxInputSetupHook)(VxInputSystem* system);
 
+// The font the input layer keeps. The font module lies above this layer, so
+// it registers how to clone the current font (material class, memory cursor
+// and its end); VxInputInitFont keeps and returns the clone, or null while no
+// cloner is registered.
+struct VxFont;
+typedef VxFont* (*VxInputFontCloner)(int materialClass, u8** cursor, u8* end);
+constexpr int VX_INPUT_FONT_MATERIAL_CLASS = 22;
+constexpr int VX_INPUT_GUI_VALUE = 20;
+void VxInputSetFontCloner(VxInputFontCloner cloner);
+VxFont* VxInputInitFont(u8** cursor, u8* end);
+VxFont* VxInputGetFont();
+// The fixed value the GUI asks the input layer for.
+int VxInputGetGuiValue();
+
+// ---- the port table --------------------------------------------------------
+// Which device record (port) drives each of the game's two logical pads. The
+// table belongs here, where ports are assigned; the pad layer reads it and
+// changes it only through these calls.
+constexpr int VX_PAD_LOGICAL = 2;
+struct VxLogicalPad {
+    s32 spare;
+    s32 port;      // -1 none
+    s32 assigned;
+};
+struct VxInputPortTable {
+    VxLogicalPad pads[VX_PAD_LOGICAL];
+    s32 primaryPort;  // the port that drives the menus, -1 none
+    s32 anyAssigned;
+};
+void VxInputPortTableReset();                   // no port, nothing assigned
+void VxInputAttachPort(int pad, int port);      // the first attachment names the primary port
+void VxInputSetPortAssigned(int pad, int value, int port);  // port: the pad's port from now on
+const VxInputPortTable* VxInputGetPortTable();
+
 // ---- set-up, frames, ports ------------------------------------------------
 void VxInputSetSetupHook(VxInputSetupHook hook);
 int VxInputInit(void* instance, void* window);  // 1 when the input object exists
@@ -196,11 +232,16 @@ void VxInputClose();
 VxInputSystem* VxInputGetSystem();
 int VxInputDeviceCount();
 int VxInputReadPort(int port, u8 analogue[8], u32* mask, s32* x, s32* y);
-void VxInputAssignPorts(VxInputSystem* system, int count);
+// Attaches the first count present devices to logical pads 0..count-1.
+void VxInputAssignPorts(int count);
 void VxInputNewFrame();
 void VxInputPollKeyboard();
 void VxInputScheduleReenumerate(f32 interval, int count);
 void VxInputReenumerate();
+// The device a re-enumeration found that was not there before it (-1 none);
+// the game's device notices read it and set it back to -1.
+int VxInputArrivedDevice();
+void VxInputSetArrivedDevice(int device);
 
 // ---- keyboard and mouse ---------------------------------------------------
 void VxInputKeyMessage(int code);
@@ -241,60 +282,6 @@ void VxInputXInputCaps(const XINPUT_CAPABILITIES* caps, VxInputDevice* device);
 // (bit 0 shift, bit 1 control, bit 2 right alt), 0 when empty.
 int VxInputTypedKey(int* code, int* modifiers);
 
-// ---- virtual controls --------------------------------------------------------
-void VxInputClearControls();
-void VxInputSetControl(int index, int kind, int slot, int bit, int value);
-void VxInputPushControl(int kind, int slot, int bit, int value);
-int VxInputGetControl(int index, int* kind, int* slot, int* bit, int* value);
-void VxInputDefaultControls();
-
-// ---- mappings ---------------------------------------------------------------
-// Lookup flags: 4 extra mappings, 2 user mappings, 1 built-in rows.
-constexpr int VX_MAP_BUILTIN = 1, VX_MAP_USER = 2, VX_MAP_EXTRA = 4;
-const VxControlMapping* VxInputBuiltinMapping(int row);
-void VxInputSetMappingVersion(int version);
-const VxControlMapping* VxInputFindMapping(int flags, int device, int version);
-int VxInputFindUserMapping(const VxControlMapping* mapping);
-void VxInputAddUserMapping(const VxControlMapping* mapping);
-// table: a device's control table or an edit table (VxInputEditTable).
-VxDeviceControl* VxInputEditTable(int k);
-void VxInputApplyMapping(const VxControlMapping* mapping, int device, int version, VxDeviceControl* table);
-void VxInputApplyDeviceMapping(int flags, int device);
-void VxInputApplyMappingEx(int flags, int device, int version, VxDeviceControl* table);
-void VxInputMakeMapping(VxControlMapping* out, int device, const VxDeviceControl* table, int version);
-// Drops, with a warning, every entry whose index does not fit the table its
-// kind reads (pad buttons and hats, pad axes, mouse buttons, mouse axes);
-// returns the number dropped.
-int VxInputMendMapping(VxControlMapping* mapping);
-
-void VxInputCopyEditTable(int device, int toEditTable, int k);
-void VxInputClearTable(int device, VxDeviceControl* table);
-int VxInputIsControlSet(int device, int control, const VxDeviceControl* table);
-void VxInputAssignControl(int control, int device, int kind, int index, VxDeviceControl* table);
-void VxInputAssignToBit(int bit, int device, int kind, int index, VxDeviceControl* table);
-void VxInputAssignToSlot(int slot, int virtualKind, int device, int kind, int index, VxDeviceControl* table);
-u32 VxInputChecksumStep(u32 h, u32 x);
-u32 VxInputEditTablesChecksum();
-
-// Names; text holds at least VX_INPUT_TEXT_SIZE bytes.
-constexpr int VX_INPUT_TEXT_SIZE = 128;
-int VxInputControlName(int device, int control, char* text, const VxDeviceControl* table);
-int VxInputPortControlName(int pad, int control, char* text);
-void VxInputPadGlyphName(int code, char* text);
-typedef void (*VxInputGlyphHook)(int code, char* text);
-extern VxInputGlyphHook VxInputGlyphFunc;
-const char* VxInputText(int n);  // the current language's control-name text n
-void VxInputSelectTexts(int language);
-// The GUI's key names of the current language (256 entries by key code).
-void VxInputSetKeyNameTable(const char* const* names);
-
-// ---- files ----------------------------------------------------------------
-void VxInputLoadMappings();
-int VxInputSaveMappings();
-// Reads a mapping file into table (64 entries); returns the count kept.
-int VxInputReadMappings(VxControlMapping* table, const char* path);
-// Writes count entries to path through a temporary file; 1 on success.
-int VxInputWriteMappings(const VxControlMapping* table, int count, const char* folder);
-void VxInputExportBaseName(char* out, const char* name);
-int VxInputExportMapping(const VxControlMapping* mapping, const char* folder);
-int VxInputExportMappingText(const VxControlMapping* mapping, const char* folder);
+// The declarations of the input map live in its own header; it is included here
+// so that code written against this header keeps compiling.
+#include "pc/vxinputmap.h"

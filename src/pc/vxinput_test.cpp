@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "pc/d3dcalls.h"
-#include "pc/vxinput_fixture.h"
+#include "pc/vxinput_testkit.h"
+#include "pc/vxinputmap.h"
 #include "platform/dinput/dikeys.h"
 
 namespace {
@@ -402,7 +403,7 @@ TEST_F(InputTest, CaptureTakesMouseButtonsAndMovement) {
 TEST_F(InputTest, UnplugAndArrival) {
     PlugXInput(0, kMsVendor, kX360);
     VxInputSystem* sys = Start();
-    VxInputAssignPorts(sys, 1);
+    VxInputAssignPorts(1);
     Frame();
     EXPECT_EQ(VxPadGetPort(0), 0);
     // The pad stops answering at once; its record goes at the next re-enumeration.
@@ -573,6 +574,32 @@ TEST_F(InputTest, NoDevicesReadAsAbsent) {
     for (int p = 0; p < 12; p++) EXPECT_EQ(ReadPort(p, b, &mask), 0) << p;
     EXPECT_EQ(b[0], 128);
     EXPECT_EQ(VxInputReadPort(-1, b, &mask, nullptr, nullptr), 0);
+}
+
+// The font clone is made by the font layer's cloner, at the caller's cursor,
+// with the input layer's material class, and kept.
+TEST_F(InputTest, InitFontKeepsTheClonerCopyAndTheGuiValueIsTwenty) {
+    static int seenClass;
+    static u8* seenCursor;
+    static VxFont* made;
+    seenClass = -1;
+    made = reinterpret_cast<VxFont*>(0x1000);
+    u8 memory[64];
+    u8* cursor = memory;
+    EXPECT_EQ(VxInputInitFont(&cursor, memory + sizeof memory), nullptr);  // no cloner yet
+    VxInputSetFontCloner([](int materialClass, u8** at, u8*) {
+        seenClass = materialClass;
+        seenCursor = *at;
+        *at += 16;
+        return made;
+    });
+    EXPECT_EQ(VxInputInitFont(&cursor, memory + sizeof memory), made);
+    EXPECT_EQ(seenClass, 22);
+    EXPECT_EQ(seenCursor, memory);
+    EXPECT_EQ(cursor, memory + 16);
+    EXPECT_EQ(VxInputGetFont(), made);
+    VxInputSetFontCloner(nullptr);
+    EXPECT_EQ(VxInputGetGuiValue(), 20);
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "pc/pcwindow.h"
 #include "pc/vxinput.h"
 #include "pc/pcapi.h"
+#include "pc/vxinputmap.h"
 #include "pc/vxpad.h"
 #include "platform/dinput/dikeys.h"
 #include "platform/os/osfile.h"
@@ -25,18 +27,18 @@
 
 namespace {
 
-constexpr u32 VX_MAPPINGS_MAGIC = 0x4D415056u;  // "VPAM" as the file's first four bytes
-constexpr u32 VX_MAPPINGS_VERSION = 11;
-constexpr int VX_MAPPING_SIZE = (int)sizeof(VxControlMapping);
-constexpr u8 VX_UNSET_INDEX = 255;
-constexpr int VX_TEXT_COUNT = 52;
+constexpr u32 kMappingsMagic = 0x4D415056u;  // "VPAM" as the file's first four bytes
+constexpr u32 kMappingsVersion = 11;
+constexpr int kMappingSize = (int)sizeof(VxControlMapping);
+constexpr u8 kUnsetIndex = 255;
+constexpr int kTextCount = 52;
 
 // Export switches: on, "Mappings.dat" is followed by one record copy and one
 // text dump per named mapping. Nothing turns them on.
-bool gExportRecords = false;
-bool gExportTexts = false;
+bool g_exportRecords = false;
+bool g_exportTexts = false;
 
-const char* const* gKeyNames = nullptr;
+const char* const* g_keyNames = nullptr;
 
 const char* const kKindNames[VXCK_COUNT] = {
     "NOTSET", "PADDIGITAL", "PADANALOGUEPOS", "PADANALOGUENEG", "MOUSEDIGITAL",
@@ -44,7 +46,7 @@ const char* const kKindNames[VXCK_COUNT] = {
     "KEYANALOGUEPAIR", "PADANALOGUEPAIR", "FORCEDMOUSEX", "FORCEDMOUSEY",
 };
 
-const char* const kEnglish[VX_TEXT_COUNT] = {
+const char* const kEnglish[kTextCount] = {
     "Hat Up", "Hat Right", "Hat Down", "Hat Left", "Button", "Low", "High", "Analogue %d %s",
     "X Axis", "Y Axis", "Z Axis", "X Rotation", "Y Rotation", "Z Rotation",
     "Left Stick Left", "Left Stick Right", "Left Stick Up", "Left Stick Down",
@@ -57,24 +59,24 @@ const char* const kEnglish[VX_TEXT_COUNT] = {
     "Not Enough Buttons", "You must configure these items", "You must configure all items",
 };
 
-constexpr int VX_LANGUAGE_GERMAN = 4;
-constexpr int VX_LANGUAGE_POLISH = 11;
-const char* gTexts[VX_TEXT_COUNT];
-bool gPolishOrder = false;
+constexpr int kLanguageGerman = 4;
+constexpr int kLanguagePolish = 11;
+const char* g_texts[kTextCount];
+bool g_polishOrder = false;
 
 VxInputSystem* Sys() { return VxInputGetSystem(); }
 bool DeviceInRange(int d) { return d >= 0 && d < VX_INPUT_DEVICES; }
 
 // ---- built-in rows -------------------------------------------------------------
 
-VxControlMapping gBuiltin[VX_INPUT_BUILTIN_MAPPINGS];
-bool gBuiltinReady = false;
+VxControlMapping g_builtin[VX_INPUT_BUILTIN_MAPPINGS];
+bool g_builtinReady = false;
 
-constexpr int NO = -1;
+constexpr int kNo = -1;  // no binding in a built-in row
 
 void PadRow(int row, const char* name, u16 vendor, u16 product, int buttons, int hats, int axes,
             int padSetting, const int (&slots)[8], const int (&bits)[16]) {
-    VxControlMapping& m = gBuiltin[row];
+    VxControlMapping& m = g_builtin[row];
     std::memset(&m, 0, sizeof m);
     std::strncpy(m.name, name, VX_INPUT_NAME_SIZE - 1);
     m.productId = ((u32)product << 16) | vendor;
@@ -85,13 +87,13 @@ void PadRow(int row, const char* name, u16 vendor, u16 product, int buttons, int
     m.axisCount = (u16)axes;
     m.padSetting = (u16)padSetting;
     for (int s = 0; s < 8; s++)
-        if (slots[s] != NO) m.analogue[s] = {VXCK_PADANALOGUEPOS, (u8)slots[s], (u8)slots[s]};
+        if (slots[s] != kNo) m.analogue[s] = {VXCK_PADANALOGUEPOS, (u8)slots[s], (u8)slots[s]};
     for (int b = 0; b < 16; b++)
-        if (bits[b] != NO) m.digital[b] = {VXCK_PADDIGITAL, (u8)bits[b]};
+        if (bits[b] != kNo) m.digital[b] = {VXCK_PADDIGITAL, (u8)bits[b]};
 }
 
 void KeyboardRow(int row, const char* name, u32 productId, int keyMouseSetting, bool mouse) {
-    VxControlMapping& m = gBuiltin[row];
+    VxControlMapping& m = g_builtin[row];
     std::memset(&m, 0, sizeof m);
     std::strncpy(m.name, name, VX_INPUT_NAME_SIZE - 1);
     m.productId = productId;
@@ -119,40 +121,40 @@ void KeyboardRow(int row, const char* name, u32 productId, int keyMouseSetting, 
 }
 
 void BuildBuiltins() {
-    if (gBuiltinReady) return;
+    if (g_builtinReady) return;
     const int cross[16] = {4, 5, 6, 7, 0, 1, 2, 3, 8, 10, 11, 9, 128, 129, 130, 131};
-    PadRow(0, "USB Joystick     ", 0x0E8F, 0x0003, 12, 1, 4, 32, {0, 1, 5, 2, NO, NO, NO, NO}, cross);
-    const int x360Slots[8] = {0, 1, 3, 4, NO, 6, NO, 7};
-    const int x360Bits[16] = {NO, NO, 4, 5, 3, 1, 0, 2, 6, 8, 9, 7, 128, 129, 130, 131};
+    PadRow(0, "USB Joystick     ", 0x0E8F, 0x0003, 12, 1, 4, 32, {0, 1, 5, 2, kNo, kNo, kNo, kNo}, cross);
+    const int x360Slots[8] = {0, 1, 3, 4, kNo, 6, kNo, 7};
+    const int x360Bits[16] = {kNo, kNo, 4, 5, 3, 1, 0, 2, 6, 8, 9, 7, 128, 129, 130, 131};
     PadRow(1, "XBOX 360 For Windows (Controller)", 0x045E, 0x028E, 10, 1, 5, 16, x360Slots, x360Bits);
     PadRow(2, "Controller (Xbox 360 Wireless Receiver for Windows)", 0x045E, 0x0719, 10, 1, 5, 16,
            x360Slots, x360Bits);
     PadRow(3, "PS Vibration Feedback Converter ", 0x0C12, 0x0005, 12, 1, 4, 32,
-           {0, 1, 5, 2, NO, NO, NO, NO}, {4, 5, 6, 7, 0, 1, 2, 3, 11, 9, 10, 8, 128, 129, 130, 131});
+           {0, 1, 5, 2, kNo, kNo, kNo, kNo}, {4, 5, 6, 7, 0, 1, 2, 3, 11, 9, 10, 8, 128, 129, 130, 131});
     PadRow(4, "Rockfire PSX\\USB Bridge", 0x0583, 0x2050, 12, 1, 4, 32,
-           {0, 1, 5, 6, NO, NO, NO, NO}, {6, 7, 4, 5, 3, 1, 0, 2, 10, 8, 9, 11, 128, 129, 130, 131});
+           {0, 1, 5, 6, kNo, kNo, kNo, kNo}, {6, 7, 4, 5, 3, 1, 0, 2, 10, 8, 9, 11, 128, 129, 130, 131});
     const int logic3[16] = {5, 7, 4, 6, 1, 3, 2, 0, 8, 10, 11, 9, 128, 129, 130, 131};
-    PadRow(5, "Logic3 12 button vibration", 0x07B5, 0x0312, 12, 1, 4, 32, {0, 1, 5, 2, NO, NO, NO, NO}, logic3);
+    PadRow(5, "Logic3 12 button vibration", 0x07B5, 0x0312, 12, 1, 4, 32, {0, 1, 5, 2, kNo, kNo, kNo, kNo}, logic3);
     PadRow(6, "Interact Gaming Device", 0x05FD, 0x262A, 10, 1, 4, 32,
-           {0, 1, 2, 5, NO, NO, NO, NO}, {8, 9, 6, 7, 1, 4, 3, 0, 10, 2, 5, 11, 128, 129, 130, 131});
+           {0, 1, 2, 5, kNo, kNo, kNo, kNo}, {8, 9, 6, 7, 1, 4, 3, 0, 10, 2, 5, 11, 128, 129, 130, 131});
     KeyboardRow(7, "KeyboardMouse", 1, 5, true);
     KeyboardRow(8, "Keyboard", 2, 0, false);
     PadRow(9, "PLAYSTATION(R)3 Controller", 0x054C, 0x0268, 12, 1, 2, 32,
-           {0, 1, NO, NO, NO, NO, NO, NO}, {8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7});
+           {0, 1, kNo, kNo, kNo, kNo, kNo, kNo}, {8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7});
     PadRow(10, "Saitek P2900 Wireless Pad", 0x06A3, 0x040C, 14, 1, 4, 32,
-           {0, 1, 5, 2, NO, NO, NO, NO}, {6, 7, 4, 5, 3, 2, 1, 0, 9, 10, 11, 8, 128, 129, 130, 131});
+           {0, 1, 5, 2, kNo, kNo, kNo, kNo}, {6, 7, 4, 5, 3, 2, 1, 0, 9, 10, 11, 8, 128, 129, 130, 131});
     PadRow(11, "4 axis 16 button joystick", 0x6666, 0x0667, 16, 0, 4, 32,
-           {0, 1, 2, 5, NO, NO, NO, NO}, {4, 5, 6, 7, 0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15});
+           {0, 1, 2, 5, kNo, kNo, kNo, kNo}, {4, 5, 6, 7, 0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15});
     PadRow(12, "MP-8888 USB Joypad", 0x0925, 0x8888, 12, 1, 4, 32,
-           {0, 1, 2, 5, NO, NO, NO, NO}, {4, 5, 6, 7, 0, 1, 2, 3, 9, 10, 11, 8, 128, 129, 130, 131});
+           {0, 1, 2, 5, kNo, kNo, kNo, kNo}, {4, 5, 6, 7, 0, 1, 2, 3, 9, 10, 11, 8, 128, 129, 130, 131});
     const int thrust[16] = {5, 7, 4, 6, 3, 2, 0, 1, 8, 10, 11, 9, 128, 129, 130, 131};
-    PadRow(13, "2 in 1 DT", 0x044F, 0xB320, 12, 1, 4, 32, {0, 1, 5, 6, NO, NO, NO, NO}, thrust);
+    PadRow(13, "2 in 1 DT", 0x044F, 0xB320, 12, 1, 4, 32, {0, 1, 5, 6, kNo, kNo, kNo, kNo}, thrust);
     const int logitech[16] = {6, 7, 4, 5, 3, 2, 1, 0, 8, 10, 11, 9, 128, 129, 130, 131};
-    PadRow(14, "Logitech RumblePad 2 USB", 0x046D, 0xC218, 12, 1, 4, 32, {0, 1, 2, 5, NO, NO, NO, NO}, logitech);
-    PadRow(15, "Logitech Dual Action", 0x046D, 0xC216, 12, 1, 4, 32, {0, 1, 2, 5, NO, NO, NO, NO}, logitech);
-    PadRow(16, "Dual Analog Rumble Pad", 0x0F30, 0x0110, 12, 1, 4, 32, {0, 1, 5, 2, NO, NO, NO, NO}, logic3);
-    PadRow(17, "Thrustmaster vibrating gamepad", 0x044F, 0xB312, 12, 1, 4, 32, {0, 1, 5, 6, NO, NO, NO, NO}, thrust);
-    gBuiltinReady = true;
+    PadRow(14, "Logitech RumblePad 2 USB", 0x046D, 0xC218, 12, 1, 4, 32, {0, 1, 2, 5, kNo, kNo, kNo, kNo}, logitech);
+    PadRow(15, "Logitech Dual Action", 0x046D, 0xC216, 12, 1, 4, 32, {0, 1, 2, 5, kNo, kNo, kNo, kNo}, logitech);
+    PadRow(16, "Dual Analog Rumble Pad", 0x0F30, 0x0110, 12, 1, 4, 32, {0, 1, 5, 2, kNo, kNo, kNo, kNo}, logic3);
+    PadRow(17, "Thrustmaster vibrating gamepad", 0x044F, 0xB312, 12, 1, 4, 32, {0, 1, 5, 6, kNo, kNo, kNo, kNo}, thrust);
+    g_builtinReady = true;
 }
 
 // An index fits when it names an entry of the table its kind reads.
@@ -276,7 +278,7 @@ void VxInputDefaultControls() {
 const VxControlMapping* VxInputBuiltinMapping(int row) {
     if (row < 0 || row >= VX_INPUT_BUILTIN_MAPPINGS) return nullptr;
     BuildBuiltins();
-    return &gBuiltin[row];
+    return &g_builtin[row];
 }
 
 void VxInputSetMappingVersion(int version) {
@@ -298,7 +300,7 @@ const VxControlMapping* VxInputFindMapping(int flags, int device, int version) {
             if (!EmptyMapping(m) && m.productId == p && m.version == version) return &m;
     if ((flags & VX_MAP_BUILTIN) && version == 0) {
         BuildBuiltins();
-        for (const VxControlMapping& m : gBuiltin)
+        for (const VxControlMapping& m : g_builtin)
             if (m.productId == p) return &m;
     }
     return nullptr;
@@ -415,7 +417,7 @@ void VxInputMakeMapping(VxControlMapping* out, int device, const VxDeviceControl
     VxInputSystem* sys = Sys();
     if (!out || !sys || !DeviceInRange(device) || !t) return;
     std::memset(out, 0, sizeof *out);
-    for (VxAnalogueEntry& e : out->analogue) e = {0, VX_UNSET_INDEX, VX_UNSET_INDEX};
+    for (VxAnalogueEntry& e : out->analogue) e = {0, kUnsetIndex, kUnsetIndex};
     int count = sys->controlCount > VX_INPUT_CONTROLS ? VX_INPUT_CONTROLS : sys->controlCount;
     for (int v = 0; v < count; v++) {
         u8 k = t[v].kind;
@@ -449,7 +451,7 @@ void VxInputMakeMapping(VxControlMapping* out, int device, const VxDeviceControl
             out->digital[(int)vc.bit] = {k, i};
     }
     for (VxAnalogueEntry& e : out->analogue)
-        if (e.first == VX_UNSET_INDEX || e.second == VX_UNSET_INDEX) e = {0, 0, 0};
+        if (e.first == kUnsetIndex || e.second == kUnsetIndex) e = {0, 0, 0};
     const VxInputDevice& d = sys->devices[device];
     std::memcpy(out->name, d.name, VX_INPUT_NAME_SIZE);
     out->name[VX_INPUT_NAME_SIZE - 1] = 0;
@@ -574,23 +576,23 @@ u32 VxInputEditTablesChecksum() {
 // ---- names -------------------------------------------------------------------------
 
 void VxInputSelectTexts(int language) {
-    for (int n = 0; n < VX_TEXT_COUNT; n++) gTexts[n] = kEnglish[n];
-    gPolishOrder = false;
-    if (language == VX_LANGUAGE_POLISH) {
-        gTexts[7] = "Analogowy %s %d";
-        gPolishOrder = true;
-    } else if (language == VX_LANGUAGE_GERMAN) {
-        gTexts[7] = "Analog %d %s";
+    for (int n = 0; n < kTextCount; n++) g_texts[n] = kEnglish[n];
+    g_polishOrder = false;
+    if (language == kLanguagePolish) {
+        g_texts[7] = "Analogowy %s %d";
+        g_polishOrder = true;
+    } else if (language == kLanguageGerman) {
+        g_texts[7] = "Analog %d %s";
     }
 }
 
 const char* VxInputText(int n) {
-    if (n < 0 || n >= VX_TEXT_COUNT) return "";
-    if (!gTexts[0]) VxInputSelectTexts(0);
-    return gTexts[n];
+    if (n < 0 || n >= kTextCount) return "";
+    if (!g_texts[0]) VxInputSelectTexts(0);
+    return g_texts[n];
 }
 
-void VxInputSetKeyNameTable(const char* const* names) { gKeyNames = names; }
+void VxInputSetKeyNameTable(const char* const* names) { g_keyNames = names; }
 
 void VxInputPadGlyphName(int code, char* text) {
     if (!text) return;
@@ -657,7 +659,7 @@ int VxInputControlName(int device, int control, char* text, const VxDeviceContro
             return 0;
         }
         if (i >= 6) {
-            if (gPolishOrder)
+            if (g_polishOrder)
                 std::snprintf(text, VX_INPUT_TEXT_SIZE, VxInputText(7), half, i);
             else
                 std::snprintf(text, VX_INPUT_TEXT_SIZE, VxInputText(7), i, half);
@@ -682,7 +684,7 @@ int VxInputControlName(int device, int control, char* text, const VxDeviceContro
     case VXCK_KEYDIGITAL:
     case VXCK_KEYDIGITALPOS:
     case VXCK_KEYDIGITALNEG:
-        if (i >= 1 && i < VX_INPUT_KEYS && gKeyNames) CopyText(text, gKeyNames[i]);
+        if (i >= 1 && i < VX_INPUT_KEYS && g_keyNames) CopyText(text, g_keyNames[i]);
         return 0;
     case VXCK_FORCEDMOUSEX:
         CopyText(text, VxInputText(c == VXVC_NEGATIVE ? 37 : 40));
@@ -716,22 +718,22 @@ int VxInputReadMappings(VxControlMapping* table, const char* path) {
     u32 head[2] = {0, 0};
     u32 version = 0;
     int count = 0;
-    if (size >= 4 && OsFileRead(f, head, 4) == 4 && head[0] == VX_MAPPINGS_MAGIC) {
+    if (size >= 4 && OsFileRead(f, head, 4) == 4 && head[0] == kMappingsMagic) {
         if (size >= 8 && OsFileRead(f, &head[1], 4) == 4) version = head[1];
         size -= 8;
     } else {
         OsFileSeek(f, 0, OS_SEEK_SET);
     }
-    if (version == VX_MAPPINGS_VERSION && size > 0) {
-        int64_t whole = size / VX_MAPPING_SIZE;
+    if (version == kMappingsVersion && size > 0) {
+        int64_t whole = size / kMappingSize;
         if (whole > VX_INPUT_MAPPINGS) whole = VX_INPUT_MAPPINGS;
-        else if (size % VX_MAPPING_SIZE) VX_WARNING("Input: \"%s\" ends in a partial mapping, ignored", path);
-        int64_t got = OsFileRead(f, table, whole * VX_MAPPING_SIZE);
-        count = got < 0 ? 0 : (int)(got / VX_MAPPING_SIZE);
-        if (got >= 0 && got % VX_MAPPING_SIZE) std::memset(&table[count], 0, VX_MAPPING_SIZE);
+        else if (size % kMappingSize) VX_WARNING("Input: \"%s\" ends in a partial mapping, ignored", path);
+        int64_t got = OsFileRead(f, table, whole * kMappingSize);
+        count = got < 0 ? 0 : (int)(got / kMappingSize);
+        if (got >= 0 && got % kMappingSize) std::memset(&table[count], 0, kMappingSize);
         for (int j = 0; j < count; j++) VxInputMendMapping(&table[j]);
-    } else if (version != VX_MAPPINGS_VERSION) {
-        VX_WARNING("Input: \"%s\" is not a mapping file of version %u", path, VX_MAPPINGS_VERSION);
+    } else if (version != kMappingsVersion) {
+        VX_WARNING("Input: \"%s\" is not a mapping file of version %u", path, kMappingsVersion);
     }
     OsFileClose(f);
     return count;
@@ -743,13 +745,13 @@ int VxInputWriteMappings(const VxControlMapping* table, int count, const char* f
     if (std::snprintf(path, sizeof path, "%sMappings.dat", folder) >= (int)sizeof path) return 0;
     TempFile t;
     if (!TempOpen(&t, path)) return 0;
-    const u32 head[2] = {VX_MAPPINGS_MAGIC, VX_MAPPINGS_VERSION};
-    bool ok = WriteAll(t.file, head, sizeof head) && WriteAll(t.file, table, (size_t)count * VX_MAPPING_SIZE);
+    const u32 head[2] = {kMappingsMagic, kMappingsVersion};
+    bool ok = WriteAll(t.file, head, sizeof head) && WriteAll(t.file, table, (size_t)count * kMappingSize);
     if (!TempCommit(&t, ok)) return 0;
     for (int j = 0; j < count; j++) {
         if (!table[j].name[0]) continue;
-        if (gExportTexts) VxInputExportMappingText(&table[j], folder);
-        if (gExportRecords) VxInputExportMapping(&table[j], folder);
+        if (g_exportTexts) VxInputExportMappingText(&table[j], folder);
+        if (g_exportRecords) VxInputExportMapping(&table[j], folder);
     }
     return 1;
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/vxinput_fixture.h"
+#include "pc/vxinput_testkit.h"
+#include "pc/vxinputmap.h"
 #include "platform/dinput/dikeys.h"
 
 namespace {

@@ -30,17 +30,24 @@
 
 namespace {
 
-constexpr u32 VX_PAD_FOLLOW_BUTTONS = 0x840;  // start, rdown
-constexpr f32 VX_PAD_RAMP_STEP = 0.1f / 30.0f;
-constexpr int VX_PAD_MAX_DEAD_ZONE = 127;
+constexpr u32 kFollowButtons = 0x840;  // start, rdown
+constexpr f32 kRampStep = 0.1f / 30.0f;
+constexpr u32 kRampFullFrames = 300;  // 1 / step
+constexpr int kMaxDeadZone = 127;
 const u32 kRampButtons[4] = {0x1000, 0x4000, 0x8000, 0x2000};
 // Pressure byte n comes from ramp kPressureRamp[n].
 const int kPressureRamp[4] = {2, 3, 0, 1};
 
-VxPadController gControllers[VX_PAD_CONTROLLERS];
-VxLogicalPad gPads[VX_PAD_LOGICAL];
-int gPrimaryPort = -1;
-int gAnyAssigned = 0;
+VxPadController g_controllers[VX_PAD_CONTROLLERS];
+// While no logical pad is assigned, pad 0 follows the controller last used;
+// that is the pad layer's own choice, kept beside the input layer's table.
+int g_followPort = -1;
+bool g_following = false;
+
+const VxInputPortTable& Ports() { return *VxInputGetPortTable(); }
+
+// The port a logical pad reads now: the table's, or the followed one.
+int PadPort(int pad) { return pad == 0 && g_following ? g_followPort : Ports().pads[pad].port; }
 
 struct Recorder {
     int mode;
@@ -53,41 +60,41 @@ struct Recorder {
     u32 replayStopMask;
     int frameTimeDone;  // the frame end took this frame's time word
 };
-Recorder gRec = {};
+Recorder g_rec = {};
 
 bool PadInRange(int pad) { return pad >= 0 && pad < VX_PAD_LOGICAL; }
 bool PortInRange(int port) { return port >= 0 && port < VX_PAD_CONTROLLERS; }
 
 bool Put(const void* data, u32 n) {
-    if (!gRec.pos || (u32)(gRec.end - gRec.pos) < n) {
-        gRec.mode = VX_PAD_RECORD_OFF;
+    if (!g_rec.pos || (u32)(g_rec.end - g_rec.pos) < n) {
+        g_rec.mode = VX_PAD_RECORD_OFF;
         return false;
     }
-    std::memcpy(gRec.pos, data, n);
-    gRec.pos += n;
+    std::memcpy(g_rec.pos, data, n);
+    g_rec.pos += n;
     return true;
 }
 
 bool Take(void* data, u32 n) {
-    if (!gRec.pos || (u32)(gRec.end - gRec.pos) < n) {
-        gRec.mode = VX_PAD_RECORD_OFF;  // the replay ends at the buffer end
+    if (!g_rec.pos || (u32)(g_rec.end - g_rec.pos) < n) {
+        g_rec.mode = VX_PAD_RECORD_OFF;  // the replay ends at the buffer end
         return false;
     }
-    std::memcpy(data, gRec.pos, n);
-    gRec.pos += n;
+    std::memcpy(data, g_rec.pos, n);
+    g_rec.pos += n;
     return true;
 }
 
 void FrameTimeWord(f32* frameTime) {
-    if (gRec.frameTimeDone) return;
-    gRec.frameTimeDone = 1;
-    if (gRec.mode == VX_PAD_RECORDING) {
-        if ((u32)(gRec.end - gRec.pos) < VX_PAD_RECORD_RESERVE) {
-            gRec.mode = VX_PAD_RECORD_OFF;
+    if (g_rec.frameTimeDone) return;
+    g_rec.frameTimeDone = 1;
+    if (g_rec.mode == VX_PAD_RECORDING) {
+        if ((u32)(g_rec.end - g_rec.pos) < VX_PAD_RECORD_RESERVE) {
+            g_rec.mode = VX_PAD_RECORD_OFF;
             return;
         }
         Put(frameTime, 4);
-    } else if (gRec.mode == VX_PAD_REPLAYING) {
+    } else if (g_rec.mode == VX_PAD_REPLAYING) {
         f32 t;
         if (Take(&t, 4)) *frameTime = t;
     }
@@ -158,10 +165,14 @@ void Process(VxPadController* c) {
         std::memcpy(c->pressure, c->devicePressure, 4);
     } else {
         for (int r = 0; r < 4; r++) {
+            // From the frames held, not a running sum: a float sum of the
+            // step reaches 1 a frame late.
             if (c->buttons & kRampButtons[r]) {
-                c->ramps[r] += VX_PAD_RAMP_STEP;
-                if (c->ramps[r] > 1.0f) c->ramps[r] = 1.0f;
+                if (c->heldFrames[r] < kRampFullFrames) c->heldFrames[r]++;
+                f32 v = (f32)c->heldFrames[r] * kRampStep;
+                c->ramps[r] = c->heldFrames[r] >= kRampFullFrames || v > 1.0f ? 1.0f : v;
             } else {
+                c->heldFrames[r] = 0;
                 c->ramps[r] = 0.0f;
             }
         }
@@ -187,11 +198,11 @@ f32 VxPadPressureCurve(f32 value) {
 }
 
 void VxPadInit() {
-    std::memset(gControllers, 0, sizeof gControllers);
-    for (VxPadController& c : gControllers) c.logicalPad = -1;
-    for (VxLogicalPad& p : gPads) p = {0, -1, 0};
-    gPrimaryPort = -1;
-    gAnyAssigned = 0;
+    std::memset(g_controllers, 0, sizeof g_controllers);
+    for (VxPadController& c : g_controllers) c.logicalPad = -1;
+    VxInputPortTableReset();
+    g_followPort = -1;
+    g_following = false;
 }
 
 VxPad* VxPadCreate(u32 firstWord, u32 secondWord) {
@@ -206,47 +217,43 @@ VxPad* VxPadCreate(u32 firstWord, u32 secondWord) {
 
 void VxPadSetPort(int pad, int port) {
     if (!PadInRange(pad) || !PortInRange(port)) return;
-    gControllers[port].logicalPad = pad;
-    gPads[pad].port = port;
-    gPads[pad].assigned = 1;
-    if (!gAnyAssigned) gPrimaryPort = port;
-    gAnyAssigned = 1;
+    g_controllers[port].logicalPad = pad;
+    if (pad == 0) g_following = false;
+    VxInputAttachPort(pad, port);
 }
 
 void VxPadSetAssigned(int pad, int value) {
     if (!PadInRange(pad)) return;
-    gPads[pad].assigned = value;
-    if (value == 1 && !gAnyAssigned) gPrimaryPort = gPads[pad].port;
-    gAnyAssigned = 0;
-    for (const VxLogicalPad& p : gPads)
-        if (p.assigned) gAnyAssigned = 1;
+    int port = PadPort(pad);
+    if (pad == 0) g_following = false;
+    VxInputSetPortAssigned(pad, value, port);
 }
 
 int VxPadGetPort(int pad) {
     if (!PadInRange(pad)) return -1;
-    int port = gPads[pad].port;
-    if (!PortInRange(port) || !gControllers[port].connected) return -1;
+    int port = PadPort(pad);
+    if (!PortInRange(port) || !g_controllers[port].connected) return -1;
     return port;
 }
 
-int VxPadGetPrimaryPort() { return gPrimaryPort; }
+int VxPadGetPrimaryPort() { return Ports().primaryPort; }
 
 int VxPadGetControllerPad(int port) {
-    if (!PortInRange(port) || !gControllers[port].connected) return -1;
-    return gControllers[port].logicalPad;
+    if (!PortInRange(port) || !g_controllers[port].connected) return -1;
+    return g_controllers[port].logicalPad;
 }
 
-const VxPadController* VxPadGetController(int port) { return PortInRange(port) ? &gControllers[port] : nullptr; }
+const VxPadController* VxPadGetController(int port) { return PortInRange(port) ? &g_controllers[port] : nullptr; }
 
 int VxPadRead(VxPad* pad) {
     if (!pad) return 0;
     int idx = (int)pad->firstWord;
-    int port = PadInRange(idx) ? gPads[idx].port : -1;
+    int port = PadInRange(idx) ? PadPort(idx) : -1;
     if (!PortInRange(port)) {
         pad->status &= ~VX_PAD_STATUS_CONNECTED;
         return 0;
     }
-    const VxPadController& c = gControllers[port];
+    const VxPadController& c = g_controllers[port];
     std::memcpy(pad->sticks, c.sticks, 4);
     std::memcpy(pad->extra, c.extra, 4);
     pad->buttons = c.buttons;
@@ -264,8 +271,8 @@ int VxPadRead(VxPad* pad) {
 }
 
 void VxPadRecordFrame(int controller) {
-    if (gRec.mode != VX_PAD_RECORDING || !PortInRange(controller)) return;
-    const VxPadController& c = gControllers[controller];
+    if (g_rec.mode != VX_PAD_RECORDING || !PortInRange(controller)) return;
+    const VxPadController& c = g_controllers[controller];
     u32 conn = c.connected;
     if (!Put(&conn, 4) || !conn) return;
     u8 bytes[8];
@@ -277,61 +284,62 @@ void VxPadRecordFrame(int controller) {
 void VxPadUpdate() {
     int ports = VxInputDeviceCount();
     if (ports > VX_PAD_CONTROLLERS) ports = VX_PAD_CONTROLLERS;
-    if (gRec.mode != VX_PAD_RECORD_OFF && !gRec.frameTimeDone) {
+    if (g_rec.mode != VX_PAD_RECORD_OFF && !g_rec.frameTimeDone) {
         f32 t = VxGetFrameTime();
         FrameTimeWord(&t);
     }
     for (int port = 0; port < ports; port++) {
-        VxPadController* c = &gControllers[port];
+        VxPadController* c = &g_controllers[port];
         u8 analogue[8];
         u32 mask = 0;
         s32 x = 0, y = 0;
         u32 connected = (u32)VxInputReadPort(port, analogue, &mask, &x, &y);
-        if (gRec.mode == VX_PAD_REPLAYING) ReplayController(c, &connected, analogue, &mask);
+        if (g_rec.mode == VX_PAD_REPLAYING) ReplayController(c, &connected, analogue, &mask);
         c->connected = connected;
         if (connected) {
             // The raw sticks as read; a recording keeps them before the dead zone.
             std::memcpy(c->sticks, analogue, 4);
             std::memcpy(c->extra, analogue + 4, 4);
             c->buttons = mask;
-            if (gRec.mode == VX_PAD_RECORDING) VxPadRecordFrame(port);
+            if (g_rec.mode == VX_PAD_RECORDING) VxPadRecordFrame(port);
             int dz = VxInputGetPadSetting(port);
-            c->deadZone = dz < 0 ? 0 : dz > VX_PAD_MAX_DEAD_ZONE ? VX_PAD_MAX_DEAD_ZONE : dz;
+            c->deadZone = dz < 0 ? 0 : dz > kMaxDeadZone ? kMaxDeadZone : dz;
             Process(c);
-            if (gRec.mode == VX_PAD_RECORDING && (c->pressed & gRec.recordStopMask)) gRec.saveRequest = 1;
-            if (gRec.mode == VX_PAD_REPLAYING && (c->pressed & gRec.replayStopMask)) gRec.saveRequest = 1;
-        } else if (gRec.mode == VX_PAD_RECORDING) {
+            if (g_rec.mode == VX_PAD_RECORDING && (c->pressed & g_rec.recordStopMask)) g_rec.saveRequest = 1;
+            if (g_rec.mode == VX_PAD_REPLAYING && (c->pressed & g_rec.replayStopMask)) g_rec.saveRequest = 1;
+        } else if (g_rec.mode == VX_PAD_RECORDING) {
             VxPadRecordFrame(port);
         }
     }
-    gRec.frameTimeDone = 0;
-    if (gRec.saveRequest) {
-        if (gRec.mode == VX_PAD_RECORDING) {
-            VxPadSaveRecording(gRec.fileName);
-        } else if (gRec.mode == VX_PAD_REPLAYING) {
-            gRec.mode = VX_PAD_RECORD_OFF;
-            gRec.pos = gRec.start;
+    g_rec.frameTimeDone = 0;
+    if (g_rec.saveRequest) {
+        if (g_rec.mode == VX_PAD_RECORDING) {
+            VxPadSaveRecording(g_rec.fileName);
+        } else if (g_rec.mode == VX_PAD_REPLAYING) {
+            g_rec.mode = VX_PAD_RECORD_OFF;
+            g_rec.pos = g_rec.start;
         }
-        gRec.saveRequest = 0;
+        g_rec.saveRequest = 0;
     }
     for (int port = 0; port < VX_PAD_CONTROLLERS; port++) {
-        VxPadController& c = gControllers[port];
+        VxPadController& c = g_controllers[port];
         int lp = c.logicalPad;
-        if (!PadInRange(lp) || !gPads[lp].assigned || gPads[lp].port != port) c.logicalPad = -1;
+        if (!PadInRange(lp) || !Ports().pads[lp].assigned || Ports().pads[lp].port != port) c.logicalPad = -1;
     }
     bool assigned = false;
-    for (const VxLogicalPad& p : gPads)
+    for (const VxLogicalPad& p : Ports().pads)
         if (p.assigned) assigned = true;
     if (!assigned) {
-        gPads[0].port = -1;
+        g_following = true;
+        g_followPort = -1;
         for (int port = 0; port < ports; port++) {
-            VxPadController& c = gControllers[port];
+            VxPadController& c = g_controllers[port];
             if (!c.connected) continue;
-            gPads[0].port = port;
+            g_followPort = port;
             c.logicalPad = 0;
             bool active = c.buttons != 0;
             for (u8 s : c.sticks) active = active || s != 128;
-            if (active && (c.pressed & VX_PAD_FOLLOW_BUTTONS)) break;
+            if (active && (c.pressed & kFollowButtons)) break;
         }
     }
 }
@@ -339,34 +347,34 @@ void VxPadUpdate() {
 void VxPadSetSwitch(u8 value) { VxSetEngineSwitch(value); }
 
 void VxPadRecordSetup(int mode, u8* buffer, u32 size, const char* fileName, u32 stopMask) {
-    gRec = Recorder{};
+    g_rec = Recorder{};
     if (mode != VX_PAD_RECORDING && mode != VX_PAD_REPLAYING) return;
     if (!buffer || size == 0) {
         VX_WARNING("Pad recording: no buffer");
         return;
     }
-    gRec.mode = mode;
-    gRec.start = gRec.pos = buffer;
-    gRec.end = buffer + size;
-    std::snprintf(gRec.fileName, sizeof gRec.fileName, "%s", fileName ? fileName : "PadRec.Rec");
+    g_rec.mode = mode;
+    g_rec.start = g_rec.pos = buffer;
+    g_rec.end = buffer + size;
+    std::snprintf(g_rec.fileName, sizeof g_rec.fileName, "%s", fileName ? fileName : "PadRec.Rec");
     if (mode == VX_PAD_RECORDING)
-        gRec.recordStopMask = stopMask;
+        g_rec.recordStopMask = stopMask;
     else
-        gRec.replayStopMask = stopMask;
+        g_rec.replayStopMask = stopMask;
 }
 
-int VxPadRecordMode() { return gRec.mode; }
-u32 VxPadRecordBytes() { return gRec.start ? (u32)(gRec.pos - gRec.start) : 0; }
+int VxPadRecordMode() { return g_rec.mode; }
+u32 VxPadRecordBytes() { return g_rec.start ? (u32)(g_rec.pos - g_rec.start) : 0; }
 
 f32 VxPadReplayFrameTime(f32 frameTime) {
-    if (gRec.mode != VX_PAD_RECORD_OFF) FrameTimeWord(&frameTime);
+    if (g_rec.mode != VX_PAD_RECORD_OFF) FrameTimeWord(&frameTime);
     return frameTime;
 }
 
 int VxPadSaveRecording(const char* fileName) {
-    if (gRec.mode != VX_PAD_RECORDING || !fileName) return 0;
+    if (g_rec.mode != VX_PAD_RECORDING || !fileName) return 0;
     u32 count = VxPadRecordBytes();
-    gRec.mode = VX_PAD_RECORD_OFF;
+    g_rec.mode = VX_PAD_RECORD_OFF;
     if (count == 0) return 0;
     OsFile* f = OsFileBeginAtomic(fileName);
     if (!f) {
@@ -374,7 +382,7 @@ int VxPadSaveRecording(const char* fileName) {
         return 0;
     }
     const u32 endWord = VX_PAD_RECORD_END;
-    bool ok = OsFileWrite(f, &count, 4) == 4 && OsFileWrite(f, gRec.start, count) == (int64_t)count &&
+    bool ok = OsFileWrite(f, &count, 4) == 4 && OsFileWrite(f, g_rec.start, count) == (int64_t)count &&
               OsFileWrite(f, &endWord, 4) == 4;
     if (ok && OsFileCommit(f)) return 1;
     if (!ok) OsFileClose(f);

@@ -3,10 +3,10 @@
 // into controller records with button edges, dead-zoned sticks and pressure
 // values; two logical pads that the game reads through its pad objects; and
 // recording or replay of the controller states frame by frame.
+#include "pc/vxinput.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 constexpr int VX_PAD_CONTROLLERS = 16;
-constexpr int VX_PAD_LOGICAL = 2;
 constexpr u32 VX_PAD_STATUS_ANALOGUE = 0x2;
 constexpr u32 VX_PAD_STATUS_CONNECTED = 0x4;
 constexpr u32 VX_PAD_FLAG_PRESSURE = 0x1;
@@ -33,13 +33,9 @@ struct VxPadController {
     u8 devicePressure[4];
     u8 lastPairIn[2];
     u8 lastPairOut[2];
+    u32 heldFrames[4];  // frames each ramp's button has been held
 };
 
-struct VxLogicalPad {
-    s32 spare;
-    s32 port;      // -1 none
-    s32 assigned;
-};
 
 // The game's pad object. The layer fills the state part; the rest of the
 // 2212 bytes belongs to the game.

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <vector>
 
-#include "pc/vxinput_fixture.h"
+#include "pc/vxinput_testkit.h"
 #include "vx2api/vxcore/vxmem.h"
 
 namespace {
@@ -142,6 +142,15 @@ TEST_F(PadTest, PressureRampsAndCurve) {
     DiHeadlessSetJoyState(a_, &(s = RestState()));
     Frame();
     EXPECT_EQ(c->ramps[0], 0.0f);
+
+    // Full pressure on the 300th frame held, not one later.
+    DiHeadlessSetJoyState(a_, &(s.pov[0] = 0, s));
+    for (int f = 0; f < 299; f++) Frame();
+    EXPECT_LT(c->ramps[0], 1.0f);
+    EXPECT_NEAR(c->ramps[0], 299 * (0.1f / 30.0f), 1e-6);
+    Frame();
+    EXPECT_EQ(c->ramps[0], 1.0f);
+    EXPECT_EQ(c->pressure[2], 255);
 }
 
 TEST_F(PadTest, RecordingPlaysBackTheSameRecords) {

@@ -31,6 +31,7 @@
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtime.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -52,6 +53,10 @@ u32 g_refreshStamp = 0;
 OsEvent* g_loaderEvent = nullptr;
 OsThread* g_loaderThread = nullptr;
 volatile u32 g_loaderAlive = 0;
+// Requests made and the last one a finished pass had seen: equal once the
+// loader has caught up with every request.
+std::atomic<u32> g_loaderRequests{0};
+std::atomic<u32> g_loaderHandled{0};
 volatile u32 g_loaderQuit = 0;
 VxPak* g_audioPak = nullptr;
 DsListener* g_listener = nullptr;
@@ -114,7 +119,11 @@ void SpotManagerThread(void*) {
     for (;;) {
         OsEventWait(g_loaderEvent, OS_WAIT_INFINITE);
         if (g_loaderQuit) break;
-        if (!g_loaderMask) continue;
+        const u32 seen = g_loaderRequests.load();
+        if (!g_loaderMask) {
+            g_loaderHandled.store(seen);
+            continue;
+        }
         OsLockEnter(g_lockA);
         const s32 bits = g_loaderMaskWords * 16;
         for (s32 i = 0; i < g_listCount && i < g_slotCount && !g_loaderQuit; ++i) {
@@ -125,6 +134,7 @@ void SpotManagerThread(void*) {
             else if (!wanted) FreeSlot(s);
         }
         OsLockLeave(g_lockA);
+        g_loaderHandled.store(seen);
     }
     g_loaderAlive = 0;
 }
@@ -381,9 +391,16 @@ void VxSoundRequestSamples() {
         std::memcpy(g_loaderMask, g_wanted, sizeof(u16) * static_cast<size_t>(g_loaderMaskWords));
         OsLockLeave(g_lockA);
     }
-    if (g_loaderEvent) OsEventSet(g_loaderEvent);
+    if (g_loaderEvent) {
+        g_loaderRequests.fetch_add(1);
+        OsEventSet(g_loaderEvent);
+    }
     if (g_listener) DsListenerCommitDeferred(g_listener);
     UpdateVoices();
+}
+
+int VxSoundLoaderCaughtUp() {
+    return !g_loaderEvent || g_loaderHandled.load() == g_loaderRequests.load() ? 1 : 0;
 }
 
 int VxSoundLoadSample(const char* name, s32 slot) {

@@ -88,6 +88,8 @@ void VxSoundSetSampleList(const VxSoundSampleRec* list);
 void VxSoundSetSampleName(const char* name, s32 slot);
 void VxSoundSetWantedMask(const u16* mask, s32 words);
 void VxSoundRequestSamples();
+// 1 once the loader thread has finished a pass that saw every request so far.
+int VxSoundLoaderCaughtUp();
 
 void VxSoundPlay(s32 sample, s32 volume, s32 right = 0, s32 pitch = 0, f32 rumbleStrength = 0,
                  s32 rumbleValue = 0, f32 rumbleTime = 0, f32 rumbleFade = 0, s32 pri = 0);

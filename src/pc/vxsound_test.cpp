@@ -2,7 +2,7 @@
 
 #include "pc/pcapi.h"
 
-#include "pc/soundtest_util.h"
+#include "pc/sound_testkit.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxtime.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,11 @@ struct Layer {
         mask[i / 16] |= static_cast<u16>(1u << (i % 16));
         VxSoundRequestSamples();
     }
-    // Waits for the loader to have handled sample i.
+    // Waits for the loader to have handled every request; then whether
+    // sample i is loaded.
     bool Await(int i) {
-        for (int k = 0; k < 2000; ++k) {
-            const VxSoundSlot* s = VxSoundGetSlot(i);
-            if (s->loaded || s->failed) return s->loaded;
-            OsSleep(1);
-        }
-        return false;
+        if (!testsupport::WaitUntil([] { return VxSoundLoaderCaughtUp() != 0; })) return false;
+        return VxSoundGetSlot(i)->loaded != 0;
     }
     std::vector<int16_t> Render(uint32_t frames) {
         std::vector<int16_t> out(frames * 2);
@@ -128,14 +126,12 @@ TEST(VxSound, LoaderLoadsWantedSamplesAndPlaysThemAtTheirVolume) {
     l.mask[0] = 0;
     l.Render(1000);
     VxSoundRequestSamples();
-    for (int k = 0; k < 2000 && VxSoundGetSlot(1)->loaded; ++k) OsSleep(1);
-    EXPECT_EQ(VxSoundGetSlot(1)->loaded, 0);
+    EXPECT_FALSE(l.Await(1));
     EXPECT_EQ(VxSound.voicesInUse, 0);
     // a failed sample is not retried until the list is set again
     MonoWav("vxsound_missing.wav", 5, 100);
     l.Want(2);
-    OsSleep(20);
-    EXPECT_EQ(VxSoundGetSlot(2)->loaded, 0);
+    EXPECT_FALSE(l.Await(2));  // the loader has seen the request and left it alone
     VxSoundSetSampleList(l.list.data());
     EXPECT_EQ(VxSoundGetSlot(2)->failed, 0);
     VxSoundRequestSamples();
@@ -173,6 +169,7 @@ TEST(VxSound, LoopsFollowTheirOwnerAndFadeWhenNotRefreshed) {
     l.Want(0);
     ASSERT_TRUE(l.Await(0));
     f32 owner[3] = {0, 0, 1};
+    OsPerfSetFake(1, 0, 1000);  // the refresh stamps follow the test's clock, in milliseconds
     VxSoundRequestSamples();  // the refresh stamp of this frame
     VxSoundPlayLoopAt(owner, 0, 16383, 0, 4096);
     VxSoundPlayLoopAt(owner, 0, 16383, 0, 4096);  // a refresh, not a second voice
@@ -187,7 +184,10 @@ TEST(VxSound, LoopsFollowTheirOwnerAndFadeWhenNotRefreshed) {
     VxSys.frameTime = 0.5f;
     VxSoundRequestSamples();  // refreshed just now: not stale
     EXPECT_EQ(v->stale, 0);
-    OsSleep(150);
+    OsPerfAdvance(133);
+    VxSoundRequestSamples();  // 133 ms: not stale yet
+    EXPECT_EQ(v->stale, 0);
+    OsPerfAdvance(1);
     VxSoundRequestSamples();  // more than 133 ms: fades by 0.5 s x 35 dB
     EXPECT_EQ(v->stale, 1);
     DsBufferGetVolume(v->buffer, &vol);
@@ -198,6 +198,7 @@ TEST(VxSound, LoopsFollowTheirOwnerAndFadeWhenNotRefreshed) {
     for (int i = 0; i < 4; ++i) VxSoundRequestSamples();  // -1750 x 5 < -7000
     EXPECT_EQ(v->buffer, nullptr);
     VxSys.frameTime = 0.0f;
+    OsPerfSetFake(0, 0, 0);
 }
 
 }  // namespace
@@ -206,23 +207,13 @@ namespace {
 
 using namespace soundtest;
 
-void SettleStream(StreamPlayer* p) {
-    for (int i = 0; i < 2000; ++i) {
-        OsLockEnter(p->ringLock);
-        int queued = p->count;
-        OsLockLeave(p->ringLock);
-        if (queued == 0) return;
-        OsSleep(1);
-    }
-}
-
 TEST(VxSoundStream, ChannelsStreamTheirTrackFromTheStartTimeAndPauseWithTheApp) {
     std::string dir = UseDataDir();
     WriteFile(dir + "theme.wav", MakeWav({}, StereoPattern(44100)));
     Layer l({{"Theme", 0}, {"Short", 1}});  // stream flag 0: loops
     ASSERT_EQ(VxSoundStartStream(2, 0, 3, 0, 10, 0.5, 6, 100, 1), 1);
     StreamPlayer* p = VxSoundGetStreamPlayer(0);
-    SettleStream(p);
+    Settle(p);
     EXPECT_EQ(p->playFlags, STREAM_PLAY_LOOP);
     EXPECT_EQ(VxSoundStreamStatus(0), 1);
     VxSoundStreamSetVolume(0, 16383);
@@ -237,12 +228,12 @@ TEST(VxSoundStream, ChannelsStreamTheirTrackFromTheStartTimeAndPauseWithTheApp) 
     // prepared (tag 12): opened at the start time, quiet until resumed
     ASSERT_EQ(VxSoundStartStream(2, 2, 3, 0, 12, 1), 1);
     StreamPlayer* q = VxSoundGetStreamPlayer(2);
-    SettleStream(q);
+    Settle(q);
     EXPECT_EQ(q->state, STREAM_PAUSED);
     EXPECT_EQ(VxSoundMusicStatus(1), 0);
     // a track without its file, and a sample outside the list, start nothing
     ASSERT_EQ(VxSoundStartStream(2, 1, 3, 1, 1), 1);
-    SettleStream(q);
+    Settle(q);
     EXPECT_EQ(q->fileState, -1);
     VxReportSetSink([](VxReportKind, const char*) {});
     EXPECT_EQ(VxSoundStreamStart(nullptr), 0);
@@ -285,7 +276,11 @@ TEST(VxSoundSdl, ASamplePlaysThroughTheDiskDriver) {
         l.Want(0);
         ASSERT_TRUE(l.Await(0));
         VxSoundPlay(0, 16383);
-        OsSleep(200);
+        // SDL's disk driver writes the mix as it plays: wait for a quarter second of it.
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            std::error_code ec;
+            return std::filesystem::file_size(out, ec) >= 11025 * 4 && !ec;
+        }));
     }
     unsetenv("BRINDLEMARK_BACKEND");
     unsetenv("SDL_AUDIODRIVER");

@@ -1,6 +1,6 @@
 #include "pc/wavreader.h"
 
-#include "pc/soundtest_util.h"
+#include "pc/sound_testkit.h"
 #include "testsupport/pakwriter.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxpak.h"

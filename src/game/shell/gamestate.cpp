@@ -290,7 +290,7 @@ void GameState::RespawnStep() {
         objectiveFlags |= OBJECTIVE_RESPAWN_BLOCKED;
         return;
     }
-    f32 energy = g_shellCreature.energy ? g_shellCreature.energy(player) : 1.0f;
+    f32 energy = g_shellCreature.creatureGetEnergy ? g_shellCreature.creatureGetEnergy(player) : 1.0f;
     u32 second = g_shellCreature.secondFlagWord ? g_shellCreature.secondFlagWord(player) : 0;
     if (!(energy <= 0.0f) || !(second & CREATURE_DOWN)) return;
     ShellFadeState fade;

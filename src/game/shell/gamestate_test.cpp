@@ -57,7 +57,7 @@ void InstallPlayer() {
     };
     c.flagWord = [](void*) { return g_player.flags; };
     c.secondFlagWord = [](void*) { return g_player.second; };
-    c.energy = [](void*) { return g_player.energy; };
+    c.creatureGetEnergy = [](void*) { return g_player.energy; };
     c.definitionIndex = [](void*) { return g_player.definition; };
     c.scaleVelocity = [](void*, f32 f) { g_player.velocityScale *= f; };
     c.managerExists = [] { return 1; };

@@ -166,5 +166,6 @@ void PlayStateInstallHooks() {
     if (!h.setScreenAspect) h.setScreenAspect = [](int mode) { g_gameState.SetScreenAspect(mode); };
     if (!h.setScore) h.setScore = [](s32 points) { g_gameState.SetScore(points); };
     if (!h.levelEntryExtras) h.levelEntryExtras = [] { LevelProgressSnapshot(g_currentLevel); };
+    if (!h.resetParts) h.resetParts = [](s32 mask, s32 definition) { g_gameState.ResetParts((u32)mask, definition); };
     ShellSetPlayHooks(&h);
 }

@@ -254,7 +254,6 @@ struct ShellCreatureHooks {
     int (*position)(void* creature, VxVec* out);
     u32 (*flagWord)(void* creature);        // 0x40000 vehicle form, 0x20000, 0x2000000 state lock
     u32 (*secondFlagWord)(void* creature);  // 0x400: down for good
-    f32 (*energy)(void* creature);          // CreatureGetEnergy
     s32 (*definitionIndex)(void* creature); // the definition it was made from
     void (*scaleVelocity)(void* creature, f32 factor);  // its active rigid body's linear velocity
     int (*promptsHidden)(void* creature);   // in a vehicle form that hides button prompts
@@ -270,6 +269,10 @@ struct ShellCreatureHooks {
     // The vehicle-weapon effects of the level.
     void (*weaponEffectsLoad)(u8** cursor, u8* limit);
     void (*weaponEffectsUpdate)();
+    int (*creatureKilled)(void* creature);  // the creature's killed byte
+    f32 (*creatureGetEnergy)(void* creature);  // CreatureGetEnergy
+    void (*creatureSetEnergy)(void* creature, f32 energy);  // CreatureSetEnergy
+    void (*creatureSetState)(void* creature, s32 state, s32 argument);  // CreatureSetState
 };
 
 // ---------------------------------------------------------------------------
@@ -319,6 +322,8 @@ struct ShellWorldHooks {
     void (*unpinInRadius)(const VxVec* point, f32 radius);  // PhysUnpinInRadius
     int (*pathSegmentVisible)(const NearestPathTracker* tracker, s32 index, f32* distance);  // PathSegmentVisible
     int (*bodyBox)(const void* body, VxVec* min, VxVec* max);  // a body's bounding box
+    // The scene manager's entries of the debug menu ("RigoSdk").
+    void (*debugMenuAddEntries)(void* menu);
 };
 
 // ---------------------------------------------------------------------------
@@ -415,6 +420,14 @@ struct ShellGuiHooks {
     void (*promptScale)(f32 x, f32 y);      // the prompt texts' scale
     f32 (*windowFade)(const char* name);    // a window's fade value (0 when absent)
     void (*frontEndOpenPage)(int page);
+    // The options page's vibration switch (the PC settings' "Vibration"):
+    // the getter, and the setter that also writes the settings file.
+    int (*optionsGetVibration)();  // OptionsGetVibration
+    void (*optionsSetVibration)(int on);  // OptionsSetVibration
+    // Button tags such as "[[accept]]" expanded into button or key names.
+    void (*promptTextExpand)(const char* text, char* out, int size);  // PromptTextExpand
+    // Newlines written where the text must break to fit the width; the line count.
+    int (*promptTextWrap)(char* text, f32 width);  // PromptTextWrap
 };
 
 // ---------------------------------------------------------------------------
@@ -495,6 +508,9 @@ struct ShellEditorHooks {
     void (*consoleLog)(int on);
     int (*consoleOpenChannel)(const char* name);  // ConsoleOpenChannel; -1 none free
     void (*consoleMessage)(int channel, u32 priority, const char* text);  // ConsoleMessage
+    // An item's text alignment (0x40 the toolkit's default, 0x10 left).
+    void (*itemSetAlign)(void* item, u32 alignment);
+    void (*menuSetCurrent)(void* menu, void* item);  // the item the menu starts on
 };
 
 // ---------------------------------------------------------------------------
@@ -532,6 +548,7 @@ struct ShellPlayHooks {
     u8* (*awardFlags)();             // 44 bytes of the save data; AwardFlags
     const char* (*alternateSkinFind)(const char* name);  // null: no skin applies; AlternateSkinFind
     void (*cheatEntryStep)();
+    void (*resetParts)(s32 a, s32 b);  // GameState::ResetParts
 };
 
 struct ShellSaveHooks {

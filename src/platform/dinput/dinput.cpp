@@ -9,6 +9,7 @@
 // DIERR_INVALIDPARAM. Controller axes come from the backend in the full
 // signed 16-bit range and are scaled here into each axis' set range.
 #include "platform/dinput/dinput.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 
 #include <cstdlib>
@@ -24,14 +25,14 @@ namespace {
 
 enum DiKind : int { DI_KIND_KEYBOARD = 1, DI_KIND_MOUSE = 2, DI_KIND_JOYSTICK = 3 };
 
-DiBackend gBackend = DI_BACKEND_DEFAULT;
+DiBackend g_backend = DI_BACKEND_DEFAULT;
 
 const DiBackendOps* BackendOps(DiBackend backend) {
     return backend == DI_BACKEND_SDL ? &DiSdlOps : &DiHeadlessOps;
 }
 
 DiBackend ResolveBackend() {
-    if (gBackend != DI_BACKEND_DEFAULT) return gBackend;
+    if (g_backend != DI_BACKEND_DEFAULT) return g_backend;
     // One choice for every stand-in: the host layer's (BRINDLEMARK_BACKEND).
     return OsBackendGet() == OS_BACKEND_SDL ? DI_BACKEND_SDL : DI_BACKEND_HEADLESS;
 }
@@ -54,7 +55,7 @@ struct DiDevice {
     int32_t rangeMax[DI_JOY_AXIS_COUNT];
 };
 
-void DiSetBackend(DiBackend backend) { gBackend = backend; }
+void DiSetBackend(DiBackend backend) { g_backend = backend; }
 DiBackend DiGetBackend() { return ResolveBackend(); }
 
 DiGuid DiMakeProductGuid(uint16_t vendor, uint16_t product) {

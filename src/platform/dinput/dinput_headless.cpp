@@ -29,10 +29,10 @@ struct Headless {
 };
 
 Headless g;
-bool gInit = false;
+bool g_init = false;
 
 void EnsureInit() {
-    if (!gInit) DiHeadlessReset();
+    if (!g_init) DiHeadlessReset();
 }
 
 DiGuid InstanceGuid(int id) {
@@ -175,7 +175,7 @@ void DiHeadlessReset() {
     g.mouseButtons = 5;
     for (Joy& j : g.joys)
         for (uint32_t& p : j.state.pov) p = DI_POV_CENTRED;
-    gInit = true;
+    g_init = true;
 }
 
 void DiHeadlessSetKeyboardPresent(int present) {

@@ -19,26 +19,26 @@
 
 namespace {
 
-constexpr int SDL_MAX_OPEN = 16;
-constexpr uint32_t SDL_INSTANCE_TAG = 0x53444C4Au;  // "SDLJ"
-constexpr int DI_WHEEL_NOTCH = 120;
+constexpr int kMaxOpen = 16;
+constexpr uint32_t kInstanceTag = 0x53444C4Au;  // "SDLJ"
+constexpr int kWheelNotch = 120;
 
 struct Open {
     SDL_Joystick* joystick;
     SDL_JoystickID id;
 };
 
-Open gOpen[SDL_MAX_OPEN];
-int gStarted = 0;
-int32_t gMouseX = 0, gMouseY = 0;
-std::atomic<int32_t> gWheel{0};
+Open g_open[kMaxOpen];
+int g_started = 0;
+int32_t g_mouseX = 0, g_mouseY = 0;
+std::atomic<int32_t> g_wheel{0};
 
 int SDLCALL EventWatch(void*, SDL_Event* e) {
     switch (e->type) {
     case SDL_MOUSEWHEEL: {
         int y = e->wheel.y;
         if (e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        gWheel.fetch_add(y * DI_WHEEL_NOTCH);
+        g_wheel.fetch_add(y * kWheelNotch);
         break;
     }
     default:
@@ -49,25 +49,25 @@ int SDLCALL EventWatch(void*, SDL_Event* e) {
 
 DiGuid InstanceGuid(SDL_JoystickID id) {
     DiGuid g = {};
-    g.data1 = SDL_INSTANCE_TAG;
+    g.data1 = kInstanceTag;
     std::memcpy(g.data4, &id, sizeof id);
     return g;
 }
 
 int SStart() {
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return 0;
-    if (gStarted++ == 0) {
-        std::memset(gOpen, 0, sizeof gOpen);
+    if (g_started++ == 0) {
+        std::memset(g_open, 0, sizeof g_open);
         SDL_AddEventWatch(EventWatch, nullptr);
     }
     return 1;
 }
 
 void SStop() {
-    if (gStarted <= 0) return;
-    if (--gStarted == 0) {
+    if (g_started <= 0) return;
+    if (--g_started == 0) {
         SDL_DelEventWatch(EventWatch, nullptr);
-        for (Open& o : gOpen) {
+        for (Open& o : g_open) {
             if (o.joystick) SDL_JoystickClose(o.joystick);
             o.joystick = nullptr;
         }
@@ -121,17 +121,17 @@ void FillCaps(SDL_Joystick* j, DIDEVCAPS* caps) {
 }
 
 int SJoystickOpen(const DiGuid* instance, DIDEVCAPS* caps) {
-    if (instance->data1 != SDL_INSTANCE_TAG) return -1;
+    if (instance->data1 != kInstanceTag) return -1;
     SDL_JoystickID want;
     std::memcpy(&want, instance->data4, sizeof want);
     int n = SJoystickCount();
     for (int i = 0; i < n; i++) {
         if (SDL_JoystickGetDeviceInstanceID(i) != want) continue;
-        for (int h = 0; h < SDL_MAX_OPEN; h++) {
-            if (gOpen[h].joystick) continue;
+        for (int h = 0; h < kMaxOpen; h++) {
+            if (g_open[h].joystick) continue;
             SDL_Joystick* j = SDL_JoystickOpen(i);
             if (!j) return -1;
-            gOpen[h] = {j, want};
+            g_open[h] = {j, want};
             FillCaps(j, caps);
             caps->devType = SDL_IsGameController(i) ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
             return h;
@@ -142,14 +142,14 @@ int SJoystickOpen(const DiGuid* instance, DIDEVCAPS* caps) {
 }
 
 SDL_Joystick* OpenAt(int handle) {
-    if (handle < 0 || handle >= SDL_MAX_OPEN) return nullptr;
-    return gOpen[handle].joystick;
+    if (handle < 0 || handle >= kMaxOpen) return nullptr;
+    return g_open[handle].joystick;
 }
 
 void SJoystickClose(int handle) {
     if (SDL_Joystick* j = OpenAt(handle)) {
         SDL_JoystickClose(j);
-        gOpen[handle].joystick = nullptr;
+        g_open[handle].joystick = nullptr;
     }
 }
 
@@ -217,13 +217,13 @@ DiResult SKeyboardRead(uint8_t keys[256]) {
 DiResult SMouseRead(DIMOUSESTATE2* state) {
     int dx = 0, dy = 0;
     SDL_GetRelativeMouseState(&dx, &dy);
-    gMouseX += dx;
-    gMouseY += dy;
+    g_mouseX += dx;
+    g_mouseY += dy;
     Uint32 held = SDL_GetMouseState(nullptr, nullptr);
     std::memset(state, 0, sizeof *state);
-    state->x = gMouseX;
-    state->y = gMouseY;
-    state->z = gWheel.load();
+    state->x = g_mouseX;
+    state->y = g_mouseY;
+    state->z = g_wheel.load();
     // Our button order: left, right, middle, then the extra buttons.
     static const int order[5] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2};
     for (int b = 0; b < 5; b++) state->buttons[b] = (held & SDL_BUTTON(order[b])) ? 0x80 : 0;

@@ -18,6 +18,7 @@
 // notifications, one outstanding lock per buffer. A lost buffer refuses play
 // and lock until it is restored; its data is then silence.
 #include "platform/dsound/dsound.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 
 #include "platform/os/osthread.h"
@@ -320,6 +321,27 @@ DsResult SdlOpen(DsDevice* dev) {
     return DS_OK;
 }
 
+void SdlClose(DsDevice* dev) {
+    if (!dev->sdlDevice) return;
+    SDL_CloseAudioDevice(dev->sdlDevice);  // waits for the callback to finish
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    dev->sdlDevice = 0;
+}
+
+// The headless device has no output: tests pull the mix (DsMixerRender, DsHeadlessPump).
+DsResult HeadlessOpen(DsDevice*) { return DS_OK; }
+void HeadlessClose(DsDevice*) {}
+
+// One table of operations a backend, as the other stand-ins have them.
+struct DsBackendOps {
+    DsResult (*open)(DsDevice* dev);
+    void (*close)(DsDevice* dev);
+};
+const DsBackendOps kHeadlessOps = {HeadlessOpen, HeadlessClose};
+const DsBackendOps kSdlOps = {SdlOpen, SdlClose};
+
+const DsBackendOps& OpsOf(const DsDevice* dev) { return dev->backend == DS_BACKEND_SDL ? kSdlOps : kHeadlessOps; }
+
 bool WantsSdl() {
     // One choice for every stand-in: the host layer's (BRINDLEMARK_BACKEND).
     return OsBackendGet() == OS_BACKEND_SDL;
@@ -337,13 +359,11 @@ DsResult DsCreateWithBackend(DsDevice** out, DsBackend backend) {
     dev->backend = backend;
     dev->lock = OsLockCreate();
     dev->pumpStart = OsPerfCounter();
-    if (backend == DS_BACKEND_SDL) {
-        DsResult r = SdlOpen(dev);
-        if (r != DS_OK) {
-            OsLockDestroy(dev->lock);
-            delete dev;
-            return r;
-        }
+    DsResult r = OpsOf(dev).open(dev);
+    if (r != DS_OK) {
+        OsLockDestroy(dev->lock);
+        delete dev;
+        return r;
     }
     *out = dev;
     return DS_OK;
@@ -351,11 +371,7 @@ DsResult DsCreateWithBackend(DsDevice** out, DsBackend backend) {
 
 void DsRelease(DsDevice* dev) {
     if (!dev) return;
-    if (dev->sdlDevice) {
-        SDL_CloseAudioDevice(dev->sdlDevice);  // waits for the callback to finish
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        dev->sdlDevice = 0;
-    }
+    OpsOf(dev).close(dev);
     while (!dev->buffers.empty()) DsBufferRelease(dev->buffers.back());
     delete dev->listener;
     OsLockDestroy(dev->lock);

@@ -1,4 +1,5 @@
 #include "platform/dsound/dsound.h"
+#include "testsupport/wait_testkit.h"
 
 #include "platform/os/osthread.h"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -313,7 +315,11 @@ TEST(DsSdl, DiskDriverFileHoldsTheMixedSignal) {
     std::memcpy(p1, pcm.data(), 400);
     DsBufferUnlock(b, p1, n1, p2, n2);
     DsBufferPlay(b, DSBPLAY_LOOPING);
-    OsSleep(150);
+    // SDL's disk driver writes the mix as it plays: wait for enough of it.
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        std::error_code ec;
+        return std::filesystem::file_size(path, ec) >= 8192 * 4 && !ec;
+    }));
     DsRelease(dev);
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");

@@ -4,7 +4,8 @@
 // names in one case, so every component of a path is looked up without regard
 // to case. Listings are cached per folder, keyed by the host folder path, and
 // the cache entry of a folder is dropped whenever this module creates,
-// renames or deletes something in it. Folding here is plain ASCII plus the
+// renames or deletes something in it; a name the cached listing lacks makes
+// the folder be read again, so files made behind our back are found. Folding here is plain ASCII plus the
 // Latin-1 letters the engine folds (0xE0..0xFE), which is what the data uses.
 //
 // Atomic writes go to the destination's name with a fixed suffix, in the same
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,27 +57,41 @@ bool SameNoCase(const std::string& a, const char* b, size_t blen) {
     return true;
 }
 
-// Looks a component up in the folder's listing; fills found with the on-disk
-// spelling. Caller holds g_cacheLock.
-bool FindInDir(const std::string& dir, const char* comp, size_t len, std::string& found) {
-    auto it = g_cache.find(dir);
-    if (it == g_cache.end()) {
-        DirListing listing;
-        DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-        if (!d) return false;
-        while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            listing.names.emplace_back(e->d_name);
-        }
-        closedir(d);
-        it = g_cache.emplace(dir, std::move(listing)).first;
+bool ReadListing(const std::string& dir, DirListing& listing) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        listing.names.emplace_back(e->d_name);
     }
+    closedir(d);
+    return true;
+}
+
+bool FindInListing(const DirListing& listing, const char* comp, size_t len, std::string& found) {
     // An exact match wins over a folded one.
-    for (const std::string& n : it->second.names)
+    for (const std::string& n : listing.names)
         if (n.size() == len && std::memcmp(n.data(), comp, len) == 0) { found = n; return true; }
-    for (const std::string& n : it->second.names)
+    for (const std::string& n : listing.names)
         if (SameNoCase(n, comp, len)) { found = n; return true; }
     return false;
+}
+
+// Looks a component up in the folder's listing; fills found with the on-disk
+// spelling. A miss in a cached listing reads the folder again once: another
+// program (or a library we call) may have made the file since. Caller holds
+// g_cacheLock.
+bool FindInDir(const std::string& dir, const char* comp, size_t len, std::string& found) {
+    auto it = g_cache.find(dir);
+    if (it != g_cache.end() && FindInListing(it->second, comp, len, found)) return true;
+    DirListing listing;
+    if (!ReadListing(dir, listing)) {
+        if (it != g_cache.end()) g_cache.erase(it);
+        return false;
+    }
+    DirListing& cached = g_cache[dir];
+    cached = std::move(listing);
+    return FindInListing(cached, comp, len, found);
 }
 
 std::string ParentOf(const std::string& path) {
@@ -225,8 +241,31 @@ int OsFileWriteAtomic(const char* name, const void* data, int64_t count) {
     return OsFileCommit(f);
 }
 
+namespace {
+std::atomic<int> g_readFaultSkip{0};
+std::atomic<int> g_readFaultCount{0};
+
+// Whether this read is one a test asked to fail.
+bool ReadFaultNow() {
+    if (g_readFaultCount.load() <= 0) return false;
+    for (int skip = g_readFaultSkip.load(); skip > 0;)
+        if (g_readFaultSkip.compare_exchange_weak(skip, skip - 1)) return false;
+    return g_readFaultCount.fetch_sub(1) > 0;
+}
+}  // namespace
+
+void OsFileInjectReadFaults(int skip, int count) {
+    g_readFaultSkip.store(skip < 0 ? 0 : skip);
+    g_readFaultCount.store(count < 0 ? 0 : count);
+}
+
 int64_t OsFileRead(OsFile* file, void* buffer, int64_t count) {
     if (!file || count < 0 || (!buffer && count > 0)) return -1;
+    if (ReadFaultNow()) {
+        ssize_t n = ::read(file->fd, buffer, (size_t)(count / 2));
+        (void)n;
+        return -1;
+    }
     int64_t done = 0;
     char* p = static_cast<char*>(buffer);
     while (done < count) {
@@ -353,4 +392,12 @@ int OsDirList(const char* name, void (*each)(const char*, int, void*), void* use
 void OsPathCacheFlush() {
     std::lock_guard<std::mutex> lock(g_cacheLock);
     g_cache.clear();
+}
+
+const char* OsPathShow(const char* path, char* out, size_t size) {
+    if (!out || size == 0) return "";
+    std::snprintf(out, size, "%s", path ? path : "");
+    for (char* c = out; *c; ++c)
+        if (*c == '\\') *c = '/';
+    return out;
 }

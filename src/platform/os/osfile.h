@@ -31,6 +31,9 @@ int64_t OsFileSeek(OsFile* file, int64_t offset, OsSeekFrom from); // new positi
 int64_t OsFileTell(OsFile* file);
 int64_t OsFileLength(OsFile* file);  // -1 on error
 int OsFileFlush(OsFile* file);
+// Tests: after skip more reads succeed, the next count reads fail part way,
+// as a failing disc would (half the bytes arrive, then an error).
+void OsFileInjectReadFaults(int skip, int count);
 
 // The one atomic writer: every file the program writes (settings, saves,
 // mappings, recordings, editor files) goes through it, so a crash or a failed
@@ -57,6 +60,10 @@ int OsFileRename(const char* from, const char* to);  // replaces an existing tar
 
 // Names of the entries of a folder, one callback each; returns the count or -1.
 int OsDirList(const char* name, void (*each)(const char* entry, int isDir, void* user), void* user);
+
+// A host path as the player should read it in a message: the host's own
+// separator throughout (engine paths mix in backslashes). Returns out.
+const char* OsPathShow(const char* path, char* out, size_t size);
 
 // Drops every cached listing (tests that change folders behind our back).
 void OsPathCacheFlush();

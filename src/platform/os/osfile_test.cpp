@@ -67,6 +67,26 @@ TEST_F(OsFileTest, MissingTailKeepsTheGivenSpellingAndCacheSeesNewFiles) {
     EXPECT_EQ(std::string(host), P("Saves/NewFile.Dat"));
 }
 
+// Files and folders made by another program after a folder was listed.
+TEST_F(OsFileTest, FilesMadeBehindOurBackAreFoundAfterAMiss) {
+    ASSERT_EQ(OsDirCreate(P("Data").c_str()), 1);
+    std::string engine = root + "\\DATA\\LATE.TXT";
+    EXPECT_EQ(OsFileExists(engine.c_str()), 0);  // lists Data, finds nothing
+    { std::ofstream(P("Data/Late.txt")) << "late"; }
+    EXPECT_EQ(OsFileExists(engine.c_str()), 1);
+    EXPECT_EQ(OsFileSize(engine.c_str()), 4);
+    char host[OS_PATH_MAX];
+    ASSERT_EQ(OsPathResolve(engine.c_str(), host, sizeof host), 1);
+    EXPECT_EQ(std::string(host), P("Data/Late.txt"));
+    // A folder as well, and one inside it.
+    std::filesystem::create_directories(P("Data/Sub/Deeper"));
+    { std::ofstream(P("Data/Sub/Deeper/x.bin")) << "x"; }
+    EXPECT_EQ(OsFileExists((root + "\\data\\SUB\\deeper\\X.BIN").c_str()), 1);
+    // Gone behind our back: a stale listing never invents a file.
+    std::filesystem::remove(P("Data/Late.txt"));
+    EXPECT_EQ(OsFileExists(engine.c_str()), 0);
+}
+
 TEST_F(OsFileTest, RenameReplacesAndDeleteForgets) {
     Write(P("a.tmp"), "new");
     Write(P("a.txt"), "old");
@@ -190,6 +210,14 @@ TEST_F(OsFileTest, AtomicWriterShortWriteFailsTheCommit) {
     EXPECT_EQ(committed, 0);
     EXPECT_EQ(Contents(P("big.txt")), "old");
     EXPECT_FALSE(std::filesystem::exists(P("big.txt.tmp")));
+}
+
+TEST(OsPath, ShownWithTheHostSeparator) {
+    char out[32];
+    EXPECT_STREQ(OsPathShow("/home/me\\Quillane\\pcconfig.txt", out, sizeof out), "/home/me/Quillane/pcconfig.txt");
+    EXPECT_STREQ(OsPathShow(nullptr, out, sizeof out), "");
+    char small[8];
+    EXPECT_STREQ(OsPathShow("a\\bcdefghijk", small, sizeof small), "a/bcdef");  // cut, never overrun
 }
 
 }  // namespace

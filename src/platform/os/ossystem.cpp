@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -290,13 +291,12 @@ void OsGetFilterKeys(OsFilterKeys* out) { if (out) *out = g_filter; }
 void OsSetFilterKeys(const OsFilterKeys* in) { if (in) g_filter = *in; }
 
 int OsScreenSaverIsActive() {
-    if (OsBackendGet() == OS_BACKEND_SDL) return osw::SdlScreenSaverActive();
-    return g_screenSaver;
+    return OsWindowBackend()->screenSaverActive(g_screenSaver);
 }
 
 void OsScreenSaverSetActive(int active) {
     g_screenSaver = active ? 1 : 0;
-    if (OsBackendGet() == OS_BACKEND_SDL) osw::SdlScreenSaverSet(g_screenSaver);
+    OsWindowBackend()->screenSaverSet(g_screenSaver);
 }
 
 int OsComInit() {
@@ -341,4 +341,56 @@ void OsDebugOutput(const char* text) {
     if (!text) return;
     std::fputs(text, stderr);
     std::fflush(stderr);
+}
+
+// ---------------------------------------------------------------- backend
+
+namespace {
+
+int g_forcedBackend = -1;
+
+// The frame limit BRINDLEMARK_HEADLESS_FRAMES gives: a positive count, or -1.
+long HeadlessFramesSetting(const char* text) {
+    if (!text || !*text) return -1;
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(text, &end, 10);
+    if (errno || *end || n <= 0 || n > 0x7FFFFFFF) return -1;
+    return n;
+}
+
+}  // namespace
+
+int OsEnvironmentCheck() {
+    int ok = 1;
+    const char* backend = std::getenv("BRINDLEMARK_BACKEND");
+    if (backend && std::strcmp(backend, "headless") != 0 && std::strcmp(backend, "sdl") != 0) {
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_BACKEND=%s is not known; it accepts headless or sdl\n", backend);
+        ok = 0;
+    }
+    const char* frames = std::getenv("BRINDLEMARK_HEADLESS_FRAMES");
+    if (frames && HeadlessFramesSetting(frames) < 0) {
+        std::fprintf(stderr,
+                     "brindlemark: BRINDLEMARK_HEADLESS_FRAMES=%s is not a frame count; it accepts a whole number of "
+                     "frames above 0\n",
+                     frames);
+        ok = 0;
+    }
+    return ok;
+}
+
+OsBackend OsBackendGet() {
+    if (g_forcedBackend >= 0) return (OsBackend)g_forcedBackend;
+    const char* env = std::getenv("BRINDLEMARK_BACKEND");
+    if (env && std::strcmp(env, "headless") == 0) return OS_BACKEND_HEADLESS;
+    return OS_BACKEND_SDL;
+}
+
+void OsBackendForce(int backend) {
+    g_forcedBackend = (backend == OS_BACKEND_HEADLESS || backend == OS_BACKEND_SDL) ? backend : -1;
+}
+
+int OsHeadlessFrameLimit() {
+    long frames = HeadlessFramesSetting(std::getenv("BRINDLEMARK_HEADLESS_FRAMES"));
+    return frames > 0 ? (int)frames : 0;
 }

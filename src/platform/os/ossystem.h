@@ -9,6 +9,22 @@
 
 struct OsWindow;
 
+// The backend every stand-in follows (window, input, sound): headless or
+// SDL, chosen by BRINDLEMARK_BACKEND, or forced by a test.
+enum OsBackend : int { OS_BACKEND_HEADLESS = 0, OS_BACKEND_SDL = 1 };
+// The backend in use: forced by OsBackendForce, else from the environment.
+OsBackend OsBackendGet();
+// Checks the environment settings the platform reads (BRINDLEMARK_BACKEND,
+// BRINDLEMARK_HEADLESS_FRAMES); an unknown value gets one line on standard
+// error naming the variable and what it accepts, and the answer 0.
+int OsEnvironmentCheck();
+// Tests pick a backend regardless of the environment; takes effect for the
+// next class registration. -1 goes back to the environment.
+void OsBackendForce(int backend);
+// BRINDLEMARK_HEADLESS_FRAMES: the frames a headless run lasts, 0 when not
+// set (or not a valid count, which OsEnvironmentCheck reports).
+int OsHeadlessFrameLimit();
+
 // Single-instance lock: a lock file held with flock for the life of the
 // process, in $XDG_RUNTIME_DIR (else /tmp). The file also holds the slot that
 // lets a second copy find the first: the owner's process id, written once its

@@ -65,8 +65,16 @@ std::atomic<uint64_t> g_perfFakeFreq{1000000};
 
 }  // namespace
 
+namespace {
+std::atomic<int> g_failCreates{0};
+}  // namespace
+
+void OsThreadFailNextCreates(int count) { g_failCreates.store(count < 0 ? 0 : count); }
+
 OsThread* OsThreadCreate(OsThreadFunc func, void* arg, size_t stackSize, int suspended) {
     if (!func) return nullptr;
+    for (int left = g_failCreates.load(); left > 0;)
+        if (g_failCreates.compare_exchange_weak(left, left - 1)) return nullptr;
     OsThread* t = new OsThread;
     t->func = func;
     t->arg = arg;
@@ -199,6 +207,12 @@ void OsSleep(uint32_t ms) {
 }
 
 uint32_t OsTickCount() {
+    // Under the fake counter the tick count follows it, so that tests drive
+    // every clock of the engine from one place.
+    if (g_perfFake.load()) {
+        const uint64_t f = g_perfFakeFreq.load();
+        return (uint32_t)(f ? g_perfFakeNow.load() / f * 1000 + g_perfFakeNow.load() % f * 1000 / f : 0);
+    }
     static const auto start = std::chrono::steady_clock::now();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start).count();

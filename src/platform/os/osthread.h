@@ -24,6 +24,8 @@ void OsThreadResume(OsThread* thread);
 int OsThreadSetPriority(OsThread* thread, OsThreadPriority priority);  // always 1
 void OsThreadJoin(OsThread* thread);     // waits for the end and frees the record
 void OsThreadDetach(OsThread* thread);   // frees the record; the thread runs on
+// Tests: the next count thread creations fail as a host out of threads would.
+void OsThreadFailNextCreates(int count);
 uint64_t OsThreadCurrentId();
 uint64_t OsThreadId(OsThread* thread);
 // Affinity is not pinned on the host; reports success and the mask 1.
@@ -49,7 +51,8 @@ void OsLockLeave(OsLock* lock);
 
 void OsSleep(uint32_t ms);
 
-// Milliseconds since the process started, wrapping at 2^32.
+// Milliseconds since the process started, wrapping at 2^32; under the fake
+// performance counter, its milliseconds.
 uint32_t OsTickCount();
 
 // The performance counter. Tests can replace it with a fake clock that only

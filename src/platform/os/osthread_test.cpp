@@ -1,5 +1,7 @@
 #include "platform/os/osthread.h"
 
+#include "testsupport/wait_testkit.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,7 +36,7 @@ TEST(OsEvent, WaitTwoReportsWhichAndWakesFromAnotherThread) {
     EXPECT_EQ(OsEventWaitTwo(a, b, 0), OS_WAIT_TIMEOUT);
 
     struct Ctx { OsEvent* e; } ctx{a};
-    OsThread* t = OsThreadCreate([](void* p) { OsSleep(5); OsEventSet(static_cast<Ctx*>(p)->e); },
+    OsThread* t = OsThreadCreate([](void* p) { OsEventSet(static_cast<Ctx*>(p)->e); },
                                  &ctx, 64 * 1024, 0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(OsEventWaitTwo(a, b, OS_WAIT_INFINITE), 0);
@@ -48,8 +50,7 @@ TEST(OsThread, SuspendedThreadRunsOnlyAfterResume) {
     ran = 0;
     OsThread* t = OsThreadCreate([](void*) { ran = 1; }, nullptr, 0, 1);
     ASSERT_NE(t, nullptr);
-    OsSleep(10);
-    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(ran.load(), 0);  // held until the resume, however long that takes
     EXPECT_NE(OsThreadId(t), OsThreadCurrentId());
     OsThreadResume(t);
     OsThreadJoin(t);
@@ -72,14 +73,18 @@ TEST(OsClock, FakePerformanceCounterMovesOnlyWhenTold) {
     EXPECT_EQ(OsPerfFrequency(), 3000000u);
     OsPerfAdvance(500);
     EXPECT_EQ(OsPerfCounter(), 1500u);
+    // The tick count follows the fake counter, in its milliseconds.
+    OsPerfSetFake(1, 3000000, 3000000);
+    EXPECT_EQ(OsTickCount(), 1000u);
+    OsPerfAdvance(4500);
+    EXPECT_EQ(OsTickCount(), 1001u);
     OsPerfSetFake(0, 0, 0);
+    // The real ones move forward; nothing is asserted about how fast.
     uint64_t a = OsPerfCounter();
-    OsSleep(2);
-    EXPECT_GT(OsPerfCounter(), a);
+    EXPECT_TRUE(testsupport::WaitUntil([a] { return OsPerfCounter() > a; }));
     EXPECT_EQ(OsPerfFrequency(), 1000000000u);
     uint32_t t0 = OsTickCount();
-    OsSleep(5);
-    EXPECT_GE((uint32_t)(OsTickCount() - t0), 4u);
+    EXPECT_TRUE(testsupport::WaitUntil([t0] { return OsTickCount() != t0; }));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 // stopped it.
 #include "platform/os/oswindow.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/ossystem.h"
 #include "platform/os/osthread.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow_backend.h"
@@ -40,7 +42,6 @@ struct WindowClass {
     OsWindowProc proc;
 };
 
-int g_forcedBackend = -1;
 WindowClass g_classes[kWindowClasses];
 int g_classCount;
 std::vector<OsWindow*> g_windows;
@@ -79,16 +80,6 @@ int FindClass(const char* name) {
 
 struct OsCursor : OsCursorStorage {};
 
-OsBackend OsBackendGet() {
-    if (g_forcedBackend >= 0) return (OsBackend)g_forcedBackend;
-    const char* env = std::getenv("BRINDLEMARK_BACKEND");
-    if (env && std::strcmp(env, "headless") == 0) return OS_BACKEND_HEADLESS;
-    return OS_BACKEND_SDL;
-}
-
-void OsBackendForce(int backend) {
-    g_forcedBackend = (backend == OS_BACKEND_HEADLESS || backend == OS_BACKEND_SDL) ? backend : -1;
-}
 
 intptr_t OsKeyLParam(uint32_t scanCode, int extended, int up) {
     uint32_t l = 1u | ((scanCode & 0xFFu) << 16);
@@ -102,7 +93,7 @@ int OsWindowClassRegister(const char* className, OsWindowProc proc) {
     if (std::strlen(className) >= (size_t)kClassNameSize) return 0;
     if (FindClass(className) >= 0) return 0;  // the desktop refuses a second registration
     if (g_classCount >= kWindowClasses) return 0;
-    if (!Headless() && !osw::SdlInit()) return 0;
+    if (!OsWindowBackend()->init()) return 0;
     WindowClass& c = g_classes[g_classCount++];
     std::snprintf(c.name, sizeof c.name, "%s", className);
     c.proc = proc;
@@ -122,7 +113,8 @@ OsWindow* OsWindowCreate(const char* className, const char* caption, int width, 
     w->classIndex = c;
     w->width = width;
     w->height = height;
-    if (!Headless() && !osw::SdlCreate(w, caption ? caption : "")) {
+    w->backend = OsWindowBackend();
+    if (!w->backend->create(w, caption ? caption : "")) {
         delete w;
         return nullptr;
     }
@@ -130,8 +122,7 @@ OsWindow* OsWindowCreate(const char* className, const char* caption, int width, 
     g_pumpCount = 0;
     g_closePosted = 0;
     g_frameLimit = 0;
-    if (const char* frames = std::getenv("BRINDLEMARK_HEADLESS_FRAMES"))
-        g_frameLimit = std::atoi(frames) > 0 ? std::atoi(frames) : 0;
+    g_frameLimit = OsHeadlessFrameLimit();
     return w;
 }
 
@@ -156,13 +147,13 @@ void OsWindowDestroy(OsWindow* window) {
         for (auto it = g_queue.begin(); it != g_queue.end();)
             it = it->window == window ? g_queue.erase(it) : it + 1;
     }
-    if (window->sdlWindow) osw::SdlDestroy(window);
+    window->backend->destroy(window);
     delete window;
 }
 
 void OsWindowShow(OsWindow* window, int showCommand) {
     if (!OsWindowIsValid(window)) return;
-    if (window->sdlWindow) osw::SdlShow(window, showCommand);
+    window->backend->show(window, showCommand);
     int wasVisible = window->visible;
     switch (showCommand) {
     case OS_SW_HIDE: window->visible = 0; break;
@@ -181,7 +172,7 @@ void OsWindowUpdate(OsWindow*) {}
 
 void OsWindowToForeground(OsWindow* window) {
     if (!OsWindowIsValid(window)) return;
-    if (window->sdlWindow) osw::SdlRaise(window);
+    window->backend->raise(window);
 }
 
 int OsWindowIsMinimized(const OsWindow* window) {
@@ -204,7 +195,7 @@ void OsWindowGetClientSize(const OsWindow* window, int* width, int* height) {
 
 int OsWindowPlace(OsWindow* window, int x, int y, int width, int height) {
     if (!OsWindowIsValid(window) || width <= 0 || height <= 0) return 0;
-    if (window->sdlWindow) osw::SdlPlace(window, x, y, width, height);
+    window->backend->place(window, x, y, width, height);
     window->x = x;
     window->y = y;
     if (width != window->width || height != window->height)
@@ -247,7 +238,7 @@ void OsPostQuitMessage(int exitCode) { OsPostMessage(nullptr, OS_WM_QUIT, (uintp
 
 int OsPeekMessage(OsMsg* out) {
     OsInstanceServiceRequests();
-    if (!Headless()) osw::SdlPollEvents();
+    OsWindowBackend()->pollEvents();
     {
         std::lock_guard<std::mutex> lock(g_queueLock);
         if (!g_queue.empty()) {
@@ -319,7 +310,7 @@ OsCursor* OsCursorLoadArrow() { return static_cast<OsCursor*>(&g_arrow); }
 
 void OsCursorSet(OsCursor* cursor) {
     g_cursorShown = cursor != nullptr;
-    if (!Headless()) osw::SdlCursorShow(g_cursorShown);
+    OsWindowBackend()->cursorShow(g_cursorShown);
 }
 
 int OsCursorIsShown() { return g_cursorShown; }
@@ -327,7 +318,7 @@ int OsCursorIsShown() { return g_cursorShown; }
 void OsCursorSetPosition(OsWindow* window, int x, int y) {
     g_cursorX = x;
     g_cursorY = y;
-    if (OsWindowIsValid(window) && window->sdlWindow) osw::SdlCursorWarp(window, x, y);
+    if (OsWindowIsValid(window)) window->backend->cursorWarp(window, x, y);
 }
 
 void OsCursorGetPosition(int* x, int* y) {
@@ -339,7 +330,7 @@ int OsMessageBox(OsWindow* owner, const char* text, const char* caption, uint32_
     if (!text) text = "";
     if (!caption) caption = "";
     int answer = -1;
-    if (!Headless()) answer = osw::SdlMessageBox(owner, text, caption, flags);
+    answer = OsWindowBackend()->messageBox(owner, text, caption, flags);
     std::lock_guard<std::mutex> lock(g_boxLock);
     if (answer < 0) {
         if (!g_presets.empty()) {
@@ -390,6 +381,32 @@ uint32_t OsMessageBoxFlags(int index) {
 void OsMessageBoxClearLog() {
     std::lock_guard<std::mutex> lock(g_boxLock);
     g_boxes.clear();
+}
+
+// The headless backend: windows are records only, every message comes from
+// the queue the tests fill, and message boxes answer a preset button.
+namespace {
+int HeadlessInit() { return 1; }
+int HeadlessCreate(OsWindow*, const char*) { return 1; }
+void HeadlessWindow(OsWindow*) {}
+void HeadlessShow(OsWindow*, int) {}
+void HeadlessPlace(OsWindow*, int, int, int, int) {}
+void HeadlessNothing() {}
+void HeadlessCursorShow(int) {}
+void HeadlessCursorWarp(OsWindow*, int, int) {}
+int HeadlessMessageBox(OsWindow*, const char*, const char*, uint32_t) { return -1; }
+int HeadlessScreenSaverActive(int remembered) { return remembered; }
+void HeadlessScreenSaverSet(int) {}
+}  // namespace
+
+const OsWindowBackendOps OsWindowHeadlessOps = {
+    HeadlessInit,  HeadlessCreate,     HeadlessWindow,     HeadlessShow,       HeadlessWindow,
+    HeadlessPlace, HeadlessNothing,    HeadlessCursorShow, HeadlessCursorWarp, HeadlessMessageBox,
+    HeadlessScreenSaverActive, HeadlessScreenSaverSet,
+};
+
+const OsWindowBackendOps* OsWindowBackend() {
+    return OsBackendGet() == OS_BACKEND_SDL ? &OsWindowSdlOps : &OsWindowHeadlessOps;
 }
 
 namespace osw {

@@ -15,14 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// The backend getter moved to the host system header; it is included here
+// so that includers of this header that ask for the backend keep compiling.
+#include "platform/os/ossystem.h"
+
 struct OsWindow;  // opaque
 
-enum OsBackend : int { OS_BACKEND_HEADLESS = 0, OS_BACKEND_SDL = 1 };
-// The backend in use: forced by OsBackendForce, else from the environment.
-OsBackend OsBackendGet();
-// Tests pick a backend regardless of the environment; takes effect for the
-// next class registration. -1 goes back to the environment.
-void OsBackendForce(int backend);
 
 // Message codes.
 constexpr uint32_t OS_WM_DESTROY = 0x0002;
@@ -55,6 +53,8 @@ intptr_t OsKeyLParam(uint32_t scanCode, int extended, int up);
 // extended keys (0x9D right Control, 0xCF End), the numbers the keyboard
 // state is indexed by. 0 for a key without one.
 uint32_t OsSdlScancodeToKey(int sdlScancode);
+// The video driver in use: "headless", SDL's driver name, or "" before start-up.
+const char* OsWindowVideoDriver();
 
 // Show commands.
 constexpr int OS_SW_HIDE = 0;

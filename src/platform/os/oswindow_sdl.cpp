@@ -7,12 +7,19 @@
 // controller arrivals are WM_DEVICECHANGE. Keys carry the set-1 scan code and
 // the extended flag in lparam; while Alt is held, and for F10, they arrive
 // as WM_SYSKEYDOWN / WM_SYSKEYUP, so the system-menu keys stay apart.
+//
+// Start-up takes a real video driver. SDL's offscreen and dummy drivers show
+// nothing, so they are taken only when SDL_VIDEODRIVER names them; without a
+// display the start-up fails with one line saying what was tried and how to
+// run headless.
 #include <SDL.h>
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "platform/os/oswindow_backend.h"
+#include "platform/os/ossystem.h"
 
 namespace {
 
@@ -114,17 +121,51 @@ void PostWindowEvent(const SDL_WindowEvent& e) {
 
 }  // namespace
 
+const char* OsWindowVideoDriver() {
+    if (OsBackendGet() == OS_BACKEND_HEADLESS) return "headless";
+    const char* d = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return d ? d : "";
+}
+
 uint32_t OsSdlScancodeToKey(int sdlScancode) {
     if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
     return KeyTable()[(size_t)sdlScancode];
 }
 
-namespace osw {
+namespace {
+
+bool StandIn(const char* driver) {
+    return driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+// One line that says what was tried and how to run without a display.
+void ReportNoDisplay(const char* why) {
+    std::string tried;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* d = SDL_GetVideoDriver(i);
+        if (!d || StandIn(d)) continue;
+        if (!tried.empty()) tried += ", ";
+        tried += d;
+    }
+    std::fprintf(stderr,
+                 "brindlemark: no display could be opened (video drivers tried: %s; %s). "
+                 "To run without a window, set BRINDLEMARK_BACKEND=headless or SDL_VIDEODRIVER=offscreen.\n",
+                 tried.empty() ? "none" : tried.c_str(), why);
+}
 
 int SdlInit() {
     if (g_sdlUp) return 1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        ReportNoDisplay(SDL_GetError());
+        return 0;
+    }
+    // SDL falls back to its stand-in drivers when no display answers; they
+    // show nothing, so they are used only when asked for by name.
+    const char* used = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (StandIn(used) && !(asked && SDL_strcasecmp(asked, used) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ReportNoDisplay("only a stand-in driver started");
         return 0;
     }
     g_sdlUp = 1;
@@ -186,24 +227,24 @@ void SdlPollEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
-            if (OsWindow* w = FirstWindow()) OsPostMessage(w, OS_WM_CLOSE, 0, 0);
+            if (OsWindow* w = osw::FirstWindow()) OsPostMessage(w, OS_WM_CLOSE, 0, 0);
             break;
         case SDL_WINDOWEVENT: PostWindowEvent(e.window); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: PostKey(e.key); break;
         case SDL_MOUSEMOTION:
-            if (OsWindow* w = FindBySdlId(e.motion.windowID))
+            if (OsWindow* w = osw::FindBySdlId(e.motion.windowID))
                 OsPostMessage(w, OS_WM_MOUSEMOVE, 0,
                               (intptr_t)(((uint32_t)(e.motion.y & 0xFFFF) << 16) |
                                          (uint32_t)(e.motion.x & 0xFFFF)));
             break;
         case SDL_JOYDEVICEADDED:
         case SDL_CONTROLLERDEVICEADDED:
-            if (OsWindow* w = FirstWindow()) OsPostMessage(w, OS_WM_DEVICECHANGE, OS_DBT_DEVICEARRIVAL, 0);
+            if (OsWindow* w = osw::FirstWindow()) OsPostMessage(w, OS_WM_DEVICECHANGE, OS_DBT_DEVICEARRIVAL, 0);
             break;
         case SDL_JOYDEVICEREMOVED:
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (OsWindow* w = FirstWindow()) OsPostMessage(w, OS_WM_DEVICECHANGE, OS_DBT_DEVNODES_CHANGED, 0);
+            if (OsWindow* w = osw::FirstWindow()) OsPostMessage(w, OS_WM_DEVICECHANGE, OS_DBT_DEVNODES_CHANGED, 0);
             break;
         default: break;
         }
@@ -245,7 +286,7 @@ int SdlMessageBox(OsWindow* owner, const char* text, const char* caption, uint32
     return chosen;
 }
 
-int SdlScreenSaverActive() { return g_sdlUp ? (SDL_IsScreenSaverEnabled() ? 1 : 0) : g_screenSaverActive; }
+int SdlScreenSaverActive(int) { return g_sdlUp ? (SDL_IsScreenSaverEnabled() ? 1 : 0) : g_screenSaverActive; }
 
 void SdlScreenSaverSet(int active) {
     g_screenSaverActive = active;
@@ -253,4 +294,10 @@ void SdlScreenSaverSet(int active) {
     if (active) SDL_EnableScreenSaver(); else SDL_DisableScreenSaver();
 }
 
-}  // namespace osw
+}  // namespace
+
+const OsWindowBackendOps OsWindowSdlOps = {
+    SdlInit,        SdlCreate,    SdlDestroy,          SdlShow,         SdlRaise,
+    SdlPlace,       SdlPollEvents, SdlCursorShow,      SdlCursorWarp,   SdlMessageBox,
+    SdlScreenSaverActive, SdlScreenSaverSet,
+};

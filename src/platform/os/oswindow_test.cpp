@@ -1,9 +1,11 @@
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 
 #include <gtest/gtest.h>
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -176,6 +178,76 @@ bool RegisterSdlClass(const char* name) {
     if (OsWindowClassRegister(name, RecordProc)) return true;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     return OsWindowClassRegister(name, RecordProc) == 1;
+}
+
+TEST(OsEnvironment, MistypedSettingsAreRefusedWithTheirName) {
+    struct Case {
+        const char* backend;
+        const char* frames;
+        bool ok;
+        const char* named;
+    } const cases[] = {
+        {nullptr, nullptr, true, ""},          {"headless", "30", true, ""},
+        {"sdl", nullptr, true, ""},            {"Headless", nullptr, false, "BRINDLEMARK_BACKEND=Headless"},
+        {"gl", nullptr, false, "BRINDLEMARK_BACKEND=gl"},
+        {nullptr, "abc", false, "BRINDLEMARK_HEADLESS_FRAMES=abc"},
+        {nullptr, "0", false, "BRINDLEMARK_HEADLESS_FRAMES=0"},
+        {nullptr, "-1", false, "BRINDLEMARK_HEADLESS_FRAMES=-1"},
+        {nullptr, "12x", false, "BRINDLEMARK_HEADLESS_FRAMES=12x"},
+        {nullptr, "99999999999", false, "BRINDLEMARK_HEADLESS_FRAMES=99999999999"},
+    };
+    std::string savedBackend = std::getenv("BRINDLEMARK_BACKEND") ? std::getenv("BRINDLEMARK_BACKEND") : "";
+    for (const Case& c : cases) {
+        if (c.backend) setenv("BRINDLEMARK_BACKEND", c.backend, 1); else unsetenv("BRINDLEMARK_BACKEND");
+        if (c.frames) setenv("BRINDLEMARK_HEADLESS_FRAMES", c.frames, 1); else unsetenv("BRINDLEMARK_HEADLESS_FRAMES");
+        testing::internal::CaptureStderr();
+        int ok = OsEnvironmentCheck();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok != 0, c.ok) << c.named;
+        if (!c.ok) {
+            EXPECT_NE(said.find(c.named), std::string::npos) << said;
+            EXPECT_NE(said.find("it accepts"), std::string::npos) << said;
+        } else {
+            EXPECT_TRUE(said.empty()) << said;
+        }
+    }
+    unsetenv("BRINDLEMARK_HEADLESS_FRAMES");
+    if (savedBackend.empty()) unsetenv("BRINDLEMARK_BACKEND"); else setenv("BRINDLEMARK_BACKEND", savedBackend.c_str(), 1);
+}
+
+// Without a display SDL would fall back to a driver that shows nothing; the
+// start-up takes such a driver only when it is asked for by name and
+// otherwise fails with a line that says how to run headless.
+TEST(SdlWindowTest, NoDisplayFailsInsteadOfRunningInvisibly) {
+    const char* keep[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* k : keep)
+        if (const char* v = std::getenv(k)) saved.emplace_back(k, v);
+    for (const char* k : keep) unsetenv(k);
+    OsBackendForce(OS_BACKEND_SDL);
+    testing::internal::CaptureStderr();
+    int registered = OsWindowClassRegister("NoDisplayClass", RecordProc);
+    std::string said = testing::internal::GetCapturedStderr();
+    std::string driver = OsWindowVideoDriver();
+    if (registered) {
+        // A machine with a real display reachable without one of the usual variables.
+        EXPECT_NE(driver, "offscreen");
+        EXPECT_NE(driver, "dummy");
+    } else {
+        EXPECT_NE(said.find("no display could be opened"), std::string::npos) << said;
+        EXPECT_NE(said.find("BRINDLEMARK_BACKEND=headless"), std::string::npos) << said;
+        size_t first = said.find("brindlemark:");
+        EXPECT_EQ(said.find("brindlemark:", first + 1), std::string::npos) << said;  // one line of ours
+    }
+    OsWindowClassUnregisterAll();
+    // Asked for by name, the offscreen driver is taken.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EQ(OsWindowClassRegister("OffscreenClass", RecordProc), 1);
+    EXPECT_EQ(std::string(OsWindowVideoDriver()), "offscreen");
+    OsWindowClassUnregisterAll();
+    unsetenv("SDL_VIDEODRIVER");
+    for (auto& kv : saved) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+    OsBackendForce(-1);
 }
 
 // SDL key and window events arrive as the same messages.

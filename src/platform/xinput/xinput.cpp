@@ -4,6 +4,7 @@
 // list for entries marked as these pads ("IG_" in the device id, with the
 // vendor and product in it); here the backend answers from its own pads.
 #include "platform/xinput/xinput.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 
 #include <cstdlib>
@@ -12,17 +13,17 @@
 #include "platform/xinput/xinput_backend.h"
 
 namespace {
-XiBackend gBackend = XI_BACKEND_DEFAULT;
+XiBackend g_backend = XI_BACKEND_DEFAULT;
 
 const XiBackendOps* Ops() {
     return XiGetBackend() == XI_BACKEND_SDL ? &XiSdlOps : &XiHeadlessOps;
 }
 }  // namespace
 
-void XiSetBackend(XiBackend backend) { gBackend = backend; }
+void XiSetBackend(XiBackend backend) { g_backend = backend; }
 
 XiBackend XiGetBackend() {
-    if (gBackend != XI_BACKEND_DEFAULT) return gBackend;
+    if (g_backend != XI_BACKEND_DEFAULT) return g_backend;
     // One choice for every stand-in: the host layer's (BRINDLEMARK_BACKEND).
     return OsBackendGet() == OS_BACKEND_SDL ? XI_BACKEND_SDL : XI_BACKEND_HEADLESS;
 }

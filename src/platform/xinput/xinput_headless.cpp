@@ -13,29 +13,29 @@ struct Pad {
     XINPUT_STATE state;
 };
 
-Pad gPads[XUSER_MAX_COUNT];
-int gFailQuery = 0;
-int gQueries = 0;
+Pad g_pads[XUSER_MAX_COUNT];
+int g_failQuery = 0;
+int g_queries = 0;
 
 uint32_t HGetState(uint32_t user, XINPUT_STATE* state) {
-    if (!gPads[user].connected) {
+    if (!g_pads[user].connected) {
         std::memset(state, 0, sizeof *state);
         return ERROR_DEVICE_NOT_CONNECTED;
     }
-    *state = gPads[user].state;
+    *state = g_pads[user].state;
     return ERROR_SUCCESS;
 }
 
 uint32_t HGetCaps(uint32_t user, XINPUT_CAPABILITIES* caps) {
-    if (!gPads[user].connected) return ERROR_DEVICE_NOT_CONNECTED;
-    *caps = gPads[user].caps;
+    if (!g_pads[user].connected) return ERROR_DEVICE_NOT_CONNECTED;
+    *caps = g_pads[user].caps;
     return ERROR_SUCCESS;
 }
 
 int HIsProduct(uint32_t productId) {
-    gQueries++;
-    if (gFailQuery) return 0;
-    for (const Pad& p : gPads)
+    g_queries++;
+    if (g_failQuery) return 0;
+    for (const Pad& p : g_pads)
         if (p.connected && p.productId == productId) return 1;
     return 0;
 }
@@ -58,14 +58,14 @@ void XiStandardCaps(XINPUT_CAPABILITIES* caps, uint16_t leftMotor, uint16_t righ
 }
 
 void XiHeadlessReset() {
-    std::memset(gPads, 0, sizeof gPads);
-    gFailQuery = 0;
-    gQueries = 0;
+    std::memset(g_pads, 0, sizeof g_pads);
+    g_failQuery = 0;
+    g_queries = 0;
 }
 
 void XiHeadlessConnect(uint32_t userIndex, uint32_t productId, const XINPUT_CAPABILITIES* caps) {
     if (userIndex >= XUSER_MAX_COUNT) return;
-    Pad& p = gPads[userIndex];
+    Pad& p = g_pads[userIndex];
     std::memset(&p, 0, sizeof p);
     p.connected = 1;
     p.productId = productId;
@@ -76,15 +76,15 @@ void XiHeadlessConnect(uint32_t userIndex, uint32_t productId, const XINPUT_CAPA
 }
 
 void XiHeadlessDisconnect(uint32_t userIndex) {
-    if (userIndex < XUSER_MAX_COUNT) gPads[userIndex].connected = 0;
+    if (userIndex < XUSER_MAX_COUNT) g_pads[userIndex].connected = 0;
 }
 
 void XiHeadlessSetState(uint32_t userIndex, const XINPUT_GAMEPAD* pad) {
     if (userIndex >= XUSER_MAX_COUNT || !pad) return;
-    Pad& p = gPads[userIndex];
+    Pad& p = g_pads[userIndex];
     if (std::memcmp(&p.state.Gamepad, pad, sizeof *pad) != 0) p.state.dwPacketNumber++;
     p.state.Gamepad = *pad;
 }
 
-void XiHeadlessFailQuery(int fail) { gFailQuery = fail; }
-int XiHeadlessQueryCount() { return gQueries; }
+void XiHeadlessFailQuery(int fail) { g_failQuery = fail; }
+int XiHeadlessQueryCount() { return g_queries; }

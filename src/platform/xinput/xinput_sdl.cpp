@@ -17,13 +17,13 @@ struct Slot {
     uint32_t packet;
 };
 
-Slot gSlots[XUSER_MAX_COUNT];
+Slot g_slots[XUSER_MAX_COUNT];
 
 // Started on first use; a controller subsystem shut down behind our back
 // leaves no handle worth closing.
 bool Start() {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return true;
-    for (Slot& s : gSlots) s = Slot{};
+    for (Slot& s : g_slots) s = Slot{};
     return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
@@ -40,7 +40,7 @@ int DeviceIndex(uint32_t user) {
 
 SDL_GameController* Controller(uint32_t user) {
     if (!Start()) return nullptr;
-    Slot& s = gSlots[user];
+    Slot& s = g_slots[user];
     int index = DeviceIndex(user);
     if (index < 0) {
         if (s.controller) SDL_GameControllerClose(s.controller);
@@ -92,7 +92,7 @@ uint32_t SGetState(uint32_t user, XINPUT_STATE* state) {
     pad.sThumbLY = FlipY(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
     pad.sThumbRX = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
     pad.sThumbRY = FlipY(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
-    Slot& s = gSlots[user];
+    Slot& s = g_slots[user];
     if (std::memcmp(&s.last, &pad, sizeof pad) != 0) s.packet++;
     s.last = pad;
     state->dwPacketNumber = s.packet;

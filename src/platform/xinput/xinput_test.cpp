@@ -5,6 +5,7 @@
 
 #include "platform/xinput/xinput.h"
 #include "platform/xinput/xinput_headless.h"
+#include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 
 namespace {

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kHeader = (int)sizeof(ListManList);
 constexpr int kNodeHeader = (int)sizeof(ListManNode);
+constexpr int kStrideMax = 0xFFFF;  // the list header's stride field is 16 bits
 
 ListManHook g_guard;
 ListManHook g_release;
@@ -109,8 +110,16 @@ void ListManSetGuardHooks(ListManHook guard, ListManHook release) {
     g_release = release;
 }
 
+void ListManGuardEnter() {
+    if (g_guard) g_guard();
+}
+
+void ListManGuardLeave() {
+    if (g_release) g_release();
+}
+
 ListManList* ListManCreate(int count, int dataSize) {
-    if (count < 0 || count > 0xFFFF || dataSize < 0 || dataSize + kNodeHeader > 0xFFFF) return nullptr;
+    if (count < 0 || count > 0xFFFF || dataSize < 0 || dataSize > kStrideMax - kNodeHeader) return nullptr;
     int stride = dataSize + kNodeHeader;
     u32 bytes = (u32)kHeader + (u32)count * (u32)stride;
     ListManList* list = static_cast<ListManList*>(VX_MEM_ALLOC(bytes));
@@ -124,8 +133,10 @@ ListManList* ListManCreateInBuffer(int count, int dataSize, u8** cursor, const u
     if (!cursor || !*cursor || count < 0 || count > 0xFFFF || dataSize < 0) return nullptr;
     if (alignment < 1) alignment = 1;
     if (alignment & (alignment - 1)) return nullptr;
+    // Bounded before the sum below, which would otherwise overflow.
+    if (dataSize > kStrideMax || alignment > kStrideMax) return nullptr;
     int stride = (dataSize + alignment + 15) & ~(alignment - 1);
-    if (stride < dataSize + kNodeHeader || stride > 0xFFFF) return nullptr;
+    if (stride < dataSize + kNodeHeader || stride > kStrideMax) return nullptr;
     uintptr_t at = ((uintptr_t)*cursor + (uintptr_t)alignment - 1) & ~((uintptr_t)alignment - 1);
     u64 bytes = (u64)kHeader + (u64)count * (u64)stride;
     if (at + bytes > (uintptr_t)limit || !VxPtr32Fits((const void*)(at + bytes))) return nullptr;

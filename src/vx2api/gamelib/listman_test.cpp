@@ -83,6 +83,14 @@ TEST(ListMan, InBufferStrideAndLimit) {
     u8* before = cursor;
     EXPECT_EQ(ListManCreateInBuffer(4, 100, &cursor, buffer + 1024, 16), nullptr);
     EXPECT_EQ(cursor, before);
+    // Sizes whose stride would overflow an int are refused before any sum.
+    const int huge[][2] = {{0x7FFFFFFF, 16}, {0x7FFFFFF0, 16}, {100, 0x40000000}, {0x7FFFFFFF, 1}};
+    for (const auto& h : huge) {
+        EXPECT_EQ(ListManCreateInBuffer(1, h[0], &cursor, buffer + 1024, h[1]), nullptr) << h[0] << " " << h[1];
+        EXPECT_EQ(cursor, before);
+    }
+    EXPECT_EQ(ListManCreate(1, 0x7FFFFFFF), nullptr);
+    EXPECT_EQ(ListManCreate(1, 0x7FFFFFF8), nullptr);
     VX_MEM_FREE(buffer);
 }
 

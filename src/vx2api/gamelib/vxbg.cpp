@@ -9,8 +9,9 @@
 // once and runs until the process ends.
 //
 // A job's arguments are either a copied data block of at most 256 bytes or
-// typed entries from the front of the area with string copies packed from
-// its end; arguments that do not fit are refused with a warning.
+// typed entries of two words (type, value) from the front of the area, up
+// to 32, with string copies packed from its end; arguments that do not fit
+// are refused with a warning.
 #include "vx2api/gamelib/vxbg.h"
 
 #include <atomic>
@@ -77,10 +78,6 @@ void WorkerMain(void*) {
 
 // Takes a node for a new job; the caller fills it and calls Post.
 VxBGJob* Take(VxBGFunc work, VxBGFunc completion) {
-    if (!g_started.load()) {
-        VX_WARNING("job posted before the worker was started");
-        return nullptr;
-    }
     VxBGJob* job = static_cast<VxBGJob*>(ListManAllocUnlinked(g_jobs));
     if (!job) return nullptr;
     std::memset(job, 0, sizeof *job);
@@ -99,29 +96,59 @@ const VxBGArg* ArgAt(const VxBGJob* job, u32 index) {
     return &job->typedArgs[index];
 }
 
+// What a typed argument carries before it is packed into a job.
+struct Gathered {
+    u32 type;
+    u32 value;
+    const char* text;  // strings
+    void* pointer;     // pointers
+};
+
+void FreeParts() {
+    if (g_jobs) ListManDestroy(g_jobs);
+    if (g_lock) OsLockDestroy(g_lock);
+    if (g_workToDo) OsEventDestroy(g_workToDo);
+    if (g_freeze) OsEventDestroy(g_freeze);
+    g_jobs = nullptr;
+    g_lock = nullptr;
+    g_workToDo = g_freeze = nullptr;
+}
+
 }  // namespace
 
 void VxBGStart() {
-    int expected = 0;
-    if (!g_started.compare_exchange_strong(expected, 1)) return;
+    // Start-up runs on the main thread; the flag goes up only once the list,
+    // the lock, the events and the thread all exist, so a failed start never
+    // takes jobs that nothing will run.
+    if (g_started.load()) return;
     g_jobs = ListManCreate(VX_BG_MAX_JOBS, (int)sizeof(VxBGJob));
     g_lock = OsLockCreate();
     g_workToDo = OsEventCreate(0, 0, "BGWorkToDo");
     g_freeze = OsEventCreate(1, 1, "BGFreeze");
-    g_thread = OsThreadCreate(WorkerMain, nullptr, kWorkerStack, 1);
-    if (!g_jobs || !g_thread) {
+    g_thread = g_jobs && g_lock && g_workToDo && g_freeze
+                   ? OsThreadCreate(WorkerMain, nullptr, kWorkerStack, 1)
+                   : nullptr;
+    if (!g_thread) {
+        FreeParts();
         VX_ERROR("background worker could not start");
         return;
     }
     OsThreadSetPriority(g_thread, OS_PRIORITY_BELOW_NORMAL);
+    g_started.store(1);
     OsThreadResume(g_thread);
     OsThreadDetach(g_thread);
 }
+
+int VxBGIsStarted() { return g_started.load(); }
 
 VxBGJob* VxBGQueueData(VxBGFunc work, VxBGFunc completion, const void* data, u32 size) {
     if (size > VX_BG_ARG_BYTES) {
         VX_WARNING("job data of %u bytes is larger than the %d-byte argument area", size,
                    VX_BG_ARG_BYTES);
+        return nullptr;
+    }
+    if (!g_started.load()) {
+        VX_WARNING("job posted before the worker was started");
         return nullptr;
     }
     OsLockEnter(g_lock);
@@ -137,7 +164,7 @@ VxBGJob* VxBGQueueData(VxBGFunc work, VxBGFunc completion, const void* data, u32
 
 VxBGJob* VxBGQueue(VxBGFunc work, VxBGFunc completion, ...) {
     // Gather the entries first, outside the job, so a refusal leaves nothing.
-    VxBGArg entries[VX_BG_ARG_BYTES / sizeof(VxBGArg)];
+    Gathered entries[VX_BG_MAX_ARGS];
     u32 count = 0;
     size_t stringBytes = 0;
     bool fits = true;
@@ -146,19 +173,20 @@ VxBGJob* VxBGQueue(VxBGFunc work, VxBGFunc completion, ...) {
     for (;;) {
         u32 type = va_arg(args, u32);
         if (type == VX_BG_END) break;
-        VxBGArg e;
-        std::memset(&e, 0, sizeof e);
-        e.type = type;
+        Gathered e = {type, 0, nullptr, nullptr};
         switch (type) {
-            case VX_BG_STRING: e.s = va_arg(args, const char*); break;
-            case VX_BG_FLOAT: e.f = (f32)va_arg(args, double); break;
-            case VX_BG_POINTER: e.p = va_arg(args, void*); break;
-            case VX_BG_INT: e.i = va_arg(args, s32); break;
-            default: e.u = va_arg(args, u32); break;
+            case VX_BG_STRING: e.text = va_arg(args, const char*); break;
+            case VX_BG_FLOAT: {
+                f32 f = (f32)va_arg(args, double);
+                std::memcpy(&e.value, &f, 4);
+                break;
+            }
+            case VX_BG_POINTER: e.pointer = va_arg(args, void*); break;
+            case VX_BG_INT: e.value = (u32)va_arg(args, s32); break;
+            default: e.value = va_arg(args, u32); break;
         }
-        if (type == VX_BG_STRING) stringBytes += std::strlen(e.s ? e.s : "") + 1;
-        if (count >= sizeof entries / sizeof entries[0] ||
-            (count + 1) * sizeof(VxBGArg) + stringBytes > VX_BG_ARG_BYTES) {
+        if (type == VX_BG_STRING) stringBytes += std::strlen(e.text ? e.text : "") + 1;
+        if (count >= (u32)VX_BG_MAX_ARGS || (count + 1) * sizeof(VxBGArg) + stringBytes > VX_BG_ARG_BYTES) {
             fits = false;
             break;
         }
@@ -169,20 +197,29 @@ VxBGJob* VxBGQueue(VxBGFunc work, VxBGFunc completion, ...) {
         VX_WARNING("job arguments do not fit the %d-byte argument area", VX_BG_ARG_BYTES);
         return nullptr;
     }
+    if (!g_started.load()) {
+        VX_WARNING("job posted before the worker was started");
+        return nullptr;
+    }
 
     OsLockEnter(g_lock);
     VxBGJob* job = Take(work, completion);
     if (job) {
         VxBGArg* table = reinterpret_cast<VxBGArg*>(job->arguments);
-        u8* strings = job->arguments + VX_BG_ARG_BYTES;
+        u32 stringsAt = VX_BG_ARG_BYTES;
         for (u32 i = 0; i < count; ++i) {
-            table[i] = entries[i];
+            table[i].type = entries[i].type;
+            table[i].value = entries[i].value;
             if (entries[i].type == VX_BG_STRING) {
-                const char* s = entries[i].s ? entries[i].s : "";
+                const char* s = entries[i].text ? entries[i].text : "";
                 size_t n = std::strlen(s) + 1;
-                strings -= n;
-                std::memcpy(strings, s, n);
-                table[i].s = reinterpret_cast<const char*>(strings);
+                stringsAt -= (u32)n;
+                std::memcpy(job->arguments + stringsAt, s, n);
+                table[i].value = stringsAt;
+            } else if (entries[i].type == VX_BG_POINTER) {
+                const uint64_t address = (uint64_t)(uintptr_t)entries[i].pointer;
+                table[i].value = (u32)address;
+                job->pointerHigh[i] = (u32)(address >> 32);
             }
         }
         job->typedArgs = table;
@@ -221,20 +258,25 @@ void VxBGWaitStep() {
 
 s32 VxBGArgInt(const VxBGJob* job, u32 index) {
     const VxBGArg* a = ArgAt(job, index);
-    return a ? a->i : 0;
+    return a ? (s32)a->value : 0;
 }
 
 f32 VxBGArgFloat(const VxBGJob* job, u32 index) {
     const VxBGArg* a = ArgAt(job, index);
-    return a && a->type == VX_BG_FLOAT ? a->f : 0.0f;
+    if (!a || a->type != VX_BG_FLOAT) return 0.0f;
+    f32 f;
+    std::memcpy(&f, &a->value, 4);
+    return f;
 }
 
 const char* VxBGArgString(const VxBGJob* job, u32 index) {
     const VxBGArg* a = ArgAt(job, index);
-    return a && a->type == VX_BG_STRING ? a->s : nullptr;
+    if (!a || a->type != VX_BG_STRING || a->value >= (u32)VX_BG_ARG_BYTES) return nullptr;
+    return reinterpret_cast<const char*>(job->arguments + a->value);
 }
 
 void* VxBGArgPointer(const VxBGJob* job, u32 index) {
     const VxBGArg* a = ArgAt(job, index);
-    return a && a->type == VX_BG_POINTER ? a->p : nullptr;
+    if (!a || a->type != VX_BG_POINTER) return nullptr;
+    return (void*)(uintptr_t)(((uint64_t)job->pointerHigh[index] << 32) | a->value);
 }

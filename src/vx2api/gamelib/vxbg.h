@@ -9,19 +9,15 @@ constexpr int VX_BG_ARG_BYTES = 256;
 struct VxBGJob;
 typedef void (*VxBGFunc)(VxBGJob* job);
 
-// One typed argument: a type and its value.
+// One typed argument: two words, its type and its value. A string's value is
+// the offset of its copy inside the argument area; a pointer's value is its
+// low word, the high word kept beside the area (VxBGJob::pointerHigh).
 struct VxBGArg {
     u32 type;
-    u32 spare;
-    union {
-        s32 i;
-        u32 u;
-        f32 f;
-        const char* s;
-        void* p;
-    };
+    u32 value;
 };
-static_assert(sizeof(VxBGArg) == 16, "typed argument entry");
+static_assert(sizeof(VxBGArg) == 8, "typed argument entry");
+constexpr int VX_BG_MAX_ARGS = VX_BG_ARG_BYTES / (int)sizeof(VxBGArg);  // 32
 
 enum VxBGArgType : u32 {
     VX_BG_INT = 1,      // int
@@ -41,11 +37,15 @@ struct VxBGJob {
     alignas(16) u8 arguments[VX_BG_ARG_BYTES];
     VxBGArg* typedArgs;     // null for a data block
     u32 typedCount;
+    u32 pointerHigh[VX_BG_MAX_ARGS];  // high words of pointer arguments (64-bit hosts)
 };
 
 constexpr u32 VX_BG_STARTED = 1;
 
+// Starts the worker once; a start that failed (no list, lock, event or
+// thread) leaves it stopped, refusing jobs, and a later call tries again.
 void VxBGStart();
+int VxBGIsStarted();
 VxBGJob* VxBGQueueData(VxBGFunc work, VxBGFunc completion, const void* data, u32 size);
 // Pairs of (type, value) ended by VX_BG_END.
 VxBGJob* VxBGQueue(VxBGFunc work, VxBGFunc completion, ...);

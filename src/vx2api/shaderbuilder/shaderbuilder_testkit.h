@@ -14,6 +14,7 @@
 #include "vx2api/shaderbuilder/shaderbuilder.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/shaderbuilder/shaderuniforms.h"
+#include "vx2api/shaderbuilder/vertexdecl.h"
 #include "vx2api/vxcore/vxerror.h"
 
 inline std::string ShaderTestLibrary() {
@@ -31,6 +32,7 @@ protected:
     }
     void TearDown() override {
         ShaderBuilderDestroy();
+        VertexDeclarationReset();  // cached declarations hold the device: released before it
         VxDeviceTest::TearDown();
     }
     // A builder over the given library text (the shipped one by default).

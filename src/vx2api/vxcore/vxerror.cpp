@@ -3,13 +3,17 @@
 // A report is two calls: the prolog stores the call site's file and line, the
 // reporter formats "VxError - file(line) : message\n" (or "VxWarning - ...")
 // and hands it to the hook, then to the sink. Messages longer than the
-// 1024-byte message buffer are cut. The place and the buffers are per thread,
-// so a worker job's warning never mixes with the main thread's; the hook and
-// the sink are called under one lock, so two reports never interleave.
+// 1024-byte message buffer are cut. The place is per thread, so a worker
+// job's warning never mixes with the main thread's, and each report is
+// formatted into its own buffer, so a hook or sink that reports again never
+// overwrites the report it was handed. The hook and the sink are called under
+// one lock, so two reports never interleave. The place names the source file
+// from the source tree's top ("src/..."), whatever path the build used.
 #include "vx2api/vxcore/vxerror.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "vx2api/vxcore/vxptr32.h"
@@ -23,8 +27,6 @@ constexpr int kTextSize = VX_REPORT_MESSAGE_SIZE + 512;
 
 thread_local const char* t_file;
 thread_local int t_line;
-thread_local char t_message[VX_REPORT_MESSAGE_SIZE];
-thread_local char t_text[kTextSize];
 
 std::recursive_mutex g_sinkLock;  // a sink may report again
 
@@ -35,18 +37,32 @@ void StderrSink(VxReportKind, const char* text) {
 
 VxReportSink g_sink = StderrSink;
 
+// The place from the source tree's top: "../../src/a/b.cpp" and
+// "/home/x/repo/src/a/b.cpp" both give "src/a/b.cpp".
+const char* ShortPlace(const char* file) {
+    if (!file) return "";
+    const char* cut = nullptr;
+    for (const char* p = file; (p = std::strstr(p, "src/")) != nullptr; ++p)
+        if (p == file || p[-1] == '/') cut = p;
+    if (cut) return cut;
+    while (file[0] == '.' && (file[1] == '/' || (file[1] == '.' && file[2] == '/'))) file += file[1] == '/' ? 2 : 3;
+    return file;
+}
+
 void Report(VxReportKind kind, const char* format, va_list args) {
+    char message[VX_REPORT_MESSAGE_SIZE];
+    char text[kTextSize];
     const char* prefix = kind == VX_REPORT_ERROR ? "VxError - %s(%d) : " : "VxWarning - %s(%d) : ";
-    int n = std::snprintf(t_text, sizeof t_text, prefix, t_file ? t_file : "", t_line);
+    int n = std::snprintf(text, sizeof text, prefix, ShortPlace(t_file), t_line);
     if (n < 0) n = 0;
     if (n > kTextSize - 2) n = kTextSize - 2;
-    std::vsnprintf(t_message, sizeof t_message, format ? format : "", args);
-    std::snprintf(t_text + n, sizeof t_text - n, "%s\n", t_message);
+    std::vsnprintf(message, sizeof message, format ? format : "", args);
+    std::snprintf(text + n, sizeof text - n, "%s\n", message);
 
     std::lock_guard<std::recursive_mutex> lock(g_sinkLock);
     VxReportHook hook = kind == VX_REPORT_ERROR ? VxErrorHook : VxWarningHook;
-    if (hook) hook(t_text);
-    g_sink(kind, t_text);
+    if (hook) hook(text);
+    g_sink(kind, text);
 }
 
 }  // namespace

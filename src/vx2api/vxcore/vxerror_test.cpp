@@ -64,4 +64,40 @@ TEST_F(VxErrorTest, LongMessagesAreCutAtTheMessageBuffer) {
     EXPECT_EQ(xs, (size_t)VX_REPORT_MESSAGE_SIZE - 1);
 }
 
+TEST_F(VxErrorTest, ThePlaceIsNamedFromTheSourceTreesTop) {
+    struct Case {
+        const char* file;
+        const char* shown;
+    } const cases[] = {
+        {"../../src/vx2api/vxcore/vxfile.cpp", "src/vx2api/vxcore/vxfile.cpp"},
+        {"/home/me/brindlemark/src/pc/pcapi.cpp", "src/pc/pcapi.cpp"},
+        {"src/pc/vxpad.cpp", "src/pc/vxpad.cpp"},
+        {"./tool.cpp", "tool.cpp"},
+        {"../../a/b.cpp", "a/b.cpp"},
+        {"mysrc/x.cpp", "mysrc/x.cpp"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        g_sink.clear();
+        VxWarningProlog(c.file, 5)("x");
+        ASSERT_EQ(g_sink.size(), 1u);
+        EXPECT_EQ(g_sink[0].text, std::string("VxWarning - ") + c.shown + "(5) : x\n") << c.file;
+    }
+}
+
+// A hook (or a sink) that reports again gets its own report; the outer one
+// still reaches the sink whole, with its own place.
+TEST_F(VxErrorTest, AReportFromInsideTheHookKeepsTheOuterMessage) {
+    VxWarningHook = [](const char* text) {
+        g_hook.emplace_back(text);
+        if (g_hook.size() == 1) VxWarningProlog("hook.cpp", 9)("inner %d", 2);
+    };
+    VxWarningProlog("outer.cpp", 3)("outer %d", 1);
+    ASSERT_EQ(g_sink.size(), 2u);
+    EXPECT_EQ(g_sink[0].text, "VxWarning - hook.cpp(9) : inner 2\n");
+    EXPECT_EQ(g_sink[1].text, "VxWarning - outer.cpp(3) : outer 1\n");
+    ASSERT_EQ(g_hook.size(), 2u);
+    EXPECT_EQ(g_hook[0], "VxWarning - outer.cpp(3) : outer 1\n");
+}
+
 }  // namespace

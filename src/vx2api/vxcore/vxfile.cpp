@@ -2,7 +2,8 @@
 //
 // Every file the game touches is a VxFileHandle, a small integer whose range
 // says what is behind it: 1..1023 a native file (OS slot + 1, 32 slots),
-// 1024.. a caller's memory block (20 slots), 2048.. a pak member (vxpak), and
+// 1024.. a caller's memory block (20 slots), 2048.. an archive member (the
+// paks register their operations for that range: VxFileRegisterArchive), and
 // 4096 and above the stub device, which answers every operation with 0.
 // Handles are checked on every entry; a stale or foreign one does nothing.
 //
@@ -12,15 +13,18 @@
 // or a ".." that would climb out of the folder is refused with a warning, so
 // data can never reach a file it was not shipped with. Engine code that must
 // name a host path (the user folder, a folder option) uses the explicit
-// VxFileOpenAbsolute. The current pak is searched before the disc for
+// Absolute calls (open, exists, size, load, load into a buffer). The current pak is searched before the disc for
 // reading.
 //
 // Platform names: asset names written for other platforms are rewritten to
 // their PC form through a suffix table of 16-byte rows, searched in the order
 // the rows were added (the order decides which row a name matches).
 //
-// Threads: native and memory opens happen on the main thread or in one
-// worker job at a time; pak member reads take the file lock.
+// Threads: pak members open and close native files from whichever thread
+// reads them while the main thread opens its own, so the native slot table,
+// its records and the memory-file table are changed only under the file
+// lock. Pak member reads take the same lock. A handle itself belongs to the
+// thread that opened it.
 #include "vx2api/vxcore/vxfile.h"
 
 #include <cstdarg>
@@ -31,7 +35,6 @@
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxlock.h"
 #include "vx2api/vxcore/vxmem.h"
-#include "vx2api/vxcore/vxpak.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -78,6 +81,15 @@ VxFileDevice* g_devices[kDevicesMax];
 int g_deviceCount;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The file lock, for the tables above. It may be entered again by the thread
+// holding it (a pak member open inside a file open).
+struct TableGuard {
+    TableGuard() { VxCriticalSectionEnter(g_fileLock); }
+    ~TableGuard() { VxCriticalSectionLeave(g_fileLock); }
+    TableGuard(const TableGuard&) = delete;
+    TableGuard& operator=(const TableGuard&) = delete;
+};
 
 VxFileDevice* FindDevice(const char* name) {
     const char* colon = nullptr;
@@ -187,6 +199,7 @@ void CopyFolder(char* out, const char* folder) {
 
 VxFileHandle RecordNative(int slot, int mode) {
     if (slot < 0) return 0;
+    TableGuard guard;
     NativeRecord& r = g_native[slot];
     std::memset(&r, 0, sizeof r);
     r.slot = slot;
@@ -217,9 +230,19 @@ int TranslateForDisc(const char* name, char* out) {
 
 // ---------------------------------------------------------------- start-up
 
+namespace {
+
+const VxFileArchiveOps* g_archive;  // null until the archive module registers
+
+VxPak* CurrentArchive() { return g_archive ? g_archive->current() : nullptr; }
+
+}  // namespace
+
+void VxFileRegisterArchive(const VxFileArchiveOps* ops) { g_archive = ops; }
+
 void VxFileInit() {
     std::memset(g_memFiles, 0, sizeof g_memFiles);
-    VxPakResetMembers();
+    if (g_archive) g_archive->reset();
     if (!g_fileLock) g_fileLock = VxCriticalSectionCreate();
     BuildSuffixTable();
     g_fileError = VX_FILE_OK;
@@ -422,6 +445,7 @@ namespace {
 // Fills the first free OS slot with what open gives, or answers -1.
 template <typename Open>
 int TakeSlot(Open open) {
+    TableGuard guard;
     int slot = 0;
     while (slot < VX_FILE_NATIVE_MAX && g_osSlots[slot]) ++slot;
     if (slot == VX_FILE_NATIVE_MAX) return -1;
@@ -444,6 +468,7 @@ int VxPcFileBeginAtomic(const char* name) {
 }
 
 int VxPcFileCommit(int slot) {
+    TableGuard guard;
     if (slot < 0 || slot >= VX_FILE_NATIVE_MAX || !g_osSlots[slot]) return 0;
     int ok = OsFileCommit(g_osSlots[slot]);
     g_osSlots[slot] = nullptr;
@@ -451,6 +476,7 @@ int VxPcFileCommit(int slot) {
 }
 
 void VxPcFileClose(int slot) {
+    TableGuard guard;
     if (slot < 0 || slot >= VX_FILE_NATIVE_MAX || !g_osSlots[slot]) return;
     OsFileClose(g_osSlots[slot]);
     g_osSlots[slot] = nullptr;
@@ -480,7 +506,7 @@ VxFileHandle VxFileOpenEx(const char* name, int mode, VxPak* pak) {
     if (!name || mode < VX_FILE_MODE_READ || mode > VX_FILE_MODE_UPDATE) return 0;
     VxFileDevice* device = FindDevice(name);
     if (!device && pak && mode == VX_FILE_MODE_READ) {
-        VxFileHandle h = VxPakMemberOpen(pak, name, mode);
+        VxFileHandle h = g_archive ? g_archive->open(pak, name, mode) : 0;
         if (h) return h;
     }
     if (!device) device = &g_hostDevice;
@@ -497,7 +523,7 @@ VxFileHandle VxFileOpenEx(const char* name, int mode, VxPak* pak) {
     return OpenNative(translated, mode);
 }
 
-VxFileHandle VxFileOpen(const char* name, int mode) { return VxFileOpenEx(name, mode, VxPakGetCurrent()); }
+VxFileHandle VxFileOpen(const char* name, int mode) { return VxFileOpenEx(name, mode, CurrentArchive()); }
 
 VxFileHandle VxFileOpenAbsolute(const char* name, int mode) {
     if (!name || mode < VX_FILE_MODE_READ || mode > VX_FILE_MODE_UPDATE) return 0;
@@ -517,6 +543,7 @@ VxFileHandle VxFileBeginAtomicAbsolute(const char* name) {
 }
 
 int VxFileCommit(VxFileHandle handle) {
+    TableGuard guard;
     NativeRecord* r = KindOf(handle) == KIND_NATIVE ? NativeFor(handle) : nullptr;
     if (!r) return 0;
     int ok = VxPcFileCommit(r->slot);
@@ -526,22 +553,29 @@ int VxFileCommit(VxFileHandle handle) {
 
 void VxFileClose(VxFileHandle handle) {
     switch (KindOf(handle)) {
-    case KIND_NATIVE:
+    case KIND_NATIVE: {
+        TableGuard guard;
         if (NativeRecord* r = NativeFor(handle)) {
             VxPcFileClose(r->slot);
             std::memset(r, 0, sizeof *r);
         }
         break;
-    case KIND_MEM:
+    }
+    case KIND_MEM: {
+        TableGuard guard;
         if (MemFile* m = MemFileFor(handle)) std::memset(m, 0, sizeof *m);
         break;
-    case KIND_PAK: VxPakMemberClose(handle); break;
+    }
+    case KIND_PAK:
+        if (g_archive) g_archive->close(handle);
+        break;
     default: break;
     }
 }
 
 VxFileHandle VxMemFileOpen(void* start, int length, int mode) {
     if (!start || length < 1 || (mode != VX_MEMFILE_READ && mode != VX_MEMFILE_WRITE)) return 0;
+    TableGuard guard;
     for (int i = 0; i < VX_FILE_MEM_MAX; ++i) {
         MemFile& m = g_memFiles[i];
         if (m.inUse) continue;
@@ -557,14 +591,11 @@ VxFileHandle VxMemFileOpen(void* start, int length, int mode) {
 
 namespace {
 
-// The member size a pak answers for name, or -1 when it has no such entry.
+// The member size the current archive answers for name, or -1 when it has
+// no such entry.
 s64 PakEntrySize(const char* name) {
-    VxPak* pak = VxPakGetCurrent();
-    if (!pak) return -1;
-    int index = VxPakFind(pak, name);
-    if (index < 0) return -1;
-    const VxPakEntry& e = pak->entries[index];
-    return e.type == VX_PAK_TYPE_STORED ? (s64)e.storedSize : (s64)e.size;
+    VxPak* pak = CurrentArchive();
+    return pak ? g_archive->entrySize(pak, name) : -1;
 }
 
 }  // namespace
@@ -578,6 +609,10 @@ int VxFileExists(const char* name) {
     VxFileClose(h);
     return 1;
 }
+
+int VxFileExistsAbsolute(const char* name) { return name && OsFileExists(name) ? 1 : 0; }
+
+s64 VxFileSizeAbsolute(const char* name) { return name ? OsFileSize(name) : -1; }
 
 s64 VxFileSize(const char* name) {
     if (!name) return -1;
@@ -608,7 +643,7 @@ int VxFileRead(VxFileHandle handle, void* buffer, int count) {
         m->position += n;
         return n;
     }
-    case KIND_PAK: return VxPakMemberRead(handle, buffer, count);
+    case KIND_PAK: return g_archive ? g_archive->read(handle, buffer, count) : 0;
     default: return 0;
     }
 }
@@ -697,7 +732,7 @@ s64 VxFileSeek(VxFileHandle handle, s64 offset, int origin) {
         m->position = m->start + at;
         return at;
     }
-    case KIND_PAK: return VxPakMemberSeek(handle, offset, origin);
+    case KIND_PAK: return g_archive ? g_archive->seek(handle, offset, origin) : 0;
     default: return 0;
     }
 }
@@ -712,7 +747,7 @@ s64 VxFileTell(VxFileHandle handle) {
         MemFile* m = MemFileFor(handle);
         return m ? m->position - m->start : 0;
     }
-    case KIND_PAK: return VxPakMemberTell(handle);
+    case KIND_PAK: return g_archive ? g_archive->tell(handle) : 0;
     default: return 0;
     }
 }
@@ -732,7 +767,7 @@ s64 VxFileHandleSize(VxFileHandle handle) {
         MemFile* m = MemFileFor(handle);
         return m ? m->last - m->start + 1 : 0;
     }
-    case KIND_PAK: return VxPakMemberSize(handle);
+    case KIND_PAK: return g_archive ? g_archive->size(handle) : 0;
     default: return 0;
     }
 }
@@ -742,22 +777,10 @@ s64 VxFileHandleSize(VxFileHandle handle) {
 int VxFileGetError() { return g_fileError; }
 void VxFileSetError(int error) { g_fileError = error; }
 
-int VxFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
-    g_fileError = VX_FILE_OK;
-    if (!name || !buffer || bufferSize < 0) {
-        g_fileError = VX_FILE_ERR_OPEN;
-        return 0;
-    }
-    if (VxPak* pak = VxPakGetCurrent()) {
-        int n = VxPakLoadMember(pak, name, buffer, bufferSize);
-        if (n > 0) return n;
-        if (g_fileError != VX_FILE_OK) return 0;
-    }
-    char translated[VX_FILE_NAME_MAX];
-    if (!TranslateForDisc(name, translated)) {
-        g_fileError = VX_FILE_ERR_OPEN;
-        return 0;
-    }
+namespace {
+
+// A host file whole into a caller's buffer; sets the error word.
+int LoadHostBuffer(const char* translated, void* buffer, int bufferSize) {
     if (!OsFileExists(translated)) {
         g_fileError = VX_FILE_ERR_MISSING;
         return 0;
@@ -782,9 +805,9 @@ int VxFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
     return n;
 }
 
-void* VxFileLoad(const char* name) {
-    g_fileError = VX_FILE_OK;
-    VxFileHandle h = VxFileOpen(name, VX_FILE_MODE_READ);
+// An open handle whole into a new block with one zero byte past the data;
+// closes the handle and sets the error word.
+void* LoadHandle(VxFileHandle h) {
     if (!h) {
         g_fileError = VX_FILE_ERR_OPEN;
         return nullptr;
@@ -810,6 +833,46 @@ void* VxFileLoad(const char* name) {
         return nullptr;
     }
     return block;
+}
+
+}  // namespace
+
+int VxFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
+    g_fileError = VX_FILE_OK;
+    if (!name || !buffer || bufferSize < 0) {
+        g_fileError = VX_FILE_ERR_OPEN;
+        return 0;
+    }
+    if (VxPak* pak = CurrentArchive()) {
+        int n = g_archive->load(pak, name, buffer, bufferSize);
+        if (n > 0) return n;
+        if (g_fileError != VX_FILE_OK) return 0;
+    }
+    char translated[VX_FILE_NAME_MAX];
+    if (!TranslateForDisc(name, translated)) {
+        g_fileError = VX_FILE_ERR_OPEN;
+        return 0;
+    }
+    return LoadHostBuffer(translated, buffer, bufferSize);
+}
+
+int VxFileLoadBufferAbsolute(const char* name, void* buffer, int bufferSize) {
+    g_fileError = VX_FILE_OK;
+    if (!name || !buffer || bufferSize < 0) {
+        g_fileError = VX_FILE_ERR_OPEN;
+        return 0;
+    }
+    return LoadHostBuffer(name, buffer, bufferSize);
+}
+
+void* VxFileLoad(const char* name) {
+    g_fileError = VX_FILE_OK;
+    return LoadHandle(VxFileOpen(name, VX_FILE_MODE_READ));
+}
+
+void* VxFileLoadAbsolute(const char* name) {
+    g_fileError = VX_FILE_OK;
+    return LoadHandle(VxFileOpenAbsolute(name, VX_FILE_MODE_READ));
 }
 
 int VxFileLoadToCursor(const char* name, u8** cursor, const u8* limit) {

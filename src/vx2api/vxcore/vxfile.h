@@ -63,8 +63,27 @@ struct VxFileDevice {
     int isReady;
 };
 
-// Start-up: clears the memory-file and pak-member tables, creates the file
-// lock, builds the suffix table.
+// The archive range: handles from VX_FILE_PAK_BASE below the stub device
+// belong to the module that serves archives (the paks). It registers its
+// operations when it first opens or selects an archive; the file layer
+// forwards those handles to it and asks its current archive first when a
+// name is read, so archives stand on files and never the other way.
+struct VxFileArchiveOps {
+    VxFileHandle (*open)(VxPak* archive, const char* name, int mode);  // a member handle, or 0
+    int (*read)(VxFileHandle handle, void* buffer, int count);
+    s64 (*seek)(VxFileHandle handle, s64 offset, int origin);
+    s64 (*tell)(VxFileHandle handle);
+    s64 (*size)(VxFileHandle handle);
+    void (*close)(VxFileHandle handle);
+    VxPak* (*current)();                                      // searched first, or null
+    s64 (*entrySize)(VxPak* archive, const char* name);       // -1 when it has no such entry
+    int (*load)(VxPak* archive, const char* name, void* buffer, int bufferSize);
+    void (*reset)();                                          // every member closed
+};
+void VxFileRegisterArchive(const VxFileArchiveOps* ops);
+
+// Start-up: clears the memory-file and archive-member tables, creates the
+// file lock, builds the suffix table.
 void VxFileInit();
 int VxFileGetLock();  // the numbered lock guarding pak member reads
 
@@ -73,9 +92,15 @@ int VxFileGetLock();  // the numbered lock guarding pak member reads
 VxFileHandle VxFileOpen(const char* name, int mode);
 VxFileHandle VxFileOpenEx(const char* name, int mode, VxPak* pak);
 // Engine code that must reach a host path outside the data folder (the user
-// folder, a folder named by an option) says so with this call: the name goes
-// to the host as given, without the current pak.
+// folder, a folder named by an option) says so with the Absolute calls: the
+// name goes to the host as given, without the current pak. Every whole-file
+// entry point has one (open, exists, size, load, load into a buffer), and so
+// does the parser (VxFParOpenAbsolute); names from data never take them.
 VxFileHandle VxFileOpenAbsolute(const char* name, int mode);
+int VxFileExistsAbsolute(const char* name);
+s64 VxFileSizeAbsolute(const char* name);
+void* VxFileLoadAbsolute(const char* name);
+int VxFileLoadBufferAbsolute(const char* name, void* buffer, int bufferSize);
 void VxFileClose(VxFileHandle handle);
 // Atomic writes, over the OS layer's atomic writer: the handle writes a
 // temporary beside the name, VxFileCommit puts it in the name's place (1 when

@@ -165,6 +165,40 @@ TEST_F(VxFileTest, OpensResolveUnderTheDataFolderAndAbsolutePathsNeedTheExplicit
     EXPECT_EQ(VxFileOpen("one/map.txt", 7), 0);
 }
 
+// Every whole-file entry point refuses a host path given as a data name and
+// has an explicit form that takes one.
+TEST_F(VxFileTest, EveryWholeFileEntryPointHasAnExplicitHostForm) {
+    Put("outside.txt", "host!");
+    VxFileSetDataPath((dir + "/data").c_str());
+    const std::string host = dir + "/outside.txt";
+    char buf[16] = {};
+    g_warnings.clear();
+    EXPECT_EQ(VxFileExists(host.c_str()), 0);
+    EXPECT_EQ(VxFileSize(host.c_str()), -1);
+    EXPECT_EQ(VxFileLoad(host.c_str()), nullptr);
+    EXPECT_EQ(VxFileLoadBuffer(host.c_str(), buf, sizeof buf), 0);
+    EXPECT_EQ(VxFileGetError(), VX_FILE_ERR_OPEN);
+    EXPECT_EQ(g_warnings.size(), 4u);
+
+    EXPECT_EQ(VxFileExistsAbsolute(host.c_str()), 1);
+    EXPECT_EQ(VxFileSizeAbsolute(host.c_str()), 5);
+    void* block = VxFileLoadAbsolute(host.c_str());
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(static_cast<char*>(block), "host!");  // the zero byte behind the data
+    VX_MEM_FREE(block);
+    EXPECT_EQ(VxFileLoadBufferAbsolute(host.c_str(), buf, sizeof buf), 5);
+    EXPECT_EQ(std::string(buf, 5), "host!");
+    EXPECT_EQ(VxFileLoadBufferAbsolute(host.c_str(), buf, 3), 0);
+    EXPECT_EQ(VxFileGetError(), VX_FILE_ERR_TOO_LARGE);
+    const std::string missing = dir + "/none.txt";
+    EXPECT_EQ(VxFileExistsAbsolute(missing.c_str()), 0);
+    EXPECT_EQ(VxFileSizeAbsolute(missing.c_str()), -1);
+    EXPECT_EQ(VxFileLoadAbsolute(missing.c_str()), nullptr);
+    EXPECT_EQ(VxFileLoadBufferAbsolute(missing.c_str(), buf, sizeof buf), 0);
+    EXPECT_EQ(VxFileGetError(), VX_FILE_ERR_MISSING);
+    EXPECT_EQ(VxFileExistsAbsolute(nullptr), 0);
+}
+
 TEST_F(VxFileTest, WritesReadBackThroughEveryAccessor) {
     VxFileHandle h = VxFileOpen("out.bin", VX_FILE_MODE_CREATE);
     ASSERT_GT(h, 0);

@@ -32,6 +32,8 @@
 // would overflow, so they never push the line's words out.
 #include "vx2api/vxcore/vxfpar.h"
 
+#include "platform/os/osfile.h"
+
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxexpr.h"
 
@@ -125,6 +127,7 @@ void ClearContext(VxFPar* p, int index) {
     p->line[0] = p->line[1] = 0;
     p->word[0] = p->word[1] = 0;
     p->lineNumber = -1;
+    p->absolute = 0;
     p->linePos = 0;
     p->wordStart = 0;
     p->readIndex = 0;
@@ -185,7 +188,7 @@ bool NumberWord(VxFPar* p, char* out) {
     if (VxFParGetWord(p) == 0) return false;
     if (WordToAnsi(p, out, VX_FPAR_NUMBER_MAX + 1) < 0)
         VX_WARNING("Number too long in %s line %d, cut to %d characters", p->name,
-                   p->lineNumber, VX_FPAR_NUMBER_MAX);
+                   p->lineNumber + 1, VX_FPAR_NUMBER_MAX);
     return true;
 }
 
@@ -193,7 +196,7 @@ bool NumberWord(VxFPar* p, char* out) {
 
 // ---- open and close ----
 
-VxFPar* VxFParOpenHandle(VxFileHandle handle) {
+VxFPar* VxFParOpenHandle(VxFileHandle handle, const char* name) {
     if (handle == 0) return nullptr;
     for (int i = 0; i < VX_FPAR_CONTEXTS; ++i) {
         VxFPar* p = &g_contexts[i];
@@ -203,6 +206,7 @@ VxFPar* VxFParOpenHandle(VxFileHandle handle) {
             continue;
         ClearContext(p, i);
         p->file = handle;
+        if (name) VxStrNCpy(p->name, name, VX_FPAR_NAME_SIZE);
         s64 size = VxFileHandleSize(handle);
         p->fileSize = size > 0 ? size : 0;
         ReadMark(p);
@@ -212,22 +216,31 @@ VxFPar* VxFParOpenHandle(VxFileHandle handle) {
     return nullptr;
 }
 
-VxFPar* VxFParOpen(const char* name) {
+namespace {
+
+VxFPar* OpenNamed(const char* name, bool absolute) {
     if (!name || !*name) return nullptr;
     if (VxStrLen(name) >= VX_FPAR_NAME_SIZE) {
         VX_WARNING("Parser file name too long: %.64s...", name);
         return nullptr;
     }
-    VxFileHandle h = VxFileOpen(name, VX_FILE_MODE_READ);
+    VxFileHandle h = absolute ? VxFileOpenAbsolute(name, VX_FILE_MODE_READ) : VxFileOpen(name, VX_FILE_MODE_READ);
     if (h == 0) return nullptr;
-    VxFPar* p = VxFParOpenHandle(h);
+    VxFPar* p = VxFParOpenHandle(h, name);
     if (!p) {
         VxFileClose(h);
         return nullptr;
     }
-    VxStrNCpy(p->name, name, VX_FPAR_NAME_SIZE);
+    p->absolute = absolute ? 1 : 0;
+    if (absolute) OsPathShow(name, p->name, sizeof p->name);  // with the host's separator
     return p;
 }
+
+}  // namespace
+
+VxFPar* VxFParOpen(const char* name) { return OpenNamed(name, false); }
+
+VxFPar* VxFParOpenAbsolute(const char* name) { return OpenNamed(name, true); }
 
 void VxFParClose(VxFPar* p) {
     if (!Valid(p)) return;
@@ -259,7 +272,9 @@ int VxFParResume(VxFPar* p) {
     p->suspended = 0;
     p->bufferStart = p->readIndex;
     p->bufferLast = p->readIndex - 1;
-    VxFileHandle h = p->name[0] ? VxFileOpen(p->name, VX_FILE_MODE_READ) : 0;
+    VxFileHandle h = !p->name[0] ? 0
+                     : p->absolute ? VxFileOpenAbsolute(p->name, VX_FILE_MODE_READ)
+                                   : VxFileOpen(p->name, VX_FILE_MODE_READ);
     if (h == 0) {
         VX_WARNING("Cannot reopen %s", p->name);
         p->fileSize = p->readIndex;
@@ -344,7 +359,7 @@ int VxFParGetLine(VxFPar* p) {
             LineSet(p, len++, c);
         } else if (!warned) {
             warned = true;
-            VX_WARNING("Line %d of %s too long, cut to %d characters", p->lineNumber, p->name,
+            VX_WARNING("Line %d of %s too long, cut to %d characters", p->lineNumber + 1, p->name,
                        maxLen);
         }
     }
@@ -390,7 +405,7 @@ int VxFParGetWord(VxFPar* p) {
             WordSet(p, len++, c);
         } else if (!warned) {
             warned = true;
-            VX_WARNING("Word on line %d of %s too long, cut to %d characters", p->lineNumber,
+            VX_WARNING("Word on line %d of %s too long, cut to %d characters", p->lineNumber + 1,
                        p->name, maxLen);
         }
     }

@@ -47,6 +47,7 @@ struct VxFPar {
     const char* singleCharWords; // optional: characters that are words of their own
     s32 pending;                 // one unit read ahead at a line end, -1 none
     s32 suspended;
+    s32 absolute;                // name is a host path (VxFParOpenAbsolute)
 };
 
 // The current word and line as 16-bit units (wide parsers).
@@ -54,7 +55,11 @@ inline VxWChar* VxFParWordW(VxFPar* p) { return reinterpret_cast<VxWChar*>(p->wo
 inline VxWChar* VxFParLineW(VxFPar* p) { return reinterpret_cast<VxWChar*>(p->line); }
 
 VxFPar* VxFParOpen(const char* name);
-VxFPar* VxFParOpenHandle(VxFileHandle handle);
+// A host path outside the data folder (the settings in the user folder); the
+// name is kept for warnings and for a resume, as with VxFParOpen.
+VxFPar* VxFParOpenAbsolute(const char* name);
+// Over an open handle; name (may be null) is what warnings call the text.
+VxFPar* VxFParOpenHandle(VxFileHandle handle, const char* name = nullptr);
 void VxFParClose(VxFPar* parser);
 // Gives the context back without closing its file (its caller owns it).
 void VxFParRelease(VxFPar* parser);

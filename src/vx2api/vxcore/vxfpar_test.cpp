@@ -362,6 +362,44 @@ protected:
     std::vector<u8> pakMemory_ = std::vector<u8>(65536);
 };
 
+// A host path opens only through the explicit form, which keeps the name
+// (with the host's separator) for warnings that count lines from 1.
+TEST_F(VxFParFileTest, HostPathsOpenExplicitlyAndWarningsNameTheFileAndLine) {
+    std::string longLine(600, 'x');
+    Put("cfg/settings.txt", "first\nsecond\n" + longLine + "\n");
+    const std::string host = dir_ + "/cfg/settings.txt";
+    g_warnings.clear();
+    EXPECT_EQ(VxFParOpen(host.c_str()), nullptr);
+    EXPECT_EQ(g_warnings.size(), 1u);
+    std::string mixed = dir_ + "/cfg\\settings.txt";  // as the user folder is built
+    VxFPar* p = VxFParOpenAbsolute(mixed.c_str());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p->name), host);
+    g_warnings.clear();
+    int lines = 0;
+    while (VxFParGetLine(p)) ++lines;
+    EXPECT_EQ(lines, 3);
+    ASSERT_EQ(g_warnings.size(), 1u);
+    EXPECT_NE(g_warnings[0].find("Line 3 of " + host + " too long"), std::string::npos) << g_warnings[0];
+    // Suspended and resumed, it reopens through the host as well.
+    VxFParClose(p);
+    p = VxFParOpenAbsolute(host.c_str());
+    ASSERT_NE(p, nullptr);
+    ASSERT_GT(VxFParGetLine(p), 0);
+    VxFParSuspend(p);
+    EXPECT_EQ(VxFParResume(p), 1);
+    ASSERT_GT(VxFParGetLine(p), 0);
+    ASSERT_GT(VxFParGetWord(p), 0);
+    EXPECT_STREQ(p->word, "second");
+    VxFParClose(p);
+    // A handle given a name uses it in warnings too.
+    VxFileHandle h = VxFileOpenAbsolute(host.c_str(), VX_FILE_MODE_READ);
+    p = VxFParOpenHandle(h, "named.txt");
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->name, "named.txt");
+    VxFParClose(p);
+}
+
 // A reader with INCLUDE: values of VALUE lines in the order they are read.
 std::vector<int> g_values;
 std::vector<int> g_includeOpened;

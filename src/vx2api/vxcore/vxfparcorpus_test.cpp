@@ -1,7 +1,7 @@
 // Replays the fuzz corpus of the parser and the text tables: every seed and
 // every finding must run through without a fault.
-#include "../../../fuzz/fpar_harness.h"
-#include "../../../fuzz/texttable_harness.h"
+#include "../../../fuzz/fpar_testkit.h"
+#include "../../../fuzz/texttable_testkit.h"
 
 #include "vx2api/vxcore/vxerror.h"
 

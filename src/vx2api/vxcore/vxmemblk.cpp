@@ -10,17 +10,22 @@
 // caught at once.
 //
 // VxFreeList: a pool of equal elements in one block; taken elements are
-// filled with 0xFF and returned ones with 0xFE so that stale use shows.
+// filled with 0xFF and returned ones with 0xFE so that stale use shows. A
+// pool's size is worked out in 64 bits: one whose bytes do not fit 32 bits,
+// or whose count the 16-bit free count cannot hold, is refused.
 //
 // VxMemBlkHeap: a first-fit heap in a caller region. The region starts with
 // the free-chain head word; each block is [size word | in-use bit 31][next]
-// [prev][data][back pointer], 16 bytes of overhead, all words 32 bits.
+// [prev][data][back pointer], 16 bytes of overhead, all words 32 bits. A free
+// checks that the address is a block's: word aligned, inside the region, in
+// use, and named by its own back pointer; anything else is refused.
 #include "vx2api/vxcore/vxmem.h"
 
 #include <cstring>
 #include <mutex>
 
 #include "vx2api/vxcore/vxasan.h"
+#include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxlowheap.h"
 
 namespace {
@@ -196,15 +201,38 @@ u32 RoundedHeader(u32 mask) { return (mask + 16) & ~mask; }
 
 inline u32& LinkWord(void* element) { return *static_cast<u32*>(element); }
 
+// The pool's bytes in 64 bits; above 0xFFFFFFFF when they do not fit.
+u64 PoolBytes(u32 elementSize, u32 count, u32 mask) {
+    u64 size = elementSize < 4 ? 4 : elementSize;
+    u64 element = (size + mask) & ~(u64)mask;
+    return element * count + RoundedHeader(mask);
+}
+
+constexpr u32 kPoolCountMax = 0xFFFF;  // the free count is 16 bits
+
 }  // namespace
 
 u32 VxFreeListSize(u32 elementSize, u32 count, u32 alignMask) {
-    return RoundedElement(elementSize, alignMask) * count + RoundedHeader(alignMask);
+    u64 bytes = PoolBytes(elementSize, count, alignMask);
+    if (bytes > 0xFFFFFFFFull) {
+        VX_WARNING("VxFreeListSize: %u elements of %u bytes do not fit 32 bits", count, elementSize);
+        return 0;
+    }
+    return (u32)bytes;
 }
 
 VxFreeList* VxFreeListInit(u32 elementSize, u32 count, u32 alignMask, void* block) {
-    if (!block || !VxPtr32Fits(static_cast<u8*>(block) + VxFreeListSize(elementSize, count, alignMask)))
+    if (!block) return nullptr;
+    if (count > kPoolCountMax) {
+        VX_WARNING("VxFreeListInit: %u elements, more than the pool's %u", count, kPoolCountMax);
         return nullptr;
+    }
+    u64 bytes = PoolBytes(elementSize, count, alignMask);
+    if (bytes > 0xFFFFFFFFull) {
+        VX_WARNING("VxFreeListInit: %u elements of %u bytes do not fit 32 bits", count, elementSize);
+        return nullptr;
+    }
+    if (!VxPtr32Fits(static_cast<u8*>(block) + bytes)) return nullptr;
     VxFreeList* pool = static_cast<VxFreeList*>(block);
     u32 rounded = RoundedElement(elementSize, alignMask);
     pool->elementSize = rounded;
@@ -329,9 +357,18 @@ void* VxMemBlkAlloc(VxMemBlkHeap* heap, u32 size, u32 alignment) {
 void VxMemBlkFree(VxMemBlkHeap* heap, void* block) {
     if (!heap || !block || !heap->start) return;
     uintptr_t addr = (uintptr_t)block;
-    if (addr < (uintptr_t)FirstBlock(heap) + 12 || addr >= (uintptr_t)RegionEnd(heap)) return;
+    if (addr < (uintptr_t)HeadAddr(heap) || addr >= (uintptr_t)RegionEnd(heap)) return;
+    // Only a block's own data address is freed: aligned, in use, ending inside
+    // the region, and named by the back pointer at its end.
     u32 b = (u32)addr - 12;
-    if (!InUse(b)) return;  // freed twice: leave the chain alone
+    u32 end = 0;
+    if (addr >= (uintptr_t)FirstBlock(heap) + 12 && !(addr & 3) &&
+        (u64)b + DataSize(b) + VX_MEMBLK_OVERHEAD <= RegionEnd(heap))
+        end = EndOf(b);
+    if (!end || !InUse(b) || *W(end - 4) != b) {
+        VX_WARNING("VxMemBlkFree: %p is not a block of this heap (or was freed already)", block);
+        return;
+    }
     *W(b) &= ~kInUse;
     heap->blocksInUse--;
     heap->bytesInUse -= DataSize(b) + VX_MEMBLK_OVERHEAD;

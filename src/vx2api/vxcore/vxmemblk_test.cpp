@@ -130,6 +130,42 @@ TEST(VxFreeList, RoundingAndEmptyPool) {
     EXPECT_EQ(VxFreeListAlloc(none), nullptr);
 }
 
+int g_memWarnings;
+
+// Sizes that do not fit 32 bits and counts the 16-bit free count cannot hold
+// are refused, never wrapped into a pool smaller than its elements.
+TEST(VxFreeList, OversizeAndOvercountPoolsAreRefused) {
+    g_memWarnings = 0;
+    VxReportSetSink([](VxReportKind, const char*) { ++g_memWarnings; });
+    struct Case {
+        u32 elementSize, count, mask;
+    } const wraps[] = {{0x10000, 0x10000, 15}, {0xFFFFFFF0u, 2, 15}, {16, 0xFFFFFFFFu, 15}, {0xFFFFFFFFu, 1, 15}};
+    for (const Case& c : wraps) {
+        EXPECT_EQ(VxFreeListSize(c.elementSize, c.count, c.mask), 0u) << c.elementSize << " x " << c.count;
+        alignas(16) static u8 small[64];
+        EXPECT_EQ(VxFreeListInit(c.elementSize, c.count, c.mask, small), nullptr);
+    }
+    // The largest size that fits is still given.
+    EXPECT_EQ(VxFreeListSize(16, (0xFFFFFFFFu - 16) / 16, 15), (0xFFFFFFFFu - 16) / 16 * 16 + 16);
+
+    // 70,000 elements would report 4,464 free: refused. 65,535 is the most.
+    const u32 most = 0xFFFF;
+    void* room = VX_MEM_ALLOC(VxFreeListSize(4, 70000, 3));
+    EXPECT_EQ(VxFreeListInit(4, 70000, 3, room), nullptr);
+    VX_MEM_FREE(room);
+    void* block = VX_MEM_ALLOC(VxFreeListSize(4, most, 3));
+    VxFreeList* pool = VxFreeListInit(4, most, 3, block);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->freeCount, most);
+    u32 taken = 0;
+    while (VxFreeListAlloc(pool)) ++taken;
+    EXPECT_EQ(taken, most);
+    EXPECT_EQ(pool->freeCount, 0);
+    VX_MEM_FREE(block);
+    EXPECT_GE(g_memWarnings, 5);
+    VxReportSetSink(nullptr);
+}
+
 TEST(VxMemMove, OverlapsMatchACopyThroughATemporary) {
     struct Case { int dst, src, count; };
     const Case cases[] = {{0, 4, 20}, {4, 0, 20}, {3, 3, 10}, {0, 1, 31}, {1, 0, 31}, {10, 2, 0}};
@@ -200,6 +236,35 @@ TEST_F(VxMemBlkHeapTest, FreeMergesBothNeighboursInAnyOrder) {
     VxMemBlkFree(&heap, p);
     VxMemBlkFree(&heap, p);
     EXPECT_EQ(VxMemBlkLargestFree(&heap), whole);
+}
+
+// Addresses inside the heap that are not a block's data address are refused
+// with a warning and change nothing.
+TEST_F(VxMemBlkHeapTest, FreeRefusesAddressesThatAreNotBlocks) {
+    g_memWarnings = 0;
+    VxReportSetSink([](VxReportKind, const char*) { ++g_memWarnings; });
+    u8* a = static_cast<u8*>(VxMemBlkAlloc(&heap, 64, 0));
+    u8* b = static_cast<u8*>(VxMemBlkAlloc(&heap, 64, 0));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::memset(a, 0x11, 64);
+    std::memset(b, 0x22, 64);
+    const u32 used = heap.blocksInUse, bytes = heap.bytesInUse, largest = VxMemBlkLargestFree(&heap);
+    // Data bytes made to look like an in-use size word, 12 bytes in.
+    u32 fake = 8 | 0x80000000u;
+    std::memcpy(a + 16, &fake, 4);
+    u8* const wrong[] = {a + 1, a + 2, b - 1, a + 4, a + 28, b + 32, region + 8};
+    for (u8* p : wrong) VxMemBlkFree(&heap, p);
+    EXPECT_EQ(heap.blocksInUse, used);
+    EXPECT_EQ(heap.bytesInUse, bytes);
+    EXPECT_EQ(VxMemBlkLargestFree(&heap), largest);
+    EXPECT_EQ(g_memWarnings, (int)(sizeof wrong / sizeof wrong[0]));
+    for (int i = 20; i < 64; ++i) EXPECT_EQ(a[i], 0x11) << i;
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(b[i], 0x22) << i;
+    VxReportSetSink(nullptr);
+    VxMemBlkFree(&heap, a);
+    VxMemBlkFree(&heap, b);
+    EXPECT_EQ(heap.blocksInUse, 0u);
 }
 
 TEST_F(VxMemBlkHeapTest, ManyRandomAllocationsNeverOverlap) {

@@ -23,6 +23,10 @@
 // the unpacked data), so members read in turn, or from the worker, never take
 // each other's bytes, and a seek backwards restarts at the first block. The
 // file lock guards the member table, the sub-handles and every member read.
+//
+// The paks stand on the file layer: they register their member operations
+// for the archive handle range (VxFileRegisterArchive) the first time a pak
+// is opened or made current, and the file layer forwards to them.
 #include "vx2api/vxcore/vxpak.h"
 
 #include <cstring>
@@ -229,6 +233,29 @@ void VxPakResetMembers() {
     }
 }
 
+namespace {
+
+s64 EntrySize(VxPak* pak, const char* name) {
+    int index = VxPakFind(pak, name);
+    if (index < 0) return -1;
+    const VxPakEntry& e = pak->entries[index];
+    return e.type == VX_PAK_TYPE_STORED ? (s64)e.storedSize : (s64)e.size;
+}
+
+const VxFileArchiveOps kArchiveOps = {
+    VxPakMemberOpen, VxPakMemberRead, VxPakMemberSeek, VxPakMemberTell, VxPakMemberSize,
+    VxPakMemberClose, VxPakGetCurrent, EntrySize,  VxPakLoadMember, VxPakResetMembers,
+};
+
+void RegisterWithFiles() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    VxFileRegisterArchive(&kArchiveOps);
+}
+
+}  // namespace
+
 int VxPakOpenMemberCount() {
     Guard g;
     int n = 0;
@@ -240,6 +267,7 @@ void VxPakSetBaseOffset(s64 offset) { g_baseOffset = offset < 0 ? 0 : offset; }
 
 VxPak* VxPakOpen(const char* name, u8** cursor, s32* sizeOut, int mode, const u8* limit) {
     if (!name) return nullptr;
+    RegisterWithFiles();
     if (mode == VX_FILE_MODE_CREATE) {
         VX_WARNING("pak \"%s\" would be truncated by mode %d", name, mode);
         return nullptr;
@@ -247,6 +275,11 @@ VxPak* VxPakOpen(const char* name, u8** cursor, s32* sizeOut, int mode, const u8
     VxFileHandle h = VxFileOpenEx(name, mode, nullptr);
     if (!h) return nullptr;
     if (!cursor || !*cursor) {
+        VxFileClose(h);
+        return nullptr;
+    }
+    if (!limit) {
+        VX_WARNING("pak \"%s\": no end given for the memory at the cursor", name);
         VxFileClose(h);
         return nullptr;
     }
@@ -272,7 +305,7 @@ VxPak* VxPakOpen(const char* name, u8** cursor, s32* sizeOut, int mode, const u8
 
     u8* at = reinterpret_cast<u8*>(((uintptr_t)*cursor + 7) & ~(uintptr_t)7);
     s64 need = (s64)kHeaderArea + nameArea + header.directorySize;
-    if (limit && (limit < at || need > limit - at)) return fail("no room for the directory");
+    if (limit < at || need > limit - at) return fail("no room for the directory");
 
     VxPak* pak = reinterpret_cast<VxPak*>(at);
     std::memset(pak, 0, kHeaderArea);
@@ -323,6 +356,7 @@ void VxPakClose(VxPak* pak) {
 }
 
 VxPak* VxPakSetCurrent(VxPak* pak) {
+    RegisterWithFiles();
     VxPak* old = g_current;
     g_current = pak;
     return old;

@@ -62,11 +62,12 @@ struct VxPak {
     const char* storedName;  // translated name, reopened for further sub-handles
 };
 
-// Opens a pak and places its record at *cursor; when limit is given the
-// record must fit below it. sizeOut receives the bytes used before a hashed
-// directory is compacted.
-VxPak* VxPakOpen(const char* name, u8** cursor, s32* sizeOut, int mode, const u8* limit = nullptr);
-VxPak* VxPakOpenRead(const char* name, u8** cursor, s32* sizeOut, const u8* limit = nullptr);
+// Opens a pak and places its record at *cursor; the record must fit below
+// limit (the end of the caller's memory), and a pak opened without one is
+// refused: the directory's size comes from the file. sizeOut receives the
+// bytes used before a hashed directory is compacted.
+VxPak* VxPakOpen(const char* name, u8** cursor, s32* sizeOut, int mode, const u8* limit);
+VxPak* VxPakOpenRead(const char* name, u8** cursor, s32* sizeOut, const u8* limit);
 // Closes the pak's file handles (a pak otherwise lives as long as its
 // memory); its members must be closed first.
 void VxPakClose(VxPak* pak);

@@ -351,6 +351,54 @@ TEST_F(VxPakTest, Lz2kSeeksRestartDecodingAndMembersKeepTheirOwnStreams) {
     EXPECT_EQ(results[1], bPlain);
 }
 
+// One thread opens and closes plain files while another opens and closes a
+// pak and its members, which open and close native files of their own: the
+// native slot table is shared and must never hand one slot out twice.
+TEST_F(VxPakTest, PlainAndPakOpensOnTwoThreadsShareTheSlotTable) {
+    PakWriter w;
+    w.AddStored("one.bin", Pattern(300, 1));
+    w.AddStored("two.bin", Pattern(500, 2));
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir + "/race.pak", w.Build()));
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir + "/plain.txt", Pattern(64, 9)));
+    OsPathCacheFlush();
+    constexpr int kRounds = 400;
+    int plainFailures = 0, pakFailures = 0;
+    std::thread plain([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            VxFileHandle h[3];
+            for (VxFileHandle& x : h) x = VxFileOpenEx("plain.txt", VX_FILE_MODE_READ, nullptr);
+            u8 byte = 0;
+            for (VxFileHandle x : h) plainFailures += !x || VxFileRead(x, &byte, 1) != 1;
+            for (VxFileHandle x : h) VxFileClose(x);
+        }
+    });
+    std::thread paks([&] {
+        std::vector<u8> area(64 * 1024);
+        for (int i = 0; i < kRounds; ++i) {
+            u8* cursor = area.data();
+            VxPak* pak = VxPakOpenRead("race.pak", &cursor, nullptr, area.data() + area.size());
+            if (!pak) { ++pakFailures; continue; }
+            VxFileHandle a = VxPakMemberOpen(pak, "one.bin", VX_FILE_MODE_READ);
+            VxFileHandle b = VxPakMemberOpen(pak, "two.bin", VX_FILE_MODE_READ);  // a second native file
+            u8 buf[16];
+            pakFailures += !a || !b || VxFileRead(a, buf, 16) != 16 || VxFileRead(b, buf, 16) != 16;
+            VxFileClose(a);
+            VxFileClose(b);
+            VxPakClose(pak);
+        }
+    });
+    plain.join();
+    paks.join();
+    EXPECT_EQ(plainFailures, 0);
+    EXPECT_EQ(pakFailures, 0);
+    EXPECT_EQ(VxPakOpenMemberCount(), 0);
+    // Every slot was given back.
+    std::vector<VxFileHandle> all;
+    for (int i = 0; i < VX_FILE_NATIVE_MAX; ++i) all.push_back(VxFileOpenEx("plain.txt", VX_FILE_MODE_READ, nullptr));
+    for (VxFileHandle h : all) EXPECT_NE(h, 0);
+    for (VxFileHandle h : all) VxFileClose(h);
+}
+
 TEST_F(VxPakTest, CorruptBlocksFailTheReadWithAWarning) {
     Bytes text = Vector("text.lz2k");
     Bytes tooBig = testsupport::Lz2kBlock(LZ2K_BLOCK_MAX + 1, Bytes(100, 0));
@@ -449,7 +497,12 @@ TEST_F(VxPakTest, CorruptDirectoriesAreRefusedWhole) {
     EXPECT_EQ(VxPakOpenRead("small.pak", &cursor, nullptr, room.data() + room.size()), nullptr);
     EXPECT_EQ(cursor, room.data());
     EXPECT_EQ(room[0], 0xAB);
-    EXPECT_EQ(VxPakOpen("small.pak", &cursor, nullptr, VX_FILE_MODE_CREATE), nullptr);
+    // Without a limit there is no bound to check against: refused the same way.
+    EXPECT_EQ(VxPakOpenRead("small.pak", &cursor, nullptr, nullptr), nullptr);
+    EXPECT_EQ(cursor, room.data());
+    EXPECT_EQ(room[0], 0xAB);
+    EXPECT_EQ(VxPakOpen("small.pak", &cursor, nullptr, VX_FILE_MODE_READ, nullptr), nullptr);
+    EXPECT_EQ(VxPakOpen("small.pak", &cursor, nullptr, VX_FILE_MODE_CREATE, room.data() + room.size()), nullptr);
     EXPECT_EQ(testsupport::ReadFileBytes(dir + "/small.pak"), good);
 }
 

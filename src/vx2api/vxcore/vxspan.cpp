@@ -51,10 +51,13 @@ bool VxSpanHoldsText(const VxSpan* span, const void* p) {
 
 bool VxSpanRefuse(const VxSpan* span, const char* format, ...) {
     char text[VX_REPORT_MESSAGE_SIZE];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
-    va_end(args);
+    text[0] = 0;
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+    }
     VxWarning("%s refused: %s", span && span->module ? span->module : "image", text);
     return false;
 }

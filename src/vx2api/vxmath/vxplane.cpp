@@ -129,9 +129,10 @@ int VxSegBox(const VxVec* min, const VxVec* max, const VuMtx* m, const VxVec* p0
     VxVecInvMtxTransform(&b, p1, m);
     int o1 = VxBoxOutcode(&b, &hi, &lo);
     if (o1 == 0 && !hit) return 1;
-    // A segment that starts inside has no entry face; it is reported as
-    // both ends inside are, whether or not the caller asked for the point.
-    if (o0 == 0) {
+    // Both ends inside: a hit without an entry point. A segment that only
+    // starts inside has no entry face either; with a point asked for, the
+    // face walk below finds none and it gives no hit.
+    if (o0 == 0 && o1 == 0) {
         *hit = {0.0f, 0.0f, 0.0f};
         return 1;
     }

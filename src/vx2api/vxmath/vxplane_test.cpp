@@ -136,10 +136,11 @@ TEST(VxPlane, SegmentAgainstATurnedBox) {
     hit = {9, 9, 9};
     EXPECT_EQ(VxSegBox(&min, &max, &m, &i0, &i1, 0.0f, &hit), 1);
     ExpectVec(hit, 0, 0, 0, 0.0f);
-    // Starting inside and leaving: a hit with or without the point.
+    // Starting inside and leaving: there is no entry face, so asking for the
+    // point gives no hit and leaves the point alone; without it, a hit.
     hit = {9, 9, 9};
-    EXPECT_EQ(VxSegBox(&min, &max, &m, &i0, &p0, 0.0f, &hit), 1);
-    ExpectVec(hit, 0, 0, 0, 0.0f);
+    EXPECT_EQ(VxSegBox(&min, &max, &m, &i0, &p0, 0.0f, &hit), 0);
+    ExpectVec(hit, 9, 9, 9, 0.0f);
     EXPECT_EQ(VxSegBox(&min, &max, &m, &i0, &p0, 0.0f, nullptr), 1);
     // Ending inside: the entry point.
     EXPECT_EQ(VxSegBox(&min, &max, &m, &p0, &i0, 0.0f, &hit), 1);

@@ -73,9 +73,19 @@ void VxSineTableInit() {
         VxSineTable[i] = (f32)std::sin((double)i * (double)VX_SINE_TABLE_STEP);
 }
 
+// The table position of the ratio num/den (num <= den) times 512. Dividing
+// first keeps huge inputs finite; the clamp keeps anything else (a zero or
+// non-finite denominator) on the table.
+static f32 AtanRatio(f32 num, f32 den) {
+    f32 q = (num / den) * 512.0f;
+    if (!(q > 0.0f)) return 0.0f;  // also NaN
+    if (q > 512.0f) return 512.0f;
+    return q;
+}
+
 VxAngle VxAtanTab(f32 a, f32 b) {
-    if (a <= b) return VxAtanTable[(int)(a * 512.0f / b)];
-    return 16384 - VxAtanTable[(int)(b * 512.0f / a)];
+    if (a <= b) return VxAtanTable[(int)AtanRatio(a, b)];
+    return 16384 - VxAtanTable[(int)AtanRatio(b, a)];
 }
 
 // Rounding can carry a ratio just below 1 up to index 512, whose upper
@@ -96,13 +106,14 @@ static f32 AtanLerpHigh(f32 q) {
 
 f32 VxAtanTabLerpF(f32 a, f32 b) {
     if (a == b) return 8192.0f;
-    if (a < b) return AtanLerpLow(a * 512.0f / b);
-    return AtanLerpHigh(b * 512.0f / a);
+    if (a < b) return AtanLerpLow(AtanRatio(a, b));
+    return AtanLerpHigh(AtanRatio(b, a));
 }
 
 VxAngle VxAtanTabLerp(f32 a, f32 b) { return (VxAngle)VxAtanTabLerpF(a, b); }
 
 VxAngle VxAngAtan2(f32 x, f32 z) {
+    if (!std::isfinite(x) || !std::isfinite(z)) return 0;  // no direction to measure
     if (x == 0.0f) return z < 0.0f ? 32768 : 0;
     if (z == 0.0f) return x > 0.0f ? 16384 : 49152;
     if (x > 0.0f) {
@@ -114,6 +125,7 @@ VxAngle VxAngAtan2(f32 x, f32 z) {
 }
 
 VxAngle VxAngAtan2Lerp(f32 x, f32 z) {
+    if (!std::isfinite(x) || !std::isfinite(z)) return 0;  // no direction to measure
     if (x == 0.0f) return z < 0.0f ? 32768 : 0;
     if (z == 0.0f) return x > 0.0f ? 16384 : 49152;
     if (x > 0.0f) {
@@ -125,6 +137,7 @@ VxAngle VxAngAtan2Lerp(f32 x, f32 z) {
 }
 
 f32 VxAngAtan2F(f32 x, f32 z) {
+    if (!std::isfinite(x) || !std::isfinite(z)) return 0.0f;  // no direction to measure
     if (x == 0.0f) return z < 0.0f ? 32768.0f : 0.0f;
     if (z == 0.0f) return x >= 0.0f ? 16384.0f : -16384.0f;
     if (x > 0.0f) {

@@ -4,8 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
-#include "vx2api/vxmath/vxmath_testenv.h"
+#include "vx2api/vxmath/vxmath_testkit.h"
 
 static ::testing::Environment* const kMathEnv = ::testing::AddGlobalTestEnvironment(new VxMathEnv);
 
@@ -61,6 +62,30 @@ TEST(VxTrig, Atan2QuadrantsAndAxes) {
     EXPECT_EQ(VxAngAtan2F(-1, -1), 8192.0f - 32768.0f);
     EXPECT_EQ(VxAngAtan2F(1, -1), 24576.0f);
     EXPECT_EQ(VxAngAtan2F(0, -3), 32768.0f);
+
+    // Non-finite input has a defined angle, and huge input is divided before
+    // it is scaled, so neither can reach outside the table.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const VxAngle half = VxAtanTable[256];
+    struct FloatCase {
+        float x, z;
+        VxAngle expect;
+    } floats[] = {
+        {nan, 1, 0},          {1, nan, 0},           {nan, nan, 0},        {-nan, -1, 0},
+        {inf, 1, 0},          {1, -inf, 0},          {-inf, inf, 0},       {inf, inf, 0},
+        {1e38f, 2e38f, half}, {2e38f, 1e38f, (VxAngle)(16384 - half)},
+        {-1e38f, -2e38f, (VxAngle)(32768 + half)},   {3e38f, -3e38f, 24576},
+        {1e-38f, 3e38f, 0},   {3e38f, 1e-38f, 16384},
+    };
+    for (const FloatCase& c : floats) {
+        EXPECT_EQ(VxAngAtan2(c.x, c.z), c.expect) << c.x << "," << c.z;
+        EXPECT_EQ(VxAngAtan2Lerp(c.x, c.z), c.expect) << c.x << "," << c.z;
+        f32 f = VxAngAtan2F(c.x, c.z);
+        EXPECT_TRUE(f >= -32768.0f && f <= 32768.0f) << c.x << "," << c.z;
+        EXPECT_TRUE(std::isfinite(VxAtan2(c.x, c.z))) << c.x << "," << c.z;
+    }
+    EXPECT_EQ(VxAngAtan2F(nan, 1), 0.0f);
+    EXPECT_EQ(VxAngAtan2F(1e38f, 2e38f), (f32)half);
 }
 
 TEST(VxTrig, Atan2AgainstDoubleReference) {

@@ -9,7 +9,7 @@
 #include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "vx2api/vxmath/vxmtx.h"
 
-struct ContactPoint;
+class ContactPoint;
 struct Material;
 
 // Flag bits.
@@ -39,7 +39,7 @@ public:
     virtual void PushProxy(CharacterProxy* other, const VuVec& normal);
 
     void Attach(RigidBody* body);
-    void Update(RigoScene* scene, f32 dt);
+    void Update(RigoScene* scene, f32 dt) override;
     bool Move(const VuVec& d, u32 flags);
     void GroundProbe();
     bool DeepestContactWith(Geom* geom, ContactPoint* out);
