@@ -307,6 +307,17 @@ void DrawOneLight(const RtlLight& l, bool selected) {
 
 // ---- shared helpers ----
 
+void edrtl_clear_selections() {
+    E.selected = nullptr;
+    E.altParent = nullptr;
+    E.locked = nullptr;
+    E.adjusting = 0;
+    E.adjusted = nullptr;
+    E.selectedFog = nullptr;
+    E.fogAdjusting = 0;
+    E.fogAdjusted = nullptr;
+}
+
 int edrtl_light_index(const RtlLight* light) {
     if (!light || !E.set || light < E.set->lights || light >= E.set->lights + RTL_MAX_LIGHTS) return -1;
     return (int)(light - E.set->lights);
@@ -420,16 +431,9 @@ void edrtl_enter() {
         LightSetGrid(set)->flags = 0;
     }
     E.set = set;
-    E.locked = nullptr;
     E.mainMenuOpen = 0;
     E.deleteQuestionOpen = 0;
-    E.selectedFog = nullptr;
-    E.selected = nullptr;
-    E.altParent = nullptr;
-    E.adjusting = 0;
-    E.adjusted = nullptr;
-    E.fogAdjusting = 0;
-    E.fogAdjusted = nullptr;
+    edrtl_clear_selections();
     const VxCamera* current = VxCameraGetCurrent();
     if (current) {
         E.nearClip = current->zNear;

@@ -160,6 +160,8 @@ void edrtl_draw_lights();
 void edrtl_light_hud();
 
 // Shared by the sub-editors.
+// No light or zone selected, locked or adjusted, no alternate parent.
+void edrtl_clear_selections();
 int edrtl_light_index(const RtlLight* light);  // -1 for none
 RtlLight* edrtl_light_at(int index);           // none outside the set
 // The pad's bit of an action in the current scheme.

@@ -779,14 +779,9 @@ int edrtl_reload_lights() {
     LightSetGrid(set)->flags = 0;
     E.set = set;
     E.setEndOf = set;
-    E.selected = nullptr;
-    E.altParent = nullptr;
-    E.locked = nullptr;
-    E.adjusting = 0;
-    E.adjusted = nullptr;
-    E.selectedFog = nullptr;
-    E.fogAdjusting = 0;
-    E.fogAdjusted = nullptr;
+    // The pointers into the old lights and zones go; a lock too, as its
+    // place may now hold another light or none.
+    edrtl_clear_selections();
     edrtl_history_clear();
     edrtl_menu_refresh();
     return 1;
