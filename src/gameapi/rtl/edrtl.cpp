@@ -617,8 +617,9 @@ void edrtl_delete_light(RtlLight* light) {
 
 int edrtl_lights_differ(const RtlLight* a, const RtlLight* b) {
     if (!a || !b) return a != b;
-    if (std::memcmp(&a->position, &b->position, sizeof(VxVec)) || std::memcmp(&a->direction, &b->direction, sizeof(VxVec)) ||
-        std::memcmp(&a->colour, &b->colour, sizeof(VxVec)) || std::memcmp(&a->lowColour, &b->lowColour, sizeof(VxVec)))
+    const auto bytesDiffer = [](const VxVec& x, const VxVec& y) { return std::memcmp(&x, &y, sizeof x) != 0; };
+    if (bytesDiffer(a->position, b->position) || bytesDiffer(a->direction, b->direction) ||
+        bytesDiffer(a->colour, b->colour) || bytesDiffer(a->lowColour, b->lowColour))
         return 1;
     if (a->falloffStart != b->falloffStart || a->radius != b->radius || a->highTime != b->highTime ||
         a->randomHighTime != b->randomHighTime || a->lowTime != b->lowTime || a->randomLowTime != b->randomLowTime ||

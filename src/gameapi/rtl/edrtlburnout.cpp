@@ -77,7 +77,8 @@ struct FieldEntry {
 const FieldEntry kLevelDefaults[] = {{"Threshold", LEVEL_THRESHOLD, 0.0f, 2.0f},
                                      {"Intensity", LEVEL_INTENSITY, 0.0f, 2.0f},
                                      {"Flare", LEVEL_FLARE, 0.0f, 2.0f}};
-const FieldEntry kRadiusDefaults[] = {{"Radius", DEFAULT_RADIUS, 0.2f, 19.8f}, {"Falloff", DEFAULT_FALLOFF, 0.0f, 10.0f}};
+const FieldEntry kRadiusDefaults[] = {{"Radius", DEFAULT_RADIUS, 0.2f, 19.8f},
+                                     {"Falloff", DEFAULT_FALLOFF, 0.0f, 10.0f}};
 const FieldEntry kProperties[] = {{"Threshold", SPOT_THRESHOLD, 0.0f, 2.0f},
                                   {"Intensity", SPOT_INTENSITY, 0.0f, 2.0f},
                                   {"Flare", SPOT_FLARE, 0.0f, 2.0f},
