@@ -495,10 +495,44 @@ TEST_F(EdrtlTest, MenusFollowSelectionAndClipboard) {
     edrtl_undo();
     EXPECT_EQ(Light(0)->excludeMask, 0);
 
+    // The type menu refreshes the entries: a flickering type opens its own
+    // flicker menu, a plain one greys the entry.
+    Choose(g_edrtlMenus.light, "Light Properties...");
+    EXPECT_TRUE(Greyed(g_edrtlMenus.flicker));
+    Choose(g_edrtlMenus.light, "Type...");
+    Choose(g_edrtlMenus.light, "Wib Flicker");
+    EXPECT_EQ(Light(0)->type, RTL_WIBFLICKER);
+    EXPECT_FALSE(Greyed(g_edrtlMenus.flicker));
+    Choose(g_edrtlMenus.light, "Point Flicker");
+    Tap(kTri);
+    Choose(g_edrtlMenus.light, "Flicker Light Options...");
+    EXPECT_EQ(eduiMenuLast(g_edrtlMenus.light), g_edrtlMenus.flickerMenu[0]);
+    Tap(kTri);
+    Choose(g_edrtlMenus.light, "Type...");
+    Choose(g_edrtlMenus.light, "Point");
+    EXPECT_TRUE(Greyed(g_edrtlMenus.flicker));
+    Tap(kTri);
+    Tap(kTri);
+
     Choose(g_edrtlMenus.light, "Copy To Group");
     EXPECT_EQ(Light(1)->colour.y, 0.5f);
     EXPECT_EQ(Light(1)->position.x, 10.0f);
     EXPECT_EQ(Light(1)->serial, 101);
+
+    // Paste Into keeps the target's place and links; Paste New goes to the
+    // first free place at the cursor.
+    g_edrtl.selected = Light(1);
+    Light(1)->parent = 0;
+    edrtl_paste_into();
+    EXPECT_EQ(Light(1)->position.x, 10.0f);
+    EXPECT_EQ(Light(1)->parent, 0);
+    EXPECT_EQ(Light(1)->colour.y, 0.5f);
+    Light(1)->parent = RTL_NO_LINK;
+    edrtl_paste_new();
+    EXPECT_EQ(g_edrtl.selected, Light(2));
+    EXPECT_EQ(Light(2)->position.x, g_cam.pivot.x);
+    EXPECT_EQ(Light(2)->parent, RTL_NO_LINK);
+    g_edrtl.selected = Light(0);
 
     Choose(g_edrtlMenus.light, "Global Adjustments...");
     Choose(g_edrtlMenus.light, "Scale All Multipliers Up");
