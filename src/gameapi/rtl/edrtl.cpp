@@ -97,7 +97,9 @@ VxMaterial* LineMaterial(u32 depthMode, u32 blendMode) {
     return m;
 }
 
-bool Drawable(const RtlLight& l) { return l.type != RTL_NONE && l.type < RTL_TYPE_COUNT && !E.hidden[l.type]; }
+// A light in use that no hide switch hides; types past the table have no
+// switch (they draw nothing, but can be picked and shown).
+bool Shown(const RtlLight& l) { return l.type != RTL_NONE && (l.type >= RTL_TYPE_COUNT || !E.hidden[l.type]); }
 
 // The lights that may be picked or stepped to: in the alternate-setting
 // mode the parent's alternate settings, else the shown lights that are not
@@ -114,7 +116,7 @@ void ForCandidates(F f) {
         return;
     }
     for (RtlLight& l : E.set->lights)
-        if (Drawable(l) && l.parent == RTL_NO_LINK) f(&l);
+        if (Shown(l) && l.parent == RTL_NO_LINK) f(&l);
 }
 
 RtlLight* LastAlternate(const RtlLight* parent) {
@@ -677,7 +679,7 @@ void edrtl_draw_lights() {
         return;
     }
     for (const RtlLight& l : E.set->lights)
-        if (Drawable(l) && l.parent == RTL_NO_LINK) DrawOneLight(l, &l == E.selected);
+        if (Shown(l) && l.parent == RTL_NO_LINK) DrawOneLight(l, &l == E.selected);
 }
 
 void edrtl_light_hud() {

@@ -180,6 +180,6 @@ u32 edrtl_colour_word(const VxVec* colour);
 s32 edrtl_line_height();
 // The adjust speed factor: a tenth of the camera distance, at least 1.0.
 f32 edrtl_speed_factor();
-// The line material the shapes use ("No Z Buffer" picks the one without
+// The line material of the light shapes ("No Z Buffer" picks the one without
 // depth test).
 VxMaterial* edrtl_shape_material();

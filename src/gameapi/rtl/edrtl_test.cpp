@@ -453,6 +453,17 @@ TEST_F(EdrtlTest, PickingSteppingAndLocking) {
     MoveCursor({10.0f, 0.0f, 0.0f});
     Frame(0);
     EXPECT_EQ(g_edrtl.selected, nullptr);
+    // A type past the table has no hide switch: it is picked (and shown as
+    // invalid), a free place never is.
+    *Light(3) = RtlTestLight(9, {30.0f, 0.0f, 0.0f}, 2.0f);
+    MoveCursor({30.0f, 0.0f, 0.0f});
+    Frame(0);
+    EXPECT_EQ(g_edrtl.selected, Light(3));
+    Light(3)->type = RTL_NONE;
+    Frame(0);
+    EXPECT_EQ(g_edrtl.selected, nullptr);
+    Frame(kSelect);
+    EXPECT_EQ(g_edrtl.selected, nullptr);  // every light left is hidden
 }
 
 // The menus follow the selection and the clipboard; the masks exclude each

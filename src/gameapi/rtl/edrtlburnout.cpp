@@ -144,7 +144,7 @@ void MenuBack(eduiMenu* menu, eduiMenu*) {
 void Circle(const BurnoutSpot& s, bool selected) {
     const u32 c = selected ? EDRTL_BURN_SELECTED_COLOUR : EDRTL_BURN_COLOUR;
     const s32 n = selected ? EDRTL_BURN_SELECTED_SEGMENTS : EDRTL_CIRCLE_SEGMENTS;
-    VxMaterial* m = edrtl_shape_material();
+    VxMaterial* m = nullptr;  // the default world line material
     eduiDrawCircle(&s.position, s.radius, c, n, m);
     if (s.falloff > 0.0f) eduiDrawCircle(&s.position, s.radius + s.falloff, c, n, m);
 }

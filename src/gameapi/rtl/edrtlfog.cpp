@@ -189,7 +189,7 @@ void edrtl_fog_draw() {
         for (const RtlFogZone& z : E.set->fogZones) {
             if (z.zoneType != RTL_FOG_SPHERICAL) continue;
             const u32 c = 0x80000000u | z.fogColour[0] | ((u32)z.fogColour[1] << 8) | ((u32)z.fogColour[2] << 16);
-            eduiDrawCircle(&z.centre, z.radius, c, EDRTL_CIRCLE_SEGMENTS, edrtl_shape_material());
+            eduiDrawCircle(&z.centre, z.radius, c, EDRTL_CIRCLE_SEGMENTS, nullptr);
         }
     }
     edrtl_draw_cursor();
