@@ -538,8 +538,10 @@ int edrtl_light_input(f32 frameTime, VxPad* pad) {
             E.adjustLastCursor = E.cursor;
             E.firstChange = 1;
         } else if (pressed & edrtl_button(EDRTL_DELETE)) {
-            E.deleteQuestionOpen = 1;
-            g_edrtlMenus.deleteQuestion->current = g_edrtlMenus.deleteQuestion->first;
+            if (eduiMenu* question = g_edrtlMenus.deleteQuestion) {
+                E.deleteQuestionOpen = 1;
+                question->current = question->first;
+            }
         } else if (pressed & edrtl_button(EDRTL_LOCK)) {
             E.locked = E.locked ? nullptr : E.selected;
         } else if (!E.altParent && (pressed & EDRTL_PAD_LLEFT)) {

@@ -726,6 +726,28 @@ TEST_F(EdrtlTest, BurnoutSpotsEditedSavedAndLoaded) {
     EXPECT_EQ(Tap(kStart), 1);
 }
 
+// Without a level set (no level manager) the editor runs and changes
+// nothing; a save says it failed.
+TEST_F(EdrtlTest, WithoutALevelSetNothingHappens) {
+    edrtl_leave();
+    g_levelSet = nullptr;
+    edrtl_enter();
+    Frame(0);
+    for (u32 bits : {kX, kO, kTri, kUp, kLeft, kSelect, kSelect | kR1}) Tap(bits);
+    EXPECT_EQ(g_edrtl.selected, nullptr);
+    EXPECT_EQ(g_edrtlHistory.undoCount, 0);
+    Tap(kSqr);
+    Choose(g_edrtlMenus.light, "Save Lights/Fog");
+    EXPECT_STREQ(eduiMenuLast(g_edrtlMenus.light)->first->name, EDRTL_SAVE_ERROR_TEXT);
+    Tap(kTri);
+    Tap(kTri);
+    Frame(0);
+    Tap(kDown);  // fog zones
+    for (u32 bits : {kX, kO, kTri, kSelect | kR1}) Tap(bits);
+    EXPECT_EQ(edrtl_fog_zone_for_level(), nullptr);
+    EXPECT_EQ(edrtl_reload_lights(), 0);
+}
+
 // The blink, the difference test and a type past the table.
 TEST_F(EdrtlTest, BlinkAndLightDifferences) {
     int shown = 0;
