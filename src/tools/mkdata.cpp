@@ -1,0 +1,492 @@
+// The sample data folder (see mkdata.h). Everything is made in memory first
+// and sorted by name, so the bytes and the order of writing never depend on
+// the machine or the run.
+#include "tools/mkdata.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "game/shell/configwriter.h"
+#include "game/shell/initreewriter.h"
+#include "game/shell/splinewriter.h"
+#include "gameapi/gui/guiscriptwriter.h"
+#include "gameapi/rtl/rtllightset.h"
+#include "gameapi/rtl/rtlwriter.h"
+#include "pc/wavwriter.h"
+#include "platform/os/osfile.h"
+#include "tools/mkfont.h"
+#include "vx2api/vx3d/pc/vxddswriter.h"
+
+namespace mkdata {
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+bool ReadSource(const std::string& path, Bytes* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::string LevelFolder() {
+    std::string folder = kLevelPath;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    return folder;
+}
+
+// ------------------------------------------------------------ configuration
+
+// The main configuration: the frontend level that the game's level names
+// expect, the sample level and the list that makes the sample the start.
+std::string MainConfig() {
+    ConfigTextWriter w;
+    w.Comment("Brindlemark sample data: made by brindlemark-mkdata, do not edit");
+    w.Blank();
+    w.Begin({"LEVEL", "FrontEnd"}).Line({"PATH", "levels\\FrontEnd"}).Line({"IGNORESOAK"}).End("ENDLEVEL");
+    w.Blank();
+    w.Begin({"LEVEL", kLevelName})
+        .Line({"PATH", kLevelPath})
+        .Line({"SCENE", kSceneName})
+        .Line({"DEFAULTSCENE", kSceneName})
+        // The reader puts the first number in the colour word's low byte.
+        .Line({"BACKGROUNDCOLOUR", std::to_string(kSkyColour & 0xFF), std::to_string((kSkyColour >> 8) & 0xFF),
+               std::to_string((kSkyColour >> 16) & 0xFF), std::to_string(kSkyColour >> 24)})
+        .Line({"BUILDINGDRAWRANGE", "400"})
+        .Line({"DRAWRANGESCALE", "1"})
+        .End("ENDLEVEL");
+    w.Blank();
+    w.Begin({"LEVELSAVAIL", "Sample"})
+        .Line({"LEVELSET", "Chapter1"})
+        .Line({"LEVEL", kLevelName, "0"})
+        .Line({"DEFAULT", kLevelName})
+        .End("ENDLEVELSAVAIL");
+    return w.Text();
+}
+
+// ------------------------------------------------------------ level data
+
+// Point lists of the level: the camera's path and a patrol loop.
+std::vector<SplineWriterEntry> Splines() {
+    return {
+        {"CameraPath", {{0.0f, 6.0f, -18.0f}, {0.0f, 6.0f, -10.0f}, {0.0f, 5.0f, 0.0f}}},
+        {"PatrolLoop",
+         {{-20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 40.0f}, {-20.0f, 0.0f, 40.0f}}},
+    };
+}
+
+std::string Placements() {
+    IniTextWriter w;
+    w.Comment("where things start in the sample level").Begin("Placements");
+    struct P {
+        const char* tag;
+        f32 x, y, z, rotY;
+    };
+    const P places[] = {{"PlayerStart", 0, 0, -6, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128}};
+    for (const P& p : places)
+        w.Begin("Placement")
+            .Value("TagString", p.tag)
+            .Value("PosX", p.x)
+            .Value("PosY", p.y)
+            .Value("PosZ", p.z)
+            .Value("Scale", 1.0f)
+            .Value("RotY", p.rotY)
+            .End();
+    w.End();
+    return w.Text();
+}
+
+std::string Triggers() {
+    IniTextWriter w;
+    w.Comment("trigger volumes of the sample level").Begin("Triggers");
+    w.Begin("Trigger")
+        .Value("TagString", "Plaza")
+        .Value("Type", 1.0f)
+        .Value("ActivatorCount", 1.0f)
+        .Value("Layers", 1.0f)
+        .Value("PosZ", 20.0f)
+        .Value("Radius", 8.0f)
+        .End();
+    w.Begin("Trigger")
+        .Value("TagString", "Patrol")
+        .Value("Type", 0.0f)
+        .Value("ActivatorCount", 1.0f)
+        .Value("Layers", 1.0f)
+        .Value("PosZ", 40.0f)
+        .Value("BoxSizeX", 10.0f)
+        .Value("BoxSizeY", 4.0f)
+        .Value("BoxSizeZ", 10.0f)
+        .End();
+    w.End();
+    return w.Text();
+}
+
+std::string Speech() {
+    IniTextWriter w;
+    w.Begin("Level").Begin("Speech").Value("Tag", "welcome").Value("Text", "SAMPLE_WELCOME").Value("ActiveTime", 3.0f).End().End();
+    return w.Text();
+}
+
+// The level's lights: an ambient fill, a sun that casts shadows, two coloured
+// point lights at the marked props, and one spherical fog zone over the
+// whole level.
+RtlLightSet LightSet() {
+    RtlLightSet s;
+    std::memset(&s, 0, sizeof s);
+    s.version = RTL_VERSION;
+    auto light = [](RtlLight* l, u8 type, VxVec position, VxVec colour, f32 radius) {
+        l->type = type;
+        l->position = position;
+        l->colour = colour;
+        l->lowColour = colour;
+        l->falloffStart = radius * 0.5f;
+        l->radius = radius;
+        l->multiplier = 1.0f;
+        l->assocMask = 0xFFFF;
+        l->firstAlternate = RTL_NO_LINK;
+        l->parent = RTL_NO_LINK;
+    };
+    light(&s.lights[0], RTL_AMBIENT, {0, 0, 0}, {0.35f, 0.35f, 0.4f}, 0.0f);
+    light(&s.lights[1], RTL_DIRECTIONAL, {0, 50, 0}, {0.9f, 0.85f, 0.7f}, 0.0f);
+    s.lights[1].direction = {-0.4f, -0.8f, 0.45f};
+    s.lights[1].flags = RTL_FLAG_SHADOW | RTL_FLAG_SPECULAR;
+    light(&s.lights[2], RTL_POINT, {-6, 3, 20}, {1.0f, 0.3f, 0.2f}, 12.0f);
+    light(&s.lights[3], RTL_POINT, {6, 3, 20}, {0.2f, 0.4f, 1.0f}, 12.0f);
+    RtlFogZone& f = s.fogZones[0];
+    f.zoneType = RTL_FOG_SPHERICAL;
+    f.centre = {0, 0, 20};
+    f.radius = 500.0f;
+    f.fogStart = 60.0f;
+    f.fogEnd = 300.0f;
+    f.fogStart2 = 60.0f;
+    f.fogEnd2 = 300.0f;
+    f.fogColour[0] = (kSkyColour >> 16) & 0xFF;
+    f.fogColour[1] = (kSkyColour >> 8) & 0xFF;
+    f.fogColour[2] = kSkyColour & 0xFF;
+    f.fogDensity = 64;
+    f.density = 0.5f;
+    return s;
+}
+
+// ------------------------------------------------------------ textures
+
+// A small deterministic noise: a hash of the texel's place.
+u32 Noise(u32 x, u32 y, u32 seed) {
+    u32 h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+u32 Argb(u32 r, u32 g, u32 b) { return 0xFF000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u); }
+
+using Painter = u32 (*)(u32 x, u32 y);
+
+u32 Grass(u32 x, u32 y) {
+    const u32 n = Noise(x, y, 1) & 31;
+    const bool tile = ((x / 16) + (y / 16)) & 1;
+    return Argb(60 + n, (tile ? 120 : 105) + n, 40 + n / 2);
+}
+u32 Brick(u32 x, u32 y) {
+    const u32 row = y / 8, offset = (row & 1) ? 8 : 0;
+    const bool mortar = (y % 8) == 0 || ((x + offset) % 16) == 0;
+    const u32 n = Noise(x, y, 2) & 15;
+    return mortar ? Argb(190 + n, 185 + n, 175 + n) : Argb(150 + n, 60 + n, 45 + n);
+}
+u32 Concrete(u32 x, u32 y) {
+    const u32 n = Noise(x, y, 3) & 31;
+    const bool seam = (x % 32) == 0 || (y % 32) == 0;
+    return seam ? Argb(90, 90, 95) : Argb(150 + n, 150 + n, 155 + n);
+}
+u32 Roof(u32 x, u32 y) {
+    const u32 n = Noise(x, y, 4) & 15;
+    return ((y % 8) < 2) ? Argb(60, 40, 35) : Argb(110 + n + x % 4, 55 + n, 45);
+}
+u32 Window(u32 x, u32 y) {
+    const bool frame = (x % 32) < 3 || (y % 32) < 3;
+    const u32 n = Noise(x / 4, y / 4, 5) & 63;
+    return frame ? Argb(40, 40, 45) : Argb(70 + n / 2, 110 + n / 2, 160 + n);
+}
+u32 PropRed(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(230, 30, 30) : Argb(200, 20, 20); }
+u32 PropBlue(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(30, 60, 235) : Argb(20, 40, 200); }
+// Normal map of gentle bumps: x, y and z of the normal in red, green, blue.
+u32 Bumps(u32 x, u32 y) {
+    const s32 dx = (s32)(x % 16) - 8, dy = (s32)(y % 16) - 8;
+    return Argb((u32)(128 + dx * 4), (u32)(128 + dy * 4), 230);
+}
+
+struct TextureSpec {
+    const char* name;
+    Painter paint;
+};
+const TextureSpec kTextures[] = {
+    {"ground_grass", Grass}, {"wall_brick", Brick}, {"wall_concrete", Concrete}, {"roof_tiles", Roof},
+    {"glass_windows", Window}, {"prop_red", PropRed}, {"prop_blue", PropBlue}, {"bumps_normal", Bumps},
+};
+constexpr u32 kTextureSize = 64;
+
+Bytes Texture(Painter paint) {
+    std::vector<u32> texels(kTextureSize * kTextureSize);
+    for (u32 y = 0; y < kTextureSize; ++y)
+        for (u32 x = 0; x < kTextureSize; ++x) texels[y * kTextureSize + x] = paint(x, y);
+    return ddswriter::Argb(kTextureSize, kTextureSize, texels, ddswriter::FullChain(kTextureSize, kTextureSize));
+}
+
+// The renderer's two cube maps: a sky-coloured environment and a phong
+// highlight (bright in the middle of the +Z face).
+constexpr u32 kCubeSize = 16;
+Bytes Cube(bool phong) {
+    std::vector<u32> faces[6];
+    for (u32 f = 0; f < 6; ++f) {
+        faces[f].resize(kCubeSize * kCubeSize);
+        for (u32 y = 0; y < kCubeSize; ++y)
+            for (u32 x = 0; x < kCubeSize; ++x) {
+                u32 c;
+                if (phong) {
+                    const s32 dx = (s32)x * 2 - (s32)kCubeSize + 1, dy = (s32)y * 2 - (s32)kCubeSize + 1;
+                    const s32 d = 255 - (dx * dx + dy * dy);
+                    const u32 v = f == 4 && d > 0 ? (u32)d : 0;
+                    c = Argb(v, v, v);
+                } else {
+                    const u32 up = f == 2 ? 60 : f == 3 ? 0 : (kCubeSize - y) * 3;
+                    c = Argb(((kSkyColour >> 16) & 0xFF) + up, ((kSkyColour >> 8) & 0xFF) + up, (kSkyColour & 0xFF) + up);
+                }
+                faces[f][y * kCubeSize + x] = c;
+            }
+    }
+    return ddswriter::ArgbCube(kCubeSize, faces, ddswriter::FullChain(kCubeSize, kCubeSize));
+}
+
+// ------------------------------------------------------------ sounds
+
+constexpr u32 kSoundRate = 22050;
+
+// A mono 16-bit tone from integer steps only (a triangle wave under a linear
+// decay), so the bytes never depend on the maths library.
+Bytes Tone(u32 hzStart, u32 hzEnd, u32 milliseconds, u32 peak, bool decay) {
+    const u32 count = kSoundRate * milliseconds / 1000;
+    Bytes data;
+    data.reserve(count * 2);
+    u32 phase = 0;  // 1 << 32 a cycle
+    for (u32 i = 0; i < count; ++i) {
+        const u64 hz = hzStart + (u64)(hzEnd - hzStart + (hzEnd < hzStart ? 0x100000000ull : 0)) * i / count;
+        phase += (u32)((hz << 32) / kSoundRate);
+        const s32 tri = (s32)((phase >> 16) & 0xFFFF);
+        const s32 wave = (tri < 32768 ? tri : 65535 - tri) * 2 - 32768;  // -32768..32766
+        const s64 envelope = decay ? (s64)(count - i) : (s64)count;
+        const s16 sample = (s16)((s64)wave * peak / 32768 * envelope / count);
+        data.push_back((u8)(sample & 0xFF));
+        data.push_back((u8)((u16)sample >> 8));
+    }
+    WavWriterShape shape;
+    shape.channels = 1;
+    shape.rate = kSoundRate;
+    return WavImage(shape, data);
+}
+
+// A short looping chord for the level's music: two tones summed.
+Bytes Chord(u32 milliseconds) {
+    const Bytes a = Tone(220, 220, milliseconds, 6000, false), b = Tone(330, 330, milliseconds, 5000, false);
+    WavWriterShape shape;
+    shape.channels = 1;
+    shape.rate = kSoundRate;
+    constexpr size_t kWavHeader = 44;
+    Bytes data;
+    for (size_t i = kWavHeader; i + 1 < a.size(); i += 2) {
+        const s32 s = (s16)(a[i] | (a[i + 1] << 8)) + (s16)(b[i] | (b[i + 1] << 8));
+        data.push_back((u8)(s & 0xFF));
+        data.push_back((u8)((u16)(s16)s >> 8));
+    }
+    return WavImage(shape, data);
+}
+
+std::string AudioConfig() {
+    return "; sound effects of the sample data\n"
+           "Audio 1.0\n"
+           "Sample name SFX_MENUMOVE fname sfx\\menu_move volume 20000 pri 200\n"
+           "Sample name SFX_MENUSELECT fname sfx\\menu_select volume 24000 pri 220\n"
+           "Sample name SFX_MENUBACK fname sfx\\menu_back volume 20000 pri 200\n"
+           "Sample name AMB_HUM fname sfx\\hum loop global volume 8000\n"
+           "Group SFX_MENUMOVE SFX_MENUSELECT SFX_MENUBACK\n";
+}
+
+std::string MusicConfig() {
+    return "; music of the sample data\n"
+           "GLOBALATTENUATION 0\n"
+           "ALBUM Sample\n"
+           "QUIET music\\sample_calm IDENT Calm LOOP\n"
+           "ACTION music\\sample_calm IDENT Busy LOOP ATTENUATION -3\n";
+}
+
+// ------------------------------------------------------------ texts and GUI
+
+struct Label {
+    const char* label;
+    const char* text;
+};
+const Label kLabels[] = {
+    {"KORVANE", "Brindlemark"},
+    {"TCR_YES", "Yes"},
+    {"TCR_NO", "No"},
+    {"TCR_OK", "OK"},
+    {"TCR_CANCEL", "Cancel"},
+    {"TCR_BACK", "Back"},
+    {"TCR_SELECT", "Select"},
+    {"TCR_CONTINUE", "Continue"},
+    {"XtoContinue", "Press Enter to continue"},
+    {"Loading", "Loading"},
+    {"SAMPLE_TITLE", "BRINDLEMARK"},
+    {"SAMPLE_PLAY", "Play"},
+    {"SAMPLE_OPTIONS", "Options"},
+    {"SAMPLE_QUIT", "Quit"},
+    {"SAMPLE_WELCOME", "Welcome to the sample level."},
+};
+
+// A text table as the game's tables are kept: UTF-16 with its byte-order
+// mark, comma-separated, a header naming the columns.
+Bytes TextTable() {
+    std::string text = "LABEL,ENGLISH,AMERICAN\r\n";
+    for (const Label& l : kLabels) text += std::string(l.label) + ",\"" + l.text + "\",\"" + l.text + "\"\r\n";
+    Bytes out = {0xFF, 0xFE};
+    for (unsigned char c : text) {
+        out.push_back(c);
+        out.push_back(0);
+    }
+    return out;
+}
+
+// The global GUI page: fonts, the loading and fade windows the run loop opens
+// and a title page with a menu of three buttons.
+std::string GlobalGui() {
+    GuiScriptWriter w;
+    w.Comment("Brindlemark sample data: made by brindlemark-mkdata");
+    w.Path("gui").Display(640, 480);
+    w.Begin("Font").Name("default").File("gui\\fonts\\Main").Values("Scale", {1, 1}).End();
+    w.Begin("Font").Name("Title").File("gui\\fonts\\Title").Values("Scale", {1, 1}).End();
+    w.Begin("Style").Name("TitleText").Line("Font", {"Title", "255", "230", "140", "128", "1", "1"}).End();
+    w.Begin("Style").Name("MenuText").Line("Font", {"default", "230", "230", "230", "128", "1", "1"})
+        .Colour("BackgroundColour", 0x60202838).End();
+    w.Begin("Style").Name("MenuLit").Line("Font", {"default", "255", "255", "160", "128", "1", "1"})
+        .Colour("BackgroundColour", 0x80405070).End();
+    w.Begin("Window").Name("Loading").Position(260, 400).Size(120, 24).Line("Style", {"MenuText"})
+        .Line("Text", {"Loading"}).End();
+    w.Begin("Window").Name("LoadingInfo").Position(200, 430).Size(240, 20).Line("Style", {"MenuText"}).End();
+    w.Begin("Window").Name("Fadein").Size(640, 480).Values("Alpha", {0, 1}).Values("Timeout", {0.5}).End();
+    w.Begin("Window").Name("Title").Position(0, 0).Size(640, 480).Values("ZOrder", {0.5});
+    w.Begin("Text").Name("TitleName").Position(120, 40).Size(400, 60).Line("Style", {"TitleText"})
+        .Line("Align", {"centre"}).Line("Text", {"SAMPLE_TITLE"}).End();
+    w.Begin("Window").Name("Menu").Position(240, 300).Size(160, 120);
+    const char* buttons[][2] = {{"Play", "SAMPLE_PLAY"}, {"Options", "SAMPLE_OPTIONS"}, {"Quit", "SAMPLE_QUIT"}};
+    int row = 0;
+    for (const auto& b : buttons) {
+        w.Begin("Button").Name(b[0]).Position(0, row * 36).Size(160, 30).Line("Style", {"MenuText", "MenuLit"})
+            .Line("Text", {b[1]}).End();
+        ++row;
+    }
+    w.End();
+    w.End();
+    return w.Text();
+}
+
+// ------------------------------------------------------------ fonts
+
+int TitleFont(const Options& o, Bytes* out, std::string* why) {
+    mkfont::Options f;
+    f.ttf = o.titleTtf;
+    f.pixelSize = 22;
+    f.texture = 256;
+    f.lineHeight = 32;
+    f.baseline = 25;
+    f.spaceWidth = 7;
+    mkfont::Result r;
+    if (!mkfont::Build(f, &r, why)) return 0;
+    *out = r.image;
+    return 1;
+}
+
+}  // namespace
+
+int Build(const Options& o, std::vector<File>* out, std::string* why) {
+    std::vector<File> files;
+    auto add = [&](std::string name, Bytes bytes) { files.push_back({std::move(name), std::move(bytes)}); };
+
+    const std::string config = MainConfig();
+    add(kMainConfig, FromText(config));
+    std::string compiled;
+    if (!ConfigCompileText(config.data(), (u32)config.size(), &compiled)) {
+        *why = "the main configuration does not compile";
+        return 0;
+    }
+    add(std::string(kMainConfig) + "c", FromText(compiled));
+
+    const std::string level = LevelFolder();
+    add(level + "/Spline.dat", SplineFileImage(Splines()));
+    add(level + "/Placements.ini", FromText(Placements()));
+    add(level + "/Triggers.ini", FromText(Triggers()));
+    add(level + "/Speech.ini", FromText(Speech()));
+    const RtlLightSet lights = LightSet();
+    Bytes rtl(sizeof(RtlLightSet));
+    const u32 rtlSize = LightSetWriteImage(&lights, RTL_VERSION, rtl.data(), (u32)rtl.size());
+    if (!rtlSize) {
+        *why = "the light set does not fit its image";
+        return 0;
+    }
+    rtl.resize(rtlSize);
+    add(level + "/" + kSceneName + ".rtl", rtl);
+    for (const TextureSpec& t : kTextures) add(level + "/textures/" + t.name + "_pc.dds", Texture(t.paint));
+    add("pc/stuff/PlazoCubeMap.dds", Cube(false));
+    add("pc/stuff/PhongMap.dds", Cube(true));
+
+    Bytes source;
+    if (!ReadSource(o.sourceData + "/shaders/vx2shaderlib.hlsl", &source)) {
+        *why = "no shader library under " + o.sourceData;
+        return 0;
+    }
+    add("shaders/vx2shaderlib.hlsl", source);
+    if (!ReadSource(o.sourceData + "/fonts/default_pc.fnt", &source)) {
+        *why = "no built-in font under " + o.sourceData;
+        return 0;
+    }
+    add("gui/fonts/Main_pc.fnt", source);
+    Bytes title;
+    if (!TitleFont(o, &title, why)) return 0;
+    add("gui/fonts/Title_pc.fnt", title);
+
+    add("gui/game_global.gui", FromText(GlobalGui()));
+    add("gui/strings_TCR_all.csv", TextTable());
+
+    add("audio/Audio_ng.cfg", FromText(AudioConfig()));
+    add("audio/music.cfg", FromText(MusicConfig()));
+    add("sfx/menu_move.wav", Tone(880, 880, 80, 12000, true));
+    add("sfx/menu_select.wav", Tone(660, 990, 150, 14000, true));
+    add("sfx/menu_back.wav", Tone(660, 440, 120, 12000, true));
+    add("sfx/hum.wav", Tone(110, 110, 1000, 4000, false));
+    add("music/sample_calm.wav", Chord(2000));
+
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.name < b.name; });
+    *out = std::move(files);
+    return 1;
+}
+
+int Write(const std::string& folder, const std::vector<File>& files, std::string* why) {
+    for (const File& f : files) {
+        const std::string path = folder + "/" + f.name;
+        const std::string parent = path.substr(0, path.rfind('/'));
+        if (!OsDirCreateChain(parent.c_str())) {
+            *why = "cannot make " + parent;
+            return 0;
+        }
+        if (!OsFileWriteAtomic(path.c_str(), f.bytes.data(), (int64_t)f.bytes.size())) {
+            *why = "cannot write " + path;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace mkdata

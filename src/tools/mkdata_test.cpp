@@ -1,0 +1,127 @@
+// The sample data folder: the same bytes on every run, and the game's own
+// readers take what the tool writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "game/shell/config_testkit.h"
+#include "game/shell/levelstate.h"
+#include "gameapi/rtl/rtllightset.h"
+#include "pc/wavreader.h"
+#include "testsupport/pakwriter.h"
+#include "tools/mkdata.h"
+#include "vx2api/vxcore/vxtext.h"
+
+namespace {
+
+mkdata::Options SampleOptions() {
+    mkdata::Options o;
+    o.sourceData = BM_DATA_DIR;
+    return o;
+}
+
+std::map<std::string, testsupport::Bytes> Tree(const std::string& root) {
+    std::map<std::string, testsupport::Bytes> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), root).string()] = testsupport::ReadFileBytes(e.path().string());
+    return files;
+}
+
+TEST(MkData, TwoRunsWriteTheSameBytes) {
+    const std::string base = ::testing::TempDir() + "mkdata_twice_" + std::to_string(getpid());
+    std::filesystem::remove_all(base);
+    for (const char* run : {"/a", "/b"}) {
+        std::vector<mkdata::File> files;
+        std::string why;
+        ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+        ASSERT_EQ(mkdata::Write(base + run, files, &why), 1) << why;
+    }
+    const auto a = Tree(base + "/a"), b = Tree(base + "/b");
+    EXPECT_GT(a.size(), 20u);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        ASSERT_TRUE(b.count(name)) << name;
+        EXPECT_TRUE(bytes == b.at(name)) << name << " differs between runs";
+        EXPECT_FALSE(bytes.empty()) << name;
+    }
+    std::filesystem::remove_all(base);
+}
+
+TEST(MkData, AMissingSourceIsNamed) {
+    mkdata::Options o = SampleOptions();
+    o.sourceData = "/nonexistent";
+    std::vector<mkdata::File> files;
+    std::string why;
+    EXPECT_EQ(mkdata::Build(o, &files, &why), 0);
+    EXPECT_NE(why.find("/nonexistent"), std::string::npos) << why;
+}
+
+// The folder written into the configuration fixture's data folder, read back
+// through the game's readers.
+class MkDataRead : public configtest::ConfigTest {
+protected:
+    void SetUp() override {
+        heapSize_ = 8u << 20;
+        configtest::ConfigTest::SetUp();
+        std::vector<mkdata::File> files;
+        std::string why;
+        ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+        ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+        OsPathCacheFlush();
+    }
+};
+
+TEST_F(MkDataRead, TheConfigurationDefinesTheSampleLevelAndStartsThere) {
+    for (const char* name : {mkdata::kMainConfig, "Brindlemark.cfgc"}) {
+        ResetReader();
+        g_levelState.startLevelName = nullptr;
+        ASSERT_EQ(ReadConfigFile(name, ConfigTopTable()), 1) << name;
+        EXPECT_EQ(Warnings(), 0u) << AllWarnings();
+        const LevelRecord* sample = LevelFind(mkdata::kLevelName);
+        ASSERT_NE(sample, nullptr) << name;
+        ASSERT_NE(LevelFind("frontend"), nullptr) << name;
+        EXPECT_STREQ(sample->path, mkdata::kLevelPath);
+        EXPECT_STREQ(sample->sceneNames[0], mkdata::kSceneName);
+        EXPECT_EQ(sample->backgroundColour, mkdata::kSkyColour);
+        ASSERT_NE(g_levelsAvail, nullptr);
+        EXPECT_EQ(g_levelsAvail->levelCount, 1);
+        ASSERT_NE(g_levelState.startLevelName, nullptr);
+        EXPECT_STREQ(g_levelState.startLevelName, mkdata::kLevelName);
+    }
+}
+
+TEST_F(MkDataRead, TheLightSetHasItsLightsAndFog) {
+    u8* cursor = g_heapCursor;  // the set holds 32-bit pointer words: low memory
+    RtlLightSet* set = LightSetLoad("levels\\sample\\sample.rtl", &cursor, g_mainHeapEnd);
+    ASSERT_NE(set, nullptr);
+    int lights = 0;
+    for (const RtlLight& l : set->lights) lights += l.type != RTL_NONE;
+    EXPECT_EQ(lights, 4);
+    EXPECT_EQ(set->lights[2].type, RTL_POINT);
+    EXPECT_EQ(set->fogZones[0].zoneType, RTL_FOG_SPHERICAL);
+    EXPECT_GT(set->fogZones[0].fogEnd, set->fogZones[0].fogStart);
+    LightSetForget();
+}
+
+TEST_F(MkDataRead, SoundsAndTextsRead) {
+    WavReader r{};
+    DsWaveFormat format{};
+    ASSERT_EQ(WavReaderOpen(&r, nullptr, "sfx\\menu_select.wav", &format), WAV_OK);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplesPerSec, 22050u);
+    EXPECT_GT(r.dataLength, 1000u);
+    WavReaderClose(&r);
+
+    u8* cursor = g_heapCursor;
+    VxTextSetWide(0);
+    VxTextSelectTable(0);
+    EXPECT_GT(VxTextLoad("gui\\strings_TCR_all.csv", &cursor, g_mainHeapEnd, "LABEL", "english"), 10);
+    EXPECT_STREQ((const char*)VxTextGet("SAMPLE_TITLE"), "BRINDLEMARK");
+    VxTextClearTable();
+    VxTextSetWide(1);
+}
+
+}  // namespace
