@@ -368,10 +368,10 @@ std::string GlobalGui() {
     w.Path("gui").Display(640, 480);
     w.Begin("Font").Name("default").File("gui\\fonts\\Main").Values("Scale", {1, 1}).End();
     w.Begin("Font").Name("Title").File("gui\\fonts\\Title").Values("Scale", {1, 1}).End();
-    w.Begin("Style").Name("TitleText").Line("Font", {"Title", "255", "230", "140", "128", "1", "1"}).End();
-    w.Begin("Style").Name("MenuText").Line("Font", {"default", "230", "230", "230", "128", "1", "1"})
+    w.Begin("Style").Name("TitleText").Line("Font", {"Title", "255", "230", "140", "128", "16", "16"}).End();
+    w.Begin("Style").Name("MenuText").Line("Font", {"default", "230", "230", "230", "128", "16", "16"})
         .Colour("BackgroundColour", 0x60202838).End();
-    w.Begin("Style").Name("MenuLit").Line("Font", {"default", "255", "255", "160", "128", "1", "1"})
+    w.Begin("Style").Name("MenuLit").Line("Font", {"default", "255", "255", "160", "128", "16", "16"})
         .Colour("BackgroundColour", 0x80405070).End();
     w.Begin("Window").Name("Loading").Position(260, 400).Size(120, 24).Line("Style", {"MenuText"})
         .Line("Text", {"Loading"}).End();

@@ -8,6 +8,7 @@
 
 #include "game/shell/config_testkit.h"
 #include "game/shell/levelstate.h"
+#include "gameapi/gui/gui_testkit.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "pc/wavreader.h"
 #include "testsupport/pakwriter.h"
@@ -122,6 +123,35 @@ TEST_F(MkDataRead, SoundsAndTextsRead) {
     EXPECT_STREQ((const char*)VxTextGet("SAMPLE_TITLE"), "BRINDLEMARK");
     VxTextClearTable();
     VxTextSetWide(1);
+}
+
+// The global GUI page read by the GUI manager: its fonts, the windows the
+// run loop opens by name and the title page with its menu.
+class MkDataGui : public GuiTest {};
+
+TEST_F(MkDataGui, TheGlobalPageHasTheRunLoopsWindowsAndAMenu) {
+    std::vector<mkdata::File> files;
+    std::string why;
+    ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+    ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+    OsPathCacheFlush();
+    ASSERT_EQ(m_->Load(0, &cursor_, arena_ + kArenaBytes, "GUI\\game_global.gui", 0), 1);
+    EXPECT_TRUE(reports_.empty()) << reports_.front();
+    ASSERT_EQ(Recorder().fontLoads.size(), 2u);
+    EXPECT_EQ(Recorder().fontLoads[0], "gui\\fonts\\main");
+    EXPECT_EQ(Recorder().fontLoads[1], "gui\\fonts\\title");
+    for (const char* name : {"Loading", "LoadingInfo", "Fadein", "Title"}) EXPECT_NE(Window(name), nullptr) << name;
+    GuiWindow* menu = Window("Title") ? Window("Title")->FindChild("Menu") : nullptr;
+    ASSERT_NE(menu, nullptr);
+    int buttons = 0;
+    for (const char* name : {"Play", "Options", "Quit"}) {
+        GuiWindow* b = menu->FindChild(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->parent, menu);
+        ++buttons;
+    }
+    EXPECT_EQ(buttons, 3);
+    EXPECT_NE(Window("Title")->FindChild("TitleName"), nullptr);
 }
 
 }  // namespace
