@@ -22,8 +22,10 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/gameframe.h"
+#include "game/shell/leveldata.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levellist.h"
+#include "game/shell/levelmodule.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/options.h"
 #include "game/shell/runloop.h"
@@ -514,6 +516,9 @@ int GameMain(int argc, char** argv) {
     // The configuration reader and the level list are the shell's own; they
     // fill their level hooks unless something took their place already.
     LevelListInstallHooks();
+    LevelDataInstallHooks();
+    PlayStateInstallHooks();
+    LevelModulesRegister();
     char message[1024];
     if (!GameStartup(argc, argv, message, (int)sizeof message)) {
         // Nothing has been started or written yet: put the desktop back and
