@@ -19,7 +19,11 @@
 #include <filesystem>
 #include <string>
 
+#include "game/shell/bonuscontent.h"
+#include "game/shell/cheats.h"
+#include "game/shell/completion.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/helpmanager.h"
 #include "game/shell/gametime.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/leveldata.h"
@@ -29,6 +33,9 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/options.h"
 #include "game/shell/runloop.h"
+#include "game/shell/savemodule.h"
+#include "game/shell/soundmgr.h"
+#include "game/shell/vfxremap.h"
 #include "game/shell/thing.h"
 #include "pc/audio.h"
 #include "pc/pcapi.h"
@@ -519,6 +526,13 @@ int GameMain(int argc, char** argv) {
     LevelDataInstallHooks();
     PlayStateInstallHooks();
     LevelModulesRegister();
+    SaveModuleInstall();
+    CompletionInstall();
+    CheatsInstall();
+    BonusContentInstall();
+    SoundMgrInstall();
+    VfxRemapInstall();
+    HelpManagerInstall();
     char message[1024];
     if (!GameStartup(argc, argv, message, (int)sizeof message)) {
         // Nothing has been started or written yet: put the desktop back and
