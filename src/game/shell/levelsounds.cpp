@@ -152,7 +152,8 @@ void SoundEmitterRequest(const f32* owner, const char* soundName, f32 volumeScal
     }
 }
 
-void SoundEmittersUpdate(f32 dt) {
+s32 SoundEmittersUpdate(f32 dt) {
+    s32 played = 0;
     for (SoundEmitterSlot& s : g_soundEmitters) {
         for (SoundEmitter& e : s.emitters) {
             if (!e.owner) continue;
@@ -164,6 +165,7 @@ void SoundEmittersUpdate(f32 dt) {
             if (e.age >= SOUND_EMITTER_AGE_WRAP) e.age = 0.0f;
             if (e.stamp == g_soundEmitterStamp) {
                 AudioPlay(e.soundId, e.owner, e.volume * e.fade, e.pitch);
+                ++played;
             } else {
                 if (e.countdown > 0) --e.countdown;
                 if (e.countdown == 0) e.owner = nullptr;
@@ -171,6 +173,7 @@ void SoundEmittersUpdate(f32 dt) {
         }
     }
     g_soundEmitterStamp++;
+    return played;
 }
 
 // ---- sample marking -----------------------------------------------------------------

@@ -53,6 +53,7 @@ void LevelSoundsRead(const char* name, u8** cursor, u8* limit);
 const LevelSoundRecord* LevelSoundsFind(const char* name);
 
 void SoundEmitterRequest(const f32* owner, const char* soundName, f32 volumeScale, f32 pitchScale);
-void SoundEmittersUpdate(f32 dt);
+// One update of every emitter; answers how many it played.
+s32 SoundEmittersUpdate(f32 dt);
 // Every slot free and every emitter cleared (each level entry).
 void SoundEmittersReset();

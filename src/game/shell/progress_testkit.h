@@ -39,6 +39,7 @@ class ProgressTest : public configtest::ConfigTest {
 protected:
     void SetUp() override {
         configtest::ConfigTest::SetUp();
+        savedPcConfig_ = VxPcConfig;
         ResetProgressState();
         CompletionInstall();
         BonusContentInstall();
@@ -46,8 +47,10 @@ protected:
     }
     void TearDown() override {
         ResetProgressState();
+        VxPcConfig = savedPcConfig_;  // the settings' defaults would change other tests' screen
         configtest::ConfigTest::TearDown();
     }
+    PcConfig savedPcConfig_{};
 
     // LEVEL blocks for the names (with extra lines per name), then a
     // LEVELSAVAIL list of them: a set "story" of the first setSplit names and
