@@ -22,6 +22,9 @@
 #include "game/shell/bonuscontent.h"
 #include "game/shell/cheats.h"
 #include "game/shell/completion.h"
+#include "game/shell/advert.h"
+#include "game/shell/controllerscreen.h"
+#include "game/shell/debugmenu.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/helpmanager.h"
 #include "game/shell/gametime.h"
@@ -36,6 +39,7 @@
 #include "game/shell/savemodule.h"
 #include "game/shell/soundmgr.h"
 #include "game/shell/vfxremap.h"
+#include "game/shell/soaktest.h"
 #include "game/shell/thing.h"
 #include "pc/audio.h"
 #include "pc/pcapi.h"
@@ -533,6 +537,12 @@ int GameMain(int argc, char** argv) {
     SoundMgrInstall();
     VfxRemapInstall();
     HelpManagerInstall();
+    // So are the controller screen, the advert glue, the soak test and the
+    // debug menus.
+    ControllerScreenInstallHooks();
+    AdvertInstallHooks();
+    SoakTestInstallHooks();
+    DebugMenusInstall();
     char message[1024];
     if (!GameStartup(argc, argv, message, (int)sizeof message)) {
         // Nothing has been started or written yet: put the desktop back and

@@ -17,7 +17,6 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/shellhooks.h"
 #include "pc/audio.h"
-#include "pc/d3dcore.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxstr.h"
 
@@ -291,7 +290,7 @@ void GameState::RespawnStep() {
         objectiveFlags |= OBJECTIVE_RESPAWN_BLOCKED;
         return;
     }
-    f32 energy = g_shellCreature.energy ? g_shellCreature.energy(player) : 1.0f;
+    f32 energy = g_shellCreature.creatureGetEnergy ? g_shellCreature.creatureGetEnergy(player) : 1.0f;
     u32 second = g_shellCreature.secondFlagWord ? g_shellCreature.secondFlagWord(player) : 0;
     if (!(energy <= 0.0f) || !(second & CREATURE_DOWN)) return;
     ShellFadeState fade;
@@ -362,21 +361,6 @@ bool MissionControllerBusy(void* controller) {
 
 // ---- camera, view and physics ---------------------------------------------------
 
-void GameState::SetScreenAspect(int mode) {
-    LevelState& ls = g_levelState;
-    if (mode != 2) flags = (flags & ~PLAY_FLAG_WIDE) | (((u32)mode * 8u) & PLAY_FLAG_WIDE);
-    bool wide = (flags & PLAY_FLAG_WIDE) != 0;
-    if (g_shellGui.promptScale) g_shellGui.promptScale(wide ? 0.75f : 1.0f, 1.0f);
-    // Worked out from the base aspect each time: taken from the working
-    // value, every level load in wide screen would widen the view again.
-    f32 a = VxPcGetAspectRatio();
-    f32 inv = a > 0.0f ? 1.0f / a : 0.75f;
-    f32 base = ls.baseViewAspect;
-    ls.viewAspectScale = wide ? base * 1.5f / (inv + 0.75f) : (base * inv * 1.3333334f + base) * 0.5f;
-    if (g_shellFx.gameCameraProjection) g_shellFx.gameCameraProjection();
-    if (g_shellHud.setAspectLayout) g_shellHud.setAspectLayout();
-}
-
 void GameState::SetCameraSensitivity(u32 n) {
     cameraSensitivity = n;
     cameraTurnScale = n == 1 ? 1.0f : n == 2 ? 1.5f : 0.75f;
@@ -417,24 +401,22 @@ const char* AlternateSkinName(const char* name) {
     return skin ? skin : name;
 }
 
-void CharacterRequestLoad(const char* name, int background) {
+namespace {
+
+void CharacterRequest(const char* name, int background, void (*now)(const char*), void (*queued)(const char*)) {
     name = AlternateSkinName(name);
-    if (!name) return;
-    if (background) {
-        if (g_shellCharacter.backgroundLoad) g_shellCharacter.backgroundLoad(name);
-    } else if (g_shellCharacter.loadNow) {
-        g_shellCharacter.loadNow(name);
-    }
+    void (*step)(const char*) = background ? queued : now;
+    if (name && step) step(name);
+}
+
+}  // namespace
+
+void CharacterRequestLoad(const char* name, int background) {
+    CharacterRequest(name, background, g_shellCharacter.loadNow, g_shellCharacter.backgroundLoad);
 }
 
 void CharacterRequestUnload(const char* name, int background) {
-    name = AlternateSkinName(name);
-    if (!name) return;
-    if (background) {
-        if (g_shellCharacter.backgroundUnload) g_shellCharacter.backgroundUnload(name);
-    } else if (g_shellCharacter.unloadNow) {
-        g_shellCharacter.unloadNow(name);
-    }
+    CharacterRequest(name, background, g_shellCharacter.unloadNow, g_shellCharacter.backgroundUnload);
 }
 
 bool CharacterBGLoadBusy() { return g_shellCharacter.backgroundBusy && g_shellCharacter.backgroundBusy(); }
@@ -481,33 +463,33 @@ f32 LevelDrawRangeScale() {
 f32 LevelPedestrianShadowRange() { return g_currentLevel ? g_currentLevel->pedShadowRange : kDefaultShadowRange; }
 f32 LevelObjectShadowRange() { return g_currentLevel ? g_currentLevel->physObjShadowRange : kDefaultShadowRange; }
 
+namespace {
+
+// The progress fields have the same names in the record and the snapshot.
+template <typename To, typename From>
+void CopyProgress(To* to, const From* from) {
+    to->objectivesDone = from->objectivesDone;
+    to->unlockRule = from->unlockRule;
+    for (int i = 0; i < LEVEL_IMAGE_UNLOCKS; ++i) to->imageUnlocks[i] = from->imageUnlocks[i];
+    for (int i = 0; i < LEVEL_MOVIE_UNLOCKS; ++i) to->movieUnlocks[i] = from->movieUnlocks[i];
+    for (int i = 0; i < LEVEL_CREATURE_UNLOCKS; ++i) to->creatureUnlocks[i] = from->creatureUnlocks[i];
+    to->rewards = from->rewards;
+    to->progressBits = from->progressBits;
+    for (int i = 0; i < LEVEL_SUBMISSION_WORDS; ++i) to->subMissionBits[i] = from->subMissionBits[i];
+    to->challengeRatings = from->challengeRatings;
+}
+
+}  // namespace
+
 void LevelProgressSnapshot(const LevelRecord* r) {
     if (!r) return;
-    ProgressSnapshot& s = g_progressSnapshot;
-    s.objectivesDone = r->objectivesDone;
-    s.unlockRule = r->unlockRule;
-    for (int i = 0; i < LEVEL_IMAGE_UNLOCKS; ++i) s.imageUnlocks[i] = r->imageUnlocks[i];
-    for (int i = 0; i < LEVEL_MOVIE_UNLOCKS; ++i) s.movieUnlocks[i] = r->movieUnlocks[i];
-    for (int i = 0; i < LEVEL_CREATURE_UNLOCKS; ++i) s.creatureUnlocks[i] = r->creatureUnlocks[i];
-    s.rewards = r->rewards;
-    s.progressBits = r->progressBits;
-    for (int i = 0; i < LEVEL_SUBMISSION_WORDS; ++i) s.subMissionBits[i] = r->subMissionBits[i];
-    s.challengeRatings = r->challengeRatings;
+    CopyProgress(&g_progressSnapshot, r);
     if (g_shellSave.bonusCountersSnapshot) g_shellSave.bonusCountersSnapshot(0);
 }
 
 void LevelProgressRestore(LevelRecord* r) {
     if (!r) return;
-    const ProgressSnapshot& s = g_progressSnapshot;
-    r->objectivesDone = s.objectivesDone;
-    r->unlockRule = s.unlockRule;
-    for (int i = 0; i < LEVEL_IMAGE_UNLOCKS; ++i) r->imageUnlocks[i] = s.imageUnlocks[i];
-    for (int i = 0; i < LEVEL_MOVIE_UNLOCKS; ++i) r->movieUnlocks[i] = s.movieUnlocks[i];
-    for (int i = 0; i < LEVEL_CREATURE_UNLOCKS; ++i) r->creatureUnlocks[i] = s.creatureUnlocks[i];
-    r->rewards = s.rewards;
-    r->progressBits = s.progressBits;
-    for (int i = 0; i < LEVEL_SUBMISSION_WORDS; ++i) r->subMissionBits[i] = s.subMissionBits[i];
-    r->challengeRatings = s.challengeRatings;
+    CopyProgress(r, &g_progressSnapshot);
     if (g_shellSave.bonusCountersSnapshot) g_shellSave.bonusCountersSnapshot(1);
 }
 
@@ -539,13 +521,4 @@ void GameState::SetupSide(int factionA) {
     selections[0] = SelectionRecord{{0, 0, 0}, 2, 11};
     selections[1] = SelectionRecord{{0, 0, 0}, 4, 11};
     selectionLast = 11;
-}
-
-void PlayStateInstallHooks() {
-    ShellPlayHooks h = g_shellPlay;
-    if (!h.reset) h.reset = [] { g_gameState.Reset(); };
-    if (!h.setScreenAspect) h.setScreenAspect = [](int mode) { g_gameState.SetScreenAspect(mode); };
-    if (!h.setScore) h.setScore = [](s32 points) { g_gameState.SetScore(points); };
-    if (!h.levelEntryExtras) h.levelEntryExtras = [] { LevelProgressSnapshot(g_currentLevel); };
-    ShellSetPlayHooks(&h);
 }

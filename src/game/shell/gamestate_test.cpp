@@ -10,7 +10,6 @@
 #include "game/shell/gametime.h"
 #include "game/shell/playview.h"
 #include "game/shell/scorepoints.h"
-#include "pc/d3dcore.h"
 #include "pc/vxpad.h"
 
 namespace {
@@ -58,7 +57,7 @@ void InstallPlayer() {
     };
     c.flagWord = [](void*) { return g_player.flags; };
     c.secondFlagWord = [](void*) { return g_player.second; };
-    c.energy = [](void*) { return g_player.energy; };
+    c.creatureGetEnergy = [](void*) { return g_player.energy; };
     c.definitionIndex = [](void*) { return g_player.definition; };
     c.scaleVelocity = [](void*, f32 f) { g_player.velocityScale *= f; };
     c.managerExists = [] { return 1; };
@@ -552,7 +551,10 @@ TEST_F(PlayStateTest, ScreenAspect) {
     GameState& gs = g_gameState;
     LevelState& ls = g_levelState;
     ls.baseViewAspect = 0.75f;
-    const f32 a = VxPcGetAspectRatio();
+    ShellEngineHooks e{};
+    e.displayAspect = [] { return 16.0f / 9.0f; };
+    ShellSetEngineHooks(&e);
+    const f32 a = 16.0f / 9.0f;
     gs.SetScreenAspect(1);
     EXPECT_EQ(gs.flags & PLAY_FLAG_WIDE, 0x8u);
     EXPECT_FLOAT_EQ(ls.viewAspectScale, 0.75f * 1.5f / (1.0f / a + 0.75f));

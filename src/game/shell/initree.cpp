@@ -42,6 +42,9 @@ struct Token {
     u32 tag;
 };
 
+// The bucket hash: the sound table's MSB-first CRC-32 (Crc32Msb).
+u32 Crc32Msb(const void* bytes, u32 length) { return AudioCrc32(bytes, length); }
+
 bool IsLetter(u8 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(u8 c) { return c >= '0' && c <= '9'; }
 
@@ -173,7 +176,7 @@ private:
     // string reads up to its first NUL, so that is all that is kept.
     s32 Intern(const u8* s, u32 length) {
         length = (u32)strnlen(reinterpret_cast<const char*>(s), length);
-        u32 h = AudioCrc32(s, length) & 0xFF;
+        u32 h = Crc32Msb(s, length) & 0xFF;
         for (u32 o = Bucket(h); o != INI_CHAIN_END;) {
             u32 own = (u32)std::strlen(reinterpret_cast<const char*>(strings_ + o));
             if (own == length && std::memcmp(strings_ + o, s, length) == 0) return (s32)o;

@@ -18,19 +18,15 @@ std::string IniTextWriter::Number(f32 value) {
 
 void IniTextWriter::Indent() { text_.append((size_t)depth_ * 2, ' '); }
 
-IniTextWriter& IniTextWriter::Begin(std::string_view name) {
-    Indent();
-    text_.append(name);
-    text_.append(" {\n");
-    ++depth_;
-    return *this;
-}
+IniTextWriter& IniTextWriter::Begin(std::string_view name) { return BeginTagged(name, {}); }
 
 IniTextWriter& IniTextWriter::BeginTagged(std::string_view name, std::string_view tag) {
     Indent();
     text_.append(name);
-    text_.append(" @");
-    text_.append(tag);
+    if (!tag.empty()) {
+        text_.append(" @");
+        text_.append(tag);
+    }
     text_.append(" {\n");
     ++depth_;
     return *this;

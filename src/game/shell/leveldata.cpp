@@ -12,6 +12,8 @@
 
 #include "game/shell/levelmanager.h"
 #include "game/shell/splinefile.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -59,6 +61,32 @@ bool LevelDataFileName(char* out, int size, const char* leaf) {
         return false;
     }
     return true;
+}
+
+s32 LevelDataReadTable(const char* leaf, const char* section, u32 recordSize, u32 align, u8** cursor, u8* limit,
+                       void** table, LevelDataRecordFunc read) {
+    *table = nullptr;
+    if (!cursor || !*cursor || !limit || !read || align == 0) return 0;
+    *cursor = reinterpret_cast<u8*>(((uintptr_t)*cursor + align - 1) & ~(uintptr_t)(align - 1));
+    u8* records = *cursor;
+    *table = records;
+    char name[VX_FILE_NAME_MAX];
+    IniTreeReader r;
+    IniTreeInit(&r);
+    if (!LevelDataFileName(name, (int)sizeof name, leaf) || !IniTreeOpen(&r, name, cursor, limit)) return 0;
+    const u8* tree = reinterpret_cast<const u8*>(r.tree);
+    s32 count = 0;
+    while (IniTreeNextSection(&r, section)) {
+        u8* record = records + (size_t)count * recordSize;
+        if (record + recordSize > tree) {
+            VX_WARNING("%s: the %s records from the %dth on do not fit below its tree", name, section, count + 1);
+            break;
+        }
+        read(&r, record, name);
+        ++count;
+    }
+    *cursor = records + (size_t)count * recordSize;
+    return count;
 }
 
 void LevelScenesClear() {

@@ -4,6 +4,7 @@
 // named point lists (special entries) across it. The level data files
 // themselves (splinefile, placements, triggers, speech) name their files
 // from the data folder kept here.
+#include "game/shell/initree.h"
 #include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxptr32.h"
 #include "vx2api/vxcore/vxtypes.h"
@@ -36,6 +37,16 @@ const char* LevelDataDataPath();
 // The data folder followed by "\" and leaf (the leaf alone without a
 // folder); false when it does not fit.
 bool LevelDataFileName(char* out, int size, const char* leaf);
+
+// The records of one of the level's ini-tree files ("<data>\\<leaf>.ini"):
+// the table starts at the cursor rounded up to align; the file's tree is
+// read at the top of the free memory, and read fills one record from each
+// node named section, in document order. Records never reach the tree: the
+// rest are left out with a warning. The cursor ends past the records; the
+// table is at the cursor (with no records) when there is no file.
+typedef void (*LevelDataRecordFunc)(const IniTreeReader* reader, void* record, const char* file);
+s32 LevelDataReadTable(const char* leaf, const char* section, u32 recordSize, u32 align, u8** cursor, u8* limit,
+                       void** table, LevelDataRecordFunc read);
 
 // The scene list.
 void LevelScenesClear();

@@ -111,12 +111,11 @@ void BaseLevel::Load(LevelRecord* record, u8** cursor, u8** end) {
 
 void BaseLevel::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     LevelStateMemMarkStart();
-    LoaderStage("BaseLevel");
     if (g_shellHud.levelEntryBegin) g_shellHud.levelEntryBegin();
     Load(record, cursor, end);
     if (g_shellWorld.buildingFxLevelPass) g_shellWorld.buildingFxLevelPass();
     LevelEntered();
-    LoaderProgress();
+    LoaderProgress();  // the level's entry is one step of the loading screen's progress
     entered = 1;
     LevelStateMemMarkEnd("BaseLevel");
     g_gameState.levelZoneTextIndex = -1;
@@ -204,7 +203,7 @@ void PlanesLevel::PlanesEnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     }
 }
 
-void PlanesLevel::BuildingDestroyed(void* building) {
+void PlanesLevel::PlanesBuildingDestroyed(void* building) {
     const ShellWorldHooks& w = g_shellWorld;
     if (!building || !w.buildingState || !(w.buildingState(building) & kBuildingPlaneBit)) return;
     for (int i = 0; i < planeCount_; ++i) {

@@ -23,6 +23,8 @@ constexpr f32 QUICKCAST_DEFAULT_RANGE_SQUARED = 12100.0f;
 constexpr int AIRBASE_PLANES = 5;
 constexpr int QATAR_PLANES = 10;
 
+// The destructor is the module's destroy (BaseLevel::Destroy): it clears the spline table and
+// the current level module.
 class BaseLevel : public thing {
 public:
     s32 levelId = 20;
@@ -75,7 +77,8 @@ struct PlaneEntry {
 class PlanesLevel : public BaseLevel {
 public:
     void EnterLevel(LevelRecord* record, u8** cursor, u8** end) override;
-    void BuildingDestroyed(void* building) override;
+    void BuildingDestroyed(void* building) override { PlanesBuildingDestroyed(building); }
+    void PlanesBuildingDestroyed(void* building);
 
 protected:
     PlanesLevel(PlaneEntry* planes, int count, const char* wingExplosion)

@@ -9,16 +9,12 @@
 #include "game/shell/initree.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/namehash.h"
-#include "vx2api/vxcore/vxerror.h"
-#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
 
 PlacementRecord* g_placements = nullptr;
 s32 g_placementCount = 0;
-
-uintptr_t Up16(uintptr_t v) { return (v + 15) & ~(uintptr_t)15; }
 
 }  // namespace
 
@@ -38,35 +34,20 @@ void PlacementsClear() {
 
 void PlacementsLoad(u8** cursor, u8* limit) {
     PlacementsClear();
-    if (!cursor || !*cursor || !limit) return;
-    *cursor = reinterpret_cast<u8*>(Up16((uintptr_t)*cursor));
-    PlacementRecord* table = reinterpret_cast<PlacementRecord*>(*cursor);
-    g_placements = table;
-    char name[VX_FILE_NAME_MAX];
-    if (!LevelDataFileName(name, (int)sizeof name, "Placements")) return;
-    IniTreeReader r;
-    IniTreeInit(&r);
-    if (!IniTreeOpen(&r, name, cursor, limit)) return;
-    const u8* tree = reinterpret_cast<const u8*>(r.tree);
-    s32 count = 0;
-    while (IniTreeNextSection(&r, "Placement")) {
-        if (reinterpret_cast<const u8*>(table + count + 1) > tree) {
-            VX_WARNING("%s: placements from the %dth on do not fit below its tree", name, count + 1);
-            break;
-        }
-        PlacementRecord& p = table[count];
+    void* table = nullptr;
+    g_placementCount = LevelDataReadTable("Placements", "Placement", sizeof(PlacementRecord), 16, cursor, limit, &table,
+                                          [](const IniTreeReader* r, void* record, const char*) {
+        PlacementRecord& p = *static_cast<PlacementRecord*>(record);
         p = PlacementRecord{};
-        VxStrNCpy(p.name, IniTreeGetString(&r, "TagString"), PLACEMENT_NAME_SIZE);
+        VxStrNCpy(p.name, IniTreeGetString(r, "TagString"), PLACEMENT_NAME_SIZE);
         p.nameHash = p.name[0] ? NameHash(p.name) : 0;
-        p.position[0] = (s16)IniTreeGetInt(&r, "PosX");
-        p.position[1] = (s16)IniTreeGetInt(&r, "PosY");
-        p.position[2] = (s16)IniTreeGetInt(&r, "PosZ");
-        p.scale = (u8)IniTreeGetInt(&r, "Scale");
-        p.rotation = PlacementPackRotation(IniTreeGetInt(&r, "RotX"), IniTreeGetInt(&r, "RotY"), IniTreeGetInt(&r, "RotZ"));
-        ++count;
-    }
-    g_placementCount = count;
-    *cursor = reinterpret_cast<u8*>(table + count);
+        p.position[0] = (s16)IniTreeGetInt(r, "PosX");
+        p.position[1] = (s16)IniTreeGetInt(r, "PosY");
+        p.position[2] = (s16)IniTreeGetInt(r, "PosZ");
+        p.scale = (u8)IniTreeGetInt(r, "Scale");
+        p.rotation = PlacementPackRotation(IniTreeGetInt(r, "RotX"), IniTreeGetInt(r, "RotY"), IniTreeGetInt(r, "RotZ"));
+    });
+    g_placements = static_cast<PlacementRecord*>(table);
 }
 
 s32 PlacementsFind(const char* text, const PlacementRecord** out, s32 capacity) {

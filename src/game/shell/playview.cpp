@@ -1,9 +1,11 @@
-// playview: the play state's view tests over the current camera.
+// playview: the play state's view tests over the current camera, the
+// screen aspect, and the play hooks the shell's start-up fills.
 #include "game/shell/playview.h"
 
 #include <cmath>
 
 #include "game/shell/gamestate.h"
+#include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 
 namespace {
@@ -141,4 +143,29 @@ u32 ShadowFrustumTestBody(const void* body) {
     VxVec min, max;
     if (!body || !g_shellWorld.bodyBox || !g_shellWorld.bodyBox(body, &min, &max)) return 0;
     return ShadowFrustumTestBox(&min, &max);
+}
+
+void GameState::SetScreenAspect(int mode) {
+    LevelState& ls = g_levelState;
+    if (mode != 2) flags = (flags & ~PLAY_FLAG_WIDE) | (((u32)mode * 8u) & PLAY_FLAG_WIDE);
+    bool wide = (flags & PLAY_FLAG_WIDE) != 0;
+    if (g_shellGui.promptScale) g_shellGui.promptScale(wide ? 0.75f : 1.0f, 1.0f);
+    // Worked out from the base aspect each time: taken from the working
+    // value, every level load in wide screen would widen the view again.
+    f32 a = g_shellEngine.displayAspect ? g_shellEngine.displayAspect() : 4.0f / 3.0f;
+    f32 inv = a > 0.0f ? 1.0f / a : 0.75f;
+    f32 base = ls.baseViewAspect;
+    ls.viewAspectScale = wide ? base * 1.5f / (inv + 0.75f) : (base * inv * 1.3333334f + base) * 0.5f;
+    if (g_shellFx.gameCameraProjection) g_shellFx.gameCameraProjection();
+    if (g_shellHud.setAspectLayout) g_shellHud.setAspectLayout();
+}
+
+void PlayStateInstallHooks() {
+    ShellPlayHooks h = g_shellPlay;
+    if (!h.reset) h.reset = [] { g_gameState.Reset(); };
+    if (!h.setScreenAspect) h.setScreenAspect = [](int mode) { g_gameState.SetScreenAspect(mode); };
+    if (!h.setScore) h.setScore = [](s32 points) { g_gameState.SetScore(points); };
+    if (!h.levelEntryExtras) h.levelEntryExtras = [] { LevelProgressSnapshot(g_currentLevel); };
+    if (!h.resetParts) h.resetParts = [](s32 mask, s32 definition) { g_gameState.ResetParts((u32)mask, definition); };
+    ShellSetPlayHooks(&h);
 }

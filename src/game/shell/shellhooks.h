@@ -89,6 +89,7 @@ struct ShellEngineHooks {
     int (*moviePlay)(u32 tag, ...);  // MoviePlay
     u32 (*movieVolume)();  // the PC settings' movie volume
     void (*keyboardClearEdges)();  // VxKeyboardClearEdges
+    f32 (*displayAspect)();  // the display's width over its height; VxPcGetAspectRatio
 };
 
 // ---------------------------------------------------------------------------
@@ -258,7 +259,6 @@ struct ShellCreatureHooks {
     int (*position)(void* creature, VxVec* out);
     u32 (*flagWord)(void* creature);        // 0x40000 vehicle form, 0x20000, 0x2000000 state lock
     u32 (*secondFlagWord)(void* creature);  // 0x400: down for good
-    f32 (*energy)(void* creature);          // CreatureGetEnergy
     s32 (*definitionIndex)(void* creature); // the definition it was made from
     void (*scaleVelocity)(void* creature, f32 factor);  // its active rigid body's linear velocity
     int (*promptsHidden)(void* creature);   // in a vehicle form that hides button prompts
@@ -286,6 +286,10 @@ struct ShellCreatureHooks {
     u32 (*pressedButtons)(void* creature);   // its pressed-button word
     s32 (*liftValue)(void* creature);        // the value that allows lifting class 16
     int (*vehicleFormIsAircraft)(void* creature);  // VehicleForm::IsAircraft of its current form
+    int (*creatureKilled)(void* creature);  // the creature's killed byte
+    f32 (*creatureGetEnergy)(void* creature);  // CreatureGetEnergy
+    void (*creatureSetEnergy)(void* creature, f32 energy);  // CreatureSetEnergy
+    void (*creatureSetState)(void* creature, s32 state, s32 argument);  // CreatureSetState
 };
 
 // ---------------------------------------------------------------------------
@@ -329,7 +333,7 @@ struct ShellWorldHooks {
     void (*levelEntryReset)();
     void* (*buildingAt)(const VxVec* position);  // BuildingAt
     u8 (*buildingState)(void* building);
-    // ExplosionRequest::Reset, SetType and DetonateExplosion of a named type;
+    // ExplosionRequest::Reset, ExplosionRequest::SetType and DetonateExplosion of a named type;
     // the radius a request of the type has.
     f32 (*explosionRadius)(const char* type);
     void (*explode)(const char* type, const VxVec* position);
@@ -345,6 +349,8 @@ struct ShellWorldHooks {
     int (*objectClass)(void* object, u32* cls, u8* flags, void** linked);
     int (*objectPosition)(void* object, VxVec* out);
     int (*bodyExtents)(const void* body, VxVec* halfExtents);  // PhysBodyGetExtents
+    // The scene manager's entries of the debug menu ("RigoSdk").
+    void (*debugMenuAddEntries)(void* menu);
 };
 
 // ---------------------------------------------------------------------------
@@ -483,6 +489,14 @@ struct ShellGuiHooks {
     // The payload of a loaded slot was refused: the load page shows "Load Corrupted".
     void (*menuLoadCorrupted)();
     void (*frontEndCheatNotice)(int flag);  // FrontEndCheatNotice
+    // The options page's vibration switch (the PC settings' "Vibration"):
+    // the getter, and the setter that also writes the settings file.
+    int (*optionsGetVibration)();  // OptionsGetVibration
+    void (*optionsSetVibration)(int on);  // OptionsSetVibration
+    // Button tags such as "[[accept]]" expanded into button or key names.
+    void (*promptTextExpand)(const char* text, char* out, int size);  // PromptTextExpand
+    // Newlines written where the text must break to fit the width; the line count.
+    int (*promptTextWrap)(char* text, f32 width);  // PromptTextWrap
 };
 
 // ---------------------------------------------------------------------------
@@ -568,6 +582,9 @@ struct ShellEditorHooks {
     void (*consoleLog)(int on);
     int (*consoleOpenChannel)(const char* name);  // ConsoleOpenChannel; -1 none free
     void (*consoleMessage)(int channel, u32 priority, const char* text);  // ConsoleMessage
+    // An item's text alignment (0x40 the toolkit's default, 0x10 left).
+    void (*itemSetAlign)(void* item, u32 alignment);
+    void (*menuSetCurrent)(void* menu, void* item);  // the item the menu starts on
 };
 
 // ---------------------------------------------------------------------------
@@ -605,6 +622,7 @@ struct ShellPlayHooks {
     u8* (*awardFlags)();             // 44 bytes of the save data; AwardFlags
     const char* (*alternateSkinFind)(const char* name);  // null: no skin applies; AlternateSkinFind
     void (*cheatEntryStep)();
+    void (*resetParts)(s32 a, s32 b);  // GameState::ResetParts
 };
 
 struct ShellSaveHooks {

@@ -6,8 +6,6 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/namehash.h"
 #include "game/shell/shellhooks.h"
-#include "vx2api/vxcore/vxerror.h"
-#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
 
@@ -34,39 +32,22 @@ u16 SpeechHeadId(const char* name) {
 }
 
 void SpeechLoad(u8** cursor, u8* limit) {
-    g_speech = nullptr;
-    g_speechCount = 0;
-    if (!cursor || !*cursor || !limit) return;
-    *cursor = reinterpret_cast<u8*>(((uintptr_t)*cursor + 15) & ~(uintptr_t)15);
-    SpeechEntry* table = reinterpret_cast<SpeechEntry*>(*cursor);
-    g_speech = table;
-    char name[VX_FILE_NAME_MAX];
-    IniTreeReader r;
-    IniTreeInit(&r);
-    if (!LevelDataFileName(name, (int)sizeof name, "Speech") || !IniTreeOpen(&r, name, cursor, limit)) return;
-    const u8* tree = reinterpret_cast<const u8*>(r.tree);
-    const bool noSound = g_levelState.noSound != 0;
-    s32 count = 0;
-    while (IniTreeNextSection(&r, "Speech")) {
-        if (reinterpret_cast<const u8*>(table + count + 1) > tree) {
-            VX_WARNING("%s: lines from the %dth on do not fit below its tree", name, count + 1);
-            break;
-        }
-        SpeechEntry& e = table[count];
+    void* table = nullptr;
+    g_speechCount = LevelDataReadTable("Speech", "Speech", sizeof(SpeechEntry), 16, cursor, limit, &table,
+                                       [](const IniTreeReader* r, void* record, const char*) {
+        SpeechEntry& e = *static_cast<SpeechEntry*>(record);
         e = SpeechEntry{};
         e.sound = (u32)SPEECH_NO_SOUND;
         e.activeTime = SPEECH_DEFAULT_TIME;
-        e.tagHash = NameHash(IniTreeGetString(&r, "Tag"));
-        const char* sound = IniTreeGetString(&r, "Sound");
-        if (!noSound && sound[0] && g_shellSound.musicFindTrack)
+        e.tagHash = NameHash(IniTreeGetString(r, "Tag"));
+        const char* sound = IniTreeGetString(r, "Sound");
+        if (!g_levelState.noSound && sound[0] && g_shellSound.musicFindTrack)
             e.sound = (u32)g_shellSound.musicFindTrack(SPEECH_TRACK_KIND, sound);
-        e.head = SpeechHeadId(IniTreeGetString(&r, "Head"));
-        if (IniTreeKeyType(&r, "Text") == (s32)INI_KIND_STRING) e.text = VxTextGet(IniTreeGetString(&r, "Text"));
-        e.activeTime = IniTreeGetFloat(&r, "ActiveTime");
-        ++count;
-    }
-    g_speechCount = count;
-    *cursor = reinterpret_cast<u8*>(table + count);
+        e.head = SpeechHeadId(IniTreeGetString(r, "Head"));
+        if (IniTreeKeyType(r, "Text") == (s32)INI_KIND_STRING) e.text = VxTextGet(IniTreeGetString(r, "Text"));
+        e.activeTime = IniTreeGetFloat(r, "ActiveTime");
+    });
+    g_speech = static_cast<SpeechEntry*>(table);
 }
 
 const SpeechEntry* SpeechFind(u32 tagHash) {

@@ -18,7 +18,6 @@
 #include "game/shell/initree.h"
 #include "game/shell/namehash.h"
 #include "vx2api/vxcore/vxerror.h"
-#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxtrig.h"
 
@@ -33,8 +32,6 @@ TriggersLoadedFunc g_loaded = nullptr;
 TriggerActivator g_activators[TRIGGER_ACTIVATORS_MAX];
 s32 g_activatorCount = 0;
 bool g_activatorsFullWarned = false;
-
-uintptr_t Up(uintptr_t v, uintptr_t a) { return (v + a - 1) & ~(a - 1); }
 
 f32 LengthSq(f32 x, f32 y, f32 z) { return x * x + y * y + z * z; }
 
@@ -110,30 +107,12 @@ void TriggersSetCallbacks(TriggerFiredFunc fired, TriggersLoadedFunc loaded) {
 }
 
 void TriggersLoad(u8** cursor, u8* limit) {
-    g_triggers = nullptr;
-    g_triggerCount = 0;
-    if (cursor && *cursor && limit) {
-        *cursor = reinterpret_cast<u8*>(Up((uintptr_t)*cursor, TRIGGER_TABLE_ALIGN));
-        TriggerRecord* table = reinterpret_cast<TriggerRecord*>(*cursor);
-        g_triggers = table;
-        char name[VX_FILE_NAME_MAX];
-        IniTreeReader r;
-        IniTreeInit(&r);
-        if (LevelDataFileName(name, (int)sizeof name, "Triggers") && IniTreeOpen(&r, name, cursor, limit)) {
-            const u8* tree = reinterpret_cast<const u8*>(r.tree);
-            s32 count = 0;
-            while (IniTreeNextSection(&r, "Trigger")) {
-                if (reinterpret_cast<const u8*>(table + count + 1) > tree) {
-                    VX_WARNING("%s: triggers from the %dth on do not fit below its tree", name, count + 1);
-                    break;
-                }
-                ReadTrigger(&r, &table[count], name);
-                ++count;
-            }
-            g_triggerCount = count;
-            *cursor = reinterpret_cast<u8*>(table + count);
-        }
-    }
+    void* table = nullptr;
+    g_triggerCount = LevelDataReadTable("Triggers", "Trigger", sizeof(TriggerRecord), TRIGGER_TABLE_ALIGN, cursor, limit,
+                                        &table, [](const IniTreeReader* r, void* record, const char* file) {
+                                            ReadTrigger(r, static_cast<TriggerRecord*>(record), file);
+                                        });
+    g_triggers = static_cast<TriggerRecord*>(table);
     if (g_loaded) g_loaded();
 }
 
