@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         ConfigTest::SetUp();
         Write("audio/music.cfg", kMusic);
-        Write("Audio/Audio_ng.cfg", kEffects);
+        Write("audio/Audio_ng.cfg", kEffects);  // one folder: names match in any case
         Write("audio/levelsounds.cfg", kLevelSounds);
         SoundMgrInstall();
         cursor_ = g_memory;
