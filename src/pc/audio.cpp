@@ -491,3 +491,5 @@ void AudioRequestSampleSet(const u16* mask) { AudioAddWanted(mask); }
 void AudioStopAll() { VxSoundStopEverything(); }
 void AudioSetListener(const VuMtx* matrix) { VxSoundSetListener(matrix); }
 int AudioSetModeWord(int value) { return VxSoundSetFlag(value); }
+void AudioUpdate() { VxSoundUpdateVoices(); }
+void AudioContinueLoading() { VxSoundCopyWantedMask(); }

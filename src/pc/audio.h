@@ -102,11 +102,17 @@ int AudioGetNoMusic();
 // The game's calls: effects volume and duck (AudioSetMasterVolume and
 // AudioSetFadeVolume), a mask ORed into the wanted mask, every voice and both
 // streams stopped, the listener, and the sound layer's mode word (the
-// previous value answered). The per-frame voice update runs inside
-// VxSoundRequestSamples, which also hands the loader the wanted mask.
+// previous value answered). VxSoundRequestSamples hands the loader the
+// wanted mask and runs the per-frame voice update at once; the game's frame
+// takes the steps one by one (below).
 void AudioSetEffectsVolume(f32 v);
 void AudioSetEffectsDuck(f32 v);
 void AudioRequestSampleSet(const u16* mask);
 void AudioStopAll();
 void AudioSetListener(const VuMtx* matrix);
 int AudioSetModeWord(int value);
+// The per-frame voice update, and the wanted mask copied into the sample
+// loader's working mask (the game skips the copy while it is paused); the
+// loader is woken by VxSoundWakeLoader.
+void AudioUpdate();
+void AudioContinueLoading();

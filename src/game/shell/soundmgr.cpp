@@ -230,15 +230,18 @@ void SoundMgr::PreProcess(ThingContext* context, VxPad** pads) {
     AudioRequestSampleSet(levelBitmap);
     AudioRequestSampleSet(characterBitmap);
     SoundEmittersUpdate(dt);
+    AudioUpdate();
     MusicUpdate(dt);
 
     const bool paused = g_levelState.paused != 0;
     if (paused && !g_wasPaused) effectsDuckRequest |= 1;
     g_wasPaused = paused;
 
-    // The publish also runs the sound layer's voice update; the wanted mask
-    // then starts again from the always-resident samples.
-    VxSoundRequestSamples();
+    // While paused the loader keeps the samples it was asked for; it is
+    // woken either way. The wanted mask then starts again from the
+    // always-resident samples.
+    if (!paused) AudioContinueLoading();
+    VxSoundWakeLoader();
     AudioResetWanted();
 
     MusicSetMasterVolume((g_levelState.debugBits & SOUND_MUSIC_OFF_BIT) ? 0.0f : musicVolume);
