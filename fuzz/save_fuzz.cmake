@@ -8,19 +8,8 @@
 file(GLOB shell_more ${root}/src/vx2api/vx3d/*.cpp ${root}/src/vx2api/vx3d/pc/*.cpp
      ${root}/src/platform/adclient/*.cpp ${root}/src/platform/bink/*.cpp)
 list(FILTER shell_more EXCLUDE REGEX "_test\\.cpp$")
-file(READ ${root}/data/fonts/default_pc.fnt fuzz_font_hex HEX)
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," fuzz_font_bytes "${fuzz_font_hex}")
-file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/vxfontbuiltin.cpp CONTENT
-"// Made by the build from data/fonts/default_pc.fnt.
-#include \"vx2api/vx3d/vxfont.h\"
-
-namespace {
-alignas(32) const u8 kImage[] = {${fuzz_font_bytes}};
-}
-
-const u8* VxFontBuiltinImage() { return kImage; }
-u32 VxFontBuiltinImageSize() { return (u32)sizeof kImage; }
-")
+include(${root}/cmake/builtinfont.cmake)
+bm_builtin_font_source(${root}/data/fonts/default_pc.fnt ${CMAKE_CURRENT_BINARY_DIR}/vxfontbuiltin.cpp)
 target_sources(fuzz_shell PRIVATE ${shell_more} ${CMAKE_CURRENT_BINARY_DIR}/vxfontbuiltin.cpp)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 target_link_libraries(fuzz_shell PUBLIC PkgConfig::FFMPEG)

@@ -68,14 +68,7 @@ inline void Setup() {
     ScorePointsInit();
     ConfigClearReaders();
     g_currentLevel = nullptr;
-    SaveDataReset();
-    BonusContentForget();
-    AlternateSkinsReset();
-    CheatStateReset(&g_cheatState);
-    CompletionWeightsReset();
-    LevelMenuReset();
-    VxPcConfig.path[0] = 0;  // no settings file is written
-    PcConfig::SetDefaults();
+    progresstest::ResetProgressState();
     CompletionInstall();
     BonusContentInstall();
     CheatsInstall();

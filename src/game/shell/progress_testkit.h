@@ -24,17 +24,6 @@
 
 namespace progresstest {
 
-inline void ResetProgressState() {
-    SaveDataReset();
-    BonusContentForget();
-    AlternateSkinsReset();
-    CheatStateReset(&g_cheatState);
-    CompletionWeightsReset();
-    LevelMenuReset();
-    VxPcConfig.path[0] = 0;  // no settings file is written
-    PcConfig::SetDefaults();
-}
-
 class ProgressTest : public configtest::ConfigTest {
 protected:
     void SetUp() override {

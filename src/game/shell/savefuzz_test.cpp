@@ -22,11 +22,7 @@ protected:
         savefuzz::Setup();
     }
     void TearDown() override {
-        SaveDataReset();
-        BonusContentForget();
-        AlternateSkinsReset();
-        CheatStateReset(&g_cheatState);
-        LevelMenuReset();
+        progresstest::ResetProgressState();
         LevelListReset();
         ConfigStoreSetCursor(store_);
         MainHeapUse(nullptr, 0);

@@ -14,9 +14,23 @@
 #include "game/shell/completion.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/levellist.h"
+#include "game/shell/levelmenu.h"
 #include "game/shell/savepayload.h"
+#include "pc/pcconfig.h"
 
 namespace progresstest {
+
+// The progress state as the program starts; no settings file is written.
+inline void ResetProgressState() {
+    SaveDataReset();
+    BonusContentForget();
+    AlternateSkinsReset();
+    CheatStateReset(&g_cheatState);
+    CompletionWeightsReset();
+    LevelMenuReset();
+    VxPcConfig.path[0] = 0;
+    PcConfig::SetDefaults();
+}
 
 // Everything a payload carries, by name, for comparing before and after.
 inline std::string DescribeProgress() {
