@@ -62,7 +62,9 @@ std::string MainConfig() {
         .Line({"DRAWRANGESCALE", "1"})
         .End("ENDLEVEL");
     w.Blank();
+    // The frontend stays reachable by index (a level's exit asks for it).
     w.Begin({"LEVELSAVAIL", "Sample"})
+        .Line({"LEVEL", "FrontEnd", "0"})
         .Line({"LEVELSET", "Chapter1"})
         .Line({"LEVEL", kLevelName, "0"})
         .Line({"DEFAULT", kLevelName})
@@ -311,9 +313,13 @@ std::string AudioConfig() {
            "Sample name SFX_MENUMOVE fname sfx\\menu_move volume 20000 pri 200\n"
            "Sample name SFX_MENUSELECT fname sfx\\menu_select volume 24000 pri 220\n"
            "Sample name SFX_MENUBACK fname sfx\\menu_back volume 20000 pri 200\n"
+           "Sample name SFX_MENUNOENTRY fname sfx\\menu_noentry volume 20000 pri 200\n"
            "Sample name AMB_HUM fname sfx\\hum loop global volume 8000\n"
-           "Group SFX_MENUMOVE SFX_MENUSELECT SFX_MENUBACK\n";
+           "Group SFX_MENUMOVE SFX_MENUSELECT SFX_MENUBACK SFX_MENUNOENTRY\n";
 }
+
+// The effects each level keeps resident: a LEVEL line, then one name a line.
+std::string LevelSounds() { return std::string("; sounds of the levels\nLEVEL ") + kLevelName + "\nAMB_HUM\n"; }
 
 std::string MusicConfig() {
     return "; music of the sample data\n"
@@ -462,9 +468,11 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
 
     add("audio/Audio_ng.cfg", FromText(AudioConfig()));
     add("audio/music.cfg", FromText(MusicConfig()));
+    add("audio/levelsounds.cfg", FromText(LevelSounds()));
     add("sfx/menu_move.wav", Tone(880, 880, 80, 12000, true));
     add("sfx/menu_select.wav", Tone(660, 990, 150, 14000, true));
     add("sfx/menu_back.wav", Tone(660, 440, 120, 12000, true));
+    add("sfx/menu_noentry.wav", Tone(220, 180, 150, 12000, true));
     add("sfx/hum.wav", Tone(110, 110, 1000, 4000, false));
     add("music/sample_calm.wav", Chord(2000));
 

@@ -10,7 +10,12 @@
 #include "game/shell/levelstate.h"
 #include "gameapi/gui/gui_testkit.h"
 #include "gameapi/rtl/rtllightset.h"
+#include "game/shell/levelsounds.h"
+#include "pc/audio.h"
+#include "pc/musicmanager.h"
+#include "pc/vxsound.h"
 #include "pc/wavreader.h"
+#include "testsupport/wait_testkit.h"
 #include "testsupport/pakwriter.h"
 #include "tools/mkdata.h"
 #include "vx2api/vxcore/vxtext.h"
@@ -88,7 +93,9 @@ TEST_F(MkDataRead, TheConfigurationDefinesTheSampleLevelAndStartsThere) {
         EXPECT_STREQ(sample->sceneNames[0], mkdata::kSceneName);
         EXPECT_EQ(sample->backgroundColour, mkdata::kSkyColour);
         ASSERT_NE(g_levelsAvail, nullptr);
-        EXPECT_EQ(g_levelsAvail->levelCount, 1);
+        ASSERT_EQ(g_levelsAvail->levelCount, 2);
+        EXPECT_STREQ(g_levelsAvail->levelNames[0], "FrontEnd");
+        EXPECT_EQ(g_levelsAvail->setCount, 1);
         ASSERT_NE(g_levelState.startLevelName, nullptr);
         EXPECT_STREQ(g_levelState.startLevelName, mkdata::kLevelName);
     }
@@ -123,6 +130,41 @@ TEST_F(MkDataRead, SoundsAndTextsRead) {
     EXPECT_STREQ((const char*)VxTextGet("SAMPLE_TITLE"), "BRINDLEMARK");
     VxTextClearTable();
     VxTextSetWide(1);
+}
+
+// The sound layer set up from the sample configurations as the sound
+// manager does it: the music's streams, the effect table, the level's list;
+// then one effect's samples loaded from its file.
+TEST_F(MkDataRead, TheSoundConfigurationsReadAndAnEffectLoads) {
+    std::vector<u8> memory(4u << 20);
+    u8* cursor = memory.data();
+    u8* const end = memory.data() + memory.size();
+    ASSERT_EQ(VxSoundStart(&cursor, 64, nullptr, end), 1);
+    MusicManager music;
+    MusicManagerConstruct(&music);
+    ASSERT_EQ(MusicManagerInit(&music, "audio\\music.cfg", "", &cursor, 0), 1);
+    EXPECT_EQ(music.albumCount, 1);
+    EXPECT_EQ(music.trackCount, 2);
+    VxSoundSampleRec* streams = nullptr;
+    MusicManagerGetStreamList(&music, &streams, nullptr);
+    AudioSetSampleList(streams);
+    ASSERT_EQ(AudioInit(&cursor, end, "Audio\\Audio_ng.cfg"), 1);
+    for (const char* name : {"SFX_MENUMOVE", "SFX_MENUSELECT", "SFX_MENUBACK", "SFX_MENUNOENTRY", "AMB_HUM"})
+        EXPECT_GE(AudioFindSound(name), 0) << name;
+    LevelSoundsRead("audio\\levelsounds.cfg", &cursor, end);
+    const LevelSoundRecord* level = LevelSoundsFind(mkdata::kLevelName);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->count, 1);
+    EXPECT_EQ(LevelSoundIds(level)[0], AudioFindSound("AMB_HUM"));
+
+    const s32 select = AudioFindSound("SFX_MENUSELECT");
+    AudioRequestSound(select);
+    VxSoundRequestSamples();
+    const s32 slot = (s32)(AudioGetSound(select)->flags & AUDIO_SAMPLE_MASK);
+    EXPECT_TRUE(testsupport::WaitUntil([] { return VxSoundLoaderCaughtUp() != 0; }));
+    EXPECT_NE(VxSoundGetSlot(slot)->loaded, 0);
+    EXPECT_EQ(Warnings(), 0u) << AllWarnings();
+    VxSoundShutdown();
 }
 
 // The global GUI page read by the GUI manager: its fonts, the windows the
