@@ -60,6 +60,10 @@ std::string MainConfig() {
                std::to_string((kSkyColour >> 16) & 0xFF), std::to_string(kSkyColour >> 24)})
         .Line({"BUILDINGDRAWRANGE", "400"})
         .Line({"DRAWRANGESCALE", "1"})
+        // The level's modules: the standard managers, and the plainest
+        // level module, which reads the level's data files at its load.
+        .Line({"EXTRATHING", "Standard", "0"})
+        .Line({"EXTRATHING", "LevelTranquility", "0"})
         .End("ENDLEVEL");
     w.Blank();
     // The frontend stays reachable by index (a level's exit asks for it).
@@ -73,6 +77,25 @@ std::string MainConfig() {
 }
 
 // ------------------------------------------------------------ level data
+
+// The level's own tuning: a GABI table of three levels and the score of a
+// destroyed building.
+std::string LevelLocal() {
+    ConfigTextWriter w;
+    w.Comment("the sample level's own settings");
+    w.Begin({"GABILEVELS"}).Line({"SCORERANGE", "1000"});
+    const char* const hotZone[] = {"40", "60", "80"};
+    for (int n = 1; n <= 3; ++n)
+        w.Begin({"LEVEL", std::to_string(n)})
+            .Line({"CLAMPEDSCORE", std::to_string(n) + "00"})
+            .Line({"TRAFFICLEVEL", std::to_string(n)})
+            .Line({"RESPONSELEVEL", std::to_string(n)})
+            .Line({"HOTZONERADIUS", hotZone[n - 1]})
+            .End("ENDLEVEL");
+    w.End("ENDGABILEVELS");
+    w.Begin({"ScorePoints", "BUILDINGS"}).Line({"Destroy", "250"}).End("EndScorePoints");
+    return w.Text();
+}
 
 // Point lists of the level: the camera's path and a patrol loop.
 std::vector<SplineWriterEntry> Splines() {
@@ -431,6 +454,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(std::string(kMainConfig) + "c", FromText(compiled));
 
     const std::string level = LevelFolder();
+    add(level + "/LevelLocal.cfg", FromText(LevelLocal()));
     add(level + "/Spline.dat", SplineFileImage(Splines()));
     add(level + "/Placements.ini", FromText(Placements()));
     add(level + "/Triggers.ini", FromText(Triggers()));

@@ -101,6 +101,15 @@ TEST_F(MkDataRead, TheConfigurationDefinesTheSampleLevelAndStartsThere) {
     }
 }
 
+TEST_F(MkDataRead, TheLevelsOwnSettingsRead) {
+    ASSERT_EQ(LevelLocalRead(mkdata::kLevelPath), 1);
+    EXPECT_EQ(Warnings(), 0u) << AllWarnings();
+    const GabiLevel* third = GabiLevelEntry(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->hotZoneRadius, 80.0f);
+    EXPECT_EQ(g_scorePointClasses[1].destroy, 250);
+}
+
 TEST_F(MkDataRead, TheLightSetHasItsLightsAndFog) {
     u8* cursor = g_heapCursor;  // the set holds 32-bit pointer words: low memory
     RtlLightSet* set = LightSetLoad("levels\\sample\\sample.rtl", &cursor, g_mainHeapEnd);
