@@ -321,25 +321,19 @@ int IncludeName(char* out, int size, const char* name) {
     return GuiCopyDataName(out, size, joined, "include");
 }
 
-void OnInclude(VxFPar* p, void*) {
+// Reads the named include with the parser's file closed around it.
+void ReadInclude(VxFPar* p, int (*parse)(const char*)) {
     char word[kGuiWordSize];
     char name[VX_FILE_NAME_MAX];
     GuiReadWord(p, word, sizeof word);
     if (!word[0] || !IncludeName(name, sizeof name, word)) return;
     VxFParSuspend(p);
-    GuiScriptParse(name);
+    parse(name);
     VxFParResume(p);
 }
 
-void OnWindowInclude(VxFPar* p, void*) {
-    char word[kGuiWordSize];
-    char name[VX_FILE_NAME_MAX];
-    GuiReadWord(p, word, sizeof word);
-    if (!word[0] || !IncludeName(name, sizeof name, word)) return;
-    VxFParSuspend(p);
-    GuiScriptParseWindowFragment(name);
-    VxFParResume(p);
-}
+void OnInclude(VxFPar* p, void*) { ReadInclude(p, GuiScriptParse); }
+void OnWindowInclude(VxFPar* p, void*) { ReadInclude(p, GuiScriptParseWindowFragment); }
 
 void OnDefine(VxFPar* p, void*) {
     char name[kGuiWordSize];
@@ -665,16 +659,25 @@ void OnZOrder(VxFPar* p, void*) {
     if (GuiWindow* w = CurrentWindow()) w->zOrder = z;
 }
 
-void OnStyle(VxFPar* p, void*) {
+// Reads the first name of a window keyword, lower-cased; a "?" word binds
+// the query instead. The window when a name was read, else null.
+GuiWindow* ReadNameOrBind(VxFPar* p, char* word, int size, s32 queryId) {
     GuiWindow* w = CurrentWindow();
-    GuiManager* m = g_load.manager;
-    char word[kGuiWordSize];
-    GuiReadWord(p, word, sizeof word);
-    if (!w || !m) return;
+    GuiReadWord(p, word, size);
+    if (!w || !g_load.manager) return nullptr;
     if (word[0] == '?') {
-        GuiBindQuery(m, w, p, GUI_QUERY_STYLE, 1);
-        return;
+        GuiBindQuery(g_load.manager, w, p, queryId, 1);
+        return nullptr;
     }
+    VxStrLwrInPlace(word);
+    return w;
+}
+
+void OnStyle(VxFPar* p, void*) {
+    char word[kGuiWordSize];
+    GuiWindow* w = ReadNameOrBind(p, word, sizeof word, GUI_QUERY_STYLE);
+    if (!w) return;
+    GuiManager* m = g_load.manager;
     GuiStyle* previous = nullptr;
     for (int i = 0; i < kStyleSlots; ++i) {
         if (i > 0 && GuiReadWord(p, word, sizeof word) == 0) {
@@ -688,17 +691,10 @@ void OnStyle(VxFPar* p, void*) {
 }
 
 void OnIcon(VxFPar* p, void*) {
-    GuiWindow* w = CurrentWindow();
-    GuiManager* m = g_load.manager;
     char word[kGuiWordSize];
-    GuiReadWord(p, word, sizeof word);
-    if (!w || !m) return;
-    if (word[0] == '?') {
-        GuiBindQuery(m, w, p, GUI_QUERY_ICON, 1);
-        return;
-    }
-    VxStrLwrInPlace(word);
-    w->icon = m->FindIcon(word);
+    GuiWindow* w = ReadNameOrBind(p, word, sizeof word, GUI_QUERY_ICON);
+    if (!w) return;
+    w->icon = g_load.manager->FindIcon(word);
     w->previousIcon = w->icon;
 }
 

@@ -219,15 +219,7 @@ void GuiWindow::Open(int open) {
         if (alreadyOpen) {
             age = 0.0f;
         } else {
-            if (!wasOpen) {
-                x = xValues.from;
-                y = yValues.from;
-                width = widthValues.from;
-                height = heightValues.from;
-                alpha = alphaValues.from;
-                scale = scaleValues.from;
-                angle = angleValues.from;
-            }
+            if (!wasOpen) SnapTo(&GuiAnimValue::from);
             progress = 0.0f;
             openWord |= 1;
             if (!parent && g_guiManager) g_guiManager->AddOpenWindow(this);
@@ -324,7 +316,7 @@ void GuiWindow::Animate(f32 dt) {
             progress = 0.0f;
             SetOpenNow(0);
         }
-        SnapToOpen();
+        SnapTo(&GuiAnimValue::open);
         return;
     }
 
@@ -349,7 +341,7 @@ void GuiWindow::Animate(f32 dt) {
     }
 
     if (direction == 0.0f || animation == GUI_ANIM_NONE) {
-        SnapToOpen();
+        SnapTo(&GuiAnimValue::open);
         return;
     }
     f32 t = duration > 0.0f ? progress / duration : 1.0f;
@@ -369,14 +361,14 @@ void GuiWindow::Animate(f32 dt) {
     }
 }
 
-void GuiWindow::SnapToOpen() {
-    x = xValues.open;
-    y = yValues.open;
-    width = widthValues.open;
-    height = heightValues.open;
-    alpha = alphaValues.open;
-    scale = scaleValues.open;
-    angle = angleValues.open;
+void GuiWindow::SnapTo(f32 GuiAnimValue::*which) {
+    x = xValues.*which;
+    y = yValues.*which;
+    width = widthValues.*which;
+    height = heightValues.*which;
+    alpha = alphaValues.*which;
+    scale = scaleValues.*which;
+    angle = angleValues.*which;
 }
 
 int GuiWindow::IsSettled() const {

@@ -131,8 +131,8 @@ public:
     f32 iconFade = 1.0f;
 
 private:
-    // Every current value to its open value (idle, and kind "children").
-    void SnapToOpen();
+    // Every current value to its open (or from, or to) value.
+    void SnapTo(f32 GuiAnimValue::*which);
     void Activate();
     void Deactivate();
     void FetchQueries();
