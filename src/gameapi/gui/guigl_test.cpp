@@ -217,8 +217,11 @@ TEST(GuiShot, APageWithAButtonASliderAndAListReadsBack) {
         rgb(at(s.x, s.y), &c[0], &c[1], &c[2]);
         const int want[3] = {s.r, s.g, s.b};
         for (int k = 0; k < 3; ++k) {
-            if (want[k] == 1) EXPECT_GT(c[k], 100) << s.what << " channel " << k;
-            if (want[k] == -1) EXPECT_LT(c[k], 40) << s.what << " channel " << k;
+            if (want[k] == 1) {
+                EXPECT_GT(c[k], 100) << s.what << " channel " << k;
+            } else if (want[k] == -1) {
+                EXPECT_LT(c[k], 40) << s.what << " channel " << k;
+            }
         }
         if (s.r == 0) {  // grey: the three channels alike, neither black nor bright
             EXPECT_GT(c[0], 20) << s.what;
