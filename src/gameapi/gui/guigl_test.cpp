@@ -11,52 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "gameapi/gui/console.h"
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guilist.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guirender.h"
-#include "gameapi/gui/guiscript.h"
 #include "gameapi/gui/guiscriptwriter.h"
 #include "gameapi/gui/guiwindow.h"
-#include "gameapi/gui/console.h"
 #include "pc/vxpad.h"
-#include "platform/d3d9/d3d9gl_testkit.h"
-#include "platform/os/osfile.h"
-#include "testsupport/pakwriter.h"
 #include "testsupport/pngwriter.h"
-#include "vx2api/shaderbuilder/shaderbuilder.h"
-#include "vx2api/shaderbuilder/shaderuniforms.h"
-#include "vx2api/shaderbuilder/vertexdecl.h"
-#include "vx2api/vx3d/pc/vxbuiltin.h"
-#include "vx2api/vx3d/pc/vxdlist_testkit.h"
-#include "vx2api/vx3d/pc/vxdraw.h"
-#include "vx2api/vx3d/pc/vxmaterial.h"
-#include "vx2api/vx3d/pc/vxprim.h"
-#include "vx2api/vx3d/pc/vxrndrhooks.h"
-#include "vx2api/vx3d/pc/vxtex_pc.h"
-#include "vx2api/vx3d/vxfont.h"
-#include "vx2api/vx3d/vxfontprint.h"
-#include "vx2api/vx3d/vxscreenshot.h"
-#include "vx2api/vx3d/vxviewport.h"
-#include "vx2api/vxcore/vxfile.h"
-#include "vx2api/vxcore/vxlowheap.h"
+#include "vx2api/vx3d/pc/vxgl2d_testkit.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
 
 constexpr u32 kWidth = 640, kHeight = 448;
-
-std::string Library() {
-    const testsupport::Bytes b = testsupport::ReadFileBytes(std::string(BM_DATA_DIR) + "/shaders/vx2shaderlib.hlsl");
-    return std::string(b.begin(), b.end());
-}
-
-struct LowObjects {
-    LowObjects() { D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree); }
-    ~LowObjects() { D3dSetObjectMemory(nullptr, nullptr); }
-};
 
 // The slider's bar, as a game's draw action would draw it: the filled part
 // of the window, from the slider's value.
@@ -91,39 +62,14 @@ std::string PageScript() {
 }
 
 TEST(GuiShot, APageWithAButtonASliderAndAListReadsBack) {
-    LowObjects low;
+    VxGlLowObjects low;
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = g.d3d;
-    VxPcDev.device = g.dev;
-    g.dev->GetDeviceCaps(&VxPcDev.caps);
-    VxPcShaderLevel = 4;
-    ShaderUniformsReset();
-
-    VxLowArena arena(8u << 20);
     char tmpl[] = "/tmp/bmguishotXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
-    VxFileInit();
-    VxFileSetDataPath((dir + "/").c_str());
-    OsPathCacheFlush();
+    VxGl2DStage stage;
+    ASSERT_TRUE(stage.Start(g, dir, kWidth, kHeight));
     VxSineTableInit();
-    VxTexInit(&arena.cursor, 64, arena.End());
-    VxMaterialSystemInit(&arena.cursor, 64, arena.End());
-    ASSERT_EQ(VxStreamInit(256 * 1024, &arena.cursor, arena.End()), 1);
-    VxRenderStateInit();
-    std::vector<u8> builderMemory(ShaderBuilderMemorySize());
-    u8* bc = builderMemory.data();
-    const std::string library = Library();
-    ASSERT_NE(ShaderBuilderCreateFromText(&bc, bc + builderMemory.size(), library.data(), (s32)library.size(), 4, 0),
-              nullptr);
-    VxBuiltinMaterialSetsInit();
-    VxTestBatch* list = (VxTestBatch*)(((uintptr_t)arena.cursor + 15) & ~(uintptr_t)15);
-    arena.cursor = (u8*)(list + 1);
-    new (list) VxTestBatch();
-    list->Build();
-    VxRndrSetImmediateDefaults(VxMaterialCreate(0, 1, 0), VxMaterialCreate(0, 1, 0), &list->batch);
-    VxRndrSet2DCoordMode(0);
 
     // The GUI on the renderer's glue, with its parts, one page loaded.
     TheConsole().Reset();
@@ -140,7 +86,7 @@ TEST(GuiShot, APageWithAButtonASliderAndAListReadsBack) {
         std::ofstream(dir + "/page.gui", std::ios::binary) << PageScript();
         OsPathCacheFlush();
     }
-    ASSERT_EQ(m->Load(0, &arena.cursor, arena.End(), "page.gui", 0), 1);
+    ASSERT_EQ(m->Load(0, &stage.arena.cursor, stage.arena.End(), "page.gui", 0), 1);
     ASSERT_TRUE(m->OpenWindow("Menu", 1));
     auto tap = [&](u32 buttons) {
         pad.pressed = buttons;
@@ -156,38 +102,9 @@ TEST(GuiShot, APageWithAButtonASliderAndAListReadsBack) {
     ASSERT_EQ(volume->button->sliderValue, 3);
     ASSERT_EQ(m->FindWindowInBanks("Levels")->list->selection, 1);
     m->Draw();
-    // Frames as the frame draw would draw a 2D stage: clear, the identity
-    // camera, the list; the screenshot module captures the frame tile by
-    // tile into a BMP in the data folder.
-    auto frame = [&] {
-        D3dViewport vp{0, 0, kWidth, kHeight, 0.0f, 1.0f};
-        g.dev->SetViewport(&vp);
-        g.dev->BeginScene();
-        g.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        VxRndrDrawHandlersReset();
-        const f32 tint[4] = {1, 1, 1, 1};
-        VxRndrGetHooks()->loadTint(tint);
-        VxRndrLoadCamera(&VxMtxIdentity, &VxMtxIdentity);
-        VxDisplayListRun(list->items, VxRndrDListTable(VX_DLIST_MODE_NORMAL));
-        g.dev->EndScene();
-    };
-    int calls = 0;
-    do {
-        frame();
-        ++calls;
-    } while (VxScreenshot("guishot", 1.0f, 0, 0, 0, 0) && calls < 100);
-    ASSERT_LT(calls, 100);
-    OsPathCacheFlush();
-    char host[OS_PATH_MAX];
-    ASSERT_TRUE(OsPathResolve((dir + "/guishot0.bmp").c_str(), host, sizeof host));
-    const testsupport::Bytes bmp = testsupport::ReadFileBytes(host);
-    ASSERT_EQ(bmp.size(), 54u + kWidth * 3 * kHeight);
-    std::vector<u32> pixels(kWidth * kHeight);
-    for (u32 y = 0; y < kHeight; ++y)
-        for (u32 x = 0; x < kWidth; ++x) {
-            const u8* p = bmp.data() + 54 + (size_t)(kHeight - 1 - y) * kWidth * 3 + x * 3;
-            pixels[y * kWidth + x] = 0xFF000000u | (u32)p[2] << 16 | (u32)p[1] << 8 | p[0];
-        }
+    // The frame captured tile by tile by the screenshot module.
+    const std::vector<u32> pixels = stage.Shot("guishot");
+    ASSERT_EQ(pixels.size(), (size_t)kWidth * kHeight);
     if (const char* shot = std::getenv("BM_GUI_SHOT")) testsupport::PngWrite(shot, kWidth, kHeight, pixels);
 
     // A point of the virtual 640 x 480 screen on the 640 x 448 target.
@@ -245,21 +162,7 @@ TEST(GuiShot, APageWithAButtonASliderAndAListReadsBack) {
     GuiRenderOps none{};
     GuiSetRenderOps(&none);
     TheConsole().Reset();
-    VxRndrSetImmediateDefaults(nullptr, nullptr, nullptr);
-    VxFontShutdown();
-    VxStreamShutdown();
-    ShaderBuilderDestroy();
-    VertexDeclarationReset();
-    VxBuiltinShutdown();
-    for (VxTexId id = 1; id <= (VxTexId)VxTexSlotCount(); ++id) {
-        VxTexture* t = VxTexGetRecord(id);
-        if (t && t->refs >= 0) VxTexDestroyDevice(t);
-    }
-    VxTexShutdown();
-    VxMaterialSystemShutdown();
-    VxFileSetDataPath("");
     std::filesystem::remove_all(dir);
-    VxPcDev = VxPcDevice{};
 }
 
 }  // namespace

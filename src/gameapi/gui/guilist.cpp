@@ -183,20 +183,25 @@ int GuiListPart::IndexOf(const GuiWindow* item) const {
 
 GuiWindow* GuiListPart::SelectedItem() const { return ItemAt(selection); }
 
-int GuiListPart::NextLive(int from) const {
+// dir 1 forward, -1 back: a step, or a page with PageScroll; past an end
+// the search goes on at the other only with Loop (twice at most), and with
+// SkipDeadButtons items that are not live do not end it. The last live item
+// reached, or from when none is.
+int GuiListPart::Search(int from, int dir) const {
     const int count = Count();
     if (count <= 0) return from;
     const bool skipDead = (flags & kGuiListSkipDead) != 0;
     int steps = 1;
     if (flags & kGuiListPageScroll) steps = (flags & kGuiListHorizontal) ? columns : rows;
     if (steps < 1) steps = 1;
-    int index = from, reached = from, wraps = 0;
+    if (from < 0 && dir < 0) from = count;
+    int index = from, reached = from < count ? from : count - 1, wraps = 0;
     // Each item is looked at no more than once per wrap-around.
     for (int guard = 0; guard < count * (kGuiListWrapsMax + 1) + steps; ++guard) {
-        int next = index + 1;
-        if (next >= count) {
+        int next = index + dir;
+        if (next >= count || next < 0) {
             if (!(flags & kGuiListLoop) || wraps >= kGuiListWrapsMax) break;
-            next = 0;
+            next = dir > 0 ? 0 : count - 1;
             ++wraps;
         }
         index = next;
@@ -207,29 +212,8 @@ int GuiListPart::NextLive(int from) const {
     return reached;
 }
 
-int GuiListPart::PreviousLive(int from) const {
-    const int count = Count();
-    if (count <= 0) return from;
-    const bool skipDead = (flags & kGuiListSkipDead) != 0;
-    int steps = 1;
-    if (flags & kGuiListPageScroll) steps = (flags & kGuiListHorizontal) ? columns : rows;
-    if (steps < 1) steps = 1;
-    if (from < 0) from = count;
-    int index = from, reached = from < count ? from : count - 1, wraps = 0;
-    for (int guard = 0; guard < count * (kGuiListWrapsMax + 1) + steps; ++guard) {
-        int next = index - 1;
-        if (next < 0) {
-            if (!(flags & kGuiListLoop) || wraps >= kGuiListWrapsMax) break;
-            next = count - 1;
-            ++wraps;
-        }
-        index = next;
-        if (skipDead && !GuiItemLive(ItemAt(index))) continue;
-        reached = index;
-        if (--steps == 0) break;
-    }
-    return reached;
-}
+int GuiListPart::NextLive(int from) const { return Search(from, 1); }
+int GuiListPart::PreviousLive(int from) const { return Search(from, -1); }
 
 void GuiListPart::UpdateArrows() {
     bool after = false, before = false;

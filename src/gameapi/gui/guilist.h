@@ -60,6 +60,7 @@ struct GuiListPart {
     // The item a primary move forward (backward) reaches from the index.
     int NextLive(int from) const;
     int PreviousLive(int from) const;
+    int Search(int from, int dir) const;
     void UpdateArrows();
 };
 
