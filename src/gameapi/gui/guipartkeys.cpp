@@ -19,7 +19,6 @@
 #include "gameapi/gui/guitext.h"
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/prompttext.h"
-#include "pc/audio.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
 
@@ -159,8 +158,6 @@ void BindScene3D(GuiWindow* w, VxScene* scene) {
     }
 }
 
-void PlayByName(const char* name) { AudioPlayNameAt(name, nullptr); }
-
 }  // namespace
 
 void* GuiPartTake(GuiWindow* w, int pool, u32 size, const char* what) {
@@ -174,7 +171,8 @@ void GuiPartGive(GuiWindow* w, int pool, void* part) {
 
 void GuiMenuSound(const char* name) {
     if (!name) return;
-    (g_sound ? g_sound : PlayByName)(name);
+    GuiSoundFn fn = g_sound ? g_sound : GuiSoundFnEngine();
+    if (fn) fn(name);
 }
 
 void GuiSetSoundFn(GuiSoundFn fn) { g_sound = fn; }

@@ -19,8 +19,10 @@ void GuiPartsInstall();
 // The menu sounds ("SFX_MENUMOVE", ...), played by name at no position.
 typedef void (*GuiSoundFn)(const char* name);
 void GuiMenuSound(const char* name);
-// Where the sounds go: null restores the audio layer.
+// Where the sounds go: null restores the audio layer's.
 void GuiSetSoundFn(GuiSoundFn fn);
+// The audio layer's (guiparts_vx3d.cpp); null where it is not built.
+GuiSoundFn GuiSoundFnEngine();
 
 // Binds the 3D object names of buttons and lists in a scene: the finder
 // fills the three handle words of the named object and answers 1, or

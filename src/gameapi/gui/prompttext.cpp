@@ -27,10 +27,6 @@
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guitext.h"
 #include "gameapi/gui/guiwindow.h"
-#include "pc/vxinputmap.h"
-#include "vx2api/vx3d/vxcamera.h"
-#include "vx2api/vx3d/vxfont.h"
-#include "vx2api/vx3d/vxfontprint.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtime.h"
 
@@ -47,25 +43,52 @@ const u8 kPalette[kPromptPaletteSize][3] = {
     {128, 128, 0},   {128, 96, 0}, {0, 0, 0},   {0, 0, 0},   {0, 0, 0},     {0, 0, 0},
 };
 
-// ---------------------------------------------------------------- the engine's font routines
+// ---------------------------------------------------------------- the font table
 
-u16 EFind(VxFont* f, u16 c) { return VxFontFindGlyph(f, c); }
-f32 EWidth(VxFont* f, const u16* g) { return VxFontGetGlyphsWidth(f, g); }
-f32 EHeight(VxFont* f) { return VxFontGetHeight(f); }
-f32 EBaseline(VxFont* f) { return VxFontGetBaseline(f); }
-void EScale(VxFont* f, f32 x, f32 y) { VxFontSetScale(f, x, y); }
-void EColour(VxFont* f, u32 c) { VxFontSetColour(f, c); }
-void EPosition(VxFont* f, f32 x, f32 y, f32 z) { VxFontSetPosition(f, x, y, z); }
-void EPrint(VxFont* f, const u16* g) { VxFontPrintGlyphs(f, g); }
-void EMode(int m) { VxFontSetCoordMode(m); }
-void ESpace(f32 w) { VxFontSetSpaceWidth(w); }
-void EMatrix(VxFont* f, const VuMtx* m) { VxFontSetMatrix(f, m); }
-void ESpacing(VxFont* f, f32 s) { VxFontSetSpacing(f, s); }
+// Stand-ins for entries a table leaves out: nothing found, measured or drawn.
+u16 NoFind(VxFont*, u16) { return 0xFFFF; }
+f32 NoMeasure(VxFont*, const u16*) { return 0.0f; }
+f32 NoSize(VxFont*) { return 0.0f; }
+void NoFontScale(VxFont*, f32, f32) {}
+void NoFontWord(VxFont*, u32) {}
+void NoFontPosition(VxFont*, f32, f32, f32) {}
+void NoFontGlyphs(VxFont*, const u16*) {}
+void NoMode(int) {}
+void NoFlags(u32) {}
+void NoPop() {}
+void NoWidth(f32) {}
+void NoMatrix(VxFont*, const VuMtx*) {}
+void NoSpacing(VxFont*, f32) {}
+int NoControl(int, int, char* text) {
+    if (text) text[0] = 0;
+    return 0;
+}
+const VuMtx* NoCamera() { return nullptr; }
+void NoCopy(VxFont*, VxFont*) {}
 
-const PromptFontOps kEngineOps = {EFind,   EWidth,          EHeight,         EBaseline,          EScale,
-                                  EColour, EPosition,       EPrint,          EMode,              VxFontPushFlags,
-                                  VxFontPopFlags, VxFontPushCoordMode, VxFontPopCoordMode, ESpace, EMatrix,
-                                  ESpacing};
+PromptFontOps Completed(const PromptFontOps* o) {
+    PromptFontOps c = o ? *o : PromptFontOps{};
+    if (!c.findGlyph) c.findGlyph = NoFind;
+    if (!c.glyphsWidth) c.glyphsWidth = NoMeasure;
+    if (!c.height) c.height = NoSize;
+    if (!c.baseline) c.baseline = NoSize;
+    if (!c.setScale) c.setScale = NoFontScale;
+    if (!c.setColour) c.setColour = NoFontWord;
+    if (!c.setPosition) c.setPosition = NoFontPosition;
+    if (!c.printGlyphs) c.printGlyphs = NoFontGlyphs;
+    if (!c.setCoordMode) c.setCoordMode = NoMode;
+    if (!c.pushFlags) c.pushFlags = NoFlags;
+    if (!c.popFlags) c.popFlags = NoPop;
+    if (!c.pushCoordMode) c.pushCoordMode = NoMode;
+    if (!c.popCoordMode) c.popCoordMode = NoPop;
+    if (!c.setSpaceWidth) c.setSpaceWidth = NoWidth;
+    if (!c.setMatrix) c.setMatrix = NoMatrix;
+    if (!c.setSpacing) c.setSpacing = NoSpacing;
+    if (!c.controlName) c.controlName = NoControl;
+    if (!c.cameraMatrix) c.cameraMatrix = NoCamera;
+    if (!c.copyButtonGlyphs) c.copyButtonGlyphs = NoCopy;
+    return c;
+}
 
 struct PromptState {
     VxFont* menuFont;
@@ -90,7 +113,17 @@ struct PromptState {
 
 PromptState g_prompt = {nullptr, nullptr, nullptr, nullptr, 1.0f, 1.0f, 1, 0, 0,      nullptr,
                         nullptr, nullptr, 0,       {},      1.0f, 1.0f, nullptr};
-PromptFontOps g_ops = kEngineOps;
+PromptFontOps g_ops;
+bool g_opsSet = false;
+
+// The table in use, the engine's until one is set.
+const PromptFontOps& Ops() {
+    if (!g_opsSet) {
+        g_ops = Completed(PromptFontOpsEngine());
+        g_opsSet = true;
+    }
+    return g_ops;
+}
 
 VxFont* PromptFont() { return g_prompt.overrideFont ? g_prompt.overrideFont : g_prompt.menuFont; }
 
@@ -105,9 +138,9 @@ int SequenceLength(const char* p) {
 bool IsButton(VxWChar c) { return c >= kPromptButtonFirst && c <= kPromptButtonLast; }
 
 u16 GlyphOf(VxFont* font, VxWChar c) {
-    u16 g = g_ops.findGlyph(font, c);
-    if (g == kNoGlyph) g = g_ops.findGlyph(font, kPromptMissingGlyph);
-    if (g == kNoGlyph) g = g_ops.findGlyph(font, '?');
+    u16 g = Ops().findGlyph(font, c);
+    if (g == kNoGlyph) g = Ops().findGlyph(font, kPromptMissingGlyph);
+    if (g == kNoGlyph) g = Ops().findGlyph(font, '?');
     return g;
 }
 
@@ -137,7 +170,7 @@ int Glyphs(VxFont* font, const char* text, u16* out, int which) {
 f32 WidthOf(VxFont* font, const char* text, int which) {
     u16 g[kPromptGlyphsMax];
     if (Glyphs(font, text, g, which) == 0) return 0.0f;
-    return g_ops.glyphsWidth(font, g);
+    return Ops().glyphsWidth(font, g);
 }
 
 u32 Pack(int r, int g, int b, int a) {
@@ -155,21 +188,21 @@ bool OutsideScreen(f32 x, f32 y) {
 void DrawLine(const char* text, f32 x, f32 y, f32 z, f32 scaleX, f32 scaleY, u32 flags, u32 call, u32* colour) {
     VxFont* font = PromptFont();
     if (!font || !text || !text[0] || g_prompt.counting || OutsideScreen(x, y)) return;
-    g_ops.setCoordMode(g_prompt.coordSwitch ? kPromptCoordModeOn : kPromptCoordModeOff);
+    Ops().setCoordMode(g_prompt.coordSwitch ? kPromptCoordModeOn : kPromptCoordModeOff);
     const f32 sx = scaleX * g_prompt.glyphScale;
-    g_ops.setScale(font, sx, scaleY);
+    Ops().setScale(font, sx, scaleY);
     const f32 W = WidthOf(font, text, 0);
-    const f32 H = g_ops.height(font);
+    const f32 H = Ops().height(font);
     f32 otherScale = sx, buttonScale = sx;
     if (sx < scaleY) {
         buttonScale = (sx + scaleY) * 0.5f;
-        g_ops.setScale(font, buttonScale, scaleY);
+        Ops().setScale(font, buttonScale, scaleY);
         f32 buttons = WidthOf(font, text, 1);
-        g_ops.setScale(font, sx, scaleY);
+        Ops().setScale(font, sx, scaleY);
         f32 others = WidthOf(font, text, 2);
         if (others > 0.0f) otherScale = (W - buttons) / others * sx;
     }
-    f32 py = y + g_ops.baseline(font) - H * 0.5f;
+    f32 py = y + Ops().baseline(font) - H * 0.5f;
     if (flags & kPromptLower) py += H * 0.5f;
     else if (flags & kPromptHigher) py -= H * 0.5f;
     f32 px = (flags & kPromptLeft) ? x : (flags & kPromptRight) ? x - W : x - W * 0.5f;
@@ -183,11 +216,11 @@ void DrawLine(const char* text, f32 x, f32 y, f32 z, f32 scaleX, f32 scaleY, u32
     auto flush = [&] {
         if (n == 0) return;
         run[n] = 0;
-        g_ops.setScale(font, runButton ? buttonScale : otherScale, scaleY);
-        g_ops.setColour(font, runColour);
-        g_ops.setPosition(font, px, py, z);
-        g_ops.printGlyphs(font, run);
-        px += g_ops.glyphsWidth(font, run);
+        Ops().setScale(font, runButton ? buttonScale : otherScale, scaleY);
+        Ops().setColour(font, runColour);
+        Ops().setPosition(font, px, py, z);
+        Ops().printGlyphs(font, run);
+        px += Ops().glyphsWidth(font, run);
         n = 0;
     };
     const char* p = text;
@@ -359,10 +392,10 @@ void Draw(const char* text, f32 x, f32 y, f32 z, f32 scaleX, f32 scaleY, u32 fla
     maxWidth *= g_prompt.positionScale;
     char expanded[kPromptTextSize];
     PromptTextExpandTags(text, expanded);
-    g_ops.setCoordMode(g_prompt.coordSwitch ? kPromptCoordModeOn : kPromptCoordModeOff);
-    g_ops.setScale(font, scaleX * g_prompt.glyphScale, scaleY);
+    Ops().setCoordMode(g_prompt.coordSwitch ? kPromptCoordModeOn : kPromptCoordModeOff);
+    Ops().setScale(font, scaleX * g_prompt.glyphScale, scaleY);
     const f32 W = WidthOf(font, expanded, 0);
-    const f32 H = g_ops.height(font);
+    const f32 H = Ops().height(font);
     Lines lines;
     BreakLines(font, expanded, W, maxWidth, maxLines, flags, &lines);
     f32 widest = 0.0f;
@@ -429,7 +462,10 @@ void HookRestore() {
 
 // ---------------------------------------------------------------- settings
 
-void PromptTextSetFontOps(const PromptFontOps* ops) { g_ops = ops ? *ops : kEngineOps; }
+void PromptTextSetFontOps(const PromptFontOps* ops) {
+    g_ops = Completed(ops ? ops : PromptFontOpsEngine());
+    g_opsSet = true;
+}
 
 void PromptTextSetScale(f32 glyphScaleX, f32 positionScaleX) {
     g_prompt.glyphScale = glyphScaleX;
@@ -451,9 +487,9 @@ void PromptTextSetCounting(int on) { g_prompt.counting = on; }
 
 void PromptTextSelectMenuFont() {
     g_prompt.coordSwitch = 1;
-    g_ops.setCoordMode(kPromptCoordModeOn);
+    Ops().setCoordMode(kPromptCoordModeOn);
     g_prompt.overrideFont = nullptr;
-    g_ops.setSpaceWidth(kPromptMenuSpaceWidth);
+    Ops().setSpaceWidth(kPromptMenuSpaceWidth);
 }
 
 void PromptTextReset() {
@@ -482,12 +518,7 @@ VxFont* PromptTextButtonFont() { return g_prompt.buttonFont; }
 void FontCopyButtonGlyphs(VxFont* destination, VxFont* source) {
     VxFont* d = destination ? destination : g_prompt.menuFont;
     VxFont* s = source ? source : g_prompt.buttonFont;
-    if (!d || !s || d == s) return;
-    for (u16 c = kPromptButtonFirst; c <= kPromptButtonLast; ++c) {
-        const VxFontGlyph* from = VxFontGlyphOf(s, VxFontFindGlyph(s, c));
-        const VxFontGlyph* to = VxFontGlyphOf(d, VxFontFindGlyph(d, c));
-        if (from && to) *const_cast<VxFontGlyph*>(to) = *from;
-    }
+    if (d && s && d != s) Ops().copyButtonGlyphs(d, s);
 }
 
 // ---------------------------------------------------------------- tags
@@ -512,14 +543,14 @@ void PromptTagToControlName(const char* tag, char* out) {
     int number = -1;
     for (const auto& b : kButtons)
         if (VxStrICmp(name, b.name) == 0) number = b.number;
-    char control[VX_INPUT_TEXT_SIZE];
-    int keyboard = VxInputGetControlName(0, number, control);
+    char control[kPromptControlSize];
+    int keyboard = Ops().controlName(0, number, control);
     if (keyboard) GuiCopyCut(out, kPromptTagSize, control);
     else {
-        char bracketed[VX_INPUT_TEXT_SIZE + 3];
+        char bracketed[kPromptControlSize + 3];
         int n = 0;
         bracketed[n++] = '<';
-        for (const char* p = control; *p && n < VX_INPUT_TEXT_SIZE; ++p) bracketed[n++] = *p;
+        for (const char* p = control; *p && n < kPromptControlSize; ++p) bracketed[n++] = *p;
         bracketed[n++] = '>';
         bracketed[n] = 0;
         GuiCopyCut(out, kPromptTagSize, bracketed);
@@ -642,30 +673,30 @@ void Text3DDraw(VxFont* font, const char* text, f32 x, f32 y, f32 z, f32 scaleX,
     if (!text || !text[0] || g_prompt.counting) return;
     VxFont* f = font ? font : g_prompt.font3D;
     if (!f) return;
-    g_ops.pushFlags(kPrompt3DFlags);
-    g_ops.pushCoordMode(kPrompt3DCoordMode);
-    g_ops.setScale(f, kPrompt3DScale * scaleX, kPrompt3DScale * scaleY);
+    Ops().pushFlags(kPrompt3DFlags);
+    Ops().pushCoordMode(kPrompt3DCoordMode);
+    Ops().setScale(f, kPrompt3DScale * scaleX, kPrompt3DScale * scaleY);
     u16 glyphs[kPromptGlyphsMax];
     Glyphs(f, text, glyphs, 0);
-    f32 W = g_ops.glyphsWidth(f, glyphs), H = g_ops.height(f);
+    f32 W = Ops().glyphsWidth(f, glyphs), H = Ops().height(f);
     f32 px = (flags & kPromptLeft) ? x : (flags & kPromptRight) ? x - W : x - W * 0.5f;
     f32 py = y;
     if (flags & kPromptLower) py += H * 0.5f;
     else if (flags & kPromptHigher) py -= H * 0.5f;
     VuMtx m = matrix ? *matrix : VxMtxIdentity;
     if (billboard) {
-        if (const VxCamera* camera = VxCameraGetCurrent()) {
+        if (const VuMtx* camera = Ops().cameraMatrix()) {
             VuMtx given = m;
-            VxMtxMul(&m, &given, &camera->matrix);
+            VxMtxMul(&m, &given, camera);
         }
     }
-    g_ops.setMatrix(f, &m);
-    g_ops.setColour(f, colour);
-    g_ops.setSpacing(f, kPrompt3DSpacing);
-    g_ops.setPosition(f, px, py, z);
-    g_ops.printGlyphs(f, glyphs);
-    g_ops.popCoordMode();
-    g_ops.popFlags();
+    Ops().setMatrix(f, &m);
+    Ops().setColour(f, colour);
+    Ops().setSpacing(f, kPrompt3DSpacing);
+    Ops().setPosition(f, px, py, z);
+    Ops().printGlyphs(f, glyphs);
+    Ops().popCoordMode();
+    Ops().popFlags();
 }
 
 // ---------------------------------------------------------------- the GUI's button icons
@@ -693,14 +724,14 @@ void GuiButtonPromptHook(GuiWindow* w, int characterIndex, const char* tag, cons
     f32 before = 0.0f, whole = 0.0f;
     if (font) {
         f32 size = style->fontScaleX * 0.0625f * (g_prompt.wide ? 0.75f : 1.0f);
-        g_ops.pushCoordMode(VX_TEXT_MODE_SIXTEENTHS);
-        g_ops.setScale(font, size, style->fontScaleY * 0.0625f);
+        Ops().pushCoordMode(kPromptSixteenthsMode);
+        Ops().setScale(font, size, style->fontScaleY * 0.0625f);
         char head[kPromptLineSize];
         int n = characterIndex < 0 ? 0 : characterIndex;
         CopyRange(head, text, 0, n < VxStrLen(text) ? n : VxStrLen(text));
         before = WidthOf(font, head, 0) / 16.0f;
         whole = WidthOf(font, text, 0) / 16.0f;
-        g_ops.popCoordMode();
+        Ops().popCoordMode();
         if (whole > w->width && whole > 0.0f) {
             f32 squeeze = 0.95f * w->width / whole;
             before *= squeeze;
@@ -716,7 +747,7 @@ void GuiButtonPromptHook(GuiWindow* w, int characterIndex, const char* tag, cons
     else if (ax == kGuiTextRight) cx = w->width - insetX - whole + before;
     else cx = (w->width - whole) * 0.5f + before;
     if (ay == kGuiTextTop) cy = insetY + 12.0f;
-    else if (ay == kGuiTextBottom) cy = w->height - insetY - 12.0f - (font ? g_ops.baseline(font) * 0.5f : 0.0f);
+    else if (ay == kGuiTextBottom) cy = w->height - insetY - 12.0f - (font ? Ops().baseline(font) * 0.5f : 0.0f);
     else cy = w->height * 0.5f;
     if (g_prompt.smallIcons && *g_prompt.smallIcons) cy -= 3.0f;
     if (large) {

@@ -31,6 +31,8 @@ constexpr int kPrompt3DCoordMode = 4;
 constexpr u32 kPrompt3DFlags = 4;
 constexpr f32 kPromptMenuSpaceWidth = 12.0f;
 constexpr f32 kPrompt3DSpacing = 2.0f;
+constexpr int kPromptSixteenthsMode = 1;  // the text mode the icon hook measures in
+constexpr int kPromptControlSize = 128;   // a control name from the input layer
 
 // Drawing flags: 2 x is the left edge, 8 the right edge, neither the centre;
 // 4 the text hangs half a line lower, 1 half a line higher.
@@ -39,8 +41,9 @@ constexpr u32 kPromptRight = 8;
 constexpr u32 kPromptLower = 4;
 constexpr u32 kPromptHigher = 1;
 
-// What the prompt text needs of the fonts; the engine's routines unless a
-// test installs its own.
+// What the prompt text needs of the fonts, the input layer and the camera:
+// the engine's routines (guiparts_vx3d.cpp) unless a test installs its
+// own. A null entry does nothing (measures 0, finds no glyph).
 struct PromptFontOps {
     u16 (*findGlyph)(VxFont* font, u16 code);  // 0xFFFF when missing
     f32 (*glyphsWidth)(VxFont* font, const u16* glyphs);
@@ -58,9 +61,18 @@ struct PromptFontOps {
     void (*setSpaceWidth)(f32 width);
     void (*setMatrix)(VxFont* font, const VuMtx* matrix);
     void (*setSpacing)(VxFont* font, f32 spacing);
+    // The name of the control player's mapping binds to a pad button
+    // number; 1 when it is a keyboard key's (VxInputGetControlName).
+    int (*controlName)(int player, int button, char* text);
+    // The current camera's matrix, null without a camera.
+    const VuMtx* (*cameraMatrix)();
+    // Copies the button glyphs' images of source into destination.
+    void (*copyButtonGlyphs)(VxFont* destination, VxFont* source);
 };
 // Null restores the engine's.
 void PromptTextSetFontOps(const PromptFontOps* ops);
+// The engine's table (guiparts_vx3d.cpp); null where it is not built.
+const PromptFontOps* PromptFontOpsEngine();
 
 struct PromptLayout {
     f32 x;

@@ -175,7 +175,7 @@ PromptFontOps TestOps() {
     o.setSpaceWidth = [](f32) {};
     o.setMatrix = [](VxFont*, const VuMtx*) {};
     o.setSpacing = [](VxFont*, f32) {};
-    return o;
+    return o;  // no input layer or camera: control names are empty
 }
 
 class PromptDrawTest : public ::testing::Test {
