@@ -120,7 +120,10 @@ void GuiTextPartDraw(GuiWindow* w) {
     if (!m || !t) return;
     s32 arg = 0;
     if (GuiQuery* q = w->FindQuery(GUI_QUERY_TEXT, &arg))
-        if (q->function) q->function(w, &t->text, arg);
+        if (q->function) {
+            q->function(w, &t->text, arg);
+            GuiTextPartSetText(t, t->text);
+        }
     GuiStyle* s = w->CurrentStyle();
     if (!t->text || !s || !s->font || !(s->font->clone || s->font->font)) return;
 
