@@ -260,16 +260,30 @@ void GuiListPart::SelectIndex(int index) {
 
 // ---------------------------------------------------------------- dynamic items
 
+namespace {
+
+// Items let go of while windows run: an item's own action may close its
+// list at once, and the item is still running then. They are closed and
+// off the list at once, and destroyed at the end of the frame.
+GuiElementList g_released;
+
+void Release(GuiWindow* list, GuiWindow* item) {
+    item->SetOpenNow(0);
+    list->RemoveChild(item);
+    GuiListAppend(&g_released, item);
+}
+
+}  // namespace
+
+void GuiListDestroyReleased() { GuiListDestroyAll(&g_released); }
+
 void GuiListPart::UpdateDynamic() {
     if (!countQuery) return;
     if (countQuery->function) countQuery->function(window, &itemCount, countArgument);
     s32 wanted = itemCount < 0 ? 0 : itemCount;
     bool removed = false;
     while (Count() > wanted) {
-        GuiWindow* last = static_cast<GuiWindow*>(window->children.last);
-        last->SetOpenNow(0);
-        window->RemoveChild(last);
-        GuiElementDestroy(last);
+        Release(window, static_cast<GuiWindow*>(window->children.last));
         removed = true;
     }
     if (removed) {
@@ -288,11 +302,7 @@ void GuiListPart::UpdateDynamic() {
 
 void GuiListPart::RemoveDynamicItems() {
     if (!countQuery) return;
-    while (GuiWindow* last = static_cast<GuiWindow*>(window->children.last)) {
-        last->SetOpenNow(0);
-        window->RemoveChild(last);
-        GuiElementDestroy(last);
-    }
+    while (GuiWindow* last = static_cast<GuiWindow*>(window->children.last)) Release(window, last);
     selection = -1;
     scroll = 0;
 }

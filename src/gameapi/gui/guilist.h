@@ -72,6 +72,9 @@ int GuiItemLive(const GuiWindow* item);
 // pools; null when a pool refuses. The copy is closed and has no parent.
 GuiWindow* GuiWindowCopy(const GuiWindow* source);
 
+// Destroys the items lists let go of (the end of a frame).
+void GuiListDestroyReleased();
+
 // The hooks the window calls.
 int GuiListAdoptTemplate(GuiWindow* parent, GuiWindow* child);
 void GuiListStep(GuiWindow* window, int step);

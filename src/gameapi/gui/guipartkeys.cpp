@@ -205,6 +205,7 @@ void GuiPartsInstall() {
     h.buttonDraw = GuiButtonDraw;
     h.textDraw = GuiTextPartDraw;
     h.bindScene3D = BindScene3D;
+    h.frameEnd = GuiListDestroyReleased;
     PromptTextFillHooks(&h);
     GuiSetPartHooks(&h);
 }

@@ -261,6 +261,26 @@ TEST_F(GuiPartsTest, ADynamicListGrowsAndShrinksWithItsCountQuery) {
     EXPECT_EQ(saves->children.count, 0);
 }
 
+TEST_F(GuiPartsTest, AnItemThatClosesItsDynamicListRunsToTheEndOfItsFrame) {
+    GuiScriptWriter s;
+    s.Begin("Window").Name("Saves").Size(100, 60).Line("Dynamic", {"?", "ItemCount", "0"});
+    s.Begin("Button").Name("Slot").Size(100, 20).Line("Action", {"ClosePageImmediately"})
+        .Line("Action", {"Note", "after"}).Event("OnProcess", "Note", "processed").End();
+    s.End();
+    ASSERT_EQ(LoadScript(0, s.Text()), 1);
+    g_count = 2;
+    Window("Saves")->Open(1);
+    Frames(1);
+    Calls().clear();
+    // The slot's first action closes the page and so drops the slot itself;
+    // the slot still finishes its frame, and goes at the end of it.
+    Tap(kGuiPadAccept);
+    EXPECT_FALSE(Window("Saves")->IsOpen());
+    EXPECT_EQ(Window("Saves")->children.count, 0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Slot:after", "Slot:processed"}));
+    EXPECT_EQ(Window("Slot"), nullptr);
+}
+
 TEST_F(GuiPartsTest, ListActionsScrollHighlightCycleAndArrows) {
     GuiScriptWriter s;
     s.Begin("List").Name("Few").Size(100, 100).Values("Space", {0});
