@@ -317,11 +317,16 @@ void GuiListPart::Link() {
         visible = 0;
         return;
     }
-    f32 cw = measure->widthValues.open + spacing, ch = measure->heightValues.open + spacing;
-    int c = cw > 0.0f ? (int)(window->widthValues.open / cw + kMeasureSlack) : 1;
-    int r = ch > 0.0f ? (int)(window->heightValues.open / ch + kMeasureSlack) : 1;
-    columns = (s16)(c < 1 ? 1 : c > 0x7FFF ? 0x7FFF : c);
-    rows = (s16)(r < 1 ? 1 : r > 0x7FFF ? 0x7FFF : r);
+    // How many pitches fit, at least 1 and within the 16-bit counts, for
+    // any sizes a script gives.
+    auto fit = [](f32 total, f32 pitch) -> s16 {
+        f32 n = pitch > 0.0f ? total / pitch + kMeasureSlack : 1.0f;
+        if (!(n >= 1.0f)) return 1;
+        if (n >= 32767.0f) return 0x7FFF;
+        return (s16)n;
+    };
+    columns = fit(window->widthValues.open, measure->widthValues.open + spacing);
+    rows = fit(window->heightValues.open, measure->heightValues.open + spacing);
     int v = (int)columns * (int)rows;
     visible = (s16)(v > 0x7FFF ? 0x7FFF : v);
 }

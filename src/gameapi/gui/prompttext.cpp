@@ -336,8 +336,10 @@ void BreakLines(VxFont* font, const char* t, f32 W, f32 maxWidth, int maxLines, 
             p = e + 2;
         }
     } else {
-        int lines = (int)(W / maxWidth) + 1;
-        if (W / (f32)lines > kBreakWidthSlack * maxWidth) ++lines;
+        // Past the most lines the count only needs to say "too many".
+        f32 ratio = W / maxWidth;
+        int lines = ratio >= 0.0f && ratio < (f32)kPromptLinesMax ? (int)ratio + 1 : kPromptLinesMax + 1;
+        if (lines <= kPromptLinesMax && W / (f32)lines > kBreakWidthSlack * maxWidth) ++lines;
         bool overflow = false;
         if (lines > maxLines) {
             lines = maxLines;
