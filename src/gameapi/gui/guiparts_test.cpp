@@ -316,6 +316,12 @@ TEST_F(GuiPartsTest, ListActionsScrollHighlightCycleAndArrows) {
     EXPECT_EQ(many->scroll, 3);           // the middle of the view, no further than the end
     run("ScrollToTop", Window("Many"));
     EXPECT_EQ(many->scroll, 0);
+    // Hit tests find the items where the list lays them out.
+    EXPECT_EQ(many->HitTest(50, 30, nullptr), many->ItemAt(1));
+    EXPECT_EQ(many->HitTest(50, 50, nullptr), many->ItemAt(2));
+    int skip = 1;
+    EXPECT_EQ(many->HitTest(50, 50, &skip), Window("Many"));  // the next window under the point
+    EXPECT_EQ(many->HitTest(150, 50, nullptr), nullptr);
 }
 
 TEST_F(GuiPartsTest, PageActionsQueueTheirPagesAndRememberTheBackPage) {
