@@ -362,6 +362,27 @@ TEST_F(GuiPartsTest, PageActionsQueueTheirPagesAndRememberTheBackPage) {
     Frames(1);
     EXPECT_TRUE(a->IsOpen());
     EXPECT_FALSE(b->IsOpen());
+    // SetTarget puts the target (here by its pivot) where the caller is on
+    // screen; Attract offsets by the caller's pivot instead.
+    GuiWindow* in = Window("InA");
+    in->xValues.open = in->xValues.from = in->xValues.to = in->x = 4.0f;
+    a->x = 100.0f;
+    a->y = 50.0f;
+    b->pivotX = 1.0f;
+    b->pivotY = 2.0f;
+    in->pivotX = 3.0f;
+    run("SetTarget", in, b);
+    EXPECT_FLOAT_EQ(b->xValues.open, 105.0f);
+    EXPECT_FLOAT_EQ(b->yValues.open, 52.0f);
+    run("Attract", in, b);
+    EXPECT_FLOAT_EQ(b->xValues.open, 107.0f);
+    s32 parentLive = -1;
+    m_->FindQuery("GetParentState")->function(in, &parentLive, 0);
+    EXPECT_EQ(parentLive, 1);
+    a->state = GUI_STATE_DISABLED;
+    m_->FindQuery("GetParentState")->function(in, &parentLive, 0);
+    EXPECT_EQ(parentLive, 0);
+    a->state = GUI_STATE_ENABLED;
     // A window on the death list goes at the end of the frame.
     run("GiveDeathSentence", Window("InA"), nullptr);
     Frames(1);
