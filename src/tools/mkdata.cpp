@@ -372,7 +372,9 @@ const Label kLabels[] = {
     {"SAMPLE_TITLE", "BRINDLEMARK"},
     {"SAMPLE_PLAY", "Play"},
     {"SAMPLE_OPTIONS", "Options"},
-    {"SAMPLE_QUIT", "Quit"},
+    {"SAMPLE_HELP_BUTTON", "Help"},
+    {"SAMPLE_NO_OPTIONS", "The sample has no options yet."},
+    {"SAMPLE_HELP", "Arrow keys move through the menu; Enter chooses."},
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
 };
 
@@ -390,7 +392,8 @@ Bytes TextTable() {
 }
 
 // The global GUI page: fonts, the loading and fade windows the run loop opens
-// and a title page with a menu of three buttons.
+// and a title page with a menu of three buttons. A window an action names
+// comes before the action, so that it is found when the line is read.
 std::string GlobalGui() {
     GuiScriptWriter w;
     w.Comment("Brindlemark sample data: made by brindlemark-mkdata");
@@ -405,20 +408,46 @@ std::string GlobalGui() {
     w.Begin("Window").Name("Loading").Position(260, 400).Size(120, 24).Line("Style", {"MenuText"})
         .Line("Text", {"Loading"}).End();
     w.Begin("Window").Name("LoadingInfo").Position(200, 430).Size(240, 20).Line("Style", {"MenuText"}).End();
-    w.Begin("Window").Name("Fadein").Size(640, 480).Values("Alpha", {0, 1}).Values("Timeout", {0.5}).End();
+    struct Page {
+        const char* name;
+        const char* label;
+    };
+    const Page pages[] = {{"Options", "SAMPLE_NO_OPTIONS"}, {"Help", "SAMPLE_HELP"}};
+    for (const Page& p : pages) {
+        w.Begin("Window").Name(p.name).Position(160, 160).Size(320, 160).Line("Style", {"MenuText"}).Values("ZOrder", {0.6});
+        w.Begin("Text").Name(std::string(p.name) + "Text").Position(10, 10).Size(300, 100).Line("Text", {p.label}).End();
+        w.Begin("Button").Name(std::string(p.name) + "Back").Position(80, 120).Size(160, 30)
+            .Line("Style", {"MenuText", "MenuLit"}).Line("Text", {"TCR_BACK"}).Line("Action", {"Backout"}).End();
+        w.End();
+    }
     w.Begin("Window").Name("Title").Position(0, 0).Size(640, 480).Values("ZOrder", {0.5});
     w.Begin("Text").Name("TitleName").Position(120, 40).Size(400, 60).Line("Style", {"TitleText"})
-        .Line("Align", {"centre"}).Line("Text", {"SAMPLE_TITLE"}).End();
+        .Line("Text", {"SAMPLE_TITLE"}).End();
     w.Begin("Window").Name("Menu").Position(240, 300).Size(160, 120);
-    const char* buttons[][2] = {{"Play", "SAMPLE_PLAY"}, {"Options", "SAMPLE_OPTIONS"}, {"Quit", "SAMPLE_QUIT"}};
+    struct Entry {
+        const char* name;
+        const char* label;
+        const char* action;
+        const char* target;
+    };
+    const Entry entries[] = {{"Play", "SAMPLE_PLAY", "ClosePage", ""},
+                             {"OptionsButton", "SAMPLE_OPTIONS", "GotoPage", "Options"},
+                             {"HelpButton", "SAMPLE_HELP_BUTTON", "GotoPage", "Help"}};
     int row = 0;
-    for (const auto& b : buttons) {
-        w.Begin("Button").Name(b[0]).Position(0, row * 36).Size(160, 30).Line("Style", {"MenuText", "MenuLit"})
-            .Line("Text", {b[1]}).End();
+    for (const Entry& e : entries) {
+        w.Begin("Button").Name(e.name).Position(0, row * 36).Size(160, 30).Line("Style", {"MenuText", "MenuLit"})
+            .Line("Text", {e.label});
+        if (e.target[0]) w.Line("Action", {e.action, e.target});
+        else w.Line("Action", {e.action});
+        w.End();
         ++row;
     }
     w.End();
     w.End();
+    // The run loop opens "Fadein" as the level starts; it brings the title
+    // page up over the level.
+    w.Begin("Window").Name("Fadein").Size(640, 480).Values("Alpha", {0, 1}).Values("Timeout", {0.5})
+        .Event("OnActivate", "AddPage", "Title").End();
     return w.Text();
 }
 

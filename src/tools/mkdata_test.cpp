@@ -9,6 +9,9 @@
 #include "game/shell/config_testkit.h"
 #include "game/shell/levelstate.h"
 #include "gameapi/gui/gui_testkit.h"
+#include "gameapi/gui/guibutton.h"
+#include "gameapi/gui/guipartkeys.h"
+#include "gameapi/gui/guitext.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "game/shell/levelsounds.h"
 #include "pc/audio.h"
@@ -176,9 +179,16 @@ TEST_F(MkDataRead, TheSoundConfigurationsReadAndAnEffectLoads) {
     VxSoundShutdown();
 }
 
-// The global GUI page read by the GUI manager: its fonts, the windows the
-// run loop opens by name and the title page with its menu.
-class MkDataGui : public GuiTest {};
+// The global GUI page read by the GUI manager with its window parts: its
+// fonts, the windows the run loop opens by name, the title page with its
+// texts from the text table and a menu whose buttons act.
+class MkDataGui : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        GuiPartsInstall();
+    }
+};
 
 TEST_F(MkDataGui, TheGlobalPageHasTheRunLoopsWindowsAndAMenu) {
     std::vector<mkdata::File> files;
@@ -186,23 +196,49 @@ TEST_F(MkDataGui, TheGlobalPageHasTheRunLoopsWindowsAndAMenu) {
     ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
     ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
     OsPathCacheFlush();
+    std::vector<u8> strings(4u << 20);
+    u8* at = strings.data();
+    VxTextSetWide(0);
+    VxTextSelectTable(2);
+    ASSERT_GT(VxTextLoad("gui\\strings_TCR_all.csv", &at, strings.data() + strings.size(), "LABEL", "english"), 10);
     ASSERT_EQ(m_->Load(0, &cursor_, arena_ + kArenaBytes, "GUI\\game_global.gui", 0), 1);
     EXPECT_TRUE(reports_.empty()) << reports_.front();
     ASSERT_EQ(Recorder().fontLoads.size(), 2u);
     EXPECT_EQ(Recorder().fontLoads[0], "gui\\fonts\\main");
     EXPECT_EQ(Recorder().fontLoads[1], "gui\\fonts\\title");
-    for (const char* name : {"Loading", "LoadingInfo", "Fadein", "Title"}) EXPECT_NE(Window(name), nullptr) << name;
-    GuiWindow* menu = Window("Title") ? Window("Title")->FindChild("Menu") : nullptr;
+    for (const char* name : {"Loading", "LoadingInfo", "Fadein", "Title", "Options", "Help"})
+        EXPECT_NE(Window(name), nullptr) << name;
+    GuiWindow* title = Window("Title");
+    ASSERT_NE(title, nullptr);
+    GuiWindow* name = title->FindChild("TitleName");
+    ASSERT_TRUE(name && name->text && name->text->text);
+    EXPECT_STREQ(name->text->text, "BRINDLEMARK");
+    GuiWindow* menu = title->FindChild("Menu");
     ASSERT_NE(menu, nullptr);
-    int buttons = 0;
-    for (const char* name : {"Play", "Options", "Quit"}) {
-        GuiWindow* b = menu->FindChild(name);
-        ASSERT_NE(b, nullptr) << name;
+    struct Expect {
+        const char* button;
+        const char* text;
+    };
+    for (const Expect& e : {Expect{"Play", "Play"}, Expect{"OptionsButton", "Options"}, Expect{"HelpButton", "Help"}}) {
+        GuiWindow* b = menu->FindChild(e.button);
+        ASSERT_NE(b, nullptr) << e.button;
         EXPECT_EQ(b->parent, menu);
-        ++buttons;
+        ASSERT_TRUE(b->text && b->text->text) << e.button;
+        EXPECT_STREQ(b->text->text, e.text);
+        ASSERT_NE(b->button, nullptr) << e.button;
+        EXPECT_EQ(b->button->actionCount, 1) << e.button;
+        EXPECT_NE(b->button->actions[0], m_->FindAction("dummy")) << e.button << " has no action of its own";
     }
-    EXPECT_EQ(buttons, 3);
-    EXPECT_NE(Window("Title")->FindChild("TitleName"), nullptr);
+
+    // Opening "Fadein", as the run loop does at the level's start, brings
+    // the title page up.
+    EXPECT_FALSE(title->IsOpen());
+    ASSERT_EQ(m_->OpenWindow("Fadein", 1), 1);
+    Frames(2);
+    EXPECT_TRUE(title->IsOpen());
+    VxTextClearTable();
+    VxTextSelectTable(0);
+    VxTextSetWide(1);
 }
 
 }  // namespace
