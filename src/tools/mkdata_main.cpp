@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     mkdata::Options o;
     o.sourceData = BM_DATA_DIR;
     const char* out = nullptr;
-    for (int i = 1; i < argc; ++i) {
+    bool usage = false;
+    for (int i = 1; i < argc && !usage; ++i) {
         if (!std::strcmp(argv[i], "--source") && i + 1 < argc)
             o.sourceData = argv[++i];
         else if (!std::strcmp(argv[i], "--title-ttf") && i + 1 < argc)
@@ -25,9 +26,9 @@ int main(int argc, char** argv) {
         else if (argv[i][0] != '-' && !out)
             out = argv[i];
         else
-            out = nullptr, i = argc;
+            usage = true;
     }
-    if (!out) {
+    if (usage || !out) {
         std::fprintf(stderr, "usage: %s OUT_FOLDER [--source DATA] [--title-ttf FILE]\n", argv[0]);
         return 2;
     }
