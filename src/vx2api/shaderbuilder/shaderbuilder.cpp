@@ -21,6 +21,7 @@
 
 #include "pc/d3dcore.h"
 #include "vx2api/shaderbuilder/shadercompile.h"
+#include "vx2api/shaderbuilder/shaderdraw.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/shaderbuilder/shaderuniforms.h"
 #include "vx2api/shaderbuilder/vertexdecl.h"
@@ -75,6 +76,7 @@ void RegisterHooks() {
     hooks.materialBuildShaders = ShaderMaterialBuild;
     hooks.loadTint = LoadTint;
     hooks.builtinMaterialSetsInit = VxBuiltinMaterialSetsInit;
+    ShaderDrawFillHooks(&hooks);
     VxRndrSetHooks(&hooks);
 }
 
@@ -82,6 +84,7 @@ void UnregisterHooks() {
     VxRndrHooks hooks = *VxRndrGetHooks();
     if (hooks.materialBuildShaders == ShaderMaterialBuild) hooks.materialBuildShaders = nullptr;
     if (hooks.loadTint == LoadTint) hooks.loadTint = nullptr;
+    ShaderDrawClearHooks(&hooks);
     VxRndrSetHooks(&hooks);
 }
 
@@ -445,8 +448,16 @@ void ShaderMaterialBuild(VxMaterial* m) {
     if (a->fragmentProgram > 0) ShaderReleaseRef(ShaderRecordFromHandle(a->fragmentProgram));
     a->vertexProgram = 0;
     a->fragmentProgram = 0;
-    if (m->renderFlags & (1u << 23)) {
+    // Raw vertices (positions as they are, no fog) are for materials that
+    // are neither dynamic nor batched: fonts and 2D. A batch means geometry
+    // drawn from a display list with its world matrix, so the bit follows
+    // the batch word both ways.
+    const bool raw = !VxMaterialIsDynamic(m) && !m->batch;
+    if (raw)
         a->vertexFormat |= SHADER_VF_RAW;
+    else
+        a->vertexFormat &= ~SHADER_VF_RAW;
+    if ((m->renderFlags & (1u << 23)) && raw) {
         ShaderRecord* r = ShaderFindOrBuildPass(a, m, 0);
         a->vertexProgram = (s16)(r ? r->handle : 0);
     } else {

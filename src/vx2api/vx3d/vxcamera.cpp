@@ -19,7 +19,9 @@
 
 #include <cstring>
 
+#include "vx2api/vx3d/pc/vxdlist.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
+#include "vx2api/vx3d/vxcamapply.h"
 #include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vxcore/vxmem.h"
@@ -58,23 +60,9 @@ void SidePlanes(VuMtx* out, f32 h, f32 t, f32 zNear) {
 }
 
 void BuildProjection(VuMtx* p, const VxCamera* c) {
-    f32 s, co;
-    HalfAngle(c->fov, &s, &co);
-    const f32 q = c->zFar / (c->zFar - c->zNear);
-    const f32 k = co / s;
-    VxMtxSetZero(p);
-    p->m[0] = k * c->aspect;
-    p->m[5] = k;
-    p->m[10] = q;
-    p->m[11] = 1.0f;
-    p->m[14] = -q * c->zNear;
     // A viewport that reaches beyond the screen keeps its projection for
-    // its visible part.
-    const VxViewportState& vp = VxRndrViewport;
-    p->m[8] = vp.clipOffset[0];
-    p->m[9] = vp.clipOffset[1];
-    p->m[0] *= vp.clipScale[0];
-    p->m[5] *= vp.clipScale[1];
+    // its visible part; the camera's own scale and shift come on top.
+    VxCameraProjection(p, c->fov, c->aspect, c->zNear, c->zFar);
     p->m[0] *= c->scaleX;
     p->m[5] *= c->scaleY;
     p->m[8] += c->offsetX;
@@ -176,9 +164,7 @@ void VxCameraSet(const VxCamera* camera) {
     VxCameraState& st = VxCam;
     st.camera = *camera;
     const VxSceneHooks* hooks = VxSceneGetHooks();
-    // Applying the viewport to the device is the device helpers' work; until
-    // they register, the viewport's last derived values stand.
-    if (hooks->applyViewport) hooks->applyViewport();
+    VxRndrApplyViewport();
 
     VxMtxInvRigid(&st.view, &st.camera.matrix);
     const VxVec& vs = st.camera.viewScale;
@@ -202,8 +188,7 @@ void VxCameraSet(const VxCamera* camera) {
 
     VxMtxMulD3DX(&st.viewProjTest, &st.viewProj, &VxRndrViewport.postProjection);
     st.viewProjTest2 = st.viewProjTest;
-    // The device transforms are the camera application's.
-    if (hooks->cameraApply) hooks->cameraApply(&st.view, &st.projection);
+    VxCameraApply(&st.view, &st.projection);
 }
 
 const VxCamera* VxCameraGetCurrent() { return &VxCam.camera; }
@@ -303,20 +288,24 @@ int VxCameraTestBox(const VxVec* minimum, const VxVec* maximum, const VuMtx* mat
     const f32 zFar = farDistance != 0.0f ? farDistance : st.farOverride != 0.0f ? st.farOverride : st.camera.zFar;
     VuMtx m = st.view;
     if (matrix && VxMtxCompare(matrix, &VxMtxIdentity) != 0) VxMtxMul(&m, matrix, &st.view);
+    VxVec corners[8], p[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = VxVec{(i & 1) ? maximum->x : minimum->x, (i & 2) ? maximum->y : minimum->y,
+                           (i & 4) ? maximum->z : minimum->z};
+    if (VxCameraVectorPath())
+        VxCameraTransformPoints8(p, corners, &m);
+    else
+        VxCameraTransformPoints(p, corners, 8, &m);
     const f32 h = st.tanH, t = st.tanV, zNear = st.camera.zNear;
     s32 all = -1, any = 0;
-    for (int i = 0; i < 8; ++i) {
-        const VxVec corner{(i & 1) ? maximum->x : minimum->x, (i & 2) ? maximum->y : minimum->y,
-                           (i & 4) ? maximum->z : minimum->z};
-        VxVec p;
-        VxVecMtxTransform(&p, &corner, &m);
+    for (const VxVec& q : p) {
         s32 code = 0;
-        if (p.z < zNear) code |= 0x20;
-        if (p.z > zFar) code |= 0x10;
-        if (p.x < -p.z * h) code |= 0x01;
-        if (p.x > p.z * h) code |= 0x02;
-        if (p.y < -p.z * t) code |= 0x08;
-        if (p.y > p.z * t) code |= 0x04;
+        if (q.z < zNear) code |= 0x20;
+        if (q.z > zFar) code |= 0x10;
+        if (q.x < -q.z * h) code |= 0x01;
+        if (q.x > q.z * h) code |= 0x02;
+        if (q.y < -q.z * t) code |= 0x08;
+        if (q.y > q.z * t) code |= 0x04;
         all &= code;
         any |= code;
     }
@@ -337,18 +326,4 @@ void VxCameraScreenToRay(f32 sx, f32 sy, VxVec* nearPoint, VxVec* farPoint, cons
     if (farPoint) VxVecMtxTransform(farPoint, &f, &c->matrix);
 }
 
-void VxCameraFacingMatrix(VuMtx* out, const VxVec* position) {
-    if (!out) return;
-    const VuMtx& v = VxCam.view;
-    for (int r = 0; r < 3; ++r) {
-        const f32 sign = r == 1 ? 1.0f : -1.0f;
-        out->m[r * 4 + 0] = sign * v.m[0 * 4 + r];
-        out->m[r * 4 + 1] = sign * v.m[1 * 4 + r];
-        out->m[r * 4 + 2] = sign * v.m[2 * 4 + r];
-        out->m[r * 4 + 3] = 0.0f;
-    }
-    out->m[12] = position ? position->x : 0.0f;
-    out->m[13] = position ? position->y : 0.0f;
-    out->m[14] = position ? position->z : 0.0f;
-    out->m[15] = 1.0f;
-}
+void VxCameraFacingMatrix(VuMtx* out, const VxVec* position) { VxRndrFacingMatrix(out, &VxCam.view, position); }

@@ -26,12 +26,7 @@ protected:
         VxRndrSetScreenSize(640, 480);
         g_calls.clear();
         VxSceneHooks h{};
-        h.applyViewport = [] { g_calls.push_back("viewport"); };
         h.occludersInvalidate = [] { g_calls.push_back("occluders"); };
-        h.cameraApply = [](const VuMtx* view, const VuMtx* proj) {
-            g_calls.push_back(view == VxCameraGetViewMatrix() && proj == VxCameraGetProjMatrix() ? "device"
-                                                                                               : "device?");
-        };
         VxSceneSetHooks(&h);
         VxRenderStateInit();
         VxCameraSystemInit();
@@ -79,11 +74,12 @@ TEST_F(CameraTest, SettingACameraComputesItsMatrices) {
     cam_.reserved[1] = 42.0f;
     VxMtxSetRotateY(&cam_.matrix, 8192);
     cam_.matrix.m[12] = 10, cam_.matrix.m[13] = 20, cam_.matrix.m[14] = 30;
+    VxRndrViewport.pending = 0;           // applied already: setting the camera keeps what it left
     VxRndrViewport.clipScale[1] = 1.5f;   // as applying a viewport reaching off screen leaves it
     VxRndrViewport.clipOffset[0] = -0.125f;
     VxRndrViewport.postProjection.m[0] = 2.0f;
     VxCameraSet(&cam_);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"viewport", "occluders", "device"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"occluders"}));
 
     VxCamera copy;
     VxCameraCopyCurrent(&copy);

@@ -21,6 +21,7 @@
 
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/pc/vxsubwindow.h"
+#include "vx2api/vx3d/vxcamapply.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -78,10 +79,6 @@ f32 UnitsX(s32 x16) {
 f32 UnitsY(s32 y16) {
     f32 r = RatioY();
     return r == 0.0f ? 0.0f : ((f32)y16 * 0.0625f - ShiftY()) / r;
-}
-
-void ApplyViewportHook() {
-    if (VxSceneGetHooks()->applyViewport) VxSceneGetHooks()->applyViewport();
 }
 
 void StageReset() {
@@ -173,7 +170,7 @@ void VxRndrFillPcHooks(VxPcRenderHooks* hooks) {
     hooks->setDepthRange = VxRndrSetDepthRange;
     hooks->setViewportPosPixels = VxRndrSetViewportPosPixels;
     hooks->setViewportSizePixels = VxRndrSetViewportSizePixels;
-    hooks->applyViewport = ApplyViewportHook;
+    hooks->applyViewport = VxRndrApplyViewport;
     hooks->vertexRingRelease = VxVertexRingRelease;
     hooks->vertexRingCreate = VxVertexRingCreate;
 }

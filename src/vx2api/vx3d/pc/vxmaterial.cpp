@@ -23,9 +23,9 @@
 
 #include "vx2api/gamelib/listman.h"
 #include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxrndrlock.h"
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vxcore/vxerror.h"
-#include "vx2api/vxcore/vxlock.h"
 
 namespace {
 
@@ -172,12 +172,12 @@ VxMaterial* VxMaterialCreate(s32 klass, s32 n, int dynamic) {
                    VX_MTL_FROM_POOL;
         CreationDefaults(m, dynamic);
         if (dynamic) {
-            int lock = VxRndrGetDListLock();
-            VxCriticalSectionEnter(lock);
-            // The dynamic-material display scene is a later module's; until
-            // it registers, dynamic materials are not drawn through it.
-            if (VxRndrGetHooks()->dynamicMaterialAdd) VxRndrGetHooks()->dynamicMaterialAdd(m);
-            VxCriticalSectionLeave(lock);
+            if (VxDListLockEnter()) {
+                // Without the dynamic-material display scene registered,
+                // dynamic materials are not drawn through it.
+                if (VxRndrGetHooks()->dynamicMaterialAdd) VxRndrGetHooks()->dynamicMaterialAdd(m);
+                VxDListLockLeave();
+            }
         } else {
             m->flags2 |= VX_MTL2_STATIC;
         }
@@ -217,7 +217,13 @@ s32 VxMaterialSetClass(s32 klass) {
 void VxMaterialUpdate(VxMaterial* material) {
     if (!material) return;
     ApplyTextureRules(material);
-    if (!VxMaterialIsDynamic(material) && !material->batch) material->attributes.vertexFormat |= VX_VF_STATIC;
+    // Raw vertices: a material neither dynamic nor batched (fonts, 2D). One
+    // that has a batch draws geometry of a display list, so it loses the
+    // bit once the batch is attached.
+    if (!VxMaterialIsDynamic(material) && !material->batch)
+        material->attributes.vertexFormat |= VX_VF_STATIC;
+    else
+        material->attributes.vertexFormat &= ~VX_VF_STATIC;
     // Building programs is the shader builder's; until it registers, the
     // material keeps the programs it has.
     if (VxRndrGetHooks()->materialBuildShaders) VxRndrGetHooks()->materialBuildShaders(material);
@@ -256,6 +262,30 @@ int VxMaterialSharedListInit(s32 count, u8** cursor, u8* end) {
 }
 
 void VxMaterialSetScrollRate(f32 scale) { g_scrollRate = scale; }
+
+void VxMaterialCopySettings(VxMaterial* destination, const VxMaterial* source) {
+    if (!destination || !source || destination == source) return;
+    u8 keep[VX_MATERIAL_IDENTITY_BYTES];
+    std::memcpy(keep, destination, sizeof keep);
+    std::memcpy((void*)destination, source, sizeof *destination);
+    std::memcpy((void*)destination, keep, sizeof keep);
+    u16 first;
+    std::memcpy(&first, keep, 2);
+    u16 from;
+    std::memcpy(&from, source, 2);
+    first = (u16)((first & 0x0FFF) | (from & 0xF000));
+    std::memcpy((void*)destination, &first, 2);
+}
+
+void VxMaterialSetScrollOffset(VxMaterialAttributes* block, s32 layer, f32 u, f32 v) {
+    if (!block) return;
+    if (layer < 0 || layer >= (s32)VX_MATERIAL_LAYERS) {
+        VX_WARNING("VxMaterialSetScrollOffset: layer %d outside the %u layers", layer, VX_MATERIAL_LAYERS);
+        return;
+    }
+    block->layerOffset[layer][0] = u;
+    block->layerOffset[layer][1] = v;
+}
 f32 VxMaterialGetScrollRate() { return g_scrollRate; }
 s32 VxMaterialGetClassCurrent() { return g_class; }
 VxMaterial* VxMaterialGetBuiltin(int dynamic) { return g_builtin[dynamic ? 1 : 0]; }

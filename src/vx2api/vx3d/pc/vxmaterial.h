@@ -28,6 +28,7 @@ constexpr u32 VX_MTL2_SET2 = 1u << 20;
 constexpr u32 VX_MTL2_SET1 = 1u << 21;
 constexpr u32 VX_MTL2_SCENE_LOADED = 1u << 22;
 constexpr u32 VX_MTL2_STATIC = 1u << 23;  // not dynamic
+constexpr u32 VX_MATERIAL_IDENTITY_BYTES = 64;  // kept by a settings copy
 // Render-flag word of a new material (blend 0, cull 0, depth 0, ...).
 constexpr u32 VX_MTL_DEFAULT_RENDER_FLAGS = 0x3F962010;
 
@@ -37,7 +38,7 @@ constexpr u32 VX_ATTR_DEFAULT_COLOUR = 0xFF8080FF;
 constexpr u32 VX_VF_DEFAULT = 0x101;
 constexpr u32 VX_VF_TEXTURE_USE = 0x800;
 constexpr u32 VX_VF_TEXTURE_USE_MASK = 0x3800;
-constexpr u32 VX_VF_STATIC = 0x40000;    // neither dynamic nor batched
+constexpr u32 VX_VF_STATIC = 0x40000;    // neither dynamic nor batched: raw vertices
 constexpr u32 VX_ATTR_SHADOW_LAYER0 = 1;  // in the last word
 
 // Per-layer texture scrolling.
@@ -145,6 +146,12 @@ void VxMaterialSetAttributes(VxMaterial* material, const VxMaterialAttributes* b
 void VxMaterialRelease(VxMaterial* material);
 int VxMaterialSharedListInit(s32 count, u8** cursor, u8* end);
 void VxMaterialSetScrollRate(f32 scale);
+// Copies every setting of the source into the destination, which keeps its
+// identity (its first 64 bytes: flags, pool and link fields) except the top
+// four bits of its first 16-bit word, taken from the source.
+void VxMaterialCopySettings(VxMaterial* destination, const VxMaterial* source);
+// A layer's texture offset pair; a layer outside 0..3 is refused.
+void VxMaterialSetScrollOffset(VxMaterialAttributes* block, s32 layer, f32 u, f32 v);
 
 // Module state as the rest of the renderer reads it.
 f32 VxMaterialGetScrollRate();

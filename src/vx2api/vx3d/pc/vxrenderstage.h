@@ -6,12 +6,22 @@
 
 constexpr int VX_STAGE_WORDS = 132;
 
+// Clear flags.
+constexpr u32 VX_CLEAR_COLOUR = 0x100;
+constexpr u32 VX_CLEAR_DEPTH = 0x200;
+constexpr u32 VX_CLEAR_STENCIL = 0x800;
+constexpr u32 VX_CLEAR_STENCIL2 = 0x1000;
+
 // Word indices.
 constexpr int VX_STAGE_NUMBER = 0;           // display-scene stage, -1 none
 constexpr int VX_STAGE_SHADOW_VOLUMES = 1;
 constexpr int VX_STAGE_CLEAR_FLAGS = 2;
 constexpr int VX_STAGE_CLEAR_COLOUR = 3;
 constexpr int VX_STAGE_CLEAR_DEPTH = 4;
+constexpr int VX_STAGE_VIEW_SCALE_X = 5;     // the viewport relative to the screen
+constexpr int VX_STAGE_VIEW_SCALE_Y = 6;
+constexpr int VX_STAGE_VIEW_ORIGIN_X = 7;    // its origin in screen pixels
+constexpr int VX_STAGE_VIEW_ORIGIN_Y = 8;
 constexpr int VX_STAGE_CAPTURE = 14;
 constexpr int VX_STAGE_CAPTURE_SET = 15;     // a shadow-map set
 constexpr int VX_STAGE_CAPTURE_MAP = 16;     // -1 after the reset

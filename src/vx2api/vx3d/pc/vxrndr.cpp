@@ -25,6 +25,7 @@
 
 #include "pc/d3dcalls.h"
 #include "pc/d3dcore.h"
+#include "vx2api/vx3d/pc/vxdlist.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxrndrhooks.h"
 #include "vx2api/vx3d/pc/vxstream.h"
@@ -174,13 +175,10 @@ int AddItem(VxDisplayBatch* list, u8 opcode, void* data, void** payloadOut) {
         VX_WARNING("VxDListAddStateItem: a list without a chain end gets no state item %u", opcode);
         return 0;
     }
-    VxDListItem* items = (VxDListItem*)VxStreamTake(data ? 2 * sizeof(VxDListItem) : 3 * sizeof(VxDListItem));
+    VxDListItem* items = VxDListReserveWithData(list, 1, data ? 0 : (u32)sizeof(VxDListItem));
     if (!items) return 0;
     void* payload = data ? data : (void*)&items[2];
     VxDListItemSet(&items[0], opcode, VX_DLIST_CALL, payload);
-    VxDListItemSet(&items[1], VX_OP_NEXT, VX_DLIST_JUMP, list->returnItem.Get() + 1);
-    list->currentTail->data = &items[0];
-    list->currentTail = &items[1];
     if (payloadOut) *payloadOut = payload;
     return 1;
 }
@@ -293,6 +291,22 @@ void VxRndrSetVertexGroups(const VxVertexGroups* table) {
     VxRenderState& s = VxRndrState;
     s.vertexGroups = table;
     Bump(&s, &s.rev.vertexGroups);
+}
+
+VxRndrSettings VxRndrDrawSettings;
+
+void VxRndrSetOffsetTable(s32 count, const VxVec4* entries) {
+    VxRndrDrawSettings.offsetCount = count;
+    VxRndrDrawSettings.offsetEntries = entries;
+}
+
+void VxRndrSetObjectTint(u32 enable, f32 value) {
+    if (enable) {
+        VxRndrDrawSettings.objectTintEnable = enable;
+        VxRndrDrawSettings.objectTintValue = value;
+    } else {
+        VxRndrDrawSettings.objectTintEnable = 0;
+    }
 }
 
 void VxRndrSetDepthMode(s32 mode) {

@@ -143,6 +143,21 @@ void VxRndrSetTint(u32 enable, u32 ignored0, f32 value, u32 ignored1, u32 third)
 void VxRndrSetFogEnable(u32 value);
 void VxRndrSetVertexGroups(const VxVertexGroups* table);
 void VxRndrSetDepthMode(s32 mode);
+
+// Settings game code sets around its draws and restores after them: the
+// offset table the material handler and the frame draw load (at most 8
+// entries of four floats) and the object tint the object drawing applies.
+constexpr u32 VX_OFFSET_TABLE_LOADED = 8;
+struct VxRndrSettings {
+    s32 offsetCount;
+    const VxVec4* offsetEntries;
+    u32 objectTintEnable;
+    f32 objectTintValue;
+};
+extern VxRndrSettings VxRndrDrawSettings;
+void VxRndrSetOffsetTable(s32 count, const VxVec4* entries);
+// With enable non-zero both are stored, else the enable is cleared.
+void VxRndrSetObjectTint(u32 enable, f32 value);
 void VxRndrApplyMaterialStates(const VxMaterial* material);
 
 // Render-flag word of a material.
