@@ -1,0 +1,123 @@
+#pragma once
+// One input of the scene fuzzer, shared by the fuzz target and the test that
+// replays its corpus: the bytes are a whole scene file, loaded from memory
+// on a headless device. A refused file must leave nothing behind (no device
+// object, texture slot, registration or scratch memory: the oracle). An
+// accepted one has its display copied, one stage of it walked through the
+// draw handlers, and is freed, after which the same must hold.
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/d3dcalls.h"
+#include "pc/d3dcore.h"
+#include "platform/d3d9/d3d9headless.h"
+#include "vx2api/vx3d/pc/vxbuiltin.h"
+#include "vx2api/vx3d/pc/vxdraw.h"
+#include "vx2api/vx3d/pc/vxgscn_dlist.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxstream.h"
+#include "vx2api/vx3d/pc/vxtex_pc.h"
+#include "vx2api/vx3d/vxdisplay.h"
+#include "vx2api/vx3d/vxdisplaycopy.h"
+#include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vxcore/vxlowheap.h"
+
+constexpr u32 SCENE_FUZZ_MEMORY = 8u << 20;
+
+struct SceneFuzzState {
+    u8* memory;
+    u8* stream;
+    int window;
+};
+
+inline SceneFuzzState* SceneFuzzSetUp() {
+    static SceneFuzzState state = [] {
+        SceneFuzzState s{};
+        VxPcDev = VxPcDevice{};
+        VxPcShaderLevel = 4;
+        D3dSetBackend(D3D_BACKEND_HEADLESS);
+        D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
+        D3dHeadlessSetDesc(nullptr);
+        VxPcDev.d3d = D3d9Create(D3D_SDK_VERSION);
+        D3dPresentParameters pp{};
+        pp.backBufferWidth = 64;
+        pp.backBufferHeight = 64;
+        pp.backBufferFormat = D3DFMT_X8R8G8B8;
+        pp.swapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.windowed = 1;
+        if (!VxPcDev.d3d ||
+            VxPcDev.d3d->CreateDevice(0, D3DDEVTYPE_HAL, &s.window, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &VxPcDev.device) != D3D_OK) {
+            std::fprintf(stderr, "scene fuzzer: no headless device\n");
+            std::abort();
+        }
+        VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+        s.memory = (u8*)VxLowHeapAlloc(SCENE_FUZZ_MEMORY);
+        s.stream = (u8*)VxLowHeapAlloc(1u << 20);
+        u8* c = s.memory;
+        VxTexInit(&c, 64, s.memory + SCENE_FUZZ_MEMORY);
+        u8* sc = s.stream;
+        VxStreamInit(256u * 1024, &sc, s.stream + (1u << 20));
+        VxRndrInitLists(nullptr, nullptr);
+        if (!d3dLockId()) d3dLockCreate();
+        VxDisplayRegisterHooks();
+        VxDisplayScenesInit(nullptr, nullptr);
+        VxBuiltinMaterialSetsInit();
+        VxRndrDrawHandlersReset();
+        VxTexGetBlack();
+        return s;
+    }();
+    return &state;
+}
+
+struct SceneFuzzCounts {
+    u32 live;
+    u32 slots;
+    u32 displays;
+    bool operator==(const SceneFuzzCounts& o) const {
+        return live == o.live && slots == o.slots && displays == o.displays;
+    }
+};
+
+inline SceneFuzzCounts SceneFuzzCount() {
+    SceneFuzzCounts c{D3dHeadlessGetStats(VxPcDev.device).liveObjects, 0, VxSceneDisplayRegisteredCount()};
+    for (VxTexId id = 1; id <= (VxTexId)VxTexSlotCount(); ++id) c.slots += VxTexGetRecord(id) != nullptr;
+    return c;
+}
+
+inline void SceneFuzzOracle(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "scene fuzzer: %s\n", what);
+    std::abort();
+}
+
+// Returns 1 when the file was accepted.
+inline int SceneFuzzRun(const u8* data, size_t size) {
+    SceneFuzzState* st = SceneFuzzSetUp();
+    if (size > (4u << 20)) return 0;
+    const SceneFuzzCounts before = SceneFuzzCount();
+    u8* cursor = st->memory;
+    u8* const end = st->memory + SCENE_FUZZ_MEMORY;
+    VxScene* s = VxSceneLoadMemory(data, (u32)size, &cursor, end);
+    if (!s) {
+        SceneFuzzOracle(cursor == st->memory, "a refused file moved the cursor");
+        SceneFuzzOracle(SceneFuzzCount() == before, "a refused file left objects behind");
+        SceneFuzzOracle(VxSceneScratchUsed() == 0, "a refused file kept scratch memory");
+        return 0;
+    }
+    SceneFuzzOracle(cursor <= end, "a load passed the end of its memory");
+    VxDisplayFrameFlip();
+    VxSceneDisplay* copy = s->display ? VxSceneDisplayCopy(s->display, &cursor, end) : nullptr;
+    SceneFuzzOracle(cursor <= end, "a copy passed the end of its memory");
+    if (s->display) {
+        s->display->flags |= VX_DISPLAY_CLIPPED;
+        const s32 stage = VxDisplayStageSnapshot();
+        if (stage >= 0) VxDisplayScenesRun(stage);
+    }
+    VxStreamFlip();
+    if (copy) VxSceneDisplayUnregister(copy);
+    VxSceneFree(s);
+    VxDisplayFrameFlip();
+    SceneFuzzOracle(SceneFuzzCount() == before, "a freed scene left objects behind");
+    SceneFuzzOracle(VxSceneScratchUsed() == 0, "a loaded scene kept scratch memory");
+    return 1;
+}
