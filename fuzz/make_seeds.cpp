@@ -9,6 +9,7 @@
 using testsupport::Bytes;
 
 int WriteRtlSeeds(const std::string& out);  // rtl_seeds.cpp
+int WritePtlSeeds(const std::string& out);  // ptl_seeds.cpp
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
     scrambled.insert(scrambled.begin(), 0x01);
     put("bundle/scrambled", scrambled);
     ok &= WriteRtlSeeds(out);
+    ok &= WritePtlSeeds(out);
     return ok ? 0 : 1;
 }

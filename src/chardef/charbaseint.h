@@ -4,6 +4,9 @@
 #include "chardef/charbase.h"
 #include "vx2api/gamelib/listman.h"
 
+struct CharJointObj;
+struct CharJointObjHooks;
+
 namespace charbase {
 
 // The twelve per-character scratch arrays, in the order of the set's counts.
@@ -136,5 +139,11 @@ int CopyBounded(char* out, int size, const char* text, const char* what);
 int NameInsideData(const char* name, const char* what);
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void FreeSet(AnimSet* set);
+
+// Posing (charbasepose.cpp): the renderer's jointed objects, and the points
+// of interest run after a full pose (charbasepoi.cpp) with that pose's
+// object and joint matrices (scene null: no object).
+const CharJointObjHooks& JointObjHooks();
+void RunPois(AnimInstance* instance, void* scene, const CharJointObj* object, const VuMtx* joints);
 
 }  // namespace charbase

@@ -80,6 +80,7 @@ u8 g_typedRead = 0;
 u8 g_typedWrite = 0;
 VxInputSystem* g_sys = nullptr;
 void* g_window = nullptr;
+int g_arrivedDevice = -1;
 
 // DirectInput's hat directions by 45-degree step: up, right, down, left bytes.
 const u8 kPovHats[8][4] = {
@@ -436,6 +437,7 @@ int VxInputInit(void* instance, void* window) {
     std::memset(g_keyDown, 0, sizeof g_keyDown);
     g_mouseHeld = g_mousePressed = g_lastKey = 0;
     g_typedRead = g_typedWrite = 0;
+    g_arrivedDevice = -1;
     if (DiFailed(DirectInput8Create(DIRECTINPUT_VERSION, &g_di.di))) {
         VX_WARNING("Input: no DirectInput");
         g_di.di = nullptr;
@@ -529,6 +531,8 @@ void VxInputXInputCaps(const XINPUT_CAPABILITIES* caps, VxInputDevice* dev) {
 void VxInputReenumerate() {
     VxInputSystem* sys = g_sys;
     if (!sys) return;
+    u32 before[VX_INPUT_DEVICES];
+    for (int d = 0; d < VX_INPUT_DEVICES; d++) before[d] = sys->devices[d].type;
     for (int u = 0; u < VX_INPUT_XINPUT_COUNT; u++) {
         VxInputDevice* dev = &sys->devices[VX_INPUT_FIRST_XINPUT + u];
         XINPUT_CAPABILITIES caps;
@@ -556,7 +560,16 @@ void VxInputReenumerate() {
         }
     }
     EnumerateAll();
+    for (int d = 0; d < VX_INPUT_DEVICES; d++) {
+        if (before[d] == VX_INPUT_NONE && sys->devices[d].type != VX_INPUT_NONE) {
+            g_arrivedDevice = d;
+            break;
+        }
+    }
 }
+
+int VxInputArrivedDevice() { return g_arrivedDevice; }
+void VxInputSetArrivedDevice(int device) { g_arrivedDevice = DeviceInRange(device) ? device : -1; }
 
 int VxInputIsXInputDevice(u32 productId) { return XiIsXInputProduct(productId); }
 

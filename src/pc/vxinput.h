@@ -238,6 +238,10 @@ void VxInputNewFrame();
 void VxInputPollKeyboard();
 void VxInputScheduleReenumerate(f32 interval, int count);
 void VxInputReenumerate();
+// The device a re-enumeration found that was not there before it (-1 none);
+// the game's device notices read it and set it back to -1.
+int VxInputArrivedDevice();
+void VxInputSetArrivedDevice(int device);
 
 // ---- keyboard and mouse ---------------------------------------------------
 void VxInputKeyMessage(int code);

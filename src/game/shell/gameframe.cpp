@@ -43,7 +43,7 @@ ThingContext* g_processContext = nullptr;
 u32 g_publishedPad = 0;
 f32 g_frameTimeConstant = 1.0f / 60.0f;
 ShellCameraCache g_cameraCache = {};
-const char* const g_buildStamp = "Build on May 30 2007 at 18:27:39";
+const char* const g_buildStamp = "Build on " SHELL_BUILD_DATE " at " SHELL_BUILD_TIME;
 
 namespace {
 

@@ -21,6 +21,10 @@ extern ThingContext* g_processContext;
 extern u32 g_publishedPad;            // pad 0's pressed word of this frame
 extern f32 g_frameTimeConstant;       // the nominal frame period
 extern ShellCameraCache g_cameraCache;
+// The build's date and time texts: the build stamp shows them, and the
+// memory-watch report is named by them.
+#define SHELL_BUILD_DATE "May 30 2007"
+#define SHELL_BUILD_TIME "18:27:39"
 extern const char* const g_buildStamp;
 // The process exit that Right Control + End asks for (the program's is the
 // PC layer's shut-down and exit with code 0).

@@ -19,6 +19,9 @@
 #include <filesystem>
 #include <string>
 
+#include "game/shell/advert.h"
+#include "game/shell/controllerscreen.h"
+#include "game/shell/debugmenu.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/gameframe.h"
@@ -27,6 +30,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/options.h"
 #include "game/shell/runloop.h"
+#include "game/shell/soaktest.h"
 #include "game/shell/thing.h"
 #include "pc/audio.h"
 #include "pc/pcapi.h"
@@ -514,6 +518,12 @@ int GameMain(int argc, char** argv) {
     // The configuration reader and the level list are the shell's own; they
     // fill their level hooks unless something took their place already.
     LevelListInstallHooks();
+    // So are the controller screen, the advert glue, the soak test and the
+    // debug menus.
+    ControllerScreenInstallHooks();
+    AdvertInstallHooks();
+    SoakTestInstallHooks();
+    DebugMenusInstall();
     char message[1024];
     if (!GameStartup(argc, argv, message, (int)sizeof message)) {
         // Nothing has been started or written yet: put the desktop back and

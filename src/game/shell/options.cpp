@@ -43,6 +43,7 @@ char g_padRecordFile[OPTION_NAME_MAX + 1] = "PadRec.Rec";
 const char* g_dataMarkerLo = "Korvane_Lo.dat";
 const char* g_dataMarkerHi = "Korvane_Hi.dat";
 s32 g_soakStartIndex = 0;
+const char* const* g_soakLevelListInUse = g_soakLevelList;
 
 const char* const g_soakLevelList[SOAK_LEVELS + 1] = {
     "demotranquility", "tranquility2", "hooverint", "city",         "LumrCityBoss", "qatar",       "sentraxtranquility",
@@ -150,6 +151,7 @@ int SoakOption(Cursor* c, const char* const* list) {
     LS().debugBits |= DEBUG_NO_MEMCARD;
     LS().soakTest = 1;
     g_soakStartIndex = 0;
+    g_soakLevelListInUse = list;
     if (const char* next = c->Next()) {
         for (int i = 0; list[i]; ++i)
             if (std::strcmp(next, list[i]) == 0) {
@@ -431,4 +433,5 @@ void OptionsReset() {
     g_padRecordMode = 0;
     VxStrCpy(g_padRecordFile, "PadRec.Rec");
     g_soakStartIndex = 0;
+    g_soakLevelListInUse = g_soakLevelList;
 }

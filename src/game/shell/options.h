@@ -26,6 +26,8 @@ constexpr int SOAK_LEVELS = 13;
 extern const char* const g_soakLevelList[SOAK_LEVELS + 1];
 extern const char* const g_soakLevelListRepeated[SOAK_LEVELS * 3 + 1];
 extern s32 g_soakStartIndex;
+// The list the start index was found in; the soak test walks that one.
+extern const char* const* g_soakLevelListInUse;
 
 void ParseOptions(int argc, char** argv);
 // Appends a text file's words to the command-file store and hands back the

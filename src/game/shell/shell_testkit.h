@@ -4,6 +4,7 @@
 // asked to do, and things that record their passes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -155,5 +156,24 @@ protected:
     void Note(const char* op) { g_rec.Add(std::string(name_) + ":" + op); }
     const char* name_;
 };
+
+// Memory marks as a load leaves them, placed by offsets from the main heap's
+// base: "Init Hardware" 32 KB from the base, "Fonts" empty after it, "Scene
+// Main" 128 KB after a 4 KB gap, and the cursor 28 KB past its end.
+inline void SampleMemMarks() {
+    LevelState& ls = g_levelState;
+    const uintptr_t base = (uintptr_t)g_mainHeapBase;
+    auto mark = [&](int i, const char* name, u32 start, u32 stop) {
+        std::snprintf(ls.marks[i].name, LEVEL_MARK_NAME_SIZE, "%s", name);
+        ls.marks[i].start = base + start;
+        ls.marks[i].stop = base + stop;
+        ls.marks[i].used = stop - start;
+    };
+    mark(0, "Init Hardware", 0, 0x8000);
+    mark(1, "Fonts", 0x8000, 0x8000);
+    mark(2, "Scene Main", 0x9000, 0x29000);
+    ls.memMarkCount = 3;
+    g_heapCursor = g_mainHeapBase + 0x30000;
+}
 
 }  // namespace shelltest

@@ -196,6 +196,10 @@ struct ShellCreatureHooks {
     void (*playerShadowViewUpdate)();  // PlayerShadowViewUpdate
     void (*playerDebugReadouts)();  // PlayerDebugReadouts
     void (*creatureDraw)(void* creature, u32 flags);  // CreatureDraw
+    int (*creatureKilled)(void* creature);  // the creature's killed byte
+    f32 (*creatureGetEnergy)(void* creature);  // CreatureGetEnergy
+    void (*creatureSetEnergy)(void* creature, f32 energy);  // CreatureSetEnergy
+    void (*creatureSetState)(void* creature, s32 state, s32 argument);  // CreatureSetState
 };
 
 // ---------------------------------------------------------------------------
@@ -219,6 +223,8 @@ struct ShellWorldHooks {
     u16 (*terrainIgnoreMask)();
     void (*terrainSetIgnoreMask)(u16 mask);
     void (*collisionSetWorldNone)();  // CollisionSetWorld (none)
+    // The scene manager's entries of the debug menu ("RigoSdk").
+    void (*debugMenuAddEntries)(void* menu);
 };
 
 // ---------------------------------------------------------------------------
@@ -305,6 +311,14 @@ struct ShellGuiHooks {
     void (*menuPushMessage)(int id);
     // A robot of faction A (0) or B (1) for the frontend's roster.
     void (*frontEndRosterAdd)(int faction, const char* name);
+    // The options page's vibration switch (the PC settings' "Vibration"):
+    // the getter, and the setter that also writes the settings file.
+    int (*optionsGetVibration)();  // OptionsGetVibration
+    void (*optionsSetVibration)(int on);  // OptionsSetVibration
+    // Button tags such as "[[accept]]" expanded into button or key names.
+    void (*promptTextExpand)(const char* text, char* out, int size);  // PromptTextExpand
+    // Newlines written where the text must break to fit the width; the line count.
+    int (*promptTextWrap)(char* text, f32 width);  // PromptTextWrap
 };
 
 // ---------------------------------------------------------------------------
@@ -357,6 +371,9 @@ struct ShellEditorHooks {
     void (*consoleLog)(int on);
     int (*consoleOpenChannel)(const char* name);  // ConsoleOpenChannel; -1 none free
     void (*consoleMessage)(int channel, u32 priority, const char* text);  // ConsoleMessage
+    // An item's text alignment (0x40 the toolkit's default, 0x10 left).
+    void (*itemSetAlign)(void* item, u32 alignment);
+    void (*menuSetCurrent)(void* menu, void* item);  // the item the menu starts on
 };
 
 // ---------------------------------------------------------------------------
@@ -391,6 +408,7 @@ struct ShellPlayHooks {
     void (*alternateSkinUnlock)(int robot);  // 0 draxmoor, 1 tamber, 2 velkrys, 3 aldrix
     u32 (*cheatWord)();
     u8* (*awardFlags)();             // 44 bytes of the save data; AwardFlags
+    void (*resetParts)(s32 a, s32 b);  // GameState::ResetParts
 };
 
 struct ShellSaveHooks {

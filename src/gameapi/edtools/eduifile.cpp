@@ -9,8 +9,8 @@
 // (current pak, then disc). Every close sets the device back to none and
 // forgets the bundle, so both are given again before each open.
 //
-// The stream does not track the end of a file: readers read what they know
-// the file holds; bytes past the end read as zero.
+// Bytes past the end of a file read as zero; a reader that must know asks
+// eduiFileReadLeft before a record or eduiFileReadPastEnd after it.
 //
 // Writing goes through the file layer's atomic writer: a close after every
 // byte was written puts the new file in the old one's place, so a crash or a
@@ -36,11 +36,13 @@ struct Stream {
     bool writing;
     bool failed;           // a write came up short
     int position;
+    s64 size;              // of the file being read
+    s64 consumed;          // bytes handed to the reader so far
     char target[kNameSize];
     u8 buffer[EDUI_FILE_BUFFER_SIZE];
 };
 
-Stream g_stream = {0, nullptr, -1, false, false, 0, {0}, {0}};
+Stream g_stream = {0, nullptr, -1, false, false, 0, 0, 0, {0}, {0}};
 
 void Refill() {
     s64 got = VxFileRead(g_stream.handle, g_stream.buffer, EDUI_FILE_BUFFER_SIZE);
@@ -97,6 +99,9 @@ int eduiFileOpen(const char* name, int mode) {
     if (h == 0) return 0;
     g_stream.handle = h;
     g_stream.writing = (mode == EDUI_FILE_WRITE);
+    g_stream.consumed = 0;
+    g_stream.size = g_stream.writing ? 0 : VxFileHandleSize(h);
+    if (g_stream.size < 0) g_stream.size = 0;
     if (!g_stream.writing) Refill();
     return 1;
 }
@@ -135,9 +140,20 @@ void eduiFileRead(void* buffer, int count) {
         if (n > count) n = count;
         memcpy(out, g_stream.buffer + g_stream.position, (size_t)n);
         g_stream.position += n;
+        g_stream.consumed += n;
         out += n;
         count -= n;
     }
+}
+
+s64 eduiFileReadLeft() {
+    if (g_stream.handle == -1 || g_stream.writing) return 0;
+    const s64 left = g_stream.size - g_stream.consumed;
+    return left > 0 ? left : 0;
+}
+
+int eduiFileReadPastEnd() {
+    return g_stream.handle != -1 && !g_stream.writing && g_stream.consumed > g_stream.size;
 }
 
 void eduiFileWrite(const void* buffer, int count) {

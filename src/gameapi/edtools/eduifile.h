@@ -16,6 +16,10 @@ int eduiFileClose();
 
 void eduiFileRead(void* buffer, int count);
 void eduiFileWrite(const void* buffer, int count);
+// While reading: the bytes of the file not read yet, and whether a read went
+// past its end (those bytes read as zero).
+s64 eduiFileReadLeft();
+int eduiFileReadPastEnd();
 
 void eduiFileWriteU8(u8 value);
 void eduiFileWriteU16(u16 value);

@@ -53,6 +53,10 @@ std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* pr
     return out;
 }
 
+void D3dHeadlessSetCallLog(D3d9Device* device, bool on) {
+    if (DvDevice* d = AsDevice(device)) d->logCalls = on && d->ops && d->ops->keepsCallLog;
+}
+
 void D3dHeadlessLoseDevice(D3d9Device* device) {
     if (DvDevice* d = AsDevice(device)) d->coop = DV_COOP_LOST;
 }

@@ -276,8 +276,10 @@ public:
         DvObj* h = Find(o);
         return h && h->kind == kind ? static_cast<T*>(h) : nullptr;
     }
-    // An argument written for the log: "#n", "null", or "?" for a stranger.
+    // An argument written for the log: "#n", "null", or "?" for a stranger;
+    // nothing is looked up or formatted while no log is kept.
     const char* Arg(D3d9Unknown* o, char* buf, size_t size) {
+        if (!logCalls) return "";
         if (!o) return "null";
         DvObj* h = Find(o);
         if (!h) return "?";

@@ -40,6 +40,9 @@ const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device);
 void D3dHeadlessClearCallLog(D3d9Device* device);
 // Only the call texts, starting with a name prefix filter ("" for all).
 std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* prefix = "");
+// Stops (or starts again) recording calls on a device whose backend keeps a
+// log, for benchmarks that measure the calls rather than their texts.
+void D3dHeadlessSetCallLog(D3d9Device* device, bool on);
 
 // Loses the device: TestCooperativeLevel answers DEVICELOST until
 // D3dHeadlessRegainDevice, then DEVICENOTRESET until a Reset succeeds.

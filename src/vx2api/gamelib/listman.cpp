@@ -110,6 +110,14 @@ void ListManSetGuardHooks(ListManHook guard, ListManHook release) {
     g_release = release;
 }
 
+void ListManGuardEnter() {
+    if (g_guard) g_guard();
+}
+
+void ListManGuardLeave() {
+    if (g_release) g_release();
+}
+
 ListManList* ListManCreate(int count, int dataSize) {
     if (count < 0 || count > 0xFFFF || dataSize < 0 || dataSize > kStrideMax - kNodeHeader) return nullptr;
     int stride = dataSize + kNodeHeader;

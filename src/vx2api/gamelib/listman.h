@@ -42,6 +42,10 @@ constexpr u8 LISTMAN_LINKED = 2;
 extern u32 ListManThreadOwner;
 typedef void (*ListManHook)();
 void ListManSetGuardHooks(ListManHook guard, ListManHook release);
+// Calls the guard (enter) or release (leave) hook, when one is set, around a
+// change of an engine list kept outside the pooled lists.
+void ListManGuardEnter();
+void ListManGuardLeave();
 
 ListManList* ListManCreate(int count, int dataSize);
 ListManList* ListManCreateInBuffer(int count, int dataSize, u8** cursor, const u8* limit,

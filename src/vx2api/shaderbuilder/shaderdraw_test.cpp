@@ -172,6 +172,21 @@ TEST_F(ShaderDrawOpcodes, GeometryDrawsByType) {
         {"no 2D device strips", VX_OP_GEOMCALL2D, strip, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Run(c.opcode, c.prim), c.calls) << c.what;
+    // In one walk strips from the same buffers bind them once; a draw from
+    // memory unbinds them, so the next strip binds them again.
+    VxDListItem* l = rig_.Low<VxDListItem>(5);
+    VxDListItemSet(&l[0], VX_OP_GEOMCALL, VX_DLIST_CALL, strip);
+    VxDListItemSet(&l[1], VX_OP_GEOMCALL, VX_DLIST_CALL, strip);
+    VxDListItemSet(&l[2], VX_OP_GEOMCALL, VX_DLIST_CALL, Prim(VX_PRIM_TRIANGLES, 3));
+    VxDListItemSet(&l[3], VX_OP_GEOMCALL, VX_DLIST_CALL, strip);
+    VxDListItemSet(&l[4], VX_OP_TERMINATE, VX_DLIST_END, nullptr);
+    ClearLog();
+    VxDListRun(l);
+    const std::string draw = "DrawIndexedPrimitive(5, 2, 0, 4, 1, 65538)";
+    EXPECT_EQ(Log(), (std::vector<std::string>{"SetStreamSource(0, " + vb + ", 0, 16)", "SetIndices(" + ib + ")", draw,
+                                               draw, "DrawPrimitiveUP(4, 1, data, 24)",
+                                               "SetStreamSource(0, " + vb + ", 0, 16)", "SetIndices(" + ib + ")",
+                                               draw}));
     // Without a bound program nothing is drawn.
     VxRndrDrawHandlersReset();
     EXPECT_TRUE(Run(VX_OP_GEOMCALL, Prim(VX_PRIM_TRIANGLES, 3)).empty());
@@ -345,6 +360,18 @@ TEST_F(ShaderDrawOpcodes, TheCameraLoadsOncePerKey) {
     EXPECT_TRUE(Run(VX_OP_CAMERA, c).empty());  // the same key loads nothing
     c->key = 1235;
     EXPECT_FALSE(Run(VX_OP_CAMERA, c).empty());
+    // A sub-window (the top-left quarter of the screen drawn as all of it)
+    // scales and shifts the projection.
+    VxRndrSetSubWindow(0, 0, 320, 112, 0, 0, 640, 224);
+    VxRndrLoadCamera(&c->view, &c->projection);
+    VxRndrResetSubWindow();
+    const VxRndrDeviceState* ds = VxRndrGetDeviceState();
+    EXPECT_FLOAT_EQ(ds->projection.m[0][0], 2.0f * c->projection.m[0]);
+    EXPECT_FLOAT_EQ(ds->projection.m[1][1], 2.0f * c->projection.m[5]);
+    // Offsets scale x (640 - right - left) / 640 across, -scale x (224 -
+    // bottom - top) / 224 down, weighted by the point's w (row 2's 1).
+    EXPECT_FLOAT_EQ(ds->projection.m[2][0], 1.0f);
+    EXPECT_FLOAT_EQ(ds->projection.m[2][1], -1.0f);
 }
 
 TEST_F(ShaderDrawOpcodes, MaterialsBindTheirProgramsOrABuiltInSet) {

@@ -4,6 +4,7 @@
 // the memory cursors the start-up functions take.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,16 @@ public:
     ~VxLowArena() { VxMemFree(base_, "testkit", __LINE__); }
     VxLowArena(const VxLowArena&) = delete;
     VxLowArena& operator=(const VxLowArena&) = delete;
+    // count value-initialised Ts at the next 16-byte boundary.
+    template <class T>
+    T* Take(u32 count = 1) {
+        u8* p = (u8*)(((uintptr_t)cursor + 15) & ~(uintptr_t)15);
+        cursor = p + sizeof(T) * count;
+        EXPECT_LE(cursor, End());
+        T* t = (T*)p;
+        for (u32 i = 0; i < count; ++i) new (&t[i]) T();
+        return t;
+    }
     u8* Base() const { return base_; }
     u8* End() const { return base_ + size_; }
     u32 Used() const { return (u32)(cursor - base_); }

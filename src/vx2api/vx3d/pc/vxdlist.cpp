@@ -48,6 +48,7 @@ VuMtx* MatrixOf(const VxDListItem* item) { return item ? (VuMtx*)item->data.Get(
 
 void VxDisplayListRun(const VxDListItem* item, const VxDListHandler* table) {
     if (!table) return;
+    VxRndrDrawForgetStreams();
     while (item) {
         switch (item->kind) {
         case VX_DLIST_SKIP: ++item; break;

@@ -96,12 +96,7 @@ protected:
     // record points at lives here, never on the stack.)
     template <class T>
     T* Low(u32 count = 1) {
-        u8* p = (u8*)(((uintptr_t)memory_.cursor + 15) & ~(uintptr_t)15);
-        memory_.cursor = p + sizeof(T) * count;
-        EXPECT_LE(memory_.cursor, memory_.End());
-        T* t = (T*)p;
-        for (u32 i = 0; i < count; ++i) new (&t[i]) T();
-        return t;
+        return memory_.Take<T>(count);
     }
     VxLowArena memory_;
     u32 bytes_;

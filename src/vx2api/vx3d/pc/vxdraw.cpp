@@ -57,6 +57,25 @@ VxMaterial* g_material;
 int g_bound;
 const VxDListHandler* g_table;
 
+// Stream 0 and the indices as this walk last bound them: strips from the
+// same buffers (the common case, a scene's draws share its few buffers)
+// bind them once. Forgotten at the start of every walk and after every
+// draw or bind that changes them behind this record.
+struct Streams {
+    D3d9VertexBuffer* vertices;
+    u32 stride;
+    D3d9IndexBuffer* indices;
+    int known;
+};
+Streams g_streams;
+
+void BindStrip(D3d9VertexBuffer* vertices, u32 stride, D3d9IndexBuffer* indices) {
+    Streams& s = g_streams;
+    if (!s.known || s.vertices != vertices || s.stride != stride) d3dSetStreamSource(0, vertices, 0, stride);
+    if (!s.known || s.indices != indices) d3dSetIndices(indices);
+    s = Streams{vertices, stride, indices, 1};
+}
+
 const VxRndrHooks* H() { return VxRndrGetHooks(); }
 
 void SetUniform(int u, const f32* data) {
@@ -152,10 +171,13 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(kPointSize));
         d3dDrawPrimitiveUP(D3DPT_POINTLIST, n, v, kImmediateStride);
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(1.0f));
+        VxRndrDrawForgetStreams();  // a user-pointer draw unbinds them
         return;
     default: return;
     }
-    if (count) d3dDrawPrimitiveUP(type, count, v, kImmediateStride);
+    if (!count) return;
+    d3dDrawPrimitiveUP(type, count, v, kImmediateStride);
+    VxRndrDrawForgetStreams();
 }
 
 void DrawPrim(void* data, int screen) {
@@ -164,8 +186,7 @@ void DrawPrim(void* data, int screen) {
     if (p->type == VX_PRIM_STRIP_A || p->type == VX_PRIM_STRIP_B) {
         const u32 triangles = VxGeomPrimCount(p);
         if (screen || !triangles) return;
-        d3dSetStreamSource(0, p->vertexBuffer[0], 0, p->stride);
-        d3dSetIndices(p->indexBuffer);
+        BindStrip(p->vertexBuffer[0], p->stride, p->indexBuffer);
         d3dDrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, (s32)p->baseVertex, 0, p->vertexCount, p->startIndex, triangles);
         return;
     }
@@ -265,7 +286,10 @@ void VxRndrDrawHandlersReset() {
     g_material = nullptr;
     g_bound = 0;
     g_table = kNormal;
+    g_streams = Streams{};
 }
+
+void VxRndrDrawForgetStreams() { g_streams.known = 0; }
 
 // ---- materials ----
 
@@ -337,6 +361,7 @@ void VxDrawFaceOn(void* data) {
     const VxSpritePrim* s = (const VxSpritePrim*)data;
     if (!s || !s->count) return;
     d3dSetStreamSource(0, s->vertexBuffer, 0, VX_SPRITE_STRIDE);
+    VxRndrDrawForgetStreams();
     d3dDrawPrimitive(D3DPT_TRIANGLELIST, s->firstVertex, 2 * s->count);
 }
 
@@ -358,6 +383,7 @@ void VxDrawVertexRun(void* data) {
         if (triangles)
             d3dDrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, ring.system[r->ring] + r->firstVertex * VX_RING_VERTEX_SIZE,
                                VX_RING_VERTEX_SIZE);
+        VxRndrDrawForgetStreams();
         return;
     }
     if (r->ring >= VX_RING_DEVICE_BUFFERS) {
@@ -365,6 +391,7 @@ void VxDrawVertexRun(void* data) {
         return;
     }
     d3dSetStreamSource(0, ring.device[r->ring], 0, VX_RING_VERTEX_SIZE);
+    VxRndrDrawForgetStreams();
     if (triangles) d3dDrawPrimitive(D3DPT_TRIANGLELIST, r->firstVertex, triangles);
 }
 

@@ -61,3 +61,6 @@ struct VxOffsetTableData {
 VxMaterial* VxRndrCurrentMaterial();
 int VxRndrShaderBound();
 void VxRndrDrawHandlersReset();
+// The geometry handlers bind stream 0 and the indices only when they
+// change within a walk; every walk starts by forgetting what they bound.
+void VxRndrDrawForgetStreams();

@@ -109,7 +109,8 @@ struct VxSceneGeometry {
 };
 static_assert(sizeof(VxSceneGeometry) == 32, "scene geometry block layout");
 
-// The scene loader's attach step for the geometry: every buffer index of
+// The geometry part of the scene loader's attach step (VxSceneAttachBuffers,
+// which also copies the tables into the scene): every buffer index of
 // every primitive and sprite becomes the device buffer of that index in
 // the given tables (null for an empty entry). An index past its table is
 // refused with a warning and leaves null. Returns the number of refused

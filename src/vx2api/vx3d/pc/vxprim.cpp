@@ -104,13 +104,22 @@ void VxRndrSetImmediateDefaults(VxMaterial* material2D, VxMaterial* material3D, 
     g_imm.warnedNoList = 0;
 }
 
-void VxRndrBeginPrim2D(u32 type, u32, VxMaterial* material) {
-    VxMaterial* m = material ? material : g_imm.material2D;
+namespace {
+
+// What both opens do first: no primitive open and no vertices (a primitive
+// left open does not lend the next its vertices), the material's list.
+VxDisplayBatch* Open(VxMaterial* m, int begin) {
     g_imm.header = nullptr;
     g_imm.count = 0;
-    if (!m) return;
+    if (!m) return nullptr;
     g_imm.fullIntensity = m->texture != 0;
-    VxDisplayBatch* list = ListFor(m, 1);
+    return ListFor(m, begin);
+}
+
+}  // namespace
+
+void VxRndrBeginPrim2D(u32 type, u32, VxMaterial* material) {
+    VxDisplayBatch* list = Open(material ? material : g_imm.material2D, 1);
     if (!list) return;
     // 2D primitives are drawn untinted; a tint already clear is not
     // cleared again, so primitives in a row send no state.
@@ -126,13 +135,7 @@ void VxRndrBeginPrim2D(u32 type, u32, VxMaterial* material) {
 }
 
 void VxRndrBeginPrim3D(u32 type, u32, VxMaterial* material, const VuMtx* matrix) {
-    VxMaterial* m = material ? material : g_imm.material3D;
-    g_imm.header = nullptr;
-    // A primitive left open before this one does not lend it its vertices.
-    g_imm.count = 0;
-    if (!m) return;
-    g_imm.fullIntensity = m->texture != 0;
-    VxDisplayBatch* list = ListFor(m, 0);
+    VxDisplayBatch* list = Open(material ? material : g_imm.material3D, 0);
     if (!list) return;
     VxRndrEmitStateChanges(list, &VxRndrState);
     VxDListItem* items = VxDListReserve(list, 2);

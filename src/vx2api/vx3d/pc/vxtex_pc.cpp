@@ -158,33 +158,37 @@ VxTexId VxTexCreate(VxTexture* record) {
     if (!g_table.slots[i].Set(record)) return 0;
     const u32 previousSerial = g_table.serials[i];
     g_table.serials[i] = g_table.serialCounter++;
-    if (record->data && record->size) {
-        d3dLock();
-        D3d9Texture* texture = nullptr;
-        D3dSurfaceDesc desc{};
-        D3dResult r = d3dCreateTextureFromFileInMemory(record->data, record->size, &texture);
-        if (r == D3D_OK && texture && texture->GetLevelDesc(0, &desc) == D3D_OK &&
-            record->texture.Set(texture)) {
-            record->width = desc.width;
-            record->height = desc.height;
-            record->data = nullptr;
-            record->size = 0;
-        } else {
-            d3dRelease(&texture);
-            r = r == D3D_OK ? D3DERR_INVALIDCALL : r;
-        }
-        d3dUnlock();
-        if (r != D3D_OK) {
-            // The slot goes back as if the creation had never been tried.
-            VX_WARNING("VxTexCreate: the device refused a DDS image of %u bytes (0x%08x)", (u32)record->size,
-                       (u32)r);
-            g_table.slots[i] = nullptr;
-            g_table.serials[i] = previousSerial;
-            --g_table.serialCounter;
-            return 0;
-        }
+    if (record->data && record->size && !VxTexCreateDevice(record)) {
+        // The slot goes back as if the creation had never been tried.
+        g_table.slots[i] = nullptr;
+        g_table.serials[i] = previousSerial;
+        --g_table.serialCounter;
+        return 0;
     }
     return i + 1;
+}
+
+int VxTexCreateDevice(VxTexture* record) {
+    if (!record || !record->data || !record->size) return 0;
+    d3dLock();
+    D3d9Texture* texture = nullptr;
+    D3dSurfaceDesc desc{};
+    D3dResult r = d3dCreateTextureFromFileInMemory(record->data, record->size, &texture);
+    if (r == D3D_OK && texture && texture->GetLevelDesc(0, &desc) == D3D_OK && record->texture.Set(texture)) {
+        record->width = desc.width;
+        record->height = desc.height;
+        record->data = nullptr;
+        record->size = 0;
+    } else {
+        d3dRelease(&texture);
+        r = r == D3D_OK ? D3DERR_INVALIDCALL : r;
+    }
+    d3dUnlock();
+    if (r != D3D_OK) {
+        VX_WARNING("VxTexCreate: the device refused a DDS image of %u bytes (0x%08x)", (u32)record->size, (u32)r);
+        return 0;
+    }
+    return 1;
 }
 
 VxTexId VxTexLoad(const char* name, u8** cursor, const u8* limit) {

@@ -51,6 +51,10 @@ void VxTexShutdown();
 VxTexId VxTexCreate(VxTexture* record);
 VxTexId VxTexLoad(const char* name, u8** cursor, const u8* limit = nullptr);
 VxTexId VxTexRegister(VxTexture* record, VxTexId id);
+// Creates the device texture of a record from the DDS bytes it holds, under
+// the device lock; on success width and height are set and the bytes
+// forgotten. 0, with a warning, when the device refuses them.
+int VxTexCreateDevice(VxTexture* record);
 void VxTexUnregister(VxTexId id);
 u32 VxTexGetWidth(VxTexId id);     // 0 (with a warning) for an empty or foreign slot
 u32 VxTexGetHeight(VxTexId id);

@@ -1,0 +1,95 @@
+// Font writers (see vxfontwriter.h). Little-endian, as the loaders read.
+#include "vx2api/vx3d/vxfontwriter.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace fontwriter {
+
+namespace {
+
+u32 Align(u32 v, u32 a) { return (v + a - 1) & ~(a - 1); }
+
+void Put(Bytes& b, u32 at, u32 v) { std::memcpy(b.data() + at, &v, 4); }
+void PutF(Bytes& b, u32 at, f32 v) { std::memcpy(b.data() + at, &v, 4); }
+
+u32 TablesSize(const Font& f) {
+    return (u32)(f.glyphs.size() * sizeof(VxFontGlyph) + f.codes.size() * sizeof(VxFontCode));
+}
+
+// The record and its tables at `at`; the two table fields hold the tables'
+// offsets from `origin`, minus `selfRelative` field addresses when set.
+void WriteFont(Bytes& b, u32 at, const Font& f, bool selfRelative) {
+    const u32 glyphs = at + VX_FONT_RECORD_SIZE;
+    const u32 codes = glyphs + (u32)(f.glyphs.size() * sizeof(VxFontGlyph));
+    Put(b, at + offsetof(VxFont, size), VX_FONT_RECORD_SIZE + TablesSize(f));
+    Put(b, at + offsetof(VxFont, glyphCount), (u32)f.glyphs.size());
+    Put(b, at + offsetof(VxFont, codeCount), (u32)f.codes.size());
+    PutF(b, at + offsetof(VxFont, lineHeight), f.lineHeight);
+    PutF(b, at + offsetof(VxFont, baseline), f.baseline);
+    PutF(b, at + offsetof(VxFont, spaceWidth), f.spaceWidth);
+    PutF(b, at + offsetof(VxFont, spacing), f.spacing);
+    const u32 glyphField = at + offsetof(VxFont, glyphs), codeField = at + offsetof(VxFont, codeMap);
+    Put(b, glyphField, selfRelative ? glyphs - glyphField : glyphs - at);
+    Put(b, codeField, selfRelative ? codes - codeField : codes - at);
+    for (size_t i = 0; i < f.glyphs.size(); ++i) {
+        PutF(b, glyphs + (u32)i * 12, f.glyphs[i].u);
+        PutF(b, glyphs + (u32)i * 12 + 4, f.glyphs[i].v);
+        PutF(b, glyphs + (u32)i * 12 + 8, f.glyphs[i].width);
+    }
+    for (size_t i = 0; i < f.codes.size(); ++i) {
+        Put(b, codes + (u32)i * 4, (u32)f.codes[i].code | (u32)f.codes[i].glyph << 16);
+    }
+}
+
+}  // namespace
+
+Bytes Qfn(const Font& font) {
+    Bytes b(VX_FONT_RECORD_SIZE + TablesSize(font), 0);
+    WriteFont(b, 0, font, false);
+    return b;
+}
+
+u32 PackedTextureOffset(const Font& font) { return Align(kPackedRecord + VX_FONT_RECORD_SIZE + TablesSize(font), 16); }
+
+u32 PackedFixupOffset(const Font& font, u32 ddsSize) { return Align(PackedTextureOffset(font) + ddsSize, 4); }
+
+Bytes Packed(const Font& font, const Bytes& dds) {
+    const u32 texture = PackedTextureOffset(font);
+    const u32 fixups = PackedFixupOffset(font, (u32)dds.size());
+    const u32 slots[4] = {4, 8, kPackedRecord + (u32)offsetof(VxFont, glyphs),
+                          kPackedRecord + (u32)offsetof(VxFont, codeMap)};
+    Bytes b(fixups + 4 + 4 * 4, 0);
+    Put(b, 0, fixups);
+    Put(b, 4, kPackedRecord - 4);
+    Put(b, 8, texture - 8);
+    WriteFont(b, kPackedRecord, font, true);
+    if (!dds.empty()) std::memcpy(b.data() + texture, dds.data(), dds.size());
+    Put(b, fixups, 4);
+    for (u32 i = 0; i < 4; ++i) {
+        const u32 entry = fixups + 4 + i * 4;
+        Put(b, entry, slots[i] - entry);  // relative to the entry itself
+    }
+    return b;
+}
+
+Bytes DdsA8L8(u32 width, u32 height, const std::vector<u8>& texels) {
+    Bytes b(128, 0);
+    Put(b, 0, 0x20534444);                    // "DDS "
+    Put(b, 4, 124);
+    Put(b, 8, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
+    Put(b, 12, height);
+    Put(b, 16, width);
+    Put(b, 20, width * 2);
+    Put(b, 76, 32);
+    Put(b, 80, 0x20000 | 0x1);                // luminance with alpha
+    Put(b, 88, 16);
+    Put(b, 92, 0x00FF);
+    Put(b, 104, 0xFF00);
+    Put(b, 108, 0x1000);                      // texture
+    b.insert(b.end(), texels.begin(), texels.end());
+    b.resize(128 + (size_t)width * height * 2, 0);
+    return b;
+}
+
+}  // namespace fontwriter
