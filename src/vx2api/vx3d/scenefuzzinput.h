@@ -20,6 +20,7 @@
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxdisplaycopy.h"
 #include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vxcore/vxlowheap.h"
 
 constexpr u32 SCENE_FUZZ_MEMORY = 8u << 20;
@@ -64,6 +65,7 @@ inline SceneFuzzState* SceneFuzzSetUp() {
         VxBuiltinMaterialSetsInit();
         VxRndrDrawHandlersReset();
         VxTexGetBlack();
+        VxTexAnimReset();
         return s;
     }();
     return &state;
@@ -73,13 +75,15 @@ struct SceneFuzzCounts {
     u32 live;
     u32 slots;
     u32 displays;
+    u32 animScenes;  // scenes registered for texture animation
     bool operator==(const SceneFuzzCounts& o) const {
-        return live == o.live && slots == o.slots && displays == o.displays;
+        return live == o.live && slots == o.slots && displays == o.displays && animScenes == o.animScenes;
     }
 };
 
 inline SceneFuzzCounts SceneFuzzCount() {
-    SceneFuzzCounts c{D3dHeadlessGetStats(VxPcDev.device).liveObjects, 0, VxSceneDisplayRegisteredCount()};
+    SceneFuzzCounts c{D3dHeadlessGetStats(VxPcDev.device).liveObjects, 0, VxSceneDisplayRegisteredCount(), 0};
+    for (const VxTexAnimNode* n = VxTexAnim.scenes; n; n = n->next.Get()) ++c.animScenes;
     for (VxTexId id = 1; id <= (VxTexId)VxTexSlotCount(); ++id) c.slots += VxTexGetRecord(id) != nullptr;
     return c;
 }

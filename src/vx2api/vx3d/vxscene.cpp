@@ -28,19 +28,16 @@
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxdisplaycopy.h"
 #include "vx2api/vx3d/vxscenecheck.h"
-#include "vx2api/vx3d/vxscenehooks.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace {
 
-constexpr u32 kTexAnimInstanceSize = 236;   // a running instance, at the cursor
-constexpr u32 kTexAnimInstanceAlign = 4;
+constexpr u32 kTexAnimInstanceAlign = 4;    // of a running instance at the cursor
 constexpr u32 kSharedFlag = (u32)VX_TEX_SHARED;
 
 VxTexId g_black;  // the black texture, once a load fell back on it
-
-const VxSceneHooks* H() { return VxSceneGetHooks(); }
 
 // The cursor aligned, when bytes more fit before the end; null otherwise.
 u8* Room(u8* cursor, const u8* end, u64 bytes, u32 align) {
@@ -129,14 +126,14 @@ void BindTexAnims(VxScene* h, u8** cursor) {
     if (n <= 0) return;
     u64 length = 0;
     for (s32 i = 0; i < n; ++i) {
-        const VxSceneTexAnim& a = h->texAnims[i];
+        const VxTexAnimEntry& a = h->texAnims[i];
         const u64 last = (u64)a.firstTexture.Word() + (u64)a.frameCount;
         if (last > length) length = last;
     }
     u16* table = h->textureIndices;
     for (u64 i = 0; i < length; ++i) table[i] = (u16)(h->textures.ids[table[i]] & 0xFFFF);
     for (s32 i = 0; i < n; ++i) {
-        VxSceneTexAnim& a = h->texAnims[i];
+        VxTexAnimEntry& a = h->texAnims[i];
         a.next = nullptr;
         a.previous = nullptr;
         a.cleared = 0;
@@ -144,22 +141,20 @@ void BindTexAnims(VxScene* h, u8** cursor) {
         VxMaterial* m = h->materials[a.material.Word()];
         a.firstTexture = first;
         a.material = m;
-        const void* script = a.scriptName && H()->texAnimFindScript ? H()->texAnimFindScript(a.scriptName) : nullptr;
-        a.instance = H()->texAnimCreateInstance
-                         ? H()->texAnimCreateInstance(cursor, m, first, (u32)a.frameCount, script)
-                         : nullptr;
+        const VxTexAnimScript* script = a.scriptName ? VxTexAnimFindScript(a.scriptName) : nullptr;
+        a.instance = VxTexAnimCreateInstance(cursor, m, first, (u32)a.frameCount, script);
     }
     for (s32 i = 0; i < n; ++i) {
         h->texAnims[i].next = i + 1 < n ? &h->texAnims[i + 1] : nullptr;
         h->texAnims[i].previous = i > 0 ? &h->texAnims[i - 1] : nullptr;
     }
-    if (H()->texAnimAddScene) H()->texAnimAddScene(h->texAnims.Get(), h);
+    VxTexAnimAddScene(h->texAnims.Get(), h);
 }
 
 // Everything binding made, taken back (a scene whose display could not be
 // registered, and the free).
 void UnbindTextures(VxScene* h) {
-    if (h->texAnimCount > 0 && H()->texAnimRemoveScene) H()->texAnimRemoveScene(h->texAnims.Get());
+    if (h->texAnimCount > 0) VxTexAnimRemoveScene(h->texAnims.Get());
     for (s32 i = 0; i < h->materialCount; ++i) {
         VxMaterial* m = h->materials[i];
         for (u32 offset : VX_MATERIAL_TEXTURE_WORDS) {
@@ -188,7 +183,7 @@ VxScene* Bring(u8* image, u32 size, u8** cursor, const u8* end) {
     const VxSceneDeviceTables* t = VxSceneGetDeviceTables();
     if (!VxSceneCheckBlock(block, blockSize, h, t->vertexBufferCount, t->indexBufferCount)) return nullptr;
     if (cursor && *cursor && h->texAnimCount > 0 &&
-        !Room(*cursor, end, (u64)h->texAnimCount * (kTexAnimInstanceSize + kTexAnimInstanceAlign), 1)) {
+        !Room(*cursor, end, (u64)h->texAnimCount * (sizeof(VxTexAnimInstance) + kTexAnimInstanceAlign), 1)) {
         VX_WARNING("scene: %d texture animations do not fit the memory given", h->texAnimCount);
         return nullptr;
     }

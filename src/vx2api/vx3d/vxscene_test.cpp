@@ -15,6 +15,7 @@
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxscenehooks.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vxcore/vxfile.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(SceneFileTest, AWrittenSceneLoadsBoundAndFreesToNothing) {
         EXPECT_EQ(g->prims[i]->indexBuffer.Get(), g->indexBuffers[0].Get());
     }
     EXPECT_NE(g->vertexBuffers[0].Get(), nullptr);
-    const VxSceneTexAnim& a = s->texAnims[0];
+    const VxTexAnimEntry& a = s->texAnims[0];
     EXPECT_EQ(a.material.Get(), m[0]);
     EXPECT_EQ(a.firstTexture.Get(), s->textureIndices.Get());
     EXPECT_EQ(s->textureIndices[0], (u16)ids[kWall]);
@@ -148,47 +149,32 @@ TEST_F(SceneFileTest, AWrittenSceneLoadsBoundAndFreesToNothing) {
     EXPECT_EQ(Live(), baseline_);
 }
 
-// Texture animations reach their module through the hooks.
-struct TexAnimLog {
-    std::vector<std::string> scripts;
-    int instances = 0, added = 0, removed = 0;
-    void* entries = nullptr;
-};
-TexAnimLog g_anim;
-
 TEST_F(SceneFileTest, TextureAnimationsGetTheirScriptInstanceAndRegistration) {
-    VxSceneHooks h{};
-    h.texAnimFindScript = [](const char* name) -> const void* {
-        g_anim.scripts.push_back(name);
-        return name;
-    };
-    h.texAnimCreateInstance = [](u8** cursor, VxMaterial*, const u16*, u32 count, const void*) -> void* {
-        ++g_anim.instances;
-        EXPECT_EQ(count, 3u);
-        u8* at = *cursor;
-        *cursor += 236;
-        return at;
-    };
-    h.texAnimAddScene = [](void* entries, void*) {
-        ++g_anim.added;
-        g_anim.entries = entries;
-        return 1;
-    };
-    h.texAnimRemoveScene = [](void* entries) {
-        ++g_anim.removed;
-        EXPECT_EQ(entries, g_anim.entries);
-    };
-    VxSceneSetHooks(&h);
-    g_anim = TexAnimLog{};
+    VxTexAnimReset();
+    const std::string text = "scriptname flicker\ntex 1\nwait 60 0\ntex 2\nend\n";
+    u8* copy = arena_.cursor;  // the memory file reads low memory
+    std::memcpy(copy, text.data(), text.size());
+    arena_.cursor += text.size();
+    const VxFileHandle h = VxMemFileOpen(copy, (int)text.size(), VX_FILE_MODE_READ);
+    const VxTexAnimScript* script = VxTexAnimCompile(h, &arena_.cursor, arena_.End());
+    VxFileClose(h);
+    ASSERT_NE(script, nullptr);
     VxScene* s = Load(sw::WriteScene(Example()));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(g_anim.scripts, std::vector<std::string>{"flicker"});
-    EXPECT_EQ(g_anim.instances, 1);
-    EXPECT_EQ(g_anim.added, 1);
-    EXPECT_EQ(g_anim.entries, (void*)s->texAnims.Get());
-    EXPECT_NE(s->texAnims[0].instance.Get(), nullptr);
+    const VxTexAnimEntry& a = s->texAnims[0];
+    ASSERT_NE(a.instance.Get(), nullptr);
+    EXPECT_EQ(a.instance->script.Get(), script);
+    EXPECT_EQ(a.instance->material.Get(), s->materials[0].Get());
+    EXPECT_EQ(a.instance->textures.Get(), s->textureIndices.Get());
+    EXPECT_EQ(a.instance->textureCount, 3);
+    ASSERT_NE(VxTexAnim.scenes, nullptr);
+    EXPECT_EQ(VxTexAnim.scenes->instances.Get(), (void*)s->texAnims.Get());
+    // The script runs over the scene's textures: its second entry first.
+    VxTexAnimUpdate(1.0f / 60.0f);
+    EXPECT_EQ(s->materials[0]->texture, (s16)s->textureIndices[1]);
     VxSceneFree(s);
-    EXPECT_EQ(g_anim.removed, 1);
+    EXPECT_EQ(VxTexAnim.scenes, nullptr);
+    VxTexAnimReset();
 }
 
 TEST_F(SceneFileTest, CopiesShareGeometryAndOwnTheirDisplays) {

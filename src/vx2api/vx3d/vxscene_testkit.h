@@ -15,6 +15,7 @@
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxscenewriter.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vxcore/vxmem.h"
 
 namespace scenetest {
@@ -109,6 +110,9 @@ public:
         VxDisplayShutdown();
         VxDisplayRegisterHooks();
         VxDisplayScenesInit(nullptr, nullptr);
+        // The game's start-up does this once; scene loading registers the
+        // texture animations on its nodes.
+        VxTexAnimReset();
     }
     ~SceneRig() {
         VxSceneDevicePartShutdown();
