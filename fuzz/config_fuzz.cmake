@@ -5,10 +5,16 @@
 # tools/fuzz config 300; make_config_seeds writes its seeds.
 file(GLOB shell ${root}/src/game/shell/*.cpp ${root}/src/pc/*.cpp
      ${root}/src/vx2api/gamelib/*.cpp ${root}/src/platform/d3d9/*.cpp ${root}/src/platform/d3dx/*.cpp
-     ${root}/src/platform/dsound/*.cpp ${root}/src/platform/dinput/*.cpp ${root}/src/platform/xinput/*.cpp)
+     ${root}/src/platform/dsound/*.cpp ${root}/src/platform/dinput/*.cpp ${root}/src/platform/xinput/*.cpp
+     ${root}/src/platform/bink/*.cpp ${root}/src/platform/adclient/*.cpp
+     ${root}/src/vx2api/vx3d/*.cpp ${root}/src/vx2api/vx3d/pc/*.cpp)
 list(FILTER shell EXCLUDE REGEX "_test\\.cpp$")
 add_library(fuzz_shell STATIC ${shell})
 target_compile_options(fuzz_shell PRIVATE -fsanitize=fuzzer-no-link)
+# Built without run-time type information like the program: the built-in
+# programs' compiler (glslang) carries none, and the sanitizer's type checks
+# must not meet classes made in one mode and called in the other.
+target_compile_options(fuzz_shell PUBLIC -fno-rtti)
 target_compile_definitions(fuzz_shell PRIVATE ENABLE_HLSL=1)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(SPIRV_CROSS_C REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
@@ -16,6 +22,9 @@ find_package(Threads REQUIRED)
 find_package(glslang CONFIG REQUIRED)
 target_link_libraries(fuzz_shell PUBLIC fuzz_rigosdk fuzz_engine PkgConfig::EPOXY PkgConfig::SPIRV_CROSS_C
   glslang::glslang glslang::SPIRV glslang::HLSL glslang::glslang-default-resource-limits)
+# the movie player's stand-in decodes through FFmpeg
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+target_link_libraries(fuzz_shell PUBLIC PkgConfig::FFMPEG)
 
 add_executable(fuzz_config ${CMAKE_CURRENT_LIST_DIR}/config_fuzz.cpp)
 target_compile_options(fuzz_config PRIVATE -fsanitize=fuzzer)
