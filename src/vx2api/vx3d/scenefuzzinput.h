@@ -27,6 +27,7 @@ constexpr u32 SCENE_FUZZ_MEMORY = 8u << 20;
 
 struct SceneFuzzState {
     u8* memory;
+    u8* scenes;  // past the texture slot table: where every load starts
     u8* stream;
     int window;
 };
@@ -52,10 +53,13 @@ inline SceneFuzzState* SceneFuzzSetUp() {
             std::abort();
         }
         VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+        // Nothing reads the device's call log here; kept, it grows with every run.
+        D3dHeadlessSetCallLog(VxPcDev.device, false);
         s.memory = (u8*)VxLowHeapAlloc(SCENE_FUZZ_MEMORY);
         s.stream = (u8*)VxLowHeapAlloc(1u << 20);
         u8* c = s.memory;
         VxTexInit(&c, 64, s.memory + SCENE_FUZZ_MEMORY);
+        s.scenes = c;
         u8* sc = s.stream;
         VxStreamInit(256u * 1024, &sc, s.stream + (1u << 20));
         VxRndrInitLists(nullptr, nullptr);
@@ -69,6 +73,24 @@ inline SceneFuzzState* SceneFuzzSetUp() {
         return s;
     }();
     return &state;
+}
+
+// Everything the set-up made, given back (the end of a replay or of a
+// fuzzing run), so that the leak check sees only what a scene kept.
+inline void SceneFuzzTearDown() {
+    SceneFuzzState* st = SceneFuzzSetUp();
+    if (!st->memory) return;
+    VxStreamShutdown();
+    VxBuiltinShutdown();
+    VxSceneDevicePartShutdown();
+    VxDisplayShutdown();
+    VxTexShutdown();
+    d3dRelease(&VxPcDev.device);
+    d3dRelease(&VxPcDev.d3d);
+    VxPcDev = VxPcDevice{};
+    VxLowHeapFree(st->stream);
+    VxLowHeapFree(st->memory);
+    st->memory = st->stream = st->scenes = nullptr;
 }
 
 struct SceneFuzzCounts {
@@ -94,16 +116,24 @@ inline void SceneFuzzOracle(bool ok, const char* what) {
     std::abort();
 }
 
+// The device holds a reference to what the last draw bound, as Direct3D
+// does; dropped before the oracle counts what a freed scene left.
+inline void SceneFuzzUnbind() {
+    for (u32 stage = 0; stage < 16; ++stage) d3dSetTexture(stage, nullptr);
+    for (u32 stream = 0; stream < 16; ++stream) d3dSetStreamSource(stream, nullptr, 0, 0);
+    d3dSetIndices(nullptr);
+}
+
 // Returns 1 when the file was accepted.
 inline int SceneFuzzRun(const u8* data, size_t size) {
     SceneFuzzState* st = SceneFuzzSetUp();
-    if (size > (4u << 20)) return 0;
+    if (!st->memory || size > (4u << 20)) return 0;
     const SceneFuzzCounts before = SceneFuzzCount();
-    u8* cursor = st->memory;
+    u8* cursor = st->scenes;
     u8* const end = st->memory + SCENE_FUZZ_MEMORY;
     VxScene* s = VxSceneLoadMemory(data, (u32)size, &cursor, end);
     if (!s) {
-        SceneFuzzOracle(cursor == st->memory, "a refused file moved the cursor");
+        SceneFuzzOracle(cursor == st->scenes, "a refused file moved the cursor");
         SceneFuzzOracle(SceneFuzzCount() == before, "a refused file left objects behind");
         SceneFuzzOracle(VxSceneScratchUsed() == 0, "a refused file kept scratch memory");
         return 0;
@@ -121,7 +151,13 @@ inline int SceneFuzzRun(const u8* data, size_t size) {
     if (copy) VxSceneDisplayUnregister(copy);
     VxSceneFree(s);
     VxDisplayFrameFlip();
-    SceneFuzzOracle(SceneFuzzCount() == before, "a freed scene left objects behind");
+    SceneFuzzUnbind();
+    const SceneFuzzCounts after = SceneFuzzCount();
+    if (!(after == before))
+        std::fprintf(stderr, "scene fuzzer: device objects %u -> %u, slots %u -> %u, displays %u -> %u, animated scenes %u -> %u\n",
+                     before.live, after.live, before.slots, after.slots, before.displays, after.displays,
+                     before.animScenes, after.animScenes);
+    SceneFuzzOracle(after == before, "a freed scene left objects behind");
     SceneFuzzOracle(VxSceneScratchUsed() == 0, "a loaded scene kept scratch memory");
     return 1;
 }

@@ -73,25 +73,28 @@ VxTexId ResolveReference(VxScene* h, s32 v) {
     return (VxTexId)h->textures.ids[v];
 }
 
-// A texture id back in its scene-local form.
+// A texture id back in its scene-local form. The scene's own textures come
+// first: a key may name one of them, and their records, released next, must
+// not have their count taken below zero (a negative count marks an entry
+// that only names a shared texture).
 s32 FileReference(VxScene* h, VxTexId id) {
     if (id == 0) return VX_SCENE_TEX_NONE;
     const s32 n = h->textures.count;
+    for (s32 k = 0; k < n; ++k)
+        if (h->textures.entries[k]->refs >= 0 && (VxTexId)h->textures.ids[k] == id) return k;
     for (s32 k = 0; k < n; ++k) {
         const VxTexture* e = h->textures.entries[k];
         if (e->refs >= 0 || (VxTexId)h->textures.ids[k] != id) continue;
         VxTexture* r = VxTexGetRecord(id);
         if (r && std::memcmp(r->key, e->key, VX_TEX_KEY_SIZE) == 0) {
-            --r->refs;
+            if (r->refs > 0) --r->refs;
             return (s32)(kSharedFlag + (u32)k);
         }
     }
     if (g_black && id == g_black) {
-        if (VxTexture* r = VxTexGetRecord(id)) --r->refs;
+        if (VxTexture* r = VxTexGetRecord(id); r && r->refs > 0) --r->refs;
         return VX_SCENE_TEX_NONE;
     }
-    for (s32 k = 0; k < n; ++k)
-        if (h->textures.entries[k]->refs >= 0 && (VxTexId)h->textures.ids[k] == id) return k;
     return VX_SCENE_TEX_NONE;
 }
 

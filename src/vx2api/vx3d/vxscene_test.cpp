@@ -253,6 +253,23 @@ TEST_F(SceneFileTest, ASceneWithoutADisplayLeavesTheRegistryAlone) {
     EXPECT_TRUE(reports_.empty()) << reports_[0];
 }
 
+// A key that names one of the scene's own textures resolves to it; freeing
+// gives every texture back, its device texture with it.
+TEST_F(SceneFileTest, AKeyNamingTheScenesOwnTextureFreesToNothing) {
+    sw::Scene e = Example();
+    scenetest::Key(e.textures[2].key, "wall");
+    VxScene* s = Load(sw::WriteScene(e));
+    ASSERT_NE(s, nullptr);
+    const VxPtr32<VxMaterial>* m = s->materials.Get();
+    EXPECT_EQ(m[2]->texture, (s16)s->textures.ids[kWall]);
+    VxSceneFree(s);
+    EXPECT_EQ(SlotsUsed(), 1u);
+    EXPECT_EQ(Live(), baseline_);
+    EXPECT_EQ(Word(m[0], 116), kWall);
+    EXPECT_EQ(Word(m[3], 116), kGrass);
+    EXPECT_TRUE(reports_.empty()) << reports_[0];
+}
+
 // Damage done to a written file at a place the layout names.
 struct Damage {
     const char* what;
