@@ -14,7 +14,7 @@ bm_embed_font(${root}/data/fonts/default_pc.fnt ${CMAKE_CURRENT_BINARY_DIR}/vxfo
 add_library(fuzz_shell STATIC ${shell} ${CMAKE_CURRENT_BINARY_DIR}/vxfontbuiltin.cpp)
 target_compile_options(fuzz_shell PRIVATE -fsanitize=fuzzer-no-link)
 # The whole library goes without run-time type information, like the
-# program: with only the file above built so, the sanitizer's type check
+# program: with only d3dxshader.cpp built so, the sanitizer's type check
 # fails on classes made in one mode and called from the other.
 target_compile_options(fuzz_shell PUBLIC -fno-rtti)
 # The built-in programs compile through glslang, whose library carries no

@@ -318,6 +318,12 @@ const Damage kDamage[] = {
          const u32 ret = items + 16 * 4;
          Poke(f, ret + 4, -4);
      }},
+    {"an entry naming the last item index there is", "names item",
+     [](sw::Bytes* f, const sw::Layout& l) {
+         const u32 entries = Target(*f, l.blockOffset + l.display + offsetof(VxSceneDisplay, entries));
+         const u32 items = Target(*f, entries + offsetof(VxDisplayEntry, items));
+         Poke(f, items, -1);
+     }},
     {"a batch of another display", "another owner",
      [](sw::Bytes* f, const sw::Layout& l) {
          const u32 table = Target(*f, l.blockOffset + l.display + offsetof(VxSceneDisplay, batches));

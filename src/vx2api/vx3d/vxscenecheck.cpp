@@ -479,7 +479,7 @@ void Check::DisplayItems(const VxSceneDisplay* d, List<u8>* roles) {
                 return void(Fail("entry %u names batch %u of %d", e, entry.batches[k], d->batchCount));
         for (u32 k = 0; k < n; ++k) {
             const u32 j = entry.items[k];
-            if (j < 1 || j + 1 >= itemCount) return void(Fail("entry %u names item %u of %u", e, j, itemCount));
+            if (j < 1 || (u64)j + 1 >= itemCount) return void(Fail("entry %u names item %u of %u", e, j, itemCount));
             role[j] |= kRoleEntry;
             role[j - 1] |= kRoleEntry;
         }
