@@ -59,6 +59,11 @@ void WriteWord(VxMaterial* m, u32 offset, s32 v) { std::memcpy((u8*)m + offset, 
 VxTexId ResolveReference(VxScene* h, s32 v) {
     if (v == VX_SCENE_TEX_NONE || v == VX_SCENE_TEX_NONE2) return 0;
     if (v & VX_TEX_SHARED) {
+        // A key reference to an entry that holds its own texture is that
+        // texture: the look-up by key would write another id over the
+        // entry's own, and the entry's texture would never be released.
+        const s32 k = v & VX_TEX_SHARED_INDEX;
+        if (h->textures.entries[k]->refs >= 0) return (VxTexId)h->textures.ids[k];
         VxTexId id = VxTexResolveSceneId(&h->textures, v);
         if (!id) {
             // Nothing by that key: the black texture stands in, counted.

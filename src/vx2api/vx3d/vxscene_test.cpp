@@ -256,18 +256,33 @@ TEST_F(SceneFileTest, ASceneWithoutADisplayLeavesTheRegistryAlone) {
 // A key that names one of the scene's own textures resolves to it; freeing
 // gives every texture back, its device texture with it.
 TEST_F(SceneFileTest, AKeyNamingTheScenesOwnTextureFreesToNothing) {
+    // "wall" is the first entry's key; the cube map and the DXT1 texture
+    // carry none, so an empty key names the newer of them.
+    for (const char* key : {"wall", ""}) {
+        sw::Scene e = Example();
+        scenetest::Key(e.textures[2].key, key);
+        VxScene* s = Load(sw::WriteScene(e));
+        ASSERT_NE(s, nullptr) << key;
+        const VxPtr32<VxMaterial>* m = s->materials.Get();
+        EXPECT_EQ(m[2]->texture, (s16)s->textures.ids[*key ? kWall : kGrass]) << key;
+        VxSceneFree(s);
+        EXPECT_EQ(SlotsUsed(), 1u) << key;
+        EXPECT_EQ(Live(), baseline_) << key;
+        EXPECT_EQ(Word(m[0], 116), kWall) << key;
+        EXPECT_EQ(Word(m[3], 116), kGrass) << key;
+        EXPECT_TRUE(reports_.empty()) << reports_[0];
+    }
+    // A reference by key to an entry with a texture of its own is that
+    // texture, even when another carries the same (empty) key.
     sw::Scene e = Example();
-    scenetest::Key(e.textures[2].key, "wall");
+    scenetest::Key(e.textures[0].key, "");
+    e.materials[0].texture = VX_TEX_SHARED | 0;
     VxScene* s = Load(sw::WriteScene(e));
     ASSERT_NE(s, nullptr);
-    const VxPtr32<VxMaterial>* m = s->materials.Get();
-    EXPECT_EQ(m[2]->texture, (s16)s->textures.ids[kWall]);
+    EXPECT_EQ(s->materials[0]->texture, (s16)s->textures.ids[kWall]);
     VxSceneFree(s);
     EXPECT_EQ(SlotsUsed(), 1u);
     EXPECT_EQ(Live(), baseline_);
-    EXPECT_EQ(Word(m[0], 116), kWall);
-    EXPECT_EQ(Word(m[3], 116), kGrass);
-    EXPECT_TRUE(reports_.empty()) << reports_[0];
 }
 
 // Damage done to a written file at a place the layout names.
