@@ -20,6 +20,7 @@
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxdisplaycopy.h"
 #include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vxcore/vxlowheap.h"
 
@@ -29,30 +30,15 @@ struct SceneFuzzState {
     u8* memory;
     u8* scenes;  // past the texture slot table: where every load starts
     u8* stream;
-    int window;
 };
 
 inline SceneFuzzState* SceneFuzzSetUp() {
     static SceneFuzzState state = [] {
         SceneFuzzState s{};
-        VxPcDev = VxPcDevice{};
-        VxPcShaderLevel = 4;
-        D3dSetBackend(D3D_BACKEND_HEADLESS);
-        D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
-        D3dHeadlessSetDesc(nullptr);
-        VxPcDev.d3d = D3d9Create(D3D_SDK_VERSION);
-        D3dPresentParameters pp{};
-        pp.backBufferWidth = 64;
-        pp.backBufferHeight = 64;
-        pp.backBufferFormat = D3DFMT_X8R8G8B8;
-        pp.swapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.windowed = 1;
-        if (!VxPcDev.d3d ||
-            VxPcDev.d3d->CreateDevice(0, D3DDEVTYPE_HAL, &s.window, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &VxPcDev.device) != D3D_OK) {
+        if (!scenetest::HeadlessDeviceOpen(64, 64)) {
             std::fprintf(stderr, "scene fuzzer: no headless device\n");
             std::abort();
         }
-        VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
         // Nothing reads the device's call log here; kept, it grows with every run.
         D3dHeadlessSetCallLog(VxPcDev.device, false);
         s.memory = (u8*)VxLowHeapAlloc(SCENE_FUZZ_MEMORY);
@@ -85,9 +71,7 @@ inline void SceneFuzzTearDown() {
     VxSceneDevicePartShutdown();
     VxDisplayShutdown();
     VxTexShutdown();
-    d3dRelease(&VxPcDev.device);
-    d3dRelease(&VxPcDev.d3d);
-    VxPcDev = VxPcDevice{};
+    scenetest::HeadlessDeviceClose();
     VxLowHeapFree(st->stream);
     VxLowHeapFree(st->memory);
     st->memory = st->stream = st->scenes = nullptr;
