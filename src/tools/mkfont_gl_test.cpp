@@ -16,6 +16,7 @@
 #include "vx2api/shaderbuilder/shaderbuilder.h"
 #include "vx2api/shaderbuilder/shaderuniforms.h"
 #include "vx2api/shaderbuilder/vertexdecl.h"
+#include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/pc/vxbuiltin.h"
 #include "vx2api/vx3d/pc/vxdlist_testkit.h"
 #include "vx2api/vx3d/pc/vxdraw.h"
@@ -44,19 +45,8 @@ std::string ShotDir(bool* keep) {
     return mkdtemp(tmpl) ? tmpl : "/tmp";
 }
 
-std::string Library() {
-    const testsupport::Bytes b = testsupport::ReadFileBytes(std::string(BM_DATA_DIR) + "/shaders/vx2shaderlib.hlsl");
-    return std::string(b.begin(), b.end());
-}
-
-// Device objects in low memory for the test's length, as the renderer needs.
-struct LowObjects {
-    LowObjects() { D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree); }
-    ~LowObjects() { D3dSetObjectMemory(nullptr, nullptr); }
-};
-
 TEST(FontShot, ALineOfTextReadsInAScreenshot) {
-    LowObjects low;
+    VxLowDeviceObjects low;
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
     VxPcDev = VxPcDevice{};
     VxPcDev.d3d = g.d3d;
@@ -80,7 +70,7 @@ TEST(FontShot, ALineOfTextReadsInAScreenshot) {
     VxRenderStateInit();
     std::vector<u8> builderMemory(ShaderBuilderMemorySize());
     u8* bc = builderMemory.data();
-    const std::string library = Library();
+    const std::string library = VxShaderLibraryText(BM_DATA_DIR);
     ASSERT_NE(ShaderBuilderCreateFromText(&bc, bc + builderMemory.size(), library.data(), (s32)library.size(), 4, 0),
               nullptr);
     VxBuiltinMaterialSetsInit();
