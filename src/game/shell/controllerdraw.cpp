@@ -234,7 +234,10 @@ void ControllerTextPrint(VxFont* font, const VuMtx* matrix, f32 x, f32 y, f32 z,
     VxFontSetScale(font, unit, 2.0f * unit);
     VxFontSetMatrix(font, matrix);
     const f32 height = ControllerTextHeight(font, size);
-    const f32 left = alignment == kAlignLeft ? x : x - 0.5f * VxFontGetTextWidth(font, text);
+    // The measure counts the spacing after the last glyph too; the line's
+    // ink is centred.
+    const f32 width = VxFontGetTextWidth(font, text) - font->spacing * unit;
+    const f32 left = alignment == kAlignLeft ? x : x - 0.5f * width;
     const f32 top = y + 0.5f * height;  // glyphs hang below the print position
     if (shadow) {
         const f32 d = kShadowOffset * height;
