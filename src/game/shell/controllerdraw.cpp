@@ -166,10 +166,8 @@ void LoadModels(u8** cursor, u8* end) {
     VxMaterialSetClass(previous);
 }
 
-f32 Scale(const VxFont* f, f32 size) {
-    (void)f;
-    return size * CONTROLLER_TEXT_UNIT;
-}
+// World units a font texel takes at a text size.
+f32 Unit(f32 size) { return size * CONTROLLER_TEXT_UNIT; }
 
 // A face's angle from the viewer, wrapped into -32768..32767.
 f32 Wrap(f32 angle) {
@@ -223,14 +221,14 @@ void ControllerPanelDraw(VxMaterial* material, const VuMtx* matrix, f32 x, f32 y
     VxRndrTriStrip3D(corners, 4, matrix, material);
 }
 
-f32 ControllerTextHeight(const VxFont* font, f32 size) { return font ? font->lineHeight * Scale(font, size) : 0.0f; }
+f32 ControllerTextHeight(const VxFont* font, f32 size) { return font ? font->lineHeight * Unit(size) : 0.0f; }
 
 void ControllerTextPrint(VxFont* font, const VuMtx* matrix, f32 x, f32 y, f32 z, f32 size, u32 colour, u8 alignment,
                          const char* text, bool shadow) {
     if (!font || !text || !text[0] || !matrix) return;
     VxFontPushFlags(VX_TEXT_3D);
     VxFontPushCoordMode(VX_TEXT_MODE_WORLD);
-    const f32 unit = Scale(font, size);
+    const f32 unit = Unit(size);
     VxFontSetScale(font, unit, 2.0f * unit);
     VxFontSetMatrix(font, matrix);
     const f32 height = ControllerTextHeight(font, size);
@@ -348,7 +346,6 @@ void FaceDraw(s32 context, const VuMtx* face, f32 d, f32 pulse) {
     const bool current = context == s.currentGroup;
     const f32 editPulse = s.editMode != CONTROL_EDIT_BROWSE ? 1.0f + 0.3f * (1.0f + pulse) : 1.0f;
     f32 y = kRowsTop;
-    f32 selectedTop = y, selectedHeight = 0.0f;
     int visibleIndex = 0, selectedVisible = -1;
     for (int i = 0; i < g.itemCount; ++i) {
         const ControlItem& row = g.items[i];
@@ -363,8 +360,6 @@ void FaceDraw(s32 context, const VuMtx* face, f32 d, f32 pulse) {
                                 pal[button ? PAL_BUTTON_GLOW : PAL_ROW_GLOW], editPulse, faceAlpha);
             ControllerPanelDraw(R().panelMaterial, face, 0.0f, mid, 0.0f, w, rowHeight,
                                 pal[button ? PAL_BUTTON : PAL_ROW], editPulse, faceAlpha);
-            selectedTop = y;
-            selectedHeight = rowHeight;
             selectedVisible = visibleIndex;
         }
         const f32 h = ControlItemDraw(&row, context, face, y, selected ? editPulse : 1.0f, faceAlpha);
@@ -377,9 +372,7 @@ void FaceDraw(s32 context, const VuMtx* face, f32 d, f32 pulse) {
     ControllerPanelDraw(R().panelMaterial, face, kStripX, kRowsTop - 0.5f * listHeight, 0.0f, kStripWidth, listHeight,
                         pal[PAL_STRIP], 1.0f, faceAlpha);
     if (current && selectedVisible >= 0 && g.items[g.selectedItem].kind != CONTROL_ITEM_BUTTON) {
-        const f32 share = visibleIndex > 0 ? listHeight / (f32)visibleIndex : listHeight;
-        (void)selectedTop;
-        (void)selectedHeight;
+        const f32 share = listHeight / (f32)visibleIndex;
         const f32 mid = kRowsTop - (selectedVisible + 0.5f) * share;
         ControllerPanelDraw(R().panelMaterial, face, kStripX, mid, 0.0f, 2.0f * kStripWidth, share + 0.02f,
                             pal[PAL_MARKER_GLOW], 1.0f, faceAlpha);

@@ -242,11 +242,13 @@ TEST_F(DebugMenuTest, FiveMenusStackAndClosingOneMakesTheOneBelowCurrent) {
 }
 
 TEST_F(DebugMenuTest, TheDrawDrawsOnlyTheCurrentMenu) {
-    // Nothing is open: nothing to draw, and no crash without a font.
-    GameChangesDraw();
+    GameChangesDraw();  // nothing open: nothing to draw
     Update();
+    Choose("Reset");
     GameChangesDraw();
-    EXPECT_GE(Current()->drawnWidth, 0);  // the toolkit laid it out
+    // The toolkit laid out (and drew) the current menu only.
+    EXPECT_GE(g_debugMenus.reset->drawnWidth, 0);
+    EXPECT_EQ(g_debugMenus.gameChanges->drawnWidth, -1);
 }
 
 }  // namespace
