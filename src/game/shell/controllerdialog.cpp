@@ -224,7 +224,9 @@ void DialogDraw(const ControllerDialog& d) {
     const u32* pal = g_controllerScreen.palette ? g_controllerScreen.palette : g_controllerPaletteGame;
     const VuMtx* m = &d.transform;
     // The box: the props scene's border and background when it has them,
-    // else two panels of the screen's face colours.
+    // else two panels of the screen's face colours. Those share the
+    // darkening's material, which draws after the panels' class, so the box
+    // lies over the darkening drawn before it.
     if (r.border && r.background && g_shellRender.specialDraw) {
         VuMtx box;
         const VxVec size = {d.width, d.height, 1.0f};
@@ -234,8 +236,8 @@ void DialogDraw(const ControllerDialog& d) {
         g_shellRender.specialDraw(r.background, &placed);
         g_shellRender.specialDraw(r.border, &placed);
     } else {
-        ControllerPanelDraw(r.panelMaterial, m, 0.0f, 0.0f, 0.0f, d.width, d.height, pal[PAL_DIALOG_OUTER], 1.0f, 1.0f);
-        ControllerPanelDraw(r.panelMaterial, m, 0.0f, 0.0f, 0.0f, d.width - 0.02f, d.height - 0.02f,
+        ControllerPanelDraw(r.barMaterial, m, 0.0f, 0.0f, 0.0f, d.width, d.height, pal[PAL_DIALOG_OUTER], 1.0f, 1.0f);
+        ControllerPanelDraw(r.barMaterial, m, 0.0f, 0.0f, 0.0f, d.width - 0.02f, d.height - 0.02f,
                             pal[PAL_DIALOG_INNER], 1.0f, 1.0f);
     }
     VxFont* font = r.panelFont;

@@ -57,7 +57,8 @@ TEST_F(ControllerDeviceTest, ADialogOverTheDarkeningReachesTheDeviceAsBlendedStr
             draws.push_back(r.text);
             EXPECT_EQ(r.result, D3D_OK) << r.text;
         }
-    // The box's two panels and the darkening, each a strip of two triangles.
+    // The darkening, then the box's two panels over it, each a strip of two
+    // triangles.
     EXPECT_EQ(draws, std::vector<std::string>(3, "DrawPrimitiveUP(5, 2, data, 24)"));
     // Before the first: a program bound, alpha blending on, depth test off.
     auto first = [&](const std::string& text) {

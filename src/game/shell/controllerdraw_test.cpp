@@ -486,6 +486,16 @@ TEST_F(ControllerDrawTest, DialogsDrawTheirBoxTextsAndButtonsOverTheDarkening) {
     list_->Build();
     ControllerDialogsDraw(0.0f);
     EXPECT_EQ(Panels(g_controllerPaletteGame[0]).size(), 1u);
+    // The box lies over the darkening: drawn after it, in the same material.
+    const std::vector<Drawn> all = Prims();
+    int darkAt = -1, boxAt = -1;
+    for (int i = 0; i < (int)all.size(); ++i) {
+        if (all[i].type != VX_PRIM_TRISTRIP) continue;
+        if (all[i].v[0].colour == Stored(ColourScale(0x52000000u, 1.0f, 0.5f))) darkAt = i;
+        if (all[i].v[0].colour == Stored(g_controllerPaletteGame[0])) boxAt = i;
+    }
+    ASSERT_GE(darkAt, 0);
+    EXPECT_GT(boxAt, darkAt);
     t = Texts();
     ASSERT_EQ(t.size(), 2u);
     EXPECT_NEAR(t[1].Mid(), 0.0f, 1e-4f);
