@@ -28,6 +28,7 @@
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxfontprint.h"
 #include "vx2api/vxmath/vxmtx.h"
+#include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 ControllerModel g_controllerModels[CONTROLLER_MODEL_SLOTS] = {
@@ -177,7 +178,21 @@ f32 Wrap(f32 angle) {
     return angle;
 }
 
-const char* ScreenText(int label) { return g_controllerScreenLabels[label]; }
+const char* ScreenText(int label) {
+    if (label < 0 || label >= CONTROLLER_SCREEN_LABELS) {
+        VX_WARNING("Controller screen: label %d is not in the list of %d", label, CONTROLLER_SCREEN_LABELS);
+        return "";
+    }
+    return g_controllerScreenLabels[label];
+}
+
+const char* ActionText(int label) {
+    if (label < 0 || label >= CONTROL_ACTION_LABELS) {
+        VX_WARNING("Controller screen: action label %d is not in the list of %d", label, CONTROL_ACTION_LABELS);
+        return "";
+    }
+    return g_controlActionLabels[label];
+}
 
 }  // namespace
 
@@ -279,7 +294,7 @@ f32 ControlItemDraw(const ControlItem* row, s32 context, const VuMtx* face, f32 
                                     red << 24 | red << 16 | g << 8 | b, 1.0f, 1.0f);
             }
             ControllerTextPrint(font, face, -kColumn, mid, 0.0f, size, colour, 0x40,
-                                g_controlActionLabels[(int)row->label], false);
+                                ActionText((int)row->label), false);
             ControllerTextPrint(font, face, kColumn, mid, 0.0f, size, colour, 0x40, name, false);
             break;
         }
