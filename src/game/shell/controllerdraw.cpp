@@ -21,6 +21,7 @@
 #include "game/shell/gamemain.h"
 #include "game/shell/shellhooks.h"
 #include "pc/vxinputmap.h"
+#include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -62,6 +63,7 @@ constexpr u32 kPanelFlagsClear = 0xE;
 constexpr u32 kPanelFlagsSet = 0x1;
 constexpr u32 kPanelAttrClear = 0x3000;
 constexpr u32 kPanelAttrSet = 0xC000;
+constexpr u32 kLayerWhite = 0xFFFFFFFFu;
 // The fonts' material: render flags masked and set, two bits of the second word.
 constexpr u32 kFontFlagsKeep = 0x885FFFFF;
 constexpr u32 kFontFlagsSet = 0x08500000;
@@ -144,6 +146,8 @@ VxFont* CopyFont(const VxFont* source, u32 setting, u8** cursor, u8* end) {
 VxMaterial* PanelMaterial(s32 klass) {
     VxMaterial* m = VxMaterialAllocDynamicOfClass(1, klass);
     if (!m) return nullptr;
+    // Layer 0 in white, so the panels show their vertex colours as they are.
+    ShaderAttrSetWord(&m->attributes, SHADER_ATTR_LAYER_COLOUR, kLayerWhite);
     m->renderFlags = (m->renderFlags & ~kPanelFlagsClear) | kPanelFlagsSet;
     m->renderFlags = (m->renderFlags & ~kPanelAttrClear) | kPanelAttrSet;
     VxMaterialUpdate(m);

@@ -1,0 +1,116 @@
+// The controller screen's dialog box over the notice darkening, drawn with
+// the shader library through the OpenGL device and read back at a few
+// known places.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "game/shell/controllerdialog.h"
+#include "game/shell/controllerscreen.h"
+#include "game/shell/gamemain.h"
+#include "game/shell/shellhooks.h"
+#include "platform/d3d9/d3d9gl_testkit.h"
+#include "vx2api/shaderbuilder/shaderdraw_testkit.h"
+#include "vx2api/vx3d/pc/vxtex_pc.h"
+#include "vx2api/vx3d/vxfont.h"
+#include "vx2api/vx3d/vxfontprint.h"
+#include "vx2api/vxcore/vxlowheap.h"
+
+namespace {
+
+constexpr u32 kSize = 64;
+constexpr u32 kClear = 0xFFFFFFFFu;
+
+struct Channels {
+    int r, g, b;
+};
+Channels Split(u32 c) { return {(int)((c >> 16) & 0xFF), (int)((c >> 8) & 0xFF), (int)(c & 0xFF)}; }
+
+TEST(ControllerScreenGl, ADialogShowsInItsColoursOverTheDarkenedScreen) {
+    D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
+    GL_DEVICE_OR_SKIP(gl, kSize, kSize);
+    VxPcDev = VxPcDevice{};
+    VxPcDev.d3d = gl.d3d;
+    VxPcDev.device = gl.dev;
+    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    std::vector<u32> dark, boxed;
+    {
+        VxRenderRig rig;
+        ASSERT_TRUE(rig.Start(4, kSize, kSize)) << rig.why;
+        VxLowArena& memory = rig.Memory();
+        VxTexInit(&memory.cursor, 64, memory.End());
+        VxFontShutdown();
+        VxFontPrintReset();
+        VxFontInit(&memory.cursor, memory.End());
+        g_overlayFont = VxFontGetCurrent();
+        ShellClearAllHooks();
+        ControllerScreenReset();
+        ControllerNoticeReset();
+        ControllerDialogsClear();
+        ControllerResourcesInit(&memory.cursor, memory.End());
+        ASSERT_NE(g_controllerResources.barMaterial, nullptr);
+        VxDynMaterialUpdate();
+        VxCamera camera;
+        VxCameraSetDefaults(&camera);
+        VxCameraSet(&camera);
+
+        // One frame: the notice's darkening in full and, for the second, a
+        // dialog box (no texts) a unit in front of the camera.
+        auto frame = [&](bool box, std::vector<u32>* pixels) {
+            ControllerDialogsClear();
+            g_controllerNotice.overlay = g_controllerNotice.overlayTarget = 1.0f;
+            if (box) {
+                ASSERT_EQ(ControllerDialogOpen(-1, -1, -1, -1, -1, 0, nullptr, nullptr, 0.8f, 0.7f), 0);
+                ControllerDialogsUpdate(1.0f, 0);
+            }
+            ControllerDialogsDraw(0.0f);
+            VxRenderStageReset(1);
+            const s32 stage = VxDisplayStageSnapshot();
+            VxPcDev.device->BeginScene();
+            d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+            VxDisplayScenesRun(stage);
+            VxPcDev.device->EndScene();
+            ASSERT_TRUE(gltest::ReadTarget(gl.dev, pixels));
+            VxDisplayFrameFlip();
+        };
+        frame(false, &dark);
+        frame(true, &boxed);
+        ControllerDialogsClear();
+        ControllerResourcesReset();
+        VxFontShutdown();
+        g_overlayFont = nullptr;
+        // The font's texture holds the device.
+        for (VxTexId id = 1; id <= (VxTexId)VxTexSlotCount(); ++id) {
+            VxTexture* r = VxTexGetRecord(id);
+            if (r && r->refs >= 0) VxTexDestroyDevice(r);
+        }
+        VxTexShutdown();
+    }
+    VxPcDev = VxPcDevice{};
+    ASSERT_EQ(dark.size(), kSize * kSize);
+    ASSERT_EQ(boxed.size(), kSize * kSize);
+    auto at = [](const std::vector<u32>& p, u32 x, u32 y) { return p[(size_t)y * kSize + x]; };
+    char seen[64];
+    // The darkening greys the white screen evenly, and leaves it lighter
+    // than black.
+    const Channels corner = Split(at(dark, 2, 2));
+    std::snprintf(seen, sizeof seen, "%08X %08X", at(dark, 2, 2), at(dark, 32, 32));
+    EXPECT_LT(corner.r, 0xE0) << seen;
+    EXPECT_GT(corner.r, 0x20) << seen;
+    EXPECT_NEAR(corner.r, corner.b, 2) << seen;
+    EXPECT_TRUE(gltest::Near(at(dark, 2, 2), at(dark, 61, 61), 2)) << seen;
+    EXPECT_TRUE(gltest::Near(at(dark, 2, 2), at(dark, 32, 32), 2)) << seen;
+    // The box covers the middle in the in-game palette's warm inner colour
+    // (more red than blue), over the darkening; immediate colours are stored
+    // red first, so its red reads back in the blue channel. The corners stay
+    // as the darkening left them.
+    const Channels box = Split(at(boxed, 32, 32));
+    std::snprintf(seen, sizeof seen, "%08X", at(boxed, 32, 32));
+    EXPECT_GT(box.b, box.r + 0x20) << seen;
+    EXPECT_GT(box.b, corner.b) << seen;
+    EXPECT_TRUE(gltest::Near(at(boxed, 2, 2), at(dark, 2, 2), 2));
+    EXPECT_TRUE(gltest::Near(at(boxed, 61, 2), at(dark, 61, 2), 2));
+}
+
+}  // namespace
