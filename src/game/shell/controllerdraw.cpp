@@ -120,8 +120,13 @@ u8* Align16(u8* p) { return (u8*)(((uintptr_t)p + 15) & ~(uintptr_t)15); }
 // its own; null when the copy fails.
 VxFont* CopyFont(const VxFont* source, u32 setting, u8** cursor, u8* end) {
     if (!source) return nullptr;
-    VxFont* f = VxFontClone(source, setting, kFontClass, cursor, end);
+    // Text in 3D draws with its font's own material only from a list of its
+    // own, so the copies are dynamic.
+    VxFont* f = VxFontClone(source, setting | VX_FONT_CLONE_DYNAMIC, kFontClass, cursor, end);
     if (!f) return nullptr;
+    // A copy's new material keeps the source's flags and texture but not its
+    // layers; without them it would draw nothing.
+    if (f->material && source->material) VxMaterialSetAttributes(f->material, &source->material->attributes);
     u8* block = Align16(*cursor);
     const u32 size = sizeof(VxFontDrawState) + 2 * sizeof(f32);
     if (block + size > end) return f;  // the copy shares the source's state

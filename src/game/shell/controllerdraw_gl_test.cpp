@@ -34,7 +34,7 @@ TEST(ControllerScreenGl, ADialogShowsInItsColoursOverTheDarkenedScreen) {
     VxPcDev.d3d = gl.d3d;
     VxPcDev.device = gl.dev;
     VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
-    std::vector<u32> dark, boxed;
+    std::vector<u32> dark, boxed, text;
     {
         VxRenderRig rig;
         ASSERT_TRUE(rig.Start(4, kSize, kSize)) << rig.why;
@@ -76,6 +76,17 @@ TEST(ControllerScreenGl, ADialogShowsInItsColoursOverTheDarkenedScreen) {
         };
         frame(false, &dark);
         frame(true, &boxed);
+        // A line of text in 3D with the panel font, white on black.
+        VxDynMaterialUpdate();
+        ControllerTextPrint(g_controllerResources.panelFont, &VxMtxIdentity, 0.0f, 0.0f, 1.0f, 6.0f, 0x80FFFFFFu, 0x40,
+                            "MM", false);
+        VxRenderStageReset(1);
+        const s32 stage = VxDisplayStageSnapshot();
+        VxPcDev.device->BeginScene();
+        d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        VxDisplayScenesRun(stage);
+        VxPcDev.device->EndScene();
+        ASSERT_TRUE(gltest::ReadTarget(gl.dev, &text));
         ControllerDialogsClear();
         ControllerResourcesReset();
         VxFontShutdown();
@@ -111,6 +122,19 @@ TEST(ControllerScreenGl, ADialogShowsInItsColoursOverTheDarkenedScreen) {
     EXPECT_GT(box.b, corner.b) << seen;
     EXPECT_TRUE(gltest::Near(at(boxed, 2, 2), at(dark, 2, 2), 2));
     EXPECT_TRUE(gltest::Near(at(boxed, 61, 2), at(dark, 61, 2), 2));
+    // The text lights pixels only around the middle, where its line lies
+    // (0.32 units high at a unit's distance, about 26 pixels, and as wide).
+    ASSERT_EQ(text.size(), kSize * kSize);
+    int lit = 0, stray = 0;
+    for (u32 y = 0; y + 1 < kSize; ++y)  // the viewport leaves the last row
+        for (u32 x = 0; x < kSize; ++x) {
+            if ((at(text, x, y) & 0xFFFFFF) == 0) continue;
+            ++lit;
+            const int dx = (int)x - 32, dy = (int)y - 32;
+            if (dx < -20 || dx > 20 || dy < -17 || dy > 17) ++stray;
+        }
+    EXPECT_GT(lit, 60) << lit;
+    EXPECT_EQ(stray, 0);
 }
 
 }  // namespace
