@@ -1,4 +1,4 @@
-// The controller screen's dialog box over the notice darkening, drawn with
+// The notice darkening, a dialog box over it and a line of 3D text, drawn with
 // the shader library through the OpenGL device and read back at a few
 // known places.
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ struct Channels {
 };
 Channels Split(u32 c) { return {(int)((c >> 16) & 0xFF), (int)((c >> 8) & 0xFF), (int)(c & 0xFF)}; }
 
-TEST(ControllerScreenGl, ADialogShowsInItsColoursOverTheDarkenedScreen) {
+TEST(ControllerScreenGl, TheDarkeningADialogBoxAndALineOfTextShowWhereTheyLie) {
     D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     GL_DEVICE_OR_SKIP(gl, kSize, kSize);
     VxPcDev = VxPcDevice{};
