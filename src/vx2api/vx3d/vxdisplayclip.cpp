@@ -16,7 +16,9 @@
 #include <cmath>
 
 #include "vx2api/vx3d/pc/vxstream.h"
+#include "vx2api/vx3d/vxboxtree.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxinstdraw.h"
 #include "vx2api/vx3d/vxdrawqueue.h"
 #include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vx3d/vxworldsetup.h"
@@ -97,6 +99,9 @@ void VxSceneDisplayClip(VxSceneDisplay* d, const VxSceneRenderSetup* setup) {
     const VxDisplayEntry* entries = (const VxDisplayEntry*)d->entries.Get();
     const u8* set = setup ? setup->visibilitySet.Get() : nullptr;
     const bool zones = setup && setup->portalData && VxGetPortalVisibility() && setup->zoneVisible;
+    // A culled box tree has settled each object's code already.
+    const u8* treeCodes = setup && (setup->flags & VX_SETUP_TREE_CULLED) ? setup->codes.Get() : nullptr;
+    const VxSceneObject* objects = (const VxSceneObject*)d->objects.Get();
     VxVec eye;
     VxMtxGetTranslation(&VxCam.camera.matrix, &eye);
     Runs runs{d->switchDistances.Get(), (u32)d->entryCount};
@@ -106,6 +111,7 @@ void VxSceneDisplayClip(VxSceneDisplay* d, const VxSceneRenderSetup* setup) {
         if (set && !(set[i >> 3] & (1u << (i & 7)))) continue;
         if (zones && !(flags & VX_OBJFLAG_ALL_ZONES) && !VxZoneObjectMarked(i)) continue;
         if (!(flags & VX_OBJFLAG_CLIP)) continue;
+        if (objects && VxSceneObjectIsDynamic(&objects[i])) continue;
         VxVec c, h;
         VxSceneDisplayObjectBox(d, i, &c, &h);
         const f32 dx = c.x - eye.x, dy = c.y - eye.y, dz = c.z - eye.z;
@@ -114,7 +120,8 @@ void VxSceneDisplayClip(VxSceneDisplay* d, const VxSceneRenderSetup* setup) {
         f32 far = d->farDistances[e];
         const f32* range = d->fadeRanges ? d->fadeRanges.Get() + 2 * i : nullptr;
         if ((flags & VX_OBJFLAG_FADE) && range && range[1] < range[0]) far = range[1];
-        const int code = VxCameraTestBoxFar(&c, &h, far);
+        const int code = treeCodes && i < 4 * VX_SCENE_CODE_BUFFER_BYTES ? (int)VxVisCode(treeCodes, i)
+                                                                          : VxCameraTestBoxFar(&c, &h, far);
         if (code == 0) continue;
         const VxVec lo{c.x - h.x, c.y - h.y, c.z - h.z}, hi{c.x + h.x, c.y + h.y, c.z + h.z};
         if (VxOccluderTestBox(&lo, &hi, nullptr)) continue;
