@@ -448,11 +448,11 @@ void VxGridLookup(VxSceneRenderSetup* setup) {
     const VuMtx& m = VxCam.camera.matrix;
     const f32 x = m.m[12], z = m.m[14];
     if (!(x >= g->xMin && x <= g->xMax && z >= g->zMin && z <= g->zMax)) return;
-    const s32 row = (s32)std::floor((z - g->zMin) * g->zScale);
-    const s32 column = (s32)std::floor((x - g->xMin) * g->xScale);
+    const f64 row = std::floor((f64)(z - g->zMin) * g->zScale);
+    const f64 column = std::floor((f64)(x - g->xMin) * g->xScale);
     // The maximum edge rounds into the next cell: keep inside the table.
-    if (row < 0 || column < 0 || column >= g->columns) return;
-    const s64 cell = (s64)row * g->columns + column;
+    if (!(row >= 0.0 && row < 2147483647.0 && column >= 0.0 && column < (f64)g->columns)) return;
+    const s64 cell = (s64)row * g->columns + (s64)column;
     if (cell >= g->cellCount) return;
     u8* entry = g->cells[cell].Get();
     setup->visibilitySet = entry;
