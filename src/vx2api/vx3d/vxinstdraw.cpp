@@ -44,6 +44,8 @@ struct Switches {
     int visibility = 1;
 };
 Switches g_switch;
+// The draw's code buffer: static, so below 4 GB as the record's word needs.
+alignas(16) u8 g_codes[VX_SCENE_CODE_BUFFER_BYTES];
 
 bool CapturingCasters() { return VxRndrPendingStage.word[VX_STAGE_CAPTURE] != 0; }
 
@@ -110,8 +112,8 @@ void VxSceneInstanceDraw(VxScene* s) {
     if (!s || !g_switch.draw || (VxSceneInstanceFlags(s) & VX_INSTANCE_NO_DRAW)) return;
     VxSceneDisplay* d = s->display.Get();
     if (d && d->renderState) VxRenderStateCopy((VxRenderState*)d->renderState.Get());
-    alignas(16) u8 codes[VX_SCENE_CODE_BUFFER_BYTES];
-    const VxSceneRenderSetup* r = VxWorldRenderSetup(s, codes, sizeof codes);
+    u8* codes = g_codes;
+    const VxSceneRenderSetup* r = VxWorldRenderSetup(s, codes, sizeof g_codes);
     if (d && d->entryCount > 0) {
         if (CapturingCasters())
             VxSceneDisplayClipShadow(d);
@@ -128,8 +130,8 @@ void VxSceneInstanceDraw(VxScene* s) {
 
 void VxSceneInstanceDrawCasters(VxScene* s, s32, s32) {
     if (!s || !g_switch.draw || (VxSceneInstanceFlags(s) & VX_INSTANCE_NO_DRAW)) return;
-    alignas(16) u8 codes[VX_SCENE_CODE_BUFFER_BYTES];
-    const VxSceneRenderSetup* r = VxWorldRenderSetup(s, codes, sizeof codes);
+    u8* codes = g_codes;
+    const VxSceneRenderSetup* r = VxWorldRenderSetup(s, codes, sizeof g_codes);
     if ((VxSceneInstanceFlags(s) & VX_INSTANCE_HIDDEN) || !g_switch.objects) return;
     WalkObjects(s, r, true);
     if (r && r->codes.Get() == codes) s->setup.codes = nullptr;
