@@ -11,6 +11,8 @@
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/vxboxtree.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxdisplay.h"
+#include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vx3d/vxscene.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxviewport.h"
@@ -79,7 +81,7 @@ public:
         VxBoxTreeResetPlanes();
         VxBoxTreeSetCulling(1);
         stream.cursor = stream.Base();
-        VxStreamInit(1u << 20, &stream.cursor, stream.End());
+        VxStreamInit(768u << 10, &stream.cursor, stream.End());
         rig = new scenetest::SceneRig();
     }
     ~VisRig() {
@@ -95,6 +97,13 @@ public:
         VxScene* h = VxSceneLoadMemory(file.data(), (u32)file.size(), &arena.cursor, arena.End());
         if (h) scenes.push_back(h);
         return h;
+    }
+    // The start of a frame: the other half of the stream, no clip sets, and
+    // every display's buffers swapped.
+    void Frame() {
+        VxStreamFlip();
+        VxClipSetsReset();
+        VxDisplayFrameFlip();
     }
     void Look(VxVec eye, VxVec target, f32 zFar = 10000.0f) {
         VxCameraSetDefaults(&camera);
