@@ -18,6 +18,7 @@
 // Object numbers past the caller's buffer are not written.
 #include "vx2api/vx3d/vxboxtree.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vx2api/vx3d/vxcamera.h"
@@ -82,6 +83,33 @@ void Distances(const PlaneSet& s, const PlaneSet& a, const VxVec* c, const VxVec
     }
 }
 
+inline u32 TestBox(const State& s, const VxVec* c, const VxVec* e, f32 far, int objectLevel) {
+    const VxVec& z = s.forward;
+    const f32 r = s.forwardAbs.x * e->x + s.forwardAbs.y * e->y + s.forwardAbs.z * e->z;
+    const f32 depth = z.x * c->x + z.y * c->y + z.z * c->z + s.forwardOffset;
+    if (depth - far > r || depth - s.zNear < -r) return VX_VIS_HIDDEN;
+    f32 d[4], rr[4];
+    Distances(s.view, s.viewAbs, c, e, d, rr);
+    int inside = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (d[i] > rr[i]) return VX_VIS_HIDDEN;
+        if (!(d[i] <= -rr[i])) inside = 0;
+    }
+    if (inside) {
+        if (objectLevel) return VX_VIS_INSIDE;
+        return (depth - far > -r || depth - s.zNear < r) ? VX_VIS_CROSSING : VX_VIS_INSIDE;
+    }
+    if (!objectLevel) return VX_VIS_CROSSING;
+    Distances(s.guard, s.guardAbs, c, e, d, rr);
+    u32 code = VX_VIS_INSIDE;
+    for (int i = 0; i < 4; ++i) {
+        if (d[i] > rr[i]) return VX_VIS_HIDDEN;
+        if (d[i] > -rr[i]) code = VX_VIS_CROSSING;
+    }
+    return code;
+}
+
+
 const VxVec* BoxCentre(const VxVec4* boxes, u32 i) { return (const VxVec*)&boxes[2 * i]; }
 const VxVec* BoxHalf(const VxVec4* boxes, u32 i) { return (const VxVec*)&boxes[2 * i + 1]; }
 
@@ -89,7 +117,23 @@ void Or(u8* codes, u32 limit, u32 object, u32 code) {
     if (object < limit) codes[object >> 2] |= (u8)(code << ((object & 3) * 2));
 }
 
+// Code 1 for every object of a run; an ascending run is a range of
+// consecutive object numbers, written a byte (four objects) at a time.
+void OrRun(const u16* list, u32 count, bool ascending, u8* codes, u32 limit, u32 code) {
+    if (!count) return;
+    if (!ascending || (u32)list[count - 1] - list[0] != count - 1) {
+        for (u32 k = 0; k < count; ++k) Or(codes, limit, list[k], code);
+        return;
+    }
+    u32 a = list[0], b = std::min(a + count, limit);
+    while (a < b && (a & 3)) Or(codes, limit, a++, code);
+    const u8 all = (u8)(code * 0x55u);
+    for (; a + 4 <= b; a += 4) codes[a >> 2] |= all;
+    while (a < b) Or(codes, limit, a++, code);
+}
+
 void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
+    const bool ascending = (t->reserved0[0] & VX_BOXTREE_ASCENDING) != 0;
     u16 stack[VX_BOXTREE_STACK];
     u32 depth = 0;
     stack[depth++] = (u16)root;
@@ -98,10 +142,11 @@ void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
     while (depth) {
         const u16* node = nodes + 6 * stack[--depth];
         const u32 all = node[1], children = node[2], child = node[3], own = node[4], first = node[5];
-        const u32 code = VxBoxTreeTestBox(BoxCentre(t->nodeBoxes.Get(), node[0]), BoxHalf(t->nodeBoxes.Get(), node[0]), far, 0);
+        ++g_tree.tested;
+        const u32 code = TestBox(g_tree, BoxCentre(t->nodeBoxes.Get(), node[0]), BoxHalf(t->nodeBoxes.Get(), node[0]), far, 0);
         if (code == VX_VIS_HIDDEN) continue;
         if (code == VX_VIS_INSIDE) {
-            for (u32 k = 0; k < all; ++k) Or(codes, limit, list[first + k], VX_VIS_INSIDE);
+            OrRun(list + first, all, ascending, codes, limit, VX_VIS_INSIDE);
             continue;
         }
         for (u32 c = 0; c < children; ++c) {
@@ -116,11 +161,12 @@ void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
                 VX_WARNING("box tree: more than %u pending nodes; a subtree is drawn without culling", VX_BOXTREE_STACK);
             }
             const u16* sub = nodes + 6 * (child + c);
-            for (u32 k = 0; k < sub[1]; ++k) Or(codes, limit, list[sub[5] + k], VX_VIS_CROSSING);
+            OrRun(list + sub[5], sub[1], ascending, codes, limit, VX_VIS_CROSSING);
         }
         for (u32 k = 0; k < own; ++k) {
             const u32 at = first + k;
-            Or(codes, limit, list[at], VxBoxTreeTestBox(BoxCentre(t->objectBoxes.Get(), at), BoxHalf(t->objectBoxes.Get(), at), far, 1));
+            ++g_tree.tested;
+            Or(codes, limit, list[at], TestBox(g_tree, BoxCentre(t->objectBoxes.Get(), at), BoxHalf(t->objectBoxes.Get(), at), far, 1));
         }
     }
 }
@@ -147,6 +193,17 @@ void VxBoxTreeCull(VxSceneRenderSetup* setup, u32 codeBytes) {
         setup->flags &= ~VX_SETUP_TREE_FLAG;
     if (!(setup->flags & VX_SETUP_TREE_FLAG)) return;
     g_tree.target = setup;
+    VxBoxTreeSetCamera();
+    u8* codes = setup->codes.Get();
+    if (!codes) return;
+    const u32 limit = codeBytes * 4;
+    for (s32 i = t->rootCount; i-- > 0;) {
+        const f32 f = t->rootFar[i] != 0.0f ? t->rootFar[i] : g_tree.zFar;
+        Walk(t, t->roots[i], f, codes, limit);
+    }
+}
+
+void VxBoxTreeSetCamera() {
     if (!g_tree.built) {
         MakeCameraSet(&g_tree.camView, VxCam.tanH, VxCam.tanV);
         MakeCameraSet(&g_tree.camGuard, VxCam.guardTanH, VxCam.guardTanV);
@@ -161,39 +218,10 @@ void VxBoxTreeCull(VxSceneRenderSetup* setup, u32 codeBytes) {
     g_tree.forwardOffset = -(g_tree.forward.x * pos.x + g_tree.forward.y * pos.y + g_tree.forward.z * pos.z);
     g_tree.zNear = VxCam.camera.zNear;
     g_tree.zFar = VxCam.camera.zFar;
-    u8* codes = setup->codes.Get();
-    if (!codes) return;
-    const u32 limit = codeBytes * 4;
-    for (s32 i = t->rootCount; i-- > 0;) {
-        const f32 f = t->rootFar[i] != 0.0f ? t->rootFar[i] : g_tree.zFar;
-        Walk(t, t->roots[i], f, codes, limit);
-    }
 }
 
 u32 VxBoxTreeTestBox(const VxVec* c, const VxVec* e, f32 far, int objectLevel) {
-    State& s = g_tree;
-    ++s.tested;
-    const VxVec& z = s.forward;
-    const f32 r = s.forwardAbs.x * e->x + s.forwardAbs.y * e->y + s.forwardAbs.z * e->z;
-    const f32 depth = z.x * c->x + z.y * c->y + z.z * c->z + s.forwardOffset;
-    if (depth - far > r || depth - s.zNear < -r) return VX_VIS_HIDDEN;
-    f32 d[4], rr[4];
-    Distances(s.view, s.viewAbs, c, e, d, rr);
-    int inside = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (d[i] > rr[i]) return VX_VIS_HIDDEN;
-        if (!(d[i] <= -rr[i])) inside = 0;
-    }
-    if (inside) {
-        if (objectLevel) return VX_VIS_INSIDE;
-        return (depth - far > -r || depth - s.zNear < r) ? VX_VIS_CROSSING : VX_VIS_INSIDE;
-    }
-    if (!objectLevel) return VX_VIS_CROSSING;
-    Distances(s.guard, s.guardAbs, c, e, d, rr);
-    u32 code = VX_VIS_INSIDE;
-    for (int i = 0; i < 4; ++i) {
-        if (d[i] > rr[i]) return VX_VIS_HIDDEN;
-        if (d[i] > -rr[i]) code = VX_VIS_CROSSING;
-    }
-    return code;
+    ++g_tree.tested;
+    return TestBox(g_tree, c, e, far, objectLevel);
 }
+

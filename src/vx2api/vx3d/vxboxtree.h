@@ -13,6 +13,7 @@ constexpr u32 VX_SCENE_CODE_BUFFER_BYTES = 10240;
 constexpr u32 VX_VIS_HIDDEN = 0;
 constexpr u32 VX_VIS_INSIDE = 1;
 constexpr u32 VX_VIS_CROSSING = 2;
+constexpr u32 VX_BOXTREE_ASCENDING = 1u << 0;   // tree word 0: the object list ascends (set at load)
 constexpr u32 VX_SETUP_TREE_CULLED = 1u << 0;   // the per-object clip is not needed
 constexpr u32 VX_SETUP_TREE_FLAG = 1u << 4;     // the tree was culled
 
@@ -21,6 +22,9 @@ constexpr u32 VX_SETUP_TREE_FLAG = 1u << 4;     // the tree was culled
 // written; a walk that would hold more than the stack's pending nodes gives
 // the subtree it cannot visit code 2 (drawn with clipping) instead.
 void VxBoxTreeCull(VxSceneRenderSetup* setup, u32 codeBytes = VX_SCENE_CODE_BUFFER_BYTES);
+// The world-space planes of the current camera, as a cull makes them (the
+// camera-space ones once a run).
+void VxBoxTreeSetCamera();
 // One box (centre, half extents) against the planes of the last cull:
 // 0 outside, 1 inside, 2 crossing. Node level (objectLevel 0) calls a box
 // that reaches past the near or far distance crossing; object level tests

@@ -569,9 +569,11 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
         im.Ptr(field(offsetof(VxScene, setup) + offsetof(VxSceneRenderSetup, grid)), at);
     }
 
-    // A split tree: each node's objects halved along its box's longest
-    // axis until a leaf holds at most the leaf size; children are
-    // consecutive nodes and every subtree's objects one run of the list.
+    // A split tree: each node's run of objects halved, in the order the
+    // description gives them, until a leaf holds at most the leaf size; so
+    // every subtree's objects are one run of consecutive object numbers
+    // (describe neighbours next to each other for a tight tree). Children
+    // are consecutive nodes.
     if (s.boxTree && s.treeLeafSize > 0 && n > 0) {
         std::vector<u16> order(n);
         for (u32 o = 0; o < n; ++o) order[o] = (u16)o;
@@ -584,16 +586,12 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
             u32 node, first, count;
         };
         std::vector<Job> jobs{{0, 0, n}};
-        auto centre = [&](u16 o, int axis) {
-            const Object& d = s.objects[o];
-            return axis == 0 ? d.boxMin.x + d.boxMax.x : axis == 1 ? d.boxMin.y + d.boxMax.y : d.boxMin.z + d.boxMax.z;
-        };
         while (!jobs.empty()) {
             const Job j = jobs.back();
             jobs.pop_back();
-            VxVec lo = s.objects[order[j.first]].boxMin, hi = s.objects[order[j.first]].boxMax;
+            VxVec lo = s.objects[j.first].boxMin, hi = s.objects[j.first].boxMax;
             for (u32 k = j.first; k < j.first + j.count; ++k) {
-                const Object& d = s.objects[order[k]];
+                const Object& d = s.objects[k];
                 lo = {std::min(lo.x, d.boxMin.x), std::min(lo.y, d.boxMin.y), std::min(lo.z, d.boxMin.z)};
                 hi = {std::max(hi.x, d.boxMax.x), std::max(hi.y, d.boxMax.y), std::max(hi.z, d.boxMax.z)};
             }
@@ -603,10 +601,6 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
             const u16 v[6] = {(u16)j.node, (u16)j.count, (u16)(leaf ? 0 : 2), 0, (u16)(leaf ? j.count : 0), (u16)j.first};
             std::memcpy(node.v, v, sizeof v);
             if (leaf) continue;
-            const VxVec e = Half(lo, hi);
-            const int axis = e.x >= e.y && e.x >= e.z ? 0 : e.y >= e.z ? 1 : 2;
-            std::sort(order.begin() + j.first, order.begin() + j.first + j.count,
-                      [&](u16 a, u16 b) { return centre(a, axis) < centre(b, axis); });
             const u32 child = (u32)nodes.size(), half = j.count / 2;
             nodes[j.node].v[3] = (u16)child;
             nodes.resize(nodes.size() + 2);

@@ -12,6 +12,7 @@
 // box tree's code buffer (clipped one by one).
 #include "vx2api/vx3d/vxvischeck.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
@@ -52,7 +53,7 @@ bool Grid(const VxSpan* span, const VxVisGrid* g, u32 objects) {
 
 }  // namespace
 
-int VxSceneCheckVisibility(const u8* block, u32 size, const VxScene* h) {
+int VxSceneCheckVisibility(const u8* block, u32 size, VxScene* h) {
     VxSpan span = VxSpanMake(block, size, "scene visibility");
     if (!h) return 0;
     const VxSceneDisplay* d = h->display.Get();
@@ -70,6 +71,17 @@ int VxSceneCheckVisibility(const u8* block, u32 size, const VxScene* h) {
     }
     if (h->zoneCount > 0 && h->portalDepth && h->zoneWalk && d && objects > VX_ZONE_MARK_OBJECTS)
         VX_WARNING("scene: %u objects in zones; those past %u are seen from every zone", objects, VX_ZONE_MARK_OBJECTS);
+    if (VxBoxTree* t = h->setup.boxTree.Get()) {
+        // Whatever the file holds there, the flag is ours.
+        bool ascending = t->objectList != nullptr;
+        u32 listed = 0;
+        for (s32 r = 0; r < t->rootCount; ++r) {
+            const u16* root = t->nodes.Get() + 6 * t->roots[r];
+            listed = std::max(listed, (u32)root[5] + root[1]);
+        }
+        for (u32 k = 1; ascending && k < listed; ++k) ascending = t->objectList[k - 1] < t->objectList[k];
+        t->reserved0[0] = ascending ? (t->reserved0[0] | VX_BOXTREE_ASCENDING) : (t->reserved0[0] & ~VX_BOXTREE_ASCENDING);
+    }
     if (h->setup.boxTree && objects > 4 * VX_SCENE_CODE_BUFFER_BYTES)
         VX_WARNING("scene: %u objects in a box tree; those past %u are clipped one by one", objects, 4 * VX_SCENE_CODE_BUFFER_BYTES);
     return 1;

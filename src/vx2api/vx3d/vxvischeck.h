@@ -5,5 +5,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 
 // 1 when the data can be used as it stands; 0 with a warning otherwise.
-// Run after VxSceneCheckBlock, on the same relocated block.
-int VxSceneCheckVisibility(const u8* block, u32 size, const VxScene* header);
+// Run after VxSceneCheckBlock, on the same relocated block. It also notes in
+// the box tree whether its object list ascends (the cull then writes a
+// subtree's codes as one run).
+int VxSceneCheckVisibility(const u8* block, u32 size, VxScene* header);
