@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     engine.pcInit = PcStartup;
     engine.frameBegin = FrameBegin;
     engine.frameEnd = FrameEnd;
+    engine.displayAspect = VxPcGetAspectRatio;
     ShellSetEngineHooks(&engine);
     return VxPcWinMain(nullptr, commandLine, OS_SW_SHOWNORMAL, GameMain);
 }

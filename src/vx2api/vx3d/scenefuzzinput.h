@@ -20,41 +20,32 @@
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxdisplaycopy.h"
 #include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxscene_testkit.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vxcore/vxlowheap.h"
 
 constexpr u32 SCENE_FUZZ_MEMORY = 8u << 20;
 
 struct SceneFuzzState {
     u8* memory;
+    u8* scenes;  // past the texture slot table: where every load starts
     u8* stream;
-    int window;
 };
 
 inline SceneFuzzState* SceneFuzzSetUp() {
     static SceneFuzzState state = [] {
         SceneFuzzState s{};
-        VxPcDev = VxPcDevice{};
-        VxPcShaderLevel = 4;
-        D3dSetBackend(D3D_BACKEND_HEADLESS);
-        D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
-        D3dHeadlessSetDesc(nullptr);
-        VxPcDev.d3d = D3d9Create(D3D_SDK_VERSION);
-        D3dPresentParameters pp{};
-        pp.backBufferWidth = 64;
-        pp.backBufferHeight = 64;
-        pp.backBufferFormat = D3DFMT_X8R8G8B8;
-        pp.swapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.windowed = 1;
-        if (!VxPcDev.d3d ||
-            VxPcDev.d3d->CreateDevice(0, D3DDEVTYPE_HAL, &s.window, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &VxPcDev.device) != D3D_OK) {
+        if (!scenetest::HeadlessDeviceOpen(64, 64)) {
             std::fprintf(stderr, "scene fuzzer: no headless device\n");
             std::abort();
         }
-        VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+        // Nothing reads the device's call log here; kept, it grows with every run.
+        D3dHeadlessSetCallLog(VxPcDev.device, false);
         s.memory = (u8*)VxLowHeapAlloc(SCENE_FUZZ_MEMORY);
         s.stream = (u8*)VxLowHeapAlloc(1u << 20);
         u8* c = s.memory;
         VxTexInit(&c, 64, s.memory + SCENE_FUZZ_MEMORY);
+        s.scenes = c;
         u8* sc = s.stream;
         VxStreamInit(256u * 1024, &sc, s.stream + (1u << 20));
         VxRndrInitLists(nullptr, nullptr);
@@ -64,22 +55,41 @@ inline SceneFuzzState* SceneFuzzSetUp() {
         VxBuiltinMaterialSetsInit();
         VxRndrDrawHandlersReset();
         VxTexGetBlack();
+        VxTexAnimReset();
         return s;
     }();
     return &state;
+}
+
+// Everything the set-up made, given back (the end of a replay or of a
+// fuzzing run), so that the leak check sees only what a scene kept.
+inline void SceneFuzzTearDown() {
+    SceneFuzzState* st = SceneFuzzSetUp();
+    if (!st->memory) return;
+    VxStreamShutdown();
+    VxBuiltinShutdown();
+    VxSceneDevicePartShutdown();
+    VxDisplayShutdown();
+    VxTexShutdown();
+    scenetest::HeadlessDeviceClose();
+    VxLowHeapFree(st->stream);
+    VxLowHeapFree(st->memory);
+    st->memory = st->stream = st->scenes = nullptr;
 }
 
 struct SceneFuzzCounts {
     u32 live;
     u32 slots;
     u32 displays;
+    u32 animScenes;  // scenes registered for texture animation
     bool operator==(const SceneFuzzCounts& o) const {
-        return live == o.live && slots == o.slots && displays == o.displays;
+        return live == o.live && slots == o.slots && displays == o.displays && animScenes == o.animScenes;
     }
 };
 
 inline SceneFuzzCounts SceneFuzzCount() {
-    SceneFuzzCounts c{D3dHeadlessGetStats(VxPcDev.device).liveObjects, 0, VxSceneDisplayRegisteredCount()};
+    SceneFuzzCounts c{D3dHeadlessGetStats(VxPcDev.device).liveObjects, 0, VxSceneDisplayRegisteredCount(), 0};
+    for (const VxTexAnimNode* n = VxTexAnim.scenes; n; n = n->next.Get()) ++c.animScenes;
     for (VxTexId id = 1; id <= (VxTexId)VxTexSlotCount(); ++id) c.slots += VxTexGetRecord(id) != nullptr;
     return c;
 }
@@ -90,16 +100,24 @@ inline void SceneFuzzOracle(bool ok, const char* what) {
     std::abort();
 }
 
+// The device holds a reference to what the last draw bound, as Direct3D
+// does; dropped before the oracle counts what a freed scene left.
+inline void SceneFuzzUnbind() {
+    for (u32 stage = 0; stage < 16; ++stage) d3dSetTexture(stage, nullptr);
+    for (u32 stream = 0; stream < 16; ++stream) d3dSetStreamSource(stream, nullptr, 0, 0);
+    d3dSetIndices(nullptr);
+}
+
 // Returns 1 when the file was accepted.
 inline int SceneFuzzRun(const u8* data, size_t size) {
     SceneFuzzState* st = SceneFuzzSetUp();
-    if (size > (4u << 20)) return 0;
+    if (!st->memory || size > (4u << 20)) return 0;
     const SceneFuzzCounts before = SceneFuzzCount();
-    u8* cursor = st->memory;
+    u8* cursor = st->scenes;
     u8* const end = st->memory + SCENE_FUZZ_MEMORY;
     VxScene* s = VxSceneLoadMemory(data, (u32)size, &cursor, end);
     if (!s) {
-        SceneFuzzOracle(cursor == st->memory, "a refused file moved the cursor");
+        SceneFuzzOracle(cursor == st->scenes, "a refused file moved the cursor");
         SceneFuzzOracle(SceneFuzzCount() == before, "a refused file left objects behind");
         SceneFuzzOracle(VxSceneScratchUsed() == 0, "a refused file kept scratch memory");
         return 0;
@@ -117,7 +135,13 @@ inline int SceneFuzzRun(const u8* data, size_t size) {
     if (copy) VxSceneDisplayUnregister(copy);
     VxSceneFree(s);
     VxDisplayFrameFlip();
-    SceneFuzzOracle(SceneFuzzCount() == before, "a freed scene left objects behind");
+    SceneFuzzUnbind();
+    const SceneFuzzCounts after = SceneFuzzCount();
+    if (!(after == before))
+        std::fprintf(stderr, "scene fuzzer: device objects %u -> %u, slots %u -> %u, displays %u -> %u, animated scenes %u -> %u\n",
+                     before.live, after.live, before.slots, after.slots, before.displays, after.displays,
+                     before.animScenes, after.animScenes);
+    SceneFuzzOracle(after == before, "a freed scene left objects behind");
     SceneFuzzOracle(VxSceneScratchUsed() == 0, "a loaded scene kept scratch memory");
     return 1;
 }

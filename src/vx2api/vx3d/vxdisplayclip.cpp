@@ -20,7 +20,7 @@
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxinstdraw.h"
 #include "vx2api/vx3d/vxdrawqueue.h"
-#include "vx2api/vx3d/vxscenehooks.h"
+#include "vx2api/vx3d/vxtimebar.h"
 #include "vx2api/vx3d/vxworldsetup.h"
 #include "vx2api/vx3d/vxzone.h"
 
@@ -86,8 +86,7 @@ void VxSceneDisplayObjectBox(const VxSceneDisplay* d, u32 i, VxVec* c, VxVec* h)
 
 void VxSceneDisplayClip(VxSceneDisplay* d, const VxSceneRenderSetup* setup) {
     if (!d || d->entryCount <= 0 || !d->objectBounds || !d->objectFlags || !d->switchDistances) return;
-    const VxSceneHooks* hooks = VxSceneGetHooks();
-    if (hooks->timeBarStart) hooks->timeBarStart(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_CLIP, "DLCLIP");
+    VxTimeBarStart(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_CLIP, "DLCLIP");
     f32* fades = nullptr;
     if (d->fadeRanges) {
         fades = (f32*)VxStreamTake(4 * (u32)d->entryCount);
@@ -129,15 +128,14 @@ void VxSceneDisplayClip(VxSceneDisplay* d, const VxSceneRenderSetup* setup) {
         if (bits) SetBatchBits(d, entries[e], bits);
         if (codes) OrCode(codes, e, (u32)code);
     }
-    if (hooks->timeBarStop) hooks->timeBarStop(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_CLIP);
+    VxTimeBarStop(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_CLIP);
 }
 
 void VxDisplaySetShadowBoxTest(VxShadowBoxTest test) { g_shadowTest = test; }
 
 void VxSceneDisplayClipShadow(VxSceneDisplay* d) {
     if (!d || d->entryCount <= 0 || !d->objectBounds || !d->objectFlags || !d->switchDistances || !g_shadowTest) return;
-    const VxSceneHooks* hooks = VxSceneGetHooks();
-    if (hooks->timeBarStart) hooks->timeBarStart(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_CLIP_SHADOW, "DLCLIPSH");
+    VxTimeBarStart(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_CLIP_SHADOW, "DLCLIPSH");
     const int buffer = VxSceneDisplayBuffer(d);
     u8* codes = d->codes[buffer].Get();
     u8* bits = d->batchBits[buffer].Get();
@@ -160,5 +158,5 @@ void VxSceneDisplayClipShadow(VxSceneDisplay* d) {
         if (bits) SetBatchBits(d, entries[e], bits);
         if (codes) OrCode(codes, e, code & 3);
     }
-    if (hooks->timeBarStop) hooks->timeBarStop(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_CLIP_SHADOW);
+    VxTimeBarStop(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_CLIP_SHADOW);
 }

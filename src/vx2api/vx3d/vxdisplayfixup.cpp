@@ -16,7 +16,7 @@
 #include "vx2api/vx3d/pc/vxrndrlock.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxdrawqueue.h"
-#include "vx2api/vx3d/vxscenehooks.h"
+#include "vx2api/vx3d/vxtimebar.h"
 
 namespace {
 
@@ -124,8 +124,7 @@ u32 VxDisplayFixupItemsTouched() { return g_touched; }
 void VxDisplayFixup() {
     const int held = VxDListLockEnter();
     if (!held) return;
-    const VxSceneHooks* hooks = VxSceneGetHooks();
-    if (hooks->timeBarStart) hooks->timeBarStart(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_FIXUP, "DLFIXUP");
+    VxTimeBarStart(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_FIXUP, "DLFIXUP");
     g_touched = 0;
     VxDynMaterialUpdate();
     if (VxSceneDisplay* dyn = VxDynMaterialDisplay()) BatchStates(dyn);
@@ -142,6 +141,6 @@ void VxDisplayFixup() {
         VxSceneDisplay* d = VxSceneDisplayRegisteredGet(i);
         if (d->renderState) VxRenderStateResetCaches((VxRenderState*)d->renderState.Get());
     }
-    if (hooks->timeBarStop) hooks->timeBarStop(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_FIXUP);
+    VxTimeBarStop(VX_DRAW_TIMEBAR, VX_DISPLAY_MARK_FIXUP);
     VxDListLockLeave();
 }

@@ -13,9 +13,10 @@
 // "SpeedBlurEnabled") are dropped first, and a request for a pass the
 // feature mask lacks moves nothing off-screen.
 //
-// The draw is timed by the default time bar's mark 5, "CPU_QUEUE_DRAW".
-// The later modules it reaches (the display fix-up, the shadow volumes,
-// the time bars, the display-list dump) come through the scene hooks.
+// The draw is timed by the default time bar's mark 5, "CPU_QUEUE_DRAW",
+// and opens and closes a requested display-list dump. The modules still to
+// come that it reaches (the display fix-up, the shadow volumes) come
+// through the scene hooks.
 // Main thread only, in the frame end's locks.
 #include "vx2api/vx3d/vxdrawqueue.h"
 
@@ -31,8 +32,10 @@
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/pc/vxsurface.h"
 #include "vx2api/vx3d/vxdisplay.h"
+#include "vx2api/vx3d/vxdldump.h"
 #include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vx3d/vxstage.h"
+#include "vx2api/vx3d/vxtimebar.h"
 
 struct VxShadowMapSet;
 
@@ -46,12 +49,8 @@ u32 g_frames;
 
 const VxSceneHooks* H() { return VxSceneGetHooks(); }
 
-void StartMark(s32 mark, const char* name) {
-    if (H()->timeBarStart) H()->timeBarStart(VX_DRAW_TIMEBAR, mark, name);
-}
-void StopMark(s32 mark) {
-    if (H()->timeBarStop) H()->timeBarStop(VX_DRAW_TIMEBAR, mark);
-}
+void StartMark(s32 mark, const char* name) { VxTimeBarStart(VX_DRAW_TIMEBAR, mark, name); }
+void StopMark(s32 mark) { VxTimeBarStop(VX_DRAW_TIMEBAR, mark); }
 
 // The stage colour's bytes are red, green, blue and alpha from the lowest;
 // the device takes alpha, red, green, blue. Alpha is forced to 0xFF and
@@ -151,7 +150,7 @@ int VxRndrDrawQueue(int present) {
     if (H()->displayFixup) H()->displayFixup();
     VxStreamFlip();
     StopMark(VX_DRAW_MARK_FRAME);
-    if (H()->dumpOpen) H()->dumpOpen();
+    VxDumpOpen();
     StartMark(VX_DRAW_MARK_QUEUE, kQueueMark);
     LoadOffsetTable();
     VxPcSetSamplerFilters();
@@ -188,7 +187,7 @@ int VxRndrDrawQueue(int present) {
     VxRndrFrameStagesClear();
     VxRenderPassBeginAll();
     StopMark(VX_DRAW_MARK_QUEUE);
-    if (H()->dumpClose) H()->dumpClose();
+    VxDumpClose();
     VxDisplayFrameFlip();
     VxDListGlobals.cursor = VxStreamCursorPtr();
     VxDListGlobals.end = VxStreamEnd();
@@ -196,7 +195,7 @@ int VxRndrDrawQueue(int present) {
     VxRenderStageEnd();
     VxPcEndScene();
     if (present) VxPcPresentFrame();
-    if (H()->timeBarFlip) H()->timeBarFlip(VX_DRAW_TIMEBAR, VX_DRAW_MARK_FRAME);
+    VxTimeBarFlip(VX_DRAW_TIMEBAR, VX_DRAW_MARK_FRAME);
     StartMark(VX_DRAW_MARK_FRAME, nullptr);
     return 1;
 }

@@ -28,20 +28,17 @@
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxdisplaycopy.h"
 #include "vx2api/vx3d/vxscenecheck.h"
-#include "vx2api/vx3d/vxscenehooks.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vx3d/vxvischeck.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace {
 
-constexpr u32 kTexAnimInstanceSize = 236;   // a running instance, at the cursor
-constexpr u32 kTexAnimInstanceAlign = 4;
+constexpr u32 kTexAnimInstanceAlign = 4;    // of a running instance at the cursor
 constexpr u32 kSharedFlag = (u32)VX_TEX_SHARED;
 
 VxTexId g_black;  // the black texture, once a load fell back on it
-
-const VxSceneHooks* H() { return VxSceneGetHooks(); }
 
 // The cursor aligned, when bytes more fit before the end; null otherwise.
 u8* Room(u8* cursor, const u8* end, u64 bytes, u32 align) {
@@ -63,6 +60,11 @@ void WriteWord(VxMaterial* m, u32 offset, s32 v) { std::memcpy((u8*)m + offset, 
 VxTexId ResolveReference(VxScene* h, s32 v) {
     if (v == VX_SCENE_TEX_NONE || v == VX_SCENE_TEX_NONE2) return 0;
     if (v & VX_TEX_SHARED) {
+        // A key reference to an entry that holds its own texture is that
+        // texture: the look-up by key would write another id over the
+        // entry's own, and the entry's texture would never be released.
+        const s32 k = v & VX_TEX_SHARED_INDEX;
+        if (h->textures.entries[k]->refs >= 0) return (VxTexId)h->textures.ids[k];
         VxTexId id = VxTexResolveSceneId(&h->textures, v);
         if (!id) {
             // Nothing by that key: the black texture stands in, counted.
@@ -77,25 +79,28 @@ VxTexId ResolveReference(VxScene* h, s32 v) {
     return (VxTexId)h->textures.ids[v];
 }
 
-// A texture id back in its scene-local form.
+// A texture id back in its scene-local form. The scene's own textures come
+// first: a key may name one of them, and their records, released next, must
+// not have their count taken below zero (a negative count marks an entry
+// that only names a shared texture).
 s32 FileReference(VxScene* h, VxTexId id) {
     if (id == 0) return VX_SCENE_TEX_NONE;
     const s32 n = h->textures.count;
+    for (s32 k = 0; k < n; ++k)
+        if (h->textures.entries[k]->refs >= 0 && (VxTexId)h->textures.ids[k] == id) return k;
     for (s32 k = 0; k < n; ++k) {
         const VxTexture* e = h->textures.entries[k];
         if (e->refs >= 0 || (VxTexId)h->textures.ids[k] != id) continue;
         VxTexture* r = VxTexGetRecord(id);
         if (r && std::memcmp(r->key, e->key, VX_TEX_KEY_SIZE) == 0) {
-            --r->refs;
+            if (r->refs > 0) --r->refs;
             return (s32)(kSharedFlag + (u32)k);
         }
     }
     if (g_black && id == g_black) {
-        if (VxTexture* r = VxTexGetRecord(id)) --r->refs;
+        if (VxTexture* r = VxTexGetRecord(id); r && r->refs > 0) --r->refs;
         return VX_SCENE_TEX_NONE;
     }
-    for (s32 k = 0; k < n; ++k)
-        if (h->textures.entries[k]->refs >= 0 && (VxTexId)h->textures.ids[k] == id) return k;
     return VX_SCENE_TEX_NONE;
 }
 
@@ -130,14 +135,14 @@ void BindTexAnims(VxScene* h, u8** cursor) {
     if (n <= 0) return;
     u64 length = 0;
     for (s32 i = 0; i < n; ++i) {
-        const VxSceneTexAnim& a = h->texAnims[i];
+        const VxTexAnimEntry& a = h->texAnims[i];
         const u64 last = (u64)a.firstTexture.Word() + (u64)a.frameCount;
         if (last > length) length = last;
     }
     u16* table = h->textureIndices;
     for (u64 i = 0; i < length; ++i) table[i] = (u16)(h->textures.ids[table[i]] & 0xFFFF);
     for (s32 i = 0; i < n; ++i) {
-        VxSceneTexAnim& a = h->texAnims[i];
+        VxTexAnimEntry& a = h->texAnims[i];
         a.next = nullptr;
         a.previous = nullptr;
         a.cleared = 0;
@@ -145,22 +150,20 @@ void BindTexAnims(VxScene* h, u8** cursor) {
         VxMaterial* m = h->materials[a.material.Word()];
         a.firstTexture = first;
         a.material = m;
-        const void* script = a.scriptName && H()->texAnimFindScript ? H()->texAnimFindScript(a.scriptName) : nullptr;
-        a.instance = H()->texAnimCreateInstance
-                         ? H()->texAnimCreateInstance(cursor, m, first, (u32)a.frameCount, script)
-                         : nullptr;
+        const VxTexAnimScript* script = a.scriptName ? VxTexAnimFindScript(a.scriptName) : nullptr;
+        a.instance = VxTexAnimCreateInstance(cursor, m, first, (u32)a.frameCount, script);
     }
     for (s32 i = 0; i < n; ++i) {
         h->texAnims[i].next = i + 1 < n ? &h->texAnims[i + 1] : nullptr;
         h->texAnims[i].previous = i > 0 ? &h->texAnims[i - 1] : nullptr;
     }
-    if (H()->texAnimAddScene) H()->texAnimAddScene(h->texAnims.Get(), h);
+    VxTexAnimAddScene(h->texAnims.Get(), h);
 }
 
 // Everything binding made, taken back (a scene whose display could not be
 // registered, and the free).
 void UnbindTextures(VxScene* h) {
-    if (h->texAnimCount > 0 && H()->texAnimRemoveScene) H()->texAnimRemoveScene(h->texAnims.Get());
+    if (h->texAnimCount > 0) VxTexAnimRemoveScene(h->texAnims.Get());
     for (s32 i = 0; i < h->materialCount; ++i) {
         VxMaterial* m = h->materials[i];
         for (u32 offset : VX_MATERIAL_TEXTURE_WORDS) {
@@ -191,7 +194,7 @@ VxScene* Bring(u8* image, u32 size, u8** cursor, const u8* end) {
         !VxSceneCheckVisibility(block, blockSize, h))
         return nullptr;
     if (cursor && *cursor && h->texAnimCount > 0 &&
-        !Room(*cursor, end, (u64)h->texAnimCount * (kTexAnimInstanceSize + kTexAnimInstanceAlign), 1)) {
+        !Room(*cursor, end, (u64)h->texAnimCount * (sizeof(VxTexAnimInstance) + kTexAnimInstanceAlign), 1)) {
         VX_WARNING("scene: %d texture animations do not fit the memory given", h->texAnimCount);
         return nullptr;
     }

@@ -15,6 +15,7 @@
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxscenehooks.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vxcore/vxfile.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(SceneFileTest, AWrittenSceneLoadsBoundAndFreesToNothing) {
         EXPECT_EQ(g->prims[i]->indexBuffer.Get(), g->indexBuffers[0].Get());
     }
     EXPECT_NE(g->vertexBuffers[0].Get(), nullptr);
-    const VxSceneTexAnim& a = s->texAnims[0];
+    const VxTexAnimEntry& a = s->texAnims[0];
     EXPECT_EQ(a.material.Get(), m[0]);
     EXPECT_EQ(a.firstTexture.Get(), s->textureIndices.Get());
     EXPECT_EQ(s->textureIndices[0], (u16)ids[kWall]);
@@ -148,47 +149,32 @@ TEST_F(SceneFileTest, AWrittenSceneLoadsBoundAndFreesToNothing) {
     EXPECT_EQ(Live(), baseline_);
 }
 
-// Texture animations reach their module through the hooks.
-struct TexAnimLog {
-    std::vector<std::string> scripts;
-    int instances = 0, added = 0, removed = 0;
-    void* entries = nullptr;
-};
-TexAnimLog g_anim;
-
 TEST_F(SceneFileTest, TextureAnimationsGetTheirScriptInstanceAndRegistration) {
-    VxSceneHooks h{};
-    h.texAnimFindScript = [](const char* name) -> const void* {
-        g_anim.scripts.push_back(name);
-        return name;
-    };
-    h.texAnimCreateInstance = [](u8** cursor, VxMaterial*, const u16*, u32 count, const void*) -> void* {
-        ++g_anim.instances;
-        EXPECT_EQ(count, 3u);
-        u8* at = *cursor;
-        *cursor += 236;
-        return at;
-    };
-    h.texAnimAddScene = [](void* entries, void*) {
-        ++g_anim.added;
-        g_anim.entries = entries;
-        return 1;
-    };
-    h.texAnimRemoveScene = [](void* entries) {
-        ++g_anim.removed;
-        EXPECT_EQ(entries, g_anim.entries);
-    };
-    VxSceneSetHooks(&h);
-    g_anim = TexAnimLog{};
+    VxTexAnimReset();
+    const std::string text = "scriptname flicker\ntex 1\nwait 60 0\ntex 2\nend\n";
+    u8* copy = arena_.cursor;  // the memory file reads low memory
+    std::memcpy(copy, text.data(), text.size());
+    arena_.cursor += text.size();
+    const VxFileHandle h = VxMemFileOpen(copy, (int)text.size(), VX_FILE_MODE_READ);
+    const VxTexAnimScript* script = VxTexAnimCompile(h, &arena_.cursor, arena_.End());
+    VxFileClose(h);
+    ASSERT_NE(script, nullptr);
     VxScene* s = Load(sw::WriteScene(Example()));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(g_anim.scripts, std::vector<std::string>{"flicker"});
-    EXPECT_EQ(g_anim.instances, 1);
-    EXPECT_EQ(g_anim.added, 1);
-    EXPECT_EQ(g_anim.entries, (void*)s->texAnims.Get());
-    EXPECT_NE(s->texAnims[0].instance.Get(), nullptr);
+    const VxTexAnimEntry& a = s->texAnims[0];
+    ASSERT_NE(a.instance.Get(), nullptr);
+    EXPECT_EQ(a.instance->script.Get(), script);
+    EXPECT_EQ(a.instance->material.Get(), s->materials[0].Get());
+    EXPECT_EQ(a.instance->textures.Get(), s->textureIndices.Get());
+    EXPECT_EQ(a.instance->textureCount, 3);
+    ASSERT_NE(VxTexAnim.scenes, nullptr);
+    EXPECT_EQ(VxTexAnim.scenes->instances.Get(), (void*)s->texAnims.Get());
+    // The script runs over the scene's textures: its second entry first.
+    VxTexAnimUpdate(1.0f / 60.0f);
+    EXPECT_EQ(s->materials[0]->texture, (s16)s->textureIndices[1]);
     VxSceneFree(s);
-    EXPECT_EQ(g_anim.removed, 1);
+    EXPECT_EQ(VxTexAnim.scenes, nullptr);
+    VxTexAnimReset();
 }
 
 TEST_F(SceneFileTest, CopiesShareGeometryAndOwnTheirDisplays) {
@@ -267,6 +253,38 @@ TEST_F(SceneFileTest, ASceneWithoutADisplayLeavesTheRegistryAlone) {
     EXPECT_TRUE(reports_.empty()) << reports_[0];
 }
 
+// A key that names one of the scene's own textures resolves to it; freeing
+// gives every texture back, its device texture with it.
+TEST_F(SceneFileTest, AKeyNamingTheScenesOwnTextureFreesToNothing) {
+    // "wall" is the first entry's key; the cube map and the DXT1 texture
+    // carry none, so an empty key names the newer of them.
+    for (const char* key : {"wall", ""}) {
+        sw::Scene e = Example();
+        scenetest::Key(e.textures[2].key, key);
+        VxScene* s = Load(sw::WriteScene(e));
+        ASSERT_NE(s, nullptr) << key;
+        const VxPtr32<VxMaterial>* m = s->materials.Get();
+        EXPECT_EQ(m[2]->texture, (s16)s->textures.ids[*key ? kWall : kGrass]) << key;
+        VxSceneFree(s);
+        EXPECT_EQ(SlotsUsed(), 1u) << key;
+        EXPECT_EQ(Live(), baseline_) << key;
+        EXPECT_EQ(Word(m[0], 116), kWall) << key;
+        EXPECT_EQ(Word(m[3], 116), kGrass) << key;
+        EXPECT_TRUE(reports_.empty()) << reports_[0];
+    }
+    // A reference by key to an entry with a texture of its own is that
+    // texture, even when another carries the same (empty) key.
+    sw::Scene e = Example();
+    scenetest::Key(e.textures[0].key, "");
+    e.materials[0].texture = VX_TEX_SHARED | 0;
+    VxScene* s = Load(sw::WriteScene(e));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->materials[0]->texture, (s16)s->textures.ids[kWall]);
+    VxSceneFree(s);
+    EXPECT_EQ(SlotsUsed(), 1u);
+    EXPECT_EQ(Live(), baseline_);
+}
+
 // Damage done to a written file at a place the layout names.
 struct Damage {
     const char* what;
@@ -314,6 +332,12 @@ const Damage kDamage[] = {
          // The first batch's return item jumps to itself.
          const u32 ret = items + 16 * 4;
          Poke(f, ret + 4, -4);
+     }},
+    {"an entry naming the last item index there is", "names item",
+     [](sw::Bytes* f, const sw::Layout& l) {
+         const u32 entries = Target(*f, l.blockOffset + l.display + offsetof(VxSceneDisplay, entries));
+         const u32 items = Target(*f, entries + offsetof(VxDisplayEntry, items));
+         Poke(f, items, -1);
      }},
     {"a batch of another display", "another owner",
      [](sw::Bytes* f, const sw::Layout& l) {

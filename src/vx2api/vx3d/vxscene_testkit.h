@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/d3dcore.h"
+#include "platform/d3d9/d3d9headless.h"
 #include "testsupport/ddswriter.h"
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
@@ -15,6 +17,8 @@
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxscenewriter.h"
+#include "vx2api/vx3d/vxtexanm.h"
+#include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vxcore/vxmem.h"
 
 namespace scenetest {
@@ -97,6 +101,37 @@ inline sw::Scene Example() {
     return s;
 }
 
+// A bare headless device in VxPcDev of the given back-buffer size, its
+// objects in low memory, without the PC start-up (the fuzzer, the
+// benchmark). False when none could be made.
+inline bool HeadlessDeviceOpen(u32 width, u32 height) {
+    static int window = 0;
+    VxPcDev = VxPcDevice{};
+    VxPcShaderLevel = 4;
+    D3dSetBackend(D3D_BACKEND_HEADLESS);
+    D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
+    D3dHeadlessSetDesc(nullptr);
+    VxPcDev.d3d = D3d9Create(D3D_SDK_VERSION);
+    D3dPresentParameters pp{};
+    pp.backBufferWidth = width;
+    pp.backBufferHeight = height;
+    pp.backBufferFormat = D3DFMT_X8R8G8B8;
+    pp.swapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.windowed = 1;
+    if (!VxPcDev.d3d ||
+        VxPcDev.d3d->CreateDevice(0, D3DDEVTYPE_HAL, &window, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &VxPcDev.device) !=
+            D3D_OK)
+        return false;
+    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    return true;
+}
+
+inline void HeadlessDeviceClose() {
+    d3dRelease(&VxPcDev.device);
+    d3dRelease(&VxPcDev.d3d);
+    VxPcDev = VxPcDevice{};
+}
+
 // The renderer parts a scene load reaches, on the device in VxPcDev: the
 // texture slots, the display-list lock and the display-scene registry.
 class SceneRig {
@@ -109,6 +144,9 @@ public:
         VxDisplayShutdown();
         VxDisplayRegisterHooks();
         VxDisplayScenesInit(nullptr, nullptr);
+        // The game's start-up does this once; scene loading registers the
+        // texture animations on its nodes.
+        VxTexAnimReset();
     }
     ~SceneRig() {
         VxSceneDevicePartShutdown();

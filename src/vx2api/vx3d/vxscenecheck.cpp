@@ -32,6 +32,7 @@
 #include "vx2api/vx3d/pc/vxdlistitem.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxspan.h"
@@ -478,7 +479,7 @@ void Check::DisplayItems(const VxSceneDisplay* d, List<u8>* roles) {
                 return void(Fail("entry %u names batch %u of %d", e, entry.batches[k], d->batchCount));
         for (u32 k = 0; k < n; ++k) {
             const u32 j = entry.items[k];
-            if (j < 1 || j + 1 >= itemCount) return void(Fail("entry %u names item %u of %u", e, j, itemCount));
+            if (j < 1 || (u64)j + 1 >= itemCount) return void(Fail("entry %u names item %u of %u", e, j, itemCount));
             role[j] |= kRoleEntry;
             role[j - 1] |= kRoleEntry;
         }
@@ -658,10 +659,10 @@ void Check::Specials() {
 void Check::TexAnims() {
     if (!Count(h->texAnimCount, "a texture-animation count")) return;
     const u32 n = (u32)h->texAnimCount;
-    if (!Take(h->texAnims, sizeof(VxSceneTexAnim), n, 4, kTexAnims, false, "the texture animations")) return;
+    if (!Take(h->texAnims, sizeof(VxTexAnimEntry), n, 4, kTexAnims, false, "the texture animations")) return;
     u64 length = 0;
     for (u32 i = 0; i < n && ok; ++i) {
-        const VxSceneTexAnim& a = h->texAnims[i];
+        const VxTexAnimEntry& a = h->texAnims[i];
         const s32 first = (s32)a.firstTexture.Word();
         if (first < 0 || a.frameCount < 0) return void(Fail("texture animation %u starts at %d with %d frames", i, first, a.frameCount));
         length = std::max(length, (u64)first + (u64)a.frameCount);

@@ -26,6 +26,7 @@ TEST(SceneFuzzReplay, CorpusRunsCleanAndSeedsLoad) {
         }
         ++inputs;
     }
+    SceneFuzzTearDown();
     VxReportSetSink(nullptr);
     EXPECT_GE(seeds, 4);
     EXPECT_GE(inputs, seeds);

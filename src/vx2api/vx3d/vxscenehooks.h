@@ -10,7 +10,6 @@
 struct VxShadowMapSet;
 struct VxHSpecial;
 struct VxJointObj;
-struct VxMaterial;
 
 struct VxSceneHooks {
     // a new camera was made current: the occluder set must be rebuilt
@@ -34,29 +33,12 @@ struct VxSceneHooks {
     void (*hierarchyPose)(void* hierarchy, s32 channelCount, const void* channels, void* out);
     s32 (*jointObjDraw)(VxJointObj* object, const VuMtx* world, s32 layerCount, const s32* layers,
                         const VuMtx* joints, const u32* extraWords);
-    // texture animation, for scene loading and freeing: a loaded script by
-    // name (VxTexAnimFindScript), a running instance at the cursor or, with
-    // none, in an engine block (VxTexAnimCreateInstance), and a scene's
-    // chain of entries registered for the frame's update and removed again
-    // (VxTexAnimAddScene, VxTexAnimRemoveScene)
-    const void* (*texAnimFindScript)(const char* name);
-    void* (*texAnimCreateInstance)(u8** cursor, VxMaterial* material, const u16* textures, u32 count,
-                                   const void* script);
-    int (*texAnimAddScene)(void* entries, void* scene);
-    void (*texAnimRemoveScene)(void* entries);
     // the frame draw's steps in modules still to come: the per-frame fix-up
     // of the registered displays (VxDisplayFixup), the stencil shadow
-    // volumes of a stage (VxShadowVolumesDraw) and their start-up defaults,
-    // the time bars (start, stop and flip of a mark of a set) and the
-    // display-list dump (a requested dump opened, a running one closed)
+    // volumes of a stage (VxShadowVolumesDraw) and their start-up defaults
     void (*displayFixup)();
     void (*shadowVolumesDraw)();
     void (*shadowVolumeDefaults)();
-    void (*timeBarStart)(s32 set, s32 mark, const char* name);
-    void (*timeBarStop)(s32 set, s32 mark);
-    void (*timeBarFlip)(s32 set, s32 mark);
-    void (*dumpOpen)();
-    void (*dumpClose)();
 };
 
 const VxSceneHooks* VxSceneGetHooks();

@@ -15,6 +15,7 @@
 #include "vx2api/vx3d/pc/vxdlistitem.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
+#include "vx2api/vx3d/vxtexanm.h"
 
 namespace scenewriter {
 namespace {
@@ -281,7 +282,7 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
     }
 
     // Texture animations and their index table.
-    const u32 anims = im.Take(sizeof(VxSceneTexAnim) * s.texAnims.size(), 16);
+    const u32 anims = im.Take(sizeof(VxTexAnimEntry) * s.texAnims.size(), 16);
     u32 frames = 0;
     for (const TexAnim& a : s.texAnims) frames += (u32)a.textures.size();
     const u32 table = im.Take(2 * frames, 4);
@@ -289,13 +290,13 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
     im.Ptr(field(offsetof(VxScene, textureIndices)), frames ? table : 0);
     for (size_t i = 0, first = 0; i < s.texAnims.size(); ++i) {
         const TexAnim& d = s.texAnims[i];
-        const u32 at = anims + (u32)(sizeof(VxSceneTexAnim) * i);
-        VxSceneTexAnim r{};
+        const u32 at = anims + (u32)(sizeof(VxTexAnimEntry) * i);
+        VxTexAnimEntry r{};
         r.firstTexture.SetWord((u32)first);
         r.frameCount = (s16)d.textures.size();
         r.material.SetWord(d.material);
         im.Put(at, r);
-        im.Ptr(at + offsetof(VxSceneTexAnim, scriptName), im.Text(d.script));
+        im.Ptr(at + offsetof(VxTexAnimEntry, scriptName), im.Text(d.script));
         for (u16 t : d.textures) {
             const u16 slot = (u16)SlotReference(slotOf, t);
             im.Put(table + 2 * (u32)first++, slot);

@@ -22,6 +22,7 @@
 
 struct VxMaterial;
 struct VxSceneDisplay;
+struct VxTexAnimEntry;  // the texture-animation module's (vx3d/vxtexanm.h)
 
 constexpr u32 VX_SCENE_IMAGE_SKIP = 24;        // bytes before the relocatable block
 constexpr u32 VX_SCENE_HEADER_SIZE = 520;
@@ -74,22 +75,6 @@ struct VxSpline {
     VxPtr32<VxVec> points;
 };
 static_assert(sizeof(VxSpline) == 12, "spline record layout");
-
-// A scene's texture-animation entry: chained, its first texture, frame
-// count, material and running instance resolved at load.
-struct VxSceneTexAnim {
-    VxPtr32<VxSceneTexAnim> next;
-    VxPtr32<VxSceneTexAnim> previous;
-    VxPtr32<u16> firstTexture;                 // an index in the file, into the index table after load
-    s16 frameCount;
-    u8 cleared;
-    u8 reserved0;
-    VxPtr32<VxMaterial> material;              // an index in the file, the material after load
-    VxPtr32<void> instance;
-    u32 reserved1;
-    VxPtr32<const char> scriptName;
-};
-static_assert(sizeof(VxSceneTexAnim) == 32, "texture-animation entry layout");
 
 // Zones and the portals between them.
 struct VxZone {
@@ -216,7 +201,7 @@ struct VxScene {
     u32 frameWord;                             // 17
     u32 reserved18[6];
     s32 texAnimCount;                          // 24
-    VxPtr32<VxSceneTexAnim> texAnims;          // 25
+    VxPtr32<VxTexAnimEntry> texAnims;          // 25: 32 bytes each
     VxPtr32<u16> textureIndices;               // 26
     s32 portalDepth;                           // 27
     VxPtr32<VxPortal> portals;                 // 28: no count; zones index it
