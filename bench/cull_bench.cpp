@@ -6,14 +6,10 @@
 // frames a second, so microseconds a frame is 1e6 / frames.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "pc/d3dcore.h"
-#include "platform/d3d9/d3d9headless.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vxboxtree.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -42,19 +38,7 @@ bool SetUp() {
     static int state = 0;
     if (state) return state == 1;
     state = 2;
-    setenv("BRINDLEMARK_BACKEND", "headless", 0);  // the device is only a host for the scene
-    VxPcShaderLevel = 4;
-    D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
-    VxPcDev.d3d = D3d9Create(D3D_SDK_VERSION);
-    D3dPresentParameters pp{};
-    pp.backBufferWidth = 640;
-    pp.backBufferHeight = 480;
-    pp.backBufferFormat = D3DFMT_X8R8G8B8;
-    pp.swapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.windowed = 1;
-    static int window = 0;
-    if (VxPcDev.d3d->CreateDevice(0, D3DDEVTYPE_HAL, &window, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &VxPcDev.device) != D3D_OK)
-        return std::fprintf(stderr, "cull_bench: no device\n"), false;
+    if (!scenetest::HeadlessDeviceOpen(640, 480)) return std::fprintf(stderr, "cull_bench: no device\n"), false;
     VxSineTableInit();
     VxRndrViewportReset();
     VxRndrSetScreenSize(640, 480);
