@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxworldsetup.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxvec.h"
 
@@ -58,11 +59,6 @@ f32 InsideDistance(const VxOccluder& o, f32 x, f32 y) {
         least = std::min(least, (x - a.x) * nx + (y - a.y) * ny);
     }
     return least;
-}
-
-void Count(int hidden) {
-    ++VxOccluders.tests;
-    VxOccluders.hits += (u32)hidden;
 }
 
 }  // namespace
@@ -190,8 +186,26 @@ void VxOccluderSwap() {
     std::swap(b.filling, b.testing);
     b.filling->count = 0;
     b.filling->built = 0;
-    b.testing->built = 0;  // built again for the first camera that tests it
-    b.tests = b.hits = 0;
+    // The new tested set is built for the first camera that tests it.
+    b.testing->built = 0;
+    VxOccluderInvalidate();
+    VxOccluderClearCounts();
+}
+
+void VxOccluderRegisterOps() {
+    // The entry points name a set by the block's set in use; the tested set
+    // here is always the one filled last frame, whichever that is.
+    VxOccluderOps ops{};
+    ops.build = [](int, const VuMtx* view, const VuMtx* viewProj) {
+        VxOccluderSetBuild(VxOccluders.testing, view, viewProj);
+    };
+    ops.testSphere = [](int, const VxVec* centre, f32 radius) {
+        return VxOccluderSetTestSphere(VxOccluders.testing, centre, radius);
+    };
+    ops.testBox = [](int, const VxVec* minimum, const VxVec* maximum, const VuMtx* matrix) {
+        return VxOccluderSetTestBox(VxOccluders.testing, minimum, maximum, matrix);
+    };
+    VxOccluderSetOps(&ops);
 }
 
 int VxOccluderSetTestSphere(const VxOccluderSet* set, const VxVec* centre, f32 radius) {
@@ -212,7 +226,6 @@ int VxOccluderSetTestSphere(const VxOccluderSet* set, const VxVec* centre, f32 r
             if (InsideDistance(o, x, y) >= s) hidden = 1;
         }
     }
-    Count(hidden);
     return hidden;
 }
 
@@ -226,10 +239,7 @@ int VxOccluderSetTestBox(const VxOccluderSet* set, const VxVec* minimum, const V
         if (matrix) VxVecMtxTransform(&p, &p, matrix);
         VxVec4 c;
         VxVecMtxTransform4(&c, &p, &set->viewProj);
-        if (c.w <= 0.0f) {
-            Count(0);
-            return 0;
-        }
+        if (c.w <= 0.0f) return 0;
         corners[i] = {c.x / c.w, c.y / c.w};
         minX = std::min(minX, corners[i].x);
         maxX = std::max(maxX, corners[i].x);
@@ -252,6 +262,5 @@ int VxOccluderSetTestBox(const VxOccluderSet* set, const VxVec* minimum, const V
                 break;
             }
     }
-    Count(hidden);
     return hidden;
 }

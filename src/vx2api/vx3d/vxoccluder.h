@@ -38,8 +38,6 @@ struct VxOccluderState {
     VxOccluderSet* testing;
     f32 minFacing;
     f32 minArea;
-    u32 tests;
-    u32 hits;
 };
 extern VxOccluderState VxOccluders;
 
@@ -58,6 +56,11 @@ void VxOccluderAddBox(const VxVec* minimum, const VxVec* maximum, const VuMtx* m
 void VxOccluderSetBuild(VxOccluderSet* set, const VuMtx* view, const VuMtx* viewProj);
 void VxOccluderSwap();
 
-// The tests against a built set (1 hidden). They count into the block.
+// Hands the sets to the occlusion entry points (VxOccluderTestSphere and
+// VxOccluderTestBox), which build the tested set once per camera change and
+// count the tests and hits.
+void VxOccluderRegisterOps();
+
+// The tests against a built set (1 hidden).
 int VxOccluderSetTestSphere(const VxOccluderSet* set, const VxVec* centre, f32 radius);
 int VxOccluderSetTestBox(const VxOccluderSet* set, const VxVec* minimum, const VxVec* maximum, const VuMtx* matrix);

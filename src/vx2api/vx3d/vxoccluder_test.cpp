@@ -8,6 +8,8 @@
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vx3d/vxscenehooks.h"
+#include "vx2api/vx3d/vxworldsetup.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
@@ -117,8 +119,6 @@ TEST_F(Occluders, SpheresAndBoxesBehindAWallAreHidden) {
     VxMtxSetIdentity(&back);
     back.m[14] = -40.0f;  // moved behind the camera
     EXPECT_EQ(VxOccluderSetTestBox(s, &lo, &hi, &back), 0);
-    EXPECT_EQ(VxOccluders.tests, 9u);
-    EXPECT_EQ(VxOccluders.hits, 2u);
 }
 
 TEST_F(Occluders, OnlyTheHundredNearestAreLookedAt) {
@@ -143,15 +143,49 @@ TEST_F(Occluders, SwapExchangesTheSetsAndBoxesAreTwoSections) {
     EXPECT_EQ(first->occluders[0].world[1].z, 11.0f);
     EXPECT_EQ(first->occluders[1].world[0].z, 11.0f);
     EXPECT_EQ(first->occluders[1].world[1].z, 9.0f);
-    VxOccluders.tests = 5;
     VxOccluderSwap();
     EXPECT_EQ(VxOccluders.testing, first);
     EXPECT_EQ(VxOccluders.testing->count, 2);
     EXPECT_EQ(VxOccluders.filling->count, 0);
-    EXPECT_EQ(VxOccluders.tests, 0u);
     // An unbuilt set hides nothing.
     const VxVec c = {0, 0, 30};
     EXPECT_EQ(VxOccluderSetTestSphere(VxOccluders.testing, &c, 1.0f), 0);
+}
+
+// Through the entry points: last frame's wall hides a sphere; the set is
+// built once per camera change however many tests ask, and the swap clears
+// the counts.
+TEST_F(Occluders, EntryPointsBuildOncePerCameraChange) {
+    VxOccluderRegisterOps();
+    VxSceneHooks h{};
+    h.occludersInvalidate = VxOccluderInvalidate;
+    VxSceneSetHooks(&h);
+    VxOccluderInit(64, 0, 0);
+    Wall(-5, 5, -5, 5, 10);
+    VxOccluderSwap();
+    const VxVec behind = {0, 0, 30}, beside = {40, 0, 30};
+    const VxVec lo = {-1, -1, 29}, hi = {1, 1, 31};
+    EXPECT_EQ(VxOccluderTestSphere(&behind, 1.0f), 1);
+    EXPECT_EQ(VxOccluderTestSphere(&beside, 1.0f), 0);
+    EXPECT_EQ(VxOccluderTestBox(&lo, &hi, nullptr), 1);
+    EXPECT_EQ(VxOccluderGetBlock()->tests, 3u);
+    EXPECT_EQ(VxOccluderGetBlock()->hits, 2u);
+    // Not built again for the same camera: a build would bring the wall
+    // back into the sorted list.
+    VxOccluders.testing->indexes[0] = -1;
+    EXPECT_EQ(VxOccluderTestSphere(&behind, 1.0f), 0);
+    VxCamera cam;
+    VxCameraSetDefaults(&cam);
+    cam.matrix.m[12] = 1.0f;
+    VxCameraSet(&cam);  // a new camera: built again at the next test
+    EXPECT_EQ(VxOccluderTestSphere(&behind, 1.0f), 1);
+    EXPECT_EQ(VxOccluders.testing->viewProj.m[12], VxCam.viewProj.m[12]);
+    VxOccluderSwap();  // this frame's (empty) set is tested now, the counts cleared
+    EXPECT_EQ(VxOccluderGetBlock()->tests, 0u);
+    EXPECT_EQ(VxOccluderTestSphere(&behind, 1.0f), 0);
+    VxOccluderSetOps(nullptr);
+    VxSceneSetHooks(nullptr);
+    VxOccluderShutdown();
 }
 
 }  // namespace
