@@ -21,6 +21,8 @@
 #include "pc/pcconfig.h"
 #include "pc/vxpcvdecl.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxdrawqueue.h"
+#include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -302,22 +304,13 @@ void DrawVolumes() {
     }
 }
 
-struct ScreenVertex {
-    f32 x, y, z, rhw;
-    u32 colour;
-    f32 u, v;
-};
-static_assert(sizeof(ScreenVertex) == 28, "screen vertex layout");
-
+// The frame draw's full-screen quad: black at alpha 75. Without it (no
+// device resources yet) nothing is darkened.
 void DrawDarkening() {
-    D3dViewport vp{};
-    d3dGetViewport(&vp);
-    const f32 x0 = (f32)vp.x - 0.5f, y0 = (f32)vp.y - 0.5f;
-    const f32 x1 = x0 + (f32)vp.width, y1 = y0 + (f32)vp.height;
-    const u32 c = VX_SHADOW_DARKEN_COLOUR;
-    const ScreenVertex q[4] = {{x0, y0, 0, 1, c, 0, 0}, {x1, y0, 0, 1, c, 1, 0}, {x1, y1, 0, 1, c, 1, 1},
-                               {x0, y1, 0, 1, c, 0, 1}};
-    d3dDrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, q, sizeof q[0]);
+    D3d9VertexBuffer* quad = VxRndrGetScreenQuad();
+    if (!quad) return;
+    d3dSetStreamSource(0, quad, 0, VX_SCREEN_QUAD_STRIDE);
+    d3dDrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
 }
 
 }  // namespace
@@ -398,4 +391,11 @@ void VxShadowVolumesReset() {
     g_out.vertices = g_vertices;
     g_out.vertexCount = 0;
     g_out.volumeCount = 0;
+}
+
+void VxShadowVolumeRegisterHooks() {
+    VxSceneHooks h = *VxSceneGetHooks();
+    h.shadowVolumesDraw = VxShadowVolumesDraw;
+    h.shadowVolumeDefaults = VxShadowVolumeDefaults;
+    VxSceneSetHooks(&h);
 }

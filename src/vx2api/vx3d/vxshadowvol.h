@@ -11,7 +11,6 @@ constexpr int VX_SHADOW_CASTERS_MAX = 280;     // caster records a frame
 constexpr int VX_SHADOW_VOLUMES_MAX = 250;     // draw-list entries a frame
 constexpr int VX_SHADOW_VERTICES_MAX = 16384;  // volume vertices a frame
 constexpr u32 VX_SHADOW_STENCIL_CLEAR = 0x60;  // the stencil value every stage clears to
-constexpr u32 VX_SHADOW_DARKEN_COLOUR = 0x4B000000u;  // black, alpha 75
 constexpr u8 VX_SHADOW_JOINT_END = 255;
 constexpr u32 VX_SHADOW_BOX_ROUNDED = 1;       // bit 0 of a box's first word
 
@@ -118,6 +117,8 @@ void VxShadowAddCaster(const VuMtx* matrix, const VxShadowEllipsoid* items1, u8 
 void VxShadowAddJointedCasters(const VxShadowJointCasters* object, const VuMtx* world, const VuMtx* joints);
 // The stage step of the frame draw.
 void VxShadowVolumesDraw();
+// Registers the draw and the start-up defaults with the frame draw.
+void VxShadowVolumeRegisterHooks();
 
 void VxShadowVolumesBuild();
 void VxShadowVolumeBox(const VxShadowBox* item, const VxShadowCaster* record, const VxVec* light);

@@ -15,6 +15,8 @@
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxdrawqueue.h"
+#include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vxmath/vxtrig.h"
 
@@ -75,6 +77,23 @@ protected:
     VuMtx identity_;
     VxLowArena* arena_ = nullptr;
 };
+
+TEST_F(ShadowVolumes, FrameDrawReachesTheVolumesThroughItsHooks) {
+    VxSceneSetHooks(nullptr);
+    VxShadowVolumeRegisterHooks();
+    const VxSceneHooks* h = VxSceneGetHooks();
+    ASSERT_NE(h->shadowVolumeDefaults, nullptr);
+    const VxVec d = {1, 0, 0};
+    VxShadowSetParams(&d, 0xFF000000u, 1, 1);
+    h->shadowVolumeDefaults();
+    VxShadowAddCaster(&identity_, nullptr, 0, nullptr, 0, nullptr, 0);
+    s32 n;
+    EXPECT_EQ(VxShadowCasters(&n)[0].lightDirection.z, -0.75f);
+    h->shadowVolumesDraw();
+    VxShadowCasters(&n);
+    EXPECT_EQ(n, 0);
+    VxSceneSetHooks(nullptr);
+}
 
 TEST_F(ShadowVolumes, ParametersAreStoredHalvedAndDoubled) {
     s32 n;
@@ -239,6 +258,9 @@ TEST_F(ShadowVolumes, PassesCountFrontFacesUpThenBackFacesDownThenDarken) {
     VxShadowBox* box = arena_->Take<VxShadowBox>();
     *box = Box({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
     VxShadowAddCaster(&identity_, nullptr, 0, box, 1, nullptr, 0);
+    VxPcDev.present.backBufferWidth = 640;
+    VxPcDev.present.backBufferHeight = 480;
+    VxRndrCreateScreenQuad();
     ClearLog();
     VxShadowVolumesDraw();
     std::vector<std::string> log;
@@ -257,8 +279,9 @@ TEST_F(ShadowVolumes, PassesCountFrontFacesUpThenBackFacesDownThenDarken) {
         "DrawPrimitiveUP(6, 2, data, 16)", "DrawPrimitiveUP(6, 2, data, 16)", "DrawPrimitiveUP(6, 2, data, 16)",
         "DrawPrimitiveUP(6, 2, data, 16)", "DrawPrimitiveUP(6, 2, data, 16)", "SetRenderState(56, 2)",
         "SetRenderState(57, 96)", "SetRenderState(55, 1)", "SetRenderState(22, 1)",
-        "DrawPrimitiveUP(6, 2, data, 28)", "SetRenderState(52, 0)", "SetRenderState(22, 3)"};
+        "DrawPrimitive(6, 0, 2)", "SetRenderState(52, 0)", "SetRenderState(22, 3)"};
     EXPECT_EQ(log, want);
+    VxRndrReleaseScreenQuad();
     s32 n;
     VxShadowCasters(&n);
     EXPECT_EQ(n, 0);
@@ -278,7 +301,10 @@ TEST(ShadowVolumesGl, BoxShadowFallsUnderTheBox) {
     VxPcDev.d3d = gl.d3d;
     VxPcDev.device = gl.dev;
     VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    VxPcDev.present.backBufferWidth = 64;
+    VxPcDev.present.backBufferHeight = 64;
     VxPcCreateVertexDecls();
+    VxRndrCreateScreenQuad();
     VxShadowVolumesReset();
     VxShadowVolumeDefaults();
 
@@ -337,6 +363,7 @@ TEST(ShadowVolumesGl, BoxShadowFallsUnderTheBox) {
         gl.dev->EndScene();
         ASSERT_TRUE(gltest::ReadTarget(gl.dev, &pixels));
     }
+    VxRndrReleaseScreenQuad();
     VxPcReleaseVertexDecls();
     VxPcDev = VxPcDevice{};
     VxPcConfig = saved;
