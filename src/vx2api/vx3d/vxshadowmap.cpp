@@ -48,6 +48,17 @@ VxVec Unit(const VxVec& v) {
 VxPlane PlaneThrough(const VxVec& n, const VxVec& p) { return {n.x, n.y, n.z, -(n.x * p.x + n.y * p.y + n.z * p.z)}; }
 f32 Distance(const VxPlane& pl, const VxVec& p) { return pl.a * p.x + pl.b * p.y + pl.c * p.z + pl.d; }
 
+// Clip space to texture coordinates: x and y from -1..1 to 0..1 (y
+// downwards), z halved.
+void TextureBias(VuMtx* out) {
+    VxMtxSetZero(out);
+    out->m[0] = 0.5f;
+    out->m[5] = -0.5f;
+    out->m[10] = 0.5f;
+    out->m[12] = out->m[13] = out->m[14] = 0.5f;
+    out->m[15] = 1.0f;
+}
+
 void InitBatch(VxShadowMap& m, int i) {
     VxDListItem* it = m.batchItems[i];
     VxDListItemSet(&it[0], VX_OP_DUMMY, VX_DLIST_SKIP, nullptr);
@@ -266,12 +277,7 @@ f32 VxShadowMapLightFit(VxShadowMapSet* set, s32 map) {
     VxMtxMulD3DX(&bm, &a, &proj);
     VxMtxMulD3DX(&m.lightViewProj, &bm, &swap);
     VuMtx bias;
-    VxMtxSetZero(&bias);
-    bias.m[0] = 0.5f;
-    bias.m[5] = -0.5f;
-    bias.m[10] = 0.5f;
-    bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
-    bias.m[15] = 1.0f;
+    TextureBias(&bias);
     VuMtx ct;
     VxMtxMulD3DX(&ct, &set->cameraToWorld, &m.lightViewProj);
     VxMtxMulD3DX(&m.textureMatrix, &ct, &bias);
@@ -365,12 +371,7 @@ void VxShadowSetConstants(VxShadowMapSet* set) {
     const f32 separate[4] = {set->split[1], 0, 0, 0};
     d3dSetPixelShaderConstantF(VX_SHADOW_REG_SEPARATE, separate, 1);
     VuMtx bias;
-    VxMtxSetZero(&bias);
-    bias.m[0] = 0.5f;
-    bias.m[5] = -0.5f;
-    bias.m[10] = 0.5f;
-    bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
-    bias.m[15] = 1.0f;
+    TextureBias(&bias);
     for (s32 k = 0; k < set->mapCount && k < VX_SHADOW_MAPS; ++k) {
         const VxShadowMap& m = set->maps[k];
         const u32 base = VX_SHADOW_REG_MAP + VX_SHADOW_REGS_PER_MAP * (u32)k;
