@@ -21,6 +21,8 @@
 #include "pc/d3dcalls.h"
 #include "vx2api/vx3d/pc/vxdlist.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxinstdraw.h"
+#include "vx2api/vx3d/vxobjdraw.h"
 #include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -30,6 +32,7 @@ namespace {
 
 VxShadowMapSet g_sets[VX_SHADOW_SETS];
 s32 g_taken;
+VxShadowMapSet* g_gathering;  // the set whose maps take the casters drawn now
 
 constexpr f32 kPi = 3.14159265358979f;
 // Face corners (near 0-3, far 4-7) and the two faces beside each edge.
@@ -390,7 +393,26 @@ void VxShadowSetConstants(VxShadowMapSet* set) {
     }
 }
 
+void VxShadowGatherScene(VxShadowMapSet* set, VxScene* instance) {
+    if (!set || !instance) return;
+    for (s32 k = 0; k < set->mapCount; ++k)
+        for (VxDisplayBatch& b : set->maps[k].batch) VxDisplayBatchReset(&b);
+    g_gathering = set;
+    VxSceneInstanceDrawCasters(instance, 0, 0);
+    g_gathering = nullptr;
+}
+
 void VxShadowMapRegisterHooks() {
+    VxShadowGatherOps ops{};
+    ops.gatherMask = []() -> u32 {
+        return g_gathering && g_gathering->mapCount > 0 ? (1u << g_gathering->mapCount) - 1 : 0u;
+    };
+    // Every caster goes to the map's first batch; the second is there for
+    // materials that ask for one of their own.
+    ops.casterBatch = [](int map, VxMaterial*) -> VxDisplayBatch* {
+        return g_gathering && map >= 0 && map < g_gathering->mapCount ? &g_gathering->maps[map].batch[0] : nullptr;
+    };
+    VxObjectDrawSetShadowOps(&ops);
     VxSceneHooks h = *VxSceneGetHooks();
     h.shadowMapIsActive = [](VxShadowMapSet* set) { return (int)VxShadowMapSetIsActive(set); };
     h.shadowMapAddDisplayList = VxShadowMapAddDisplayList;

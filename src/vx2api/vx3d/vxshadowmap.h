@@ -10,6 +10,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 struct VxCamera;
+struct VxScene;
 
 constexpr int VX_SHADOW_SETS = 8;             // sets in the pool, each taken once
 constexpr int VX_SHADOW_MAPS = 2;             // maps of a set, one per split
@@ -88,6 +89,10 @@ VxDisplayBatch* VxShadowMapBatch(VxShadowMapSet* set, s32 map, s32 flip);
 void VxShadowMapSetResetBatches(VxShadowMapSet* set);
 // Loads the pixel-shader constants of the shadow shaders for the set.
 void VxShadowSetConstants(VxShadowMapSet* set);
+// Appends the casters of a scene instance to the maps' caster batches: the
+// batches start again, and every object the instance's caster walk draws
+// goes to each map of the set in use.
+void VxShadowGatherScene(VxShadowMapSet* set, VxScene* instance);
 // Registers the capture entries of the render stages (is-active and the
-// recorded list of a stage).
+// recorded list of a stage) and the caster gathering of the object draw.
 void VxShadowMapRegisterHooks();

@@ -9,6 +9,9 @@
 
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxinstdraw.h"
+#include "vx2api/vx3d/vxobjdraw.h"
+#include "vx2api/vx3d/vxvis_testkit.h"
 #include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -201,6 +204,50 @@ TEST_F(ShadowMaps, StagesRecordDisplayListsIntoActiveSets) {
     EXPECT_EQ(b, &set_->maps[0].batch[1]);
     EXPECT_EQ(b->currentTail.Get(), b->staticTail.Get());
     VxSceneSetHooks(nullptr);
+}
+
+// A loaded scene's moving objects gathered as casters: each map's first
+// batch takes a draw an object.
+class ShadowGather : public VxDeviceTest {};
+
+TEST_F(ShadowGather, SceneInstanceObjectsGoToEveryMapOfTheSet) {
+    vistest::VisRig rig;
+    VxScene* s = rig.Load(vistest::Boxes(4, 3.0f));
+    ASSERT_NE(s, nullptr);
+    // The instance's walk takes the objects that move.
+    VxSceneObject* objects = (VxSceneObject*)s->display->objects.Get();
+    for (s32 i = 0; i < s->display->objectCount; ++i) objects[i].flags |= VX_OBJECT_MOVED;
+    rig.Look({0, 1, -20}, {0, 0, 0});
+    rig.Frame();
+    VxShadowMapPoolReset();
+    VxShadowMapSet* set = VxShadowMapSetCreate();
+    const f32 splits[3] = {1, 10, 50};
+    VxShadowMapSetFit(set, &rig.camera, splits, 2);
+    VxShadowMapRegisterHooks();
+    VxShadowGatherScene(set, s);
+    auto draws = [](const VxDisplayBatch& b) {
+        int n = 0;
+        const VxDListItem* it = b.staticTail.Get();
+        for (int guard = 0; guard < 10000 && it && it != b.currentTail.Get(); ++guard) {
+            if (it->kind == VX_DLIST_JUMP) {
+                it = (const VxDListItem*)it->data.Get();
+                continue;
+            }
+            n += it->opcode == VX_OP_GEOMCALL;
+            ++it;
+        }
+        return n;
+    };
+    EXPECT_EQ(draws(set->maps[0].batch[0]), 4);
+    EXPECT_EQ(draws(set->maps[1].batch[0]), 4);
+    // Outside a gathering nothing is taken.
+    VxShadowMapSetResetBatches(set);
+    rig.Frame();
+    VxSceneInstanceDraw(s);
+    EXPECT_EQ(draws(set->maps[0].batch[0]), 0);
+    VxObjectDrawSetShadowOps(nullptr);
+    VxSceneSetHooks(nullptr);
+    VxShadowMapPoolReset();
 }
 
 }  // namespace
