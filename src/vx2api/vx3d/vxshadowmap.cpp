@@ -21,6 +21,8 @@
 #include "pc/d3dcalls.h"
 #include "vx2api/vx3d/pc/vxdlist.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxdisplayclip.h"
+#include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vx3d/vxinstdraw.h"
 #include "vx2api/vx3d/vxobjdraw.h"
 #include "vx2api/vx3d/vxscenehooks.h"
@@ -402,7 +404,19 @@ void VxShadowGatherScene(VxShadowMapSet* set, VxScene* instance) {
     g_gathering = nullptr;
 }
 
+u32 VxShadowClipTest(const VxVec* centre, const VxVec* half) {
+    if (!centre || !half) return 0;
+    const VxRenderStage& st = VxRndrPendingStage;
+    const VxShadowMapSet* set = (const VxShadowMapSet*)(uintptr_t)st.word[VX_STAGE_CAPTURE_SET];
+    const s32 map = st.sword[VX_STAGE_CAPTURE_MAP];
+    if (!st.word[VX_STAGE_CAPTURE] || !set || map < 0 || map >= set->mapCount) return 0;
+    const VxVec lo = {centre->x - half->x, centre->y - half->y, centre->z - half->z};
+    const VxVec hi = {centre->x + half->x, centre->y + half->y, centre->z + half->z};
+    return (VxShadowTestBox(set, &lo, &hi) >> map) & 1 ? 2u : 0u;
+}
+
 void VxShadowMapRegisterHooks() {
+    VxDisplaySetShadowBoxTest(VxShadowClipTest);
     VxShadowGatherOps ops{};
     ops.gatherMask = []() -> u32 {
         return g_gathering && g_gathering->mapCount > 0 ? (1u << g_gathering->mapCount) - 1 : 0u;

@@ -93,6 +93,11 @@ void VxShadowSetConstants(VxShadowMapSet* set);
 // batches start again, and every object the instance's caster walk draws
 // goes to each map of the set in use.
 void VxShadowGatherScene(VxShadowMapSet* set, VxScene* instance);
+// The shadow clip's box test while a stage captures casters: 2 (crossing)
+// when the box may lie in the caster volume of the map the pending stage
+// captures into, else 0.
+u32 VxShadowClipTest(const VxVec* centre, const VxVec* half);
 // Registers the capture entries of the render stages (is-active and the
-// recorded list of a stage) and the caster gathering of the object draw.
+// recorded list of a stage), the shadow clip's box test and the caster
+// gathering of the object draw.
 void VxShadowMapRegisterHooks();

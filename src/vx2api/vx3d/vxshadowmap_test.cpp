@@ -9,6 +9,7 @@
 
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxdisplayclip.h"
 #include "vx2api/vx3d/vxinstdraw.h"
 #include "vx2api/vx3d/vxobjdraw.h"
 #include "vx2api/vx3d/vxvis_testkit.h"
@@ -136,6 +137,22 @@ TEST_F(ShadowMaps, BoxTestTellsWhichMapsABoxMayCastInto) {
     EXPECT_EQ(VxShadowTestBox(empty, &lo, &hi), 0u);
 }
 
+TEST_F(ShadowMaps, ShadowClipTestsAgainstTheCapturedMap) {
+    Fit({0, 0, 1});
+    VxRenderStage& st = VxRndrPendingStage;
+    st.word[VX_STAGE_CAPTURE] = 1;
+    st.word[VX_STAGE_CAPTURE_SET] = (u32)(uintptr_t)set_;
+    const VxVec c = {0, 0, 20}, h = {1, 1, 1};  // beyond the first slice, inside the second
+    st.sword[VX_STAGE_CAPTURE_MAP] = 0;
+    EXPECT_EQ(VxShadowClipTest(&c, &h), 0u);
+    st.sword[VX_STAGE_CAPTURE_MAP] = 1;
+    EXPECT_EQ(VxShadowClipTest(&c, &h), 2u);
+    st.word[VX_STAGE_CAPTURE] = 0;  // no capture: nothing
+    EXPECT_EQ(VxShadowClipTest(&c, &h), 0u);
+    st.word[VX_STAGE_CAPTURE_SET] = 0;
+    st.sword[VX_STAGE_CAPTURE_MAP] = -1;
+}
+
 TEST_F(ShadowMaps, WarpDistanceGrowsTowardsTheLightAndStaysFinite) {
     Fit({0, -1, 0});  // across the view
     const f32 across = VxShadowMapLightFit(set_, 0);
@@ -204,6 +221,8 @@ TEST_F(ShadowMaps, StagesRecordDisplayListsIntoActiveSets) {
     EXPECT_EQ(b, &set_->maps[0].batch[1]);
     EXPECT_EQ(b->currentTail.Get(), b->staticTail.Get());
     VxSceneSetHooks(nullptr);
+    VxObjectDrawSetShadowOps(nullptr);
+    VxDisplaySetShadowBoxTest(nullptr);
 }
 
 // A loaded scene's moving objects gathered as casters: each map's first
@@ -246,6 +265,7 @@ TEST_F(ShadowGather, SceneInstanceObjectsGoToEveryMapOfTheSet) {
     VxSceneInstanceDraw(s);
     EXPECT_EQ(draws(set->maps[0].batch[0]), 0);
     VxObjectDrawSetShadowOps(nullptr);
+    VxDisplaySetShadowBoxTest(nullptr);
     VxSceneSetHooks(nullptr);
     VxShadowMapPoolReset();
 }
