@@ -25,7 +25,11 @@ constexpr f32 VX_SHADOW_WARP_MIN_TERM = 0.01f;  // least 1 - |cos| the warp dist
 constexpr u32 VX_SHADOW_REG_LIGHT_POSITION = 133;  // shadow_light_position
 constexpr u32 VX_SHADOW_REG_PARAMS = 134;          // shadowParams
 constexpr u32 VX_SHADOW_REG_SEPARATE = 136;        // separateShadow
-constexpr u32 VX_SHADOW_REG_MAP = 137;             // shadowTransformA, then 7 registers a map
+// From 137 seven registers a map: shadowTransformA (four),
+// shadow_projection_paramsA1, shadow_projection_paramsA2, shadowBiasA; from
+// 144 shadowTransformB, shadow_projection_paramsB1,
+// shadow_projection_paramsB2, shadowBiasB.
+constexpr u32 VX_SHADOW_REG_MAP = 137;
 constexpr u32 VX_SHADOW_REGS_PER_MAP = 7;
 
 struct VxShadowMap {
