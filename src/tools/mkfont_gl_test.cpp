@@ -30,7 +30,7 @@ std::string ShotDir(bool* keep) {
 }
 
 TEST(FontShot, ALineOfTextReadsInAScreenshot) {
-    VxGlLowObjects low;
+    VxLowDeviceObjects low;
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
     bool keep = false;
     const std::string dir = ShotDir(&keep);

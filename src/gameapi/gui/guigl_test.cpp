@@ -62,7 +62,7 @@ std::string PageScript() {
 }
 
 TEST(GuiShot, APageWithAButtonASliderAndAListReadsBack) {
-    VxGlLowObjects low;
+    VxLowDeviceObjects low;
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
     char tmpl[] = "/tmp/bmguishotXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

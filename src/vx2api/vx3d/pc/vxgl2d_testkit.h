@@ -17,6 +17,7 @@
 #include "vx2api/shaderbuilder/shaderbuilder.h"
 #include "vx2api/shaderbuilder/shaderuniforms.h"
 #include "vx2api/shaderbuilder/vertexdecl.h"
+#include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/pc/vxbuiltin.h"
 #include "vx2api/vx3d/pc/vxdlist_testkit.h"
 #include "vx2api/vx3d/pc/vxdraw.h"
@@ -28,12 +29,6 @@
 #include "vx2api/vx3d/vxscreenshot.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxlowheap.h"
-
-// Device objects in low memory for the stage's length, as the renderer needs.
-struct VxGlLowObjects {
-    VxGlLowObjects() { D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree); }
-    ~VxGlLowObjects() { D3dSetObjectMemory(nullptr, nullptr); }
-};
 
 class VxGl2DStage {
 public:
@@ -62,9 +57,7 @@ public:
         VxRenderStateInit();
         builderMemory_.resize(ShaderBuilderMemorySize());
         u8* bc = builderMemory_.data();
-        const testsupport::Bytes b =
-            testsupport::ReadFileBytes(std::string(BM_DATA_DIR) + "/shaders/vx2shaderlib.hlsl");
-        const std::string library(b.begin(), b.end());
+        const std::string library = VxShaderLibraryText(BM_DATA_DIR);
         if (!ShaderBuilderCreateFromText(&bc, bc + builderMemory_.size(), library.data(), (s32)library.size(), 4,
                                          0)) {
             ADD_FAILURE() << "no shader builder";
