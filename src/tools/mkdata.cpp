@@ -4,6 +4,7 @@
 #include "tools/mkdata.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,7 +19,11 @@
 #include "pc/wavwriter.h"
 #include "platform/os/osfile.h"
 #include "tools/mkfont.h"
+#include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/pc/vxddswriter.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/vxscenewriter.h"
+#include "vx2api/vxmath/vxmtx.h"
 
 namespace mkdata {
 
@@ -239,19 +244,13 @@ u32 Window(u32 x, u32 y) {
 }
 u32 PropRed(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(230, 30, 30) : Argb(200, 20, 20); }
 u32 PropBlue(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(30, 60, 235) : Argb(20, 40, 200); }
-// Normal map of gentle bumps: x, y and z of the normal in red, green, blue.
-u32 Bumps(u32 x, u32 y) {
-    const s32 dx = (s32)(x % 16) - 8, dy = (s32)(y % 16) - 8;
-    return Argb((u32)(128 + dx * 4), (u32)(128 + dy * 4), 230);
-}
-
 struct TextureSpec {
     const char* name;
     Painter paint;
 };
 const TextureSpec kTextures[] = {
     {"ground_grass", Grass}, {"wall_brick", Brick}, {"wall_concrete", Concrete}, {"roof_tiles", Roof},
-    {"glass_windows", Window}, {"prop_red", PropRed}, {"prop_blue", PropBlue}, {"bumps_normal", Bumps},
+    {"glass_windows", Window}, {"prop_red", PropRed}, {"prop_blue", PropBlue},
 };
 constexpr u32 kTextureSize = 64;
 
@@ -285,6 +284,168 @@ Bytes Cube(bool phong) {
             }
     }
     return ddswriter::ArgbCube(kCubeSize, faces, ddswriter::FullChain(kCubeSize, kCubeSize));
+}
+
+// ------------------------------------------------------------ scene
+
+// The vertices of the level: position, normal, tangent, colour and one
+// (u, v), as the material's vertex-format word names them.
+struct SceneVertex {
+    f32 x, y, z;
+    f32 nx, ny, nz;
+    f32 tx, ty, tz;
+    u32 colour;
+    f32 u, v;
+};
+constexpr u32 kSceneVertexFormat =
+    1u | SHADER_VF_NORMAL | SHADER_VF_TANGENT | SHADER_VF_COLOUR0 | (1u << SHADER_VF_UV_SHIFT);
+
+// One strip of quads: each quad's four corners, quads joined by two
+// repeated indices (triangles of no area).
+struct StripBuilder {
+    std::vector<SceneVertex>* vertices;
+    std::vector<u16>* indices;
+    u32 first = 0;        // the strip's first index
+    u32 count = 0;        // its indices
+    void Quad(const VxVec (&c)[4], VxVec n, VxVec t, u32 colour, f32 us, f32 vs) {
+        const u16 base = (u16)vertices->size();
+        const f32 uv[4][2] = {{0, vs}, {0, 0}, {us, vs}, {us, 0}};
+        for (int i = 0; i < 4; ++i)
+            vertices->push_back({c[i].x, c[i].y, c[i].z, n.x, n.y, n.z, t.x, t.y, t.z, colour, uv[i][0], uv[i][1]});
+        if (count) {
+            indices->push_back(indices->back());
+            indices->push_back(base);
+            count += 2;
+        }
+        for (u16 i = 0; i < 4; ++i) indices->push_back((u16)(base + i));
+        count += 4;
+    }
+};
+
+struct Box {
+    const char* name;
+    u32 material;         // sides
+    u32 topMaterial;      // top face (its own object)
+    VxVec min, max;
+    f32 texelsPerUnit;
+};
+
+// The level: a ground, three buildings with roofs and windows, two marked
+// props (red left, blue right of the camera's line of sight).
+const Box kBuildings[] = {
+    {"building_brick", 1, 3, {-30, 0, 30}, {-14, 14, 46}, 0.125f},
+    {"building_concrete", 2, 3, {12, 0, 34}, {28, 22, 50}, 0.125f},
+    {"building_tower", 4, 3, {-6, 0, 60}, {6, 36, 72}, 0.0625f},
+};
+const Box kProps[] = {
+    {"prop_red", 5, 5, {-7, 0, 19}, {-5, 2, 21}, 0.5f},
+    {"prop_blue", 6, 6, {5, 0, 19}, {7, 2, 21}, 0.5f},
+};
+
+void AddBoxSides(StripBuilder* s, const Box& b) {
+    const VxVec lo = b.min, hi = b.max;
+    const f32 w = (hi.x - lo.x) * b.texelsPerUnit, d = (hi.z - lo.z) * b.texelsPerUnit,
+              h = (hi.y - lo.y) * b.texelsPerUnit;
+    const u32 white = 0xFFFFFFFFu;
+    // -Z, +X, +Z, -X faces, each seen from outside, corners bottom-left,
+    // top-left, bottom-right, top-right.
+    s->Quad({{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}}, {0, 0, -1}, {1, 0, 0}, white, w, h);
+    s->Quad({{hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}}, {1, 0, 0}, {0, 0, 1}, white, d, h);
+    s->Quad({{hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}}, {0, 0, 1}, {-1, 0, 0}, white, w, h);
+    s->Quad({{lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}}, {-1, 0, 0}, {0, 0, -1}, white, d, h);
+}
+
+void AddTop(StripBuilder* s, const Box& b, u32 colour) {
+    const VxVec lo = b.min, hi = b.max;
+    s->Quad({{lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}}, {0, 1, 0}, {1, 0, 0}, colour,
+            (hi.x - lo.x) * b.texelsPerUnit, (hi.z - lo.z) * b.texelsPerUnit);
+}
+
+scenewriter::Bytes Bytes16(const std::vector<u16>& v) {
+    scenewriter::Bytes b(v.size() * 2);
+    std::memcpy(b.data(), v.data(), b.size());
+    return b;
+}
+
+VuMtx Translation(f32 x, f32 y, f32 z) {
+    VuMtx m = VxMtxIdentity;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+}
+
+Bytes SceneFile() {
+    scenewriter::Scene s;
+    for (const TextureSpec& t : kTextures) {
+        scenewriter::Texture tex;
+        tex.dds = Texture(t.paint);
+        std::memcpy(tex.key, t.name, std::min<size_t>(std::strlen(t.name), VX_TEX_KEY_SIZE));
+        s.textures.push_back(tex);
+    }
+    // Materials, one texture each: 0 ground, 1 brick, 2 concrete, 3 roof,
+    // 4 glass, 5 red prop, 6 blue prop; their shader features differ.
+    struct M {
+        s32 texture;
+        u32 features;
+    };
+    const M materials[] = {
+        {0, 0},                                        // lit by the light set
+        {1, SHADER_F_PHONG},                           // a specular highlight
+        {2, SHADER_F_CUBE_ENVMAP | SHADER_F_FRESNEL},  // the sky reflected at grazing angles
+        {3, SHADER_F_PRELIT},                          // vertex colours only
+        {4, SHADER_F_GLASS | SHADER_F_CUBE_ENVMAP},
+        {5, SHADER_F_PRELIT},                          // the marked props keep their colours
+        {6, SHADER_F_PRELIT | SHADER_F_GLOW},
+    };
+    for (const M& m : materials) {
+        scenewriter::Material out;
+        out.texture = m.texture;
+        out.attributeWords = {{0, m.features}, {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat}};
+        s.materials.push_back(out);
+    }
+    std::vector<SceneVertex> vertices;
+    std::vector<u16> indices;
+    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi) {
+        scenewriter::Object o;
+        o.name = name;
+        o.material = material;
+        o.primitive = {0, 0, (u16)sizeof(SceneVertex), 0, (u32)vertices.size(), strip.first, strip.count - 2};
+        o.boxMin = lo;
+        o.boxMax = hi;
+        s.objects.push_back(o);
+    };
+    auto strip = [&]() { return StripBuilder{&vertices, &indices, (u32)indices.size(), 0}; };
+    {
+        StripBuilder g = strip();
+        g.Quad({{-200, 0, -200}, {-200, 0, 200}, {200, 0, -200}, {200, 0, 200}}, {0, 1, 0}, {1, 0, 0}, 0xFFFFFFFFu, 50, 50);
+        object("ground", 0, g, {-200, 0, -200}, {200, 0, 200});
+    }
+    for (const Box& b : kBuildings) {
+        StripBuilder sides = strip();
+        AddBoxSides(&sides, b);
+        object(b.name, b.material, sides, b.min, b.max);
+        StripBuilder top = strip();
+        AddTop(&top, b, 0xFF806050u);
+        object((std::string(b.name) + "_roof").c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max);
+    }
+    for (const Box& b : kProps) {
+        StripBuilder p = strip();
+        AddBoxSides(&p, b);
+        AddTop(&p, b, 0xFFFFFFFFu);
+        object(b.name, b.material, p, b.min, b.max);
+    }
+    scenewriter::Bytes vb(vertices.size() * sizeof(SceneVertex));
+    std::memcpy(vb.data(), vertices.data(), vb.size());
+    s.vertexBuffers = {vb};
+    s.indexBuffers = {Bytes16(indices)};
+    // Special objects: the camera's place and the two markers on the props
+    // (the game finds a displayed scene's objects by their own names too).
+    s.specials = {{"CameraStart", -1, Translation(0, 6, -14), VX_SPECIAL_ENABLED},
+                  {"MarkerRed", (s32)s.objects.size() - 2, Translation(-6, 1, 20), VX_SPECIAL_ENABLED},
+                  {"MarkerBlue", (s32)s.objects.size() - 1, Translation(6, 1, 20), VX_SPECIAL_ENABLED}};
+    s.splines = {{"SceneCameraPath", {{0, 6, -14}, {0, 6, 0}, {0, 8, 20}}}};
+    return scenewriter::WriteScene(s);
 }
 
 // ------------------------------------------------------------ sounds
@@ -497,7 +658,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     }
     rtl.resize(rtlSize);
     add(level + "/" + kSceneName + ".rtl", rtl);
-    for (const TextureSpec& t : kTextures) add(level + "/textures/" + t.name + "_pc.dds", Texture(t.paint));
+    add(level + "/" + kSceneName + "_pc.gsc", SceneFile());
     add("pc/stuff/PlazoCubeMap.dds", Cube(false));
     add("pc/stuff/PhongMap.dds", Cube(true));
 

@@ -21,6 +21,11 @@
 #include "testsupport/wait_testkit.h"
 #include "testsupport/pakwriter.h"
 #include "tools/mkdata.h"
+#include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxscene_testkit.h"
+#include "vx2api/vx3d/vxspecial.h"
+#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxtext.h"
 
 namespace {
@@ -239,6 +244,66 @@ TEST_F(MkDataGui, TheGlobalPageHasTheRunLoopsWindowsAndAMenu) {
     VxTextClearTable();
     VxTextSelectTable(0);
     VxTextSetWide(1);
+}
+
+// The level's scene loaded on the headless device as the level set-up loads
+// it: every object, material and texture bound, the specials the game and
+// the pixel checks look for, its box tree and its display.
+class MkDataScene : public VxDeviceTest {
+protected:
+    void SetUp() override {
+        VxDeviceTest::SetUp();
+        dir_ = ::testing::TempDir() + "mkdata_scene_" + std::to_string(getpid());
+        std::filesystem::remove_all(dir_);
+        std::vector<mkdata::File> files;
+        std::string why;
+        ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+        ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+        VxFileSetDataPath((dir_ + "/").c_str());
+        OsPathCacheFlush();
+        rig_ = new scenetest::SceneRig();
+        reports_.clear();
+    }
+    void TearDown() override {
+        delete rig_;
+        VxFileSetDataPath("");
+        std::filesystem::remove_all(dir_);
+        VxDeviceTest::TearDown();
+    }
+    std::string dir_;
+    scenetest::SceneRig* rig_ = nullptr;
+    VxLowArena arena_{8u << 20};
+};
+
+TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
+    VxScene* scene = VxSceneLoadNamed("levels\\sample\\sample.gsc", &arena_.cursor, arena_.End());
+    ASSERT_NE(scene, nullptr) << (reports_.empty() ? "" : reports_[0]);
+    EXPECT_TRUE(reports_.empty()) << reports_[0];
+    EXPECT_EQ(scene->materialCount, 7);
+    EXPECT_EQ(scene->instanceCount, 9);  // the ground, three buildings and their roofs, two props
+    ASSERT_NE(scene->display.Get(), nullptr);
+    for (s32 i = 0; i < scene->materialCount; ++i)
+        EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;
+    EXPECT_EQ(scene->specialCount, 3);
+    // The marked props, found by name as the game finds special objects,
+    // stand where the pixel checks look for them.
+    struct Prop {
+        const char* name;
+        f32 x;
+    };
+    for (const Prop& p : {Prop{"prop_red", -6.0f}, Prop{"prop_blue", 6.0f}}) {
+        VxHSpecial h;
+        ASSERT_EQ(VxSpecialFind(scene, &h, p.name), 1) << p.name;
+        VxVec lo{}, hi{};
+        ASSERT_EQ(VxSpecialGetBoundingBox(&h, &lo, &hi), 1) << p.name;
+        EXPECT_EQ((lo.x + hi.x) / 2, p.x) << p.name;
+        EXPECT_EQ((lo.z + hi.z) / 2, 20.0f) << p.name;
+        EXPECT_EQ(lo.y, 0.0f) << p.name;
+    }
+    VxHSpecial ground;
+    EXPECT_EQ(VxSpecialFind(scene, &ground, "ground"), 1);
+    EXPECT_NE(VxSceneFindSpline(scene, "SceneCameraPath"), nullptr);
+    VxSceneFree(scene);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # Runs the game headless on the sample data folder for a fixed number of
 # frames and fails on a non-zero exit or on any warning or error it prints.
-# One warning is expected until the PC start-up gives the sound layer its
-# slots: the effect table then has no slot for its samples.
+# Two warnings come from the engine, whatever the data, until the PC start-up
+# runs: the sound layer has no slots for the effect table's samples, and the
+# material pool is not made, so the start-up's overlay materials find no room.
 set(ENV{BRINDLEMARK_BACKEND} headless)
 set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
 set(ENV{HOME} ${HOME_DIR})
@@ -15,6 +16,7 @@ if(NOT result EQUAL 0)
 endif()
 set(text "${out}${err}")
 string(REGEX REPLACE "[^\n]*VxSoundSetSampleList: [0-9]+ samples for 0 slots[^\n]*" "" text "${text}")
+string(REGEX REPLACE "[^\n]*VxMaterialCreate: the pool of 0 materials has no room[^\n]*" "" text "${text}")
 string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|runtime error)[^\n]*" bad "${text}")
 if(bad)
   message(FATAL_ERROR "the run on the sample data reported: ${bad}\n${out}${err}")
