@@ -1,0 +1,143 @@
+// The sample level's scene drawn on the OpenGL device (SDL's offscreen
+// driver, Mesa's software renderer) through its display, seen straight
+// along +Z with a parallel projection: the two marked props stand where the
+// camera puts them, beside the tower behind them, with the clear colour
+// above them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/d3d9gl_testkit.h"
+#include "platform/os/osfile.h"
+#include "tools/mkdata.h"
+#include "vx2api/shaderbuilder/shaderbuilder.h"
+#include "vx2api/shaderbuilder/shaderuniforms.h"
+#include "vx2api/shaderbuilder/vertexdecl.h"
+#include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/pc/vxbuiltin.h"
+#include "vx2api/vx3d/pc/vxdraw.h"
+#include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/vxdisplay.h"
+#include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxscene_testkit.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxlowheap.h"
+
+namespace {
+
+constexpr u32 kWidth = 320, kHeight = 240;
+constexpr u32 kClear = 0xFF204060u;
+constexpr f32 kScale = 0.1f;  // world units to the screen's half sizes
+
+std::string ReadText(const std::string& path) {
+    std::vector<u8> b;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    u8 chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) b.insert(b.end(), chunk, chunk + n);
+    std::fclose(f);
+    return std::string(b.begin(), b.end());
+}
+
+TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
+    VxLowDeviceObjects low;
+    GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
+    const std::string dir = ::testing::TempDir() + "mkdata_gl_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::vector<mkdata::File> files;
+    std::string why;
+    mkdata::Options o;
+    o.sourceData = BM_DATA_DIR;
+    ASSERT_EQ(mkdata::Build(o, &files, &why), 1) << why;
+    ASSERT_EQ(mkdata::Write(dir, files, &why), 1) << why;
+    VxFileSetDataPath((dir + "/").c_str());
+    OsPathCacheFlush();
+
+    VxPcDev = VxPcDevice{};
+    VxPcDev.d3d = g.d3d;
+    VxPcDev.device = g.dev;
+    g.dev->GetDeviceCaps(&VxPcDev.caps);
+    VxPcShaderLevel = 4;
+    ShaderUniformsReset();
+    std::vector<std::string> reports;
+    static std::vector<std::string>* sink = &reports;
+    VxReportSetSink([](VxReportKind, const char* t) { sink->push_back(t); });
+
+    VxLowArena arena(24u << 20);
+    std::vector<u8> builderMemory(ShaderBuilderMemorySize());
+    u8* bc = builderMemory.data();
+    const std::string library = ReadText(dir + "/shaders/vx2shaderlib.hlsl");
+    ASSERT_FALSE(library.empty());
+    ASSERT_NE(ShaderBuilderCreateFromText(&bc, bc + builderMemory.size(), library.data(), (s32)library.size(), 4, 0),
+              nullptr);
+    VxMaterialSystemInit(&arena.cursor, 64, arena.End());
+    ASSERT_EQ(VxStreamInit(256 * 1024, &arena.cursor, arena.End()), 1);
+    VxRenderStateInit();
+    VxBuiltinMaterialSetsInit();
+    {
+        scenetest::SceneRig rig;
+        VxScene* scene = VxSceneLoadNamed("levels\\sample\\sample.gsc", &arena.cursor, arena.End());
+        ASSERT_NE(scene, nullptr) << (reports.empty() ? "" : reports[0]);
+        ASSERT_NE(scene->display.Get(), nullptr);
+        for (s32 i = 0; i < scene->materialCount; ++i)
+            EXPECT_GT(scene->materials[i]->attributes.vertexProgram, 0) << "material " << i << " has no program";
+
+        // World x and y scaled to the screen, z from 0 to 100 to depth 0 to 1.
+        VuMtx projection = VxMtxIdentity;
+        projection.m[0] = kScale;
+        projection.m[5] = kScale;
+        projection.m[10] = 0.01f;
+        D3dViewport vp{0, 0, kWidth, kHeight, 0.0f, 1.0f};
+        g.dev->SetViewport(&vp);
+        g.dev->BeginScene();
+        g.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+        VxRndrDrawHandlersReset();
+        const f32 tint[4] = {1, 1, 1, 1};
+        VxRndrGetHooks()->loadTint(tint);
+        VxRndrLoadCamera(&VxMtxIdentity, &projection);
+        VxDisplayFrameFlip();
+        // What the per-frame fix-up does for a display whose every batch is
+        // in view.
+        VxSceneDisplay* d = scene->display;
+        for (s32 b = 0; b < d->batchCount; ++b) d->batches[b]->head->kind = VX_DLIST_CALL;
+        d->flags |= VX_DISPLAY_CLIPPED;
+        const s32 stage = VxDisplayStageSnapshot();
+        ASSERT_GE(stage, 0);
+        VxDisplayScenesRun(stage);
+        g.dev->EndScene();
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(gltest::ReadTarget(g.dev, &pixels));
+
+        auto px = [](f32 x) { return (s32)((x * kScale + 1.0f) * 0.5f * kWidth); };
+        auto py = [](f32 y) { return (s32)((1.0f - y * kScale) * 0.5f * kHeight); };
+        auto at = [&](f32 x, f32 y) { return pixels[(size_t)py(y) * kWidth + (size_t)px(x)]; };
+        // The red prop spans x -7 to -5 and the blue one 5 to 7, y 0 to 2;
+        // the tower behind them spans x -6 to 6 and rises to 36. Outside the
+        // tower each prop covers its place and nothing stands above it.
+        for (f32 side : {-1.0f, 1.0f}) {
+            EXPECT_NE(at(side * 6.6f, 1.0f), kClear) << "prop at x " << side * 6;
+            EXPECT_EQ(at(side * 6.6f, 3.0f), kClear) << "above the prop at x " << side * 6;
+            EXPECT_EQ(at(side * 7.6f, 1.0f), kClear) << "beside the prop at x " << side * 6;
+        }
+        EXPECT_NE(at(0.0f, 10.0f), kClear) << "the tower";
+        EXPECT_EQ(at(0.0f, -3.0f), kClear) << "below the ground, nothing";
+        EXPECT_TRUE(reports.empty()) << reports[0];
+        VxSceneFree(scene);
+    }
+    VxReportSetSink(nullptr);
+    VxStreamShutdown();
+    ShaderBuilderDestroy();
+    VertexDeclarationReset();
+    VxBuiltinShutdown();
+    VxMaterialSystemShutdown();
+    VxPcDev = VxPcDevice{};
+    VxFileSetDataPath("");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
