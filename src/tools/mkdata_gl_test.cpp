@@ -1,16 +1,19 @@
-// The sample level's scene drawn on the OpenGL device (SDL's offscreen
-// driver, Mesa's software renderer) through its display, seen straight
-// along +Z with a parallel projection: the two marked props stand where the
+// The sample level's scene drawn through its display, seen straight along
+// +Z with a parallel projection: on the OpenGL device (SDL's offscreen
+// driver, Mesa's software renderer) the two marked props stand where the
 // camera puts them, beside the tower behind them, with the clear colour
-// above them.
+// above them; on the headless device the frame's call log holds one draw
+// of every object.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/d3d9/d3d9gl_testkit.h"
+#include "platform/d3d9/d3d9headless.h"
 #include "platform/os/osfile.h"
 #include "tools/mkdata.h"
 #include "vx2api/shaderbuilder/shaderbuilder.h"
@@ -44,10 +47,11 @@ std::string ReadText(const std::string& path) {
     return std::string(b.begin(), b.end());
 }
 
-TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
-    VxLowDeviceObjects low;
-    GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
-    const std::string dir = ::testing::TempDir() + "mkdata_gl_" + std::to_string(getpid());
+// Writes the sample folder, brings the renderer up on the device in VxPcDev
+// and draws one frame of the level's scene; then calls check with it.
+template <typename Check>
+void DrawSampleScene(Check check) {
+    const std::string dir = ::testing::TempDir() + "mkdata_draw_" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::vector<mkdata::File> files;
     std::string why;
@@ -58,10 +62,8 @@ TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
     VxFileSetDataPath((dir + "/").c_str());
     OsPathCacheFlush();
 
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = g.d3d;
-    VxPcDev.device = g.dev;
-    g.dev->GetDeviceCaps(&VxPcDev.caps);
+    D3d9Device* dev = VxPcDev.device;
+    dev->GetDeviceCaps(&VxPcDev.caps);
     VxPcShaderLevel = 4;
     ShaderUniformsReset();
     std::vector<std::string> reports;
@@ -93,9 +95,9 @@ TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
         projection.m[5] = kScale;
         projection.m[10] = 0.01f;
         D3dViewport vp{0, 0, kWidth, kHeight, 0.0f, 1.0f};
-        g.dev->SetViewport(&vp);
-        g.dev->BeginScene();
-        g.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+        dev->SetViewport(&vp);
+        dev->BeginScene();
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
         VxRndrDrawHandlersReset();
         const f32 tint[4] = {1, 1, 1, 1};
         VxRndrGetHooks()->loadTint(tint);
@@ -109,10 +111,30 @@ TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
         const s32 stage = VxDisplayStageSnapshot();
         ASSERT_GE(stage, 0);
         VxDisplayScenesRun(stage);
-        g.dev->EndScene();
-        std::vector<uint32_t> pixels;
-        ASSERT_TRUE(gltest::ReadTarget(g.dev, &pixels));
+        dev->EndScene();
+        check(dev);
+        EXPECT_TRUE(reports.empty()) << reports[0];
+        VxSceneFree(scene);
+    }
+    VxReportSetSink(nullptr);
+    VxStreamShutdown();
+    ShaderBuilderDestroy();
+    VertexDeclarationReset();
+    VxBuiltinShutdown();
+    VxMaterialSystemShutdown();
+    VxFileSetDataPath("");
+    std::filesystem::remove_all(dir);
+}
 
+TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
+    VxLowDeviceObjects low;
+    GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
+    VxPcDev = VxPcDevice{};
+    VxPcDev.d3d = g.d3d;
+    VxPcDev.device = g.dev;
+    DrawSampleScene([](D3d9Device* dev) {
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(gltest::ReadTarget(dev, &pixels));
         auto px = [](f32 x) { return (s32)((x * kScale + 1.0f) * 0.5f * kWidth); };
         auto py = [](f32 y) { return (s32)((1.0f - y * kScale) * 0.5f * kHeight); };
         auto at = [&](f32 x, f32 y) { return pixels[(size_t)py(y) * kWidth + (size_t)px(x)]; };
@@ -126,18 +148,28 @@ TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
         }
         EXPECT_NE(at(0.0f, 10.0f), kClear) << "the tower";
         EXPECT_EQ(at(0.0f, -3.0f), kClear) << "below the ground, nothing";
-        EXPECT_TRUE(reports.empty()) << reports[0];
-        VxSceneFree(scene);
-    }
-    VxReportSetSink(nullptr);
-    VxStreamShutdown();
-    ShaderBuilderDestroy();
-    VertexDeclarationReset();
-    VxBuiltinShutdown();
-    VxMaterialSystemShutdown();
+    });
     VxPcDev = VxPcDevice{};
-    VxFileSetDataPath("");
-    std::filesystem::remove_all(dir);
+}
+
+TEST(SampleSceneHeadless, TheFramesCallLogDrawsEveryObject) {
+    ASSERT_TRUE(scenetest::HeadlessDeviceOpen(kWidth, kHeight));
+    D3dHeadlessClearCallLog(VxPcDev.device);
+    DrawSampleScene([](D3d9Device* dev) {
+        std::vector<std::string> draws = D3dHeadlessCallTexts(dev, "DrawIndexedPrimitive(");
+        // The ground, three buildings and their roofs, two props: one strip
+        // each, of two triangles a quad and two of no area between quads (a
+        // building's four sides 20, a prop's five faces 26).
+        const std::vector<u32> triangles = {2, 20, 2, 20, 2, 20, 2, 26, 26};
+        ASSERT_EQ(draws.size(), triangles.size());
+        std::vector<u32> seen;
+        for (const std::string& d : draws) seen.push_back((u32)std::stoul(d.substr(d.rfind(", ") + 2)));
+        std::sort(seen.begin(), seen.end());
+        std::vector<u32> expected = triangles;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+    });
+    scenetest::HeadlessDeviceClose();
 }
 
 }  // namespace
