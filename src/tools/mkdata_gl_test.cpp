@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "platform/d3d9/d3d9headless.h"
 #include "platform/os/osfile.h"
+#include "testsupport/pngwriter.h"
 #include "tools/mkdata.h"
 #include "vx2api/shaderbuilder/shaderbuilder.h"
 #include "vx2api/shaderbuilder/shaderuniforms.h"
@@ -148,6 +150,10 @@ TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
         }
         EXPECT_NE(at(0.0f, 10.0f), kClear) << "the tower";
         EXPECT_EQ(at(0.0f, -3.0f), kClear) << "below the ground, nothing";
+        // With BM_SAMPLE_SHOT_DIR set, the picture stays there to look at.
+        const char* keep = std::getenv("BM_SAMPLE_SHOT_DIR");
+        if (keep && keep[0])
+            EXPECT_TRUE(testsupport::PngWrite(std::string(keep) + "/sample_scene.png", kWidth, kHeight, pixels));
     });
     VxPcDev = VxPcDevice{};
 }
