@@ -38,17 +38,6 @@ constexpr u32 kWidth = 320, kHeight = 240;
 constexpr u32 kClear = 0xFF204060u;
 constexpr f32 kScale = 0.1f;  // world units to the screen's half sizes
 
-std::string ReadText(const std::string& path) {
-    std::vector<u8> b;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {};
-    u8 chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) b.insert(b.end(), chunk, chunk + n);
-    std::fclose(f);
-    return std::string(b.begin(), b.end());
-}
-
 // Writes the sample folder, brings the renderer up on the device in VxPcDev
 // and draws one frame of the level's scene; then calls check with it.
 template <typename Check>
@@ -75,7 +64,7 @@ void DrawSampleScene(Check check) {
     VxLowArena arena(24u << 20);
     std::vector<u8> builderMemory(ShaderBuilderMemorySize());
     u8* bc = builderMemory.data();
-    const std::string library = ReadText(dir + "/shaders/vx2shaderlib.hlsl");
+    const std::string library = VxShaderLibraryText(dir);
     ASSERT_FALSE(library.empty());
     ASSERT_NE(ShaderBuilderCreateFromText(&bc, bc + builderMemory.size(), library.data(), (s32)library.size(), 4, 0),
               nullptr);
@@ -96,24 +85,7 @@ void DrawSampleScene(Check check) {
         projection.m[0] = kScale;
         projection.m[5] = kScale;
         projection.m[10] = 0.01f;
-        D3dViewport vp{0, 0, kWidth, kHeight, 0.0f, 1.0f};
-        dev->SetViewport(&vp);
-        dev->BeginScene();
-        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
-        VxRndrDrawHandlersReset();
-        const f32 tint[4] = {1, 1, 1, 1};
-        VxRndrGetHooks()->loadTint(tint);
-        VxRndrLoadCamera(&VxMtxIdentity, &projection);
-        VxDisplayFrameFlip();
-        // What the per-frame fix-up does for a display whose every batch is
-        // in view.
-        VxSceneDisplay* d = scene->display;
-        for (s32 b = 0; b < d->batchCount; ++b) d->batches[b]->head->kind = VX_DLIST_CALL;
-        d->flags |= VX_DISPLAY_CLIPPED;
-        const s32 stage = VxDisplayStageSnapshot();
-        ASSERT_GE(stage, 0);
-        VxDisplayScenesRun(stage);
-        dev->EndScene();
+        ASSERT_TRUE(scenetest::DrawWholeDisplay(scene, &projection, kWidth, kHeight, kClear));
         check(dev);
         EXPECT_TRUE(reports.empty()) << reports[0];
         VxSceneFree(scene);
@@ -152,8 +124,9 @@ TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
         EXPECT_EQ(at(0.0f, -3.0f), kClear) << "below the ground, nothing";
         // With BM_SAMPLE_SHOT_DIR set, the picture stays there to look at.
         const char* keep = std::getenv("BM_SAMPLE_SHOT_DIR");
-        if (keep && keep[0])
+        if (keep && keep[0]) {
             EXPECT_TRUE(testsupport::PngWrite(std::string(keep) + "/sample_scene.png", kWidth, kHeight, pixels));
+        }
     });
     VxPcDev = VxPcDevice{};
 }
