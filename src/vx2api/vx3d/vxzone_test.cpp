@@ -249,6 +249,15 @@ TEST_F(ZoneTest, OverlappingZonesAndTheSwitches) {
     EXPECT_EQ(VxVisibilityUpdate(s), 0);
     EXPECT_EQ(Marks(s), (std::vector<int>(6, 1)));
     EXPECT_EQ(VxSetPortalVisibility(1), 0);
+    // A scene whose walk is switched off does not inherit another walk's
+    // marks: everything passes.
+    VxClipSetsReset();
+    rig_->Look(outside, {0, 2, 0});
+    VxVisibilityUpdate(s);
+    s->zoneWalk = 0;
+    EXPECT_EQ(VxVisibilityUpdate(s), 0);
+    EXPECT_EQ(Marks(s), (std::vector<int>(6, 1)));
+    s->zoneWalk = 1;
     // A fixed eye point replaces the camera's position in the lookup.
     const VxVec fixed{0, 2, 15};
     VxZoneSetEyePoint(&fixed);
