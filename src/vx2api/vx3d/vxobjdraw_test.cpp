@@ -50,12 +50,10 @@ std::vector<Draw> Draws(const VxDisplayBatch* b) {
     return out;
 }
 
-class ObjectDrawTest : public VxDeviceTest {
+class ObjectDrawTest : public vistest::VisTest {
 protected:
     void SetUp() override {
-        VxDeviceTest::SetUp();
-        rig_ = new vistest::VisRig();
-        VxSetPortalVisibility(1);
+        vistest::VisTest::SetUp();
         VxRndrSetVisibilityOverride(0, 0);
         VxObjectDrawSetShadowOps(nullptr);
     }
@@ -65,8 +63,7 @@ protected:
         VxObjectDrawSetShadowOps(nullptr);
         VxOccluderSetOps(nullptr);
         VxOccluderShutdown();
-        delete rig_;
-        VxDeviceTest::TearDown();
+        vistest::VisTest::TearDown();
     }
     VxHSpecial Handle(VxScene* s, u32 i) {
         VxHSpecial h;
@@ -75,7 +72,6 @@ protected:
         return h;
     }
     VxDisplayBatch* BatchOf(VxScene* s, u32 b) { return s->display->batches[b].Get(); }
-    vistest::VisRig* rig_ = nullptr;
 };
 
 TEST_F(ObjectDrawTest, AppendsItsLevelToItsMaterialsBatch) {

@@ -114,19 +114,8 @@ std::set<s32> RayZones(const VxScene* s, s32 start, const VxVec& eye) {
     return out;
 }
 
-class ZoneTest : public VxDeviceTest {
+class ZoneTest : public vistest::VisTest {
 protected:
-    void SetUp() override {
-        VxDeviceTest::SetUp();
-        rig_ = new vistest::VisRig();
-        VxSetPortalVisibility(1);
-        VxZoneSetEyePoint(nullptr);
-    }
-    void TearDown() override {
-        VxSetPortalVisibility(1);
-        delete rig_;
-        VxDeviceTest::TearDown();
-    }
     std::set<s32> Reached(const VxScene* s) {
         std::set<s32> out;
         for (s32 z = 0; z < s->zoneCount; ++z)
@@ -143,7 +132,6 @@ protected:
         rig_->Look(eye, target);
         ASSERT_EQ(VxVisibilityUpdate(s), 1);
     }
-    vistest::VisRig* rig_ = nullptr;
 };
 
 TEST_F(ZoneTest, TheWalkReachesTheZonesRaysFromTheEyeReach) {
