@@ -17,7 +17,6 @@ namespace sw = scenewriter;
 
 class BoxTreeTest : public vistest::VisTest {
 protected:
-    // Culls through the set-up and returns each object's code.
     // Culls through the set-up (into a buffer below 4 GB, as the record's
     // word needs) and returns each object's code.
     std::vector<u32> Cull(VxScene* s) {
