@@ -361,6 +361,22 @@ TEST_F(FrameDrawTest, TheBlurFillsTheStripsBesideASmallerDestination) {
     D3dHeadlessClearCallLog(VxPcDev.device);
     VxRndrBlurSevenTap(source, 0, full, 0, 2, 1, 1, 1.0f, pair);
     EXPECT_EQ(Count(Log(), "DrawPrimitive("), 4u);  // two passes, no strips
+
+    // Below capability level 2 the four-tap filter: the texture at four
+    // stages, a quarter weight each.
+    VxPcShaderLevel = 1;
+    D3dHeadlessClearCallLog(VxPcDev.device);
+    VxRndrBlur(source, 0, full, 0, 1, 1, 1, 1.0f, pair);
+    VxPcShaderLevel = 4;
+    log = Log("SetTexture(");
+    EXPECT_EQ(log.size(), 8u);  // four stages a pass
+    f32 weights[4];
+    VxPcDev.device->GetPixelShaderConstantF(VX_BLUR4_WEIGHTS, weights, 1);
+    for (f32 w : weights) EXPECT_FLOAT_EQ(w, 0.25f);
+    f32 tap[4];
+    VxPcDev.device->GetVertexShaderConstantF(VX_BLUR4_TAPS, tap, 1);
+    EXPECT_FLOAT_EQ(tap[0], 0.5f / (f32)aw);  // the vertical pass's first tap
+    EXPECT_FLOAT_EQ(tap[1], 1.0f / (f32)ah);
     for (VxSurface* s : {source, small, full}) VxSurfaceFree(s);
 }
 

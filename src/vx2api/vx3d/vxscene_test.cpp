@@ -394,6 +394,31 @@ TEST_F(SceneFileTest, MemoryThatCannotHoldTheImageIsRefused) {
     EXPECT_EQ(arena_.cursor, before);
     EXPECT_TRUE(Reported("does not fit the memory given"));
     EXPECT_EQ(Live(), baseline_);
+
+    // A vertex buffer one byte larger than the scratch arena, with a texture
+    // and a buffer made before it: the part is refused whole.
+    const sw::Bytes dds = testsupport::DdsImage({4, 4, 1, testsupport::DdsPixels::kArgb8888, 0xFF112233u, false});
+    const u32 big = VX_SCENE_SCRATCH_SIZE + 1;
+    sw::Bytes part = {1, 0, 4, 0, 0, 0, 4, 0, 0, 0};
+    part.insert(part.end(), 12, 0);
+    for (int i = 0; i < 4; ++i) part.push_back((u8)(dds.size() >> (8 * i)));
+    part.insert(part.end(), dds.begin(), dds.end());
+    part.insert(part.end(), {2, 0, 16, 0, 0, 0});
+    part.insert(part.end(), 16, 7);
+    for (int i = 0; i < 4; ++i) part.push_back((u8)(big >> (8 * i)));
+    part.resize(part.size() + big, 7);
+    part.insert(part.end(), {0, 0});
+    sw::Bytes whole;
+    for (int i = 0; i < 4; ++i) whole.push_back((u8)(part.size() >> (8 * i)));
+    whole.insert(whole.end(), part.begin(), part.end());
+    const VxFileHandle h = VxMemFileOpen(whole.data(), (int)whole.size(), VX_MEMFILE_READ);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(VxSceneReadDevicePart(h), 0u);
+    VxFileClose(h);
+    EXPECT_TRUE(Reported("larger than the scratch arena"));
+    EXPECT_EQ(VxSceneGetDeviceTables()->textureCount, 0u);
+    EXPECT_EQ(VxSceneScratchUsed(), 0u);
+    EXPECT_EQ(Live(), baseline_);
 }
 
 // Device parts: texture slots with a cube map, empty entries and filler.

@@ -107,99 +107,121 @@ void EdgeStrips(u32 dw, u32 dh, u32 aw, u32 ah, f32 weight, u32 reg, VxProgramPa
     }
 }
 
-}  // namespace
+// What one pass of a step draws with: the source and the destination's
+// level with their sizes, the tap spacing, pass target A and the blur's
+// target set.
+struct Pass {
+    VxSurface* source;
+    u32 sourceLevel;
+    VxSurface* destination;
+    u32 destinationLevel;
+    u32 sw, sh, dw, dh, aw, ah;
+    f32 dx, dy, weight;
+    VxSurface* a;
+    VxTargetSet* set;
+    VxProgramPair* pair;
+    VxProgramPair* edge;
+};
 
-u32 VxRndrBlurSevenTap(VxSurface* src, u32 srcLevel, VxSurface* dst, u32 dstLevel, u32 passes, u32 levels, int same,
-                       f32 weight, VxProgramPair* pair) {
-    VxSurface* a = VxRndrGetPassTarget(0);
-    VxTargetSet* set = VxPostEffectGetSet(0);
-    if (!src || !dst || !a || !set) return levels;
-    const u32 aw = VxSurfaceGetWidth(a), ah = VxSurfaceGetHeight(a);
-    VxProgramPair* edge = VxBuiltinStartupPair(VX_PAIR_FILTER7);
+// A filter's constants and sampling for its horizontal pass (from the
+// source, into A) and its vertical pass (from A, into the destination).
+struct Filter {
+    void (*horizontal)(const Pass& p);
+    void (*vertical)(const Pass& p);
+    u32 edgeRegister;
+};
+
+void SevenHorizontal(const Pass& p) {
+    for (u32 k = 0; k < 7; ++k) Vertex(VX_BLUR7_TAPS + k, kSevenSteps[k] * p.dx, 0, kSeven[k], 0);
+    Vertex(VX_BLUR7_SCALE, 1, 1, -0.5f / (f32)p.sw, -0.5f / (f32)p.sh);
+    Sampling(p.source, p.sourceLevel, p.sw > p.dw || p.sh > p.dh ? kLinear : kPoint, kPoint);
+    VxSurfaceBind(0, p.source);
+}
+void SevenVertical(const Pass& p) {
+    for (u32 k = 0; k < 7; ++k) Vertex(VX_BLUR7_TAPS + k, 0, kSevenSteps[k] * p.dy, kSeven[k], 0);
+    Vertex(VX_BLUR7_SCALE, (f32)p.dw / (f32)p.aw, (f32)p.dh / (f32)p.ah, 1.0f / (f32)p.aw, 1.0f / (f32)p.ah);
+    Sampling(p.a, 0, kPoint, kNone);
+    VxSurfaceBind(0, p.a);
+}
+// The four-tap filter samples one tap a texture stage.
+void FourHorizontal(const Pass& p) {
+    Pixel(VX_BLUR4_WEIGHTS, 0.25f, 0.25f, 0.25f, 0.25f);
+    Vertex(VX_BLUR4_TAPS + 0, -0.5f * p.dx, p.dy, 0, 0);
+    Vertex(VX_BLUR4_TAPS + 1, p.dx, 0.5f * p.dy, 0, 0);
+    Vertex(VX_BLUR4_TAPS + 2, 0.5f * p.dx, -p.dy, 0, 0);
+    Vertex(VX_BLUR4_TAPS + 3, -p.dx, 0.5f * p.dy, 0, 0);
+    Vertex(VX_BLUR4_SCALE, 1, 1, 0, 0);
+    Sampling(p.source, p.sourceLevel, kLinear, kPoint);
+    for (u32 stage = 0; stage < 4; ++stage) VxSurfaceBind(stage, p.source);
+}
+void FourVertical(const Pass& p) {
+    Pixel(VX_BLUR4_WEIGHTS, 0.25f, 0.25f, 0.25f, 0.25f);
+    Vertex(VX_BLUR4_TAPS + 0, 0.5f * p.dx, p.dy, 0, 0);
+    Vertex(VX_BLUR4_TAPS + 1, p.dx, -0.5f * p.dy, 0, 0);
+    Vertex(VX_BLUR4_TAPS + 2, -0.5f * p.dx, -p.dy, 0, 0);
+    Vertex(VX_BLUR4_TAPS + 3, -p.dx, -0.5f * p.dy, 0, 0);
+    Vertex(VX_BLUR4_SCALE, (f32)p.dw / (f32)p.aw, (f32)p.dh / (f32)p.ah, 1.0f / (f32)p.aw, 1.0f / (f32)p.ah);
+    Sampling(p.a, 0, kLinear, kNone);
+    for (u32 stage = 0; stage < 4; ++stage) VxSurfaceBind(stage, p.a);
+}
+
+constexpr Filter kSevenTap = {SevenHorizontal, SevenVertical, VX_BLUR7_EDGE};
+constexpr Filter kFourTap = {FourHorizontal, FourVertical, VX_BLUR4_EDGE};
+
+u32 Blur(const Filter& f, VxSurface* src, u32 srcLevel, VxSurface* dst, u32 dstLevel, u32 passes, u32 levels,
+         int same, f32 weight, VxProgramPair* pair, VxProgramPair* edge) {
+    Pass p{};
+    p.a = VxRndrGetPassTarget(0);
+    p.set = VxPostEffectGetSet(0);
+    if (!src || !dst || !p.a || !p.set) return levels;
+    p.aw = VxSurfaceGetWidth(p.a);
+    p.ah = VxSurfaceGetHeight(p.a);
+    p.weight = weight;
+    p.pair = pair;
+    p.edge = edge;
     for (u32 i = 0; i < levels; ++i) {
-        Step s = StepOf(i, src, srcLevel, dst, dstLevel, same);
-        u32 dw, dh;
-        LevelSize(s.destination, s.destinationLevel, &dw, &dh);
-        for (u32 p = 0; p < passes; ++p) {
-            if (p > 0) {
-                s.source = s.destination;
-                s.sourceLevel = s.destinationLevel;
+        const Step s = StepOf(i, src, srcLevel, dst, dstLevel, same);
+        p.source = s.source;
+        p.sourceLevel = s.sourceLevel;
+        p.destination = s.destination;
+        p.destinationLevel = s.destinationLevel;
+        LevelSize(p.destination, p.destinationLevel, &p.dw, &p.dh);
+        for (u32 n = 0; n < passes; ++n) {
+            if (n > 0) {
+                p.source = p.destination;
+                p.sourceLevel = p.destinationLevel;
             }
-            u32 sw, sh;
-            LevelSize(s.source, s.sourceLevel, &sw, &sh);
-            const f32 dx = weight / (f32)sw, dy = weight / (f32)sh;
-            // Horizontal, into A.
-            Into(set, a, 0);
-            VxRndrSetViewportRect(0, 0, (s32)dw, (s32)dh);
+            LevelSize(p.source, p.sourceLevel, &p.sw, &p.sh);
+            p.dx = weight / (f32)p.sw;
+            p.dy = weight / (f32)p.sh;
+            Into(p.set, p.a, 0);
+            VxRndrSetViewportRect(0, 0, (s32)p.dw, (s32)p.dh);
             BindPair(pair);
-            for (u32 k = 0; k < 7; ++k) Vertex(VX_BLUR7_TAPS + k, kSevenSteps[k] * dx, 0, kSeven[k], 0);
-            Vertex(VX_BLUR7_SCALE, 1, 1, -0.5f / (f32)sw, -0.5f / (f32)sh);
-            Sampling(s.source, s.sourceLevel, sw > dw || sh > dh ? kLinear : kPoint, kPoint);
-            VxSurfaceBind(0, s.source);
+            f.horizontal(p);
             VxRndrDrawScreenQuad();
-            EdgeStrips(dw, dh, aw, ah, weight, VX_BLUR7_EDGE, edge);
-            // Vertical, into the destination's level.
-            Into(set, s.destination, s.destinationLevel);
-            VxRndrSetViewportRect(0, 0, (s32)dw, (s32)dh);
+            EdgeStrips(p.dw, p.dh, p.aw, p.ah, weight, f.edgeRegister, edge);
+            Into(p.set, p.destination, p.destinationLevel);
+            VxRndrSetViewportRect(0, 0, (s32)p.dw, (s32)p.dh);
             BindPair(pair);
-            for (u32 k = 0; k < 7; ++k) Vertex(VX_BLUR7_TAPS + k, 0, kSevenSteps[k] * dy, kSeven[k], 0);
-            Vertex(VX_BLUR7_SCALE, (f32)dw / (f32)aw, (f32)dh / (f32)ah, 1.0f / (f32)aw, 1.0f / (f32)ah);
-            Sampling(a, 0, kPoint, kNone);
-            VxSurfaceBind(0, a);
+            f.vertical(p);
             VxRndrDrawScreenQuad();
         }
     }
     return levels;
 }
 
+}  // namespace
+
+u32 VxRndrBlurSevenTap(VxSurface* src, u32 srcLevel, VxSurface* dst, u32 dstLevel, u32 passes, u32 levels, int same,
+                       f32 weight, VxProgramPair* pair) {
+    return Blur(kSevenTap, src, srcLevel, dst, dstLevel, passes, levels, same, weight, pair,
+                VxBuiltinStartupPair(VX_PAIR_FILTER7));
+}
+
 u32 VxRndrBlurFourTap(VxSurface* src, u32 srcLevel, VxSurface* dst, u32 dstLevel, u32 passes, u32 levels, int same,
                       f32 weight, VxProgramPair*) {
-    VxSurface* a = VxRndrGetPassTarget(0);
-    VxTargetSet* set = VxPostEffectGetSet(0);
-    if (!src || !dst || !a || !set) return levels;
-    const u32 aw = VxSurfaceGetWidth(a), ah = VxSurfaceGetHeight(a);
-    VxProgramPair* own = VxBuiltinStartupPair(VX_PAIR_BLUR4);
-    VxProgramPair* edge = VxBuiltinStartupPair(VX_PAIR_FILTER4);
-    for (u32 i = 0; i < levels; ++i) {
-        Step s = StepOf(i, src, srcLevel, dst, dstLevel, same);
-        u32 dw, dh;
-        LevelSize(s.destination, s.destinationLevel, &dw, &dh);
-        for (u32 p = 0; p < passes; ++p) {
-            if (p > 0) {
-                s.source = s.destination;
-                s.sourceLevel = s.destinationLevel;
-            }
-            u32 sw, sh;
-            LevelSize(s.source, s.sourceLevel, &sw, &sh);
-            const f32 dx = weight / (f32)sw, dy = weight / (f32)sh;
-            Into(set, a, 0);
-            VxRndrSetViewportRect(0, 0, (s32)dw, (s32)dh);
-            BindPair(own);
-            Pixel(VX_BLUR4_WEIGHTS, 0.25f, 0.25f, 0.25f, 0.25f);
-            Vertex(VX_BLUR4_TAPS + 0, -0.5f * dx, dy, 0, 0);
-            Vertex(VX_BLUR4_TAPS + 1, dx, 0.5f * dy, 0, 0);
-            Vertex(VX_BLUR4_TAPS + 2, 0.5f * dx, -dy, 0, 0);
-            Vertex(VX_BLUR4_TAPS + 3, -dx, 0.5f * dy, 0, 0);
-            Vertex(VX_BLUR4_SCALE, 1, 1, 0, 0);
-            Sampling(s.source, s.sourceLevel, kLinear, kPoint);
-            for (u32 stage = 0; stage < 4; ++stage) VxSurfaceBind(stage, s.source);
-            VxRndrDrawScreenQuad();
-            EdgeStrips(dw, dh, aw, ah, weight, VX_BLUR4_EDGE, edge);
-            Into(set, s.destination, s.destinationLevel);
-            VxRndrSetViewportRect(0, 0, (s32)dw, (s32)dh);
-            BindPair(own);
-            Pixel(VX_BLUR4_WEIGHTS, 0.25f, 0.25f, 0.25f, 0.25f);
-            Vertex(VX_BLUR4_TAPS + 0, 0.5f * dx, dy, 0, 0);
-            Vertex(VX_BLUR4_TAPS + 1, dx, -0.5f * dy, 0, 0);
-            Vertex(VX_BLUR4_TAPS + 2, -0.5f * dx, -dy, 0, 0);
-            Vertex(VX_BLUR4_TAPS + 3, -dx, -0.5f * dy, 0, 0);
-            Vertex(VX_BLUR4_SCALE, (f32)dw / (f32)aw, (f32)dh / (f32)ah, 1.0f / (f32)aw, 1.0f / (f32)ah);
-            Sampling(a, 0, kLinear, kNone);
-            for (u32 stage = 0; stage < 4; ++stage) VxSurfaceBind(stage, a);
-            VxRndrDrawScreenQuad();
-        }
-    }
-    return levels;
+    return Blur(kFourTap, src, srcLevel, dst, dstLevel, passes, levels, same, weight, VxBuiltinStartupPair(VX_PAIR_BLUR4),
+                VxBuiltinStartupPair(VX_PAIR_FILTER4));
 }
 
 u32 VxRndrBlur(VxSurface* src, u32 srcLevel, VxSurface* dst, u32 dstLevel, u32 passes, u32 levels, int same, f32 weight,
