@@ -56,18 +56,8 @@ scenewriter::Scene Drawable() {
     return s;
 }
 
-std::string Library() {
-    const testsupport::Bytes b = testsupport::ReadFileBytes(std::string(BM_TESTDATA_DIR) + "/../data/shaders/vx2shaderlib.hlsl");
-    return std::string(b.begin(), b.end());
-}
-
-struct LowObjects {
-    LowObjects() { D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree); }
-    ~LowObjects() { D3dSetObjectMemory(nullptr, nullptr); }
-};
-
 TEST(SceneGl, AWrittenSceneDrawsItsObjectsWhereTheyStand) {
-    LowObjects low;
+    VxLowDeviceObjects low;
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
     VxPcDev = VxPcDevice{};
     VxPcDev.d3d = g.d3d;
@@ -82,7 +72,7 @@ TEST(SceneGl, AWrittenSceneDrawsItsObjectsWhereTheyStand) {
     VxLowArena arena(16u << 20);
     std::vector<u8> builderMemory(ShaderBuilderMemorySize());
     u8* bc = builderMemory.data();
-    const std::string library = Library();
+    const std::string library = VxShaderLibraryText(std::string(BM_TESTDATA_DIR) + "/../data");
     ASSERT_NE(ShaderBuilderCreateFromText(&bc, bc + builderMemory.size(), library.data(), (s32)library.size(), 4, 0),
               nullptr);
     VxMaterialSystemInit(&arena.cursor, 64, arena.End());

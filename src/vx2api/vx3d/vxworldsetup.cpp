@@ -94,6 +94,7 @@ void VxOccluderInit(s32 capacity, s32 a, s32 b) {
 
 void VxOccluderInvalidate() { g_occ.built[0] = g_occ.built[1] = 0; }
 const VxOccluderBlock* VxOccluderGetBlock() { return &g_occ; }
+void VxOccluderClearCounts() { g_occ.tests = g_occ.hits = 0; }
 void VxOccluderShutdown() { g_occ = VxOccluderBlock{}; }
 
 namespace {

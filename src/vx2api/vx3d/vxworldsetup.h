@@ -46,4 +46,6 @@ int VxOccluderTestBox(const VxVec* minimum, const VxVec* maximum, const VuMtx* m
 // A new camera: the sets are built again at their next test.
 void VxOccluderInvalidate();
 const VxOccluderBlock* VxOccluderGetBlock();
+// The tests and hits counted so far cleared (the occluders' frame swap).
+void VxOccluderClearCounts();
 void VxOccluderShutdown();  // everything forgotten (tests)
