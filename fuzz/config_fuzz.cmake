@@ -5,16 +5,25 @@
 # tools/fuzz config 300; make_config_seeds writes its seeds.
 file(GLOB shell ${root}/src/game/shell/*.cpp ${root}/src/pc/*.cpp
      ${root}/src/vx2api/gamelib/*.cpp ${root}/src/platform/d3d9/*.cpp ${root}/src/platform/d3dx/*.cpp
-     ${root}/src/platform/dsound/*.cpp ${root}/src/platform/dinput/*.cpp ${root}/src/platform/xinput/*.cpp)
+     ${root}/src/platform/dsound/*.cpp ${root}/src/platform/dinput/*.cpp ${root}/src/platform/xinput/*.cpp
+     ${root}/src/vx2api/vx3d/*.cpp ${root}/src/vx2api/vx3d/pc/*.cpp ${root}/src/platform/adclient/*.cpp ${root}/src/platform/bink/*.cpp)
 list(FILTER shell EXCLUDE REGEX "_test\\.cpp$")
-add_library(fuzz_shell STATIC ${shell})
+# The renderer's built-in font, as the normal build embeds it.
+include(${root}/cmake/embedfont.cmake)
+bm_embed_font(${root}/data/fonts/default_pc.fnt ${CMAKE_CURRENT_BINARY_DIR}/vxfontbuiltin.cpp)
+add_library(fuzz_shell STATIC ${shell} ${CMAKE_CURRENT_BINARY_DIR}/vxfontbuiltin.cpp)
 target_compile_options(fuzz_shell PRIVATE -fsanitize=fuzzer-no-link)
+# The built-in programs compile through glslang, whose library carries no
+# run-time type information: its caller is built without it too, as in the
+# normal build.
+set_source_files_properties(${root}/src/platform/d3dx/d3dxshader.cpp PROPERTIES COMPILE_OPTIONS -fno-rtti)
 target_compile_definitions(fuzz_shell PRIVATE ENABLE_HLSL=1)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(SPIRV_CROSS_C REQUIRED IMPORTED_TARGET spirv-cross-c-shared)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 find_package(Threads REQUIRED)
 find_package(glslang CONFIG REQUIRED)
-target_link_libraries(fuzz_shell PUBLIC fuzz_rigosdk fuzz_engine PkgConfig::EPOXY PkgConfig::SPIRV_CROSS_C
+target_link_libraries(fuzz_shell PUBLIC fuzz_rigosdk fuzz_engine PkgConfig::EPOXY PkgConfig::SPIRV_CROSS_C PkgConfig::FFMPEG
   glslang::glslang glslang::SPIRV glslang::HLSL glslang::glslang-default-resource-limits)
 
 add_executable(fuzz_config ${CMAKE_CURRENT_LIST_DIR}/config_fuzz.cpp)

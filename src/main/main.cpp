@@ -13,6 +13,7 @@
 #include "frame/vxpcinit.h"
 #include "game/shell/gamemain.h"
 #include "game/shell/shellhooks.h"
+#include "pc/d3dcore.h"
 #include "pc/pcapi.h"
 #include "pc/pcstartup.h"
 #include "platform/os/ossystem.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     engine.frameEnd = VxFrameEnd;
     engine.selectHiresPak = VxPcSelectHiresPak;
     engine.selectMainPak = VxPcSelectMainPak;
+    engine.displayAspect = VxPcGetAspectRatio;
     ShellSetEngineHooks(&engine);
     return VxPcWinMain(nullptr, commandLine, OS_SW_SHOWNORMAL, GameMain);
 }

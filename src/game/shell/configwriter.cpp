@@ -119,14 +119,17 @@ ConfigTextWriter& ConfigTextWriter::Blank() {
     return *this;
 }
 
-int ConfigTextWriter::Save(const char* name) const {
+int ConfigFileSave(const char* name, const void* bytes, u32 size) {
+    if (!name || (!bytes && size) || size > 0x7FFFFFFFu) return 0;
     VxFileHandle file = VxFileBeginAtomic(name);
     if (!file) return 0;
-    bool ok = VxFileWrite(file, text_.data(), (int)text_.size()) == (int)text_.size();
+    bool ok = VxFileWrite(file, bytes, (int)size) == (int)size;
     if (ok) return VxFileCommit(file);
     VxFileClose(file);
     return 0;
 }
+
+int ConfigTextWriter::Save(const char* name) const { return ConfigFileSave(name, text_.data(), (u32)text_.size()); }
 
 // ---- compiled copy ------------------------------------------------------------------
 

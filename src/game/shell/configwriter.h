@@ -38,6 +38,10 @@ private:
     int depth_ = 0;
 };
 
+// Writes bytes to a data-folder name through the atomic writer: 1 when
+// every byte made it (the text writers of the game's data files share it).
+int ConfigFileSave(const char* name, const void* bytes, u32 size);
+
 // The compiled copy of a configuration text: the lines as the reader sees
 // them (comments, blank lines and spacing gone, each word written back as
 // ConfigTextWriter writes it). INCLUDE lines stay as they are: an included

@@ -67,7 +67,7 @@ void QuitToDesktop(int code) {
 
 u32 PausedWord() { return g_levelState.paused; }
 
-bool FadeActive(const ShellFadeState& f) { return f.direction != 0 || f.hold != 0; }
+bool FadeActive(const ShellFadeState& f) { return ShellFadeActive(f); }
 
 bool SaveWriting() { return g_shellSave.writing && g_shellSave.writing(); }
 

@@ -25,8 +25,10 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/gameframe.h"
+#include "game/shell/leveldata.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levellist.h"
+#include "game/shell/levelmodule.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/options.h"
 #include "game/shell/runloop.h"
@@ -518,6 +520,9 @@ int GameMain(int argc, char** argv) {
     // The configuration reader and the level list are the shell's own; they
     // fill their level hooks unless something took their place already.
     LevelListInstallHooks();
+    LevelDataInstallHooks();
+    PlayStateInstallHooks();
+    LevelModulesRegister();
     // So are the controller screen, the advert glue, the soak test and the
     // debug menus.
     ControllerScreenInstallHooks();

@@ -18,6 +18,8 @@ ShellSaveHooks g_shellSave = {};
 ShellSoundHooks g_shellSound = {};
 ShellAdvertHooks g_shellAdvert = {};
 ShellControllerHooks g_shellController = {};
+ShellMissionHooks g_shellMission = {};
+ShellAiHooks g_shellAi = {};
 
 namespace {
 
@@ -44,6 +46,8 @@ void ShellSetSaveHooks(const ShellSaveHooks* h) { Fill(&g_shellSave, h); }
 void ShellSetSoundHooks(const ShellSoundHooks* h) { Fill(&g_shellSound, h); }
 void ShellSetAdvertHooks(const ShellAdvertHooks* h) { Fill(&g_shellAdvert, h); }
 void ShellSetControllerHooks(const ShellControllerHooks* h) { Fill(&g_shellController, h); }
+void ShellSetMissionHooks(const ShellMissionHooks* h) { Fill(&g_shellMission, h); }
+void ShellSetAiHooks(const ShellAiHooks* h) { Fill(&g_shellAi, h); }
 
 void ShellClearAllHooks() {
     ShellSetEngineHooks(nullptr);
@@ -62,6 +66,8 @@ void ShellClearAllHooks() {
     ShellSetSoundHooks(nullptr);
     ShellSetAdvertHooks(nullptr);
     ShellSetControllerHooks(nullptr);
+    ShellSetMissionHooks(nullptr);
+    ShellSetAiHooks(nullptr);
 }
 
 void RenderStageBegin(int a, int b, int flag) {

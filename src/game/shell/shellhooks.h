@@ -11,17 +11,20 @@
 // Handles the renderer and the other subsystems give out (scenes, materials,
 // fonts, named scene objects, cameras) are opaque here.
 #include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmathtypes.h"
 
 struct VxPad;
 struct VxScene;
 struct VuMtx;
-struct VxVec;
 struct VxFPar;
 struct VxInputSystem;
 struct VxControlMapping;
 struct LevelRecord;
 struct CharacterDef;
 class thing;
+struct SpecialEntry;
+struct PlacementRecord;
+struct NearestPathTracker;
 
 typedef void* ShellMaterial;
 typedef void* ShellFont;
@@ -38,6 +41,18 @@ struct ShellCamera {
     f32 farPlane;
     f32 colour[3];
     f32 extra[4];
+};
+
+// The current camera as the play state's view tests see it: position,
+// right axis and view direction in the world, the world-to-view matrix
+// (view depth along +z) and the four side planes of the frustum in view
+// space, their normals pointing inwards.
+struct ShellViewCamera {
+    VxVec position;
+    VxVec right;
+    VxVec forward;
+    f32 worldToView[16];
+    VxPlane sides[4];
 };
 
 // The four values of the current camera record the frame caches each frame.
@@ -74,6 +89,7 @@ struct ShellEngineHooks {
     int (*moviePlay)(u32 tag, ...);  // MoviePlay
     u32 (*movieVolume)();  // the PC settings' movie volume
     void (*keyboardClearEdges)();  // VxKeyboardClearEdges
+    f32 (*displayAspect)();  // the display's width over its height; VxPcGetAspectRatio
 };
 
 // ---------------------------------------------------------------------------
@@ -176,6 +192,30 @@ struct ShellRenderHooks {
     void (*lightGatherPrepare)();
     void (*lightGatherAmbient)(f32 colour[3]);
     void (*setAmbient)(const f32 colour[4]);
+    // The play state's view of the current camera (ShellViewCamera); absent:
+    // a camera at the origin looking along +z.
+    void (*cameraView)(ShellViewCamera* out);
+    // VxShadowTestBox: the shadow maps of a shadow view that a box touches.
+    u32 (*shadowTestBox)(void* view, const VxVec* min, const VxVec* max);
+    // A scene's special entries (named point lists): count, by index, the
+    // entry of exactly a name, and those whose names begin with a text.
+    s32 (*sceneEntryCount)(VxScene* scene);
+    const SpecialEntry* (*sceneEntryAt)(VxScene* scene, s32 index);
+    const SpecialEntry* (*sceneFindEntry)(VxScene* scene, const char* name);  // VxSceneFindEntry
+    s32 (*sceneFindEntries)(VxScene* scene, const char* text, const SpecialEntry** out, s32 most);  // VxSceneFindEntries
+    // Named objects of a scene by name with flags, and by a part of their name.
+    ShellSpecial (*specialFindFlags)(VxScene* scene, const char* name, u32 flags);  // VxSpecialFind
+    s32 (*specialCollect)(VxScene* scene, ShellSpecial* out, const char* text, s32 most, u32 flags);  // VxSpecialCollect
+    // The level's real-time light set: whether the light-set code has room
+    // for one (its third argument 8), the load of "<folder>/<name>.rtl" (null
+    // when none), and the per-frame update.
+    int (*lightSetRoom)(u8** cursor, u8* limit, int value);
+    const void* (*lightSetLoad)(const char* name, u8** cursor, u8* limit);  // LightSetLoad
+    void (*lightSetUpdate)(f32 seconds);
+    // VxRndrStoreDirectionalLights: up to three directions and colours.
+    void (*storeDirectionalLights)(const VxVec* directions, const f32 (*colours)[3], int count);
+    // VxRndrSetSpecularLight: a null direction or colour is not set.
+    void (*setSpecularLight)(const VxVec* direction, const f32* colour, f32 intensity);
 };
 
 // ---------------------------------------------------------------------------
@@ -186,6 +226,19 @@ struct ShellCharacterHooks {
     void (*readModCreTypes)();
     CharacterDef* (*characterDefFind)(const char* name);  // CharacterDefFind
     const char* (*characterDefName)(const CharacterDef* def);
+    // Definitions by index (the index of a name after alternate skins are
+    // applied by the caller; -1 when absent), their names and sides (0
+    // faction A, 1 faction B).
+    s32 (*definitionIndex)(const char* name);
+    const char* (*definitionName)(s32 index);
+    s32 (*definitionSide)(s32 index);
+    // The character memory slots now, and the background loader.
+    void (*loadNow)(const char* name);
+    void (*unloadNow)(const char* name);
+    void (*backgroundReplacePlayer)(const char* name);
+    void (*backgroundLoad)(const char* name);
+    void (*backgroundUnload)(const char* name);
+    int (*backgroundBusy)();
 };
 
 // ---------------------------------------------------------------------------
@@ -196,6 +249,26 @@ struct ShellCreatureHooks {
     void (*playerShadowViewUpdate)();  // PlayerShadowViewUpdate
     void (*playerDebugReadouts)();  // PlayerDebugReadouts
     void (*creatureDraw)(void* creature, u32 flags);  // CreatureDraw
+    // The player's creature (or another creature record) as the play state
+    // reads and changes it.
+    int (*position)(void* creature, VxVec* out);
+    u32 (*flagWord)(void* creature);        // 0x40000 vehicle form, 0x20000, 0x2000000 state lock
+    u32 (*secondFlagWord)(void* creature);  // 0x400: down for good
+    s32 (*definitionIndex)(void* creature); // the definition it was made from
+    void (*scaleVelocity)(void* creature, f32 factor);  // its active rigid body's linear velocity
+    int (*promptsHidden)(void* creature);   // in a vehicle form that hides button prompts
+    void (*worldMatrix)(void* creature, VuMtx* out);
+    void (*teleport)(void* creature, const VuMtx* matrix, int dropToGround);  // CreatureTeleport
+    void (*selectVehicleForm)(void* creature, int selector);  // CreatureSelectVehicleForm
+    // The creature manager: null entries when it does not exist.
+    int (*managerExists)();
+    void (*dropAllHeld)();
+    void (*removeAllButPlayer)();        // except the player and those with their stay flag
+    void (*removePlayer)(void* creature);  // removed from the manager and freed
+    void* (*createPlayer)(s32 definition);
+    // The vehicle-weapon effects of the level.
+    void (*weaponEffectsLoad)(u8** cursor, u8* limit);
+    void (*weaponEffectsUpdate)();
     int (*creatureKilled)(void* creature);  // the creature's killed byte
     f32 (*creatureGetEnergy)(void* creature);  // CreatureGetEnergy
     void (*creatureSetEnergy)(void* creature, f32 energy);  // CreatureSetEnergy
@@ -207,6 +280,15 @@ struct ShellCreatureHooks {
 struct ShellVehicleHooks {
     void (*routeTrafficReset)();  // RouteTrafficReset
     void (*roadNetworkSizeSet)(f32 size);  // RoadNetworkSizeSet
+    void (*sfxRequest)(s32 id);             // SfxRequest
+    void (*sfxPlay)(s32 id, f32 volume);    // SfxPlay
+    int (*responseActive)();                // the vehicle manager's response
+    void (*pedestriansReset)();
+    void (*vehicleSetsClear)();             // the vehicle manager's sets
+    void (*vehiclesReset)();
+    void (*vehiclesDDReset)(int value);
+    void (*routeNetworkReset)();
+    void (*routeNetworkLoad)(const char* name, u8** cursor, u8* limit);  // "%s\%s.rn"
 };
 
 // ---------------------------------------------------------------------------
@@ -223,6 +305,23 @@ struct ShellWorldHooks {
     u16 (*terrainIgnoreMask)();
     void (*terrainSetIgnoreMask)(u16 mask);
     void (*collisionSetWorldNone)();  // CollisionSetWorld (none)
+    void (*quickCastReset)();
+    void (*quickCastSetRange)(f32 rangeSquared);  // the query range, squared
+    void (*physManReload)(int value);
+    void (*projectilesReset)();
+    void (*buildingFxReset)();
+    void (*buildingFxLevelPass)();          // the building-effects manager's per-level pass
+    void (*buildingsSetup)(u8** cursor, u8* limit);  // the building set-up of a level load
+    void (*levelEntryReset)();
+    void* (*buildingAt)(const VxVec* position);  // BuildingAt
+    u8 (*buildingState)(void* building);
+    // ExplosionRequest::Reset, ExplosionRequest::SetType and DetonateExplosion of a named type;
+    // the radius a request of the type has.
+    f32 (*explosionRadius)(const char* type);
+    void (*explode)(const char* type, const VxVec* position);
+    void (*unpinInRadius)(const VxVec* point, f32 radius);  // PhysUnpinInRadius
+    int (*pathSegmentVisible)(const NearestPathTracker* tracker, s32 index, f32* distance);  // PathSegmentVisible
+    int (*bodyBox)(const void* body, VxVec* min, VxVec* max);  // a body's bounding box
     // The scene manager's entries of the debug menu ("RigoSdk").
     void (*debugMenuAddEntries)(void* menu);
 };
@@ -257,6 +356,13 @@ struct ShellFxHooks {
     thing* (*shockWavesGet)(u8** cursor, u8** end);  // ShockWavesGet
     s32 (*particleTypeFind)(const char* name);  // VxParticleTypeFind; -1 absent
     s32 (*particleTypeFindInSet)(const char* name, s32 set);  // VxParticleTypeFindInSet
+    void (*gameCameraReset)();
+    void (*gameCameraProjection)();         // recomputes its projection
+    f32 (*gameCameraViewSlope)();           // tangent of half the horizontal field of view
+    int (*gameCameraPosition)(VxVec* out);
+    int (*gameCameraNoPrompts)();           // in its no-prompt mode
+    void (*effectsTrailReset)();
+    void (*cutSceneReset)();
 };
 
 // ---------------------------------------------------------------------------
@@ -311,6 +417,9 @@ struct ShellGuiHooks {
     void (*menuPushMessage)(int id);
     // A robot of faction A (0) or B (1) for the frontend's roster.
     void (*frontEndRosterAdd)(int faction, const char* name);
+    void (*promptScale)(f32 x, f32 y);      // the prompt texts' scale
+    f32 (*windowFade)(const char* name);    // a window's fade value (0 when absent)
+    void (*frontEndOpenPage)(int page);
     // The options page's vibration switch (the PC settings' "Vibration"):
     // the getter, and the setter that also writes the settings file.
     int (*optionsGetVibration)();  // OptionsGetVibration
@@ -346,6 +455,34 @@ struct ShellHudHooks {
     void (*fadeDraw)();  // ScreenFade::Draw
     void (*fadeState)(ShellFadeState* out);  // FadeTimer::IsActive, FadeTimer::Remaining
     void (*radarStaticOff)();
+    void (*setFlag)(u64 bits);  // HUD::SetFlag
+    void (*clearFlag)(u64 bits);
+    u64 (*flagWord)();
+    void (*setFlagWord)(u64 bits);
+    int (*scoreBarShown)();
+    void (*gabiRose)();                     // the meter rose
+    void (*gabiReward)(s32 code);           // the GABI reward tracker
+    void (*gabiMeterReset)();
+    void (*showSpeechHead)(u16 head, const void* text, f32 seconds, int flag);  // HUD::ShowSpeechHead
+    void (*openOfferPage)();                // the pause menu on its mission-offer page
+    void (*offerColour)(u32 kindHash);
+    void (*offerDisplayClear)();
+    void (*setPrompts)(int on);
+    int (*promptsWanted)();                 // prompts requested and not in a prompt-free state
+    void (*healthWindowBind)();
+    void (*stateDefault)();                 // the state word back to its in-level default
+    void (*radarReset)();
+    void (*setAspectLayout)();              // HUD::SetAspectLayout
+    void (*setPlayValues)(f32 value);       // the three shared play values
+    void (*levelEntryBegin)();
+    void (*levelEntryReset)();
+    int (*eventReady)();                    // its entry event may fire (shared value 0, map tiles ready)
+    int (*busy)();
+    void (*zoneTextHide)();
+    int (*zoneTextShow)(const void* name);  // 1 when it shows it
+    u8 (*startByte)();
+    u8 (*pageByte)();
+    void (*fadeOut)(f32 seconds);
 };
 
 // ---------------------------------------------------------------------------
@@ -398,6 +535,7 @@ struct ShellLevelHooks {
     void (*sceneListClear)();
     void (*sceneListAdd)(VxScene* scene);
     const void* (*levelManagerLightSet)();  // LevelManagerLightSet; null without a level manager
+    VxScene* (*vfxRemapScene)();  // the scene of the VFX remap table
 };
 
 struct ShellPlayHooks {
@@ -408,6 +546,8 @@ struct ShellPlayHooks {
     void (*alternateSkinUnlock)(int robot);  // 0 draxmoor, 1 tamber, 2 velkrys, 3 aldrix
     u32 (*cheatWord)();
     u8* (*awardFlags)();             // 44 bytes of the save data; AwardFlags
+    const char* (*alternateSkinFind)(const char* name);  // null: no skin applies; AlternateSkinFind
+    void (*cheatEntryStep)();
     void (*resetParts)(s32 a, s32 b);  // GameState::ResetParts
 };
 
@@ -420,6 +560,9 @@ struct ShellSaveHooks {
     int (*writing)();                // a save is being written
     void (*bonusContentCreate)();  // BonusContentGet
     void (*bonusContentAddProgress)(int kind);  // BonusContent::AddProgress
+    // The bonus content's seven unlock counters into (0) or back from (1)
+    // their snapshot.
+    void (*bonusCountersSnapshot)(int restore);
 };
 
 // The sound manager (a thing of its own) and the sound layer's ducking.
@@ -432,6 +575,11 @@ struct ShellSoundHooks {
     void (*setEffectsDuck)(f32 volume);  // AudioSetEffectsDuck
     void (*setMusicFadeLevel)(f32 level, int atOnce);  // MusicSetFadeLevel
     void (*setMusicVolume)(f32 volume, int atOnce);
+    // The music manager of the sound manager.
+    int (*musicSelectAlbum)(const char* name);  // 1 when the album exists; MusicSelectAlbum
+    s32 (*musicFindTrack)(u32 kind, const char* name);  // MusicFindTrack, -1 absent
+    int (*musicSelectTrack)(u32 kind, s32 handle);  // MusicSelectTrack
+    int (*musicPlayKind)(u32 kind);  // MusicPlayKind
 };
 
 struct ShellAdvertHooks {
@@ -439,6 +587,7 @@ struct ShellAdvertHooks {
     void (*tick)(f32 frameTime);  // AdvertFrame, AdvertMaterialsUpdate
     void (*frame)(f32 frameTime, int menu);  // AdvertFrame
     void (*zoneEnter)(const char* name);  // the advert zone named like the level
+    void (*zoneLeave)();
 };
 
 struct ShellControllerHooks {
@@ -451,6 +600,28 @@ struct ShellControllerHooks {
     void (*deviceWatch)(VxPad* pad);  // ControllerDeviceWatch
     // The four built-in keyboard-and-mouse mappings.
     const VxControlMapping* (*keyboardMouseMappings)();
+};
+
+// Missions: the mission controller, objectives, beacons and placements.
+struct ShellMissionHooks {
+    void* (*controller)();  // the mission controller, null none
+    void (*controllerStates)(void* controller, u32 out[3]);  // its three action state words
+    u32 (*objectiveState)(void* objective);
+    const char* (*beaconTitle)(void* beacon);
+    u32 (*beaconFlags)(void* beacon);
+    void (*beaconSetFlags)(void* beacon, u32 flags);
+    void (*beaconSetFade)(void* beacon, f32 fade);
+    u32 (*beaconKind)(void* beacon);  // one of four name hashes
+    u32 (*beaconMissionId)(void* beacon);
+    // PackedPlacementToMatrix
+    void (*packedPlacementToMatrix)(const PlacementRecord* placement, VuMtx* out);
+};
+
+// The AI script system.
+struct ShellAiHooks {
+    int (*restoreStates)();   // Scripts::RestoreStates
+    void (*restartAll)();     // Scripts::RestartAll
+    void (*clearRestart)();   // its restart flag
 };
 
 extern ShellEngineHooks g_shellEngine;
@@ -469,6 +640,8 @@ extern ShellSaveHooks g_shellSave;
 extern ShellSoundHooks g_shellSound;
 extern ShellAdvertHooks g_shellAdvert;
 extern ShellControllerHooks g_shellController;
+extern ShellMissionHooks g_shellMission;
+extern ShellAiHooks g_shellAi;
 
 // Fills a table (null clears it).
 void ShellSetEngineHooks(const ShellEngineHooks* hooks);
@@ -487,6 +660,8 @@ void ShellSetSaveHooks(const ShellSaveHooks* hooks);
 void ShellSetSoundHooks(const ShellSoundHooks* hooks);
 void ShellSetAdvertHooks(const ShellAdvertHooks* hooks);
 void ShellSetControllerHooks(const ShellControllerHooks* hooks);
+void ShellSetMissionHooks(const ShellMissionHooks* hooks);
+void ShellSetAiHooks(const ShellAiHooks* hooks);
 void ShellClearAllHooks();
 
 // Small helpers for the calls made everywhere.
@@ -500,3 +675,5 @@ void RenderStageEnd();
 void RenderStageReset();
 void RenderClear(u32 flags, u32 colour, f32 depth);
 void ShellFadeQuery(ShellFadeState* out);
+// FadeTimer::IsActive: a fade runs or holds.
+inline bool ShellFadeActive(const ShellFadeState& f) { return f.direction != 0 || f.hold != 0; }

@@ -410,7 +410,7 @@ VxFont* VxFontFromTable(const VxFontTable* d, u32 buildFlags, u32 materialWord, 
     f->glyphs = g;
     u8* codes = (u8*)(g + glyphs);
     for (u32 c = 0; c < VX_FONT_TABLE_CODES; ++c) codes[c] = d->codes[c] == VX_FONT_TABLE_NONE ? 0 : d->codes[c];
-    codes[' '] = (u8)d->glyphCount;
+    codes[(u8)' '] = (u8)d->glyphCount;
     f->codeMap = (VxFontCode*)codes;
     f->codeCount = 0;
     f->size = (u32)(codes + VX_FONT_TABLE_CODES - head);

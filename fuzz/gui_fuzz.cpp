@@ -1,0 +1,21 @@
+// libFuzzer target: any bytes as a ".GUI" script, read into a databank,
+// loaded, opened, processed and drawn for a few frames (see
+// src/gameapi/gui/guifuzzinput.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "gameapi/gui/guifuzzinput.h"
+#include "vx2api/vxcore/vxerror.h"
+
+// The renderer's glue is not built here.
+const GuiRenderOps* GuiRenderOpsEngine() { return nullptr; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = [] {
+        VxReportSetSink([](VxReportKind, const char*) {});
+        return true;
+    }();
+    (void)quiet;
+    GuiFuzzRun(data, size);
+    return 0;
+}
