@@ -170,6 +170,7 @@ void ApplyPresentation(DvDevice* d) {
         m.refresh_rate = (int)p.fullScreenRefreshRate;
         SDL_SetWindowDisplayMode(w, &m);
         SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN);
+        SDL_ShowWindow(w);  // a full-screen device takes over its window, hidden or not
     } else if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(w, 0);
     }
