@@ -114,6 +114,40 @@ TEST_F(FrameTest, TheMessageScreenShowsItsLinesForFiveSecondsOnce) {
     EXPECT_EQ(VxSys.frameCounter, counter + 12);
 }
 
+TEST_F(FrameTest, TheMessageScreenEndsWhenAButtonOfThePrimaryPadIsPressed) {
+    // Replayed pads: the outer frame with nothing connected, then the
+    // primary port held empty for a frame and then with Start pressed.
+    const int ports = VxInputDeviceCount();
+    ASSERT_GT(ports, 0);
+    const int primary = VxPadGetPrimaryPort();
+    ASSERT_GE(primary, 0);
+    std::vector<u8> recording;
+    auto put = [&](const void* p, size_t n) {
+        recording.insert(recording.end(), (const u8*)p, (const u8*)p + n);
+    };
+    const f32 t = 0.5f;
+    for (u32 buttons : {0xFFFFFFFFu, 0u, 0x800u}) {
+        put(&t, 4);
+        for (int port = 0; port < ports; ++port) {
+            const u32 connected = port == primary && buttons != 0xFFFFFFFFu;
+            put(&connected, 4);
+            if (!connected) continue;
+            const u8 sticks[8] = {128, 128, 128, 128, 0, 0, 0, 0};
+            put(sticks, 8);
+            put(&buttons, 4);
+        }
+    }
+    recording.resize(recording.size() + 64 * 1024, 0);
+    VxPadRecordSetup(VX_PAD_REPLAYING, recording.data(), (u32)recording.size(), nullptr, 0);
+    static const char kLines[] = "Press a button";
+    VxSysMessageSet(kLines, sizeof kLines);
+    const u32 counter = VxSys.frameCounter;
+    g_drawAdvance = 0.1;
+    Frame();
+    EXPECT_EQ(VxSys.frameCounter, counter + 3);  // the outer frame and two of the screen's
+    EXPECT_EQ(VxSysMessageLength(), 0u);
+}
+
 TEST_F(FrameTest, PadReplayReplacesTheStoredFrameTime) {
     // Each replayed frame: the frame time, then a connected word per port (none).
     std::vector<u8> recording(64 * 1024, 0);

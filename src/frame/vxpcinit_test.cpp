@@ -12,6 +12,7 @@
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxfont.h"
+#include "vx2api/vxcore/vxmem.h"
 
 namespace {
 
@@ -117,6 +118,18 @@ TEST_F(StartupTest, AnEndOnlyListStartsWindowedSilentWithTheDefaultSizes) {
     EXPECT_EQ(VxPcConfig.DesiredShadowMethod, 1);  // no high-resolution textures
     EXPECT_NE(VxFontGetCurrent(), nullptr);
     EXPECT_NE(d3dLockId(), 0);
+}
+
+TEST_F(StartupTest, AskedToAllocateItTakesA64MiBBlockForItsCursor) {
+    u8* cursor = nullptr;
+    u8* end = nullptr;
+    ASSERT_EQ(VxPcInit(&cursor, &end, 1, 0), 1);
+    ASSERT_NE(end, nullptr);
+    u8* base = end - VX_PC_INIT_BLOCK_SIZE;
+    EXPECT_GT(cursor, base);  // the modules took their memory from it
+    EXPECT_LE(cursor, end);
+    if (VxPc.device.release) VxPc.device.release();
+    VxMemFree(base, "test", __LINE__);
 }
 
 TEST(StartupTags, ReaderRules) {
