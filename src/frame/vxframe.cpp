@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "frame/vxenginehooks.h"
+#include "frame/vxpcinit.h"
 #include "pc/d3dcore.h"
 #include "pc/pcapi.h"
 #include "pc/vxinput.h"
@@ -125,7 +126,8 @@ bool PrimaryButtonPressed() {
 void DrawMessage() {
     VxRenderStageBegin(0, 0, 0);
     VxRenderClear(kMessageClearFlags, kMessageBackground, 1.0f);
-    VxFont* font = VxFontGetCurrent();
+    VxFont* font = VxPcInitDefaultFont();
+    if (!font) font = VxFontGetCurrent();
     if (font) {
         int lines = 0;
         for (u32 i = 0; i < g_messageLength; ++i)

@@ -8,6 +8,7 @@
 
 #include "frame/frame_testkit.h"
 #include "platform/os/oswindow.h"
+#include "vx2api/vx3d/vxstage.h"
 
 namespace {
 
@@ -17,11 +18,15 @@ using frametest::g_onSleep;
 using frametest::g_sleeps;
 
 std::vector<f32> g_seenTimes;  // the stored frame time when the frame is drawn
+std::vector<s32> g_seenStages; // render stages recorded by then
 double g_drawAdvance;           // seconds each draw takes on the test clock
 int g_deviceTests;
 
 void PreDraw() {
     g_seenTimes.push_back(VxSys.frameTime);
+    s32 stages = 0;
+    VxRndrFrameStages(&stages);
+    g_seenStages.push_back(stages);
     if (g_drawAdvance > 0) AdvanceSeconds(g_drawAdvance);
 }
 
@@ -36,6 +41,7 @@ protected:
         EngineTest::SetUp();
         ASSERT_EQ(VxPcInit(&cursor_, &end_, 0, 0), 1);
         g_seenTimes.clear();
+        g_seenStages.clear();
         g_drawAdvance = 0;
         g_deviceTests = 0;
         VxSetPreDrawHook(PreDraw);
@@ -44,6 +50,7 @@ protected:
         VxPcSetDeviceHooks(&device);
         Frame();  // the first frame measures from the start-up
         g_seenTimes.clear();
+        g_seenStages.clear();
         g_sleeps.clear();
         g_deviceTests = 0;
     }
@@ -107,8 +114,12 @@ TEST_F(FrameTest, TheMessageScreenShowsItsLinesForFiveSecondsOnce) {
     const u32 counter = VxSys.frameCounter;
     g_drawAdvance = 0.5;
     Frame();
-    // The outer frame and ten frames of half a second each.
+    // The outer frame and ten frames of half a second each, each of those
+    // one render stage of its own.
     EXPECT_EQ(VxSys.frameCounter, counter + 11);
+    ASSERT_EQ(g_seenStages.size(), 11u);
+    EXPECT_EQ(g_seenStages[0], 0);
+    for (size_t i = 1; i < g_seenStages.size(); ++i) EXPECT_EQ(g_seenStages[i], 1);
     EXPECT_EQ(VxSysMessageLength(), 0u);
     Frame();
     EXPECT_EQ(VxSys.frameCounter, counter + 12);

@@ -69,6 +69,7 @@ constexpr int kPadPorts = 1;  // logical pads the start-up attaches
 VxPcInitTags g_tags;
 void (*g_stepHook)(const char*);
 void (*g_startupCallback)();
+VxFont* g_defaultFont;
 
 void Step(const char* name) {
     if (g_stepHook) g_stepHook(name);
@@ -202,7 +203,10 @@ void VxPcInitReadTags(VxPcInitTags* tags, va_list list) {
 
 const VxPcInitTags* VxPcInitGetTags() { return &g_tags; }
 
+VxFont* VxPcInitDefaultFont() { return g_defaultFont; }
+
 void VxEngineRelease() {
+    g_defaultFont = nullptr;
     ShaderBuilderDestroy();
     VertexDeclarationReset();
     VxBuiltinShutdown();
@@ -329,6 +333,7 @@ int VxPcInit(u8** cursor, u8** end, u32 allocate, ...) {
     VxRndrResetDeviceState();
     Step("fonts");
     VxFontInit(cursor, limit);
+    g_defaultFont = VxFontGetCurrent();
     Step("animation");
     VxAnimInit(t.animChannels, cursor);
 

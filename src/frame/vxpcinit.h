@@ -6,6 +6,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 
 struct VxPad;
+struct VxFont;
 
 constexpr u32 VX_PC_INIT_BLOCK_SIZE = 67108864;  // what the start-up allocates when asked to
 constexpr u32 VX_PC_SHARED_MATERIALS = 512;      // entries of the shared-material list
@@ -87,3 +88,7 @@ void VxPcInitSetStepHook(void (*hook)(const char* step));
 // textures, surfaces, the vertex ring) and forgets the renderer's pools. The
 // shutdown's device release runs it before the device goes; tests call it.
 void VxEngineRelease();
+
+// The built-in font the start-up made current (null before it): the
+// engine's default font, whatever the game selects later.
+VxFont* VxPcInitDefaultFont();
