@@ -578,6 +578,8 @@ int eduiGradientGetKeys(eduiItem* item, eduiGradientRecord* records, int maximum
 
 eduiMenu* eduiGradientEditor() { return g_keyEditor; }
 
+void eduiColourPickerInit() { PickerMake(); }
+
 void eduiColourPickerOpen(eduiMenu* menu, eduiItem* item, f32* r, f32* g, f32* b, u8* bytes) {
     if (!menu || !PickerMake()) return;
     eduiMenu* p = g_picker.menu;

@@ -66,5 +66,7 @@ void eduiGradientRemoveKey(eduiItem* item, eduiGradientKey* key);
 int eduiGradientGetKeys(eduiItem* item, eduiGradientRecord* records, int maximum);
 // The key editor a gradient opens with Cross (null when none is open).
 eduiMenu* eduiGradientEditor();
+// Builds the shared "Pick Colour" menu once (opening it builds it too).
+void eduiColourPickerInit();
 void eduiColourPickerOpen(eduiMenu* menu, eduiItem* item, f32* r, f32* g, f32* b, u8* bytes);
 eduiMenu* eduiColourPicker();

@@ -434,6 +434,10 @@ const char* VxParticleDataPath(int which) {
     }
 }
 
+const char* VxParticleDataPathGiven(int which) {
+    return which < 0 || which >= VX_PARTICLE_PATHS ? "" : g_paths[which];
+}
+
 void VxParticleSetEditorFolder(const char* folder) { VxStrNCpy(g_editorFolder, folder, VX_PARTICLE_PATH_SIZE); }
 
 const char* VxParticleEditorFolder() { return g_editorFolder; }

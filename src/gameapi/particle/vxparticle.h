@@ -261,6 +261,9 @@ void VxParticleSetDataPaths(const char* generalFolder, const char* generalName, 
                             const char* levelFolder, const char* levelName, const char* levelExt);
 // A data path, with the default (".", "particle", "ptl") for an empty one.
 const char* VxParticleDataPath(int which);
+// A data path as it was given: empty when none was (other files built from
+// these paths have defaults of their own).
+const char* VxParticleDataPathGiven(int which);
 // The folder that replaces the data folder while the editor loads or saves.
 void VxParticleSetEditorFolder(const char* folder);
 const char* VxParticleEditorFolder();

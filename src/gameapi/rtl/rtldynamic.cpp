@@ -56,10 +56,7 @@ int DynamicLightAdd() {
     l->type = RTL_POINT;
     l->colour = {1.0f, 1.0f, 1.0f};
     l->lowColour = {0.5f, 0.5f, 0.5f};
-    // (0, 0, 1) turned about X and then Y by the two angles, both 0 here.
-    VxVec forward{0.0f, 0.0f, 1.0f};
-    VxVecRotateX(&l->direction, &forward, l->angles[0]);
-    VxVecRotateY(&l->direction, &l->direction, l->angles[1]);
+    RtlLightTurnedDirection(&l->direction, l->angles);  // both angles 0 here
     l->radius = 2.0f;
     l->highTime = l->randomHighTime = l->lowTime = l->randomLowTime = 0.1f;
     l->multiplier = 1.0f;

@@ -7,6 +7,8 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct RtlLightSet;
+
 struct RtlHooks {
     // The light editor's cursor (its camera's pivot): 1 and the point. Without
     // it no burnout spot is selected.
@@ -26,6 +28,13 @@ struct RtlHooks {
     // file, from which LightSetSave names the ".rtl" file (no save without).
     const char* (*levelPathWithSlash)();
     const char* (*levelLightSetName)();
+    // The level manager's light set (LevelManagerLightSet), which the light
+    // editor takes on entering and edits in place; null without a level
+    // manager. And the end of the memory the level placed it in, which a
+    // reload of the set may fill (null: the end of the set and grid the
+    // editor first found there).
+    RtlLightSet* (*levelManagerLightSet)();
+    u8* (*levelLightSetEnd)();
 };
 
 const RtlHooks* RtlGetHooks();

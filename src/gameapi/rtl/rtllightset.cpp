@@ -39,6 +39,7 @@
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxspan.h"
+#include "vx2api/vxmath/vxvec.h"
 
 RtlModifier g_rtlModifiers[RTL_MAX_MODIFIERS] = {{"default", 1.0f}};
 int g_rtlModifierCount = 1;
@@ -306,6 +307,26 @@ void LightSetForget() { g_current = nullptr; }
 RtlLightGrid* LightSetGrid(const RtlLightSet* set) {
     if (!set) return nullptr;
     return reinterpret_cast<RtlLightGrid*>(reinterpret_cast<uintptr_t>(set) + kSetSize);
+}
+
+u8* LightSetExtentEnd(const RtlLightSet* set) {
+    RtlLightGrid* g = LightSetGrid(set);
+    if (!g) return nullptr;
+    u8* base = reinterpret_cast<u8*>(g);
+    if (g->flags != RTL_GRID_BUILT) return base + kFlagWordSize;
+    u32 end = sizeof(RtlLightGrid);
+    const int cells = g->across * g->down;
+    for (int c = 0; c < cells && c < RTL_GRID_MAX_CELLS; ++c) {
+        const u32 cellEnd = g->cellOffset[c] + 1u + base[g->cellOffset[c]];
+        if (cellEnd > end) end = cellEnd;
+    }
+    return base + end;
+}
+
+void RtlLightTurnedDirection(VxVec* out, const s16 angles[2]) {
+    const VxVec forward{0.0f, 0.0f, 1.0f};
+    VxVecRotateX(out, &forward, angles[0]);
+    VxVecRotateY(out, out, angles[1]);
 }
 
 const u8* LightGridCell(const RtlLightSet* set, const VxVec* position) {

@@ -151,6 +151,9 @@ void LightSetForget();
 
 // The grid behind a set that LightSetLoad placed.
 RtlLightGrid* LightSetGrid(const RtlLightSet* set);
+// Where the set and its grid end (the cursor after its load), read while the
+// grid's flag word is still set; behind the flag word alone when it is not.
+u8* LightSetExtentEnd(const RtlLightSet* set);
 // The cell under a position (its count byte, then the indexes), or null
 // when the set has no grid or the position lies outside it.
 const u8* LightGridCell(const RtlLightSet* set, const VxVec* position);
@@ -164,6 +167,10 @@ u16 LightSetNextSerial();
 void LightSetUpdate(f32 timeStep);
 // Seconds of light animation so far; the swaying specular lights follow it.
 extern f32 g_rtlTime;
+// (0, 0, 1) turned about X by the first angle and then about Y by the
+// second: the direction of a light given by its two angles.
+void RtlLightTurnedDirection(VxVec* out, const s16 angles[2]);
+
 // One light by the time step; the set (or null) holds its alternate settings.
 void RtlLightAnimate(RtlLightSet* set, RtlLight* light, f32 timeStep);
 

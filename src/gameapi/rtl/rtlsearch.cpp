@@ -61,9 +61,8 @@ f32 Clamp01(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 // (0, 0, 1) turned about X by the first angle and about Y by the second, then
 // by the current camera.
 void CameraRelative(VxVec* out, const RtlLight* l) {
-    VxVec v{0.0f, 0.0f, 1.0f};
-    VxVecRotateX(&v, &v, l->angles[0]);
-    VxVecRotateY(&v, &v, l->angles[1]);
+    VxVec v;
+    RtlLightTurnedDirection(&v, l->angles);
     VxVecMtxRotate(out, &v, &VxCameraGetCurrent()->matrix);
 }
 

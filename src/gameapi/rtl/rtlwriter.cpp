@@ -61,18 +61,28 @@ int LightSetWriteFile(const char* name, const RtlLightSet* set) {
     return RtlFileWrite(name, &image, size, "Light set");
 }
 
-int LightSetSave() {
+int LightSetLevelPath(char* out, int size) {
+    if (!out || size < 1) return 0;
+    out[0] = 0;
     const RtlHooks* hooks = RtlGetHooks();
-    RtlLightSet* set = LightSetCurrent();
     const char* folder = hooks->levelPathWithSlash ? hooks->levelPathWithSlash() : nullptr;
     const char* base = hooks->levelLightSetName ? hooks->levelLightSetName() : nullptr;
-    if (!set || !folder || !base) {
-        VX_WARNING("LightSetSave: no light set or no level to name its file");
+    if (!folder || !base) return 0;
+    const int n = std::snprintf(out, (size_t)size, "%s%s%s", folder, base, ".rtl");
+    if (n < 0 || n >= size) {
+        VX_WARNING("Light set: the path of %s is too long", base);
+        out[0] = 0;
         return 0;
     }
+    return 1;
+}
+
+int LightSetSave() { return LightSetSaveSet(LightSetCurrent()); }
+
+int LightSetSaveSet(const RtlLightSet* set) {
     char path[kPathSize];
-    if (std::snprintf(path, sizeof path, "%s%s%s", folder, base, ".rtl") >= (int)sizeof path) {
-        VX_WARNING("LightSetSave: the path of %s is too long", base);
+    if (!set || !LightSetLevelPath(path, sizeof path)) {
+        VX_WARNING("LightSetSave: no light set or no level to name its file");
         return 0;
     }
     return LightSetWriteFile(path, set);

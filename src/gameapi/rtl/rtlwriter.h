@@ -16,6 +16,10 @@ int LightSetWriteFile(const char* name, const RtlLightSet* set);
 // and burnout writers: 1, or 0 with a warning naming what when the old file
 // was left as it was.
 int RtlFileWrite(const char* name, const void* bytes, u32 size, const char* what);
-// Writes the current set to the level's folder, the level's light-set name
-// and ".rtl".
+// The level's ".rtl" file: its folder (ending in a slash), its light-set
+// name and ".rtl"; 1 when the level gives both parts and the name fits.
+int LightSetLevelPath(char* out, int size);
+// Writes the current set to the level's ".rtl" file.
 int LightSetSave();
+// Writes a given set there (the light editor's).
+int LightSetSaveSet(const RtlLightSet* set);
