@@ -132,6 +132,15 @@ TEST_F(StartupTest, AskedToAllocateItTakesA64MiBBlockForItsCursor) {
     VxMemFree(base, "test", __LINE__);
 }
 
+TEST_F(StartupTest, ACallersWindowIsTakenInsteadOfMakingOne) {
+    OsWindowClassRegister("Caller", VxPcWindowProc);
+    OsWindow* window = OsWindowCreate("Caller", "caller", 640, 480);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(VxPcInit(&cursor_, &end_, 0, 58, window, 0), 1);
+    EXPECT_EQ(VxPc.mainWindow, window);
+    EXPECT_EQ(VxPcDev.present.deviceWindow, window);
+}
+
 TEST(StartupTags, ReaderRules) {
     // Sound: the later of 10 and 27 decides.
     VxPcInitTags t = ReadTags(0, 10, 1, 2, 3, 4, 27, 5, 6, 7, 8, 0);
