@@ -1,7 +1,7 @@
 #pragma once
 // The engine brought up headless for the start-up and frame tests: private
 // folders (the PC tests' fixture), the headless device, a fake performance
-// counter that only the test and the frame end's sleeps move, and low memory
+// counter that only the test and the test thread's sleeps move, and low memory
 // for the start-up's cursor. Everything the start-up made is released again.
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ protected:
         OsPerfSetFake(1, 1000, kTicksPerSecond);
         g_sleeps.clear();
         g_onSleep = nullptr;
-        VxFrameSetSleep(FakeSleep);
+        OsSleepSetHook(FakeSleep);
         D3dHeadlessSetDesc(&desc);
         unsetenv("LC_ALL");
         unsetenv("LC_MESSAGES");
@@ -65,7 +65,7 @@ protected:
         VxSetPreDrawHook(nullptr);
         VxPadRecordSetup(VX_PAD_RECORD_OFF, nullptr, 0, nullptr, 0);
         VxSysMessageClear();
-        VxFrameSetSleep(nullptr);
+        OsSleepSetHook(nullptr);
         D3dHeadlessSetDesc(nullptr);
         OsPerfSetFake(0, 0, 0);
         PcTest::TearDown();

@@ -52,15 +52,9 @@ constexpr u32 kMessageColour = 0xFFFFFFFFu;
 constexpr s32 kScreenCentreX = 320 * 16;  // of the 640 x 224 virtual screen, in sixteenths
 constexpr s32 kScreenCentreY = 112 * 16;
 
-VxFrameSleepFunc g_sleep;
 char g_message[VX_SYS_MESSAGE_SIZE + 1];  // always NUL-ended behind the last line
 u32 g_messageLength;
 int g_messageRunning;
-
-void Sleep(u32 ms) {
-    if (g_sleep) g_sleep(ms);
-    else OsSleep(ms);
-}
 
 // Pumps; a quit taken here goes back on the queue for the game's pump.
 bool Pump() {
@@ -75,13 +69,13 @@ void PumpAndTestDevice() {
         return;
     }
     if (VxPcNoFocusProcess()) {
-        Sleep(VX_FRAME_NO_FOCUS_SLEEP_MS);
+        OsSleep(VX_FRAME_NO_FOCUS_SLEEP_MS);
         Pump();
         return;
     }
     VxSoundPause();
     do {
-        Sleep(VX_FRAME_INACTIVE_SLEEP_MS);
+        OsSleep(VX_FRAME_INACTIVE_SLEEP_MS);
         if (!Pump()) break;
     } while (!VxPcWindowActive());
     VxPcTestDevice();
@@ -143,8 +137,6 @@ void DrawMessage() {
 }
 
 }  // namespace
-
-void VxFrameSetSleep(VxFrameSleepFunc sleep) { g_sleep = sleep; }
 
 void VxFrameBegin() {
     ++VxSys.inFrame;

@@ -14,11 +14,6 @@ void VxFrameBegin();
 // Finishes, presents and measures the frame; returns its time in seconds.
 f32 VxFrameEnd();
 
-// The sleeps of the frame end (null: the host's). Tests hand in one that
-// moves their clock.
-typedef void (*VxFrameSleepFunc)(u32 ms);
-void VxFrameSetSleep(VxFrameSleepFunc sleep);
-
 // System messages: lines separated by NUL bytes. Nothing in the PC program
 // posts one; VxSysMessageSet is the way in for whoever does.
 void VxSysMessageSet(const char* lines, u32 length);  // cut to the buffer, 0 when too long
