@@ -35,6 +35,9 @@ protected:
     bool OpenGlDevice(std::string* why) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+        // Rasterise on the calling thread: no worker pool for the leak checker
+        // to stop at exit, and a steady load when the suite runs in parallel.
+        setenv("LP_NUM_THREADS", "0", 0);
         OsBackendForce(OS_BACKEND_SDL);
         D3dSetBackend(D3D_BACKEND_OPENGL);
         if (!OsWindowClassRegister("MovieGlTest", VxPcWindowProc)) return *why = "no SDL video", false;

@@ -29,6 +29,9 @@ struct GlDevice {
     bool Open(uint32_t width, uint32_t height, const D3dGlOptions* options = nullptr) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+        // Rasterise on the calling thread: no worker pool for the leak checker
+        // to stop at exit, and a steady load when the suite runs in parallel.
+        setenv("LP_NUM_THREADS", "0", 0);
         OsBackendForce(OS_BACKEND_SDL);
         D3dSetBackend(D3D_BACKEND_OPENGL);
         D3dGlSetOptions(options);
