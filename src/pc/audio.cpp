@@ -353,12 +353,14 @@ const AudioSound* AudioGetSound(s32 index) { return ValidIndex(index) ? &g_sound
 const AudioGroup* AudioGetGroup(s32 g) { return g >= 0 && g < g_groupCount ? &g_groups[g] : nullptr; }
 const u16* AudioGetGroupMembers() { return g_members; }
 
-void AudioRequestSoundInMask(u16* mask, s32 index) {
-    if (!mask || !ValidIndex(index)) return;
-    s32 s = SampleOf(&g_sounds[index]);
-    if (s < 0 || s >= AUDIO_PLAYABLE_SAMPLES) return;
-    mask[s / 16] |= static_cast<u16>(1u << (s % 16));
+s32 AudioSoundSample(s32 index) { return ValidIndex(index) ? SampleOf(&g_sounds[index]) : -1; }
+
+void AudioMarkSample(u16* mask, s32 sample) {
+    if (!mask || sample < 0 || sample >= AUDIO_PLAYABLE_SAMPLES) return;
+    mask[sample / 16] |= static_cast<u16>(1u << (sample % 16));
 }
+
+void AudioRequestSoundInMask(u16* mask, s32 index) { AudioMarkSample(mask, AudioSoundSample(index)); }
 
 void AudioRequestSound(s32 index) { AudioRequestSoundInMask(g_wanted, index); }
 void AudioResetWanted() { std::memcpy(g_wanted, g_global, sizeof(g_wanted)); }
@@ -480,3 +482,14 @@ void AudioSetSwitches(const u32* noSound, const u32* noMusic) {
 
 int AudioGetNoSound() { return g_noSound && *g_noSound; }
 int AudioGetNoMusic() { return g_noMusic && *g_noMusic; }
+
+// ---- the game's calls ---------------------------------------------------------
+
+void AudioSetEffectsVolume(f32 v) { AudioSetMasterVolume(v); }
+void AudioSetEffectsDuck(f32 v) { AudioSetFadeVolume(v); }
+void AudioRequestSampleSet(const u16* mask) { AudioAddWanted(mask); }
+void AudioStopAll() { VxSoundStopEverything(); }
+void AudioSetListener(const VuMtx* matrix) { VxSoundSetListener(matrix); }
+int AudioSetModeWord(int value) { return VxSoundSetFlag(value); }
+void AudioUpdate() { VxSoundUpdateVoices(); }
+void AudioContinueLoading() { VxSoundCopyWantedMask(); }

@@ -66,6 +66,10 @@ const AudioGroup* AudioGetGroup(s32 group);
 const u16* AudioGetGroupMembers();
 
 void AudioRequestSound(s32 index);
+// The sample a sound plays (-1 none); a sample's bit in a wanted mask (samples
+// 0..1019, others are passed over).
+s32 AudioSoundSample(s32 index);
+void AudioMarkSample(u16* mask, s32 sample);
 void AudioRequestSoundInMask(u16* mask, s32 index);
 void AudioResetWanted();
 void AudioAddWanted(const u16* mask);
@@ -94,3 +98,21 @@ s32 AudioGetMusicTrackCount();
 void AudioSetSwitches(const u32* noSound, const u32* noMusic);
 int AudioGetNoSound();
 int AudioGetNoMusic();
+
+// The game's calls: effects volume and duck (AudioSetMasterVolume and
+// AudioSetFadeVolume), a mask ORed into the wanted mask, every voice and both
+// streams stopped, the listener, and the sound layer's mode word (the
+// previous value answered). VxSoundRequestSamples hands the loader the
+// wanted mask and runs the per-frame voice update at once; the game's frame
+// takes the steps one by one (below).
+void AudioSetEffectsVolume(f32 v);
+void AudioSetEffectsDuck(f32 v);
+void AudioRequestSampleSet(const u16* mask);
+void AudioStopAll();
+void AudioSetListener(const VuMtx* matrix);
+int AudioSetModeWord(int value);
+// The per-frame voice update, and the wanted mask copied into the sample
+// loader's working mask (the game skips the copy while it is paused); the
+// loader is woken by VxSoundWakeLoader.
+void AudioUpdate();
+void AudioContinueLoading();

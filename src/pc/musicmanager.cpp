@@ -747,3 +747,20 @@ void MusicManagerUpdate(MusicManager* m, f32 dt) {
     m->duckLevel = MoveToward(m->duckLevel, m->duckTarget, dt * m->duckRate);
     for (MusicChannel& c : m->channels) UpdateChannel(m, &c, dt);
 }
+
+// ---- the game's calls -------------------------------------------------------
+
+int MusicSelectAlbum(const char* name) { return MusicManagerSelectAlbumByName(g_active, name) != 0; }
+int MusicSelectTrackByName(u32 kind, const char* name) { return MusicManagerSelectTrack(g_active, kind, name); }
+s32 MusicFindTrack(u32 kind, const char* name) { return MusicManagerFindTrack(g_active, kind, name); }
+int MusicSelectTrack(u32 kind, s32 handle) { return MusicManagerSetTrack(g_active, kind, handle); }
+int MusicPlayKind(u32 kind) { return MusicManagerPlay(g_active, kind); }
+void MusicStop() { MusicManagerStopAll(g_active); }
+void MusicFadeOut(s32 kindMask) { MusicManagerStop(g_active, kindMask, 1); }
+u32 MusicKindStatus(s32 kindMask) { return MusicManagerKindStatus(g_active, kindMask, nullptr); }
+void MusicPauseKind(s32 kindMask) { MusicManagerPause(g_active, kindMask); }
+void MusicResumeKind(s32 kindMask) { MusicManagerResume(g_active, kindMask); }
+void MusicSetFadeLevel(f32 level, int atOnce) { MusicManagerSetFade(g_active, level, atOnce ? 0.0f : 1.0f); }
+void MusicSetKindVolume(s32 kindMask, f32 volume) { MusicManagerSetKindVolume(g_active, kindMask, volume); }
+void MusicSetMasterVolume(f32 volume) { MusicManagerSetVolume(g_active, volume); }
+void MusicUpdate(f32 dt) { MusicManagerUpdate(g_active, dt); }

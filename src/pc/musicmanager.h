@@ -131,3 +131,21 @@ void MusicManagerUpdate(MusicManager* m, f32 dt);
 f32 VxSoundDecibelsToGain(f32 db);
 // The active manager (the one last set up), null before.
 MusicManager* MusicManagerGetActive();
+
+// The game's music calls: the operations above on the active manager, each
+// passed over while no manager is set up. Kinds are MUSIC_KIND_ bits; a
+// track handle is (album << 11) | track.
+int MusicSelectAlbum(const char* name);                     // 0 when there is no album of the name
+int MusicSelectTrackByName(u32 kind, const char* name);     // 1 when the current album has it
+s32 MusicFindTrack(u32 kind, const char* name);             // null name: the kind's current track; -1 absent
+int MusicSelectTrack(u32 kind, s32 handle);                 // 1 when the handle is of the current album
+int MusicPlayKind(u32 kind);                                // 1 when the kind's track started
+void MusicStop();                                           // both channels at once
+void MusicFadeOut(s32 kindMask);                            // -1 every kind
+u32 MusicKindStatus(s32 kindMask);                          // 4 playing, 2 paused, 1 changing
+void MusicPauseKind(s32 kindMask);
+void MusicResumeKind(s32 kindMask);
+void MusicSetFadeLevel(f32 level, int atOnce);              // otherwise over a second
+void MusicSetKindVolume(s32 kindMask, f32 volume);
+void MusicSetMasterVolume(f32 volume);
+void MusicUpdate(f32 dt);

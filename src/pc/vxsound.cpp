@@ -385,18 +385,30 @@ void VxSoundSetWantedMask(const u16* mask, s32 words) {
     g_wantedWords = words;
 }
 
-void VxSoundRequestSamples() {
+void VxSoundCopyWantedMask() {
     if (g_loaderMask && g_wanted) {
         OsLockEnter(g_lockA);
         std::memcpy(g_loaderMask, g_wanted, sizeof(u16) * static_cast<size_t>(g_loaderMaskWords));
         OsLockLeave(g_lockA);
     }
+}
+
+void VxSoundWakeLoader() {
     if (g_loaderEvent) {
         g_loaderRequests.fetch_add(1);
         OsEventSet(g_loaderEvent);
     }
+}
+
+void VxSoundUpdateVoices() {
     if (g_listener) DsListenerCommitDeferred(g_listener);
     UpdateVoices();
+}
+
+void VxSoundRequestSamples() {
+    VxSoundCopyWantedMask();
+    VxSoundWakeLoader();
+    VxSoundUpdateVoices();
 }
 
 int VxSoundLoaderCaughtUp() {

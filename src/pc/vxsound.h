@@ -88,6 +88,12 @@ void VxSoundSetSampleList(const VxSoundSampleRec* list);
 void VxSoundSetSampleName(const char* name, s32 slot);
 void VxSoundSetWantedMask(const u16* mask, s32 words);
 void VxSoundRequestSamples();
+// The three steps of VxSoundRequestSamples one by one, for a caller that
+// keeps the loader's working mask while the game is paused: the copy of the
+// wanted mask into it, the loader woken, and the per-frame voice update.
+void VxSoundCopyWantedMask();
+void VxSoundWakeLoader();
+void VxSoundUpdateVoices();
 // 1 once the loader thread has finished a pass that saw every request so far.
 int VxSoundLoaderCaughtUp();
 

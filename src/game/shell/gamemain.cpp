@@ -19,10 +19,14 @@
 #include <filesystem>
 #include <string>
 
+#include "game/shell/bonuscontent.h"
+#include "game/shell/cheats.h"
+#include "game/shell/completion.h"
 #include "game/shell/advert.h"
 #include "game/shell/controllerscreen.h"
 #include "game/shell/debugmenu.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/helpmanager.h"
 #include "game/shell/gametime.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/leveldata.h"
@@ -32,6 +36,9 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/options.h"
 #include "game/shell/runloop.h"
+#include "game/shell/savemodule.h"
+#include "game/shell/soundmgr.h"
+#include "game/shell/vfxremap.h"
 #include "game/shell/soaktest.h"
 #include "game/shell/thing.h"
 #include "pc/audio.h"
@@ -523,6 +530,13 @@ int GameMain(int argc, char** argv) {
     LevelDataInstallHooks();
     PlayStateInstallHooks();
     LevelModulesRegister();
+    SaveModuleInstall();
+    CompletionInstall();
+    CheatsInstall();
+    BonusContentInstall();
+    SoundMgrInstall();
+    VfxRemapInstall();
+    HelpManagerInstall();
     // So are the controller screen, the advert glue, the soak test and the
     // debug menus.
     ControllerScreenInstallHooks();

@@ -278,6 +278,8 @@ struct GameState {
     // The object serial each new creature, vehicle or object takes.
     u32 NextObjectSerial();
     u32 PlayMode() const;
+    // A collectible's progress mark n (0..31) on the current level (levelprogress.cpp).
+    void SetLevelProgressBit(int n);
 
 private:
     void ResetOwnPart();

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/shell/completion.h"
 #include "game/shell/configfile.h"
 #include "game/shell/gamemain.h"
 #include "game/shell/gamestate.h"
@@ -69,12 +70,6 @@ s32 Request(s32 index) {
     g_levelState.currentLevelIndex = index;
     g_levelState.levelExitDelay = LEVEL_REQUEST_FADE;
     return 1;
-}
-
-void ClearUnlocks(LevelRecord* r) {
-    for (LevelImageUnlock& u : r->imageUnlocks) u.unlocked = 0, u.flag = 0;
-    for (LevelMovieUnlock& u : r->movieUnlocks) u.unlocked = 0, u.flag = 0;
-    for (LevelCreatureUnlock& u : r->creatureUnlocks) u.unlocked = 0, u.flag = 0;
 }
 
 const LevelZone* CurrentZone(s32 zone) {
@@ -337,7 +332,7 @@ void LevelProgressReset() {
             r->unlocked = homeWorld ? 1 : 0;
         else
             r->unlocked = 0;
-        ClearUnlocks(r);
+        LevelUnlocksClear(r);
         for (u32& w : r->subMissionBits) w = 0;
         r->challengeRatings = 0;
         r->progressBits = 0;

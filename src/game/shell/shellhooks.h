@@ -239,6 +239,11 @@ struct ShellCharacterHooks {
     void (*backgroundLoad)(const char* name);
     void (*backgroundUnload)(const char* name);
     int (*backgroundBusy)();
+    // A character's sounds for the sample marking: the next PLAYSFX event of
+    // its animation set (charbaseNextSoundEvent; the iterator starts at 0) and
+    // its eight extra sound ids (0xFFFFFFFF none).
+    int (*nextSoundEvent)(const void* character, u32* iterator, s32* soundId);
+    void (*extraSoundIds)(const void* character, u32 out[8]);
 };
 
 // ---------------------------------------------------------------------------
@@ -269,6 +274,18 @@ struct ShellCreatureHooks {
     // The vehicle-weapon effects of the level.
     void (*weaponEffectsLoad)(u8** cursor, u8* limit);
     void (*weaponEffectsUpdate)();
+    void (*soundIdsLookup)();  // the creature sound ids, once the effect table is read
+    // The player's record as the button hints read it.
+    void* (*heldObject)(void* creature);     // the object it holds, null none
+    void* (*carriedObject)(void* creature);  // its carried-object field
+    // Its target candidate with the candidate's own stamp and the stamp it
+    // refers to; null when it has none.
+    void* (*targetCandidate)(void* creature, u32* stamp, u32* stampSource);
+    s32 (*actionValue)(void* creature);      // the action value beside its state
+    s32 (*stateId)(void* creature);          // its creature state
+    u32 (*pressedButtons)(void* creature);   // its pressed-button word
+    s32 (*liftValue)(void* creature);        // the value that allows lifting class 16
+    int (*vehicleFormIsAircraft)(void* creature);  // VehicleForm::IsAircraft of its current form
     int (*creatureKilled)(void* creature);  // the creature's killed byte
     f32 (*creatureGetEnergy)(void* creature);  // CreatureGetEnergy
     void (*creatureSetEnergy)(void* creature, f32 energy);  // CreatureSetEnergy
@@ -289,6 +306,7 @@ struct ShellVehicleHooks {
     void (*vehiclesDDReset)(int value);
     void (*routeNetworkReset)();
     void (*routeNetworkLoad)(const char* name, u8** cursor, u8* limit);  // "%s\%s.rn"
+    u32 (*controlMask)(s32 control);        // GetControlMaskTable ()[control]; control 3 the nitro
 };
 
 // ---------------------------------------------------------------------------
@@ -322,6 +340,15 @@ struct ShellWorldHooks {
     void (*unpinInRadius)(const VxVec* point, f32 radius);  // PhysUnpinInRadius
     int (*pathSegmentVisible)(const NearestPathTracker* tracker, s32 index, f32* distance);  // PathSegmentVisible
     int (*bodyBox)(const void* body, VxVec* min, VxVec* max);  // a body's bounding box
+    // A world object as the lift hint reads it: its flag byte, its rigid
+    // body (a RigidBody, null none), its physics-object class record (class
+    // 4, 8, 16 or 32, flag byte, linked object; 0 when it has none) and its
+    // position.
+    u8 (*objectFlagByte)(void* object);
+    void* (*objectBody)(void* object);
+    int (*objectClass)(void* object, u32* cls, u8* flags, void** linked);
+    int (*objectPosition)(void* object, VxVec* out);
+    int (*bodyExtents)(const void* body, VxVec* halfExtents);  // PhysBodyGetExtents
     // The scene manager's entries of the debug menu ("RigoSdk").
     void (*debugMenuAddEntries)(void* menu);
 };
@@ -363,6 +390,16 @@ struct ShellFxHooks {
     int (*gameCameraNoPrompts)();           // in its no-prompt mode
     void (*effectsTrailReset)();
     void (*cutSceneReset)();
+    int (*gameCameraMatrix)(VuMtx* out);    // 0 without a game camera
+    // The VFX module: its set-up (heap cursor, end, 0, 2048, editor switch),
+    // its scene, the effect set's first sequence of a name (-1 none), a play
+    // (VfxPlay: slot, -1 refused) and a playing slot's matrix and position.
+    void (*vfxSetup)(u8** cursor, u8* end, int a, int size, u32 editor);
+    void (*vfxSetScene)(VxScene* scene);
+    s32 (*vfxSequenceFind)(const char* name);
+    s32 (*vfxPlay)(s32 sequence, const VuMtx* matrix);  // VfxPlay
+    void (*vfxSetMatrix)(s32 slot, const VuMtx* matrix);
+    void (*vfxSetPosition)(s32 slot, const VxVec* position);
 };
 
 // ---------------------------------------------------------------------------
@@ -420,6 +457,38 @@ struct ShellGuiHooks {
     void (*promptScale)(f32 x, f32 y);      // the prompt texts' scale
     f32 (*windowFade)(const char* name);    // a window's fade value (0 when absent)
     void (*frontEndOpenPage)(int page);
+    // Windows by handle: GuiManager::FindWindow (null when absent), the
+    // window's show-or-hide (0 takes it down, 1 shows it) and open-or-close
+    // (1 opens) operations with their answers, whether it is shown, and its
+    // alpha byte.
+    void* (*findWindow)(const char* name);
+    int (*windowShow)(void* window, int show);
+    int (*windowOpen)(void* window, int open);
+    int (*windowShown)(void* window);
+    void (*windowSetAlpha)(void* window, u8 alpha);
+    // The game-menu system as the save module and the sound manager drive it.
+    void (*menuOpen)(int page);  // GameMenuOpen (page, -1, -1)
+    // GameMenuSaveSettings (slot count, percent callback, buffer, size, 1, notice callback)
+    void (*menuSaveSettings)(int slots, u32 (*percent)(), void* buffer, u32 size, int flag, int (*notice)());
+    int (*menuSaveStart)();  // GameMenuSaveStart: 0 when it cannot start writing a slot
+    void (*menuSlotDrawerSet)(void (*draw)(f32 x, f32 y, int selected, int slot));  // GameMenuSlotDrawerSet
+    u32 (*menuLoadFinished)();  // GameMenuWords: the load-finished word
+    void (*menuClearLoadFinished)();
+    u32 (*menuSaved)();  // the saved word
+    void (*menuTextSizes)(f32 first, f32 second);
+    void (*menuReset)();  // GameMenuReset
+    void (*menuColoursSet)(const u8 rgb[6][3]);  // GameMenuColoursSet
+    void (*menuFadeSet)(f32 value);  // GameMenuFadeSet
+    void (*menuUpdate)();  // GameMenuUpdate
+    // GameMenuInput (pressed, held, 0, 0, frame time, 64, 16, 2048, 256)
+    void (*menuInput)(u32 pressed, u32 held, int a, int b, f32 frameTime, u32 m1, u32 m2, u32 m3, u32 m4);
+    void (*menuSetSounds)(s32 move, s32 select, s32 back, s32 noEntry);  // GameMenuSetSounds
+    // ARGB of a slot line: the highlight colour blended by the selection
+    // fade (1) or the normal colour (0).
+    u32 (*menuLineColour)(int highlight);
+    // The payload of a loaded slot was refused: the load page shows "Load Corrupted".
+    void (*menuLoadCorrupted)();
+    void (*frontEndCheatNotice)(int flag);  // FrontEndCheatNotice
     // The options page's vibration switch (the PC settings' "Vibration"):
     // the getter, and the setter that also writes the settings file.
     int (*optionsGetVibration)();  // OptionsGetVibration
@@ -483,6 +552,11 @@ struct ShellHudHooks {
     u8 (*startByte)();
     u8 (*pageByte)();
     void (*fadeOut)(f32 seconds);
+    int (*targetingState)();                // HUDTargetingState
+    int (*targetLockHeld)();                // the target manager holds its lock (TargetLockHold)
+    // Draw3Dto2DManager::AddMarker (type, world position, size, offset, x
+    // scale, y scale, 0, 0, alpha).
+    void (*addMarker)(int type, const VxVec* position, f32 size, f32 offset, f32 xScale, f32 yScale, f32 alpha);
 };
 
 // ---------------------------------------------------------------------------
@@ -615,6 +689,9 @@ struct ShellMissionHooks {
     u32 (*beaconMissionId)(void* beacon);
     // PackedPlacementToMatrix
     void (*packedPlacementToMatrix)(const PlacementRecord* placement, VuMtx* out);
+    // Mission-module slot 0..25 in use with a progress object: its five
+    // sub-mission words and its challenge-rating word; 0 otherwise.
+    int (*moduleProgress)(int slot, u32 subMissions[5], u32* challengeRatings);
 };
 
 // The AI script system.

@@ -1,0 +1,69 @@
+#pragma once
+// The player's progress across levels: the completion percentage shown on
+// the save slots (weighted by the PercentComplete block), the award flags,
+// the levels that finishing a level unlocks, and the alternate robot skins
+// with their substitution when a character is set up.
+#include "vx2api/vxcore/vxfpar.h"
+#include "vx2api/vxcore/vxtypes.h"
+
+struct LevelRecord;
+
+constexpr int ALTERNATE_SKINS = 5;
+constexpr int ALTERNATE_SKIN_NAME_SIZE = 32;
+constexpr int LEVEL_END_UNLOCKS = 9;
+constexpr f32 COMPLETION_WEIGHT_DEFAULT = 0.2f;
+constexpr s32 AWARD_COMPLETE = 23;   // the completion reached 100
+constexpr s32 AWARD_ALL_SHIELDS = 18;
+
+// The weights of the completion percentage.
+struct CompletionWeights {
+    f32 standardLevels;
+    f32 challenges;
+    f32 images;
+    f32 movies;
+    f32 characters;
+};
+extern CompletionWeights g_completionWeights;
+
+struct AlternateSkin {
+    char name[ALTERNATE_SKIN_NAME_SIZE];
+    u8 unlocked;
+    u8 inUse;
+};
+struct AlternateSkinPair {
+    const char* base;
+    const char* alternate;
+};
+extern AlternateSkin g_alternateSkins[ALTERNATE_SKINS];
+extern const AlternateSkinPair g_alternateSkinPairs[ALTERNATE_SKINS];
+
+// The level-end screen's list of levels the current level unlocks.
+struct LevelEndUnlocks {
+    LevelRecord* levels[LEVEL_END_UNLOCKS];
+    s32 count;
+};
+
+// The completion percentage, truncated: the standard levels' objectives and
+// challenge ratings and the unlocked bonus lists, each part by its weight. A
+// part with nothing in it (no counted level, an empty list) adds nothing.
+// Sets award 23 at 100 or more.
+s32 CompletionPercent();
+void AwardLevelFlag();
+void LevelsUnlockedByCurrent(LevelEndUnlocks* screen);
+void LevelUnlockByName(const char* name);
+void LevelObjectivesCount();
+void LevelUnlocksClear(LevelRecord* record);
+bool AlternateSkinFind(const char* name, const char** base, const char** alternate);
+// Both marks of the classic skin of a robot (0 draxmoor, 1 tamber, 2
+// velkrys, 3 aldrix): the command-line skin options.
+void AlternateSkinUnlockRobot(int robot);
+// The skins as the program starts (none unlocked or in use).
+void AlternateSkinsReset();
+
+// The PercentComplete block.
+void PercentCompleteRead(VxFPar* parser, void* arg);
+void CompletionWeightsReset();
+
+// Plugs the PercentComplete reader in and fills the play hooks for skins
+// and award flags; entries already filled are kept.
+void CompletionInstall();
