@@ -13,6 +13,10 @@ include(${root}/cmake/embedfont.cmake)
 bm_embed_font(${root}/data/fonts/default_pc.fnt ${CMAKE_CURRENT_BINARY_DIR}/vxfontbuiltin.cpp)
 add_library(fuzz_shell STATIC ${shell} ${CMAKE_CURRENT_BINARY_DIR}/vxfontbuiltin.cpp)
 target_compile_options(fuzz_shell PRIVATE -fsanitize=fuzzer-no-link)
+# The whole library goes without run-time type information, like the
+# program: with only d3dxshader.cpp built so, the sanitizer's type check
+# fails on classes made in one mode and called from the other.
+target_compile_options(fuzz_shell PUBLIC -fno-rtti)
 # The built-in programs compile through glslang, whose library carries no
 # run-time type information: its caller is built without it too, as in the
 # normal build.

@@ -4,6 +4,7 @@
 file(GLOB gui_sources ${root}/src/gameapi/gui/*.cpp ${root}/src/vx2api/vxmath/*.cpp)
 list(FILTER gui_sources EXCLUDE REGEX "_test\\.cpp$")
 list(FILTER gui_sources EXCLUDE REGEX "guirender_vx3d\\.cpp$")
+list(FILTER gui_sources EXCLUDE REGEX "guiparts_vx3d\\.cpp$")
 add_library(fuzz_gui_engine STATIC ${gui_sources})
 target_compile_options(fuzz_gui_engine PRIVATE -fsanitize=fuzzer-no-link)
 target_link_libraries(fuzz_gui_engine PUBLIC fuzz_engine)

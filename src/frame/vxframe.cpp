@@ -36,6 +36,7 @@
 #include "vx2api/vx3d/pc/vxrndrlock.h"
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/vxdisplay.h"
+#include "vx2api/vx3d/vxdrawqueue.h"
 #include "vx2api/vx3d/vxfontprint.h"
 #include "vx2api/vx3d/vxstage.h"
 #include "vx2api/vx3d/vxtexanm.h"
@@ -82,24 +83,8 @@ void PumpAndTestDevice() {
     VxSoundResume();
 }
 
-// Until the renderer's frame draw is linked in: the pre-draw hook, then the
-// frame's device scene with nothing drawn, its stream and displays flipped,
-// and the present.
-void DrawQueue() {
-    VxPreDrawHook preDraw = VxGetPreDrawHook();
-    const VxEngineHooks* hooks = VxEngineGetHooks();
-    if (hooks->drawQueue) {
-        hooks->drawQueue(1, preDraw);
-        return;
-    }
-    if (preDraw) preDraw();
-    VxPcBeginFrame();
-    VxStreamFlip();
-    VxDisplayFrameFlip();
-    VxRndrFrameStagesClear();
-    VxPcEndScene();
-    VxPcPresentFrame();
-}
+// The recorded stages, the pre-draw hook first; the draw's end presents.
+void DrawQueue() { VxRndrDrawQueueWithHook(1, VxGetPreDrawHook()); }
 
 void Measure() {
     u32 low = 0, high = 0, freqLow = 0, freqHigh = 0;

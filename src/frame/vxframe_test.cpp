@@ -175,14 +175,9 @@ TEST_F(FrameTest, TheRendererStepsStillToComeAreCalledThroughTheEngineHooks) {
     VxEngineHooks hooks{};
     hooks.clipSetsReset = [] { calls.push_back("clip sets"); };
     hooks.occluderSwap = [] { calls.push_back("occluders"); };
-    hooks.drawQueue = [](int present, void (*preDraw)()) {
-        calls.push_back(present ? "draw and present" : "draw");
-        EXPECT_EQ(preDraw, &PreDraw);
-        return 1;
-    };
     VxEngineSetHooks(&hooks);
     Frame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"clip sets", "occluders", "draw and present"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"clip sets", "occluders"}));
 }
 
 }  // namespace

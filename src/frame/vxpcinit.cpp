@@ -39,6 +39,7 @@
 #include "vx2api/shaderbuilder/vertexdecl.h"
 #include "vx2api/vx3d/pc/vxbuiltin.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxpass.h"
 #include "vx2api/vx3d/pc/vxprim.h"
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/pc/vxsurface.h"
@@ -46,6 +47,7 @@
 #include "vx2api/vx3d/vxcamapply.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxdldump.h"
+#include "vx2api/vx3d/vxdrawqueue.h"
 #include "vx2api/vx3d/vxdrawprim.h"
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxfontprint.h"
@@ -80,10 +82,11 @@ void WireRendererHooks() {
     VxDisplayRegisterHooks();
     VxDrawPrimRegisterHooks();
     VxDumpRegisterHooks();
+    VxFrameDrawRegisterHooks();
     VxPcRenderHooks device{};
     VxSurfaceFillDeviceHooks(&device);
     VxRndrFillPcHooks(&device);
-    if (VxEngineGetHooks()->fillDeviceHooks) VxEngineGetHooks()->fillDeviceHooks(&device);
+    VxRenderPassFillDeviceHooks(&device);
     VxPcSetRenderHooks(&device);
 }
 
@@ -207,6 +210,8 @@ VxFont* VxPcInitDefaultFont() { return g_defaultFont; }
 
 void VxEngineRelease() {
     g_defaultFont = nullptr;
+    VxRenderPassesDestroy();
+    VxRndrReleaseScreenQuad();
     ShaderBuilderDestroy();
     VertexDeclarationReset();
     VxBuiltinShutdown();
@@ -328,7 +333,7 @@ int VxPcInit(u8** cursor, u8** end, u32 allocate, ...) {
     Step("default targets");
     VxRndrCreateDefaultTargets(VxPcDev.targetFlags);
     Step("render passes");
-    if (VxEngineGetHooks()->renderPassesCreate) VxEngineGetHooks()->renderPassesCreate(VxPcDev.renderFlags, cursor, limit);
+    VxRenderPassesCreate(VxPcDev.renderFlags, cursor, limit);
     Step("device state");
     VxRndrResetDeviceState();
     Step("fonts");

@@ -53,10 +53,6 @@ protected:
 TEST_F(StartupTest, RunsItsStepsInOrderEachFindingWhatTheEarlierOnesMade) {
     VxEngineHooks hooks{};
     hooks.lightningInit = [] { Note("hook lightning"); };
-    hooks.renderPassesCreate = [](u32, u8** cursor, const u8* end) {
-        EXPECT_TRUE(cursor && *cursor && *cursor <= end);
-        Note("hook passes");
-    };
     hooks.occluderInit = [](s32 capacity, u8**, u8*) {
         EXPECT_EQ(capacity, 7);
         Note("hook occluders");
@@ -73,7 +69,7 @@ TEST_F(StartupTest, RunsItsStepsInOrderEachFindingWhatTheEarlierOnesMade) {
         "log", "vertex declarations", "aspect", "timers", "time bars", "frame pools", "lightning",
         "hook lightning", "sine table", "viewport", "render lists", "shader builder", "paks", "textures",
         "materials", "stream", "built-in materials", "vertex ring", "default targets", "render passes",
-        "hook passes", "device state", "fonts", "animation", "sound", "coordinate modes", "pads",
+        "device state", "fonts", "animation", "sound", "coordinate modes", "pads",
         "shared materials", "input ports", "occluders", "hook occluders"};
     EXPECT_EQ(order, expected);
 

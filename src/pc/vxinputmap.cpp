@@ -39,6 +39,7 @@ bool g_exportRecords = false;
 bool g_exportTexts = false;
 
 const char* const* g_keyNames = nullptr;
+int g_keyNameCount = 0;  // entries of g_keyNames
 
 const char* const kKindNames[VXCK_COUNT] = {
     "NOTSET", "PADDIGITAL", "PADANALOGUEPOS", "PADANALOGUENEG", "MOUSEDIGITAL",
@@ -592,7 +593,12 @@ const char* VxInputText(int n) {
     return g_texts[n];
 }
 
-void VxInputSetKeyNameTable(const char* const* names) { g_keyNames = names; }
+void VxInputSetKeyNameTable(const char* const* names) { VxInputSetKeyNames(names, names ? VX_INPUT_KEYS : 0); }
+
+void VxInputSetKeyNames(const char* const* names, int count) {
+    g_keyNames = names;
+    g_keyNameCount = names && count > 0 ? count : 0;
+}
 
 void VxInputPadGlyphName(int code, char* text) {
     if (!text) return;
@@ -684,7 +690,14 @@ int VxInputControlName(int device, int control, char* text, const VxDeviceContro
     case VXCK_KEYDIGITAL:
     case VXCK_KEYDIGITALPOS:
     case VXCK_KEYDIGITALNEG:
-        if (i >= 1 && i < VX_INPUT_KEYS && g_keyNames) CopyText(text, g_keyNames[i]);
+        if (i >= 1 && g_keyNames) {
+            // A code from a mapping file may lie past the names the table has.
+            if (i < g_keyNameCount) {
+                if (g_keyNames[i]) CopyText(text, g_keyNames[i]);
+            } else {
+                VX_WARNING("Input: key code %d has no name (%d names)", i, g_keyNameCount);
+            }
+        }
         return 0;
     case VXCK_FORCEDMOUSEX:
         CopyText(text, VxInputText(c == VXVC_NEGATIVE ? 37 : 40));
@@ -696,6 +709,18 @@ int VxInputControlName(int device, int control, char* text, const VxDeviceContro
         CopyText(text, VxInputText(47));
         return 0;
     }
+}
+
+int VxInputGetControlName(int player, int control, char* text) {
+    if (!text) return 0;
+    text[0] = 0;
+    VxInputSystem* sys = Sys();
+    if (!sys || control < 0 || control >= VX_INPUT_CONTROLS) return 0;
+    VxInputPortControlName(player, control, text);
+    int port = VxPadGetPort(player);
+    if (!DeviceInRange(port)) return 0;
+    int k = sys->devices[port].controls[control].kind;
+    return (k == VXCK_KEYDIGITAL || k == VXCK_KEYDIGITALPOS || k == VXCK_KEYDIGITALNEG) && text[0] ? 1 : 0;
 }
 
 int VxInputPortControlName(int pad, int control, char* text) {

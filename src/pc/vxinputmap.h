@@ -43,6 +43,11 @@ u32 VxInputEditTablesChecksum();
 constexpr int VX_INPUT_TEXT_SIZE = 128;
 int VxInputControlName(int device, int control, char* text, const VxDeviceControl* table);
 int VxInputPortControlName(int pad, int control, char* text);
+// The name of the control the player's mapping binds to a virtual control
+// (the pad button numbers of the button prompts); 1 when it is a keyboard
+// key's name, 0 for other controls and numbers outside the list (the text is
+// then empty or a pad, mouse or joystick name).
+int VxInputGetControlName(int player, int control, char* text);
 void VxInputPadGlyphName(int code, char* text);
 typedef void (*VxInputGlyphHook)(int code, char* text);
 extern VxInputGlyphHook VxInputGlyphFunc;
@@ -50,6 +55,9 @@ const char* VxInputText(int n);  // the current language's control-name text n
 void VxInputSelectTexts(int language);
 // The GUI's key names of the current language (256 entries by key code).
 void VxInputSetKeyNameTable(const char* const* names);
+// The same with the table's own length: a key code at or past count has no
+// name (with a warning).
+void VxInputSetKeyNames(const char* const* names, int count);
 
 // ---- files ----------------------------------------------------------------
 void VxInputLoadMappings();

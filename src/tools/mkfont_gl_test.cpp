@@ -9,26 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d9/d3d9gl_testkit.h"
 #include "platform/os/osfile.h"
-#include "testsupport/pakwriter.h"
 #include "testsupport/pngwriter.h"
-#include "vx2api/shaderbuilder/shaderbuilder.h"
-#include "vx2api/shaderbuilder/shaderuniforms.h"
-#include "vx2api/shaderbuilder/vertexdecl.h"
-#include "vx2api/vx3d/pc/vxbuiltin.h"
-#include "vx2api/vx3d/pc/vxdlist_testkit.h"
-#include "vx2api/vx3d/pc/vxdraw.h"
-#include "vx2api/vx3d/pc/vxmaterial.h"
-#include "vx2api/vx3d/pc/vxprim.h"
-#include "vx2api/vx3d/pc/vxrndrhooks.h"
-#include "vx2api/vx3d/pc/vxtex_pc.h"
+#include "vx2api/vx3d/pc/vxgl2d_testkit.h"
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxfontprint.h"
-#include "vx2api/vx3d/vxscreenshot.h"
-#include "vx2api/vx3d/vxviewport.h"
-#include "vx2api/vxcore/vxfile.h"
-#include "vx2api/vxcore/vxlowheap.h"
 
 namespace {
 
@@ -44,55 +29,16 @@ std::string ShotDir(bool* keep) {
     return mkdtemp(tmpl) ? tmpl : "/tmp";
 }
 
-std::string Library() {
-    const testsupport::Bytes b = testsupport::ReadFileBytes(std::string(BM_DATA_DIR) + "/shaders/vx2shaderlib.hlsl");
-    return std::string(b.begin(), b.end());
-}
-
-// Device objects in low memory for the test's length, as the renderer needs.
-struct LowObjects {
-    LowObjects() { D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree); }
-    ~LowObjects() { D3dSetObjectMemory(nullptr, nullptr); }
-};
-
 TEST(FontShot, ALineOfTextReadsInAScreenshot) {
-    LowObjects low;
+    VxLowDeviceObjects low;
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = g.d3d;
-    VxPcDev.device = g.dev;
-    g.dev->GetDeviceCaps(&VxPcDev.caps);
-    VxPcShaderLevel = 4;
-    ShaderUniformsReset();
-
-    // The renderer as far as a 2D stage needs it, in low memory.
-    VxLowArena arena(8u << 20);
     bool keep = false;
     const std::string dir = ShotDir(&keep);
-    OsDirCreateChain(dir.c_str());
-    OsFileDelete((dir + "/FONTSHOT0.BMP").c_str());
-    VxFileInit();
-    VxFileSetDataPath((dir + "/").c_str());
-    OsPathCacheFlush();
-    VxTexInit(&arena.cursor, 64, arena.End());
-    VxMaterialSystemInit(&arena.cursor, 64, arena.End());
-    ASSERT_EQ(VxStreamInit(256 * 1024, &arena.cursor, arena.End()), 1);
-    VxRenderStateInit();
-    std::vector<u8> builderMemory(ShaderBuilderMemorySize());
-    u8* bc = builderMemory.data();
-    const std::string library = Library();
-    ASSERT_NE(ShaderBuilderCreateFromText(&bc, bc + builderMemory.size(), library.data(), (s32)library.size(), 4, 0),
-              nullptr);
-    VxBuiltinMaterialSetsInit();
-    VxTestBatch* list = (VxTestBatch*)(((uintptr_t)arena.cursor + 15) & ~(uintptr_t)15);
-    arena.cursor = (u8*)(list + 1);
-    new (list) VxTestBatch();
-    list->Build();
-    VxRndrSetImmediateDefaults(VxMaterialCreate(0, 1, 0), VxMaterialCreate(0, 1, 0), &list->batch);
-    VxRndrSet2DCoordMode(0);
+    VxGl2DStage stage;
+    ASSERT_TRUE(stage.Start(g, dir, kWidth, kHeight));
     VxFontShutdown();
     VxFontPrintReset();
-    VxFontInit(&arena.cursor, arena.End());
+    VxFontInit(&stage.arena.cursor, stage.arena.End());
     VxFont* font = VxFontGetCurrent();
     ASSERT_NE(font, nullptr);
     ASSERT_GT(font->material->attributes.vertexProgram, 0) << "no program for the font's material";
@@ -110,34 +56,12 @@ TEST(FontShot, ALineOfTextReadsInAScreenshot) {
     u16 glyphs[VX_TEXT_GLYPHS];
     const int n = VxFontTextToGlyphs(nullptr, kLine, glyphs, VX_TEXT_GLYPHS);
 
-    // Frames as the frame draw would draw a 2D stage: clear, the identity
-    // camera through the sub-window, the list; a capture reads each tile.
-    auto frame = [&] {
-        D3dViewport vp{0, 0, kWidth, kHeight, 0.0f, 1.0f};
-        g.dev->SetViewport(&vp);
-        g.dev->BeginScene();
-        g.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        VxRndrDrawHandlersReset();
-        const f32 tint[4] = {1, 1, 1, 1};  // the frame draw's starting tint
-        VxRndrGetHooks()->loadTint(tint);
-        VxRndrLoadCamera(&VxMtxIdentity, &VxMtxIdentity);
-        VxDisplayListRun(list->items, VxRndrDListTable(VX_DLIST_MODE_NORMAL));
-        g.dev->EndScene();
-    };
-    int calls = 0;
-    do {
-        frame();
-        ++calls;
-    } while (VxScreenshot("fontshot", 1.0f, 0, 0, 0, 0) && calls < 100);
-    ASSERT_LT(calls, 100);
-    OsPathCacheFlush();
-    char host[OS_PATH_MAX];
-    ASSERT_TRUE(OsPathResolve((dir + "/fontshot0.bmp").c_str(), host, sizeof host));
-    const testsupport::Bytes bmp = testsupport::ReadFileBytes(host);
-    ASSERT_EQ(bmp.size(), 54u + kWidth * 3 * kHeight);
+    // The frame captured tile by tile by the screenshot module.
+    const std::vector<u32> shot = stage.Shot("fontshot");
+    ASSERT_EQ(shot.size(), (size_t)kWidth * kHeight);
     auto grey = [&](u32 x, u32 y) -> int {
-        const u8* p = bmp.data() + 54 + (size_t)(kHeight - 1 - y) * kWidth * 3 + x * 3;
-        return (p[0] + p[1] + p[2]) / 3;
+        const u32 p = shot[(size_t)y * kWidth + x];
+        return (int)((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
     };
     std::vector<u32> pixels(kWidth * kHeight);
     for (u32 y = 0; y < kHeight; ++y)
@@ -177,23 +101,9 @@ TEST(FontShot, ALineOfTextReadsInAScreenshot) {
     EXPECT_EQ(stray, 0) << "light outside the glyphs";
     if (keep) std::printf("font shot: %s/FONTSHOT0.BMP and fontshot.png\n", dir.c_str());
 
-    VxRndrSetImmediateDefaults(nullptr, nullptr, nullptr);
-    VxFontShutdown();
-    VxStreamShutdown();
-    ShaderBuilderDestroy();
-    VertexDeclarationReset();
-    VxBuiltinShutdown();
-    for (VxTexId id = 1; id <= (VxTexId)VxTexSlotCount(); ++id) {
-        VxTexture* t = VxTexGetRecord(id);
-        if (t && t->refs >= 0) VxTexDestroyDevice(t);
-    }
-    VxTexShutdown();
-    VxMaterialSystemShutdown();
-    VxFileSetDataPath("");
     if (!keep) {
         EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     }
-    VxPcDev = VxPcDevice{};
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 // GuiArg); the part owns the copies and frees them with the window.
 #include "gameapi/gui/guievent.h"
 
+#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiscript.h"
 #include "gameapi/gui/guiwindow.h"
@@ -104,8 +105,10 @@ GuiQuery* GuiRegisterQuery(const char* name, GuiQueryFn function) {
 // ExitGUI when those parts are built.
 void GuiRegisterActions() {
     GuiRegisterAction("Dummy", Dummy);
+    GuiRegisterPageActions();
     GuiRegisterAction("ExitGUI", ExitGUI);
     GuiRegisterAction("StartEditor", StartEditor);
+    GuiRegisterPartActions();
 }
 
 // The built-in queries; the slider and parent-state queries follow
@@ -113,6 +116,7 @@ void GuiRegisterActions() {
 void GuiRegisterQueries() {
     GuiRegisterQuery("Dummy", DummyQuery);
     GuiRegisterQuery("GetTooltip", GetTooltip);
+    GuiRegisterPartQueries();
 }
 
 GuiEventPart* GuiEnsureEventPart(GuiWindow* window) {

@@ -16,6 +16,8 @@
 
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
+#include "gameapi/gui/guipartkeys.h"
+#include "gameapi/gui/prompttext.h"
 #include "gameapi/gui/guirender.h"
 #include "gameapi/gui/guiscript.h"
 #include "gameapi/gui/guiwindow.h"
@@ -78,6 +80,23 @@ inline GuiRenderOps GuiFuzzOps() {
     return o;
 }
 
+// A prompt-text font whose glyphs are the ASCII codes, each 0.01 wide at
+// scale 1, that draws nothing: the text paths run as with a real font.
+inline PromptFontOps GuiFuzzPromptOps() {
+    static f32 scale = 1.0f;
+    PromptFontOps o{};
+    o.findGlyph = [](VxFont*, u16 c) -> u16 { return c < 0x80 ? c : 0xFFFF; };
+    o.glyphsWidth = [](VxFont*, const u16* g) {
+        f32 n = 0.0f;
+        for (; *g; ++g) n += 0.01f;
+        return n * scale;
+    };
+    o.height = [](VxFont*) { return -0.05f; };
+    o.baseline = [](VxFont*) { return -0.04f; };
+    o.setScale = [](VxFont*, f32 x, f32) { scale = x; };
+    return o;
+}
+
 inline int GuiFuzzRun(const u8* data, size_t size) {
     static GuiFuzzFolder folder;
     static std::vector<u8> area(GUI_FUZZ_AREA + 16);
@@ -95,7 +114,10 @@ inline int GuiFuzzRun(const u8* data, size_t size) {
     OsPathCacheFlush();
     GuiRenderOps ops = GuiFuzzOps();
     GuiSetRenderOps(&ops);
-    GuiSetPartHooks(nullptr);
+    GuiPartsInstall();
+    PromptFontOps prompt = GuiFuzzPromptOps();
+    PromptTextSetFontOps(&prompt);
+    GuiSetSoundFn([](const char*) {});
     GuiScriptSetIncludeFolder("gui");
     u8* areaCursor = reinterpret_cast<u8*>(((uintptr_t)area.data() + 15) & ~(uintptr_t)15);
     GuiMemorySet(&areaCursor, areaCursor + GUI_FUZZ_AREA);
@@ -132,6 +154,10 @@ inline int GuiFuzzRun(const u8* data, size_t size) {
         GuiManager::Destroy();
     }
     GuiMemorySet(nullptr, nullptr);
+    GuiSetPartHooks(nullptr);
+    GuiSetSoundFn(nullptr);
+    PromptTextSetFontOps(nullptr);
+    PromptTextReset();
     GuiRenderOps none{};
     GuiSetRenderOps(&none);
     VxFileSetDataPath("");

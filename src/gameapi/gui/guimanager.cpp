@@ -214,6 +214,7 @@ void GuiManager::ForgetBankReferences(int index) {
 void GuiManager::EmptyDatabank(int index) {
     GuiDatabank* d = Databank(index);
     if (!d) return;
+    if (GuiParts().frameEnd) GuiParts().frameEnd();
     ForgetBankReferences(index);
     // Windows first: they point at the styles and icons.
     static const int kOrder[GUI_LISTS] = {GUI_LIST_WINDOWS, GUI_LIST_STYLES, GUI_LIST_ICONS,
@@ -475,6 +476,7 @@ void GuiManager::Process(f32 frameTime) {
         }
         GuiElementDestroy(w);
     }
+    if (GuiParts().frameEnd) GuiParts().frameEnd();
 }
 
 // ---------------------------------------------------------------- finders

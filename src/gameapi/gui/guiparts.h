@@ -88,6 +88,10 @@ struct GuiPartHooks {
     // The prompt text's scale state around GuiManager::Draw.
     void (*promptSaveScale)();
     void (*promptRestoreScale)();
+    // Windows the parts let go of while windows run (dynamic list items
+    // closed away by an item's own action) are destroyed here: at the end
+    // of GuiManager::Process and before a databank is emptied.
+    void (*frameEnd)();
 };
 
 const GuiPartHooks& GuiParts();

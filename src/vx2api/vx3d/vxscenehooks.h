@@ -33,6 +33,12 @@ struct VxSceneHooks {
     void (*hierarchyPose)(void* hierarchy, s32 channelCount, const void* channels, void* out);
     s32 (*jointObjDraw)(VxJointObj* object, const VuMtx* world, s32 layerCount, const s32* layers,
                         const VuMtx* joints, const u32* extraWords);
+    // the frame draw's steps in modules still to come: the per-frame fix-up
+    // of the registered displays (VxDisplayFixup), the stencil shadow
+    // volumes of a stage (VxShadowVolumesDraw) and their start-up defaults
+    void (*displayFixup)();
+    void (*shadowVolumesDraw)();
+    void (*shadowVolumeDefaults)();
 };
 
 const VxSceneHooks* VxSceneGetHooks();

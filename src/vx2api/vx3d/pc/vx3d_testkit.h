@@ -11,9 +11,23 @@
 #include "pc/d3dcalls.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
+#include "testsupport/pakwriter.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vxcore/vxmem.h"
+
+// Device objects made in low memory while it lives, as the renderer's
+// 32-bit pointer words need (pixel tests on a device of their own).
+struct VxLowDeviceObjects {
+    VxLowDeviceObjects() { D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree); }
+    ~VxLowDeviceObjects() { D3dSetObjectMemory(nullptr, nullptr); }
+};
+
+// The shader library's text from a data folder (the repository's data/).
+inline std::string VxShaderLibraryText(const std::string& dataDir) {
+    const testsupport::Bytes b = testsupport::ReadFileBytes(dataDir + "/shaders/vx2shaderlib.hlsl");
+    return std::string(b.begin(), b.end());
+}
 
 // A block below 4 GB with a cursor walking it.
 class VxLowArena {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "vx2api/vx3d/pc/vxpass.h"
 #include "vx2api/vxcore/vxerror.h"
 
 namespace {
@@ -121,6 +122,7 @@ void VxBuiltinProgramPairRelease(VxProgramPair* pair) {
 }
 
 void VxBuiltinProgramsInit() {
+    VxPostEffectBindBuffers();
     static const int kPairs[VX_PAIR_STARTUP_COUNT][2] = {
         {VX_BP_SCREEN_VS, VX_BP_BLOOM_SOURCE_PS}, {VX_BP_TAPS7_VS, VX_BP_BLUR7_PS},
         {VX_BP_FILTER7_VS, VX_BP_FILTER_PS},      {VX_BP_TAPS4_VS, VX_BP_BLUR4_PS},

@@ -10,19 +10,25 @@ constexpr int VX_BUILTIN_PAIRS = 64;
 constexpr int VX_BUILTIN_SHADER_CACHE = 64;
 constexpr int VX_BUILTIN_MATERIAL_SETS = 3;
 
-// The programs, by use. Registers they read:
-// - screen programs take the device's quad (position, uv) and add the
-//   half-texel offset in vertex c0.xy; tap programs read their offsets in
-//   vertex c1..c8 (xy) and their weights in pixel c0..c7 (x);
-// - the bloom source keeps what lies above the threshold in pixel c0.x,
-//   scaled by c0.y; filters multiply by pixel c0;
-// - the bloom pass reads its four parameter vertex registers at 0..3 (level
-//   1) or 130, 136, 137, 138 (level 2 and above), its texel offset in the
-//   second one's z and w;
+// The programs, by use. Registers they read (the post effects load them,
+// see vxposteffect.cpp):
+// - screen programs take the device's quad (position, uv) as it is;
+// - the bloom source copies the normal buffer's alpha (the glow mask);
+// - the seven-tap blur reads its taps (x, y, weight) in vertex c160..c166
+//   and its uv scale and offset in c173; the four-tap blur its offsets in
+//   vertex c0..c3, its uv scale and offset in c4 and its weights in pixel
+//   c0, one tap a stage; the edge fill maps the uv by vertex c128 (seven)
+//   or c0 (four): uv times xy plus zw;
+// - the bloom pass reads bloomFactors, bloomRadian_params, ..2 and ..3 in
+//   vertex c0..c3 (level 1) or c130, c136, c137, c138 (level 2 and above),
+//   the camera in view (c12..c15), projection_params (c49) and
+//   frustum_params (c50); color_tex at stage 0, blur_tex at stage 3;
+// - the speed blur reads motionFactors and motionVector in vertex c0, c1
+//   (level 1) or c128, c129, small_tex_pc0..3 at stages 0..3;
+// - the radial filter reads pixel c138 and its offsets in c139..c145, the
+//   trail its weight in pixel c138;
 // - the shadow programs read the view-projection at c0..c3 and the split
 //   matrices at pixel c8..c23, split depths in pixel c0, the map size in c1;
-// - the speed blur reads its motion step in vertex c1.xy and its strength
-//   in pixel c0.x;
 // - the material sets read the view-projection at vertex c0..c3 and the
 //   fog word at c48, and add pixel c0.
 enum VxBuiltinProgram : int {
@@ -30,16 +36,16 @@ enum VxBuiltinProgram : int {
     VX_BP_BLOOM_SOURCE_PS,
     VX_BP_TAPS7_VS,            // seven-tap blur
     VX_BP_BLUR7_PS,
-    VX_BP_FILTER7_VS,
-    VX_BP_FILTER_PS,           // shared by both filter pairs
+    VX_BP_FILTER7_VS,          // edge fill of the seven-tap blur
+    VX_BP_FILTER_PS,           // a plain copy, shared by both edge fills
     VX_BP_TAPS4_VS,            // four-tap blur
     VX_BP_BLUR4_PS,
-    VX_BP_FILTER4_VS,
-    VX_BP_BLOOM_A_VS_1,        // bloom pass, level 1
+    VX_BP_FILTER4_VS,          // edge fill of the four-tap blur
+    VX_BP_BLOOM_A_VS_1,        // bloom pass, level 1: A plain, B directional
     VX_BP_BLOOM_B_VS_1,
     VX_BP_BLOOM_A_VS_2,        // bloom pass, level 2 and above
     VX_BP_BLOOM_B_VS_2,
-    VX_BP_BLOOM_A_PS_1,
+    VX_BP_BLOOM_A_PS_1,        // A composite, B additive
     VX_BP_BLOOM_B_PS_1,
     VX_BP_BLOOM_A_PS_2,
     VX_BP_BLOOM_B_PS_2,
@@ -58,6 +64,8 @@ enum VxBuiltinProgram : int {
     VX_BP_SET3_VS,
     VX_BP_SET12_PS,
     VX_BP_SET3_PS,
+    VX_BP_RADIAL_PS,           // the two screen filters
+    VX_BP_TRAIL_PS,
     VX_BP_COUNT,
 };
 

@@ -4,124 +4,157 @@
 #include "vx2api/vx3d/pc/vxbuiltin.h"
 
 const char* const g_vxBuiltinHlsl = R"HLSL(
-// ---- screen programs: the device's quad in clip space with one uv
+// ---- registers the shadow programs and the material sets read
 uniform float4 texelOffset : register(c0);
-uniform float4 tapOffsets[8] : register(c1);
 uniform float4x4 viewProj : register(c0);
 uniform float4 fogWord : register(c48);
 uniform float4 splitMatrixRows[16] : register(c8);
 uniform float4 pixelParams[8] : register(c0);
 uniform sampler2D source : register(s0);
 uniform sampler2D source1 : register(s1);
-#if defined(BLOOM_LEVEL2)
-uniform float4 bloomParam0 : register(c130);
-uniform float4 bloomParam1 : register(c136);
-uniform float4 bloomParam2 : register(c137);
-uniform float4 bloomParam3 : register(c138);
-#else
-uniform float4 bloomParam0 : register(c0);
-uniform float4 bloomParam1 : register(c1);
-uniform float4 bloomParam2 : register(c2);
-uniform float4 bloomParam3 : register(c3);
-#endif
+uniform sampler2D source2 : register(s2);
+uniform sampler2D source3 : register(s3);
 
+// ---- screen programs: the device's quad in clip space with one uv
 struct ScreenIn { float3 pos : POSITION; float2 uv : TEXCOORD0; };
 struct ScreenOut { float4 pos : POSITION; float2 uv : TEXCOORD0; };
 struct Taps4Out { float4 pos : POSITION; float2 t0 : TEXCOORD0; float2 t1 : TEXCOORD1;
                   float2 t2 : TEXCOORD2; float2 t3 : TEXCOORD3; };
-struct Taps8Out { float4 pos : POSITION; float4 t01 : TEXCOORD0; float4 t23 : TEXCOORD1;
-                  float4 t45 : TEXCOORD2; float4 t67 : TEXCOORD3; };
 
 ScreenOut screenVertex(ScreenIn i) {
     ScreenOut o;
     o.pos = float4(i.pos.xy, 0, 1);
-    o.uv = i.uv + texelOffset.xy;
+    o.uv = i.uv;
     return o;
 }
 
-Taps4Out taps4Vertex(ScreenIn i) {
-    Taps4Out o;
-    float2 uv = i.uv + texelOffset.xy;
+// The glow mask lies in the normal buffer's alpha.
+float4 bloomSourcePixel(ScreenOut i) : COLOR0 { return tex2D(source, i.uv).aaaa; }
+
+// A plain copy: the blur's edge fill and the trail's accumulation.
+float4 filterPixel(ScreenOut i) : COLOR0 { return tex2D(source, i.uv); }
+
+// The edge fill: the quad's uv times xy plus zw, so that a strip beyond the
+// destination repeats its last row or column.
+#if defined(FILTER_FOUR)
+uniform float4 edgeRemap : register(c0);
+#else
+uniform float4 edgeRemap : register(c128);
+#endif
+ScreenOut edgeVertex(ScreenIn i) {
+    ScreenOut o;
     o.pos = float4(i.pos.xy, 0, 1);
-    o.t0 = uv + tapOffsets[0].xy;
-    o.t1 = uv + tapOffsets[1].xy;
-    o.t2 = uv + tapOffsets[2].xy;
-    o.t3 = uv + tapOffsets[3].xy;
+    o.uv = i.uv * edgeRemap.xy + edgeRemap.zw;
     return o;
 }
 
-Taps8Out taps8Vertex(ScreenIn i) {
-    Taps8Out o;
-    float2 uv = i.uv + texelOffset.xy;
+// ---- the seven-tap blur: taps (x, y, weight) in c160..c166, the uv scale
+// and offset in c173
+uniform float4 blur7Taps[7] : register(c160);
+uniform float4 blur7Scale : register(c173);
+struct Taps7Out { float4 pos : POSITION; float3 t0 : TEXCOORD0; float3 t1 : TEXCOORD1; float3 t2 : TEXCOORD2;
+                  float3 t3 : TEXCOORD3; float3 t4 : TEXCOORD4; float3 t5 : TEXCOORD5; float3 t6 : TEXCOORD6; };
+float3 Tap7(float2 base, int k) { return float3(base + blur7Taps[k].xy * blur7Scale.xy, blur7Taps[k].z); }
+Taps7Out taps7Vertex(ScreenIn i) {
+    Taps7Out o;
+    float2 base = i.uv * blur7Scale.xy + blur7Scale.zw;
     o.pos = float4(i.pos.xy, 0, 1);
-    o.t01 = float4(uv + tapOffsets[0].xy, uv + tapOffsets[1].xy);
-    o.t23 = float4(uv + tapOffsets[2].xy, uv + tapOffsets[3].xy);
-    o.t45 = float4(uv + tapOffsets[4].xy, uv + tapOffsets[5].xy);
-    o.t67 = float4(uv + tapOffsets[6].xy, uv + tapOffsets[7].xy);
+    o.t0 = Tap7(base, 0);
+    o.t1 = Tap7(base, 1);
+    o.t2 = Tap7(base, 2);
+    o.t3 = Tap7(base, 3);
+    o.t4 = Tap7(base, 4);
+    o.t5 = Tap7(base, 5);
+    o.t6 = Tap7(base, 6);
     return o;
 }
-
-float4 bloomSourcePixel(ScreenOut i) : COLOR0 {
-    float4 c = tex2D(source, i.uv);
-    return saturate((c - pixelParams[0].x) * pixelParams[0].y);
-}
-
-float4 filterPixel(ScreenOut i) : COLOR0 { return tex2D(source, i.uv) * pixelParams[0]; }
-
-float4 blur4Pixel(Taps4Out i) : COLOR0 {
-    return tex2D(source, i.t0) * pixelParams[0].x + tex2D(source, i.t1) * pixelParams[1].x +
-           tex2D(source, i.t2) * pixelParams[2].x + tex2D(source, i.t3) * pixelParams[3].x;
-}
-
-// Seven taps around the centre, offsets from the vertex program.
-float4 blur7Pixel(Taps8Out i) : COLOR0 {
-    float4 sum = tex2D(source, i.t01.xy) * pixelParams[0].x;
-    sum += tex2D(source, i.t01.zw) * pixelParams[1].x;
-    sum += tex2D(source, i.t23.xy) * pixelParams[2].x;
-    sum += tex2D(source, i.t23.zw) * pixelParams[3].x;
-    sum += tex2D(source, i.t45.xy) * pixelParams[4].x;
-    sum += tex2D(source, i.t45.zw) * pixelParams[5].x;
-    sum += tex2D(source, i.t67.xy) * pixelParams[6].x;
+float4 blur7Pixel(Taps7Out i) : COLOR0 {
+    float4 sum = tex2D(source, i.t0.xy) * i.t0.z;
+    sum += tex2D(source, i.t1.xy) * i.t1.z;
+    sum += tex2D(source, i.t2.xy) * i.t2.z;
+    sum += tex2D(source, i.t3.xy) * i.t3.z;
+    sum += tex2D(source, i.t4.xy) * i.t4.z;
+    sum += tex2D(source, i.t5.xy) * i.t5.z;
+    sum += tex2D(source, i.t6.xy) * i.t6.z;
     return sum;
 }
 
-// ---- bloom pass: four taps of the blurred image scaled by the parameters
-// The bloom pass's parameters take the first registers at level 1: its
-// texel offset comes in the parameters' z and w.
-Taps4Out bloomVertexA(ScreenIn i) {
+// ---- the four-tap blur: offsets in c0..c3, the uv scale and offset in c4,
+// the weights in pixel c0; one tap a stage
+uniform float4 taps4[4] : register(c0);
+uniform float4 taps4Scale : register(c4);
+uniform float4 blur4Weights : register(c0);
+Taps4Out taps4Vertex(ScreenIn i) {
     Taps4Out o;
-    float2 uv = i.uv + bloomParam1.zw;
+    float2 base = i.uv * taps4Scale.xy + taps4Scale.zw;
     o.pos = float4(i.pos.xy, 0, 1);
-    o.t0 = uv + bloomParam0.xy;
-    o.t1 = uv - bloomParam0.xy;
-    o.t2 = uv + bloomParam0.zw;
-    o.t3 = uv - bloomParam0.zw;
+    o.t0 = base + taps4[0].xy * taps4Scale.xy;
+    o.t1 = base + taps4[1].xy * taps4Scale.xy;
+    o.t2 = base + taps4[2].xy * taps4Scale.xy;
+    o.t3 = base + taps4[3].xy * taps4Scale.xy;
     return o;
 }
+float4 blur4Pixel(Taps4Out i) : COLOR0 {
+    return tex2D(source, i.t0) * blur4Weights.x + tex2D(source1, i.t1) * blur4Weights.y +
+           tex2D(source2, i.t2) * blur4Weights.z + tex2D(source3, i.t3) * blur4Weights.w;
+}
 
-Taps8Out bloomVertexB(ScreenIn i) {
-    Taps8Out o;
-    float2 uv = i.uv + bloomParam1.zw;
+// ---- the bloom pass: a strength from the angle of the pixel's view ray to
+// the vertical (and, directional, to a direction), the blurred glow at
+// stage 3 added to the frame
+#if defined(BLOOM_LEVEL2)
+uniform float4 bloomFactors : register(c130);
+uniform float4 bloomRadian_params : register(c136);
+uniform float4 bloomRadian_params2 : register(c137);
+uniform float4 bloomRadian_params3 : register(c138);
+#else
+uniform float4 bloomFactors : register(c0);
+uniform float4 bloomRadian_params : register(c1);
+uniform float4 bloomRadian_params2 : register(c2);
+uniform float4 bloomRadian_params3 : register(c3);
+#endif
+uniform float4 view[4] : register(c12);         // rows of the camera's matrix
+uniform float4 projection_params : register(c49);
+uniform float4 frustum_params : register(c50);
+uniform sampler2D color_tex : register(s0);
+uniform sampler2D blur_tex : register(s3);
+struct BloomOut { float4 pos : POSITION; float2 uv : TEXCOORD0; float3 ray : TEXCOORD1; float4 factors : TEXCOORD2;
+                  float4 radial : TEXCOORD3; float4 radial2 : TEXCOORD4; float4 direction : TEXCOORD5; };
+BloomOut BloomCommon(ScreenIn i) {
+    BloomOut o;
     o.pos = float4(i.pos.xy, 0, 1);
-    o.t01 = float4(uv + bloomParam0.xy, uv - bloomParam0.xy);
-    o.t23 = float4(uv + bloomParam1.xy, uv - bloomParam1.xy);
-    o.t45 = float4(uv + bloomParam2.xy, uv - bloomParam2.xy);
-    o.t67 = float4(uv, uv) + bloomParam3.xyxy * float4(1, 1, -1, -1);
+    o.uv = i.uv;
+    float3 eye = float3(frustum_params.x + i.uv.x * frustum_params.y, frustum_params.z + (1 - i.uv.y) * frustum_params.w,
+                        projection_params.x);
+    o.ray = eye.x * view[0].xyz + eye.y * view[1].xyz + eye.z * view[2].xyz;
+    o.factors = bloomFactors;
+    o.radial = bloomRadian_params;
+    o.radial2 = float4(0, 0, 0, 1);
+    o.direction = float4(0, 1, 0, 0);
     return o;
 }
-
-float4 bloomPixelA(Taps4Out i) : COLOR0 {
-    float4 sum = tex2D(source, i.t0) + tex2D(source, i.t1) + tex2D(source, i.t2) + tex2D(source, i.t3);
-    return sum * pixelParams[0] + tex2D(source1, i.t0) * pixelParams[1];
+BloomOut bloomVertex(ScreenIn i) { return BloomCommon(i); }
+BloomOut bloomDirectionalVertex(ScreenIn i) {
+    BloomOut o = BloomCommon(i);
+    o.radial2 = bloomRadian_params2;
+    o.direction = bloomRadian_params3;
+    return o;
 }
-
-float4 bloomPixelB(Taps8Out i) : COLOR0 {
-    float4 sum = tex2D(source, i.t01.xy) + tex2D(source, i.t01.zw) + tex2D(source, i.t23.xy) +
-                 tex2D(source, i.t23.zw);
-    sum += tex2D(source, i.t45.xy) + tex2D(source, i.t45.zw) + tex2D(source, i.t67.xy) +
-           tex2D(source, i.t67.zw);
-    return sum * 0.125 * pixelParams[0];
+float3 BloomGlow(BloomOut i) {
+    float3 ray = normalize(i.ray + float3(0, 0, 1e-6));
+    float t = saturate((acos(clamp(ray.y, -1, 1)) / 3.14159265 - i.radial.z) * i.radial.w);
+    float strength = i.factors.x + i.radial.x + i.radial.y * t;
+    float t2 = saturate((acos(clamp(dot(ray, normalize(i.direction.xyz + float3(0, 1e-6, 0))), -1, 1)) - i.radial2.z) *
+                        i.radial2.w);
+    strength += i.direction.w * (i.radial2.x + i.radial2.y * t2);
+    float4 blur = tex2D(blur_tex, i.uv);
+    return blur.rgb * lerp(1, blur.a, saturate(i.factors.y)) * strength;
 }
+float4 bloomCompositePixel(BloomOut i) : COLOR0 {
+    float4 c = tex2D(color_tex, i.uv);
+    return float4(c.rgb + BloomGlow(i), c.a);
+}
+float4 bloomAdditivePixel(BloomOut i) : COLOR0 { return float4(BloomGlow(i), 0); }
 
 // ---- shadow pass
 struct ShadowScreenOut { float4 pos : POSITION; float2 uv : TEXCOORD0; float4 ray : TEXCOORD1; };
@@ -180,30 +213,57 @@ float4 shadowBlurPixel(Taps4Out i) : COLOR0 {
     return (tex2D(source, i.t0) + tex2D(source, i.t1) + tex2D(source, i.t2) + tex2D(source, i.t3)) * 0.25;
 }
 
-// ---- speed blur: taps along the motion step
-Taps4Out speedBlurVertex1(ScreenIn i) {
-    Taps4Out o;
-    float2 uv = i.uv + texelOffset.xy;
+// ---- speed blur: taps along the screen motion vector, the blur's share in
+// alpha (the frame is blended under it)
+#if defined(SPEED_LEVEL2)
+uniform float4 motionFactors : register(c128);
+uniform float4 motionVector : register(c129);
+#else
+uniform float4 motionFactors : register(c0);
+uniform float4 motionVector : register(c1);
+#endif
+uniform sampler2D small_tex_pc0 : register(s0);
+uniform sampler2D small_tex_pc1 : register(s1);
+uniform sampler2D small_tex_pc2 : register(s2);
+uniform sampler2D small_tex_pc3 : register(s3);
+struct SpeedOut { float4 pos : POSITION; float2 t0 : TEXCOORD0; float2 t1 : TEXCOORD1; float2 t2 : TEXCOORD2;
+                  float2 t3 : TEXCOORD3; float4 step : TEXCOORD4; };
+SpeedOut SpeedCommon(ScreenIn i) {
+    SpeedOut o;
     o.pos = float4(i.pos.xy, 0, 1);
-    o.t0 = uv;
-    o.t1 = uv + tapOffsets[0].xy;
-    o.t2 = uv + tapOffsets[0].xy * 2;
-    o.t3 = uv + tapOffsets[0].xy * 3;
+    float2 d = motionVector.xy;
+    o.t0 = i.uv;
+    o.t1 = i.uv + d * 0.333;
+    o.t2 = i.uv + d * 0.667;
+    o.t3 = i.uv + d;
+    o.step = float4(d * 0.125, saturate(length(d) * motionFactors.y), 0);
     return o;
 }
-
-float4 speedBlurPixel1(Taps4Out i) : COLOR0 {
-    float4 sum = tex2D(source, i.t0) + tex2D(source, i.t1) + tex2D(source, i.t2) + tex2D(source, i.t3);
-    return lerp(tex2D(source, i.t0), sum * 0.25, pixelParams[0].x);
+SpeedOut speedBlurVertex1(ScreenIn i) { return SpeedCommon(i); }
+float4 speedBlurPixel1(SpeedOut i) : COLOR0 {
+    float4 sum = tex2D(small_tex_pc0, i.t0) + tex2D(small_tex_pc1, i.t1) + tex2D(small_tex_pc2, i.t2) +
+                 tex2D(small_tex_pc3, i.t3);
+    return float4(sum.rgb * 0.25, i.step.z);
 }
-
-ScreenOut speedBlurVertex2(ScreenIn i) { return screenVertex(i); }
-
-float4 speedBlurPixel2(ScreenOut i) : COLOR0 {
+SpeedOut speedBlurVertex2(ScreenIn i) { return SpeedCommon(i); }
+float4 speedBlurPixel2(SpeedOut i) : COLOR0 {
     float4 sum = 0;
-    for (int k = 0; k < 8; ++k) sum += tex2D(source, i.uv + pixelParams[1].xy * k);
-    return lerp(tex2D(source, i.uv), sum * 0.125, pixelParams[0].x);
+    for (int k = 0; k < 8; ++k) sum += tex2D(small_tex_pc0, i.t0 + i.step.xy * k);
+    return float4(sum.rgb * 0.125, i.step.z);
 }
+
+// ---- the two screen filters: radial (seven taps toward the centre) and
+// trail (the frame blended into an accumulation)
+uniform float4 radialParams : register(c138);
+uniform float4 radialOffsets[7] : register(c139);
+uniform float4 trailWeight : register(c138);
+float4 radialFilterPixel(ScreenOut i) : COLOR0 {
+    float4 sum = 0;
+    for (int k = 0; k < 7; ++k) sum += tex2D(source, 0.5 + (i.uv - 0.5) * (1 + radialOffsets[k].x));
+    float4 c = tex2D(source, i.uv);
+    return lerp(c, sum / 7, saturate(radialParams.y));
+}
+float4 trailPixel(ScreenOut i) : COLOR0 { return float4(tex2D(source, i.uv).rgb, trailWeight.x); }
 
 // ---- material sets
 struct SetIn { float3 pos : POSITION; float4 colour : COLOR0; float2 uv0 : TEXCOORD0; float2 uv1 : TEXCOORD1; };
@@ -242,21 +302,21 @@ float4 set3Pixel(Set3Out i) : COLOR0 { return i.colour + pixelParams[0]; }
 const VxBuiltinProgramInfo g_vxBuiltinPrograms[VX_BP_COUNT] = {
     {"screenVertex", "vs_1_1", nullptr},
     {"bloomSourcePixel", "ps_1_1", nullptr},
-    {"taps8Vertex", "vs_1_1", nullptr},
+    {"taps7Vertex", "vs_1_1", nullptr},
     {"blur7Pixel", "ps_2_0", nullptr},
-    {"screenVertex", "vs_1_1", "FILTER_SEVEN"},
+    {"edgeVertex", "vs_1_1", nullptr},
     {"filterPixel", "ps_1_1", nullptr},
     {"taps4Vertex", "vs_1_1", nullptr},
     {"blur4Pixel", "ps_1_1", nullptr},
-    {"screenVertex", "vs_1_1", "FILTER_FOUR"},
-    {"bloomVertexA", "vs_1_1", nullptr},
-    {"bloomVertexB", "vs_1_1", nullptr},
-    {"bloomVertexA", "vs_1_1", "BLOOM_LEVEL2"},
-    {"bloomVertexB", "vs_1_1", "BLOOM_LEVEL2"},
-    {"bloomPixelA", "ps_1_1", nullptr},
-    {"bloomPixelB", "ps_1_1", nullptr},
-    {"bloomPixelA", "ps_2_0", nullptr},
-    {"bloomPixelB", "ps_2_0", nullptr},
+    {"edgeVertex", "vs_1_1", "FILTER_FOUR"},
+    {"bloomVertex", "vs_1_1", nullptr},
+    {"bloomDirectionalVertex", "vs_1_1", nullptr},
+    {"bloomVertex", "vs_1_1", "BLOOM_LEVEL2"},
+    {"bloomDirectionalVertex", "vs_1_1", "BLOOM_LEVEL2"},
+    {"bloomCompositePixel", "ps_1_1", nullptr},
+    {"bloomAdditivePixel", "ps_1_1", nullptr},
+    {"bloomCompositePixel", "ps_2_0", nullptr},
+    {"bloomAdditivePixel", "ps_2_0", nullptr},
     {"shadowScreenVertex", "vs_3_0", nullptr},
     {"shadowDepthVertex", "vs_3_0", nullptr},
     {"shadowResolvePixel", "ps_3_0", nullptr},
@@ -265,11 +325,13 @@ const VxBuiltinProgramInfo g_vxBuiltinPrograms[VX_BP_COUNT] = {
     {"shadowBlurPixel", "ps_3_0", nullptr},
     {"speedBlurVertex1", "vs_1_1", nullptr},
     {"speedBlurPixel1", "ps_1_1", nullptr},
-    {"speedBlurVertex2", "vs_2_0", nullptr},
+    {"speedBlurVertex2", "vs_2_0", "SPEED_LEVEL2"},
     {"speedBlurPixel2", "ps_2_0", nullptr},
     {"set1Vertex", "vs_1_1", nullptr},
     {"set2Vertex", "vs_1_1", nullptr},
     {"set3Vertex", "vs_1_1", nullptr},
     {"set12Pixel", "ps_1_1", nullptr},
     {"set3Pixel", "ps_1_1", nullptr},
+    {"radialFilterPixel", "ps_3_0", nullptr},
+    {"trailPixel", "ps_3_0", nullptr},
 };

@@ -8,6 +8,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 
 struct VxMaterial;
+struct VxScene;
 
 // The runtime constants the draw handlers set, by their fixed index in the
 // shader runtime's uniform table.
@@ -21,6 +22,7 @@ enum VxRndrUniform : int {
     VX_UNIFORM_SKIN_MATRIX = 24,
     VX_UNIFORM_LIGHT_PARAMS = 35,
     VX_UNIFORM_K_TINT = 56,
+    VX_UNIFORM_SCREEN_SIZE = 62,
     VX_UNIFORM_FOG_COLOR = 68,
     VX_UNIFORM_FOG_PARAMS = 69,
     VX_UNIFORM_PROJECTION_PARAMS = 70,
@@ -79,6 +81,9 @@ struct VxRndrHooks {
     void (*setUniformRaw)(int uniform, u32 registerOffset, u32 registerCount, const f32* data);
     // the shader time, in seconds
     void (*setShaderTime)(f32 seconds);
+    // the draw of a whole loaded scene through its object table
+    // (VxSceneDraw: the scene-instance draw)
+    void (*sceneDraw)(VxScene* scene);
 };
 
 const VxRndrHooks* VxRndrGetHooks();
