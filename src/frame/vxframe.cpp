@@ -33,6 +33,7 @@
 #include "platform/os/osthread.h"
 #include "platform/os/oswindow.h"
 #include "vx2api/gamelib/vxbg.h"
+#include "vx2api/vx3d/pc/vxrenderstage.h"
 #include "vx2api/vx3d/pc/vxrndrlock.h"
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/vxdisplay.h"
@@ -47,7 +48,7 @@
 namespace {
 
 constexpr s32 kDefaultTimeBars = -1;
-constexpr u32 kMessageClearFlags = 0xB00;   // target, depth and stencil
+constexpr u32 kMessageClearFlags = VX_CLEAR_COLOUR | VX_CLEAR_DEPTH | VX_CLEAR_STENCIL;
 constexpr u32 kMessageBackground = 0xFF000000u;
 constexpr u32 kMessageColour = 0xFFFFFFFFu;
 constexpr s32 kScreenCentreX = 320 * 16;  // of the 640 x 224 virtual screen, in sixteenths
