@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/vxenginehooks.h"
 #include "frame/vxframe.h"
 #include "frame/vxpcinit.h"
 #include "pc/d3dcore.h"
@@ -22,6 +21,8 @@
 #include "platform/d3d9/d3d9headless.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/vxoccluder.h"
+#include "vx2api/vx3d/vxworldsetup.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace frametest {
@@ -61,7 +62,8 @@ protected:
         VxPcSetRenderHooks(nullptr);
         VxPcStartupReset();
         VxPcInitSetStepHook(nullptr);
-        VxEngineSetHooks(nullptr);
+        VxOccludersShutdown();
+        VxOccluderShutdown();
         VxSetPreDrawHook(nullptr);
         VxPadRecordSetup(VX_PAD_RECORD_OFF, nullptr, 0, nullptr, 0);
         VxSysMessageClear();

@@ -23,7 +23,6 @@
 
 #include <cstring>
 
-#include "frame/vxenginehooks.h"
 #include "frame/vxpcinit.h"
 #include "pc/d3dcore.h"
 #include "pc/pcapi.h"
@@ -39,10 +38,12 @@
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxdrawqueue.h"
 #include "vx2api/vx3d/vxfontprint.h"
+#include "vx2api/vx3d/vxoccluder.h"
 #include "vx2api/vx3d/vxstage.h"
 #include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vx3d/vxtimebar.h"
 #include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace {
@@ -126,10 +127,9 @@ void DrawMessage() {
 
 void VxFrameBegin() {
     ++VxSys.inFrame;
-    const VxEngineHooks* hooks = VxEngineGetHooks();
-    if (hooks->clipSetsReset) hooks->clipSetsReset();
+    VxClipSetsReset();
     VxInputNewFrame();
-    if (hooks->occluderSwap) hooks->occluderSwap();
+    VxOccluderSwap();
 }
 
 f32 VxFrameEnd() {

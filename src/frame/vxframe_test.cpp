@@ -1,7 +1,6 @@
 // The frame bracket over the headless engine, with the test's clock: the
 // measured time and its clamp, the inactive window's wait, the message
-// screen, pad replay of the frame time and the hooks of the renderer's
-// frame steps.
+// screen and pad replay of the frame time.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,17 +166,6 @@ TEST_F(FrameTest, PadReplayReplacesTheStoredFrameTime) {
     Frame(0.02);
     ASSERT_EQ(g_seenTimes.size(), 1u);
     EXPECT_EQ(g_seenTimes[0], replayed);
-}
-
-TEST_F(FrameTest, TheRendererStepsStillToComeAreCalledThroughTheEngineHooks) {
-    static std::vector<std::string> calls;
-    calls.clear();
-    VxEngineHooks hooks{};
-    hooks.clipSetsReset = [] { calls.push_back("clip sets"); };
-    hooks.occluderSwap = [] { calls.push_back("occluders"); };
-    VxEngineSetHooks(&hooks);
-    Frame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"clip sets", "occluders"}));
 }
 
 }  // namespace

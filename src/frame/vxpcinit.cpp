@@ -15,14 +15,14 @@
 // the language, the window, the device with input, the log and the vertex
 // declarations, then the renderer's modules each taking its memory from the
 // cursor, the sound, the pads, and the occluders. It lives above both the
-// PC layer and the renderer because it calls them in turn; the renderer's
-// entries that are still to come are called through VxEngineHooks.
+// PC layer and the renderer because it calls them in turn, and it hands the
+// lower modules the entries of the higher ones (the hook tables) before any
+// of them runs.
 #include "frame/vxpcinit.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/vxenginehooks.h"
 #include "pc/d3dcalls.h"
 #include "pc/d3dcore.h"
 #include "pc/pcapi.h"
@@ -48,6 +48,13 @@
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxdldump.h"
 #include "vx2api/vx3d/vxdrawqueue.h"
+#include "vx2api/vx3d/vxinstdraw.h"
+#include "vx2api/vx3d/vxlightning.h"
+#include "vx2api/vx3d/vxoccluder.h"
+#include "vx2api/vx3d/vxshadowmap.h"
+#include "vx2api/vx3d/vxshadowpass.h"
+#include "vx2api/vx3d/vxshadowvol.h"
+#include "vx2api/vx3d/vxworldsetup.h"
 #include "vx2api/vx3d/vxdrawprim.h"
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxfontprint.h"
@@ -83,6 +90,11 @@ void WireRendererHooks() {
     VxDrawPrimRegisterHooks();
     VxDumpRegisterHooks();
     VxFrameDrawRegisterHooks();
+    VxSceneObjectsRegisterHooks();
+    VxShadowVolumeRegisterHooks();
+    VxShadowMapRegisterHooks();
+    VxShadowPassRegisterHooks();
+    VxOccluderRegisterOps();
     VxPcRenderHooks device{};
     VxSurfaceFillDeviceHooks(&device);
     VxRndrFillPcHooks(&device);
@@ -308,7 +320,7 @@ int VxPcInit(u8** cursor, u8** end, u32 allocate, ...) {
     Step("frame pools");
     VxRndrResetAnimPools();
     Step("lightning");
-    if (VxEngineGetHooks()->lightningInit) VxEngineGetHooks()->lightningInit();
+    VxRndrLightningReset();
     Step("sine table");
     VxSineTableInit();
     Step("viewport");
@@ -356,6 +368,7 @@ int VxPcInit(u8** cursor, u8** end, u32 allocate, ...) {
     Step("input ports");
     VxInputAssignPorts(kPadPorts);
     Step("occluders");
-    if (VxEngineGetHooks()->occluderInit) VxEngineGetHooks()->occluderInit(t.occluders, cursor, limit);
+    // The two occluder sets come from the cursor; then the block is switched on.
+    if (t.occluders > 0 && VxOccludersInit(t.occluders, cursor, limit)) VxOccluderInit(t.occluders, 0, 0);
     return 1;
 }

@@ -51,13 +51,6 @@ protected:
 };
 
 TEST_F(StartupTest, RunsItsStepsInOrderEachFindingWhatTheEarlierOnesMade) {
-    VxEngineHooks hooks{};
-    hooks.lightningInit = [] { Note("hook lightning"); };
-    hooks.occluderInit = [](s32 capacity, u8**, u8*) {
-        EXPECT_EQ(capacity, 7);
-        Note("hook occluders");
-    };
-    VxEngineSetHooks(&hooks);
     VxPcInitSetStepHook(Note);
     ASSERT_EQ(VxPcInit(&cursor_, &end_, 0, 14, &g_pads[0], 74, 7, 0), 1);
 
@@ -67,10 +60,10 @@ TEST_F(StartupTest, RunsItsStepsInOrderEachFindingWhatTheEarlierOnesMade) {
         "system state", "tags", "files", "shader check", "user folders", "settings path", "language",
         "settings", "high-resolution textures", "window", "surfaces", "renderer hooks", "device", "input",
         "log", "vertex declarations", "aspect", "timers", "time bars", "frame pools", "lightning",
-        "hook lightning", "sine table", "viewport", "render lists", "shader builder", "paks", "textures",
+        "sine table", "viewport", "render lists", "shader builder", "paks", "textures",
         "materials", "stream", "built-in materials", "vertex ring", "default targets", "render passes",
         "device state", "fonts", "animation", "sound", "coordinate modes", "pads",
-        "shared materials", "input ports", "occluders", "hook occluders"};
+        "shared materials", "input ports", "occluders"};
     EXPECT_EQ(order, expected);
 
     // The language is read before the window; the window before the device,
@@ -91,6 +84,15 @@ TEST_F(StartupTest, RunsItsStepsInOrderEachFindingWhatTheEarlierOnesMade) {
     EXPECT_TRUE(At("shared materials").pads);
     EXPECT_LE(cursor_, end_);
     EXPECT_GT(cursor_, arena_.Base());
+    // Tag 74 is the occluder capacity: both sets from the cursor, switched on.
+    EXPECT_EQ(VxOccluders.sets[0].capacity, 7);
+    EXPECT_EQ(VxOccluders.sets[1].capacity, 7);
+    EXPECT_EQ(VxOccluderGetBlock()->inUse, 1);
+    // Each frame begin swaps the set filled with the one tested.
+    VxOccluderSet* filling = VxOccluders.filling;
+    VxFrameBegin();
+    VxFrameEnd();
+    EXPECT_EQ(VxOccluders.testing, filling);
 }
 
 TEST_F(StartupTest, AnEndOnlyListStartsWindowedSilentWithTheDefaultSizes) {
@@ -107,6 +109,7 @@ TEST_F(StartupTest, AnEndOnlyListStartsWindowedSilentWithTheDefaultSizes) {
     EXPECT_EQ(VxStreamGetStats().size, 2097152u);
     EXPECT_EQ(t.materials, 1024u);
     EXPECT_EQ(t.occluders, 0);
+    EXPECT_EQ(VxOccluderGetBlock()->inUse, 0);  // no occluders without a capacity
     EXPECT_EQ(t.soundArg, 3);
     EXPECT_STREQ(t.registryKey, "QuillaneKey");
     EXPECT_EQ(VxGetLanguage(), 1);  // the locale's UK English

@@ -191,9 +191,9 @@ TEST_F(MainConfigTest, CompiledRecordsNeverReachTheLoadedBytes) {
     EXPECT_EQ(Warnings(), 4u) << AllWarnings();  // the heap's refusal and the block's, twice
 
     // No room at all for the copy: the text file is read instead.
-    ResetReader();
     heap_.reset();
     heap_ = std::make_unique<shelltest::Heap>(64);
+    ResetReader();  // after the new heap: the reader must not keep the old one's end
     Write("small.cfg", "LEVELSAVAIL x\nENDLEVELSAVAIL\n");
     ConfigReadMain("small.cfg", 1);
     EXPECT_EQ(g_levelsAvail, nullptr);  // no room for its record either

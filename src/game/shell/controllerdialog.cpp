@@ -19,11 +19,16 @@
 // Main thread only.
 #include "game/shell/controllerdialog.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "game/shell/controllerscreen.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/shellhooks.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxtext.h"
 
@@ -185,9 +190,93 @@ bool ControllerDialogsUpdate(f32 dt, u32 menuWord) {
     return active;
 }
 
-// The hold, the overlay and the button scales ease here; the darkening quad
-// and the boxes are drawn with the renderer's 2D and text routines, which
-// this frame does not have yet.
+namespace {
+
+constexpr f32 kDialogTextSize = 1.0f;
+constexpr f32 kDialogTitleScale = 1.5f;
+constexpr f32 kButtonSpread = 0.25f;   // of the box's width between button places
+constexpr u32 kOverlayColour = 0x52000000u;
+constexpr f32 kOverlayDepth = 10.0f;
+constexpr f32 kOverlayHalfWidth = 6.0f, kOverlayHalfHeight = 5.0f;
+constexpr int PAL_DIALOG_TITLE = 18, PAL_DIALOG_TEXT = 19, PAL_DIALOG_BUTTON = 20;
+constexpr int PAL_DIALOG_OUTER = 0, PAL_DIALOG_INNER = 1;
+constexpr u32 kDialogButtonGlow = 0x40FFFFFFu;
+
+// Horizontal places (in button steps) of the present buttons: one alone is
+// centred, two sit left and right, three at -1, 0 and +1.
+void ButtonPlaces(const ControllerDialog& d, f32 places[CONTROLLER_DIALOG_BUTTONS]) {
+    int present[CONTROLLER_DIALOG_BUTTONS], n = 0;
+    for (int b = 0; b < CONTROLLER_DIALOG_BUTTONS; ++b) {
+        places[b] = 0.0f;
+        if (Present(d, b)) present[n++] = b;
+    }
+    if (n == 2) {
+        places[present[0]] = -1.0f;
+        places[present[1]] = 1.0f;
+    } else if (n == 3) {
+        places[present[0]] = -1.0f;
+        places[present[2]] = 1.0f;
+    }
+}
+
+void DialogDraw(const ControllerDialog& d) {
+    const ControllerResources& r = g_controllerResources;
+    const u32* pal = g_controllerScreen.palette ? g_controllerScreen.palette : g_controllerPaletteGame;
+    const VuMtx* m = &d.transform;
+    // The box: the props scene's border and background when it has them,
+    // else two panels of the screen's face colours. Those share the
+    // darkening's material, which draws after the panels' class, so the box
+    // lies over the darkening drawn before it.
+    if (r.border && r.background && g_shellRender.specialDraw) {
+        VuMtx box;
+        const VxVec size = {d.width, d.height, 1.0f};
+        VxMtxSetScale(&box, &size);
+        VuMtx placed;
+        VxMtxMul(&placed, &box, m);
+        g_shellRender.specialDraw(r.background, &placed);
+        g_shellRender.specialDraw(r.border, &placed);
+    } else {
+        ControllerPanelDraw(r.barMaterial, m, 0.0f, 0.0f, 0.0f, d.width, d.height, pal[PAL_DIALOG_OUTER], 1.0f, 1.0f);
+        ControllerPanelDraw(r.barMaterial, m, 0.0f, 0.0f, 0.0f, d.width - 0.02f, d.height - 0.02f,
+                            pal[PAL_DIALOG_INNER], 1.0f, 1.0f);
+    }
+    VxFont* font = r.panelFont;
+    if (!font) return;
+    const f32 line = ControllerTextHeight(font, kDialogTextSize);
+    const f32 top = 0.5f * d.height;
+    ControllerTextPrint(font, m, 0.0f, top - 1.2f * line, 0.0f, kDialogTextSize * kDialogTitleScale,
+                        pal[PAL_DIALOG_TITLE], 0x40, d.title, false);
+    // The message, line by line, centred.
+    if (d.message) {
+        char text[CONTROLLER_TEXT_SIZE];
+        std::snprintf(text, sizeof text, "%s", d.message);
+        int count = 1;
+        for (const char* p = text; *p; ++p) count += *p == '\n';
+        f32 y = 0.5f * line * (f32)(count - 1);
+        for (char* l = text; l;) {
+            char* next = std::strchr(l, '\n');
+            if (next) *next++ = 0;
+            ControllerTextPrint(font, m, 0.0f, y, 0.0f, kDialogTextSize, pal[PAL_DIALOG_TEXT], 0x40, l, false);
+            y -= line;
+            l = next;
+        }
+    }
+    f32 places[CONTROLLER_DIALOG_BUTTONS];
+    ButtonPlaces(d, places);
+    const f32 y = -top + 1.5f * line;
+    for (int b = 0; b < CONTROLLER_DIALOG_BUTTONS; ++b) {
+        if (!Present(d, b)) continue;
+        const f32 x = places[b] * kButtonSpread * d.width;
+        const f32 size = kDialogTextSize * d.buttonScales[b];
+        if (b == d.selected)
+            ControllerPanelDraw(r.panelMaterial, m, x, y, 0.0f, kButtonSpread * d.width * 0.9f,
+                                ControllerTextHeight(font, size), kDialogButtonGlow, 1.0f, 1.0f);
+        ControllerTextPrint(font, m, x, y, 0.0f, size, pal[PAL_DIALOG_BUTTON], 0x40, d.buttons[b], false);
+    }
+}
+
+}  // namespace
+
 void ControllerDialogsDraw(f32 dt) {
     ControllerNoticeState& n = g_controllerNotice;
     if (n.arrivalHold > 0.0f) n.arrivalHold -= dt;
@@ -196,6 +285,12 @@ void ControllerDialogsDraw(f32 dt) {
         n.overlay = n.overlay + step > n.overlayTarget ? n.overlayTarget : n.overlay + step;
     else if (n.overlay > n.overlayTarget)
         n.overlay = n.overlay - step < n.overlayTarget ? n.overlayTarget : n.overlay - step;
+    if (n.overlay > 0.0f) {
+        const VxCamera* camera = VxCameraGetCurrent();
+        ControllerPanelDraw(g_controllerResources.barMaterial, camera ? &camera->matrix : &VxMtxIdentity, 0.0f, 0.0f,
+                            kOverlayDepth, 2.0f * kOverlayHalfWidth, 2.0f * kOverlayHalfHeight, kOverlayColour, 1.0f,
+                            n.overlay);
+    }
     for (ControllerDialog& d : g_controllerDialogs) {
         if (d.state == DIALOG_FREE) continue;
         for (int b = 0; b < CONTROLLER_DIALOG_BUTTONS; ++b) {
@@ -208,6 +303,7 @@ void ControllerDialogsDraw(f32 dt) {
                 if (s < 1.0f) s = 1.0f;
             }
         }
+        DialogDraw(d);
     }
 }
 

@@ -6,7 +6,7 @@
 // side away from the box, and floating texts name the screen, the device and
 // what the player may do. Texts live only while they are added again every
 // frame: a text shown fades in over 0.5 s, one no longer added fades out over
-// 0.5 s and frees its slot; twelve slots exist and a thirteenth text waits.
+// 0.5 s and frees its slot; twelve slots exist and a thirteenth text is dropped.
 //
 // Everything here is driven by the frame time handed in.
 #include <cmath>
@@ -19,6 +19,10 @@
 #include "game/shell/shellhooks.h"
 #include "pc/vxinput.h"
 #include "vx2api/vx3d/pc/vxlight.h"
+#include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxfont.h"
+#include "vx2api/vx3d/vxfontprint.h"
+#include "vx2api/vxmath/vxmtx.h"
 
 const u32 g_controllerPaletteFrontend[CONTROLLER_PALETTE_WORDS] = {
     0x50404040, 0x50202020, 0x8080806E, 0x80805028, 0x80402828, 0x80808080, 0x60808060, 0x00808040,
@@ -42,6 +46,7 @@ constexpr f32 kTextColumn = -3.0f;
 constexpr u8 kTextCentred = 0x40;
 constexpr s32 kWobbleSpeeds[3] = {2000, 3200, 4300};
 constexpr s32 kSpinSpeed = 4000;
+constexpr f32 kScreenFov = 0.75f;
 
 // Palette words.
 constexpr int PAL_SCREEN_TITLE = 2;
@@ -117,11 +122,10 @@ void TurnBox() {
 
 void InitHook(u8** cursor, u8* end) {
     // The device choice is the hook's second step (the start-up calls both).
-    (void)cursor;
-    (void)end;
     ControlItemsBind();
     ControllerDialogsClear();
     ControllerTextsClear();
+    ControllerResourcesInit(cursor, end);
     S().initialised = 1;
     S().appliedContext = -1;
     S().requestedContext = 0;
@@ -218,6 +222,10 @@ void ControllerTextAdd(u32 key, f32 x, f32 y, f32 z, u8 alignment, f32 size, u32
 }
 
 void ControllerTextsDraw(f32 dt) {
+    const ControllerScreenState& s = S();
+    VxFont* font = g_controllerResources.textFont;
+    const VxCamera* camera = VxCameraGetCurrent();
+    const VuMtx* matrix = camera ? &camera->matrix : &VxMtxIdentity;
     for (ControllerText& t : g_controllerTexts) {
         if (t.key == 0) continue;
         if (t.shown) {
@@ -226,7 +234,38 @@ void ControllerTextsDraw(f32 dt) {
             t.shown = 0;
         } else {
             t.alpha -= 2.0f * dt;
-            if (t.alpha <= 0.0f) t = ControllerText{};
+            if (t.alpha <= 0.0f) {
+                t = ControllerText{};
+                continue;
+            }
+        }
+        if (!font) continue;
+        const u32 colour = (t.colour & 0x00FFFFFFu) | (u32)Clamp255(t.alpha * 128.0f) << 24;
+        const f32 push = 4.0f * s.dialogFade;
+        const f32 x = t.x + (t.x < 0.0f ? -push : push);
+        if (t.wrapWidth <= 0.0f) {
+            ControllerTextPrint(font, matrix, x, t.y, t.z, t.size, colour, t.alignment, t.text, true);
+            continue;
+        }
+        // Broken to the wrap width, the lines centred around y.
+        char lines[CONTROLLER_TEXT_SIZE];
+        std::memcpy(lines, t.text, sizeof lines);
+        lines[CONTROLLER_TEXT_SIZE - 1] = 0;
+        if (g_shellGui.promptTextWrap) {
+            const f32 unit = t.size * CONTROLLER_TEXT_UNIT;
+            VxFontSetScale(font, unit, 2.0f * unit);
+            g_shellGui.promptTextWrap(lines, t.wrapWidth);
+        }
+        int count = 1;
+        for (const char* p = lines; *p; ++p) count += *p == '\n';
+        const f32 step = 0.6f * ControllerTextHeight(font, t.size);
+        f32 y = t.y + 0.5f * step * (f32)(count - 1);
+        for (char* line = lines; line;) {
+            char* next = std::strchr(line, '\n');
+            if (next) *next++ = 0;
+            ControllerTextPrint(font, matrix, x, y, t.z, t.size, colour, t.alignment, line, true);
+            y -= step;
+            line = next;
         }
     }
 }
@@ -283,10 +322,6 @@ void ControllerScreenAnimate(f32 dt) {
     }
 }
 
-// The frame's clocks, the dialogs' step, the turn of the box and the
-// floating texts' lives run here; the faces, rows, models, texts and dialog
-// boxes themselves are drawn through the renderer's 2D and text routines,
-// which this frame does not have yet.
 void ControllerScreenDraw(f32 dt) {
     ControllerScreenState& s = S();
     s.pulseTime += dt;
@@ -297,8 +332,34 @@ void ControllerScreenDraw(f32 dt) {
     if (ControllerDialogsActive()) ControllerDialogsDraw(dt);
     if (s.screenState == CONTROL_SCREEN_CLOSED) return;
 
+    // The screen's own camera looks down +z from the origin; its models are
+    // lit by three coloured lights and a white specular one.
+    VxCamera camera;
+    VxCameraCopyCurrent(&camera);
+    camera.matrix = VxMtxIdentity;
+    camera.fov = kScreenFov;
+    VxCameraSet(&camera);
+    const VxVec specularDirection = {0.0f, 0.0f, -1.0f};
+    const VxVec4 white = {1.0f, 1.0f, 1.0f, 1.0f};
+    VxRndrSetSpecularLight(&specularDirection, &white);
+    const VxVec d0 = {0.577f, -0.577f, 0.577f}, d1 = {0.577f, -0.577f, -0.577f}, d2 = {-0.577f, 0.577f, -0.577f};
+    const VxVec c0 = {0.7f, 0.7f, 0.5f}, c1 = {0.5f, 0.7f, 0.7f}, c2 = {0.5f, 0.5f, 0.5f};
+    SetMenuModelLights(&d0, &d1, &d2, &c0, &c1, &c2);
+    const VxVec ambient = {0.7f, 0.7f, 0.7f};
+    VxRndrSetAmbientLight(&ambient);
+    VxFontPushFlags(VX_TEXT_3D);
+    VxFontPushCoordMode(VX_TEXT_MODE_WORLD);
+
     if (s.screenState != CONTROL_SCREEN_CLOSING) AddPromptTexts(pulse);
     TurnBox();
+    ControllerFacesDraw(pulse);
+
     s.spinAngle += (s32)(kSpinSpeed * dt);
+    ControllerModelDraw(s.rightModelContext, s.spinAngle, s.leftModelOffset, dt);
+    ControllerModelDraw(s.leftModelContext, s.spinAngle, s.rightModelOffset, dt);
+
+    if (g_controllerResources.textFont) VxFontSetMatrix(g_controllerResources.textFont, &camera.matrix);
     ControllerTextsDraw(dt);
+    VxFontPopCoordMode();
+    VxFontPopFlags();
 }

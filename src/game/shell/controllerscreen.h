@@ -219,5 +219,65 @@ extern ControllerText g_controllerTexts[CONTROLLER_TEXTS];
 // The menu-model lights as SetMenuModelLights stored them.
 extern VxVec g_menuModelLights[6];
 
+// ---- resources and drawing primitives (controllerdraw.cpp) --------------------------------
+struct VxMaterial;
+struct VxFont;
+struct VxScene;
+struct VuMtx;
+
+constexpr int CONTROLLER_WHEEL_SLOT = 4;      // the model slot of the car's wheels
+constexpr int CONTROLLER_WHEELS = 4;
+constexpr f32 CONTROLLER_TEXT_UNIT = 0.003f;  // world units a font texel takes at text size 1
+
+// A character model of the screen: static settings, then what is loaded.
+struct ControllerModel {
+    const char* scene;       // null: nothing is drawn for the slot
+    const char* animation;   // null: the rest pose
+    f32 scale;
+    f32 height;
+    VxScene* loaded;
+    void* loadedAnimation;
+    f32 time;                // frames
+};
+extern ControllerModel g_controllerModels[CONTROLLER_MODEL_SLOTS];
+
+// A wheel of the car model: its place in the model's space and its base yaw.
+struct ControllerWheel {
+    f32 x, y, z;
+    s32 yaw;
+};
+extern const ControllerWheel g_controllerWheels[CONTROLLER_WHEELS];
+
+struct ControllerResources {
+    VxMaterial* panelMaterial;  // class 1: panels
+    VxMaterial* barMaterial;    // class 2: bars and the notice overlay
+    VxFont* panelFont;          // rows, titles and dialogs
+    VxFont* textFont;           // the floating texts
+    const void* border;         // "pauseBorder" and "pauseBackground" of the props scene
+    const void* background;
+};
+extern ControllerResources g_controllerResources;
+
+// Makes the materials, the two private font copies and the models in the
+// arena (nothing without one) and finds the dialog box's two objects.
+void ControllerResourcesInit(u8** cursor, u8* end);
+void ControllerResourcesReset();
+// A flat panel centred at (x, y, z) of the matrix's space, one triangle strip.
+void ControllerPanelDraw(VxMaterial* material, const VuMtx* matrix, f32 x, f32 y, f32 z, f32 width, f32 height,
+                         u32 colour, f32 colourScale, f32 alphaScale);
+// One line of text in 3D, its middle at y; alignment 0x40 centres it at x,
+// 0x10 starts it there. The black drop shadow is drawn first when asked.
+void ControllerTextPrint(VxFont* font, const VuMtx* matrix, f32 x, f32 y, f32 z, f32 size, u32 colour, u8 alignment,
+                         const char* text, bool shadow);
+// The height a line of text of a size takes (0 without a font).
+f32 ControllerTextHeight(const VxFont* font, f32 size);
+// A row of a face of context `context` with its top at y; returns the
+// height it took.
+f32 ControlItemDraw(const ControlItem* row, s32 context, const VuMtx* face, f32 y, f32 pulseScale, f32 alpha);
+// The model of a context at x beside the box.
+void ControllerModelDraw(s32 context, s32 spin, f32 x, f32 dt);
+// The four faces of the box, back to front.
+void ControllerFacesDraw(f32 pulse);
+
 // Fills the shell's controller hooks with this screen's entries.
 void ControllerScreenInstallHooks();

@@ -8,11 +8,22 @@
 // makes the one below current. Choosing a level, a reset or a kill asks for
 // every menu to close. Places in the heap are shown as offsets from its base.
 //
+// The menus are the editor toolkit's own: each is a standalone menu (not
+// chained to the one below it), so the toolkit's back button on the current
+// menu calls its back callback, which destroys it.
+//
 // Main thread only, while the editor framework runs the menu.
 #include "game/shell/debugmenu.h"
 
 #include <cstdio>
 #include <initializer_list>
+
+#include "gameapi/edtools/edui.h"
+#include "gameapi/edtools/eduidraw.h"
+#include "game/shell/gamemain.h"
+#include "game/shell/gametime.h"
+#include "vx2api/vx3d/vxfont.h"
+#include "vx2api/vx3d/vxfontprint.h"
 
 #include "game/shell/gamestate.h"
 #include "game/shell/levelheap.h"
@@ -33,31 +44,34 @@ constexpr f32 kKilobyte = 1024.0f;
 constexpr int kMemWatchLines = LEVEL_MARK_MAX + 1;
 constexpr int kMarkLines = 4;
 
-// The menus' texts live here; the toolkit keeps pointers to them.
+// The menus' texts live here; the toolkit keeps copies of them.
 char g_memWatchTitle[DEBUG_MENU_TEXT_SIZE];
 char g_memWatchText[kMemWatchLines][DEBUG_MENU_TEXT_SIZE];
 char g_markTitle[DEBUG_MENU_TEXT_SIZE];
 char g_markText[kMarkLines][DEBUG_MENU_TEXT_SIZE];
-u32 g_owner = 0;  // the owner word every debug menu shares
+constexpr u32 kOwner = 0;  // the owner word every debug menu shares
+// The item colours every debug menu shares: text, checked text, background,
+// checked background.
+const u32 kItemColours[4] = {EDUI_WHITE, 0x8000ffffu, EDUI_DARK_GREY, EDUI_GREY};
 
 DebugMenuState& M() { return g_debugMenus; }
-const ShellEditorHooks& E() { return g_shellEditor; }
 
-void* Create(f32 x, f32 y, f32 width, f32 height, const char* title) {
-    return E().menuCreate ? E().menuCreate(x, y, width, height, &g_owner, DebugMenuPop, title) : nullptr;
+eduiMenu* Create(s32 x, s32 y, s32 width, s32 height, const char* title) {
+    return eduiMenuCreate(x, y, width, height, kOwner, DebugMenuPop, title);
 }
 
-void* Item(void* menu, int id, bool checked, void (*select)(void*, int), const char* text) {
-    return menu && E().menuAppendItem ? E().menuAppendItem(menu, id, checked ? 1 : 0, select, text) : nullptr;
+eduiItem* Item(eduiMenu* menu, int id, bool checked, eduiItemFunc select, const char* text) {
+    if (!menu) return nullptr;
+    return eduiMenuAppendItem(menu, eduiItemCreate((u32)id, kItemColours, checked ? 1 : 0, 0, select, text));
 }
 
-void AlignLeft(void* item) {
-    if (item && E().itemSetAlign) E().itemSetAlign(item, DEBUG_MENU_ALIGN_LEFT);
+void AlignLeft(eduiItem* item) {
+    if (item) item->alignment = DEBUG_MENU_ALIGN_LEFT;
 }
 
 // A menu already on the stack moves to the top rather than standing there
 // twice: closing it must leave no other entry pointing at it.
-void Push(void* menu) {
+void Push(eduiMenu* menu) {
     if (!menu) return;
     int from = DEBUG_MENU_STACK - 1;
     for (int i = 0; i < DEBUG_MENU_STACK; ++i)
@@ -66,8 +80,8 @@ void Push(void* menu) {
     M().stack[0] = menu;
 }
 
-void Forget(void* menu) {
-    for (void** cached : {&M().gameChanges, &M().reset, &M().selectLevel, &M().selectLevelSet, &M().memWatch, &M().mark})
+void Forget(eduiMenu* menu) {
+    for (eduiMenu** cached : {&M().gameChanges, &M().reset, &M().selectLevel, &M().selectLevelSet, &M().memWatch, &M().mark})
         if (*cached == menu) *cached = nullptr;
 }
 
@@ -77,7 +91,7 @@ u32 Offset(uintptr_t address) {
 
 void BuildGameChanges() {
     if (M().gameChanges) return;
-    void* menu = Create(70, 70, 180, 320, "Game Changes");
+    eduiMenu* menu = Create(70, 70, 180, 320, "Game Changes");
     if (!menu) return;
     M().gameChanges = menu;
     Item(menu, 0, false, DebugMenuReset, "Reset");
@@ -91,7 +105,7 @@ void BuildMemWatch() {
     MemWatchSizes(&size, &free, &unaccounted);
     std::snprintf(g_memWatchTitle, sizeof g_memWatchTitle, "Size %1.2fM Free %1.2fM Unac %1.1fM", size / kMegabyte,
                   free / kMegabyte, unaccounted / kMegabyte);
-    void* menu = Create(120, 70, 400, 250, g_memWatchTitle);
+    eduiMenu* menu = Create(120, 70, 400, 250, g_memWatchTitle);
     if (!menu) return;
     M().memWatch = menu;
     const LevelState& ls = g_levelState;
@@ -125,7 +139,7 @@ void BuildMark() {
     if (i < 0 || i >= ls.memMarkCount || i >= LEVEL_MARK_MAX) return;
     const LevelStateMemMark& m = ls.marks[i];
     std::snprintf(g_markTitle, sizeof g_markTitle, "Mem for %s", m.name);
-    void* menu = Create(256, 70, 250, 250, g_markTitle);
+    eduiMenu* menu = Create(256, 70, 250, 250, g_markTitle);
     if (!menu) return;
     M().mark = menu;
     std::snprintf(g_markText[0], DEBUG_MENU_TEXT_SIZE, "Used %1.1fk", m.used / kKilobyte);
@@ -143,13 +157,34 @@ int LevelCount() {
 
 }  // namespace
 
-void DebugMenusReset() { M() = DebugMenuState{}; }
-
-void DebugMenusInstall() {
-    if (E().registerEditor) E().registerEditor("Game Changes", "gchn", nullptr, GameChangesUpdate, GameChangesDraw, nullptr);
+void DebugMenusReset() {
+    M().closeRequest = 0;
+    MemWatchCloseAll();
+    // Menus dropped off the stack are still built; each is destroyed once.
+    eduiMenu* built[] = {M().gameChanges, M().reset, M().selectLevel, M().selectLevelSet, M().memWatch, M().mark};
+    for (int i = 0; i < (int)(sizeof built / sizeof built[0]); ++i) {
+        if (!built[i]) continue;
+        for (int k = i + 1; k < (int)(sizeof built / sizeof built[0]); ++k)
+            if (built[k] == built[i]) built[k] = nullptr;
+        eduiMenuDestroy(built[i]);
+    }
+    M() = DebugMenuState{};
 }
 
-int GameChangesUpdate() {
+namespace {
+
+// The editor framework's update takes no arguments yet: the menus run with
+// the game's frame time and the player's pad.
+int GameChangesFrame() { return GameChangesUpdate(GameFrameTime, g_gameState.pad); }
+
+}  // namespace
+
+void DebugMenusInstall() {
+    if (g_shellEditor.registerEditor)
+        g_shellEditor.registerEditor("Game Changes", "gchn", nullptr, GameChangesFrame, GameChangesDraw, nullptr);
+}
+
+int GameChangesUpdate(f32 frameTime, VxPad* pad) {
     BuildGameChanges();
     if (!M().stack[0]) {
         M().stack[0] = M().gameChanges;
@@ -162,7 +197,7 @@ int GameChangesUpdate() {
             return 1;
         }
     }
-    if (E().menuProcess) E().menuProcess(M().stack[0]);
+    eduiMenuProcess(M().stack[0], frameTime, pad);
     if (M().closeRequest) {
         MemWatchCloseAll();
         M().closeRequest = 0;
@@ -172,27 +207,30 @@ int GameChangesUpdate() {
 }
 
 void GameChangesDraw() {
-    if (M().stack[0] && E().menuDraw) E().menuDraw(M().stack[0]);
+    if (M().stack[0]) eduiMenuDraw(M().stack[0]);
 }
 
-void DebugMenuPop(void*) {
-    void* menu = M().stack[0];
+void DebugMenuPop(eduiMenu*, eduiMenu*) {
+    eduiMenu* menu = M().stack[0];
     if (!menu) return;
     Forget(menu);
     for (int i = 0; i < DEBUG_MENU_STACK - 1; ++i) M().stack[i] = M().stack[i + 1];
     M().stack[DEBUG_MENU_STACK - 1] = nullptr;
-    if (E().menuDestroy) E().menuDestroy(menu);
+    // A menu dropped off the stack earlier may still be pushed further down.
+    for (int i = 0; i < DEBUG_MENU_STACK; ++i)
+        if (M().stack[i] == menu) M().stack[i] = nullptr;
+    eduiMenuDestroy(menu);
 }
 
 void MemWatchCloseAll() {
-    while (M().stack[0]) DebugMenuPop(M().stack[0]);
+    while (M().stack[0]) DebugMenuPop(M().stack[0], nullptr);
 }
 
 // ---- item callbacks ---------------------------------------------------------------------
 
-void DebugMenuReset(void*, int) {
+void DebugMenuReset(eduiMenu*, eduiItem*, u32) {
     if (!M().reset) {
-        void* menu = Create(256, 70, 180, 250, "Reset");
+        eduiMenu* menu = Create(256, 70, 180, 250, "Reset");
         if (!menu) return;
         M().reset = menu;
         Item(menu, 0, false, DebugMenuResetLevel, "Level");
@@ -201,7 +239,7 @@ void DebugMenuReset(void*, int) {
     Push(M().reset);
 }
 
-void DebugMenuOpenLevelSets(void*, int) {
+void DebugMenuOpenLevelSets(eduiMenu*, eduiItem*, u32) {
     if (g_shellGui.closeAllExcept) g_shellGui.closeAllExcept(nullptr);
     const LevelsAvailRecord* a = g_levelsAvail;
     if (!a || a->setCount <= 0) {
@@ -211,7 +249,7 @@ void DebugMenuOpenLevelSets(void*, int) {
         return;
     }
     if (!M().selectLevelSet) {
-        void* menu = Create(70, 70, 180, 250, "Select Level Set");
+        eduiMenu* menu = Create(70, 70, 180, 250, "Select Level Set");
         if (!menu) return;
         M().selectLevelSet = menu;
         const int sets = a->setCount < LEVEL_SETS_MAX ? a->setCount : LEVEL_SETS_MAX;
@@ -226,7 +264,8 @@ void DebugMenuOpenLevelSets(void*, int) {
     Push(M().selectLevelSet);
 }
 
-void DebugMenuSelectLevelSet(void*, int id) {
+void DebugMenuSelectLevelSet(eduiMenu*, eduiItem* item, u32) {
+    const s32 id = item ? (s32)item->id : -1;
     const LevelsAvailRecord* a = g_levelsAvail;
     const int sets = a ? (a->setCount < LEVEL_SETS_MAX ? a->setCount : LEVEL_SETS_MAX) : 0;
     if (id < 0 || id >= sets) return;
@@ -237,33 +276,35 @@ void DebugMenuSelectLevelSet(void*, int id) {
 
 void DebugMenuOpenLevels() {
     if (!M().selectLevel) {
-        void* menu = Create(70, 70, 180, 250, "Select Level");
+        eduiMenu* menu = Create(70, 70, 180, 250, "Select Level");
         if (!menu) return;
         M().selectLevel = menu;
         const LevelsAvailRecord* a = g_levelsAvail;
         const s32 current = g_levelState.currentLevelIndex;
         const s32 end = M().rangeEnd < LevelCount() ? M().rangeEnd : LevelCount();
-        void* checked = nullptr;
+        eduiItem* checked = nullptr;
         for (s32 i = M().rangeFirst < 0 ? 0 : M().rangeFirst; a && i < end; ++i) {
-            void* item = Item(menu, i, i == current, DebugMenuSelectLevel, a->levelNames[i] ? a->levelNames[i] : "");
+            eduiItem* item = Item(menu, i, i == current, DebugMenuSelectLevel, a->levelNames[i] ? a->levelNames[i] : "");
             if (i == current) checked = item;
         }
-        if (checked && E().menuSetCurrent) E().menuSetCurrent(menu, checked);
+        if (checked) menu->current = checked;
     }
     Push(M().selectLevel);
 }
 
-void DebugMenuSelectLevel(void*, int id) {
+void DebugMenuSelectLevel(eduiMenu*, eduiItem* item, u32) {
+    if (!item) return;
+    const s32 id = (s32)item->id;
     M().closeRequest = 1;
     LevelRequestByIndex(id);
 }
 
-void DebugMenuResetLevel(void*, int) {
+void DebugMenuResetLevel(eduiMenu*, eduiItem*, u32) {
     if (g_shellPlay.resetParts) g_shellPlay.resetParts(-1, -1);
     M().closeRequest = 1;
 }
 
-void DebugMenuKillPlayer(void*, int) {
+void DebugMenuKillPlayer(eduiMenu*, eduiItem*, u32) {
     void* player = g_gameState.player;
     const ShellCreatureHooks& c = g_shellCreature;
     if (player && !(c.creatureKilled && c.creatureKilled(player)) && c.creatureSetEnergy) {
@@ -274,18 +315,40 @@ void DebugMenuKillPlayer(void*, int) {
     M().closeRequest = 1;
 }
 
-void MemWatchOpen(void*, int) {
+void MemWatchOpen(eduiMenu*, eduiItem*, u32) {
     if (!M().memWatch) BuildMemWatch();
     Push(M().memWatch);
 }
 
-void MemWatchOpenMark(void*, int id) {
-    M().selectedMark = id;
+void MemWatchOpenMark(eduiMenu*, eduiItem* item, u32) {
+    if (!item) return;
+    M().selectedMark = (s32)item->id;
     if (!M().mark) BuildMark();
     Push(M().mark);
 }
 
 // ---- debug text -----------------------------------------------------------------------------
+
+void DrawShadowedText(f32 x, f32 y, u32 colour, u32, const char* text, f32 size) {
+    if (!text) return;
+    VxFont* font = g_debugMenuFont ? (VxFont*)g_debugMenuFont : VxFontGetCurrent();
+    if (!font) return;
+    VxFont* previous = VxFontGetCurrent();
+    VxFontPushFlags(VX_TEXT_SCREEN);
+    VxFontPushCoordMode(VX_TEXT_MODE_SIXTEENTHS);
+    VxFontSelect(font);
+    VxFontSetScale(font, size, size);
+    VxFontSetCharSize(font, size, size);
+    VxFontSetColour(font, DEBUG_SHADOW_COLOUR);
+    VxFontSetPosition(font, 16.0f * x, 7.0f * y, 0.0f);
+    VxFontPrint(font, text);
+    VxFontSetColour(font, colour);
+    VxFontSetPosition(font, 16.0f * x - 2.0f * VxFontGetModeScaleX(), 7.0f * y - VxFontGetModeScaleY(), 0.0f);
+    VxFontPrint(font, text);
+    VxFontPopCoordMode();
+    VxFontPopFlags();
+    if (previous && previous != font) VxFontSelect(previous);
+}
 
 void ProjectToVirtualScreen(VxVec* out, const VxVec* point) {
     VxVec4 clip;

@@ -5,6 +5,10 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct eduiMenu;
+struct eduiItem;
+struct VxPad;
+
 constexpr int DEBUG_MENU_STACK = 5;         // the current menu and four below it
 constexpr int DEBUG_MENU_TEXT_SIZE = 96;
 constexpr u32 DEBUG_MENU_ALIGN_LEFT = 0x10;
@@ -12,15 +16,17 @@ constexpr s32 DEBUG_KILL_STATE = 16;        // the creature state a kill enters
 constexpr f32 VIRTUAL_SCREEN_HALF_WIDTH = 320.0f;
 constexpr f32 VIRTUAL_SCREEN_HALF_HEIGHT = 256.0f;
 
+constexpr u32 DEBUG_SHADOW_COLOUR = 0x80000000;
+
 struct DebugMenuState {
-    void* stack[DEBUG_MENU_STACK];  // [0] is the current menu
+    eduiMenu* stack[DEBUG_MENU_STACK];  // [0] is the current menu
     // Menus built once and kept until they are destroyed.
-    void* gameChanges;
-    void* reset;
-    void* selectLevel;
-    void* selectLevelSet;
-    void* memWatch;
-    void* mark;
+    eduiMenu* gameChanges;
+    eduiMenu* reset;
+    eduiMenu* selectLevel;
+    eduiMenu* selectLevelSet;
+    eduiMenu* memWatch;
+    eduiMenu* mark;
     s32 selectedMark;
     u8 closeRequest;
     s32 rangeFirst;  // the levels the "Select Level" menu lists
@@ -28,26 +34,31 @@ struct DebugMenuState {
 };
 extern DebugMenuState g_debugMenus;
 
+// Destroys every menu built and clears the state (start-up, tests).
 void DebugMenusReset();
 // Registers the "Game Changes" editor (tag "gchn") with the editor framework.
 void DebugMenusInstall();
-// 0 while a menu stays open, 1 when none is open any more, 2 after every
-// menu closed on a close request.
-int GameChangesUpdate();
+// Runs the menus' input: 0 while a menu stays open, 1 when none is open any
+// more, 2 after every menu closed on a close request.
+int GameChangesUpdate(f32 frameTime, VxPad* pad);
 void GameChangesDraw();
-void DebugMenuPop(void* menu);
+// The back callback of every debug menu: destroys the current menu.
+void DebugMenuPop(eduiMenu* menu, eduiMenu* previous);
 void MemWatchCloseAll();
 
-// Item callbacks (item, its id).
-void DebugMenuReset(void* item, int id);
-void DebugMenuOpenLevelSets(void* item, int id);
-void DebugMenuSelectLevelSet(void* item, int id);
+// Item callbacks.
+void DebugMenuReset(eduiMenu* menu, eduiItem* item, u32 held);
+void DebugMenuOpenLevelSets(eduiMenu* menu, eduiItem* item, u32 held);
+void DebugMenuSelectLevelSet(eduiMenu* menu, eduiItem* item, u32 held);
 void DebugMenuOpenLevels();
-void DebugMenuSelectLevel(void* item, int id);
-void DebugMenuResetLevel(void* item, int id);
-void DebugMenuKillPlayer(void* item, int id);
-void MemWatchOpen(void* item, int id);
-void MemWatchOpenMark(void* item, int id);
+void DebugMenuSelectLevel(eduiMenu* menu, eduiItem* item, u32 held);
+void DebugMenuResetLevel(eduiMenu* menu, eduiItem* item, u32 held);
+void DebugMenuKillPlayer(eduiMenu* menu, eduiItem* item, u32 held);
+void MemWatchOpen(eduiMenu* menu, eduiItem* item, u32 held);
+void MemWatchOpenMark(eduiMenu* menu, eduiItem* item, u32 held);
 
+// Debug text at (x, y) in character cells (16 by 7 sixteenths) of the debug
+// font, with a black shadow; the fourth word is not used.
+void DrawShadowedText(f32 x, f32 y, u32 colour, u32 ignored, const char* text, f32 size);
 // A world point on the 640 x 512 virtual screen, y growing downwards.
 void ProjectToVirtualScreen(VxVec* out, const VxVec* point);

@@ -1,70 +1,29 @@
 #include "game/shell/debugmenu.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/shell/levellist.h"
 #include "game/shell/shell_testkit.h"
+#include "gameapi/edtools/edui.h"
+#include "gameapi/edtools/eduipointer.h"
 
 namespace {
 
-// A toolkit that keeps each menu's title, place and items.
-struct FakeItem {
-    int id;
-    bool checked;
-    void (*select)(void*, int);
-    std::string text;
-    u32 align = 0x40;
-};
-struct FakeMenu {
-    f32 x, y, w, h;
-    std::string title;
-    void (*close)(void*);
-    std::vector<std::unique_ptr<FakeItem>> items;
-    FakeItem* current = nullptr;
-};
-std::vector<std::unique_ptr<FakeMenu>> g_menus;
-std::vector<std::string> g_log;
-
-FakeMenu* AsMenu(void* m) { return static_cast<FakeMenu*>(m); }
-
-const ShellEditorHooks kToolkit = [] {
-    ShellEditorHooks h{};
-    h.menuCreate = [](f32 x, f32 y, f32 w, f32 hgt, void*, void (*close)(void*), const char* title) -> void* {
-        g_menus.push_back(std::make_unique<FakeMenu>(FakeMenu{x, y, w, hgt, title, close, {}, nullptr}));
-        g_log.push_back(std::string("create ") + title);
-        return g_menus.back().get();
-    };
-    h.menuDestroy = [](void* m) {
-        g_log.push_back("destroy " + AsMenu(m)->title);
-        g_menus.erase(std::find_if(g_menus.begin(), g_menus.end(), [m](const auto& p) { return p.get() == m; }));
-    };
-    h.menuAppendItem = [](void* m, int id, int checked, void (*select)(void*, int), const char* text) -> void* {
-        AsMenu(m)->items.push_back(std::make_unique<FakeItem>(FakeItem{id, checked != 0, select, text}));
-        AsMenu(m)->current = AsMenu(m)->items.back().get();
-        return AsMenu(m)->current;
-    };
-    h.menuProcess = [](void* m) { g_log.push_back("process " + AsMenu(m)->title); };
-    h.menuDraw = [](void* m) { g_log.push_back("draw " + AsMenu(m)->title); };
-    h.itemSetAlign = [](void* item, u32 a) { static_cast<FakeItem*>(item)->align = a; };
-    h.menuSetCurrent = [](void* m, void* item) { AsMenu(m)->current = static_cast<FakeItem*>(item); };
-    return h;
-}();
-
+constexpr f32 kFrame = 1.0f / 64.0f;
 std::vector<std::string> g_playerCalls;
+int g_rigoChosen = 0;
 
 class DebugMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         shelltest::ResetShellState();
         DebugMenusReset();
-        g_menus.clear();
-        g_log.clear();
         g_playerCalls.clear();
-        ShellSetEditorHooks(&kToolkit);
+        std::memset(&pad_, 0, sizeof pad_);
+        eduiPointerSetMode(0);
         avail_ = LevelsAvailRecord{};
         const char* names[6] = {"FrontEnd", "demotranquility", "city", "qatar", "hexamar", "hexamarmrvi"};
         for (int i = 0; i < 6; ++i) avail_.levelNames[i] = avail_.lookupNames[i] = names[i];
@@ -74,46 +33,82 @@ protected:
     void TearDown() override {
         DebugMenusReset();
         g_levelsAvail = nullptr;
-        g_menus.clear();
     }
-    static FakeMenu* Current() { return AsMenu(g_debugMenus.stack[0]); }
-    static FakeItem* ItemOf(FakeMenu* m, const std::string& text) {
-        for (auto& i : m->items)
-            if (i->text == text) return i.get();
+    // One frame of the editor with the buttons held (pressed: those not held
+    // the frame before).
+    int Update(u32 held = 0) {
+        pad_.pressed = held & ~pad_.buttons;
+        pad_.buttons = held;
+        return GameChangesUpdate(kFrame, &pad_);
+    }
+    static eduiMenu* Current() { return g_debugMenus.stack[0]; }
+    static eduiItem* ItemOf(eduiMenu* m, const std::string& text) {
+        for (eduiItem* i = m ? m->first : nullptr; i; i = i->next)
+            if (i->name && text == i->name) return i;
         return nullptr;
     }
-    // The toolkit calls an item's callback when it is chosen.
-    static void Choose(const std::string& text) {
-        FakeItem* i = ItemOf(Current(), text);
-        ASSERT_NE(i, nullptr) << text;
-        ASSERT_NE(i->select, nullptr) << text;
-        i->select(i, i->id);
+    // Moves the current menu's selection to an item and presses cross on it.
+    int Choose(const std::string& text) {
+        eduiItem* i = ItemOf(Current(), text);
+        EXPECT_NE(i, nullptr) << text;
+        if (!i) return -1;
+        Current()->current = i;
+        const int r = Update(EDUI_PAD_CROSS);
+        Release();
+        return r;
     }
-    static std::vector<std::string> Texts(FakeMenu* m) {
+    // The toolkit's back button on the current menu.
+    int Back() {
+        const int r = Update(EDUI_PAD_TRIANGLE);
+        Release();
+        return r;
+    }
+    // The buttons let go before the next update.
+    void Release() { pad_.buttons = 0; }
+    static std::vector<std::string> Texts(eduiMenu* m) {
         std::vector<std::string> out;
-        for (auto& i : m->items) out.push_back(i->text);
+        for (eduiItem* i = m ? m->first : nullptr; i; i = i->next) out.push_back(i->name ? i->name : "");
         return out;
     }
+    static bool Ticked(eduiItem* i) { return i && (i->flags & EDUI_ITEM_TICKED); }
+    VxPad pad_;
     LevelsAvailRecord avail_;
 };
 
 TEST_F(DebugMenuTest, GameChangesOpensItsMenuAndTheSceneManagerAddsItsEntry) {
     ShellWorldHooks world{};
-    world.debugMenuAddEntries = [](void* m) { kToolkit.menuAppendItem(m, 9, 0, nullptr, "RigoSdk"); };
+    world.debugMenuAddEntries = [](void* m) {
+        eduiMenuAppendItem(static_cast<eduiMenu*>(m),
+                           eduiItemCreate(9, nullptr, 0, 0, [](eduiMenu*, eduiItem*, u32) { ++g_rigoChosen; },
+                                          "RigoSdk"));
+    };
     ShellSetWorldHooks(&world);
     g_sceneManagerIndex = 0;
-    EXPECT_EQ(GameChangesUpdate(), 0);
-    FakeMenu* m = Current();
+    EXPECT_EQ(Update(), 0);
+    eduiMenu* m = Current();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->title, "Game Changes");
-    EXPECT_EQ(m->x, 70.0f);
-    EXPECT_EQ(m->h, 320.0f);
+    EXPECT_STREQ(m->name, "Game Changes");
+    EXPECT_EQ(m->x, 70);
+    EXPECT_EQ(m->y, 70);
+    EXPECT_EQ(m->width, 180);
+    EXPECT_EQ(m->heightLimit, 320);
     EXPECT_EQ(Texts(m), (std::vector<std::string>{"Reset", "Change Level", "Mem Watch", "RigoSdk"}));
-    GameChangesDraw();
-    EXPECT_EQ(g_log.back(), "draw Game Changes");
-    // Built once: the next update processes the same menu.
-    EXPECT_EQ(GameChangesUpdate(), 0);
-    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "create Game Changes"), 1);
+    g_rigoChosen = 0;
+    Choose("RigoSdk");
+    EXPECT_EQ(g_rigoChosen, 1);
+    // Built once: the next update runs the same menu.
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Current(), m);
+    // Down moves through the items, and the back button closes the menu.
+    m->current = m->first;
+    Update(EDUI_PAD_DOWN);
+    Release();
+    EXPECT_STREQ(m->current->name, "Change Level");
+    EXPECT_EQ(Back(), 1);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(g_debugMenus.gameChanges, nullptr);
+    EXPECT_EQ(Update(), 0);  // built anew for the next opening
+    EXPECT_NE(g_debugMenus.gameChanges, nullptr);
 }
 
 TEST_F(DebugMenuTest, KillNowKillsThePlayerAndClosesEveryMenu) {
@@ -125,45 +120,43 @@ TEST_F(DebugMenuTest, KillNowKillsThePlayerAndClosesEveryMenu) {
     creatures.creatureGetEnergy = [](void*) { return 0.0f; };
     creatures.creatureSetState = [](void*, s32 s, s32) { g_playerCalls.push_back("state " + std::to_string(s)); };
     ShellSetCreatureHooks(&creatures);
-    GameChangesUpdate();
-    Choose("Reset");
-    ASSERT_EQ(Current()->title, "Reset");
-    EXPECT_EQ(Current()->x, 256.0f);
-    EXPECT_EQ(AsMenu(g_debugMenus.stack[1])->title, "Game Changes");
-    Choose("Kill Now");
+    Update();
+    EXPECT_EQ(Choose("Reset"), 0);
+    ASSERT_STREQ(Current()->name, "Reset");
+    EXPECT_EQ(Current()->x, 256);
+    EXPECT_EQ(Current()->heightLimit, 250);
+    EXPECT_STREQ(g_debugMenus.stack[1]->name, "Game Changes");
+    EXPECT_EQ(Choose("Kill Now"), 2);
     EXPECT_EQ(g_playerCalls, (std::vector<std::string>{"energy 0", "state 16"}));
-    EXPECT_EQ(GameChangesUpdate(), 2);
-    EXPECT_EQ(g_debugMenus.stack[0], nullptr);
-    EXPECT_TRUE(g_menus.empty());
+    EXPECT_EQ(Current(), nullptr);
     EXPECT_EQ(g_debugMenus.gameChanges, nullptr);  // destroyed menus are built again next time
     EXPECT_EQ(g_debugMenus.closeRequest, 0);
     // A player already killed is left alone; the menus still close.
     creatures.creatureKilled = [](void*) { return 1; };
     ShellSetCreatureHooks(&creatures);
     g_playerCalls.clear();
-    GameChangesUpdate();
+    Update();
     Choose("Reset");
-    Choose("Kill Now");
+    EXPECT_EQ(Choose("Kill Now"), 2);
     EXPECT_TRUE(g_playerCalls.empty());
-    EXPECT_EQ(GameChangesUpdate(), 2);
     g_gameState.player = nullptr;
 }
 
 TEST_F(DebugMenuTest, ChangeLevelListsTheLevelsWithTheCurrentOneChosen) {
     g_levelState.currentLevelIndex = 2;
-    GameChangesUpdate();
+    Update();
     Choose("Change Level");
-    FakeMenu* m = Current();
-    ASSERT_EQ(m->title, "Select Level");
+    eduiMenu* m = Current();
+    ASSERT_STREQ(m->name, "Select Level");
     EXPECT_EQ(Texts(m), (std::vector<std::string>{"FrontEnd", "demotranquility", "city", "qatar", "hexamar",
                                                   "hexamarmrvi"}));
     ASSERT_NE(m->current, nullptr);
-    EXPECT_EQ(m->current->text, "city");
-    EXPECT_TRUE(m->current->checked);
-    Choose("qatar");
+    EXPECT_STREQ(m->current->name, "city");
+    EXPECT_TRUE(Ticked(m->current));
+    EXPECT_FALSE(Ticked(ItemOf(m, "qatar")));
+    EXPECT_EQ(Choose("qatar"), 2);
     EXPECT_EQ(g_levelState.currentLevelIndex, 3);  // requested
-    EXPECT_EQ(GameChangesUpdate(), 2);
-    EXPECT_TRUE(g_menus.empty());
+    EXPECT_EQ(Current(), nullptr);
 }
 
 TEST_F(DebugMenuTest, LevelSetsNarrowTheLevels) {
@@ -171,17 +164,18 @@ TEST_F(DebugMenuTest, LevelSetsNarrowTheLevels) {
     avail_.sets[1] = {"Bonus", 4, 2};
     avail_.setCount = 2;
     g_levelState.currentLevelIndex = 5;
-    GameChangesUpdate();
+    Update();
     Choose("Change Level");
-    FakeMenu* sets = Current();
-    ASSERT_EQ(sets->title, "Select Level Set");
+    eduiMenu* sets = Current();
+    ASSERT_STREQ(sets->name, "Select Level Set");
     EXPECT_EQ(Texts(sets), (std::vector<std::string>{"Story", "Bonus"}));
-    EXPECT_FALSE(ItemOf(sets, "Story")->checked);
-    EXPECT_TRUE(ItemOf(sets, "Bonus")->checked);
+    EXPECT_FALSE(Ticked(ItemOf(sets, "Story")));
+    EXPECT_TRUE(Ticked(ItemOf(sets, "Bonus")));
     Choose("Story");
     EXPECT_EQ(Texts(Current()), (std::vector<std::string>{"demotranquility", "city", "qatar"}));
-    // Closing the level menu goes back to the sets; the last set runs to the level count.
-    Current()->close(Current());
+    // Backing out of the level menu goes back to the sets; the last set runs
+    // to the level count.
+    EXPECT_EQ(Back(), 0);
     ASSERT_EQ(Current(), sets);
     Choose("Bonus");
     EXPECT_EQ(Texts(Current()), (std::vector<std::string>{"hexamar", "hexamarmrvi"}));
@@ -191,59 +185,70 @@ TEST_F(DebugMenuTest, TheMemoryWatchMenuListsTheMarksThatTookMemory) {
     shelltest::Heap heap(0x100000);
     shelltest::SampleMemMarks();
     g_levelState.persistentMarkCount = 1;
-    GameChangesUpdate();
+    Update();
     Choose("Mem Watch");
-    FakeMenu* m = Current();
-    EXPECT_EQ(m->title, "Size 1.00M Free 0.81M Unac 0.0M");
-    EXPECT_EQ(m->w, 400.0f);
+    eduiMenu* m = Current();
+    EXPECT_STREQ(m->name, "Size 1.00M Free 0.81M Unac 0.0M");
+    EXPECT_EQ(m->x, 120);
+    EXPECT_EQ(m->width, 400);
     EXPECT_EQ(Texts(m), (std::vector<std::string>{"+ Init Hardware [32.0k]", "- Scene Main [128.0k]    Unac{4.0k}",
                                                   "Free [832.0k]    Unac{28.0k}"}));
-    for (auto& i : m->items) EXPECT_EQ(i->align, DEBUG_MENU_ALIGN_LEFT);
-    EXPECT_EQ(m->items[2]->select, nullptr);  // the free line opens nothing
+    for (eduiItem* i = m->first; i; i = i->next) EXPECT_EQ(i->alignment, DEBUG_MENU_ALIGN_LEFT);
+    // The free line opens nothing.
+    Choose("Free [832.0k]    Unac{28.0k}");
+    EXPECT_EQ(Current(), m);
     Choose("- Scene Main [128.0k]    Unac{4.0k}");
-    FakeMenu* detail = Current();
-    EXPECT_EQ(detail->title, "Mem for Scene Main");
+    eduiMenu* detail = Current();
+    EXPECT_STREQ(detail->name, "Mem for Scene Main");
+    EXPECT_EQ(detail->x, 256);
+    EXPECT_EQ(detail->width, 250);
+    // Places are offsets from the heap base, so the text is the same on every run.
     EXPECT_EQ(Texts(detail), (std::vector<std::string>{"Used 128.0k", "Used 131072 bytes", "Start 0X9000",
                                                        "Stop 0X29000"}));
-    for (auto& i : detail->items) EXPECT_EQ(i->align, DEBUG_MENU_ALIGN_LEFT);
+    for (eduiItem* i = detail->first; i; i = i->next) EXPECT_EQ(i->alignment, DEBUG_MENU_ALIGN_LEFT);
 }
 
 TEST_F(DebugMenuTest, FiveMenusStackAndClosingOneMakesTheOneBelowCurrent) {
     avail_.sets[0] = {"Story", 0, 6};
     avail_.setCount = 1;
     std::snprintf(g_levelState.marks[0].name, LEVEL_MARK_NAME_SIZE, "Fonts");
+    g_levelState.marks[0].stop = g_levelState.marks[0].start + 16;
     g_levelState.memMarkCount = 1;
-    GameChangesUpdate();
-    void* gameChanges = g_debugMenus.stack[0];
+    Update();
+    eduiMenu* gameChanges = Current();
     Choose("Reset");
-    void* reset = g_debugMenus.stack[0];
-    DebugMenuOpenLevelSets(nullptr, 0);
+    eduiMenu* reset = Current();
+    DebugMenuOpenLevelSets(nullptr, nullptr, 0);
     Choose("Story");
-    MemWatchOpen(nullptr, 0);
-    MemWatchOpenMark(nullptr, 0);
+    MemWatchOpen(nullptr, nullptr, 0);
+    ASSERT_NE(Current()->first, nullptr);
+    Choose(Current()->first->name);
     // Six menus: "Game Changes" dropped out of the stack but stays built.
-    EXPECT_EQ(Current()->title, "Mem for Fonts");
+    EXPECT_STREQ(Current()->name, "Mem for Fonts");
     EXPECT_EQ(g_debugMenus.stack[4], reset);
-    EXPECT_EQ(g_menus.size(), 6u);
+    EXPECT_EQ(g_debugMenus.gameChanges, gameChanges);
     // Opening a menu that is already on the stack brings it to the top once.
-    MemWatchOpen(nullptr, 0);
+    MemWatchOpen(nullptr, nullptr, 0);
     EXPECT_EQ(g_debugMenus.stack[0], g_debugMenus.memWatch);
     EXPECT_NE(g_debugMenus.stack[1], g_debugMenus.memWatch);
     // Closing destroys the current menu and forgets it, so it is built anew.
-    Current()->close(Current());
+    Back();
     EXPECT_EQ(g_debugMenus.memWatch, nullptr);
-    EXPECT_EQ(Current()->title, "Mem for Fonts");
+    EXPECT_STREQ(Current()->name, "Mem for Fonts");
     MemWatchCloseAll();
-    EXPECT_EQ(g_debugMenus.stack[0], nullptr);
-    EXPECT_EQ(g_menus.size(), 1u);
-    EXPECT_EQ(GameChangesUpdate(), 0);  // back to "Game Changes", not built again
-    EXPECT_EQ(g_debugMenus.stack[0], gameChanges);
-    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "create Game Changes"), 1);
-    // Without a toolkit nothing is built and the editor ends.
-    MemWatchCloseAll();
-    DebugMenusReset();
-    ShellSetEditorHooks(nullptr);
-    EXPECT_EQ(GameChangesUpdate(), 1);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(Update(), 0);  // back to "Game Changes", not built again
+    EXPECT_EQ(Current(), gameChanges);
+}
+
+TEST_F(DebugMenuTest, TheDrawDrawsOnlyTheCurrentMenu) {
+    GameChangesDraw();  // nothing open: nothing to draw
+    Update();
+    Choose("Reset");
+    GameChangesDraw();
+    // The toolkit laid out (and drew) the current menu only.
+    EXPECT_GE(g_debugMenus.reset->drawnWidth, 0);
+    EXPECT_EQ(g_debugMenus.gameChanges->drawnWidth, -1);
 }
 
 }  // namespace

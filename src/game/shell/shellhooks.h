@@ -244,6 +244,12 @@ struct ShellCharacterHooks {
     // its eight extra sound ids (0xFFFFFFFF none).
     int (*nextSoundEvent)(const void* character, u32* iterator, s32* soundId);
     void (*extraSoundIds)(const void* character, u32 out[8]);
+    // The controller screen's models: an animation loaded by name (null when
+    // missing), its length in frames, and a jointed model drawn at a matrix,
+    // posed from the animation at a time in frames (the rest pose without one).
+    void* (*animLoad)(const char* name, u8** cursor, u8* limit);
+    f32 (*animLength)(const void* animation);
+    void (*modelDrawPosed)(VxScene* scene, const void* animation, f32 frame, const VuMtx* matrix);
 };
 
 // ---------------------------------------------------------------------------
@@ -582,9 +588,6 @@ struct ShellEditorHooks {
     void (*consoleLog)(int on);
     int (*consoleOpenChannel)(const char* name);  // ConsoleOpenChannel; -1 none free
     void (*consoleMessage)(int channel, u32 priority, const char* text);  // ConsoleMessage
-    // An item's text alignment (0x40 the toolkit's default, 0x10 left).
-    void (*itemSetAlign)(void* item, u32 alignment);
-    void (*menuSetCurrent)(void* menu, void* item);  // the item the menu starts on
 };
 
 // ---------------------------------------------------------------------------

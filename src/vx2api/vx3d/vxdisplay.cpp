@@ -504,6 +504,7 @@ void VxDisplayScenesRun(s32 stage) {
 VxDisplayScene* VxDisplaySceneFirst() { return g.head; }
 s32 VxDisplaySceneCount() { return g.count; }
 u32 VxSceneDisplayRegisteredCount() { return g.displayCount; }
+VxSceneDisplay* VxSceneDisplayRegisteredGet(u32 i) { return i < g.displayCount ? g.displays[i] : nullptr; }
 s32 VxDisplayStageCount() { return g.stageCount; }
 
 const VxStageRecord* VxDisplayGetStage(s32 stage) {

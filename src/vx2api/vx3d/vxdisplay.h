@@ -55,6 +55,7 @@ void VxDisplayScenesRun(s32 stage);
 VxDisplayScene* VxDisplaySceneFirst();
 s32 VxDisplaySceneCount();
 u32 VxSceneDisplayRegisteredCount();
+VxSceneDisplay* VxSceneDisplayRegisteredGet(u32 i);  // null past the count
 s32 VxDisplayStageCount();
 const VxStageRecord* VxDisplayGetStage(s32 stage);  // null outside the frame's records
 

@@ -29,6 +29,7 @@
 #include "vx2api/vx3d/vxdisplaycopy.h"
 #include "vx2api/vx3d/vxscenecheck.h"
 #include "vx2api/vx3d/vxtexanm.h"
+#include "vx2api/vx3d/vxvischeck.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxtime.h"
 
@@ -189,7 +190,9 @@ VxScene* Bring(u8* image, u32 size, u8** cursor, const u8* end) {
     if (!slot) return nullptr;
     VxScene* h = ((VxPtr32<VxScene>*)slot)->Get();
     const VxSceneDeviceTables* t = VxSceneGetDeviceTables();
-    if (!VxSceneCheckBlock(block, blockSize, h, t->vertexBufferCount, t->indexBufferCount)) return nullptr;
+    if (!VxSceneCheckBlock(block, blockSize, h, t->vertexBufferCount, t->indexBufferCount) ||
+        !VxSceneCheckVisibility(block, blockSize, h))
+        return nullptr;
     if (cursor && *cursor && h->texAnimCount > 0 &&
         !Room(*cursor, end, (u64)h->texAnimCount * (sizeof(VxTexAnimInstance) + kTexAnimInstanceAlign), 1)) {
         VX_WARNING("scene: %d texture animations do not fit the memory given", h->texAnimCount);

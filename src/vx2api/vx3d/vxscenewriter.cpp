@@ -424,7 +424,18 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
             im.Ptr(at + offsetof(VxSceneObject, switchDistances), switches + 4 * o);
             im.Ptr(at + offsetof(VxSceneObject, name), im.Text(d.name));
             PutBox(&im, bounds + 32 * o, d.boxMin, d.boxMax, true);
-            im.b[flags + o] = 1;  // clipping enabled
+            im.b[flags + o] = (u8)(1 | d.extraFlags | (d.fade ? 0x40 : 0));  // clipping enabled
+            im.Put(at + offsetof(VxSceneObject, swayAmplitude), d.swayAmplitude);
+            im.Put(at + offsetof(VxSceneObject, swaySpeed), d.swaySpeed);
+        }
+        u32 fadeRanges = 0;
+        for (const Object& d : s.objects) fadeRanges |= d.fade;
+        if (fadeRanges) {
+            fadeRanges = im.Take(8 * n, 4);
+            for (u32 o = 0; o < n; ++o) {
+                const f32 r[2] = {s.objects[o].fadeStart, s.objects[o].fadeEnd};
+                im.Put(fadeRanges + 8 * o, r);
+            }
         }
         const u32 perDisplay = im.Take(4, 4), renderState = im.Take(408, 16);
         VxSceneDisplay r{};
@@ -456,13 +467,58 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
             {offsetof(VxSceneDisplay, scene), hdr},
             {offsetof(VxSceneDisplay, perDisplay), perDisplay},
             {offsetof(VxSceneDisplay, renderState), renderState},
+            {offsetof(VxSceneDisplay, fadeRanges), fadeRanges},
         };
         for (const auto& p : pointers) im.Ptr(display + (u32)p.first, p.second);
         im.Ptr(field(offsetof(VxScene, display)), display);
     }
 
-    // One zone with every object and the zones' object bounds.
-    if (s.zone) {
+    // Zones and portals as described, or one zone with every object; the
+    // zones' object bounds either way.
+    if (!s.zones.empty()) {
+        const u32 zones = im.Take(sizeof(VxZone) * s.zones.size(), 4);
+        const u32 portals = im.Take(sizeof(VxPortal) * (s.portals.empty() ? 1 : s.portals.size()), 4);
+        for (size_t i = 0; i < s.zones.size(); ++i) {
+            const Zone& d = s.zones[i];
+            const u32 at = zones + (u32)(sizeof(VxZone) * i);
+            VxZone z{};
+            z.objectCount = (s16)d.objects.size();
+            z.planeCount = (u8)d.planes.size();
+            z.portalCount = (u8)d.portals.size();
+            z.flags = d.flags;
+            z.level = d.level;
+            im.Put(at, z);
+            const u32 planes = im.Take(sizeof(VxPlane) * d.planes.size(), 4);
+            for (size_t k = 0; k < d.planes.size(); ++k) im.Put(planes + (u32)(16 * k), d.planes[k]);
+            const u32 objects = im.Take(2 * d.objects.size(), 4), plist = im.Take(2 * d.portals.size(), 4);
+            for (size_t k = 0; k < d.objects.size(); ++k) im.Put(objects + (u32)(2 * k), d.objects[k]);
+            for (size_t k = 0; k < d.portals.size(); ++k) im.Put(plist + (u32)(2 * k), d.portals[k]);
+            im.Ptr(at + offsetof(VxZone, planes), d.planes.empty() ? 0 : planes);
+            im.Ptr(at + offsetof(VxZone, objects), d.objects.empty() ? 0 : objects);
+            im.Ptr(at + offsetof(VxZone, portals), d.portals.empty() ? 0 : plist);
+        }
+        for (size_t i = 0; i < s.portals.size(); ++i) {
+            const Portal& d = s.portals[i];
+            const u32 at = portals + (u32)(sizeof(VxPortal) * i);
+            VxPortal p{};
+            p.plane = d.plane;
+            p.vertexCount = (s16)d.vertices.size();
+            p.zoneA = d.zoneA;
+            p.zoneB = d.zoneB;
+            p.flags = d.flags;
+            im.Put(at, p);
+            const u32 v = im.Take(sizeof(VxVec) * d.vertices.size(), 4);
+            for (size_t k = 0; k < d.vertices.size(); ++k) im.Put(v + (u32)(12 * k), d.vertices[k]);
+            im.Ptr(at + offsetof(VxPortal, vertices), d.vertices.empty() ? 0 : v);
+        }
+        header.zoneCount = (s32)s.zones.size();
+        header.portalDepth = s.portalDepth;
+        header.zoneWalk = s.zoneWalk;
+        im.Ptr(field(offsetof(VxScene, zones)), zones);
+        im.Ptr(field(offsetof(VxScene, portals)), s.portals.empty() ? 0 : portals);
+        im.Ptr(field(offsetof(VxScene, setup) + offsetof(VxSceneRenderSetup, portalData)), portals);
+    }
+    if (s.zone && s.zones.empty()) {
         const u32 zone = im.Take(sizeof(VxZone), 4);
         const u32 list = im.Take(2 * n, 4);
         for (u32 o = 0; o < n; ++o) im.Put(list + 2 * o, (s16)o);
@@ -483,10 +539,104 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
         im.Ptr(field(offsetof(VxScene, zoneSpheres)), n ? spheres : 0);
         im.Ptr(field(offsetof(VxScene, zoneBoxes)), n ? boxes : 0);
     }
+    if (!s.zones.empty()) {
+        const u32 spheres = im.Take(16 * n, 16), boxes = im.Take(32 * n, 16);
+        for (u32 o = 0; o < n; ++o) {
+            const Object& d = s.objects[o];
+            const VxVec c = Mid(d.boxMin, d.boxMax);
+            const f32 sphere[4] = {c.x, c.y, c.z, Length(Half(d.boxMin, d.boxMax))};
+            im.Put(spheres + 16 * o, sphere);
+            PutBox(&im, boxes + 32 * o, d.boxMin, d.boxMax, false);
+        }
+        im.Ptr(field(offsetof(VxScene, zoneSpheres)), n ? spheres : 0);
+        im.Ptr(field(offsetof(VxScene, zoneBoxes)), n ? boxes : 0);
+    }
+
+    // The visibility grid.
+    if (s.grid) {
+        const Grid& d = s.gridData;
+        const u32 at = im.Take(48, 4), cells = im.Take(4 * (d.cells.empty() ? 1 : d.cells.size()), 4);
+        const f32 ranges[6] = {d.xMin, d.xMax, d.zMin, d.zMax, d.xScale, d.zScale};
+        im.Put(at, ranges);
+        const s32 words[4] = {d.columns, d.mode, d.cellBytes, (s32)d.cells.size()};
+        im.Put(at + 24, words);
+        for (size_t i = 0; i < d.cells.size(); ++i) {
+            if (d.cells[i].empty()) continue;
+            const u32 c = im.Take(d.cells[i].size(), 1);
+            std::memcpy(&im.b[c], d.cells[i].data(), d.cells[i].size());
+            im.Ptr(cells + 4 * (u32)i, c);
+        }
+        im.Ptr(at + 40, d.cells.empty() ? 0 : cells);
+        im.Ptr(field(offsetof(VxScene, setup) + offsetof(VxSceneRenderSetup, grid)), at);
+    }
+
+    // A split tree: each node's run of objects halved, in the order the
+    // description gives them, until a leaf holds at most the leaf size; so
+    // every subtree's objects are one run of consecutive object numbers
+    // (describe neighbours next to each other for a tight tree). Children
+    // are consecutive nodes.
+    if (s.boxTree && s.treeLeafSize > 0 && n > 0) {
+        std::vector<u16> order(n);
+        for (u32 o = 0; o < n; ++o) order[o] = (u16)o;
+        struct Node {
+            u16 v[6];
+            VxVec lo, hi;
+        };
+        std::vector<Node> nodes(1);
+        struct Job {
+            u32 node, first, count;
+        };
+        std::vector<Job> jobs{{0, 0, n}};
+        while (!jobs.empty()) {
+            const Job j = jobs.back();
+            jobs.pop_back();
+            VxVec lo = s.objects[j.first].boxMin, hi = s.objects[j.first].boxMax;
+            for (u32 k = j.first; k < j.first + j.count; ++k) {
+                const Object& d = s.objects[k];
+                lo = {std::min(lo.x, d.boxMin.x), std::min(lo.y, d.boxMin.y), std::min(lo.z, d.boxMin.z)};
+                hi = {std::max(hi.x, d.boxMax.x), std::max(hi.y, d.boxMax.y), std::max(hi.z, d.boxMax.z)};
+            }
+            Node& node = nodes[j.node];
+            node.lo = lo, node.hi = hi;
+            const bool leaf = j.count <= s.treeLeafSize;
+            const u16 v[6] = {(u16)j.node, (u16)j.count, (u16)(leaf ? 0 : 2), 0, (u16)(leaf ? j.count : 0), (u16)j.first};
+            std::memcpy(node.v, v, sizeof v);
+            if (leaf) continue;
+            const u32 child = (u32)nodes.size(), half = j.count / 2;
+            nodes[j.node].v[3] = (u16)child;
+            nodes.resize(nodes.size() + 2);
+            jobs.push_back({child, j.first, half});
+            jobs.push_back({child + 1, j.first + half, j.count - half});
+        }
+        const u32 tree = im.Take(sizeof(VxBoxTree), 4);
+        const u32 objectList = im.Take(2 * n, 4), objectBoxes = im.Take(32 * n, 16);
+        const u32 nodeTable = im.Take(12 * nodes.size(), 4), nodeBoxes = im.Take(32 * nodes.size(), 16);
+        const u32 roots = im.Take(4, 4), rootFar = im.Take(4, 4);
+        for (u32 k = 0; k < n; ++k) {
+            im.Put(objectList + 2 * k, order[k]);
+            PutBox(&im, objectBoxes + 32 * k, s.objects[order[k]].boxMin, s.objects[order[k]].boxMax, false);
+        }
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            im.Put(nodeTable + 12 * (u32)k, nodes[k].v);
+            PutBox(&im, nodeBoxes + 32 * (u32)k, nodes[k].lo, nodes[k].hi, false);
+        }
+        im.Put(roots, (u16)0);
+        im.Put(rootFar, 0.0f);
+        VxBoxTree t{};
+        t.rootCount = 1;
+        im.Put(tree, t);
+        const std::pair<size_t, u32> pointers[] = {
+            {offsetof(VxBoxTree, objectList), objectList}, {offsetof(VxBoxTree, objectBoxes), objectBoxes},
+            {offsetof(VxBoxTree, nodes), nodeTable},        {offsetof(VxBoxTree, nodeBoxes), nodeBoxes},
+            {offsetof(VxBoxTree, roots), roots},            {offsetof(VxBoxTree, rootFar), rootFar},
+        };
+        for (const auto& p : pointers) im.Ptr(tree + (u32)p.first, p.second);
+        im.Ptr(field(offsetof(VxScene, setup) + offsetof(VxSceneRenderSetup, boxTree)), tree);
+    }
 
     // The box tree: a root over every object, with a leaf an object when
     // there are few, else owning them itself.
-    if (s.boxTree) {
+    if (s.boxTree && (s.treeLeafSize == 0 || n == 0)) {
         const bool leaves = n <= kLeafTreeLimit && n > 0;
         const u32 nodes = leaves ? n + 1 : 1;
         const u32 tree = im.Take(sizeof(VxBoxTree), 4);

@@ -55,6 +55,39 @@ struct Object {
     VuMtx matrix = VxMtxIdentity;   // placement and world matrix
     VxVec boxMin = {-1, -1, -1};
     VxVec boxMax = {1, 1, 1};
+    // Visibility: a distance-fade range (start, end; fading in when end <
+    // start), more per-object flag bits, the sway words.
+    bool fade = false;
+    f32 fadeStart = 0, fadeEnd = 0;
+    u8 extraFlags = 0;
+    u16 swayAmplitude = 0, swaySpeed = 0;
+};
+
+// Zones joined by portals (replacing the one zone over every object).
+struct Zone {
+    std::vector<VxPlane> planes;   // a point is inside with every distance 0 or below
+    std::vector<s16> objects;
+    std::vector<s16> portals;
+    u32 flags = 0;
+    u8 level = 0;
+};
+
+struct Portal {
+    VxPlane plane{0, 0, 1, 0};     // zone B on the positive side
+    std::vector<VxVec> vertices;
+    u16 zoneA = 0, zoneB = 0;
+    u8 flags = 1;                  // open
+};
+
+// A visibility grid: cells row by row (z), each a bit array over the
+// objects, run-length coded in mode 1; an empty cell is a null entry.
+struct Grid {
+    f32 xMin = 0, xMax = 0, zMin = 0, zMax = 0;
+    f32 xScale = 1, zScale = 1;
+    s32 columns = 1;
+    s32 mode = 0;
+    s32 cellBytes = 0;
+    std::vector<Bytes> cells;
 };
 
 struct Special {
@@ -89,6 +122,13 @@ struct Scene {
     bool zone = true;               // one zone listing every object
     s32 displayKey = 0;             // the display scene's sort value
     u32 devicePartFiller = 0;       // unused bytes at the end of the device part
+    std::vector<Zone> zones;        // with portals, in place of the one zone
+    std::vector<Portal> portals;
+    s32 portalDepth = 0;            // header words 27 and 61
+    u32 zoneWalk = 0;
+    u32 treeLeafSize = 0;           // above 0: a tree split in halves down to leaves this size
+    bool grid = false;
+    Grid gridData;
 };
 
 // The whole file.

@@ -346,3 +346,18 @@ int VxVertexRingNext() {
     r.write = r.system[r.index];
     return 1;
 }
+
+int VxVertexRingLock() {
+    VxVertexRing& r = VxRing;
+    if (r.write) return 1;
+    if (r.capacity == 0) return 0;
+    if (!r.systemMode) {
+        if (r.index < (int)VX_RING_DEVICE_BUFFERS && RingLockDevice(r.index)) return 1;
+        r.systemMode = 1;
+        r.index = 0;
+        r.used = 0;
+    }
+    if (r.index >= (int)VX_RING_SYSTEM_BUFFERS || !r.system[r.index]) return 0;
+    r.write = r.system[r.index];
+    return 1;
+}

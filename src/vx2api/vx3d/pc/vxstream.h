@@ -82,3 +82,7 @@ void VxVertexRingCreate();
 void VxVertexRingRelease();
 void VxVertexRingBeginFrame();
 int VxVertexRingNext();
+// Locks the current buffer when none is locked (the frame's first writer);
+// a device buffer that cannot be locked hands over to the system buffers.
+// 1 when the ring has memory to write into.
+int VxVertexRingLock();

@@ -1,0 +1,149 @@
+// Culling a written scene of 5,000 boxes (a 71 x 71 field, 3 units apart)
+// in a box tree split down to leaves of 8, from 100 camera positions on a
+// ring around and inside the field, against a brute-force loop that tests
+// every object's box (with the tree's own object test, and with the
+// per-object clip's test). Each iteration runs the 100 frames; "frames" is
+// frames a second, so microseconds a frame is 1e6 / frames.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "vx2api/vx3d/pc/vxrndr.h"
+#include "vx2api/vx3d/vxboxtree.h"
+#include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vx3d/vxvisscenes_testkit.h"
+#include "vx2api/vx3d/vxworldsetup.h"
+#include "vx2api/vxcore/vxlowheap.h"
+#include "vx2api/vxcore/vxmem.h"
+#include "vx2api/vxmath/vxtrig.h"
+
+namespace {
+
+constexpr u32 kObjects = 5000;
+constexpr int kViews = 100;
+
+struct Bench {
+    VxScene* scene = nullptr;
+    u8* codes = nullptr;
+    VxCamera cameras[kViews];
+    scenetest::SceneRig* rig = nullptr;
+};
+Bench g;
+
+bool SetUp() {
+    static int state = 0;
+    if (state) return state == 1;
+    state = 2;
+    if (!scenetest::HeadlessDeviceOpen(640, 480)) return std::fprintf(stderr, "cull_bench: no device\n"), false;
+    VxSineTableInit();
+    VxRndrViewportReset();
+    VxRndrSetScreenSize(640, 480);
+    VxRenderStateInit();
+    VxCameraSystemInit();
+    g.rig = new scenetest::SceneRig();
+    scenewriter::Scene d = vistest::Boxes(kObjects, 3.0f);
+    d.treeLeafSize = 8;
+    vistest::KdOrder(&d, 8);
+    d.zone = false;
+    const scenewriter::Bytes file = scenewriter::WriteScene(d);
+    const u32 bytes = (u32)file.size() * 2 + (1u << 20);
+    u8* memory = (u8*)VxMemAlloc(bytes, "cullbench", __LINE__);
+    u8* cursor = memory;
+    g.scene = VxSceneLoadMemory(file.data(), (u32)file.size(), &cursor, memory + bytes);
+    g.codes = (u8*)VxMemAlloc(VX_SCENE_CODE_BUFFER_BYTES, "cullbench", __LINE__);
+    if (!g.scene || !g.codes) return std::fprintf(stderr, "cull_bench: the scene of %u bytes did not load\n", (u32)file.size()), false;
+    // Half the views from a ring outside the field looking across it, half
+    // from inside at eye height looking outwards.
+    for (int i = 0; i < kViews; ++i) {
+        const f32 a = (f32)i * 6.2831853f / (kViews / 2);
+        VxCameraSetDefaults(&g.cameras[i]);
+        g.cameras[i].zFar = 400.0f;
+        if (i < kViews / 2)
+            g.cameras[i].matrix = vistest::LookAt({150 * std::cos(a), 20, 150 * std::sin(a)}, {0, 0, 0});
+        else
+            g.cameras[i].matrix = vistest::LookAt({20 * std::cos(a), 2, 20 * std::sin(a)}, {100 * std::cos(a + 1), 1, 100 * std::sin(a + 1)});
+    }
+    state = 1;
+    return true;
+}
+
+void BM_TreeCull(benchmark::State& state) {
+    if (!SetUp()) return state.SkipWithError("no scene");
+    u64 tested = 0;
+    for (auto _ : state) {
+        VxBoxTreeResetCount();
+        for (int v = 0; v < kViews; ++v) {
+            VxCameraSet(&g.cameras[v]);
+            benchmark::DoNotOptimize(VxWorldRenderSetup(g.scene, g.codes, VX_SCENE_CODE_BUFFER_BYTES));
+        }
+        tested += VxBoxTreeBoxesTested();
+    }
+    state.SetItemsProcessed(state.iterations() * kViews);
+    state.counters["boxes_a_frame"] = (f64)tested / (f64)(state.iterations() * kViews);
+    state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
+}
+
+// Every object's box with the same test the tree uses at object level.
+void BM_BruteForce(benchmark::State& state) {
+    if (!SetUp()) return state.SkipWithError("no scene");
+    const VxBoxTree* t = g.scene->setup.boxTree.Get();
+    const VxVec4* boxes = t->objectBoxes.Get();
+    for (auto _ : state) {
+        for (int v = 0; v < kViews; ++v) {
+            VxCameraSet(&g.cameras[v]);
+            VxBoxTreeSetCamera();
+            std::memset(g.codes, 0, VX_SCENE_CODE_BUFFER_BYTES);
+            for (u32 k = 0; k < kObjects; ++k) {
+                const u32 c = VxBoxTreeTestBox((const VxVec*)&boxes[2 * k], (const VxVec*)&boxes[2 * k + 1], 400.0f, 1);
+                g.codes[t->objectList[k] >> 2] |= (u8)(c << ((t->objectList[k] & 3) * 2));
+            }
+            benchmark::DoNotOptimize(g.codes[0]);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kViews);
+    state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
+}
+
+// Every object's box with the per-object clip's test (the camera's box
+// test by centre and half extents), as a display without a tree is clipped.
+void BM_BruteForceClipTest(benchmark::State& state) {
+    if (!SetUp()) return state.SkipWithError("no scene");
+    const VxBoxTree* t = g.scene->setup.boxTree.Get();
+    const VxVec4* boxes = t->objectBoxes.Get();
+    for (auto _ : state) {
+        for (int v = 0; v < kViews; ++v) {
+            VxCameraSet(&g.cameras[v]);
+            std::memset(g.codes, 0, VX_SCENE_CODE_BUFFER_BYTES);
+            for (u32 k = 0; k < kObjects; ++k) {
+                const u32 c = (u32)VxCameraTestBoxFar((const VxVec*)&boxes[2 * k], (const VxVec*)&boxes[2 * k + 1], 400.0f);
+                g.codes[t->objectList[k] >> 2] |= (u8)(c << ((t->objectList[k] & 3) * 2));
+            }
+            benchmark::DoNotOptimize(g.codes[0]);
+        }
+    }
+    state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
+}
+
+// The camera changes alone, which both figures above include.
+void BM_CameraOnly(benchmark::State& state) {
+    if (!SetUp()) return state.SkipWithError("no scene");
+    for (auto _ : state)
+        for (int v = 0; v < kViews; ++v) {
+            VxCameraSet(&g.cameras[v]);
+            VxBoxTreeSetCamera();
+        }
+    state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_TreeCull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BruteForce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BruteForceClipTest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CameraOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

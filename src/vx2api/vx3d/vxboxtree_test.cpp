@@ -1,0 +1,165 @@
+// Box-tree culling against a brute-force test of every object's box, and
+// the tree's shortcuts and limits.
+#include "vx2api/vx3d/vxboxtree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "vx2api/vx3d/vxvis_testkit.h"
+#include "vx2api/vx3d/vxworldsetup.h"
+
+namespace {
+
+using vistest::BruteCode;
+namespace sw = scenewriter;
+
+class BoxTreeTest : public VxDeviceTest {
+protected:
+    void SetUp() override {
+        VxDeviceTest::SetUp();
+        rig_ = new vistest::VisRig();
+    }
+    void TearDown() override {
+        delete rig_;
+        VxDeviceTest::TearDown();
+    }
+    // Culls through the set-up and returns each object's code.
+    // Culls through the set-up (into a buffer below 4 GB, as the record's
+    // word needs) and returns each object's code.
+    std::vector<u32> Cull(VxScene* s) {
+        if (!codes_) codes_ = rig_->arena.Take<u8>(VX_SCENE_CODE_BUFFER_BYTES);
+        VxSceneRenderSetup* r = VxWorldRenderSetup(s, codes_, VX_SCENE_CODE_BUFFER_BYTES);
+        EXPECT_NE(r, nullptr);
+        std::vector<u32> out;
+        for (s32 i = 0; i < s->instanceCount; ++i) out.push_back(VxVisCode(codes_, (u32)i));
+        return out;
+    }
+    std::vector<u32> Brute(VxScene* s, f32 far) {
+        std::vector<u32> out;
+        const VxBoxTree* t = s->setup.boxTree.Get();
+        std::vector<u32> byObject(s->instanceCount);
+        for (s32 k = 0; k < s->instanceCount; ++k) {
+            const VxVec4* b = t->objectBoxes.Get() + 2 * k;
+            byObject[t->objectList[k]] = BruteCode(*(const VxVec*)&b[0], *(const VxVec*)&b[1], far);
+        }
+        return byObject;
+    }
+    vistest::VisRig* rig_ = nullptr;
+    u8* codes_ = nullptr;
+};
+
+TEST_F(BoxTreeTest, TreeCodesMatchABruteForceTestOfEveryBox) {
+    sw::Scene d = vistest::Boxes(400, 3.1f);
+    d.treeLeafSize = 6;
+    VxScene* s = rig_->Load(d);
+    ASSERT_NE(s, nullptr) << (reports_.empty() ? "" : reports_[0]);
+    struct View {
+        VxVec eye, target;
+        f32 far;
+    };
+    const View views[] = {
+        {{0, 40, -70}, {0, 0, 0}, 10000},   // the whole field ahead
+        {{0, 2, 0}, {5, 1, 3}, 10000},      // from inside the field
+        {{-10, 1.5f, -3}, {30, 0, 1}, 25},  // a near far distance cuts the rows
+        {{70, 5, 70}, {100, 0, 100}, 10000},  // looking away: nothing
+        {{3, 0.5f, -40}, {3, 0.5f, 0}, 10000},  // at ground level, many boxes on the sides
+        {{2.2f, 0.5f, 0.9f}, {2.2f, 0.5f, 10}, 10000},  // beside a box that reaches past the guard band
+    };
+    int seenInside = 0, seenCrossing = 0, seenHidden = 0;
+    for (const View& v : views) {
+        rig_->Look(v.eye, v.target, v.far);
+        const std::vector<u32> got = Cull(s), want = Brute(s, v.far);
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i], want[i]) << "object " << i << " from " << v.eye.x << "," << v.eye.y << "," << v.eye.z;
+            seenInside += got[i] == 1, seenCrossing += got[i] == 2, seenHidden += got[i] == 0;
+        }
+        EXPECT_TRUE(s->setup.flags & VX_SETUP_TREE_CULLED);
+        EXPECT_TRUE(s->setup.flags & VX_SETUP_TREE_FLAG);
+    }
+    EXPECT_GT(seenInside, 0);
+    EXPECT_GT(seenCrossing, 0);
+    EXPECT_GT(seenHidden, 0);
+}
+
+TEST_F(BoxTreeTest, ARootWhollyInsideSettlesEveryObjectWithOneTest) {
+    sw::Scene d = vistest::Boxes(64, 2.0f);
+    d.treeLeafSize = 4;
+    VxScene* s = rig_->Load(d);
+    ASSERT_NE(s, nullptr);
+    rig_->Look({0, 30, -120}, {0, 0, 0});
+    VxBoxTreeResetCount();
+    for (u32 c : Cull(s)) EXPECT_EQ(c, 1u);
+    EXPECT_EQ(VxBoxTreeBoxesTested(), 1u);
+}
+
+TEST_F(BoxTreeTest, FarDistancesNearFacesAndTheFirstCullsPlanes) {
+    sw::Scene d = vistest::Boxes(1, 1.0f);
+    d.objects[0].boxMin = {-1, -1, 99};
+    d.objects[0].boxMax = {1, 1, 101};
+    VxScene* s = rig_->Load(d);
+    ASSERT_NE(s, nullptr);
+    VxBoxTree* t = s->setup.boxTree.Get();
+    rig_->Look({0, 0, 0}, {0, 0, 1});
+    // The root reaches past a far distance of 100: crossing, so the object
+    // is tested alone (inside at object level).
+    rig_->camera.zFar = 100;
+    VxCameraSet(&rig_->camera);
+    VxBoxTreeResetCount();
+    EXPECT_EQ(Cull(s)[0], 1u);
+    EXPECT_GT(VxBoxTreeBoxesTested(), 1u);
+    // A root far distance of 50 drops a box whose near face lies at 99.
+    t->rootFar[0] = 50.0f;
+    EXPECT_EQ(Cull(s)[0], 0u);
+    t->rootFar[0] = 0.0f;
+    // No roots: nothing written, the flags set all the same.
+    t->rootCount = 0;
+    EXPECT_EQ(Cull(s)[0], 0u);
+    EXPECT_TRUE(s->setup.flags & VX_SETUP_TREE_FLAG);
+    t->rootCount = 1;
+
+    // A wider field of view after the first cull keeps the first planes: a
+    // box just outside the old view stays hidden.
+    const f32 x = 100.0f * VxCam.tanH + 3.0f;
+    rig_->camera.zFar = 10000;
+    rig_->camera.fov = 1.5f;
+    VxCameraSet(&rig_->camera);
+    VxVec c{x, 0, 100}, e{1, 1, 1};
+    EXPECT_EQ(VxBoxTreeTestBox(&c, &e, 1000, 1), 0u);
+    VxBoxTreeResetPlanes();
+    EXPECT_EQ(Cull(s)[0], 1u);
+    EXPECT_NE(VxBoxTreeTestBox(&c, &e, 1000, 1), 0u);
+}
+
+TEST_F(BoxTreeTest, GuardBandDecidesObjectsThatCrossASide) {
+    VxScene* s = rig_->Load(vistest::Boxes(1, 1.0f));
+    ASSERT_NE(s, nullptr);
+    rig_->Look({0, 0, 0}, {0, 0, 1});
+    Cull(s);
+    // A box across the right side, well inside the guard band; one from
+    // inside the view to past the guard band's side; one wholly in the
+    // band, outside the view.
+    const f32 edge = 50.0f * VxCam.tanH, guard = 50.0f * VxCam.guardTanH;
+    VxVec e{1, 1, 1};
+    VxVec a{edge, 0, 50};
+    EXPECT_EQ(VxBoxTreeTestBox(&a, &e, 1000, 1), 1u);
+    EXPECT_EQ(VxBoxTreeTestBox(&a, &e, 1000, 0), 2u);
+    VxVec b{(edge + guard) * 0.5f, 0, 50}, wide{(guard - edge) * 0.5f + 1.0f, 1, 1};
+    EXPECT_EQ(VxBoxTreeTestBox(&b, &wide, 1000, 1), 2u);
+    VxVec c{(edge + guard) * 0.5f, 0, 50};
+    EXPECT_EQ(VxBoxTreeTestBox(&c, &e, 1000, 1), 0u);
+}
+
+TEST_F(BoxTreeTest, ObjectNumbersPastTheBufferAreNotWritten) {
+    VxScene* s = rig_->Load(vistest::Boxes(40, 3.0f));
+    ASSERT_NE(s, nullptr);
+    rig_->Look({0, 30, -120}, {0, 0, 0});
+    u8* small = rig_->arena.Take<u8>(12);  // 8 bytes of codes, a guard after them
+    std::memset(small + 8, 0xAB, 4);
+    VxWorldRenderSetup(s, small, 8);
+    for (u32 i = 0; i < 32; ++i) EXPECT_EQ(VxVisCode(small, i), 1u) << i;
+    for (u32 k = 8; k < 12; ++k) EXPECT_EQ(small[k], 0xAB);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// Shared by the visibility, display and object-drawing tests: a rig that
+// loads written scenes on the headless device with the renderer parts the
+// visibility code reads (the scenes and cameras are in
+// vxvisscenes_testkit.h).
+#include <cmath>
+#include <vector>
+
+#include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/pc/vxrndr.h"
+#include "vx2api/vx3d/pc/vxstream.h"
+#include "vx2api/vx3d/vxboxtree.h"
+#include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxdisplay.h"
+#include "vx2api/vx3d/vxzone.h"
+#include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxscene_testkit.h"
+#include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vx3d/vxvisscenes_testkit.h"
+#include "vx2api/vxmath/vxtrig.h"
+
+namespace vistest {
+
+// The renderer parts the visibility code reads, for tests and the bench:
+// the sine table, the screen, the render state, the camera, a command
+// stream and the scene rig.
+class VisRig {
+public:
+    explicit VisRig(u32 arenaBytes = 16u << 20) : arena(arenaBytes) {
+        VxSineTableInit();
+        VxRndrViewportReset();
+        VxRndrSetScreenSize(640, 480);
+        VxRenderStateInit();
+        VxCameraSystemInit();
+        VxBoxTreeResetPlanes();
+        VxBoxTreeSetCulling(1);
+        stream.cursor = stream.Base();
+        VxStreamInit(768u << 10, &stream.cursor, stream.End());
+        rig = new scenetest::SceneRig();
+    }
+    ~VisRig() {
+        for (VxScene* s : scenes) VxSceneFree(s);
+        delete rig;
+        VxStreamShutdown();
+        VxRndrSetCameraSource(nullptr);
+    }
+    VisRig(const VisRig&) = delete;
+    VisRig& operator=(const VisRig&) = delete;
+    VxScene* Load(const sw::Scene& s) {
+        const sw::Bytes file = sw::WriteScene(s);
+        VxScene* h = VxSceneLoadMemory(file.data(), (u32)file.size(), &arena.cursor, arena.End());
+        if (h) scenes.push_back(h);
+        return h;
+    }
+    // The start of a frame: the other half of the stream, no clip sets, and
+    // every display's buffers swapped.
+    void Frame() {
+        VxStreamFlip();
+        VxClipSetsReset();
+        VxDisplayFrameFlip();
+    }
+    void Look(VxVec eye, VxVec target, f32 zFar = 10000.0f) {
+        VxCameraSetDefaults(&camera);
+        camera.matrix = LookAt(eye, target);
+        camera.zFar = zFar;
+        VxCameraSet(&camera);
+    }
+    VxLowArena arena;
+    VxLowArena stream{2u << 20};
+    VxCamera camera{};
+    scenetest::SceneRig* rig = nullptr;
+    std::vector<VxScene*> scenes;
+};
+
+}  // namespace vistest
