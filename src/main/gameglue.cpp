@@ -14,8 +14,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "game/shell/shellhooks.h"
+#include "pc/d3dcore.h"
+#include "platform/d3d9/d3d9headless.h"
+#include "platform/os/ossystem.h"
+#include "platform/os/oswindow.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guirender.h"
@@ -55,10 +60,13 @@ int g_screenshotFrame;  // 0 none
 int g_framesEnded;
 int g_screenshotState;  // 0 waiting, 1 running, 2 done
 f32 (*g_engineFrameEnd)();
+const char* g_callLogPath;  // BRINDLEMARK_CALL_LOG: null none
+int g_frameLimit;           // of a run on the SDL backend; 0 none
 
 // ---- the renderer ----------------------------------------------------------
 
 void DrawQueue(int present) { VxRndrDrawQueue(present); }
+void StageReset(int value) { VxRenderStageReset(value); }
 
 VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
     VxScene* scene = VxSceneLoadCopies(cursor, limit, name, copies);
@@ -107,6 +115,13 @@ int SpecialDraw(ShellSpecial special, const VuMtx* matrix) {
 }
 
 void CameraSet(const ShellCamera* c) {
+    // The PC start-up does not register the camera with the render state;
+    // the first camera the game sets does, after the start-up ran.
+    static bool registered;
+    if (!registered) {
+        VxCameraSystemInit();
+        registered = true;
+    }
     VxCamera camera;
     VxCameraSetDefaults(&camera);
     if (c->fieldOfView > 0.0f) camera.fov = c->fieldOfView;
@@ -214,11 +229,33 @@ void GuiCloseAllExcept(const char* name) {
 
 // ---- the screenshot capture ------------------------------------------------
 
+// The device calls since the previous frame end (the frame's draw among
+// them), one a line, in place of the previous frame's. The headless device
+// keeps the log; another backend writes an empty file.
+void WriteCallLog() {
+    D3d9Device* device = VxPcDev.device;
+    if (!device) return;
+    VxFileHandle f = VxFileBeginAtomicAbsolute(g_callLogPath);
+    if (!f) return;
+    bool ok = true;
+    for (const std::string& line : D3dHeadlessCallTexts(device)) {
+        ok = ok && VxFileWrite(f, line.data(), (int)line.size()) == (int)line.size() && VxFileWrite(f, "\n", 1) == 1;
+    }
+    if (!ok) VxFileClose(f);  // given up: the previous frame's log stays
+    if (!ok || !VxFileCommit(f)) VX_WARNING("the call log %s could not be written", g_callLogPath);
+    D3dHeadlessClearCallLog(device);
+}
+
 // Once the frame the setting names has ended, the capture runs a step at
 // every frame end until the renderer says it is over.
 f32 FrameEnd() {
     const f32 t = g_engineFrameEnd ? g_engineFrameEnd() : 0.0f;
     ++g_framesEnded;
+    if (g_callLogPath) WriteCallLog();
+    // The headless window closes itself after the frame limit; a window of
+    // the SDL backend (the offscreen driver's, in a test run) ends the same
+    // way, through the game's own shut-down.
+    if (g_frameLimit > 0 && g_framesEnded == g_frameLimit) OsPostQuitMessage(0);
     if (g_screenshotFrame > 0 && g_screenshotState < 2 && g_framesEnded >= g_screenshotFrame) {
         g_screenshotState = VxScreenshot(kScreenshotBase, kScreenshotScale, 0, 0, 0, -1) ? 1 : 2;
     }
@@ -240,6 +277,7 @@ void GameGlueInstall() {
     ShellRenderHooks r = g_shellRender;
     r.stageBegin = VxRenderStageBegin;
     r.stageEnd = VxRenderStageEnd;
+    r.stageReset = StageReset;
     r.clear = VxRenderClear;
     r.drawQueue = DrawQueue;
     r.cameraSet = CameraSet;
@@ -274,7 +312,10 @@ void GameGlueInstall() {
     ShellSetGuiHooks(&g);
 
     g_screenshotFrame = GameGlueScreenshotFrame();
-    if (g_screenshotFrame > 0 && g_shellEngine.frameEnd != FrameEnd) {
+    const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
+    g_callLogPath = log && log[0] ? log : nullptr;
+    g_frameLimit = OsBackendGet() == OS_BACKEND_SDL ? OsHeadlessFrameLimit() : 0;
+    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0) && g_shellEngine.frameEnd != FrameEnd) {
         ShellEngineHooks e = g_shellEngine;
         g_engineFrameEnd = e.frameEnd;
         e.frameEnd = FrameEnd;

@@ -12,3 +12,8 @@ void GameGlueInstall();
 // in the data folder). 0 when the setting is absent; -1 when it is not a
 // whole number from 1 up (the caller refuses it, naming the variable).
 int GameGlueScreenshotFrame();
+
+// BRINDLEMARK_CALL_LOG=FILE (a host path) writes, at every frame end, the
+// device calls of the frame that ended (the headless device's call log), one
+// a line, over the previous frame's: after the run the file holds the last
+// frame's calls.
