@@ -1,6 +1,7 @@
 // Font writers (see vxfontwriter.h). Little-endian, as the loaders read.
 #include "vx2api/vx3d/vxfontwriter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -74,7 +75,7 @@ Bytes Packed(const Font& font, const Bytes& dds) {
 }
 
 Bytes DdsA8L8(u32 width, u32 height, const std::vector<u8>& texels) {
-    Bytes b(128, 0);
+    Bytes b(128 + (size_t)width * height * 2, 0);
     Put(b, 0, 0x20534444);                    // "DDS "
     Put(b, 4, 124);
     Put(b, 8, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
@@ -87,8 +88,9 @@ Bytes DdsA8L8(u32 width, u32 height, const std::vector<u8>& texels) {
     Put(b, 92, 0x00FF);
     Put(b, 104, 0xFF00);
     Put(b, 108, 0x1000);                      // texture
-    b.insert(b.end(), texels.begin(), texels.end());
-    b.resize(128 + (size_t)width * height * 2, 0);
+    // The texels fill the level, cut or padded with zeros to its size.
+    const size_t n = std::min(texels.size(), b.size() - 128);
+    if (n) std::memcpy(b.data() + 128, texels.data(), n);
     return b;
 }
 
