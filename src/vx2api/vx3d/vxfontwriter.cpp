@@ -1,6 +1,8 @@
 // Font writers (see vxfontwriter.h). Little-endian, as the loaders read.
 #include "vx2api/vx3d/vxfontwriter.h"
 
+#include "vx2api/vx3d/pc/vxddswriter.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -75,22 +77,17 @@ Bytes Packed(const Font& font, const Bytes& dds) {
 }
 
 Bytes DdsA8L8(u32 width, u32 height, const std::vector<u8>& texels) {
-    Bytes b(128 + (size_t)width * height * 2, 0);
-    Put(b, 0, 0x20534444);                    // "DDS "
-    Put(b, 4, 124);
-    Put(b, 8, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
-    Put(b, 12, height);
-    Put(b, 16, width);
-    Put(b, 20, width * 2);
-    Put(b, 76, 32);
-    Put(b, 80, 0x20000 | 0x1);                // luminance with alpha
-    Put(b, 88, 16);
-    Put(b, 92, 0x00FF);
-    Put(b, 104, 0xFF00);
-    Put(b, 108, 0x1000);                      // texture
-    // The texels fill the level, cut or padded with zeros to its size.
-    const size_t n = std::min(texels.size(), b.size() - 128);
-    if (n) std::memcpy(b.data() + 128, texels.data(), n);
+    ddswriter::Header h;
+    h.width = width;
+    h.height = height;
+    h.pixels = ddswriter::Pixels::kA8L8;
+    const Bytes header = ddswriter::HeaderBytes(h);
+    // The texels fill the level, cut or padded with zeros to its size; the
+    // image is made at its full size at once.
+    Bytes b(header.size() + (size_t)width * height * 2, 0);
+    std::memcpy(b.data(), header.data(), header.size());
+    const size_t n = std::min(texels.size(), b.size() - header.size());
+    if (n) std::memcpy(b.data() + header.size(), texels.data(), n);
     return b;
 }
 
