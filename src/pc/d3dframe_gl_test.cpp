@@ -10,8 +10,7 @@
 #include "pc/d3dcalls.h"
 #include "pc/d3dcore.h"
 #include "pc/pc_testkit.h"
-#include "pc/pcconfig.h"
-#include "pc/pcwindow.h"
+#include "pc/pcgl_testkit.h"
 #include "platform/d3d9/d3d9gl_testkit.h"
 
 namespace {
@@ -29,26 +28,7 @@ protected:
         D3dSetBackend(D3D_BACKEND_DEFAULT);
         PcTest::TearDown();
     }
-    bool Open(std::string* why) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-        setenv("LP_NUM_THREADS", "0", 0);
-        OsBackendForce(OS_BACKEND_SDL);
-        D3dSetBackend(D3D_BACKEND_OPENGL);
-        if (!OsWindowClassRegister("FrameGlTest", VxPcWindowProc)) return *why = "no SDL video", false;
-        VxPc.mainWindow = OsWindowCreate("FrameGlTest", "frame", 64, 64);
-        if (!VxPc.mainWindow) return *why = "no window", false;
-        VxPc.windowActive = 1;
-        VxPcDev = VxPcDevice{};
-        VxPcShaderLevel = 4;
-        if (!VxPcDeviceInit()) return *why = "no OpenGL 3.3 core context", false;
-        PcConfig::SetDefaults();
-        VxPcConfig.path[0] = 0;
-        VxPcDev.windowedSetting = 1;
-        VxPcDeviceCreate();
-        if (!VxPcDev.device || VxPcDev.device->GetBackend() != D3D_BACKEND_OPENGL) return *why = "no device", false;
-        return true;
-    }
+    bool Open(std::string* why) { return PcOpenGlDevice("FrameGlTest", 64, 64, why); }
 };
 
 // After the frame start a shape marked in the stencil masks what follows:
