@@ -360,6 +360,7 @@ void VxShadowSetConstants(VxShadowMapSet* set) {
         reg[0] = v.x;
         reg[1] = v.y;
         reg[2] = v.z;
+        reg[3] = 1.0f;  // the programs tell a position from a direction by w
     } else {
         VxVec d = {0, 0, -1};
         VxVecMtxRotate(&d, &d, &lightToWorld);

@@ -22,7 +22,7 @@ constexpr f32 VX_SHADOW_FIT_REACH = 200.0f;   // corner 0 moved along and agains
 constexpr f32 VX_SHADOW_WARP_MIN_TERM = 0.01f;  // least 1 - |cos| the warp distance divides by
 
 // Pixel-shader registers of the shadow shaders.
-constexpr u32 VX_SHADOW_REG_LIGHT_POSITION = 133;  // shadow_light_position
+constexpr u32 VX_SHADOW_REG_LIGHT_POSITION = 133;  // shadow_light_position (w 1: a point light)
 constexpr u32 VX_SHADOW_REG_PARAMS = 134;          // shadowParams
 constexpr u32 VX_SHADOW_REG_SEPARATE = 136;        // separateShadow
 // From 137 seven registers a map: shadowTransformA (four),
@@ -31,6 +31,7 @@ constexpr u32 VX_SHADOW_REG_SEPARATE = 136;        // separateShadow
 // shadow_projection_paramsB2, shadowBiasB.
 constexpr u32 VX_SHADOW_REG_MAP = 137;
 constexpr u32 VX_SHADOW_REGS_PER_MAP = 7;
+constexpr u32 VX_SHADOW_REG_SCREEN_PARAMS = 160;   // shadowScreenParams, of the composite
 
 struct VxShadowMap {
     VuMtx lightView;          // copied from the set at each fit
