@@ -519,7 +519,10 @@ void VxShadowGatherScene(VxShadowMapSet* set, VxScene* instance) {
     std::memset(g_cursor, 0, sizeof g_cursor);
     for (s32 k = 0; k < set->mapCount && k < VX_SHADOW_MAPS; ++k)
         for (int i = 0; i < 2; ++i) RewindBatch(set->maps[k], i);
-    if (VxSceneDisplay* d = instance->display.Get()) GatherStatic(set, d);
+    // A hidden instance, or one drawn once already, casts nothing, as its
+    // object walk does.
+    const bool drawn = !(VxSceneInstanceFlags(instance) & (VX_INSTANCE_HIDDEN | VX_INSTANCE_NO_DRAW));
+    if (VxSceneDisplay* d = instance->display.Get(); d && drawn) GatherStatic(set, d);
     std::memset(g_cursor, 0, sizeof g_cursor);
     g_gathering = set;
     VxSceneInstanceDrawCasters(instance, 0, 0);

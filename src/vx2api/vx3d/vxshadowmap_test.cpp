@@ -344,6 +344,12 @@ TEST_F(ShadowGather, StaticCastersGoInChunksToTheMapsTheyMayCastInto) {
     EXPECT_EQ(plain.jumps, 1 + 2);  // the static tail and the two chunks; the closing chunk ends the chain
     EXPECT_EQ(plain.items.back()->opcode, VX_OP_MTL);
     EXPECT_EQ(plain.items.back()->data.Get(), nullptr);
+    // A hidden instance casts nothing.
+    VxSceneInstanceFlags(s) |= VX_INSTANCE_HIDDEN;
+    rig.Frame();
+    VxShadowGatherScene(set, s);
+    EXPECT_EQ(Geometries(Walk(set->maps[1].batch[0])), 0);
+    VxSceneInstanceFlags(s) &= ~VX_INSTANCE_HIDDEN;
     // An object the instance's walk draws (it moved) is not cast twice.
     VxSceneObject* objects = (VxSceneObject*)d->objects.Get();
     objects[0].flags |= VX_OBJECT_MOVED;
