@@ -2,6 +2,7 @@
 // Test helpers for the sound tests: WAV files written on the fly and a
 // headless pull of the mixer.
 #include "pc/streamplayer.h"
+#include "pc/wavwriter.h"
 #include "platform/dsound/dsound.h"
 #include "platform/os/osfile.h"
 #include "testsupport/wait_testkit.h"
@@ -27,46 +28,10 @@ inline void Put16(std::vector<uint8_t>* v, uint16_t x) {
 }
 inline void PutId(std::vector<uint8_t>* v, const char* id) { v->insert(v->end(), id, id + 4); }
 
-struct WavShape {
-    uint16_t tag = 1;
-    uint16_t channels = 2;
-    uint32_t rate = 44100;
-    uint16_t bits = 16;
-    uint32_t fmtLength = 16;          // length field of the fmt chunk
-    int32_t dataClaim = -1;           // data length field, -1 = the true length
-    const char* extraChunk = nullptr; // id of a chunk before fmt (5 bytes long)
-};
+using WavShape = WavWriterShape;
 
 // A RIFF WAVE image around data.
-inline std::vector<uint8_t> MakeWav(const WavShape& s, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> v;
-    PutId(&v, "RIFF");
-    Put32(&v, 0);
-    PutId(&v, "WAVE");
-    if (s.extraChunk) {
-        PutId(&v, s.extraChunk);
-        Put32(&v, 5);
-        for (int i = 0; i < 5; ++i) v.push_back(0x55);
-    }
-    PutId(&v, "fmt ");
-    Put32(&v, s.fmtLength);
-    uint16_t block = static_cast<uint16_t>(s.channels * s.bits / 8);
-    std::vector<uint8_t> fmt;
-    Put16(&fmt, s.tag);
-    Put16(&fmt, s.channels);
-    Put32(&fmt, s.rate);
-    Put32(&fmt, s.rate * block);
-    Put16(&fmt, block);
-    Put16(&fmt, s.bits);
-    fmt.resize(s.fmtLength < 16 ? 16 : s.fmtLength, 0);
-    v.insert(v.end(), fmt.begin(), fmt.begin() + s.fmtLength);
-    PutId(&v, "data");
-    Put32(&v, s.dataClaim < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(s.dataClaim));
-    v.insert(v.end(), data.begin(), data.end());
-    uint32_t riff = static_cast<uint32_t>(v.size() - 8);
-    std::memcpy(v.data() + 4, &riff, 4);
-    return v;
-}
+inline std::vector<uint8_t> MakeWav(const WavShape& s, const std::vector<uint8_t>& data) { return WavImage(s, data); }
 
 // Stereo 16-bit frames where left = k * 7 - 20000 wrapped and right = -left.
 inline int16_t PatternLeft(uint32_t k) { return static_cast<int16_t>((k * 7) % 40000 - 20000); }

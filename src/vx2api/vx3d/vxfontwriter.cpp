@@ -1,6 +1,8 @@
 // Font writers (see vxfontwriter.h). Little-endian, as the loaders read.
 #include "vx2api/vx3d/vxfontwriter.h"
 
+#include "vx2api/vx3d/pc/vxddswriter.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -74,19 +76,11 @@ Bytes Packed(const Font& font, const Bytes& dds) {
 }
 
 Bytes DdsA8L8(u32 width, u32 height, const std::vector<u8>& texels) {
-    Bytes b(128, 0);
-    Put(b, 0, 0x20534444);                    // "DDS "
-    Put(b, 4, 124);
-    Put(b, 8, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
-    Put(b, 12, height);
-    Put(b, 16, width);
-    Put(b, 20, width * 2);
-    Put(b, 76, 32);
-    Put(b, 80, 0x20000 | 0x1);                // luminance with alpha
-    Put(b, 88, 16);
-    Put(b, 92, 0x00FF);
-    Put(b, 104, 0xFF00);
-    Put(b, 108, 0x1000);                      // texture
+    ddswriter::Header h;
+    h.width = width;
+    h.height = height;
+    h.pixels = ddswriter::Pixels::kA8L8;
+    Bytes b = ddswriter::HeaderBytes(h);
     b.insert(b.end(), texels.begin(), texels.end());
     b.resize(128 + (size_t)width * height * 2, 0);
     return b;

@@ -95,24 +95,7 @@ TEST(SceneGl, AWrittenSceneDrawsItsObjectsWhereTheyStand) {
         projection.m[0] = 0.4f;
         projection.m[5] = 0.8f;
         projection.m[10] = 0.1f;
-        D3dViewport vp{0, 0, kWidth, kHeight, 0.0f, 1.0f};
-        g.dev->SetViewport(&vp);
-        g.dev->BeginScene();
-        g.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
-        VxRndrDrawHandlersReset();
-        const f32 tint[4] = {1, 1, 1, 1};
-        VxRndrGetHooks()->loadTint(tint);
-        VxRndrLoadCamera(&VxMtxIdentity, &projection);
-        VxDisplayFrameFlip();
-        // What the per-frame fix-up does for a display whose every batch
-        // is in view: each batch's head lets the walk into the batch.
-        VxSceneDisplay* d = scene->display;
-        for (s32 b = 0; b < d->batchCount; ++b) d->batches[b]->head->kind = VX_DLIST_CALL;
-        d->flags |= VX_DISPLAY_CLIPPED;
-        const s32 stage = VxDisplayStageSnapshot();
-        ASSERT_GE(stage, 0);
-        VxDisplayScenesRun(stage);
-        g.dev->EndScene();
+        ASSERT_TRUE(scenetest::DrawWholeDisplay(scene, &projection, kWidth, kHeight, kClear));
         std::vector<uint32_t> pixels;
         ASSERT_TRUE(gltest::ReadTarget(g.dev, &pixels));
 

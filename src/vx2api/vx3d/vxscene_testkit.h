@@ -10,8 +10,10 @@
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
 #include "testsupport/ddswriter.h"
+#include "vx2api/vx3d/pc/vxdraw.h"
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxrndrhooks.h"
 #include "vx2api/vx3d/pc/vxrndrlock.h"
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
@@ -161,5 +163,34 @@ private:
     static constexpr u32 kMemory = 64 * 1024;
     u8* memory_;
 };
+
+// Draws one frame of a loaded scene's display on the device in VxPcDev:
+// the whole target cleared to clear, an identity view and the given
+// projection, and every batch let in as the per-frame fix-up does for a
+// display whose every batch is in view. False when no stage could be taken.
+inline bool DrawWholeDisplay(VxScene* scene, const VuMtx* projection, u32 width, u32 height, u32 clear) {
+    D3d9Device* dev = VxPcDev.device;
+    D3dViewport vp{0, 0, width, height, 0.0f, 1.0f};
+    dev->SetViewport(&vp);
+    dev->BeginScene();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
+    VxRndrDrawHandlersReset();
+    const f32 tint[4] = {1, 1, 1, 1};
+    VxRndrGetHooks()->loadTint(tint);
+    VxRndrLoadCamera(&VxMtxIdentity, projection);
+    VxDisplayFrameFlip();
+    // Each batch's head lets the walk into the batch.
+    VxSceneDisplay* d = scene->display;
+    for (s32 b = 0; b < d->batchCount; ++b) d->batches[b]->head->kind = VX_DLIST_CALL;
+    d->flags |= VX_DISPLAY_CLIPPED;
+    const s32 stage = VxDisplayStageSnapshot();
+    if (stage < 0) {
+        dev->EndScene();
+        return false;
+    }
+    VxDisplayScenesRun(stage);
+    dev->EndScene();
+    return true;
+}
 
 }  // namespace scenetest

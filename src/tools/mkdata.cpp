@@ -1,0 +1,714 @@
+// The sample data folder (see mkdata.h). Everything is made in memory first
+// and sorted by name, so the bytes and the order of writing never depend on
+// the machine or the run.
+#include "tools/mkdata.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "game/shell/configwriter.h"
+#include "game/shell/initreewriter.h"
+#include "game/shell/splinewriter.h"
+#include "gameapi/gui/guiscriptwriter.h"
+#include "gameapi/rtl/rtllightset.h"
+#include "gameapi/rtl/rtlwriter.h"
+#include "pc/wavwriter.h"
+#include "platform/os/osfile.h"
+#include "tools/mkfont.h"
+#include "vx2api/shaderbuilder/shadermaterial.h"
+#include "vx2api/vx3d/pc/vxddswriter.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/vxscenewriter.h"
+#include "vx2api/vxmath/vxmtx.h"
+
+namespace mkdata {
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+bool ReadSource(const std::string& path, Bytes* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::string LevelFolder() {
+    std::string folder = kLevelPath;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    return folder;
+}
+
+// ------------------------------------------------------------ configuration
+
+// The main configuration: the frontend level that the game's level names
+// expect, the sample level and the list that makes the sample the start.
+std::string MainConfig() {
+    ConfigTextWriter w;
+    w.Comment("Brindlemark sample data: made by brindlemark-mkdata, do not edit");
+    w.Blank();
+    w.Begin({"LEVEL", "FrontEnd"}).Line({"PATH", "levels\\FrontEnd"}).Line({"IGNORESOAK"}).End("ENDLEVEL");
+    w.Blank();
+    w.Begin({"LEVEL", kLevelName})
+        .Line({"PATH", kLevelPath})
+        .Line({"SCENE", kSceneName})
+        .Line({"DEFAULTSCENE", kSceneName})
+        // The reader puts the first number in the colour word's low byte.
+        .Line({"BACKGROUNDCOLOUR", std::to_string(kSkyColour & 0xFF), std::to_string((kSkyColour >> 8) & 0xFF),
+               std::to_string((kSkyColour >> 16) & 0xFF), std::to_string(kSkyColour >> 24)})
+        .Line({"BUILDINGDRAWRANGE", "400"})
+        .Line({"DRAWRANGESCALE", "1"})
+        // The level's modules: the standard managers, and the plainest
+        // level module, which reads the level's data files at its load.
+        .Line({"EXTRATHING", "Standard", "0"})
+        .Line({"EXTRATHING", "LevelTranquility", "0"})
+        .End("ENDLEVEL");
+    w.Blank();
+    // The frontend stays reachable by index (a level's exit asks for it).
+    w.Begin({"LEVELSAVAIL", "Sample"})
+        .Line({"LEVEL", "FrontEnd", "0"})
+        .Line({"LEVELSET", "Chapter1"})
+        .Line({"LEVEL", kLevelName, "0"})
+        .Line({"DEFAULT", kLevelName})
+        .End("ENDLEVELSAVAIL");
+    return w.Text();
+}
+
+// ------------------------------------------------------------ level data
+
+// The level's own tuning: a GABI table of three levels and the score of a
+// destroyed building.
+std::string LevelLocal() {
+    ConfigTextWriter w;
+    w.Comment("the sample level's own settings");
+    w.Begin({"GABILEVELS"}).Line({"SCORERANGE", "1000"});
+    const char* const hotZone[] = {"40", "60", "80"};
+    for (int n = 1; n <= 3; ++n)
+        w.Begin({"LEVEL", std::to_string(n)})
+            .Line({"CLAMPEDSCORE", std::to_string(n) + "00"})
+            .Line({"TRAFFICLEVEL", std::to_string(n)})
+            .Line({"RESPONSELEVEL", std::to_string(n)})
+            .Line({"HOTZONERADIUS", hotZone[n - 1]})
+            .End("ENDLEVEL");
+    w.End("ENDGABILEVELS");
+    w.Begin({"ScorePoints", "BUILDINGS"}).Line({"Destroy", "250"}).End("EndScorePoints");
+    return w.Text();
+}
+
+// Point lists of the level: the camera's path and a patrol loop.
+std::vector<SplineWriterEntry> Splines() {
+    return {
+        {"CameraPath", {{0.0f, 6.0f, -18.0f}, {0.0f, 6.0f, -10.0f}, {0.0f, 5.0f, 0.0f}}},
+        {"PatrolLoop",
+         {{-20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 40.0f}, {-20.0f, 0.0f, 40.0f}}},
+    };
+}
+
+std::string Placements() {
+    IniTextWriter w;
+    w.Comment("where things start in the sample level").Begin("Placements");
+    struct P {
+        const char* tag;
+        f32 x, y, z, rotY;
+    };
+    const P places[] = {{"PlayerStart", 0, 0, -6, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128}};
+    for (const P& p : places)
+        w.Begin("Placement")
+            .Value("TagString", p.tag)
+            .Value("PosX", p.x)
+            .Value("PosY", p.y)
+            .Value("PosZ", p.z)
+            .Value("Scale", 1.0f)
+            .Value("RotY", p.rotY)
+            .End();
+    w.End();
+    return w.Text();
+}
+
+std::string Triggers() {
+    IniTextWriter w;
+    w.Comment("trigger volumes of the sample level").Begin("Triggers");
+    w.Begin("Trigger")
+        .Value("TagString", "Plaza")
+        .Value("Type", 1.0f)
+        .Value("ActivatorCount", 1.0f)
+        .Value("Layers", 1.0f)
+        .Value("PosZ", 20.0f)
+        .Value("Radius", 8.0f)
+        .End();
+    w.Begin("Trigger")
+        .Value("TagString", "Patrol")
+        .Value("Type", 0.0f)
+        .Value("ActivatorCount", 1.0f)
+        .Value("Layers", 1.0f)
+        .Value("PosZ", 40.0f)
+        .Value("BoxSizeX", 10.0f)
+        .Value("BoxSizeY", 4.0f)
+        .Value("BoxSizeZ", 10.0f)
+        .End();
+    w.End();
+    return w.Text();
+}
+
+std::string Speech() {
+    IniTextWriter w;
+    w.Begin("Level").Begin("Speech").Value("Tag", "welcome").Value("Text", "SAMPLE_WELCOME").Value("ActiveTime", 3.0f).End().End();
+    return w.Text();
+}
+
+// The level's lights: an ambient fill, a sun that casts shadows, two coloured
+// point lights at the marked props, and one spherical fog zone over the
+// whole level.
+RtlLightSet LightSet() {
+    RtlLightSet s;
+    std::memset(&s, 0, sizeof s);
+    s.version = RTL_VERSION;
+    auto light = [](RtlLight* l, u8 type, VxVec position, VxVec colour, f32 radius) {
+        l->type = type;
+        l->position = position;
+        l->colour = colour;
+        l->lowColour = colour;
+        l->falloffStart = radius * 0.5f;
+        l->radius = radius;
+        l->multiplier = 1.0f;
+        l->assocMask = 0xFFFF;
+        l->firstAlternate = RTL_NO_LINK;
+        l->parent = RTL_NO_LINK;
+    };
+    light(&s.lights[0], RTL_AMBIENT, {0, 0, 0}, {0.35f, 0.35f, 0.4f}, 0.0f);
+    light(&s.lights[1], RTL_DIRECTIONAL, {0, 50, 0}, {0.9f, 0.85f, 0.7f}, 0.0f);
+    s.lights[1].direction = {-0.4f, -0.8f, 0.45f};
+    s.lights[1].flags = RTL_FLAG_SHADOW | RTL_FLAG_SPECULAR;
+    light(&s.lights[2], RTL_POINT, {-6, 3, 20}, {1.0f, 0.3f, 0.2f}, 12.0f);
+    light(&s.lights[3], RTL_POINT, {6, 3, 20}, {0.2f, 0.4f, 1.0f}, 12.0f);
+    RtlFogZone& f = s.fogZones[0];
+    f.zoneType = RTL_FOG_SPHERICAL;
+    f.centre = {0, 0, 20};
+    f.radius = 500.0f;
+    f.fogStart = 60.0f;
+    f.fogEnd = 300.0f;
+    f.fogStart2 = 60.0f;
+    f.fogEnd2 = 300.0f;
+    f.fogColour[0] = (kSkyColour >> 16) & 0xFF;
+    f.fogColour[1] = (kSkyColour >> 8) & 0xFF;
+    f.fogColour[2] = kSkyColour & 0xFF;
+    f.fogDensity = 64;
+    f.density = 0.5f;
+    return s;
+}
+
+// ------------------------------------------------------------ textures
+
+// A small deterministic noise: a hash of the texel's place.
+u32 Noise(u32 x, u32 y, u32 seed) {
+    u32 h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+u32 Argb(u32 r, u32 g, u32 b) { return 0xFF000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u); }
+
+using Painter = u32 (*)(u32 x, u32 y);
+
+u32 Grass(u32 x, u32 y) {
+    const u32 n = Noise(x, y, 1) & 31;
+    const bool tile = ((x / 16) + (y / 16)) & 1;
+    return Argb(60 + n, (tile ? 120 : 105) + n, 40 + n / 2);
+}
+u32 Brick(u32 x, u32 y) {
+    const u32 row = y / 8, offset = (row & 1) ? 8 : 0;
+    const bool mortar = (y % 8) == 0 || ((x + offset) % 16) == 0;
+    const u32 n = Noise(x, y, 2) & 15;
+    return mortar ? Argb(190 + n, 185 + n, 175 + n) : Argb(150 + n, 60 + n, 45 + n);
+}
+u32 Concrete(u32 x, u32 y) {
+    const u32 n = Noise(x, y, 3) & 31;
+    const bool seam = (x % 32) == 0 || (y % 32) == 0;
+    return seam ? Argb(90, 90, 95) : Argb(150 + n, 150 + n, 155 + n);
+}
+u32 Roof(u32 x, u32 y) {
+    const u32 n = Noise(x, y, 4) & 15;
+    return ((y % 8) < 2) ? Argb(60, 40, 35) : Argb(110 + n + x % 4, 55 + n, 45);
+}
+u32 Window(u32 x, u32 y) {
+    const bool frame = (x % 32) < 3 || (y % 32) < 3;
+    const u32 n = Noise(x / 4, y / 4, 5) & 63;
+    return frame ? Argb(40, 40, 45) : Argb(70 + n / 2, 110 + n / 2, 160 + n);
+}
+u32 PropRed(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(230, 30, 30) : Argb(200, 20, 20); }
+u32 PropBlue(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(30, 60, 235) : Argb(20, 40, 200); }
+struct TextureSpec {
+    const char* name;
+    Painter paint;
+};
+const TextureSpec kTextures[] = {
+    {"ground_grass", Grass}, {"wall_brick", Brick}, {"wall_concrete", Concrete}, {"roof_tiles", Roof},
+    {"glass_windows", Window}, {"prop_red", PropRed}, {"prop_blue", PropBlue},
+};
+constexpr u32 kTextureSize = 64;
+
+Bytes Texture(Painter paint) {
+    std::vector<u32> texels(kTextureSize * kTextureSize);
+    for (u32 y = 0; y < kTextureSize; ++y)
+        for (u32 x = 0; x < kTextureSize; ++x) texels[y * kTextureSize + x] = paint(x, y);
+    return ddswriter::Argb(kTextureSize, kTextureSize, texels, ddswriter::FullChain(kTextureSize, kTextureSize));
+}
+
+// The renderer's two cube maps: a sky-coloured environment and a phong
+// highlight (bright in the middle of the +Z face).
+constexpr u32 kCubeSize = 16;
+Bytes Cube(bool phong) {
+    std::vector<u32> faces[6];
+    for (u32 f = 0; f < 6; ++f) {
+        faces[f].resize(kCubeSize * kCubeSize);
+        for (u32 y = 0; y < kCubeSize; ++y)
+            for (u32 x = 0; x < kCubeSize; ++x) {
+                u32 c;
+                if (phong) {
+                    const s32 dx = (s32)x * 2 - (s32)kCubeSize + 1, dy = (s32)y * 2 - (s32)kCubeSize + 1;
+                    const s32 d = 255 - (dx * dx + dy * dy);
+                    const u32 v = f == 4 && d > 0 ? (u32)d : 0;
+                    c = Argb(v, v, v);
+                } else {
+                    const u32 up = f == 2 ? 60 : f == 3 ? 0 : (kCubeSize - y) * 3;
+                    c = Argb(((kSkyColour >> 16) & 0xFF) + up, ((kSkyColour >> 8) & 0xFF) + up, (kSkyColour & 0xFF) + up);
+                }
+                faces[f][y * kCubeSize + x] = c;
+            }
+    }
+    return ddswriter::ArgbCube(kCubeSize, faces, ddswriter::FullChain(kCubeSize, kCubeSize));
+}
+
+// ------------------------------------------------------------ scene
+
+// The vertices of the level: position, normal, tangent, colour and one
+// (u, v), as the material's vertex-format word names them.
+struct SceneVertex {
+    f32 x, y, z;
+    f32 nx, ny, nz;
+    f32 tx, ty, tz;
+    u32 colour;
+    f32 u, v;
+};
+constexpr u32 kSceneVertexFormat =
+    1u | SHADER_VF_NORMAL | SHADER_VF_TANGENT | SHADER_VF_COLOUR0 | (1u << SHADER_VF_UV_SHIFT);
+
+// One strip of quads: each quad's four corners, quads joined by two
+// repeated indices (triangles of no area).
+struct StripBuilder {
+    std::vector<SceneVertex>* vertices;
+    std::vector<u16>* indices;
+    u32 first = 0;        // the strip's first index
+    u32 count = 0;        // its indices
+    void Quad(const VxVec (&c)[4], VxVec n, VxVec t, u32 colour, f32 us, f32 vs) {
+        const u16 base = (u16)vertices->size();
+        const f32 uv[4][2] = {{0, vs}, {0, 0}, {us, vs}, {us, 0}};
+        for (int i = 0; i < 4; ++i)
+            vertices->push_back({c[i].x, c[i].y, c[i].z, n.x, n.y, n.z, t.x, t.y, t.z, colour, uv[i][0], uv[i][1]});
+        if (count) {
+            indices->push_back(indices->back());
+            indices->push_back(base);
+            count += 2;
+        }
+        for (u16 i = 0; i < 4; ++i) indices->push_back((u16)(base + i));
+        count += 4;
+    }
+};
+
+struct Box {
+    const char* name;
+    u32 material;         // sides
+    u32 topMaterial;      // top face (its own object)
+    VxVec min, max;
+    f32 texelsPerUnit;
+};
+
+// The level: a ground, three buildings with roofs and windows, two marked
+// props (red left, blue right of the camera's line of sight).
+const Box kBuildings[] = {
+    {"building_brick", 1, 3, {-30, 0, 30}, {-14, 14, 46}, 0.125f},
+    {"building_concrete", 2, 3, {12, 0, 34}, {28, 22, 50}, 0.125f},
+    {"building_tower", 4, 3, {-6, 0, 60}, {6, 36, 72}, 0.0625f},
+};
+const Box kProps[] = {
+    {"prop_red", 5, 5, {-7, 0, 19}, {-5, 2, 21}, 0.5f},
+    {"prop_blue", 6, 6, {5, 0, 19}, {7, 2, 21}, 0.5f},
+};
+
+void AddBoxSides(StripBuilder* s, const Box& b) {
+    const VxVec lo = b.min, hi = b.max;
+    const f32 w = (hi.x - lo.x) * b.texelsPerUnit, d = (hi.z - lo.z) * b.texelsPerUnit,
+              h = (hi.y - lo.y) * b.texelsPerUnit;
+    const u32 white = 0xFFFFFFFFu;
+    // -Z, +X, +Z, -X faces, each seen from outside, corners bottom-left,
+    // top-left, bottom-right, top-right.
+    s->Quad({{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}}, {0, 0, -1}, {1, 0, 0}, white, w, h);
+    s->Quad({{hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}}, {1, 0, 0}, {0, 0, 1}, white, d, h);
+    s->Quad({{hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}}, {0, 0, 1}, {-1, 0, 0}, white, w, h);
+    s->Quad({{lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}}, {-1, 0, 0}, {0, 0, -1}, white, d, h);
+}
+
+void AddTop(StripBuilder* s, const Box& b, u32 colour) {
+    const VxVec lo = b.min, hi = b.max;
+    s->Quad({{lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}}, {0, 1, 0}, {1, 0, 0}, colour,
+            (hi.x - lo.x) * b.texelsPerUnit, (hi.z - lo.z) * b.texelsPerUnit);
+}
+
+scenewriter::Bytes Bytes16(const std::vector<u16>& v) {
+    scenewriter::Bytes b(v.size() * 2);
+    std::memcpy(b.data(), v.data(), b.size());
+    return b;
+}
+
+VuMtx Translation(f32 x, f32 y, f32 z) {
+    VuMtx m = VxMtxIdentity;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+}
+
+Bytes SceneFile() {
+    scenewriter::Scene s;
+    for (const TextureSpec& t : kTextures) {
+        scenewriter::Texture tex;
+        tex.dds = Texture(t.paint);
+        std::memcpy(tex.key, t.name, std::min<size_t>(std::strlen(t.name), VX_TEX_KEY_SIZE));
+        s.textures.push_back(tex);
+    }
+    // Materials, one texture each: 0 ground, 1 brick, 2 concrete, 3 roof,
+    // 4 glass, 5 red prop, 6 blue prop; their shader features differ.
+    struct M {
+        s32 texture;
+        u32 features;
+    };
+    const M materials[] = {
+        {0, 0},                                        // lit by the light set
+        {1, SHADER_F_PHONG},                           // a specular highlight
+        {2, SHADER_F_CUBE_ENVMAP | SHADER_F_FRESNEL},  // the sky reflected at grazing angles
+        {3, SHADER_F_PRELIT},                          // vertex colours only
+        {4, SHADER_F_GLASS | SHADER_F_CUBE_ENVMAP},
+        {5, SHADER_F_PRELIT},                          // the marked props keep their colours
+        {6, SHADER_F_PRELIT | SHADER_F_GLOW},
+    };
+    for (const M& m : materials) {
+        scenewriter::Material out;
+        out.texture = m.texture;
+        out.attributeWords = {{0, m.features}, {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat}};
+        s.materials.push_back(out);
+    }
+    std::vector<SceneVertex> vertices;
+    std::vector<u16> indices;
+    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi) {
+        scenewriter::Object o;
+        o.name = name;
+        o.material = material;
+        o.primitive = {0, 0, (u16)sizeof(SceneVertex), 0, (u32)vertices.size(), strip.first, strip.count - 2};
+        o.boxMin = lo;
+        o.boxMax = hi;
+        s.objects.push_back(o);
+    };
+    auto strip = [&]() { return StripBuilder{&vertices, &indices, (u32)indices.size(), 0}; };
+    {
+        StripBuilder g = strip();
+        g.Quad({{-200, 0, -200}, {-200, 0, 200}, {200, 0, -200}, {200, 0, 200}}, {0, 1, 0}, {1, 0, 0}, 0xFFFFFFFFu, 50, 50);
+        object("ground", 0, g, {-200, 0, -200}, {200, 0, 200});
+    }
+    for (const Box& b : kBuildings) {
+        StripBuilder sides = strip();
+        AddBoxSides(&sides, b);
+        object(b.name, b.material, sides, b.min, b.max);
+        StripBuilder top = strip();
+        AddTop(&top, b, 0xFF806050u);
+        object((std::string(b.name) + "_roof").c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max);
+    }
+    for (const Box& b : kProps) {
+        StripBuilder p = strip();
+        AddBoxSides(&p, b);
+        AddTop(&p, b, 0xFFFFFFFFu);
+        object(b.name, b.material, p, b.min, b.max);
+    }
+    scenewriter::Bytes vb(vertices.size() * sizeof(SceneVertex));
+    std::memcpy(vb.data(), vertices.data(), vb.size());
+    s.vertexBuffers = {vb};
+    s.indexBuffers = {Bytes16(indices)};
+    // Special objects: the camera's place and the two markers on the props
+    // (the game finds a displayed scene's objects by their own names too).
+    s.specials = {{"CameraStart", -1, Translation(0, 6, -14), VX_SPECIAL_ENABLED},
+                  {"MarkerRed", (s32)s.objects.size() - 2, Translation(-6, 1, 20), VX_SPECIAL_ENABLED},
+                  {"MarkerBlue", (s32)s.objects.size() - 1, Translation(6, 1, 20), VX_SPECIAL_ENABLED}};
+    s.splines = {{"SceneCameraPath", {{0, 6, -14}, {0, 6, 0}, {0, 8, 20}}}};
+    return scenewriter::WriteScene(s);
+}
+
+// ------------------------------------------------------------ sounds
+
+constexpr u32 kSoundRate = 22050;
+
+// A mono 16-bit tone from integer steps only (a triangle wave under a linear
+// decay), so the bytes never depend on the maths library.
+Bytes Tone(u32 hzStart, u32 hzEnd, u32 milliseconds, u32 peak, bool decay) {
+    const u32 count = kSoundRate * milliseconds / 1000;
+    Bytes data;
+    data.reserve(count * 2);
+    u32 phase = 0;  // 1 << 32 a cycle
+    for (u32 i = 0; i < count; ++i) {
+        const u64 hz = hzStart + (u64)(hzEnd - hzStart + (hzEnd < hzStart ? 0x100000000ull : 0)) * i / count;
+        phase += (u32)((hz << 32) / kSoundRate);
+        const s32 tri = (s32)((phase >> 16) & 0xFFFF);
+        const s32 wave = (tri < 32768 ? tri : 65535 - tri) * 2 - 32768;  // -32768..32766
+        const s64 envelope = decay ? (s64)(count - i) : (s64)count;
+        const s16 sample = (s16)((s64)wave * peak / 32768 * envelope / count);
+        data.push_back((u8)(sample & 0xFF));
+        data.push_back((u8)((u16)sample >> 8));
+    }
+    WavWriterShape shape;
+    shape.channels = 1;
+    shape.rate = kSoundRate;
+    return WavImage(shape, data);
+}
+
+// A short looping chord for the level's music: two tones summed.
+Bytes Chord(u32 milliseconds) {
+    const Bytes a = Tone(220, 220, milliseconds, 6000, false), b = Tone(330, 330, milliseconds, 5000, false);
+    WavWriterShape shape;
+    shape.channels = 1;
+    shape.rate = kSoundRate;
+    constexpr size_t kWavHeader = 44;
+    Bytes data;
+    for (size_t i = kWavHeader; i + 1 < a.size(); i += 2) {
+        const s32 s = (s16)(a[i] | (a[i + 1] << 8)) + (s16)(b[i] | (b[i + 1] << 8));
+        data.push_back((u8)(s & 0xFF));
+        data.push_back((u8)((u16)(s16)s >> 8));
+    }
+    return WavImage(shape, data);
+}
+
+std::string AudioConfig() {
+    return "; sound effects of the sample data\n"
+           "Audio 1.0\n"
+           "Sample name SFX_MENUMOVE fname sfx\\menu_move volume 20000 pri 200\n"
+           "Sample name SFX_MENUSELECT fname sfx\\menu_select volume 24000 pri 220\n"
+           "Sample name SFX_MENUBACK fname sfx\\menu_back volume 20000 pri 200\n"
+           "Sample name SFX_MENUNOENTRY fname sfx\\menu_noentry volume 20000 pri 200\n"
+           "Sample name AMB_HUM fname sfx\\hum loop global volume 8000\n"
+           "Group SFX_MENUMOVE SFX_MENUSELECT SFX_MENUBACK SFX_MENUNOENTRY\n";
+}
+
+// The effects each level keeps resident: a LEVEL line, then one name a line.
+std::string LevelSounds() { return std::string("; sounds of the levels\nLEVEL ") + kLevelName + "\nAMB_HUM\n"; }
+
+std::string MusicConfig() {
+    return "; music of the sample data\n"
+           "GLOBALATTENUATION 0\n"
+           "ALBUM Sample\n"
+           "QUIET music\\sample_calm IDENT Calm LOOP\n"
+           "ACTION music\\sample_calm IDENT Busy LOOP ATTENUATION -3\n";
+}
+
+// ------------------------------------------------------------ texts and GUI
+
+struct Label {
+    const char* label;
+    const char* text;
+};
+const Label kLabels[] = {
+    {"KORVANE", "Brindlemark"},
+    {"TCR_YES", "Yes"},
+    {"TCR_NO", "No"},
+    {"TCR_OK", "OK"},
+    {"TCR_CANCEL", "Cancel"},
+    {"TCR_BACK", "Back"},
+    {"TCR_SELECT", "Select"},
+    {"TCR_CONTINUE", "Continue"},
+    {"XtoContinue", "Press Enter to continue"},
+    {"Loading", "Loading"},
+    {"SAMPLE_TITLE", "BRINDLEMARK"},
+    {"SAMPLE_PLAY", "Play"},
+    {"SAMPLE_OPTIONS", "Options"},
+    {"SAMPLE_HELP_BUTTON", "Help"},
+    {"SAMPLE_NO_OPTIONS", "The sample has no options yet."},
+    {"SAMPLE_HELP", "Arrow keys move through the menu; Enter chooses."},
+    {"SAMPLE_WELCOME", "Welcome to the sample level."},
+};
+
+// A text table as the game's tables are kept: UTF-16 with its byte-order
+// mark, comma-separated, a header naming the columns.
+Bytes TextTable() {
+    std::string text = "LABEL,ENGLISH,AMERICAN\r\n";
+    for (const Label& l : kLabels) text += std::string(l.label) + ",\"" + l.text + "\",\"" + l.text + "\"\r\n";
+    Bytes out = {0xFF, 0xFE};
+    for (unsigned char c : text) {
+        out.push_back(c);
+        out.push_back(0);
+    }
+    return out;
+}
+
+// The global GUI page: fonts, the loading and fade windows the run loop opens
+// and a title page with a menu of three buttons. A window an action names
+// comes before the action, so that it is found when the line is read.
+std::string GlobalGui() {
+    GuiScriptWriter w;
+    w.Comment("Brindlemark sample data: made by brindlemark-mkdata");
+    w.Path("gui").Display(640, 480);
+    w.Begin("Font").Name("default").File("gui\\fonts\\Main").Values("Scale", {1, 1}).End();
+    w.Begin("Font").Name("Title").File("gui\\fonts\\Title").Values("Scale", {1, 1}).End();
+    w.Begin("Style").Name("TitleText").Line("Font", {"Title", "255", "230", "140", "128", "16", "16"}).End();
+    w.Begin("Style").Name("MenuText").Line("Font", {"default", "230", "230", "230", "128", "16", "16"})
+        .Colour("BackgroundColour", 0x60202838).End();
+    w.Begin("Style").Name("MenuLit").Line("Font", {"default", "255", "255", "160", "128", "16", "16"})
+        .Colour("BackgroundColour", 0x80405070).End();
+    w.Begin("Window").Name("Loading").Position(260, 400).Size(120, 24).Line("Style", {"MenuText"})
+        .Line("Text", {"Loading"}).End();
+    w.Begin("Window").Name("LoadingInfo").Position(200, 430).Size(240, 20).Line("Style", {"MenuText"}).End();
+    struct Page {
+        const char* name;
+        const char* label;
+    };
+    const Page pages[] = {{"Options", "SAMPLE_NO_OPTIONS"}, {"Help", "SAMPLE_HELP"}};
+    for (const Page& p : pages) {
+        w.Begin("Window").Name(p.name).Position(160, 160).Size(320, 160).Line("Style", {"MenuText"}).Values("ZOrder", {0.6});
+        w.Begin("Text").Name(std::string(p.name) + "Text").Position(10, 10).Size(300, 100).Line("Text", {p.label}).End();
+        w.Begin("Button").Name(std::string(p.name) + "Back").Position(80, 120).Size(160, 30)
+            .Line("Style", {"MenuText", "MenuLit"}).Line("Text", {"TCR_BACK"}).Line("Action", {"Backout"}).End();
+        w.End();
+    }
+    w.Begin("Window").Name("Title").Position(0, 0).Size(640, 480).Values("ZOrder", {0.5});
+    w.Begin("Text").Name("TitleName").Position(120, 40).Size(400, 60).Line("Style", {"TitleText"})
+        .Line("Text", {"SAMPLE_TITLE"}).End();
+    w.Begin("Window").Name("Menu").Position(240, 300).Size(160, 120);
+    struct Entry {
+        const char* name;
+        const char* label;
+        const char* action;
+        const char* target;
+    };
+    const Entry entries[] = {{"Play", "SAMPLE_PLAY", "ClosePage", ""},
+                             {"OptionsButton", "SAMPLE_OPTIONS", "GotoPage", "Options"},
+                             {"HelpButton", "SAMPLE_HELP_BUTTON", "GotoPage", "Help"}};
+    int row = 0;
+    for (const Entry& e : entries) {
+        w.Begin("Button").Name(e.name).Position(0, row * 36).Size(160, 30).Line("Style", {"MenuText", "MenuLit"})
+            .Line("Text", {e.label});
+        if (e.target[0]) w.Line("Action", {e.action, e.target});
+        else w.Line("Action", {e.action});
+        w.End();
+        ++row;
+    }
+    w.End();
+    w.End();
+    // The run loop opens "Fadein" as the level starts; it brings the title
+    // page up over the level.
+    w.Begin("Window").Name("Fadein").Size(640, 480).Values("Alpha", {0, 1}).Values("Timeout", {0.5})
+        .Event("OnActivate", "AddPage", "Title").End();
+    return w.Text();
+}
+
+// ------------------------------------------------------------ fonts
+
+int TitleFont(const Options& o, Bytes* out, std::string* why) {
+    mkfont::Options f;
+    f.ttf = o.titleTtf;
+    f.pixelSize = 22;
+    f.texture = 256;
+    f.lineHeight = 32;
+    f.baseline = 25;
+    f.spaceWidth = 7;
+    mkfont::Result r;
+    if (!mkfont::Build(f, &r, why)) return 0;
+    *out = r.image;
+    return 1;
+}
+
+}  // namespace
+
+int Build(const Options& o, std::vector<File>* out, std::string* why) {
+    std::vector<File> files;
+    auto add = [&](std::string name, Bytes bytes) { files.push_back({std::move(name), std::move(bytes)}); };
+
+    const std::string config = MainConfig();
+    add(kMainConfig, FromText(config));
+    std::string compiled;
+    if (!ConfigCompileText(config.data(), (u32)config.size(), &compiled)) {
+        *why = "the main configuration does not compile";
+        return 0;
+    }
+    add(std::string(kMainConfig) + "c", FromText(compiled));
+
+    const std::string level = LevelFolder();
+    add(level + "/LevelLocal.cfg", FromText(LevelLocal()));
+    add(level + "/Spline.dat", SplineFileImage(Splines()));
+    add(level + "/Placements.ini", FromText(Placements()));
+    add(level + "/Triggers.ini", FromText(Triggers()));
+    add(level + "/Speech.ini", FromText(Speech()));
+    const RtlLightSet lights = LightSet();
+    Bytes rtl(sizeof(RtlLightSet));
+    const u32 rtlSize = LightSetWriteImage(&lights, RTL_VERSION, rtl.data(), (u32)rtl.size());
+    if (!rtlSize) {
+        *why = "the light set does not fit its image";
+        return 0;
+    }
+    rtl.resize(rtlSize);
+    add(level + "/" + kSceneName + ".rtl", rtl);
+    add(level + "/" + kSceneName + "_pc.gsc", SceneFile());
+    add("pc/stuff/PlazoCubeMap.dds", Cube(false));
+    add("pc/stuff/PhongMap.dds", Cube(true));
+
+    Bytes source;
+    if (!ReadSource(o.sourceData + "/shaders/vx2shaderlib.hlsl", &source)) {
+        *why = "no shader library under " + o.sourceData;
+        return 0;
+    }
+    add("shaders/vx2shaderlib.hlsl", source);
+    if (!ReadSource(o.sourceData + "/fonts/default_pc.fnt", &source)) {
+        *why = "no built-in font under " + o.sourceData;
+        return 0;
+    }
+    add("gui/fonts/Main_pc.fnt", source);
+    Bytes title;
+    if (!TitleFont(o, &title, why)) return 0;
+    add("gui/fonts/Title_pc.fnt", title);
+
+    add("gui/game_global.gui", FromText(GlobalGui()));
+    add("gui/strings_TCR_all.csv", TextTable());
+
+    add("audio/Audio_ng.cfg", FromText(AudioConfig()));
+    add("audio/music.cfg", FromText(MusicConfig()));
+    add("audio/levelsounds.cfg", FromText(LevelSounds()));
+    add("sfx/menu_move.wav", Tone(880, 880, 80, 12000, true));
+    add("sfx/menu_select.wav", Tone(660, 990, 150, 14000, true));
+    add("sfx/menu_back.wav", Tone(660, 440, 120, 12000, true));
+    add("sfx/menu_noentry.wav", Tone(220, 180, 150, 12000, true));
+    add("sfx/hum.wav", Tone(110, 110, 1000, 4000, false));
+    add("music/sample_calm.wav", Chord(2000));
+
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.name < b.name; });
+    *out = std::move(files);
+    return 1;
+}
+
+int Write(const std::string& folder, const std::vector<File>& files, std::string* why) {
+    for (const File& f : files) {
+        const std::string path = folder + "/" + f.name;
+        const std::string parent = path.substr(0, path.rfind('/'));
+        if (!OsDirCreateChain(parent.c_str())) {
+            *why = "cannot make " + parent;
+            return 0;
+        }
+        if (!OsFileWriteAtomic(path.c_str(), f.bytes.data(), (int64_t)f.bytes.size())) {
+            *why = "cannot write " + path;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace mkdata

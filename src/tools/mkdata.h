@@ -1,0 +1,40 @@
+#pragma once
+// The sample data folder's maker: every file of a small data folder in the
+// game's own formats, made from code, the shader library and built-in font
+// in data/ and a free font of the system, with the writers that sit beside
+// the game's readers. Deterministic: the same sources give the same bytes.
+#include <string>
+#include <vector>
+
+#include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmathtypes.h"
+
+namespace mkdata {
+
+struct Options {
+    std::string sourceData;  // the repository's data folder (shaders, fonts)
+    std::string titleTtf = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+};
+
+struct File {
+    std::string name;  // relative, '/' between folders
+    std::vector<u8> bytes;
+};
+
+// The sample level and what the pixel tests look for in it.
+constexpr const char* kLevelName = "Sample";
+constexpr const char* kLevelPath = "levels\\sample";
+constexpr const char* kSceneName = "sample";
+constexpr const char* kMainConfig = "Brindlemark.cfg";
+// Clear colour of the level (the sky behind everything), ARGB.
+constexpr u32 kSkyColour = 0x80507090;
+
+// Every file of the folder, in name order. 0 with why when a source is
+// missing or a writer refuses.
+int Build(const Options& options, std::vector<File>* out, std::string* why);
+
+// Writes the files under folder (made as needed), each through the atomic
+// writer: 1 when all were written.
+int Write(const std::string& folder, const std::vector<File>& files, std::string* why);
+
+}  // namespace mkdata

@@ -1,0 +1,154 @@
+// The sample level's scene drawn through its display, seen straight along
+// +Z with a parallel projection: on the OpenGL device (SDL's offscreen
+// driver, Mesa's software renderer) the two marked props stand where the
+// camera puts them, beside the tower behind them, with the clear colour
+// above them; on the headless device the frame's call log holds one draw
+// of every object.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/d3d9gl_testkit.h"
+#include "platform/d3d9/d3d9headless.h"
+#include "platform/os/osfile.h"
+#include "testsupport/pngwriter.h"
+#include "tools/mkdata.h"
+#include "vx2api/shaderbuilder/shaderbuilder.h"
+#include "vx2api/shaderbuilder/shaderuniforms.h"
+#include "vx2api/shaderbuilder/vertexdecl.h"
+#include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/pc/vxbuiltin.h"
+#include "vx2api/vx3d/pc/vxdraw.h"
+#include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/vxdisplay.h"
+#include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxscene_testkit.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxlowheap.h"
+
+namespace {
+
+constexpr u32 kWidth = 320, kHeight = 240;
+constexpr u32 kClear = 0xFF204060u;
+constexpr f32 kScale = 0.1f;  // world units to the screen's half sizes
+
+// Writes the sample folder, brings the renderer up on the device in VxPcDev
+// and draws one frame of the level's scene; then calls check with it.
+template <typename Check>
+void DrawSampleScene(Check check) {
+    const std::string dir = ::testing::TempDir() + "mkdata_draw_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::vector<mkdata::File> files;
+    std::string why;
+    mkdata::Options o;
+    o.sourceData = BM_DATA_DIR;
+    ASSERT_EQ(mkdata::Build(o, &files, &why), 1) << why;
+    ASSERT_EQ(mkdata::Write(dir, files, &why), 1) << why;
+    VxFileSetDataPath((dir + "/").c_str());
+    OsPathCacheFlush();
+
+    D3d9Device* dev = VxPcDev.device;
+    dev->GetDeviceCaps(&VxPcDev.caps);
+    VxPcShaderLevel = 4;
+    ShaderUniformsReset();
+    std::vector<std::string> reports;
+    static std::vector<std::string>* sink = &reports;
+    VxReportSetSink([](VxReportKind, const char* t) { sink->push_back(t); });
+
+    VxLowArena arena(24u << 20);
+    std::vector<u8> builderMemory(ShaderBuilderMemorySize());
+    u8* bc = builderMemory.data();
+    const std::string library = VxShaderLibraryText(dir);
+    ASSERT_FALSE(library.empty());
+    ASSERT_NE(ShaderBuilderCreateFromText(&bc, bc + builderMemory.size(), library.data(), (s32)library.size(), 4, 0),
+              nullptr);
+    VxMaterialSystemInit(&arena.cursor, 64, arena.End());
+    ASSERT_EQ(VxStreamInit(256 * 1024, &arena.cursor, arena.End()), 1);
+    VxRenderStateInit();
+    VxBuiltinMaterialSetsInit();
+    {
+        scenetest::SceneRig rig;
+        VxScene* scene = VxSceneLoadNamed("levels\\sample\\sample.gsc", &arena.cursor, arena.End());
+        ASSERT_NE(scene, nullptr) << (reports.empty() ? "" : reports[0]);
+        ASSERT_NE(scene->display.Get(), nullptr);
+        for (s32 i = 0; i < scene->materialCount; ++i)
+            EXPECT_GT(scene->materials[i]->attributes.vertexProgram, 0) << "material " << i << " has no program";
+
+        // World x and y scaled to the screen, z from 0 to 100 to depth 0 to 1.
+        VuMtx projection = VxMtxIdentity;
+        projection.m[0] = kScale;
+        projection.m[5] = kScale;
+        projection.m[10] = 0.01f;
+        ASSERT_TRUE(scenetest::DrawWholeDisplay(scene, &projection, kWidth, kHeight, kClear));
+        check(dev);
+        EXPECT_TRUE(reports.empty()) << reports[0];
+        VxSceneFree(scene);
+    }
+    VxReportSetSink(nullptr);
+    VxStreamShutdown();
+    ShaderBuilderDestroy();
+    VertexDeclarationReset();
+    VxBuiltinShutdown();
+    VxMaterialSystemShutdown();
+    VxFileSetDataPath("");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
+    VxLowDeviceObjects low;
+    GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
+    VxPcDev = VxPcDevice{};
+    VxPcDev.d3d = g.d3d;
+    VxPcDev.device = g.dev;
+    DrawSampleScene([](D3d9Device* dev) {
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(gltest::ReadTarget(dev, &pixels));
+        auto px = [](f32 x) { return (s32)((x * kScale + 1.0f) * 0.5f * kWidth); };
+        auto py = [](f32 y) { return (s32)((1.0f - y * kScale) * 0.5f * kHeight); };
+        auto at = [&](f32 x, f32 y) { return pixels[(size_t)py(y) * kWidth + (size_t)px(x)]; };
+        // The red prop spans x -7 to -5 and the blue one 5 to 7, y 0 to 2;
+        // the tower behind them spans x -6 to 6 and rises to 36. Outside the
+        // tower each prop covers its place and nothing stands above it.
+        for (f32 side : {-1.0f, 1.0f}) {
+            EXPECT_NE(at(side * 6.6f, 1.0f), kClear) << "prop at x " << side * 6;
+            EXPECT_EQ(at(side * 6.6f, 3.0f), kClear) << "above the prop at x " << side * 6;
+            EXPECT_EQ(at(side * 7.6f, 1.0f), kClear) << "beside the prop at x " << side * 6;
+        }
+        EXPECT_NE(at(0.0f, 10.0f), kClear) << "the tower";
+        EXPECT_EQ(at(0.0f, -3.0f), kClear) << "below the ground, nothing";
+        // With BM_SAMPLE_SHOT_DIR set, the picture stays there to look at.
+        const char* keep = std::getenv("BM_SAMPLE_SHOT_DIR");
+        if (keep && keep[0]) {
+            EXPECT_TRUE(testsupport::PngWrite(std::string(keep) + "/sample_scene.png", kWidth, kHeight, pixels));
+        }
+    });
+    VxPcDev = VxPcDevice{};
+}
+
+TEST(SampleSceneHeadless, TheFramesCallLogDrawsEveryObject) {
+    ASSERT_TRUE(scenetest::HeadlessDeviceOpen(kWidth, kHeight));
+    D3dHeadlessClearCallLog(VxPcDev.device);
+    DrawSampleScene([](D3d9Device* dev) {
+        std::vector<std::string> draws = D3dHeadlessCallTexts(dev, "DrawIndexedPrimitive(");
+        // The ground, three buildings and their roofs, two props: one strip
+        // each, of two triangles a quad and two of no area between quads (a
+        // building's four sides 20, a prop's five faces 26).
+        const std::vector<u32> triangles = {2, 20, 2, 20, 2, 20, 2, 26, 26};
+        ASSERT_EQ(draws.size(), triangles.size());
+        std::vector<u32> seen;
+        for (const std::string& d : draws) seen.push_back((u32)std::stoul(d.substr(d.rfind(", ") + 2)));
+        std::sort(seen.begin(), seen.end());
+        std::vector<u32> expected = triangles;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+    });
+    scenetest::HeadlessDeviceClose();
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The sample data folder: the same bytes on every run, and the game's own
+// readers take what the tool writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "game/shell/config_testkit.h"
+#include "game/shell/levelstate.h"
+#include "gameapi/gui/gui_testkit.h"
+#include "gameapi/gui/guibutton.h"
+#include "gameapi/gui/guipartkeys.h"
+#include "gameapi/gui/guitext.h"
+#include "gameapi/rtl/rtllightset.h"
+#include "game/shell/levelsounds.h"
+#include "pc/audio.h"
+#include "pc/musicmanager.h"
+#include "pc/vxsound.h"
+#include "pc/wavreader.h"
+#include "testsupport/wait_testkit.h"
+#include "testsupport/pakwriter.h"
+#include "tools/mkdata.h"
+#include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxscene_testkit.h"
+#include "vx2api/vx3d/vxspecial.h"
+#include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxtext.h"
+
+namespace {
+
+mkdata::Options SampleOptions() {
+    mkdata::Options o;
+    o.sourceData = BM_DATA_DIR;
+    return o;
+}
+
+std::map<std::string, testsupport::Bytes> Tree(const std::string& root) {
+    std::map<std::string, testsupport::Bytes> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), root).string()] = testsupport::ReadFileBytes(e.path().string());
+    return files;
+}
+
+TEST(MkData, TwoRunsWriteTheSameBytes) {
+    const std::string base = ::testing::TempDir() + "mkdata_twice_" + std::to_string(getpid());
+    std::filesystem::remove_all(base);
+    for (const char* run : {"/a", "/b"}) {
+        std::vector<mkdata::File> files;
+        std::string why;
+        ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+        ASSERT_EQ(mkdata::Write(base + run, files, &why), 1) << why;
+    }
+    const auto a = Tree(base + "/a"), b = Tree(base + "/b");
+    EXPECT_GT(a.size(), 20u);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        ASSERT_TRUE(b.count(name)) << name;
+        EXPECT_TRUE(bytes == b.at(name)) << name << " differs between runs";
+        EXPECT_FALSE(bytes.empty()) << name;
+    }
+    std::filesystem::remove_all(base);
+}
+
+TEST(MkData, AMissingSourceIsNamed) {
+    mkdata::Options o = SampleOptions();
+    o.sourceData = "/nonexistent";
+    std::vector<mkdata::File> files;
+    std::string why;
+    EXPECT_EQ(mkdata::Build(o, &files, &why), 0);
+    EXPECT_NE(why.find("/nonexistent"), std::string::npos) << why;
+}
+
+// The folder written into the configuration fixture's data folder, read back
+// through the game's readers.
+class MkDataRead : public configtest::ConfigTest {
+protected:
+    void SetUp() override {
+        heapSize_ = 8u << 20;
+        configtest::ConfigTest::SetUp();
+        std::vector<mkdata::File> files;
+        std::string why;
+        ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+        ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+        OsPathCacheFlush();
+    }
+};
+
+TEST_F(MkDataRead, TheConfigurationDefinesTheSampleLevelAndStartsThere) {
+    for (const char* name : {mkdata::kMainConfig, "Brindlemark.cfgc"}) {
+        ResetReader();
+        g_levelState.startLevelName = nullptr;
+        ASSERT_EQ(ReadConfigFile(name, ConfigTopTable()), 1) << name;
+        EXPECT_EQ(Warnings(), 0u) << AllWarnings();
+        const LevelRecord* sample = LevelFind(mkdata::kLevelName);
+        ASSERT_NE(sample, nullptr) << name;
+        ASSERT_NE(LevelFind("frontend"), nullptr) << name;
+        EXPECT_STREQ(sample->path, mkdata::kLevelPath);
+        EXPECT_STREQ(sample->sceneNames[0], mkdata::kSceneName);
+        EXPECT_EQ(sample->backgroundColour, mkdata::kSkyColour);
+        ASSERT_NE(g_levelsAvail, nullptr);
+        ASSERT_EQ(g_levelsAvail->levelCount, 2);
+        EXPECT_STREQ(g_levelsAvail->levelNames[0], "FrontEnd");
+        EXPECT_EQ(g_levelsAvail->setCount, 1);
+        ASSERT_NE(g_levelState.startLevelName, nullptr);
+        EXPECT_STREQ(g_levelState.startLevelName, mkdata::kLevelName);
+    }
+}
+
+TEST_F(MkDataRead, TheLevelsOwnSettingsRead) {
+    ASSERT_EQ(LevelLocalRead(mkdata::kLevelPath), 1);
+    EXPECT_EQ(Warnings(), 0u) << AllWarnings();
+    const GabiLevel* third = GabiLevelEntry(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->hotZoneRadius, 80.0f);
+    EXPECT_EQ(g_scorePointClasses[1].destroy, 250);
+}
+
+TEST_F(MkDataRead, TheLightSetHasItsLightsAndFog) {
+    u8* cursor = g_heapCursor;  // the set holds 32-bit pointer words: low memory
+    RtlLightSet* set = LightSetLoad("levels\\sample\\sample.rtl", &cursor, g_mainHeapEnd);
+    ASSERT_NE(set, nullptr);
+    int lights = 0;
+    for (const RtlLight& l : set->lights) lights += l.type != RTL_NONE;
+    EXPECT_EQ(lights, 4);
+    EXPECT_EQ(set->lights[2].type, RTL_POINT);
+    EXPECT_EQ(set->fogZones[0].zoneType, RTL_FOG_SPHERICAL);
+    EXPECT_GT(set->fogZones[0].fogEnd, set->fogZones[0].fogStart);
+    LightSetForget();
+}
+
+TEST_F(MkDataRead, SoundsAndTextsRead) {
+    WavReader r{};
+    DsWaveFormat format{};
+    ASSERT_EQ(WavReaderOpen(&r, nullptr, "sfx\\menu_select.wav", &format), WAV_OK);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplesPerSec, 22050u);
+    EXPECT_GT(r.dataLength, 1000u);
+    WavReaderClose(&r);
+
+    u8* cursor = g_heapCursor;
+    VxTextSetWide(0);
+    VxTextSelectTable(0);
+    EXPECT_GT(VxTextLoad("gui\\strings_TCR_all.csv", &cursor, g_mainHeapEnd, "LABEL", "english"), 10);
+    EXPECT_STREQ((const char*)VxTextGet("SAMPLE_TITLE"), "BRINDLEMARK");
+    VxTextClearTable();
+    VxTextSetWide(1);
+}
+
+// The sound layer set up from the sample configurations as the sound
+// manager does it: the music's streams, the effect table, the level's list;
+// then one effect's samples loaded from its file.
+TEST_F(MkDataRead, TheSoundConfigurationsReadAndAnEffectLoads) {
+    std::vector<u8> memory(4u << 20);
+    u8* cursor = memory.data();
+    u8* const end = memory.data() + memory.size();
+    ASSERT_EQ(VxSoundStart(&cursor, 64, nullptr, end), 1);
+    MusicManager music;
+    MusicManagerConstruct(&music);
+    ASSERT_EQ(MusicManagerInit(&music, "audio\\music.cfg", "", &cursor, 0), 1);
+    EXPECT_EQ(music.albumCount, 1);
+    EXPECT_EQ(music.trackCount, 2);
+    VxSoundSampleRec* streams = nullptr;
+    MusicManagerGetStreamList(&music, &streams, nullptr);
+    AudioSetSampleList(streams);
+    ASSERT_EQ(AudioInit(&cursor, end, "Audio\\Audio_ng.cfg"), 1);
+    for (const char* name : {"SFX_MENUMOVE", "SFX_MENUSELECT", "SFX_MENUBACK", "SFX_MENUNOENTRY", "AMB_HUM"})
+        EXPECT_GE(AudioFindSound(name), 0) << name;
+    LevelSoundsRead("audio\\levelsounds.cfg", &cursor, end);
+    const LevelSoundRecord* level = LevelSoundsFind(mkdata::kLevelName);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->count, 1);
+    EXPECT_EQ(LevelSoundIds(level)[0], AudioFindSound("AMB_HUM"));
+
+    const s32 select = AudioFindSound("SFX_MENUSELECT");
+    AudioRequestSound(select);
+    VxSoundRequestSamples();
+    const s32 slot = (s32)(AudioGetSound(select)->flags & AUDIO_SAMPLE_MASK);
+    EXPECT_TRUE(testsupport::WaitUntil([] { return VxSoundLoaderCaughtUp() != 0; }));
+    EXPECT_NE(VxSoundGetSlot(slot)->loaded, 0);
+    EXPECT_EQ(Warnings(), 0u) << AllWarnings();
+    VxSoundShutdown();
+}
+
+// The global GUI page read by the GUI manager with its window parts: its
+// fonts, the windows the run loop opens by name, the title page with its
+// texts from the text table and a menu whose buttons act.
+class MkDataGui : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        GuiPartsInstall();
+    }
+};
+
+TEST_F(MkDataGui, TheGlobalPageHasTheRunLoopsWindowsAndAMenu) {
+    std::vector<mkdata::File> files;
+    std::string why;
+    ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+    ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+    OsPathCacheFlush();
+    std::vector<u8> strings(4u << 20);
+    u8* at = strings.data();
+    VxTextSetWide(0);
+    VxTextSelectTable(2);
+    ASSERT_GT(VxTextLoad("gui\\strings_TCR_all.csv", &at, strings.data() + strings.size(), "LABEL", "english"), 10);
+    ASSERT_EQ(m_->Load(0, &cursor_, arena_ + kArenaBytes, "GUI\\game_global.gui", 0), 1);
+    EXPECT_TRUE(reports_.empty()) << reports_.front();
+    ASSERT_EQ(Recorder().fontLoads.size(), 2u);
+    EXPECT_EQ(Recorder().fontLoads[0], "gui\\fonts\\main");
+    EXPECT_EQ(Recorder().fontLoads[1], "gui\\fonts\\title");
+    for (const char* name : {"Loading", "LoadingInfo", "Fadein", "Title", "Options", "Help"})
+        EXPECT_NE(Window(name), nullptr) << name;
+    GuiWindow* title = Window("Title");
+    ASSERT_NE(title, nullptr);
+    GuiWindow* name = title->FindChild("TitleName");
+    ASSERT_TRUE(name && name->text && name->text->text);
+    EXPECT_STREQ(name->text->text, "BRINDLEMARK");
+    GuiWindow* menu = title->FindChild("Menu");
+    ASSERT_NE(menu, nullptr);
+    struct Expect {
+        const char* button;
+        const char* text;
+    };
+    for (const Expect& e : {Expect{"Play", "Play"}, Expect{"OptionsButton", "Options"}, Expect{"HelpButton", "Help"}}) {
+        GuiWindow* b = menu->FindChild(e.button);
+        ASSERT_NE(b, nullptr) << e.button;
+        EXPECT_EQ(b->parent, menu);
+        ASSERT_TRUE(b->text && b->text->text) << e.button;
+        EXPECT_STREQ(b->text->text, e.text);
+        ASSERT_NE(b->button, nullptr) << e.button;
+        EXPECT_EQ(b->button->actionCount, 1) << e.button;
+        EXPECT_NE(b->button->actions[0], m_->FindAction("dummy")) << e.button << " has no action of its own";
+    }
+
+    // Opening "Fadein", as the run loop does at the level's start, brings
+    // the title page up.
+    EXPECT_FALSE(title->IsOpen());
+    ASSERT_EQ(m_->OpenWindow("Fadein", 1), 1);
+    Frames(2);
+    EXPECT_TRUE(title->IsOpen());
+    VxTextClearTable();
+    VxTextSelectTable(0);
+    VxTextSetWide(1);
+}
+
+// The level's scene loaded on the headless device as the level set-up loads
+// it: every object, material and texture bound, the specials the game and
+// the pixel checks look for, its box tree and its display.
+class MkDataScene : public VxDeviceTest {
+protected:
+    void SetUp() override {
+        VxDeviceTest::SetUp();
+        dir_ = ::testing::TempDir() + "mkdata_scene_" + std::to_string(getpid());
+        std::filesystem::remove_all(dir_);
+        std::vector<mkdata::File> files;
+        std::string why;
+        ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+        ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+        VxFileSetDataPath((dir_ + "/").c_str());
+        OsPathCacheFlush();
+        rig_ = new scenetest::SceneRig();
+        reports_.clear();
+    }
+    void TearDown() override {
+        delete rig_;
+        VxFileSetDataPath("");
+        std::filesystem::remove_all(dir_);
+        VxDeviceTest::TearDown();
+    }
+    std::string dir_;
+    scenetest::SceneRig* rig_ = nullptr;
+    VxLowArena arena_{8u << 20};
+};
+
+TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
+    VxScene* scene = VxSceneLoadNamed("levels\\sample\\sample.gsc", &arena_.cursor, arena_.End());
+    ASSERT_NE(scene, nullptr) << (reports_.empty() ? "" : reports_[0]);
+    EXPECT_TRUE(reports_.empty()) << reports_[0];
+    EXPECT_EQ(scene->materialCount, 7);
+    EXPECT_EQ(scene->instanceCount, 9);  // the ground, three buildings and their roofs, two props
+    ASSERT_NE(scene->display.Get(), nullptr);
+    for (s32 i = 0; i < scene->materialCount; ++i)
+        EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;
+    EXPECT_EQ(scene->specialCount, 3);
+    // The marked props, found by name as the game finds special objects,
+    // stand where the pixel checks look for them.
+    struct Prop {
+        const char* name;
+        f32 x;
+    };
+    for (const Prop& p : {Prop{"prop_red", -6.0f}, Prop{"prop_blue", 6.0f}}) {
+        VxHSpecial h;
+        ASSERT_EQ(VxSpecialFind(scene, &h, p.name), 1) << p.name;
+        VxVec lo{}, hi{};
+        ASSERT_EQ(VxSpecialGetBoundingBox(&h, &lo, &hi), 1) << p.name;
+        EXPECT_EQ((lo.x + hi.x) / 2, p.x) << p.name;
+        EXPECT_EQ((lo.z + hi.z) / 2, 20.0f) << p.name;
+        EXPECT_EQ(lo.y, 0.0f) << p.name;
+    }
+    VxHSpecial ground;
+    EXPECT_EQ(VxSpecialFind(scene, &ground, "ground"), 1);
+    EXPECT_NE(VxSceneFindSpline(scene, "SceneCameraPath"), nullptr);
+    VxSceneFree(scene);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+# Runs the game headless on the sample data folder for a fixed number of
+# frames and fails on a non-zero exit or on any warning or error it prints.
+# Two warnings come from the engine, whatever the data, until the PC start-up
+# runs: the sound layer has no slots for the effect table's samples, and the
+# material pool is not made, so the start-up's overlay materials find no room.
+set(ENV{BRINDLEMARK_BACKEND} headless)
+set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
+set(ENV{HOME} ${HOME_DIR})
+set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
+set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
+file(MAKE_DIRECTORY ${HOME_DIR})
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "exit '${result}'\n${out}${err}")
+endif()
+set(text "${out}${err}")
+string(REGEX REPLACE "[^\n]*VxSoundSetSampleList: [0-9]+ samples for 0 slots[^\n]*" "" text "${text}")
+string(REGEX REPLACE "[^\n]*VxMaterialCreate: the pool of 0 materials has no room[^\n]*" "" text "${text}")
+string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|runtime error)[^\n]*" bad "${text}")
+if(bad)
+  message(FATAL_ERROR "the run on the sample data reported: ${bad}\n${out}${err}")
+endif()
