@@ -162,7 +162,9 @@ float4 bloomAdditivePixel(BloomOut i) : COLOR0 { return float4(BloomGlow(i), 0);
 // target's mip chain, then laid over the frame. The camera's near plane
 // (vertex projection_params, frustum_params) gives each pixel's view ray;
 // the frame's depth (z / w) puts the point on it in camera space, and the
-// matching map's texture matrix takes it into the map.
+// matching map's texture matrix takes it into the map, where it is compared
+// with the depth the map holds (shadow_projection_params, the light-view
+// depth of a map texel, are loaded for programs that want linear depths).
 uniform float4 shadow_light_position : register(c133);
 uniform float4 shadowParams : register(c134);      // strength, 1 / softness, 1 - fade, offset
 uniform float4 separateShadow : register(c136);    // x: the depth where the second map takes over
@@ -199,16 +201,13 @@ ScreenOut shadowCompositeVertex(ScreenIn i) {
     return o;
 }
 
-// The light-view depth of a map texel: the projection's inverse columns.
-float LightDepth(float4 t, float4 c1, float4 c2) { return -dot(t, c1) / dot(t, c2); }
-
 // The shadow of a camera-space point (0 lit, 1 in shadow) from one map,
-// with taps spread over the softness.
+// with taps spread over the softness: a tap shadows when the map holds a
+// depth nearer the light than the point's by more than the bias, which
+// grows as the surface turns from the light.
 float MapShadow(float4 p, float3 normal, float second, int rings) {
     float4 t;
     float4 b = lerp(shadowBiasA, shadowBiasB, second);
-    float4 c1 = lerp(shadow_projection_paramsA1, shadow_projection_paramsB1, second);
-    float4 c2 = lerp(shadow_projection_paramsA2, shadow_projection_paramsB2, second);
     t.x = dot(p, lerp(shadowTransformA[0], shadowTransformB[0], second));
     t.y = dot(p, lerp(shadowTransformA[1], shadowTransformB[1], second));
     t.z = dot(p, lerp(shadowTransformA[2], shadowTransformB[2], second));
@@ -219,8 +218,7 @@ float MapShadow(float4 p, float3 normal, float second, int rings) {
                                                    : -shadow_light_position.xyz;
     float facing = saturate(dot(normal, toLight));
     float slope = sqrt(saturate(1 - facing * facing)) / max(facing, 0.05);
-    float receiver = LightDepth(float4(t.xy, t.z, 1), c1, c2);
-    float margin = abs(receiver) * (b.x + (1 - b.y) * slope);
+    float margin = b.x + (1 - b.y) * slope;
     float2 spread = float2(1.0 / 640.0, 1.0 / 2048.0) / max(shadowParams.y, 1e-3);
     float taps = 0;
     float shadowed = 0;
@@ -229,8 +227,7 @@ float MapShadow(float4 p, float3 normal, float second, int rings) {
             float2 d = float2(k < 2 ? -1 : 1, (k == 0 || k == 2) ? -1 : 1) * spread * r;
             float4 at = float4(t.xy + d, 0, 0);
             float stored = lerp(tex2Dlod(shadow_tex, at).r, tex2Dlod(shadow2_tex, at).r, second);
-            float occluder = LightDepth(float4(at.xy, stored, 1), c1, c2);
-            shadowed += occluder < receiver - margin ? 1 : 0;
+            shadowed += stored < t.z - margin ? 1 : 0;
             taps += 1;
         }
     }
