@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vx2api/vx3d/vxscene_testkit.h"
+#include "vx2api/vx3d/vxvisscenes_testkit.h"
 
 namespace sw = scenewriter;
 
@@ -44,5 +45,6 @@ int main(int argc, char** argv) {
     }
     many.zone = false;
     ok &= Put(dir, "seed_many", many);
+    ok &= Put(dir, "seed_zoned", vistest::ZonedBoxes());
     return ok ? 0 : 1;
 }

@@ -17,12 +17,18 @@
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
+#include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxdisplay.h"
+#include "vx2api/vx3d/vxdisplayclip.h"
 #include "vx2api/vx3d/vxdisplaycopy.h"
+#include "vx2api/vx3d/vxinstdraw.h"
 #include "vx2api/vx3d/vxscene.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxtexanm.h"
+#include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vxcore/vxlowheap.h"
+#include "vx2api/vxmath/vxtrig.h"
 
 constexpr u32 SCENE_FUZZ_MEMORY = 8u << 20;
 
@@ -56,6 +62,11 @@ inline SceneFuzzState* SceneFuzzSetUp() {
         VxRndrDrawHandlersReset();
         VxTexGetBlack();
         VxTexAnimReset();
+        // The cameras the visibility steps draw from.
+        VxSineTableInit();
+        VxRndrViewportReset();
+        VxRndrSetScreenSize(64, 64);
+        VxCameraSystemInit();
         return s;
     }();
     return &state;
@@ -126,6 +137,18 @@ inline int SceneFuzzRun(const u8* data, size_t size) {
     VxDisplayFrameFlip();
     VxSceneDisplay* copy = s->display ? VxSceneDisplayCopy(s->display, &cursor, end) : nullptr;
     SceneFuzzOracle(cursor <= end, "a copy passed the end of its memory");
+    // The visibility steps (grid, zones and portals, the box tree, the
+    // clip) and the instance draw from a camera outside and one inside.
+    for (int view = 0; view < 2; ++view) {
+        VxCamera camera;
+        VxCameraSetDefaults(&camera);
+        camera.matrix.m[13] = 1.0f;
+        camera.matrix.m[14] = view ? -1.0f : -20.0f;
+        VxCameraSet(&camera);
+        VxClipSetsReset();
+        VxSceneInstanceDraw(s);
+        VxDisplayFixup();
+    }
     if (s->display) {
         s->display->flags |= VX_DISPLAY_CLIPPED;
         const s32 stage = VxDisplayStageSnapshot();

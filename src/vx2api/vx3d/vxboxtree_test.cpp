@@ -15,17 +15,8 @@ namespace {
 using vistest::BruteCode;
 namespace sw = scenewriter;
 
-class BoxTreeTest : public VxDeviceTest {
+class BoxTreeTest : public vistest::VisTest {
 protected:
-    void SetUp() override {
-        VxDeviceTest::SetUp();
-        rig_ = new vistest::VisRig();
-    }
-    void TearDown() override {
-        delete rig_;
-        VxDeviceTest::TearDown();
-    }
-    // Culls through the set-up and returns each object's code.
     // Culls through the set-up (into a buffer below 4 GB, as the record's
     // word needs) and returns each object's code.
     std::vector<u32> Cull(VxScene* s) {
@@ -46,7 +37,6 @@ protected:
         }
         return byObject;
     }
-    vistest::VisRig* rig_ = nullptr;
     u8* codes_ = nullptr;
 };
 

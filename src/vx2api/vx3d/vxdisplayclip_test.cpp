@@ -39,17 +39,8 @@ TEST(DisplayLod, EntriesByDistance) {
     EXPECT_EQ(VxSceneLodEntry(open, 0, 2, 1), 1u);
 }
 
-class DisplayClipTest : public VxDeviceTest {
+class DisplayClipTest : public vistest::VisTest {
 protected:
-    void SetUp() override {
-        VxDeviceTest::SetUp();
-        rig_ = new vistest::VisRig();
-        VxSetPortalVisibility(1);
-    }
-    void TearDown() override {
-        delete rig_;
-        VxDeviceTest::TearDown();
-    }
     // One frame: the instance draw clips, the fix-up applies.
     void Draw(VxScene* s) {
         rig_->Frame();
@@ -64,7 +55,6 @@ protected:
         EXPECT_EQ(d->items[j].kind, d->items[j - 1].kind);
         return d->items[j].kind == VX_DLIST_CALL;
     }
-    vistest::VisRig* rig_ = nullptr;
 };
 
 TEST_F(DisplayClipTest, AnUnchangedFrameTouchesNoItem) {

@@ -44,6 +44,7 @@ struct Switches {
     int visibility = 1;
 };
 Switches g_switch;
+VxShadowCasterHook g_casters = nullptr;
 // The draw's code buffer: static, so below 4 GB as the record's word needs.
 alignas(16) u8 g_codes[VX_SCENE_CODE_BUFFER_BYTES];
 
@@ -149,6 +150,7 @@ s32 VxJointObjDraw(VxJointObj* object, const VuMtx* world, s32 layerCount, const
         previous = VxRndrSetVisibilityOverride(1, code);
         set = true;
     }
+    if (g_casters) g_casters(object, world, joints);
     const VxJointLayer* table = (const VxJointLayer*)object->layers.Get();
     const s32 n = object->jointCount > 0 ? object->jointCount : 0;
     const s32 selected = layers ? layerCount : 1;
@@ -177,6 +179,8 @@ s32 VxJointObjDraw(VxJointObj* object, const VuMtx* world, s32 layerCount, const
     if (set) VxRndrSetVisibilityOverride(previous != -1, previous);
     return result;
 }
+
+void VxJointObjSetShadowCasterHook(VxShadowCasterHook hook) { g_casters = hook; }
 
 void VxSwayOffsets(f32* dx, f32* dz, u16 amplitude, u16 speed) {
     const f32 a = (f32)amplitude * kSwayAmplitudeScale / 65536.0f;

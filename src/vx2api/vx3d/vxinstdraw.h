@@ -30,6 +30,10 @@ void VxSceneInstanceDraw(VxScene* instance);
 void VxSceneInstanceDrawCasters(VxScene* instance, s32 a, s32 b);
 s32 VxJointObjDraw(VxJointObj* object, const VuMtx* world, s32 layerCount, const s32* layers, const VuMtx* joints,
                    const u32* extraWords);
+// The stencil shadow volumes register how a drawn jointed object's casters
+// join the frame (they keep to their shadow method and their limit a frame).
+typedef void (*VxShadowCasterHook)(VxJointObj* object, const VuMtx* world, const VuMtx* joints);
+void VxJointObjSetShadowCasterHook(VxShadowCasterHook hook);  // null clears
 void VxSwayOffsets(f32* dx, f32* dz, u16 amplitude, u16 speed);
 void VxSwayMatrix(VuMtx* out, const VuMtx* in, u16 amplitude, u16 speed);
 

@@ -27,7 +27,7 @@ VxShadowGatherOps g_shadow{};
 constexpr u32 kMaterialChain = 64;  // materials chained behind one
 
 void Append(VxDisplayBatch* batch, const VxDListItem& item, const VuMtx* m, const VuMtx* joints, const u8* jointList, f32 fade) {
-    if (item.opcode == VX_OP_FACEON || item.opcode == VX_OP_FACEON_TRANSFORM)
+    if (item.opcode == VX_OP_FACEON)
         VxDisplayAddFaceOn(batch, (VxSpritePrim*)item.data.Get(), m);
     else if (!joints)
         VxDisplayAddGeometry(batch, (VxGeomPrim*)item.data.Get(), m, fade);
@@ -75,6 +75,11 @@ s32 VxSceneObjectDraw(const VxHSpecial* h, const VuMtx* world, const VuMtx* join
         VxMaterial* m = d->batchMaterials[b].Get();
         if (m && remap && m->remap && remap[m->remap]) m = remap[m->remap];
         const VxDListItem& item = d->items[it];
+        // A level names its geometry item by index; only an item whose data
+        // the loader proved a primitive of the scene (a draw of the display,
+        // not a jump) is drawn.
+        const bool draws = item.opcode == VX_OP_GEOMCALL || item.opcode == VX_OP_SKINNED_GEOMCALL || item.opcode == VX_OP_FACEON;
+        if (!draws || (item.kind != VX_DLIST_SKIP && item.kind != VX_DLIST_CALL) || !item.data) continue;
         u32 chain = 0;
         for (; m && chain < kMaterialChain; m = m->next.Get(), ++chain) {
             VxDisplayBatch* batch = m->batch.Get();

@@ -50,12 +50,10 @@ std::vector<Draw> Draws(const VxDisplayBatch* b) {
     return out;
 }
 
-class ObjectDrawTest : public VxDeviceTest {
+class ObjectDrawTest : public vistest::VisTest {
 protected:
     void SetUp() override {
-        VxDeviceTest::SetUp();
-        rig_ = new vistest::VisRig();
-        VxSetPortalVisibility(1);
+        vistest::VisTest::SetUp();
         VxRndrSetVisibilityOverride(0, 0);
         VxObjectDrawSetShadowOps(nullptr);
     }
@@ -65,8 +63,7 @@ protected:
         VxObjectDrawSetShadowOps(nullptr);
         VxOccluderSetOps(nullptr);
         VxOccluderShutdown();
-        delete rig_;
-        VxDeviceTest::TearDown();
+        vistest::VisTest::TearDown();
     }
     VxHSpecial Handle(VxScene* s, u32 i) {
         VxHSpecial h;
@@ -75,7 +72,6 @@ protected:
         return h;
     }
     VxDisplayBatch* BatchOf(VxScene* s, u32 b) { return s->display->batches[b].Get(); }
-    vistest::VisRig* rig_ = nullptr;
 };
 
 TEST_F(ObjectDrawTest, AppendsItsLevelToItsMaterialsBatch) {
@@ -337,8 +333,16 @@ TEST_F(ObjectDrawTest, JointedObjectsDrawLayerByLayer) {
     o.layers = layers;
     VuMtx joints[2] = {VxMtxIdentity, VxMtxIdentity};
     joints[1].m[13] = 3;
-    // No list: layer 0 alone; the rigid part at joint x world.
+    // No list: layer 0 alone; the rigid part at joint x world. Its casters
+    // join the frame with the same matrices.
+    static std::vector<const VuMtx*> casters;
+    casters.clear();
+    VxJointObjSetShadowCasterHook([](VxJointObj*, const VuMtx* w, const VuMtx* j) {
+        casters.push_back(w);
+        casters.push_back(j);
+    });
     EXPECT_EQ(VxJointObjDraw(&o, &VxMtxIdentity, 0, nullptr, joints, nullptr), 1);
+    EXPECT_EQ(casters, (std::vector<const VuMtx*>{&VxMtxIdentity, joints}));
     std::vector<Draw> got = Draws(BatchOf(s, 0));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_FLOAT_EQ(got[0].matrix.m[13], 3.0f);
@@ -353,8 +357,11 @@ TEST_F(ObjectDrawTest, JointedObjectsDrawLayerByLayer) {
     rig_->Frame();
     VuMtx behind = VxMtxIdentity;
     behind.m[14] = -60;
+    casters.clear();
     EXPECT_EQ(VxJointObjDraw(&o, &behind, 0, nullptr, joints, nullptr), 0);
     EXPECT_TRUE(Draws(BatchOf(s, 0)).empty());
+    EXPECT_TRUE(casters.empty());
+    VxJointObjSetShadowCasterHook(nullptr);
     VxRndrSetVisibilityOverride(1, 2);
     EXPECT_EQ(VxJointObjDraw(&o, &behind, 0, nullptr, joints, nullptr), 2);
     EXPECT_EQ(Draws(BatchOf(s, 0)).size(), 2u);

@@ -127,9 +127,11 @@ Bytes DevicePart(const Scene& s, u32 slots) {
         }
     }
     p.insert(p.end(), s.devicePartFiller, 0);
-    Bytes out;
-    PutU32(&out, (u32)p.size());
-    out.insert(out.end(), p.begin(), p.end());
+    // Its length word, then the part (copied whole into a buffer of that size).
+    Bytes out(4 + p.size());
+    const u32 length = (u32)p.size();
+    std::memcpy(out.data(), &length, 4);
+    if (!p.empty()) std::memcpy(out.data() + 4, p.data(), p.size());
     return out;
 }
 
@@ -528,18 +530,8 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
         im.Ptr(zone + offsetof(VxZone, objects), n ? list : 0);
         header.zoneCount = 1;
         im.Ptr(field(offsetof(VxScene, zones)), zone);
-        const u32 spheres = im.Take(16 * n, 16), boxes = im.Take(32 * n, 16);
-        for (u32 o = 0; o < n; ++o) {
-            const Object& d = s.objects[o];
-            const VxVec c = Mid(d.boxMin, d.boxMax);
-            const f32 sphere[4] = {c.x, c.y, c.z, Length(Half(d.boxMin, d.boxMax))};
-            im.Put(spheres + 16 * o, sphere);
-            PutBox(&im, boxes + 32 * o, d.boxMin, d.boxMax, false);
-        }
-        im.Ptr(field(offsetof(VxScene, zoneSpheres)), n ? spheres : 0);
-        im.Ptr(field(offsetof(VxScene, zoneBoxes)), n ? boxes : 0);
     }
-    if (!s.zones.empty()) {
+    if (header.zoneCount) {
         const u32 spheres = im.Take(16 * n, 16), boxes = im.Take(32 * n, 16);
         for (u32 o = 0; o < n; ++o) {
             const Object& d = s.objects[o];
@@ -570,95 +562,70 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
         im.Ptr(field(offsetof(VxScene, setup) + offsetof(VxSceneRenderSetup, grid)), at);
     }
 
-    // A split tree: each node's run of objects halved, in the order the
-    // description gives them, until a leaf holds at most the leaf size; so
+    // The box tree. Its nodes: without a leaf size, a root over every
+    // object with a leaf an object when there are few, else owning them
+    // itself; with one, each node's run of objects halved, in the order the
+    // description gives them, until a leaf holds at most the leaf size, so
     // every subtree's objects are one run of consecutive object numbers
     // (describe neighbours next to each other for a tight tree). Children
-    // are consecutive nodes.
-    if (s.boxTree && s.treeLeafSize > 0 && n > 0) {
-        std::vector<u16> order(n);
-        for (u32 o = 0; o < n; ++o) order[o] = (u16)o;
+    // are consecutive nodes; the object list is the objects in order.
+    if (s.boxTree) {
         struct Node {
             u16 v[6];
-            VxVec lo, hi;
+            VxVec lo{0, 0, 0}, hi{0, 0, 0};
+        };
+        auto bounds = [&](Node* node, u32 first, u32 count) {
+            for (u32 k = first; k < first + count; ++k) {
+                const Object& d = s.objects[k];
+                if (k == first) node->lo = d.boxMin, node->hi = d.boxMax;
+                node->lo = {std::min(node->lo.x, d.boxMin.x), std::min(node->lo.y, d.boxMin.y), std::min(node->lo.z, d.boxMin.z)};
+                node->hi = {std::max(node->hi.x, d.boxMax.x), std::max(node->hi.y, d.boxMax.y), std::max(node->hi.z, d.boxMax.z)};
+            }
         };
         std::vector<Node> nodes(1);
-        struct Job {
-            u32 node, first, count;
-        };
-        std::vector<Job> jobs{{0, 0, n}};
-        while (!jobs.empty()) {
-            const Job j = jobs.back();
-            jobs.pop_back();
-            VxVec lo = s.objects[j.first].boxMin, hi = s.objects[j.first].boxMax;
-            for (u32 k = j.first; k < j.first + j.count; ++k) {
-                const Object& d = s.objects[k];
-                lo = {std::min(lo.x, d.boxMin.x), std::min(lo.y, d.boxMin.y), std::min(lo.z, d.boxMin.z)};
-                hi = {std::max(hi.x, d.boxMax.x), std::max(hi.y, d.boxMax.y), std::max(hi.z, d.boxMax.z)};
+        if (s.treeLeafSize > 0 && n > 0) {
+            struct Job {
+                u32 node, first, count;
+            };
+            std::vector<Job> jobs{{0, 0, n}};
+            while (!jobs.empty()) {
+                const Job j = jobs.back();
+                jobs.pop_back();
+                bounds(&nodes[j.node], j.first, j.count);
+                const bool leaf = j.count <= s.treeLeafSize;
+                const u16 v[6] = {(u16)j.node, (u16)j.count, (u16)(leaf ? 0 : 2), 0, (u16)(leaf ? j.count : 0), (u16)j.first};
+                std::memcpy(nodes[j.node].v, v, sizeof v);
+                if (leaf) continue;
+                const u32 child = (u32)nodes.size(), half = j.count / 2;
+                nodes[j.node].v[3] = (u16)child;
+                nodes.resize(nodes.size() + 2);
+                jobs.push_back({child, j.first, half});
+                jobs.push_back({child + 1, j.first + half, j.count - half});
             }
-            Node& node = nodes[j.node];
-            node.lo = lo, node.hi = hi;
-            const bool leaf = j.count <= s.treeLeafSize;
-            const u16 v[6] = {(u16)j.node, (u16)j.count, (u16)(leaf ? 0 : 2), 0, (u16)(leaf ? j.count : 0), (u16)j.first};
-            std::memcpy(node.v, v, sizeof v);
-            if (leaf) continue;
-            const u32 child = (u32)nodes.size(), half = j.count / 2;
-            nodes[j.node].v[3] = (u16)child;
-            nodes.resize(nodes.size() + 2);
-            jobs.push_back({child, j.first, half});
-            jobs.push_back({child + 1, j.first + half, j.count - half});
+        } else {
+            const bool leaves = n <= kLeafTreeLimit && n > 0;
+            const u16 root[6] = {0, (u16)n, (u16)(leaves ? n : 0), 1, (u16)(leaves ? 0 : n), 0};
+            std::memcpy(nodes[0].v, root, sizeof root);
+            bounds(&nodes[0], 0, n);
+            for (u32 o = 0; leaves && o < n; ++o) {
+                Node leaf;
+                const u16 v[6] = {(u16)(o + 1), 1, 0, 0, 1, (u16)o};
+                std::memcpy(leaf.v, v, sizeof v);
+                bounds(&leaf, o, 1);
+                nodes.push_back(leaf);
+            }
         }
         const u32 tree = im.Take(sizeof(VxBoxTree), 4);
-        const u32 objectList = im.Take(2 * n, 4), objectBoxes = im.Take(32 * n, 16);
+        const u32 objectList = im.Take(2 * (n ? n : 1), 4), objectBoxes = im.Take(32 * n, 16);
         const u32 nodeTable = im.Take(12 * nodes.size(), 4), nodeBoxes = im.Take(32 * nodes.size(), 16);
         const u32 roots = im.Take(4, 4), rootFar = im.Take(4, 4);
-        for (u32 k = 0; k < n; ++k) {
-            im.Put(objectList + 2 * k, order[k]);
-            PutBox(&im, objectBoxes + 32 * k, s.objects[order[k]].boxMin, s.objects[order[k]].boxMax, false);
+        for (u32 o = 0; o < n; ++o) {
+            im.Put(objectList + 2 * o, (u16)o);
+            PutBox(&im, objectBoxes + 32 * o, s.objects[o].boxMin, s.objects[o].boxMax, false);
         }
         for (size_t k = 0; k < nodes.size(); ++k) {
             im.Put(nodeTable + 12 * (u32)k, nodes[k].v);
             PutBox(&im, nodeBoxes + 32 * (u32)k, nodes[k].lo, nodes[k].hi, false);
-        }
-        im.Put(roots, (u16)0);
-        im.Put(rootFar, 0.0f);
-        VxBoxTree t{};
-        t.rootCount = 1;
-        im.Put(tree, t);
-        const std::pair<size_t, u32> pointers[] = {
-            {offsetof(VxBoxTree, objectList), objectList}, {offsetof(VxBoxTree, objectBoxes), objectBoxes},
-            {offsetof(VxBoxTree, nodes), nodeTable},        {offsetof(VxBoxTree, nodeBoxes), nodeBoxes},
-            {offsetof(VxBoxTree, roots), roots},            {offsetof(VxBoxTree, rootFar), rootFar},
-        };
-        for (const auto& p : pointers) im.Ptr(tree + (u32)p.first, p.second);
-        im.Ptr(field(offsetof(VxScene, setup) + offsetof(VxSceneRenderSetup, boxTree)), tree);
-    }
-
-    // The box tree: a root over every object, with a leaf an object when
-    // there are few, else owning them itself.
-    if (s.boxTree && (s.treeLeafSize == 0 || n == 0)) {
-        const bool leaves = n <= kLeafTreeLimit && n > 0;
-        const u32 nodes = leaves ? n + 1 : 1;
-        const u32 tree = im.Take(sizeof(VxBoxTree), 4);
-        const u32 objectList = im.Take(2 * (n ? n : 1), 4), objectBoxes = im.Take(32 * n, 16);
-        const u32 nodeTable = im.Take(12 * nodes, 4), nodeBoxes = im.Take(32 * nodes, 16);
-        const u32 roots = im.Take(4, 4), rootFar = im.Take(4, 4);
-        VxVec lo = {0, 0, 0}, hi = {0, 0, 0};
-        for (u32 o = 0; o < n; ++o) {
-            const Object& d = s.objects[o];
-            if (o == 0) lo = d.boxMin, hi = d.boxMax;
-            lo = {std::min(lo.x, d.boxMin.x), std::min(lo.y, d.boxMin.y), std::min(lo.z, d.boxMin.z)};
-            hi = {std::max(hi.x, d.boxMax.x), std::max(hi.y, d.boxMax.y), std::max(hi.z, d.boxMax.z)};
-            im.Put(objectList + 2 * o, (u16)o);
-            PutBox(&im, objectBoxes + 32 * o, d.boxMin, d.boxMax, false);
-        }
-        const u16 root[6] = {0, (u16)n, (u16)(leaves ? n : 0), 1, (u16)(leaves ? 0 : n), 0};
-        im.Put(nodeTable, root);
-        PutBox(&im, nodeBoxes, lo, hi, false);
-        for (u32 o = 0; leaves && o < n; ++o) {
-            const u16 leaf[6] = {(u16)(o + 1), 1, 0, 0, 1, (u16)o};
-            im.Put(nodeTable + 12 * (o + 1), leaf);
-            PutBox(&im, nodeBoxes + 32 * (o + 1), s.objects[o].boxMin, s.objects[o].boxMax, false);
         }
         im.Put(roots, (u16)0);
         im.Put(rootFar, 0.0f);

@@ -13,18 +13,7 @@ namespace {
 
 namespace sw = scenewriter;
 
-class SpecialTest : public VxDeviceTest {
-protected:
-    void SetUp() override {
-        VxDeviceTest::SetUp();
-        rig_ = new vistest::VisRig();
-    }
-    void TearDown() override {
-        delete rig_;
-        VxDeviceTest::TearDown();
-    }
-    vistest::VisRig* rig_ = nullptr;
-};
+using SpecialTest = vistest::VisTest;
 
 TEST_F(SpecialTest, HandlesNameDisplayObjectsOrSpecialRecords) {
     VxScene* withDisplay = rig_->Load(scenetest::Example());

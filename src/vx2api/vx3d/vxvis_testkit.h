@@ -72,4 +72,21 @@ public:
     std::vector<VxScene*> scenes;
 };
 
+// A headless device with the rig; portal visibility on and no fixed eye.
+class VisTest : public VxDeviceTest {
+protected:
+    void SetUp() override {
+        VxDeviceTest::SetUp();
+        rig_ = new VisRig();
+        VxSetPortalVisibility(1);
+        VxZoneSetEyePoint(nullptr);
+    }
+    void TearDown() override {
+        VxSetPortalVisibility(1);
+        delete rig_;
+        VxDeviceTest::TearDown();
+    }
+    VisRig* rig_ = nullptr;
+};
+
 }  // namespace vistest

@@ -12,7 +12,6 @@
 // box tree's code buffer (clipped one by one).
 #include "vx2api/vx3d/vxvischeck.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
@@ -72,14 +71,15 @@ int VxSceneCheckVisibility(const u8* block, u32 size, VxScene* h) {
     if (h->zoneCount > 0 && h->portalDepth && h->zoneWalk && d && objects > VX_ZONE_MARK_OBJECTS)
         VX_WARNING("scene: %u objects in zones; those past %u are seen from every zone", objects, VX_ZONE_MARK_OBJECTS);
     if (VxBoxTree* t = h->setup.boxTree.Get()) {
-        // Whatever the file holds there, the flag is ours.
+        // Whatever the file holds there, the flag is ours. Only the runs the
+        // roots own were checked (a root owning nothing names no list), and
+        // the cull's runs lie inside them.
         bool ascending = t->objectList != nullptr;
-        u32 listed = 0;
-        for (s32 r = 0; r < t->rootCount; ++r) {
+        for (s32 r = 0; r < t->rootCount && ascending; ++r) {
             const u16* root = t->nodes.Get() + 6 * t->roots[r];
-            listed = std::max(listed, (u32)root[5] + root[1]);
+            const u32 first = root[5], count = root[1];
+            for (u32 k = first + 1; k < first + count && ascending; ++k) ascending = t->objectList[k - 1] < t->objectList[k];
         }
-        for (u32 k = 1; ascending && k < listed; ++k) ascending = t->objectList[k - 1] < t->objectList[k];
         t->reserved0[0] = ascending ? (t->reserved0[0] | VX_BOXTREE_ASCENDING) : (t->reserved0[0] & ~VX_BOXTREE_ASCENDING);
     }
     if (h->setup.boxTree && objects > 4 * VX_SCENE_CODE_BUFFER_BYTES)

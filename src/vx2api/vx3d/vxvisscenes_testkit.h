@@ -52,6 +52,33 @@ inline sw::Scene Boxes(u32 n, f32 spacing, u32 materials = 1) {
     return s;
 }
 
+// Sixteen boxes in two rooms (z below and above 0) joined by an opening,
+// with a split tree, a run-length visibility grid of two cells, a fading
+// and a swaying object: every kind of visibility data the writer makes
+// (the fuzzer's seed).
+inline sw::Scene ZonedBoxes() {
+    sw::Scene s = Boxes(16, 3.0f);
+    s.treeLeafSize = 2;
+    s.objects[3].fade = true, s.objects[3].fadeStart = 10, s.objects[3].fadeEnd = 30;
+    s.objects[5].swayAmplitude = 4000, s.objects[5].swaySpeed = 300;
+    sw::Zone a, b;
+    a.planes = {{-1, 0, 0, -8}, {1, 0, 0, -8}, {0, 0, -1, -8}, {0, 0, 1, 0}};
+    b.planes = {{-1, 0, 0, -8}, {1, 0, 0, -8}, {0, 0, -1, 0}, {0, 0, 1, -8}};
+    for (s16 i = 0; i < 16; ++i) (s.objects[(size_t)i].boxMin.z < 0 ? a : b).objects.push_back(i);
+    a.portals = b.portals = {0};
+    sw::Portal p;
+    p.plane = {0, 0, 1, 0};
+    p.vertices = {{-2, 0, 0}, {2, 0, 0}, {2, 3, 0}, {-2, 3, 0}};
+    p.zoneA = 0, p.zoneB = 1;
+    s.zones = {a, b};
+    s.portals = {p};
+    s.portalDepth = 4;
+    s.zoneWalk = 1;
+    s.grid = true;
+    s.gridData = {-8, 8, -8, 8, 1.0f / 16, 1.0f / 8, 1, 1, 2, {{0x05, 0x06, 0xAA}, {0x09}}};
+    return s;
+}
+
 // Puts the objects in the order of a tree split at the middle of each run
 // along its box's longest axis, down to leaves of the given size: the
 // writer's split tree (which halves runs in the order given) then has

@@ -369,7 +369,12 @@ int VxVisibilityUpdate(VxScene* scene) {
             for (s32 i = 0; i < scene->instanceCount; ++i) scene->instances[i].flags |= VX_INSTANCE_ZONE_MARK;
         return 0;
     }
-    if (!scene->portalDepth || scene->zoneCount <= 0 || !scene->zoneWalk || !scene->zones) return 0;
+    if (!scene->portalDepth || scene->zoneCount <= 0 || !scene->zoneWalk || !scene->zones) {
+        // The marks are shared by every scene: what another scene's walk
+        // left must not hide this one's objects.
+        std::memset(g_marks, 0xFF, sizeof g_marks);
+        return 0;
+    }
     scene->clipSetCount = 0;
     std::memset(g_marks, 0, sizeof g_marks);
     if (!scene->display)

@@ -114,19 +114,8 @@ std::set<s32> RayZones(const VxScene* s, s32 start, const VxVec& eye) {
     return out;
 }
 
-class ZoneTest : public VxDeviceTest {
+class ZoneTest : public vistest::VisTest {
 protected:
-    void SetUp() override {
-        VxDeviceTest::SetUp();
-        rig_ = new vistest::VisRig();
-        VxSetPortalVisibility(1);
-        VxZoneSetEyePoint(nullptr);
-    }
-    void TearDown() override {
-        VxSetPortalVisibility(1);
-        delete rig_;
-        VxDeviceTest::TearDown();
-    }
     std::set<s32> Reached(const VxScene* s) {
         std::set<s32> out;
         for (s32 z = 0; z < s->zoneCount; ++z)
@@ -143,7 +132,6 @@ protected:
         rig_->Look(eye, target);
         ASSERT_EQ(VxVisibilityUpdate(s), 1);
     }
-    vistest::VisRig* rig_ = nullptr;
 };
 
 TEST_F(ZoneTest, TheWalkReachesTheZonesRaysFromTheEyeReach) {
@@ -249,6 +237,15 @@ TEST_F(ZoneTest, OverlappingZonesAndTheSwitches) {
     EXPECT_EQ(VxVisibilityUpdate(s), 0);
     EXPECT_EQ(Marks(s), (std::vector<int>(6, 1)));
     EXPECT_EQ(VxSetPortalVisibility(1), 0);
+    // A scene whose walk is switched off does not inherit another walk's
+    // marks: everything passes.
+    VxClipSetsReset();
+    rig_->Look(outside, {0, 2, 0});
+    VxVisibilityUpdate(s);
+    s->zoneWalk = 0;
+    EXPECT_EQ(VxVisibilityUpdate(s), 0);
+    EXPECT_EQ(Marks(s), (std::vector<int>(6, 1)));
+    s->zoneWalk = 1;
     // A fixed eye point replaces the camera's position in the lookup.
     const VxVec fixed{0, 2, 15};
     VxZoneSetEyePoint(&fixed);
