@@ -9,6 +9,7 @@
 #include "pc/pcconfig.h"
 #include "pc/pcwindow.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/d3d9gl_testkit.h"
 #include "platform/os/oswindow.h"
 
 // False with the reason in why when no device could be made. configure, when
@@ -35,5 +36,6 @@ inline bool PcOpenGlDevice(const char* windowClass, int width, int height, std::
     VxPcDev.windowedSetting = 1;
     VxPcDeviceCreate();
     if (!VxPcDev.device || VxPcDev.device->GetBackend() != D3D_BACKEND_OPENGL) return *why = "no device", false;
+    gltest::LeakCheckBeforeDriverExit();
     return true;
 }
