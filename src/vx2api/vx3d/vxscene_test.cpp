@@ -381,6 +381,18 @@ const Damage kDamage[] = {
          const u32 d = l.blockOffset + l.display + offsetof(VxSceneDisplay, batchBits);
          LayOver(f, d + 4, d);
      }},
+    {"two batches with one tail item", "listed twice",
+     [](sw::Bytes* f, const sw::Layout& l) {
+         const u32 table = Target(*f, l.blockOffset + l.display + offsetof(VxSceneDisplay, batches));
+         const u32 first = Target(*f, table), second = Target(*f, table + 4);
+         LayOver(f, second + offsetof(VxDisplayBatch, staticTail), first + offsetof(VxDisplayBatch, staticTail));
+     }},
+    {"two batches with one draw-state record", "listed twice",
+     [](sw::Bytes* f, const sw::Layout& l) {
+         const u32 table = Target(*f, l.blockOffset + l.display + offsetof(VxSceneDisplay, batches));
+         const u32 first = Target(*f, table), second = Target(*f, table + 4);
+         LayOver(f, second + offsetof(VxDisplayBatch, stateCache), first + offsetof(VxDisplayBatch, stateCache));
+     }},
 };
 
 TEST_F(SceneFileTest, ABadImageIsRefusedWholeAndLeavesNothingBehind) {

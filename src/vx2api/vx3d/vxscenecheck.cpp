@@ -23,7 +23,9 @@
 // (the vertex- and the index-buffer table, the two code arrays, the two
 // batch-bit arrays) has a tag of its own: two of them at one place would
 // otherwise pass as one record, and the later write would overwrite the
-// earlier (a buffer pointer lost, its device object never released).
+// earlier (a buffer pointer lost, its device object never released). Each
+// batch's draw-state record and tail item are its own likewise: a tail
+// shared by two batches would link one batch's chunks into the other.
 //
 // The check reads the block only; it allocates its work lists from the
 // engine allocator and frees them before it returns.
@@ -182,6 +184,7 @@ struct Check {
     bool ok = true;
     List<Claim> claims;
     List<u32> materials, prims, sprites, batches;
+    List<u32> stateCaches, tails;  // one of each per batch, written as it draws
     const VxSceneDisplay* display = nullptr;
     const VxDListItem* items = nullptr;
     u32 itemCount = 0;
@@ -407,6 +410,8 @@ void Check::DisplayBatches(const VxSceneDisplay* d) {
         if (!b->staticTail) return void(Fail("batch %u has no tail item", i));
         Take(b->staticTail, sizeof(VxDListItem), 1, 4, kTail, false, "a tail item");
         if (!ok) return;
+        Collect(&stateCaches, b->stateCache);
+        Collect(&tails, b->staticTail);
         const VxDListItem* tail = b->staticTail;
         const s64 head = ItemIndex(b->head), ret = ItemIndex(b->returnItem);
         if (head < 0 || head + 1 >= (s64)itemCount) return void(Fail("batch %u's head is not an item of the display", i));
@@ -417,7 +422,7 @@ void Check::DisplayBatches(const VxSceneDisplay* d) {
             if (c && c != tail && ItemIndex(c) < 0) return void(Fail("batch %u's continuation is not an item", i));
         if (b->currentMaterial && !IsMaterial(b->currentMaterial)) return void(Fail("batch %u's material is not the scene's", i));
     }
-    Distinct(&batches, "batches");
+    if (Distinct(&batches, "batches") && Distinct(&stateCaches, "batches' draw-state records")) Distinct(&tails, "batches' tail items");
 }
 
 void Check::ItemData(const VxDListItem* item, u32 index) {
