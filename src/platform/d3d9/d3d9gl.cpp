@@ -17,7 +17,10 @@
 // Reset then makes a new context and gives every surviving object (managed
 // and system-memory resources, declarations, shaders) its GL storage again
 // from the memory copies the device keeps. One device's context is current
-// at a time; each entry makes its own current.
+// at a time on a thread; each entry makes its own current. The thread that
+// made the device draws with its context; another thread (the background
+// loader, inside the device lock) gets a second context that shares the
+// objects, and waits for its work to finish before it lets go.
 #include <SDL.h>
 
 #include <algorithm>
@@ -33,7 +36,7 @@ namespace d3d9gl {
 namespace {
 
 D3dGlOptions g_options = D3dGlDefaultOptions();
-DvDevice* g_current;
+thread_local DvDevice* g_current;  // GL contexts are current per thread
 
 struct ProbeFacts {
     bool done = false;
@@ -170,6 +173,7 @@ void ApplyPresentation(DvDevice* d) {
         m.refresh_rate = (int)p.fullScreenRefreshRate;
         SDL_SetWindowDisplayMode(w, &m);
         SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN);
+        SDL_ShowWindow(w);  // a full-screen device takes over its window, hidden or not
     } else if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(w, 0);
     }
@@ -182,6 +186,24 @@ bool ContextObjectsMake(DvDevice* d) {
     SDL_Window* w = static_cast<SDL_Window*>(g->window);
     g->context = MakeContext(w, &g->robust);
     if (!g->context) return false;
+    g->owner = SDL_ThreadID();
+    // The worker's context is made while the device's is current, sharing
+    // it, on a hidden window of its own (a surface is current on one thread
+    // at a time).
+    if (!g->workerWindow)
+        g->workerWindow = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (g->workerWindow) {
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        bool workerRobust = false;
+        g->workerContext = MakeContext(static_cast<SDL_Window*>(g->workerWindow), &workerRobust);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        if (g->workerContext && workerRobust != g->robust) {
+            SDL_GL_DeleteContext(g->workerContext);  // sharing needs the same reset behaviour
+            g->workerContext = nullptr;
+        }
+        SDL_GL_MakeCurrent(w, g->context);
+    }
     g->robust = g->robust && g_probe.robust;
     g_current = nullptr;
     GlMakeCurrent(d);
@@ -224,6 +246,8 @@ void ContextObjectsDrop(DvDevice* d, bool lost) {
     g->resolveW = g->resolveH = 0;
     std::memset(g->samplers, 0, sizeof g->samplers);
     if (g_current == d) SDL_GL_MakeCurrent(nullptr, nullptr);
+    if (g->workerContext) SDL_GL_DeleteContext(g->workerContext);
+    g->workerContext = nullptr;
     SDL_GL_DeleteContext(g->context);
     g->context = nullptr;
     g_current = nullptr;
@@ -242,6 +266,7 @@ D3dResult GlDeviceCreate(DvDevice* d, void* focusWindow) {
     d->native = g;
     if (!ContextObjectsMake(d)) {
         std::fprintf(stderr, "OpenGL device: no context (%s)\n", SDL_GetError());
+        if (g->workerWindow) SDL_DestroyWindow(static_cast<SDL_Window*>(g->workerWindow));
         delete g;
         d->native = nullptr;
         return D3DERR_NOTAVAILABLE;
@@ -254,6 +279,7 @@ void GlDeviceDestroy(DvDevice* d) {
     GlDev* g = Gl(d);
     if (!g) return;
     ContextObjectsDrop(d, false);
+    if (g->workerWindow) SDL_DestroyWindow(static_cast<SDL_Window*>(g->workerWindow));
     delete g;
     d->native = nullptr;
 }
@@ -330,11 +356,37 @@ bool GlLive(DvDevice* d) {
     return g && g->context && OsWindowIsValid(static_cast<const OsWindow*>(g->host));
 }
 
+namespace {
+
+bool OnWorker(const GlDev* g) { return g->workerContext && SDL_ThreadID() != g->owner; }
+
+// A thread that used the worker's context lets go of it when it ends, so
+// that another thread can take it, and SDL's per-thread records go too.
+struct WorkerThreadExit {
+    bool used = false;
+    ~WorkerThreadExit() {
+        if (!used) return;
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_TLSCleanup();
+    }
+};
+thread_local WorkerThreadExit t_workerExit;
+
+}  // namespace
+
 void GlMakeCurrent(DvDevice* d) {
     if (g_current == d) return;
     GlDev* g = Gl(d);
-    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(g->window), static_cast<SDL_GLContext>(g->context));
+    void* context = OnWorker(g) ? g->workerContext : g->context;
+    void* window = OnWorker(g) ? g->workerWindow : g->window;
+    if (OnWorker(g)) t_workerExit.used = true;
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
     g_current = d;
+}
+
+void GlWorkerFinish(DvDevice* d) {
+    GlDev* g = Gl(d);
+    if (g && g_current == d && OnWorker(g)) glFinish();
 }
 
 void GlStatesReset(DvDevice* d) {

@@ -123,6 +123,12 @@ struct GlDev {
     const void* host = nullptr;  // the host layer's window (OsWindow*)
     void* window = nullptr;      // its SDL_Window*
     void* context = nullptr;  // SDL_GLContext
+    // A context sharing the device's objects, for the one other thread that
+    // creates and fills resources inside the device lock (the loader on the
+    // background worker); null when the driver gives none.
+    void* workerContext = nullptr;
+    void* workerWindow = nullptr;  // its hidden SDL_Window*
+    unsigned long owner = 0;  // SDL thread id of the thread that made the device
     bool clipControl = false;
     bool robust = false;
     GLuint vao = 0, drawFbo = 0, readFbo = 0, blitFbo = 0, userBuffer = 0, resolve = 0;
@@ -146,6 +152,9 @@ inline GlDev* Gl(DvDevice* d) { return static_cast<GlDev*>(d->native); }
 // False while the context is lost: the work of calls made then is dropped.
 bool GlLive(DvDevice* d);
 void GlMakeCurrent(DvDevice* d);
+// After work on the worker's context: waits until it is done, so that the
+// device's own context sees the objects complete.
+void GlWorkerFinish(DvDevice* d);
 
 // Binds the device's targets to the draw framebuffer when they changed.
 void GlBindTargets(DvDevice* d);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/d3d9/d3d9gl_testkit.h"
+#include "platform/os/osthread.h"
 
 namespace {
 
@@ -514,6 +515,40 @@ TEST(D3dGl, MipLevelsAndCubeFacesUpload) {
     cube->Release();
 }
 
+// A texture drawn over the whole 8 x 8 target: a pixel inside, read back.
+uint32_t TexelDrawn(D3d9Device* dev, D3d9Texture* tex) {
+    dev->SetTexture(0, tex);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1, 0);
+    {
+        Scene s(dev);
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        s.Rect(0, 0, 8, 8, kWhite);
+    }
+    dev->SetTexture(0, nullptr);
+    return Pixels(dev)[9];
+}
+
+// A loader thread makes and fills a texture (as the background worker does
+// inside the device lock); the device's thread then draws with it.
+TEST(D3dGl, ATextureMadeOnAnotherThreadDrawsOnTheDevicesThread) {
+    GL_DEVICE_OR_SKIP(g, 8, 8);
+    struct Job {
+        D3d9Device* dev;
+        D3d9Texture* tex;
+    } job{g.dev, nullptr};
+    OsThread* t = OsThreadCreate(
+        [](void* p) {
+            Job* j = static_cast<Job*>(p);
+            j->tex = gltest::TextureOf(j->dev, 1, 1, D3DFMT_A8R8G8B8, &kGreen);
+        },
+        &job, 0, 0);
+    ASSERT_NE(t, nullptr);
+    OsThreadJoin(t);
+    ASSERT_NE(job.tex, nullptr);
+    EXPECT_EQ(TexelDrawn(g.dev, job.tex), kGreen);
+    job.tex->Release();
+}
+
 TEST(D3dGl, ForcedLossAndLostContextBothComeBackThroughReset) {
     GL_DEVICE_OR_SKIP(g, 8, 8);
     D3d9Texture* tex = gltest::TextureOf(g.dev, 1, 1, D3DFMT_A8R8G8B8, &kGreen);
@@ -534,15 +569,7 @@ TEST(D3dGl, ForcedLossAndLostContextBothComeBackThroughReset) {
     ASSERT_EQ(g.dev->Reset(&g.pp), D3D_OK);
     EXPECT_EQ(g.dev->TestCooperativeLevel(), D3D_OK);
     // The managed texture came back from its memory copy.
-    g.dev->SetTexture(0, tex);
-    g.dev->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1, 0);
-    {
-        Scene s(g.dev);
-        g.dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        s.Rect(0, 0, 8, 8, kWhite);
-    }
-    g.dev->SetTexture(0, nullptr);
-    EXPECT_EQ(Pixels(g.dev)[9], kGreen);
+    EXPECT_EQ(TexelDrawn(g.dev, tex), kGreen);
     EXPECT_EQ(g.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     tex->Release();
 }

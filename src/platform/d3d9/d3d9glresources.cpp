@@ -116,7 +116,9 @@ int TextureCreate(DvDevice* d, DvObj* o, GLenum target, std::vector<DvSurface*>&
 
 }  // namespace
 
-int GlObjectCreate(DvDevice* d, DvObj* o) {
+namespace {
+
+int ObjectCreate(DvDevice* d, DvObj* o) {
     if (GlLive(d)) GlMakeCurrent(d);
     switch (o->kind) {
     case DV_SURFACE: return SurfaceCreate(d, static_cast<DvSurface*>(o));
@@ -160,6 +162,14 @@ int GlObjectCreate(DvDevice* d, DvObj* o) {
     }
     }
     return 0;
+}
+
+}  // namespace
+
+int GlObjectCreate(DvDevice* d, DvObj* o) {
+    const int made = ObjectCreate(d, o);
+    GlWorkerFinish(d);
+    return made;
 }
 
 void GlObjectDestroy(DvDevice* d, DvObj* o) {
@@ -267,6 +277,7 @@ void GlSurfaceUnlock(DvDevice* d, DvSurface* s) {
     GlMakeCurrent(d);
     GlSurfaceUpload(s);
     d->dirty |= DV_DIRTY_TEXTURES;
+    GlWorkerFinish(d);
 }
 
 void GlBufferLock(DvDevice*, DvBuffer* b, uint32_t flags) {
@@ -284,6 +295,7 @@ void GlBufferUnlock(DvDevice* d, DvBuffer* b) {
                      (b->usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     else
         glBufferSubData(GL_COPY_WRITE_BUFFER, b->lockOffset, b->lockSize, b->bytes.data() + b->lockOffset);
+    GlWorkerFinish(d);
 }
 
 namespace {

@@ -253,6 +253,45 @@ int OsValueStoreSet(const char* file, const char* name, uint32_t value) {
     return OsFileWriteAtomic(file, text.data(), (int64_t)text.size());
 }
 
+namespace {
+
+struct LocaleLanguage {
+    const char* code;  // "ll" or "ll_CC"
+    uint32_t id;
+};
+// Country forms first, so that "en_GB" wins over "en".
+constexpr LocaleLanguage kLocaleLanguages[] = {
+    {"en_US", 1033}, {"en_GB", 2057}, {"en_AU", 3081}, {"en_CA", 4105}, {"en_NZ", 5129}, {"en_IE", 6153},
+    {"fr_BE", 2060}, {"fr_CA", 3084}, {"fr_CH", 4108}, {"es_MX", 2058}, {"de_CH", 2055}, {"de_AT", 3079},
+    {"it_CH", 2064}, {"pt_BR", 1046}, {"en", 1033},    {"ja", 1041},    {"fr", 1036},    {"es", 3082},
+    {"de", 1031},    {"it", 1040},    {"nl", 1043},    {"da", 1030},    {"el", 1032},    {"cs", 1029},
+    {"pl", 1045},    {"ru", 1049},    {"ko", 1042},    {"sv", 1053},    {"nb", 1044},    {"no", 1044},
+    {"nn", 2068},    {"pt", 2070},
+};
+
+}  // namespace
+
+uint32_t OsLanguageIdFromLocale(const char* locale) {
+    if (!locale || !locale[0]) return 1033;
+    std::string code(locale);
+    size_t cut = code.find_first_of(".@");
+    if (cut != std::string::npos) code.resize(cut);
+    for (const LocaleLanguage& l : kLocaleLanguages)
+        if (code == l.code) return l.id;
+    std::string language = code.substr(0, code.find('_'));
+    for (const LocaleLanguage& l : kLocaleLanguages)
+        if (language == l.code) return l.id;
+    return 1033;
+}
+
+uint32_t OsUserDefaultLanguageId() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && value[0]) return OsLanguageIdFromLocale(value);
+    }
+    return 1033;
+}
+
 int OsCpuHasCpuid() {
 #if defined(__x86_64__) || defined(__i386__)
     return __get_cpuid_max(0, nullptr) != 0 ? 1 : 0;

@@ -50,6 +50,12 @@ int OsGetDocumentsFolder(char* out, size_t size);
 // missing; writes go to a temporary name and are renamed.
 int OsValueStoreGet(const char* file, const char* name, uint32_t* value);
 int OsValueStoreSet(const char* file, const char* name, uint32_t value);
+// The user's default language as a Windows language id, from the locale
+// settings (LC_ALL, LC_MESSAGES, LANG); 1033 (English, United States) when
+// they name none or one this table does not know.
+uint32_t OsUserDefaultLanguageId();
+// The same for one locale text such as "fr_CA.UTF-8".
+uint32_t OsLanguageIdFromLocale(const char* locale);
 
 // The processor's CPUID instruction; 0 when the processor has none.
 int OsCpuHasCpuid();

@@ -198,7 +198,19 @@ void OsLockLeave(OsLock* lock) {
     if (lock) pthread_mutex_unlock(&lock->mutex);
 }
 
+namespace {
+// Per thread: a test's clock takes its own thread's sleeps, while the sound
+// and worker threads beside it go on sleeping for real.
+thread_local OsSleepHook t_sleepHook;
+}  // namespace
+
+void OsSleepSetHook(OsSleepHook hook) { t_sleepHook = hook; }
+
 void OsSleep(uint32_t ms) {
+    if (t_sleepHook) {
+        t_sleepHook(ms);
+        return;
+    }
     struct timespec ts;
     ts.tv_sec = ms / 1000;
     ts.tv_nsec = (long)(ms % 1000) * 1000000L;

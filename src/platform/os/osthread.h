@@ -50,6 +50,10 @@ void OsLockEnter(OsLock* lock);
 void OsLockLeave(OsLock* lock);
 
 void OsSleep(uint32_t ms);
+// Tests: the calling thread's sleeps go to the hook instead (null: real
+// sleeps again); other threads are not affected.
+typedef void (*OsSleepHook)(uint32_t ms);
+void OsSleepSetHook(OsSleepHook hook);
 
 // Milliseconds since the process started, wrapping at 2^32; under the fake
 // performance counter, its milliseconds.

@@ -88,3 +88,30 @@ TEST(OsClock, FakePerformanceCounterMovesOnlyWhenTold) {
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<uint32_t> g_hookedMs{0};
+void CountSleep(uint32_t ms) { g_hookedMs += ms; }
+
+void SleepOnOtherThread(void* done) {
+    OsSleep(1);  // real: the hook belongs to the test's thread
+    OsEventSet(static_cast<OsEvent*>(done));
+}
+
+TEST(OsSleep, AHookTakesOnlyTheInstallingThreadsSleeps) {
+    g_hookedMs = 0;
+    OsSleepSetHook(CountSleep);
+    OsSleep(10000);  // returns at once through the hook
+    OsSleep(5);
+    OsEvent* done = OsEventCreate(1, 0, "slept");
+    OsThread* t = OsThreadCreate(SleepOnOtherThread, done, 0, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(OsEventWait(done, 30000), 0);
+    OsThreadJoin(t);
+    OsEventDestroy(done);
+    OsSleepSetHook(nullptr);
+    EXPECT_EQ(g_hookedMs.load(), 10005u);
+}
+
+}  // namespace

@@ -19,10 +19,11 @@ constexpr u32 VX_DISPLAY_MASK_SHIFT = 5;     // flag bits 5 to 12 against materi
 constexpr u32 VX_DISPLAY_MASK = 0xFFu << VX_DISPLAY_MASK_SHIFT;
 constexpr u32 VX_MATERIAL_MASK_SHIFT = 14;
 
-// Time-bar marks of the steps (in the default bar).
-constexpr s32 VX_DISPLAY_MARK_CLIP = 40;
-constexpr s32 VX_DISPLAY_MARK_CLIP_SHADOW = 41;
-constexpr s32 VX_DISPLAY_MARK_FIXUP = 42;
+// Time-bar marks of the steps (in the default bar, which has 8 marks; the
+// frame draw keeps 0 and 5).
+constexpr s32 VX_DISPLAY_MARK_CLIP = 1;
+constexpr s32 VX_DISPLAY_MARK_CLIP_SHADOW = 2;
+constexpr s32 VX_DISPLAY_MARK_FIXUP = 3;
 
 // The fade factor at squared distance d2 of a range from a to b: fading in
 // with distance when b < a, else fading out.
