@@ -7,6 +7,9 @@ file(GLOB shell ${root}/src/game/shell/*.cpp ${root}/src/pc/*.cpp
      ${root}/src/vx2api/gamelib/*.cpp ${root}/src/platform/d3d9/*.cpp ${root}/src/platform/d3dx/*.cpp
      ${root}/src/platform/dsound/*.cpp ${root}/src/platform/dinput/*.cpp ${root}/src/platform/xinput/*.cpp
      ${root}/src/vx2api/vx3d/*.cpp ${root}/src/vx2api/vx3d/pc/*.cpp ${root}/src/platform/adclient/*.cpp ${root}/src/platform/bink/*.cpp)
+# The debug menus are built on the editor widget toolkit.
+file(GLOB shell_edtools ${root}/src/gameapi/edtools/*.cpp)
+list(APPEND shell ${shell_edtools})
 list(FILTER shell EXCLUDE REGEX "_test\\.cpp$")
 # The renderer's built-in font, as the normal build embeds it.
 include(${root}/cmake/embedfont.cmake)

@@ -9,3 +9,6 @@ target_link_options(fuzz_scene PRIVATE -fsanitize=fuzzer)
 target_link_libraries(fuzz_scene PRIVATE fuzz_shell)
 add_executable(make_scene_seeds ${CMAKE_CURRENT_LIST_DIR}/scene_seeds.cpp)
 target_link_libraries(make_scene_seeds PRIVATE fuzz_shell)
+# The test writers in fuzz_engine call the DDS writer of the shell library
+# (the device side's): the two are searched again until nothing is missing.
+target_link_libraries(make_scene_seeds PRIVATE "$<LINK_GROUP:RESCAN,fuzz_shell,fuzz_engine>")

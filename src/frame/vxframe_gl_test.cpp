@@ -40,6 +40,7 @@ TEST_F(FrameGlTest, AFramesClearedStageIsPresentedOnTheScreen) {
         if (std::getenv("CI")) FAIL() << "no OpenGL device in CI";
         GTEST_SKIP() << "no OpenGL device: pixel test skipped";
     }
+    gltest::LeakCheckBeforeDriverExit();
     // Stage colours are the engine's words: alpha, blue, green, red.
     for (u32 engineColour : {0xFF2060C0u, 0xFFC04010u}) {
         const u32 colour =

@@ -8,6 +8,7 @@
 
 #include "pc/dsplay_bink.h"
 #include "pc/dsplay_bink_fixture.h"
+#include "pc/pcgl_testkit.h"
 #include "platform/d3d9/d3d9gl_testkit.h"
 
 namespace {
@@ -33,27 +34,7 @@ protected:
     }
     // The PC layer's own start-up of the device, on the OpenGL backend.
     bool OpenGlDevice(std::string* why) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-        // Rasterise on the calling thread: no worker pool for the leak checker
-        // to stop at exit, and a steady load when the suite runs in parallel.
-        setenv("LP_NUM_THREADS", "0", 0);
-        OsBackendForce(OS_BACKEND_SDL);
-        D3dSetBackend(D3D_BACKEND_OPENGL);
-        if (!OsWindowClassRegister("MovieGlTest", VxPcWindowProc)) return *why = "no SDL video", false;
-        VxPc.mainWindow = OsWindowCreate("MovieGlTest", "movie", 640, 480);
-        if (!VxPc.mainWindow) return *why = "no window", false;
-        VxPc.windowActive = 1;
-        VxPcDev = VxPcDevice{};
-        VxPcShaderLevel = 4;
-        if (!VxPcDeviceInit()) return *why = "no OpenGL 3.3 core context", false;
-        PcConfig::SetDefaults();
-        VxPcConfig.path[0] = 0;
-        VxPcConfig.Widescreen = 1;  // a 16:9 display
-        VxPcDev.windowedSetting = 1;
-        VxPcDeviceCreate();
-        if (!VxPcDev.device || VxPcDev.device->GetBackend() != D3D_BACKEND_OPENGL) return *why = "no device", false;
-        return true;
+        return PcOpenGlDevice("MovieGlTest", 640, 480, why, [] { VxPcConfig.Widescreen = 1; });  // a 16:9 display
     }
     // The back buffer's pixel at (x, y).
     uint32_t Pixel(const std::vector<uint32_t>& pixels, uint32_t width, int x, int y) {

@@ -124,9 +124,6 @@ VxFont* CopyFont(const VxFont* source, u32 setting, u8** cursor, u8* end) {
     // own, so the copies are dynamic.
     VxFont* f = VxFontClone(source, setting | VX_FONT_CLONE_DYNAMIC, kFontClass, cursor, end);
     if (!f) return nullptr;
-    // A copy's new material keeps the source's flags and texture but not its
-    // layers; without them it would draw nothing.
-    if (f->material && source->material) VxMaterialSetAttributes(f->material, &source->material->attributes);
     u8* block = Align16(*cursor);
     const u32 size = sizeof(VxFontDrawState) + 2 * sizeof(f32);
     if (block + size > end) return f;  // the copy shares the source's state

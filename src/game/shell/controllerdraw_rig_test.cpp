@@ -185,7 +185,7 @@ TEST(ControllerScreenGl, TheDarkeningADialogBoxAndALineOfTextShowWhereTheyLie) {
     // (0.32 units high at a unit's distance, about 26 pixels, and as wide).
     ASSERT_EQ(text.size(), kSize * kSize);
     int lit = 0, stray = 0;
-    for (u32 y = 0; y + 1 < kSize; ++y)  // the viewport leaves the last row
+    for (u32 y = 0; y < kSize; ++y)
         for (u32 x = 0; x < kSize; ++x) {
             if ((at(text, x, y) & 0xFFFFFF) == 0) continue;
             ++lit;

@@ -177,8 +177,10 @@ int ValueProcess(eduiMenu* m, eduiItem* item, f32 frameTime, VxPad* pad) {
     }
     g_kinds.stepCountdown = kStepCountdown;
     g_kinds.multiplier = 1.0f;
-    const u8 down = pad->pressure[2], up = pad->pressure[3];
-    if (!down && !up) {
+    // Analogue values 2 and 3 are the pad's Up and Down pressures: the
+    // first lowers the value, the second raises it.
+    const u8 lower = pad->pressure[2], raise = pad->pressure[3];
+    if (!lower && !raise) {
         g_kinds.accel = AccelStart();
         return 0;
     }
@@ -189,8 +191,8 @@ int ValueProcess(eduiMenu* m, eduiItem* item, f32 frameTime, VxPad* pad) {
     } else {
         g_kinds.accel = AccelStart();
     }
-    const f32 a = (f32)(down ? down : up) / 0.0166667f * frameTime * k;
-    f32 position = v->position + (down ? -a : a);
+    const f32 a = (f32)(lower ? lower : raise) / 0.0166667f * frameTime * k;
+    f32 position = v->position + (lower ? -a : a);
     position = position < 0.0f ? 0.0f : position > 1.0f ? 1.0f : position;
     v->position = position;
     v->value = v->minimum + v->range * position;

@@ -515,6 +515,19 @@ TEST(D3dGl, MipLevelsAndCubeFacesUpload) {
     cube->Release();
 }
 
+// A texture drawn over the whole 8 x 8 target: a pixel inside, read back.
+uint32_t TexelDrawn(D3d9Device* dev, D3d9Texture* tex) {
+    dev->SetTexture(0, tex);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1, 0);
+    {
+        Scene s(dev);
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        s.Rect(0, 0, 8, 8, kWhite);
+    }
+    dev->SetTexture(0, nullptr);
+    return Pixels(dev)[9];
+}
+
 // A loader thread makes and fills a texture (as the background worker does
 // inside the device lock); the device's thread then draws with it.
 TEST(D3dGl, ATextureMadeOnAnotherThreadDrawsOnTheDevicesThread) {
@@ -532,15 +545,7 @@ TEST(D3dGl, ATextureMadeOnAnotherThreadDrawsOnTheDevicesThread) {
     ASSERT_NE(t, nullptr);
     OsThreadJoin(t);
     ASSERT_NE(job.tex, nullptr);
-    g.dev->SetTexture(0, job.tex);
-    g.dev->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1, 0);
-    {
-        Scene s(g.dev);
-        g.dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        s.Rect(0, 0, 8, 8, kWhite);
-    }
-    g.dev->SetTexture(0, nullptr);
-    EXPECT_EQ(Pixels(g.dev)[9], kGreen);
+    EXPECT_EQ(TexelDrawn(g.dev, job.tex), kGreen);
     job.tex->Release();
 }
 
@@ -564,15 +569,7 @@ TEST(D3dGl, ForcedLossAndLostContextBothComeBackThroughReset) {
     ASSERT_EQ(g.dev->Reset(&g.pp), D3D_OK);
     EXPECT_EQ(g.dev->TestCooperativeLevel(), D3D_OK);
     // The managed texture came back from its memory copy.
-    g.dev->SetTexture(0, tex);
-    g.dev->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1, 0);
-    {
-        Scene s(g.dev);
-        g.dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        s.Rect(0, 0, 8, 8, kWhite);
-    }
-    g.dev->SetTexture(0, nullptr);
-    EXPECT_EQ(Pixels(g.dev)[9], kGreen);
+    EXPECT_EQ(TexelDrawn(g.dev, tex), kGreen);
     EXPECT_EQ(g.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     tex->Release();
 }

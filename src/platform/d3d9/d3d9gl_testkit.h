@@ -14,7 +14,25 @@
 #include "platform/d3d9/d3d9headless.h"
 #include "platform/os/oswindow.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace gltest {
+
+// A process that has loaded the OpenGL driver checks for leaks as soon as
+// exit starts, before the driver's own exit handlers (registered when it was
+// loaded, so run after this one) tear its threads down: the checker stopping
+// threads in the middle of that has been seen to crash. Once it has run, the
+// checker's usual pass at the very end does nothing.
+inline void LeakCheckBeforeDriverExit() {
+#if defined(__SANITIZE_ADDRESS__)
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit([] { __lsan_do_leak_check(); });
+#endif
+}
 
 inline intptr_t WindowProc(OsWindow* w, uint32_t m, uintptr_t wp, intptr_t lp) { return OsDefWindowProc(w, m, wp, lp); }
 
@@ -52,6 +70,7 @@ struct GlDevice {
         pp.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
         D3dResult r = d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev);
         if (r != D3D_OK) return Fail("CreateDevice failed");
+        LeakCheckBeforeDriverExit();
         return true;
     }
     bool Fail(const char* what) {

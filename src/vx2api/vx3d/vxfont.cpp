@@ -471,6 +471,9 @@ VxFont* VxFontClone(const VxFont* font, u32 cloneFlags, s32 materialClass, u8** 
         m->renderFlags = s->renderFlags;
         m->texture = s->texture;
         m->sort = s->sort;
+        // The layers (colour, layer textures, vertex format) live in the
+        // attribute block here: without them the copy would draw nothing.
+        VxMaterialSetAttributes(m, &s->attributes);
     }
     m->flags = (m->flags | VX_MTL_GUI) & ~VX_MTL_FONT;
     if (cloneFlags & VX_FONT_CLONE_DYNAMIC) m->flags2 &= ~VX_MTL2_STATIC;

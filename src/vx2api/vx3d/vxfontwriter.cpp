@@ -3,6 +3,7 @@
 
 #include "vx2api/vx3d/pc/vxddswriter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -80,9 +81,13 @@ Bytes DdsA8L8(u32 width, u32 height, const std::vector<u8>& texels) {
     h.width = width;
     h.height = height;
     h.pixels = ddswriter::Pixels::kA8L8;
-    Bytes b = ddswriter::HeaderBytes(h);
-    b.insert(b.end(), texels.begin(), texels.end());
-    b.resize(128 + (size_t)width * height * 2, 0);
+    const Bytes header = ddswriter::HeaderBytes(h);
+    // The texels fill the level, cut or padded with zeros to its size; the
+    // image is made at its full size at once.
+    Bytes b(header.size() + (size_t)width * height * 2, 0);
+    std::memcpy(b.data(), header.data(), header.size());
+    const size_t n = std::min(texels.size(), b.size() - header.size());
+    if (n) std::memcpy(b.data() + header.size(), texels.data(), n);
     return b;
 }
 

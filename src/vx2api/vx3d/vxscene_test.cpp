@@ -301,6 +301,8 @@ s32 Peek(const sw::Bytes& f, u32 at) {
 u32 HeaderWord(const sw::Layout& l, size_t offset) { return l.blockOffset + l.header + (u32)offset; }
 // The file offset a pointer word of the block leads to.
 u32 Target(const sw::Bytes& f, u32 slot) { return slot + (u32)Peek(f, slot); }
+// The pointer word at slot made to lead where the one at other leads.
+void LayOver(sw::Bytes* f, u32 slot, u32 other) { Poke(f, slot, (s32)(Target(*f, other) - slot)); }
 
 const Damage kDamage[] = {
     {"a truncated image", "fix-up", [](sw::Bytes* f, const sw::Layout&) { f->erase(f->end() - 40, f->end()); }},
@@ -360,6 +362,36 @@ const Damage kDamage[] = {
          // The texture-id table laid over the first material.
          const u32 slot = HeaderWord(l, offsetof(VxScene, textures.ids));
          Poke(f, slot, (s32)(l.blockOffset + l.materials - slot));
+     }},
+    // Two tables the loader fills apart, of one size at one place: the
+    // index buffer written over the vertex buffer would leave the vertex
+    // buffer to no one; the code and batch-bit arrays are flipped per frame.
+    {"the index-buffer table laid over the vertex-buffer table", "overlap",
+     [](sw::Bytes* f, const sw::Layout& l) {
+         const u32 g = Target(*f, HeaderWord(l, offsetof(VxScene, devicePart)));
+         LayOver(f, g + offsetof(VxSceneGeometry, indexBuffers), g + offsetof(VxSceneGeometry, vertexBuffers));
+     }},
+    {"the second code array laid over the first", "overlap",
+     [](sw::Bytes* f, const sw::Layout& l) {
+         const u32 d = l.blockOffset + l.display + offsetof(VxSceneDisplay, codes);
+         LayOver(f, d + 4, d);
+     }},
+    {"the second batch-bit array laid over the first", "overlap",
+     [](sw::Bytes* f, const sw::Layout& l) {
+         const u32 d = l.blockOffset + l.display + offsetof(VxSceneDisplay, batchBits);
+         LayOver(f, d + 4, d);
+     }},
+    {"two batches with one tail item", "listed twice",
+     [](sw::Bytes* f, const sw::Layout& l) {
+         const u32 table = Target(*f, l.blockOffset + l.display + offsetof(VxSceneDisplay, batches));
+         const u32 first = Target(*f, table), second = Target(*f, table + 4);
+         LayOver(f, second + offsetof(VxDisplayBatch, staticTail), first + offsetof(VxDisplayBatch, staticTail));
+     }},
+    {"two batches with one draw-state record", "listed twice",
+     [](sw::Bytes* f, const sw::Layout& l) {
+         const u32 table = Target(*f, l.blockOffset + l.display + offsetof(VxSceneDisplay, batches));
+         const u32 first = Target(*f, table), second = Target(*f, table + 4);
+         LayOver(f, second + offsetof(VxDisplayBatch, stateCache), first + offsetof(VxDisplayBatch, stateCache));
      }},
 };
 

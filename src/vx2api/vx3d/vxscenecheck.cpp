@@ -18,7 +18,14 @@
 // share a byte with them, so that a write never changes a value checked
 // here. Read-only data (texts, distances, index lists, LOD tables) may be
 // shared among read-only records. The same record reached twice is one
-// claim; two different records at one place are a refusal.
+// claim; two different records at one place are a refusal. A claim's tag
+// names the record's role, so each record the loader writes separately
+// (the vertex- and the index-buffer table, the two code arrays, the two
+// batch-bit arrays) has a tag of its own: two of them at one place would
+// otherwise pass as one record, and the later write would overwrite the
+// earlier (a buffer pointer lost, its device object never released). Each
+// batch's draw-state record and tail item are its own likewise: a tail
+// shared by two batches would link one batch's chunks into the other.
 //
 // The check reads the block only; it allocates its work lists from the
 // engine allocator and frees them before it returns.
@@ -69,7 +76,8 @@ enum Tag : u16 {
     kPortal,
     kZoneBounds,
     kDescriptor,
-    kBufferTable,
+    kVertexBufferTable,
+    kIndexBufferTable,
     kPrimArray,
     kPrim,
     kSpriteArray,
@@ -80,8 +88,10 @@ enum Tag : u16 {
     kBatch,
     kStateCache,
     kTail,
-    kCodes,
-    kBatchBits,
+    kCodes,             // the first of the two; the second is kCodes + 1
+    kCodesSecond,
+    kBatchBits,         // likewise
+    kBatchBitsSecond,
     kDisplayScenes,
     kObjects,
     kObjectFlags,
@@ -174,6 +184,7 @@ struct Check {
     bool ok = true;
     List<Claim> claims;
     List<u32> materials, prims, sprites, batches;
+    List<u32> stateCaches, tails;  // one of each per batch, written as it draws
     const VxSceneDisplay* display = nullptr;
     const VxDListItem* items = nullptr;
     u32 itemCount = 0;
@@ -318,9 +329,9 @@ void Check::Descriptor() {
     const VxSceneGeometry* g = h->devicePart;
     if (!g) return;
     if (!Take(g, sizeof *g, 1, 4, kDescriptor, false, "the device-part descriptor")) return;
-    if (vertexBuffers && !Take(g->vertexBuffers, 4, vertexBuffers, 4, kBufferTable, false, "the vertex-buffer table"))
+    if (vertexBuffers && !Take(g->vertexBuffers, 4, vertexBuffers, 4, kVertexBufferTable, false, "the vertex-buffer table"))
         return;
-    if (indexBuffers && !Take(g->indexBuffers, 4, indexBuffers, 4, kBufferTable, false, "the index-buffer table"))
+    if (indexBuffers && !Take(g->indexBuffers, 4, indexBuffers, 4, kIndexBufferTable, false, "the index-buffer table"))
         return;
     if (!Count(g->primCount, "a primitive count") || !Count(g->spriteCount, "a sprite count")) return;
     if (!Take(g->prims, 4, (u32)g->primCount, 4, kPrimArray, true, "the primitive table")) return;
@@ -368,7 +379,7 @@ void Check::DisplayTables(const VxSceneDisplay* d) {
     Take(d->farDistances, 4, ec, 4, kObjectTables, true, "the far distances");
     for (int k = 0; k < 2 && ok; ++k) {
         if (d->codes[k])
-            Take(d->codes[k], VxSceneDisplayCodeBytes(d->entryCount), 1, 1, kCodes, false, "a code array");
+            Take(d->codes[k], VxSceneDisplayCodeBytes(d->entryCount), 1, 1, (u16)(kCodes + k), false, "a code array");
         else if (ec)
             Fail("the display has entries without code arrays");
     }
@@ -382,7 +393,7 @@ void Check::DisplayBatches(const VxSceneDisplay* d) {
         return;
     for (int k = 0; k < 2 && ok; ++k) {
         if (d->batchBits[k])
-            Take(d->batchBits[k], VxSceneDisplayBatchBitBytes(d->batchCount), 1, 1, kBatchBits, false, "a batch bit array");
+            Take(d->batchBits[k], VxSceneDisplayBatchBitBytes(d->batchCount), 1, 1, (u16)(kBatchBits + k), false, "a batch bit array");
         else if (bc)
             Fail("the display has batches without batch bits");
     }
@@ -399,6 +410,8 @@ void Check::DisplayBatches(const VxSceneDisplay* d) {
         if (!b->staticTail) return void(Fail("batch %u has no tail item", i));
         Take(b->staticTail, sizeof(VxDListItem), 1, 4, kTail, false, "a tail item");
         if (!ok) return;
+        Collect(&stateCaches, b->stateCache);
+        Collect(&tails, b->staticTail);
         const VxDListItem* tail = b->staticTail;
         const s64 head = ItemIndex(b->head), ret = ItemIndex(b->returnItem);
         if (head < 0 || head + 1 >= (s64)itemCount) return void(Fail("batch %u's head is not an item of the display", i));
@@ -409,7 +422,7 @@ void Check::DisplayBatches(const VxSceneDisplay* d) {
             if (c && c != tail && ItemIndex(c) < 0) return void(Fail("batch %u's continuation is not an item", i));
         if (b->currentMaterial && !IsMaterial(b->currentMaterial)) return void(Fail("batch %u's material is not the scene's", i));
     }
-    Distinct(&batches, "batches");
+    if (Distinct(&batches, "batches") && Distinct(&stateCaches, "batches' draw-state records")) Distinct(&tails, "batches' tail items");
 }
 
 void Check::ItemData(const VxDListItem* item, u32 index) {

@@ -127,9 +127,11 @@ Bytes DevicePart(const Scene& s, u32 slots) {
         }
     }
     p.insert(p.end(), s.devicePartFiller, 0);
-    Bytes out;
-    PutU32(&out, (u32)p.size());
-    out.insert(out.end(), p.begin(), p.end());
+    // Its length word, then the part (copied whole into a buffer of that size).
+    Bytes out(4 + p.size());
+    const u32 length = (u32)p.size();
+    std::memcpy(out.data(), &length, 4);
+    if (!p.empty()) std::memcpy(out.data() + 4, p.data(), p.size());
     return out;
 }
 

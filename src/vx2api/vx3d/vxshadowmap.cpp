@@ -20,6 +20,8 @@
 
 #include "pc/d3dcalls.h"
 #include "vx2api/vx3d/pc/vxdlist.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxscenedisplay.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxdisplayclip.h"
 #include "vx2api/vx3d/vxviewport.h"
@@ -35,6 +37,17 @@ namespace {
 VxShadowMapSet g_sets[VX_SHADOW_SETS];
 s32 g_taken;
 VxShadowMapSet* g_gathering;  // the set whose maps take the casters drawn now
+
+// The open chunk of each caster batch while the static casters are gathered.
+struct BuildCursor {
+    VxDListItem* at;
+    u32 left;
+};
+BuildCursor g_cursor[VX_SHADOW_MAPS][2];
+// Display objects drawn by the object walk instead (they move, are hidden
+// or animated), so that they are not cast twice.
+constexpr u32 kSkipObjects = 1u << 16;
+u8 g_skip[kSkipObjects / 8];
 
 constexpr f32 kPi = 3.14159265358979f;
 // Face corners (near 0-3, far 4-7) and the two faces beside each edge.
@@ -79,6 +92,13 @@ void InitBatch(VxShadowMap& m, int i) {
     b.stateCache = &m.batchSent[i];
     b.currentTexture = -1;
     VxRenderStateResetSent(&m.batchSent[i]);
+}
+
+// Rewound and terminated again: the chain end jumps straight to the end
+// item (the render closed it where the last frame's chain ended).
+void RewindBatch(VxShadowMap& m, int i) {
+    VxDisplayBatchReset(&m.batch[i]);
+    VxDListItemSet(&m.batchItems[i][1], VX_OP_NEXT, VX_DLIST_JUMP, &m.batchItems[i][3]);
 }
 
 void InitMap(VxShadowMap& m) {
@@ -338,11 +358,7 @@ VxDisplayBatch* VxShadowMapBatch(VxShadowMapSet* set, s32 map, s32 flip) {
 void VxShadowMapSetResetBatches(VxShadowMapSet* set) {
     if (!set) return;
     for (VxShadowMap& m : set->maps) {
-        for (int i = 0; i < 2; ++i) {
-            VxDisplayBatchReset(&m.batch[i]);
-            // Terminated again: the chain end jumps straight to the end item.
-            VxDListItemSet(&m.batchItems[i][1], VX_OP_NEXT, VX_DLIST_JUMP, &m.batchItems[i][3]);
-        }
+        for (int i = 0; i < 2; ++i) RewindBatch(m, i);
         m.listCount = 0;
     }
 }
@@ -360,6 +376,7 @@ void VxShadowSetConstants(VxShadowMapSet* set) {
         reg[0] = v.x;
         reg[1] = v.y;
         reg[2] = v.z;
+        reg[3] = 1.0f;  // the programs tell a position from a direction by w
     } else {
         VxVec d = {0, 0, -1};
         VxVecMtxRotate(&d, &d, &lightToWorld);
@@ -395,13 +412,126 @@ void VxShadowSetConstants(VxShadowMapSet* set) {
     }
 }
 
+namespace {
+
+// The caster batch a material's geometry goes to: cut-out casters, whose
+// shadow reads layer 0, apart from the plain ones.
+int CasterBatchOf(const VxMaterial* m) {
+    return m && (m->attributes.lastWord & VX_ATTR_SHADOW_LAYER0) ? 1 : 0;
+}
+
+// Room for one caster group in a map's batch: a new chunk from the frame's
+// stream when the open one is used up. Null when the stream is full.
+VxDListItem* TakeGroup(VxShadowMap& m, s32 k, int b) {
+    BuildCursor& c = g_cursor[k][b];
+    if (c.left < VX_SHADOW_GROUP_ITEMS) {
+        c.at = VxDListReserve(&m.batch[b], VX_SHADOW_CHUNK_ITEMS - 1);
+        c.left = c.at ? VX_SHADOW_CHUNK_ITEMS - 1 : 0;
+        if (!c.at) return nullptr;
+    }
+    VxDListItem* group = c.at;
+    c.at += VX_SHADOW_GROUP_ITEMS;
+    c.left -= VX_SHADOW_GROUP_ITEMS;
+    return group;
+}
+
+void MarkDrawnElsewhere(const VxSceneDisplay* d) {
+    std::memset(g_skip, 0, sizeof g_skip);
+    if (!d->objects) return;
+    const VxSceneObject* objects = (const VxSceneObject*)d->objects.Get();
+    for (s32 i = 0; i < d->objectCount; ++i) {
+        const VxSceneObject& o = objects[i];
+        if ((o.flags & VX_OBJECT_VISIBLE) && !VxSceneObjectIsDynamic(&o)) continue;
+        const s32 k = o.index >= 0 && o.index < d->objectCount ? o.index : i;
+        if ((u32)k < kSkipObjects) g_skip[k >> 3] |= (u8)(1u << (k & 7));
+    }
+}
+
+// The display's static casters into the maps in use.
+void GatherStatic(VxShadowMapSet* set, VxSceneDisplay* d) {
+    if (d->entryCount <= 0 || !d->objectBounds || !d->objectFlags || !d->switchDistances || !d->entries ||
+        !d->items || !d->batchMaterials)
+        return;
+    MarkDrawnElsewhere(d);
+    const VxDisplayEntry* entries = (const VxDisplayEntry*)d->entries.Get();
+    const f32* switches = d->switchDistances.Get();
+    const u32 entryCount = (u32)d->entryCount;
+    const VxVec eye = V3(set->cameraPosition);
+    u32 first = 0;
+    for (u32 i = 0; i < (u32)d->objectCount && first < entryCount; ++i) {
+        u32 last = first;
+        while (last < entryCount - 1 && switches[last] != 0.0f) ++last;
+        const u32 runFirst = first;
+        first = last + 1;
+        if ((d->objectFlags[i] & VX_SHADOW_CASTER_FLAGS) != VX_SHADOW_CASTER_FLAGS) continue;
+        if (i < kSkipObjects && (g_skip[i >> 3] & (1u << (i & 7)))) continue;
+        VxVec c, h;
+        VxSceneDisplayObjectBox(d, i, &c, &h);
+        const f32* bounds = d->objectBounds.Get() + 8 * i;
+        const f32 radius = (d->flags & VX_DISPLAY_BOX_BOUNDS) ? bounds[3] : VxVecLength(&h);
+        const VxVec toEye = Sub(c, eye);
+        const u32 e = VxSceneLodEntry(switches, runFirst, last + 1, VxVecDot(&toEye, &toEye));
+        const VxVec lo = Sub(c, h), hi = {c.x + h.x, c.y + h.y, c.z + h.z};
+        const u32 boxBits = VxShadowTestBox(set, &lo, &hi);
+        const VxDisplayEntry& entry = entries[e];
+        for (s32 k = 0; k < set->mapCount && k < VX_SHADOW_MAPS; ++k) {
+            VxShadowMap& m = set->maps[k];
+            const s32 code = VxShadowCapsuleTest(&m, &c, radius);
+            if (code == 0 || (code == 2 && !((boxBits >> k) & 1))) continue;
+            for (u32 j = 0; j < entry.batchCount; ++j) {
+                const u32 b = entry.batches[j], it = entry.items[j];
+                if (b >= (u32)d->batchCount || it == 0 || it >= (u32)d->itemCount) continue;
+                VxMaterial* mat = d->batchMaterials[b].Get();
+                const int which = CasterBatchOf(mat);
+                VxDListItem* g = TakeGroup(m, k, which);
+                if (!g) return;
+                m.batch[which].owner = d;
+                VxDListSetMaterial(&g[0], mat);
+                // The prebuilt pair, running whatever the view's clip made of it.
+                const VxDListItem& matrix = d->items[it - 1];
+                const VxDListItem& geometry = d->items[it];
+                VxDListItemSet(&g[1], matrix.opcode, VX_DLIST_CALL, matrix.data.Get());
+                VxDListItemSet(&g[2], geometry.opcode, VX_DLIST_CALL, geometry.data.Get());
+            }
+        }
+    }
+}
+
+}  // namespace
+
+s32 VxShadowCapsuleTest(const VxShadowMap* m, const VxVec* centre, f32 radius) {
+    if (!m || !centre) return 0;
+    const VxVec axis = Sub(m->capsuleEnd, m->centre);
+    const VxVec rel = Sub(*centre, m->centre);
+    const f32 len2 = VxVecDot(&axis, &axis);
+    f32 t = len2 > 0.0f ? VxVecDot(&rel, &axis) / len2 : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const VxVec near = {m->centre.x + axis.x * t, m->centre.y + axis.y * t, m->centre.z + axis.z * t};
+    const VxVec off = Sub(*centre, near);
+    const f32 dist = VxVecLength(&off);
+    if (dist > m->radius + radius) return 0;
+    if (dist + radius <= m->radius) return 1;
+    return 2;
+}
+
 void VxShadowGatherScene(VxShadowMapSet* set, VxScene* instance) {
     if (!set || !instance) return;
-    for (s32 k = 0; k < set->mapCount; ++k)
-        for (VxDisplayBatch& b : set->maps[k].batch) VxDisplayBatchReset(&b);
+    std::memset(g_cursor, 0, sizeof g_cursor);
+    for (s32 k = 0; k < set->mapCount && k < VX_SHADOW_MAPS; ++k)
+        for (int i = 0; i < 2; ++i) RewindBatch(set->maps[k], i);
+    // A hidden instance, or one drawn once already, casts nothing, as its
+    // object walk does.
+    const bool drawn = !(VxSceneInstanceFlags(instance) & (VX_INSTANCE_HIDDEN | VX_INSTANCE_NO_DRAW));
+    if (VxSceneDisplay* d = instance->display.Get(); d && drawn) GatherStatic(set, d);
+    std::memset(g_cursor, 0, sizeof g_cursor);
     g_gathering = set;
     VxSceneInstanceDrawCasters(instance, 0, 0);
     g_gathering = nullptr;
+    // Each batch that took casters ends by leaving no material behind.
+    for (s32 k = 0; k < set->mapCount && k < VX_SHADOW_MAPS; ++k)
+        for (VxDisplayBatch& b : set->maps[k].batch)
+            if (b.currentTail != b.staticTail)
+                if (VxDListItem* close = VxDListReserve(&b, 1)) VxDListSetMaterial(close, nullptr);
 }
 
 u32 VxShadowClipTest(const VxVec* centre, const VxVec* half) {
@@ -421,10 +551,9 @@ void VxShadowMapRegisterHooks() {
     ops.gatherMask = []() -> u32 {
         return g_gathering && g_gathering->mapCount > 0 ? (1u << g_gathering->mapCount) - 1 : 0u;
     };
-    // Every caster goes to the map's first batch; the second is there for
-    // materials that ask for one of their own.
-    ops.casterBatch = [](int map, VxMaterial*) -> VxDisplayBatch* {
-        return g_gathering && map >= 0 && map < g_gathering->mapCount ? &g_gathering->maps[map].batch[0] : nullptr;
+    ops.casterBatch = [](int map, VxMaterial* m) -> VxDisplayBatch* {
+        return g_gathering && map >= 0 && map < g_gathering->mapCount ? &g_gathering->maps[map].batch[CasterBatchOf(m)]
+                                                                       : nullptr;
     };
     VxObjectDrawSetShadowOps(&ops);
     VxSceneHooks h = *VxSceneGetHooks();

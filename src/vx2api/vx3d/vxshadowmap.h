@@ -19,10 +19,13 @@ constexpr int VX_SHADOW_PLANE_ROOM = 12;
 constexpr int VX_SHADOW_LISTS_MAX = 8;        // recorded display lists of a map
 constexpr f32 VX_SHADOW_CAPSULE_LENGTH = 100.0f;
 constexpr f32 VX_SHADOW_FIT_REACH = 200.0f;   // corner 0 moved along and against the light
+constexpr u32 VX_SHADOW_CHUNK_ITEMS = 49;     // caster items a chunk takes, its jump included
+constexpr u32 VX_SHADOW_GROUP_ITEMS = 3;      // material, matrix and geometry of one caster
+constexpr u8 VX_SHADOW_CASTER_FLAGS = 0x21;   // object flags: clipped and casting shadows
 constexpr f32 VX_SHADOW_WARP_MIN_TERM = 0.01f;  // least 1 - |cos| the warp distance divides by
 
 // Pixel-shader registers of the shadow shaders.
-constexpr u32 VX_SHADOW_REG_LIGHT_POSITION = 133;  // shadow_light_position
+constexpr u32 VX_SHADOW_REG_LIGHT_POSITION = 133;  // shadow_light_position (w 1: a point light)
 constexpr u32 VX_SHADOW_REG_PARAMS = 134;          // shadowParams
 constexpr u32 VX_SHADOW_REG_SEPARATE = 136;        // separateShadow
 // From 137 seven registers a map: shadowTransformA (four),
@@ -31,6 +34,7 @@ constexpr u32 VX_SHADOW_REG_SEPARATE = 136;        // separateShadow
 // shadow_projection_paramsB2, shadowBiasB.
 constexpr u32 VX_SHADOW_REG_MAP = 137;
 constexpr u32 VX_SHADOW_REGS_PER_MAP = 7;
+constexpr u32 VX_SHADOW_REG_SCREEN_PARAMS = 160;   // shadowScreenParams, of the composite
 
 struct VxShadowMap {
     VuMtx lightView;          // copied from the set at each fit
@@ -82,6 +86,9 @@ void VxShadowMapSetFit(VxShadowMapSet* set, const VxCamera* camera, const f32* d
 // rendered): the light view-projection and the texture matrix. Returns the
 // warp distance used.
 f32 VxShadowMapLightFit(VxShadowMapSet* set, s32 map);
+// A sphere against a map's caster capsule (its split's sphere drawn 100
+// units towards the light): 0 outside, 1 inside, 2 crossing.
+s32 VxShadowCapsuleTest(const VxShadowMap* map, const VxVec* centre, f32 radius);
 // Bit k set when the box may lie inside map k's caster volume.
 u32 VxShadowTestBox(const VxShadowMapSet* set, const VxVec* minimum, const VxVec* maximum);
 // A recorded display list for a map; past 8 it is refused with a warning.
@@ -94,8 +101,11 @@ void VxShadowMapSetResetBatches(VxShadowMapSet* set);
 // Loads the pixel-shader constants of the shadow shaders for the set.
 void VxShadowSetConstants(VxShadowMapSet* set);
 // Appends the casters of a scene instance to the maps' caster batches: the
-// batches start again, and every object the instance's caster walk draws
-// goes to each map of the set in use.
+// batches start again; the display's static objects that cast shadows, at
+// their level of detail for the fitted camera, go to each map whose capsule
+// and caster volume they may touch, in chunks of the frame's stream; then
+// every object the instance's caster walk draws goes to each map in use.
+// A material whose shadow reads layer 0 takes the map's second batch.
 void VxShadowGatherScene(VxShadowMapSet* set, VxScene* instance);
 // The shadow clip's box test while a stage captures casters: 2 (crossing)
 // when the box may lie in the caster volume of the map the pending stage

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -264,6 +265,97 @@ TEST_F(ShadowGather, SceneInstanceObjectsGoToEveryMapOfTheSet) {
     rig.Frame();
     VxSceneInstanceDraw(s);
     EXPECT_EQ(draws(set->maps[0].batch[0]), 0);
+    VxObjectDrawSetShadowOps(nullptr);
+    VxDisplaySetShadowBoxTest(nullptr);
+    VxSceneSetHooks(nullptr);
+    VxShadowMapPoolReset();
+}
+
+// The items a caster batch's chain holds from its static tail to its chain
+// end, and the chunks (jumps) it passes.
+struct Chain {
+    std::vector<const VxDListItem*> items;
+    int jumps = 0;
+};
+Chain Walk(const VxDisplayBatch& b) {
+    Chain c;
+    const VxDListItem* it = b.staticTail.Get();
+    for (int guard = 0; guard < 100000 && it && it != b.currentTail.Get(); ++guard) {
+        if (it->kind == VX_DLIST_JUMP) {
+            ++c.jumps;
+            it = (const VxDListItem*)it->data.Get();
+            continue;
+        }
+        c.items.push_back(it);
+        ++it;
+    }
+    return c;
+}
+int Geometries(const Chain& c) {
+    int n = 0;
+    for (const VxDListItem* it : c.items) n += it->opcode == VX_OP_GEOMCALL;
+    return n;
+}
+
+TEST_F(ShadowGather, StaticCastersGoInChunksToTheMapsTheyMayCastInto) {
+    vistest::VisRig rig;
+    // 40 boxes about the origin, every other one of the cut-out material;
+    // box 40 casts no shadow, box 41 lies far beside every split.
+    scenewriter::Scene scene = vistest::Boxes(42, 1.0f, 2);
+    for (scenewriter::Object& o : scene.objects) o.extraFlags = VX_OBJFLAG_SHADOW;
+    scene.objects[40].extraFlags = 0;
+    scene.objects[41].matrix.m[12] = 5000.0f;
+    scene.objects[41].matrix.m[14] = 0.0f;
+    scene.objects[41].boxMin = {4999.5f, 0.0f, -0.5f};
+    scene.objects[41].boxMax = {5000.5f, 1.0f, 0.5f};
+    VxScene* s = rig.Load(scene);
+    ASSERT_NE(s, nullptr);
+    VxSceneDisplay* d = s->display.Get();
+    d->batchMaterials[1]->attributes.lastWord |= VX_ATTR_SHADOW_LAYER0;
+    rig.Look({0, 1, -20}, {0, 0, 0});
+    rig.Frame();
+    VxShadowMapPoolReset();
+    VxShadowMapSet* set = VxShadowMapSetCreate();
+    set->lightDirection = {0, -1, 0};
+    const f32 splits[3] = {1, 10, 50};
+    VxShadowMapSetFit(set, &rig.camera, splits, 2);
+    VxShadowMapRegisterHooks();
+    // The boxes lie 17 to 23 ahead: in the second split's capsule only.
+    const VxVec origin = {0, 0.5f, 0}, far = {5000, 0.5f, 0};
+    ASSERT_EQ(VxShadowCapsuleTest(&set->maps[0], &origin, 0.9f), 0);
+    ASSERT_NE(VxShadowCapsuleTest(&set->maps[1], &origin, 0.9f), 0);
+    ASSERT_EQ(VxShadowCapsuleTest(&set->maps[1], &far, 0.9f), 0);
+    VxShadowGatherScene(set, s);
+    const Chain plain = Walk(set->maps[1].batch[0]), cutOut = Walk(set->maps[1].batch[1]);
+    EXPECT_EQ(Geometries(plain), 20);
+    EXPECT_EQ(Geometries(cutOut), 20);
+    EXPECT_EQ(Geometries(Walk(set->maps[0].batch[0])) + Geometries(Walk(set->maps[0].batch[1])), 0);
+    // Each caster a material item, the matrix and the geometry; 16 casters
+    // a chunk, so 20 take two chunks, and the batch ends with a material
+    // item of its own.
+    ASSERT_GE(plain.items.size(), 3u * 20);
+    for (size_t i = 0; i + 3 <= 3u * 20; i += 3) {
+        EXPECT_EQ(plain.items[i]->opcode, VX_OP_MTL) << i;
+        EXPECT_EQ(plain.items[i]->data.Get(), d->batchMaterials[0].Get());
+        EXPECT_EQ(plain.items[i + 1]->opcode, VX_OP_TRANSFORM_REF) << i;
+        EXPECT_EQ(plain.items[i + 2]->opcode, VX_OP_GEOMCALL) << i;
+        EXPECT_EQ(plain.items[i + 2]->kind, VX_DLIST_CALL) << i;
+    }
+    EXPECT_EQ(plain.jumps, 1 + 2);  // the static tail and the two chunks; the closing chunk ends the chain
+    EXPECT_EQ(plain.items.back()->opcode, VX_OP_MTL);
+    EXPECT_EQ(plain.items.back()->data.Get(), nullptr);
+    // A hidden instance casts nothing.
+    VxSceneInstanceFlags(s) |= VX_INSTANCE_HIDDEN;
+    rig.Frame();
+    VxShadowGatherScene(set, s);
+    EXPECT_EQ(Geometries(Walk(set->maps[1].batch[0])), 0);
+    VxSceneInstanceFlags(s) &= ~VX_INSTANCE_HIDDEN;
+    // An object the instance's walk draws (it moved) is not cast twice.
+    VxSceneObject* objects = (VxSceneObject*)d->objects.Get();
+    objects[0].flags |= VX_OBJECT_MOVED;
+    rig.Frame();
+    VxShadowGatherScene(set, s);
+    EXPECT_EQ(Geometries(Walk(set->maps[1].batch[0])), 20);
     VxObjectDrawSetShadowOps(nullptr);
     VxDisplaySetShadowBoxTest(nullptr);
     VxSceneSetHooks(nullptr);

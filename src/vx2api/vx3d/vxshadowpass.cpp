@@ -7,15 +7,25 @@
 // map of every queued set that is still active is rendered: its light
 // projection is fitted, the display lists switch to the depth-only handler
 // table, and the map's two caster batches and the display lists that
-// stages recorded for it are drawn with the light's view-projection. The
-// camera's view and projection and the frame's targets come back after.
+// stages recorded for it are drawn with the light's view-projection.
+//
+// Then, with the camera's view and projection back, each set's shadow is
+// worked out per screen pixel from the frame's depth and normal buffers into
+// pass target B (the screen-space shadow target), B is blurred down its mip
+// chain, and the blurred shadow darkens the frame: read from the frame's
+// colour and written over the output when the pass composes directly,
+// blended onto the output otherwise. A set whose variant has no program
+// (variant 0) renders its maps but adds no shadow.
 #include "vx2api/vx3d/vxshadowpass.h"
 
 #include <cstring>
 
 #include "pc/d3dcalls.h"
+#include "pc/d3dcore.h"
 #include "vx2api/vx3d/pc/vxdlist.h"
 #include "vx2api/vx3d/pc/vxdraw.h"
+#include "vx2api/vx3d/pc/vxposteffect.h"
+#include "vx2api/vx3d/pc/vxrndrhelp.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxshadowmap.h"
@@ -62,9 +72,109 @@ void RenderMap(VxShadowMapSet* set, s32 k) {
     VxRndrSetDListMode(VX_DLIST_MODE_NORMAL);
 }
 
+constexpr u32 kLinear = 2, kNoMip = 0;
+
+void BindPair(const VxProgramPair* p) {
+    d3dSetVertexShader(p ? p->vertexShader : nullptr);
+    d3dSetPixelShader(p ? p->pixelShader : nullptr);
+}
+
+void Sample(u32 stage, VxSurface* s) {
+    if (!s) {
+        d3dSetTexture(stage, nullptr);
+        return;
+    }
+    VxSurfaceSetFilters(s, kLinear, kLinear, kNoMip);
+    VxSurfaceBind(stage, s);
+}
+
+void ScreenStates() {
+    d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    d3dSetRenderState(D3DRS_ZENABLE, 0);
+    d3dSetRenderState(D3DRS_COLORWRITEENABLE, 15);
+}
+
+// One set's screen-space shadow into the bound target B.
+void ShadeSet(VxScreenShadowPass* pass, VxShadowMapSet* set) {
+    VxProgramPair* pair = pass->shadowPairs[set->variant >= 2 ? 2 : (set->variant == 1 ? 1 : 0)];
+    if (!pair) return;
+    BindPair(pair);
+    VxShadowSetConstants(set);
+    Sample(VX_SHADOW_STAGE_DEPTH, VxPostEffectGetBinding(VX_POSTFX_DEPTH_RT)->surface);
+    Sample(VX_SHADOW_STAGE_NORMAL, VxPostEffectGetBinding(VX_POSTFX_NORMAL)->surface);
+    VxSurfaceBind(VX_SHADOW_STAGE_MAP_A, g_targets.colour[0]);
+    VxSurfaceBind(VX_SHADOW_STAGE_MAP_B, g_targets.colour[1]);
+    ScreenStates();
+    VxRndrDrawScreenQuad();
+    for (u32 stage = 0; stage <= VX_SHADOW_STAGE_SCREEN; ++stage) d3dSetTexture(stage, nullptr);
+}
+
+// The blurred screen-space shadow laid over the output.
+void Composite(VxScreenShadowPass* pass, VxSurface* screen, u32 levels) {
+    VxRndrBlur(screen, 0, screen, 1, 1, levels - 1, 1, 1.0f, VxBuiltinStartupPair(VX_PAIR_BLUR7));
+    VxTargetSet* out = VxPostEffectGetOutput();
+    if (out) {
+        VxRndrSetTargets(out);
+        VxRndrSetViewportRect(0, 0, (s32)VxTargetSetGetWidth(out), (s32)VxTargetSetGetHeight(out));
+    }
+    const bool direct = VxPostEffectComposesDirectly(out) != 0;
+    BindPair(pass->composite[direct ? 0 : 1]);
+    const f32 params[4] = {pass->shadow.blend, (f32)(levels - 1), 0, 0};
+    d3dSetPixelShaderConstantF(VX_SHADOW_REG_SCREEN_PARAMS, params, 1);
+    d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    if (direct) {
+        d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        VxSurfaceBind(VX_SHADOW_STAGE_COLOUR, VxPostEffectGetBinding(VX_POSTFX_COLOUR)->surface);
+    } else {
+        d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        d3dSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d3dSetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        d3dSetTexture(VX_SHADOW_STAGE_COLOUR, nullptr);
+    }
+    // Only the frame's colour takes the shadow.
+    d3dSetRenderState(D3DRS_COLORWRITEENABLE1, 0);
+    d3dSetRenderState(D3DRS_COLORWRITEENABLE2, 0);
+    d3dSetRenderState(D3DRS_COLORWRITEENABLE3, 0);
+    VxSurfaceSetFilters(screen, kLinear, kLinear, kLinear);
+    VxSurfaceSetMipRange(screen, 0, levels);
+    VxSurfaceBind(VX_SHADOW_STAGE_SCREEN, screen);
+    VxRndrDrawScreenQuad();
+    d3dSetRenderState(D3DRS_COLORWRITEENABLE1, 15);
+    d3dSetRenderState(D3DRS_COLORWRITEENABLE2, 15);
+    d3dSetRenderState(D3DRS_COLORWRITEENABLE3, 15);
+    if (out) VxPostEffectSetColour(VxTargetSetGetSurface(out, 0, nullptr, 0));
+}
+
 }  // namespace
 
 const VxShadowTargets* VxShadowPassTargets() { return &g_targets; }
+
+void VxShadowPassCreate(VxScreenShadowPass* pass) {
+    if (!pass) return;
+    static const int kPairs[4][2] = {{VX_BP_SHADOW_SCREEN_VS, VX_BP_SHADOW_PS_1},
+                                     {VX_BP_SHADOW_SCREEN_VS, VX_BP_SHADOW_PS_2},
+                                     {VX_BP_SHADOW_COMPOSITE_VS, VX_BP_SHADOW_DIRECT_PS},
+                                     {VX_BP_SHADOW_COMPOSITE_VS, VX_BP_SHADOW_BLEND_PS}};
+    VxProgramPair** slots[4] = {&pass->shadowPairs[1], &pass->shadowPairs[2], &pass->composite[0],
+                                &pass->composite[1]};
+    for (int i = 0; i < 4; ++i)
+        if (!*slots[i])
+            *slots[i] = VxBuiltinProgramPair(0, VxBuiltinProgramCode(kPairs[i][0]), VxBuiltinProgramCode(kPairs[i][1]));
+}
+
+void VxShadowPassRelease(VxScreenShadowPass* pass) {
+    if (!pass) return;
+    for (VxProgramPair*& p : pass->shadowPairs) {
+        VxBuiltinProgramPairRelease(p);
+        p = nullptr;
+    }
+    for (VxProgramPair*& p : pass->composite) {
+        VxBuiltinProgramPairRelease(p);
+        p = nullptr;
+    }
+}
 
 void VxShadowPassCreateSized(VxScreenShadowPass*, u32, u32) {
     VxShadowPassReleaseSized(nullptr);
@@ -78,6 +188,7 @@ void VxShadowPassCreateSized(VxScreenShadowPass*, u32, u32) {
             VxTargetSetBindView(g_targets.sets[k], VX_TARGET_DEPTH, g_targets.depth, 0);
         }
     }
+    g_targets.screen = VxTargetSetCreate();
 }
 
 void VxShadowPassReleaseSized(VxScreenShadowPass*) {
@@ -86,26 +197,47 @@ void VxShadowPassReleaseSized(VxScreenShadowPass*) {
         if (g_targets.colour[k]) VxSurfaceFree(g_targets.colour[k]);
     }
     if (g_targets.depth) VxSurfaceFree(g_targets.depth);
+    if (g_targets.screen) VxTargetSetFree(g_targets.screen);
     g_targets = VxShadowTargets{};
 }
 
 void VxShadowPassExecute(VxScreenShadowPass* pass) {
     if (!pass || !g_targets.sets[0] || !g_targets.sets[1]) return;
     VxTargetSet* frame = VxRndrGetTargets();
-    bool drew = false;
+    VxSurface* screen = VxRndrGetPassTarget(1);
+    u32& levels = pass->shadow.levels;
+    if (screen && VxSurfaceGetLevelCount(screen) < levels) levels = VxSurfaceGetLevelCount(screen);
+    bool first = true;
     for (u32 i = 0; i < pass->shadow.setCount && i < VX_PASS_SHADOW_SETS; ++i) {
         VxShadowMapSet* set = pass->shadow.sets[i];
         if (!set || !set->active) continue;
         for (s32 k = 0; k < set->mapCount && k < VX_SHADOW_MAPS; ++k) RenderMap(set, k);
-        drew = true;
+        VxRndrLoadCamera(VxCameraGetViewMatrix(), VxCameraGetProjMatrix());
+        if (!screen || !g_targets.screen) continue;
+        if (VxTargetSetGetSurface(g_targets.screen, 0, nullptr, 0) != screen)
+            VxTargetSetBindView(g_targets.screen, 0, screen, 0);
+        VxRndrSetTargets(g_targets.screen);
+        VxRndrSetViewportRect(0, 0, (s32)VxSurfaceGetWidth(screen), (s32)VxSurfaceGetHeight(screen));
+        if (first) {
+            d3dClear(0, nullptr, D3DCLEAR_TARGET, VX_SHADOW_SCREEN_CLEAR, 1.0f, 0);
+            d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+            d3dSetRenderState(D3DRS_ZENABLE, 0);
+        }
+        ShadeSet(pass, set);
+        first = false;
     }
-    if (!drew) return;
-    VxRndrLoadCamera(VxCameraGetViewMatrix(), VxCameraGetProjMatrix());
-    if (frame) VxRndrSetTargets(frame);
+    if (first) {
+        if (frame) VxRndrSetTargets(frame);
+        return;
+    }
+    if (levels >= 1) Composite(pass, screen, levels);
+    else if (frame) VxRndrSetTargets(frame);
 }
 
 void VxShadowPassRegisterHooks() {
     VxShadowPassHooks h{};
+    h.create = VxShadowPassCreate;
+    h.release = VxShadowPassRelease;
     h.createSized = VxShadowPassCreateSized;
     h.releaseSized = VxShadowPassReleaseSized;
     h.execute = VxShadowPassExecute;

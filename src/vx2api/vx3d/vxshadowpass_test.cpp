@@ -1,19 +1,30 @@
-// The shadow maps' part of the shadow pass: its targets, and the maps of the
-// queued active sets rendered into them.
+// The shadow pass: its targets, the maps of the queued active sets
+// rendered into them, their screen-space shadow blurred and laid over the
+// output (by its device calls), and on the OpenGL device a prepared map
+// darkening the wall it covers.
 #include "vx2api/vx3d/vxshadowpass.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "pc/d3dcalls.h"
+#include "pc/d3dcore.h"
+#include "pc/vxpcvdecl.h"
+#include "platform/d3d9/d3d9gl_testkit.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/pc/vxbuiltin.h"
 #include "vx2api/vx3d/pc/vxdraw.h"
+#include "vx2api/vx3d/pc/vxpass.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
+#include "vx2api/vx3d/pc/vxsurface.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxshadowmap.h"
 #include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
@@ -82,6 +93,299 @@ TEST_F(ShadowPass, MapsOfActiveSetsAreRenderedIntoTheirTargets) {
 
     VxShadowPassReleaseSized(nullptr);
     EXPECT_EQ(VxShadowPassTargets()->depth, nullptr);
+}
+
+// The pass with its program pairs and the shadow maps' targets of the
+// given screen size; the blend strength is the stage's.
+void MakePass(VxScreenShadowPass* pass, u32 width, u32 height, f32 blend) {
+    VxShadowPassCreateSized(nullptr, width, height);
+    *pass = VxScreenShadowPass{};
+    pass->shadow.levels = VX_PASS_SHADOW_LEVELS;
+    pass->shadow.blend = blend;
+    VxShadowPassCreate(pass);
+}
+
+// Where in the log the first call starting with text lies at or after from
+// (the log's size when there is none).
+size_t At(const std::vector<std::string>& log, const std::string& text, size_t from = 0) {
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i].rfind(text, 0) == 0) return i;
+    return log.size();
+}
+size_t Count(const std::vector<std::string>& log, const std::string& text, size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t i = from; i < to && i < log.size(); ++i) n += log[i].rfind(text, 0) == 0;
+    return n;
+}
+
+TEST_F(ShadowPass, ScreenShadowIsShadedBlurredAndLaidOverTheOutput) {
+    VxRndrCreatePassTargets(640, 480);
+    VxPostEffectBindBuffers();
+    VxBuiltinProgramsInit();
+    VxShadowPassRegisterHooks();
+    VxScreenShadowPass pass;
+    MakePass(&pass, 640, 480, 0.6f);
+    ASSERT_NE(pass.shadowPairs[1], nullptr);
+    ASSERT_NE(pass.shadowPairs[2], nullptr);
+    ASSERT_NE(pass.composite[1], nullptr);
+    EXPECT_EQ(pass.shadowPairs[0], nullptr);  // variant 0 has no program
+    EXPECT_EQ(pass.shadowPairs[1]->vertexShader, pass.shadowPairs[2]->vertexShader);
+
+    VxSurface* depthRt = VxSurfaceCreate(640, 480, 1, 1, VX_SURFACE_R32F);
+    VxSurface* normal = VxSurfaceCreate(640, 480, 1, 1, VX_SURFACE_A8R8G8B8);
+    VxSurface* outColour = VxSurfaceCreate(640, 480, 1, 1, VX_SURFACE_A8R8G8B8);
+    VxTargetSet* out = VxTargetSetCreate();
+    VxTargetSetBindView(out, 0, outColour, 0);
+    VxPostEffectGetBinding(VX_POSTFX_DEPTH_RT)->surface = depthRt;
+    VxPostEffectGetBinding(VX_POSTFX_NORMAL)->surface = normal;
+    VxPostEffectSetOutput(out);
+
+    VxCamera cam;
+    VxCameraSetDefaults(&cam);
+    VxCameraSet(&cam);
+    VxShadowMapSet* one = VxShadowMapSetCreate();
+    VxShadowMapSet* two = VxShadowMapSetCreate();
+    VxShadowMapSet* none = VxShadowMapSetCreate();
+    const f32 splits[3] = {1, 10, 50};
+    for (VxShadowMapSet* s : {one, two, none}) {
+        VxShadowMapSetFit(s, &cam, splits, 2);
+        VxShadowMapSetActive(s, 1);
+    }
+    one->variant = 1;
+    two->variant = 2;
+    none->variant = 0;
+    pass.shadow.sets[0] = one;
+    pass.shadow.sets[1] = none;
+    pass.shadow.sets[2] = two;
+    pass.shadow.setCount = 3;
+
+    const VxShadowTargets* t = VxShadowPassTargets();
+    VxSurface* screen = VxRndrGetPassTarget(1);
+    ASSERT_NE(screen, nullptr);
+    const u32 levels = std::min<u32>(VX_PASS_SHADOW_LEVELS, VxSurfaceGetLevelCount(screen));
+    ASSERT_GE(levels, 2u);
+    ClearLog();
+    VxShadowPassExecute(&pass);
+    const std::vector<std::string> log = Log();
+    const std::string shadowPs1 = "SetPixelShader(" + Id(pass.shadowPairs[1]->pixelShader) + ")";
+    const std::string shadowPs2 = "SetPixelShader(" + Id(pass.shadowPairs[2]->pixelShader) + ")";
+    const std::string blendPs = "SetPixelShader(" + Id(pass.composite[1]->pixelShader) + ")";
+    // Every map of the three sets, the screen target cleared once, for the
+    // first set.
+    EXPECT_EQ(Count(log, "SetViewport(0, 0, 640, 2048", 0, log.size()), 6u);
+    const size_t firstShade = At(log, shadowPs1);
+    ASSERT_LT(firstShade, log.size());
+    EXPECT_EQ(Count(log, "Clear(0, null, 0x1, 0xff0000ff", 0, log.size()), 1u);
+    EXPECT_LT(At(log, "Clear(0, null, 0x1, 0xff0000ff"), firstShade);
+    // Set one: the constants from 133, the four samplers, a full-screen
+    // draw, samplers 0 to 5 unbound.
+    const size_t draw1 = At(log, "DrawPrimitive(", firstShade);
+    EXPECT_EQ(Count(log, "SetPixelShaderConstantF(133, 1)", firstShade, draw1), 1u);
+    EXPECT_EQ(Count(log, "SetPixelShaderConstantF(137, 4)", firstShade, draw1), 1u);
+    EXPECT_EQ(Count(log, "SetPixelShaderConstantF(144, 4)", firstShade, draw1), 1u);
+    EXPECT_EQ(Count(log, "SetTexture(0, " + Id(depthRt->texture) + ")", firstShade, draw1), 1u);
+    EXPECT_EQ(Count(log, "SetTexture(1, " + Id(t->colour[0]->texture) + ")", firstShade, draw1), 1u);
+    EXPECT_EQ(Count(log, "SetTexture(2, " + Id(normal->texture) + ")", firstShade, draw1), 1u);
+    EXPECT_EQ(Count(log, "SetTexture(4, " + Id(t->colour[1]->texture) + ")", firstShade, draw1), 1u);
+    EXPECT_EQ(Count(log, "SetRenderState(" + std::to_string(D3DRS_ALPHABLENDENABLE) + ", 0)", firstShade, draw1), 1u);
+    const size_t secondShade = At(log, shadowPs2, draw1);
+    ASSERT_LT(secondShade, log.size());
+    for (u32 stage = 0; stage <= 5; ++stage)
+        EXPECT_EQ(Count(log, "SetTexture(" + std::to_string(stage) + ", null)", draw1, secondShade), 1u) << stage;
+    // The set of variant 0 drew its maps but no shadow: one draw between the
+    // two shades is none of its.
+    EXPECT_EQ(Count(log, "DrawPrimitive(", draw1 + 1, secondShade), 0u);
+    // After the last set: the blur of B down its levels (each level below
+    // the first is smaller than A: two passes and two edge strips a level),
+    // then the blended composite.
+    const size_t draw2 = At(log, "DrawPrimitive(", secondShade);
+    const size_t composite = At(log, blendPs, draw2);
+    ASSERT_LT(composite, log.size());
+    EXPECT_EQ(Count(log, "DrawPrimitive(", draw2 + 1, composite), 4u * (levels - 1));
+    const size_t last = At(log, "DrawPrimitive(", composite);
+    ASSERT_LT(last, log.size());
+    EXPECT_EQ(At(log, "DrawPrimitive(", last + 1), log.size());  // the composite is the last draw
+    EXPECT_EQ(Count(log, "SetPixelShaderConstantF(160, 1)", composite, last), 1u);
+    EXPECT_EQ(Count(log, "SetTexture(5, " + Id(screen->texture) + ")", composite, last), 1u);
+    EXPECT_EQ(Count(log, "SetTexture(4, null)", composite, last), 1u);
+    EXPECT_EQ(Count(log, "SetRenderState(" + std::to_string(D3DRS_SRCBLEND) + ", " +
+                             std::to_string(D3DBLEND_SRCALPHA) + ")", composite, last), 1u);
+    EXPECT_EQ(Count(log, "SetRenderState(" + std::to_string(D3DRS_COLORWRITEENABLE1) + ", 0)", composite, last), 1u);
+    EXPECT_EQ(Count(log, "SetRenderState(" + std::to_string(D3DRS_COLORWRITEENABLE1) + ", 15)", last, log.size()), 1u);
+    f32 r[4];
+    VxPcDev.device->GetPixelShaderConstantF(160, r, 1);
+    EXPECT_FLOAT_EQ(r[0], 0.6f);
+    EXPECT_FLOAT_EQ(r[1], (f32)(levels - 1));
+    EXPECT_EQ(screen->sampler & 0xFFu, levels << 4) << std::hex << screen->sampler;  // mip range (0, levels)
+    // The output's picture is the colour the next pass reads.
+    EXPECT_EQ(VxPostEffectGetBinding(VX_POSTFX_COLOUR)->surface, outColour);
+
+    // No active set: nothing beyond the map targets is touched.
+    for (VxShadowMapSet* s : {one, two, none}) VxShadowMapSetActive(s, 0);
+    ClearLog();
+    VxShadowPassExecute(&pass);
+    EXPECT_TRUE(Log("DrawPrimitive(").empty());
+    EXPECT_TRUE(Log("Clear(").empty());
+
+    VxShadowPassRelease(&pass);
+    EXPECT_EQ(pass.composite[0], nullptr);
+    VxPostEffectSetOutput(nullptr);
+    VxTargetSetFree(out);
+}
+
+constexpr u32 kSize = 64;
+
+// A camera facing a wall (z = 0) from the distance where the wall's depth
+// is exactly what a clear of the depth buffer to 0xF0 leaves (240 / 255),
+// its normal facing the camera, the sun falling at 45 degrees: then every
+// buffer the pass reads can be made by clears. The map holds the nearest
+// depth over the part of the wall left of the screen's centre.
+TEST(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
+    GL_DEVICE_OR_SKIP(gl, kSize, kSize);
+    VxSineTableInit();
+    VxPcDev = VxPcDevice{};
+    VxPcDev.d3d = gl.d3d;
+    VxPcDev.device = gl.dev;
+    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    VxPcDev.present.backBufferWidth = kSize;
+    VxPcDev.present.backBufferHeight = kSize;
+    VxPcDev.present.backBufferFormat = D3DFMT_X8R8G8B8;
+    const int savedLevel = VxPcShaderLevel;
+    VxPcShaderLevel = 3;  // the seven-tap blur
+    VxPcCreateVertexDecls();
+    VxPcCreateDeviceTargets();  // the full-screen quad the passes draw
+    const D3dVertexElement quad[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                     {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3D_DECL_END};
+    d3dCreateVertexDeclaration(quad, &VxPcDev.quadDeclaration);
+    VxSurfaceInitTable();
+    VxRndrViewportReset();
+    VxRndrSetScreenSize(kSize, kSize);
+    VxCameraSystemInit();
+    VxShadowMapPoolReset();
+
+    VxCamera cam;
+    VxCameraSetDefaults(&cam);
+    cam.zNear = 1.0f;
+    cam.zFar = 100.0f;
+    cam.aspect = 1.0f;
+    VxCameraSet(&cam);
+    const VuMtx proj = *VxCameraGetProjMatrix();
+    f32 l, r, b, t, n, f;
+    VxMtxGetFrustum(&proj, &l, &r, &b, &t, &n, &f);
+    const f32 q = proj.m[10];
+    const f32 depth = 240.0f / 255.0f;
+    const f32 height = n / (1.0f - depth / q);
+    const VxVec eye = {0, 0, -height}, target = {0, 0, 0}, north = {0, 0, 1}, up = {0, 1, 0};
+    VuMtx view;
+    VxMtxViewLookAt(&view, &eye, &target, &up);
+    VxMtxInvRigid(&cam.matrix, &view);
+    VxCameraSet(&cam);
+
+    VxShadowMapSet* set = VxShadowMapSetCreate();
+    ASSERT_NE(set, nullptr);
+    set->lightDirection = {0.0f, -1.0f, 1.0f};
+    VxVecNormalise(&set->lightDirection, &set->lightDirection);
+    const VxVec sun = {-20 * set->lightDirection.x, -20 * set->lightDirection.y, -20 * set->lightDirection.z};
+    VxMtxViewLookAt(&set->lightMatrix[0], &sun, &target, &north);
+    set->variant = 1;
+    const f32 splits[2] = {n, 60.0f};
+    VxShadowMapSetFit(set, &cam, splits, 1);
+    VxShadowMapLightFit(set, 0);
+    // Where a wall point seen at screen pixel (x, y) falls in the map.
+    auto mapU = [&](f32 px, f32 py) {
+        const f32 u = (px + 0.5f) / kSize, v = (py + 0.5f) / kSize;
+        const VxVec p = {(l + u * (r - l)) / n * height, (b + (1 - v) * (t - b)) / n * height, height};
+        VxVec4 c;
+        VxVecMtxTransform4(&c, &p, &set->maps[0].textureMatrix);
+        return c.x / c.w;
+    };
+    const f32 uShadowed = mapU(12, 32), uCentre = mapU(32, 32), uLit = mapU(52, 32);
+    ASSERT_NE(uShadowed < uCentre, uLit < uCentre);
+
+    VxRndrCreatePassTargets(kSize, kSize);
+    VxPostEffectBindBuffers();
+    VxBuiltinProgramsInit();
+    VxScreenShadowPass pass;
+    MakePass(&pass, kSize, kSize, 1.0f);
+    ASSERT_NE(pass.shadowPairs[1], nullptr);
+    ASSERT_NE(pass.composite[1], nullptr);
+    const VxShadowTargets* maps = VxShadowPassTargets();
+    ASSERT_NE(maps->sets[0], nullptr);
+
+    VxSurface* depthRt = VxSurfaceCreate(kSize, kSize, 1, 1, VX_SURFACE_R32F);
+    VxSurface* normal = VxSurfaceCreate(kSize, kSize, 1, 1, VX_SURFACE_A8R8G8B8);
+    VxSurface* colour = VxSurfaceCreate(kSize, kSize, 1, 1, VX_SURFACE_A8R8G8B8);
+    ASSERT_TRUE(depthRt && normal && colour);
+    VxTargetSet* out = VxTargetSetCreate();
+    VxTargetSet* fill = VxTargetSetCreate();
+    VxTargetSetBindView(out, 0, colour, 0);
+    VxPostEffectGetBinding(VX_POSTFX_DEPTH_RT)->surface = depthRt;
+    VxPostEffectGetBinding(VX_POSTFX_NORMAL)->surface = normal;
+    VxPostEffectSetOutput(out);
+
+    std::vector<u32> pixels;
+    gl.dev->BeginScene();
+    auto clearInto = [&](VxSurface* s, u32 argb, const D3dRect* rect) {
+        // The map through its own set, whose depth surface is as large.
+        if (s == maps->colour[0]) {
+            VxRndrSetTargets(maps->sets[0]);
+        } else {
+            VxTargetSetBindView(fill, 0, s, 0);
+            VxRndrSetTargets(fill);
+        }
+        // A clear covers the viewport: the rectangle's, or the whole surface.
+        const D3dViewport vp = rect ? D3dViewport{(u32)rect->left, (u32)rect->top, (u32)(rect->right - rect->left),
+                                                  (u32)(rect->bottom - rect->top), 0.0f, 1.0f}
+                                    : D3dViewport{0, 0, VxSurfaceGetWidth(s), VxSurfaceGetHeight(s), 0.0f, 1.0f};
+        d3dSetViewport(&vp);
+        d3dClear(0, nullptr, D3DCLEAR_TARGET, argb, 1.0f, 0);
+    };
+    clearInto(depthRt, 0xFFF00000u, nullptr);
+    clearInto(normal, 0xFF808000u, nullptr);  // (0, 0, -1): towards the camera
+    clearInto(colour, 0xFF808080u, nullptr);
+    // The map: far (lit) everywhere, nearest depth on the shadowed side of
+    // the centre's column.
+    clearInto(maps->colour[0], 0xFFFFFFFFu, nullptr);
+    const s32 split = (s32)(uCentre * VX_SHADOW_TARGET_WIDTH);
+    const D3dRect cover = uShadowed < uCentre ? D3dRect{0, 0, split, (s32)VX_SHADOW_TARGET_HEIGHT}
+                                              : D3dRect{split, 0, (s32)VX_SHADOW_TARGET_WIDTH,
+                                                        (s32)VX_SHADOW_TARGET_HEIGHT};
+    clearInto(maps->colour[0], 0x00000000u, &cover);
+    // The map is ready: the pass shades from it without drawing casters,
+    // with the registers a render of map 0 loads and the camera's near
+    // plane in the vertex registers the frame's camera load fills.
+    VxShadowSetConstants(set);
+    const f32 projection[4] = {n, f, f - n, 1.0f / q};
+    const f32 frustum[4] = {l, r - l, b, t - b};
+    d3dSetVertexShaderConstantF(49, projection, 1);
+    d3dSetVertexShaderConstantF(50, frustum, 1);
+    set->mapCount = 0;
+    VxShadowMapSetActive(set, 1);
+    pass.shadow.sets[0] = set;
+    pass.shadow.setCount = 1;
+    VxShadowPassExecute(&pass);
+    ASSERT_EQ(VxRndrGetTargets(), out);
+    ASSERT_TRUE(gltest::ReadTarget(gl.dev, &pixels));
+    gl.dev->EndScene();
+    set->mapCount = 1;
+
+    VxShadowPassRelease(&pass);
+    VxShadowPassReleaseSized(nullptr);
+    VxPostEffectSetOutput(nullptr);
+    VxSurfaceShutdown();
+    VxBuiltinShutdown();
+    VxPcReleaseDeviceTargets();
+    d3dRelease(&VxPcDev.quadDeclaration);
+    VxPcReleaseVertexDecls();
+    VxPcDev = VxPcDevice{};
+    VxPcShaderLevel = savedLevel;
+    VxShadowMapPoolReset();
+
+    ASSERT_EQ(pixels.size(), (size_t)kSize * kSize);
+    const u32 shadowed = pixels[32 * kSize + 12] & 0xFFu, lit = pixels[32 * kSize + 52] & 0xFFu;
+    // Strength 0.8 at full blend: about a fifth of the grey is left.
+    EXPECT_LT(shadowed, 0x40u) << std::hex << pixels[32 * kSize + 12];
+    EXPECT_GE(lit, 0x7Du) << std::hex << pixels[32 * kSize + 52];
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/d3dcalls.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/pc/vxdraw.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/pc/vxsubwindow.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -126,6 +128,62 @@ TEST_F(ViewportTest, PixelSettersAndAScreenOfNoSize) {
     VxRndrGetPostProjMatrix(&post);
     EXPECT_FLOAT_EQ(post.m[5], 3.0f);
     VxRndrGetPostProjMatrix(nullptr);
+}
+
+// The device layer's reset to a target of any size, through the camera's
+// snapshot (pixels to virtual units and back), reaches the device as the
+// whole target: no last row or column lost to a float a hair under.
+class ViewportDeviceTest : public VxDeviceTest {
+protected:
+    void SetUp() override {
+        VxDeviceTest::SetUp();
+        VxRndrViewportReset();
+        VxRndrResetSubWindow();
+        VxRenderStateInit();
+        VxCameraSystemInit();
+    }
+    void TearDown() override {
+        VxRndrViewportReset();
+        VxRndrSetCameraSource(nullptr);
+        VxRndrDrawHandlersReset();
+        VxDeviceTest::TearDown();
+    }
+};
+
+TEST_F(ViewportDeviceTest, TheCameraSnapshotSetsTheWholeTarget) {
+    VxCameraSnapshot snapshot{};
+    snapshot.view = snapshot.projection = VxMtxIdentity;
+    int wrong = 0;
+    for (u32 n = 1; n <= 480 && wrong < 5; ++n) {
+        VxRndrSetScreenSize(n, n);
+        VxRndrSetViewportPosPixels(0, 0);
+        VxRndrSetViewportSizePixels((s32)n * 16, (s32)n * 16);
+        VxRndrUpdateCameraState();
+        std::memcpy(snapshot.viewport, VxRndrState.viewport, sizeof snapshot.viewport);
+        snapshot.key = n;
+        VxDrawCamera(&snapshot);
+        D3dViewport vp{};
+        d3dGetViewport(&vp);
+        if (vp.x != 0 || vp.y != 0 || vp.width != n || vp.height != n) {
+            ADD_FAILURE() << n << " x " << n << " became " << vp.x << ", " << vp.y << ", " << vp.width << " x "
+                          << vp.height;
+            ++wrong;
+        }
+    }
+    // A place that truly falls inside a pixel is still cut to it.
+    VxRndrSetScreenSize(640, 480);
+    snapshot.viewport[0] = 10.5f;
+    snapshot.viewport[1] = 3.75f;
+    snapshot.viewport[2] = 100.9f;
+    snapshot.viewport[3] = 50.5f;
+    snapshot.key = 9999;
+    VxDrawCamera(&snapshot);
+    D3dViewport vp{};
+    d3dGetViewport(&vp);
+    EXPECT_EQ(vp.x, 10u);
+    EXPECT_EQ(vp.y, 3u);
+    EXPECT_EQ(vp.width, 100u);
+    EXPECT_EQ(vp.height, 50u);
 }
 
 TEST_F(ViewportTest, TheSubWindowKeepsScaleAndOffset) {

@@ -27,8 +27,14 @@ constexpr int VX_BUILTIN_MATERIAL_SETS = 3;
 //   (level 1) or c128, c129, small_tex_pc0..3 at stages 0..3;
 // - the radial filter reads pixel c138 and its offsets in c139..c145, the
 //   trail its weight in pixel c138;
-// - the shadow programs read the view-projection at c0..c3 and the split
-//   matrices at pixel c8..c23, split depths in pixel c0, the map size in c1;
+// - the screen-space shadow programs read the camera's projection_params
+//   and frustum_params in vertex c49, c50 and, in pixel registers,
+//   shadow_light_position c133 (w 1 for a point light), shadowParams c134,
+//   separateShadow c136, per map from c137 (A) and c144 (B) the texture
+//   matrix's four columns, the two projection columns and the bias;
+//   depth_tex, shadow_tex, normal_tex and shadow2_tex at stages 0, 1, 2, 4;
+//   the composites shadowScreenParams in pixel c160, luminance_tex at stage
+//   5 and, direct, color_tex at stage 4;
 // - the material sets read the view-projection at vertex c0..c3 and the
 //   fog word at c48, and add pixel c0.
 enum VxBuiltinProgram : int {
@@ -49,12 +55,12 @@ enum VxBuiltinProgram : int {
     VX_BP_BLOOM_B_PS_1,
     VX_BP_BLOOM_A_PS_2,
     VX_BP_BLOOM_B_PS_2,
-    VX_BP_SHADOW_SCREEN_VS,    // shadow pass
-    VX_BP_SHADOW_DEPTH_VS,
-    VX_BP_SHADOW_RESOLVE_PS,
-    VX_BP_SHADOW_RESOLVE_SOFT_PS,
-    VX_BP_SHADOW_DEPTH_PS,
-    VX_BP_SHADOW_BLUR_PS,
+    VX_BP_SHADOW_SCREEN_VS,    // shadow pass: the screen-space shadow
+    VX_BP_SHADOW_COMPOSITE_VS, // and its composite over the frame
+    VX_BP_SHADOW_PS_1,         // set variant 1
+    VX_BP_SHADOW_PS_2,         // set variant 2 (softer)
+    VX_BP_SHADOW_DIRECT_PS,    // composite that reads the frame
+    VX_BP_SHADOW_BLEND_PS,     // composite blended onto the output
     VX_BP_SPEED_BLUR_VS_1,     // speed blur, level 1
     VX_BP_SPEED_BLUR_PS_1,
     VX_BP_SPEED_BLUR_VS_2,     // speed blur, level 2 and above

@@ -5,10 +5,8 @@
 
 const char* const g_vxBuiltinHlsl = R"HLSL(
 // ---- registers the shadow programs and the material sets read
-uniform float4 texelOffset : register(c0);
 uniform float4x4 viewProj : register(c0);
 uniform float4 fogWord : register(c48);
-uniform float4 splitMatrixRows[16] : register(c8);
 uniform float4 pixelParams[8] : register(c0);
 uniform sampler2D source : register(s0);
 uniform sampler2D source1 : register(s1);
@@ -116,7 +114,11 @@ uniform float4 bloomRadian_params3 : register(c3);
 uniform float4 view[4] : register(c12);         // rows of the camera's matrix
 uniform float4 projection_params : register(c49);
 uniform float4 frustum_params : register(c50);
+#if defined(SHADOW_COMPOSITE)
+uniform sampler2D color_tex : register(s4);    // the frame, under direct composition
+#else
 uniform sampler2D color_tex : register(s0);
+#endif
 uniform sampler2D blur_tex : register(s3);
 struct BloomOut { float4 pos : POSITION; float2 uv : TEXCOORD0; float3 ray : TEXCOORD1; float4 factors : TEXCOORD2;
                   float4 radial : TEXCOORD3; float4 radial2 : TEXCOORD4; float4 direction : TEXCOORD5; };
@@ -156,62 +158,109 @@ float4 bloomCompositePixel(BloomOut i) : COLOR0 {
 }
 float4 bloomAdditivePixel(BloomOut i) : COLOR0 { return float4(BloomGlow(i), 0); }
 
-// ---- shadow pass
-struct ShadowScreenOut { float4 pos : POSITION; float2 uv : TEXCOORD0; float4 ray : TEXCOORD1; };
+// ---- shadow pass: the screen-space shadow of the maps, blurred down the
+// target's mip chain, then laid over the frame. The camera's near plane
+// (vertex projection_params, frustum_params) gives each pixel's view ray;
+// the frame's depth (z / w) puts the point on it in camera space, and the
+// matching map's texture matrix takes it into the map, where it is compared
+// with the depth the map holds (shadow_projection_params, the light-view
+// depth of a map texel, are loaded for programs that want linear depths).
+uniform float4 shadow_light_position : register(c133);
+uniform float4 shadowParams : register(c134);      // strength, 1 / softness, 1 - fade, offset
+uniform float4 separateShadow : register(c136);    // x: the depth where the second map takes over
+uniform float4 shadowTransformA[4] : register(c137);  // columns
+uniform float4 shadow_projection_paramsA1 : register(c141);
+uniform float4 shadow_projection_paramsA2 : register(c142);
+uniform float4 shadowBiasA : register(c143);       // depth bias, 1 - slope, fade start, fade length
+uniform float4 shadowTransformB[4] : register(c144);
+uniform float4 shadow_projection_paramsB1 : register(c148);
+uniform float4 shadow_projection_paramsB2 : register(c149);
+uniform float4 shadowBiasB : register(c150);
+uniform float4 shadowScreenParams : register(c160);  // blend strength, last blurred level
+uniform sampler2D depth_tex : register(s0);
+uniform sampler2D shadow_tex : register(s1);
+uniform sampler2D normal_tex : register(s2);
+uniform sampler2D shadow2_tex : register(s4);
+uniform sampler2D luminance_tex : register(s5);
+
+struct ShadowScreenOut { float4 pos : POSITION; float2 uv : TEXCOORD0; float3 ray : TEXCOORD1; float2 depthTerms : TEXCOORD2; };
 ShadowScreenOut shadowScreenVertex(ScreenIn i) {
     ShadowScreenOut o;
     o.pos = float4(i.pos.xy, 0, 1);
-    o.uv = i.uv + texelOffset.xy;
-    o.ray = float4(i.pos.xy, 1, 1);
+    o.uv = i.uv;
+    float n = max(projection_params.x, 1e-6);
+    o.ray = float3((frustum_params.x + i.uv.x * frustum_params.y) / n,
+                   (frustum_params.z + (1 - i.uv.y) * frustum_params.w) / n, 1);
+    o.depthTerms = float2(projection_params.x, projection_params.w);
+    return o;
+}
+ScreenOut shadowCompositeVertex(ScreenIn i) {
+    ScreenOut o;
+    o.pos = float4(i.pos.xy, 0, 1);
+    o.uv = i.uv;
     return o;
 }
 
-struct DepthOut { float4 pos : POSITION; float2 depth : TEXCOORD0; };
-DepthOut shadowDepthVertex(float3 pos : POSITION) {
-    DepthOut o;
-    o.pos = mul(float4(pos, 1), viewProj);
-    o.depth = o.pos.zw;
-    return o;
+// The shadow of a camera-space point (0 lit, 1 in shadow) from one map,
+// with taps spread over the softness: a tap shadows when the map holds a
+// depth nearer the light than the point's by more than the bias, which
+// grows as the surface turns from the light.
+float MapShadow(float4 p, float3 normal, float second, int rings) {
+    float4 t;
+    float4 b = lerp(shadowBiasA, shadowBiasB, second);
+    t.x = dot(p, lerp(shadowTransformA[0], shadowTransformB[0], second));
+    t.y = dot(p, lerp(shadowTransformA[1], shadowTransformB[1], second));
+    t.z = dot(p, lerp(shadowTransformA[2], shadowTransformB[2], second));
+    t.w = dot(p, lerp(shadowTransformA[3], shadowTransformB[3], second));
+    t /= t.w;
+    // A point light lies at the position, a sun along the direction.
+    float3 toLight = shadow_light_position.w > 0.5 ? normalize(shadow_light_position.xyz - p.xyz)
+                                                   : -shadow_light_position.xyz;
+    float facing = saturate(dot(normal, toLight));
+    float slope = sqrt(saturate(1 - facing * facing)) / max(facing, 0.05);
+    float margin = b.x + (1 - b.y) * slope;
+    float2 spread = float2(1.0 / 640.0, 1.0 / 2048.0) / max(shadowParams.y, 1e-3);
+    float taps = 0;
+    float shadowed = 0;
+    for (int r = 1; r <= rings; ++r) {
+        for (int k = 0; k < 4; ++k) {
+            float2 d = float2(k < 2 ? -1 : 1, (k == 0 || k == 2) ? -1 : 1) * spread * r;
+            float4 at = float4(t.xy + d, 0, 0);
+            float stored = lerp(tex2Dlod(shadow_tex, at).r, tex2Dlod(shadow2_tex, at).r, second);
+            shadowed += stored < t.z - margin ? 1 : 0;
+            taps += 1;
+        }
+    }
+    float s = saturate(shadowed / taps / max(shadowParams.z, 1e-3));
+    // Faded out from the fade start over the fade length.
+    float fade = saturate((p.z - b.z) / max(b.w, 1e-3));
+    return s * (1 - fade);
 }
 
-float4 shadowDepthPixel(DepthOut i) : COLOR0 { return i.depth.x / i.depth.y; }
-
-// The scene depth in source, the split maps in source1: the matching
-// split's matrix projects the point into its map.
-float ShadowSample(float4 world, float softness) {
-    float4 split = float4(world.z > pixelParams[0].x, world.z > pixelParams[0].y,
-                          world.z > pixelParams[0].z, world.z > pixelParams[0].w);
-    float index = dot(split, 1);
-    float4 p = world;
-    if (index < 0.5) p = mul(world, float4x4(splitMatrixRows[0], splitMatrixRows[1], splitMatrixRows[2], splitMatrixRows[3]));
-    else if (index < 1.5) p = mul(world, float4x4(splitMatrixRows[4], splitMatrixRows[5], splitMatrixRows[6], splitMatrixRows[7]));
-    else if (index < 2.5) p = mul(world, float4x4(splitMatrixRows[8], splitMatrixRows[9], splitMatrixRows[10], splitMatrixRows[11]));
-    else p = mul(world, float4x4(splitMatrixRows[12], splitMatrixRows[13], splitMatrixRows[14], splitMatrixRows[15]));
-    float2 uv = p.xy / p.w * float2(0.5, -0.5) + 0.5;
-    float depth = p.z / p.w;
-    float texel = pixelParams[1].x * softness;
-    float lit = 0;
-    lit += tex2Dlod(source1, float4(uv + float2(-texel, -texel), 0, 0)).r >= depth;
-    lit += tex2Dlod(source1, float4(uv + float2(texel, -texel), 0, 0)).r >= depth;
-    lit += tex2Dlod(source1, float4(uv + float2(-texel, texel), 0, 0)).r >= depth;
-    lit += tex2Dlod(source1, float4(uv + float2(texel, texel), 0, 0)).r >= depth;
-    return lit * 0.25;
+// Red: the shadow's share of the light lost; blue: what is left lit.
+float4 ShadowScreen(ShadowScreenOut i, int rings) {
+    float d = tex2D(depth_tex, i.uv).r;
+    float z = i.depthTerms.x / max(1 - d * i.depthTerms.y, 1e-6);
+    float4 p = float4(i.ray * z, 1);
+    float3 normal = tex2D(normal_tex, i.uv).xyz * 2 - 1;
+    float second = p.z > separateShadow.x ? 1 : 0;
+    float s = saturate(MapShadow(p, normal, second, rings) * shadowParams.x - shadowParams.w);
+    return float4(s, 0, 1 - s, 1);
 }
+float4 shadowScreenPixel(ShadowScreenOut i) : COLOR0 { return ShadowScreen(i, 1); }
+float4 shadowScreenSoftPixel(ShadowScreenOut i) : COLOR0 { return ShadowScreen(i, 2); }
 
-float4 shadowResolvePixel(ShadowScreenOut i) : COLOR0 {
-    float z = tex2D(source, i.uv).r;
-    return ShadowSample(float4(i.ray.xy * z, z, 1), 1.0);
+// The blurred shadow: the sharper first level and the softest last one.
+float CompositeShadow(float2 uv) {
+    float near = tex2Dlod(luminance_tex, float4(uv, 0, min(1, shadowScreenParams.y))).r;
+    float far = tex2Dlod(luminance_tex, float4(uv, 0, shadowScreenParams.y)).r;
+    return saturate((near + far) * 0.5 * shadowScreenParams.x);
 }
-
-float4 shadowResolveSoftPixel(ShadowScreenOut i) : COLOR0 {
-    float z = tex2D(source, i.uv).r;
-    float4 world = float4(i.ray.xy * z, z, 1);
-    return (ShadowSample(world, 1.0) + ShadowSample(world, 2.5)) * 0.5;
+float4 shadowCompositeDirectPixel(ScreenOut i) : COLOR0 {
+    float4 c = tex2D(color_tex, i.uv);
+    return float4(c.rgb * (1 - CompositeShadow(i.uv)), c.a);
 }
-
-float4 shadowBlurPixel(Taps4Out i) : COLOR0 {
-    return (tex2D(source, i.t0) + tex2D(source, i.t1) + tex2D(source, i.t2) + tex2D(source, i.t3)) * 0.25;
-}
+float4 shadowCompositeBlendPixel(ScreenOut i) : COLOR0 { return float4(0, 0, 0, CompositeShadow(i.uv)); }
 
 // ---- speed blur: taps along the screen motion vector, the blur's share in
 // alpha (the frame is blended under it)
@@ -318,11 +367,11 @@ const VxBuiltinProgramInfo g_vxBuiltinPrograms[VX_BP_COUNT] = {
     {"bloomCompositePixel", "ps_2_0", nullptr},
     {"bloomAdditivePixel", "ps_2_0", nullptr},
     {"shadowScreenVertex", "vs_3_0", nullptr},
-    {"shadowDepthVertex", "vs_3_0", nullptr},
-    {"shadowResolvePixel", "ps_3_0", nullptr},
-    {"shadowResolveSoftPixel", "ps_3_0", nullptr},
-    {"shadowDepthPixel", "ps_3_0", nullptr},
-    {"shadowBlurPixel", "ps_3_0", nullptr},
+    {"shadowCompositeVertex", "vs_3_0", nullptr},
+    {"shadowScreenPixel", "ps_3_0", nullptr},
+    {"shadowScreenSoftPixel", "ps_3_0", nullptr},
+    {"shadowCompositeDirectPixel", "ps_3_0", "SHADOW_COMPOSITE"},
+    {"shadowCompositeBlendPixel", "ps_3_0", nullptr},
     {"speedBlurVertex1", "vs_1_1", nullptr},
     {"speedBlurPixel1", "ps_1_1", nullptr},
     {"speedBlurVertex2", "vs_2_0", "SPEED_LEVEL2"},

@@ -20,6 +20,7 @@
 // than one pass.
 #include "vx2api/vx3d/pc/vxdraw.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "pc/d3dcalls.h"
@@ -265,6 +266,16 @@ constexpr Table kDepthTable = MakeDepth();
 const VxDListHandler* const kNormal = kNormalTable.h;
 const VxDListHandler* const kDepth = kDepthTable.h;
 
+// The snapshot's pixels were turned into virtual units and back in floats,
+// so a whole number can arrive a hair under it, which a plain cut would
+// take a row or column from; anything truly inside a pixel is cut as before.
+constexpr f32 kPixelSnap = 1.0f / 256.0f;
+
+s32 SnapshotPixels(f32 value) {
+    const f32 nearest = std::nearbyint(value);
+    return (s32)(std::fabs(value - nearest) < kPixelSnap ? nearest : value);
+}
+
 }  // namespace
 
 // ---- tables and state ----
@@ -463,7 +474,8 @@ void VxDrawCamera(void* data) {
     if (!c || c->key == VxRndrDraw.lastCameraKey) return;
     VxRndrDraw.lastCameraKey = c->key;
     VxRndrLoadCamera(&c->view, &c->projection);
-    VxRndrSetViewportRect((s32)c->viewport[0], (s32)c->viewport[1], (s32)c->viewport[2], (s32)c->viewport[3]);
+    VxRndrSetViewportRect(SnapshotPixels(c->viewport[0]), SnapshotPixels(c->viewport[1]), SnapshotPixels(c->viewport[2]),
+                          SnapshotPixels(c->viewport[3]));
 }
 
 void VxRndrLoadCamera(const VuMtx* view, const VuMtx* projection) {

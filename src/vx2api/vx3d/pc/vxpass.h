@@ -112,6 +112,8 @@ struct VxShadowPass {
 // The screen-space shadow pass; its drawing is the shadow maps' module's.
 struct VxScreenShadowPass {
     VxShadowPass shadow;
+    VxProgramPair* shadowPairs[3];          // by the set's variant word; 0 stays empty
+    VxProgramPair* composite[2];            // direct, blended
 };
 
 struct VxFinalPass {

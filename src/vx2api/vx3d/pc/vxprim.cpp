@@ -70,12 +70,12 @@ VxImmVertex* NextSlot() {
 }
 
 // The batch a material's primitives go to: its own dynamic list, or the
-// default list with the material made current (2D) or as it is (3D).
-VxDisplayBatch* ListFor(VxMaterial* m, int begin) {
+// default list with the material made current.
+VxDisplayBatch* ListFor(VxMaterial* m) {
     VxDisplayBatch* b = VxMaterialIsDynamic(m) && m->batch ? m->batch.Get() : nullptr;
     if (!b) {
         b = g_imm.list ? g_imm.list : g_imm.material3D ? g_imm.material3D->batch.Get() : nullptr;
-        if (b && begin) VxDisplayBegin2D(b, m);
+        if (b) VxDisplayBegin2D(b, m);
     }
     if (!b) {
         if (!g_imm.warnedNoList) VX_WARNING("immediate primitives: no display list to record into");
@@ -108,18 +108,18 @@ namespace {
 
 // What both opens do first: no primitive open and no vertices (a primitive
 // left open does not lend the next its vertices), the material's list.
-VxDisplayBatch* Open(VxMaterial* m, int begin) {
+VxDisplayBatch* Open(VxMaterial* m) {
     g_imm.header = nullptr;
     g_imm.count = 0;
     if (!m) return nullptr;
     g_imm.fullIntensity = m->texture != 0;
-    return ListFor(m, begin);
+    return ListFor(m);
 }
 
 }  // namespace
 
 void VxRndrBeginPrim2D(u32 type, u32, VxMaterial* material) {
-    VxDisplayBatch* list = Open(material ? material : g_imm.material2D, 1);
+    VxDisplayBatch* list = Open(material ? material : g_imm.material2D);
     if (!list) return;
     // 2D primitives are drawn untinted; a tint already clear is not
     // cleared again, so primitives in a row send no state.
@@ -135,7 +135,9 @@ void VxRndrBeginPrim2D(u32 type, u32, VxMaterial* material) {
 }
 
 void VxRndrBeginPrim3D(u32 type, u32, VxMaterial* material, const VuMtx* matrix) {
-    VxDisplayBatch* list = Open(material ? material : g_imm.material3D, 0);
+    // In the default list the material is made current as for 2D: else the
+    // primitive would draw with whatever material the list drew last.
+    VxDisplayBatch* list = Open(material ? material : g_imm.material3D);
     if (!list) return;
     VxRndrEmitStateChanges(list, &VxRndrState);
     VxDListItem* items = VxDListReserve(list, 2);

@@ -185,15 +185,49 @@ TEST_F(PrimTest, PrimitivesLinkIntoTheirMaterialsLists) {
     EXPECT_EQ(VxGeomPrimVertices(p)[0].z, 3.0f);
 
     // A null 3D material is the default 3D one, drawn through the default
-    // list without being made current there.
+    // list with it made current there (the list's current material is the
+    // 2D one of the primitives before).
     const size_t before = Walk(list_).size();
     VuMtx m = VxMtxIdentity;
     m.m[13] = 4.0f;
     VxRndrBeginPrim3D(VX_PRIM_LINES, 0, nullptr, &m);
     VxRndrEndPrim();
     c = Walk(list_);
-    ASSERT_EQ(c.size(), before + 2);
-    EXPECT_EQ(((const f32*)c[before].data)[7], 4.0f);  // transposed
+    ASSERT_EQ(c.size(), before + 3);
+    EXPECT_EQ(c[before].opcode, VX_OP_MTL);
+    EXPECT_EQ(c[before].data, &materials_[1]);
+    EXPECT_EQ(((const f32*)c[before + 1].data)[7], 4.0f);  // transposed
+    EXPECT_EQ(c.back().opcode, VX_OP_GEOMCALL);
+}
+
+// A 3D primitive with a static material of its own draws with that
+// material, not with whatever the default list drew last.
+TEST_F(PrimTest, AStaticMaterialOfA3DPrimitiveIsMadeCurrent) {
+    VxRndrBeginPrim2D(VX_PRIM_LINES, 0, nullptr);
+    VxRndrAddVertex2D(0, 0, 0);
+    VxRndrAddVertex2D(1, 1, 0);
+    VxRndrEndPrim();
+    VxMaterial* own = Low<VxMaterial>();
+    u8* at = (u8*)own;
+    VxMaterialCreateInArena(&at);
+    for (int twice = 0; twice < 2; ++twice) {
+        VxRndrBeginPrim3D(VX_PRIM_TRIANGLES, 0, own, nullptr);
+        for (int i = 0; i < 3; ++i) VxRndrAddVertex3D((f32)i, 0, 0);
+        VxRndrEndPrim();
+    }
+    const VxMaterial* current = nullptr;
+    int draws = 0, switches = 0;
+    for (const VxWalkCall& c : Walk(list_)) {
+        if (c.opcode == VX_OP_MTL) {
+            current = (const VxMaterial*)c.data;
+            ++switches;
+        }
+        if (c.opcode != VX_OP_GEOMCALL) continue;
+        ++draws;
+        EXPECT_EQ(current, own);
+    }
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(switches, 2);  // the 2D default, then the 3D material once
 }
 
 TEST_F(PrimTest, AnEndedPrimitiveKeepsItsCount) {
