@@ -18,6 +18,7 @@ size_t DvDevice::Begin(const char* format, ...) {
     va_start(ap, format);
     std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
+    std::lock_guard<std::mutex> hold(logLock);
     log.push_back({text, D3D_OK});
     return log.size() - 1;
 }
@@ -40,7 +41,10 @@ const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device) {
 }
 
 void D3dHeadlessClearCallLog(D3d9Device* device) {
-    if (DvDevice* d = AsLogging(device)) d->log.clear();
+    if (DvDevice* d = AsLogging(device)) {
+        std::lock_guard<std::mutex> hold(d->logLock);
+        d->log.clear();
+    }
 }
 
 std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* prefix) {

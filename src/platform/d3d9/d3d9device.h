@@ -2,6 +2,7 @@
 // Inside the device: the object records shared by its files and by the
 // backends (d3d9backend.h) that give them storage and do their work.
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -219,6 +220,9 @@ public:
     bool softwareVp = false;
     std::unordered_map<D3d9Unknown*, DvObj*> objects;
     std::vector<D3dCallRecord> log;
+    // The engine's loader thread makes objects while the main thread draws;
+    // the log they both append to is kept whole under its own lock.
+    std::mutex logLock;
     D3dHeadlessStats stats{};
 
     DvSurface* backBuffer = nullptr;  // device-held
@@ -248,18 +252,25 @@ public:
     // Log helpers: Begin appends the call with a pending result, End fills it.
     size_t Begin(const char* format, ...) __attribute__((format(printf, 2, 3)));
     D3dResult End(size_t entry, D3dResult result) {
-        if (entry != kNoLogEntry) log[entry].result = result;
+        if (entry != kNoLogEntry) {
+            std::lock_guard<std::mutex> hold(logLock);
+            log[entry].result = result;
+        }
         return result;
     }
     void LogAppend(size_t entry, const char* text) {
-        if (entry != kNoLogEntry) log[entry].text += text;
+        if (entry == kNoLogEntry) return;
+        std::lock_guard<std::mutex> hold(logLock);
+        log[entry].text += text;
     }
     // " -> #n" after a call that made an object.
     void LogMade(size_t entry, DvObj* o) {
         if (entry == kNoLogEntry) return;
         char b1[16];
+        const char* name = Name(o, b1, sizeof b1);
+        std::lock_guard<std::mutex> hold(logLock);
         log[entry].text += " -> ";
-        log[entry].text += Name(o, b1, sizeof b1);
+        log[entry].text += name;
     }
     static const char* Name(DvObj* o, char* buf, size_t size) {
         if (!o) return "null";

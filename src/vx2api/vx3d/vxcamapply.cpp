@@ -128,6 +128,9 @@ void VxRndrUpdateScreenMatrix() {
 
 void VxCameraApply(const VuMtx* view, const VuMtx* projection) {
     D3dMatrix m;
+    // A camera set while the loader thread makes textures (the loading
+    // screen) must not meet it inside the device.
+    d3dLock();
     if (view) {
         ToDevice(&m, view);
         d3dSetTransform(D3DTS_VIEW, &m);
@@ -136,6 +139,7 @@ void VxCameraApply(const VuMtx* view, const VuMtx* projection) {
         ToDevice(&m, projection);
         d3dSetTransform(D3DTS_PROJECTION, &m);
     }
+    d3dUnlock();
 }
 
 void VxCameraProjection(VuMtx* out, f32 fov, f32 aspect, f32 zNear, f32 zFar) {
