@@ -103,10 +103,12 @@ void WireRendererHooks() {
 }
 
 void (*g_deviceRelease)();
+void (*g_releaseHook)();
 
 // The shutdown's device release: the renderer's device objects go first, so
 // that releasing the device frees it.
 void ReleaseWithRenderer() {
+    if (g_releaseHook) g_releaseHook();
     VxEngineRelease();
     void (*release)() = g_deviceRelease;
     g_deviceRelease = nullptr;
@@ -241,6 +243,8 @@ void VxEngineRelease() {
 }
 
 void VxPcInitSetStepHook(void (*hook)(const char* step)) { g_stepHook = hook; }
+
+void VxPcInitSetReleaseHook(void (*hook)()) { g_releaseHook = hook; }
 
 int VxPcInit(u8** cursor, u8** end, u32 allocate, ...) {
     Step("system state");

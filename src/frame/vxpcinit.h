@@ -84,6 +84,11 @@ int VxPcInit(u8** cursor, u8** end, u32 allocate, ...);
 // the start-up; tests read the order). Null: none.
 void VxPcInitSetStepHook(void (*hook)(const char* step));
 
+// The game's own release of what it made on the device (its scenes, its GUI),
+// run by the shutdown's device release before the engine's: the device goes
+// only once no object made on it is held. Null: none.
+void VxPcInitSetReleaseHook(void (*hook)());
+
 // Releases what the start-up made on the device (shaders, declarations,
 // textures, surfaces, the vertex ring) and forgets the renderer's pools. The
 // shutdown's device release runs it before the device goes; tests call it.

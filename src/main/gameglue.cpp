@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/vxpcinit.h"
 #include "game/shell/shellhooks.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
@@ -68,8 +69,22 @@ int g_frameLimit;           // of a run on the SDL backend; 0 none
 void DrawQueue(int present) { VxRndrDrawQueue(present); }
 void StageReset(int value) { VxRenderStageReset(value); }
 
+// The scenes loaded and not yet freed: their device buffers and textures
+// must go before the device at shutdown (the records themselves live in the
+// level's memory block, which stays for the program's life).
+constexpr int kMaxLoadedScenes = 64;
+VxScene* g_loadedScenes[kMaxLoadedScenes];
+int g_loadedSceneCount;
+
 VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
     VxScene* scene = VxSceneLoadCopies(cursor, limit, name, copies);
+    if (scene) {
+        if (g_loadedSceneCount < kMaxLoadedScenes)
+            g_loadedScenes[g_loadedSceneCount++] = scene;
+        else
+            VX_WARNING("SceneLoadCopies: more than %d scenes loaded, \"%s\" is not freed at shutdown",
+                       kMaxLoadedScenes, name);
+    }
     VxHSpecial mark;
     if (scene && !g_haveStartView && VxSpecialFind(scene, &mark, kCameraStartName)) {
         if (const VuMtx* m = VxSpecialGetMatrix(&mark)) {
@@ -87,7 +102,18 @@ void SceneFree(VxScene* scene) {
         if (g_specials[i].scene.Get() != scene) g_specials[kept++] = g_specials[i];
     g_specialCount = kept;
     g_haveStartView = false;
+    kept = 0;
+    for (int i = 0; i < g_loadedSceneCount; ++i)
+        if (g_loadedScenes[i] != scene) g_loadedScenes[kept++] = g_loadedScenes[i];
+    g_loadedSceneCount = kept;
     VxSceneFree(scene);
+}
+
+// Shutdown: the GUI (its fonts' materials and programs) and every scene still
+// loaded give their device objects back, so that the device can go.
+void ReleaseDeviceObjects() {
+    GuiManager::Destroy();
+    while (g_loadedSceneCount > 0) SceneFree(g_loadedScenes[g_loadedSceneCount - 1]);
 }
 
 void VisibilityUpdate(VxScene* scene) { VxVisibilityUpdate(scene); }
@@ -274,6 +300,7 @@ int GameGlueScreenshotFrame() {
 }
 
 void GameGlueInstall() {
+    VxPcInitSetReleaseHook(ReleaseDeviceObjects);
     ShellRenderHooks r = g_shellRender;
     r.stageBegin = VxRenderStageBegin;
     r.stageEnd = VxRenderStageEnd;

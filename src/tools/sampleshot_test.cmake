@@ -6,9 +6,9 @@
 # draws the ground and each marked prop once, and draws nothing but the
 # scene's object strips (two triangles a quad, a building's four sides 20, a
 # prop's five faces 26).
-# Leak detection is off for these whole-program runs: the shut-down does not
-# release the device objects the frame draw made yet (see samplerun_test.cmake).
-set(ENV{ASAN_OPTIONS} "detect_leaks=0:strict_string_checks=1")
+# Leak detection stays on: the shut-down releases every device object the
+# game and the frame draw made.
+set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{HOME} ${HOME_DIR})
 set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
 set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
