@@ -6,9 +6,11 @@
 # draws the ground and each marked prop once, and draws nothing but the
 # scene's object strips (two triangles a quad, a building's four sides 20, a
 # prop's five faces 26).
-# Leak detection stays on: the shut-down releases every device object the
-# game and the frame draw made.
-set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
+# The OpenGL run keeps leak detection off: a system driver library it loads
+# and unloads leaves 128 bytes whose stack then names no module, so no
+# suppression can match it. The headless run has it on: the shut-down
+# releases every device object the game and the frame draw made.
+set(ENV{ASAN_OPTIONS} "detect_leaks=0:strict_string_checks=1")
 set(ENV{HOME} ${HOME_DIR})
 set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
 set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
@@ -53,6 +55,7 @@ if(distinct LESS 2)
   message(FATAL_ERROR "the screenshot is one colour (${colours})")
 endif()
 
+set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{BRINDLEMARK_BACKEND} headless)
 unset(ENV{BRINDLEMARK_SCREENSHOT_FRAME})
 set(ENV{BRINDLEMARK_CALL_LOG} ${HOME_DIR}/last_frame_calls.txt)
