@@ -401,7 +401,13 @@ Bytes SceneFile() {
     for (const M& m : materials) {
         scenewriter::Material out;
         out.texture = m.texture;
-        out.attributeWords = {{0, m.features}, {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat}};
+        // A fresh attribute block holds black layer and ambient colours: the
+        // base layer's white lets the texture show and the ambient's white
+        // lets the light set's fill reach the surface.
+        out.attributeWords = {{0, m.features},
+                              {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat},
+                              {SHADER_ATTR_LAYER_COLOUR, 0xFFFFFFFFu},
+                              {SHADER_ATTR_AMBIENT_COLOUR, 0xFFFFFFFFu}};
         s.materials.push_back(out);
     }
     std::vector<SceneVertex> vertices;
