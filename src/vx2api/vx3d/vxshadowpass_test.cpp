@@ -235,23 +235,21 @@ TEST_F(ShadowPass, ScreenShadowIsShadedBlurredAndLaidOverTheOutput) {
 
 // Onto the final targets of a device with its own colour target, the pass
 // composes directly: the frame's colour read at stage 4 and written over the
-// output without blending. The device's target surface is the start-up's to
-// release (as the device targets' release does): a reference left on it
-// would keep the whole device alive. Disabled: with the default target sets
-// made on this bare device the pass leaves a reference that keeps the
-// device alive (it happens with the blended composite onto the scene set
-// too, so it is not this branch's); run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(ShadowPass, DISABLED_OnTheFinalTargetsTheCompositeWritesTheFrameColourOverTheOutput) {
-    VxRndrCreatePassTargets(640, 480);
-    VxPostEffectBindBuffers();
-    VxBuiltinProgramsInit();
-    VxShadowPassRegisterHooks();
+// output without blending. As at start-up, the default targets come first
+// (making them clears the set table: sets made before would be lost to
+// their owners and their views' surfaces never released, which keeps the
+// whole device alive), and the device's target surface is released as the
+// device targets' release does.
+TEST_F(ShadowPass, OnTheFinalTargetsTheCompositeWritesTheFrameColourOverTheOutput) {
     VxSurface* target = VxSurfaceCreate(640, 480, 1, 1, VX_SURFACE_A8R8G8B8);
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(target->texture->GetSurfaceLevel(0, &VxPcDev.targetSurfaces[0]), D3D_OK);
     VxPcDev.targetRecords[0] = target;
     VxRndrCreateDefaultTargets(1);
+    VxRndrCreatePassTargets(640, 480);
+    VxPostEffectBindBuffers();
+    VxBuiltinProgramsInit();
+    VxShadowPassRegisterHooks();
     VxTargetSet* out = VxRndrGetDefaultTargets(1);
     ASSERT_NE(out, nullptr);
     ASSERT_TRUE(VxPostEffectComposesDirectly(out));
