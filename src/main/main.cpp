@@ -5,6 +5,7 @@
 // The program runs the game's main, which brings the engine up through the
 // PC start-up and brackets every frame with the engine's frame begin and
 // end; the shell reaches them through its engine hooks.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "frame/vxpcinit.h"
 #include "game/shell/gamemain.h"
 #include "game/shell/shellhooks.h"
+#include "main/gameglue.h"
 #include "pc/d3dcore.h"
 #include "pc/pcapi.h"
 #include "pc/pcstartup.h"
@@ -27,6 +29,11 @@ constexpr int kExitBadSetting = 1;
 
 int main(int argc, char** argv) {
     if (!OsEnvironmentCheck()) return kExitBadSetting;  // a mistyped setting is never guessed at
+    if (GameGlueScreenshotFrame() < 0) {
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_SCREENSHOT_FRAME=%s is not a frame number; it accepts a whole "
+                             "number of frames above 0\n", std::getenv("BRINDLEMARK_SCREENSHOT_FRAME"));
+        return kExitBadSetting;
+    }
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';
@@ -45,5 +52,6 @@ int main(int argc, char** argv) {
     engine.selectMainPak = VxPcSelectMainPak;
     engine.displayAspect = VxPcGetAspectRatio;
     ShellSetEngineHooks(&engine);
+    GameGlueInstall();
     return VxPcWinMain(nullptr, commandLine, OS_SW_SHOWNORMAL, GameMain);
 }

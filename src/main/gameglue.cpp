@@ -1,0 +1,324 @@
+// The program's wiring of the shell to the renderer, the real-time lights
+// and the GUI system.
+//
+// The shell reaches everything built after it through hook tables; this is
+// the one place that fills them with the engine's functions. What has no
+// subsystem yet (creatures, the game camera, the frontend, the HUD) keeps a
+// null entry, and the shell does what the game does without it.
+//
+// The view: without a game camera the shell makes a camera record with no
+// direction (eye and target equal). The view then stands where the level's
+// first scene places its "CameraStart" mark, looking along the mark's
+// forward axis; before a level is loaded it is the engine's default camera.
+#include "main/gameglue.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/shell/shellhooks.h"
+#include "pc/d3dcore.h"
+#include "platform/d3d9/d3d9headless.h"
+#include "platform/os/ossystem.h"
+#include "platform/os/oswindow.h"
+#include "gameapi/gui/guimanager.h"
+#include "gameapi/gui/guipartkeys.h"
+#include "gameapi/gui/guirender.h"
+#include "gameapi/gui/guiwindow.h"
+#include "gameapi/gui/pckeynames.h"
+#include "gameapi/gui/prompttext.h"
+#include "gameapi/rtl/rtllightset.h"
+#include "gameapi/rtl/rtlsearch.h"
+#include "vx2api/vx3d/pc/vxgscn_dlist.h"
+#include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxdrawqueue.h"
+#include "vx2api/vx3d/vxobjdraw.h"
+#include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/vxscreenshot.h"
+#include "vx2api/vx3d/vxspecial.h"
+#include "vx2api/vx3d/vxstage.h"
+#include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vx3d/vxzone.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxmath/vxmtx.h"
+
+namespace {
+
+// Handles the shell keeps of named scene objects (the sky, the pause
+// page's models, ...): a fixed pool, each found name one entry.
+constexpr int kSpecialHandles = 64;
+VxHSpecial g_specials[kSpecialHandles];
+int g_specialCount;
+
+constexpr const char* kCameraStartName = "CameraStart";
+bool g_haveStartView;
+VuMtx g_startView;
+
+constexpr const char* kScreenshotBase = "pictures\\screenshot";
+constexpr f32 kScreenshotScale = 1.0f;
+int g_screenshotFrame;  // 0 none
+int g_framesEnded;
+int g_screenshotState;  // 0 waiting, 1 running, 2 done
+f32 (*g_engineFrameEnd)();
+const char* g_callLogPath;  // BRINDLEMARK_CALL_LOG: null none
+int g_frameLimit;           // of a run on the SDL backend; 0 none
+
+// ---- the renderer ----------------------------------------------------------
+
+void DrawQueue(int present) { VxRndrDrawQueue(present); }
+void StageReset(int value) { VxRenderStageReset(value); }
+
+VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
+    VxScene* scene = VxSceneLoadCopies(cursor, limit, name, copies);
+    VxHSpecial mark;
+    if (scene && !g_haveStartView && VxSpecialFind(scene, &mark, kCameraStartName)) {
+        if (const VuMtx* m = VxSpecialGetMatrix(&mark)) {
+            g_startView = *m;
+            g_haveStartView = true;
+        }
+    }
+    return scene;
+}
+
+void SceneFree(VxScene* scene) {
+    // Handles into the scene go with it.
+    int kept = 0;
+    for (int i = 0; i < g_specialCount; ++i)
+        if (g_specials[i].scene.Get() != scene) g_specials[kept++] = g_specials[i];
+    g_specialCount = kept;
+    g_haveStartView = false;
+    VxSceneFree(scene);
+}
+
+void VisibilityUpdate(VxScene* scene) { VxVisibilityUpdate(scene); }
+
+ShellSpecial SpecialFind(VxScene* scene, const char* name) {
+    if (!scene || !name) return nullptr;
+    VxHSpecial h;
+    if (!VxSpecialFind(scene, &h, name)) return nullptr;
+    for (int i = 0; i < g_specialCount; ++i)
+        if (VxSpecialSame(&g_specials[i], &h)) return &g_specials[i];
+    if (g_specialCount >= kSpecialHandles) {
+        VX_WARNING("scene object %s: all %d handles are in use", name, kSpecialHandles);
+        return nullptr;
+    }
+    g_specials[g_specialCount] = h;
+    return &g_specials[g_specialCount++];
+}
+
+int SpecialExists(ShellSpecial special) {
+    return special && VxSpecialExists(static_cast<const VxHSpecial*>(special));
+}
+
+int SpecialDraw(ShellSpecial special, const VuMtx* matrix) {
+    return special ? VxSpecialDraw(static_cast<const VxHSpecial*>(special), matrix) : 0;
+}
+
+void CameraSet(const ShellCamera* c) {
+    // The PC start-up does not register the camera with the render state;
+    // the first camera the game sets does, after the start-up ran.
+    static bool registered;
+    if (!registered) {
+        VxCameraSystemInit();
+        registered = true;
+    }
+    VxCamera camera;
+    VxCameraSetDefaults(&camera);
+    if (c->fieldOfView > 0.0f) camera.fov = c->fieldOfView;
+    if (c->aspect > 0.0f) camera.aspect = c->aspect;
+    if (c->nearPlane > 0.0f) camera.zNear = c->nearPlane;
+    if (c->farPlane > camera.zNear) camera.zFar = c->farPlane;
+    const VxVec eye{c->position[0], c->position[1], c->position[2]};
+    const VxVec target{c->target[0], c->target[1], c->target[2]};
+    const VxVec up{0.0f, 1.0f, 0.0f};
+    const bool aimed = eye.x != target.x || eye.y != target.y || eye.z != target.z;
+    if (aimed)
+        VxMtxLookAt(&camera.matrix, &eye, &target, &up);
+    else if (g_haveStartView)
+        camera.matrix = g_startView;
+    VxCameraSet(&camera);
+}
+
+void CameraCopyCurrent(VuMtx* out) {
+    VxCamera c;
+    VxCameraCopyCurrent(&c);
+    *out = c.matrix;
+}
+
+void CameraSetMatrix(const VuMtx* matrix) {
+    VxCamera c;
+    VxCameraCopyCurrent(&c);
+    c.matrix = *matrix;
+    VxCameraSet(&c);
+}
+
+// ---- the real-time lights --------------------------------------------------
+
+const void* LightSetLoadHook(const char* name, u8** cursor, u8* limit) { return LightSetLoad(name, cursor, limit); }
+
+VxVec ViewPosition() {
+    VxCamera c;
+    VxCameraCopyCurrent(&c);
+    return VxVec{c.matrix.m[12], c.matrix.m[13], c.matrix.m[14]};
+}
+
+// The lights that reach the view, to the renderer's lighting state.
+void LightSearchAtView(const void* set, int, f32 weight) {
+    static RtlObjectLight record;
+    static bool made;
+    if (!made) {
+        RtlObjectLightInit(&record);
+        made = true;
+    }
+    const VxVec at = ViewPosition();
+    LightSearch(static_cast<const RtlLightSet*>(set), &record, &at, nullptr, -1, weight);
+    LightApplyToRenderer(&record);
+}
+
+const u32* FogZoneAtCamera() {
+    const RtlLightSet* set = static_cast<const RtlLightSet*>(g_shellLevel.levelManagerLightSet
+                                                                 ? g_shellLevel.levelManagerLightSet()
+                                                                 : nullptr);
+    if (!set) return nullptr;
+    const VxVec at = ViewPosition();
+    const int zone = FogZoneAt(set, &at);
+    if (zone < 0 || zone >= RTL_MAX_FOG_ZONES) return nullptr;
+    static_assert(sizeof(RtlFogZone) == 19 * sizeof(u32), "a fog record is 19 words");
+    return reinterpret_cast<const u32*>(&set->fogZones[zone]);
+}
+
+// ---- the GUI system --------------------------------------------------------
+
+int GuiCreate(int databanks) {
+    if (g_guiManager) return 1;
+    GuiSetRenderOps(nullptr);
+    GuiPartsInstall();
+    PcControlTextsSelect();
+    GuiManager* m = GuiManager::Create(databanks);
+    if (!m) return 0;
+    m->promptHook = GuiButtonPromptHook;
+    return 1;
+}
+
+int GuiExistsHook() { return g_guiManager != nullptr; }
+void GuiClear() {
+    if (g_guiManager) g_guiManager->Clear();
+}
+int GuiLoad(int databank, u8** cursor, u8** end, const char* file, int flag) {
+    return g_guiManager && end ? g_guiManager->Load(databank, cursor, *end, file, flag) : 0;
+}
+void GuiUnload(int databank) {
+    if (g_guiManager) g_guiManager->UnloadDatabank(databank);
+}
+void GuiSetFirstScene(VxScene* scene) {
+    if (g_guiManager && scene) g_guiManager->RegisterScene3D(scene);
+}
+void GuiProcess(f32 frameTime) {
+    if (g_guiManager) g_guiManager->Process(frameTime);
+}
+void GuiDraw() {
+    if (g_guiManager) g_guiManager->Draw();
+}
+void GuiOpenWindow(const char* name, int open) {
+    if (g_guiManager && name) g_guiManager->OpenWindow(name, open);
+}
+void GuiCloseAllExcept(const char* name) {
+    if (!g_guiManager) return;
+    g_guiManager->CloseAllExcept(name ? g_guiManager->FindWindow(name, 0) : nullptr);
+}
+
+// ---- the screenshot capture ------------------------------------------------
+
+// The device calls since the previous frame end (the frame's draw among
+// them), one a line, in place of the previous frame's. The headless device
+// keeps the log; another backend writes an empty file.
+void WriteCallLog() {
+    D3d9Device* device = VxPcDev.device;
+    if (!device) return;
+    VxFileHandle f = VxFileBeginAtomicAbsolute(g_callLogPath);
+    if (!f) return;
+    bool ok = true;
+    for (const std::string& line : D3dHeadlessCallTexts(device)) {
+        ok = ok && VxFileWrite(f, line.data(), (int)line.size()) == (int)line.size() && VxFileWrite(f, "\n", 1) == 1;
+    }
+    if (!ok) VxFileClose(f);  // given up: the previous frame's log stays
+    if (!ok || !VxFileCommit(f)) VX_WARNING("the call log %s could not be written", g_callLogPath);
+    D3dHeadlessClearCallLog(device);
+}
+
+// Once the frame the setting names has ended, the capture runs a step at
+// every frame end until the renderer says it is over.
+f32 FrameEnd() {
+    const f32 t = g_engineFrameEnd ? g_engineFrameEnd() : 0.0f;
+    ++g_framesEnded;
+    if (g_callLogPath) WriteCallLog();
+    // The headless window closes itself after the frame limit; a window of
+    // the SDL backend (the offscreen driver's, in a test run) ends the same
+    // way, through the game's own shut-down.
+    if (g_frameLimit > 0 && g_framesEnded == g_frameLimit) OsPostQuitMessage(0);
+    if (g_screenshotFrame > 0 && g_screenshotState < 2 && g_framesEnded >= g_screenshotFrame) {
+        g_screenshotState = VxScreenshot(kScreenshotBase, kScreenshotScale, 0, 0, 0, -1) ? 1 : 2;
+    }
+    return t;
+}
+
+}  // namespace
+
+int GameGlueScreenshotFrame() {
+    const char* text = std::getenv("BRINDLEMARK_SCREENSHOT_FRAME");
+    if (!text) return 0;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (!text[0] || *end || n < 1 || n > 1000000) return -1;
+    return (int)n;
+}
+
+void GameGlueInstall() {
+    ShellRenderHooks r = g_shellRender;
+    r.stageBegin = VxRenderStageBegin;
+    r.stageEnd = VxRenderStageEnd;
+    r.stageReset = StageReset;
+    r.clear = VxRenderClear;
+    r.drawQueue = DrawQueue;
+    r.cameraSet = CameraSet;
+    r.cameraCopyCurrent = CameraCopyCurrent;
+    r.cameraSetMatrix = CameraSetMatrix;
+    r.sceneLoadNamed = VxSceneLoadNamed;
+    r.sceneLoadCopies = SceneLoadCopies;
+    r.sceneFree = SceneFree;
+    r.visibilityUpdate = VisibilityUpdate;
+    r.sceneDraw = VxSceneDraw;
+    r.specialFind = SpecialFind;
+    r.specialExists = SpecialExists;
+    r.specialDraw = SpecialDraw;
+    r.lightSetLoad = LightSetLoadHook;
+    r.lightSetUpdate = LightSetUpdate;
+    r.lightSearchAtView = LightSearchAtView;
+    r.fogZoneAtCamera = FogZoneAtCamera;
+    ShellSetRenderHooks(&r);
+
+    ShellGuiHooks g = g_shellGui;
+    g.create = GuiCreate;
+    g.exists = GuiExistsHook;
+    g.clear = GuiClear;
+    g.load = GuiLoad;
+    g.unloadDatabank = GuiUnload;
+    g.setFirstScene = GuiSetFirstScene;
+    g.process = GuiProcess;
+    g.draw = GuiDraw;
+    g.drawElements = GuiDraw;
+    g.openWindow = GuiOpenWindow;
+    g.closeAllExcept = GuiCloseAllExcept;
+    ShellSetGuiHooks(&g);
+
+    g_screenshotFrame = GameGlueScreenshotFrame();
+    const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
+    g_callLogPath = log && log[0] ? log : nullptr;
+    g_frameLimit = OsBackendGet() == OS_BACKEND_SDL ? OsHeadlessFrameLimit() : 0;
+    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0) && g_shellEngine.frameEnd != FrameEnd) {
+        ShellEngineHooks e = g_shellEngine;
+        g_engineFrameEnd = e.frameEnd;
+        e.frameEnd = FrameEnd;
+        ShellSetEngineHooks(&e);
+    }
+}

@@ -1,0 +1,83 @@
+# The game on the sample data folder for a fixed number of frames, twice:
+# on the OpenGL device (SDL's offscreen driver, Mesa's software renderer on
+# one thread) taking a screenshot through the program's own screenshot path,
+# and headless writing the device calls of its last frame. Checks: the
+# picture has the back buffer's size and is not one colour; the last frame
+# draws the ground and each marked prop once, and draws nothing but the
+# scene's object strips (two triangles a quad, a building's four sides 20, a
+# prop's five faces 26).
+# Leak detection is off for these whole-program runs: the shut-down does not
+# release the device objects the frame draw made yet (see samplerun_test.cmake).
+set(ENV{ASAN_OPTIONS} "detect_leaks=0:strict_string_checks=1")
+set(ENV{HOME} ${HOME_DIR})
+set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
+set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
+file(MAKE_DIRECTORY ${HOME_DIR})
+set(shot ${DATA_DIR}/pictures/SCREENSHOT.BMP)
+file(REMOVE_RECURSE ${DATA_DIR}/pictures)
+file(MAKE_DIRECTORY ${DATA_DIR}/pictures)
+
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+set(ENV{LP_NUM_THREADS} 0)
+set(ENV{BRINDLEMARK_BACKEND} sdl)
+set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
+set(ENV{BRINDLEMARK_SCREENSHOT_FRAME} ${SHOT_FRAME})
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the OpenGL run: exit '${result}'\n${out}${err}")
+endif()
+if(NOT EXISTS ${shot})
+  message(FATAL_ERROR "no screenshot in ${DATA_DIR}/pictures\n${out}${err}")
+endif()
+# A 24-bit BMP: the width and height at 18, the pixels from 54.
+file(READ ${shot} header LIMIT 54 HEX)
+string(SUBSTRING "${header}" 36 8 w)
+string(SUBSTRING "${header}" 44 8 h)
+string(SUBSTRING "${header}" 56 4 bpp)
+if(NOT w STREQUAL "00040000" OR NOT h STREQUAL "00030000" OR NOT bpp STREQUAL "1800")
+  message(FATAL_ERROR "the screenshot is not a 1024 x 768 24-bit picture: ${w} ${h} ${bpp}")
+endif()
+set(colours "")
+foreach(row 40 200 384 560 720)
+  foreach(column 40 300 512 700 980)
+    math(EXPR at "54 + (${row} * 1024 + ${column}) * 3")
+    file(READ ${shot} pixel OFFSET ${at} LIMIT 3 HEX)
+    list(APPEND colours ${pixel})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES colours)
+list(LENGTH colours distinct)
+if(distinct LESS 2)
+  message(FATAL_ERROR "the screenshot is one colour (${colours})")
+endif()
+
+set(ENV{BRINDLEMARK_BACKEND} headless)
+unset(ENV{BRINDLEMARK_SCREENSHOT_FRAME})
+set(ENV{BRINDLEMARK_CALL_LOG} ${HOME_DIR}/last_frame_calls.txt)
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the headless run: exit '${result}'\n${out}${err}")
+endif()
+file(STRINGS ${HOME_DIR}/last_frame_calls.txt draws REGEX "^DrawIndexedPrimitive\\(")
+set(quads 0)
+set(sides 0)
+set(props 0)
+foreach(d IN LISTS draws)
+  string(REGEX MATCH "[0-9]+\\)$" n "${d}")
+  string(REPLACE ")" "" n "${n}")
+  if(n EQUAL 2)
+    math(EXPR quads "${quads} + 1")
+  elseif(n EQUAL 20)
+    math(EXPR sides "${sides} + 1")
+  elseif(n EQUAL 26)
+    math(EXPR props "${props} + 1")
+  else()
+    message(FATAL_ERROR "the last frame draws a strip of no scene object: ${d}")
+  endif()
+endforeach()
+if(NOT props EQUAL 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
+  message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
+endif()
