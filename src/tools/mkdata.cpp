@@ -166,6 +166,8 @@ std::string Speech() {
 // The level's lights: an ambient fill, a sun that casts shadows, two coloured
 // point lights at the marked props, and one spherical fog zone over the
 // whole level.
+constexpr f32 kLevelLightReach = 500.0f;
+
 RtlLightSet LightSet() {
     RtlLightSet s;
     std::memset(&s, 0, sizeof s);
@@ -182,8 +184,10 @@ RtlLightSet LightSet() {
         l->firstAlternate = RTL_NO_LINK;
         l->parent = RTL_NO_LINK;
     };
-    light(&s.lights[0], RTL_AMBIENT, {0, 0, 0}, {0.35f, 0.35f, 0.4f}, 0.0f);
-    light(&s.lights[1], RTL_DIRECTIONAL, {0, 50, 0}, {0.9f, 0.85f, 0.7f}, 0.0f);
+    // The ambient fill and the sun reach only as far as their radius, like
+    // every light the search weighs by distance: theirs spans the level.
+    light(&s.lights[0], RTL_AMBIENT, {0, 0, 20}, {0.35f, 0.35f, 0.4f}, kLevelLightReach);
+    light(&s.lights[1], RTL_DIRECTIONAL, {0, 50, 20}, {0.9f, 0.85f, 0.7f}, kLevelLightReach);
     s.lights[1].direction = {-0.4f, -0.8f, 0.45f};
     s.lights[1].flags = RTL_FLAG_SHADOW | RTL_FLAG_SPECULAR;
     light(&s.lights[2], RTL_POINT, {-6, 3, 20}, {1.0f, 0.3f, 0.2f}, 12.0f);
@@ -401,7 +405,13 @@ Bytes SceneFile() {
     for (const M& m : materials) {
         scenewriter::Material out;
         out.texture = m.texture;
-        out.attributeWords = {{0, m.features}, {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat}};
+        // A fresh attribute block holds black layer and ambient colours: the
+        // base layer's white lets the texture show and the ambient's white
+        // lets the light set's fill reach the surface.
+        out.attributeWords = {{0, m.features},
+                              {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat},
+                              {SHADER_ATTR_LAYER_COLOUR, 0xFFFFFFFFu},
+                              {SHADER_ATTR_AMBIENT_COLOUR, 0xFFFFFFFFu}};
         s.materials.push_back(out);
     }
     std::vector<SceneVertex> vertices;

@@ -115,6 +115,14 @@ TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
         // The red prop spans x -7 to -5 and the blue one 5 to 7, y 0 to 2;
         // the tower behind them spans x -6 to 6 and rises to 36. Outside the
         // tower each prop covers its place and nothing stands above it.
+        // The props' prelit colours show: red on the left, blue on the right,
+        // neither drawn black.
+        auto channel = [](uint32_t c, int shift) { return (s32)((c >> shift) & 0xFF); };
+        const uint32_t red = at(-6.6f, 1.0f), blue = at(6.6f, 1.0f);
+        EXPECT_GT(channel(red, 16), 0x80) << std::hex << "red prop " << red;
+        EXPECT_GT(channel(red, 16), channel(red, 0) + 0x40) << std::hex << "red prop " << red;
+        EXPECT_GT(channel(blue, 0), 0x80) << std::hex << "blue prop " << blue;
+        EXPECT_GT(channel(blue, 0), channel(blue, 16) + 0x40) << std::hex << "blue prop " << blue;
         for (f32 side : {-1.0f, 1.0f}) {
             EXPECT_NE(at(side * 6.6f, 1.0f), kClear) << "prop at x " << side * 6;
             EXPECT_EQ(at(side * 6.6f, 3.0f), kClear) << "above the prop at x " << side * 6;

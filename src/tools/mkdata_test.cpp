@@ -13,6 +13,7 @@
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guitext.h"
 #include "gameapi/rtl/rtllightset.h"
+#include "gameapi/rtl/rtlsearch.h"
 #include "game/shell/levelsounds.h"
 #include "pc/audio.h"
 #include "pc/musicmanager.h"
@@ -128,6 +129,20 @@ TEST_F(MkDataRead, TheLightSetHasItsLightsAndFog) {
     EXPECT_EQ(set->lights[2].type, RTL_POINT);
     EXPECT_EQ(set->fogZones[0].zoneType, RTL_FOG_SPHERICAL);
     EXPECT_GT(set->fogZones[0].fogEnd, set->fogZones[0].fogStart);
+    // Searched where the game's view stands and across the level, the fill
+    // and the sun reach every place: the search weighs them by distance too.
+    LightSetUpdate(0.0f);
+    for (const VxVec& at : {VxVec{0, 0, -4}, VxVec{-6, 1, 20}, VxVec{20, 30, 60}}) {
+        RtlObjectLight r;
+        RtlObjectLightInit(&r);
+        LightSearch(set, &r, &at, nullptr, -1, 1.0f);
+        EXPECT_GT(r.ambient.x + r.ambient.y + r.ambient.z, 0.5f) << "ambient at " << at.x << ", " << at.z;
+        ASSERT_NE(r.chosen[0], nullptr) << "no light at " << at.x << ", " << at.z;
+        EXPECT_GT(r.colour[0].x + r.colour[0].y + r.colour[0].z, 0.5f) << "at " << at.x << ", " << at.z;
+        bool sun = false;
+        for (const RtlLight* l : r.chosen) sun = sun || (l && l->type == RTL_DIRECTIONAL);
+        EXPECT_TRUE(sun) << "the sun at " << at.x << ", " << at.z;
+    }
     LightSetForget();
 }
 

@@ -2,7 +2,8 @@
 # on the OpenGL device (SDL's offscreen driver, Mesa's software renderer on
 # one thread) taking a screenshot through the program's own screenshot path,
 # and headless writing the device calls of its last frame. Checks: the
-# picture has the back buffer's size and is not one colour; the last frame
+# picture has the back buffer's size and is not one colour, and the two
+# marked props show where the camera puts them; the last frame
 # draws the ground and each marked prop once, and draws nothing but the
 # scene's object strips (two triangles a quad, a building's four sides 20, a
 # prop's five faces 26).
@@ -54,6 +55,35 @@ list(LENGTH colours distinct)
 if(distinct LESS 2)
   message(FATAL_ERROR "the screenshot is one colour (${colours})")
 endif()
+
+# The two marked props where the camera (the loading screen's, until a game
+# camera exists) puts them: the red one left of the tower, the blue one right
+# of it. Places are counted from the top left; the BMP keeps the bottom row
+# first and each pixel as blue, green, red.
+function(shot_pixel x y out_red out_blue)
+  math(EXPR at "54 + ((767 - ${y}) * 1024 + ${x}) * 3")
+  file(READ ${shot} pixel OFFSET ${at} LIMIT 3 HEX)
+  string(SUBSTRING "${pixel}" 0 2 b)
+  string(SUBSTRING "${pixel}" 4 2 r)
+  math(EXPR b "0x${b}")
+  math(EXPR r "0x${r}")
+  set(${out_red} ${r} PARENT_SCOPE)
+  set(${out_blue} ${b} PARENT_SCOPE)
+endfunction()
+foreach(place "300;340;red" "320;370;red" "720;340;blue" "740;370;blue")
+  list(GET place 0 x)
+  list(GET place 1 y)
+  list(GET place 2 prop)
+  shot_pixel(${x} ${y} r b)
+  if(prop STREQUAL "red")
+    math(EXPR margin "${r} - ${b}")
+  else()
+    math(EXPR margin "${b} - ${r}")
+  endif()
+  if(margin LESS 64)
+    message(FATAL_ERROR "no ${prop} prop at (${x}, ${y}): red ${r}, blue ${b}")
+  endif()
+endforeach()
 
 set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{BRINDLEMARK_BACKEND} headless)

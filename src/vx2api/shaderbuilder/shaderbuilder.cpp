@@ -74,6 +74,7 @@ void LoadTint(const f32* tint) { ShaderSetUniform(SHADER_U_K_TINT, tint); }
 void RegisterHooks() {
     VxRndrHooks hooks = *VxRndrGetHooks();
     hooks.materialBuildShaders = ShaderMaterialBuild;
+    hooks.materialReleaseShaders = ShaderMaterialRelease;
     hooks.loadTint = LoadTint;
     hooks.builtinMaterialSetsInit = VxBuiltinMaterialSetsInit;
     ShaderDrawFillHooks(&hooks);
@@ -83,6 +84,7 @@ void RegisterHooks() {
 void UnregisterHooks() {
     VxRndrHooks hooks = *VxRndrGetHooks();
     if (hooks.materialBuildShaders == ShaderMaterialBuild) hooks.materialBuildShaders = nullptr;
+    if (hooks.materialReleaseShaders == ShaderMaterialRelease) hooks.materialReleaseShaders = nullptr;
     if (hooks.loadTint == LoadTint) hooks.loadTint = nullptr;
     ShaderDrawClearHooks(&hooks);
     VxRndrSetHooks(&hooks);
@@ -441,13 +443,19 @@ void ShaderReleaseAll() {
         if (r.vertexShader && r.pixelShader) ShaderRecordRelease(&r);
 }
 
-void ShaderMaterialBuild(VxMaterial* m) {
+void ShaderMaterialRelease(VxMaterial* m) {
     if (!m) return;
     VxMaterialAttributes* a = &m->attributes;
     if (a->vertexProgram > 0) ShaderReleaseRef(ShaderRecordFromHandle(a->vertexProgram));
     if (a->fragmentProgram > 0) ShaderReleaseRef(ShaderRecordFromHandle(a->fragmentProgram));
     a->vertexProgram = 0;
     a->fragmentProgram = 0;
+}
+
+void ShaderMaterialBuild(VxMaterial* m) {
+    if (!m) return;
+    VxMaterialAttributes* a = &m->attributes;
+    ShaderMaterialRelease(m);
     // Raw vertices (positions as they are, no fog) are for materials that
     // are neither dynamic nor batched: fonts and 2D. A batch means geometry
     // drawn from a display list with its world matrix, so the bit follows

@@ -94,3 +94,5 @@ u16 ShaderCrc16(const u8* bytes, u32 count, bool backwards);
 // The material update's part: releases the material's old programs and
 // takes new ones for its attribute block (the handles go into it).
 void ShaderMaterialBuild(VxMaterial* material);
+// The material's references given back and its handles cleared.
+void ShaderMaterialRelease(VxMaterial* material);

@@ -29,6 +29,7 @@
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxscenehooks.h"
+#include "vx2api/vx3d/vxshadowpass.h"
 #include "vx2api/vx3d/vxstage.h"
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vxcore/vxlowheap.h"
@@ -160,6 +161,32 @@ protected:
         return v;
     }
 };
+
+// The scene target is set up before the final pass, after the passes
+// before it made their target sets: those stay theirs, apart from the
+// default sets and the post effects' sets.
+TEST_F(FrameStagesTest, TheSceneTargetSetUpKeepsTheEarlierPassesSets) {
+    VxShadowPassRegisterHooks();
+    Passes(VX_PASS_SCENE_TARGET | VX_PASS_SHADOW);
+    const VxShadowTargets* t = VxShadowPassTargets();
+    const VxTargetSet* shadow[3] = {t->sets[0], t->sets[1], t->screen};
+    const VxTargetSet* others[4] = {VxRndrGetDefaultTargets(0), VxRndrGetDefaultTargets(1), VxPostEffectGetSet(0),
+                                    VxPostEffectGetSet(1)};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(shadow[i], nullptr) << i;
+        for (int j = 0; j < 3; ++j) {
+            if (j != i) {
+                EXPECT_NE(shadow[i], shadow[j]) << i << " " << j;
+            }
+        }
+        for (const VxTargetSet* o : others) EXPECT_NE(shadow[i], o) << i;
+    }
+    // The maps' sets still show the maps.
+    EXPECT_EQ(VxTargetSetGetSurface(t->sets[0], 0, nullptr, 0), t->colour[0]);
+    EXPECT_EQ(VxTargetSetGetSurface(t->sets[1], 0, nullptr, 0), t->colour[1]);
+    VxShadowPassReleaseSized(nullptr);
+    VxShadowPassSetHooks(nullptr);
+}
 
 // Three stages, the first asking for bloom: it draws off-screen, its chain
 // composes into the back buffer before the next stage clears, and the

@@ -23,6 +23,7 @@
 
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxrndrhooks.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdisplay.h"
@@ -164,8 +165,13 @@ void BindTexAnims(VxScene* h, u8** cursor) {
 // registered, and the free).
 void UnbindTextures(VxScene* h) {
     if (h->texAnimCount > 0) VxTexAnimRemoveScene(h->texAnims.Get());
+    // The programs the materials were built with are given back: each load
+    // takes a reference on them, and references never given back pin the
+    // builder's records until no new material can get one.
+    void (*releaseShaders)(VxMaterial*) = VxRndrGetHooks()->materialReleaseShaders;
     for (s32 i = 0; i < h->materialCount; ++i) {
         VxMaterial* m = h->materials[i];
+        if (releaseShaders) releaseShaders(m);
         for (u32 offset : VX_MATERIAL_TEXTURE_WORDS) {
             // The id at 116 is a 16-bit field of the material in memory.
             const VxTexId id = offset == VX_MATERIAL_TEXTURE_WORDS[0] ? (VxTexId)m->texture : ReadWord(m, offset);

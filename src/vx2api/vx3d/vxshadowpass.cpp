@@ -144,7 +144,8 @@ void Composite(VxScreenShadowPass* pass, VxSurface* screen, u32 levels) {
     d3dSetRenderState(D3DRS_COLORWRITEENABLE1, 15);
     d3dSetRenderState(D3DRS_COLORWRITEENABLE2, 15);
     d3dSetRenderState(D3DRS_COLORWRITEENABLE3, 15);
-    if (out) VxPostEffectSetColour(VxTargetSetGetSurface(out, 0, nullptr, 0));
+    // The final targets show a device surface: its record is the picture.
+    if (out) VxPostEffectSetColour(VxPostEffectViewSurface(&out->views[0]));
 }
 
 }  // namespace

@@ -233,6 +233,85 @@ TEST_F(ShadowPass, ScreenShadowIsShadedBlurredAndLaidOverTheOutput) {
     VxTargetSetFree(out);
 }
 
+// Onto the final targets of a device with its own colour target, the pass
+// composes directly: the frame's colour read at stage 4 and written over the
+// output without blending. As at start-up, the default targets come first
+// (making them clears the set table: sets made before would be lost to
+// their owners and their views' surfaces never released, which keeps the
+// whole device alive), and the device's target surface is released as the
+// device targets' release does.
+TEST_F(ShadowPass, OnTheFinalTargetsTheCompositeWritesTheFrameColourOverTheOutput) {
+    VxSurface* target = VxSurfaceCreate(640, 480, 1, 1, VX_SURFACE_A8R8G8B8);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->texture->GetSurfaceLevel(0, &VxPcDev.targetSurfaces[0]), D3D_OK);
+    VxPcDev.targetRecords[0] = target;
+    VxRndrCreateDefaultTargets(1);
+    VxRndrCreatePassTargets(640, 480);
+    VxPostEffectBindBuffers();
+    VxBuiltinProgramsInit();
+    VxShadowPassRegisterHooks();
+    VxTargetSet* out = VxRndrGetDefaultTargets(1);
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(VxPostEffectComposesDirectly(out));
+    VxScreenShadowPass pass;
+    MakePass(&pass, 640, 480, 0.5f);
+    ASSERT_NE(pass.composite[0], nullptr);
+
+    VxSurface* depthRt = VxSurfaceCreate(640, 480, 1, 1, VX_SURFACE_R32F);
+    VxSurface* normal = VxSurfaceCreate(640, 480, 1, 1, VX_SURFACE_A8R8G8B8);
+    VxSurface* frameColour = VxSurfaceCreate(640, 480, 1, 1, VX_SURFACE_A8R8G8B8);
+    VxPostEffectGetBinding(VX_POSTFX_DEPTH_RT)->surface = depthRt;
+    VxPostEffectGetBinding(VX_POSTFX_NORMAL)->surface = normal;
+    VxPostEffectGetBinding(VX_POSTFX_COLOUR)->surface = frameColour;
+    VxPostEffectSetOutput(out);
+    VxCamera cam;
+    VxCameraSetDefaults(&cam);
+    VxCameraSet(&cam);
+    VxShadowMapSet* set = VxShadowMapSetCreate();
+    const f32 splits[3] = {1, 10, 50};
+    VxShadowMapSetFit(set, &cam, splits, 2);
+    VxShadowMapSetActive(set, 1);
+    set->variant = 1;
+    pass.shadow.sets[0] = set;
+    pass.shadow.setCount = 1;
+    VxSurface* screen = VxRndrGetPassTarget(1);
+    ASSERT_NE(screen, nullptr);
+    const u32 levels = std::min<u32>(VX_PASS_SHADOW_LEVELS, VxSurfaceGetLevelCount(screen));
+
+    ClearLog();
+    VxShadowPassExecute(&pass);
+    const std::vector<std::string> log = Log();
+    const std::string directPs = "SetPixelShader(" + Id(pass.composite[0]->pixelShader) + ")";
+    const std::string blendPs = "SetPixelShader(" + Id(pass.composite[1]->pixelShader) + ")";
+    const size_t composite = At(log, directPs);
+    ASSERT_LT(composite, log.size());
+    EXPECT_EQ(At(log, blendPs), log.size());
+    const size_t last = At(log, "DrawPrimitive(", composite);
+    ASSERT_LT(last, log.size());
+    EXPECT_EQ(At(log, "DrawPrimitive(", last + 1), log.size());  // the composite is the last draw
+    // Onto the device's own target, not blended, the frame's colour at 4
+    // and the blurred shadow at 5.
+    EXPECT_EQ(Count(log, "SetRenderState(" + std::to_string(D3DRS_ALPHABLENDENABLE) + ", 0)", composite, last), 1u);
+    EXPECT_EQ(Count(log, "SetRenderState(" + std::to_string(D3DRS_ALPHABLENDENABLE) + ", 1)", composite, last), 0u);
+    EXPECT_EQ(Count(log, "SetTexture(4, " + Id(frameColour->texture) + ")", composite, last), 1u);
+    EXPECT_EQ(Count(log, "SetTexture(4, null)", composite, last), 0u);
+    EXPECT_EQ(Count(log, "SetTexture(5, " + Id(screen->texture) + ")", composite, last), 1u);
+    EXPECT_EQ(Count(log, "SetRenderState(" + std::to_string(D3DRS_COLORWRITEENABLE1) + ", 15)", last, log.size()), 1u);
+    f32 r[4];
+    VxPcDev.device->GetPixelShaderConstantF(160, r, 1);
+    EXPECT_FLOAT_EQ(r[0], 0.5f);
+    EXPECT_FLOAT_EQ(r[1], (f32)(levels - 1));
+    // The output's picture, the device's target, is the colour the next
+    // pass reads.
+    EXPECT_EQ(VxPostEffectGetBinding(VX_POSTFX_COLOUR)->surface, target);
+
+    VxShadowPassRelease(&pass);
+    VxPostEffectSetOutput(nullptr);
+    VxRndrReleaseDefaultTargets();
+    d3dRelease(&VxPcDev.targetSurfaces[0]);
+    VxPcDev.targetRecords[0] = nullptr;  // the surface table's, freed with it
+}
+
 constexpr u32 kSize = 64;
 
 // A camera facing a wall (z = 0) from the distance where the wall's depth

@@ -363,7 +363,7 @@ void VxRenderPassesCreate(u32 mask, u8** cursor, const u8* end) {
     const int n = Passes(passes);
     for (int i = 0; i < n; ++i) {
         if (passes[i] == (VxRenderPass*)r.final && (mask & VX_PASS_SCENE_TARGET))
-            VxRndrCreateDefaultTargets(VxPcDev.targetFlags);
+            VxRndrConfigureSceneTargets(VxPcDev.targetFlags);
         passes[i]->ops->CreateSized(passes[i], w, h);
     }
     VxBuiltinProgramsInit();

@@ -57,6 +57,9 @@ struct VxRndrHooks {
     // a material's programs: the old ones released, new ones built for its
     // attribute block (handles into the attribute block, its declaration)
     void (*materialBuildShaders)(VxMaterial* material);
+    // a material's programs given back (a freed scene's): its references
+    // released and its handles cleared; the programs stay cached by key
+    void (*materialReleaseShaders)(VxMaterial* material);
     // the dynamic-material display scene: an addition queued inside the
     // display-list lock (the caller holds it), a removal queued (the callee
     // takes the lock)

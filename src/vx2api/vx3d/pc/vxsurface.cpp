@@ -524,6 +524,18 @@ void VxRndrCreateDefaultTargets(u32 capabilityFlags) {
     VxRndrSetTargets(g_sceneSet);
 }
 
+void VxRndrConfigureSceneTargets(u32 capabilityFlags) {
+    // The passes made before the final one own target sets: only the
+    // default sets are made (when missing) and bound again.
+    if (!g_sceneSet) g_sceneSet = VxTargetSetCreate();
+    if (!g_finalSet) g_finalSet = VxTargetSetCreate();
+    u32 saved = VxPcDev.targetFlags;
+    VxPcDev.targetFlags = capabilityFlags;
+    BindDefaultSets();
+    VxPcDev.targetFlags = saved;
+    VxRndrSetTargets(g_sceneSet);
+}
+
 void VxRndrReleaseDefaultTargets() {
     VxTargetSet* sets[2] = {g_sceneSet, g_finalSet};
     for (VxTargetSet* s : sets) {

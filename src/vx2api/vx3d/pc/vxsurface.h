@@ -111,6 +111,8 @@ VxTargetSet* VxRndrGetTargets();
 VxTargetSet* VxRndrGetDefaultTargets(int which);  // 0 scene, 1 final
 void VxRndrClearTargets(u32 flags, u32 colourAbgr);
 void VxRndrCreateDefaultTargets(u32 capabilityFlags);
+// The default sets made where missing and bound again, every other set kept.
+void VxRndrConfigureSceneTargets(u32 capabilityFlags);
 void VxRndrReleaseDefaultTargets();
 void VxRndrRestoreDefaultTargets();
 void VxRndrCreatePassTargets(u32 width, u32 height);
