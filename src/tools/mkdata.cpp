@@ -248,11 +248,11 @@ u32 Window(u32 x, u32 y) {
 }
 u32 PropRed(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(230, 30, 30) : Argb(200, 20, 20); }
 u32 PropBlue(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(30, 60, 235) : Argb(20, 40, 200); }
-struct TextureSpec {
+struct TextureRecipe {
     const char* name;
     Painter paint;
 };
-const TextureSpec kTextures[] = {
+const TextureRecipe kTextures[] = {
     {"ground_grass", Grass}, {"wall_brick", Brick}, {"wall_concrete", Concrete}, {"roof_tiles", Roof},
     {"glass_windows", Window}, {"prop_red", PropRed}, {"prop_blue", PropBlue},
 };
@@ -381,7 +381,7 @@ VuMtx Translation(f32 x, f32 y, f32 z) {
 
 Bytes SceneFile() {
     scenewriter::Scene s;
-    for (const TextureSpec& t : kTextures) {
+    for (const TextureRecipe& t : kTextures) {
         scenewriter::Texture tex;
         tex.dds = Texture(t.paint);
         std::memcpy(tex.key, t.name, std::min<size_t>(std::strlen(t.name), VX_TEX_KEY_SIZE));

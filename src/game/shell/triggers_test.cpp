@@ -13,17 +13,17 @@ namespace {
 
 using leveltest::LevelDataTest;
 
-struct TriggerSpec {
+struct TriggerEntry {
     const char* tag;
     f32 type;
     std::vector<std::pair<const char*, f32>> numbers;
     const char* spline;
 };
 
-IniTextWriter TriggerFile(const std::vector<TriggerSpec>& specs) {
+IniTextWriter TriggerFile(const std::vector<TriggerEntry>& entries) {
     IniTextWriter w;
     w.Comment("triggers of the test level").Begin("Triggers");
-    for (const TriggerSpec& s : specs) {
+    for (const TriggerEntry& s : entries) {
         w.Begin("Trigger").Value("TagString", s.tag).Value("Type", s.type);
         for (const auto& n : s.numbers) w.Value(n.first, n.second);
         if (s.spline) w.Value("Spline", s.spline);
@@ -35,8 +35,8 @@ IniTextWriter TriggerFile(const std::vector<TriggerSpec>& specs) {
 
 class TriggersTest : public LevelDataTest {
 protected:
-    void Load(const std::vector<TriggerSpec>& specs) {
-        WriteIni("Triggers", TriggerFile(specs));
+    void Load(const std::vector<TriggerEntry>& entries) {
+        WriteIni("Triggers", TriggerFile(entries));
         u8* cursor = g_heapCursor;
         TriggersLoad(&cursor, g_mainHeapEnd);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(TriggerTable()) % TRIGGER_TABLE_ALIGN, 0u);

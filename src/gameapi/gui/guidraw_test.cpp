@@ -10,18 +10,18 @@ constexpr u32 kWhite = 0x80FFFFFF;
 class GuiDrawTest : public GuiTest {
 protected:
     // A style per colour and one window per entry: name, z order, colour.
-    struct Spec {
+    struct PageLook {
         const char* name;
         f32 z;
         u32 colour;
     };
-    void Pages(std::initializer_list<Spec> specs) {
+    void Pages(std::initializer_list<PageLook> pages) {
         GuiScriptWriter s;
-        for (const Spec& p : specs) s.Begin("Style").Name(std::string("S") + p.name).Colour("BackgroundColour", p.colour).End();
-        for (const Spec& p : specs)
+        for (const PageLook& p : pages) s.Begin("Style").Name(std::string("S") + p.name).Colour("BackgroundColour", p.colour).End();
+        for (const PageLook& p : pages)
             s.Begin("Window").Name(p.name).Values("ZOrder", {p.z}).Size(64, 48).Line("Style", {std::string("S") + p.name}).End();
         ASSERT_EQ(LoadScript(0, s.Text()), 1);
-        for (const Spec& p : specs) m_->FindWindow(p.name, 0)->Open(1);
+        for (const PageLook& p : pages) m_->FindWindow(p.name, 0)->Open(1);
     }
     static std::vector<u32> Colours() {
         std::vector<u32> out;
