@@ -1,11 +1,5 @@
 # Runs the game headless on the sample data folder for a fixed number of
 # frames and fails on a non-zero exit or on any warning or error it prints.
-# Two warnings come from the engine, whatever the data, until the PC start-up
-# runs: the sound layer has no slots for the effect table's samples, and the
-# material pool is not made, so the start-up's overlay materials find no room.
-# Now that the level is drawn, one more comes from the engine, whatever the
-# data: a level frame ends five render stages while the display keeps four
-# stage records a frame (the fifth, the overlay's, loses its display scenes).
 # Leak detection stays on: the shut-down releases every device object the
 # game and the frame draw made.
 set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
@@ -21,9 +15,6 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "exit '${result}'\n${out}${err}")
 endif()
 set(text "${out}${err}")
-string(REGEX REPLACE "[^\n]*VxSoundSetSampleList: [0-9]+ samples for 0 slots[^\n]*" "" text "${text}")
-string(REGEX REPLACE "[^\n]*VxMaterialCreate: the pool of 0 materials has no room[^\n]*" "" text "${text}")
-string(REGEX REPLACE "[^\n]*VxDisplayStageSnapshot: the frame's 4 stage records are taken[^\n]*" "" text "${text}")
 string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|runtime error)[^\n]*" bad "${text}")
 if(bad)
   message(FATAL_ERROR "the run on the sample data reported: ${bad}\n${out}${err}")

@@ -279,6 +279,9 @@ VxDisplayScene* CopyDynamic(VxDisplayScene* s) {
         VxDisplayBatch* b = i < owner->batchCount ? owner->batches[i].Get() : nullptr;
         fed += b && b->currentTail.Get() != b->staticTail.Get();
     }
+    // Nothing received since the last stage: a copy would be an empty list
+    // that still takes one of the frame's stage records.
+    if (fed == 0) return nullptr;
     VxDisplayScene* copy = (VxDisplayScene*)VxStreamTake(sizeof(VxDisplayScene), 4);
     VxDListItem* list = copy ? (VxDListItem*)VxStreamTake((2 * fed + 1) * (u32)sizeof(VxDListItem)) : nullptr;
     if (!list) return nullptr;
@@ -454,11 +457,6 @@ void VxDisplayFrameFlip() {
 s32 VxDisplayStageSnapshot() {
     Lock lock;
     if (!lock.held) return -1;
-    if (g.stageCount >= (s32)VX_STAGE_RECORDS) {
-        VX_WARNING("VxDisplayStageSnapshot: the frame's %u stage records are taken, a stage is not drawn",
-                   VX_STAGE_RECORDS);
-        return -1;
-    }
     VxPtr32<VxDisplayScene>* array = (VxPtr32<VxDisplayScene>*)VxStreamTake((u32)(g.count + 1) * 4);
     if (!array) return -1;
     s32 n = 0;
@@ -474,7 +472,15 @@ s32 VxDisplayStageSnapshot() {
         array[n++] = s;
         s->flags |= VX_DSCENE_QUEUED;
     }
+    // A stage with nothing to draw takes no record, so only stages with
+    // content count against the frame's records.
     if (n == 0) return -1;
+    if (g.stageCount >= (s32)VX_STAGE_RECORDS) {
+        VX_WARNING("VxDisplayStageSnapshot: the frame's %u stage records are taken, a stage is not drawn",
+                   VX_STAGE_RECORDS);
+        for (s32 i = 0; i < n; ++i) array[i]->flags &= ~VX_DSCENE_QUEUED;
+        return -1;
+    }
     VxStageRecord& r = g.stages[g.stageCount];
     r.count = n;
     r.scenes = array;

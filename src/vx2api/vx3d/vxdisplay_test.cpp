@@ -138,6 +138,9 @@ TEST_F(DisplayTest, StagesSnapshotWhatHasSomethingToDraw) {
         d->scenes[0].flags &= ~VX_DSCENE_QUEUED;
         EXPECT_EQ(VxDisplayStageSnapshot(), i);
     }
+    // A fifth stage with nothing to draw needs no record and is no fault.
+    EXPECT_EQ(VxDisplayStageSnapshot(), -1);
+    EXPECT_FALSE(Reported("stage records are taken"));
     d->scenes[0].flags &= ~VX_DSCENE_QUEUED;
     EXPECT_EQ(VxDisplayStageSnapshot(), -1);
     EXPECT_TRUE(Reported("stage records are taken"));
@@ -247,6 +250,11 @@ TEST_F(DisplayTest, DynamicContentRunsInTheStageThatDrewIt) {
     };
     EXPECT_EQ(draws(0), (std::vector<std::pair<void*, u32>>{{a, VX_PRIM_POINTS}, {b, VX_PRIM_POINTS}}));
     EXPECT_EQ(draws(1), (std::vector<std::pair<void*, u32>>{{b, VX_PRIM_LINES}}));
+    // Drawn this frame but nothing new since the last stage: the stage takes
+    // no record (an empty copy would use one of the frame's four).
+    ASSERT_NE(VxDynMaterialDisplay()->flags & VX_DISPLAY_DREW, 0u);
+    EXPECT_EQ(VxDisplayStageSnapshot(), -1);
+    EXPECT_EQ(VxDisplayStageCount(), 2);
     // A stage that drew nothing new has no dynamic content.
     VxDynMaterialDisplay()->flags &= ~VX_DISPLAY_DREW;
     EXPECT_EQ(VxDisplayStageSnapshot(), -1);
