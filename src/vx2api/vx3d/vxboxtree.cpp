@@ -24,11 +24,27 @@
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vxcore/vxerror.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-struct PlaneSet {
+struct alignas(16) PlaneSet {
     f32 x[4], y[4], z[4], d[4];
 };
+
+#if defined(__SSE2__)
+// The planes as the vector test loads them: each component of the four
+// planes in one register, the forward axis and the offset in all four lanes.
+struct VectorPlanes {
+    __m128 x, y, z, d, ax, ay, az;
+};
+struct VectorState {
+    VectorPlanes view, guard;
+    __m128 fx, fy, fz, fax, fay, faz, offset;
+};
+#endif
 
 struct State {
     int culling = 1;
@@ -42,6 +58,12 @@ struct State {
     VxSceneRenderSetup* target = nullptr;
     u32 tested = 0;
     int overflowWarned = 0;
+#if defined(__SSE2__)
+    int vectorPath = 1;
+    VectorState v;
+#else
+    int vectorPath = 0;
+#endif
 };
 State g_tree;
 
@@ -109,9 +131,58 @@ inline u32 TestBox(const State& s, const VxVec* c, const VxVec* e, f32 far, int 
     return code;
 }
 
+#if defined(__SSE2__)
+void LoadPlanes(VectorPlanes* out, const PlaneSet& s, const PlaneSet& a) {
+    out->x = _mm_load_ps(s.x), out->y = _mm_load_ps(s.y), out->z = _mm_load_ps(s.z), out->d = _mm_load_ps(s.d);
+    out->ax = _mm_load_ps(a.x), out->ay = _mm_load_ps(a.y), out->az = _mm_load_ps(a.z);
+}
 
-const VxVec* BoxCentre(const VxVec4* boxes, u32 i) { return (const VxVec*)&boxes[2 * i]; }
-const VxVec* BoxHalf(const VxVec4* boxes, u32 i) { return (const VxVec*)&boxes[2 * i + 1]; }
+__m128 Load3(const VxVec* v) {
+    return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), (const __m64*)&v->x), _mm_load_ss(&v->z));
+}
+
+void LoadVectorState(State* s) {
+    LoadPlanes(&s->v.view, s->view, s->viewAbs);
+    LoadPlanes(&s->v.guard, s->guard, s->guardAbs);
+    s->v.fx = _mm_set1_ps(s->forward.x), s->v.fy = _mm_set1_ps(s->forward.y), s->v.fz = _mm_set1_ps(s->forward.z);
+    s->v.fax = _mm_set1_ps(s->forwardAbs.x), s->v.fay = _mm_set1_ps(s->forwardAbs.y), s->v.faz = _mm_set1_ps(s->forwardAbs.z);
+    s->v.offset = _mm_set1_ps(s->forwardOffset);
+}
+
+// The box test with the four planes of a set in the four lanes, and no
+// branch: the same products and sums in the same order as TestBox, so the
+// same codes to the bit. farNear holds far, near, far, near; the fourth
+// lanes of c and e are not used.
+inline u32 TestBoxVector(const VectorState& s, __m128 c, __m128 e, __m128 farNear, int objectLevel) {
+    const __m128 cx = _mm_shuffle_ps(c, c, 0x00), cy = _mm_shuffle_ps(c, c, 0x55), cz = _mm_shuffle_ps(c, c, 0xAA);
+    const __m128 ex = _mm_shuffle_ps(e, e, 0x00), ey = _mm_shuffle_ps(e, e, 0x55), ez = _mm_shuffle_ps(e, e, 0xAA);
+    const __m128 sign = _mm_castsi128_ps(_mm_setr_epi32(0, (int)0x80000000u, 0, (int)0x80000000u));
+    const __m128 negate = _mm_castsi128_ps(_mm_set1_epi32((int)0x80000000u));
+    // Lanes 0 and 2: depth - far; lanes 1 and 3: -(depth - near), so that
+    // both bounds read "beyond when above the reach".
+    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(s.fax, ex), _mm_mul_ps(s.fay, ey)), _mm_mul_ps(s.faz, ez));
+    const __m128 depth =
+        _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(s.fx, cx), _mm_mul_ps(s.fy, cy)), _mm_mul_ps(s.fz, cz)), s.offset);
+    const __m128 bound = _mm_xor_ps(_mm_sub_ps(depth, farNear), sign);
+    const __m128 d = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(s.view.x, cx), _mm_mul_ps(s.view.y, cy)), _mm_mul_ps(s.view.z, cz)), s.view.d);
+    const __m128 rr = _mm_add_ps(_mm_add_ps(_mm_mul_ps(s.view.ax, ex), _mm_mul_ps(s.view.ay, ey)), _mm_mul_ps(s.view.az, ez));
+    const int hidden = _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(bound, r), _mm_cmpgt_ps(d, rr)));
+    const int inside = _mm_movemask_ps(_mm_cmple_ps(d, _mm_xor_ps(rr, negate)));
+    if (!objectLevel) {
+        const int reaches = _mm_movemask_ps(_mm_cmpgt_ps(bound, _mm_xor_ps(r, negate)));
+        return hidden ? VX_VIS_HIDDEN : (inside == 15 && !reaches) ? VX_VIS_INSIDE : VX_VIS_CROSSING;
+    }
+    const __m128 g = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(s.guard.x, cx), _mm_mul_ps(s.guard.y, cy)), _mm_mul_ps(s.guard.z, cz)), s.guard.d);
+    const __m128 gr = _mm_add_ps(_mm_add_ps(_mm_mul_ps(s.guard.ax, ex), _mm_mul_ps(s.guard.ay, ey)), _mm_mul_ps(s.guard.az, ez));
+    const int beyondGuard = _mm_movemask_ps(_mm_cmpgt_ps(g, gr));
+    const int crossesGuard = _mm_movemask_ps(_mm_cmpgt_ps(g, _mm_xor_ps(gr, negate)));
+    if (hidden) return VX_VIS_HIDDEN;
+    if (inside == 15) return VX_VIS_INSIDE;
+    return beyondGuard ? VX_VIS_HIDDEN : crossesGuard ? VX_VIS_CROSSING : VX_VIS_INSIDE;
+}
+#endif
 
 void Or(u8* codes, u32 limit, u32 object, u32 code) {
     if (object < limit) codes[object >> 2] |= (u8)(code << ((object & 3) * 2));
@@ -132,6 +203,8 @@ void OrRun(const u16* list, u32 count, bool ascending, u8* codes, u32 limit, u32
     while (a < b) Or(codes, limit, a++, code);
 }
 
+// One root's walk; Vector picks the vector box test.
+template <bool Vector>
 void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
     const bool ascending = (t->reserved0[0] & VX_BOXTREE_ASCENDING) != 0;
     u16 stack[VX_BOXTREE_STACK];
@@ -139,11 +212,25 @@ void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
     stack[depth++] = (u16)root;
     const u16* nodes = t->nodes.Get();
     const u16* list = t->objectList.Get();
+    const VxVec4* nodeBoxes = t->nodeBoxes.Get();
+    const VxVec4* objectBoxes = t->objectBoxes.Get();
+#if defined(__SSE2__)
+    const __m128 farNear = _mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear);
+    auto test = [&](const VxVec4* box, int objectLevel) {
+        if constexpr (Vector) return TestBoxVector(g_tree.v, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear, objectLevel);
+        return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, objectLevel);
+    };
+#else
+    auto test = [&](const VxVec4* box, int objectLevel) {
+        return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, objectLevel);
+    };
+#endif
+    u32 tested = 0;
     while (depth) {
         const u16* node = nodes + 6 * stack[--depth];
         const u32 all = node[1], children = node[2], child = node[3], own = node[4], first = node[5];
-        ++g_tree.tested;
-        const u32 code = TestBox(g_tree, BoxCentre(t->nodeBoxes.Get(), node[0]), BoxHalf(t->nodeBoxes.Get(), node[0]), far, 0);
+        ++tested;
+        const u32 code = test(nodeBoxes + 2 * node[0], 0);
         if (code == VX_VIS_HIDDEN) continue;
         if (code == VX_VIS_INSIDE) {
             OrRun(list + first, all, ascending, codes, limit, VX_VIS_INSIDE);
@@ -163,12 +250,10 @@ void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
             const u16* sub = nodes + 6 * (child + c);
             OrRun(list + sub[5], sub[1], ascending, codes, limit, VX_VIS_CROSSING);
         }
-        for (u32 k = 0; k < own; ++k) {
-            const u32 at = first + k;
-            ++g_tree.tested;
-            Or(codes, limit, list[at], TestBox(g_tree, BoxCentre(t->objectBoxes.Get(), at), BoxHalf(t->objectBoxes.Get(), at), far, 1));
-        }
+        tested += own;
+        for (u32 k = first; k < first + own; ++k) Or(codes, limit, list[k], test(objectBoxes + 2 * k, 1));
     }
+    g_tree.tested += tested;
 }
 
 }  // namespace
@@ -199,7 +284,10 @@ void VxBoxTreeCull(VxSceneRenderSetup* setup, u32 codeBytes) {
     const u32 limit = codeBytes * 4;
     for (s32 i = t->rootCount; i-- > 0;) {
         const f32 f = t->rootFar[i] != 0.0f ? t->rootFar[i] : g_tree.zFar;
-        Walk(t, t->roots[i], f, codes, limit);
+        if (g_tree.vectorPath)
+            Walk<true>(t, t->roots[i], f, codes, limit);
+        else
+            Walk<false>(t, t->roots[i], f, codes, limit);
     }
 }
 
@@ -218,10 +306,31 @@ void VxBoxTreeSetCamera() {
     g_tree.forwardOffset = -(g_tree.forward.x * pos.x + g_tree.forward.y * pos.y + g_tree.forward.z * pos.z);
     g_tree.zNear = VxCam.camera.zNear;
     g_tree.zFar = VxCam.camera.zFar;
+#if defined(__SSE2__)
+    LoadVectorState(&g_tree);
+#endif
 }
 
 u32 VxBoxTreeTestBox(const VxVec* c, const VxVec* e, f32 far, int objectLevel) {
     ++g_tree.tested;
+#if defined(__SSE2__)
+    if (g_tree.vectorPath) {
+        // A caller's vector may be a bare three words: read no further.
+        return TestBoxVector(g_tree.v, Load3(c), Load3(e), _mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear), objectLevel);
+    }
+#endif
     return TestBox(g_tree, c, e, far, objectLevel);
 }
+
+int VxBoxTreeSetVectorPath(int on) {
+    const int previous = g_tree.vectorPath;
+#if defined(__SSE2__)
+    g_tree.vectorPath = on ? 1 : 0;
+#else
+    (void)on;
+#endif
+    return previous;
+}
+
+int VxBoxTreeVectorPath() { return g_tree.vectorPath; }
 

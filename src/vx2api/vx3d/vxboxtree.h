@@ -31,6 +31,11 @@ void VxBoxTreeSetCamera();
 // a box that crosses a side against the guard band.
 u32 VxBoxTreeTestBox(const VxVec* centre, const VxVec* halfExtents, f32 farDistance, int objectLevel);
 
+// The box test by vector registers (on where the processor has them) or by
+// scalars; both give the same codes. Returns the previous setting.
+int VxBoxTreeSetVectorPath(int on);
+int VxBoxTreeVectorPath();
+
 // Tree culling on or off (on at start); returns the previous setting.
 int VxBoxTreeSetCulling(int on);
 int VxBoxTreeGetCulling();

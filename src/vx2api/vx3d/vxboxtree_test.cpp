@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "vx2api/vx3d/vxvis_testkit.h"
@@ -17,6 +19,10 @@ namespace sw = scenewriter;
 
 class BoxTreeTest : public vistest::VisTest {
 protected:
+    void TearDown() override {
+        VxBoxTreeSetVectorPath(1);
+        vistest::VisTest::TearDown();
+    }
     // Culls through the set-up (into a buffer below 4 GB, as the record's
     // word needs) and returns each object's code.
     std::vector<u32> Cull(VxScene* s) {
@@ -39,6 +45,63 @@ protected:
     }
     u8* codes_ = nullptr;
 };
+
+// The vector box test against the scalar one: the same codes for every
+// object and the same boxes tested, from cameras all over and inside a
+// large tree, at both levels.
+TEST_F(BoxTreeTest, VectorAndScalarTestsGiveTheSameCodes) {
+    if (!VxBoxTreeVectorPath()) GTEST_SKIP() << "no vector path on this processor";
+    sw::Scene d = vistest::Boxes(2000, 2.5f);
+    d.treeLeafSize = 8;
+    vistest::KdOrder(&d, 8);
+    d.zone = false;
+    VxScene* s = rig_->Load(d);
+    ASSERT_NE(s, nullptr) << (reports_.empty() ? "" : reports_[0]);
+    u32 seed = 12345;
+    auto next = [&seed](f32 lo, f32 hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (f32)(seed >> 8) / (f32)(1u << 24);
+    };
+    u32 counts[3] = {0, 0, 0};
+    for (int v = 0; v < 300; ++v) {
+        const VxVec eye{next(-90, 90), next(-5, 40), next(-90, 90)};
+        const VxVec target{next(-60, 60), next(-10, 5), next(-60, 60)};
+        rig_->Look(eye, target, v % 3 ? 10000.0f : next(5, 80));
+        VxBoxTreeSetVectorPath(0);
+        VxBoxTreeResetCount();
+        const std::vector<u32> scalar = Cull(s);
+        const u32 scalarTested = VxBoxTreeBoxesTested();
+        VxBoxTreeSetVectorPath(1);
+        VxBoxTreeResetCount();
+        const std::vector<u32> vector = Cull(s);
+        ASSERT_EQ(vector, scalar) << "view " << v;
+        EXPECT_EQ(VxBoxTreeBoxesTested(), scalarTested) << "view " << v;
+        for (u32 c : vector) ++counts[c];
+    }
+    EXPECT_GT(counts[0], 0u);
+    EXPECT_GT(counts[1], 0u);
+    EXPECT_GT(counts[2], 0u);
+
+    // Boxes on the bounds exactly (a touch counts as inside), past them by
+    // a little, and not numbers at all, by the public test.
+    rig_->Look({0, 0, 0}, {0, 0, 1}, 100);
+    const f32 n = rig_->camera.zNear, edge = 50.0f * VxCam.tanH, nan = std::numeric_limits<f32>::quiet_NaN();
+    const VxVec boxes[][2] = {
+        {{0, 0, 99}, {1, 1, 1}},       {{0, 0, 101}, {1, 1, 1}},          {{0, 0, 100.5f}, {1, 1, 1}},
+        {{0, 0, n - 1}, {1, 1, 1}},    {{0, 0, n + 1}, {1, 1, 1}},        {{0, 0, n - 0.5f}, {1, 1, 1}},
+        {{edge, 0, 50}, {1, 1, 1}},    {{edge + 1, 0, 50}, {1, 1, 1}},    {{-edge - 3, 0, 50}, {1, 1, 1}},
+        {{0, 0, 50}, {1, 1, 1}},       {{nan, 0, 50}, {1, 1, 1}},         {{0, 0, 50}, {nan, 1, 1}},
+        {{0, 0, 50}, {0, 0, 0}},       {{0, 0, 50}, {500, 500, 500}},     {{0, -200, 50}, {1, 1, 1}},
+    };
+    for (const auto& b : boxes)
+        for (int level = 0; level < 2; ++level) {
+            VxBoxTreeSetVectorPath(0);
+            const u32 scalar = VxBoxTreeTestBox(&b[0], &b[1], 100, level);
+            VxBoxTreeSetVectorPath(1);
+            EXPECT_EQ(VxBoxTreeTestBox(&b[0], &b[1], 100, level), scalar)
+                << "box at " << b[0].x << "," << b[0].y << "," << b[0].z << " level " << level;
+        }
+}
 
 TEST_F(BoxTreeTest, TreeCodesMatchABruteForceTestOfEveryBox) {
     sw::Scene d = vistest::Boxes(400, 3.1f);
