@@ -1,13 +1,14 @@
 // Culling a written scene of 5,000 boxes (a 71 x 71 field, 3 units apart)
 // in a box tree split down to leaves of 8, from 100 camera positions on a
 // ring around and inside the field, against a brute-force loop that tests
-// every object's box (with the tree's own object test, and with the
-// per-object clip's test). Each iteration runs the 100 frames; "frames" is
+// every object's box (with the tree's own object test, by vector registers
+// and by scalars, and with the per-object clip's test). Each iteration runs the 100 frames; "frames" is
 // frames a second, so microseconds a frame is 1e6 / frames.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "vx2api/vx3d/pc/vxrndr.h"
@@ -71,8 +72,11 @@ bool SetUp() {
     return true;
 }
 
+// The tree's cull by vector registers (range 1) or scalars (range 0).
 void BM_TreeCull(benchmark::State& state) {
     if (!SetUp()) return state.SkipWithError("no scene");
+    const int was = VxBoxTreeSetVectorPath((int)state.range(0));
+    if (VxBoxTreeVectorPath() != (int)state.range(0)) return state.SkipWithError("no vector path here");
     u64 tested = 0;
     for (auto _ : state) {
         VxBoxTreeResetCount();
@@ -82,14 +86,20 @@ void BM_TreeCull(benchmark::State& state) {
         }
         tested += VxBoxTreeBoxesTested();
     }
+    VxBoxTreeSetVectorPath(was);
     state.SetItemsProcessed(state.iterations() * kViews);
     state.counters["boxes_a_frame"] = (f64)tested / (f64)(state.iterations() * kViews);
     state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
 }
 
-// Every object's box with the same test the tree uses at object level.
+// Every object's box with the same test the tree uses at object level, by
+// vector registers (range 1, the tree's test) or by scalars (range 0: the
+// same codes, early outs that a plain loop over neighbouring boxes
+// predicts well). The faster of the two is the honest brute force.
 void BM_BruteForce(benchmark::State& state) {
     if (!SetUp()) return state.SkipWithError("no scene");
+    const int was = VxBoxTreeSetVectorPath((int)state.range(0));
+    if (VxBoxTreeVectorPath() != (int)state.range(0)) return state.SkipWithError("no vector path here");
     const VxBoxTree* t = g.scene->setup.boxTree.Get();
     const VxVec4* boxes = t->objectBoxes.Get();
     for (auto _ : state) {
@@ -104,6 +114,7 @@ void BM_BruteForce(benchmark::State& state) {
             benchmark::DoNotOptimize(g.codes[0]);
         }
     }
+    VxBoxTreeSetVectorPath(was);
     state.SetItemsProcessed(state.iterations() * kViews);
     state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
 }
@@ -139,8 +150,8 @@ void BM_CameraOnly(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_TreeCull)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BruteForce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeCull)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BruteForce)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForceClipTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CameraOnly)->Unit(benchmark::kMicrosecond);
 

@@ -167,20 +167,21 @@ inline u32 TestBoxVector(const VectorState& s, __m128 c, __m128 e, __m128 farNea
     const __m128 d = _mm_add_ps(
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(s.view.x, cx), _mm_mul_ps(s.view.y, cy)), _mm_mul_ps(s.view.z, cz)), s.view.d);
     const __m128 rr = _mm_add_ps(_mm_add_ps(_mm_mul_ps(s.view.ax, ex), _mm_mul_ps(s.view.ay, ey)), _mm_mul_ps(s.view.az, ez));
-    const int hidden = _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(bound, r), _mm_cmpgt_ps(d, rr)));
-    const int inside = _mm_movemask_ps(_mm_cmple_ps(d, _mm_xor_ps(rr, negate)));
+    // Codes by bit arithmetic rather than branches: the walk tests boxes
+    // whose codes a predictor cannot guess.
+    const u32 shown = _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(bound, r), _mm_cmpgt_ps(d, rr))) == 0;
+    const u32 inside = _mm_movemask_ps(_mm_cmple_ps(d, _mm_xor_ps(rr, negate))) == 15;
     if (!objectLevel) {
-        const int reaches = _mm_movemask_ps(_mm_cmpgt_ps(bound, _mm_xor_ps(r, negate)));
-        return hidden ? VX_VIS_HIDDEN : (inside == 15 && !reaches) ? VX_VIS_INSIDE : VX_VIS_CROSSING;
+        const u32 reaches = _mm_movemask_ps(_mm_cmpgt_ps(bound, _mm_xor_ps(r, negate))) != 0;
+        return shown << (1u - (inside & (reaches ^ 1u)));
     }
     const __m128 g = _mm_add_ps(
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(s.guard.x, cx), _mm_mul_ps(s.guard.y, cy)), _mm_mul_ps(s.guard.z, cz)), s.guard.d);
     const __m128 gr = _mm_add_ps(_mm_add_ps(_mm_mul_ps(s.guard.ax, ex), _mm_mul_ps(s.guard.ay, ey)), _mm_mul_ps(s.guard.az, ez));
-    const int beyondGuard = _mm_movemask_ps(_mm_cmpgt_ps(g, gr));
-    const int crossesGuard = _mm_movemask_ps(_mm_cmpgt_ps(g, _mm_xor_ps(gr, negate)));
-    if (hidden) return VX_VIS_HIDDEN;
-    if (inside == 15) return VX_VIS_INSIDE;
-    return beyondGuard ? VX_VIS_HIDDEN : crossesGuard ? VX_VIS_CROSSING : VX_VIS_INSIDE;
+    const u32 inGuard = _mm_movemask_ps(_mm_cmpgt_ps(g, gr)) == 0;
+    const u32 crossesGuard = _mm_movemask_ps(_mm_cmpgt_ps(g, _mm_xor_ps(gr, negate))) != 0;
+    // Inside the view: 1; else 0 past the guard band, 2 across it, 1 within.
+    return (shown & (inside | inGuard)) << (crossesGuard & (inside ^ 1u));
 }
 #endif
 
@@ -188,7 +189,7 @@ void Or(u8* codes, u32 limit, u32 object, u32 code) {
     if (object < limit) codes[object >> 2] |= (u8)(code << ((object & 3) * 2));
 }
 
-// Code 1 for every object of a run; an ascending run is a range of
+// Code for every object of a run; an ascending run is a range of
 // consecutive object numbers, written a byte (four objects) at a time.
 void OrRun(const u16* list, u32 count, bool ascending, u8* codes, u32 limit, u32 code) {
     if (!count) return;
@@ -196,51 +197,63 @@ void OrRun(const u16* list, u32 count, bool ascending, u8* codes, u32 limit, u32
         for (u32 k = 0; k < count; ++k) Or(codes, limit, list[k], code);
         return;
     }
-    u32 a = list[0], b = std::min(a + count, limit);
-    while (a < b && (a & 3)) Or(codes, limit, a++, code);
-    const u8 all = (u8)(code * 0x55u);
-    for (; a + 4 <= b; a += 4) codes[a >> 2] |= all;
-    while (a < b) Or(codes, limit, a++, code);
+    const u32 a = list[0], b = std::min(a + count, limit);
+    if (a >= b) return;
+    // The first and last bytes take a mask of the objects they hold.
+    const u32 all = code * 0x55u;
+    const u32 head = a >> 2, tail = (b - 1) >> 2;
+    const u32 headMask = 0xFFu << ((a & 3) * 2), tailMask = 0xFFu >> ((3 - ((b - 1) & 3)) * 2);
+    if (head == tail) {
+        codes[head] |= (u8)(all & headMask & tailMask);
+        return;
+    }
+    codes[head] |= (u8)(all & headMask);
+    for (u32 k = head + 1; k < tail; ++k) codes[k] |= (u8)all;
+    codes[tail] |= (u8)(all & tailMask);
 }
+
+// A pending node with the code of its box (bits 16 and up), tested when it
+// was pushed: the tests of a node's children do not wait on one another.
+// One word, stored and loaded whole.
+u32 Pending(u32 node, u32 code) { return node | code << 16; }
 
 // One root's walk; Vector picks the vector box test.
 template <bool Vector>
 void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
     const bool ascending = (t->reserved0[0] & VX_BOXTREE_ASCENDING) != 0;
-    u16 stack[VX_BOXTREE_STACK];
-    u32 depth = 0;
-    stack[depth++] = (u16)root;
     const u16* nodes = t->nodes.Get();
     const u16* list = t->objectList.Get();
     const VxVec4* nodeBoxes = t->nodeBoxes.Get();
     const VxVec4* objectBoxes = t->objectBoxes.Get();
 #if defined(__SSE2__)
     const __m128 farNear = _mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear);
-    auto test = [&](const VxVec4* box, int objectLevel) {
+    auto test = [&](const VxVec4* box, int objectLevel) -> u32 {
         if constexpr (Vector) return TestBoxVector(g_tree.v, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear, objectLevel);
         return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, objectLevel);
     };
 #else
-    auto test = [&](const VxVec4* box, int objectLevel) {
+    auto test = [&](const VxVec4* box, int objectLevel) -> u32 {
         return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, objectLevel);
     };
 #endif
-    u32 tested = 0;
+    auto nodeCode = [&](u32 index) { return test(nodeBoxes + 2 * nodes[6 * index], 0); };
+    u32 stack[VX_BOXTREE_STACK];
+    u32 depth = 0, tested = 1;
+    stack[depth++] = Pending(root, nodeCode(root));
     while (depth) {
-        const u16* node = nodes + 6 * stack[--depth];
-        const u32 all = node[1], children = node[2], child = node[3], own = node[4], first = node[5];
-        ++tested;
-        const u32 code = test(nodeBoxes + 2 * node[0], 0);
+        const u32 p = stack[--depth], code = p >> 16;
         if (code == VX_VIS_HIDDEN) continue;
+        const u16* node = nodes + 6 * (p & 0xFFFFu);
+        const u32 all = node[1], children = node[2], child = node[3], own = node[4], first = node[5];
         if (code == VX_VIS_INSIDE) {
             OrRun(list + first, all, ascending, codes, limit, VX_VIS_INSIDE);
             continue;
         }
-        for (u32 c = 0; c < children; ++c) {
-            if (depth < VX_BOXTREE_STACK) {
-                stack[depth++] = (u16)(child + c);
-                continue;
-            }
+        const u32 pushed = std::min(children, VX_BOXTREE_STACK - depth);
+        for (u32 c = 0; c < pushed; ++c) stack[depth + c] = Pending((child + c) & 0xFFFFu, nodeCode(child + c));
+        depth += pushed;
+        tested += pushed + own;
+        for (u32 c = pushed; c < children; ++c) {
             // No room to visit it: its subtree's objects are drawn with
             // clipping. They follow the node's own objects in the list.
             if (!g_tree.overflowWarned) {
@@ -250,8 +263,10 @@ void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
             const u16* sub = nodes + 6 * (child + c);
             OrRun(list + sub[5], sub[1], ascending, codes, limit, VX_VIS_CROSSING);
         }
-        tested += own;
-        for (u32 k = first; k < first + own; ++k) Or(codes, limit, list[k], test(objectBoxes + 2 * k, 1));
+        for (u32 k = first; k < first + own; ++k) {
+            const u32 object = list[k], code = test(objectBoxes + 2 * k, 1);
+            if (object < limit) codes[object >> 2] |= (u8)(code << ((object & 3) * 2));
+        }
     }
     g_tree.tested += tested;
 }
