@@ -85,13 +85,22 @@ TEST_F(BoxTreeTest, VectorAndScalarTestsGiveTheSameCodes) {
     // Boxes on the bounds exactly (a touch counts as inside), past them by
     // a little, and not numbers at all, by the public test.
     rig_->Look({0, 0, 0}, {0, 0, 1}, 100);
+    VxBoxTreeSetCamera();
     const f32 n = rig_->camera.zNear, edge = 50.0f * VxCam.tanH, nan = std::numeric_limits<f32>::quiet_NaN();
+    // A point on the left plane to the bit: the plane's normal is (-a, 0,
+    // -b) as the cull normalises it, so (-32b, 0, 32a) has distance 0.
+    const f32 h = VxCam.tanH, len = std::sqrt(1.0f + 0.0f + h * h), a = 1.0f / len, b = h / len;
+    const VxVec onLeft{-32.0f * b, 0, 32.0f * a}, point{0, 0, 0};
+    EXPECT_EQ(VxBoxTreeTestBox(&onLeft, &point, 100, 0), 1u) << "a touch is inside";
+    const VxVec pastLeft{std::nextafter(onLeft.x, -1000.0f), 0, onLeft.z};
+    EXPECT_EQ(VxBoxTreeTestBox(&pastLeft, &point, 100, 0), 0u);
     const VxVec boxes[][2] = {
         {{0, 0, 99}, {1, 1, 1}},       {{0, 0, 101}, {1, 1, 1}},          {{0, 0, 100.5f}, {1, 1, 1}},
         {{0, 0, n - 1}, {1, 1, 1}},    {{0, 0, n + 1}, {1, 1, 1}},        {{0, 0, n - 0.5f}, {1, 1, 1}},
         {{edge, 0, 50}, {1, 1, 1}},    {{edge + 1, 0, 50}, {1, 1, 1}},    {{-edge - 3, 0, 50}, {1, 1, 1}},
         {{0, 0, 50}, {1, 1, 1}},       {{nan, 0, 50}, {1, 1, 1}},         {{0, 0, 50}, {nan, 1, 1}},
         {{0, 0, 50}, {0, 0, 0}},       {{0, 0, 50}, {500, 500, 500}},     {{0, -200, 50}, {1, 1, 1}},
+        {onLeft, point},               {pastLeft, point},
     };
     for (const auto& b : boxes)
         for (int level = 0; level < 2; ++level) {
