@@ -72,7 +72,8 @@ bool SetUp() {
     return true;
 }
 
-// The tree's cull by vector registers (range 1) or scalars (range 0).
+// The tree's cull by eight-lane or four-lane vector registers (range 2 or
+// 1) or by scalars (range 0).
 void BM_TreeCull(benchmark::State& state) {
     if (!SetUp()) return state.SkipWithError("no scene");
     const int was = VxBoxTreeSetVectorPath((int)state.range(0));
@@ -93,9 +94,9 @@ void BM_TreeCull(benchmark::State& state) {
 }
 
 // Every object's box with the same test the tree uses at object level, by
-// vector registers (range 1, the tree's test) or by scalars (range 0: the
-// same codes, early outs that a plain loop over neighbouring boxes
-// predicts well). The faster of the two is the honest brute force.
+// eight-lane or four-lane vector registers (range 2 or 1) or by scalars
+// (range 0: the same codes, with early outs that a plain loop over
+// neighbouring boxes predicts well). The fastest is the honest brute force.
 void BM_BruteForce(benchmark::State& state) {
     if (!SetUp()) return state.SkipWithError("no scene");
     const int was = VxBoxTreeSetVectorPath((int)state.range(0));
@@ -150,8 +151,8 @@ void BM_CameraOnly(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_TreeCull)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BruteForce)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeCull)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BruteForce)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForceClipTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CameraOnly)->Unit(benchmark::kMicrosecond);
 

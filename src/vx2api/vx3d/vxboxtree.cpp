@@ -27,6 +27,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Eight-lane tests where the compiler can build them for a processor it
+// then checks for at run time.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VX_BOXTREE_WIDE 1
+#define VX_WIDE __attribute__((target("avx")))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -46,6 +53,22 @@ struct VectorState {
 };
 #endif
 
+#if defined(VX_BOXTREE_WIDE)
+// Eight-lane copies: node tests take two boxes against the view planes
+// (the four planes in each half), object tests one box against the view
+// planes (low half) and the guard-band planes (high half).
+struct alignas(32) WideSet {
+    f32 x[8], y[8], z[8], d[8], ax[8], ay[8], az[8];
+};
+struct alignas(32) WideState {
+    WideSet pair, object;
+    f32 fx[8], fy[8], fz[8], fax[8], fay[8], faz[8], offset[8];
+};
+#endif
+
+// Box-test paths: by scalars, four lanes, eight lanes.
+constexpr int kPathScalar = 0, kPathVector = 1, kPathWide = 2;
+
 struct State {
     int culling = 1;
     int built = 0;
@@ -58,11 +81,12 @@ struct State {
     VxSceneRenderSetup* target = nullptr;
     u32 tested = 0;
     int overflowWarned = 0;
+    int vectorPath = -1;              // the best there is, found at the first use
 #if defined(__SSE2__)
-    int vectorPath = 1;
     VectorState v;
-#else
-    int vectorPath = 0;
+#endif
+#if defined(VX_BOXTREE_WIDE)
+    WideState w;
 #endif
 };
 State g_tree;
@@ -185,6 +209,107 @@ inline u32 TestBoxVector(const VectorState& s, __m128 c, __m128 e, __m128 farNea
 }
 #endif
 
+#if defined(VX_BOXTREE_WIDE)
+void FillWide(WideSet* out, const PlaneSet& lowS, const PlaneSet& lowA, const PlaneSet& highS, const PlaneSet& highA) {
+    for (int k = 0; k < 8; ++k) {
+        const PlaneSet& s = k < 4 ? lowS : highS;
+        const PlaneSet& a = k < 4 ? lowA : highA;
+        out->x[k] = s.x[k & 3], out->y[k] = s.y[k & 3], out->z[k] = s.z[k & 3], out->d[k] = s.d[k & 3];
+        out->ax[k] = a.x[k & 3], out->ay[k] = a.y[k & 3], out->az[k] = a.z[k & 3];
+    }
+}
+
+void LoadWideState(State* s) {
+    FillWide(&s->w.pair, s->view, s->viewAbs, s->view, s->viewAbs);
+    FillWide(&s->w.object, s->view, s->viewAbs, s->guard, s->guardAbs);
+    for (int k = 0; k < 8; ++k) {
+        s->w.fx[k] = s->forward.x, s->w.fy[k] = s->forward.y, s->w.fz[k] = s->forward.z;
+        s->w.fax[k] = s->forwardAbs.x, s->w.fay[k] = s->forwardAbs.y, s->w.faz[k] = s->forwardAbs.z;
+        s->w.offset[k] = s->forwardOffset;
+    }
+}
+
+int HasWide() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") ? 1 : 0;
+}
+
+// Distances (x c + y c + z c + d) and reaches (|x| e + |y| e + |z| e) of
+// eight lanes, summed in TestBox's order.
+VX_WIDE inline __m256 WideDistance(const f32* x, const f32* y, const f32* z, const f32* d, __m256 cx, __m256 cy, __m256 cz) {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(x), cx), _mm256_mul_ps(_mm256_load_ps(y), cy)),
+                                       _mm256_mul_ps(_mm256_load_ps(z), cz)),
+                         _mm256_load_ps(d));
+}
+VX_WIDE inline __m256 WideReach(const f32* x, const f32* y, const f32* z, __m256 ex, __m256 ey, __m256 ez) {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(x), ex), _mm256_mul_ps(_mm256_load_ps(y), ey)),
+                         _mm256_mul_ps(_mm256_load_ps(z), ez));
+}
+VX_WIDE inline __m256 WideNegate(__m256 v) { return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f)); }
+VX_WIDE inline u32 WideMask(__m256 a, __m256 b, int gt) {
+    return (u32)_mm256_movemask_ps(gt ? _mm256_cmp_ps(a, b, _CMP_GT_OQ) : _mm256_cmp_ps(a, b, _CMP_LE_OQ));
+}
+
+// Two boxes at node level (lanes 0-3 the first, 4-7 the second): their two
+// codes, the second in bits 16 and up. farNear holds far, near, far, near
+// in each half.
+VX_WIDE inline u32 WideNodePair(const WideState& w, __m128 c0, __m128 e0, __m128 c1, __m128 e1, __m256 farNear) {
+    const __m256 c = _mm256_insertf128_ps(_mm256_castps128_ps256(c0), c1, 1);
+    const __m256 e = _mm256_insertf128_ps(_mm256_castps128_ps256(e0), e1, 1);
+    const __m256 cx = _mm256_permute_ps(c, 0x00), cy = _mm256_permute_ps(c, 0x55), cz = _mm256_permute_ps(c, 0xAA);
+    const __m256 ex = _mm256_permute_ps(e, 0x00), ey = _mm256_permute_ps(e, 0x55), ez = _mm256_permute_ps(e, 0xAA);
+    const __m256 sign = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
+    const __m256 r = WideReach(w.fax, w.fay, w.faz, ex, ey, ez);
+    const __m256 bound = _mm256_xor_ps(_mm256_sub_ps(WideDistance(w.fx, w.fy, w.fz, w.offset, cx, cy, cz), farNear), sign);
+    const __m256 d = WideDistance(w.pair.x, w.pair.y, w.pair.z, w.pair.d, cx, cy, cz);
+    const __m256 rr = WideReach(w.pair.ax, w.pair.ay, w.pair.az, ex, ey, ez);
+    const u32 hidden = WideMask(bound, r, 1) | WideMask(d, rr, 1);
+    const u32 inside = WideMask(d, WideNegate(rr), 0), reaches = WideMask(bound, WideNegate(r), 1);
+    u32 out = 0;
+    for (u32 half = 0; half < 2; ++half) {
+        const u32 shown = ((hidden >> (4 * half)) & 15u) == 0, in = ((inside >> (4 * half)) & 15u) == 15u;
+        const u32 reach = ((reaches >> (4 * half)) & 15u) != 0;
+        out |= (shown << (1u - (in & (reach ^ 1u)))) << (16 * half);
+    }
+    return out;
+}
+
+// One box at object level: the view planes in the low half, the guard
+// band's in the high half, the depth bounds in four lanes.
+VX_WIDE inline u32 WideObject(const WideState& w, __m128 c4, __m128 e4, __m128 farNear) {
+    const __m256 c = _mm256_insertf128_ps(_mm256_castps128_ps256(c4), c4, 1);
+    const __m256 e = _mm256_insertf128_ps(_mm256_castps128_ps256(e4), e4, 1);
+    const __m256 cx = _mm256_permute_ps(c, 0x00), cy = _mm256_permute_ps(c, 0x55), cz = _mm256_permute_ps(c, 0xAA);
+    const __m256 ex = _mm256_permute_ps(e, 0x00), ey = _mm256_permute_ps(e, 0x55), ez = _mm256_permute_ps(e, 0xAA);
+    const __m128 sign = _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f);
+    const __m128 cx4 = _mm256_castps256_ps128(cx), cy4 = _mm256_castps256_ps128(cy), cz4 = _mm256_castps256_ps128(cz);
+    const __m128 ex4 = _mm256_castps256_ps128(ex), ey4 = _mm256_castps256_ps128(ey), ez4 = _mm256_castps256_ps128(ez);
+    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(w.fax), ex4), _mm_mul_ps(_mm_load_ps(w.fay), ey4)),
+                                _mm_mul_ps(_mm_load_ps(w.faz), ez4));
+    const __m128 depth = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(w.fx), cx4), _mm_mul_ps(_mm_load_ps(w.fy), cy4)), _mm_mul_ps(_mm_load_ps(w.fz), cz4)),
+        _mm_load_ps(w.offset));
+    const __m128 bound = _mm_xor_ps(_mm_sub_ps(depth, farNear), sign);
+    const __m256 d = WideDistance(w.object.x, w.object.y, w.object.z, w.object.d, cx, cy, cz);
+    const __m256 rr = WideReach(w.object.ax, w.object.ay, w.object.az, ex, ey, ez);
+    const u32 beyond = WideMask(d, rr, 1), within = WideMask(d, WideNegate(rr), 0), across = WideMask(d, WideNegate(rr), 1);
+    const u32 shown = ((beyond & 15u) | (u32)_mm_movemask_ps(_mm_cmpgt_ps(bound, r))) == 0;
+    const u32 inside = (within & 15u) == 15u, inGuard = (beyond >> 4) == 0, crossesGuard = (across >> 4) != 0;
+    return (shown & (inside | inGuard)) << (crossesGuard & (inside ^ 1u));
+}
+
+VX_WIDE inline __m128 WideLoad3(const VxVec* v) {
+    return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), (const __m64*)&v->x), _mm_load_ss(&v->z));
+}
+
+// The public single-box test on this path.
+VX_WIDE u32 WideTestOne(const VxVec* c, const VxVec* e, f32 far, int objectLevel) {
+    const __m128 c4 = WideLoad3(c), e4 = WideLoad3(e), farNear = _mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear);
+    if (objectLevel) return WideObject(g_tree.w, c4, e4, farNear);
+    return WideNodePair(g_tree.w, c4, e4, c4, e4, _mm256_insertf128_ps(_mm256_castps128_ps256(farNear), farNear, 1)) & 0xFFFFu;
+}
+#endif
+
 void Or(u8* codes, u32 limit, u32 object, u32 code) {
     if (object < limit) codes[object >> 2] |= (u8)(code << ((object & 3) * 2));
 }
@@ -217,29 +342,82 @@ void OrRun(const u16* list, u32 count, bool ascending, u8* codes, u32 limit, u32
 // One word, stored and loaded whole.
 u32 Pending(u32 node, u32 code) { return node | code << 16; }
 
-// One root's walk; Vector picks the vector box test.
-template <bool Vector>
-void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
+// The box tests of one walk, by scalars.
+struct ScalarTests {
+    f32 far;
+    u32 Node(const VxVec4* box) const { return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, 0); }
+    u32 Object(const VxVec4* box) const { return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, 1); }
+    // Codes of count consecutive nodes, as pending words.
+    void Nodes(const u16* nodes, const VxVec4* boxes, u32 first, u32 count, u32* out) const {
+        for (u32 c = 0; c < count; ++c) out[c] = Pending((first + c) & 0xFFFFu, Node(boxes + 2 * nodes[6 * (first + c)]));
+    }
+};
+
+#if defined(__SSE2__)
+struct VectorTests {
+    __m128 farNear;
+    u32 Node(const VxVec4* box) const { return TestBoxVector(g_tree.v, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear, 0); }
+    u32 Object(const VxVec4* box) const { return TestBoxVector(g_tree.v, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear, 1); }
+    void Nodes(const u16* nodes, const VxVec4* boxes, u32 first, u32 count, u32* out) const {
+        for (u32 c = 0; c < count; ++c) out[c] = Pending((first + c) & 0xFFFFu, Node(boxes + 2 * nodes[6 * (first + c)]));
+    }
+};
+#endif
+
+#if defined(VX_BOXTREE_WIDE)
+struct WideTests {
+    __m128 farNear;
+    __m256 farNear8;
+    VX_WIDE u32 Node(const VxVec4* box) const {
+        const __m128 c = _mm_loadu_ps(&box[0].x), e = _mm_loadu_ps(&box[1].x);
+        return WideNodePair(g_tree.w, c, e, c, e, farNear8) & 0xFFFFu;
+    }
+    VX_WIDE u32 Object(const VxVec4* box) const {
+        return WideObject(g_tree.w, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear);
+    }
+    // Two children a test.
+    VX_WIDE void Nodes(const u16* nodes, const VxVec4* boxes, u32 first, u32 count, u32* out) const {
+        u32 c = 0;
+        for (; c + 1 < count; c += 2) {
+            const VxVec4* a = boxes + 2 * nodes[6 * (first + c)];
+            const VxVec4* b = boxes + 2 * nodes[6 * (first + c + 1)];
+            const u32 two = WideNodePair(g_tree.w, _mm_loadu_ps(&a[0].x), _mm_loadu_ps(&a[1].x), _mm_loadu_ps(&b[0].x),
+                                         _mm_loadu_ps(&b[1].x), farNear8);
+            out[c] = Pending((first + c) & 0xFFFFu, two & 0xFFFFu);
+            out[c + 1] = Pending((first + c + 1) & 0xFFFFu, two >> 16);
+        }
+        if (c < count) out[c] = Pending((first + c) & 0xFFFFu, Node(boxes + 2 * nodes[6 * (first + c)]));
+    }
+};
+#endif
+
+// Children that do not fit on the stack: their subtrees' objects are drawn
+// with clipping. They follow the node's own objects in the list.
+void Unvisited(const u16* nodes, const u16* list, bool ascending, u32 first, u32 count, u8* codes, u32 limit) {
+    if (!count) return;
+    if (!g_tree.overflowWarned) {
+        g_tree.overflowWarned = 1;
+        VX_WARNING("box tree: more than %u pending nodes; a subtree is drawn without culling", VX_BOXTREE_STACK);
+    }
+    for (u32 c = first; c < first + count; ++c) {
+        const u16* sub = nodes + 6 * c;
+        OrRun(list + sub[5], sub[1], ascending, codes, limit, VX_VIS_CROSSING);
+    }
+}
+
+// One root's walk with the given tests. A node's children are tested as
+// they are pushed; the stack and the order of pushes are those of a walk
+// that tests each node as it pops it, so the same nodes are visited.
+template <class Tests>
+__attribute__((always_inline)) inline void WalkWith(const Tests& tests, const VxBoxTree* t, u32 root, u8* codes, u32 limit) {
     const bool ascending = (t->reserved0[0] & VX_BOXTREE_ASCENDING) != 0;
     const u16* nodes = t->nodes.Get();
     const u16* list = t->objectList.Get();
     const VxVec4* nodeBoxes = t->nodeBoxes.Get();
     const VxVec4* objectBoxes = t->objectBoxes.Get();
-#if defined(__SSE2__)
-    const __m128 farNear = _mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear);
-    auto test = [&](const VxVec4* box, int objectLevel) -> u32 {
-        if constexpr (Vector) return TestBoxVector(g_tree.v, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear, objectLevel);
-        return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, objectLevel);
-    };
-#else
-    auto test = [&](const VxVec4* box, int objectLevel) -> u32 {
-        return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, objectLevel);
-    };
-#endif
-    auto nodeCode = [&](u32 index) { return test(nodeBoxes + 2 * nodes[6 * index], 0); };
     u32 stack[VX_BOXTREE_STACK];
     u32 depth = 0, tested = 1;
-    stack[depth++] = Pending(root, nodeCode(root));
+    stack[depth++] = Pending(root, tests.Node(nodeBoxes + 2 * nodes[6 * root]));
     while (depth) {
         const u32 p = stack[--depth], code = p >> 16;
         if (code == VX_VIS_HIDDEN) continue;
@@ -250,25 +428,49 @@ void Walk(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
             continue;
         }
         const u32 pushed = std::min(children, VX_BOXTREE_STACK - depth);
-        for (u32 c = 0; c < pushed; ++c) stack[depth + c] = Pending((child + c) & 0xFFFFu, nodeCode(child + c));
+        tests.Nodes(nodes, nodeBoxes, child, pushed, stack + depth);
         depth += pushed;
         tested += pushed + own;
-        for (u32 c = pushed; c < children; ++c) {
-            // No room to visit it: its subtree's objects are drawn with
-            // clipping. They follow the node's own objects in the list.
-            if (!g_tree.overflowWarned) {
-                g_tree.overflowWarned = 1;
-                VX_WARNING("box tree: more than %u pending nodes; a subtree is drawn without culling", VX_BOXTREE_STACK);
-            }
-            const u16* sub = nodes + 6 * (child + c);
-            OrRun(list + sub[5], sub[1], ascending, codes, limit, VX_VIS_CROSSING);
-        }
+        Unvisited(nodes, list, ascending, child + pushed, children - pushed, codes, limit);
         for (u32 k = first; k < first + own; ++k) {
-            const u32 object = list[k], code = test(objectBoxes + 2 * k, 1);
+            const u32 object = list[k], code = tests.Object(objectBoxes + 2 * k);
             if (object < limit) codes[object >> 2] |= (u8)(code << ((object & 3) * 2));
         }
     }
     g_tree.tested += tested;
+}
+
+void WalkScalar(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
+    WalkWith(ScalarTests{far}, t, root, codes, limit);
+}
+
+#if defined(__SSE2__)
+void WalkVector(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
+    WalkWith(VectorTests{_mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear)}, t, root, codes, limit);
+}
+#endif
+
+#if defined(VX_BOXTREE_WIDE)
+VX_WIDE void WalkWide(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limit) {
+    const __m128 farNear = _mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear);
+    WalkWith(WideTests{farNear, _mm256_insertf128_ps(_mm256_castps128_ps256(farNear), farNear, 1)}, t, root, codes, limit);
+}
+#endif
+
+int BestPath() {
+#if defined(VX_BOXTREE_WIDE)
+    if (HasWide()) return kPathWide;
+#endif
+#if defined(__SSE2__)
+    return kPathVector;
+#else
+    return kPathScalar;
+#endif
+}
+
+int Path() {
+    if (g_tree.vectorPath < 0) g_tree.vectorPath = BestPath();
+    return g_tree.vectorPath;
 }
 
 }  // namespace
@@ -299,10 +501,15 @@ void VxBoxTreeCull(VxSceneRenderSetup* setup, u32 codeBytes) {
     const u32 limit = codeBytes * 4;
     for (s32 i = t->rootCount; i-- > 0;) {
         const f32 f = t->rootFar[i] != 0.0f ? t->rootFar[i] : g_tree.zFar;
-        if (g_tree.vectorPath)
-            Walk<true>(t, t->roots[i], f, codes, limit);
-        else
-            Walk<false>(t, t->roots[i], f, codes, limit);
+        switch (Path()) {
+#if defined(VX_BOXTREE_WIDE)
+            case kPathWide: WalkWide(t, t->roots[i], f, codes, limit); break;
+#endif
+#if defined(__SSE2__)
+            case kPathVector: WalkVector(t, t->roots[i], f, codes, limit); break;
+#endif
+            default: WalkScalar(t, t->roots[i], f, codes, limit); break;
+        }
     }
 }
 
@@ -324,12 +531,18 @@ void VxBoxTreeSetCamera() {
 #if defined(__SSE2__)
     LoadVectorState(&g_tree);
 #endif
+#if defined(VX_BOXTREE_WIDE)
+    LoadWideState(&g_tree);
+#endif
 }
 
 u32 VxBoxTreeTestBox(const VxVec* c, const VxVec* e, f32 far, int objectLevel) {
     ++g_tree.tested;
+#if defined(VX_BOXTREE_WIDE)
+    if (Path() == kPathWide) return WideTestOne(c, e, far, objectLevel);
+#endif
 #if defined(__SSE2__)
-    if (g_tree.vectorPath) {
+    if (Path() == kPathVector) {
         // A caller's vector may be a bare three words: read no further.
         return TestBoxVector(g_tree.v, Load3(c), Load3(e), _mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear), objectLevel);
     }
@@ -337,15 +550,11 @@ u32 VxBoxTreeTestBox(const VxVec* c, const VxVec* e, f32 far, int objectLevel) {
     return TestBox(g_tree, c, e, far, objectLevel);
 }
 
-int VxBoxTreeSetVectorPath(int on) {
-    const int previous = g_tree.vectorPath;
-#if defined(__SSE2__)
-    g_tree.vectorPath = on ? 1 : 0;
-#else
-    (void)on;
-#endif
+int VxBoxTreeSetVectorPath(int path) {
+    const int previous = Path();
+    g_tree.vectorPath = std::clamp(path, kPathScalar, BestPath());
     return previous;
 }
 
-int VxBoxTreeVectorPath() { return g_tree.vectorPath; }
+int VxBoxTreeVectorPath() { return Path(); }
 

@@ -31,9 +31,10 @@ void VxBoxTreeSetCamera();
 // a box that crosses a side against the guard band.
 u32 VxBoxTreeTestBox(const VxVec* centre, const VxVec* halfExtents, f32 farDistance, int objectLevel);
 
-// The box test by vector registers (on where the processor has them) or by
-// scalars; both give the same codes. Returns the previous setting.
-int VxBoxTreeSetVectorPath(int on);
+// The box test by scalars (0), four-lane vector registers (1) or eight-lane
+// ones (2); all give the same codes. At start the widest the processor has;
+// a path it lacks becomes the widest it has. Returns the previous path.
+int VxBoxTreeSetVectorPath(int path);
 int VxBoxTreeVectorPath();
 
 // Tree culling on or off (on at start); returns the previous setting.

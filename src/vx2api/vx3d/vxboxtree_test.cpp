@@ -20,7 +20,7 @@ namespace sw = scenewriter;
 class BoxTreeTest : public vistest::VisTest {
 protected:
     void TearDown() override {
-        VxBoxTreeSetVectorPath(1);
+        VxBoxTreeSetVectorPath(99);
         vistest::VisTest::TearDown();
     }
     // Culls through the set-up (into a buffer below 4 GB, as the record's
@@ -46,11 +46,13 @@ protected:
     u8* codes_ = nullptr;
 };
 
-// The vector box test against the scalar one: the same codes for every
+// The vector box tests against the scalar one: the same codes for every
 // object and the same boxes tested, from cameras all over and inside a
 // large tree, at both levels.
 TEST_F(BoxTreeTest, VectorAndScalarTestsGiveTheSameCodes) {
-    if (!VxBoxTreeVectorPath()) GTEST_SKIP() << "no vector path on this processor";
+    VxBoxTreeSetVectorPath(99);
+    const int widest = VxBoxTreeVectorPath();
+    if (!widest) GTEST_SKIP() << "no vector path on this processor";
     sw::Scene d = vistest::Boxes(2000, 2.5f);
     d.treeLeafSize = 8;
     vistest::KdOrder(&d, 8);
@@ -71,12 +73,13 @@ TEST_F(BoxTreeTest, VectorAndScalarTestsGiveTheSameCodes) {
         VxBoxTreeResetCount();
         const std::vector<u32> scalar = Cull(s);
         const u32 scalarTested = VxBoxTreeBoxesTested();
-        VxBoxTreeSetVectorPath(1);
-        VxBoxTreeResetCount();
-        const std::vector<u32> vector = Cull(s);
-        ASSERT_EQ(vector, scalar) << "view " << v;
-        EXPECT_EQ(VxBoxTreeBoxesTested(), scalarTested) << "view " << v;
-        for (u32 c : vector) ++counts[c];
+        for (int path = 1; path <= widest; ++path) {
+            VxBoxTreeSetVectorPath(path);
+            VxBoxTreeResetCount();
+            ASSERT_EQ(Cull(s), scalar) << "view " << v << " path " << path;
+            EXPECT_EQ(VxBoxTreeBoxesTested(), scalarTested) << "view " << v << " path " << path;
+        }
+        for (u32 c : scalar) ++counts[c];
     }
     EXPECT_GT(counts[0], 0u);
     EXPECT_GT(counts[1], 0u);
@@ -106,9 +109,11 @@ TEST_F(BoxTreeTest, VectorAndScalarTestsGiveTheSameCodes) {
         for (int level = 0; level < 2; ++level) {
             VxBoxTreeSetVectorPath(0);
             const u32 scalar = VxBoxTreeTestBox(&b[0], &b[1], 100, level);
-            VxBoxTreeSetVectorPath(1);
-            EXPECT_EQ(VxBoxTreeTestBox(&b[0], &b[1], 100, level), scalar)
-                << "box at " << b[0].x << "," << b[0].y << "," << b[0].z << " level " << level;
+            for (int path = 1; path <= widest; ++path) {
+                VxBoxTreeSetVectorPath(path);
+                EXPECT_EQ(VxBoxTreeTestBox(&b[0], &b[1], 100, level), scalar)
+                    << "box at " << b[0].x << "," << b[0].y << "," << b[0].z << " level " << level << " path " << path;
+            }
         }
 }
 
