@@ -337,19 +337,24 @@ void OrRun(const u16* list, u32 count, bool ascending, u8* codes, u32 limit, u32
     codes[tail] |= (u8)(all & tailMask);
 }
 
-// A pending node with the code of its box (bits 16 and up), tested when it
-// was pushed: the tests of a node's children do not wait on one another.
-// One word, stored and loaded whole.
-u32 Pending(u32 node, u32 code) { return node | code << 16; }
+// The pending nodes of a walk, first in first out, each a word: node index
+// (bits 0-15), the code of its box (16-17, tested when it was queued) and
+// the depth it would have on a walk's stack of VX_BOXTREE_STACK (18 up).
+// Each node is queued at most once a walk (the loader refuses a tree that
+// reaches a node twice), so the ring holds every node index there is.
+constexpr u32 kQueue = 65536;
+u32 g_queue[kQueue];
+
+u32 Pending(u32 node, u32 code, u32 depth) { return (node & 0xFFFFu) | code << 16 | depth << 18; }
 
 // The box tests of one walk, by scalars.
 struct ScalarTests {
     f32 far;
     u32 Node(const VxVec4* box) const { return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, 0); }
     u32 Object(const VxVec4* box) const { return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, 1); }
-    // Codes of count consecutive nodes, as pending words.
+    // Codes of count consecutive nodes.
     void Nodes(const u16* nodes, const VxVec4* boxes, u32 first, u32 count, u32* out) const {
-        for (u32 c = 0; c < count; ++c) out[c] = Pending((first + c) & 0xFFFFu, Node(boxes + 2 * nodes[6 * (first + c)]));
+        for (u32 c = 0; c < count; ++c) out[c] = Node(boxes + 2 * nodes[6 * (first + c)]);
     }
 };
 
@@ -359,7 +364,7 @@ struct VectorTests {
     u32 Node(const VxVec4* box) const { return TestBoxVector(g_tree.v, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear, 0); }
     u32 Object(const VxVec4* box) const { return TestBoxVector(g_tree.v, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear, 1); }
     void Nodes(const u16* nodes, const VxVec4* boxes, u32 first, u32 count, u32* out) const {
-        for (u32 c = 0; c < count; ++c) out[c] = Pending((first + c) & 0xFFFFu, Node(boxes + 2 * nodes[6 * (first + c)]));
+        for (u32 c = 0; c < count; ++c) out[c] = Node(boxes + 2 * nodes[6 * (first + c)]);
     }
 };
 #endif
@@ -383,10 +388,10 @@ struct WideTests {
             const VxVec4* b = boxes + 2 * nodes[6 * (first + c + 1)];
             const u32 two = WideNodePair(g_tree.w, _mm_loadu_ps(&a[0].x), _mm_loadu_ps(&a[1].x), _mm_loadu_ps(&b[0].x),
                                          _mm_loadu_ps(&b[1].x), farNear8);
-            out[c] = Pending((first + c) & 0xFFFFu, two & 0xFFFFu);
-            out[c + 1] = Pending((first + c + 1) & 0xFFFFu, two >> 16);
+            out[c] = two & 0xFFFFu;
+            out[c + 1] = two >> 16;
         }
-        if (c < count) out[c] = Pending((first + c) & 0xFFFFu, Node(boxes + 2 * nodes[6 * (first + c)]));
+        if (c < count) out[c] = Node(boxes + 2 * nodes[6 * (first + c)]);
     }
 };
 #endif
@@ -405,9 +410,14 @@ void Unvisited(const u16* nodes, const u16* list, bool ascending, u32 first, u32
     }
 }
 
-// One root's walk with the given tests. A node's children are tested as
-// they are pushed; the stack and the order of pushes are those of a walk
-// that tests each node as it pops it, so the same nodes are visited.
+// One root's walk with the given tests. It visits the nodes, tests the
+// boxes and writes the codes of a walk that pops the last node pushed,
+// tests it and pushes its children when it crosses the view, but takes the
+// nodes in the order they were queued: the next node's code is known long
+// before it is needed, so no step waits on the test made just before. A
+// node's depth on that walk's stack is its parent's plus its place among
+// the children, whatever the order, so the children with no room on that
+// stack are the same ones.
 template <class Tests>
 __attribute__((always_inline)) inline void WalkWith(const Tests& tests, const VxBoxTree* t, u32 root, u8* codes, u32 limit) {
     const bool ascending = (t->reserved0[0] & VX_BOXTREE_ASCENDING) != 0;
@@ -415,11 +425,12 @@ __attribute__((always_inline)) inline void WalkWith(const Tests& tests, const Vx
     const u16* list = t->objectList.Get();
     const VxVec4* nodeBoxes = t->nodeBoxes.Get();
     const VxVec4* objectBoxes = t->objectBoxes.Get();
-    u32 stack[VX_BOXTREE_STACK];
-    u32 depth = 0, tested = 1;
-    stack[depth++] = Pending(root, tests.Node(nodeBoxes + 2 * nodes[6 * root]));
-    while (depth) {
-        const u32 p = stack[--depth], code = p >> 16;
+    u32* queue = g_queue;
+    u32 childCodes[VX_BOXTREE_STACK];
+    u32 head = 0, tail = 0, tested = 1;
+    queue[tail++] = Pending(root, tests.Node(nodeBoxes + 2 * nodes[6 * root]), 0);
+    while (head != tail) {
+        const u32 p = queue[head++ % kQueue], code = (p >> 16) & 3u, at = p >> 18;
         if (code == VX_VIS_HIDDEN) continue;
         const u16* node = nodes + 6 * (p & 0xFFFFu);
         const u32 all = node[1], children = node[2], child = node[3], own = node[4], first = node[5];
@@ -427,9 +438,10 @@ __attribute__((always_inline)) inline void WalkWith(const Tests& tests, const Vx
             OrRun(list + first, all, ascending, codes, limit, VX_VIS_INSIDE);
             continue;
         }
-        const u32 pushed = std::min(children, VX_BOXTREE_STACK - depth);
-        tests.Nodes(nodes, nodeBoxes, child, pushed, stack + depth);
-        depth += pushed;
+        // Popped, it leaves the stack at its own depth.
+        const u32 pushed = std::min(children, VX_BOXTREE_STACK - at);
+        tests.Nodes(nodes, nodeBoxes, child, pushed, childCodes);
+        for (u32 c = 0; c < pushed; ++c) queue[tail++ % kQueue] = Pending(child + c, childCodes[c], at + c);
         tested += pushed + own;
         Unvisited(nodes, list, ascending, child + pushed, children - pushed, codes, limit);
         for (u32 k = first; k < first + own; ++k) {
