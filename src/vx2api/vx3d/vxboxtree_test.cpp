@@ -218,6 +218,76 @@ TEST_F(BoxTreeTest, GuardBandDecidesObjectsThatCrossASide) {
     EXPECT_EQ(VxBoxTreeTestBox(&c, &e, 1000, 1), 0u);
 }
 
+// A tree deeper than the walk's stack (one the loader would refuse, put in
+// place after the load): a spine of nodes, each with a leaf of one object
+// and the next spine node as its children. Every path gives the codes of a
+// plain stack walk that tests nodes as it pops them, with code 2 for the
+// subtrees it has no room to push.
+TEST_F(BoxTreeTest, ASubtreeWithNoRoomOnTheStackIsDrawnWithClipping) {
+    constexpr u32 kSpine = 130;
+    VxScene* s = rig_->Load(vistest::Boxes(kSpine, 3.0f));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->instanceCount, (s32)kSpine);
+    VxBoxTree* t = rig_->arena.Take<VxBoxTree>();
+    u16* nodes = rig_->arena.Take<u16>(6 * 2 * kSpine);
+    u16* list = rig_->arena.Take<u16>(kSpine);
+    VxVec4* nodeBoxes = rig_->arena.Take<VxVec4>(2);
+    VxVec4* objectBoxes = rig_->arena.Take<VxVec4>(2 * kSpine);
+    u16* roots = rig_->arena.Take<u16>(1);
+    f32* rootFar = rig_->arena.Take<f32>(1);
+    nodeBoxes[0] = {0, 0, 50, 0}, nodeBoxes[1] = {1000, 1000, 1000, 0};  // crosses every view
+    for (u32 k = 0; k < kSpine; ++k) {
+        const bool last = k + 1 == kSpine;
+        const u16 spine[6] = {0, (u16)(kSpine - k), (u16)(last ? 0 : 2), (u16)(2 * k + 1), (u16)(last ? 1 : 0), (u16)k};
+        const u16 leaf[6] = {0, 1, 0, 0, 1, (u16)k};
+        std::memcpy(nodes + 6 * (2 * k), spine, sizeof spine);
+        if (!last) std::memcpy(nodes + 6 * (2 * k + 1), leaf, sizeof leaf);
+        list[k] = (u16)k;
+        // A row across the view's left side: outside, crossing, inside.
+        objectBoxes[2 * k] = {(f32)k * 0.5f - 40.0f, 0, 30, 0};
+        objectBoxes[2 * k + 1] = {1, 1, 1, 0};
+    }
+    t->objectList = list, t->objectBoxes = objectBoxes, t->nodes = nodes, t->nodeBoxes = nodeBoxes;
+    t->roots = roots, t->rootFar = rootFar, t->rootCount = 1;
+    t->reserved0[0] = VX_BOXTREE_ASCENDING;
+    s->setup.boxTree = t;
+    rig_->Look({0, 0, 0}, {0, 0, 1});
+    VxBoxTreeSetCamera();
+
+    std::vector<u32> want(kSpine, 0);
+    std::vector<u16> stack{0};
+    while (!stack.empty()) {
+        const u16* node = nodes + 6 * stack.back();
+        stack.pop_back();
+        const u32 code = VxBoxTreeTestBox((const VxVec*)&nodeBoxes[0], (const VxVec*)&nodeBoxes[1], VxCam.camera.zFar, 0);
+        ASSERT_EQ(code, 2u);
+        for (u32 c = 0; c < node[2]; ++c) {
+            if (stack.size() < VX_BOXTREE_STACK) {
+                stack.push_back((u16)(node[3] + c));
+                continue;
+            }
+            const u16* sub = nodes + 6 * (node[3] + c);
+            for (u32 k = 0; k < sub[1]; ++k) want[list[sub[5] + k]] |= 2;
+        }
+        for (u32 k = node[5]; k < node[5] + node[4]; ++k)
+            want[list[k]] |= VxBoxTreeTestBox((const VxVec*)&objectBoxes[2 * k], (const VxVec*)&objectBoxes[2 * k + 1], VxCam.camera.zFar, 1);
+    }
+    for (u32 k = 100; k < kSpine; ++k) EXPECT_EQ(want[k], 2u) << k;
+    u32 seen[3] = {0, 0, 0};
+    for (u32 k = 0; k < 100; ++k) ++seen[want[k]];
+    EXPECT_GT(seen[0], 0u);
+    EXPECT_GT(seen[1], 0u);
+
+    VxBoxTreeSetVectorPath(99);
+    for (int path = VxBoxTreeVectorPath(); path >= 0; --path) {
+        VxBoxTreeSetVectorPath(path);
+        EXPECT_EQ(Cull(s), want) << "path " << path;
+    }
+    bool warned = false;
+    for (const std::string& r : reports_) warned |= r.find("pending nodes") != std::string::npos;
+    EXPECT_TRUE(warned);
+}
+
 TEST_F(BoxTreeTest, ObjectNumbersPastTheBufferAreNotWritten) {
     VxScene* s = rig_->Load(vistest::Boxes(40, 3.0f));
     ASSERT_NE(s, nullptr);
