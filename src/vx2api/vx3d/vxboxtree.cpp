@@ -9,13 +9,21 @@
 //
 // Planes face outward (a positive distance is outside) and are kept by
 // component, each with a copy of its absolute normal, so one box costs one
-// transform of its centre and one of its half extents. The camera-space
-// planes are made once a run, at the first cull (a later change of field of
-// view keeps them); the world-space ones at every cull.
+// transform of its centre and one of its half extents: the four planes of
+// a set in the four lanes of a vector register, or with eight lanes two
+// boxes at once (nodes) or the view and guard-band sets at once (objects).
+// All paths make the same products and sums in the same order, so their
+// codes agree to the bit with the scalar test. The camera-space planes are
+// made once a run, at the first cull (a later change of field of view keeps
+// them); the world-space ones at every cull.
 //
-// Limits: the pending-node stack holds 100 nodes; the loader refuses a tree
-// that could hold more, and the walk here still does not write past it.
-// Object numbers past the caller's buffer are not written.
+// Speed comes from the walk's order: pending nodes are taken first in first
+// out, so the box tests along a walk do not wait on one another.
+//
+// Limits: a walk keeps the subtrees of a stack of 100 pending nodes (a
+// child with no room on it has its objects drawn with clipping); the loader
+// refuses a tree that could hold more. Object numbers past the caller's
+// buffer are not written.
 #include "vx2api/vx3d/vxboxtree.h"
 
 #include <algorithm>
@@ -352,9 +360,9 @@ struct ScalarTests {
     f32 far;
     u32 Node(const VxVec4* box) const { return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, 0); }
     u32 Object(const VxVec4* box) const { return TestBox(g_tree, (const VxVec*)&box[0], (const VxVec*)&box[1], far, 1); }
-    // Codes of count consecutive nodes.
+    // Codes of count consecutive nodes (node indices are 16 bits and wrap).
     void Nodes(const u16* nodes, const VxVec4* boxes, u32 first, u32 count, u32* out) const {
-        for (u32 c = 0; c < count; ++c) out[c] = Node(boxes + 2 * nodes[6 * (first + c)]);
+        for (u32 c = 0; c < count; ++c) out[c] = Node(boxes + 2 * nodes[6 * ((first + c) & 0xFFFFu)]);
     }
 };
 
@@ -364,7 +372,7 @@ struct VectorTests {
     u32 Node(const VxVec4* box) const { return TestBoxVector(g_tree.v, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear, 0); }
     u32 Object(const VxVec4* box) const { return TestBoxVector(g_tree.v, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear, 1); }
     void Nodes(const u16* nodes, const VxVec4* boxes, u32 first, u32 count, u32* out) const {
-        for (u32 c = 0; c < count; ++c) out[c] = Node(boxes + 2 * nodes[6 * (first + c)]);
+        for (u32 c = 0; c < count; ++c) out[c] = Node(boxes + 2 * nodes[6 * ((first + c) & 0xFFFFu)]);
     }
 };
 #endif
@@ -384,14 +392,14 @@ struct WideTests {
     VX_WIDE void Nodes(const u16* nodes, const VxVec4* boxes, u32 first, u32 count, u32* out) const {
         u32 c = 0;
         for (; c + 1 < count; c += 2) {
-            const VxVec4* a = boxes + 2 * nodes[6 * (first + c)];
-            const VxVec4* b = boxes + 2 * nodes[6 * (first + c + 1)];
+            const VxVec4* a = boxes + 2 * nodes[6 * ((first + c) & 0xFFFFu)];
+            const VxVec4* b = boxes + 2 * nodes[6 * ((first + c + 1) & 0xFFFFu)];
             const u32 two = WideNodePair(g_tree.w, _mm_loadu_ps(&a[0].x), _mm_loadu_ps(&a[1].x), _mm_loadu_ps(&b[0].x),
                                          _mm_loadu_ps(&b[1].x), farNear8);
             out[c] = two & 0xFFFFu;
             out[c + 1] = two >> 16;
         }
-        if (c < count) out[c] = Node(boxes + 2 * nodes[6 * (first + c)]);
+        if (c < count) out[c] = Node(boxes + 2 * nodes[6 * ((first + c) & 0xFFFFu)]);
     }
 };
 #endif
