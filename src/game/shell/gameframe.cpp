@@ -284,6 +284,10 @@ void RenderWorld(int a, int b, u32 clearFlags) {
     const LevelState& ls = g_levelState;
     RenderClear(clearFlags, ls.backgroundColour, 1.0f);
     if (g_shellLevel.lightingUpdate) g_shellLevel.lightingUpdate();
+    // The fog the last blend made: handed on before the scenes take their
+    // copy of the render state, or the change would miss this frame's lists
+    // and be forgotten when the frame ends.
+    LevelFogUpdate();
     DrawWorldScenes();
     ThingsDrawFx();
     // The full-screen pause page covers the world: its things are not drawn.
@@ -395,7 +399,6 @@ void PostEffects(int a, int b) {
     LevelState& ls = g_levelState;
     GameState& gs = g_gameState;
     FogZoneBlend();
-    LevelFogUpdate();
     if (g_shellRender.postProcess) g_shellRender.postProcess(PausedWord());
     bool bloom = ls.bloom[0].u && ls.bloom[4].f > 0.0f && ls.bloom[5].f > 0.0f;
     bool screen = ls.screenEffectOn && ls.screenEffect[0] > 0.0f;
