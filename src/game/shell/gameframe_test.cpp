@@ -270,6 +270,7 @@ protected:
         r.fogEditorRecord = [] { return g_editorRecord; };
         r.setFog = [](u32 enable, f32 n, f32 f, u32 colour, f32 density) {
             g_fogCalls.push_back({enable, n, f, colour, density});
+            R("setFog");
         };
         ShellSetRenderHooks(&r);
         g_frameTimeConstant = 0.25f;  // a blend of four steps
@@ -281,19 +282,25 @@ protected:
 };
 
 // The camera enters a zone: the blend steps from the record it had to the
-// zone's, each step handed on once, the last landing on the zone's values;
-// then nothing more is handed on until the fog changes.
+// zone's, each step handed on once (in the next frame, before its world is
+// drawn), the last landing on the zone's values; then nothing more is
+// handed on until the fog changes.
 TEST_F(FogTest, TheBlendedFogReachesTheRendererOnlyWhenItChanges) {
     const FogRecord zone = MakeFog(40.0f, 160.0f, 0x60907050u, 0.01f);
-    PostEffects(1, 2);  // no zone yet: no fog, handed on once
+    g_rec.Clear();
+    GameFrame();  // no zone yet: no fog, handed on once
     ASSERT_EQ(g_fogCalls.size(), 1u);
     EXPECT_EQ(g_fogCalls[0].enable, 0u);
-    PostEffects(1, 2);
+    // Before the world's scenes take their copy of the render state.
+    const std::vector<std::string> e = g_rec.Take();
+    EXPECT_LT(shelltest::IndexOf(e, "setFog"), shelltest::IndexOf(e, "sceneDraw"));
+    EXPECT_GT(shelltest::IndexOf(e, "setFog"), shelltest::IndexOf(e, "clear"));
+    GameFrame();
     EXPECT_EQ(g_fogCalls.size(), 1u);
 
     g_zoneRecord = zone.words;
     g_fogCalls.clear();
-    for (int frame = 0; frame < 8; ++frame) PostEffects(1, 2);
+    for (int frame = 0; frame < 8; ++frame) GameFrame();
     // t = 0 repeats the record it had: nothing new; then 0.25, 0.5, and the
     // step that ends the blend lands on the zone's record.
     ASSERT_EQ(g_fogCalls.size(), 3u);
@@ -316,7 +323,7 @@ TEST_F(FogTest, TheBlendedFogReachesTheRendererOnlyWhenItChanges) {
     // Out of the zone the fog blends away to none.
     g_zoneRecord = nullptr;
     g_fogCalls.clear();
-    for (int frame = 0; frame < 8; ++frame) PostEffects(1, 2);
+    for (int frame = 0; frame < 8; ++frame) GameFrame();
     ASSERT_EQ(g_fogCalls.size(), 3u);
     EXPECT_EQ(g_fogCalls[1].enable, 1u);  // half the density left
     EXPECT_EQ(g_fogCalls.back().enable, 0u);
@@ -342,7 +349,7 @@ TEST_F(FogTest, TheEnableRuleTheRangeAndTheEditorsRecord) {
     for (const Case& c : cases) {
         g_editorRecord = c.record.words;
         g_fogCalls.clear();
-        PostEffects(1, 2);  // at once: no blend steps
+        GameFrame();  // at once: no blend steps
         ASSERT_EQ(g_fogCalls.size(), 1u) << c.nearDistance;
         EXPECT_EQ(g_fogCalls[0].enable, c.enable) << c.nearDistance;
         EXPECT_FLOAT_EQ(g_fogCalls[0].nearDistance, c.nearDistance);
@@ -356,14 +363,14 @@ TEST_F(FogTest, TheEnableRuleTheRangeAndTheEditorsRecord) {
     g_zoneRecord = zone.words;
     g_editorRecord = nullptr;
     g_fogCalls.clear();
-    PostEffects(1, 2);
+    GameFrame();
     ASSERT_EQ(g_fogCalls.size(), 1u);
     EXPECT_EQ(g_fogCalls[0].enable, 0u);
     EXPECT_EQ(g_levelState.fogColour, 0u);
     // The game resumes: the zone blends in from there.
     g_debugPause = 0;
     g_fogCalls.clear();
-    for (int frame = 0; frame < 8; ++frame) PostEffects(1, 2);
+    for (int frame = 0; frame < 8; ++frame) GameFrame();
     ASSERT_FALSE(g_fogCalls.empty());
     EXPECT_EQ(g_fogCalls.back().colour, 0x60907050u);
 }
