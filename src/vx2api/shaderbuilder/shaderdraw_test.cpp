@@ -610,14 +610,19 @@ TEST_F(ShaderDraw, AFrameOfGeometryAndImmediatePrimitivesWalksThroughTheDevice) 
 }
 
 
-// The same frame through the OpenGL backend.
-TEST(ShaderDrawGl, TheFrameGivesItsPicture) {
-    D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
-    GL_DEVICE_OR_SKIP(gl, 64, 64);
+// The renderer's device: an OpenGL one.
+void UseGlDevice(gltest::GlDevice& gl) {
     VxPcDev = VxPcDevice{};
     VxPcDev.d3d = gl.d3d;
     VxPcDev.device = gl.dev;
     VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+}
+
+// The same frame through the OpenGL backend.
+TEST(ShaderDrawGl, TheFrameGivesItsPicture) {
+    D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
+    GL_DEVICE_OR_SKIP(gl, 64, 64);
+    UseGlDevice(gl);
     std::vector<u32> pixels;
     {
         VxRenderRig rig;
@@ -660,10 +665,7 @@ TEST(ShaderDrawGl, TheFrameGivesItsPicture) {
 TEST(ShaderDrawGl, FogMovesASurfaceTowardItsColourByItsDistance) {
     D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     GL_DEVICE_OR_SKIP(gl, 64, 64);
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = gl.d3d;
-    VxPcDev.device = gl.dev;
-    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    UseGlDevice(gl);
     constexpr u32 kBlue = 0x00FF0000u;  // red lowest: blue, density byte 0
     struct Case {
         const char* what;
