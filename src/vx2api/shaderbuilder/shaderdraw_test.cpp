@@ -14,6 +14,7 @@
 #include "vx2api/shaderbuilder/shaderdraw_testkit.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vx3d/pc/vxgobj.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 
 namespace {
@@ -614,10 +615,7 @@ TEST_F(ShaderDraw, AFrameOfGeometryAndImmediatePrimitivesWalksThroughTheDevice) 
 TEST(ShaderDrawGl, TheFrameGivesItsPicture) {
     D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     GL_DEVICE_OR_SKIP(gl, 64, 64);
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = gl.d3d;
-    VxPcDev.device = gl.dev;
-    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    VxPcDevUseGl(gl);
     std::vector<u32> pixels;
     {
         VxRenderRig rig;
