@@ -17,6 +17,8 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/shell/gameframe.h"
+#include "game/shell/gamestate.h"
 #include "game/shell/shellhooks.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
@@ -63,6 +65,7 @@ int g_screenshotState;  // 0 waiting, 1 running, 2 done
 f32 (*g_engineFrameEnd)();
 const char* g_callLogPath;  // BRINDLEMARK_CALL_LOG: null none
 int g_frameLimit;           // of a run on the SDL backend; 0 none
+bool g_quitPosted;
 
 // ---- the renderer ----------------------------------------------------------
 
@@ -223,6 +226,7 @@ int GuiCreate(int databanks) {
     GuiManager* m = GuiManager::Create(databanks);
     if (!m) return 0;
     m->promptHook = GuiButtonPromptHook;
+    if (g_screenshotFrame > 0) m->frameTimeOverride = g_frameTimeConstant;
     return 1;
 }
 
@@ -281,9 +285,13 @@ f32 FrameEnd() {
     // The headless window closes itself after the frame limit; a window of
     // the SDL backend (the offscreen driver's, in a test run) ends the same
     // way, through the game's own shut-down.
-    if (g_frameLimit > 0 && g_framesEnded == g_frameLimit) OsPostQuitMessage(0);
-    if (g_screenshotFrame > 0 && g_screenshotState < 2 && g_framesEnded >= g_screenshotFrame) {
+    if (g_screenshotFrame > 0 && g_screenshotState < 2 && (s32)g_gameState.frameCounter >= g_screenshotFrame) {
         g_screenshotState = VxScreenshot(kScreenshotBase, kScreenshotScale, 0, 0, 0, -1) ? 1 : 2;
+    }
+    const bool shotPending = g_screenshotFrame > 0 && g_screenshotState < 2;
+    if (g_frameLimit > 0 && g_framesEnded >= g_frameLimit && !shotPending && !g_quitPosted) {
+        OsPostQuitMessage(0);
+        g_quitPosted = true;
     }
     return t;
 }

@@ -8,9 +8,14 @@
 void GameGlueInstall();
 
 // The test-run setting BRINDLEMARK_SCREENSHOT_FRAME=N starts a capture
-// through the renderer's screenshot path at frame N ("pictures\screenshot"
-// in the data folder). 0 when the setting is absent; -1 when it is not a
-// whole number from 1 up (the caller refuses it, naming the variable).
+// through the renderer's screenshot path at the end of the level's Nth frame
+// ("pictures\screenshot" in the data folder); the loading screen's frames,
+// whose number depends on the machine, do not count. In such a run the GUI
+// runs on the nominal frame period instead of the measured frame time, so
+// the picture depends on N alone, and a windowed run with a frame limit goes
+// on past the limit until the picture is written. 0 when the setting is
+// absent; -1 when it is not a whole number from 1 up (the caller refuses it,
+// naming the variable).
 int GameGlueScreenshotFrame();
 
 // BRINDLEMARK_CALL_LOG=FILE (a host path) writes, at every frame end, the

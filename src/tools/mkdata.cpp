@@ -200,9 +200,9 @@ RtlLightSet LightSet() {
     f.fogEnd = 300.0f;
     f.fogStart2 = 60.0f;
     f.fogEnd2 = 300.0f;
-    f.fogColour[0] = (kSkyColour >> 16) & 0xFF;
+    f.fogColour[0] = kSkyColour & 0xFF;
     f.fogColour[1] = (kSkyColour >> 8) & 0xFF;
-    f.fogColour[2] = kSkyColour & 0xFF;
+    f.fogColour[2] = (kSkyColour >> 16) & 0xFF;
     f.fogDensity = 64;
     f.density = 0.5f;
     return s;
@@ -282,7 +282,7 @@ Bytes Cube(bool phong) {
                     c = Argb(v, v, v);
                 } else {
                     const u32 up = f == 2 ? 60 : f == 3 ? 0 : (kCubeSize - y) * 3;
-                    c = Argb(((kSkyColour >> 16) & 0xFF) + up, ((kSkyColour >> 8) & 0xFF) + up, (kSkyColour & 0xFF) + up);
+                    c = Argb((kSkyColour & 0xFF) + up, ((kSkyColour >> 8) & 0xFF) + up, ((kSkyColour >> 16) & 0xFF) + up);
                 }
                 faces[f][y * kCubeSize + x] = c;
             }
@@ -717,6 +717,13 @@ int Write(const std::string& folder, const std::vector<File>& files, std::string
             *why = "cannot write " + path;
             return 0;
         }
+    }
+    // The game's screenshots go into a folder of the data folder that it does
+    // not make itself.
+    const std::string pictures = folder + "/" + kPicturesFolder;
+    if (!OsDirCreateChain(pictures.c_str())) {
+        *why = "cannot make " + pictures;
+        return 0;
     }
     return 1;
 }

@@ -26,15 +26,17 @@ constexpr const char* kLevelName = "Sample";
 constexpr const char* kLevelPath = "levels\\sample";
 constexpr const char* kSceneName = "sample";
 constexpr const char* kMainConfig = "Brindlemark.cfg";
-// Clear colour of the level (the sky behind everything), ARGB.
-constexpr u32 kSkyColour = 0x80507090;
+constexpr const char* kPicturesFolder = "pictures";  // empty; the screenshots' place
+// Clear colour of the level (the sky behind everything) as the frame's clear
+// word holds it: red in the low byte, then green, blue and alpha.
+constexpr u32 kSkyColour = 0x80907050;
 
 // Every file of the folder, in name order. 0 with why when a source is
 // missing or a writer refuses.
 int Build(const Options& options, std::vector<File>* out, std::string* why);
 
 // Writes the files under folder (made as needed), each through the atomic
-// writer: 1 when all were written.
+// writer, and the empty pictures folder: 1 when all were written.
 int Write(const std::string& folder, const std::vector<File>& files, std::string* why);
 
 }  // namespace mkdata

@@ -2,23 +2,23 @@
 # on the OpenGL device (SDL's offscreen driver, Mesa's software renderer on
 # one thread) taking a screenshot through the program's own screenshot path,
 # and headless writing the device calls of its last frame. Checks: the
-# picture has the back buffer's size and is not one colour, and the two
-# marked props show where the camera puts them; the last frame
+# picture has the back buffer's size and is not one colour, the two marked
+# props show where the camera puts them, the title shows over the level and
+# the sky is the level's background colour; the last frame
 # draws the ground and each marked prop once, and draws nothing but the
 # scene's object strips (two triangles a quad, a building's four sides 20, a
 # prop's five faces 26).
-# The OpenGL run keeps leak detection off: a system driver library it loads
-# and unloads leaves 128 bytes whose stack then names no module, so no
-# suppression can match it. The headless run has it on: the shut-down
-# releases every device object the game and the frame draw made.
-set(ENV{ASAN_OPTIONS} "detect_leaks=0:strict_string_checks=1")
+# Both runs keep leak detection on: the shut-down releases every device
+# object the game and the frame draw made.
+set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{HOME} ${HOME_DIR})
 set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
 set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
 file(MAKE_DIRECTORY ${HOME_DIR})
 set(shot ${DATA_DIR}/pictures/SCREENSHOT.BMP)
-file(REMOVE_RECURSE ${DATA_DIR}/pictures)
-file(MAKE_DIRECTORY ${DATA_DIR}/pictures)
+# The folder comes with the sample data; a picture of an earlier run would
+# make the path take the next free name.
+file(REMOVE ${shot})
 
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
@@ -84,6 +84,33 @@ foreach(place "300;340;red" "320;370;red" "720;340;blue" "740;370;blue")
     message(FATAL_ERROR "no ${prop} prop at (${x}, ${y}): red ${r}, blue ${b}")
   endif()
 endforeach()
+
+# The title over the level: the GUI page's title text is near-white where
+# the sky (the level's clear colour) and the tower behind it are dark. The
+# box holds the text "BRINDLEMARK" with a margin; every second pixel of
+# every second row is counted.
+set(bright 0)
+foreach(y RANGE 170 206 2)
+  math(EXPR at "54 + ((767 - ${y}) * 1024 + 440) * 3")
+  file(READ ${shot} row OFFSET ${at} LIMIT 435 HEX)
+  foreach(i RANGE 0 144 2)
+    math(EXPR o "${i} * 6")
+    string(SUBSTRING "${row}" ${o} 6 pixel)
+    if(pixel MATCHES "^[c-f][0-9a-f][c-f][0-9a-f][c-f][0-9a-f]$")
+      math(EXPR bright "${bright} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(bright LESS 100)
+  message(FATAL_ERROR "no title text over the level: ${bright} bright pixels in its box")
+endif()
+# The sky between the brick building and the tower: the level's
+# BACKGROUNDCOLOUR, red 80, green 112, blue 144.
+math(EXPR at "54 + ((767 - 100) * 1024 + 350) * 3")
+file(READ ${shot} sky OFFSET ${at} LIMIT 3 HEX)
+if(NOT sky STREQUAL "907050")
+  message(FATAL_ERROR "the sky is not the level's background colour: blue, green, red ${sky}")
+endif()
 
 set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{BRINDLEMARK_BACKEND} headless)
