@@ -97,10 +97,11 @@ struct GlDevice {
 // When opened is false (why says what failed): a skip outside CI, a
 // failure in it (CI must see pixels).
 #define GL_OPENED_OR_SKIP(opened, why)                                                   \
-    if (!(opened)) {                                                                     \
+    do {                                                                                 \
+        if (opened) break;                                                               \
         if (std::getenv("CI")) FAIL() << "no OpenGL device in CI: " << (why);            \
         GTEST_SKIP() << "no OpenGL device (" << (why) << "): pixel test skipped";        \
-    }
+    } while (0)
 
 // The device opened, or the test skipped (failed in CI).
 #define GL_DEVICE_OR_SKIP(device, w, h, ...) \
