@@ -49,6 +49,7 @@ protected:
         VxShadowPassReleaseSized(nullptr);
         VxShadowPassSetHooks(nullptr);
         VxShadowMapPoolReset();
+        VxRenderPassesDestroy();  // the post-effect bindings too
         VxSurfaceShutdown();
         VxBuiltinShutdown();
         VxDeviceTest::TearDown();
@@ -449,6 +450,7 @@ TEST(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     VxShadowPassRelease(&pass);
     VxShadowPassReleaseSized(nullptr);
     VxPostEffectSetOutput(nullptr);
+    VxRenderPassesDestroy();
     VxSurfaceShutdown();
     VxBuiltinShutdown();
     VxPcReleaseDeviceTargets();
