@@ -14,6 +14,7 @@
 #include "vx2api/shaderbuilder/shaderdraw_testkit.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vx3d/pc/vxgobj.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 
 namespace {
@@ -610,19 +611,11 @@ TEST_F(ShaderDraw, AFrameOfGeometryAndImmediatePrimitivesWalksThroughTheDevice) 
 }
 
 
-// The renderer's device: an OpenGL one.
-void UseGlDevice(gltest::GlDevice& gl) {
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = gl.d3d;
-    VxPcDev.device = gl.dev;
-    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
-}
-
 // The same frame through the OpenGL backend.
 TEST(ShaderDrawGl, TheFrameGivesItsPicture) {
     D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     GL_DEVICE_OR_SKIP(gl, 64, 64);
-    UseGlDevice(gl);
+    VxPcDevUseGl(gl);
     std::vector<u32> pixels;
     {
         VxRenderRig rig;
@@ -665,7 +658,7 @@ TEST(ShaderDrawGl, TheFrameGivesItsPicture) {
 TEST(ShaderDrawGl, FogMovesASurfaceTowardItsColourByItsDistance) {
     D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     GL_DEVICE_OR_SKIP(gl, 64, 64);
-    UseGlDevice(gl);
+    VxPcDevUseGl(gl);
     constexpr u32 kBlue = 0x00FF0000u;  // red lowest: blue, density byte 0
     struct Case {
         const char* what;
