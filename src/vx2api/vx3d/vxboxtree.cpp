@@ -388,17 +388,20 @@ struct WideTests {
     VX_WIDE u32 Object(const VxVec4* box) const {
         return WideObject(g_tree.w, _mm_loadu_ps(&box[0].x), _mm_loadu_ps(&box[1].x), farNear);
     }
-    // Two children a test.
+    VX_WIDE void Pair(const u16* nodes, const VxVec4* boxes, u32 first, u32* out) const {
+        const VxVec4* a = boxes + 2 * nodes[6 * (first & 0xFFFFu)];
+        const VxVec4* b = boxes + 2 * nodes[6 * ((first + 1) & 0xFFFFu)];
+        const u32 two = WideNodePair(g_tree.w, _mm_loadu_ps(&a[0].x), _mm_loadu_ps(&a[1].x), _mm_loadu_ps(&b[0].x),
+                                     _mm_loadu_ps(&b[1].x), farNear8);
+        out[0] = two & 0xFFFFu;
+        out[1] = two >> 16;
+    }
+    // Two children a test. Two children, the usual count, take no loop: a
+    // loop would first move the planes into registers it has too few of.
     VX_WIDE void Nodes(const u16* nodes, const VxVec4* boxes, u32 first, u32 count, u32* out) const {
+        if (count == 2) return Pair(nodes, boxes, first, out);
         u32 c = 0;
-        for (; c + 1 < count; c += 2) {
-            const VxVec4* a = boxes + 2 * nodes[6 * ((first + c) & 0xFFFFu)];
-            const VxVec4* b = boxes + 2 * nodes[6 * ((first + c + 1) & 0xFFFFu)];
-            const u32 two = WideNodePair(g_tree.w, _mm_loadu_ps(&a[0].x), _mm_loadu_ps(&a[1].x), _mm_loadu_ps(&b[0].x),
-                                         _mm_loadu_ps(&b[1].x), farNear8);
-            out[c] = two & 0xFFFFu;
-            out[c + 1] = two >> 16;
-        }
+        for (; c + 1 < count; c += 2) Pair(nodes, boxes, first + c, out + c);
         if (c < count) out[c] = Node(boxes + 2 * nodes[6 * ((first + c) & 0xFFFFu)]);
     }
 };
