@@ -6,6 +6,8 @@
 // frames a second, so microseconds a frame is 1e6 / frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +74,31 @@ bool SetUp() {
     return true;
 }
 
+// The hundred frames of a tree cull.
+void TreeFrames() {
+    for (int v = 0; v < kViews; ++v) {
+        VxCameraSet(&g.cameras[v]);
+        benchmark::DoNotOptimize(VxWorldRenderSetup(g.scene, g.codes, VX_SCENE_CODE_BUFFER_BYTES));
+    }
+}
+
+// The hundred frames of a brute-force loop over every object's box with
+// the tree's object test, on the current box-test path.
+void BruteFrames() {
+    const VxBoxTree* t = g.scene->setup.boxTree.Get();
+    const VxVec4* boxes = t->objectBoxes.Get();
+    for (int v = 0; v < kViews; ++v) {
+        VxCameraSet(&g.cameras[v]);
+        VxBoxTreeSetCamera();
+        std::memset(g.codes, 0, VX_SCENE_CODE_BUFFER_BYTES);
+        for (u32 k = 0; k < kObjects; ++k) {
+            const u32 c = VxBoxTreeTestBox((const VxVec*)&boxes[2 * k], (const VxVec*)&boxes[2 * k + 1], 400.0f, 1);
+            g.codes[t->objectList[k] >> 2] |= (u8)(c << ((t->objectList[k] & 3) * 2));
+        }
+        benchmark::DoNotOptimize(g.codes[0]);
+    }
+}
+
 // The tree's cull by eight-lane or four-lane vector registers (range 2 or
 // 1) or by scalars (range 0).
 void BM_TreeCull(benchmark::State& state) {
@@ -81,10 +108,7 @@ void BM_TreeCull(benchmark::State& state) {
     u64 tested = 0;
     for (auto _ : state) {
         VxBoxTreeResetCount();
-        for (int v = 0; v < kViews; ++v) {
-            VxCameraSet(&g.cameras[v]);
-            benchmark::DoNotOptimize(VxWorldRenderSetup(g.scene, g.codes, VX_SCENE_CODE_BUFFER_BYTES));
-        }
+        TreeFrames();
         tested += VxBoxTreeBoxesTested();
     }
     VxBoxTreeSetVectorPath(was);
@@ -101,42 +125,68 @@ void BM_BruteForce(benchmark::State& state) {
     if (!SetUp()) return state.SkipWithError("no scene");
     const int was = VxBoxTreeSetVectorPath((int)state.range(0));
     if (VxBoxTreeVectorPath() != (int)state.range(0)) return state.SkipWithError("no vector path here");
-    const VxBoxTree* t = g.scene->setup.boxTree.Get();
-    const VxVec4* boxes = t->objectBoxes.Get();
-    for (auto _ : state) {
-        for (int v = 0; v < kViews; ++v) {
-            VxCameraSet(&g.cameras[v]);
-            VxBoxTreeSetCamera();
-            std::memset(g.codes, 0, VX_SCENE_CODE_BUFFER_BYTES);
-            for (u32 k = 0; k < kObjects; ++k) {
-                const u32 c = VxBoxTreeTestBox((const VxVec*)&boxes[2 * k], (const VxVec*)&boxes[2 * k + 1], 400.0f, 1);
-                g.codes[t->objectList[k] >> 2] |= (u8)(c << ((t->objectList[k] & 3) * 2));
-            }
-            benchmark::DoNotOptimize(g.codes[0]);
-        }
-    }
+    for (auto _ : state) BruteFrames();
     VxBoxTreeSetVectorPath(was);
     state.SetItemsProcessed(state.iterations() * kViews);
     state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
 }
 
+void ClipTestFrames();
+
+// The tree's cull (widest path), the brute force (the faster of the scalar
+// and widest paths) and the brute force with the per-object clip's test by
+// turns, a hundred frames each, so that all see the same load on a shared
+// machine: the medians of microseconds a frame and of the brute forces'
+// times over the tree's.
+void BM_TreeBesideBruteForce(benchmark::State& state) {
+    if (!SetUp()) return state.SkipWithError("no scene");
+    const int was = VxBoxTreeSetVectorPath(99);
+    const int widest = VxBoxTreeVectorPath();
+    std::vector<f64> tree, brute, ratio, clip, clipRatio;
+    auto micros = [](auto run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<f64, std::micro>(std::chrono::steady_clock::now() - start).count() / kViews;
+    };
+    for (auto _ : state) {
+        VxBoxTreeSetVectorPath(widest);
+        const f64 t = micros(TreeFrames), wide = micros(BruteFrames);
+        VxBoxTreeSetVectorPath(0);
+        const f64 best = std::min(wide, micros(BruteFrames));
+        const f64 c = micros(ClipTestFrames);
+        tree.push_back(t), brute.push_back(best), ratio.push_back(best / t), clip.push_back(c), clipRatio.push_back(c / t);
+    }
+    VxBoxTreeSetVectorPath(was);
+    auto median = [](std::vector<f64> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["tree_us"] = median(tree);
+    state.counters["brute_us"] = median(brute);
+    state.counters["brute_over_tree"] = median(ratio);
+    state.counters["clip_us"] = median(clip);
+    state.counters["clip_over_tree"] = median(clipRatio);
+}
+
 // Every object's box with the per-object clip's test (the camera's box
 // test by centre and half extents), as a display without a tree is clipped.
-void BM_BruteForceClipTest(benchmark::State& state) {
-    if (!SetUp()) return state.SkipWithError("no scene");
+void ClipTestFrames() {
     const VxBoxTree* t = g.scene->setup.boxTree.Get();
     const VxVec4* boxes = t->objectBoxes.Get();
-    for (auto _ : state) {
-        for (int v = 0; v < kViews; ++v) {
-            VxCameraSet(&g.cameras[v]);
-            std::memset(g.codes, 0, VX_SCENE_CODE_BUFFER_BYTES);
-            for (u32 k = 0; k < kObjects; ++k) {
-                const u32 c = (u32)VxCameraTestBoxFar((const VxVec*)&boxes[2 * k], (const VxVec*)&boxes[2 * k + 1], 400.0f);
-                g.codes[t->objectList[k] >> 2] |= (u8)(c << ((t->objectList[k] & 3) * 2));
-            }
-            benchmark::DoNotOptimize(g.codes[0]);
+    for (int v = 0; v < kViews; ++v) {
+        VxCameraSet(&g.cameras[v]);
+        std::memset(g.codes, 0, VX_SCENE_CODE_BUFFER_BYTES);
+        for (u32 k = 0; k < kObjects; ++k) {
+            const u32 c = (u32)VxCameraTestBoxFar((const VxVec*)&boxes[2 * k], (const VxVec*)&boxes[2 * k + 1], 400.0f);
+            g.codes[t->objectList[k] >> 2] |= (u8)(c << ((t->objectList[k] & 3) * 2));
         }
+        benchmark::DoNotOptimize(g.codes[0]);
     }
+}
+
+void BM_BruteForceClipTest(benchmark::State& state) {
+    if (!SetUp()) return state.SkipWithError("no scene");
+    for (auto _ : state) ClipTestFrames();
     state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
 }
 
@@ -155,6 +205,7 @@ BENCHMARK(BM_TreeCull)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForce)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForceClipTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CameraOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeBesideBruteForce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
