@@ -2,8 +2,11 @@
 // in a box tree split down to leaves of 8, from 100 camera positions on a
 // ring around and inside the field, against a brute-force loop that tests
 // every object's box (with the tree's own object test, by vector registers
-// and by scalars, and with the per-object clip's test). Each iteration runs the 100 frames; "frames" is
-// frames a second, so microseconds a frame is 1e6 / frames.
+// and by scalars, and with the per-object clip's test). Each iteration runs
+// the 100 frames; "frames" is frames a second, so microseconds a frame is
+// 1e6 / frames. BM_TreeBesideBruteForce runs them by turns and gives the
+// ratios, which hold steady on a loaded machine where the separate times
+// do not.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
