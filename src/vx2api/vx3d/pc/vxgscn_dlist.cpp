@@ -10,7 +10,9 @@
 // Items pass through one scratch arena of 40 MB, made on first use and kept:
 // the three device tables of the part sit at its bottom, an item's bytes are
 // read above them, turned into its device object inside the device lock,
-// and the arena's cursor goes back down. Every take from the arena is
+// and the arena's cursor goes back down. A buffer passes in steps: made
+// first, then each step read outside the lock and copied in inside it. An
+// item must still fit the arena whole. Every take from the arena is
 // compared with its end first.
 //
 // Refused as a whole, with nothing made and the tables left empty: a part
