@@ -450,13 +450,18 @@ void ComputeUvSets() {
 #endif
 }
 
-// ---- fog: exponential squared in the view distance, clamped
+// ---- fog: linear or exponential squared in the view distance, clamped
+// fog_params: x start, y end, z end - start, w the exponential density
+// (all 0 while fog is off). The visibility of a full fog; the fragment
+// side scales the fog by the density byte in fog_color.a.
 #if FOG_STAGE == FOG_VERTEX_CLAMP_EXPONENTIAL2
 float VertexFog(float distance) {
 #pragma vx2_use(uniform, fog_params)
-    // fog_params: x density, y start distance, z the most fog (0..1)
-    float d = max(distance - fog_params.y, 0.0) * fog_params.x;
-    return max(exp2(-d * d), 1.0 - fog_params.z);
+    float d = max(distance - fog_params.x, 0.0);
+    float ramp = fog_params.z > 0.0 ? d / fog_params.z : 0.0;
+    float e = fog_params.w * d;
+    float squared = 1.0 - exp2(-e * e);
+    return 1.0 - saturate(max(ramp, squared));
 }
 #endif
 
@@ -922,7 +927,9 @@ FragmentOutput fragmentProgram(VertexOutput input) {
 #if FOG_STAGE == FOG_VERTEX_CLAMP_EXPONENTIAL2
 #pragma vx2_use(uniform, fog_color)
 #pragma vx2_use(varying, varying_fog)
-    colour = lerp(fog_color.rgb, colour, varying_fog);
+    // The density byte scales the fog: 128 (of 255) is the most there is.
+    float fogAmount = (1.0 - varying_fog) * saturate(fog_color.a * (255.0 / 128.0));
+    colour = lerp(colour, fog_color.rgb, fogAmount);
 #endif
 #pragma vx2_use(uniform, kTint)
     fout.color0 = float4(colour * kTint.rgb, fs_colour.a);

@@ -18,11 +18,7 @@ class FrameGlTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-        setenv("LP_NUM_THREADS", "0", 0);  // rasterise on this thread
-        OsBackendForce(OS_BACKEND_SDL);
-        D3dSetBackend(D3D_BACKEND_OPENGL);
+        gltest::UseOffscreenOpenGl();
         VxPc.showCommand = OS_SW_SHOWNORMAL;
     }
     void TearDown() override {
@@ -36,10 +32,8 @@ u32 Pixel(const std::vector<u32>& pixels, u32 width, u32 x, u32 y) { return pixe
 
 TEST_F(FrameGlTest, AFramesClearedStageIsPresentedOnTheScreen) {
     ASSERT_EQ(VxPcInit(&cursor_, &end_, 0, 0), 1);
-    if (!VxPcDev.device || VxPcDev.device->GetBackend() != D3D_BACKEND_OPENGL) {
-        if (std::getenv("CI")) FAIL() << "no OpenGL device in CI";
-        GTEST_SKIP() << "no OpenGL device: pixel test skipped";
-    }
+    GL_OPENED_OR_SKIP(VxPcDev.device && VxPcDev.device->GetBackend() == D3D_BACKEND_OPENGL,
+                      "the start-up's device is not on the OpenGL backend");
     gltest::LeakCheckBeforeDriverExit();
     // Stage colours are the engine's words: alpha, blue, green, red.
     for (u32 engineColour : {0xFF2060C0u, 0xFFC04010u}) {

@@ -33,6 +33,7 @@
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
+#include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxdrawqueue.h"
 #include "vx2api/vx3d/vxobjdraw.h"
@@ -216,6 +217,13 @@ const u32* FogZoneAtCamera() {
     return reinterpret_cast<const u32*>(&set->fogZones[zone]);
 }
 
+// The level's fog: the switch and the values, each a setter of the render
+// state's fog part.
+void SetFog(u32 enable, f32 nearDistance, f32 farDistance, u32 colour, f32 density) {
+    VxRndrSetFogEnable(enable);
+    VxRndrSetFog(nearDistance, farDistance, colour, density);
+}
+
 // ---- the GUI system --------------------------------------------------------
 
 int GuiCreate(int databanks) {
@@ -330,6 +338,7 @@ void GameGlueInstall() {
     r.lightSetUpdate = LightSetUpdate;
     r.lightSearchAtView = LightSearchAtView;
     r.fogZoneAtCamera = FogZoneAtCamera;
+    r.setFog = SetFog;
     ShellSetRenderHooks(&r);
 
     ShellGuiHooks g = g_shellGui;

@@ -35,10 +35,7 @@ protected:
 // the frame start leaves the depth-stencil surface bound and usable.
 TEST_F(FrameGlTest, StencilWorksAfterTheFrameStart) {
     std::string why;
-    if (!Open(&why)) {
-        if (std::getenv("CI")) FAIL() << "no OpenGL device in CI: " << why;
-        GTEST_SKIP() << "no OpenGL device (" << why << "): pixel test skipped";
-    }
+    GL_OPENED_OR_SKIP(Open(&why), why);
     D3d9Device* dev = VxPcDev.device;
     D3d9VertexDeclaration* decl = nullptr;
     ASSERT_EQ(dev->CreateVertexDeclaration(gltest::ScreenElements(), &decl), D3D_OK);

@@ -50,10 +50,7 @@ uint32_t Scale(uint32_t argb, double k) {
 
 TEST_F(MovieGlTest, APlayedFrameShowsTheClipLetterboxedAndTheFadeDarkensIt) {
     std::string why;
-    if (!OpenGlDevice(&why)) {
-        if (std::getenv("CI")) FAIL() << "no OpenGL device in CI: " << why;
-        GTEST_SKIP() << "no OpenGL device (" << why << "): pixel test skipped";
-    }
+    GL_OPENED_OR_SKIP(OpenGlDevice(&why), why);
     WriteClip(Clip(64, 48, 60));  // 4:3
     struct Seen {
         std::vector<uint32_t> pixels;

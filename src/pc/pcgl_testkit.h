@@ -16,13 +16,7 @@
 // given, adjusts the default settings before the device is created.
 inline bool PcOpenGlDevice(const char* windowClass, int width, int height, std::string* why,
                            void (*configure)() = nullptr) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    // Rasterise on the calling thread: no worker pool for the leak checker
-    // to stop at exit, and a steady load when the suite runs in parallel.
-    setenv("LP_NUM_THREADS", "0", 0);
-    OsBackendForce(OS_BACKEND_SDL);
-    D3dSetBackend(D3D_BACKEND_OPENGL);
+    gltest::UseOffscreenOpenGl();
     if (!OsWindowClassRegister(windowClass, VxPcWindowProc)) return *why = "no SDL video", false;
     VxPc.mainWindow = OsWindowCreate(windowClass, windowClass, width, height);
     if (!VxPc.mainWindow) return *why = "no window", false;

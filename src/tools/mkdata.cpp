@@ -196,15 +196,19 @@ RtlLightSet LightSet() {
     f.zoneType = RTL_FOG_SPHERICAL;
     f.centre = {0, 0, 20};
     f.radius = 500.0f;
-    f.fogStart = 60.0f;
-    f.fogEnd = 300.0f;
-    f.fogStart2 = 60.0f;
-    f.fogEnd2 = 300.0f;
+    // Seen from the loading screen's camera (at (0, 0, -4), looking along
+    // +Z) the marked props stand 23 units away, before the fog starts; the
+    // brick and concrete fronts (34 and 38) take a little of it, the tower
+    // (64) about two fifths, whatever lies beyond 110 all of it.
+    f.fogStart = 30.0f;
+    f.fogEnd = 110.0f;
+    f.fogStart2 = 30.0f;
+    f.fogEnd2 = 110.0f;
     f.fogColour[0] = kSkyColour & 0xFF;
     f.fogColour[1] = (kSkyColour >> 8) & 0xFF;
     f.fogColour[2] = (kSkyColour >> 16) & 0xFF;
-    f.fogDensity = 64;
-    f.density = 0.5f;
+    f.fogDensity = 128;  // the most fog: far surfaces take its colour
+    f.density = 0.01f;
     return s;
 }
 

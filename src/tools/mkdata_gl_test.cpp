@@ -15,22 +15,12 @@
 
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "platform/d3d9/d3d9headless.h"
-#include "platform/os/osfile.h"
 #include "testsupport/pngwriter.h"
 #include "tools/mkdata.h"
-#include "vx2api/shaderbuilder/shaderbuilder.h"
-#include "vx2api/shaderbuilder/shaderuniforms.h"
-#include "vx2api/shaderbuilder/vertexdecl.h"
-#include "vx2api/vx3d/pc/vx3d_testkit.h"
-#include "vx2api/vx3d/pc/vxbuiltin.h"
-#include "vx2api/vx3d/pc/vxdraw.h"
-#include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxscene.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
-#include "vx2api/vxcore/vxerror.h"
-#include "vx2api/vxcore/vxfile.h"
-#include "vx2api/vxcore/vxlowheap.h"
 
 namespace {
 
@@ -50,32 +40,16 @@ void DrawSampleScene(Check check) {
     o.sourceData = BM_DATA_DIR;
     ASSERT_EQ(mkdata::Build(o, &files, &why), 1) << why;
     ASSERT_EQ(mkdata::Write(dir, files, &why), 1) << why;
-    VxFileSetDataPath((dir + "/").c_str());
-    OsPathCacheFlush();
 
     D3d9Device* dev = VxPcDev.device;
-    dev->GetDeviceCaps(&VxPcDev.caps);
-    VxPcShaderLevel = 4;
-    ShaderUniformsReset();
-    std::vector<std::string> reports;
-    static std::vector<std::string>* sink = &reports;
-    VxReportSetSink([](VxReportKind, const char* t) { sink->push_back(t); });
-
-    VxLowArena arena(24u << 20);
-    std::vector<u8> builderMemory(ShaderBuilderMemorySize());
-    u8* bc = builderMemory.data();
-    const std::string library = VxShaderLibraryText(dir);
-    ASSERT_FALSE(library.empty());
-    ASSERT_NE(ShaderBuilderCreateFromText(&bc, bc + builderMemory.size(), library.data(), (s32)library.size(), 4, 0),
-              nullptr);
-    VxMaterialSystemInit(&arena.cursor, 64, arena.End());
-    ASSERT_EQ(VxStreamInit(256 * 1024, &arena.cursor, arena.End()), 1);
-    VxRenderStateInit();
-    VxBuiltinMaterialSetsInit();
+    VxReportCollector reports;
     {
+        VxTestRenderer renderer(24u << 20);
+        ASSERT_TRUE(renderer.Start({.library = dir, .dataPath = dir})) << renderer.why;
+        VxLowArena& arena = renderer.arena;
         scenetest::SceneRig rig;
         VxScene* scene = VxSceneLoadNamed("levels\\sample\\sample.gsc", &arena.cursor, arena.End());
-        ASSERT_NE(scene, nullptr) << (reports.empty() ? "" : reports[0]);
+        ASSERT_NE(scene, nullptr) << reports.First();
         ASSERT_NE(scene->display.Get(), nullptr);
         for (s32 i = 0; i < scene->materialCount; ++i)
             EXPECT_GT(scene->materials[i]->attributes.vertexProgram, 0) << "material " << i << " has no program";
@@ -87,25 +61,16 @@ void DrawSampleScene(Check check) {
         projection.m[10] = 0.01f;
         ASSERT_TRUE(scenetest::DrawWholeDisplay(scene, &projection, kWidth, kHeight, kClear));
         check(dev);
-        EXPECT_TRUE(reports.empty()) << reports[0];
+        EXPECT_TRUE(reports.texts.empty()) << reports.texts[0];
         VxSceneFree(scene);
     }
-    VxReportSetSink(nullptr);
-    VxStreamShutdown();
-    ShaderBuilderDestroy();
-    VertexDeclarationReset();
-    VxBuiltinShutdown();
-    VxMaterialSystemShutdown();
-    VxFileSetDataPath("");
     std::filesystem::remove_all(dir);
 }
 
 TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
     VxLowDeviceObjects low;
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = g.d3d;
-    VxPcDev.device = g.dev;
+    VxPcDevUseGl(g);
     DrawSampleScene([](D3d9Device* dev) {
         std::vector<uint32_t> pixels;
         ASSERT_TRUE(gltest::ReadTarget(dev, &pixels));

@@ -36,10 +36,7 @@ TEST(FontShot, ALineOfTextReadsInAScreenshot) {
     const std::string dir = ShotDir(&keep);
     VxGl2DStage stage;
     ASSERT_TRUE(stage.Start(g, dir, kWidth, kHeight));
-    VxFontShutdown();
-    VxFontPrintReset();
-    VxFontInit(&stage.arena.cursor, stage.arena.End());
-    VxFont* font = VxFontGetCurrent();
+    VxFont* font = VxTestFontStart(stage.arena);
     ASSERT_NE(font, nullptr);
     ASSERT_GT(font->material->attributes.vertexProgram, 0) << "no program for the font's material";
 

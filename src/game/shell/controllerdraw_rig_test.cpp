@@ -14,6 +14,7 @@
 #include "game/shell/shellhooks.h"
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "vx2api/shaderbuilder/shaderdraw_testkit.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxfontprint.h"
@@ -37,10 +38,7 @@ public:
     explicit ScreenOnRig(VxRenderRig& rig) {
         VxLowArena& memory = rig.Memory();
         VxTexInit(&memory.cursor, 64, memory.End());
-        VxFontShutdown();
-        VxFontPrintReset();
-        VxFontInit(&memory.cursor, memory.End());
-        g_overlayFont = VxFontGetCurrent();
+        g_overlayFont = VxTestFontStart(memory);
         ShellClearAllHooks();
         ControllerScreenReset();
         ControllerNoticeReset();
@@ -56,12 +54,7 @@ public:
         ControllerResourcesReset();
         VxFontShutdown();
         g_overlayFont = nullptr;
-        // The font's texture holds the device.
-        for (VxTexId id = 1; id <= (VxTexId)VxTexSlotCount(); ++id) {
-            VxTexture* r = VxTexGetRecord(id);
-            if (r && r->refs >= 0) VxTexDestroyDevice(r);
-        }
-        VxTexShutdown();
+        VxTestTexturesShutdown();  // the font's texture holds the device
     }
     // The darkening in full and, when asked, a dialog box without texts a
     // unit in front of the camera, recorded as the frame's one stage.
@@ -134,10 +127,7 @@ TEST_F(ControllerDeviceTest, ADialogOverTheDarkeningReachesTheDeviceAsBlendedStr
 TEST(ControllerScreenGl, TheDarkeningADialogBoxAndALineOfTextShowWhereTheyLie) {
     D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     GL_DEVICE_OR_SKIP(gl, kSize, kSize);
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = gl.d3d;
-    VxPcDev.device = gl.dev;
-    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    VxPcDevUseGl(gl);
     std::vector<u32> dark, boxed, text;
     {
         VxRenderRig rig;

@@ -58,6 +58,15 @@ constexpr s32 kScreenHeight16 = 3840;
 constexpr s32 kStampX16 = 3200;
 constexpr s32 kStampY16 = 200;
 
+// Words of a fog record: the start and end distances, the colour bytes
+// (red, green, blue, density 0 to 128) and the newer model's density.
+constexpr int kFogStartWord = 0;
+constexpr int kFogEndWord = 1;
+constexpr int kFogColourWord = 2;
+constexpr int kFogDensityWord = 11;
+constexpr int kFogBlendWords[] = {kFogStartWord, kFogEndWord, kFogDensityWord};
+constexpr f32 kFogMinRange = 0.01f;  // the fog's near distance stays this far below its far one
+
 int g_exitPending = 0;
 
 void QuitToDesktop(int code) {
@@ -275,6 +284,10 @@ void RenderWorld(int a, int b, u32 clearFlags) {
     const LevelState& ls = g_levelState;
     RenderClear(clearFlags, ls.backgroundColour, 1.0f);
     if (g_shellLevel.lightingUpdate) g_shellLevel.lightingUpdate();
+    // The fog the last blend made: handed on before the scenes take their
+    // copy of the render state, or the change would miss this frame's lists
+    // and be forgotten when the frame ends.
+    LevelFogUpdate();
     DrawWorldScenes();
     ThingsDrawFx();
     // The full-screen pause page covers the world: its things are not drawn.
@@ -336,11 +349,12 @@ void FogZoneBlend() {
     f32 t = gs.fogBlend, u = 1.0f - t;
     u32 colour = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        f32 to = (f32)((target[2] >> shift) & 0xFF), from = (f32)((gs.previousFog[2] >> shift) & 0xFF);
+        f32 to = (f32)((target[kFogColourWord] >> shift) & 0xFF),
+            from = (f32)((gs.previousFog[kFogColourWord] >> shift) & 0xFF);
         colour |= ((u32)(to * t + from * u) & 0xFF) << shift;
     }
-    gs.currentFog[2] = colour;
-    for (int w : {0, 1, 11}) {
+    gs.currentFog[kFogColourWord] = colour;
+    for (int w : kFogBlendWords) {
         f32 to, from, out;
         std::memcpy(&to, &target[w], 4);
         std::memcpy(&from, &gs.previousFog[w], 4);
@@ -348,6 +362,37 @@ void FogZoneBlend() {
         std::memcpy(&gs.currentFog[w], &out, 4);
     }
     gs.fogBlend = t + g_frameTimeConstant;
+    // The steps stop short of the target (and the bytes truncate): a blend
+    // that is over ends on the target's values.
+    if (gs.fogBlend >= 1.0f) {
+        gs.currentFog[kFogColourWord] = target[kFogColourWord];
+        for (int w : kFogBlendWords) gs.currentFog[w] = target[w];
+    }
+}
+
+void LevelFogUpdate() {
+    LevelState& ls = g_levelState;
+    GameState& gs = g_gameState;
+    const u32* record = gs.currentFog;
+    if (g_debugPause) {
+        const u32* edited = g_shellRender.fogEditorRecord ? g_shellRender.fogEditorRecord() : nullptr;
+        record = edited ? edited : gs.defaultFog;
+    }
+    f32 start, end, density;
+    std::memcpy(&start, &record[kFogStartWord], 4);
+    std::memcpy(&end, &record[kFogEndWord], 4);
+    std::memcpy(&density, &record[kFogDensityWord], 4);
+    // Red, green, blue and the density byte from the lowest byte up.
+    const u32 bytes = record[kFogColourWord];
+    const u32 densityByte = bytes >> 24;
+    ls.fogColour = (densityByte << 24) | ((bytes & 0xFF) << 16) | (bytes & 0xFF00) | ((bytes >> 16) & 0xFF);
+    ls.fogFar = end;
+    ls.fogNear = start < end ? start : end - kFogMinRange;
+    LevelFogSent next{1, (densityByte > 0 || density > 0.0f) ? 1u : 0u, ls.fogNear, ls.fogFar, bytes, density};
+    // Display lists take a fog item only when the fog changed.
+    if (!g_shellRender.setFog || std::memcmp(&next, &ls.fogSent, sizeof next) == 0) return;
+    ls.fogSent = next;
+    g_shellRender.setFog(next.enable, next.nearDistance, next.farDistance, next.colour, next.density);
 }
 
 void PostEffects(int a, int b) {

@@ -38,6 +38,10 @@ void RenderWorld(int a, int b, u32 clearFlags);
 void DrawWorldScenes();
 void PostEffects(int a, int b);
 void FogZoneBlend();
+// The level's fog from the blended record (or, while the editors run, the
+// editor's record as it stands) into the level state, and to the renderer
+// when it changed.
+void LevelFogUpdate();
 void DrawOverlay(int a, int b);
 void DebugPauseMenu();
 // Whether this frame's menu state holds (a menu, a dialog, the frontend...).

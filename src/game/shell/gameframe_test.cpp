@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,146 @@ TEST_F(FrameTest, RightControlAndEndLetASaveInProgressFinish) {
     GameFrame();  // the save is done: the exit goes ahead
     EXPECT_EQ(g_quits, 1);
     VxInputClose();
+}
+
+// Fog records as the real-time lights keep them: start, end, the colour
+// bytes from red up with the density byte on top, and the newer density.
+struct FogRecord {
+    u32 words[FOG_RECORD_WORDS];
+};
+FogRecord MakeFog(f32 start, f32 end, u32 bytes, f32 density) {
+    FogRecord r{};
+    std::memcpy(&r.words[0], &start, 4);
+    std::memcpy(&r.words[1], &end, 4);
+    r.words[2] = bytes;
+    std::memcpy(&r.words[11], &density, 4);
+    return r;
+}
+
+struct FogCall {
+    u32 enable;
+    f32 nearDistance, farDistance;
+    u32 colour;
+    f32 density;
+};
+std::vector<FogCall> g_fogCalls;
+const u32* g_zoneRecord = nullptr;
+const u32* g_editorRecord = nullptr;
+
+class FogTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        g_fogCalls.clear();
+        g_zoneRecord = g_editorRecord = nullptr;
+        ShellRenderHooks r = g_shellRender;
+        r.fogZoneAtCamera = [] { return g_zoneRecord; };
+        r.fogEditorRecord = [] { return g_editorRecord; };
+        r.setFog = [](u32 enable, f32 n, f32 f, u32 colour, f32 density) {
+            g_fogCalls.push_back({enable, n, f, colour, density});
+            R("setFog");
+        };
+        ShellSetRenderHooks(&r);
+        g_frameTimeConstant = 0.25f;  // a blend of four steps
+    }
+    void TearDown() override {
+        g_frameTimeConstant = 1.0f / 60.0f;
+        FrameTest::TearDown();
+    }
+};
+
+// The camera enters a zone: the blend steps from the record it had to the
+// zone's, each step handed on once (in the next frame, before its world is
+// drawn), the last landing on the zone's values; then nothing more is
+// handed on until the fog changes.
+TEST_F(FogTest, TheBlendedFogReachesTheRendererOnlyWhenItChanges) {
+    const FogRecord zone = MakeFog(40.0f, 160.0f, 0x60907050u, 0.01f);
+    g_rec.Clear();
+    GameFrame();  // no zone yet: no fog, handed on once
+    ASSERT_EQ(g_fogCalls.size(), 1u);
+    EXPECT_EQ(g_fogCalls[0].enable, 0u);
+    // Before the world's scenes take their copy of the render state.
+    const std::vector<std::string> e = g_rec.Take();
+    EXPECT_LT(shelltest::IndexOf(e, "setFog"), shelltest::IndexOf(e, "sceneDraw"));
+    EXPECT_GT(shelltest::IndexOf(e, "setFog"), shelltest::IndexOf(e, "clear"));
+    GameFrame();
+    EXPECT_EQ(g_fogCalls.size(), 1u);
+
+    g_zoneRecord = zone.words;
+    g_fogCalls.clear();
+    for (int frame = 0; frame < 8; ++frame) GameFrame();
+    // t = 0 repeats the record it had: nothing new; then 0.25, 0.5, and the
+    // step that ends the blend lands on the zone's record.
+    ASSERT_EQ(g_fogCalls.size(), 3u);
+    EXPECT_EQ(g_fogCalls[0].enable, 1u);
+    EXPECT_FLOAT_EQ(g_fogCalls[0].nearDistance, 10.0f);
+    EXPECT_FLOAT_EQ(g_fogCalls[0].farDistance, 40.0f);
+    EXPECT_EQ(g_fogCalls[0].colour, 0x18241C14u);  // each byte a quarter, truncated
+    EXPECT_FLOAT_EQ(g_fogCalls[1].farDistance, 80.0f);
+    const FogCall& last = g_fogCalls.back();
+    EXPECT_EQ(last.enable, 1u);
+    EXPECT_FLOAT_EQ(last.nearDistance, 40.0f);
+    EXPECT_FLOAT_EQ(last.farDistance, 160.0f);
+    EXPECT_EQ(last.colour, 0x60907050u);
+    EXPECT_FLOAT_EQ(last.density, 0.01f);
+    // The level state holds the fog as ARGB, the density byte as alpha.
+    EXPECT_EQ(g_levelState.fogColour, 0x60507090u);
+    EXPECT_FLOAT_EQ(g_levelState.fogNear, 40.0f);
+    EXPECT_FLOAT_EQ(g_levelState.fogFar, 160.0f);
+
+    // Out of the zone the fog blends away to none.
+    g_zoneRecord = nullptr;
+    g_fogCalls.clear();
+    for (int frame = 0; frame < 8; ++frame) GameFrame();
+    ASSERT_EQ(g_fogCalls.size(), 3u);
+    EXPECT_EQ(g_fogCalls[1].enable, 1u);  // half the density left
+    EXPECT_EQ(g_fogCalls.back().enable, 0u);
+    EXPECT_EQ(g_fogCalls.back().colour, 0u);
+}
+
+// Fog is on when either density is above 0; the near distance stays below
+// the far one; while the editors run their record is used as it stands.
+TEST_F(FogTest, TheEnableRuleTheRangeAndTheEditorsRecord) {
+    struct Case {
+        FogRecord record;
+        u32 enable;
+        f32 nearDistance, farDistance;
+    };
+    const Case cases[] = {
+        {MakeFog(10.0f, 90.0f, 0x00FFFFFFu, 0.0f), 0, 10.0f, 90.0f},   // colour alone is no fog
+        {MakeFog(10.0f, 90.0f, 0x01000000u, 0.0f), 1, 10.0f, 90.0f},   // the density byte
+        {MakeFog(10.0f, 90.0f, 0x00000000u, 0.02f), 1, 10.0f, 90.0f},  // the newer density
+        {MakeFog(50.0f, 50.0f, 0x40000000u, 0.0f), 1, 49.99f, 50.0f},  // near kept below far
+        {MakeFog(80.0f, 20.0f, 0x40000000u, 0.0f), 1, 19.99f, 20.0f},
+    };
+    g_debugPause = 1;
+    for (const Case& c : cases) {
+        g_editorRecord = c.record.words;
+        g_fogCalls.clear();
+        GameFrame();  // at once: no blend steps
+        ASSERT_EQ(g_fogCalls.size(), 1u) << c.nearDistance;
+        EXPECT_EQ(g_fogCalls[0].enable, c.enable) << c.nearDistance;
+        EXPECT_FLOAT_EQ(g_fogCalls[0].nearDistance, c.nearDistance);
+        EXPECT_FLOAT_EQ(g_fogCalls[0].farDistance, c.farDistance);
+        EXPECT_EQ(g_fogCalls[0].colour, c.record.words[2]);
+        EXPECT_FLOAT_EQ(g_levelState.fogNear, c.nearDistance);
+    }
+    // No editor record: the level's default, no fog; the zone around the
+    // camera is not looked at while the editors run.
+    const FogRecord zone = MakeFog(40.0f, 160.0f, 0x60907050u, 0.01f);
+    g_zoneRecord = zone.words;
+    g_editorRecord = nullptr;
+    g_fogCalls.clear();
+    GameFrame();
+    ASSERT_EQ(g_fogCalls.size(), 1u);
+    EXPECT_EQ(g_fogCalls[0].enable, 0u);
+    EXPECT_EQ(g_levelState.fogColour, 0u);
+    // The game resumes: the zone blends in from there.
+    g_debugPause = 0;
+    g_fogCalls.clear();
+    for (int frame = 0; frame < 8; ++frame) GameFrame();
+    ASSERT_FALSE(g_fogCalls.empty());
+    EXPECT_EQ(g_fogCalls.back().colour, 0x60907050u);
 }
 
 }  // namespace

@@ -77,6 +77,17 @@ struct QueuedModelList {
     const QueuedModelEntry* entries;
 };
 
+// What the level's fog update last handed the renderer; sent 0 until the
+// first hand-off.
+struct LevelFogSent {
+    u32 sent;
+    u32 enable;
+    f32 nearDistance;
+    f32 farDistance;
+    u32 colour;
+    f32 density;
+};
+
 struct LevelState {
     u32 paused = 0;
     u32 requestedPause = 0;
@@ -141,9 +152,10 @@ struct LevelState {
     u32 noSound = 0;
     u32 noMusic = 0;
     u32 noMovies = 0;
-    u32 fogColour = 0;
+    u32 fogColour = 0;  // ARGB, the density byte as alpha
     f32 fogNear = 0.0f;
     f32 fogFar = 0.0f;
+    LevelFogSent fogSent = {};
     f32 viewAspectScale = 0.75f;
     f32 baseViewAspect = 0.75f;
     u32 guiSourceMode = 0;

@@ -216,6 +216,11 @@ struct ShellRenderHooks {
     void (*storeDirectionalLights)(const VxVec* directions, const f32 (*colours)[3], int count);
     // VxRndrSetSpecularLight: a null direction or colour is not set.
     void (*setSpecularLight)(const VxVec* direction, const f32* colour, f32 intensity);
+    // The level's fog to the renderer (VxRndrSetFogEnable, VxRndrSetFog): on
+    // or off, the near and far view depths, the colour word (red in the
+    // lowest byte, the density byte on top, 128 the most fog) and the
+    // exponential density.
+    void (*setFog)(u32 enable, f32 nearDistance, f32 farDistance, u32 colour, f32 density);
 };
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,18 @@ inline void LeakCheckBeforeDriverExit() {
 #endif
 }
 
+// SDL's offscreen driver with Mesa's software renderer under the OpenGL
+// backend, for a device made next (by GlDevice or the PC layer's start-up).
+inline void UseOffscreenOpenGl() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    // Rasterise on the calling thread: no worker pool for the leak checker
+    // to stop at exit, and a steady load when the suite runs in parallel.
+    setenv("LP_NUM_THREADS", "0", 0);
+    OsBackendForce(OS_BACKEND_SDL);
+    D3dSetBackend(D3D_BACKEND_OPENGL);
+}
+
 inline intptr_t WindowProc(OsWindow* w, uint32_t m, uintptr_t wp, intptr_t lp) { return OsDefWindowProc(w, m, wp, lp); }
 
 struct GlDevice {
@@ -45,13 +57,7 @@ struct GlDevice {
 
     // A windowed device of the given back buffer size with a D24S8 depth surface.
     bool Open(uint32_t width, uint32_t height, const D3dGlOptions* options = nullptr) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-        // Rasterise on the calling thread: no worker pool for the leak checker
-        // to stop at exit, and a steady load when the suite runs in parallel.
-        setenv("LP_NUM_THREADS", "0", 0);
-        OsBackendForce(OS_BACKEND_SDL);
-        D3dSetBackend(D3D_BACKEND_OPENGL);
+        UseOffscreenOpenGl();
         D3dGlSetOptions(options);
         if (!OsWindowClassRegister("BmGlTest", WindowProc)) return Fail("no SDL video");
         window = OsWindowCreate("BmGlTest", "device test", (int)width, (int)height);
@@ -88,13 +94,19 @@ struct GlDevice {
     }
 };
 
-// A skip outside CI, a failure in it (CI must see pixels).
-#define GL_DEVICE_OR_SKIP(device, w, h, ...)                                                   \
-    gltest::GlDevice device;                                                                   \
-    if (!device.Open(w, h, ##__VA_ARGS__)) {                                                   \
-        if (std::getenv("CI")) FAIL() << "no OpenGL device in CI: " << device.why;              \
-        GTEST_SKIP() << "no OpenGL device (" << device.why << "): pixel test skipped";         \
-    }
+// When opened is false (why says what failed): a skip outside CI, a
+// failure in it (CI must see pixels).
+#define GL_OPENED_OR_SKIP(opened, why)                                                   \
+    do {                                                                                 \
+        if (opened) break;                                                               \
+        if (std::getenv("CI")) FAIL() << "no OpenGL device in CI: " << (why);            \
+        GTEST_SKIP() << "no OpenGL device (" << (why) << "): pixel test skipped";        \
+    } while (0)
+
+// The device opened, or the test skipped (failed in CI).
+#define GL_DEVICE_OR_SKIP(device, w, h, ...) \
+    gltest::GlDevice device;                 \
+    GL_OPENED_OR_SKIP(device.Open(w, h, ##__VA_ARGS__), device.why)
 
 // Pre-transformed vertices: screen position, depth, 1/w, colour, one texture coordinate.
 struct ScreenVertex {

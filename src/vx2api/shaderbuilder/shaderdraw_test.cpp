@@ -14,6 +14,7 @@
 #include "vx2api/shaderbuilder/shaderdraw_testkit.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vx3d/pc/vxgobj.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 
 namespace {
@@ -614,10 +615,7 @@ TEST_F(ShaderDraw, AFrameOfGeometryAndImmediatePrimitivesWalksThroughTheDevice) 
 TEST(ShaderDrawGl, TheFrameGivesItsPicture) {
     D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     GL_DEVICE_OR_SKIP(gl, 64, 64);
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = gl.d3d;
-    VxPcDev.device = gl.dev;
-    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    VxPcDevUseGl(gl);
     std::vector<u32> pixels;
     {
         VxRenderRig rig;
@@ -652,6 +650,56 @@ TEST(ShaderDrawGl, TheFrameGivesItsPicture) {
         std::snprintf(seen, sizeof seen, "%08X", at(p.x, p.y));
         EXPECT_TRUE(gltest::Near(at(p.x, p.y) | 0xFF000000u, p.colour, 3)) << p.what << ": " << seen;
     }
+}
+
+// The fog the render state carries, drawn through the OpenGL backend: the
+// two objects stand 5 units away; the fog moves them toward its colour by
+// its range, the exponential density and the density byte (128 the most).
+TEST(ShaderDrawGl, FogMovesASurfaceTowardItsColourByItsDistance) {
+    D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
+    GL_DEVICE_OR_SKIP(gl, 64, 64);
+    VxPcDevUseGl(gl);
+    constexpr u32 kBlue = 0x00FF0000u;  // red lowest: blue, density byte 0
+    struct Case {
+        const char* what;
+        u32 enable;
+        f32 start, end;
+        u32 densityByte;
+        f32 density;
+        u32 left;  // the left object, (1, 0.25, 0) without fog
+    };
+    const Case cases[] = {
+        {"off", 0, 0, 10, 128, 0.0f, 0xFFFF4000u},
+        {"before the start", 1, 10, 20, 128, 0.0f, 0xFFFF4000u},
+        {"half way", 1, 0, 10, 128, 0.0f, 0xFF802080u},
+        {"half way, half the density byte", 1, 0, 10, 64, 0.0f, 0xFFBF3040u},
+        {"no density byte", 1, 0, 10, 0, 0.0f, 0xFFFF4000u},
+        {"exponential, (0.2 x 5) squared", 1, 0, 0, 128, 0.2f, 0xFF802080u},
+    };
+    for (const Case& c : cases) {
+        std::vector<u32> pixels;
+        {
+            VxRenderRig rig;
+            ASSERT_TRUE(rig.Start(4, 64, 64)) << rig.why;
+            TestFrame f;
+            ASSERT_TRUE(f.Build(rig));
+            VxRndrSetFogEnable(c.enable);
+            VxRndrSetFog(c.start, c.end, kBlue | (c.densityByte << 24), c.density);
+            f.Record();
+            f.Draw();
+            ASSERT_TRUE(gltest::ReadTarget(gl.dev, &pixels));
+            f.Release();
+        }
+        ASSERT_EQ(pixels.size(), 64u * 64u);
+        const u32 left = pixels[32 * 64 + 16] | 0xFF000000u;
+        char seen[16];
+        std::snprintf(seen, sizeof seen, "%08X", left);
+        EXPECT_TRUE(gltest::Near(left, c.left, 3)) << c.what << ": " << seen;
+        // The screen stage's band lies at depth 1, before every fog here.
+        EXPECT_TRUE(gltest::Near(pixels[54 * 64 + 32] | 0xFF000000u, 0xFFFEFEFEu, 3)) << c.what;
+    }
+    VxRndrSetFogEnable(0);
+    VxPcDev = VxPcDevice{};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "vx2api/shaderbuilder/shaderdraw_testkit.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxboxtree.h"
 #include "vx2api/vx3d/vxdisplayclip.h"
@@ -80,10 +81,7 @@ bool Project(const VxVec& p, int* x, int* y) {
 TEST(SceneDrawGl, AWrittenSceneFromTwoCameras) {
     D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     GL_DEVICE_OR_SKIP(gl, kSize, kSize);
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = gl.d3d;
-    VxPcDev.device = gl.dev;
-    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    VxPcDevUseGl(gl);
     {
         VxRenderRig rig;
         ASSERT_TRUE(rig.Start(4, kSize, kSize)) << rig.why;

@@ -35,10 +35,7 @@ TEST(FontGl, ACopyDrawsItsTextAsTheSourceDoes) {
     for (const Case& c : cases) {
         VxGl2DStage stage;
         ASSERT_TRUE(stage.Start(g, dir, kWidth, kHeight));
-        VxFontShutdown();
-        VxFontPrintReset();
-        VxFontInit(&stage.arena.cursor, stage.arena.End());
-        VxFont* source = VxFontGetCurrent();
+        VxFont* source = VxTestFontStart(stage.arena);
         ASSERT_NE(source, nullptr);
         VxFont* copy = VxFontClone(source, c.flags, c.klass, &stage.arena.cursor, stage.arena.End());
         ASSERT_NE(copy, nullptr);

@@ -8,20 +8,11 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9gl_testkit.h"
-#include "testsupport/pakwriter.h"
-#include "vx2api/shaderbuilder/shaderbuilder.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
-#include "vx2api/shaderbuilder/shaderuniforms.h"
-#include "vx2api/shaderbuilder/vertexdecl.h"
-#include "vx2api/vx3d/pc/vx3d_testkit.h"
-#include "vx2api/vx3d/pc/vxbuiltin.h"
-#include "vx2api/vx3d/pc/vxdraw.h"
-#include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxscene.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
-#include "vx2api/vxcore/vxerror.h"
-#include "vx2api/vxcore/vxlowheap.h"
 
 namespace {
 
@@ -59,34 +50,19 @@ scenewriter::Scene Drawable() {
 TEST(SceneGl, AWrittenSceneDrawsItsObjectsWhereTheyStand) {
     VxLowDeviceObjects low;
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = g.d3d;
-    VxPcDev.device = g.dev;
-    g.dev->GetDeviceCaps(&VxPcDev.caps);
-    VxPcShaderLevel = 4;
-    ShaderUniformsReset();
-    std::vector<std::string> reports;
-    static std::vector<std::string>* sink = &reports;
-    VxReportSetSink([](VxReportKind, const char* t) { sink->push_back(t); });
-
-    VxLowArena arena(16u << 20);
-    std::vector<u8> builderMemory(ShaderBuilderMemorySize());
-    u8* bc = builderMemory.data();
-    const std::string library = VxShaderLibraryText(std::string(BM_TESTDATA_DIR) + "/../data");
-    ASSERT_NE(ShaderBuilderCreateFromText(&bc, bc + builderMemory.size(), library.data(), (s32)library.size(), 4, 0),
-              nullptr);
-    VxMaterialSystemInit(&arena.cursor, 64, arena.End());
-    ASSERT_EQ(VxStreamInit(256 * 1024, &arena.cursor, arena.End()), 1);
-    VxRenderStateInit();
-    VxBuiltinMaterialSetsInit();
+    VxPcDevUseGl(g);
+    VxReportCollector reports;
     {
+        VxTestRenderer renderer(16u << 20);
+        ASSERT_TRUE(renderer.Start({.library = std::string(BM_TESTDATA_DIR) + "/../data"})) << renderer.why;
+        VxLowArena& arena = renderer.arena;
         scenetest::SceneRig rig;
         // Four quads side by side at depth 5 (x from -2 to 1, y from -1 to
         // 1), seen through a projection that maps x by 0.4 and y by 0.8.
         const scenewriter::Bytes file = scenewriter::WriteScene(Drawable());
         u8* const start = arena.cursor;
         VxScene* scene = VxSceneLoadMemory(file.data(), (u32)file.size(), &arena.cursor, arena.End());
-        ASSERT_NE(scene, nullptr) << (reports.empty() ? "" : reports[0]);
+        ASSERT_NE(scene, nullptr) << reports.First();
         ASSERT_NE(scene->display.Get(), nullptr);
         for (s32 i = 0; i < scene->materialCount; ++i)
             EXPECT_GT(scene->materials[i]->attributes.vertexProgram, 0) << "material " << i << " has no program";
@@ -121,16 +97,10 @@ TEST(SceneGl, AWrittenSceneDrawsItsObjectsWhereTheyStand) {
         for (uint32_t p : pixels) drawn += p != kClear;
         const size_t quad = (size_t)(px(-1.2f) - px(-2.0f)) * (size_t)(py(-1.0f) - py(1.0f));
         EXPECT_NEAR((double)drawn, 4.0 * (double)quad, 4.0 * (double)(py(-1.0f) - py(1.0f)) * 2);
-        EXPECT_TRUE(reports.empty()) << reports[0];
+        EXPECT_TRUE(reports.texts.empty()) << reports.texts[0];
         VxSceneFree(scene);
         arena.cursor = start;
     }
-    VxReportSetSink(nullptr);
-    VxStreamShutdown();
-    ShaderBuilderDestroy();
-    VertexDeclarationReset();
-    VxBuiltinShutdown();
-    VxMaterialSystemShutdown();
     VxPcDev = VxPcDevice{};
 }
 

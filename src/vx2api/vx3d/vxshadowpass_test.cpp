@@ -19,6 +19,7 @@
 #include "vx2api/vx3d/pc/vxbuiltin.h"
 #include "vx2api/vx3d/pc/vxdraw.h"
 #include "vx2api/vx3d/pc/vxpass.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/pc/vxsurface.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -48,6 +49,7 @@ protected:
         VxShadowPassReleaseSized(nullptr);
         VxShadowPassSetHooks(nullptr);
         VxShadowMapPoolReset();
+        VxRenderPassesDestroy();  // the post-effect bindings too
         VxSurfaceShutdown();
         VxBuiltinShutdown();
         VxDeviceTest::TearDown();
@@ -322,10 +324,7 @@ constexpr u32 kSize = 64;
 TEST(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     GL_DEVICE_OR_SKIP(gl, kSize, kSize);
     VxSineTableInit();
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = gl.d3d;
-    VxPcDev.device = gl.dev;
-    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    VxPcDevUseGl(gl);
     VxPcDev.present.backBufferWidth = kSize;
     VxPcDev.present.backBufferHeight = kSize;
     VxPcDev.present.backBufferFormat = D3DFMT_X8R8G8B8;
@@ -451,6 +450,7 @@ TEST(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     VxShadowPassRelease(&pass);
     VxShadowPassReleaseSized(nullptr);
     VxPostEffectSetOutput(nullptr);
+    VxRenderPassesDestroy();
     VxSurfaceShutdown();
     VxBuiltinShutdown();
     VxPcReleaseDeviceTargets();

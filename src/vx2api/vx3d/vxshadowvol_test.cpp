@@ -14,6 +14,7 @@
 #include "pc/vxpcvdecl.h"
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxdrawqueue.h"
 #include "vx2api/vx3d/vxscenehooks.h"
@@ -297,10 +298,7 @@ TEST(ShadowVolumesGl, BoxShadowFallsUnderTheBox) {
     const PcConfig saved = VxPcConfig;
     VxPcConfig.ShadowsEnabled = 1;
     VxPcConfig.ShadowMethod = 1;
-    VxPcDev = VxPcDevice{};
-    VxPcDev.d3d = gl.d3d;
-    VxPcDev.device = gl.dev;
-    VxPcDev.device->GetDeviceCaps(&VxPcDev.caps);
+    VxPcDevUseGl(gl);
     VxPcDev.present.backBufferWidth = 64;
     VxPcDev.present.backBufferHeight = 64;
     VxPcCreateVertexDecls();

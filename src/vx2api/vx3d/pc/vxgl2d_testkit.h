@@ -4,7 +4,8 @@
 // the shader builder over the program library, the built-in material sets
 // and one display list that immediate primitives go to) on an OpenGL
 // device, frames of that list as the frame draw would draw them, and the
-// frame captured by the screenshot module. The test defines BM_DATA_DIR.
+// frame captured by the screenshot module; the renderer's parts come from
+// vxrenderer_testkit.h. The test defines BM_DATA_DIR.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -14,21 +15,15 @@
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
-#include "vx2api/shaderbuilder/shaderbuilder.h"
-#include "vx2api/shaderbuilder/shaderuniforms.h"
-#include "vx2api/shaderbuilder/vertexdecl.h"
-#include "vx2api/vx3d/pc/vx3d_testkit.h"
-#include "vx2api/vx3d/pc/vxbuiltin.h"
 #include "vx2api/vx3d/pc/vxdlist_testkit.h"
 #include "vx2api/vx3d/pc/vxdraw.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxprim.h"
+#include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/pc/vxrndrhooks.h"
-#include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxscreenshot.h"
 #include "vx2api/vxcore/vxfile.h"
-#include "vx2api/vxcore/vxlowheap.h"
 
 class VxGl2DStage {
 public:
@@ -41,36 +36,20 @@ public:
         width_ = width;
         height_ = height;
         dir_ = dir;
-        VxPcDev = VxPcDevice{};
-        VxPcDev.d3d = g.d3d;
-        VxPcDev.device = g.dev;
-        g.dev->GetDeviceCaps(&VxPcDev.caps);
-        VxPcShaderLevel = 4;
-        ShaderUniformsReset();
+        VxPcDevUseGl(g);
         OsDirCreateChain(dir.c_str());
         VxFileInit();
-        VxFileSetDataPath((dir + "/").c_str());
-        OsPathCacheFlush();
-        VxTexInit(&arena.cursor, 64, arena.End());
-        VxMaterialSystemInit(&arena.cursor, 64, arena.End());
-        EXPECT_EQ(VxStreamInit(256 * 1024, &arena.cursor, arena.End()), 1);
-        VxRenderStateInit();
-        builderMemory_.resize(ShaderBuilderMemorySize());
-        u8* bc = builderMemory_.data();
-        const std::string library = VxShaderLibraryText(BM_DATA_DIR);
-        if (!ShaderBuilderCreateFromText(&bc, bc + builderMemory_.size(), library.data(), (s32)library.size(), 4,
-                                         0)) {
-            ADD_FAILURE() << "no shader builder";
+        started_ = true;
+        if (!renderer_.Start({.library = BM_DATA_DIR, .dataPath = dir, .textureSlots = 64})) {
+            ADD_FAILURE() << renderer_.why;
             return false;
         }
-        VxBuiltinMaterialSetsInit();
         list = (VxTestBatch*)(((uintptr_t)arena.cursor + 15) & ~(uintptr_t)15);
         arena.cursor = (u8*)(list + 1);
         new (list) VxTestBatch();
         list->Build();
         VxRndrSetImmediateDefaults(VxMaterialCreate(0, 1, 0), VxMaterialCreate(0, 1, 0), &list->batch);
         VxRndrSet2DCoordMode(0);
-        started_ = true;
         return true;
     }
 
@@ -119,33 +98,24 @@ public:
     }
 
     ~VxGl2DStage() {
-        if (!started_) {
-            VxPcDev = VxPcDevice{};
-            return;
+        if (started_) {
+            VxRndrSetImmediateDefaults(nullptr, nullptr, nullptr);
+            VxFontShutdown();
+            renderer_.Stop();
         }
-        VxRndrSetImmediateDefaults(nullptr, nullptr, nullptr);
-        VxFontShutdown();
-        VxStreamShutdown();
-        ShaderBuilderDestroy();
-        VertexDeclarationReset();
-        VxBuiltinShutdown();
-        for (VxTexId id = 1; id <= (VxTexId)VxTexSlotCount(); ++id) {
-            VxTexture* t = VxTexGetRecord(id);
-            if (t && t->refs >= 0) VxTexDestroyDevice(t);
-        }
-        VxTexShutdown();
-        VxMaterialSystemShutdown();
-        VxFileSetDataPath("");
         VxPcDev = VxPcDevice{};
     }
 
-    VxLowArena arena{kArenaBytes};
+private:
+    VxTestRenderer renderer_{kArenaBytes};  // before arena, which is its arena
+
+public:
+    VxLowArena& arena = renderer_.arena;
     VxTestBatch* list = nullptr;
 
 private:
     gltest::GlDevice* g_ = nullptr;
     u32 width_ = 0, height_ = 0;
     std::string dir_;
-    std::vector<u8> builderMemory_;
     bool started_ = false;
 };

@@ -390,6 +390,11 @@ void VxRenderPassesDestroy() {
         passes[i]->ops->Destroy(passes[i], 0);
     }
     VxRndrPasses = VxRenderPassRegistry{};
+    // The post-effect bindings' two target sets go with the passes: kept, they
+    // would point into the next start-up's set table.
+    for (VxTargetSet*& set : g_bind.sets)
+        if (set) VxTargetSetFree(set);
+    g_bind = Bindings{};
 }
 
 int VxRenderPassIsAvailable(u32 value) { return (VxRndrPasses.mask & value) ? 1 : 0; }

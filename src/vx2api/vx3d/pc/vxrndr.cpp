@@ -287,6 +287,16 @@ void VxRndrSetFogEnable(u32 value) {
     s.fogSnapshot = nullptr;
 }
 
+void VxRndrSetFog(f32 start, f32 end, u32 colour, f32 fourth) {
+    VxRenderState& s = VxRndrState;
+    s.fogStart = start;
+    s.fogEnd = end;
+    s.fogColour = colour;
+    s.fogFourth = fourth;
+    Bump(&s, &s.rev.fog);
+    s.fogSnapshot = nullptr;
+}
+
 void VxRndrSetVertexGroups(const VxVertexGroups* table) {
     VxRenderState& s = VxRndrState;
     s.vertexGroups = table;

@@ -141,6 +141,9 @@ void* VxDListAddStateItem(VxDisplayBatch* list, u8 opcode, void* data);
 void VxRndrUpdateCameraState();
 void VxRndrSetTint(u32 enable, u32 ignored0, f32 value, u32 ignored1, u32 third);
 void VxRndrSetFogEnable(u32 value);
+// The fog's range (start, end in view depth), its packed colour (red in the
+// lowest byte) and its fourth value; the enable is VxRndrSetFogEnable's.
+void VxRndrSetFog(f32 start, f32 end, u32 colour, f32 fourth);
 void VxRndrSetVertexGroups(const VxVertexGroups* table);
 void VxRndrSetDepthMode(s32 mode);
 

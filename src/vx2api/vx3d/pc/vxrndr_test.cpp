@@ -186,6 +186,43 @@ TEST_F(RenderStateTest, SnapshotsAreSharedUntilThePartChanges) {
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(f[i], want[i]) << i;
 }
 
+// The fog part: the values ride in the snapshot the FOG item points at; a
+// list that has them receives nothing more until a setter runs, and the
+// next change gives every list a new snapshot.
+TEST_F(RenderStateTest, TheFogItemCarriesTheFogValues) {
+    TestList a(arena_), b(arena_);
+    a.Emit();
+    b.Emit();
+    VxRndrSetFogEnable(1);
+    VxRndrSetFog(40.0f, 160.0f, 0x60907050u, 0.0125f);
+    EXPECT_EQ(a.Emit(), std::vector<int>{VX_OP_FOG});
+    EXPECT_EQ(a.Emit(), std::vector<int>{});
+    const VxFogSnapshot* f = (const VxFogSnapshot*)Walk(a.items).back().data;
+    EXPECT_EQ(f->enable, 1u);
+    EXPECT_FLOAT_EQ(f->start, 40.0f);
+    EXPECT_FLOAT_EQ(f->end, 160.0f);
+    EXPECT_EQ(f->colour, 0x60907050u);
+    EXPECT_FLOAT_EQ(f->fourth, 0.0125f);
+    EXPECT_EQ(b.Emit(), std::vector<int>{VX_OP_FOG});
+    EXPECT_EQ(Walk(b.items).back().data, f);  // shared while unchanged
+
+    VxRndrSetFog(10.0f, 20.0f, 0x80FF0000u, 0.0f);
+    EXPECT_EQ(a.Emit(), std::vector<int>{VX_OP_FOG});
+    const VxFogSnapshot* g = (const VxFogSnapshot*)Walk(a.items).back().data;
+    EXPECT_NE(g, f);
+    EXPECT_FLOAT_EQ(g->start, 10.0f);
+    EXPECT_FLOAT_EQ(g->end, 20.0f);
+    EXPECT_EQ(g->colour, 0x80FF0000u);
+    EXPECT_FLOAT_EQ(f->start, 40.0f);  // the earlier snapshot stays as it was
+    // Switched off, the values are kept for the next time it is on.
+    VxRndrSetFogEnable(0);
+    EXPECT_EQ(b.Emit(), std::vector<int>{VX_OP_FOG});
+    EXPECT_EQ(((const VxFogSnapshot*)Walk(b.items).back().data)->enable, 0u);
+    VxRndrSetFogEnable(1);
+    EXPECT_EQ(b.Emit(), std::vector<int>{VX_OP_FOG});
+    EXPECT_FLOAT_EQ(((const VxFogSnapshot*)Walk(b.items).back().data)->end, 20.0f);
+}
+
 VuMtx g_view, g_proj;
 const VuMtx* TestView() { return &g_view; }
 const VuMtx* TestProj() { return &g_proj; }
