@@ -819,7 +819,9 @@ void Check::BoxTree(const VxBoxTree* t) {
                 }
                 const u16 box = node[0], all = node[1], children = node[2], child = node[3], own = node[4], at = node[5];
                 if (own > all) Fail("tree node %u owns %u of its %u objects", index, own, all);
-                if (!t->nodeBoxes || (all && !t->objectList) || (own && !t->objectBoxes))
+                // The cull takes a node's place in the object list even
+                // when it lists nothing: a place needs the list.
+                if (!t->nodeBoxes || ((all || at) && !t->objectList) || (own && !t->objectBoxes))
                     Fail("tree node %u's tables are missing", index);
                 Take(At(t->nodeBoxes.Get(), 32ull * box), VX_BOXTREE_BOX_SIZE, 1, 4, kBoxTree, true, "a node's box");
                 Take(At(t->objectList.Get(), 2ull * at), 2, all, 2, kBoxTree, true, "a node's objects");
