@@ -12,7 +12,9 @@ void Put16(std::vector<u8>* v, u16 x) {
     v->push_back(static_cast<u8>(x));
     v->push_back(static_cast<u8>(x >> 8));
 }
-void PutId(std::vector<u8>* v, const char* id) { v->insert(v->end(), id, id + 4); }
+void PutId(std::vector<u8>* v, const char* id) {
+    for (int i = 0; i < 4; ++i) v->push_back(static_cast<u8>(id[i]));
+}
 
 constexpr u32 kExtraChunkSize = 5;
 constexpr u8 kExtraChunkByte = 0x55;

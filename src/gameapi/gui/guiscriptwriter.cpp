@@ -53,7 +53,10 @@ GuiScriptWriter& GuiScriptWriter::Line(const std::string& keyword, std::initiali
 
 GuiScriptWriter& GuiScriptWriter::Line(const std::string& keyword, const std::vector<std::string>& words) {
     std::string line = keyword;
-    for (const std::string& w : words) line += " " + Word(w);
+    for (const std::string& w : words) {
+        line += ' ';
+        line += Word(w);
+    }
     Emit(line);
     return *this;
 }
