@@ -35,19 +35,7 @@ sw::Scene Large() {
         t.dds = testsupport::DdsImage({256, 256, 1, testsupport::DdsPixels::kArgb8888, 0xFF102030u + (u32)i, false});
         s.textures.push_back(t);
     }
-    std::vector<scenetest::Vertex> v(kVertexBytes / sizeof(scenetest::Vertex));
-    for (size_t i = 0; i < v.size(); ++i) v[i] = {(f32)(i % 97), (f32)(i % 89), 5.0f, 0xFF808080u};
-    s.vertexBuffers = {scenetest::VertexBytes(v)};
-    const sw::Object base = s.objects[0];
-    s.objects.clear();
-    for (u32 i = 0; i < kObjects; ++i) {
-        sw::Object o = base;
-        o.name = "object" + std::to_string(i);
-        o.material = i % 4;
-        o.primitive.baseVertex = 4 * i;
-        s.objects.push_back(o);
-    }
-    return s;
+    return scenetest::ManyObjects(s, kObjects, kVertexBytes);
 }
 
 struct Fixture {

@@ -2,9 +2,11 @@
 // Inside the device: the object records shared by its files and by the
 // backends (d3d9backend.h) that give them storage and do their work.
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9/d3d9backend.h"
@@ -37,6 +39,28 @@ constexpr size_t kNoLogEntry = (size_t)-1;  // Begin's answer on a device that k
 
 class DvDevice;
 struct DvObj;
+
+// An allocator whose new elements are left uninitialised. A new buffer's
+// contents are undefined, as on the device this one stands in for, so a
+// caller that fills a large buffer whole does not wait for a fill first.
+template <class T>
+struct DvNoFill : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = DvNoFill<U>;
+    };
+    DvNoFill() noexcept = default;
+    template <class U>
+    DvNoFill(const DvNoFill<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new ((void*)p) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new ((void*)p) U(std::forward<Args>(args)...);
+    }
+};
 
 extern D3dHeadlessDesc g_desc;  // what the next headless Direct3D object is made from
 extern bool g_descSet;
@@ -146,7 +170,7 @@ public:
     uint32_t usage = 0;
     bool locked = false;
     uint32_t lockOffset = 0, lockSize = 0;  // the bytes the open lock covers
-    std::vector<uint8_t> bytes;             // the memory copy, always kept
+    std::vector<uint8_t, DvNoFill<uint8_t>> bytes;  // the memory copy, always kept; undefined when new
     D3d9Unknown* Iface() override { return this; }
     uint32_t AddRef() override { return DvAddRef(this); }
     uint32_t Release() override { return DvRelease(this); }

@@ -6,7 +6,9 @@
 // device, while clears, stretches, render-target read-back and locks work on
 // the stored pixels, so a capture of a cleared target reads back its colour.
 // A discarding buffer lock fills the buffer with kDiscardFill, so a caller
-// that reads what it discarded sees garbage at once. Devices keep a call log.
+// that reads what it discarded sees garbage at once; a new buffer's bytes are
+// undefined until the caller writes them, as on the real device. Devices
+// keep a call log.
 #include <cstdio>
 #include <cstring>
 

@@ -93,7 +93,7 @@ D3dResult NewBuffer(DvDevice* d, size_t e, DvKind kind, uint32_t length, uint32_
     DvBuffer* b = new DvBuffer;
     b->format = format;
     b->usage = usage;
-    b->bytes.assign(length, 0);
+    b->bytes.resize(length);  // undefined until written, as on the real device
     d->Register(b, kind, pool);
     if (!d->Adopt(b)) return d->End(e, D3DERR_OUTOFVIDEOMEMORY);
     *out = b;

@@ -290,6 +290,9 @@ struct Damage {
     const char* what;
     const char* reported;
     void (*apply)(sw::Bytes* file, const sw::Layout& l);
+    // In the scene of many objects, where a few damages meet another record
+    // first, when the report differs.
+    const char* reportedInMany = nullptr;
 };
 
 void Poke(sw::Bytes* f, u32 at, s32 v) { std::memcpy(f->data() + at, &v, 4); }
@@ -313,7 +316,8 @@ const Damage kDamage[] = {
     {"a fix-up slot outside the block", "names a slot",
      [](sw::Bytes* f, const sw::Layout& l) { Poke(f, l.blockOffset + l.fixupTable + 4, 0x40000000); }},
     {"a material count that overruns", "the material table",
-     [](sw::Bytes* f, const sw::Layout& l) { Poke(f, HeaderWord(l, offsetof(VxScene, materialCount)), 100000); }},
+     [](sw::Bytes* f, const sw::Layout& l) { Poke(f, HeaderWord(l, offsetof(VxScene, materialCount)), 100000); },
+     "a material lies outside"},
     {"a negative instance count", "an instance count",
      [](sw::Bytes* f, const sw::Layout& l) { Poke(f, HeaderWord(l, offsetof(VxScene, instanceCount)), -1); }},
     {"a texture reference past the table", "past the table",
@@ -334,7 +338,8 @@ const Damage kDamage[] = {
          // The first batch's return item jumps to itself.
          const u32 ret = items + 16 * 4;
          Poke(f, ret + 4, -4);
-     }},
+     },
+     "two records overlap"},
     {"an entry naming the last item index there is", "names item",
      [](sw::Bytes* f, const sw::Layout& l) {
          const u32 entries = Target(*f, l.blockOffset + l.display + offsetof(VxSceneDisplay, entries));
@@ -395,27 +400,33 @@ const Damage kDamage[] = {
      }},
 };
 
+// The example, and a scene of many objects whose thousands of records the
+// check meets out of their order in the image.
 TEST_F(SceneFileTest, ABadImageIsRefusedWholeAndLeavesNothingBehind) {
-    sw::Layout layout;
-    const sw::Bytes good = sw::WriteScene(Example(), &layout);
-    ASSERT_GT(layout.display, 0u);
-    for (const Damage& c : kDamage) {
-        sw::Bytes file = good;
-        c.apply(&file, layout);
-        reports_.clear();
-        u8* const before = arena_.cursor;
-        EXPECT_EQ(Load(file), nullptr) << c.what;
-        EXPECT_EQ(arena_.cursor, before) << c.what;
-        EXPECT_EQ(SlotsUsed(), 1u) << c.what;
-        EXPECT_EQ(VxSceneDisplayRegisteredCount(), 0u) << c.what;
-        EXPECT_EQ(Live(), baseline_) << c.what;
-        EXPECT_EQ(VxSceneScratchUsed(), 0u) << c.what;
-        EXPECT_TRUE(Reported(c.reported)) << c.what << ": " << (reports_.empty() ? "no report" : reports_[0]);
+    for (const sw::Scene& scene : {Example(), scenetest::ManyObjects(Example(), 600)}) {
+        const std::string size = std::to_string(scene.objects.size()) + " objects: ";
+        sw::Layout layout;
+        const sw::Bytes good = sw::WriteScene(scene, &layout);
+        ASSERT_GT(layout.display, 0u);
+        for (const Damage& c : kDamage) {
+            sw::Bytes file = good;
+            c.apply(&file, layout);
+            reports_.clear();
+            u8* const before = arena_.cursor;
+            EXPECT_EQ(Load(file), nullptr) << size << c.what;
+            EXPECT_EQ(arena_.cursor, before) << size << c.what;
+            EXPECT_EQ(SlotsUsed(), 1u) << size << c.what;
+            EXPECT_EQ(VxSceneDisplayRegisteredCount(), 0u) << size << c.what;
+            EXPECT_EQ(Live(), baseline_) << size << c.what;
+            EXPECT_EQ(VxSceneScratchUsed(), 0u) << size << c.what;
+            const char* reported = c.reportedInMany && scene.objects.size() > 4 ? c.reportedInMany : c.reported;
+            EXPECT_TRUE(Reported(reported)) << size << c.what << ": " << (reports_.empty() ? "no report" : reports_[0]);
+        }
+        // The undamaged file still loads.
+        VxScene* s = Load(good);
+        ASSERT_NE(s, nullptr) << size;
+        VxSceneFree(s);
     }
-    // The undamaged file still loads.
-    VxScene* s = Load(good);
-    ASSERT_NE(s, nullptr);
-    VxSceneFree(s);
 }
 
 TEST_F(SceneFileTest, MemoryThatCannotHoldTheImageIsRefused) {
@@ -520,6 +531,64 @@ TEST_F(SceneFileTest, TheDevicePartReadsSlotsBuffersAndSkipsItsFiller) {
         VxSceneDiscardDevicePart();
         EXPECT_EQ(Live(), baseline_) << c.what;
     }
+}
+
+// Buffers larger than the arena's copy step arrive whole, each byte where
+// the file had it; a part that ends inside one is refused with nothing kept.
+TEST_F(SceneFileTest, LargeBuffersArriveWholeAndACutOneLeavesNothing) {
+    const std::vector<u32> vertexSizes = {(3u << 20) + 5, 1u << 20, 48};
+    const u32 indexSize = (2u << 20) + 2;
+    auto bytesOf = [](u32 buffer, u32 i) { return (u8)(i * 7 + (i >> 12) + buffer * 31); };
+    sw::Bytes part;
+    auto u32le = [&](u32 v) {
+        for (int i = 0; i < 4; ++i) part.push_back((u8)(v >> (8 * i)));
+    };
+    part.insert(part.end(), {0, 0, (u8)vertexSizes.size(), 0});
+    for (u32 b = 0; b < vertexSizes.size(); ++b) {
+        u32le(vertexSizes[b]);
+        for (u32 i = 0; i < vertexSizes[b]; ++i) part.push_back(bytesOf(b, i));
+    }
+    part.insert(part.end(), {1, 0});
+    u32le(indexSize);
+    for (u32 i = 0; i < indexSize; ++i) part.push_back(bytesOf(9, i));
+    auto fileOf = [](const sw::Bytes& p, u32 length) {
+        sw::Bytes file;
+        for (int i = 0; i < 4; ++i) file.push_back((u8)(length >> (8 * i)));
+        file.insert(file.end(), p.begin(), p.end());
+        return file;
+    };
+    auto holds = [&](D3d9Buffer* buffer, u32 id, u32 size) {
+        void* p = nullptr;
+        if (!buffer || buffer->Lock(0, 0, &p, D3DLOCK_READONLY) != D3D_OK) return false;
+        u32 wrong = 0;
+        for (u32 i = 0; i < size; ++i) wrong += ((const u8*)p)[i] != bytesOf(id, i);
+        buffer->Unlock();
+        return wrong == 0;
+    };
+
+    sw::Bytes file = fileOf(part, (u32)part.size());
+    VxFileHandle h = VxMemFileOpen(file.data(), (int)file.size(), VX_MEMFILE_READ);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(VxSceneReadDevicePart(h), (u32)file.size());
+    VxFileClose(h);
+    const VxSceneDeviceTables* t = VxSceneGetDeviceTables();
+    ASSERT_EQ(t->vertexBufferCount, vertexSizes.size());
+    for (u32 b = 0; b < vertexSizes.size(); ++b) EXPECT_TRUE(holds(t->vertexBuffers[b].Get(), b, vertexSizes[b])) << b;
+    ASSERT_EQ(t->indexBufferCount, 1u);
+    EXPECT_TRUE(holds(t->indexBuffers[0].Get(), 9, indexSize));
+    VxSceneDiscardDevicePart();
+    EXPECT_EQ(Live(), baseline_);
+
+    // A part whose announced length ends one byte short of the last
+    // buffer: refused whole, the buffers made before it released.
+    file = fileOf(sw::Bytes(part.begin(), part.end() - 1), (u32)part.size() - 1);
+    h = VxMemFileOpen(file.data(), (int)file.size(), VX_MEMFILE_READ);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(VxSceneReadDevicePart(h), 0u);
+    VxFileClose(h);
+    EXPECT_EQ(VxSceneGetDeviceTables()->vertexBufferCount, 0u);
+    EXPECT_EQ(VxSceneScratchUsed(), 0u);
+    EXPECT_EQ(Live(), baseline_);
 }
 
 }  // namespace

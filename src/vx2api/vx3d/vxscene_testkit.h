@@ -103,6 +103,26 @@ inline sw::Scene Example() {
     return s;
 }
 
+// The scene's first object drawn count times, each from four vertices of
+// its own in one vertex buffer of at least vertexBytes: a scene with as
+// many records as a level's, in the order the writer lays them out.
+inline sw::Scene ManyObjects(sw::Scene s, u32 count, u32 vertexBytes = 0) {
+    const size_t least = (size_t)count * 4 * sizeof(Vertex);
+    std::vector<Vertex> v((vertexBytes > least ? vertexBytes : least) / sizeof(Vertex));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = {(f32)(i % 97), (f32)(i % 89), 5.0f, 0xFF808080u};
+    s.vertexBuffers = {VertexBytes(v)};
+    const sw::Object base = s.objects[0];
+    s.objects.clear();
+    for (u32 i = 0; i < count; ++i) {
+        sw::Object o = base;
+        o.name = "object" + std::to_string(i);
+        o.material = i % (u32)s.materials.size();
+        o.primitive.baseVertex = 4 * i;
+        s.objects.push_back(o);
+    }
+    return s;
+}
+
 // A bare headless device in VxPcDev of the given back-buffer size, its
 // objects in low memory, without the PC start-up (the fuzzer, the
 // benchmark). False when none could be made.

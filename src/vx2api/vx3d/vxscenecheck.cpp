@@ -151,6 +151,80 @@ struct List {
     }
 };
 
+// Sorts claims by their start, keeping the order of equal starts: a pass
+// per 11-bit digit, least significant first, skipping a digit every start
+// shares. A large image makes tens of thousands of claims from tables that
+// interleave, and a comparison sort of them was the check's largest cost.
+// Without memory for the second copy it falls back on a comparison sort.
+void SortByStart(Claim* data, u32 n) {
+    constexpr u32 kBits = 11, kDigits = 3, kBuckets = 1u << kBits;
+    if (n < 2) return;
+    Claim* other = (Claim*)VX_MEM_ALLOC((u32)((u64)n * sizeof(Claim)));
+    if (!other)
+        return std::stable_sort(data, data + n, [](const Claim& a, const Claim& b) { return a.start < b.start; });
+    auto digit = [](const Claim& c, u32 d) { return (c.start >> (d * kBits)) & (kBuckets - 1); };
+    u32 counts[kDigits][kBuckets] = {};
+    for (u32 i = 0; i < n; ++i)
+        for (u32 d = 0; d < kDigits; ++d) ++counts[d][digit(data[i], d)];
+    Claim* from = data;
+    Claim* to = other;
+    for (u32 d = 0; d < kDigits; ++d) {
+        u32* c = counts[d];
+        if (c[digit(from[0], d)] == n) continue;
+        u32 sum = 0;
+        for (u32 b = 0; b < kBuckets; ++b) {
+            const u32 here = c[b];
+            c[b] = sum;
+            sum += here;
+        }
+        for (u32 i = 0; i < n; ++i) to[c[digit(from[i], d)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != data) std::memcpy((void*)data, from, (size_t)n * sizeof(Claim));
+    VX_MEM_FREE(other);
+}
+
+// The records of one kind by their offsets: listed while the walk collects
+// them, then put in a hash table that answers whether a pointer names one
+// of them (a large scene asks that tens of thousands of times).
+struct Records {
+    List<u32> list;
+    u32* slots = nullptr;  // offset + 1 each; 0 is free
+    u32 shift = 32;
+    Records() = default;
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+    ~Records() {
+        if (slots) VX_MEM_FREE(slots);
+    }
+    static u32 Hash(u32 offset, u32 shift) { return (u32)(offset * 0x9E3779B1u) >> shift; }
+    // The table made from the list: 1, or 0 when an offset is listed twice,
+    // -1 without memory.
+    int Index() {
+        u32 bits = 4;
+        while ((1ull << bits) < 2ull * list.count) ++bits;
+        if ((4ull << bits) > 0x7FFFFFFFu || !(slots = (u32*)VX_MEM_ALLOC((u32)(4ull << bits)))) return -1;
+        shift = 32 - bits;
+        const u32 mask = (1u << bits) - 1;
+        for (u32 i = 0; i < list.count; ++i) {
+            const u32 key = list.data[i] + 1;
+            u32 at = Hash(list.data[i], shift);
+            while (slots[at] && slots[at] != key) at = (at + 1) & mask;
+            if (slots[at]) return 0;
+            slots[at] = key;
+        }
+        return 1;
+    }
+    bool Has(u32 offset) const {
+        if (!slots) return false;
+        const u32 mask = (1u << (32 - shift)) - 1;
+        for (u32 at = Hash(offset, shift);; at = (at + 1) & mask) {
+            if (slots[at] == offset + 1) return true;
+            if (!slots[at]) return false;
+        }
+    }
+};
+
 // One bit per word of the block.
 struct Marks {
     u8* bits = nullptr;
@@ -183,8 +257,8 @@ struct Check {
     u32 indexBuffers;
     bool ok = true;
     List<Claim> claims;
-    List<u32> materials, prims, sprites, batches;
-    List<u32> stateCaches, tails;  // one of each per batch, written as it draws
+    Records materials, prims, sprites, batches;
+    Records stateCaches, tails;  // one of each per batch, written as it draws
     const VxSceneDisplay* display = nullptr;
     const VxDListItem* items = nullptr;
     u32 itemCount = 0;
@@ -232,21 +306,18 @@ struct Check {
         return ok;
     }
 
-    void Collect(List<u32>* list, const void* p) { list->Push(Off(p)); }
+    void Collect(Records* records, const void* p) { records->list.Push(Off(p)); }
 
-    // Sorts a list of records and refuses one named twice.
-    bool Distinct(List<u32>* list, const char* what) {
-        if (!list->ok) return Fail("no memory to check the %s", what);
-        std::sort(list->data, list->data + list->count);
-        for (u32 i = 1; i < list->count; ++i)
-            if (list->data[i] == list->data[i - 1]) return Fail("one of the %s is listed twice", what);
+    // Refuses a record named twice; the records can then be asked for.
+    bool Distinct(Records* records, const char* what) {
+        const int indexed = records->list.ok ? records->Index() : -1;
+        if (indexed < 0) return Fail("no memory to check the %s", what);
+        if (indexed == 0) return Fail("one of the %s is listed twice", what);
         return ok;
     }
 
-    bool Member(const List<u32>& list, const void* p) const {
-        if (!VxSpanHolds(&span, p, 1)) return false;
-        const u32 o = Off(p);
-        return std::binary_search(list.data, list.data + list.count, o);
+    bool Member(const Records& records, const void* p) const {
+        return VxSpanHolds(&span, p, 1) && records.Has(Off(p));
     }
 
     bool IsMaterial(const void* p) const { return Member(materials, p); }
@@ -297,7 +368,7 @@ void Check::Textures() {
     if (!Take(t.ids, 4, n, 4, kTexIds, false, "the texture-id table") ||
         !Take(t.entries, 4, n, 4, kTexArray, true, "the texture entries"))
         return;
-    List<u32> seen;
+    Records seen;
     for (u32 i = 0; i < n && ok; ++i) {
         const VxTexture* e = t.entries[i];
         if (!e) return void(Fail("texture entry %u is null", i));
@@ -748,7 +819,9 @@ void Check::BoxTree(const VxBoxTree* t) {
                 }
                 const u16 box = node[0], all = node[1], children = node[2], child = node[3], own = node[4], at = node[5];
                 if (own > all) Fail("tree node %u owns %u of its %u objects", index, own, all);
-                if (!t->nodeBoxes || (all && !t->objectList) || (own && !t->objectBoxes))
+                // The cull takes a node's place in the object list even
+                // when it lists nothing: a place needs the list.
+                if (!t->nodeBoxes || ((all || at) && !t->objectList) || (own && !t->objectBoxes))
                     Fail("tree node %u's tables are missing", index);
                 Take(At(t->nodeBoxes.Get(), 32ull * box), VX_BOXTREE_BOX_SIZE, 1, 4, kBoxTree, true, "a node's box");
                 Take(At(t->objectList.Get(), 2ull * at), 2, all, 2, kBoxTree, true, "a node's objects");
@@ -788,7 +861,19 @@ void Check::Setup() {
 
 void Check::Sweep() {
     if (!claims.ok) return void(Fail("no memory to check the records"));
-    std::sort(claims.data, claims.data + claims.count);
+    // In the order of start, end and tag: by start first, then the few
+    // claims that share a start among themselves.
+    Claim* const all = claims.data;
+    const u32 n = claims.count;
+    if (!std::is_sorted(all, all + n)) {
+        SortByStart(all, n);
+        for (u32 i = 0; i < n;) {
+            u32 j = i + 1;
+            while (j < n && all[j].start == all[i].start) ++j;
+            if (j - i > 1) std::sort(all + i, all + j);
+            i = j;
+        }
+    }
     u32 exclusiveEnd = 0, anyEnd = 0;
     const Claim* previous = nullptr;
     for (u32 i = 0; i < claims.count && ok; ++i) {

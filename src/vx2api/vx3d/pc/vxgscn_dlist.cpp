@@ -10,7 +10,9 @@
 // Items pass through one scratch arena of 40 MB, made on first use and kept:
 // the three device tables of the part sit at its bottom, an item's bytes are
 // read above them, turned into its device object inside the device lock,
-// and the arena's cursor goes back down. Every take from the arena is
+// and the arena's cursor goes back down. A buffer passes in steps: made
+// first, then each step read outside the lock and copied in inside it. An
+// item must still fit the arena whole. Every take from the arena is
 // compared with its end first.
 //
 // Refused as a whole, with nothing made and the tables left empty: a part
@@ -23,6 +25,10 @@
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/d3dx/d3dx.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
@@ -49,10 +55,16 @@ bool ArenaReady() {
     return g_arena.base != nullptr;
 }
 
+// Whether bytes more would fit the arena at its cursor.
+bool ArenaHolds(u64 bytes) {
+    const u64 at = ((u64)g_arena.used + kArenaAlign - 1) & ~(u64)(kArenaAlign - 1);
+    return at <= VX_SCENE_SCRATCH_SIZE && bytes <= VX_SCENE_SCRATCH_SIZE - at;
+}
+
 // bytes from the arena's cursor; null when they would pass its end.
 u8* ArenaTake(u64 bytes) {
+    if (!ArenaHolds(bytes)) return nullptr;
     const u64 at = ((u64)g_arena.used + kArenaAlign - 1) & ~(u64)(kArenaAlign - 1);
-    if (at > VX_SCENE_SCRATCH_SIZE || bytes > VX_SCENE_SCRATCH_SIZE - at) return nullptr;
     g_arena.used = (u32)(at + bytes);
     if (g_arena.used > g_arena.high) g_arena.high = g_arena.used;
     return g_arena.base + at;
@@ -166,7 +178,49 @@ void ReadTextures(PartReader* r) {
     }
 }
 
-// Vertex or index buffers: a count, then each a size and its bytes.
+// A buffer's bytes pass the arena in steps of this many: read into the
+// arena outside the device lock, copied into the buffer inside it. A step
+// stays in the processor's cache between the read and the copy; a whole
+// large buffer read first would be fetched back from memory for the copy.
+constexpr u32 kBufferStep = 1u << 20;
+
+// A step into its buffer. Large steps are stored past the cache: the
+// buffer is not read again soon, and plain stores would first fetch every
+// line they overwrite from memory.
+void CopyStep(u8* to, const u8* from, u32 bytes) {
+#if defined(__SSE2__)
+    constexpr u32 kStreamFrom = 64u << 10;
+    const u32 head = (u32)((16 - ((uintptr_t)to & 15)) & 15);
+    if (bytes >= kStreamFrom) {
+        std::memcpy(to, from, head);
+        to += head;
+        from += head;
+        bytes -= head;
+        const u32 body = bytes & ~63u;
+        for (u32 i = 0; i < body; i += 64) {
+            const __m128i a = _mm_loadu_si128((const __m128i*)(from + i));
+            const __m128i b = _mm_loadu_si128((const __m128i*)(from + i + 16));
+            const __m128i c = _mm_loadu_si128((const __m128i*)(from + i + 32));
+            const __m128i d = _mm_loadu_si128((const __m128i*)(from + i + 48));
+            _mm_stream_si128((__m128i*)(to + i), a);
+            _mm_stream_si128((__m128i*)(to + i + 16), b);
+            _mm_stream_si128((__m128i*)(to + i + 32), c);
+            _mm_stream_si128((__m128i*)(to + i + 48), d);
+        }
+        _mm_sfence();
+        to += body;
+        from += body;
+        bytes -= body;
+    }
+#endif
+    std::memcpy(to, from, bytes);
+}
+
+// Vertex or index buffers: a count, then each a size and its bytes. The
+// buffer is made first; each step is then read outside the device lock and
+// copied into its range of the buffer inside it. A buffer the device
+// refuses still has its bytes read, so that a short part refuses the scene
+// as before.
 template <class T>
 void ReadBuffers(PartReader* r, VxPtr32<T>** table, u32* tableCount, bool indices) {
     const u32 count = ReadU16(r, indices ? "the index buffer count" : "the vertex buffer count");
@@ -177,26 +231,46 @@ void ReadBuffers(PartReader* r, VxPtr32<T>** table, u32* tableCount, bool indice
     for (u32 i = 0; i < count && r->ok; ++i) {
         const u32 size = ReadU32(r, "a buffer size");
         if (!r->ok || size == 0) continue;
+        if (size > r->left) return void(r->Fail("a buffer's bytes"));
+        if (!ArenaHolds(size)) return void(r->Fail("an item larger than the scratch arena"));
         const u32 mark = g_arena.used;
-        const u8* bytes = ReadItem(r, size, "a buffer's bytes");
-        if (!bytes) return;
+        u8* step = ArenaTake(size < kBufferStep ? size : kBufferStep);
         VxRndrDeviceLockEnter();
         T* made = nullptr;
         const D3dResult result =
             indices ? d3dCreateIndexBuffer(size, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, (D3d9IndexBuffer**)&made)
                     : d3dCreateVertexBuffer(size, 0, 0, D3DPOOL_MANAGED, (D3d9VertexBuffer**)&made);
-        void* p = nullptr;
-        if (result == D3D_OK && made && d3dLockBuffer(made, 0, 0, &p, 0) == D3D_OK) {
-            std::memcpy(p, bytes, size);
-            d3dUnlockBuffer(made);
-        } else if (made) {
-            made->Release();
-            made = nullptr;
-        }
+        if (result != D3D_OK) made = nullptr;
         VxRndrDeviceLockLeave();
+        for (u32 at = 0; at < size && r->ok;) {
+            const u32 n = size - at < kBufferStep ? size - at : kBufferStep;
+            if (!r->Read(step, n, "a buffer's bytes")) break;
+            if (made) {
+                VxRndrDeviceLockEnter();
+                // One step is the whole buffer: locked whole.
+                void* p = nullptr;
+                if (d3dLockBuffer(made, n == size ? 0 : at, n == size ? 0 : n, &p, 0) == D3D_OK) {
+                    CopyStep((u8*)p, step, n);
+                    d3dUnlockBuffer(made);
+                } else {
+                    made->Release();
+                    made = nullptr;
+                }
+                VxRndrDeviceLockLeave();
+            }
+            at += n;
+        }
+        g_arena.used = mark;
+        if (!r->ok) {
+            if (made) {
+                VxRndrDeviceLockEnter();
+                made->Release();
+                VxRndrDeviceLockLeave();
+            }
+            return;
+        }
         if (made && !(*table)[i].Set(made)) made->Release();
         if (!made) VX_WARNING("scene device part: the device refused %s buffer %u (%u bytes)", indices ? "index" : "vertex", i, size);
-        g_arena.used = mark;
     }
 }
 
