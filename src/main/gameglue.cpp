@@ -17,8 +17,12 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"

@@ -28,6 +28,7 @@
 
 #include "game/shell/completion.h"
 #include "game/shell/configfile.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/savepayload.h"
 #include "game/shell/shellhooks.h"

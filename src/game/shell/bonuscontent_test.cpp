@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace {

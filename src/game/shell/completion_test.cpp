@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/missionshooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/shellhooks.h"
 
 namespace {
 

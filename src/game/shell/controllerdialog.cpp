@@ -24,7 +24,7 @@
 
 #include "game/shell/controllerscreen.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/renderhooks.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
 #include "vx2api/vx3d/vxcamera.h"

@@ -17,9 +17,10 @@
 #include <cstring>
 
 #include "game/shell/controllerdialog.h"
+#include "game/shell/characterhooks.h"
 #include "game/shell/controllerscreen.h"
 #include "game/shell/gamemain.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/renderhooks.h"
 #include "pc/vxinputmap.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"

@@ -16,6 +16,7 @@
 #include "game/shell/controllerdialog.h"
 #include "game/shell/controllerscreen.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/shellhooks.h"
 #include "pc/vxinput.h"
 #include "vx2api/vx3d/pc/vxlight.h"

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/creatureshooks.h"
 #include "game/shell/levellist.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/edtools/eduipointer.h"
 

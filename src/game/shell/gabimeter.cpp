@@ -12,13 +12,16 @@
 
 #include <cmath>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/configfile.h"
+#include "game/shell/creatureshooks.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {

@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/config_testkit.h"
+#include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levellist.h"
 #include "game/shell/scorepoints.h"
+#include "game/shell/vehicleshooks.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // One frame of play: processing (input, timers, the thing passes, HUD and
 // GUI), then rendering (world, post effects, deferred draws, particles,
 // overlay, controller screen), between the engine's frame begin and end.
-#include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxtypes.h"
+#include "game/shell/shellhandles.h"
 
 struct VxPad;
 struct ThingContext;

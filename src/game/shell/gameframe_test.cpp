@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
+#include "game/shell/worldhooks.h"
 #include "pc/vxinput.h"
 #include "platform/dinput/dinput_headless.h"
 

@@ -2,10 +2,11 @@
 // The game's main: options, the main heap, the data paths, the PC start-up,
 // the loading picture and the start-up phases, then the run loop; and the
 // one-time global set-up that the first level load runs.
-#include "game/shell/shellhooks.h"
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 struct VxInputSystem;
+struct VxScene;
 
 constexpr int DATA_PATH_SIZE = 264;
 constexpr int EDITOR_PATH_SIZE = 260;

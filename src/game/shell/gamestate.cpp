@@ -11,11 +11,19 @@
 
 #include <cmath>
 
+#include "game/shell/aihooks.h"
+#include "game/shell/characterhooks.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "pc/audio.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxstr.h"

@@ -6,10 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/aihooks.h"
+#include "game/shell/characterhooks.h"
 #include "game/shell/config_testkit.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/playview.h"
 #include "game/shell/scorepoints.h"
+#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "pc/vxpad.h"
 
 namespace {

@@ -17,14 +17,19 @@
 
 #include <new>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
 #include "game/shell/recordutil.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "pc/vxpad.h"
 

@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/shell_testkit.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 

@@ -11,6 +11,9 @@
 #include <cstdio>
 
 #include "game/shell/levelmanager.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
 #include "game/shell/splinefile.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"

@@ -5,7 +5,7 @@
 // themselves (splinefile, placements, triggers, speech) name their files
 // from the data folder kept here.
 #include "game/shell/initree.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxptr32.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"

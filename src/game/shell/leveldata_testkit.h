@@ -14,6 +14,8 @@
 #include "game/shell/initreewriter.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/placements.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
 #include "game/shell/speech.h"
 #include "game/shell/splinefile.h"
 #include "game/shell/splinewriter.h"

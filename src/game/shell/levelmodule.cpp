@@ -11,8 +11,11 @@
 
 #include <new>
 
+#include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelmanager.h"
@@ -25,6 +28,8 @@
 #include "game/shell/shellhooks.h"
 #include "game/shell/speech.h"
 #include "game/shell/splinefile.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 
 BaseLevel* g_levelModule = nullptr;
 

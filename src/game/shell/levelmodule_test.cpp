@@ -6,11 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/leveldata_testkit.h"
 #include "game/shell/levelmanager.h"
 #include "game/shell/modules.h"
 #include "game/shell/namehash.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 
@@ -417,9 +425,11 @@ TEST_F(LevelModuleTest, StartScreen) {
     h.pageByte = []() -> u8 { return 7; };
     ShellSetHudHooks(&h);
     ShellGuiHooks g{};
+    ShellFrontendHooks f{};
     g.openWindow = [](const char* n, int o) { Note(std::string("open ") + n + " " + std::to_string(o)); };
-    g.frontEndOpenPage = [](int p) { Note("page " + std::to_string(p)); };
+    f.frontEndOpenPage = [](int p) { Note("page " + std::to_string(p)); };
     ShellSetGuiHooks(&g);
+    ShellSetFrontendHooks(&f);
     ShellPlayHooks p{};
     p.cheatEntryStep = [] { Note("cheats"); };
     ShellSetPlayHooks(&p);

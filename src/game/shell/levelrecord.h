@@ -7,7 +7,7 @@
 // saved progress (unlocked, objectives, sub-missions, ratings, rewards).
 #include "game/shell/gabilevels.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
 

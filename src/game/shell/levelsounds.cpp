@@ -23,8 +23,8 @@
 
 #include <cstring>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/soundmgr.h"
-#include "game/shell/shellhooks.h"
 #include "pc/audio.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfpar.h"

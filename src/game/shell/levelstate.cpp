@@ -18,14 +18,20 @@
 
 #include <cstring>
 
+#include "game/shell/frontendhooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/modules.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/runloop.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/thing.h"
+#include "game/shell/worldhooks.h"
 #include "pc/pcconfig.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -313,10 +319,10 @@ void LevelStateBootStep(VxPad* pad) {
         input = LevelStateMenuInputReady(1);
     if (ls.bootStep >= 3 && input && g_shellController.deviceWatch) g_shellController.deviceWatch(pad);
 
-    if (ls.bootStep == kBootLast && (!ls.paused || LevelStateMenuInputReady(1)) && g_shellGui.menuMessagePagesReady &&
-        g_shellGui.menuMessagePagesReady() && g_shellGui.menuPushMessage) {
-        int top = g_shellGui.menuTopMessage ? g_shellGui.menuTopMessage() : -1;
-        if (top < kSystemMessageFirst || top > kSystemMessageLast) g_shellGui.menuPushMessage(kBootMessage);
+    if (ls.bootStep == kBootLast && (!ls.paused || LevelStateMenuInputReady(1)) && g_shellFrontend.menuMessagePagesReady &&
+        g_shellFrontend.menuMessagePagesReady() && g_shellFrontend.menuPushMessage) {
+        int top = g_shellFrontend.menuTopMessage ? g_shellFrontend.menuTopMessage() : -1;
+        if (top < kSystemMessageFirst || top > kSystemMessageLast) g_shellFrontend.menuPushMessage(kBootMessage);
     }
 }
 
@@ -329,7 +335,7 @@ void LevelStateProcess(ThingContext* context, VxPad** pads, u32 pausedOrCutScene
 
 void LevelStateApplyPause() {
     g_levelState.paused = g_levelState.requestedPause;
-    if (FrontEndActive() && g_shellGui.frontEndSetPaused) g_shellGui.frontEndSetPaused(g_levelState.paused);
+    if (FrontEndActive() && g_shellFrontend.frontEndSetPaused) g_shellFrontend.frontEndSetPaused(g_levelState.paused);
 }
 
 void LevelStateDrawShadowScenes() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/shell/shell_testkit.h"
+#include "game/shell/shellhooks.h"
 
 namespace {
 

@@ -4,9 +4,17 @@
 
 #include <cmath>
 
+#include "game/shell/enginehooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 

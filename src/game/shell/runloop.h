@@ -4,8 +4,8 @@
 // blocking-load frame and the loading-screen images.
 #include <atomic>
 
-#include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxtypes.h"
+#include "game/shell/shellhandles.h"
 
 constexpr u32 LOAD_PROGRESS_STEP = 10000;
 constexpr int LOAD_FADEIN_FRAMES = 30;

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/shellhooks.h"
 #include "pc/pcsave.h"
 #include "pc/vxpad.h"
 
@@ -41,18 +44,19 @@ protected:
         g_menus = Menus{};
         g_rec.Clear();
         ShellGuiHooks gui = {};
+        ShellFrontendHooks frontend = {};
         gui.exists = [] { return 1; };
-        gui.menuCount = [] { return g_menus.open; };
-        gui.menuInputBlocked = [] { return g_menus.blocked; };
-        gui.menuOpen = [](int page) {
+        frontend.menuCount = [] { return g_menus.open; };
+        frontend.menuInputBlocked = [] { return g_menus.blocked; };
+        frontend.menuOpen = [](int page) {
             g_rec.Add("page " + std::to_string(page));
             g_menus.open = 1;
         };
-        gui.menuLoadFinished = [] { return g_menus.loadFinished; };
-        gui.menuClearLoadFinished = [] { g_menus.loadFinished = 0; };
-        gui.menuSaved = [] { return g_menus.saved; };
-        gui.menuSaveStart = [] { return g_menus.saveStart; };
-        gui.menuLoadCorrupted = [] { g_rec.Add("corrupt"); };
+        frontend.menuLoadFinished = [] { return g_menus.loadFinished; };
+        frontend.menuClearLoadFinished = [] { g_menus.loadFinished = 0; };
+        frontend.menuSaved = [] { return g_menus.saved; };
+        frontend.menuSaveStart = [] { return g_menus.saveStart; };
+        frontend.menuLoadCorrupted = [] { g_rec.Add("corrupt"); };
         gui.findWindow = WindowOf;
         gui.windowShow = [](void* w, int show) {
             if (show) g_menus.shownWindows.push_back(w);
@@ -63,11 +67,12 @@ protected:
                 if (s == w) return 1;
             return 0;
         };
-        gui.menuInput = [](u32 pressed, u32 held, int, int, f32, u32 a, u32 b, u32 c, u32 d) {
+        frontend.menuInput = [](u32 pressed, u32 held, int, int, f32, u32 a, u32 b, u32 c, u32 d) {
             g_rec.Add("input " + std::to_string(pressed) + " " + std::to_string(held) + " " + std::to_string(a) + " " +
                       std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d));
         };
         ShellSetGuiHooks(&gui);
+        ShellSetFrontendHooks(&frontend);
         SaveModuleInstall();
         Levels({"alpha", "beta"});
         std::memset(&pad_, 0, sizeof pad_);
@@ -255,16 +260,18 @@ TEST_F(SaveModuleTest, SlotLinesNameTheProfileAndItsPercentage) {
 TEST_F(SaveModuleTest, TheSetUpHandsTheMenusTheSaveSettingsAndTakesThePcOptions) {
     static std::string s_settings;
     ShellGuiHooks gui = g_shellGui;
-    gui.menuSaveSettings = [](int slots, u32 (*percent)(), void* buffer, u32 size, int flag, int (*notice)()) {
+    ShellFrontendHooks frontend = g_shellFrontend;
+    frontend.menuSaveSettings = [](int slots, u32 (*percent)(), void* buffer, u32 size, int flag, int (*notice)()) {
         s_settings = std::to_string(slots) + " " + std::to_string(size) + " " + std::to_string(flag) +
                      (buffer == g_saveData.payload ? " buffer" : "") + (percent == SavePercentForSlot ? " percent" : "") +
                      (notice == SaveNoticeWindowShow ? " notice" : "");
     };
-    gui.menuColoursSet = [](const u8 rgb[6][3]) {
+    frontend.menuColoursSet = [](const u8 rgb[6][3]) {
         g_rec.Add("colours " + std::to_string(rgb[1][1]) + " " + std::to_string(rgb[3][0]));
     };
-    gui.menuFadeSet = [](f32 v) { g_rec.Add("fade " + std::to_string((int)(v * 10))); };
+    frontend.menuFadeSet = [](f32 v) { g_rec.Add("fade " + std::to_string((int)(v * 10))); };
     ShellSetGuiHooks(&gui);
+    ShellSetFrontendHooks(&frontend);
     VxPcConfig.SFXVolume = 3;
     VxPcConfig.MusicVolume = 10;
     VxPcConfig.InvertY = 1;

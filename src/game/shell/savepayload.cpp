@@ -39,7 +39,7 @@
 #include "game/shell/levelmenu.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/missionshooks.h"
 #include "pc/pcconfig.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/frontendhooks.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
 #include "game/shell/savemodule.h"
 #include "pc/pcapi.h"
@@ -298,8 +300,10 @@ TEST_F(SavePayloadTest, TheAwardsChunkSetsFlagsByBitAndAppliesCheatsSilently) {
     static int* s_notices = nullptr;
     s_notices = &notices;
     ShellGuiHooks gui = {};
-    gui.frontEndCheatNotice = [](int) { ++*s_notices; };
+    ShellFrontendHooks frontend = {};
+    frontend.frontEndCheatNotice = [](int) { ++*s_notices; };
     ShellSetGuiHooks(&gui);
+    ShellSetFrontendHooks(&frontend);
     struct Case {
         const char* what;
         Data data;

@@ -7,6 +7,7 @@
 
 #include "game/shell/config_testkit.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/vehicleshooks.h"
 
 namespace {
 

@@ -19,8 +19,11 @@
 // a measured call is bracketed by the registry's time bar.
 #include "game/shell/thing.h"
 
+#include "game/shell/editorshooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/worldhooks.h"
 #include "vx2api/vxcore/vxerror.h"
 
 const char* const g_thingTypeNames[THING_TYPE_COUNT] = {
