@@ -40,7 +40,7 @@
 namespace {
 
 BonusContent* g_bonus = nullptr;
-void* g_unlockedWindow = nullptr;  // "BonusUnlocked", found once
+GuiWindow* g_unlockedWindow = nullptr;  // "BonusUnlocked", found once
 
 constexpr int kLanguageEnglish = 1;
 constexpr int kLanguageUsEnglish = 18;

@@ -309,7 +309,7 @@ void DebugMenuResetLevel(eduiMenu*, eduiItem*, u32) {
 }
 
 void DebugMenuKillPlayer(eduiMenu*, eduiItem*, u32) {
-    void* player = g_gameState.player;
+    Creature* player = g_gameState.player;
     const ShellCreatureHooks& c = g_shellCreature;
     if (player && !(c.creatureKilled && c.creatureKilled(player)) && c.creatureSetEnergy) {
         c.creatureSetEnergy(player, 0.0f);

@@ -7,18 +7,22 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+// The editor toolkit's menus and items.
+struct eduiMenu;
+struct eduiItem;
+
 // The in-game editors and their menu toolkit.
 struct ShellEditorHooks {
     // eduiMenuCreate
-    void* (*menuCreate)(f32 x, f32 y, f32 width, f32 height, void* owner, void (*close)(void* menu),
+    eduiMenu* (*menuCreate)(f32 x, f32 y, f32 width, f32 height, void* owner, void (*close)(eduiMenu* menu),
                         const char* title);
-    void (*menuDestroy)(void* menu);  // eduiMenuDestroy
+    void (*menuDestroy)(eduiMenu* menu);  // eduiMenuDestroy
     // eduiItemCreate, eduiMenuAppendItem
-    void* (*menuAppendItem)(void* menu, int value, int checked, void (*select)(void* item, int value),
+    eduiItem* (*menuAppendItem)(eduiMenu* menu, int value, int checked, void (*select)(eduiItem* item, int value),
                             const char* text);
-    void (*menuSetChecked)(void* menu, int index, int checked);
-    void (*menuProcess)(void* menu);  // eduiMenuProcess
-    void (*menuDraw)(void* menu);  // eduiMenuDraw
+    void (*menuSetChecked)(eduiMenu* menu, int index, int checked);
+    void (*menuProcess)(eduiMenu* menu);  // eduiMenuProcess
+    void (*menuDraw)(eduiMenu* menu);  // eduiMenuDraw
     int (*debugMenuFrame)(f32 frameTime);  // 1 when the menu closed; eduiMenuFrame
     void (*debugMenuDrawAll)();  // eduiMenuDrawAll
     void (*debugMenuReset)();               // the menu's two state words

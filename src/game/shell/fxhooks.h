@@ -7,6 +7,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+class CameraController;
 class thing;
 struct VxScene;
 struct VuMtx;
@@ -31,8 +32,8 @@ struct ShellFxHooks {
     void (*particleSystemRestart)(u8* cursor, int flag);  // ParticleSystemRestart
     void (*rainSetAmount)(f32 amount);  // RainSetAmount
     void (*rainUpdate)(u32 debugPause);  // RainUpdate
-    void (*cameraApply)(void* camera, u32 debugPause);  // CameraController::ApplyCamera
-    void (*cameraSetLevelStart)(void* camera);
+    void (*cameraApply)(CameraController* camera, u32 debugPause);  // CameraController::ApplyCamera
+    void (*cameraSetLevelStart)(CameraController* camera);
     int (*cutScenePlaying)();
     void (*vfxSequencesDraw)(int frozen);  // VfxSequencesDraw
     int (*vfxEditorActive)();  // VfxEditorActive

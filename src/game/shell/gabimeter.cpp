@@ -39,10 +39,10 @@ s32 ClampScore(s64 value) {
     return (s32)value;
 }
 
-void* Player() { return g_gameState.player; }
+Creature* Player() { return g_gameState.player; }
 
 u32 PlayerFlags() {
-    void* p = Player();
+    Creature* p = Player();
     return p && g_shellCreature.flagWord ? g_shellCreature.flagWord(p) : 0;
 }
 
@@ -51,7 +51,7 @@ bool PlayerInRobotForm() {
 }
 
 bool PlayerIsFactionB() {
-    void* p = Player();
+    Creature* p = Player();
     if (!p || !g_shellCreature.definitionIndex || !g_shellCharacter.definitionSide) return false;
     return g_shellCharacter.definitionSide(g_shellCreature.definitionIndex(p)) == 1;
 }

@@ -12,6 +12,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/levellist.h"
+#include "game/shell/provider_testkit.h"
 #include "game/shell/scorepoints.h"
 #include "game/shell/vehicleshooks.h"
 
@@ -27,7 +28,7 @@ u32 g_playerFlags = 0;
 s32 g_playerSide = 0;
 bool g_scoreBar = false;
 bool g_response = false;
-int g_player;
+Creature g_player;
 
 class GabiMeterTest : public configtest::ConfigTest {
 protected:
@@ -44,9 +45,9 @@ protected:
         h.scoreBarShown = [] { return g_scoreBar ? 1 : 0; };
         ShellSetHudHooks(&h);
         ShellCreatureHooks c{};
-        c.flagWord = [](void*) { return g_playerFlags; };
-        c.definitionIndex = [](void*) { return 3; };
-        c.position = [](void*, VxVec* out) {
+        c.flagWord = [](Creature*) { return g_playerFlags; };
+        c.definitionIndex = [](Creature*) { return 3; };
+        c.position = [](Creature*, VxVec* out) {
             *out = VxVec{1, 2, 3};
             return 1;
         };

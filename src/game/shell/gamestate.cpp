@@ -53,10 +53,10 @@ struct ProgressSnapshot {
 };
 ProgressSnapshot g_progressSnapshot;
 
-void* Player() { return g_gameState.player; }
+Creature* Player() { return g_gameState.player; }
 
 bool PlayerFlag(u32 bits) {
-    void* p = Player();
+    Creature* p = Player();
     return p && g_shellCreature.flagWord && (g_shellCreature.flagWord(p) & bits) != 0;
 }
 
@@ -312,7 +312,7 @@ void GameState::RespawnStep() {
 
 // ---- missions -------------------------------------------------------------------------
 
-void GameState::OfferMission(void* beacon) {
+void GameState::OfferMission(Beacon* beacon) {
     const ShellMissionHooks& m = g_shellMission;
     missionOffer = beacon;
     if (!beacon) return;
@@ -360,7 +360,7 @@ bool GameState::ObjectiveDone(s32 i) const {
     return (g_shellMission.objectiveState(trackedObjectives[i]) & kObjectiveDoneBit) != 0;
 }
 
-bool MissionControllerBusy(void* controller) {
+bool MissionControllerBusy(MissionController* controller) {
     if (!controller || !g_shellMission.controllerStates) return false;
     u32 s[3] = {0, 0, 0};
     g_shellMission.controllerStates(controller, s);

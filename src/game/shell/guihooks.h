@@ -8,6 +8,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+class GuiWindow;
 struct VxScene;
 
 // The GUI system.
@@ -45,11 +46,11 @@ struct ShellGuiHooks {
     // window's show-or-hide (0 takes it down, 1 shows it) and open-or-close
     // (1 opens) operations with their answers, whether it is shown, and its
     // alpha byte.
-    void* (*findWindow)(const char* name);
-    int (*windowShow)(void* window, int show);
-    int (*windowOpen)(void* window, int open);
-    int (*windowShown)(void* window);
-    void (*windowSetAlpha)(void* window, u8 alpha);
+    GuiWindow* (*findWindow)(const char* name);
+    int (*windowShow)(GuiWindow* window, int show);
+    int (*windowOpen)(GuiWindow* window, int open);
+    int (*windowShown)(GuiWindow* window);
+    void (*windowSetAlpha)(GuiWindow* window, u8 alpha);
     // Button tags such as "[[accept]]" expanded into button or key names.
     void (*promptTextExpand)(const char* text, char* out, int size);  // PromptTextExpand
     // Newlines written where the text must break to fit the width; the line count.

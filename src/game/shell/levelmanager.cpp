@@ -60,7 +60,7 @@ void LevelManager::LoadLightSet(int reuse, u8** cursor, u8* limit) {
 
 void LevelManager::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     (void)record, (void)cursor, (void)end;
-    void* player = g_gameState.player;
+    Creature* player = g_gameState.player;
     if (player && g_shellCreature.teleport) g_shellCreature.teleport(player, &VxMtxIdentity, 1);
     const LevelRecord* r = g_currentLevel;
     if (!r) return;

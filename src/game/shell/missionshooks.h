@@ -8,20 +8,23 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+class MissionController;
+class MissionObjective;
+class Beacon;
 struct VuMtx;
 struct PlacementRecord;
 
 // Missions: the mission controller, objectives, beacons and placements.
 struct ShellMissionHooks {
-    void* (*controller)();  // the mission controller, null none
-    void (*controllerStates)(void* controller, u32 out[3]);  // its three action state words
-    u32 (*objectiveState)(void* objective);
-    const char* (*beaconTitle)(void* beacon);
-    u32 (*beaconFlags)(void* beacon);
-    void (*beaconSetFlags)(void* beacon, u32 flags);
-    void (*beaconSetFade)(void* beacon, f32 fade);
-    u32 (*beaconKind)(void* beacon);  // one of four name hashes
-    u32 (*beaconMissionId)(void* beacon);
+    MissionController* (*controller)();  // the mission controller, null none
+    void (*controllerStates)(MissionController* controller, u32 out[3]);  // its three action state words
+    u32 (*objectiveState)(MissionObjective* objective);
+    const char* (*beaconTitle)(Beacon* beacon);
+    u32 (*beaconFlags)(Beacon* beacon);
+    void (*beaconSetFlags)(Beacon* beacon, u32 flags);
+    void (*beaconSetFade)(Beacon* beacon, f32 fade);
+    u32 (*beaconKind)(Beacon* beacon);  // one of four name hashes
+    u32 (*beaconMissionId)(Beacon* beacon);
     // PackedPlacementToMatrix
     void (*packedPlacementToMatrix)(const PlacementRecord* placement, VuMtx* out);
     // Mission-module slot 0..25 in use with a progress object: its five

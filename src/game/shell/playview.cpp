@@ -147,7 +147,7 @@ u32 ShadowFrustumTestBox(const VxVec* min, const VxVec* max) {
     return g_shellRender.shadowTestBox(view, min, max);
 }
 
-u32 ShadowFrustumTestBody(const void* body) {
+u32 ShadowFrustumTestBody(const RigidBody* body) {
     VxVec min, max;
     if (!body || !g_shellWorld.bodyBox || !g_shellWorld.bodyBox(body, &min, &max)) return 0;
     return ShadowFrustumTestBox(&min, &max);

@@ -47,9 +47,9 @@ void OpenPage(int page) {
     if (g_shellFrontend.menuOpen) g_shellFrontend.menuOpen(page);
 }
 
-void* Find(const char* name) { return GuiExists() && g_shellGui.findWindow ? g_shellGui.findWindow(name) : nullptr; }
+GuiWindow* Find(const char* name) { return GuiExists() && g_shellGui.findWindow ? g_shellGui.findWindow(name) : nullptr; }
 
-bool WindowShown(void* w) { return w && g_shellGui.windowShown && g_shellGui.windowShown(w); }
+bool WindowShown(GuiWindow* w) { return w && g_shellGui.windowShown && g_shellGui.windowShown(w); }
 
 // A word of the game's string table, or the word itself before the table is
 // read or when the table lacks it.
@@ -113,7 +113,7 @@ int SaveNoticeWindowShow() {
         g_saveData.noticeWindows[0] = Find("Autosave");
         g_saveData.noticeWindows[1] = Find("Autosave2");
     }
-    void* w = g_saveData.noticeWindows[GameMenuCount() > 0 ? 1 : 0];
+    GuiWindow* w = g_saveData.noticeWindows[GameMenuCount() > 0 ? 1 : 0];
     return w && g_shellGui.windowShow ? g_shellGui.windowShow(w, 1) : 0;
 }
 
@@ -245,7 +245,7 @@ void SaveFrameStep(VxPad* pad) {
     }
 }
 
-void SaveFade(void* window, f32* timer, f32* level, bool blinking) {
+void SaveFade(GuiWindow* window, f32* timer, f32* level, bool blinking) {
     f32 t = *timer;
     f32 l = t < SAVE_FADE_HALF ? 1.0f - t / SAVE_FADE_HALF
                                : ((t < SAVE_FADE_PERIOD ? t : SAVE_FADE_PERIOD) - SAVE_FADE_HALF) / SAVE_FADE_HALF;

@@ -30,10 +30,10 @@ struct Menus {
 Menus g_menus;
 int g_windows[8];  // window handles: their addresses
 
-void* WindowOf(const char* name) {
+GuiWindow* WindowOf(const char* name) {
     static const char* const kNames[] = {"Autosave", "Autosave2", "SaveBackdrop", "MemSlot1", "MemSlot6"};
     for (int i = 0; i < 5; ++i)
-        if (std::string(name) == kNames[i]) return &g_windows[i];
+        if (std::string(name) == kNames[i]) return reinterpret_cast<GuiWindow*>(&g_windows[i]);
     return nullptr;
 }
 
@@ -58,11 +58,11 @@ protected:
         frontend.menuSaveStart = [] { return g_menus.saveStart; };
         frontend.menuLoadCorrupted = [] { g_rec.Add("corrupt"); };
         gui.findWindow = WindowOf;
-        gui.windowShow = [](void* w, int show) {
+        gui.windowShow = [](GuiWindow* w, int show) {
             if (show) g_menus.shownWindows.push_back(w);
             return 1;
         };
-        gui.windowShown = [](void* w) {
+        gui.windowShown = [](GuiWindow* w) {
             for (void* s : g_menus.shownWindows)
                 if (s == w) return 1;
             return 0;
@@ -293,13 +293,13 @@ TEST_F(SaveModuleTest, TheScrollIndicatorsFadeAndBlink) {
     static std::vector<int> s_alpha;
     s_alpha.clear();
     ShellGuiHooks gui = g_shellGui;
-    gui.windowSetAlpha = [](void* w, u8 a) {
-        if (w == &g_windows[0]) s_alpha.push_back(a);
+    gui.windowSetAlpha = [](GuiWindow* w, u8 a) {
+        if (w == reinterpret_cast<GuiWindow*>(&g_windows[0])) s_alpha.push_back(a);
     };
     ShellSetGuiHooks(&gui);
     g_saveFaders = SaveFaders{};
-    g_saveFaders.windows[0] = &g_windows[0];
-    g_saveFaders.windows[1] = &g_windows[1];
+    g_saveFaders.windows[0] = reinterpret_cast<GuiWindow*>(&g_windows[0]);
+    g_saveFaders.windows[1] = reinterpret_cast<GuiWindow*>(&g_windows[1]);
     g_saveFaders.direction = 1;
     for (int i = 0; i < 6; ++i) SaveFaderUpdate();
     // lit, half, out, half, lit, then round again

@@ -7,6 +7,7 @@
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxspan.h"
 #include "vx2api/vxcore/vxtypes.h"
+class GuiWindow;
 
 constexpr u32 SAVE_PAYLOAD_SIZE = 8180;
 constexpr u32 SAVE_FORMAT = 5;
@@ -82,8 +83,8 @@ struct SaveData {
     u32 saveRequest;
     u32 optionsRequest;
     u32 state;
-    void* noticeWindows[2];  // "Autosave", "Autosave2"
-    void* backdropWindow;    // "SaveBackdrop"
+    GuiWindow* noticeWindows[2];  // "Autosave", "Autosave2"
+    GuiWindow* backdropWindow;    // "SaveBackdrop"
     void* slotWindows[SAVE_SLOT_WINDOWS];
     u32 awardCounters[SAVE_AWARD_COUNTERS];
     u8 AwardFlags[SAVE_AWARD_FLAGS];

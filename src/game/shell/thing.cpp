@@ -56,7 +56,7 @@ constexpr int kMarkReset = 4;
 constexpr int kMarkFx = 5;
 const char* const kMarkNames[6] = {"PROC", "Rnd", "", "Dis", "Res", "Fx"};
 
-void* g_timingsMenu = nullptr;
+eduiMenu* g_timingsMenu = nullptr;
 
 // Runs op on every registered thing whose skip flags miss skip, timed on
 // mark when its switch is set.
@@ -75,7 +75,7 @@ int Pass(u32 skip, int mark, Op op) {
     return called;
 }
 
-void TimingsMenuClosed(void* menu) {
+void TimingsMenuClosed(eduiMenu* menu) {
     if (menu == g_timingsMenu) g_timingsMenu = nullptr;
 }
 
@@ -203,7 +203,7 @@ void TimingsOpen() {
     }
 }
 
-void TimingsSelect(void* item, int value) {
+void TimingsSelect(eduiItem* item, int value) {
     (void)item;
     g_timingsSelection = value;
     if (value >= 4) {
@@ -234,7 +234,7 @@ void TimingsDraw() {
 }
 
 void TimingsClose() {
-    void* menu = g_timingsMenu;
+    eduiMenu* menu = g_timingsMenu;
     g_timingsMenu = nullptr;
     if (menu && g_shellEditor.menuDestroy) g_shellEditor.menuDestroy(menu);
 }

@@ -7,6 +7,11 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+class Creature;
+struct PhysObj;
+class BuildingInstance;
+class RigidBody;
+struct eduiMenu;
 class thing;
 struct NearestPathTracker;
 
@@ -31,26 +36,26 @@ struct ShellWorldHooks {
     void (*buildingFxLevelPass)();          // the building-effects manager's per-level pass
     void (*buildingsSetup)(u8** cursor, u8* limit);  // the building set-up of a level load
     void (*levelEntryReset)();
-    void* (*buildingAt)(const VxVec* position);  // BuildingAt
-    u8 (*buildingState)(void* building);
+    BuildingInstance* (*buildingAt)(const VxVec* position);  // BuildingAt
+    u8 (*buildingState)(BuildingInstance* building);
     // ExplosionRequest::Reset, ExplosionRequest::SetType and DetonateExplosion of a named type;
     // the radius a request of the type has.
     f32 (*explosionRadius)(const char* type);
     void (*explode)(const char* type, const VxVec* position);
     void (*unpinInRadius)(const VxVec* point, f32 radius);  // PhysUnpinInRadius
     int (*pathSegmentVisible)(const NearestPathTracker* tracker, s32 index, f32* distance);  // PathSegmentVisible
-    int (*bodyBox)(const void* body, VxVec* min, VxVec* max);  // a body's bounding box
+    int (*bodyBox)(const RigidBody* body, VxVec* min, VxVec* max);  // a body's bounding box
     // A world object as the lift hint reads it: its flag byte, its rigid
     // body (a RigidBody, null none), its physics-object class record (class
     // 4, 8, 16 or 32, flag byte, linked object; 0 when it has none) and its
     // position.
-    u8 (*objectFlagByte)(void* object);
-    void* (*objectBody)(void* object);
-    int (*objectClass)(void* object, u32* cls, u8* flags, void** linked);
-    int (*objectPosition)(void* object, VxVec* out);
-    int (*bodyExtents)(const void* body, VxVec* halfExtents);  // PhysBodyGetExtents
+    u8 (*objectFlagByte)(PhysObj* object);
+    RigidBody* (*objectBody)(PhysObj* object);
+    int (*objectClass)(PhysObj* object, u32* cls, u8* flags, Creature** linked);
+    int (*objectPosition)(PhysObj* object, VxVec* out);
+    int (*bodyExtents)(const RigidBody* body, VxVec* halfExtents);  // PhysBodyGetExtents
     // The scene manager's entries of the debug menu ("RigoSdk").
-    void (*debugMenuAddEntries)(void* menu);
+    void (*debugMenuAddEntries)(eduiMenu* menu);
 };
 
 extern ShellWorldHooks g_shellWorld;
