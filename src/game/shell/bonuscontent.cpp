@@ -26,11 +26,11 @@
 
 #include <new>
 
-#include "game/shell/completion.h"
+#include "game/shell/altskins.h"
 #include "game/shell/configfile.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/levelheap.h"
-#include "game/shell/savepayload.h"
+#include "game/shell/savedata.h"
 #include "game/shell/shellhooks.h"
 #include "pc/audio.h"
 #include "vx2api/vxcore/vxerror.h"

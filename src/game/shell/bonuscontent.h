@@ -9,6 +9,7 @@
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxcore/vxtypes.h"
+#include "game/shell/savedata.h"
 
 struct SaveReader;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
 #include "game/shell/shellhooks.h"

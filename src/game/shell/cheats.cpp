@@ -9,10 +9,11 @@
 
 #include <cstring>
 
+#include "game/shell/altskins.h"
 #include "game/shell/bonuscontent.h"
 #include "game/shell/completion.h"
+#include "game/shell/framestate.h"
 #include "game/shell/frontendhooks.h"
-#include "game/shell/gameframe.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelstate.h"

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
+#include "game/shell/framestate.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/guihooks.h"
+#include "game/shell/levelprogress.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/savedata.h"
 #include "game/shell/shellhooks.h"
 #include "pc/vxpad.h"
 

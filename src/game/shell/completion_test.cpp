@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
+#include "game/shell/levelprogress.h"
 #include "game/shell/missionshooks.h"
 #include "game/shell/progress_testkit.h"
 #include "game/shell/provider_testkit.h"
+#include "game/shell/savedata.h"
 #include "game/shell/shellhooks.h"
 
 namespace {

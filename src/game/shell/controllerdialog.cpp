@@ -17,6 +17,9 @@
 // and pauses the game. All timing comes from the frame times handed in.
 //
 // Main thread only.
+//
+// One concept in two files with controllerscreen.cpp: the dialogs belong to
+// the controller screen, which opens them, and they read its device state.
 #include "game/shell/controllerdialog.h"
 
 #include <cstdio>

@@ -19,7 +19,7 @@
 #include "game/shell/controllerdialog.h"
 #include "game/shell/characterhooks.h"
 #include "game/shell/controllerscreen.h"
-#include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/renderhooks.h"
 #include "pc/vxinputmap.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"

@@ -12,6 +12,7 @@
 #include "game/shell/controllerscreen.h"
 #include "game/shell/debugmenu.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"

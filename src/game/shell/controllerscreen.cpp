@@ -9,6 +9,9 @@
 // 0.5 s and frees its slot; twelve slots exist and a thirteenth text is dropped.
 //
 // Everything here is driven by the frame time handed in.
+//
+// One concept in two files with controllerdialog.cpp, which holds the
+// screen's dialogs and device notices.
 #include <cmath>
 #include <cstdio>
 #include <cstring>

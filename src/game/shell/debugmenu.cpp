@@ -22,7 +22,7 @@
 #include "gameapi/edtools/eduidraw.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/editorshooks.h"
-#include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/guihooks.h"

@@ -8,6 +8,9 @@
 // float companion that the HUD's shown score follows, and a clamped copy
 // (within plus or minus the GABI score range) that picks the response level
 // from the level's GABI level table.
+//
+// One concept in two files with gamestate.cpp: the meter is a part of the
+// play state (GameState holds it) and reads the play state it belongs to.
 #include "game/shell/gabimeter.h"
 
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "game/shell/characterhooks.h"
 #include "game/shell/config_testkit.h"
 #include "game/shell/creatureshooks.h"
+#include "game/shell/gabilevels.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"

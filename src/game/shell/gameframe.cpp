@@ -22,17 +22,18 @@
 
 #include "game/shell/creatureshooks.h"
 #include "game/shell/editorshooks.h"
+#include "game/shell/framestate.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/fxhooks.h"
-#include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/hudhooks.h"
+#include "game/shell/levelcycle.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/renderhooks.h"
-#include "game/shell/runloop.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/thing.h"
@@ -46,13 +47,10 @@
 #include "vx2api/vxmath/vxvec.h"
 
 u8 g_inFrame = 0;
-u32 g_debugPause = 0;
-VxPad* g_padPointers[2] = {nullptr, nullptr};
 ThingContext* g_processContext = nullptr;
 u32 g_publishedPad = 0;
 f32 g_frameTimeConstant = 1.0f / 60.0f;
 ShellCameraCache g_cameraCache = {};
-const char* const g_buildStamp = "Build on " SHELL_BUILD_DATE " at " SHELL_BUILD_TIME;
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "game/shell/creatureshooks.h"
 #include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/hudhooks.h"

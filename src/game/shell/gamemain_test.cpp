@@ -12,6 +12,8 @@
 
 #include "game/shell/characterhooks.h"
 #include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
 #include "game/shell/shellhandles.h"

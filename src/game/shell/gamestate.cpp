@@ -7,6 +7,9 @@
 // drag, the GABI meter, the prompt switch, and the respawn watch. What it
 // needs of later modules (creatures, cameras, HUD, AI scripts, missions)
 // comes through the shell's hooks; a missing module is passed over.
+//
+// One concept in two files with gabimeter.cpp, which holds the play state's
+// GABI meter.
 #include "game/shell/gamestate.h"
 
 #include <cmath>
@@ -21,6 +24,7 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/missionshooks.h"
+#include "game/shell/namehash.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/vehicleshooks.h"
 #include "game/shell/worldhooks.h"
@@ -529,4 +533,12 @@ void GameState::SetupSide(int factionA) {
     selections[0] = SelectionRecord{{0, 0, 0}, 2, 11};
     selections[1] = SelectionRecord{{0, 0, 0}, 4, 11};
     selectionLast = 11;
+}
+
+s32 SubMissionKind() {
+    if ((g_gameState.flags & PLAY_MODE_MASK) != PLAY_MODE_SUBMISSION) return SUBMISSION_KIND_NONE;
+    static const char* const kKinds[] = {"Destruction", "Race", "Scavenger", "Sumo", "Hunt", "Attack"};
+    for (s32 i = 0; i < 6; ++i)
+        if (NameHash(kKinds[i]) == g_gameState.subMissionHash) return i;
+    return SUBMISSION_KIND_NONE;
 }

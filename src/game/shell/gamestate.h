@@ -324,4 +324,8 @@ void LevelProgressRestore(LevelRecord* record);
 
 // Fills the shell's play hooks (reset, screen aspect, score, level entry)
 // unless something took their place already.
+// The kind of sub-mission being played (Destruction, Race, Scavenger, Sumo,
+// Hunt, Attack: 0..5), SUBMISSION_KIND_NONE outside a sub-mission.
+constexpr s32 SUBMISSION_KIND_NONE = 6;
+s32 SubMissionKind();
 void PlayStateInstallHooks();

@@ -18,8 +18,8 @@
 #include <new>
 
 #include "game/shell/creatureshooks.h"
+#include "game/shell/framestate.h"
 #include "game/shell/fxhooks.h"
-#include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/guihooks.h"

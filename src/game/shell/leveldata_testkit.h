@@ -13,6 +13,7 @@
 #include "game/shell/config_testkit.h"
 #include "game/shell/initreewriter.h"
 #include "game/shell/leveldata.h"
+#include "game/shell/levelfolders.h"
 #include "game/shell/placements.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"

@@ -39,7 +39,6 @@
 LevelFmvTable g_levelFmvTable;
 PhysicsLimits g_physicsLimits = {2048, 2048, 4096, 400, 400, 10, 10};
 CutSceneTable* g_globalCutScenes = nullptr;
-LevelRecord* g_levelBeingRead = nullptr;
 
 namespace {
 

@@ -8,7 +8,9 @@
 
 #include "game/shell/characterhooks.h"
 #include "game/shell/config_testkit.h"
+#include "game/shell/configmain.h"
 #include "game/shell/frontendhooks.h"
+#include "game/shell/gabilevels.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/namehash.h"
 #include "vx2api/vxcore/vxtext.h"

@@ -23,7 +23,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
 #include "game/shell/placements.h"
-#include "game/shell/runloop.h"
+#include "game/shell/loadhandshake.h"
 #include "game/shell/scorepoints.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/speech.h"

@@ -12,6 +12,7 @@
 #include "game/shell/guihooks.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/leveldata_testkit.h"
+#include "game/shell/levelinstall.h"
 #include "game/shell/levelmanager.h"
 #include "game/shell/modules.h"
 #include "game/shell/namehash.h"

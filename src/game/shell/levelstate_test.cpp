@@ -10,6 +10,7 @@
 #include "game/shell/fxhooks.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/hudhooks.h"
+#include "game/shell/levelcycle.h"
 #include "game/shell/shell_testkit.h"
 #include "game/shell/shellhooks.h"
 #include "pc/vxpad.h"

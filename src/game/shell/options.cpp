@@ -23,7 +23,7 @@
 #include "game/shell/editorshooks.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/fxhooks.h"
-#include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/hudhooks.h"

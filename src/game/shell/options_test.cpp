@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/gamepaths.h"
 #include "game/shell/shell_testkit.h"
 #include "game/shell/shellhooks.h"
 

@@ -23,6 +23,9 @@
 // With background loading off the loader runs on the main thread behind 30
 // frames of the GUI's "Loading" window; nothing would ever acknowledge it
 // there, so it does not wait.
+//
+// One concept in two files with gamemain.cpp: the first load runs the
+// start-up's once-only global set-up (InitGlobalsOnce) on the worker.
 #include "game/shell/runloop.h"
 
 #include <cstdio>
@@ -30,6 +33,7 @@
 
 #include "game/shell/creatureshooks.h"
 #include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gameframe.h"
@@ -38,9 +42,11 @@
 #include "game/shell/gametime.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/hudhooks.h"
+#include "game/shell/levelcycle.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/loadhandshake.h"
 #include "game/shell/modules.h"
 #include "game/shell/options.h"
 #include "game/shell/renderhooks.h"
@@ -63,12 +69,6 @@
 #include "vx2api/vxcore/vxtime.h"
 #include "vx2api/vxmath/vxtrig.h"
 
-std::atomic<u32> g_loadDone{0};
-std::atomic<u32> g_loadAcknowledge{0};
-std::atomic<u32> g_loadJobFinished{0};
-std::atomic<u32> g_loadProgress{0};
-std::atomic<const char*> g_loadStage{""};
-std::atomic<u32> g_globalInitPending{1};
 u32 g_loadArgument = 0;
 ShellCamera g_shellCamera = {};
 LoadingImages g_loadingImages;
@@ -284,20 +284,6 @@ const char* RequestedLevelName() {
 }  // namespace
 
 // ---- frame bracket and hand-shake helpers ---------------------------------------
-
-void ShellFrameBegin() {
-    if (g_shellEngine.frameBegin) g_shellEngine.frameBegin();
-}
-
-f32 ShellFrameEnd() {
-    GameFrameTime = g_shellEngine.frameEnd ? g_shellEngine.frameEnd() : 0.0f;
-    SeekConstantsUpdate();
-    return GameFrameTime;
-}
-
-void LoaderProgress() { g_loadProgress.fetch_add(LOAD_PROGRESS_STEP, std::memory_order_release); }
-
-void LoaderStage(const char* text) { g_loadStage.store(text ? text : "", std::memory_order_release); }
 
 // ---- the run loop ------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "game/shell/enginehooks.h"
 #include "game/shell/guihooks.h"
+#include "game/shell/loadhandshake.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
 #include "game/shell/shellhooks.h"

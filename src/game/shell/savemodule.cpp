@@ -25,6 +25,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
 #include "game/shell/renderhooks.h"
+#include "game/shell/savedata.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
 #include "pc/pcsave.h"

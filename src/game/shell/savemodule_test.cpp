@@ -9,6 +9,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/savedata.h"
 #include "game/shell/shellhooks.h"
 #include "pc/pcsave.h"
 #include "pc/vxpad.h"

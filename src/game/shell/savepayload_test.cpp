@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
 #include "game/shell/frontendhooks.h"
+#include "game/shell/gabilevels.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/savedata.h"
 #include "game/shell/savemodule.h"
 #include "pc/pcapi.h"
 #include "pc/pcsave.h"

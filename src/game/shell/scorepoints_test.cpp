@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/shell/config_testkit.h"
+#include "game/shell/gabilevels.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/vehicleshooks.h"
 

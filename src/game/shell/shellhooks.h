@@ -24,17 +24,20 @@
 // The convention for a game folder's tables:
 // - A table is typed with forward declarations of the provider's records
 //   (class Creature;, struct PhysObj;), never void* for a creature, a
-//   vehicle or a world object. A new entry goes into its provider's table,
-//   with a comment that says what it does and what a null entry means.
+//   vehicle or a world object. A hook header includes nothing of its
+//   provider's folder (the shell never includes upward). A new entry goes
+//   into its provider's table, with a comment that says what it does and
+//   what a null entry means.
 // - The folder declares void <Folder>InstallHooks(); in its own
 //   game/<folder>/<folder>install.h and defines it in <folder>install.cpp,
 //   the folder's top floor. It copies the table, fills the entries it
 //   provides and sets it back (T t = g_shellT; t.entry = Fn; ShellSetTHooks(&t);),
 //   so the entries another folder provided stay. It may fill another
 //   folder's table only with functions of its own.
-// - The program calls every folder's install once, from GameGlueInstall()
-//   in src/main/gameglue.cpp, in the folders' order, before GameMain; never
-//   a folder from another folder.
+// - The program calls every folder's install once, from
+//   GameFoldersInstall() in src/main/gameglue.cpp (one line a folder, in
+//   the folders' order, marked there), before GameMain; never a folder from
+//   another folder, nor from the shell.
 // - A null entry means the service is absent: every caller tests the entry
 //   and then does what the game does without that service. The tables are
 //   read on the main thread and, during a level load, by the loader on the

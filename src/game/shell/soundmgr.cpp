@@ -26,6 +26,9 @@
 // Time is the game's frame time; everything here runs on the main thread
 // except the constructor, which runs on the loader before any frame uses
 // what it made.
+//
+// One concept in two files with levelsounds.cpp, which holds the level's
+// sound lists and emitters.
 #include "game/shell/soundmgr.h"
 
 #include <new>

@@ -2,7 +2,7 @@
 #include "game/shell/vfxremap.h"
 
 #include "game/shell/fxhooks.h"
-#include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/renderhooks.h"

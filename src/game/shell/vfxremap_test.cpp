@@ -9,6 +9,7 @@
 #include "game/shell/enginehooks.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/renderhooks.h"
 #include "vx2api/vxcore/vxfile.h"
