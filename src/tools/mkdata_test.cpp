@@ -7,6 +7,8 @@
 #include <string>
 
 #include "game/shell/config_testkit.h"
+#include "game/shell/configmain.h"
+#include "game/shell/gabilevels.h"
 #include "game/shell/levelstate.h"
 #include "gameapi/gui/gui_testkit.h"
 #include "gameapi/gui/guibutton.h"
