@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "save_harness.h"
-#include "vx2api/vxcore/vxerror.h"
-#include "vx2api/vxcore/vxfile.h"
 #include "game/shell/altskins.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/savedata.h"
+#include "save_harness.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdio>
 
 #include "game/shell/configfile.h"
-#include "game/shell/levelheap.h"
 #include "game/shell/leveldef.h"
+#include "game/shell/levelheap.h"
 #include "game/shell/levellist.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"

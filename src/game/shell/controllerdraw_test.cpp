@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/controllerdialog.h"
 #include "game/shell/characterhooks.h"
+#include "game/shell/controllerdialog.h"
 #include "game/shell/controllerscreen.h"
 #include "game/shell/debugmenu.h"
 #include "game/shell/gamemain.h"

@@ -18,8 +18,6 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "gameapi/edtools/edui.h"
-#include "gameapi/edtools/eduidraw.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/editorshooks.h"
 #include "game/shell/gamepaths.h"
@@ -33,6 +31,8 @@
 #include "game/shell/soaktest.h"
 #include "game/shell/thing.h"
 #include "game/shell/worldhooks.h"
+#include "gameapi/edtools/edui.h"
+#include "gameapi/edtools/eduidraw.h"
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxfontprint.h"
 

@@ -2,9 +2,9 @@
 // One frame of play: processing (input, timers, the thing passes, HUD and
 // GUI), then rendering (world, post effects, deferred draws, particles,
 // overlay, controller screen), between the engine's frame begin and end.
-#include "vx2api/vxcore/vxtypes.h"
 #include "game/shell/framestate.h"
 #include "game/shell/shellhandles.h"
+#include "vx2api/vxcore/vxtypes.h"
 
 struct VxPad;
 struct ThingContext;

@@ -6,9 +6,9 @@
 // tests. d is the depth of a point along the camera's view direction; the
 // view cone's slope k is the tangent of half the game camera's horizontal
 // field of view (0 without a game camera).
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
-#include "game/shell/shellhandles.h"
 class RigidBody;
 
 constexpr f32 VIEW_WEIGHT_IN = 1.0f;

@@ -4,9 +4,9 @@
 // blocking-load frame and the loading-screen images.
 #include <atomic>
 
-#include "vx2api/vxcore/vxtypes.h"
 #include "game/shell/loadhandshake.h"
 #include "game/shell/shellhandles.h"
+#include "vx2api/vxcore/vxtypes.h"
 
 constexpr int LOAD_FADEIN_FRAMES = 30;
 constexpr int LOAD_ACK_FRAMES = 3;

@@ -2,6 +2,7 @@
 // shellhooks.h declare them). Every table starts empty; Set copies a filled
 // table in.
 #include "game/shell/shellhooks.h"
+
 #include "game/shell/aihooks.h"
 #include "game/shell/characterhooks.h"
 #include "game/shell/creatureshooks.h"

@@ -13,8 +13,8 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/renderhooks.h"
 #include "vx2api/vxcore/vxfile.h"
-#include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxcore/vxstr.h"
+#include "vx2api/vxmath/vxmtx.h"
 
 namespace {
 
