@@ -1,11 +1,10 @@
 // levelcycle: the level state's steps through the start-up and the level
-// cycle: the game managers and the level's modules are created (modules.h),
-// the things' load, enter and exit passes run, and the per-frame steps that
-// need the level being played (its timers and pause by menu, its shadow
-// scenes) read the current level record, and the per-frame thing passes
-// run. The state they change is
-// levelstate.cpp's; these steps sit above the level records and the
-// modules, which the state itself may not include.
+// cycle. The game managers and the level's modules are created here
+// (modules.h), the things' load, enter and exit passes and their per-frame
+// passes run here, and the per-frame steps that need the level being played
+// (its timers and pause by menu, its shadow scenes) read the current level
+// record. The state they change is levelstate.cpp's; these steps sit above
+// the level records and the modules, which the state itself may not include.
 //
 // Threads: as the level state's (see levelstate.cpp): the loader job runs the
 // load, enter and enter-level steps while the main thread only draws the
