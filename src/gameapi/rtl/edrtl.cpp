@@ -11,10 +11,10 @@
 // add, pick and move works at the pivot. Without a framework the pivot
 // stays where it was last put.
 //
-// Lights in use fill the first places of the set and an alternate setting
-// always lies behind its parent: adding takes the first free place, and
-// deleting moves the lights behind down one place, lowering every link past
-// the deleted light.
+// Lights in use fill the first places of the set: adding takes the first
+// free place, and deleting moves the lights behind down one place, lowering
+// every link past the deleted light. The editor adds an alternate setting
+// behind its parent, but a loaded set may hold one in front of it.
 #include "gameapi/rtl/edrtl.h"
 
 #include <cmath>
@@ -588,15 +588,13 @@ void edrtl_link_alternate(RtlLight* l) {
     parent->firstAlternate = (u8)index;
 }
 
-void edrtl_delete_light(RtlLight* light) {
-    const int index = edrtl_light_index(light);
-    if (index < 0) return;
+namespace {
+
+// Takes the light at index out of its chain and the set, moving the lights
+// behind it down one place.
+void RemoveLightAt(int index) {
     RtlLight* lights = E.set->lights;
-    if (light->parent == RTL_NO_LINK) {
-        // Each alternate lies behind its parent, so the parent keeps its place.
-        for (int guard = 0; light->firstAlternate < RTL_MAX_LIGHTS && guard < RTL_MAX_LIGHTS; ++guard)
-            edrtl_delete_light(&lights[light->firstAlternate]);
-    }
+    RtlLight* light = &lights[index];
     if (RtlLight* parent = edrtl_light_at(light->parent)) parent->firstAlternate = light->firstAlternate;
     if (RtlLight* next = edrtl_light_at(light->firstAlternate)) next->parent = light->parent;
     for (int i = 0; i < RTL_MAX_LIGHTS; ++i) {
@@ -617,6 +615,25 @@ void edrtl_delete_light(RtlLight* light) {
     fix(E.locked);
     fix(E.altParent);
     fix(E.adjusted);
+}
+
+}  // namespace
+
+void edrtl_delete_light(RtlLight* light) {
+    int index = edrtl_light_index(light);
+    if (index < 0) return;
+    // A parent goes with its alternate settings. Each removal moves the
+    // lights behind it, so the parent is followed by its index: an
+    // alternate may lie in front of it.
+    if (light->parent == RTL_NO_LINK) {
+        for (int n = 0; n < RTL_MAX_LIGHTS; ++n) {
+            const int alternate = E.set->lights[index].firstAlternate;
+            if (alternate >= RTL_MAX_LIGHTS || alternate == index) break;
+            RemoveLightAt(alternate);
+            if (alternate < index) --index;
+        }
+    }
+    RemoveLightAt(index);
 }
 
 int edrtl_lights_differ(const RtlLight* a, const RtlLight* b) {
