@@ -330,15 +330,6 @@ int IncludeName(char* out, int size, const char* name) {
     return GuiCopyDataName(out, size, joined, "include");
 }
 
-// Two data names for one file: letters without regard to case, either slash.
-bool SameDataName(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const int x = *a == '/' ? '\\' : VxCharLower(*a), y = *b == '/' ? '\\' : VxCharLower(*b);
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
-
 // Reads the named include with the parser's file closed around it.
 void ReadInclude(VxFPar* p, int (*parse)(const char*)) {
     char word[kGuiWordSize];
@@ -346,7 +337,7 @@ void ReadInclude(VxFPar* p, int (*parse)(const char*)) {
     GuiReadWord(p, word, sizeof word);
     if (!word[0] || !IncludeName(name, sizeof name, word)) return;
     for (int i = 0; i < g_load.readingCount; ++i)
-        if (SameDataName(g_load.reading[i], name)) {
+        if (VxStrSameFileName(g_load.reading[i], name)) {
             VX_WARNING("GUI: %s includes %s, which is already being read; refused", p->name, name);
             return;
         }
