@@ -597,14 +597,21 @@ void RemoveLightAt(int index) {
     RtlLight* light = &lights[index];
     if (RtlLight* parent = edrtl_light_at(light->parent)) parent->firstAlternate = light->firstAlternate;
     if (RtlLight* next = edrtl_light_at(light->firstAlternate)) next->parent = light->parent;
-    for (int i = 0; i < RTL_MAX_LIGHTS; ++i) {
-        RtlLight& l = lights[i];
-        if (l.firstAlternate != RTL_NO_LINK && l.firstAlternate >= index) --l.firstAlternate;
-        if (l.parent != RTL_NO_LINK && l.parent >= index) --l.parent;
-    }
+    // The lights that move: those up to the first free place behind it (a
+    // loaded set may hold lights past a gap; they keep their places).
     int at = index;
-    for (; at + 1 < RTL_MAX_LIGHTS && lights[at + 1].type != RTL_NONE; ++at) lights[at] = lights[at + 1];
+    while (at + 1 < RTL_MAX_LIGHTS && lights[at + 1].type != RTL_NONE) ++at;
+    auto lower = [&](u8& link) {
+        if (link == index) link = RTL_NO_LINK;
+        else if (link != RTL_NO_LINK && link > index && link <= at) --link;
+    };
+    for (int i = 0; i < RTL_MAX_LIGHTS; ++i) {
+        lower(lights[i].firstAlternate);
+        lower(lights[i].parent);
+    }
+    for (int i = index; i < at; ++i) lights[i] = lights[i + 1];
     lights[at].type = RTL_NONE;
+    lights[at].firstAlternate = lights[at].parent = RTL_NO_LINK;
     // Pointers of the editor into the lights that moved.
     auto fix = [&](RtlLight*& p) {
         const int i = edrtl_light_index(p);

@@ -426,6 +426,16 @@ TEST_F(EdrtlTest, DeletingAParentWhoseAlternatesLieInFrontOfIt) {
         EXPECT_EQ(Light(i)->parent, RTL_NO_LINK) << i;
     }
     EXPECT_EQ(g_edrtl.selected, Light(2));
+
+    // Lights past a free place keep their places and their links.
+    *Light(80) = *Light(0);
+    *Light(81) = *Light(1);
+    Light(80)->firstAlternate = 81;
+    Light(81)->parent = 80;
+    edrtl_delete_light(Light(0));
+    EXPECT_EQ(Light(0)->serial, 103);
+    EXPECT_EQ(Light(80)->firstAlternate, 81);
+    EXPECT_EQ(Light(81)->parent, 80);
 }
 
 // Picking with and without select held, stepping with L1/R1 (scheme 1) and
