@@ -82,18 +82,7 @@ inline int Run(const u8* data, size_t size) {
             Apply(data[1 + i]);
             if (!LinksSound(set)) result = -1;
         }
-        if (result == 1) {
-            static RtlLightSet image;
-            LightSetWriteImage(set, RTL_VERSION, &image, sizeof image);
-            u8* second = static_cast<u8*>(VX_MEM_ALLOC(kArena));
-            u8* at = second;
-            const RtlLightSet* again = second ? LightSetLoadImage(&image, sizeof image, &at, second + kArena) : nullptr;
-            int inUse = 0, back = 0;
-            for (int i = 0; i < RTL_MAX_LIGHTS; ++i) inUse += set->lights[i].type != RTL_NONE;
-            for (int i = 0; again && i < RTL_MAX_LIGHTS; ++i) back += again->lights[i].type != RTL_NONE;
-            if (inUse != back) result = -1;  // a written set the loader refuses loads empty
-            if (second) VX_MEM_FREE(second);
-        }
+        if (result == 1) result = rtlfuzz::WrittenLoadsBack(set);
         edrtl_clear_selections();
         g_edrtl.set = nullptr;
     }

@@ -41,6 +41,16 @@ inline void Use(VxFont* f) {
 inline int FontFuzzRun(const u8* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
     SceneFuzzState* st = SceneFuzzSetUp();
+    // Fonts draw through materials of the pool; the scene set-up makes none.
+    static const bool pool = [] {
+        constexpr u32 kMaterials = 16;
+        const u32 bytes = kMaterials * (u32)sizeof(VxMaterial) + 4096;
+        u8* memory = (u8*)VxLowHeapAlloc(bytes);
+        u8* c = memory;
+        VxMaterialSystemInit(&c, kMaterials, memory + bytes);
+        return memory != nullptr;
+    }();
+    if (!pool) return 0;
     const SceneFuzzCounts before = SceneFuzzCount();
     u8* const limit = st->memory + SCENE_FUZZ_MEMORY;
     u8* cursor = (u8*)(((uintptr_t)st->scenes + 31) & ~(uintptr_t)31);

@@ -24,8 +24,11 @@ TEST(FontFuzzReplay, CorpusRunsCleanAndSeedsBuildAsMade) {
         std::vector<u8> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         const int built = FontFuzzRun(bytes.data(), bytes.size());
         const std::string name = entry.path().filename().string();
-        for (const auto& s : seeds)
-            if (name == s.name) EXPECT_EQ(built, s.built) << name;
+        for (const auto& s : seeds) {
+            if (name == s.name) {
+                EXPECT_EQ(built, s.built) << name;
+            }
+        }
         ++inputs;
     }
     SceneFuzzTearDown();
