@@ -66,6 +66,23 @@ inline void Put(const std::string& rel, const char* data, size_t size) {
     std::ofstream(p, std::ios::binary).write(data, (std::streamsize)size);
 }
 
+// The configuration string store, as the game hands it to the library and
+// to the definitions: emptied before every input.
+inline char* StoreString(const char* t) {
+    State& st = S();
+    const u32 n = (u32)std::strlen(t) + 1;
+    if (st.stringsUsed + n > kStringBytes) return nullptr;
+    char* at = st.strings + st.stringsUsed;
+    std::memcpy(at, t, n);
+    st.stringsUsed += n;
+    return at;
+}
+inline char* StoreMark() { return S().strings + S().stringsUsed; }
+inline void StoreRelease(char* mark) {
+    State& st = S();
+    if (mark >= st.strings && mark <= st.strings + st.stringsUsed) st.stringsUsed = (u32)(mark - st.strings);
+}
+
 inline void Setup(const std::string& folder) {
     State& s = S();
     s.folder = folder;
@@ -88,15 +105,7 @@ inline void Setup(const std::string& folder) {
         CharGameHooks g = {};
         g.heapCursor = [] { return &S().cursor; };
         g.heapEnd = [] { return S().heap + kHeapBytes; };
-        g.configStringStore = [](const char* t) -> char* {
-            State& st = S();
-            const u32 n = (u32)std::strlen(t) + 1;
-            if (st.stringsUsed + n > kStringBytes) return nullptr;
-            char* at = st.strings + st.stringsUsed;
-            std::memcpy(at, t, n);
-            st.stringsUsed += n;
-            return at;
-        };
+        g.configStringStore = StoreString;
         g.configStoreAlloc = [](u32 size, u32 alignment) -> void* {
             State& st = S();
             const u32 a = alignment ? alignment : 1;
@@ -117,7 +126,9 @@ inline void Setup(const std::string& folder) {
     const CharTagWord tags[] = {CB_TAG_SETS, 12, CB_TAG_FILES, 20, CB_TAG_RULES, 20, CB_TAG_FUNCS, 4,
                                 CB_TAG_ENTRIES, 20, CB_TAG_GROUPS, 12, CB_TAG_INSTANCES, 8, CB_TAG_POI_DEFS, 8,
                                 CB_TAG_POIS, 20, CB_TAG_LAYERS, 12, CB_TAG_POI_HANDLERS, 4, CB_TAG_SOUNDS, 8,
-                                CB_TAG_LODS, 3, CB_TAG_STRING_POOL, 32768, CB_TAG_END};
+                                CB_TAG_LODS, 3, CB_TAG_STRING_STORE, (CharTagWord)&StoreString,
+                                CB_TAG_STRING_MARK, (CharTagWord)&StoreMark, CB_TAG_STRING_RELEASE,
+                                (CharTagWord)&StoreRelease, CB_TAG_END};
     u8* c = s.setup;
     Oracle(charbaseInitTags(&c, s.setup + kSetupBytes, tags) == 1);
 }
@@ -130,6 +141,7 @@ inline bool InHeap(const void* p) {
 inline void Reset() {
     State& s = S();
     charbaseReleaseAllAnimSets();
+    charbaseResetDefinitions();
     std::memset(&s.table, 0, sizeof s.table);
     CharacterDefTableSet(&s.table);
     CharacterDefReset();
