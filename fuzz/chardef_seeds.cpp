@@ -21,20 +21,24 @@ bool PutText(const std::string& dir, const std::string& name, u8 mode, const std
     return Put(dir, name, mode, std::vector<u8>(text.begin(), text.end()));
 }
 
+// A root that moves and turns, and a child that scales.
 std::vector<u8> Anim(u16 frames) {
     namespace aw = animwriter;
     aw::Block b;
     b.tag = VX_ANIM_TAG_ANI5;
+    b.flags = VX_ANIM_FLAG_QUAT;
     b.frameCount = frames;
     b.keyCount = frames;
-    std::vector<f32> x;
-    for (int k = 0; k < frames; ++k) x.push_back((f32)k);
+    std::vector<f32> ramp, zero((size_t)frames, 0.0f), turn;
+    for (int k = 0; k < frames; ++k) ramp.push_back(0.5f * (f32)k), turn.push_back(0.05f * (f32)k);
     aw::Joint root;
-    root.mask = VX_ANIM_HAS_TRANSLATION;
-    root.t[0] = aw::Encode(x, VX_ANIM_CODE_WORD16);
-    root.t[1] = aw::Encode(std::vector<f32>((size_t)frames, 0.0f), VX_ANIM_CODE_WORD16);
-    root.t[2] = root.t[1];
-    b.joints = {root};
+    root.mask = VX_ANIM_HAS_TRANSLATION | VX_ANIM_HAS_ROTATION;
+    for (int i = 0; i < 3; ++i) root.t[i] = aw::Encode(i ? zero : ramp, VX_ANIM_CODE_WORD16);
+    for (int i = 0; i < 3; ++i) root.r[i] = aw::Encode(i == 1 ? turn : zero, 7);
+    aw::Joint child;
+    child.mask = VX_ANIM_HAS_SCALE;
+    for (int i = 0; i < 3; ++i) child.s[i] = aw::Encode(std::vector<f32>((size_t)frames, 1.0f), 6);
+    b.joints = {root, child};
     return aw::WriteBlock(b);
 }
 
