@@ -5,6 +5,7 @@
 
 #include "game/shell/enginehooks.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxfile.h"
 
 char g_dataPath[DATA_PATH_SIZE];
