@@ -56,6 +56,10 @@ struct ShellWorldHooks {
     int (*bodyExtents)(const RigidBody* body, VxVec* halfExtents);  // PhysBodyGetExtents
     // The scene manager's entries of the debug menu ("RigoSdk").
     void (*debugMenuAddEntries)(eduiMenu* menu);
+    // The game's sound-effect ids: SfxRequest marks an effect's samples as
+    // wanted, SfxPlay plays it at the listener; absent, nothing plays.
+    void (*sfxRequest)(s32 id);
+    void (*sfxPlay)(s32 id, f32 volume);
 };
 
 extern ShellWorldHooks g_shellWorld;
