@@ -11,7 +11,9 @@
 #include "vx2api/vxcore/vxtypes.h"
 
 struct PhysObjTypeSpec {
-    u32 globalType = 0;
+    explicit PhysObjTypeSpec(u32 type = 0, std::string modelName = {}) : globalType(type), model(std::move(modelName)) {}
+
+    u32 globalType;
     std::string model;  // SpecialName: the scene object of its model
     std::vector<std::pair<std::string, f32>> numbers;
     std::vector<std::pair<std::string, std::string>> texts;

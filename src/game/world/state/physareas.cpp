@@ -68,7 +68,7 @@ f32 PhysAreaRadiusOfName(const char* name) {
     if (VxStrNICmp(name, PHYS_AREA_PREFIX, len) != 0) return 0.0f;
     s32 n = 0;
     for (const char* c = name + len; *c >= '0' && *c <= '9' && n < 100000000; ++c) n = n * 10 + (*c - '0');
-    return (f32)n * PHYS_AREA_RADIUS_UNIT;
+    return (f32)((f64)n * 0.1 * 0.75);  // exactly 30.0 for 400
 }
 
 s32 BuildPhysObjAreas(PhysAreaSet* set, PhysObjTypeTable* types, u8** cursor, u8* limit) {

@@ -21,7 +21,6 @@ struct PhysObjTypeTable;
 
 constexpr s32 PHYS_POINT_LISTS_MAX = 256;
 constexpr const char* PHYS_AREA_PREFIX = "AREA_";
-constexpr f32 PHYS_AREA_RADIUS_UNIT = 0.1f * 0.75f;
 
 // Reads the level's types into the table, then builds set: the records at
 // the cursor, never past limit. The number of placements made.
