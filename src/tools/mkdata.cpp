@@ -4,6 +4,7 @@
 #include "tools/mkdata.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "game/shell/configwriter.h"
 #include "game/shell/initreewriter.h"
 #include "game/shell/splinewriter.h"
+#include "game/world/records/physobjtypenames.h"
+#include "game/world/records/physobjtypewriter.h"
 #include "gameapi/gui/guiscriptwriter.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlwriter.h"
@@ -69,6 +72,7 @@ std::string MainConfig() {
         // level module, which reads the level's data files at its load.
         .Line({"EXTRATHING", "Standard", "0"})
         .Line({"EXTRATHING", "LevelTranquility", "0"})
+        .Line({"EXTRATHING", "PhysMan", "0"})
         .End("ENDLEVEL");
     w.Blank();
     // The frontend stays reachable by index (a level's exit asks for it).
@@ -100,6 +104,38 @@ std::string LevelLocal() {
     w.End("ENDGABILEVELS");
     w.Begin({"ScorePoints", "BUILDINGS"}).Line({"Destroy", "250"}).End("EndScorePoints");
     return w.Text();
+}
+
+// The marked props are physics objects: a crate and a barrel, their models
+// the scene's "prop_red" and "prop_blue" (2 x 2 x 2, centred on their
+// origin), each placed once by a point list named after its model (its
+// centre, then the ends of its X, Y and Z axes) in one area of radius 30
+// ("AREA_400") around the plaza. The lists are the scene's own: the areas
+// are worked out as the level's modules are made, before "\Spline.dat" is
+// read.
+struct PlacedProp {
+    const char* model;
+    u32 type;
+    VxVec centre;
+};
+const PlacedProp kPlacedProps[] = {
+    {"prop_red", PHYSOBJ_TYPE_CRATE, {-6.0f, 1.0f, 20.0f}},
+    {"prop_blue", PHYSOBJ_TYPE_BARREL, {6.0f, 1.0f, 20.0f}},
+};
+constexpr f32 kPropHalf = 1.0f;
+
+std::string PhysObjTypes() {
+    std::vector<PhysObjTypeSpec> types;
+    for (const PlacedProp& p : kPlacedProps)
+        types.push_back(PhysObjTypeSpec(p.type, p.model)
+                            .Number("SizeX", 2 * kPropHalf)
+                            .Number("SizeY", 2 * kPropHalf)
+                            .Number("SizeZ", 2 * kPropHalf)
+                            .Number("Mass", 60.0f)
+                            .Number("Energy", 100.0f)
+                            .Number("PinRelease", 0.25f)
+                            .Text("SFX_Impact", "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD"));
+    return PhysObjTypesText(types);
 }
 
 // Point lists of the level: the camera's path and a patrol loop.
@@ -345,9 +381,12 @@ const Box kBuildings[] = {
     {"building_concrete", 2, 3, {12, 0, 34}, {28, 22, 50}, 0.125f},
     {"building_tower", 4, 3, {-6, 0, 60}, {6, 36, 72}, 0.0625f},
 };
+// The props' models, about their own origin: the physics objects draw them
+// where the level places them, and the scene leaves them out of its own
+// drawing.
 const Box kProps[] = {
-    {"prop_red", 5, 5, {-7, 0, 19}, {-5, 2, 21}, 0.5f},
-    {"prop_blue", 6, 6, {5, 0, 19}, {7, 2, 21}, 0.5f},
+    {"prop_red", 5, 5, {-kPropHalf, -kPropHalf, -kPropHalf}, {kPropHalf, kPropHalf, kPropHalf}, 0.5f},
+    {"prop_blue", 6, 6, {-kPropHalf, -kPropHalf, -kPropHalf}, {kPropHalf, kPropHalf, kPropHalf}, 0.5f},
 };
 
 void AddBoxSides(StripBuilder* s, const Box& b) {
@@ -420,9 +459,10 @@ Bytes SceneFile() {
     }
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
-    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi) {
+    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false) {
         scenewriter::Object o;
         o.name = name;
+        o.hidden = hidden;
         o.material = material;
         o.primitive = {0, 0, (u16)sizeof(SceneVertex), 0, (u32)vertices.size(), strip.first, strip.count - 2};
         o.boxMin = lo;
@@ -447,7 +487,7 @@ Bytes SceneFile() {
         StripBuilder p = strip();
         AddBoxSides(&p, b);
         AddTop(&p, b, 0xFFFFFFFFu);
-        object(b.name, b.material, p, b.min, b.max);
+        object(b.name, b.material, p, b.min, b.max, true);
     }
     scenewriter::Bytes vb(vertices.size() * sizeof(SceneVertex));
     std::memcpy(vb.data(), vertices.data(), vb.size());
@@ -458,7 +498,11 @@ Bytes SceneFile() {
     s.specials = {{"CameraStart", -1, Translation(0, 6, -14), VX_SPECIAL_ENABLED},
                   {"MarkerRed", (s32)s.objects.size() - 2, Translation(-6, 1, 20), VX_SPECIAL_ENABLED},
                   {"MarkerBlue", (s32)s.objects.size() - 1, Translation(6, 1, 20), VX_SPECIAL_ENABLED}};
-    s.splines = {{"SceneCameraPath", {{0, 6, -14}, {0, 6, 0}, {0, 8, 20}}}};
+    s.splines = {{"SceneCameraPath", {{0, 6, -14}, {0, 6, 0}, {0, 8, 20}}}, {"AREA_400", {{0, 0, 20}}}};
+    for (const PlacedProp& p : kPlacedProps) {
+        const VxVec c = p.centre;
+        s.splines.push_back({std::string(p.model) + "_01", {c, {c.x + 1, c.y, c.z}, {c.x, c.y + 1, c.z}, {c.x, c.y, c.z + 1}}});
+    }
     return scenewriter::WriteScene(s);
 }
 
@@ -513,6 +557,7 @@ std::string AudioConfig() {
            "Sample name SFX_MENUBACK fname sfx\\menu_back volume 20000 pri 200\n"
            "Sample name SFX_MENUNOENTRY fname sfx\\menu_noentry volume 20000 pri 200\n"
            "Sample name AMB_HUM fname sfx\\hum loop global volume 8000\n"
+           "Sample name imp_obj_md_mtl_hol_hd fname sfx\\prop_impact volume 20000 pri 120\n"
            "Group SFX_MENUMOVE SFX_MENUSELECT SFX_MENUBACK SFX_MENUNOENTRY\n";
 }
 
@@ -660,6 +705,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     const std::string level = LevelFolder();
     add(level + "/LevelLocal.cfg", FromText(LevelLocal()));
     add(level + "/Spline.dat", SplineFileImage(Splines()));
+    add(level + "/PhysObjTypes.ini", FromText(PhysObjTypes()));
     add(level + "/Placements.ini", FromText(Placements()));
     add(level + "/Triggers.ini", FromText(Triggers()));
     add(level + "/Speech.ini", FromText(Speech()));
@@ -702,6 +748,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add("sfx/menu_back.wav", Tone(660, 440, 120, 12000, true));
     add("sfx/menu_noentry.wav", Tone(220, 180, 150, 12000, true));
     add("sfx/hum.wav", Tone(110, 110, 1000, 4000, false));
+    add("sfx/prop_impact.wav", Tone(180, 90, 120, 14000, true));  // the props' knock
     add("music/sample_calm.wav", Chord(2000));
 
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.name < b.name; });
@@ -719,6 +766,27 @@ int Write(const std::string& folder, const std::vector<File>& files, std::string
         }
         if (!OsFileWriteAtomic(path.c_str(), f.bytes.data(), (int64_t)f.bytes.size())) {
             *why = "cannot write " + path;
+            return 0;
+        }
+    }
+    // The game keeps the level's physics-object areas in a cache file beside
+    // the level's data, made from the lists written here: one left by an
+    // earlier run would go on describing the old lists.
+    const std::string level = folder + "/" + LevelFolder();
+    std::vector<std::string> caches;
+    OsDirList(
+        level.c_str(),
+        [](const char* entry, int isDir, void* user) {
+            std::string upper = entry;
+            for (char& c : upper) c = (char)toupper((unsigned char)c);
+            if (!isDir && (upper == "NEWPHYSOBJ.DAT" || upper == "NEWPHYSOBJ_NG.DAT"))
+                ((std::vector<std::string>*)user)->push_back(entry);
+        },
+        &caches);
+    for (const std::string& c : caches) {
+        const std::string path = level + "/" + c;
+        if (!OsFileDelete(path.c_str())) {
+            *why = "cannot remove " + path;
             return 0;
         }
     }

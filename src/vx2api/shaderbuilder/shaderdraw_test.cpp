@@ -165,10 +165,12 @@ TEST_F(ShaderDrawOpcodes, GeometryDrawsByType) {
          {"SetRenderState(154, 1107296256)", "DrawPrimitiveUP(1, 3, data, 24)", "SetRenderState(154, 1065353216)"}},
         {"rectangles are 2D only", VX_OP_GEOMCALL, Prim(VX_PRIM_RECTANGLES, 6), {}},
         {"no vertices", VX_OP_GEOMCALL, Prim(VX_PRIM_TRIANGLES, 0), {}},
-        {"2D rectangles", VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 12), {"DrawPrimitiveUP(4, 4, data, 24)"}},
+        {"2D rectangles", VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 12),
+         {"SetVertexShaderConstantF(16, 4)", "DrawPrimitiveUP(4, 4, data, 24)"}},
         {"a 2D list of two draws nothing", VX_OP_GEOMCALL2D, Prim(VX_PRIM_TRIANGLES, 2), {}},
         {"a 2D line strip of one draws nothing", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINESTRIP, 1), {}},
-        {"2D lines", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINES, 2), {"DrawPrimitiveUP(2, 1, data, 24)"}},
+        {"2D lines", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINES, 2),
+         {"SetVertexShaderConstantF(16, 4)", "DrawPrimitiveUP(2, 1, data, 24)"}},
         {"no 2D fans", VX_OP_GEOMCALL2D, Prim(VX_PRIM_TRIFAN, 5), {}},
         {"no 2D device strips", VX_OP_GEOMCALL2D, strip, {}},
     };
@@ -335,6 +337,11 @@ TEST_F(ShaderDrawOpcodes, MatricesCarryTheDrawsOpacity) {
     EXPECT_EQ(Run(VX_OP_TRANSFORM_REF, ref), (std::vector<std::string>{"SetVertexShaderConstantF(16, 4)"}));
     VxPcDev.device->GetVertexShaderConstantF(16, reg, 4);
     EXPECT_EQ(reg[3], 3.0f);
+    // Screen geometry after it is not moved by the last object's matrix:
+    // it draws with the renderer's 2D matrix.
+    Run(VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 6));
+    VxPcDev.device->GetVertexShaderConstantF(16, reg, 4);
+    EXPECT_EQ(std::memcmp(reg, &VxMtxIdentity, sizeof reg), 0);
 }
 
 TEST_F(ShaderDrawOpcodes, TheCameraLoadsOncePerKey) {

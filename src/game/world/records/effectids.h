@@ -9,7 +9,9 @@
 //
 // Sound rows hand their sample name to the sound layer (pc/audio.h); the
 // sound layer must hold an effect of each name played, and a row whose
-// sample no data gives plays nothing. Particle rows are bound once a run,
+// sample no data gives plays nothing. The sample names are short (the sound
+// layer keeps 31 characters): the row's name without "SFX_", lower case, its
+// words shortened ("imp_obj_md_mtl_hol_hd"), where the game names none. Particle rows are bound once a run,
 // on the first level entry (PfxBind): each row's effect name is looked up
 // among the particle types, and one the particle system does not know is
 // taken as a PART debris type. A burst goes to the engine through

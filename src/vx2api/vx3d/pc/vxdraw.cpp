@@ -28,6 +28,7 @@
 #include "vx2api/vx3d/pc/vxbuiltin.h"
 #include "vx2api/vx3d/pc/vxgobj.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxprim.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/pc/vxrndrhelp.h"
 #include "vx2api/vx3d/pc/vxrndrhooks.h"
@@ -133,6 +134,12 @@ void BindBuiltinSet(int set, const VxMaterial* m) {
     d3dSetTexture(0, t ? t->texture.Get() : nullptr);
 }
 
+// Screen geometry carries no world matrix of its own: it gets the
+// renderer's 2D matrix, not whatever the last object drawn left loaded.
+void LoadScreenWorld(int screen) {
+    if (screen) SetUniform(VX_UNIFORM_WORLD, VxRndr2DMatrix.m);
+}
+
 // Immediate vertices behind a header, by type; 2D primitives draw fewer
 // types and need more vertices for lists and strips.
 void DrawImmediate(const VxGeomPrim* p, int screen) {
@@ -169,6 +176,7 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
         count = n - 2;
         break;
     case VX_PRIM_POINTS:
+        LoadScreenWorld(screen);
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(kPointSize));
         d3dDrawPrimitiveUP(D3DPT_POINTLIST, n, v, kImmediateStride);
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(1.0f));
@@ -177,6 +185,7 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
     default: return;
     }
     if (!count) return;
+    LoadScreenWorld(screen);
     d3dDrawPrimitiveUP(type, count, v, kImmediateStride);
     VxRndrDrawForgetStreams();
 }
