@@ -31,7 +31,7 @@ namespace {
 
 constexpr u32 kFacingBits = 7u << 16;
 constexpr u32 kFacingWanted = 6u << 16;  // bit 16 clear, bits 17 and 18 set
-constexpr f32 kGravityScale = 0.945f;
+constexpr f32 kGravityScale = VX_PARTICLE_GRAVITY_SCALE;
 constexpr int kLastSample = VX_PARTICLE_SAMPLES - 1;
 
 VxParticleCurveTable g_tables[VX_PARTICLE_TABLES];
@@ -216,6 +216,15 @@ void VxParticleBlockLink(VxParticleBlock* blocks, s32 n) {
         const bool last = i == n - 1;
         blocks[i].marker = last ? VX_PARTICLE_BLOCK_LAST : VX_PARTICLE_BLOCK_MORE;
         blocks[i].next = last ? nullptr : &blocks[i + 1];
+    }
+}
+
+void VxParticleBlockLinkList(VxParticleBlock* const* blocks, s32 n) {
+    if (!blocks || n <= 0) return;
+    for (s32 i = 0; i < n; ++i) {
+        const bool last = i == n - 1;
+        blocks[i]->marker = last ? VX_PARTICLE_BLOCK_LAST : VX_PARTICLE_BLOCK_MORE;
+        blocks[i]->next = last ? nullptr : blocks[i + 1];
     }
 }
 

@@ -26,6 +26,7 @@ u64 g_frequency = 1;
 int* g_argc;
 char*** g_argv;
 VxPreDrawHook g_preDrawHook;
+VxFrameEndCallback g_frameEndCallback;
 u8 g_engineSwitch;
 
 inline u64 Join(u32 low, u32 high) { return ((u64)high << 32) | low; }
@@ -129,6 +130,9 @@ char*** VxGetCommandLineArgs() { return g_argv; }
 
 void VxSetPreDrawHook(VxPreDrawHook hook) { g_preDrawHook = hook; }
 VxPreDrawHook VxGetPreDrawHook() { return g_preDrawHook; }
+
+void VxSetFrameEndCallback(VxFrameEndCallback callback) { g_frameEndCallback = callback; }
+VxFrameEndCallback VxGetFrameEndCallback() { return g_frameEndCallback; }
 
 void VxSetEngineSwitch(u8 value) { g_engineSwitch = value; }
 u8 VxGetEngineSwitch() { return g_engineSwitch; }
