@@ -7,6 +7,7 @@
 #include "gameapi/particle/particle_testkit.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/particle/vxparticlegen.h"
+#include "vx2api/vx3d/vxcamera.h"
 
 namespace particletest {
 
@@ -15,6 +16,13 @@ namespace particletest {
 class SystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A camera 50 units back along -z, so that bursts near the origin are
+        // in view whatever an earlier test left current.
+        VxCameraSystemInit();
+        VxCamera camera;
+        VxCameraSetDefaults(&camera);
+        camera.matrix.m[14] = -50.0f;
+        VxCameraSet(&camera);
         ResetTables(VX_PARTICLE_NORMAL_CHUNKS, VX_PARTICLE_GLASS_CHUNKS);
         VxParticleSets[0].used = 1;
         VxParticleSetFrameTime(kFrame);
@@ -43,6 +51,7 @@ protected:
             VxParticleCheckClocks();
         }
     }
+public:
     // Particles written into an emitter's chunks (born, not unborn or dead).
     static int Written(const VxParticleEmitter* e) {
         int n = 0;

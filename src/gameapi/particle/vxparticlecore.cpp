@@ -37,6 +37,7 @@
 #include "gameapi/particle/parlist.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/particle/vxparticlegen.h"
+#include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
@@ -82,6 +83,9 @@ void SecondWordOne(VxMaterial* m) { m->flags2 = (m->flags2 & ~2u) | 1u; }
 VxMaterial* NewDynamic(s32 texture) {
     VxMaterial* m = VxMaterialPoolBase() ? VxMaterialAllocDynamic(1) : nullptr;
     if (!m) return nullptr;
+    // Colour (1, 1, 1): the base layer in white, so the texture and the
+    // particles' own colours show as they are.
+    ShaderAttrSetWord(&m->attributes, SHADER_ATTR_LAYER_COLOUR, 0xFFFFFFFFu);
     m->diffuse[0] = m->diffuse[1] = m->diffuse[2] = 1.0f;
     m->alpha = AlphaFromWord();
     m->texture = (s16)texture;

@@ -270,9 +270,13 @@ void VxParticleRunBegin(VxVertexRun* record) {
     VxDisplayBatch* list = m ? m->batch.Get() : nullptr;
     if (!list) return;
     VxRndrEmitStateChanges(list, &VxRndrState);
-    VxDListItem* item = VxDListReserve(list, 1);
-    if (!item) return;
-    VxDListItemSet(item, VX_OP_VERTEX_RUN, VX_DLIST_CALL, record);
+    // The quads are in world space: the run draws under the identity, not
+    // under whatever matrix the list loaded last.
+    VxDListItem* items = VxDListReserve(list, 2);
+    VuMtx* world = items ? VxRndrCopyMatrixTransposed(&VxMtxIdentity) : nullptr;
+    if (!world) return;
+    VxDListItemSet(&items[0], VX_OP_TRANSFORM_REF, VX_DLIST_CALL, world);
+    VxDListItemSet(&items[1], VX_OP_VERTEX_RUN, VX_DLIST_CALL, record);
     VxSceneDisplayMarkDrawn(list);
 }
 
