@@ -16,6 +16,7 @@
 struct VxPad;
 struct VxScene;
 struct VuMtx;
+struct VuVec;
 struct VxFPar;
 struct VxInputSystem;
 struct VxControlMapping;
@@ -360,6 +361,11 @@ struct ShellWorldHooks {
     int (*objectClass)(void* object, u32* cls, u8* flags, void** linked);
     int (*objectPosition)(void* object, VxVec* out);
     int (*bodyExtents)(const void* body, VxVec* halfExtents);  // PhysBodyGetExtents
+    // ExplosionRequest::Reset, ExplosionRequest::SetType (an EFX_ index) and
+    // DetonateExplosion of a request at a position (its fourth word handed
+    // on) with its radius, its second and third radius words and its first
+    // word.
+    void (*detonateExplosion)(s32 efxIndex, const VuVec* position, f32 radius, f32 radius2, f32 radius3, u32 word0);
     // The scene manager's entries of the debug menu ("RigoSdk").
     void (*debugMenuAddEntries)(void* menu);
 };
@@ -409,6 +415,7 @@ struct ShellFxHooks {
     void (*vfxSetScene)(VxScene* scene);
     s32 (*vfxSequenceFind)(const char* name);
     s32 (*vfxPlay)(s32 sequence, const VuMtx* matrix);  // VfxPlay
+    int (*vfxIsPlaying)(s32 slot);  // VfxIsPlaying: 0 for -1 or a slot that ended
     void (*vfxSetMatrix)(s32 slot, const VuMtx* matrix);
     void (*vfxSetPosition)(s32 slot, const VxVec* position);
 };
