@@ -17,6 +17,7 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/fx/fxinstall.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/shellhooks.h"
@@ -29,6 +30,7 @@
 #include "gameapi/gui/guirender.h"
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/pckeynames.h"
+#include "gameapi/particle/parfile.h"
 #include "gameapi/gui/prompttext.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlsearch.h"
@@ -270,6 +272,9 @@ void GuiCloseAllExcept(const char* name) {
 // The device calls since the previous frame end (the frame's draw among
 // them), one a line, in place of the previous frame's. The headless device
 // keeps the log; another backend writes an empty file.
+// The general particle list at start-up, into effect set 0.
+void ParticleListLoad(const char* name) { ParFileLoad(name, PAR_LIST_GENERAL, nullptr); }
+
 void WriteCallLog() {
     D3d9Device* device = VxPcDev.device;
     if (!device) return;
@@ -354,6 +359,11 @@ void GameGlueInstall() {
     g.openWindow = GuiOpenWindow;
     g.closeAllExcept = GuiCloseAllExcept;
     ShellSetGuiHooks(&g);
+
+    ShellEditorHooks ed = g_shellEditor;
+    ed.parFileLoad = ParticleListLoad;
+    ShellSetEditorHooks(&ed);
+    FxInstallHooks();
 
     g_screenshotFrame = GameGlueScreenshotFrame();
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");

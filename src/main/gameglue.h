@@ -1,10 +1,11 @@
 #pragma once
 // The program's wiring of the shell to the subsystems built beside it: the
-// renderer, the real-time lights and the GUI system fill the shell's hook
-// tables here, once, before GameMain (see gameglue.cpp).
+// renderer, the real-time lights, the GUI system and the effects folder fill
+// the shell's hook tables here, once, before GameMain (see gameglue.cpp).
 
 // Fills the shell's render, light-set and GUI hooks with the engine's own
-// functions; the engine hooks given are wrapped for the screenshot capture.
+// functions, the general particle list's load and the effects folder's
+// hooks; the engine hooks given are wrapped for the screenshot capture.
 void GameGlueInstall();
 
 // The test-run setting BRINDLEMARK_SCREENSHOT_FRAME=N starts a capture

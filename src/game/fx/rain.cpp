@@ -29,7 +29,7 @@ constexpr f32 kSpreadScale = 7.629511e-6f;
 constexpr f32 kCameraSpeed = 60.0f;     // a frame's camera move as a velocity
 constexpr f32 kCutLead = 3.5f;          // a cut moves the drops with the new view
 constexpr int kTimeBarMark = 13;
-constexpr s32 kTimeBarSet = VX_TIMEBAR_DEFAULT;
+constexpr s32 kTimeBarSet = 0;  // the engine's set of 16 marks
 
 VxAngle Atan2(f32 y, f32 x) { return (VxAngle)(std::atan2(y, x) * kAnglePerRadian); }
 

@@ -54,7 +54,7 @@ namespace {
 
 constexpr u32 kAlphaWord = 0x3F7FBE77u;  // the particle materials' alpha
 constexpr int kTimeBarMark = 12;
-constexpr s32 kTimeBarSet = VX_TIMEBAR_DEFAULT;
+constexpr s32 kTimeBarSet = 0;  // the engine's set of 16 marks
 constexpr int kDebrisMaterialClass = 14;
 constexpr u32 kGlassClear = 0x1000 | 0x8000 | 0x30 | 0x10000 | 0x200 | 0x800 | 0xE;
 constexpr u32 kGlassSet = 0x2000 | 0x4000 | 0x20000 | 0x40000 | 0x100 | 0x400 | 0x1;
