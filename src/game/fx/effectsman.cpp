@@ -6,12 +6,14 @@
 // effects placed in it, releases every handle-started emitter and unloads
 // that set at level exit, ages the streak trails each frame and draws them.
 // At its making it sets up the VFX remap table of the shell (the VFX scene,
-// the VFX module, "VFXRemap.cfg") and the trails' materials. A level without
-// a scene, or without the file, has no level set; a level can be left twice
-// and the second time does nothing.
-//
-// The VFX player and the world's PART objects, which the manager also drives
-// in its passes, come with their own modules.
+// the VFX module, "VFXRemap.cfg"), the PART type table with the general PART
+// list, the VFX script file and the trails' materials. Each frame its
+// pre-process steps the VFX player and the PART clock (by nothing while the
+// game is paused, unless the VFX Editor holds a sequence) and its draw pass
+// draws the PART objects and the trails. A level without a scene, or without
+// its files, has no level set and no level PART list; a level can be left
+// twice and the second time does nothing. The VFX player and the PART system
+// are reached through their hooks; without them their steps do nothing.
 #include "game/fx/effectsman.h"
 
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/shellhooks.h"
 #include "game/shell/vfxremap.h"
 #include "gameapi/particle/parfile.h"
 #include "gameapi/particle/parlist.h"
@@ -33,6 +36,8 @@ EffectsMan* g_effectsMan = nullptr;
 namespace {
 
 constexpr uintptr_t kCursorAlign = 64;
+constexpr s32 kPartGeneral = 0, kPartLevel = 1;  // PART list kinds
+const char* const kPartTypeNames[EFFECTS_PART_TYPES] = {nullptr, "LEV01", "GEN01", "NOTHERE"};
 constexpr u32 kEditorLevel = 2;  // the VFX Editor's target words: "Level"
 constexpr u32 kEditorVfx = 4;    // "VFX"
 
@@ -46,6 +51,7 @@ EffectsMan::EffectsMan(u8** cursor, u8** end) {
     type = QL_EFFECTSMANAGER;
     g_effectsMan = this;
     u8* limit = end ? *end : nullptr;
+    if (g_shellWorld.partSystemInit) g_shellWorld.partSystemInit(EFFECTS_PART_TYPE_COUNT, cursor, limit);
     void* memory = cursor ? LevelHeapAllocAt(cursor, limit, sizeof(VfxRemapTable), true) : nullptr;
     if (memory) {
         remapTable = new (memory) VfxRemapTable();
@@ -56,6 +62,14 @@ EffectsMan::EffectsMan(u8** cursor, u8** end) {
     const LevelState& ls = g_levelState;
     g_vxParticleThingsScene =
         ls.vfxEditor && (ls.vfxEditorTargets & kEditorVfx) && remapTable ? (void*)remapTable->scene : thingsScene;
+    const int previous = g_shellRender.materialSetClass ? g_shellRender.materialSetClass(EFFECTS_PART_MATERIAL_CLASS) : 0;
+    if (g_shellWorld.partListLoad && VxFileExists(EFFECTS_GENERAL_PART_LIST)) {
+        generalPartList = g_shellWorld.partListLoad(EFFECTS_GENERAL_PART_LIST, kPartGeneral, thingsScene);
+        if (generalPartList >= 0 && g_shellWorld.partListStart) g_shellWorld.partListStart(generalPartList);
+    }
+    if (g_shellRender.materialSetClass) g_shellRender.materialSetClass(previous);
+    RefreshPartTypes();
+    if (g_shellFx.vfxScriptRead) g_shellFx.vfxScriptRead(EFFECTS_VFX_SCRIPT, cursor, limit, ls.editors);
     VfxRemapLoad();
     trails.Init(cursor, limit, EFFECTS_STREAK_TEXTURE, EFFECTS_STREAK_HORIZONTAL_TEXTURE);
     skipFlags |= EFFECTS_SKIP_BIT;
@@ -80,27 +94,56 @@ void EffectsMan::EnterLevel(LevelRecord* record, u8**, u8**) {
             levelParticleSet = ParFileLoad(path, PAR_LIST_LEVEL, scene);
             if (levelParticleSet >= 0) ParListStartPending(levelParticleSet);
         }
+        if (g_shellWorld.partListLoad && std::snprintf(path, sizeof path, "%s/Level.par", folder) < (int)sizeof path &&
+            VxFileExists(path)) {
+            levelPartList = g_shellWorld.partListLoad(path, kPartLevel, scene);
+            if (levelPartList >= 0 && g_shellWorld.partListStart) g_shellWorld.partListStart(levelPartList);
+        }
     }
+    RefreshPartTypes();
     LevelStateMemMarkEnd("EffectsMan EnterLevel");
 }
 
 void EffectsMan::ExitLevel(LevelRecord*, int) {
     VxParticleReleaseStarted();
+    if (levelPartList >= 0) {
+        if (g_shellWorld.partListStop) g_shellWorld.partListStop(levelPartList);
+        levelPartList = -1;
+    }
     if (levelParticleSet >= 0) {
         ParListRelease(levelParticleSet);
         ParListDiscard(levelParticleSet);
         levelParticleSet = -1;
     }
+    RefreshPartTypes();
+}
+
+void EffectsMan::RefreshPartTypes() {
+    for (int i = 0; i < EFFECTS_PART_TYPES; ++i)
+        partTypes[i] = kPartTypeNames[i] && g_shellWorld.partTypeFind ? g_shellWorld.partTypeFind(kPartTypeNames[i]) : -1;
+}
+
+void EffectsMan::PreProcess(ThingContext*, VxPad**) {
+    // The VFX Editor keeps its sequences playing while the game is paused.
+    const bool editing = g_shellFx.vfxEditorActive && g_shellFx.vfxEditorActive();
+    const f32 step = g_levelState.paused && !editing ? 0.0f : GameFrameTime;
+    if (g_shellFx.vfxUpdate) g_shellFx.vfxUpdate(step);
+    if (g_shellWorld.partUpdate) g_shellWorld.partUpdate(step);
 }
 
 void EffectsMan::Process(ThingContext*, VxPad**) { trails.Age(GameFrameTime, g_levelState.paused); }
 
 void EffectsMan::Draw() {
     g_levelState.vfxDrawPending = 1;
+    if (g_shellWorld.partDraw) g_shellWorld.partDraw(g_levelState.paused);
     trails.Draw();
 }
 
-void EffectsMan::Reset() { trails.Clear(); }
+void EffectsMan::Reset() {
+    if (g_shellFx.vfxReset) g_shellFx.vfxReset();
+    if (g_shellWorld.partReset) g_shellWorld.partReset();
+    trails.Clear();
+}
 
 thing* EffectsManConstruct(void* memory, u8** cursor, u8** end, u32) {
     return memory ? new (memory) EffectsMan(cursor, end) : nullptr;

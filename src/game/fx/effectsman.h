@@ -9,6 +9,10 @@ struct VxScene;
 struct VfxRemapTable;
 
 constexpr u32 EFFECTS_SKIP_BIT = 0x800;
+constexpr s32 EFFECTS_PART_TYPE_COUNT = 64;  // the PART type table
+constexpr s32 EFFECTS_PART_MATERIAL_CLASS = 15;
+constexpr const char* EFFECTS_GENERAL_PART_LIST = "Misc\\General.PAR";
+constexpr const char* EFFECTS_VFX_SCRIPT = "VFX.cfg";
 constexpr const char* EFFECTS_STREAK_TEXTURE = "stuff\\streak.pnt";
 constexpr const char* EFFECTS_STREAK_HORIZONTAL_TEXTURE = "stuff\\streak_horiz.pnt";
 constexpr int EFFECTS_PART_TYPES = 4;
@@ -21,8 +25,11 @@ public:
     void EnterLevel(LevelRecord* record, u8** cursor, u8** end) override;
     void ExitLevel(LevelRecord* record, int flag) override;
     void Process(ThingContext* context, VxPad** pads) override;
+    void PreProcess(ThingContext* context, VxPad** pads) override;
     void Draw() override;
     void Reset() override;
+    // The PART type ids of "LEV01", "GEN01" and "NOTHERE" (slot 0 unused).
+    void RefreshPartTypes();
 
     VxScene* thingsScene = nullptr;
     s32 generalPartList = -1;  // the PART lists and types of the world's PART system

@@ -13,7 +13,9 @@
 
 #include "game/fx/fxinstall.h"
 #include "game/shell/levelrecord.h"
+#include "game/shell/gametime.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/shellhooks.h"
 #include "game/shell/modules.h"
 #include "gameapi/particle/particle_system_testkit.h"
 #include "platform/os/osfile.h"
@@ -129,6 +131,64 @@ TEST_F(EffectsManTest, TheDrawAsksForTheVfxPassAndTheTrailsGoWithAReset) {
     EXPECT_EQ(effects_->trails.active, nullptr);
     ShellSetFxHooks(nullptr);
     ThingFactoriesClear();
+}
+
+// The VFX player's and the PART system's steps through their hooks: a paused
+// game steps them by nothing unless the VFX Editor holds a sequence, and a
+// level's PART list comes and goes with it.
+struct Seen {
+    std::vector<f32> vfxSteps, partSteps;
+    std::vector<std::string> loads;
+    std::vector<s32> started, stopped;
+    int resets = 0, editing = 0;
+};
+Seen g_seen;
+
+TEST_F(EffectsManTest, VfxAndPartStepWithThePauseAndPartListsComeAndGo) {
+    g_seen = Seen{};
+    ShellFxHooks fx{};
+    fx.vfxUpdate = [](f32 step) { g_seen.vfxSteps.push_back(step); };
+    fx.vfxReset = [] { ++g_seen.resets; };
+    fx.vfxEditorActive = [] { return g_seen.editing; };
+    ShellSetFxHooks(&fx);
+    ShellWorldHooks world{};
+    world.partUpdate = [](f32 step) { g_seen.partSteps.push_back(step); };
+    world.partListLoad = [](const char* name, s32, VxScene*) -> s32 {
+        g_seen.loads.push_back(name);
+        return 5;
+    };
+    world.partListStart = [](s32 list) { g_seen.started.push_back(list); };
+    world.partListStop = [](s32 list) { g_seen.stopped.push_back(list); };
+    world.partTypeFind = [](const char* name) -> s32 { return std::string(name) == "GEN01" ? 3 : -1; };
+    ShellSetWorldHooks(&world);
+    testsupport::WriteFileBytes((dir_ / "levels" / "one" / "Level.par").string(), {1, 2, 3});
+    OsPathCacheFlush();
+
+    GameFrameTime = 0.02f;
+    const struct { u32 paused; int editing; f32 step; } cases[] = {{0, 0, 0.02f}, {1, 0, 0.0f}, {1, 1, 0.02f}};
+    for (const auto& c : cases) {
+        g_levelState.paused = c.paused;
+        g_seen.editing = c.editing;
+        effects_->PreProcess(nullptr, nullptr);
+        EXPECT_EQ(g_seen.vfxSteps.back(), c.step) << c.paused << c.editing;
+        EXPECT_EQ(g_seen.partSteps.back(), c.step) << c.paused << c.editing;
+    }
+    g_levelState.paused = 0;
+    effects_->EnterLevel(&level_, &cursor_, &end_);
+    ASSERT_EQ(g_seen.loads.size(), 1u);
+    EXPECT_EQ(g_seen.loads[0], "levels\\one/Level.par");
+    EXPECT_EQ(effects_->levelPartList, 5);
+    EXPECT_EQ(g_seen.started, std::vector<s32>{5});
+    EXPECT_EQ(effects_->partTypes[2], 3);
+    EXPECT_EQ(effects_->partTypes[1], -1);
+    EXPECT_EQ(g_seen.resets, 1);  // entering resets the VFX player
+    effects_->ExitLevel(&level_, 0);
+    EXPECT_EQ(g_seen.stopped, std::vector<s32>{5});
+    EXPECT_EQ(effects_->levelPartList, -1);
+    effects_->ExitLevel(&level_, 0);
+    EXPECT_EQ(g_seen.stopped.size(), 1u);
+    ShellSetFxHooks(nullptr);
+    ShellSetWorldHooks(nullptr);
 }
 
 }  // namespace

@@ -366,6 +366,20 @@ struct ShellWorldHooks {
     // on) with its radius, its second and third radius words and its first
     // word.
     void (*detonateExplosion)(s32 efxIndex, const VuVec* position, f32 radius, f32 radius2, f32 radius3, u32 word0);
+    // The PART system that the effects manager drives: its type table (a
+    // count of types, memory at the cursor), a PART list loaded for a scene
+    // (the list's id, -1 when it did not load), its placements started, its
+    // objects stopped and the list unloaded, the clock and the live objects
+    // stepped, the objects drawn, every PART state cleared, and a type by
+    // name (-1 absent).
+    void (*partSystemInit)(s32 types, u8** cursor, u8* end);  // PartSystemInit
+    s32 (*partListLoad)(const char* name, s32 kind, VxScene* scene);  // PartListLoad
+    void (*partListStart)(s32 list);  // PartListStart
+    void (*partListStop)(s32 list);  // PartListStop
+    void (*partUpdate)(f32 step);  // PartUpdate
+    void (*partDraw)(u32 paused);  // PartDraw
+    void (*partReset)();  // PartReset
+    s32 (*partTypeFind)(const char* name);  // PartTypeFind
     // The scene manager's entries of the debug menu ("RigoSdk").
     void (*debugMenuAddEntries)(void* menu);
 };
@@ -416,6 +430,12 @@ struct ShellFxHooks {
     s32 (*vfxSequenceFind)(const char* name);
     s32 (*vfxPlay)(s32 sequence, const VuMtx* matrix);  // VfxPlay
     int (*vfxIsPlaying)(s32 slot);  // VfxIsPlaying: 0 for -1 or a slot that ended
+    // The VFX player as the effects manager drives it: the script file read
+    // into the heap (editable for the editors), the players stepped by a
+    // time step, and every slot stopped.
+    void (*vfxScriptRead)(const char* name, u8** cursor, u8* end, u32 editable);  // VfxScriptRead
+    void (*vfxUpdate)(f32 step);  // VfxUpdate
+    void (*vfxReset)();  // VfxReset
     void (*vfxSetMatrix)(s32 slot, const VuMtx* matrix);
     void (*vfxSetPosition)(s32 slot, const VxVec* position);
 };
