@@ -139,25 +139,18 @@ s64 eduiFileMemoryWritten() {
 }
 
 int eduiFileClose() {
-    if (g_stream.handle != -1 && g_stream.memory) {
-        Flush(g_stream.position);
-        VxFileClose(g_stream.handle);
-        g_memoryWritten = g_stream.flushed;
-        const int result = g_stream.failed ? 0 : 1;
-        g_stream.handle = -1;
-        g_stream.writing = false;
-        g_stream.memory = false;
-        g_stream.position = 0;
-        return result;
-    }
     if (g_stream.handle == -1) {
         g_stream.device = 0;
         g_stream.bundle = nullptr;
         return 0;
     }
-    int result = (g_stream.device == EDUI_FILE_DEVICE_NATIVE) ? 1 : 0;
+    int result = (g_stream.device == EDUI_FILE_DEVICE_NATIVE || g_stream.memory) ? 1 : 0;
     if (g_stream.writing) Flush(g_stream.position);
-    if (!g_stream.writing) {
+    if (g_stream.memory) {
+        VxFileClose(g_stream.handle);
+        g_memoryWritten = g_stream.flushed;
+        if (g_stream.failed) result = 0;  // the memory was too small
+    } else if (!g_stream.writing) {
         VxFileClose(g_stream.handle);
     } else if (g_stream.failed) {
         VxFileClose(g_stream.handle);  // the old file stays; the partial one is given up
@@ -168,6 +161,7 @@ int eduiFileClose() {
     }
     g_stream.handle = -1;
     g_stream.writing = false;
+    g_stream.memory = false;
     g_stream.position = 0;
     g_stream.device = 0;
     g_stream.bundle = nullptr;

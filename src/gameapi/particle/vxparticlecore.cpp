@@ -153,8 +153,7 @@ void ChunkExpire(VxParticleEvent* ev) {
     }
     const bool shared = VxParticleEmitterIsShared(e);
     if (e->group) VxParticleGroupGive(e->group);
-    e->capacity = e->particlesWanted = e->ringIndex = e->expiryCount = 0;
-    e->chunksWanted = 0;
+    VxParticleEmitterForgetChunks(e);
     if (shared) {
         VxParticleEmitterUnlink(e);
         VxParticleEmitterFree(e);
@@ -492,16 +491,7 @@ void VxParticleInitChunks(u8** cursor) {
         VxParticleBlockInit(&blocks[i], nullptr);
         VxParticleChunkGive(&blocks[i]);  // marked dead onto its kind's stack
     }
-    for (VxParticleEmitter& e : VxParticleEmitters) {
-        for (VxParticleBlock*& c : e.chunks) c = nullptr;
-        e.chunkCount = 0;
-        e.chunksWanted = 0;
-        e.capacity = 0;
-        e.particlesWanted = 0;
-        e.expiryCount = 0;
-        e.ringIndex = 0;
-        e.group = nullptr;
-    }
+    for (VxParticleEmitter& e : VxParticleEmitters) VxParticleEmitterForgetChunks(&e);
 }
 
 u8* VxParticleChunkRegion(u32* size) {

@@ -120,7 +120,7 @@ void Offset(const VxParticleEmitter* e, VxVec* p, VxVec* v, const VxVec* point) 
     VxVecAdd(v, v, &e->inheritVelocity);
 }
 
-// Steps 5 to 8 for the kinds with ghosts.
+// Steps 5 to 8: the offsets, the particle, its ghosts, the bake.
 VxParticle* Finish(VxParticleEmitter* e, const VxParticleType* t, Made* m, VxVec p, VxVec v, const VxVec* point,
                    bool ghosts) {
     Offset(e, &p, &v, point);
@@ -139,99 +139,12 @@ VxParticle* Finish(VxParticleEmitter* e, const VxParticleType* t, Made* m, VxVec
     return out;
 }
 
-const VxParticleType* TypeOf(const VxParticleEmitter* e) { return VxParticleTypeGet(e->type); }
-
-VxParticle* GenNormal(VxParticleEmitter* e, f32 time, const VxVec* point) {
-    const VxParticleType* t = TypeOf(e);
-    Made m;
-    if (!t || !Begin(e, t, time, &m)) return nullptr;
-    const f32 dt = time - e->phaseStart;
-    VxVec p = RandomBox(e, t);
-    p.x += t->velocity.x * dt;
-    p.y += t->velocity.y * dt;
-    p.z += t->velocity.z * dt;
-    VxVec v = NormalVelocity(e, t);
-    Modify(e, t, &p, &v, m.particle);
-    return Finish(e, t, &m, p, v, point, true);
-}
-
-VxParticle* GenSpheroid(VxParticleEmitter* e, f32 time, const VxVec* point) {
-    const VxParticleType* t = TypeOf(e);
-    Made m;
-    if (!t || !Begin(e, t, time, &m)) return nullptr;
-    const VxAngle up = VxAngAsin(2.0f * R() - 1.0f);
-    const VxAngle round = Ang(R() * 65536.0f);
-    VxVec d = {VxSqrt(R()), 0.0f, 0.0f};
-    VxVecRotateZ(&d, &d, up);
-    VxVecRotateY(&d, &d, round);
-    d.x *= t->start.x;
-    d.y *= t->start.y;
-    d.z *= t->start.z;
-    VxVec p = Rot(e, d);
-    VxVec v = NormalVelocity(e, t);
-    Modify(e, t, &p, &v, m.particle);
-    return Finish(e, t, &m, p, v, point, true);
-}
-
 bool Glass(const VxParticleType* t) { return t->blendMode == VX_PARTICLE_BLEND_GLASS; }
 
-VxParticle* GenRadial(VxParticleEmitter* e, f32 time, const VxVec* point) {
-    const VxParticleType* t = TypeOf(e);
-    Made m;
-    if (!t || Glass(t) || !Begin(e, t, time, &m)) return nullptr;
-    const VxAngle a = Ang(S(t->variation.y) + t->start.y);
-    const VxAngle b = Ang(S(t->variation.z) + t->start.z);
-    VxVec p = Turned(e, {0.0f, RampedMagnitude(e, t), 0.0f}, b, a);
-    VxVec v = Turned(e, {0.0f, S(t->variation.x) + t->emitterVelocity, 0.0f}, b, a);
-    Modify(e, t, &p, &v, m.particle);
-    return Finish(e, t, &m, p, v, point, true);
-}
+// A kind's own start position and velocity (step 3).
+typedef void (*Shape)(const VxParticleEmitter* e, const VxParticleType* t, f32 time, VxVec* p, VxVec* v);
 
-VxParticle* GenRadialRotor(VxParticleEmitter* e, f32 time, const VxVec* point) {
-    const VxParticleType* t = TypeOf(e);
-    Made m;
-    if (!t || Glass(t) || !Begin(e, t, time, &m)) return nullptr;
-    const VxVec q = RotorVector(e, t, time);
-    const VxAngle a = (VxAngle)e->rotorAngles[0] + Ang(q.y);
-    const VxAngle b = (VxAngle)e->rotorAngles[1] + Ang(q.z);
-    VxVec p = Turned(e, {0.0f, q.x, 0.0f}, b, a);
-    VxVec v = Turned(e, {0.0f, S(t->variation.x) + t->emitterVelocity, 0.0f}, b, a);
-    Modify(e, t, &p, &v, m.particle);
-    return Finish(e, t, &m, p, v, point, true);
-}
-
-VxParticle* GenImprovedRadial(VxParticleEmitter* e, f32 time, const VxVec* point) {
-    const VxParticleType* t = TypeOf(e);
-    Made m;
-    if (!t || Glass(t) || !Begin(e, t, time, &m)) return nullptr;
-    const VxVec q = RotorVector(e, t, time);
-    // The elevation drawn uniformly in its sine: an even spread over the band.
-    const f32 lo = VxAngSin(Ang(q.z - t->variation.z)), hi = VxAngSin(Ang(q.z + t->variation.z));
-    const VxAngle elevation = VxAngAsin(lo + R() * (hi - lo));
-    const VxAngle heading = Ang((R() * 65536.0f - 32768.0f) * t->variation.y / 32768.0f) + Ang(q.y);
-    VxVec p = Turned(e, {q.x, 0.0f, 0.0f}, elevation, heading);
-    VxVec v = Turned(e, {S(t->variation.x) + t->emitterVelocity, 0.0f, 0.0f}, elevation, heading);
-    Modify(e, t, &p, &v, m.particle);
-    return Finish(e, t, &m, p, v, point, true);
-}
-
-VxParticle* GenStarRadial(VxParticleEmitter* e, f32 time, const VxVec* point) {
-    const VxParticleType* t = TypeOf(e);
-    Made m;
-    if (!t || Glass(t) || !Begin(e, t, time, &m)) return nullptr;
-    const VxAngle a = Ang(S(t->variation.y) + t->start.y);
-    const VxAngle b = Ang(S(t->variation.z) + t->start.z);
-    const s32 points = t->starPoints > 0 ? t->starPoints : 1;
-    const s32 segment = 65536 / points;
-    const s32 within = (s32)(((s64)a + 65536) % segment + segment) % segment;
-    const f32 f = (f32)within / (f32)segment;
-    const f32 ratio = t->starRadiusRatio;
-    const f32 radius = ((1.0f - VxAngSin(Ang(f * 32768.0f))) * (1.0f - ratio) + ratio) * RampedMagnitude(e, t);
-    VxVec p = Turned(e, {0.0f, radius, 0.0f}, b, a);
-    VxVec v = Turned(e, {0.0f, S(t->variation.x) + t->emitterVelocity, 0.0f}, b, a);
-    Modify(e, t, &p, &v, m.particle);
-    return Finish(e, t, &m, p, v, point, true);
-}
+enum Bounce { kNoBounce, kFloor, kWall };
 
 VxParticleEvent* BounceEvent(const VxParticleEmitter* e, const Made& m, s32 kind, f32 time, f32 root) {
     if (!VxParticleEventRoomForBounce()) return nullptr;
@@ -246,22 +159,8 @@ VxParticleEvent* BounceEvent(const VxParticleEmitter* e, const Made& m, s32 kind
     ev->wallAngle = e->reflectAngle[1];
     ev->impactTime = root;
     ev->birth = time;
-    VxParticleEventQueue(ev, VxParticleClockOf(TypeOf(e)), time + root);
+    VxParticleEventQueue(ev, VxParticleClockOf(VxParticleTypeGet(e->type)), time + root);
     return ev;
-}
-
-VxParticle* GenBounceY(VxParticleEmitter* e, f32 time, const VxVec* point) {
-    const VxParticleType* t = TypeOf(e);
-    Made m;
-    if (!t || Glass(t) || !Begin(e, t, time, &m)) return nullptr;
-    VxVec p = RandomBox(e, t);
-    VxVec v = NormalVelocity(e, t);
-    Modify(e, t, &p, &v, m.particle);
-    f32 root = 0.0f;
-    if (VxParticleLaterRoot(t->gravity * VX_PARTICLE_GRAVITY_SCALE, v.y, p.y - e->planeOffset, &root) &&
-        root >= 0.0f && root < t->life)
-        BounceEvent(e, m, VX_PEV_FLOOR, time, root);
-    return Finish(e, t, &m, p, v, point, false);
 }
 
 // The wall's normal: +x turned about Y by the angle.
@@ -271,22 +170,131 @@ VxVec WallNormal(u16 angle) {
     return n;
 }
 
-VxParticle* GenBounceXZ(VxParticleEmitter* e, f32 time, const VxVec* point) {
-    const VxParticleType* t = TypeOf(e);
-    Made m;
-    if (!t || Glass(t) || !Begin(e, t, time, &m)) return nullptr;
-    VxVec p = RandomBox(e, t);
-    VxVec v = NormalVelocity(e, t);
-    Modify(e, t, &p, &v, m.particle);
+// The impact of a bounce kind, queued for its time (no impact: none).
+void SetUpBounce(const VxParticleEmitter* e, const VxParticleType* t, const Made& m, f32 time, const VxVec& p,
+                 const VxVec& v, Bounce bounce) {
+    if (bounce == kFloor) {
+        f32 root = 0.0f;
+        if (VxParticleLaterRoot(t->gravity * VX_PARTICLE_GRAVITY_SCALE, v.y, p.y - e->planeOffset, &root) &&
+            root >= 0.0f && root < t->life)
+            BounceEvent(e, m, VX_PEV_FLOOR, time, root);
+        return;
+    }
     const VxVec n = WallNormal(e->reflectAngle[1]);
     const VxVec w = {n.x * e->planeOffset, 0.0f, n.z * e->planeOffset};
     const f32 d0 = (p.x - w.x) * n.x + (p.z - w.z) * n.z;
     const f32 d1 = (p.x + v.x * t->life - w.x) * n.x + (p.z + v.z * t->life - w.z) * n.z;
-    if ((d0 > 0.0f && d1 < 0.0f) || (d0 < 0.0f && d1 > 0.0f)) {
-        const f32 root = d0 / (d0 - d1) * t->life;
-        BounceEvent(e, m, VX_PEV_WALL, time, root);
-    }
-    return Finish(e, t, &m, p, v, point, false);
+    if ((d0 > 0.0f && d1 < 0.0f) || (d0 < 0.0f && d1 > 0.0f)) BounceEvent(e, m, VX_PEV_WALL, time, d0 / (d0 - d1) * t->life);
+}
+
+// The frame every kind shares: the slot, the kind's shape, the modifier, a
+// bounce kind's impact, the offsets and the ghosts. Only the flat kinds
+// (Normal and Spheroid) make glass particles.
+VxParticle* Generate(VxParticleEmitter* e, f32 time, const VxVec* point, Shape shape, bool flat, Bounce bounce) {
+    const VxParticleType* t = VxParticleTypeGet(e->type);
+    Made m;
+    if (!t || (!flat && Glass(t)) || !Begin(e, t, time, &m)) return nullptr;
+    VxVec p, v;
+    shape(e, t, time, &p, &v);
+    Modify(e, t, &p, &v, m.particle);
+    if (bounce != kNoBounce) SetUpBounce(e, t, m, time, p, v, bounce);
+    return Finish(e, t, &m, p, v, point, bounce == kNoBounce);
+}
+
+// The radial kinds: a vector along y (or x) turned about Z by b, then about
+// Y by a, and the velocity the same way.
+void Radial(const VxParticleEmitter* e, const VxParticleType* t, VxVec along, VxAngle b, VxAngle a, bool alongX,
+            VxVec* p, VxVec* v) {
+    const f32 speed = S(t->variation.x) + t->emitterVelocity;
+    *p = Turned(e, along, b, a);
+    *v = Turned(e, alongX ? VxVec{speed, 0.0f, 0.0f} : VxVec{0.0f, speed, 0.0f}, b, a);
+}
+
+void NormalShape(const VxParticleEmitter* e, const VxParticleType* t, f32 time, VxVec* p, VxVec* v) {
+    const f32 dt = time - e->phaseStart;
+    *p = RandomBox(e, t);
+    p->x += t->velocity.x * dt;
+    p->y += t->velocity.y * dt;
+    p->z += t->velocity.z * dt;
+    *v = NormalVelocity(e, t);
+}
+
+// The bounce kinds: the random box and Normal's velocity, no moving start.
+void BoxShape(const VxParticleEmitter* e, const VxParticleType* t, f32, VxVec* p, VxVec* v) {
+    *p = RandomBox(e, t);
+    *v = NormalVelocity(e, t);
+}
+
+void SpheroidShape(const VxParticleEmitter* e, const VxParticleType* t, f32, VxVec* p, VxVec* v) {
+    const VxAngle up = VxAngAsin(2.0f * R() - 1.0f);
+    const VxAngle round = Ang(R() * 65536.0f);
+    VxVec d = {VxSqrt(R()), 0.0f, 0.0f};
+    VxVecRotateZ(&d, &d, up);
+    VxVecRotateY(&d, &d, round);
+    d.x *= t->start.x;
+    d.y *= t->start.y;
+    d.z *= t->start.z;
+    *p = Rot(e, d);
+    *v = NormalVelocity(e, t);
+}
+
+void RadialShape(const VxParticleEmitter* e, const VxParticleType* t, f32, VxVec* p, VxVec* v) {
+    const VxAngle a = Ang(S(t->variation.y) + t->start.y);
+    const VxAngle b = Ang(S(t->variation.z) + t->start.z);
+    Radial(e, t, {0.0f, RampedMagnitude(e, t), 0.0f}, b, a, false, p, v);
+}
+
+void RotorShape(const VxParticleEmitter* e, const VxParticleType* t, f32 time, VxVec* p, VxVec* v) {
+    const VxVec q = RotorVector(e, t, time);
+    const VxAngle a = (VxAngle)e->rotorAngles[0] + Ang(q.y);
+    const VxAngle b = (VxAngle)e->rotorAngles[1] + Ang(q.z);
+    Radial(e, t, {0.0f, q.x, 0.0f}, b, a, false, p, v);
+}
+
+void ImprovedRadialShape(const VxParticleEmitter* e, const VxParticleType* t, f32 time, VxVec* p, VxVec* v) {
+    const VxVec q = RotorVector(e, t, time);
+    // The elevation drawn uniformly in its sine: an even spread over the band.
+    const f32 lo = VxAngSin(Ang(q.z - t->variation.z)), hi = VxAngSin(Ang(q.z + t->variation.z));
+    const VxAngle elevation = VxAngAsin(lo + R() * (hi - lo));
+    const VxAngle heading = Ang((R() * 65536.0f - 32768.0f) * t->variation.y / 32768.0f) + Ang(q.y);
+    Radial(e, t, {q.x, 0.0f, 0.0f}, elevation, heading, true, p, v);
+}
+
+void StarRadialShape(const VxParticleEmitter* e, const VxParticleType* t, f32, VxVec* p, VxVec* v) {
+    const VxAngle a = Ang(S(t->variation.y) + t->start.y);
+    const VxAngle b = Ang(S(t->variation.z) + t->start.z);
+    const s32 points = t->starPoints > 0 ? t->starPoints : 1;
+    const s32 segment = 65536 / points;
+    const s32 within = (s32)(((s64)a + 65536) % segment + segment) % segment;
+    const f32 f = (f32)within / (f32)segment;
+    const f32 ratio = t->starRadiusRatio;
+    const f32 radius = ((1.0f - VxAngSin(Ang(f * 32768.0f))) * (1.0f - ratio) + ratio) * RampedMagnitude(e, t);
+    Radial(e, t, {0.0f, radius, 0.0f}, b, a, false, p, v);
+}
+
+VxParticle* GenNormal(VxParticleEmitter* e, f32 time, const VxVec* point) {
+    return Generate(e, time, point, NormalShape, true, kNoBounce);
+}
+VxParticle* GenSpheroid(VxParticleEmitter* e, f32 time, const VxVec* point) {
+    return Generate(e, time, point, SpheroidShape, true, kNoBounce);
+}
+VxParticle* GenRadial(VxParticleEmitter* e, f32 time, const VxVec* point) {
+    return Generate(e, time, point, RadialShape, false, kNoBounce);
+}
+VxParticle* GenRadialRotor(VxParticleEmitter* e, f32 time, const VxVec* point) {
+    return Generate(e, time, point, RotorShape, false, kNoBounce);
+}
+VxParticle* GenImprovedRadial(VxParticleEmitter* e, f32 time, const VxVec* point) {
+    return Generate(e, time, point, ImprovedRadialShape, false, kNoBounce);
+}
+VxParticle* GenStarRadial(VxParticleEmitter* e, f32 time, const VxVec* point) {
+    return Generate(e, time, point, StarRadialShape, false, kNoBounce);
+}
+VxParticle* GenBounceY(VxParticleEmitter* e, f32 time, const VxVec* point) {
+    return Generate(e, time, point, BoxShape, false, kFloor);
+}
+VxParticle* GenBounceXZ(VxParticleEmitter* e, f32 time, const VxVec* point) {
+    return Generate(e, time, point, BoxShape, false, kWall);
 }
 
 // Velocity modifiers.
@@ -348,7 +356,7 @@ VxParticle* VxParticleGenerate(VxParticleEmitter* e, f32 time, const VxVec* poin
 }
 
 void VxParticleRecordSphere(VxParticleEmitter* e, const VxParticle* p, f32 time, int restart) {
-    const VxParticleType* t = e ? TypeOf(e) : nullptr;
+    const VxParticleType* t = e ? VxParticleTypeGet(e->type) : nullptr;
     if (!t || !p || t->sphereCount == 0) return;
     const int n = t->sphereCount < VX_PARTICLE_MAX_SPHERES ? t->sphereCount : VX_PARTICLE_MAX_SPHERES;
     if (restart) {

@@ -441,15 +441,8 @@ void VxParticleResize(VxParticleEmitter* e) {
     VxParticleEmitterRelink(e);
 }
 
-void VxParticleDropChunks(VxParticleEmitter* e) {
-    const VxParticleType* t = VxParticleTypeGet(e->type);
-    const int clock = VxParticleClockOf(t);
-    const f32 now = VxParticleTypeClock(t);
-    for (int i = 0; i < e->chunkCount; ++i) {
-        RestNow(e->chunks[i], clock, now);
-        e->chunks[i] = nullptr;
-    }
-    if (e->group) VxParticleGroupGive(e->group);
+void VxParticleEmitterForgetChunks(VxParticleEmitter* e) {
+    for (VxParticleBlock*& c : e->chunks) c = nullptr;
     e->group = nullptr;
     e->chunkCount = 0;
     e->chunksWanted = 0;
@@ -457,6 +450,15 @@ void VxParticleDropChunks(VxParticleEmitter* e) {
     e->particlesWanted = 0;
     e->expiryCount = 0;
     e->ringIndex = 0;
+}
+
+void VxParticleDropChunks(VxParticleEmitter* e) {
+    const VxParticleType* t = VxParticleTypeGet(e->type);
+    const int clock = VxParticleClockOf(t);
+    const f32 now = VxParticleTypeClock(t);
+    for (int i = 0; i < e->chunkCount; ++i) RestNow(e->chunks[i], clock, now);
+    if (e->group) VxParticleGroupGive(e->group);
+    VxParticleEmitterForgetChunks(e);
 }
 
 void VxParticleOrphanChunks(VxParticleEmitter* e) {
@@ -480,14 +482,8 @@ void VxParticleOrphanChunks(VxParticleEmitter* e) {
         } else if (!VxParticleEventExpire(c, ExpireKind(c), clock, end, nullptr, g)) {
             VxParticleChunkGive(c);  // no record at all: gone now rather than never
         }
-        e->chunks[i] = nullptr;
     }
-    e->group = nullptr;
-    e->chunkCount = 0;
-    e->chunksWanted = 0;
-    e->capacity = 0;
-    e->particlesWanted = 0;
-    e->expiryCount = 0;
+    VxParticleEmitterForgetChunks(e);
     e->dying = 1;
 }
 

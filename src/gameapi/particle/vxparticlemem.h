@@ -175,6 +175,9 @@ void VxParticleResize(VxParticleEmitter* emitter);
 // Adds n chunks at once; 0 (nothing changed) when the pool lacks them or the
 // emitter would pass its limit.
 int VxParticleGrowBy(VxParticleEmitter* emitter, int n);
+// The emitter holds no chunks from now on (its counts, ring and group
+// forgotten); the chunks themselves are the caller's business.
+void VxParticleEmitterForgetChunks(VxParticleEmitter* emitter);
 // Every chunk is freed at once and the group leaves its list.
 void VxParticleDropChunks(VxParticleEmitter* emitter);
 // The chunks are left to die with their particles; the group keeps a copy of
