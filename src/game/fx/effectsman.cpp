@@ -2,9 +2,10 @@
 //
 // Made once, the third of the persistent things, at the first level start;
 // from then on it loads each level's particle list ("Level.ptl" in the
-// level's data folder) into a level effect set at level entry and starts the
-// effects placed in it, releases every handle-started emitter and unloads
-// that set at level exit, ages the streak trails each frame and draws them.
+// level's data folder) into a level effect set at level entry (on the
+// loader's worker) and starts the effects placed in it at its first
+// pre-process (on the main thread), releases every handle-started emitter and
+// unloads that set at level exit, ages the streak trails each frame and draws them.
 // At its making it sets up the VFX remap table of the shell (the VFX scene,
 // the VFX module, "VFXRemap.cfg"), the PART type table with the general PART
 // list, the VFX script file and the trails' materials. Each frame its
@@ -91,8 +92,10 @@ void EffectsMan::EnterLevel(LevelRecord* record, u8**, u8**) {
         g_parEditor.levelZoneSet = scene;
         char path[VX_FILE_NAME_MAX];
         if (std::snprintf(path, sizeof path, "%s\\Level.ptl", folder) < (int)sizeof path && VxFileExists(path)) {
+            // Loaded here, on the loader's worker; started on the main thread,
+            // as a start measures from the camera the loading screen moves.
             levelParticleSet = ParFileLoad(path, PAR_LIST_LEVEL, scene);
-            if (levelParticleSet >= 0) ParListStartPending(levelParticleSet);
+            levelSetStartPending = levelParticleSet >= 0;
         }
         if (g_shellWorld.partListLoad && std::snprintf(path, sizeof path, "%s/Level.par", folder) < (int)sizeof path &&
             VxFileExists(path)) {
@@ -105,6 +108,7 @@ void EffectsMan::EnterLevel(LevelRecord* record, u8**, u8**) {
 }
 
 void EffectsMan::ExitLevel(LevelRecord*, int) {
+    levelSetStartPending = 0;
     VxParticleReleaseStarted();
     if (levelPartList >= 0) {
         if (g_shellWorld.partListStop) g_shellWorld.partListStop(levelPartList);
@@ -124,6 +128,10 @@ void EffectsMan::RefreshPartTypes() {
 }
 
 void EffectsMan::PreProcess(ThingContext*, VxPad**) {
+    if (levelSetStartPending) {
+        levelSetStartPending = 0;
+        ParListStartPending(levelParticleSet);
+    }
     // The VFX Editor keeps its sequences playing while the game is paused.
     const bool editing = g_shellFx.vfxEditorActive && g_shellFx.vfxEditorActive();
     const f32 step = g_levelState.paused && !editing ? 0.0f : GameFrameTime;

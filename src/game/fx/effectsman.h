@@ -36,6 +36,7 @@ public:
     s32 levelPartList = -1;
     s32 partTypes[EFFECTS_PART_TYPES] = {-1, -1, -1, -1};
     s32 levelParticleSet = -1;  // the effect set of the level's particle list, -1 none
+    u8 levelSetStartPending = 0;  // its placements start at the first pre-process
     VfxRemapTable* remapTable = nullptr;
     StreakTrails trails;
 };

@@ -86,6 +86,8 @@ TEST_F(EffectsManTest, ALevelsListRunsWhileTheLevelRuns) {
     for (int pass = 0; pass < 2; ++pass) {
         effects_->EnterLevel(&level_, &cursor_, &end_);
         EXPECT_EQ(effects_->levelParticleSet, 2) << pass;
+        EXPECT_EQ(Running(), 0) << pass;  // nothing starts on the loader's side
+        effects_->PreProcess(nullptr, nullptr);
         EXPECT_EQ(Running(), 2) << pass;
         EXPECT_EQ(g_vxParticlePlacementScene, &scene_);
         EXPECT_STREQ(VxParticleDataPathGiven(VX_PARTICLE_LEVEL_FOLDER), "levels\\one");

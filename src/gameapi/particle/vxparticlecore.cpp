@@ -28,7 +28,10 @@
 // table used longest ago. Scaled variants left undrawn that long go too.
 //
 // Main thread only: the update and the draw from the shell's render step,
-// the clock check from the engine's frame end.
+// the clock check from the engine's frame end. The set-up, the lending and
+// the loading of lists may run on the loader's worker: no frame walks the
+// records then, as the draw and the update belong to the game's frames and
+// the clock check acts only after an update.
 #include "gameapi/particle/vxparticlecore.h"
 
 #include <cmath>
@@ -60,6 +63,10 @@ constexpr u32 kGlassClear = 0x1000 | 0x8000 | 0x30 | 0x10000 | 0x200 | 0x800 | 0
 constexpr u32 kGlassSet = 0x2000 | 0x4000 | 0x20000 | 0x40000 | 0x100 | 0x400 | 0x1;
 
 f32 g_shadow[VX_PARTICLE_CLOCKS];
+// Set by an update, cleared by the frame-end clock check: frames without an
+// update (the loading screen's, while the loader fills the tables on the
+// worker) leave the particle records untouched. Main thread only.
+bool g_updatedSinceCheck;
 VxMaterial* g_materials[VX_PARTICLE_MATERIALS];
 VxMaterial* g_debrisMaterial;
 f32 g_debrisScale[2];
@@ -393,6 +400,7 @@ void VxParticleSystemReset() {
     for (VxMaterial*& m : g_materials) m = nullptr;
     g_debrisMaterial = nullptr;
     g_shadow[0] = g_shadow[1] = 0.0f;
+    g_updatedSinceCheck = false;
     g_collectCalls = 0;
     g_collectSlot = 0;
     g_normalCount = g_glassCount = 0;
@@ -455,9 +463,11 @@ int VxParticleSystemInit(u8** cursor, u8* end, const char* texture, s32 normalCh
     *cursor = at;
     MakeMaterials(texture, cursor, end);
     g_shadow[0] = g_shadow[1] = 0.0f;
-    VxSetFrameEndCallback(VxParticleCheckClocks);
-    m.setUp = 1;
     if (!g_vxParticle.memoryLent) VxParticleInitChunks(cursor);
+    m.setUp = 1;
+    // Last: the set-up may run on the loader's worker while the main thread
+    // ends loading-screen frames; the check does nothing until an update.
+    VxSetFrameEndCallback(VxParticleCheckClocks);
     return 1;
 }
 
@@ -542,6 +552,7 @@ VxMaterial* VxParticleMaterial(int blendMode) {
 void VxParticleUpdate(u32 paused) {
     if (!g_vxParticle.enabled || !g_vxParticle.updateEnabled || g_vxParticle.memoryLent || !g_vxParticleMem.setUp)
         return;
+    g_updatedSinceCheck = true;
     const f32 ft = g_vxParticle.frameTime;
     VxParticlePanelClock += ft;
     g_shadow[1] += ft;
@@ -559,6 +570,8 @@ void VxParticleUpdate(u32 paused) {
 }
 
 void VxParticleCheckClocks() {
+    if (!g_updatedSinceCheck) return;
+    g_updatedSinceCheck = false;
     if (!g_vxParticleMem.setUp) return;
     for (int k = 0; k < VX_PARTICLE_CLOCKS; ++k) {
         if (ClockRef(k) - 1.0f > g_shadow[k]) Rebase(k);

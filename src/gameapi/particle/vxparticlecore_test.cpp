@@ -70,6 +70,18 @@ TEST_F(CoreTest, ALongRunningClockIsRebasedWithoutAJump) {
     EXPECT_EQ(Written(e) - written, written < 256 ? 16 : 0);
 }
 
+// Frame ends without an update (the loading screen's, while the loader may
+// be filling the tables) leave everything as it is.
+TEST_F(CoreTest, OnlyAFrameThatUpdatedHasItsClocksChecked) {
+    VxParticleSetFrameTime(kQuarter);
+    while (VxParticleClock < 901.0f) VxParticleUpdate(0);
+    const f32 before = VxParticleClock;
+    for (int i = 0; i < 4; ++i) VxParticleCheckClocks();  // the first marks the rebase due
+    EXPECT_EQ(VxParticleClock, before);
+    Frames(2);
+    EXPECT_LT(VxParticleClock, 105.0f);
+}
+
 TEST_F(CoreTest, ShrinkingLeavesTheParticlesToDieThenTheChunksRest) {
     VxParticleType* t = Type(1, 60, 0.5f);
     t->particleCount = 200;  // seven chunks
