@@ -20,13 +20,15 @@
 #include <cstdio>
 #include <new>
 
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamemain.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/vfxremap.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/particle/parfile.h"
 #include "gameapi/particle/parlist.h"
 #include "gameapi/particle/vxparticleemit.h"

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "game/fx/fxinstall.h"
-#include "game/shell/levelrecord.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
 #include "game/shell/modules.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/particle/particle_system_testkit.h"
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"

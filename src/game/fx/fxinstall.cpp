@@ -1,17 +1,18 @@
 // The effects folder's glue.
 //
-// The shell's effects table names what the game's start-up, frame and level
-// cycle ask of the particle system (set-up, lists, frame time, update, the
-// draw of layers 1 and 0, the debris stage, the lending of its chunk memory),
-// of the rain driver, the shockwave module and the effects manager's trails;
-// this fills it, and registers the effects manager with the module table.
+// The shell's effects table (game/shell/fxhooks.h) names what the game's
+// start-up, frame and level cycle ask of the particle system (set-up, lists,
+// frame time, update, the draw of layers 1 and 0, the debris stage, the
+// lending of its chunk memory), of the rain driver, the shockwave module and
+// the effects manager's trails; this fills it, and registers the effects
+// manager with the module table.
 #include "game/fx/fxinstall.h"
 
 #include "game/fx/effectsman.h"
 #include "game/fx/rain.h"
 #include "game/fx/shockwaves.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/modules.h"
-#include "game/shell/shellhooks.h"
 #include "gameapi/particle/parlist.h"
 #include "gameapi/particle/vxparticlecore.h"
 #include "gameapi/particle/vxparticleemit.h"

@@ -4,7 +4,8 @@
 #include "vx2api/vxcore/vxtypes.h"
 
 // Fills the shell's effects hooks and registers the effects manager's
-// factory; once, from the program's glue, before GameMain.
+// factory; once, from GameFoldersInstall() in the program's glue, before
+// GameMain.
 void FxInstallHooks();
 
 // The particle system's one-time set-up as the shell's start-up asks for it

@@ -13,11 +13,12 @@
 #include <cmath>
 #include <new>
 
+#include "game/shell/fxhooks.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
 #include "game/shell/vfxremap.h"
+#include "game/shell/worldhooks.h"
 
 static_assert(VFX_SHOCKWAVE == 170, "the shockwave's VFX_ name");
 

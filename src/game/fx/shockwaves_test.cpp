@@ -6,10 +6,11 @@
 
 #include <vector>
 
+#include "game/shell/fxhooks.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
 #include "game/shell/vfxremap.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 
