@@ -105,19 +105,40 @@ void BM_Lz2kDecode(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)OutputBytes(s));
 }
 
-void BM_ZlibInflate(benchmark::State& state) {
+// One inflate state for every block, reset between them, as a program that
+// inflates many blocks would keep it (uncompress would build and free a state
+// and its window each call). The streams keep zlib's wrapper, so the Adler-32
+// check is paid as uncompress pays it; the raw variant drops it.
+void ZlibInflate(benchmark::State& state, bool raw) {
     const std::vector<Block>& s = Set((int)state.range(0));
     Bytes out(LZ2K_BLOCK_MAX);
+    z_stream z{};
+    if (inflateInit2(&z, raw ? -15 : 15) != Z_OK) {
+        state.SkipWithError("inflateInit failed");
+        return;
+    }
     for (auto _ : state) {
         for (const Block& b : s) {
-            uLongf n = out.size();
-            if (uncompress(out.data(), &n, b.zlib.data(), b.zlib.size()) != Z_OK || n != b.plain.size())
+            inflateReset(&z);
+            // Raw streams are the zlib ones without their 2-byte head and 4-byte tail.
+            z.next_in = const_cast<Bytef*>(b.zlib.data()) + (raw ? 2 : 0);
+            z.avail_in = (uInt)b.zlib.size() - (raw ? 6 : 0);
+            z.next_out = out.data();
+            z.avail_out = (uInt)out.size();
+            if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.total_out != b.plain.size()) {
                 state.SkipWithError("inflate failed");
+                break;
+            }
             benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
         }
     }
+    inflateEnd(&z);
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)OutputBytes(s));
 }
+
+void BM_ZlibInflate(benchmark::State& state) { ZlibInflate(state, false); }
+void BM_ZlibInflateRaw(benchmark::State& state) { ZlibInflate(state, true); }
 
 void BM_Memcpy(benchmark::State& state) {
     const std::vector<Block>& s = Set((int)state.range(0));
@@ -135,6 +156,7 @@ void BM_Memcpy(benchmark::State& state) {
 // Argument 0: the shared vectors; 1: the large text in 32 KB blocks.
 BENCHMARK(BM_Lz2kDecode)->Arg(0)->Arg(1);
 BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1);
+BENCHMARK(BM_ZlibInflateRaw)->Arg(0)->Arg(1);
 BENCHMARK(BM_Memcpy)->Arg(0)->Arg(1);
 
 }  // namespace
