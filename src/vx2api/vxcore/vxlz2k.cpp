@@ -354,50 +354,66 @@ inline void CopyWide(u8* dst, u32 distance, u32 len) {
 }
 
 // Symbols while the output has kFastRoom bytes, the input 8 bytes and the
-// Huffman block codes left; the bit buffer lives in registers meanwhile.
-// Returns the new output position, or -1 for a code that leads nowhere.
+// Huffman block codes left; the bit buffer lives in registers meanwhile. A
+// code's table entry is looked up before the refill that follows it, which
+// it does not need: a refill leaves at least 56 bits and a symbol takes at
+// most 16 + 16 + 12, so the table's 12 bits are always there. Returns the
+// new output position, or -1 for a code that leads nowhere.
 s64 DecodeFast(Decoder& d, u8* out, u32 pos, u32 outSize) {
     const u8* in = d.in;
     const u8* const inEnd = d.inEnd;
     u64 acc = d.acc;
     int bits = d.bits;
     u32 codes = d.blockCodes;
-    s64 result;
-    for (;;) {
-        if (outSize - pos < kFastRoom || inEnd - in < kRefillBytes || codes == 0) {
-            result = pos;
-            break;
-        }
+    u8* op = out + pos;
+    u8* const opLast = out + (outSize - kFastRoom);  // the caller leaves kFastRoom
+    auto refill = [&] {
         u64 v;
         std::memcpy(&v, in, 8);
         acc |= __builtin_bswap64(v) >> bits;
         in += (63 - bits) >> 3;
         bits |= 56;
-        codes--;
-        u32 n;
-        const u32 c = DecodeSymbol(d, acc, &n);
-        if (__builtin_expect(c >= (u32)kNC, 0)) {
-            result = -1;
+    };
+    refill();  // the caller leaves 8 bytes of input
+    s64 result;
+    for (;;) {
+        if (op > opLast || inEnd - in < kRefillBytes || codes == 0) {
+            result = op - out;
             break;
+        }
+        const u32 e = d.cTable[acc >> (64 - kCTableBits)];
+        refill();
+        codes--;
+        u32 c, n;
+        if (__builtin_expect(!(e & kTree), 1)) {
+            c = e >> 16;
+            n = e & 0xFF;
+        } else {
+            c = Walk(d, acc, e, kNC, kCTableBits);
+            if (c >= (u32)kNC) {
+                result = -1;
+                break;
+            }
+            n = d.cLen[c];
         }
         acc <<= n;
         bits -= (int)n;
         if (c < 256) {
-            out[pos++] = (u8)c;
+            *op++ = (u8)c;
             continue;
         }
         const u32 len = c - kMatchBias;
-        const u32 e = DecodePosition(d, acc);
-        if (__builtin_expect(e == 0, 0)) {
+        const u32 pe = DecodePosition(d, acc);
+        if (__builtin_expect(pe == 0, 0)) {
             result = -1;
             break;
         }
-        const u32 distance = EntryDistance(acc, e);
-        acc <<= e & 0xFF;
-        bits -= (int)(e & 0xFF);
-        if (__builtin_expect(distance > pos, 0)) CopyExact(out, pos, distance, len);
-        else CopyWide(out + pos, distance, len);
-        pos += len;
+        const u32 distance = EntryDistance(acc, pe);
+        acc <<= pe & 0xFF;
+        bits -= (int)(pe & 0xFF);
+        if (__builtin_expect(distance > (size_t)(op - out), 0)) CopyExact(out, (u32)(op - out), distance, len);
+        else CopyWide(op, distance, len);
+        op += len;
     }
     d.in = in;
     d.acc = acc;
