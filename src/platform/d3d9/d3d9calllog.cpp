@@ -52,6 +52,8 @@ std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* pr
     DvDevice* d = AsLogging(device);
     if (!d) return out;
     size_t n = prefix ? std::strlen(prefix) : 0;
+    // The loader's thread may be appending: the copy is taken under the lock.
+    std::lock_guard<std::mutex> hold(d->logLock);
     for (const D3dCallRecord& r : d->log)
         if (n == 0 || r.text.compare(0, n, prefix) == 0) out.push_back(r.text);
     return out;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -501,6 +504,29 @@ TEST(D3dHeadless, FormatSizes) {
     }
     EXPECT_EQ(D3dFullMipCount(1024, 1), 11u);
     EXPECT_EQ(D3dFullMipCount(1, 1), 1u);
+}
+
+// The loader's thread makes objects while the frame's end reads the log (a
+// call log written every frame): the reader copies whole records while the
+// log grows under it.
+TEST(D3dHeadless, TheCallLogReadsWholeWhileAnotherThreadAppends) {
+    Device d;
+    D3dHeadlessSetCallLog(d.dev, true);
+    constexpr int kMade = 3000;
+    std::atomic<bool> done{false};
+    std::thread maker([&] {
+        for (int i = 0; i < kMade; ++i) {
+            D3d9VertexBuffer* vb = nullptr;
+            if (d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr) == D3D_OK) vb->Release();
+        }
+        done = true;
+    });
+    do {
+        for (const std::string& t : D3dHeadlessCallTexts(d.dev, "CreateVertexBuffer"))
+            if (t.compare(0, 19, "CreateVertexBuffer(") != 0) ADD_FAILURE() << t;
+    } while (!done);
+    maker.join();
+    EXPECT_EQ(D3dHeadlessCallTexts(d.dev, "CreateVertexBuffer").size(), (size_t)kMade);
 }
 
 }  // namespace
