@@ -15,6 +15,15 @@
 // does not exactly fill the code space, or that claims more symbols than
 // exist, fails the block with a warning; nothing here ends the program.
 //
+// Most symbols go through a fast loop, which runs while the output has room
+// for the longest copy and the input 8 bytes (its last bytes are read from a
+// zero-padded tail): it refills the bit buffer 8 bytes at once and copies in
+// whole steps of 8 or 16 bytes that may run past the copy's end. The block's
+// last bytes go through the careful step, which cuts each copy to the bytes
+// left. Both check every code against its table and every distance against
+// the bytes already out. Lz2kDecodeCareful takes every symbol through the
+// careful step, for tests to compare.
+//
 // The decoder keeps its tables on the caller's stack, so blocks of different
 // members may be decoded by different threads.
 #include "vx2api/vxcore/vxlz2k.h"
