@@ -20,7 +20,7 @@ size_t DvDevice::Begin(const char* format, ...) {
     va_end(ap);
     std::lock_guard<std::mutex> hold(logLock);
     log.push_back({text, D3D_OK});
-    return log.size() - 1;
+    return logCleared + log.size() - 1;
 }
 
 // Every device of every backend is one of ours.
@@ -43,6 +43,7 @@ const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device) {
 void D3dHeadlessClearCallLog(D3d9Device* device) {
     if (DvDevice* d = AsLogging(device)) {
         std::lock_guard<std::mutex> hold(d->logLock);
+        d->logCleared += d->log.size();
         d->log.clear();
     }
 }
