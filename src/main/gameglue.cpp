@@ -44,6 +44,7 @@
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxmath/vxmtx.h"
 
 namespace {
@@ -82,6 +83,12 @@ int g_loadedSceneCount;
 
 VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
     VxScene* scene = VxSceneLoadCopies(cursor, limit, name, copies);
+    if (!scene) {
+        // A damaged scene has said why; a missing one the level names is said here.
+        char path[VX_FILE_NAME_MAX];
+        VxFileRewriteSuffix(path, name);
+        if (!VxFileExists(path)) VX_WARNING("scene %s: no such file; the level is drawn without it", path);
+    }
     if (scene) {
         if (g_loadedSceneCount < kMaxLoadedScenes)
             g_loadedScenes[g_loadedSceneCount++] = scene;

@@ -101,24 +101,23 @@ const VxFParCmd kTopTable[CONFIG_TOP_ROWS + 1] = {
     {nullptr, nullptr},
 };
 
-void ReadLines(VxFPar* parser, const VxFParCmd* table) {
+int ReadLines(VxFPar* parser, const VxFParCmd* table) {
     VxFParPushCommands(parser, table);
-    while (VxFParGetLine(parser) > 0) {
-        VxFParGetWord(parser);
-        VxFParCommand(parser);
-    }
+    const int known = VxFParCommandLines(parser);
     VxFParClose(parser);
+    return known;
 }
 
 }  // namespace
 
 // ---- reading ------------------------------------------------------------------
 
-int ReadConfigFile(const char* name, const VxFParCmd* table) {
+int ReadConfigFile(const char* name, const VxFParCmd* table, int* known) {
     if (!table) return 0;
     VxFPar* parser = VxFParOpen(name);
     if (!parser) return 0;
-    ReadLines(parser, table);
+    const int lines = ReadLines(parser, table);
+    if (known) *known = lines;
     return 1;
 }
 
