@@ -6,12 +6,14 @@
 // subsystem yet (creatures, the game camera, the frontend, the HUD) keeps a
 // null entry, and the shell does what the game does without it.
 //
-// The view: without a game camera the shell makes a camera record with no
-// direction (eye and target equal). The view then stands where the level's
-// first scene places its "CameraStart" mark, looking along the mark's
-// forward axis; before a level is loaded it is the engine's default camera.
+// The view: without a game camera the shell's camera record stays the
+// loading screen's, at (0, 0, -4) looking at the origin, and so does the
+// view. Only a record with no direction (eye and target equal) takes the
+// view of the level's first scene's "CameraStart" mark, looking along the
+// mark's forward axis; nothing makes such a record yet.
 #include "main/gameglue.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +24,7 @@
 #include "game/shell/shellhooks.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
+#include "platform/os/osfile.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 #include "gameapi/gui/guimanager.h"
@@ -120,9 +123,12 @@ void SceneFree(VxScene* scene) {
     VxSceneFree(scene);
 }
 
+void SayScreenshotMissed();
+
 // Shutdown: the GUI (its fonts' materials and programs) and every scene still
 // loaded give their device objects back, so that the device can go.
 void ReleaseDeviceObjects() {
+    SayScreenshotMissed();
     GuiManager::Destroy();
     while (g_loadedSceneCount > 0) SceneFree(g_loadedScenes[g_loadedSceneCount - 1]);
 }
@@ -276,19 +282,51 @@ void GuiCloseAllExcept(const char* name) {
 
 // The device calls since the previous frame end (the frame's draw among
 // them), one a line, in place of the previous frame's. The headless device
-// keeps the log; another backend writes an empty file.
+// keeps the log; another backend writes an empty file (said at start-up). A
+// log that cannot be written is said once and given up.
 void WriteCallLog() {
     D3d9Device* device = VxPcDev.device;
     if (!device) return;
     VxFileHandle f = VxFileBeginAtomicAbsolute(g_callLogPath);
-    if (!f) return;
+    if (!f) {
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_CALL_LOG=%s cannot be written; no call log is kept\n",
+                     g_callLogPath);
+        g_callLogPath = nullptr;
+        return;
+    }
     bool ok = true;
     for (const std::string& line : D3dHeadlessCallTexts(device)) {
         ok = ok && VxFileWrite(f, line.data(), (int)line.size()) == (int)line.size() && VxFileWrite(f, "\n", 1) == 1;
     }
     if (!ok) VxFileClose(f);  // given up: the previous frame's log stays
-    if (!ok || !VxFileCommit(f)) VX_WARNING("the call log %s could not be written", g_callLogPath);
+    if (!ok || !VxFileCommit(f)) {
+        VX_WARNING("the call log %s could not be written; no call log is kept", g_callLogPath);
+        g_callLogPath = nullptr;
+    }
     D3dHeadlessClearCallLog(device);
+}
+
+// Where a data-folder name lies on the host, for a line that tells the
+// player where a file went.
+std::string HostPathOf(const char* name) {
+    char folder[VX_FILE_FOLDER_MAX];
+    VxFileGetDataPath(folder);
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    path += name;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    char host[OS_PATH_MAX];
+    return OsPathResolve(path.c_str(), host, sizeof host) ? std::string(host) : path;
+}
+
+// A screenshot asked for and not taken is said at the end of the run: the
+// frame limit counts every frame shown, the loading screen's among them.
+void SayScreenshotMissed() {
+    if (g_screenshotFrame <= 0 || VxScreenshotWritten()[0]) return;
+    std::fprintf(stderr, "brindlemark: no screenshot: the run ended after %u of the level's frames, before "
+                         "BRINDLEMARK_SCREENSHOT_FRAME=%d (BRINDLEMARK_HEADLESS_FRAMES counts the loading frames "
+                         "too)\n", (unsigned)g_gameState.frameCounter, g_screenshotFrame);
 }
 
 // Once the frame the setting names has ended, the capture runs a step at
@@ -302,9 +340,15 @@ f32 FrameEnd() {
     // way, through the game's own shut-down.
     if (g_screenshotFrame > 0 && g_screenshotState < 2 && (s32)g_gameState.frameCounter >= g_screenshotFrame) {
         g_screenshotState = VxScreenshot(kScreenshotBase, kScreenshotScale, 0, 0, 0, -1) ? 1 : 2;
+        // Each shot takes the next free name: the line says which it was.
+        if (g_screenshotState == 2 && VxScreenshotWritten()[0])
+            std::printf("brindlemark: screenshot written to %s\n", HostPathOf(VxScreenshotWritten()).c_str());
     }
     const bool shotPending = g_screenshotFrame > 0 && g_screenshotState < 2;
-    if (g_frameLimit > 0 && g_framesEnded >= g_frameLimit && !shotPending && !g_quitPosted) {
+    // With no frame limit a screenshot run ends once the picture is written.
+    const bool ended = g_frameLimit > 0 ? g_framesEnded >= g_frameLimit
+                                        : g_screenshotFrame > 0 && OsHeadlessFrameLimit() == 0;
+    if (ended && !shotPending && !g_quitPosted) {
         OsPostQuitMessage(0);
         g_quitPosted = true;
     }
@@ -365,6 +409,9 @@ void GameGlueInstall() {
     g_screenshotFrame = GameGlueScreenshotFrame();
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
+    if (g_callLogPath && OsBackendGet() == OS_BACKEND_SDL)
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_CALL_LOG: only the headless backend keeps the device's "
+                             "calls; %s stays empty\n", g_callLogPath);
     g_frameLimit = OsBackendGet() == OS_BACKEND_SDL ? OsHeadlessFrameLimit() : 0;
     if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0) && g_shellEngine.frameEnd != FrameEnd) {
         ShellEngineHooks e = g_shellEngine;

@@ -513,6 +513,7 @@ int GameStartup(int argc, char** argv, char* message, int size) {
     VxSetCommandLine(&s_argc, &s_argv);
     ApplyDefaultArguments(&s_argc, &s_argv);
     ParseOptions(s_argc, s_argv);
+    if (OptionsRefusal(message, size)) return 0;
     // The disc switch is one of the options, so its budget follows them.
     if (ls.discMode) ls.discFrameBudget = kDiscFrameBudget;
     VxStrCpy(g_saveIdentifier, "TEST99999");
