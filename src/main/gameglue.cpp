@@ -65,11 +65,10 @@ VuMtx g_startView;
 constexpr const char* kScreenshotBase = "pictures\\screenshot";
 constexpr f32 kScreenshotScale = 1.0f;
 int g_screenshotFrame;  // 0 none
-int g_framesEnded;
 int g_screenshotState;  // 0 waiting, 1 running, 2 done
 f32 (*g_engineFrameEnd)();
 const char* g_callLogPath;  // BRINDLEMARK_CALL_LOG: null none
-int g_frameLimit;           // of a run on the SDL backend; 0 none
+int g_frameLimit;           // the level frames a run lasts; 0 none
 bool g_quitPosted;
 
 // ---- the renderer ----------------------------------------------------------
@@ -320,24 +319,22 @@ std::string HostPathOf(const char* name) {
     return OsPathResolve(path.c_str(), host, sizeof host) ? std::string(host) : path;
 }
 
-// A screenshot asked for and not taken is said at the end of the run: the
-// frame limit counts every frame shown, the loading screen's among them.
+// A screenshot asked for and not taken (the window was closed first, or the
+// capture failed, which said why) is said at the end of the run.
 void SayScreenshotMissed() {
     if (g_screenshotFrame <= 0 || VxScreenshotWritten()[0]) return;
     std::fprintf(stderr, "brindlemark: no screenshot: the run ended after %u of the level's frames, before "
-                         "BRINDLEMARK_SCREENSHOT_FRAME=%d (BRINDLEMARK_HEADLESS_FRAMES counts the loading frames "
-                         "too)\n", (unsigned)g_gameState.frameCounter, g_screenshotFrame);
+                         "BRINDLEMARK_SCREENSHOT_FRAME=%d\n", (unsigned)g_gameState.frameCounter, g_screenshotFrame);
 }
 
 // Once the frame the setting names has ended, the capture runs a step at
 // every frame end until the renderer says it is over.
 f32 FrameEnd() {
     const f32 t = g_engineFrameEnd ? g_engineFrameEnd() : 0.0f;
-    ++g_framesEnded;
     if (g_callLogPath) WriteCallLog();
-    // The headless window closes itself after the frame limit; a window of
-    // the SDL backend (the offscreen driver's, in a test run) ends the same
-    // way, through the game's own shut-down.
+    // After the level's frame limit (or, with no limit, once the screenshot
+    // is written) the run ends through the game's own shut-down, a window of
+    // either backend alike.
     if (g_screenshotFrame > 0 && g_screenshotState < 2 && (s32)g_gameState.frameCounter >= g_screenshotFrame) {
         g_screenshotState = VxScreenshot(kScreenshotBase, kScreenshotScale, 0, 0, 0, -1) ? 1 : 2;
         // Each shot takes the next free name: the line says which it was.
@@ -345,9 +342,7 @@ f32 FrameEnd() {
             std::printf("brindlemark: screenshot written to %s\n", HostPathOf(VxScreenshotWritten()).c_str());
     }
     const bool shotPending = g_screenshotFrame > 0 && g_screenshotState < 2;
-    // With no frame limit a screenshot run ends once the picture is written.
-    const bool ended = g_frameLimit > 0 ? g_framesEnded >= g_frameLimit
-                                        : g_screenshotFrame > 0 && OsHeadlessFrameLimit() == 0;
+    const bool ended = g_frameLimit > 0 ? (s32)g_gameState.frameCounter >= g_frameLimit : g_screenshotFrame > 0;
     if (ended && !shotPending && !g_quitPosted) {
         OsPostQuitMessage(0);
         g_quitPosted = true;
@@ -412,7 +407,11 @@ void GameGlueInstall() {
     if (g_callLogPath && OsBackendGet() == OS_BACKEND_SDL)
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_CALL_LOG: only the headless backend keeps the device's "
                              "calls; %s stays empty\n", g_callLogPath);
-    g_frameLimit = OsBackendGet() == OS_BACKEND_SDL ? OsHeadlessFrameLimit() : 0;
+    // The frame limit counts the level's frames, as the screenshot frame does
+    // (the loading screen's, whose number depends on the machine, do not),
+    // on either backend: the headless window's own count of pumps is off.
+    g_frameLimit = OsHeadlessFrameLimit();
+    if (g_frameLimit > 0) OsHeadlessPumpLimitSet(0);
     if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0) && g_shellEngine.frameEnd != FrameEnd) {
         ShellEngineHooks e = g_shellEngine;
         g_engineFrameEnd = e.frameEnd;
