@@ -40,7 +40,8 @@ void PrintHelp() {
                 "matched without regard to case; a word ending in ... matches any word it begins.\n\n");
     OptionsPrintHelp(stdout);
     std::printf("\nWindow switches:\n"
-                "  %-28s %s\n  %-28s %s\n  %-28s %s\n\n", "-NoFocus_Pause", "pause while the window is inactive (the default)",
+                "  %-28s %s\n  %-28s %s\n  %-28s %s\n\n",
+                "-NoFocus_Pause", "pause while the window is inactive (the default)",
                 "-NoFocus_Process", "run on while the window is inactive", "-AllowCrashDump", "accepted, no effect");
     std::printf("Settings from the environment:\n"
                 "  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n\n",

@@ -923,7 +923,8 @@ int ParseOpen(VxFPar* p, const VxFParCmd* table) {
     if (known == 0)
         VX_WARNING("GUI page %s: no line of it is a GUI command; nothing is read from it", p->name);
     else if (open > 0)
-        VX_WARNING("GUI page %s: ends inside %d open Begin block%s: it is cut short", p->name, open, open == 1 ? "" : "s");
+        VX_WARNING("GUI page %s: ends inside %d open Begin block%s: it is cut short", p->name, open,
+                   open == 1 ? "" : "s");
     UnwindBlocks(base, p);
     VxFParClose(p);
     --g_load.parseDepth;
