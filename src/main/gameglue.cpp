@@ -319,10 +319,10 @@ std::string HostPathOf(const char* name) {
     return OsPathResolve(path.c_str(), host, sizeof host) ? std::string(host) : path;
 }
 
-// A screenshot asked for and not taken (the window was closed first, or the
-// capture failed, which said why) is said at the end of the run.
+// A screenshot asked for whose frame never came (the window was closed
+// first) is said at the end of the run; a capture that failed said why.
 void SayScreenshotMissed() {
-    if (g_screenshotFrame <= 0 || VxScreenshotWritten()[0]) return;
+    if (g_screenshotFrame <= 0 || (s32)g_gameState.frameCounter >= g_screenshotFrame) return;
     std::fprintf(stderr, "brindlemark: no screenshot: the run ended after %u of the level's frames, before "
                          "BRINDLEMARK_SCREENSHOT_FRAME=%d\n", (unsigned)g_gameState.frameCounter, g_screenshotFrame);
 }
