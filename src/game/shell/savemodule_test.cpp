@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/savedata.h"
+#include "game/shell/shellhooks.h"
 #include "pc/pcsave.h"
 #include "pc/vxpad.h"
+#include "platform/os/osfile.h"
 
 namespace {
 
@@ -27,10 +32,10 @@ struct Menus {
 Menus g_menus;
 int g_windows[8];  // window handles: their addresses
 
-void* WindowOf(const char* name) {
+GuiWindow* WindowOf(const char* name) {
     static const char* const kNames[] = {"Autosave", "Autosave2", "SaveBackdrop", "MemSlot1", "MemSlot6"};
     for (int i = 0; i < 5; ++i)
-        if (std::string(name) == kNames[i]) return &g_windows[i];
+        if (std::string(name) == kNames[i]) return reinterpret_cast<GuiWindow*>(&g_windows[i]);
     return nullptr;
 }
 
@@ -41,33 +46,39 @@ protected:
         g_menus = Menus{};
         g_rec.Clear();
         ShellGuiHooks gui = {};
+        ShellFrontendHooks frontend = {};
         gui.exists = [] { return 1; };
-        gui.menuCount = [] { return g_menus.open; };
-        gui.menuInputBlocked = [] { return g_menus.blocked; };
-        gui.menuOpen = [](int page) {
+        frontend.menuCount = [] { return g_menus.open; };
+        frontend.menuInputBlocked = [] { return g_menus.blocked; };
+        frontend.menuOpen = [](int page) {
             g_rec.Add("page " + std::to_string(page));
             g_menus.open = 1;
         };
-        gui.menuLoadFinished = [] { return g_menus.loadFinished; };
-        gui.menuClearLoadFinished = [] { g_menus.loadFinished = 0; };
-        gui.menuSaved = [] { return g_menus.saved; };
-        gui.menuSaveStart = [] { return g_menus.saveStart; };
-        gui.menuLoadCorrupted = [] { g_rec.Add("corrupt"); };
+        frontend.menuLoadFinished = [] { return g_menus.loadFinished; };
+        frontend.menuClearLoadFinished = [] { g_menus.loadFinished = 0; };
+        frontend.menuSaved = [] { return g_menus.saved; };
+        frontend.menuSaveStart = [] {
+            g_rec.Add("save start");
+            return g_menus.saveStart;
+        };
+        frontend.menuLoadCorrupted = [] { g_rec.Add("corrupt"); };
+        frontend.menuSaveFailed = [] { g_rec.Add("save failed"); };
         gui.findWindow = WindowOf;
-        gui.windowShow = [](void* w, int show) {
+        gui.windowShow = [](GuiWindow* w, int show) {
             if (show) g_menus.shownWindows.push_back(w);
             return 1;
         };
-        gui.windowShown = [](void* w) {
+        gui.windowShown = [](GuiWindow* w) {
             for (void* s : g_menus.shownWindows)
                 if (s == w) return 1;
             return 0;
         };
-        gui.menuInput = [](u32 pressed, u32 held, int, int, f32, u32 a, u32 b, u32 c, u32 d) {
+        frontend.menuInput = [](u32 pressed, u32 held, int, int, f32, u32 a, u32 b, u32 c, u32 d) {
             g_rec.Add("input " + std::to_string(pressed) + " " + std::to_string(held) + " " + std::to_string(a) + " " +
                       std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d));
         };
         ShellSetGuiHooks(&gui);
+        ShellSetFrontendHooks(&frontend);
         SaveModuleInstall();
         Levels({"alpha", "beta"});
         std::memset(&pad_, 0, sizeof pad_);
@@ -191,6 +202,32 @@ TEST_F(SaveModuleTest, ASaveWritesThePayloadAndFallsBackToTheSavePage) {
     EXPECT_EQ(LevelFind("beta")->progressBits, 0x11u);
 }
 
+// A payload that does not fit is never handed on: the buffer keeps the last
+// good payload, no slot write starts, no save page opens, the failure shows.
+TEST_F(SaveModuleTest, APayloadThatDoesNotFitStartsNoSlotWrite) {
+    ASSERT_TRUE(SaveWrite());
+    const std::vector<u8> good(g_saveData.payload, g_saveData.payload + SAVE_PAYLOAD_SIZE);
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "LEVEL many" + std::to_string(i) + "\nENDLEVEL\n";
+    Read(text);
+    for (int path = 0; path < 2; ++path) {
+        SCOPED_TRACE(path ? "a save point's save page" : "a save request");
+        g_rec.Clear();
+        (path ? g_saveData.savePageRequest : g_saveData.saveRequest) = 1;
+        g_saveData.writing = 1;
+        g_menus.saveStart = 0;  // would open the save page
+        Step();
+        EXPECT_EQ(shelltest::Only(g_rec.Copy(), "save"), std::vector<std::string>{"save failed"});
+        EXPECT_TRUE(Pages().empty());
+        EXPECT_EQ(g_saveData.saveRequest, 0u);
+        EXPECT_EQ(g_saveData.savePageRequest, 0u);
+        EXPECT_EQ(g_saveData.writing, 0);
+        EXPECT_EQ(std::vector<u8>(g_saveData.payload, g_saveData.payload + SAVE_PAYLOAD_SIZE), good);
+        Step();
+        EXPECT_EQ(g_saveData.state, (u32)SAVE_STATE_IDLE);
+    }
+}
+
 TEST_F(SaveModuleTest, UnderNoMemCardNothingIsLoadedOrSaved) {
     g_levelState.debugBits |= DEBUG_NO_MEMCARD;
     g_saveData.loadRequest = g_saveData.saveRequest = 1;
@@ -249,22 +286,34 @@ TEST_F(SaveModuleTest, SlotLinesNameTheProfileAndItsPercentage) {
     EXPECT_STREQ(profile, "Profile 3");
     EXPECT_STREQ(status, "Completed");
     EXPECT_STREQ(percent, "45.5%");
+    // An empty slot on a file system without room for a slot file.
+    OsDiskFreeSetHook([](const char*) -> int64_t { return SAVE_PAYLOAD_SIZE; });
+    SaveSlotLineTexts(0, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
+    EXPECT_STREQ(status, "No Space");
+    SaveSlotLineTexts(2, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
+    EXPECT_STREQ(status, "Completed");
+    OsDiskFreeSetHook([](const char*) -> int64_t { return 1 << 20; });
+    SaveSlotLineTexts(0, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
+    EXPECT_STREQ(status, "Empty");
+    OsDiskFreeSetHook(nullptr);
     VxPcSave = VxPcSaveState{};
 }
 
 TEST_F(SaveModuleTest, TheSetUpHandsTheMenusTheSaveSettingsAndTakesThePcOptions) {
     static std::string s_settings;
     ShellGuiHooks gui = g_shellGui;
-    gui.menuSaveSettings = [](int slots, u32 (*percent)(), void* buffer, u32 size, int flag, int (*notice)()) {
+    ShellFrontendHooks frontend = g_shellFrontend;
+    frontend.menuSaveSettings = [](int slots, u32 (*percent)(), void* buffer, u32 size, int flag, int (*notice)()) {
         s_settings = std::to_string(slots) + " " + std::to_string(size) + " " + std::to_string(flag) +
                      (buffer == g_saveData.payload ? " buffer" : "") + (percent == SavePercentForSlot ? " percent" : "") +
                      (notice == SaveNoticeWindowShow ? " notice" : "");
     };
-    gui.menuColoursSet = [](const u8 rgb[6][3]) {
+    frontend.menuColoursSet = [](const u8 rgb[6][3]) {
         g_rec.Add("colours " + std::to_string(rgb[1][1]) + " " + std::to_string(rgb[3][0]));
     };
-    gui.menuFadeSet = [](f32 v) { g_rec.Add("fade " + std::to_string((int)(v * 10))); };
+    frontend.menuFadeSet = [](f32 v) { g_rec.Add("fade " + std::to_string((int)(v * 10))); };
     ShellSetGuiHooks(&gui);
+    ShellSetFrontendHooks(&frontend);
     VxPcConfig.SFXVolume = 3;
     VxPcConfig.MusicVolume = 10;
     VxPcConfig.InvertY = 1;
@@ -286,13 +335,13 @@ TEST_F(SaveModuleTest, TheScrollIndicatorsFadeAndBlink) {
     static std::vector<int> s_alpha;
     s_alpha.clear();
     ShellGuiHooks gui = g_shellGui;
-    gui.windowSetAlpha = [](void* w, u8 a) {
-        if (w == &g_windows[0]) s_alpha.push_back(a);
+    gui.windowSetAlpha = [](GuiWindow* w, u8 a) {
+        if (w == reinterpret_cast<GuiWindow*>(&g_windows[0])) s_alpha.push_back(a);
     };
     ShellSetGuiHooks(&gui);
     g_saveFaders = SaveFaders{};
-    g_saveFaders.windows[0] = &g_windows[0];
-    g_saveFaders.windows[1] = &g_windows[1];
+    g_saveFaders.windows[0] = reinterpret_cast<GuiWindow*>(&g_windows[0]);
+    g_saveFaders.windows[1] = reinterpret_cast<GuiWindow*>(&g_windows[1]);
     g_saveFaders.direction = 1;
     for (int i = 0; i < 6; ++i) SaveFaderUpdate();
     // lit, half, out, half, lit, then round again
