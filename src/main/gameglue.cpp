@@ -287,10 +287,10 @@ void GuiCloseAllExcept(const char* name) {
     g_guiManager->CloseAllExcept(name ? g_guiManager->FindWindow(name, 0) : nullptr);
 }
 
-// ---- the screenshot capture ------------------------------------------------
-
 // The general particle list at start-up, into effect set 0.
 void ParticleListLoad(const char* name) { ParFileLoad(name, PAR_LIST_GENERAL, nullptr); }
+
+// ---- the screenshot capture ------------------------------------------------
 
 // The device calls since the previous frame end (the frame's draw among
 // them), one a line, in place of the previous frame's. The headless device
