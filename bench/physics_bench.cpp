@@ -51,16 +51,18 @@
 //   tools/bench physics                                  everything
 //   tools/bench physics --benchmark_filter='boxes1000'   one scene
 //   tools/bench physics --rounds=9                       more rounds
+//   tools/bench physics --engine=kit                     the kit alone (kit, bullet or ode;
+//                                                        for a profiler)
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <ode/ode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -184,13 +186,20 @@ struct Result {
     double belowCm;
 };
 
+// The thread's own processor time: on a shared machine the time spent
+// waiting for a core is not the engine's.
+double ThreadMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
 template <typename StepFn>
 double TimeSteps(StepFn step) {
     for (int i = 0; i < kWarmUp; ++i) step();
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadMs();
     for (int i = 0; i < kTimed; ++i) step();
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count() / kTimed;
+    return (ThreadMs() - t0) / kTimed;
 }
 
 // The kit --------------------------------------------------------------------
@@ -456,6 +465,8 @@ const Way kWays[] = {
 constexpr int kWayCount = (int)(sizeof(kWays) / sizeof(kWays[0]));
 
 int g_rounds = 5;
+const char* g_engine = nullptr;  // --engine=NAME: that engine's rows alone (for a profiler)
+bool Runs(int way) { return !g_engine || std::strcmp(g_engine, kWays[way].engine) == 0; }
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -484,6 +495,7 @@ void BM_Scene(benchmark::State& state) {
                 // runs first or after the same one.
                 for (int k = 0; k < kWayCount; ++k) {
                     const int w = (k + round) % kWayCount;
+                    if (!Runs(w)) continue;
                     Row& row = rows[on][w];
                     row.scene = scene;
                     row.way = w;
@@ -491,15 +503,18 @@ void BM_Scene(benchmark::State& state) {
                     row.last = kWays[w].run(s, on != 0);
                     row.ms.push_back(row.last.msPerStep);
                 }
-                const double kit = rows[on][0].ms.back();
+                const double kit = Runs(0) ? rows[on][0].ms.back() : 0.0;
                 for (int w = 0; w < kWayCount; ++w) {
+                    if (!Runs(w)) continue;
                     const double ms = rows[on][w].ms.back();
                     rows[on][w].kitShare.push_back(ms > 0.0 ? kit / ms : 0.0);
                 }
             }
         }
         for (int on = 1; on >= 0; --on) {
-            for (int w = 0; w < kWayCount; ++w) g_rows.push_back(rows[on][w]);
+            for (int w = 0; w < kWayCount; ++w) {
+                if (Runs(w)) g_rows.push_back(rows[on][w]);
+            }
         }
     }
 }
@@ -519,8 +534,9 @@ void PrintTable() {
     }
     std::printf(
         "\n"
-        "median ms  milliseconds per step, the median of %d rounds taken by turns (a round runs\n"
-        "           every row of its scene once)\n"
+        "median ms  milliseconds of processor time per step (the bench thread's own, so that\n"
+        "           waiting for a core on a loaded machine does not count), the median of %d\n"
+        "           rounds taken by turns (a round runs every row of its scene once)\n"
         "spread     (slowest round - fastest round) / median\n"
         "kit/row    the kit's time over the row's in the same round and sleeping mode, the\n"
         "           median of the rounds: below 1 the kit is faster than the row's engine\n"
@@ -560,6 +576,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "physics_bench: --rounds takes a count above 0\n");
                 return 2;
             }
+            continue;
+        }
+        if (std::strncmp(argv[i], "--engine=", 9) == 0) {
+            g_engine = argv[i] + 9;
             continue;
         }
         args.push_back(argv[i]);

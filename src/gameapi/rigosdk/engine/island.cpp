@@ -518,7 +518,11 @@ void Island::Step(const IslandStep& step, f32 h) {
             }
         }
         const s32 jointRows = rows.used;
-        for (Agent* a = agents; a; a = a->next) a->FillConstraintRows(&rows);
+        BeginSupport();
+        for (Agent* a = agents; a; a = a->next) {
+            a->FillConstraintRows(&rows);
+            LinkSupport(a);
+        }
 
         RigoSolve(&rows, step.iterations, h);
         PropagateSupport(rows.base, step.iterations);
@@ -575,16 +579,36 @@ constexpr s32 kSupportUnreached = 0x7FFFFFFF;
 // the iterations solved them.
 constexpr int kSupportAgents = 32;
 
-// One contact row solved for the upper body alone, the other side held.
-void SolveHeld(ConstraintRow& row, RigidMass* upper) {
+// The sweep of one body changes that body's velocities alone, so a row's
+// held side (the body nearer the ground, or nothing) adds the same velocity
+// change to every repeat. Before the repeats its share is therefore taken
+// into the right-hand side once, and the inverse effective mass becomes the
+// upper body's alone (0 when its own denominator is not positive: the row is
+// left as solved); the solver is done with both fields by then.
+void HoldRow(ConstraintRow& row, const RigidMass* upper) {
+    const bool first = row.mass1 == upper;
+    const f32 d = first ? Dot3(row.linear1, row.mLinear1) + Dot3(row.angular1, row.mAngular1)
+                        : Dot3(row.linear2, row.mLinear2) + Dot3(row.angular2, row.mAngular2);
+    const f32 denominator = d + row.softness;
+    row.invEffMass = denominator > 0.0f ? 1.0f / denominator : 0.0f;
+    if (const RigidMass* m = first ? row.mass2 : row.mass1) {
+        const f32* lin = first ? row.linear2 : row.linear1;
+        const f32* ang = first ? row.angular2 : row.angular1;
+        row.rhs -= Sum3(_mm_add_ps(_mm_mul_ps(Lanes(lin), Lanes(m->force)), _mm_mul_ps(Lanes(ang), Lanes(m->torque))));
+    }
+}
+
+// One repeat of a held row; the upper body's velocity changes ride in
+// registers through all its repeats.
+inline void SolveHeld(ConstraintRow& row, const RigidMass* upper, __m128* force, __m128* torque) {
+    if (row.invEffMass == 0.0f) return;
     const bool first = row.mass1 == upper;
     const f32* lin = first ? row.linear1 : row.linear2;
     const f32* ang = first ? row.angular1 : row.angular2;
-    const f32* mlin = first ? row.mLinear1 : row.mLinear2;
-    const f32* mang = first ? row.mAngular1 : row.mAngular2;
-    const f32 d = Dot3(lin, mlin) + Dot3(ang, mang) + row.softness;
-    if (!(d > 0.0f)) return;
-    ApplyChange(upper, mlin, mang, Accumulate(row, (row.rhs - RowChange(row)) / d));
+    const f32 dv = Sum3(_mm_add_ps(_mm_mul_ps(Lanes(lin), *force), _mm_mul_ps(Lanes(ang), *torque)));
+    const __m128 c = _mm_set1_ps(Accumulate(row, (row.rhs - dv) * row.invEffMass));
+    *force = _mm_add_ps(*force, _mm_mul_ps(Lanes(first ? row.mLinear1 : row.mLinear2), c));
+    *torque = _mm_add_ps(*torque, _mm_mul_ps(Lanes(first ? row.mAngular1 : row.mAngular2), c));
 }
 
 }  // namespace
@@ -596,37 +620,48 @@ void SolveHeld(ConstraintRow& row, RigidMass* upper) {
 // body's contact rows with bodies nearer the ground are solved again, as many
 // times as the solver iterates, holding those bodies still: the support then
 // reaches the top in one sweep. Rows between bodies at the same distance,
-// joint rows and bodies that rest on nothing still are left as solved.
-void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
-    if (!rows || iterations <= 0) return;
+// joint rows and bodies that rest on nothing still are left as solved. Each
+// row is swept for one body at most, so its effective mass for that body is
+// worked out once, not once per repeat.
+//
+// The sweep's links are laid while the agents write their rows (they are at
+// hand then, and the rows' solve would push them out of the caches): each
+// moving body's agents with rows, each agent's two sides, and a mark (level
+// 0) on the bodies that touch something that does not move.
+void Island::BeginSupport() {
     for (RigidBody* b = bodies; b; b = b->islandNext) {
         b->supportLevel = kSupportUnreached;
         b->supportNext = nullptr;
         b->supportAgents = nullptr;
     }
-    // Each moving body's agents with rows, and a mark (level 0) on those
-    // that touch something that does not move.
-    auto moving = [this](const Geom* g) -> RigidBody* {
-        RigidBody* b = g ? g->owner : nullptr;
-        return !Immovable(b) && b->island == this ? b : nullptr;
-    };
-    for (Agent* a = agents; a; a = a->next) {
-        if (a->rowCount <= 0) continue;
-        RigidBody* A = moving(a->geomA);
-        RigidBody* B = moving(a->geomB);
-        if (A) {
-            a->supportLink[0] = A->supportAgents;
-            A->supportAgents = a;
-            if (!B && Immovable(a->geomB ? a->geomB->owner : nullptr)) A->supportLevel = 0;
-        }
-        if (B) {
-            a->supportLink[1] = B->supportAgents;
-            B->supportAgents = a;
-            if (!A && Immovable(a->geomA ? a->geomA->owner : nullptr)) B->supportLevel = 0;
-        }
+}
+
+void Island::LinkSupport(Agent* a) {
+    if (a->rowCount <= 0) return;
+    RigidBody* ownerA = a->geomA ? a->geomA->owner : nullptr;
+    RigidBody* ownerB = a->geomB ? a->geomB->owner : nullptr;
+    const bool heldA = Immovable(ownerA), heldB = Immovable(ownerB);
+    RigidBody* A = !heldA && ownerA->island == this ? ownerA : nullptr;
+    RigidBody* B = !heldB && ownerB->island == this ? ownerB : nullptr;
+    a->supportBody[0] = ownerA;
+    a->supportBody[1] = ownerB;
+    a->supportHeld = (u8)((heldA ? 1 : 0) | (heldB ? 2 : 0));
+    if (A) {
+        a->supportLink[0] = A->supportAgents;
+        A->supportAgents = a;
+        if (!B && heldB) A->supportLevel = 0;
     }
-    auto next = [](const Agent* a, const RigidBody* b) { return a->supportLink[a->geomA->owner == b ? 0 : 1]; };
-    auto other = [](const Agent* a, const RigidBody* b) { return a->geomA->owner == b ? a->geomB->owner : a->geomA->owner; };
+    if (B) {
+        a->supportLink[1] = B->supportAgents;
+        B->supportAgents = a;
+        if (!A && heldA) B->supportLevel = 0;
+    }
+}
+
+void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
+    if (!rows || iterations <= 0) return;
+    // Which side of its agent a body is.
+    auto side = [](const Agent* a, const RigidBody* b) { return a->supportBody[0] == b ? 0 : 1; };
     // Breadth first from the ground up, through a queue in the bodies.
     RigidBody* head = nullptr;
     RigidBody* tail = nullptr;
@@ -639,27 +674,45 @@ void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
     for (RigidBody* b = bodies; b; b = b->islandNext) {
         if (b->supportLevel == 0) push(b, 0);
     }
+    // When a body leaves the queue every body nearer the ground has its
+    // level and has been swept, so one walk of its agents queues the bodies
+    // above it and gathers, once, the agents that hold it up.
     for (RigidBody* b = head; b; b = b->supportNext) {
-        for (Agent* a = b->supportAgents; a; a = next(a, b)) {
-            RigidBody* o = other(a, b);
-            if (!Immovable(o) && o->island == this && o->supportLevel == kSupportUnreached)
-                push(o, b->supportLevel + 1);
-        }
-    }
-    for (RigidBody* b = head; b; b = b->supportNext) {
-        // The agents that hold the body up, gathered once.
+        const s32 level = b->supportLevel;
         Agent* below[kSupportAgents];
         int n = 0;
-        for (Agent* a = b->supportAgents; a && n < kSupportAgents; a = next(a, b)) {
-            const RigidBody* o = other(a, b);
-            if (Immovable(o) || o->supportLevel < b->supportLevel) below[n++] = a;
+        for (Agent* a = b->supportAgents; a;) {
+            const int k = side(a, b);
+            RigidBody* o = a->supportBody[1 - k];
+            bool holds = (a->supportHeld & (2 >> k)) != 0;
+            if (!holds) {
+                if (o->island == this && o->supportLevel == kSupportUnreached) push(o, level + 1);
+                else holds = o->supportLevel < level;
+            }
+            if (holds && n < kSupportAgents) {
+                below[n++] = a;
+                // The rows lie anywhere in the area: start fetching them.
+                const char* p = reinterpret_cast<const char*>(rows + a->firstRow);
+                const char* end = reinterpret_cast<const char*>(rows + a->firstRow + a->rowCount);
+                for (; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+            }
+            a = a->supportLink[k];
         }
+        if (!n) continue;
+        RigidMass* m = b->mass;
+        for (int k = 0; k < n; ++k) {
+            ConstraintRow* r = rows + below[k]->firstRow;
+            for (s32 i = 0; i < below[k]->rowCount; ++i) HoldRow(r[i], m);
+        }
+        __m128 force = Lanes(m->force), torque = Lanes(m->torque);
         for (s32 it = 0; it < iterations; ++it) {
             for (int k = 0; k < n; ++k) {
                 ConstraintRow* r = rows + below[k]->firstRow;
-                for (s32 i = 0; i < below[k]->rowCount; ++i) SolveHeld(r[i], b->mass);
+                for (s32 i = 0; i < below[k]->rowCount; ++i) SolveHeld(r[i], m, &force, &torque);
             }
         }
+        _mm_store_ps(&m->force.x, force);
+        _mm_store_ps(&m->torque.x, torque);
     }
 }
 
@@ -705,12 +758,50 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
         row.rhs = rate * row.error - jv;
     }
 
+    // The rows of one contact joint, and those of one agent, follow each
+    // other with the same two bodies: through such a run the bodies'
+    // velocity changes ride in registers and go back to the mass records at
+    // its end (the same sums in the same order as row by row through them).
+    const __m128 zero = _mm_setzero_ps();
     for (s32 it = 0; it < iterations; ++it) {
-        for (s32 i = 0; i < n; ++i) {
-            ConstraintRow& row = rows[i];
-            const f32 change = Accumulate(row, (row.rhs - RowChange(row)) * row.invEffMass);
-            if (RigidMass* m = row.mass1) ApplyChange(m, row.mLinear1, row.mAngular1, change);
-            if (RigidMass* m = row.mass2) ApplyChange(m, row.mLinear2, row.mAngular2, change);
+        for (s32 i = 0; i < n;) {
+            RigidMass* const m1 = rows[i].mass1;
+            RigidMass* const m2 = rows[i].mass2;
+            if (m1 && m1 == m2) {  // one body on both sides: no run
+                ConstraintRow& row = rows[i++];
+                const f32 change = Accumulate(row, (row.rhs - RowChange(row)) * row.invEffMass);
+                ApplyChange(m1, row.mLinear1, row.mAngular1, change);
+                ApplyChange(m2, row.mLinear2, row.mAngular2, change);
+                continue;
+            }
+            __m128 f1 = m1 ? Lanes(m1->force) : zero, t1 = m1 ? Lanes(m1->torque) : zero;
+            __m128 f2 = m2 ? Lanes(m2->force) : zero, t2 = m2 ? Lanes(m2->torque) : zero;
+            for (; i < n && rows[i].mass1 == m1 && rows[i].mass2 == m2; ++i) {
+                ConstraintRow& row = rows[i];
+                __m128 s = zero;
+                if (m1) s = _mm_add_ps(_mm_mul_ps(Lanes(row.linear1), f1), _mm_mul_ps(Lanes(row.angular1), t1));
+                if (m2) {
+                    s = _mm_add_ps(s, _mm_add_ps(_mm_mul_ps(Lanes(row.linear2), f2),
+                                                 _mm_mul_ps(Lanes(row.angular2), t2)));
+                }
+                const __m128 c = _mm_set1_ps(Accumulate(row, (row.rhs - Sum3(s)) * row.invEffMass));
+                if (m1) {
+                    f1 = _mm_add_ps(f1, _mm_mul_ps(Lanes(row.mLinear1), c));
+                    t1 = _mm_add_ps(t1, _mm_mul_ps(Lanes(row.mAngular1), c));
+                }
+                if (m2) {
+                    f2 = _mm_add_ps(f2, _mm_mul_ps(Lanes(row.mLinear2), c));
+                    t2 = _mm_add_ps(t2, _mm_mul_ps(Lanes(row.mAngular2), c));
+                }
+            }
+            if (m1) {
+                _mm_store_ps(&m1->force.x, f1);
+                _mm_store_ps(&m1->torque.x, t1);
+            }
+            if (m2) {
+                _mm_store_ps(&m2->force.x, f2);
+                _mm_store_ps(&m2->torque.x, t2);
+            }
         }
     }
 }
