@@ -19,6 +19,8 @@
 // towards its first.
 #include "gameapi/rigosdk/agents/agent.h"
 
+#include <xmmintrin.h>
+
 #include <initializer_list>
 
 #include "gameapi/rigosdk/agents/boxagents.h"
@@ -297,6 +299,7 @@ void Agent::FillConstraintRows(RowArea* rows) {
     firstRow = rows->used;
     rowCount = 0;
     for (ContactJoint* j = joints; j; j = j->Next()) {
+        _mm_prefetch(reinterpret_cast<const char*>(j->next), _MM_HINT_T0);  // joints lie anywhere in the heap
         if (rows->used >= rows->capacity - AGENT_ROW_RESERVE) {
             VX_WARNING("No More Constraints!!");
             return;
@@ -309,6 +312,7 @@ void Agent::FillConstraintRows(RowArea* rows) {
 
 void Agent::StoreImpulses(RowArea* rows) {
     for (ContactJoint* j = joints; j; j = j->Next()) {
+        _mm_prefetch(reinterpret_cast<const char*>(j->next), _MM_HINT_T0);
         if (rows->used >= rows->capacity - AGENT_ROW_RESERVE) return;
         rows->used += j->ReadBack(rows->base + rows->used);
     }

@@ -85,6 +85,64 @@ inline f32 Accumulate(ConstraintRow& row, f32 delta) {
     return now - old;
 }
 
+// A run of rows with the same two mass records (either may be null), their
+// velocity changes held in registers from Begin to Finish.
+struct RowRun {
+    s32 begin = 0, end = 0;
+    RigidMass* m1 = nullptr;
+    RigidMass* m2 = nullptr;
+    bool apart = true;  // every friction row's normal row lies in the run
+    __m128 f1, t1, f2, t2;
+
+    // False for a row with one mass record on both sides.
+    bool Begin(ConstraintRow* rows, s32 at, s32 n) {
+        m1 = rows[at].mass1;
+        m2 = rows[at].mass2;
+        if (m1 && m1 == m2) return false;
+        begin = at;
+        end = at;
+        while (end < n && rows[end].mass1 == m1 && rows[end].mass2 == m2) {
+            const ConstraintRow* nr = rows[end].normalRow;
+            if (nr && (nr < rows + begin || nr >= rows + end)) apart = false;
+            ++end;
+        }
+        const __m128 zero = _mm_setzero_ps();
+        f1 = m1 ? Lanes(m1->force) : zero;
+        t1 = m1 ? Lanes(m1->torque) : zero;
+        f2 = m2 ? Lanes(m2->force) : zero;
+        t2 = m2 ? Lanes(m2->torque) : zero;
+        return true;
+    }
+    bool Shares(const RowRun& o) const {
+        return (m1 && (m1 == o.m1 || m1 == o.m2)) || (m2 && (m2 == o.m1 || m2 == o.m2));
+    }
+    // One row, as RowChange, Accumulate and ApplyChange do it.
+    void Solve(ConstraintRow& row) {
+        __m128 s = _mm_setzero_ps();
+        if (m1) s = _mm_add_ps(_mm_mul_ps(Lanes(row.linear1), f1), _mm_mul_ps(Lanes(row.angular1), t1));
+        if (m2) s = _mm_add_ps(s, _mm_add_ps(_mm_mul_ps(Lanes(row.linear2), f2), _mm_mul_ps(Lanes(row.angular2), t2)));
+        const __m128 c = _mm_set1_ps(Accumulate(row, (row.rhs - Sum3(s)) * row.invEffMass));
+        if (m1) {
+            f1 = _mm_add_ps(f1, _mm_mul_ps(Lanes(row.mLinear1), c));
+            t1 = _mm_add_ps(t1, _mm_mul_ps(Lanes(row.mAngular1), c));
+        }
+        if (m2) {
+            f2 = _mm_add_ps(f2, _mm_mul_ps(Lanes(row.mLinear2), c));
+            t2 = _mm_add_ps(t2, _mm_mul_ps(Lanes(row.mAngular2), c));
+        }
+    }
+    void Finish() {
+        if (m1) {
+            _mm_store_ps(&m1->force.x, f1);
+            _mm_store_ps(&m1->torque.x, t1);
+        }
+        if (m2) {
+            _mm_store_ps(&m2->force.x, f2);
+            _mm_store_ps(&m2->torque.x, t2);
+        }
+    }
+};
+
 // out = M v over the 3 x 3 part (M is symmetric).
 inline void MulInertia(f32* out, const VuMtx& m, const f32* v) {
     out[0] = m.m[0] * v[0] + m.m[4] * v[1] + m.m[8] * v[2];
@@ -503,7 +561,12 @@ void Island::Step(const IslandStep& step, f32 h) {
             if (b->flags & BODY_GRAVITY) m->force.y += m->mass * step.gravity;
             m->IntegrateForces(h);
         }
-        for (Agent* a = agents; a; a = a->next) a->Update(step.agents);
+        // Agents and their joints lie anywhere in the kit heap: each walk
+        // asks for the next agent while it works on one.
+        for (Agent* a = agents; a; a = a->next) {
+            _mm_prefetch(reinterpret_cast<const char*>(a->next), _MM_HINT_T0);
+            a->Update(step.agents);
+        }
 
         u32 bytes = 0;
         rows.base = static_cast<ConstraintRow*>(RigoHeapFreeSpace(&bytes));
@@ -520,6 +583,7 @@ void Island::Step(const IslandStep& step, f32 h) {
         const s32 jointRows = rows.used;
         BeginSupport();
         for (Agent* a = agents; a; a = a->next) {
+            _mm_prefetch(reinterpret_cast<const char*>(a->next), _MM_HINT_T0);
             a->FillConstraintRows(&rows);
             LinkSupport(a);
         }
@@ -535,7 +599,10 @@ void Island::Step(const IslandStep& step, f32 h) {
             }
         }
         rows.used = jointRows;
-        for (Agent* a = agents; a; a = a->next) a->StoreImpulses(&rows);
+        for (Agent* a = agents; a; a = a->next) {
+            _mm_prefetch(reinterpret_cast<const char*>(a->next), _MM_HINT_T0);
+            a->StoreImpulses(&rows);
+        }
 
         for (RigidBody* b = bodies; b; b = b->islandNext) {
             RigidMass* m = b->mass;
@@ -611,6 +678,76 @@ inline void SolveHeld(ConstraintRow& row, const RigidMass* upper, __m128* force,
     *torque = _mm_add_ps(*torque, _mm_mul_ps(Lanes(first ? row.mAngular1 : row.mAngular2), c));
 }
 
+// The rows that hold one body up, from the agents gathered for it: flat
+// while they fit, else walked agent by agent.
+constexpr int kSupportRows = 192;
+struct HeldRows {
+    RigidMass* upper = nullptr;
+    ConstraintRow* area = nullptr;
+    Agent* below[kSupportAgents];
+    int agents = 0;
+    int count = 0;  // rows in all; row[] holds them while count <= kSupportRows
+    ConstraintRow* row[kSupportRows];
+};
+
+// Lists the gathered agents' rows and readies them for the sweep.
+void HoldAll(HeldRows* h) {
+    for (int k = 0; k < h->agents; ++k) {
+        ConstraintRow* r = h->area + h->below[k]->firstRow;
+        for (s32 i = 0; i < h->below[k]->rowCount; ++i) {
+            HoldRow(r[i], h->upper);
+            if (h->count < kSupportRows) h->row[h->count] = r + i;
+            ++h->count;
+        }
+    }
+}
+
+void SweepHeld(HeldRows* h, s32 iterations) {
+    if (!h->count) return;
+    RigidMass* m = h->upper;
+    __m128 force = Lanes(m->force), torque = Lanes(m->torque);
+    for (s32 it = 0; it < iterations; ++it) {
+        if (h->count <= kSupportRows) {
+            for (int i = 0; i < h->count; ++i) SolveHeld(*h->row[i], m, &force, &torque);
+            continue;
+        }
+        // Too many to list: the same order, agent by agent.
+        for (int k = 0; k < h->agents; ++k) {
+            ConstraintRow* r = h->area + h->below[k]->firstRow;
+            for (s32 i = 0; i < h->below[k]->rowCount; ++i) SolveHeld(r[i], m, &force, &torque);
+        }
+    }
+    _mm_store_ps(&m->force.x, force);
+    _mm_store_ps(&m->torque.x, torque);
+}
+
+// Two lists of at most kSupportRows, repeat by repeat side by side.
+void SweepTwo(HeldRows* a, HeldRows* b, s32 iterations) {
+    if (!a->count || !b->count) {
+        SweepHeld(a, iterations);
+        SweepHeld(b, iterations);
+        return;
+    }
+    RigidMass* ma = a->upper;
+    RigidMass* mb = b->upper;
+    __m128 fa = Lanes(ma->force), ta = Lanes(ma->torque);
+    __m128 fb = Lanes(mb->force), tb = Lanes(mb->torque);
+    const int both = a->count < b->count ? a->count : b->count;
+    for (s32 it = 0; it < iterations; ++it) {
+        int i = 0;
+        for (; i < both; ++i) {
+            SolveHeld(*a->row[i], ma, &fa, &ta);
+            SolveHeld(*b->row[i], mb, &fb, &tb);
+        }
+        for (int k = i; k < a->count; ++k) SolveHeld(*a->row[k], ma, &fa, &ta);
+        for (int k = i; k < b->count; ++k) SolveHeld(*b->row[k], mb, &fb, &tb);
+    }
+    _mm_store_ps(&ma->force.x, fa);
+    _mm_store_ps(&ma->torque.x, ta);
+    _mm_store_ps(&mb->force.x, fb);
+    _mm_store_ps(&mb->torque.x, tb);
+}
+
 }  // namespace
 
 // With a few iterations the solver cannot carry the weight of a stack from
@@ -676,11 +813,13 @@ void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
     }
     // When a body leaves the queue every body nearer the ground has its
     // level and has been swept, so one walk of its agents queues the bodies
-    // above it and gathers, once, the agents that hold it up.
-    for (RigidBody* b = head; b; b = b->supportNext) {
+    // above it and gathers, once, the rows that hold it up. Two bodies at one
+    // level share no swept row and neither moves what the other's rows hold
+    // still, so they are swept side by side, each in its own order.
+    auto gather = [&](RigidBody* b, HeldRows* h) {
         const s32 level = b->supportLevel;
-        Agent* below[kSupportAgents];
-        int n = 0;
+        h->upper = b->mass;
+        h->area = rows;
         for (Agent* a = b->supportAgents; a;) {
             const int k = side(a, b);
             RigidBody* o = a->supportBody[1 - k];
@@ -689,8 +828,8 @@ void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
                 if (o->island == this && o->supportLevel == kSupportUnreached) push(o, level + 1);
                 else holds = o->supportLevel < level;
             }
-            if (holds && n < kSupportAgents) {
-                below[n++] = a;
+            if (holds && h->agents < kSupportAgents) {
+                h->below[h->agents++] = a;
                 // The rows lie anywhere in the area: start fetching them.
                 const char* p = reinterpret_cast<const char*>(rows + a->firstRow);
                 const char* end = reinterpret_cast<const char*>(rows + a->firstRow + a->rowCount);
@@ -698,21 +837,26 @@ void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
             }
             a = a->supportLink[k];
         }
-        if (!n) continue;
-        RigidMass* m = b->mass;
-        for (int k = 0; k < n; ++k) {
-            ConstraintRow* r = rows + below[k]->firstRow;
-            for (s32 i = 0; i < below[k]->rowCount; ++i) HoldRow(r[i], m);
-        }
-        __m128 force = Lanes(m->force), torque = Lanes(m->torque);
-        for (s32 it = 0; it < iterations; ++it) {
-            for (int k = 0; k < n; ++k) {
-                ConstraintRow* r = rows + below[k]->firstRow;
-                for (s32 i = 0; i < below[k]->rowCount; ++i) SolveHeld(r[i], m, &force, &torque);
+        HoldAll(h);
+    };
+    for (RigidBody* b = head; b;) {
+        HeldRows one, two;
+        gather(b, &one);
+        RigidBody* c = b->supportNext;
+        if (c && c->supportLevel == b->supportLevel && one.count <= kSupportRows) {
+            gather(c, &two);
+            if (two.count <= kSupportRows) {
+                SweepTwo(&one, &two, iterations);
+                b = c->supportNext;
+                continue;
             }
+            SweepHeld(&one, iterations);
+            SweepHeld(&two, iterations);
+            b = c->supportNext;
+            continue;
         }
-        _mm_store_ps(&m->force.x, force);
-        _mm_store_ps(&m->torque.x, torque);
+        SweepHeld(&one, iterations);
+        b = c;
     }
 }
 
@@ -761,47 +905,37 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
     // The rows of one contact joint, and those of one agent, follow each
     // other with the same two bodies: through such a run the bodies'
     // velocity changes ride in registers and go back to the mass records at
-    // its end (the same sums in the same order as row by row through them).
-    const __m128 zero = _mm_setzero_ps();
+    // its end. A run and the next one that share no body do not see each
+    // other's changes, so they are solved side by side, each in its own
+    // order: the same sums in the same order as row by row, with two chains
+    // of them in flight.
     for (s32 it = 0; it < iterations; ++it) {
         for (s32 i = 0; i < n;) {
-            RigidMass* const m1 = rows[i].mass1;
-            RigidMass* const m2 = rows[i].mass2;
-            if (m1 && m1 == m2) {  // one body on both sides: no run
+            RowRun a;
+            if (!a.Begin(rows, i, n)) {  // one body on both sides: no run
                 ConstraintRow& row = rows[i++];
                 const f32 change = Accumulate(row, (row.rhs - RowChange(row)) * row.invEffMass);
-                ApplyChange(m1, row.mLinear1, row.mAngular1, change);
-                ApplyChange(m2, row.mLinear2, row.mAngular2, change);
+                ApplyChange(row.mass1, row.mLinear1, row.mAngular1, change);
+                ApplyChange(row.mass2, row.mLinear2, row.mAngular2, change);
                 continue;
             }
-            __m128 f1 = m1 ? Lanes(m1->force) : zero, t1 = m1 ? Lanes(m1->torque) : zero;
-            __m128 f2 = m2 ? Lanes(m2->force) : zero, t2 = m2 ? Lanes(m2->torque) : zero;
-            for (; i < n && rows[i].mass1 == m1 && rows[i].mass2 == m2; ++i) {
-                ConstraintRow& row = rows[i];
-                __m128 s = zero;
-                if (m1) s = _mm_add_ps(_mm_mul_ps(Lanes(row.linear1), f1), _mm_mul_ps(Lanes(row.angular1), t1));
-                if (m2) {
-                    s = _mm_add_ps(s, _mm_add_ps(_mm_mul_ps(Lanes(row.linear2), f2),
-                                                 _mm_mul_ps(Lanes(row.angular2), t2)));
+            RowRun b;
+            if (a.end < n && a.apart && b.Begin(rows, a.end, n) && b.apart && !a.Shares(b)) {
+                s32 ia = a.begin, ib = b.begin;
+                for (; ia < a.end && ib < b.end; ++ia, ++ib) {
+                    a.Solve(rows[ia]);
+                    b.Solve(rows[ib]);
                 }
-                const __m128 c = _mm_set1_ps(Accumulate(row, (row.rhs - Sum3(s)) * row.invEffMass));
-                if (m1) {
-                    f1 = _mm_add_ps(f1, _mm_mul_ps(Lanes(row.mLinear1), c));
-                    t1 = _mm_add_ps(t1, _mm_mul_ps(Lanes(row.mAngular1), c));
-                }
-                if (m2) {
-                    f2 = _mm_add_ps(f2, _mm_mul_ps(Lanes(row.mLinear2), c));
-                    t2 = _mm_add_ps(t2, _mm_mul_ps(Lanes(row.mAngular2), c));
-                }
+                for (; ia < a.end; ++ia) a.Solve(rows[ia]);
+                for (; ib < b.end; ++ib) b.Solve(rows[ib]);
+                a.Finish();
+                b.Finish();
+                i = b.end;
+                continue;
             }
-            if (m1) {
-                _mm_store_ps(&m1->force.x, f1);
-                _mm_store_ps(&m1->torque.x, t1);
-            }
-            if (m2) {
-                _mm_store_ps(&m2->force.x, f2);
-                _mm_store_ps(&m2->torque.x, t2);
-            }
+            for (s32 k = a.begin; k < a.end; ++k) a.Solve(rows[k]);
+            a.Finish();
+            i = a.end;
         }
     }
 }
