@@ -94,8 +94,9 @@ struct RowRun {
     bool apart = true;  // every friction row's normal row lies in the run
     __m128 f1, t1, f2, t2;
 
-    // False for a row with one mass record on both sides.
-    bool Begin(ConstraintRow* rows, s32 at, s32 n) {
+    // Finds the run that starts at row at; false for a row with one mass
+    // record on both sides.
+    bool Scan(const ConstraintRow* rows, s32 at, s32 n) {
         m1 = rows[at].mass1;
         m2 = rows[at].mass2;
         if (m1 && m1 == m2) return false;
@@ -106,12 +107,19 @@ struct RowRun {
             if (nr && (nr < rows + begin || nr >= rows + end)) apart = false;
             ++end;
         }
+        return true;
+    }
+    // Takes rows [from, to), all of one run, and its bodies' velocity changes.
+    void Load(const ConstraintRow* rows, s32 from, s32 to) {
+        begin = from;
+        end = to;
+        m1 = rows[from].mass1;
+        m2 = rows[from].mass2;
         const __m128 zero = _mm_setzero_ps();
         f1 = m1 ? Lanes(m1->force) : zero;
         t1 = m1 ? Lanes(m1->torque) : zero;
         f2 = m2 ? Lanes(m2->force) : zero;
         t2 = m2 ? Lanes(m2->torque) : zero;
-        return true;
     }
     bool Shares(const RowRun& o) const {
         return (m1 && (m1 == o.m1 || m1 == o.m2)) || (m2 && (m2 == o.m1 || m2 == o.m2));
@@ -142,6 +150,51 @@ struct RowRun {
         }
     }
 };
+
+// One step of an iteration: a run alone (endB == endA), a run and the next
+// side by side (rows up to endA, then up to endB), or, for endA < 0, the one
+// row at -endA - 1 that has one body on both sides.
+struct RunStep {
+    s32 endA, endB;
+};
+
+RunStep PlanStep(const ConstraintRow* rows, s32 i, s32 n) {
+    RowRun a;
+    if (!a.Scan(rows, i, n)) return {-(i + 1), 0};
+    RowRun b;
+    if (a.end < n && a.apart && b.Scan(rows, a.end, n) && b.apart && !a.Shares(b)) return {a.end, b.end};
+    return {a.end, a.end};
+}
+
+// Solves the step that begins at row i; gives the row after it.
+s32 SolveStep(ConstraintRow* rows, s32 i, const RunStep& step) {
+    if (step.endA < 0) {
+        ConstraintRow& row = rows[i];
+        const f32 change = Accumulate(row, (row.rhs - RowChange(row)) * row.invEffMass);
+        ApplyChange(row.mass1, row.mLinear1, row.mAngular1, change);
+        ApplyChange(row.mass2, row.mLinear2, row.mAngular2, change);
+        return i + 1;
+    }
+    RowRun a;
+    a.Load(rows, i, step.endA);
+    if (step.endB == step.endA) {
+        for (s32 r = a.begin; r < a.end; ++r) a.Solve(rows[r]);
+        a.Finish();
+        return a.end;
+    }
+    RowRun b;
+    b.Load(rows, step.endA, step.endB);
+    s32 ia = a.begin, ib = b.begin;
+    for (; ia < a.end && ib < b.end; ++ia, ++ib) {
+        a.Solve(rows[ia]);
+        b.Solve(rows[ib]);
+    }
+    for (; ia < a.end; ++ia) a.Solve(rows[ia]);
+    for (; ib < b.end; ++ib) b.Solve(rows[ib]);
+    a.Finish();
+    b.Finish();
+    return b.end;
+}
 
 // out = M v over the 3 x 3 part (M is symmetric).
 inline void MulInertia(f32* out, const VuMtx& m, const f32* v) {
@@ -909,33 +962,25 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
     // other's changes, so they are solved side by side, each in its own
     // order: the same sums in the same order as row by row, with two chains
     // of them in flight.
-    for (s32 it = 0; it < iterations; ++it) {
-        for (s32 i = 0; i < n;) {
-            RowRun a;
-            if (!a.Begin(rows, i, n)) {  // one body on both sides: no run
-                ConstraintRow& row = rows[i++];
-                const f32 change = Accumulate(row, (row.rhs - RowChange(row)) * row.invEffMass);
-                ApplyChange(row.mass1, row.mLinear1, row.mAngular1, change);
-                ApplyChange(row.mass2, row.mLinear2, row.mAngular2, change);
-                continue;
-            }
-            RowRun b;
-            if (a.end < n && a.apart && b.Begin(rows, a.end, n) && b.apart && !a.Shares(b)) {
-                s32 ia = a.begin, ib = b.begin;
-                for (; ia < a.end && ib < b.end; ++ia, ++ib) {
-                    a.Solve(rows[ia]);
-                    b.Solve(rows[ib]);
-                }
-                for (; ia < a.end; ++ia) a.Solve(rows[ia]);
-                for (; ib < b.end; ++ib) b.Solve(rows[ib]);
-                a.Finish();
-                b.Finish();
-                i = b.end;
-                continue;
-            }
-            for (s32 k = a.begin; k < a.end; ++k) a.Solve(rows[k]);
-            a.Finish();
-            i = a.end;
+    // The steps are the same in every iteration: planned once, in the
+    // free part of the row area, when it has room for them.
+    if (iterations <= 0) return;
+    const u64 room = (u64)(area->capacity - n) * sizeof(ConstraintRow);
+    if (room < (u64)n * sizeof(RunStep)) {
+        for (s32 it = 0; it < iterations; ++it) {
+            for (s32 i = 0; i < n;) i = SolveStep(rows, i, PlanStep(rows, i, n));
         }
+        return;
+    }
+    RunStep* plan = reinterpret_cast<RunStep*>(rows + n);
+    s32 steps = 0;
+    for (s32 i = 0; i < n; ++steps) {
+        plan[steps] = PlanStep(rows, i, n);
+        const RunStep& p = plan[steps];
+        i = p.endA < 0 ? i + 1 : p.endB;
+    }
+    for (s32 it = 0; it < iterations; ++it) {
+        s32 i = 0;
+        for (s32 k = 0; k < steps; ++k) i = SolveStep(rows, i, plan[k]);
     }
 }
