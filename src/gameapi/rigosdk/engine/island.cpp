@@ -699,34 +699,39 @@ constexpr s32 kSupportUnreached = 0x7FFFFFFF;
 // the iterations solved them.
 constexpr int kSupportAgents = 32;
 
-// The sweep of one body changes that body's velocities alone, so a row's
-// held side (the body nearer the ground, or nothing) adds the same velocity
-// change to every repeat. Before the repeats its share is therefore taken
-// into the right-hand side once, and the inverse effective mass becomes the
-// upper body's alone (0 when its own denominator is not positive: the row is
-// left as solved); the solver is done with both fields by then.
+// A row's effective-mass denominator for its upper body alone, worked out
+// once before the repeats and kept in the row's inverse effective mass
+// (which the solver is done with); 0 when it is not positive, which leaves
+// the row as solved. The repeats divide by it as a row solved for one body
+// always did, so the sweep gives to the bit what working it out in every
+// repeat gives.
 void HoldRow(ConstraintRow& row, const RigidMass* upper) {
     const bool first = row.mass1 == upper;
-    const f32 d = first ? Dot3(row.linear1, row.mLinear1) + Dot3(row.angular1, row.mAngular1)
-                        : Dot3(row.linear2, row.mLinear2) + Dot3(row.angular2, row.mAngular2);
-    const f32 denominator = d + row.softness;
-    row.invEffMass = denominator > 0.0f ? 1.0f / denominator : 0.0f;
-    if (const RigidMass* m = first ? row.mass2 : row.mass1) {
-        const f32* lin = first ? row.linear2 : row.linear1;
-        const f32* ang = first ? row.angular2 : row.angular1;
-        row.rhs -= Sum3(_mm_add_ps(_mm_mul_ps(Lanes(lin), Lanes(m->force)), _mm_mul_ps(Lanes(ang), Lanes(m->torque))));
-    }
+    const f32 d = (first ? Dot3(row.linear1, row.mLinear1) + Dot3(row.angular1, row.mAngular1)
+                         : Dot3(row.linear2, row.mLinear2) + Dot3(row.angular2, row.mAngular2)) +
+                  row.softness;
+    row.invEffMass = d > 0.0f ? d : 0.0f;
 }
 
-// One repeat of a held row; the upper body's velocity changes ride in
-// registers through all its repeats.
+// One repeat of a held row. The upper body's velocity changes ride in
+// registers through all its repeats; the held side's are read as they stand
+// (nothing in the sweep of this body moves them).
 inline void SolveHeld(ConstraintRow& row, const RigidMass* upper, __m128* force, __m128* torque) {
-    if (row.invEffMass == 0.0f) return;
+    const f32 d = row.invEffMass;
+    if (d == 0.0f) return;
     const bool first = row.mass1 == upper;
-    const f32* lin = first ? row.linear1 : row.linear2;
-    const f32* ang = first ? row.angular1 : row.angular2;
-    const f32 dv = Sum3(_mm_add_ps(_mm_mul_ps(Lanes(lin), *force), _mm_mul_ps(Lanes(ang), *torque)));
-    const __m128 c = _mm_set1_ps(Accumulate(row, (row.rhs - dv) * row.invEffMass));
+    const RigidMass* m1 = row.mass1;
+    const RigidMass* m2 = row.mass2;
+    __m128 s = _mm_setzero_ps();
+    if (m1) {
+        s = _mm_add_ps(_mm_mul_ps(Lanes(row.linear1), first ? *force : Lanes(m1->force)),
+                       _mm_mul_ps(Lanes(row.angular1), first ? *torque : Lanes(m1->torque)));
+    }
+    if (m2) {
+        s = _mm_add_ps(s, _mm_add_ps(_mm_mul_ps(Lanes(row.linear2), first ? Lanes(m2->force) : *force),
+                                     _mm_mul_ps(Lanes(row.angular2), first ? Lanes(m2->torque) : *torque)));
+    }
+    const __m128 c = _mm_set1_ps(Accumulate(row, (row.rhs - Sum3(s)) / d));
     *force = _mm_add_ps(*force, _mm_mul_ps(Lanes(first ? row.mLinear1 : row.mLinear2), c));
     *torque = _mm_add_ps(*torque, _mm_mul_ps(Lanes(first ? row.mAngular1 : row.mAngular2), c));
 }
