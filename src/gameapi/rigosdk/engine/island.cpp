@@ -760,50 +760,121 @@ void HoldAll(HeldRows* h) {
     }
 }
 
+// The repeats of one body's listed rows as a chain that looks one row
+// ahead. Every row acts on that body alone, so a row's velocity term is its
+// Jacobian applied to the body's changes before the previous row plus the
+// previous row's change times their coupling (the row's Jacobian applied to
+// the previous row's mass-weighted one, worked out once): only that product
+// waits for the previous row, and the rest of the work overlaps it. The
+// held side's term is taken once too. To rounding this is the row-by-row
+// sweep.
+struct HeldChain {
+    RigidMass* m = nullptr;
+    int n = 0;
+    ConstraintRow* row[kSupportRows];
+    bool first[kSupportRows];     // the upper body is the row's body 1
+    f32 held[kSupportRows];       // the held side's term
+    f32 inverse[kSupportRows];    // 1 / the upper body's denominator
+    f32 coupling[kSupportRows];   // the row's Jacobian . the previous row's mass-weighted one
+    __m128 force, torque;         // the body's changes before the previous row
+    f32 previousChange = 0.0f;
+    int previous = -1;
+
+    const f32* Lin(int i) const { return first[i] ? row[i]->linear1 : row[i]->linear2; }
+    const f32* Ang(int i) const { return first[i] ? row[i]->angular1 : row[i]->angular2; }
+    const f32* MLin(int i) const { return first[i] ? row[i]->mLinear1 : row[i]->mLinear2; }
+    const f32* MAng(int i) const { return first[i] ? row[i]->mAngular1 : row[i]->mAngular2; }
+
+    void Start(const HeldRows& h) {
+        m = h.upper;
+        n = 0;
+        for (int i = 0; i < h.count; ++i) {
+            ConstraintRow& r = *h.row[i];
+            if (r.invEffMass == 0.0f) continue;  // left as solved
+            const bool one = r.mass1 == m;
+            row[n] = &r;
+            first[n] = one;
+            inverse[n] = 1.0f / r.invEffMass;
+            held[n] = 0.0f;
+            if (const RigidMass* o = one ? r.mass2 : r.mass1) {
+                held[n] = Sum3(_mm_add_ps(_mm_mul_ps(Lanes(one ? r.linear2 : r.linear1), Lanes(o->force)),
+                                          _mm_mul_ps(Lanes(one ? r.angular2 : r.angular1), Lanes(o->torque))));
+            }
+            ++n;
+        }
+        for (int i = 0; i < n; ++i) {
+            const int p = i ? i - 1 : n - 1;
+            coupling[i] = Sum3(_mm_add_ps(_mm_mul_ps(Lanes(Lin(i)), Lanes(MLin(p))),
+                                          _mm_mul_ps(Lanes(Ang(i)), Lanes(MAng(p)))));
+        }
+        force = Lanes(m->force);
+        torque = Lanes(m->torque);
+        previousChange = 0.0f;
+        previous = -1;
+    }
+    void Solve(int i) {
+        const f32 ahead = Sum3(_mm_add_ps(_mm_mul_ps(Lanes(Lin(i)), force), _mm_mul_ps(Lanes(Ang(i)), torque))) + held[i];
+        const f32 dv = ahead + coupling[i] * previousChange;
+        const f32 change = Accumulate(*row[i], (row[i]->rhs - dv) * inverse[i]);
+        Apply();
+        previousChange = change;
+        previous = i;
+    }
+    // The previous row's change into the body's changes.
+    void Apply() {
+        if (previous < 0) return;
+        const __m128 c = _mm_set1_ps(previousChange);
+        force = _mm_add_ps(force, _mm_mul_ps(Lanes(MLin(previous)), c));
+        torque = _mm_add_ps(torque, _mm_mul_ps(Lanes(MAng(previous)), c));
+    }
+    void Finish() {
+        Apply();
+        _mm_store_ps(&m->force.x, force);
+        _mm_store_ps(&m->torque.x, torque);
+    }
+};
+
 void SweepHeld(HeldRows* h, s32 iterations) {
     if (!h->count) return;
     RigidMass* m = h->upper;
-    __m128 force = Lanes(m->force), torque = Lanes(m->torque);
-    for (s32 it = 0; it < iterations; ++it) {
-        if (h->count <= kSupportRows) {
-            for (int i = 0; i < h->count; ++i) SolveHeld(*h->row[i], m, &force, &torque);
-            continue;
+    if (h->count > kSupportRows) {
+        // Too many to list: row by row, agent by agent.
+        __m128 force = Lanes(m->force), torque = Lanes(m->torque);
+        for (s32 it = 0; it < iterations; ++it) {
+            for (int k = 0; k < h->agents; ++k) {
+                ConstraintRow* r = h->area + h->below[k]->firstRow;
+                for (s32 i = 0; i < h->below[k]->rowCount; ++i) SolveHeld(r[i], m, &force, &torque);
+            }
         }
-        // Too many to list: the same order, agent by agent.
-        for (int k = 0; k < h->agents; ++k) {
-            ConstraintRow* r = h->area + h->below[k]->firstRow;
-            for (s32 i = 0; i < h->below[k]->rowCount; ++i) SolveHeld(r[i], m, &force, &torque);
-        }
+        _mm_store_ps(&m->force.x, force);
+        _mm_store_ps(&m->torque.x, torque);
+        return;
     }
-    _mm_store_ps(&m->force.x, force);
-    _mm_store_ps(&m->torque.x, torque);
+    HeldChain chain;
+    chain.Start(*h);
+    for (s32 it = 0; it < iterations; ++it) {
+        for (int i = 0; i < chain.n; ++i) chain.Solve(i);
+    }
+    chain.Finish();
 }
 
 // Two lists of at most kSupportRows, repeat by repeat side by side.
 void SweepTwo(HeldRows* a, HeldRows* b, s32 iterations) {
-    if (!a->count || !b->count) {
-        SweepHeld(a, iterations);
-        SweepHeld(b, iterations);
-        return;
-    }
-    RigidMass* ma = a->upper;
-    RigidMass* mb = b->upper;
-    __m128 fa = Lanes(ma->force), ta = Lanes(ma->torque);
-    __m128 fb = Lanes(mb->force), tb = Lanes(mb->torque);
-    const int both = a->count < b->count ? a->count : b->count;
+    HeldChain ca, cb;
+    ca.Start(*a);
+    cb.Start(*b);
+    const int both = ca.n < cb.n ? ca.n : cb.n;
     for (s32 it = 0; it < iterations; ++it) {
         int i = 0;
         for (; i < both; ++i) {
-            SolveHeld(*a->row[i], ma, &fa, &ta);
-            SolveHeld(*b->row[i], mb, &fb, &tb);
+            ca.Solve(i);
+            cb.Solve(i);
         }
-        for (int k = i; k < a->count; ++k) SolveHeld(*a->row[k], ma, &fa, &ta);
-        for (int k = i; k < b->count; ++k) SolveHeld(*b->row[k], mb, &fb, &tb);
+        for (int k = i; k < ca.n; ++k) ca.Solve(k);
+        for (int k = i; k < cb.n; ++k) cb.Solve(k);
     }
-    _mm_store_ps(&ma->force.x, fa);
-    _mm_store_ps(&ma->torque.x, ta);
-    _mm_store_ps(&mb->force.x, fb);
-    _mm_store_ps(&mb->torque.x, tb);
+    ca.Finish();
+    cb.Finish();
 }
 
 }  // namespace

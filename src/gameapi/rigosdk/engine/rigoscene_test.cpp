@@ -828,8 +828,9 @@ TEST_F(SceneTest, SolverRunsSideBySideMatchRowByRow) {
 }
 
 // The support sweep works out each row's effective mass for its upper body
-// once, before the repeats; the impulses and velocity changes it leaves are,
-// to the bit, those of working it out in every repeat.
+// once, before the repeats (with the held side's term and the couplings of
+// its chain); the impulses and velocity changes it leaves are, to rounding,
+// those of working everything out row by row in every repeat.
 TEST_F(SceneTest, SupportSweepMatchesRowsSolvedPerRepeat) {
     RigidBody* floor = Floor();
     RigidBody* box[3];
@@ -917,14 +918,15 @@ TEST_F(SceneTest, SupportSweepMatchesRowsSolvedPerRepeat) {
     }
     int moved = 0;  // rows the sweep changed: something to compare
     for (int r = 0; r < rows.used; ++r) {
-        EXPECT_EQ(area[r].impulse, reference[r].impulse) << "row " << r;
+        EXPECT_NEAR(area[r].impulse, reference[r].impulse, 1e-5f * std::max(1.0f, std::fabs(reference[r].impulse)))
+            << "row " << r;
         if (area[r].impulse != solved[r]) ++moved;
     }
     EXPECT_GT(moved, rows.used / 2);
     for (int i = 0; i < 3; ++i) {
         const RigidMass* m = box[i]->mass;
-        EXPECT_EQ(std::memcmp(&m->force, &refForce[i], sizeof(VuVec)), 0) << i;
-        EXPECT_EQ(std::memcmp(&m->torque, &refTorque[i], sizeof(VuVec)), 0) << i;
+        EXPECT_LT(m->force.Sub(refForce[i]).Length(), 1e-5f) << i;
+        EXPECT_LT(m->torque.Sub(refTorque[i]).Length(), 1e-5f) << i;
         box[i]->mass->worldInvInertia = nullptr;
     }
 }
