@@ -196,12 +196,27 @@ s32 SolveStep(ConstraintRow* rows, s32 i, const RunStep& step) {
     return b.end;
 }
 
-// out = M v over the 3 x 3 part (M is symmetric).
-inline void MulInertia(f32* out, const VuMtx& m, const f32* v) {
-    out[0] = m.m[0] * v[0] + m.m[4] * v[1] + m.m[8] * v[2];
-    out[1] = m.m[1] * v[0] + m.m[5] * v[1] + m.m[9] * v[2];
-    out[2] = m.m[2] * v[0] + m.m[6] * v[1] + m.m[10] * v[2];
-    out[3] = 0.0f;
+// A moving side's mass-weighted Jacobians, each with its fourth float 0:
+// inverse mass x linear, and world inverse inertia x angular taken by its
+// columns (each lane sums its three products in order).
+inline void SetUpSide(f32* mLinear, f32* mAngular, const f32* linear, const f32* angular, const RigidMass* m,
+                      __m128 keep3) {
+    _mm_storeu_ps(mLinear, _mm_and_ps(_mm_mul_ps(Lanes(linear), _mm_set1_ps(m->inverseMass)), keep3));
+    const VuMtx& w = *m->worldInvInertia;
+    const __m128 v = Lanes(angular);
+    const __m128 c0 = _mm_mul_ps(_mm_loadu_ps(&w.m[0]), _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
+    const __m128 c1 = _mm_mul_ps(_mm_loadu_ps(&w.m[4]), _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m128 c2 = _mm_mul_ps(_mm_loadu_ps(&w.m[8]), _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+    _mm_storeu_ps(mAngular, _mm_and_ps(_mm_add_ps(_mm_add_ps(c0, c1), c2), keep3));
+}
+
+// The warm start: the row's stored impulse into the body's changes.
+inline void WarmStart(RigidMass* m, const f32* mLinear, const f32* mAngular, f32 impulse) {
+    const __m128 c = _mm_set1_ps(impulse);
+    const __m128 keep3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    // The fourth floats of the records stay as they are.
+    _mm_store_ps(&m->force.x, _mm_add_ps(Lanes(m->force), _mm_and_ps(_mm_mul_ps(Lanes(mLinear), c), keep3)));
+    _mm_store_ps(&m->torque.x, _mm_add_ps(Lanes(m->torque), _mm_and_ps(_mm_mul_ps(Lanes(mAngular), c), keep3)));
 }
 
 }  // namespace
@@ -997,18 +1012,43 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
     if (!rows || n <= 0) return;
     const f32 rate = 1.0f / h;
 
+    // The rows of one contact joint, and those of one agent, follow each
+    // other with the same two bodies: through such a run the bodies'
+    // velocity changes ride in registers and go back to the mass records at
+    // its end. A run and the next one that share no body do not see each
+    // other's changes, so they are solved side by side, each in its own
+    // order: the same sums in the same order as row by row, with two chains
+    // of them in flight. The steps are the same in every iteration, so the
+    // set-up plans them as it goes, in the free part of the row area when it
+    // has room for them.
+    const u64 room = (u64)(area->capacity - n) * sizeof(ConstraintRow);
+    RunStep* plan = iterations > 0 && room >= (u64)n * sizeof(RunStep) ? reinterpret_cast<RunStep*>(rows + n) : nullptr;
+    s32 steps = 0;
+    RowRun pending, current;  // the run waiting for a partner, the run being read
+    bool hasPending = false, hasCurrent = false;
+    auto closeCurrent = [&] {
+        if (!hasCurrent) return;
+        hasCurrent = false;
+        if (hasPending && pending.apart && current.apart && !pending.Shares(current)) {
+            plan[steps++] = {pending.end, current.end};
+            hasPending = false;
+            return;
+        }
+        if (hasPending) plan[steps++] = {pending.end, pending.end};
+        pending = current;
+        hasPending = true;
+    };
+
+    const __m128 keep3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
     for (s32 i = 0; i < n; ++i) {
         ConstraintRow& row = rows[i];
         f32 jv = 0.0f, d = 0.0f;
         if (RigidMass* m = row.mass1) {
             jv += Dot3(row.linear1, m->linearVelocity) + Dot3(row.angular1, m->angularVelocity);
             if (m->worldInvInertia) {
-                for (int k = 0; k < 3; ++k) row.mLinear1[k] = row.linear1[k] * m->inverseMass;
-                row.mLinear1[3] = 0.0f;
-                MulInertia(row.mAngular1, *m->worldInvInertia, row.angular1);
+                SetUpSide(row.mLinear1, row.mAngular1, row.linear1, row.angular1, m, keep3);
                 d += Dot3(row.linear1, row.mLinear1) + Dot3(row.angular1, row.mAngular1);
-                AddScaled(&m->force, row.mLinear1, row.impulse);
-                AddScaled(&m->torque, row.mAngular1, row.impulse);
+                WarmStart(m, row.mLinear1, row.mAngular1, row.impulse);
             } else {
                 row.mass1 = nullptr;
             }
@@ -1016,12 +1056,9 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
         if (RigidMass* m = row.mass2) {
             jv += Dot3(row.linear2, m->linearVelocity) + Dot3(row.angular2, m->angularVelocity);
             if (m->worldInvInertia) {
-                for (int k = 0; k < 3; ++k) row.mLinear2[k] = row.linear2[k] * m->inverseMass;
-                row.mLinear2[3] = 0.0f;
-                MulInertia(row.mAngular2, *m->worldInvInertia, row.angular2);
+                SetUpSide(row.mLinear2, row.mAngular2, row.linear2, row.angular2, m, keep3);
                 d += Dot3(row.linear2, row.mLinear2) + Dot3(row.angular2, row.mAngular2);
-                AddScaled(&m->force, row.mLinear2, row.impulse);
-                AddScaled(&m->torque, row.mAngular2, row.impulse);
+                WarmStart(m, row.mLinear2, row.mAngular2, row.impulse);
             } else {
                 row.mass2 = nullptr;
             }
@@ -1029,32 +1066,40 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
         d += row.softness;
         row.invEffMass = d == 0.0f ? 1.0f : 1.0f / d;
         row.rhs = rate * row.error - jv;
+
+        if (!plan) continue;
+        if (row.mass1 && row.mass1 == row.mass2) {  // one body on both sides: a step of its own
+            closeCurrent();
+            if (hasPending) plan[steps++] = {pending.end, pending.end};
+            hasPending = false;
+            plan[steps++] = {-(i + 1), 0};
+            continue;
+        }
+        if (hasCurrent && row.mass1 == current.m1 && row.mass2 == current.m2) {
+            const ConstraintRow* nr = row.normalRow;
+            if (nr && (nr < rows + current.begin || nr >= rows + i)) current.apart = false;
+            current.end = i + 1;
+            continue;
+        }
+        closeCurrent();
+        current = RowRun();
+        current.begin = i;
+        current.end = i + 1;
+        current.m1 = row.mass1;
+        current.m2 = row.mass2;
+        current.apart = !row.normalRow;  // a run's first row has no normal row before it
+        hasCurrent = true;
     }
 
-    // The rows of one contact joint, and those of one agent, follow each
-    // other with the same two bodies: through such a run the bodies'
-    // velocity changes ride in registers and go back to the mass records at
-    // its end. A run and the next one that share no body do not see each
-    // other's changes, so they are solved side by side, each in its own
-    // order: the same sums in the same order as row by row, with two chains
-    // of them in flight.
-    // The steps are the same in every iteration: planned once, in the
-    // free part of the row area, when it has room for them.
     if (iterations <= 0) return;
-    const u64 room = (u64)(area->capacity - n) * sizeof(ConstraintRow);
-    if (room < (u64)n * sizeof(RunStep)) {
+    if (!plan) {
         for (s32 it = 0; it < iterations; ++it) {
             for (s32 i = 0; i < n;) i = SolveStep(rows, i, PlanStep(rows, i, n));
         }
         return;
     }
-    RunStep* plan = reinterpret_cast<RunStep*>(rows + n);
-    s32 steps = 0;
-    for (s32 i = 0; i < n; ++steps) {
-        plan[steps] = PlanStep(rows, i, n);
-        const RunStep& p = plan[steps];
-        i = p.endA < 0 ? i + 1 : p.endB;
-    }
+    closeCurrent();
+    if (hasPending) plan[steps++] = {pending.end, pending.end};
     for (s32 it = 0; it < iterations; ++it) {
         s32 i = 0;
         for (s32 k = 0; k < steps; ++k) i = SolveStep(rows, i, plan[k]);
