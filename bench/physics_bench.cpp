@@ -22,11 +22,14 @@
 //   - error correction: the kit removes half the penetration beyond the
 //     allowance per step, at most 5 mm of it, by velocity. Bullet "as kit"
 //     removes half, by velocity, without the 5 mm bound (split impulse off,
-//     ERP 0.5), warm starting at full strength as the kit's; "own" uses its
-//     defaults (ERP 0.2, split impulse for penetrations past 4 cm, warm
-//     starting at 0.85). ODE uses its default ERP 0.2 beyond its surface
-//     layer. Ball joints remove 0.3 of their separation a step in the kit and
-//     in "as kit", Bullet's and ODE's defaults (0.2) otherwise.
+//     contact ERP 0.5); "own" uses its defaults (ERP 0.2, split impulse for
+//     penetrations past 4 cm). ODE uses its default ERP 0.2 beyond its
+//     surface layer. Ball joints remove 0.3 of their separation a step in the
+//     kit and in "as kit", Bullet's and ODE's defaults (0.2) otherwise.
+//   - warm starting: the kit starts from the last impulses whole, Bullet
+//     (both ways) from 0.85 of them, its default (at full strength its
+//     stack no longer rests), ODE from none (its contact joints are made
+//     anew every step).
 //   - sleeping: the kit puts bodies to sleep one by one (a sleeping body's
 //     velocities are zeroed and its pairs with other sleepers are no longer
 //     collided) and skips an island once all its bodies sleep; Bullet sleeps
@@ -41,7 +44,9 @@
 // joints (two crossing layers of 25 that fall onto each other; the boxes of a
 // chain never collide with each other, in any of the three).
 //
-// Each run builds the scene, makes 60 steps, then times 240 steps. Every
+// Each run builds the scene, makes 60 steps, then times 240 steps by the
+// bench thread's own processor time (a loaded machine's waits for a core do
+// not count; its contention for caches and memory still does). Every
 // scene runs in rounds (--rounds=N, 5 by default): a round runs each engine
 // and way once, sleeping on and off, one after the other, so that a load on
 // the shared machine falls on all of them alike. The table gives, per row,
@@ -552,8 +557,10 @@ void PrintTable() {
         "  contacts     kit: a direction cell's clipped points, five or more cut down to five;\n"
         "               bullet: four a pair (its manifold); ODE: four a pair (asked for)\n"
         "  correction   kit: half the excess penetration a step, at most 5 mm; bullet as kit:\n"
-        "               half, unbounded, no split impulse, full warm start; bullet own: 0.2,\n"
-        "               split impulse past 4 cm, warm start 0.85; ODE: ERP 0.2\n"
+        "               half, unbounded, no split impulse; bullet own: 0.2, split impulse past\n"
+        "               4 cm; ODE: ERP 0.2; ball joints 0.3 in the kit and bullet as kit\n"
+        "  warm start   kit: the last impulses whole; bullet: 0.85 of them; ODE: none (its\n"
+        "               contacts are made anew every step)\n"
         "  sleeping     kit: body by body, an island skipped once all sleep; bullet: a whole\n"
         "               island at once; ODE: body by body, woken by an enabled body it touches\n",
         g_rounds);

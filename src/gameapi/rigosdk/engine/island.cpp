@@ -219,6 +219,16 @@ inline void WarmStart(RigidMass* m, const f32* mLinear, const f32* mAngular, f32
     _mm_store_ps(&m->torque.x, _mm_add_ps(Lanes(m->torque), _mm_and_ps(_mm_mul_ps(Lanes(mAngular), c), keep3)));
 }
 
+// Agents and their contact joints lie anywhere in the kit heap: a walk of
+// the agents asks for the one after next, and for the next one's first
+// joint (the next agent itself was asked for a step before).
+inline void PrefetchAhead(const Agent* a) {
+    if (const Agent* n = a->next) {
+        _mm_prefetch(reinterpret_cast<const char*>(n->next), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(n->joints), _MM_HINT_T0);
+    }
+}
+
 }  // namespace
 
 // The scene's island list ------------------------------------------------------
@@ -629,10 +639,8 @@ void Island::Step(const IslandStep& step, f32 h) {
             if (b->flags & BODY_GRAVITY) m->force.y += m->mass * step.gravity;
             m->IntegrateForces(h);
         }
-        // Agents and their joints lie anywhere in the kit heap: each walk
-        // asks for the next agent while it works on one.
         for (Agent* a = agents; a; a = a->next) {
-            _mm_prefetch(reinterpret_cast<const char*>(a->next), _MM_HINT_T0);
+            PrefetchAhead(a);
             a->Update(step.agents);
         }
 
@@ -651,7 +659,7 @@ void Island::Step(const IslandStep& step, f32 h) {
         const s32 jointRows = rows.used;
         BeginSupport();
         for (Agent* a = agents; a; a = a->next) {
-            _mm_prefetch(reinterpret_cast<const char*>(a->next), _MM_HINT_T0);
+            PrefetchAhead(a);
             a->FillConstraintRows(&rows);
             LinkSupport(a);
         }
@@ -668,7 +676,7 @@ void Island::Step(const IslandStep& step, f32 h) {
         }
         rows.used = jointRows;
         for (Agent* a = agents; a; a = a->next) {
-            _mm_prefetch(reinterpret_cast<const char*>(a->next), _MM_HINT_T0);
+            PrefetchAhead(a);
             a->StoreImpulses(&rows);
         }
 
@@ -926,7 +934,7 @@ void Island::LinkSupport(Agent* a) {
     RigidBody* B = !heldB && ownerB->island == this ? ownerB : nullptr;
     a->supportBody[0] = ownerA;
     a->supportBody[1] = ownerB;
-    a->supportHeld = (u8)((heldA ? 1 : 0) | (heldB ? 2 : 0));
+    a->supportHeld = (u8)((heldA ? 1 : 0) | (heldB ? 2 : 0) | (A ? 4 : 0) | (B ? 8 : 0));
     if (A) {
         a->supportLink[0] = A->supportAgents;
         A->supportAgents = a;
@@ -969,7 +977,7 @@ void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
             RigidBody* o = a->supportBody[1 - k];
             bool holds = (a->supportHeld & (2 >> k)) != 0;
             if (!holds) {
-                if (o->island == this && o->supportLevel == kSupportUnreached) push(o, level + 1);
+                if ((a->supportHeld & (8 >> k)) && o->supportLevel == kSupportUnreached) push(o, level + 1);
                 else holds = o->supportLevel < level;
             }
             if (holds && h->agents < kSupportAgents) {

@@ -700,6 +700,18 @@ f32 RowChangeOf(const ConstraintRow& r, const VuVec* f1, const VuVec* t1, const 
     return (p[0] + p[2]) + p[1];
 }
 
+// A row's impulse plus delta within its bounds (a friction row's from its
+// normal row; the lower bound wins), and the change made.
+f32 AddWithinBounds(ConstraintRow* r, f32 delta) {
+    if (r->normalRow) {
+        r->upper = std::fabs(r->normalRow->impulse * r->friction);
+        r->lower = -r->upper;
+    }
+    const f32 old = r->impulse;
+    r->impulse = std::max(r->lower, std::min(r->upper, old + delta));
+    return r->impulse - old;
+}
+
 // Plain projected Gauss-Seidel over set-up rows, row by row through the mass
 // records.
 void SolveRowByRow(ConstraintRow* rows, int n, int iterations) {
@@ -711,17 +723,7 @@ void SolveRowByRow(ConstraintRow* rows, int n, int iterations) {
             const f32 delta = (r.rhs - RowChangeOf(r, a ? &a->force : nullptr, a ? &a->torque : nullptr,
                                                    b ? &b->force : nullptr, b ? &b->torque : nullptr)) *
                               r.invEffMass;
-            if (r.normalRow) {
-                const f32 bound = std::fabs(r.normalRow->impulse * r.friction);
-                r.upper = bound;
-                r.lower = -bound;
-            }
-            const f32 old = r.impulse;
-            f32 now = old + delta;
-            if (now > r.upper) now = r.upper;
-            if (now < r.lower) now = r.lower;
-            r.impulse = now;
-            const f32 change = now - old;
+            const f32 change = AddWithinBounds(&r, delta);
             for (int side = 0; side < 2; ++side) {
                 RigidMass* m = side ? r.mass2 : r.mass1;
                 if (!m) continue;
@@ -903,16 +905,9 @@ TEST_F(SceneTest, SupportSweepMatchesRowsSolvedPerRepeat) {
                 if (row.mass1) velocity(row.mass1, &f1, &t1);
                 if (row.mass2) velocity(row.mass2, &f2, &t2);
                 const f32 dv = RowChangeOf(row, f1, t1, f2, t2);
-                if (row.normalRow) {
-                    const f32 bound = std::fabs(row.normalRow->impulse * row.friction);
-                    row.upper = bound;
-                    row.lower = -bound;
-                }
-                const f32 old = row.impulse;
-                const f32 now = std::max(row.lower, std::min(row.upper, old + (row.rhs - dv) / d));
-                row.impulse = now;
-                rigovec::AddScaled(&refForce[i], ml, now - old);
-                rigovec::AddScaled(&refTorque[i], ma, now - old);
+                const f32 change = AddWithinBounds(&row, (row.rhs - dv) / d);
+                rigovec::AddScaled(&refForce[i], ml, change);
+                rigovec::AddScaled(&refTorque[i], ma, change);
             }
         }
     }
