@@ -71,10 +71,12 @@
 #include <string>
 #include <vector>
 
-#include "gameapi/rigosdk/toolkit/rigoheap.h"
+#include "gameapi/rigosdk/agents/agent.h"
+#include "gameapi/rigosdk/engine/island.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/joints/vehiclejoint.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "platform/os/oslowmem.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -189,6 +191,7 @@ struct Result {
     double msPerStep;
     int awake;
     double belowCm;
+    int contacts;  // contact points after the last step
 };
 
 // The thread's own processor time: on a shared machine the time spent
@@ -249,6 +252,9 @@ Result RunKit(const SceneDef& s, bool sleeping) {
         }
         scene->Step(kStep, kStep, 2);
     });
+    for (Island* i = scene->islands; i; i = i->next) {
+        for (Agent* a = i->agents; a; a = a->next) r.contacts += a->JointCount();
+    }
     f32 below = 0.0f;
     for (size_t i = 0; i < bodies.size(); ++i) {
         const VuMtx& t = bodies[i]->transform;
@@ -341,6 +347,7 @@ Result RunBullet(const SceneDef& s, bool sleeping, BulletWay way) {
     }
     Result r{};
     r.msPerStep = TimeSteps([&] { world.stepSimulation(kStep, 0); });
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) r.contacts += dispatcher.getManifoldByIndexInternal(i)->getNumContacts();
     f32 below = 0.0f;
     for (size_t i = 0; i < bodies.size(); ++i) {
         const btTransform& t = bodies[i]->getWorldTransform();
@@ -369,6 +376,7 @@ Result RunBullet(const SceneDef& s, bool sleeping, BulletWay way) {
 struct OdeWorld {
     dWorldID world;
     dJointGroupID contacts;
+    int made;  // contact joints made in the step
 };
 
 void OdeNear(void* data, dGeomID a, dGeomID b) {
@@ -384,12 +392,13 @@ void OdeNear(void* data, dGeomID a, dGeomID b) {
         c[i].surface.mu = kFriction;
         dJointID j = dJointCreateContact(w->world, w->contacts, &c[i]);
         dJointAttach(j, ba, bb);
+        ++w->made;
     }
 }
 
 Result RunOde(const SceneDef& s, bool sleeping) {
     dInitODE();
-    OdeWorld w{dWorldCreate(), dJointGroupCreate(0)};
+    OdeWorld w{dWorldCreate(), dJointGroupCreate(0), 0};
     dSpaceID space = dHashSpaceCreate(nullptr);
     dWorldSetGravity(w.world, 0, kGravity, 0);
     dWorldSetQuickStepNumIterations(w.world, kIterations);
@@ -435,6 +444,7 @@ Result RunOde(const SceneDef& s, bool sleeping) {
     }
     Result r{};
     r.msPerStep = TimeSteps([&] {
+        w.made = 0;
         dSpaceCollide(space, &w, OdeNear);
         dWorldQuickStep(w.world, kStep);
         dJointGroupEmpty(w.contacts);
@@ -447,6 +457,7 @@ Result RunOde(const SceneDef& s, bool sleeping) {
         if (dBodyIsEnabled(bodies[i])) ++r.awake;
     }
     r.belowCm = below * 100.0;
+    r.contacts = w.made;
     dJointGroupDestroy(w.contacts);
     dSpaceDestroy(space);
     dWorldDestroy(w.world);
@@ -525,17 +536,17 @@ void BM_Scene(benchmark::State& state) {
 }
 
 void PrintTable() {
-    std::printf("%-11s %-7s %-7s %-8s %10s %8s %7s %6s %9s\n", "scene", "engine", "way", "sleeping", "median ms",
-                "spread", "kit/row", "awake", "below cm");
+    std::printf("%-11s %-7s %-7s %-8s %10s %8s %7s %6s %9s %8s\n", "scene", "engine", "way", "sleeping",
+                "median ms", "spread", "kit/row", "awake", "below cm", "contacts");
     for (const Row& r : g_rows) {
         const double median = Median(r.ms);
         const double spread =
             median > 0.0 ? 100.0 * (*std::max_element(r.ms.begin(), r.ms.end()) -
                                     *std::min_element(r.ms.begin(), r.ms.end())) / median
                          : 0.0;
-        std::printf("%-11s %-7s %-7s %-8s %10.3f %7.1f%% %7.2f %6d %9.2f\n", kSceneNames[r.scene],
+        std::printf("%-11s %-7s %-7s %-8s %10.3f %7.1f%% %7.2f %6d %9.2f %8d\n", kSceneNames[r.scene],
                     kWays[r.way].engine, kWays[r.way].way, r.sleeping ? "on" : "off", median, spread,
-                    Median(r.kitShare), r.last.awake, r.last.belowCm);
+                    Median(r.kitShare), r.last.awake, r.last.belowCm, r.last.contacts);
     }
     std::printf(
         "\n"
@@ -548,6 +559,8 @@ void PrintTable() {
         "awake      bodies still awake after the last timed step\n"
         "below cm   how far the deepest body reaches below the top of the ground, in cm, at the\n"
         "           end (the allowed penetration is 2 cm): the engines did comparable work\n"
+        "contacts   contact points after the last step (the kit's contact joints, Bullet's\n"
+        "           manifold points, ODE's contact joints): how much the solver had to do\n"
         "\n"
         "Set alike: unit masses, gravity -14.715, friction 0.5, no restitution, allowed\n"
         "penetration 2 cm, steps of 1/30 s with 4 iterations, the kit's sleep thresholds.\n"
