@@ -2,9 +2,12 @@
 // and the GUI system.
 //
 // The shell reaches everything built after it through hook tables; this is
-// the one place that fills them with the engine's functions. What has no
-// subsystem yet (creatures, the game camera, the frontend, the HUD) keeps a
-// null entry, and the shell does what the game does without it.
+// the one place that fills them: the engine's tables with the engine's
+// functions here, and each game folder's table by that folder's own
+// <Folder>InstallHooks(), called from GameFoldersInstall below in the
+// folders' order (game/shell/shellhooks.h says the convention). What has no
+// subsystem yet keeps a null entry, and the shell does what the game does
+// without it.
 //
 // The view: without a game camera the shell makes a camera record with no
 // direction (eye and target equal). The view then stands where the level's
@@ -17,13 +20,13 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
-#include "pc/d3dcore.h"
-#include "platform/d3d9/d3d9headless.h"
-#include "platform/os/ossystem.h"
-#include "platform/os/oswindow.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guirender.h"
@@ -32,6 +35,10 @@
 #include "gameapi/gui/prompttext.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlsearch.h"
+#include "pc/d3dcore.h"
+#include "platform/d3d9/d3d9headless.h"
+#include "platform/os/ossystem.h"
+#include "platform/os/oswindow.h"
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -304,6 +311,26 @@ f32 FrameEnd() {
     return t;
 }
 
+// ---- the game's folders ----------------------------------------------------
+
+// Each game folder above the shell fills the tables the shell reaches it
+// through (game/shell/<folder>hooks.h) with its <Folder>InstallHooks(),
+// declared in game/<folder>/<folder>install.h. The calls stand here, once,
+// in the folders' order, after the engine's tables are filled and before
+// GameMain; a folder's line is added with the folder. A folder may fill an
+// entry another folder's code needs from it only with its own functions.
+void GameFoldersInstall() {
+    // game/world:      WorldInstallHooks();
+    // game/vehicles:   VehiclesInstallHooks();
+    // game/creatures:  CreaturesInstallHooks();
+    // game/hud:        HudInstallHooks();
+    // game/fx:         FxInstallHooks();
+    // game/missions:   MissionsInstallHooks();
+    // game/frontend:   FrontendInstallHooks();
+    // game/ai:         AiInstallHooks();
+    // game/editors:    EditorsInstallHooks();
+}
+
 }  // namespace
 
 int GameGlueScreenshotFrame() {
@@ -354,6 +381,8 @@ void GameGlueInstall() {
     g.openWindow = GuiOpenWindow;
     g.closeAllExcept = GuiCloseAllExcept;
     ShellSetGuiHooks(&g);
+
+    GameFoldersInstall();
 
     g_screenshotFrame = GameGlueScreenshotFrame();
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");

@@ -1,10 +1,12 @@
 #pragma once
-// The program's wiring of the shell to the subsystems built beside it: the
-// renderer, the real-time lights and the GUI system fill the shell's hook
-// tables here, once, before GameMain (see gameglue.cpp).
+// The program's wiring of the shell to the subsystems built beside it and
+// above it: the renderer, the real-time lights and the GUI system fill the
+// shell's hook tables here, and then each game folder fills its own with its
+// <Folder>InstallHooks(), once, before GameMain (see gameglue.cpp).
 
 // Fills the shell's render, light-set and GUI hooks with the engine's own
-// functions; the engine hooks given are wrapped for the screenshot capture.
+// functions, then calls every game folder's install in the folders' order;
+// the engine hooks given are wrapped for the screenshot capture.
 void GameGlueInstall();
 
 // The test-run setting BRINDLEMARK_SCREENSHOT_FRAME=N starts a capture

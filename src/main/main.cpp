@@ -12,8 +12,8 @@
 
 #include "frame/vxframe.h"
 #include "frame/vxpcinit.h"
+#include "game/shell/enginehooks.h"
 #include "game/shell/gamemain.h"
-#include "game/shell/shellhooks.h"
 #include "main/charglue.h"
 #include "main/gameglue.h"
 #include "pc/d3dcore.h"

@@ -10,7 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/characterhooks.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/gamepaths.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
 #include "pc/pcconfig.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"

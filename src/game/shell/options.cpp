@@ -20,8 +20,13 @@
 
 #include <cstring>
 
-#include "game/shell/gamemain.h"
+#include "game/shell/editorshooks.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/shellhooks.h"
@@ -269,13 +274,13 @@ const Option kOptions[] = {
     {"IAMABNORMAL", EXACT,
      [](Cursor*) {
          g_gameState.cameraInvert |= 1;
-         if (g_shellGui.optionsSetInvert) g_shellGui.optionsSetInvert(1);
+         if (g_shellFrontend.optionsSetInvert) g_shellFrontend.optionsSetInvert(1);
          return 1;
      }},
     {"INVERTCAM", EXACT,
      [](Cursor*) {
          g_gameState.cameraInvert |= 1;
-         if (g_shellGui.optionsSetInvert) g_shellGui.optionsSetInvert(1);
+         if (g_shellFrontend.optionsSetInvert) g_shellFrontend.optionsSetInvert(1);
          return 1;
      }},
     {"BLOOM", EXACT, [](Cursor*) { LS().bloom[0].u = 1; return 1; }},

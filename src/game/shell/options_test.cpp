@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/gamepaths.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/shellhooks.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/leveldef.h"
 #include "game/shell/levelheap.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
 #include "vx2api/vxcore/vxstr.h"
 
 const char* const g_scorePointClassNames[SCORE_POINT_OTHER] = {

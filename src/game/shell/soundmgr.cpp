@@ -26,17 +26,26 @@
 // Time is the game's frame time; everything here runs on the main thread
 // except the constructor, which runs on the loader before any frame uses
 // what it made.
+//
+// One concept in two files with levelsounds.cpp, which holds the level's
+// sound lists and emitters.
 #include "game/shell/soundmgr.h"
 
 #include <new>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelsounds.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
 #include "game/shell/options.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
 #include "pc/audio.h"
 #include "pc/musicmanager.h"
@@ -118,8 +127,8 @@ void SoundMgr::InitMenuSounds() {
     markingBitmap = nullptr;
     levelSamples[0] = -1;
     levelSampleCount = 0;
-    if (g_shellGui.menuSetSounds)
-        g_shellGui.menuSetSounds(AudioFindSound("SFX_MENUMOVE"), AudioFindSound("SFX_MENUSELECT"),
+    if (g_shellFrontend.menuSetSounds)
+        g_shellFrontend.menuSetSounds(AudioFindSound("SFX_MENUMOVE"), AudioFindSound("SFX_MENUSELECT"),
                                  AudioFindSound("SFX_MENUBACK"), AudioFindSound("SFX_MENUNOENTRY"));
 }
 

@@ -35,6 +35,7 @@
 #include <cstdio>
 
 #include "gameapi/gui/console.h"
+#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guirender.h"
 #include "gameapi/gui/guiscript.h"
