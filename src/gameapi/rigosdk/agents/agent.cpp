@@ -304,6 +304,11 @@ void Agent::FillConstraintRows(RowArea* rows) {
             VX_WARNING("No More Constraints!!");
             return;
         }
+        // The next joint's rows, so that writing them does not wait for
+        // their lines (the area lies past the heap's cursor, only reached
+        // here; the reserve keeps them inside it).
+        const char* ahead = reinterpret_cast<const char*>(rows->base + rows->used + 3);
+        for (u32 k = 0; k < 3 * sizeof(ConstraintRow); k += 64) _mm_prefetch(ahead + k, _MM_HINT_T0);
         const s32 n = j->GetRows(rows->base + rows->used);
         rows->used += n;
         rowCount += n;
