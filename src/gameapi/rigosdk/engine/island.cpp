@@ -204,6 +204,89 @@ s32 SolveStep(ConstraintRow* rows, s32 i, const RunStep& step) {
     return b.end;
 }
 
+// A planned step: rows [beginA, endA) alone (beginB == endB), or beside
+// rows [beginB, endB); endA < 0: the one row at beginA that has one body on
+// both sides.
+struct RunSpans {
+    s32 beginA, endA, beginB, endB;
+};
+
+void SolveSpans(ConstraintRow* rows, const RunSpans& step) {
+    if (step.endA < 0) {
+        SolveStep(rows, step.beginA, {-(step.beginA + 1), 0});
+        return;
+    }
+    RowRun a;
+    a.Load(rows, step.beginA, step.endA);
+    if (step.beginB == step.endB) {
+        for (s32 r = a.begin; r < a.end; ++r) a.Solve(rows[r]);
+        a.Finish();
+        return;
+    }
+    RowRun b;
+    b.Load(rows, step.beginB, step.endB);
+    s32 ia = a.begin, ib = b.begin;
+    for (; ia < a.end && ib < b.end; ++ia, ++ib) {
+        a.Solve(rows[ia]);
+        b.Solve(rows[ib]);
+    }
+    for (; ia < a.end; ++ia) a.Solve(rows[ia]);
+    for (; ib < b.end; ++ib) b.Solve(rows[ib]);
+    a.Finish();
+    b.Finish();
+}
+
+// Lays the steps out as the set-up closes each run. A run waits for a
+// partner that shares no body with it; when the next run shares one, the
+// run after that may still join it, ahead of the one between, if it shares
+// no body with either and none of the three reads another's rows (a
+// friction row's normal row lies in its own run): runs that share no body
+// may change places, and two of them go side by side.
+struct RunPlanner {
+    RunSpans* plan = nullptr;
+    s32 steps = 0;
+    RowRun waiting[2];  // in row order; the second shares a body with the first
+    int count = 0;
+
+    void Emit(const RowRun& a) { plan[steps++] = {a.begin, a.end, a.end, a.end}; }
+    void Emit(const RowRun& a, const RowRun& b) { plan[steps++] = {a.begin, a.end, b.begin, b.end}; }
+    static bool Pair(const RowRun& a, const RowRun& b) { return a.apart && b.apart && !a.Shares(b); }
+
+    void Close(const RowRun& r) {
+        if (count == 2) {
+            if (Pair(waiting[0], r) && waiting[1].apart && !waiting[1].Shares(r)) {
+                Emit(waiting[0], r);
+                waiting[0] = waiting[1];
+                count = 1;
+                return;
+            }
+            Emit(waiting[0]);
+            waiting[0] = waiting[1];
+            count = 1;
+        }
+        if (count == 1) {
+            if (Pair(waiting[0], r)) {
+                Emit(waiting[0], r);
+                count = 0;
+                return;
+            }
+            waiting[1] = r;
+            count = 2;
+            return;
+        }
+        waiting[0] = r;
+        count = 1;
+    }
+    void Flush() {
+        for (int i = 0; i < count; ++i) Emit(waiting[i]);
+        count = 0;
+    }
+    void Single(s32 row) {
+        Flush();
+        plan[steps++] = {row, -1, row, row};
+    }
+};
+
 // A moving side's mass-weighted Jacobians, each with its fourth float 0:
 // inverse mass x linear, and world inverse inertia x angular taken by its
 // columns (each lane sums its three products in order).
@@ -1034,26 +1117,14 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
     // its end. A run and the next one that share no body do not see each
     // other's changes, so they are solved side by side, each in its own
     // order: the same sums in the same order as row by row, with two chains
-    // of them in flight. The steps are the same in every iteration, so the
-    // set-up plans them as it goes, in the free part of the row area when it
-    // has room for them.
+    // of them in flight (see RunPlanner). The steps are the same in every
+    // iteration, so the set-up plans them as it goes, in the free part of the
+    // row area when it has room for them.
     const u64 room = (u64)(area->capacity - n) * sizeof(ConstraintRow);
-    RunStep* plan = iterations > 0 && room >= (u64)n * sizeof(RunStep) ? reinterpret_cast<RunStep*>(rows + n) : nullptr;
-    s32 steps = 0;
-    RowRun pending, current;  // the run waiting for a partner, the run being read
-    bool hasPending = false, hasCurrent = false;
-    auto closeCurrent = [&] {
-        if (!hasCurrent) return;
-        hasCurrent = false;
-        if (hasPending && pending.apart && current.apart && !pending.Shares(current)) {
-            plan[steps++] = {pending.end, current.end};
-            hasPending = false;
-            return;
-        }
-        if (hasPending) plan[steps++] = {pending.end, pending.end};
-        pending = current;
-        hasPending = true;
-    };
+    RunPlanner planner;
+    if (iterations > 0 && room >= (u64)n * sizeof(RunSpans)) planner.plan = reinterpret_cast<RunSpans*>(rows + n);
+    RowRun current;  // the run being read
+    bool hasCurrent = false;
 
     const __m128 keep3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
     for (s32 i = 0; i < n; ++i) {
@@ -1083,12 +1154,11 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
         row.invEffMass = d == 0.0f ? 1.0f : 1.0f / d;
         row.rhs = rate * row.error - jv;
 
-        if (!plan) continue;
+        if (!planner.plan) continue;
         if (row.mass1 && row.mass1 == row.mass2) {  // one body on both sides: a step of its own
-            closeCurrent();
-            if (hasPending) plan[steps++] = {pending.end, pending.end};
-            hasPending = false;
-            plan[steps++] = {-(i + 1), 0};
+            if (hasCurrent) planner.Close(current);
+            hasCurrent = false;
+            planner.Single(i);
             continue;
         }
         if (hasCurrent && row.mass1 == current.m1 && row.mass2 == current.m2) {
@@ -1097,7 +1167,7 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
             current.end = i + 1;
             continue;
         }
-        closeCurrent();
+        if (hasCurrent) planner.Close(current);
         current = RowRun();
         current.begin = i;
         current.end = i + 1;
@@ -1108,16 +1178,15 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
     }
 
     if (iterations <= 0) return;
-    if (!plan) {
+    if (!planner.plan) {
         for (s32 it = 0; it < iterations; ++it) {
             for (s32 i = 0; i < n;) i = SolveStep(rows, i, PlanStep(rows, i, n));
         }
         return;
     }
-    closeCurrent();
-    if (hasPending) plan[steps++] = {pending.end, pending.end};
+    if (hasCurrent) planner.Close(current);
+    planner.Flush();
     for (s32 it = 0; it < iterations; ++it) {
-        s32 i = 0;
-        for (s32 k = 0; k < steps; ++k) i = SolveStep(rows, i, plan[k]);
+        for (s32 k = 0; k < planner.steps; ++k) SolveSpans(rows, planner.plan[k]);
     }
 }

@@ -785,13 +785,20 @@ TEST_F(SceneTest, SolverRunsSideBySideMatchRowByRow) {
         }
         return first;
     };
+    // Then runs that may change places (the third shares no body with the
+    // two before it), and the same where the middle one's friction row, or
+    // the third's, is bounded by the other's normal row, so they may not.
     std::vector<size_t> normals;
-    for (auto [a, b] : std::vector<std::pair<int, int>>{
-             {0, 1}, {2, 3}, {3, 4}, {0, 1}, {0, 1}, {4, -1}, {2, 1}, {1, 1}, {-1, 3}, {0, 4}, {2, 3}})
+    for (auto [a, b] : std::vector<std::pair<int, int>>{{0, 1},  {2, 3}, {3, 4}, {0, 1}, {0, 1}, {4, -1},
+                                                        {2, 1},  {1, 1}, {-1, 3}, {0, 4}, {2, 3}, {0, 1},
+                                                        {0, 2},  {3, 4}, {1, 2}, {1, 3}, {4, -1}, {2, 0},
+                                                        {2, 1},  {3, 4}})
         normals.push_back(triple(a, b));
+    const std::pair<int, int> across[] = {{15, 16}, {19, 18}};  // triple whose friction row, triple of its normal row
     const int n = (int)rows.size();
     auto link = [&](std::vector<ConstraintRow>* v) {
         for (size_t f : normals) (*v)[f + 1].normalRow = (*v)[f + 2].normalRow = &(*v)[f];
+        for (auto [from, to] : across) (*v)[normals[from] + 1].normalRow = &(*v)[normals[to]];
     };
     struct Velocities {
         VuVec force[kBodies], torque[kBodies];
