@@ -393,3 +393,218 @@ TEST_F(VehicleTest, PlaceAtSnapsToTheGroundAndMendsTheMatrix) {
     EXPECT_EQ(Dist(before, Position(*v)), 0.0f);
     EXPECT_EQ(RigoReportCount(VX_REPORT_WARNING, "PlaceAt"), 1);
 }
+
+// What a description must hold to be built: a positive finite mass and
+// chassis size, finite values, wheels with a radius above 0. A refused
+// description leaves the vehicle as it was and the memory untouched.
+TEST_F(VehicleTest, SetupRefusesUnusableDescriptions) {
+    struct Case {
+        const char* name;
+        void (*spoil)(WheeledVehicleDesc*);
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"no mass", [](WheeledVehicleDesc* d) { d->mass = 0.0f; }, "mass"},
+        {"negative mass", [](WheeledVehicleDesc* d) { d->mass = -300.0f; }, "mass"},
+        {"mass not a number", [](WheeledVehicleDesc* d) { d->mass = std::nanf(""); }, "mass"},
+        {"flat chassis", [](WheeledVehicleDesc* d) { d->halfExtents.y = 0.0f; }, "half extents"},
+        {"infinite engine", [](WheeledVehicleDesc* d) { d->engineForce = INFINITY; }, "not finite"},
+        {"wheel of no radius", [](WheeledVehicleDesc* d) { d->wheels[1].radius = 0.0f; }, "wheel 1"},
+        {"wheel stiffness not a number", [](WheeledVehicleDesc* d) { d->wheels[3].stiffness = std::nanf(""); },
+         "wheel 3"},
+        {"flat extra box",
+         [](WheeledVehicleDesc* d) {
+             d->extraBoxCount = 1;
+             d->extraBoxes[0].local = VxMtxIdentity;
+             d->extraBoxes[0].halfExtents = VuVec(1.0f, 0.0f, 1.0f);
+         },
+         "extra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WheeledVehicleDesc d = DefaultCar();
+        c.spoil(&d);
+        WheeledVehicle v;
+        u8* const before = cursor;
+        const s32 bodies = scene->bodyCount;
+        EXPECT_FALSE(v.Setup(scene, &cursor, end, &d, nullptr));
+        EXPECT_FALSE(v.IsSetUp());
+        EXPECT_EQ(v.GetChassis(), nullptr);
+        EXPECT_EQ(cursor, before);
+        EXPECT_EQ(scene->bodyCount, bodies);
+        EXPECT_GE(RigoReportCount(VX_REPORT_WARNING, c.warning), 1);
+        v.Update(kFrame, nullptr);  // an unset vehicle does nothing
+        v.Release();
+    }
+}
+
+// Adding wheels: a rear wheel's steer factor is negated, the record keeps
+// the compressions it starts from, and a seventeenth wheel, a radius of 0
+// or less, a negative travel or a value that is not finite are refused.
+TEST_F(VehicleTest, AddWheelKeepsItsRules) {
+    WheeledVehicleDesc d;
+    WheelSetupParams w = {1, 0.6f, 0.4f, 4.0f, 2.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.6f};
+    const VuVec rear(1.0f, 0.0f, -2.0f), front(1.0f, 0.0f, 2.0f);
+    ASSERT_TRUE(d.AddWheel(&rear, &w));
+    EXPECT_FLOAT_EQ(d.wheels[0].steerFactor, -0.6f);
+    EXPECT_EQ(d.wheels[0].flags, WHEEL_IN_USE | WHEEL_DRIVEN);
+    EXPECT_EQ(d.wheels[0].compression, 0.5f);
+    EXPECT_EQ(d.wheels[0].contactLength, 0.0f);
+    w.steerFactor = 3.0f;
+    ASSERT_TRUE(d.AddWheel(&front, &w));
+    EXPECT_EQ(d.wheels[1].steerFactor, 1.0f);
+    const f32 bad[] = {0.0f, -0.4f, std::nanf("")};
+    for (f32 r : bad) {
+        WheelSetupParams b = w;
+        b.radius = r;
+        EXPECT_FALSE(d.AddWheel(&front, &b));
+    }
+    WheelSetupParams b = w;
+    b.travel = -0.1f;
+    EXPECT_FALSE(d.AddWheel(&front, &b));
+    b = w;
+    b.dampingCompressing = INFINITY;
+    EXPECT_FALSE(d.AddWheel(&front, &b));
+    EXPECT_EQ(d.wheelCount, 2);
+    while (d.wheelCount < WHEELED_VEHICLE_MAX_WHEELS) ASSERT_TRUE(d.AddWheel(&front, &w));
+    EXPECT_FALSE(d.AddWheel(&front, &w));
+    EXPECT_EQ(d.wheelCount, WHEELED_VEHICLE_MAX_WHEELS);
+}
+
+// Inputs that are not finite never reach the body: the frame runs as if no
+// one drove, and the chassis keeps a finite, sane state.
+TEST_F(VehicleTest, InputsThatAreNotFiniteAreRefused) {
+    WheeledVehicle* v = Make(DefaultCar());
+    DriveInput in = Driver(DRIVE_ACCELERATE);
+    Frames(v, &in, 120);
+    struct Case {
+        const char* name;
+        void (*spoil)(DriveInput*);
+    };
+    const Case cases[] = {
+        {"steer", [](DriveInput* i) { i->steer = std::nanf(""); }},
+        {"power scale", [](DriveInput* i) { i->powerScale = INFINITY; }},
+        {"target point",
+         [](DriveInput* i) {
+             i->controlFlags |= DRIVE_TARGET;
+             i->targetPoint.x = std::nanf("");
+         }},
+        {"arrive offset",
+         [](DriveInput* i) {
+             i->controlFlags |= DRIVE_TARGET;
+             i->arriveOffset = -INFINITY;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int f = 0; f < 30; ++f) {
+            in = Driver(DRIVE_ACCELERATE);
+            c.spoil(&in);
+            Frame(v, &in);
+            ASSERT_EQ(v->input, nullptr);
+            ASSERT_FALSE(v->flags & WV_DRIVEN);
+        }
+        for (f32 x : v->GetChassis()->transform.m) ASSERT_TRUE(std::isfinite(x));
+        EXPECT_TRUE(std::isfinite(Speed(*v)));
+    }
+    v->Update(std::nanf(""), &in);
+    v->SetPowerScale(std::nanf(""));
+    EXPECT_EQ(v->powerScale, 1.0f);
+    for (f32 x : v->GetChassis()->transform.m) ASSERT_TRUE(std::isfinite(x));
+}
+
+// The model acts only in frames in which its owner updates it: without
+// updates the chassis is a plain box that drops onto the ground, and the
+// vehicle leaves the body's controller until the next update.
+TEST_F(VehicleTest, WithoutUpdatesTheChassisIsAPlainBody) {
+    WheeledVehicle* v = Make(DefaultCar());
+    Frames(v, nullptr, 120);
+    const f32 riding = Position(*v).y;
+    EXPECT_EQ(v->GetChassis()->controller, v);
+    for (int i = 0; i < 120; ++i) scene->Step(kFrame, 1.0f / 30.0f, 2);
+    EXPECT_EQ(v->GetChassis()->controller, nullptr);
+    EXPECT_FALSE(v->flags2 & WV_CONTROLLER);
+    EXPECT_NEAR(Position(*v).y, 1.15f, 0.08f);  // on its box, within the contact slop
+    Frames(v, nullptr, 180);
+    EXPECT_EQ(v->GetChassis()->controller, v);
+    EXPECT_NEAR(Position(*v).y, riding, 0.01f);  // back on its wheels
+}
+
+// Out of the world the wheels relax toward the rest length and the scene
+// does not step the vehicle; back in, it drives again. Released, the body
+// and the joints are gone; a new set-up builds them again.
+TEST_F(VehicleTest, LeavesAndEntersTheSceneAndIsReleased) {
+    WheeledVehicle* v = Make(DefaultCar());
+    Frames(v, nullptr, 120);
+    const s32 bodies = scene->bodyCount;
+    v->RemoveFromScene(scene);
+    EXPECT_FALSE(v->InScene());
+    EXPECT_EQ(scene->bodyCount, bodies - 1);
+    const VuVec parked = Position(*v);
+    for (int i = 0; i < 100; ++i) Frame(v, nullptr);
+    EXPECT_EQ(Dist(parked, Position(*v)), 0.0f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(v->wheels[i]->contactLength, 1.3f, 1e-3f);  // the default car's rest length
+        EXPECT_NEAR(v->wheels[i]->centre.y, v->wheels[i]->position.y - (1.3f - 0.5f), 1e-3f);
+    }
+    v->AddToScene(scene);
+    EXPECT_TRUE(v->InScene());
+    DriveInput in = Driver(DRIVE_ACCELERATE);
+    Frames(v, &in, 120);
+    EXPECT_GT(ForwardSpeed(*v), 3.0f);
+
+    v->Release();
+    EXPECT_FALSE(v->IsSetUp());
+    EXPECT_EQ(v->GetChassis(), nullptr);
+    EXPECT_EQ(scene->bodyCount, bodies - 1);
+    scene->Step(kFrame, 1.0f / 30.0f, 2);  // nothing of it is left to step
+    WheeledVehicleDesc d = DefaultCar();
+    const VuMtx at = At(40.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(v->Setup(scene, &cursor, end, &d, &at));
+    Frames(v, nullptr, 120);
+    EXPECT_NEAR(Position(*v).x, 40.0f, 1e-3f);
+    EXPECT_LT(Speed(*v), 0.01f);
+}
+
+// The chassis shapes: no wheels is a bare box that refreshes its speeds but
+// runs no phase; one extra box makes a compound that rests on its wheels;
+// memory too small for the wheels refuses the set-up and keeps the cursor.
+TEST_F(VehicleTest, ChassisShapesAndMemory) {
+    WheeledVehicleDesc bare;
+    bare.mass = 500.0f;
+    const VuMtx high = At(0.0f, 3.0f, 0.0f);
+    WheeledVehicle* box = Make(bare, &high);
+    DriveInput in = Driver(DRIVE_ACCELERATE);
+    Frames(box, &in, 120);
+    EXPECT_EQ(box->wheelCount, 0);
+    EXPECT_FALSE(box->flags2 & WV_STEPPED);
+    EXPECT_EQ(box->throttle, 0.0f);
+    EXPECT_NEAR(Position(*box).y, 1.0f, 0.08f);  // on its box, within the contact slop
+    EXPECT_NEAR(box->speed, Speed(*box), 0.05f);
+
+    WheeledVehicleDesc tank = EvenCar();
+    tank.extraBoxCount = 1;
+    tank.extraBoxes[0].local = At(0.0f, 1.0f, 0.0f);
+    tank.extraBoxes[0].halfExtents = VuVec(0.6f, 0.3f, 0.8f);
+    const VuMtx at = At(20.0f, 0.0f, 0.0f);
+    WheeledVehicle* v = Make(tank, &at);
+    EXPECT_EQ(v->GetChassis()->geom->shape, GEOM_COMPOUND);
+    Frames(v, nullptr, 240);
+    EXPECT_LT(Speed(*v), 0.01f);
+    EXPECT_GT(Position(*v).y, 0.8f);  // on its wheels, not its box
+    // The turret box is part of the chassis: a ray from above meets it.
+    RigoRayHit hit{};
+    RigidBody* met = scene->RayCast(rigotest::Ray(Position(*v).Add(VuVec(0.0f, 5.0f, 0.0f)), VuVec(0.0f, -1.0f, 0.0f),
+                                                  10.0f),
+                                    &hit, RIGO_CAST_NORMAL, 0xFFFF);
+    EXPECT_EQ(met, v->GetChassis());
+    EXPECT_NEAR(hit.distance, 5.0f - 1.3f, 0.02f);
+
+    WheeledVehicle small;
+    WheeledVehicleDesc d = DefaultCar();
+    u8* tight = cursor;
+    u8* tightEnd = cursor + 3 * sizeof(Wheel);
+    EXPECT_FALSE(small.Setup(scene, &tight, tightEnd, &d, nullptr));
+    EXPECT_EQ(tight, cursor);
+    EXPECT_FALSE(small.IsSetUp());
+}
