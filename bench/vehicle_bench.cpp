@@ -14,25 +14,22 @@
 //   - 750 of engine force on each rear wheel and a drag of 0.75 v^2 (the
 //     model's; applied to Bullet's chassis each frame).
 // Bullet's ground is a plane (its rays meet a box as large as the model's
-// ground some way above the top). The cars stand 20 apart in a 10 x 10 grid and drive straight on, so that
-// none meets another. Each run builds its world, runs 60 frames, then times
-// 600; every engine runs several times (--benchmark_repetitions, 5 by
-// default) because the machine is shared and noisy. One table is printed:
-// the median milliseconds a frame and microseconds a car, the spread of the
-// runs, and the mean speed and ride height at the end, which show that both
-// did the same work.
+// ground some way above the top). The cars stand 20 apart in a 10 x 10 grid
+// and drive straight on, so that none meets another.
+//
+// Each run builds its world and runs 60 frames untimed; the benchmark then
+// times 600 frames. Every engine runs five times (the machine is shared and
+// noisy) and the table gives the mean, median and spread of the runs: the
+// time a frame, per_car (the time a frame divided among the cars), and the
+// mean forward speed and ride height at the end, which show that both did
+// the same work.
 //   tools/bench vehicle
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "game/vehicles/models/wheeledvehicle.h"
@@ -53,6 +50,7 @@ constexpr float kGravity = -14.715f;
 constexpr int kIterations = 4;
 constexpr int kWarmUp = 60;
 constexpr int kTimed = 600;
+constexpr int kRuns = 5;
 constexpr size_t kHeap = 64u << 20;
 constexpr float kGroundHalf = 3000.0f;
 // The car.
@@ -67,19 +65,12 @@ constexpr float kSag = 0.34f;
 constexpr float kDamping = 3.5f;
 constexpr float kGripUnit = 1.0f / 0.101833f;
 
-struct Result {
-    double msPerFrame;
-    double speed;   // mean forward speed at the end
-    double height;  // mean chassis height at the end
-};
-
-template <typename FrameFn>
-double TimeFrames(FrameFn frame) {
-    for (int i = 0; i < kWarmUp; ++i) frame();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kTimed; ++i) frame();
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count() / kTimed;
+// What a run leaves: the mean forward speed and chassis height of the cars.
+void Report(benchmark::State& state, double speed, double height) {
+    state.counters["per_car"] =
+        benchmark::Counter(kCars, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["speed"] = speed;
+    state.counters["height"] = height;
 }
 
 void GridPlace(int i, float* x, float* z) {
@@ -89,7 +80,8 @@ void GridPlace(int i, float* x, float* z) {
 
 // The model --------------------------------------------------------------------
 
-Result RunModel() {
+void BM_Model(benchmark::State& state) {
+    VxSineTableInit();
     VxReportSetSink([](VxReportKind, const char*) {});
     u8* block = static_cast<u8*>(OsLowMemReserve(kHeap));
     VxPtr32<u8> cursor = block, end = block + kHeap;
@@ -120,31 +112,33 @@ Result RunModel() {
         cars.back()->Setup(scene, &wheels, wheelsEnd, &desc, &at);
     }
     std::vector<DriveInput> inputs(kCars);
-    Result r{};
-    r.msPerFrame = TimeFrames([&] {
+    auto frame = [&] {
         for (int i = 0; i < kCars; ++i) {
             inputs[i] = DriveInput();
             inputs[i].controlFlags = DRIVE_ACTIVE | DRIVE_ACCELERATE;
             cars[i]->Update(kFrame, &inputs[i]);
         }
         scene->Step(kFrame, 1.0f / 30.0f, 2);
-    });
+    };
+    for (int i = 0; i < kWarmUp; ++i) frame();
+    for (auto _ : state) frame();
+    double speed = 0.0, height = 0.0;
     for (auto& c : cars) {
         const VuMtx& t = c->GetChassis()->transform;
         const VuVec& v = c->chassisMass->linearVelocity;
-        r.speed += (v.x * t.m[8] + v.y * t.m[9] + v.z * t.m[10]) / kCars;
-        r.height += t.m[13] / kCars;
+        speed += (v.x * t.m[8] + v.y * t.m[9] + v.z * t.m[10]) / kCars;
+        height += t.m[13] / kCars;
     }
+    Report(state, speed, height);
     for (auto& c : cars) c->Release();
     cars.clear();
     OsLowMemRelease(block, kHeap);
     VxReportSetSink(nullptr);
-    return r;
 }
 
 // Bullet ---------------------------------------------------------------------
 
-Result RunBullet() {
+void BM_Bullet(benchmark::State& state) {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -193,8 +187,7 @@ Result RunBullet() {
         }
         world.addAction(car);
     }
-    Result r{};
-    r.msPerFrame = TimeFrames([&] {
+    auto frame = [&] {
         for (int i = 0; i < kCars; ++i) {
             btRaycastVehicle* car = cars[i].get();
             car->applyEngineForce(kEngine, 0);
@@ -205,91 +198,35 @@ Result RunBullet() {
             body->applyCentralForce(forward * (-kDrag * v * std::fabs(v)));
         }
         world.stepSimulation(kFrame, 0);
-    });
+    };
+    for (int i = 0; i < kWarmUp; ++i) frame();
+    for (auto _ : state) frame();
+    double speed = 0.0, height = 0.0;
     for (int i = 0; i < kCars; ++i) {
         btRigidBody* body = bodies[i].get();
         const btVector3 forward = body->getWorldTransform().getBasis().getColumn(2);
-        r.speed += body->getLinearVelocity().dot(forward) / kCars;
-        r.height += body->getWorldTransform().getOrigin().y() / kCars;
+        speed += body->getLinearVelocity().dot(forward) / kCars;
+        height += body->getWorldTransform().getOrigin().y() / kCars;
     }
+    Report(state, speed, height);
     for (auto& c : cars) world.removeAction(c.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
     world.removeRigidBody(&groundBody);
-    return r;
 }
-
-// Runs and the table ------------------------------------------------------------
-
-typedef Result (*RunFn)();
-struct Engine {
-    const char* name;
-    RunFn run;
-};
-const Engine kEngines[] = {{"model", RunModel}, {"bullet", RunBullet}};
-
-void BM_Cars(benchmark::State& state) {
-    VxSineTableInit();
-    const Engine& e = kEngines[state.range(0)];
-    Result r{};
-    for (auto _ : state) r = e.run();
-    state.counters["ms_per_frame"] = r.msPerFrame;
-    state.counters["speed"] = r.speed;
-    state.counters["height"] = r.height;
-}
-
-// Collects every run and prints the table at the end.
-class TableReporter final : public benchmark::BenchmarkReporter {
-public:
-    bool ReportContext(const Context&) override { return true; }
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            Row& row = m_rows[r.run_name.function_name];
-            if (row.runs.empty()) row.order = (int)m_rows.size();
-            row.runs.push_back(r.counters.at("ms_per_frame").value);
-            row.speed = r.counters.at("speed").value;
-            row.height = r.counters.at("height").value;
-        }
-    }
-    void Finalize() override {
-        std::vector<std::pair<const std::string*, const Row*>> rows;
-        for (const auto& kv : m_rows) rows.push_back({&kv.first, &kv.second});
-        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second->order < b.second->order; });
-        std::printf("%-14s %12s %12s %8s %6s %10s %10s\n", "engine", "ms/frame", "us/car", "spread", "runs", "speed m/s",
-                    "height");
-        for (const auto& [name, r] : rows) {
-            std::vector<double> v = r->runs;
-            std::sort(v.begin(), v.end());
-            const double median = v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-            const double spread = median > 0.0 ? 100.0 * (v.back() - v.front()) / median : 0.0;
-            std::printf("%-14s %12.3f %12.2f %7.1f%% %6zu %10.2f %10.3f\n", name->c_str(), median,
-                        1000.0 * median / kCars, spread, v.size(), r->speed, r->height);
-        }
-    }
-
-    struct Row {
-        int order = 0;
-        std::vector<double> runs;
-        double speed = 0.0, height = 0.0;
-    };
-    std::map<std::string, Row> m_rows;
-};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    for (int e = 0; e < 2; ++e) {
-        const std::string name = std::string("cars100/") + kEngines[e].name;
-        benchmark::RegisterBenchmark(name.c_str(), BM_Cars)->Arg(e)->Iterations(1)->Unit(benchmark::kMillisecond);
-    }
-    std::vector<char*> args(argv, argv + argc);
-    char runs[] = "--benchmark_repetitions=5";
-    args.insert(args.begin() + 1, runs);
-    int count = (int)args.size();
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    TableReporter table;
-    benchmark::RunSpecifiedBenchmarks(&table);
-    benchmark::Shutdown();
-    return 0;
-}
+// One table: the mean, median and spread of each engine's runs.
+BENCHMARK(BM_Model)
+    ->Name("cars100/model")
+    ->Iterations(kTimed)
+    ->Repetitions(kRuns)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bullet)
+    ->Name("cars100/bullet")
+    ->Iterations(kTimed)
+    ->Repetitions(kRuns)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -84,11 +84,8 @@ void WheeledVehicle::TargetDrive() {
         const VuVec local(0.0f, 0.0f, along);
         VxVecMtxTransform(&from, &local, &t);
         from.w = 1.0f;
-        RigoRay ray{};
-        ray.origin = from;
-        ray.direction = targetSpeed < 0.0f ? F.Negate() : F;
-        ray.length = ray.fullLength = 1.0f;
         RigoRayHit hit{};
+        const RigoRay ray = WheelRay(from, targetSpeed < 0.0f ? F.Negate() : F, 1.0f);
         if (scene->RayCast(ray, &hit, RIGO_CAST_NO_INSIDE, 0xFFFF)) {
             blockedTime += dt;
             blockedSum += targetSpeed;

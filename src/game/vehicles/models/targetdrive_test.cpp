@@ -79,7 +79,9 @@ TEST_F(VehicleTest, TargetDriveBacksOutWhenBlocked) {
         ++backing;
         if (!(v->flags & WV_REVERSING_OUT)) break;
         ASSERT_FLOAT_EQ(v->targetSpeed, -DRIVE_REVERSE_SPEED);
-        if (backing > 60) ASSERT_LT(ForwardSpeed(*v), 0.0f);
+        if (backing > 60) {
+            ASSERT_LT(ForwardSpeed(*v), 0.0f);
+        }
     }
     EXPECT_FALSE(v->flags & WV_REVERSING_OUT);
     EXPECT_NEAR(Dist(start, Position(*v)), 10.0f, 0.2f);

@@ -68,6 +68,15 @@ VuVec Flatten(const VuVec& v, const VuVec& n) { return v.Sub(n.Scale(Dot(v, n)))
 
 }  // namespace
 
+RigoRay WheelRay(const VuVec& o, const VuVec& d, f32 length) {
+    RigoRay r{};
+    r.origin = o;
+    r.direction = d;
+    r.length = length;
+    r.fullLength = length;
+    return r;
+}
+
 Wheel::Wheel()
     : worldMatrix(VxMtxIdentity),
       radius(0.5f),
@@ -161,11 +170,7 @@ void Wheel::Suspension(const VuMtx& chassis, f32 dt) {
     local.m[14] = position.z;
     MtxMulAffine(&worldMatrix, &local, &chassis);
 
-    RigoRay ray{};
-    ray.origin = mountPoint;
-    ray.direction = down;
-    ray.length = reach;
-    ray.fullLength = reach;
+    const RigoRay ray = WheelRay(mountPoint, down, reach);
     RigoRayHit hit{};
     RigoScene* world = (v->flags & WV_RAYS_THROUGH_BODY) && v->GetChassis()->scene ? v->GetChassis()->scene : v->scene;
     const bool touched = world && world->RayCast(ray, &hit, kWheelCastFlags, 0xFFFF) && hit.distance > 0.0f;

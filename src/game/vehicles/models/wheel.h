@@ -4,6 +4,7 @@
 // wheel's block at run time, and the drawable wheel frames made from them
 // once a frame. The wheels and the vehicle are one concept in two files
 // (wheeledvehicle.h): a wheel steps against its vehicle's state.
+#include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxvec.h"
 
@@ -18,6 +19,9 @@ constexpr u8 WHEEL_DRIVEN = 2;
 // 30 miles per hour backwards, 200 forwards.
 constexpr f32 WHEEL_SPIN_MIN = -13.408334f;
 constexpr f32 WHEEL_SPIN_MAX = 89.38889f;
+
+// A ray of the model's casts: from o along the unit vector d, length long.
+RigoRay WheelRay(const VuVec& o, const VuVec& d, f32 length);
 
 // The argument record of WheeledVehicleDesc::AddWheel.
 struct WheelSetupParams {

@@ -86,21 +86,11 @@ void SetRow(VuMtx* m, int r, const VxVec& v) {
     m->m[r * 4 + 3] = r == 3 ? 1.0f : 0.0f;
 }
 
-// A ray from o along the unit vector d.
-RigoRay Ray(const VuVec& o, const VuVec& d, f32 length) {
-    RigoRay r{};
-    r.origin = o;
-    r.direction = d;
-    r.length = length;
-    r.fullLength = length;
-    return r;
-}
-
-// The hit point of a cast that hit, or null.
+// Whether a cast hits; its hit point and distance when it does.
 bool Cast(RigoScene* scene, const VuVec& o, const VuVec& d, f32 length, u32 castFlags, u16 mask, VuVec* point,
           f32* distance) {
     RigoRayHit hit{};
-    if (!scene->RayCast(Ray(o, d, length), &hit, castFlags, mask)) return false;
+    if (!scene->RayCast(WheelRay(o, d, length), &hit, castFlags, mask)) return false;
     *point = o.Add(d.Scale(hit.distance));
     if (distance) *distance = hit.distance;
     return true;
