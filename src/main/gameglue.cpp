@@ -20,6 +20,7 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/missions/missionsinstall.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
@@ -325,7 +326,7 @@ void GameFoldersInstall() {
     // game/creatures:  CreaturesInstallHooks();
     // game/hud:        HudInstallHooks();
     // game/fx:         FxInstallHooks();
-    // game/missions:   MissionsInstallHooks();
+    MissionsInstallHooks();
     // game/frontend:   FrontendInstallHooks();
     // game/ai:         AiInstallHooks();
     // game/editors:    EditorsInstallHooks();
