@@ -49,24 +49,6 @@ TEST(ScriptLiteralRewrite, KeywordsBecomeLiteralsFollowedByTheirValues) {
     EXPECT_EQ(ScriptLiteralRewrite("#Longer", tiny, sizeof tiny, nullptr), -1);
 }
 
-// The mission actions of a game action table, as the AI system's rows call
-// into missions.
-int ActCreateModule(AiLevel*, AiCharacter* scriptCh, AiCharacter*, char** args, int count, int, f32) {
-    if (count >= 2)
-        MissionModuleCreate(args[0], args[1], scriptCh, scriptCh && scriptCh->state ? scriptCh->state->name : nullptr,
-                            args + 2, count - 2);
-    return 1;
-}
-int ActSendToModule(AiLevel*, AiCharacter* scriptCh, AiCharacter*, char** args, int count, int, f32) {
-    if (count >= 1) ModuleManager::SendToModule(MissionWordHash(args[0]), scriptCh, count - 1, args + 1, nullptr);
-    return 1;
-}
-const AiActionDef kMissionActions[] = {
-    {"CreateModule", ActCreateModule},
-    {"SendToModule", ActSendToModule},
-    {nullptr, nullptr},
-};
-
 AiLevel* g_level;
 
 class ScriptPrePassTest : public AiTest {
@@ -74,7 +56,7 @@ protected:
     void SetUp() override {
         AiTest::SetUp();
         ShellClearAllHooks();
-        aiSetActionTable(kMissionActions);
+        aiSetActionTable(missiontest::kMissionActions);
         manager = std::make_unique<ModuleManager>();
         level = EmptyLevel();
         g_level = level;
