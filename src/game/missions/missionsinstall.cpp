@@ -26,11 +26,17 @@ int ModuleProgress(int slot, u32 subMissions[5], u32* challengeRatings) {
 
 thing* MakeModuleManager(void* memory, u8**, u8**, u32) { return new (memory) ModuleManager(); }
 
+int ManagerExists() { return ModuleManager::Instance() != nullptr; }
+
 }  // namespace
 
 void MissionsInstallHooks() {
     ThingFactoryRegister(MODULE_MODULE_MANAGER, sizeof(ModuleManager), MakeModuleManager);
     ShellMissionHooks h = g_shellMission;
     h.moduleProgress = ModuleProgress;
+    h.moduleManagerExists = ManagerExists;
+    h.creatureRemoved = ModuleManager::BroadcastCreatureRemoved;
+    h.vehicleRemoved = ModuleManager::BroadcastVehicleRemoved;
+    h.activeRingIndex = ModuleManager::GetActiveRingIndex;
     ShellSetMissionHooks(&h);
 }

@@ -20,6 +20,7 @@
 #include "game/creatures/modulegroup.h"
 #include "game/missions/base/modulegroupmessage.h"
 #include "game/missions/base/nameliteral.h"
+#include "game/missions/manager/missionactions_testkit.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
 #include "game/missions/manager/scriptprepass.h"
@@ -36,20 +37,6 @@ inline AiLevel*& MissionsFuzzLevel() {
     static AiLevel* level;
     return level;
 }
-
-inline int MissionsFuzzCreate(AiLevel*, AiCharacter* ch, AiCharacter*, char** args, int count, int, f32) {
-    if (count >= 2) MissionModuleCreate(args[0], args[1], ch, ch && ch->state ? ch->state->name : nullptr, args + 2, count - 2);
-    return 1;
-}
-inline int MissionsFuzzSend(AiLevel*, AiCharacter* ch, AiCharacter*, char** args, int count, int, f32) {
-    if (count >= 1) ModuleManager::SendToModule(MissionWordHash(args[0]), ch, count - 1, args + 1, nullptr);
-    return 1;
-}
-inline const AiActionDef kMissionsFuzzActions[] = {
-    {"CreateModule", MissionsFuzzCreate},
-    {"SendToModule", MissionsFuzzSend},
-    {nullptr, nullptr},
-};
 
 // Every argument of every action line, as the missions code meets it.
 inline void MissionsFuzzWords(AiLevel* level) {
@@ -94,7 +81,7 @@ inline int MissionsFuzzRun(const u8* data, size_t size) {
     level->blockSize = AI_LEVEL_BUDGET;
 
     aiClearGlobalScripts();
-    aiSetActionTable(kMissionsFuzzActions);
+    aiSetActionTable(missiontest::kMissionActions);
     std::string list = "Level\n";
     std::vector<testsupport::BundleItem> items = {{"script.txt", std::vector<u8>(list.begin(), list.end()), 0, 0},
                                                   {"Level.scp", std::vector<u8>(data, data + size), 0, 0}};

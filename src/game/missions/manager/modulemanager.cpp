@@ -28,6 +28,10 @@
 // pass reaches the live modules that are neither stopped nor first. At level
 // exit every live module that is not protected is released.
 //
+// Modules may send messages to one another from their commands; a chain of
+// them nested more than eight deep (two modules answering each other, say)
+// is cut there, with one warning a level.
+//
 // The query pool fills while a level's scripts load; storing stops at 1024
 // words (with one warning a level) and a list cut there still ends at the
 // pool's last word, which always holds the end marker, so no answer reads
@@ -160,7 +164,20 @@ f32 ModuleManager::GetModuleValue(u32 nameHash, AiCharacter* owner, const u32* w
 void ModuleManager::SendToModule(u32 nameHash, AiCharacter* owner, int count, char* const* words, const char*) {
     MissionModule* m = FindModule(nameHash, owner);
     if (!m || !words) return;
+    // A module's command may send to another module; modules that send to
+    // each other in turn stop at a bound instead of running the stack out.
+    static int depth;
+    if (depth >= MISSION_SEND_DEPTH_MAX) {
+        if (!g_moduleManager->sendWarned_) {
+            g_moduleManager->sendWarned_ = true;
+            VX_WARNING("Module Manager: messages to module 0x%08x nest more than %d deep; the innermost are dropped",
+                       nameHash, MISSION_SEND_DEPTH_MAX);
+        }
+        return;
+    }
+    ++depth;
     for (int i = 0; i < count; ++i) m->Command(words[i], 0, i == 0 ? 1 : 0);
+    --depth;
 }
 
 void ModuleManager::DestroyModule(u32 nameHash, AiCharacter* owner) {

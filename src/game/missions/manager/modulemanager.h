@@ -18,6 +18,7 @@ constexpr int MISSION_MODULE_SLOTS = 26;
 constexpr int MISSION_MODULE_BLOCKS = 10;
 constexpr u32 MISSION_MODULE_BLOCK_SIZE = 2048;  // a spline's length table of up to 255 points
 constexpr int MISSION_QUERY_WORDS = 1024;        // a level's Module conditions, end markers included
+constexpr int MISSION_SEND_DEPTH_MAX = 8;        // messages sent from within messages
 constexpr size_t MISSION_MODULE_SLOT_ALIGN = 16;
 // A slot held 2304 bytes of a 32-bit build; pointers are twice as wide here,
 // so twice the bytes hold any class that fitted, even one of pointers alone.
@@ -101,6 +102,7 @@ private:
     s32 wordCount_ = 0;
     u32 serial_ = 0;
     bool wordsWarned_ = false;
+    bool sendWarned_ = false;
 };
 
 // The one manager of the running level; null between levels.

@@ -269,3 +269,45 @@ TEST_F(ModuleManagerLevelTest, TheStandardSetMakesItAndTheLevelDropsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace missiontest;
+
+// Two modules that answer every message by sending one to the other.
+TEST_F(ModuleManagerTest, ModulesSendingToEachOtherStopAtABound) {
+    static int commands;
+    commands = 0;
+    g_script.classCommand = [](MissionModule* self, const char*, u32) {
+        ++commands;
+        static std::string word = "ping";
+        char* words[] = {word.data()};
+        ModuleManager::SendToModule(self->nameHash == NameHash("A") ? NameHash("B") : NameHash("A"), nullptr, 1, words,
+                                    nullptr);
+        return true;
+    };
+    ASSERT_TRUE(Create("A") && Create("B"));
+    std::string word = "ping";
+    char* words[] = {word.data()};
+    ModuleManager::SendToModule(NameHash("A"), nullptr, 1, words, nullptr);
+    EXPECT_EQ(commands, MISSION_SEND_DEPTH_MAX);
+    EXPECT_EQ(CountWarnings("nest more than"), 1);
+}
+
+// The shell's missions table reaches the manager's services for the folders
+// below it.
+TEST_F(ModuleManagerTest, TheShellsTableReachesTheManager) {
+    MissionsInstallHooks();
+    ASSERT_TRUE(g_shellMission.moduleManagerExists && g_shellMission.creatureRemoved && g_shellMission.activeRingIndex);
+    EXPECT_EQ(g_shellMission.moduleManagerExists(), 1);
+    MissionModule* a = Create("A");
+    g_events.clear();
+    g_shellMission.creatureRemoved(nullptr);
+    g_shellMission.vehicleRemoved(nullptr);
+    EXPECT_EQ(g_events, (std::vector<std::string>{Tag(a) + ":CreatureRemoved", Tag(a) + ":VehicleRemoved"}));
+    EXPECT_EQ(g_shellMission.activeRingIndex(), -1);
+    manager.reset();
+    EXPECT_EQ(g_shellMission.moduleManagerExists(), 0);
+}
+
+}  // namespace
