@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -501,6 +505,43 @@ TEST(D3dHeadless, FormatSizes) {
     }
     EXPECT_EQ(D3dFullMipCount(1024, 1), 11u);
     EXPECT_EQ(D3dFullMipCount(1, 1), 1u);
+}
+
+// The loader's thread makes objects while the frame's end reads the log and
+// clears it (a call log written every frame): the reader copies whole
+// records while the log grows, and a call whose record was cleared between
+// its start and its end writes into no other record.
+TEST(D3dHeadless, TheCallLogStaysWholeWhileAnotherThreadAppends) {
+    Device d;
+    D3dHeadlessSetCallLog(d.dev, true);
+    constexpr int kMade = 3000;
+    std::atomic<bool> done{false};
+    std::thread maker([&] {
+        for (int i = 0; i < kMade; ++i) {
+            D3d9VertexBuffer* vb = nullptr;
+            if (d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr) == D3D_OK) vb->Release();
+        }
+        done = true;
+    });
+    size_t seen = 0;
+    for (int round = 0; !done || round < 2; ++round) {
+        const std::vector<std::string> texts = D3dHeadlessCallTexts(d.dev, "CreateVertexBuffer");
+        for (const std::string& t : texts)
+            if (t.compare(0, 19, "CreateVertexBuffer(") != 0 || t.find(" -> ", 19) != t.rfind(" -> "))
+                ADD_FAILURE() << t;
+        seen += texts.size();
+        if (round % 2) D3dHeadlessClearCallLog(d.dev);  // every other read, as a frame's end does
+    }
+    maker.join();
+    EXPECT_GT(seen, 0u);
+    // After the clears a call's record is its own again.
+    D3dHeadlessClearCallLog(d.dev);
+    D3d9VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    vb->Release();
+    const std::vector<std::string> last = D3dHeadlessCallTexts(d.dev, "CreateVertexBuffer");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_NE(last[0].find(" -> #"), std::string::npos) << last[0];
 }
 
 }  // namespace
