@@ -30,6 +30,7 @@
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
+#include "game/vehicles/vehiclesinstall.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guirender.h"
@@ -368,7 +369,7 @@ f32 FrameEnd() {
 // entry another folder's code needs from it only with its own functions.
 void GameFoldersInstall() {
     // game/world:      WorldInstallHooks();
-    // game/vehicles:   VehiclesInstallHooks();
+    VehiclesInstallHooks();      // game/vehicles
     // game/creatures:  CreaturesInstallHooks();
     // game/hud:        HudInstallHooks();
     // game/fx:         FxInstallHooks();
