@@ -373,7 +373,7 @@ void GameFoldersInstall() {
     // game/creatures:  CreaturesInstallHooks();
     // game/hud:        HudInstallHooks();
     // game/fx:         FxInstallHooks();
-    MissionsInstallHooks();
+    MissionsInstallHooks();      // game/missions
     // game/frontend:   FrontendInstallHooks();
     // game/ai:         AiInstallHooks();
     // game/editors:    EditorsInstallHooks();
