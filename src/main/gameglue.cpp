@@ -22,6 +22,7 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/missions/missionsinstall.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
@@ -372,7 +373,7 @@ void GameFoldersInstall() {
     // game/creatures:  CreaturesInstallHooks();
     // game/hud:        HudInstallHooks();
     // game/fx:         FxInstallHooks();
-    // game/missions:   MissionsInstallHooks();
+    MissionsInstallHooks();      // game/missions
     // game/frontend:   FrontendInstallHooks();
     // game/ai:         AiInstallHooks();
     // game/editors:    EditorsInstallHooks();
