@@ -35,12 +35,15 @@ function(bm_test name)
     PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")
 endfunction()
 
-# bm_folder(NAME DEPS ...): the library of the current folder from every .cpp
-# in it (and in its subfolders, for libraries split into folders), and one test
-# executable NAME_test from every *_test.cpp, linked with the library and
-# TEST_DEPS (test-only helpers such as the fixture writers).
+# bm_folder(NAME [WHOLE] DEPS ...): the library of the current folder from
+# every .cpp in it (and in its subfolders, for libraries split into folders),
+# and one test executable NAME_test from every *_test.cpp, linked with the
+# library and TEST_DEPS (test-only helpers such as the fixture writers).
+# WHOLE: files of the folder register themselves with a table from a static
+# object and nothing else refers to them, so whatever links NAME takes every
+# object of it (NAME is then an interface over the archive NAME_objects).
 function(bm_folder name)
-  cmake_parse_arguments(BM "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(BM "WHOLE" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(sources "")
   set(tests "")
@@ -55,7 +58,18 @@ function(bm_folder name)
     # A folder whose first sources are still to come.
     return()
   endif()
-  bm_library(${name} SOURCES ${sources} DEPS ${BM_DEPS})
+  if(BM_WHOLE)
+    bm_library(${name}_objects SOURCES ${sources} DEPS ${BM_DEPS})
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
+    # The program links the interface, never the bare archive.
+    get_property(libraries GLOBAL PROPERTY BM_LIBRARIES)
+    list(REMOVE_ITEM libraries ${name}_objects)
+    list(APPEND libraries ${name})
+    set_property(GLOBAL PROPERTY BM_LIBRARIES ${libraries})
+  else()
+    bm_library(${name} SOURCES ${sources} DEPS ${BM_DEPS})
+  endif()
   if(tests)
     bm_test(${name}_test SOURCES ${tests} DEPS ${name} ${BM_TEST_DEPS})
   endif()

@@ -23,6 +23,7 @@
 
 #include "frame/vxpcinit.h"
 #include "game/fx/fxinstall.h"
+#include "game/missions/missionsinstall.h"
 #include "game/shell/editorshooks.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
@@ -377,8 +378,8 @@ void GameFoldersInstall() {
     VehiclesInstallHooks();      // game/vehicles
     // game/creatures:  CreaturesInstallHooks();
     // game/hud:        HudInstallHooks();
-    FxInstallHooks();  // game/fx
-    // game/missions:   MissionsInstallHooks();
+    FxInstallHooks();            // game/fx
+    MissionsInstallHooks();      // game/missions
     // game/frontend:   FrontendInstallHooks();
     // game/ai:         AiInstallHooks();
     // game/editors:    EditorsInstallHooks();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ai/aiwriter.h"
 #include "game/shell/configwriter.h"
 #include "game/shell/initreewriter.h"
 #include "game/shell/splinewriter.h"
@@ -158,6 +159,18 @@ std::string Triggers() {
         .End();
     w.End();
     return w.Text();
+}
+
+// The level's director script: the AI system gives a level script named
+// "Level" to its first director, whose Base state sets the level's missions
+// up. Here a timer module over the plaza, shown.
+constexpr const char* kMissionScript = "Level";
+
+std::string MissionScript() {
+    return AiScriptWriter()
+        .State("Base", {},
+               {"CreateModule #Timer #PlazaClock \"time 90\" #Process", "SendToModule #PlazaClock #Render"})
+        .Text();
 }
 
 std::string Speech() {
@@ -728,6 +741,8 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/Placements.ini", FromText(Placements()));
     add(level + "/Triggers.ini", FromText(Triggers()));
     add(level + "/Speech.ini", FromText(Speech()));
+    add(level + "/ai/script.txt", FromText(aiWriteScriptList({kMissionScript})));
+    add(level + "/ai/" + kMissionScript + ".scp", FromText(MissionScript()));
     const RtlLightSet lights = LightSet();
     Bytes rtl(sizeof(RtlLightSet));
     const u32 rtlSize = LightSetWriteImage(&lights, RTL_VERSION, rtl.data(), (u32)rtl.size());
