@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/d3d9/d3d9device.h"
 
 namespace {
 
@@ -482,6 +488,57 @@ TEST(D3dHeadless, CallLogRecordsOrderArgumentsAndResults) {
     EXPECT_EQ(log[2].result, D3D_OK);
     EXPECT_EQ(log[3].result, D3DERR_INVALIDCALL);
     t->Release();
+}
+
+// A call that ends after the log was cleared (the loader's call while the
+// frame end writes and clears the log) finds its record gone: it writes
+// neither the record of a later call nor past the end of the log.
+TEST(D3dHeadless, ACallEndingAfterAClearLeavesTheNewLogAlone) {
+    Device d;
+    d3d9dev::DvDevice* dv = d3d9dev::AsDevice(d.dev);
+    D3dHeadlessClearCallLog(d.dev);
+    size_t early = dv->Begin("CreateTexture(8, 8)");
+    D3dHeadlessClearCallLog(d.dev);
+    size_t late = dv->Begin("SetRenderState(137, 0)");
+    dv->End(late, D3D_OK);
+    dv->LogAppend(early, " -> #9");
+    dv->End(early, D3DERR_INVALIDCALL);
+    const std::vector<D3dCallRecord>& log = *D3dHeadlessCallLog(d.dev);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "SetRenderState(137, 0)");
+    EXPECT_EQ(log[0].result, D3D_OK);
+}
+
+// The loader's calls against the frame end's texts and clears, on two
+// threads: every text read is a whole call and nothing is lost but what a
+// clear took (ThreadSanitizer watches the log's lock).
+TEST(D3dHeadless, CallsOnOneThreadWhileAnotherReadsAndClearsTheLog) {
+    Device d;
+    D3dHeadlessClearCallLog(d.dev);
+    constexpr int kCalls = 2000;
+    std::atomic<bool> loaderDone{false};
+    std::thread loader([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            D3d9Texture* t = nullptr;
+            EXPECT_EQ(d.dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+            if (t) t->Release();
+        }
+        loaderDone = true;
+    });
+    size_t seen = 0;
+    bool whole = true;
+    for (bool last = false; !last;) {
+        last = loaderDone.load();
+        for (const std::string& text : D3dHeadlessCallTexts(d.dev, "CreateTexture")) {
+            whole = whole && text.rfind("CreateTexture(4, 4, 1, 0x0, 21, 1)", 0) == 0;
+            ++seen;
+        }
+        D3dHeadlessClearCallLog(d.dev);
+    }
+    loader.join();
+    EXPECT_TRUE(whole);
+    EXPECT_GT(seen, 0u);
+    EXPECT_LE(seen, (size_t)kCalls);
 }
 
 TEST(D3dHeadless, FormatSizes) {
