@@ -14,15 +14,34 @@
 //   4. five black frames, the exit-level pass, the level's things deleted
 //      down to the persistent ones, its scenes released, the play state
 //      reset.
-// The three words are the only meeting point of the two threads: each is
-// written by one side (a release store) and polled by the other (an acquire
-// load), so what the loader built is visible to the main thread once done is
-// seen. The loading images are touched by the main thread only while their
-// ready word is set.
+// Threads: the loader's contract. Every job of a level load (the level's
+// own modules and whatever later ones add) keeps to it:
+//   - It may write the level's memory (the heap cursor it is handed, the
+//     level heap) and the records it builds: no frame reads them before the
+//     hand-shake. The three words are written by one side (a release store)
+//     and polled by the other (an acquire load), so what the loader built is
+//     seen by the main thread once done is seen.
+//   - What a loading frame also reads or writes it reaches under that
+//     module's lock: device objects are made and released under the device
+//     lock (the call layer's create wrappers and d3dRelease take it; a
+//     loader fills or locks what it made inside VxRndrDeviceLockEnter), as
+//     the shader and declaration caches are kept; display lists, display
+//     scenes, dynamic materials (handed over at their VxMaterialUpdate) and
+//     texture-animation registrations meet under the display-list lock; the
+//     allocator, files, parsers and reports have locks of their own.
+//   - What has no lock is the main thread's, and the job hands the work to
+//     it with VxBGOnMainThread: the call runs at the main thread's next frame
+//     end while the job waits. The GUI's databank loads and clears, the
+//     sound manager's making and its level entry, the controller screen's
+//     items, dialogs, pad ports and input mappings hand themselves over so.
+//     A handed call never waits for the worker.
+//   - What the loading screen shows of the level being loaded is chosen by
+//     the loader (LoadingImagesLoad) and published by the images' ready
+//     word; the screen touches the images only while it is set.
 //
 // With background loading off the loader runs on the main thread behind 30
-// frames of the GUI's "Loading" window; nothing would ever acknowledge it
-// there, so it does not wait.
+// frames of the GUI's "Loading" window (a hand-over runs at once there);
+// nothing would ever acknowledge it there, so it does not wait.
 #include "game/shell/runloop.h"
 
 #include <cstdio>
@@ -605,6 +624,12 @@ void LoadingImagesLoad() {
     li.guiOwned = 0;
     li.models[0] = li.models[1] = nullptr;
     if (g_shellHud.factionModels) g_shellHud.factionModels(li.models);
+    // Chosen here, not by the screen: the level list is the loader's (the
+    // first load's configuration reader fills it).
+    li.modelIndex = 0;
+    if (const char* name = RequestedLevelName())
+        for (const char* level : kSecondModelLevels)
+            if (VxStrICmp(name, level) == 0) li.modelIndex = 1;
 
     if (g_globalInitPending.load(std::memory_order_acquire)) {
         li.guiOwned = 1;
@@ -699,14 +724,10 @@ void DrawLoadingModel(f32 alpha) {
     PlaceLoadingCamera(0.56f);
     f32 turn = li.spinPhase * 65536.0f;
     if (turn >= 65536.0f) turn -= 65536.0f;
-    int which = 0;
-    if (const char* name = RequestedLevelName())
-        for (const char* level : kSecondModelLevels)
-            if (VxStrICmp(name, level) == 0) which = 1;
     f32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (g_levelState.loadingModelColourOn) std::memcpy(colour, g_levelState.loadingModelColour, sizeof colour);
     if (!li.ready.load(std::memory_order_acquire)) return;
-    ShellSpecial model = li.models[which];
+    ShellSpecial model = li.models[li.modelIndex];
     if (!model || !g_shellRender.specialExists || !g_shellRender.specialExists(model)) return;
     f32 a = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
     if (g_shellRender.specialDrawTurned) g_shellRender.specialDrawTurned(model, (s32)turn, colour, a);

@@ -20,7 +20,8 @@ constexpr u32 LOADING_BACKGROUND = 0x80000000;
 
 // The hand-shake between the loader on the worker and the loading screen on
 // the main thread: each word is written by one side and polled by the other
-// (release on write, acquire on read).
+// (release on write, acquire on read). What else a loader job may touch,
+// and how it hands the rest to the main thread, runloop.cpp says.
 extern std::atomic<u32> g_loadDone;         // the loader: the level is loaded
 extern std::atomic<u32> g_loadAcknowledge;  // the screen: the loader may finish
 extern std::atomic<u32> g_loadJobFinished;  // the job's completion
@@ -59,6 +60,7 @@ void ReleaseLevelScenes();
 struct LoadingImages {
     std::atomic<u32> ready;
     ShellSpecial models[2];
+    s32 modelIndex;  // the model the screen shows, chosen by the loader
     u32 prepared[2];
     s32 textureId;
     std::atomic<s32> count;

@@ -318,12 +318,11 @@ VxScene* VxSceneLoadCopies(u8** cursor, u8* end, const char* name, s32 copies) {
         std::memcpy((void*)c, h, sizeof *c);
         c->copies = nullptr;
         if (h->display) {
-            VxSceneDisplay* d = VxSceneDisplayCopy(h->display, cursor, end);
+            VxSceneDisplay* d = VxSceneDisplayCopy(h->display, cursor, end, c);
             if (!d) {
                 *cursor = before;
                 break;
             }
-            d->scene = c;
             c->display = d;
         }
         list[made++] = c;
