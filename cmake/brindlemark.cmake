@@ -25,7 +25,7 @@ set(BM_TSAN_TESTS
   vx2api_gamelib_test "VxBG*"
   vx2api_shaderbuilder_test "ShaderCache.TheLoaderAndTheFrame*"
   vx2api_vx3d_test "DisplayTest.TwoThreads*:TexAnimTest.ALoader*"
-  pc_test "StreamPlayer.*"
+  pc_test "StreamPlayer.*:VxSound.Loader*:VxSound.Loops*:VxSoundStream.*"
   gameapi_gui_test "ConsoleTest.AHaltRaisedOnAWorker*:ConsoleTest.MessagesFromTwoThreads*:GuiManagerTest.ALoadFromAWorker*"
   chardef_test "Sets.BackgroundForms*:CharacterMemory.TheSwap*"
   game_shell_test "AdvertTest.TheLoadersObjects*:LevelCycleTest.*")

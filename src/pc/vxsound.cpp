@@ -52,12 +52,12 @@ u32 g_oneShotPlays = 0, g_loopStarts = 0, g_loopRefreshes = 0;
 u32 g_refreshStamp = 0;
 OsEvent* g_loaderEvent = nullptr;
 OsThread* g_loaderThread = nullptr;
-volatile u32 g_loaderAlive = 0;
+std::atomic<u32> g_loaderAlive{0};  // the sound loader runs; read by the close
 // Requests made and the last one a finished pass had seen: equal once the
 // loader has caught up with every request.
 std::atomic<u32> g_loaderRequests{0};
 std::atomic<u32> g_loaderHandled{0};
-volatile u32 g_loaderQuit = 0;
+std::atomic<u32> g_loaderQuit{0};   // the close asks the sound loader to end
 VxPak* g_audioPak = nullptr;
 DsListener* g_listener = nullptr;
 const VuMtx* g_listenerMatrix = nullptr;
