@@ -3,7 +3,9 @@
 // libFuzzer target and the corpus replay test. The first byte picks the
 // table (bit 0: the LevelLocal table, else the main file's top table) and
 // the data generation (bit 1: next-generation, which switches the PLATFORM
-// blocks); the rest is the text. After the read the level list is resolved,
+// blocks) and whether the text is read as the file "self.cfg" of the data
+// folder (bit 2), whose INCLUDE lines may so name the file itself; the rest
+// is the text. After the read the level list is resolved,
 // every listed level is set up, rewards are earned and reset, and the
 // compiled copy of the text is made and read as well.
 //
@@ -31,6 +33,7 @@ namespace configfuzz {
 constexpr u32 kHeapSize = 1u << 20;
 alignas(16) inline u8 g_heap[kHeapSize];
 inline void* g_storeStart = nullptr;
+inline std::string g_folder;
 inline s64 g_sink = 0;
 
 inline void WriteText(const std::filesystem::path& p, const std::string& text) {
@@ -42,6 +45,7 @@ inline void WriteText(const std::filesystem::path& p, const std::string& text) {
 inline void Setup(const std::string& folder) {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
+    g_folder = folder;
     WriteText(fs::path(folder) / "a.inc", "PATH levels\\a\nSCENE a1 a2\nEXTRATHING Rain 2\nINCLUDE b.inc\n");
     WriteText(fs::path(folder) / "b.inc", "ENDLEVEL\nLEVEL from_b\nENDLEVEL\n");
     WriteText(fs::path(folder) / "levels" / "a" / "LevelLocal.cfg",
@@ -95,7 +99,13 @@ inline void RunOne(const u8* data, size_t size) {
     g_levelState.gameFlags = (mode & 2) ? GAME_FLAG_NEXTGEN : 0;
     const VxFParCmd* table = (mode & 1) ? LevelLocalTable() : ConfigTopTable();
     Reset();
-    ReadConfigMemory(data, (u32)size, table);
+    if (mode & 4) {
+        WriteText(std::filesystem::path(g_folder) / "self.cfg", std::string((const char*)data, size));
+        OsPathCacheFlush();
+        ReadConfigFile("self.cfg", table);
+    } else {
+        ReadConfigMemory(data, (u32)size, table);
+    }
     Exercise();
     std::string compiled;
     if (size && ConfigCompileText(data, (u32)size, &compiled) && !compiled.empty()) {

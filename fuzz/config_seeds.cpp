@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     std::string out = argv[1];
     bool ok = Put(out, "levels", 0, Levels()) && Put(out, "levels_nextgen", 2, Levels()) &&
               Put(out, "levellocal", 1, Local()) &&
+              Put(out, "includes_itself", 4,
+                  "LEVEL self\nSCENE s\nINCLUDE self.cfg\nINCLUDE SELF.CFG\nINCLUDE a.inc\nENDLEVEL\nINCLUDE self.cfg\n") &&
               Put(out, "limits", 0, "LEVEL a\nSCENE 1 2 3 4 5 6 7 8 9\nLEVELZONE 33 1\nUNLOCKIMAGES 0 a b\nENDLEVEL\n");
     return ok ? 0 : 1;
 }

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
               Put(out, "refused_past_end", 1, Edited(progress, SAVE_CHUNK_BONUS, 8, 0x7FFFFFF0)) &&
               Put(out, "refused_no_end", 1, Edited(progress, SAVE_CHUNK_END, 0, 0)) &&
               Put(out, "refused_level_count", 1,
-                  PayloadWriter().Chunk(3, 5, Data().Zeros((size_t)n + 1).b).End().Bytes()) &&
+                  PayloadWriter().Chunk(6, 5, Data().Zeros((size_t)n * 4 + 2).b).End().Bytes()) &&
               Put(out, "refused_short_fields", 0,
                   UpToTheEnd(PayloadWriter().Chunk(7, 5, Data().Zeros(9).b).End().Bytes()));
     return ok ? 0 : 1;

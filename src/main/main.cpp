@@ -14,6 +14,7 @@
 #include "frame/vxpcinit.h"
 #include "game/shell/gamemain.h"
 #include "game/shell/shellhooks.h"
+#include "main/charglue.h"
 #include "main/gameglue.h"
 #include "pc/d3dcore.h"
 #include "pc/pcapi.h"
@@ -53,5 +54,6 @@ int main(int argc, char** argv) {
     engine.displayAspect = VxPcGetAspectRatio;
     ShellSetEngineHooks(&engine);
     GameGlueInstall();
+    CharGlueInstall();
     return VxPcWinMain(nullptr, commandLine, OS_SW_SHOWNORMAL, GameMain);
 }

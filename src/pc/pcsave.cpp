@@ -255,3 +255,13 @@ int VxPcSaveDelete(int slot) {
 }
 
 void VxPcSaveMenuNotify() {}
+
+int VxPcSaveHasRoom(u32 size) {
+    char folder[kPathSize];
+    if (!SavedGamesFolder(folder, sizeof folder)) return 1;
+    const int64_t free = OsDiskFree(folder);
+    if (free < 0) return 1;
+    const u32 shot = VxPc.device.getScreenshotSize ? VxPc.device.getScreenshotSize() : 0;
+    const int64_t need = (int64_t)VX_PC_SAVE_HEADER_SIZE + shot + size + kTrailerSize;
+    return free >= need ? 1 : 0;
+}

@@ -53,6 +53,11 @@ int VxPcSaveDelete(int slot);
 // The slot's full path, or null for a slot outside 0..5 or no user folder.
 const char* VxPcSaveGetPath(int slot);
 void VxPcSaveMenuNotify();  // the menus call it; nothing to do
+// 1 when the SavedGames folder's file system has room for a slot file of a
+// payload of size bytes (the atomic writer's temporary sits beside the old
+// file, so a whole file is needed even over a used slot), or when it cannot
+// tell; 0 without room.
+int VxPcSaveHasRoom(u32 size);
 
 int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer);
 int VxPcSaveRead(int slot, void* buffer, u32 size);

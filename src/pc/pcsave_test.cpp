@@ -153,6 +153,41 @@ TEST_F(PcSaveTest, FailedWriteLeavesTheOldSlotIntact) {
     EXPECT_EQ(VxPcSaveSlot(-1, payload_.data(), kPayload, 0), 0);
 }
 
+// Room is the file system's free space against a whole slot file (header,
+// screenshot, payload, trailer); a file system that cannot tell has room.
+TEST_F(PcSaveTest, RoomIsAskedOfTheSaveFolder) {
+    static int64_t s_free;
+    static std::string s_asked;
+    OsDiskFreeSetHook([](const char* host) {
+        s_asked = host;
+        return s_free;
+    });
+    g_shot.assign(100, 0);
+    VxPcDeviceHooks device{};
+    device.getScreenshot = Shot;
+    device.getScreenshotSize = ShotSize;
+    VxPcSetDeviceHooks(&device);
+    const int64_t file = VX_PC_SAVE_HEADER_SIZE + 100 + kPayload + 4;
+    const struct {
+        int64_t free;
+        int room;
+    } cases[] = {{file, 1}, {file - 1, 0}, {0, 0}, {-1, 1}, {INT64_MAX, 1}};
+    for (const auto& c : cases) {
+        s_free = c.free;
+        EXPECT_EQ(VxPcSaveHasRoom(kPayload), c.room) << c.free;
+    }
+    // SavedGames is made at the first save: until then a folder above it answers.
+    const std::string folder = UserFolder() + "/SavedGames";
+    EXPECT_TRUE(std::filesystem::is_directory(s_asked));
+    EXPECT_EQ(folder.rfind(s_asked, 0), 0u) << s_asked;
+    EXPECT_NE(s_asked, folder);
+    s_free = INT64_MAX;
+    ASSERT_EQ(VxPcSaveSlot(0, payload_.data(), kPayload, 1), 1);
+    VxPcSaveHasRoom(kPayload);
+    EXPECT_EQ(std::filesystem::path(s_asked).lexically_normal(), std::filesystem::path(folder).lexically_normal());
+    OsDiskFreeSetHook(nullptr);
+}
+
 TEST_F(PcSaveTest, DeleteAndBusyPeriod) {
     ASSERT_EQ(VxPcSaveSlot(5, payload_.data(), kPayload, 1), 1);
     ASSERT_EQ(VxPcSaveSlot(4, payload_.data(), kPayload, 2), 1);

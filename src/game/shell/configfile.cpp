@@ -101,6 +101,10 @@ const VxFParCmd kTopTable[CONFIG_TOP_ROWS + 1] = {
     {nullptr, nullptr},
 };
 
+// The files being read, outermost first.
+char g_reading[VX_FPAR_CONTEXTS][VX_FPAR_NAME_SIZE];
+int g_readingCount;
+
 void ReadLines(VxFPar* parser, const VxFParCmd* table) {
     VxFParPushCommands(parser, table);
     while (VxFParGetLine(parser) > 0) {
@@ -115,10 +119,23 @@ void ReadLines(VxFPar* parser, const VxFParCmd* table) {
 // ---- reading ------------------------------------------------------------------
 
 int ReadConfigFile(const char* name, const VxFParCmd* table) {
-    if (!table) return 0;
+    if (!table || !name) return 0;
+    // A file that includes itself, or two that include each other, would be
+    // read again at every INCLUDE until the parsers ran out: refused.
+    for (int i = 0; i < g_readingCount; ++i)
+        if (VxStrSameFileName(g_reading[i], name)) {
+            VX_WARNING("configuration %s includes itself; the INCLUDE is ignored", name);
+            return 0;
+        }
     VxFPar* parser = VxFParOpen(name);
     if (!parser) return 0;
+    const int at = g_readingCount;
+    if (at < VX_FPAR_CONTEXTS) {
+        VxStrNCpy(g_reading[at], name, VX_FPAR_NAME_SIZE);
+        g_readingCount = at + 1;
+    }
     ReadLines(parser, table);
+    g_readingCount = at;
     return 1;
 }
 

@@ -216,6 +216,26 @@ TEST_F(MainConfigTest, IncludeReadsWithTheTableOnTopOfTheStack) {
     EXPECT_EQ(Warnings(), 0u);
 }
 
+// A file that includes itself, or two that include each other, are read once
+// each; the INCLUDE that would read one again is warned about.
+TEST_F(MainConfigTest, AnIncludeOfAFileBeingReadIsRefused) {
+    std::string self = "LEVEL once\nSCENE s\nINCLUDE Levels\\SELF.inc\n";
+    for (int i = 0; i < 20; ++i) self += "INCLUDE levels/self.inc\n";
+    Write("levels/self.inc", self + "ENDLEVEL\n");
+    Write("ping.inc", "LEVEL ping\nSCENE p\nINCLUDE pong.inc\nENDLEVEL\n");
+    Write("pong.inc", "SCENE q\nINCLUDE ping.inc\n");
+    Read("INCLUDE levels\\self.inc\nINCLUDE ping.inc\n");
+    const LevelRecord* once = LevelFind("once");
+    ASSERT_NE(once, nullptr);
+    EXPECT_STREQ(once->sceneNames[0], "s");
+    EXPECT_EQ(once->sceneNames[1], nullptr);
+    const LevelRecord* ping = LevelFind("ping");
+    ASSERT_NE(ping, nullptr);
+    EXPECT_STREQ(ping->sceneNames[1], "q");
+    EXPECT_EQ(ping->sceneNames[2], nullptr);
+    EXPECT_EQ(Warnings(), 22u);
+}
+
 TEST_F(MainConfigTest, NamesStayInsideTheDataFolder) {
     Write("../outside.inc", "LEVEL escaped\nENDLEVEL\n");
     const LevelRecord* r = ReadLevel(

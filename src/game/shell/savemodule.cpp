@@ -8,7 +8,9 @@
 // payload (savepayload.cpp) into the buffer that the menu system hands to
 // the PC save service; a load reads the buffer once the menu system says
 // the slot is in, and a payload the reader refuses leaves the progress as it
-// was and makes the load page report "Load Corrupted". Under the NOMEMCARD
+// was and makes the load page report "Load Corrupted"; a payload that cannot
+// be built starts no slot write and makes the save page report "Failed to
+// Save". Under the NOMEMCARD
 // debug bit no boot check, no load and no save runs.
 #include "game/shell/savemodule.h"
 
@@ -56,8 +58,7 @@ const char* GameString(const char* label) {
 
 u32 HalfBright(u32 argb) { return (argb & 0xFF000000u) | ((argb >> 1) & 0x007F7F7Fu); }
 
-// On this platform the save storage always has room.
-bool StorageHasRoom() { return true; }
+bool StorageHasRoom() { return VxPcSaveHasRoom(SAVE_PAYLOAD_SIZE) != 0; }
 
 }  // namespace
 
@@ -188,7 +189,14 @@ void SaveFrameStep(VxPad* pad) {
             }
             if (g_shellGui.menuClearLoadFinished) g_shellGui.menuClearLoadFinished();
             s.loadPending = 0;
-            SaveWrite();
+            if (!SaveWrite()) {
+                // The buffer still holds an older payload or zeros: starting the
+                // slot write would put it over the player's last good save.
+                s.saveRequest = s.savePageRequest = 0;
+                s.writing = 0;
+                s.state = SAVE_STATE_MENU;
+                if (g_shellGui.menuSaveFailed) g_shellGui.menuSaveFailed();
+            }
         }
         if (s.saveRequest) {
             s.saveRequest = 0;

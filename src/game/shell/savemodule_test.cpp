@@ -9,6 +9,7 @@
 #include "game/shell/progress_testkit.h"
 #include "pc/pcsave.h"
 #include "pc/vxpad.h"
+#include "platform/os/osfile.h"
 
 namespace {
 
@@ -51,8 +52,12 @@ protected:
         gui.menuLoadFinished = [] { return g_menus.loadFinished; };
         gui.menuClearLoadFinished = [] { g_menus.loadFinished = 0; };
         gui.menuSaved = [] { return g_menus.saved; };
-        gui.menuSaveStart = [] { return g_menus.saveStart; };
+        gui.menuSaveStart = [] {
+            g_rec.Add("save start");
+            return g_menus.saveStart;
+        };
         gui.menuLoadCorrupted = [] { g_rec.Add("corrupt"); };
+        gui.menuSaveFailed = [] { g_rec.Add("save failed"); };
         gui.findWindow = WindowOf;
         gui.windowShow = [](void* w, int show) {
             if (show) g_menus.shownWindows.push_back(w);
@@ -191,6 +196,32 @@ TEST_F(SaveModuleTest, ASaveWritesThePayloadAndFallsBackToTheSavePage) {
     EXPECT_EQ(LevelFind("beta")->progressBits, 0x11u);
 }
 
+// A payload that does not fit is never handed on: the buffer keeps the last
+// good payload, no slot write starts, no save page opens, the failure shows.
+TEST_F(SaveModuleTest, APayloadThatDoesNotFitStartsNoSlotWrite) {
+    ASSERT_TRUE(SaveWrite());
+    const std::vector<u8> good(g_saveData.payload, g_saveData.payload + SAVE_PAYLOAD_SIZE);
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "LEVEL many" + std::to_string(i) + "\nENDLEVEL\n";
+    Read(text);
+    for (int path = 0; path < 2; ++path) {
+        SCOPED_TRACE(path ? "a save point's save page" : "a save request");
+        g_rec.Clear();
+        (path ? g_saveData.savePageRequest : g_saveData.saveRequest) = 1;
+        g_saveData.writing = 1;
+        g_menus.saveStart = 0;  // would open the save page
+        Step();
+        EXPECT_EQ(shelltest::Only(g_rec.Copy(), "save"), std::vector<std::string>{"save failed"});
+        EXPECT_TRUE(Pages().empty());
+        EXPECT_EQ(g_saveData.saveRequest, 0u);
+        EXPECT_EQ(g_saveData.savePageRequest, 0u);
+        EXPECT_EQ(g_saveData.writing, 0);
+        EXPECT_EQ(std::vector<u8>(g_saveData.payload, g_saveData.payload + SAVE_PAYLOAD_SIZE), good);
+        Step();
+        EXPECT_EQ(g_saveData.state, (u32)SAVE_STATE_IDLE);
+    }
+}
+
 TEST_F(SaveModuleTest, UnderNoMemCardNothingIsLoadedOrSaved) {
     g_levelState.debugBits |= DEBUG_NO_MEMCARD;
     g_saveData.loadRequest = g_saveData.saveRequest = 1;
@@ -249,6 +280,16 @@ TEST_F(SaveModuleTest, SlotLinesNameTheProfileAndItsPercentage) {
     EXPECT_STREQ(profile, "Profile 3");
     EXPECT_STREQ(status, "Completed");
     EXPECT_STREQ(percent, "45.5%");
+    // An empty slot on a file system without room for a slot file.
+    OsDiskFreeSetHook([](const char*) -> int64_t { return SAVE_PAYLOAD_SIZE; });
+    SaveSlotLineTexts(0, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
+    EXPECT_STREQ(status, "No Space");
+    SaveSlotLineTexts(2, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
+    EXPECT_STREQ(status, "Completed");
+    OsDiskFreeSetHook([](const char*) -> int64_t { return 1 << 20; });
+    SaveSlotLineTexts(0, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
+    EXPECT_STREQ(status, "Empty");
+    OsDiskFreeSetHook(nullptr);
     VxPcSave = VxPcSaveState{};
 }
 

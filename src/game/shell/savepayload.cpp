@@ -19,9 +19,11 @@
 // every header and every field against the payload and the chunk holding it
 // and changes nothing; only when the whole payload passed does the second
 // walk apply it. Refused: a header that does not fit, a size below 12, a
-// chunk past the payload, no end chunk, a per-level chunk whose size is not
-// the one the running level list needs (its records would land on the wrong
-// levels), and a chunk too short for the fields of its version. A refusal
+// chunk past the payload, no end chunk, a per-level chunk that is not a
+// whole number of records, and a chunk too short for the fields of its
+// version. A payload written with another number of levels loads the
+// records of the smaller count into the records at the same places; the
+// records past it keep what they hold. A refusal
 // leaves the progress, the options and the awards as they were and is
 // reported as "Load Corrupted". Chunk ids the reader does not know are
 // passed over by their size, and older versions of the known chunks are
@@ -229,15 +231,15 @@ bool ReadAwards(SaveReader* r, u32 version, bool apply) {
     return true;
 }
 
-// The data size a per-level chunk must have, or -1 when its version takes
-// any size (reads nothing).
-s64 LevelChunkSize(u32 id, u32 version, s32 levels) {
+// The bytes of one record of a per-level chunk, or 0 when its version
+// holds none that is read (any size passes).
+u32 LevelRecordSize(u32 id, u32 version) {
     switch (id) {
-        case SAVE_CHUNK_PROGRESS: return (s64)levels * (version >= 4 ? kProgressRecordV4 : kProgressRecordOld);
-        case SAVE_CHUNK_OBJECTIVES: return levels;
-        case SAVE_CHUNK_MARKS: return version >= 5 ? (s64)levels * 4 : version >= 2 ? (s64)levels * kMarksOld : -1;
-        case SAVE_CHUNK_REWARDS: return levels;
-        default: return -1;
+        case SAVE_CHUNK_PROGRESS: return version >= 4 ? kProgressRecordV4 : kProgressRecordOld;
+        case SAVE_CHUNK_OBJECTIVES: return 1;
+        case SAVE_CHUNK_MARKS: return version >= 5 ? 4 : version >= 2 ? kMarksOld : 0;
+        case SAVE_CHUNK_REWARDS: return 1;
+        default: return 0;
     }
 }
 
@@ -246,10 +248,17 @@ bool IsLevelChunk(u32 id) {
            id == SAVE_CHUNK_REWARDS;
 }
 
-void ApplyLevelChunk(SaveReader* r, u32 id, u32 version) {
+// The first `count` level records in list order.
+template <typename F>
+void ForFirstRecords(u32 count, F f) {
+    LevelRecord* r = LevelListFirst();
+    for (u32 i = 0; r && i < count; ++i, r = r->next) f(r);
+}
+
+void ApplyLevelChunk(SaveReader* r, u32 id, u32 version, u32 count) {
     switch (id) {
         case SAVE_CHUNK_PROGRESS:
-            ForEachRecord([&](LevelRecord* rec) {
+            ForFirstRecords(count, [&](LevelRecord* rec) {
                 rec->unlocked = SaveReadU8(r);
                 if (version >= 4) {
                     for (u32& w : rec->subMissionBits) w = SaveReadU32(r);
@@ -261,14 +270,14 @@ void ApplyLevelChunk(SaveReader* r, u32 id, u32 version) {
             LevelSelectSync();
             break;
         case SAVE_CHUNK_OBJECTIVES:
-            ForEachRecord([&](LevelRecord* rec) { rec->objectivesDone = (s8)SaveReadU8(r); });
+            ForFirstRecords(count, [&](LevelRecord* rec) { rec->objectivesDone = (s8)SaveReadU8(r); });
             LevelSelectSync();
             break;
         case SAVE_CHUNK_MARKS:
-            if (version >= 5) ForEachRecord([&](LevelRecord* rec) { rec->progressBits = SaveReadU32(r); });
+            if (version >= 5) ForFirstRecords(count, [&](LevelRecord* rec) { rec->progressBits = SaveReadU32(r); });
             break;
         case SAVE_CHUNK_REWARDS:
-            ForEachRecord([&](LevelRecord* rec) {
+            ForFirstRecords(count, [&](LevelRecord* rec) {
                 u8 b = SaveReadU8(r);
                 for (u32 t = 0; t < (u32)GABI_REWARD_TYPES; ++t)
                     GabiRewardSetEarned(&rec->rewards, t, ((b >> t) & 1) != 0, true);
@@ -284,13 +293,14 @@ SaveReadResult ReadChunk(const ChunkContext& c, u32 id, u32 version, u32 start, 
     SaveReaderInit(&r, c.payload, c.size, start, end);
     const u32 dataSize = end - start;
     if (IsLevelChunk(id)) {
-        s64 want = LevelChunkSize(id, version, levels);
-        if (want >= 0 && (s64)dataSize != want) {
-            VX_WARNING("save payload: chunk %u version %u holds %u bytes, the %d levels need %lld", id, version,
-                       dataSize, levels, (long long)want);
+        const u32 record = LevelRecordSize(id, version);
+        if (record && dataSize % record != 0) {
+            VX_WARNING("save payload: chunk %u version %u holds %u bytes, not a whole number of %u-byte records", id,
+                       version, dataSize, record);
             return SAVE_READ_LEVEL_COUNT;
         }
-        if (c.apply) ApplyLevelChunk(&r, id, version);
+        const u32 saved = record ? dataSize / record : 0;
+        if (c.apply) ApplyLevelChunk(&r, id, version, saved < (u32)levels ? saved : (u32)levels);
         return SAVE_READ_OK;
     }
     bool ok = true;

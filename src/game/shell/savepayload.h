@@ -98,7 +98,7 @@ enum SaveReadResult : s32 {
     SAVE_READ_SHORT_CHUNK,     // a chunk size below 12
     SAVE_READ_PAST_END,        // a chunk runs past the payload
     SAVE_READ_NO_END,          // no end chunk before the payload ends
-    SAVE_READ_LEVEL_COUNT,     // a per-level chunk's size disagrees with the level list
+    SAVE_READ_LEVEL_COUNT,     // a per-level chunk that is not a whole number of records
     SAVE_READ_CHUNK_FIELDS,    // a chunk too short for the fields of its version
 };
 // "Load Corrupted" for every refusal, "" for SAVE_READ_OK.

@@ -181,16 +181,13 @@ TEST_F(SavePayloadTest, PayloadsThatLieAboutTheirChunksAreRefusedWithNothingChan
         {"chunks up to the last byte and no end", filled(SAVE_PAYLOAD_SIZE), SAVE_READ_NO_END},
         {"a header that does not fit", filled(SAVE_PAYLOAD_SIZE - 8), SAVE_READ_NO_END},
         {"the end chunk's size past the payload", edit(SAVE_CHUNK_END, 8, 0xFFFFFFFF), SAVE_READ_PAST_END},
-        {"chunk 2 for two levels",
-         PayloadWriter().Chunk(2, 5, Data().Zeros(2 * 25).b).End().Bytes(), SAVE_READ_LEVEL_COUNT},
-        {"old chunk 2 for four levels",
-         PayloadWriter().Chunk(2, 3, Data().Zeros(4 * 2).b).End().Bytes(), SAVE_READ_LEVEL_COUNT},
-        {"chunk 3 one byte long", PayloadWriter().Chunk(3, 5, Data().Zeros(three + 1).b).End().Bytes(),
+        {"chunk 2 a byte past two records",
+         PayloadWriter().Chunk(2, 5, Data().Zeros(2 * 25 + 1).b).End().Bytes(), SAVE_READ_LEVEL_COUNT},
+        {"old chunk 2 half a record past four",
+         PayloadWriter().Chunk(2, 3, Data().Zeros(4 * 2 + 1).b).End().Bytes(), SAVE_READ_LEVEL_COUNT},
+        {"chunk 6 three bytes past two records", PayloadWriter().Chunk(6, 5, Data().Zeros(11).b).End().Bytes(),
          SAVE_READ_LEVEL_COUNT},
-        {"chunk 6 a word short", PayloadWriter().Chunk(6, 5, Data().Zeros(8).b).End().Bytes(), SAVE_READ_LEVEL_COUNT},
         {"old chunk 6 a byte short", PayloadWriter().Chunk(6, 3, Data().Zeros(9 * three - 1).b).End().Bytes(),
-         SAVE_READ_LEVEL_COUNT},
-        {"chunk 8 for four levels", PayloadWriter().Chunk(8, 5, Data().Zeros(4).b).End().Bytes(),
          SAVE_READ_LEVEL_COUNT},
         {"chunk 1 without its value",
          PayloadWriter().Chunk(1, 2, Data().b).End().Bytes(), SAVE_READ_CHUNK_FIELDS},
@@ -227,14 +224,48 @@ TEST_F(SavePayloadTest, PayloadsThatLieAboutTheirChunksAreRefusedWithNothingChan
     EXPECT_STREQ(SaveReadResultText(SAVE_READ_OK), "");
 }
 
-TEST_F(SavePayloadTest, APayloadOfAnotherLevelListIsRefused) {
+// A payload written with another number of levels loads the records of the
+// smaller count by their places in the list; records past them keep theirs.
+TEST_F(SavePayloadTest, APayloadOfAnotherLevelListLoadsRecordsByPlace) {
+    auto describe = [](LevelRecord* r) {
+        std::string d = std::to_string(r->unlocked) + "/" + std::to_string(r->objectivesDone) + "/" +
+                        std::to_string(r->progressBits) + "/" + std::to_string(r->challengeRatings);
+        for (u32 w : r->subMissionBits) d += "," + std::to_string(w);
+        for (u32 t = 0; t < (u32)GABI_REWARD_TYPES; ++t) d += r->rewards.earned[t] ? "+" : "-";
+        return d;
+    };
+    auto places = [&] {
+        std::vector<std::string> out;
+        for (LevelRecord* r = LevelListFirst(); r; r = r->next) out.push_back(describe(r));
+        return out;
+    };
+    // Saved with three levels, read with four: the three first places load.
     FillProgress(2);
     ASSERT_TRUE(SaveWrite());
+    const std::vector<std::string> three = places();
     Read("LEVEL delta\nENDLEVEL\n");  // a fourth record after the save was written
     Scramble();
-    const std::string before = DescribeProgress();
-    EXPECT_EQ(SaveRead(), SAVE_READ_LEVEL_COUNT);
-    EXPECT_EQ(DescribeProgress(), before);
+    ASSERT_EQ(SaveLevelCount(), 4);
+    std::vector<std::string> want = three;
+    LevelRecord* last = LevelListFirst();
+    while (last->next) last = last->next;
+    last->progressBits = 0xBEEF;
+    last->objectivesDone = 9;
+    want.push_back(describe(last));
+    EXPECT_EQ(SaveRead(), SAVE_READ_OK);
+    EXPECT_EQ(places(), want);
+
+    // Saved with five, read with four: the first four load, the fifth is passed over.
+    Data objectives, marks;
+    for (u32 i = 0; i < 5; ++i) objectives.U8((u8)(10 + i)), marks.U32(0x100u + i);
+    Load(PayloadWriter().Chunk(3, 5, objectives.b).Chunk(6, 5, marks.b).End().Bytes());
+    EXPECT_EQ(SaveRead(), SAVE_READ_OK);
+    u32 i = 0;
+    for (LevelRecord* r = LevelListFirst(); r; r = r->next, ++i) {
+        EXPECT_EQ(r->objectivesDone, (s8)(10 + i));
+        EXPECT_EQ(r->progressBits, 0x100u + i);
+    }
+    EXPECT_EQ(i, 4u);
 }
 
 TEST_F(SavePayloadTest, OlderChunkVersionsLoadAsTheyWereWritten) {

@@ -499,6 +499,8 @@ struct ShellGuiHooks {
     u32 (*menuLineColour)(int highlight);
     // The payload of a loaded slot was refused: the load page shows "Load Corrupted".
     void (*menuLoadCorrupted)();
+    // The payload could not be built: no slot is written and the save page shows "Failed to Save".
+    void (*menuSaveFailed)();
     void (*frontEndCheatNotice)(int flag);  // FrontEndCheatNotice
     // The options page's vibration switch (the PC settings' "Vibration"):
     // the getter, and the setter that also writes the settings file.

@@ -21,7 +21,11 @@
 // Limits: 16 open elements are remembered (deeper blocks are read, their
 // elements not remembered); 100 Define names of up to 15 characters; the
 // include folder of up to 63 characters. Includes read "folder\name.GUI"
-// with a second parser context, nested at most kIncludeDepthMax deep.
+// with a second parser context, nested at most kIncludeDepthMax deep; a
+// file already being read (a script that includes itself, or two that
+// include each other) is refused, and one load reads at most
+// kIncludesPerLoadMax includes, so that a few lines cannot make it read a
+// file thousands of times.
 //
 // File names that scripts give (Path, Include, PakFile, a font's or image's
 // File, a Language's file, a Databank's name) are copied into their bounded
@@ -47,6 +51,7 @@
 namespace {
 
 constexpr int kIncludeDepthMax = 3;
+constexpr int kIncludesPerLoadMax = 256;
 constexpr f32 kGuiValueMax = 3.0e38f;
 constexpr int kStyleSlots = 4;
 
@@ -70,6 +75,10 @@ struct LoadState {
     Define defines[kGuiDefinesMax];
     int defineCount;
     int parseDepth;
+    // The files being read, outermost first, and the includes read so far.
+    char reading[kIncludeDepthMax + 2][VX_FILE_NAME_MAX];
+    int readingCount;
+    int includeCount;
 };
 
 LoadState g_load;
@@ -327,6 +336,16 @@ void ReadInclude(VxFPar* p, int (*parse)(const char*)) {
     char name[VX_FILE_NAME_MAX];
     GuiReadWord(p, word, sizeof word);
     if (!word[0] || !IncludeName(name, sizeof name, word)) return;
+    for (int i = 0; i < g_load.readingCount; ++i)
+        if (VxStrSameFileName(g_load.reading[i], name)) {
+            VX_WARNING("GUI: %s includes %s, which is already being read; refused", p->name, name);
+            return;
+        }
+    if (g_load.includeCount >= kIncludesPerLoadMax) {
+        VX_WARNING("GUI: more than %d includes in one load; %s refused", kIncludesPerLoadMax, name);
+        return;
+    }
+    ++g_load.includeCount;
     VxFParSuspend(p);
     parse(name);
     VxFParResume(p);
@@ -914,12 +933,18 @@ int ParseOpen(VxFPar* p, const VxFParCmd* table) {
         return 0;
     }
     ++g_load.parseDepth;
+    const int reading = g_load.readingCount;
+    if (reading < kIncludeDepthMax + 2) {
+        VxStrNCpy(g_load.reading[reading], p->name, VX_FILE_NAME_MAX);
+        g_load.readingCount = reading + 1;
+    }
     VxFParPushCommands(p, table);
     int base = g_load.blockDepth;
     while (VxFParGetLine(p))
         if (VxFParGetWord(p)) VxFParCommand(p);
     UnwindBlocks(base, p);
     VxFParClose(p);
+    g_load.readingCount = reading;
     --g_load.parseDepth;
     return 1;
 }
@@ -930,6 +955,8 @@ void ResetLoad(GuiManager* manager) {
     g_load.blockDepth = 0;
     g_load.defineCount = 0;
     g_load.parseDepth = 0;
+    g_load.readingCount = 0;
+    g_load.includeCount = 0;
 }
 
 }  // namespace

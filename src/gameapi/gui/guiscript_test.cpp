@@ -315,6 +315,41 @@ TEST_F(GuiScriptTest, NamesThatLeaveTheDataFolderOrOverflowAreRefused) {
     EXPECT_TRUE(Reported("databank 3 refused"));
 }
 
+// An include of a file already being read is refused, and one load reads a
+// bounded number of includes: a few lines never make a load read a file
+// thousands of times.
+TEST_F(GuiScriptTest, IncludesOfAFileBeingReadAreRefusedAndBounded) {
+    auto window = [](const std::string& name) {
+        return "Begin Window\r\nName " + name + "\r\nOnCreate NoteCreate\r\nEnd\r\n";
+    };
+    std::string self = "Path gui\r\n" + window("Self");
+    for (int i = 0; i < 100; ++i) self += "Include TEST\r\n";
+    ASSERT_EQ(LoadScript(0, self), 1);
+    EXPECT_EQ(g_created.size(), 1u);
+    EXPECT_TRUE(Reported("already being read"));
+
+    // Two scripts that include each other: each is read once.
+    g_created.clear();
+    Put("gui/other.gui", window("Other") + "Include test\r\n");
+    ASSERT_EQ(LoadScript(0, "Path gui\r\n" + window("First") + "Include other\r\nInclude other\r\n"), 1);
+    EXPECT_EQ(g_created, (std::vector<std::string>{"First", "Other", "Other"}));
+
+    // A leaf included three times over three floors is read 256 times at most.
+    g_created.clear();
+    reports_.clear();
+    Put("gui/leaf.gui", window("Leaf"));
+    std::string middle, upper;
+    for (int i = 0; i < 10; ++i) middle += "Include leaf\r\n", upper += "Include middle\r\n";
+    Put("gui/middle.gui", middle);
+    Put("gui/upper.gui", upper);
+    std::string top = "Path gui\r\n";
+    for (int i = 0; i < 10; ++i) top += "Include upper\r\n";
+    ASSERT_EQ(LoadScript(0, top), 1);
+    EXPECT_LT(g_created.size(), 256u);
+    EXPECT_GT(g_created.size(), 200u);
+    EXPECT_TRUE(Reported("includes in one load"));
+}
+
 TEST_F(GuiScriptTest, MissingFilesAreNotedAndCompanionsPreferred) {
     EXPECT_EQ(m_->Load(0, &cursor_, arena_ + kArenaBytes, "gui\\none.gui", 0), 0);
     EXPECT_TRUE(ConsoleHas(0, "GUI: Failed to open gui\\none.gui for parsing"));

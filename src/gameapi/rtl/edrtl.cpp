@@ -11,10 +11,10 @@
 // add, pick and move works at the pivot. Without a framework the pivot
 // stays where it was last put.
 //
-// Lights in use fill the first places of the set and an alternate setting
-// always lies behind its parent: adding takes the first free place, and
-// deleting moves the lights behind down one place, lowering every link past
-// the deleted light.
+// Lights in use fill the first places of the set: adding takes the first
+// free place, and deleting moves the lights behind down one place, lowering
+// every link past the deleted light. The editor adds an alternate setting
+// behind its parent, but a loaded set may hold one in front of it.
 #include "gameapi/rtl/edrtl.h"
 
 #include <cmath>
@@ -588,25 +588,30 @@ void edrtl_link_alternate(RtlLight* l) {
     parent->firstAlternate = (u8)index;
 }
 
-void edrtl_delete_light(RtlLight* light) {
-    const int index = edrtl_light_index(light);
-    if (index < 0) return;
+namespace {
+
+// Takes the light at index out of its chain and the set, moving the lights
+// behind it down one place.
+void RemoveLightAt(int index) {
     RtlLight* lights = E.set->lights;
-    if (light->parent == RTL_NO_LINK) {
-        // Each alternate lies behind its parent, so the parent keeps its place.
-        for (int guard = 0; light->firstAlternate < RTL_MAX_LIGHTS && guard < RTL_MAX_LIGHTS; ++guard)
-            edrtl_delete_light(&lights[light->firstAlternate]);
-    }
+    RtlLight* light = &lights[index];
     if (RtlLight* parent = edrtl_light_at(light->parent)) parent->firstAlternate = light->firstAlternate;
     if (RtlLight* next = edrtl_light_at(light->firstAlternate)) next->parent = light->parent;
-    for (int i = 0; i < RTL_MAX_LIGHTS; ++i) {
-        RtlLight& l = lights[i];
-        if (l.firstAlternate != RTL_NO_LINK && l.firstAlternate >= index) --l.firstAlternate;
-        if (l.parent != RTL_NO_LINK && l.parent >= index) --l.parent;
-    }
+    // The lights that move: those up to the first free place behind it (a
+    // loaded set may hold lights past a gap; they keep their places).
     int at = index;
-    for (; at + 1 < RTL_MAX_LIGHTS && lights[at + 1].type != RTL_NONE; ++at) lights[at] = lights[at + 1];
+    while (at + 1 < RTL_MAX_LIGHTS && lights[at + 1].type != RTL_NONE) ++at;
+    auto lower = [&](u8& link) {
+        if (link == index) link = RTL_NO_LINK;
+        else if (link != RTL_NO_LINK && link > index && link <= at) --link;
+    };
+    for (int i = 0; i < RTL_MAX_LIGHTS; ++i) {
+        lower(lights[i].firstAlternate);
+        lower(lights[i].parent);
+    }
+    for (int i = index; i < at; ++i) lights[i] = lights[i + 1];
     lights[at].type = RTL_NONE;
+    lights[at].firstAlternate = lights[at].parent = RTL_NO_LINK;
     // Pointers of the editor into the lights that moved.
     auto fix = [&](RtlLight*& p) {
         const int i = edrtl_light_index(p);
@@ -617,6 +622,25 @@ void edrtl_delete_light(RtlLight* light) {
     fix(E.locked);
     fix(E.altParent);
     fix(E.adjusted);
+}
+
+}  // namespace
+
+void edrtl_delete_light(RtlLight* light) {
+    int index = edrtl_light_index(light);
+    if (index < 0) return;
+    // A parent goes with its alternate settings. Each removal moves the
+    // lights behind it, so the parent is followed by its index: an
+    // alternate may lie in front of it.
+    if (light->parent == RTL_NO_LINK) {
+        for (int n = 0; n < RTL_MAX_LIGHTS; ++n) {
+            const int alternate = E.set->lights[index].firstAlternate;
+            if (alternate >= RTL_MAX_LIGHTS || alternate == index) break;
+            RemoveLightAt(alternate);
+            if (alternate < index) --index;
+        }
+    }
+    RemoveLightAt(index);
 }
 
 int edrtl_lights_differ(const RtlLight* a, const RtlLight* b) {

@@ -407,6 +407,37 @@ TEST_F(EdrtlTest, DeletingClosesTheGapAndTakesTheAlternates) {
     EXPECT_EQ(Light(0)->parent, RTL_NO_LINK);
 }
 
+// A loaded set may hold an alternate setting in front of its parent:
+// deleting the parent takes both and keeps every other light.
+TEST_F(EdrtlTest, DeletingAParentWhoseAlternatesLieInFrontOfIt) {
+    Place(6);
+    // 4's alternates are 1 and then 2.
+    Light(4)->firstAlternate = 1;
+    Light(1)->parent = 4;
+    Light(1)->firstAlternate = 2;
+    Light(2)->parent = 1;
+    g_edrtl.selected = Light(5);
+    edrtl_delete_light(Light(4));
+    EXPECT_EQ(RtlLightsInUse(g_edrtl.set), 3);
+    const u16 kept[] = {100, 103, 105};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Light(i)->serial, kept[i]) << i;
+        EXPECT_EQ(Light(i)->firstAlternate, RTL_NO_LINK) << i;
+        EXPECT_EQ(Light(i)->parent, RTL_NO_LINK) << i;
+    }
+    EXPECT_EQ(g_edrtl.selected, Light(2));
+
+    // Lights past a free place keep their places and their links.
+    *Light(80) = *Light(0);
+    *Light(81) = *Light(1);
+    Light(80)->firstAlternate = 81;
+    Light(81)->parent = 80;
+    edrtl_delete_light(Light(0));
+    EXPECT_EQ(Light(0)->serial, 103);
+    EXPECT_EQ(Light(80)->firstAlternate, 81);
+    EXPECT_EQ(Light(81)->parent, 80);
+}
+
 // Picking with and without select held, stepping with L1/R1 (scheme 1) and
 // with the two directions (scheme 0), the lock following the selection.
 TEST_F(EdrtlTest, PickingSteppingAndLocking) {

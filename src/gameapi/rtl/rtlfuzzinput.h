@@ -85,6 +85,27 @@ inline int RunBurnout(const u8* data, size_t size) {
     return 1;
 }
 
+// Whether the set, written as a version 5 file, loads back with the same
+// lights and fog zones (serials and set pointers aside): 1, else -1.
+inline int WrittenLoadsBack(const RtlLightSet* set) {
+    constexpr u32 kArena = sizeof(RtlLightSet) + sizeof(RtlLightGrid) + RTL_GRID_MAX_CELLS * (1 + RTL_MAX_LIGHTS) + 64;
+    static RtlLightSet image;
+    LightSetWriteImage(set, RTL_VERSION, &image, sizeof image);
+    u8* second = static_cast<u8*>(VX_MEM_ALLOC(kArena));
+    u8* at = second;
+    const RtlLightSet* again = second ? LightSetLoadImage(&image, sizeof image, &at, second + kArena) : nullptr;
+    int result = again && again->version == RTL_VERSION ? 1 : -1;
+    for (int i = 0; result == 1 && i < RTL_MAX_LIGHTS; ++i) {
+        RtlLight a = set->lights[i], b = again->lights[i];
+        a.serial = b.serial = 0;
+        a.set = b.set = nullptr;
+        if (std::memcmp(&a, &b, sizeof a)) result = -1;
+    }
+    if (result == 1 && std::memcmp(set->fogZones, again->fogZones, sizeof set->fogZones)) result = -1;
+    if (second) VX_MEM_FREE(second);
+    return result;
+}
+
 inline int RunLightSet(const u8* data, size_t size) {
     // The set, the largest grid and some slack, in low memory.
     constexpr u32 kArena = sizeof(RtlLightSet) + sizeof(RtlLightGrid) + RTL_GRID_MAX_CELLS * (1 + RTL_MAX_LIGHTS) + 64;
@@ -114,22 +135,7 @@ inline int RunLightSet(const u8* data, size_t size) {
         for (int step = 0; result == 1 && step < 8; ++step) LightSetUpdate(0.07f * (f32)step);
         for (const RtlLight& l : set->lights) LightGridCell(set, &l.position);
         // What is written loads back the same.
-        if (result == 1) {
-            static RtlLightSet image;
-            LightSetWriteImage(set, RTL_VERSION, &image, sizeof image);
-            u8* second = static_cast<u8*>(VX_MEM_ALLOC(kArena));
-            u8* at = second;
-            const RtlLightSet* again = second ? LightSetLoadImage(&image, sizeof image, &at, second + kArena) : nullptr;
-            if (!again || again->version != RTL_VERSION) result = -1;
-            for (int i = 0; result == 1 && i < RTL_MAX_LIGHTS; ++i) {
-                RtlLight a = set->lights[i], b = again->lights[i];
-                a.serial = b.serial = 0;
-                a.set = b.set = nullptr;
-                if (std::memcmp(&a, &b, sizeof a)) result = -1;
-            }
-            if (result == 1 && std::memcmp(set->fogZones, again->fogZones, sizeof set->fogZones)) result = -1;
-            if (second) VX_MEM_FREE(second);
-        }
+        if (result == 1) result = WrittenLoadsBack(set);
     }
     LightSetForget();
     VX_MEM_FREE(memory);

@@ -19,8 +19,10 @@
 // checked before anything follows a word of it: it must hold the whole image
 // its version has (11,396 bytes for versions 2 and 3, 20,356 for the others)
 // and no more than 20,356 (128 lights); every alternate and parent link must
-// name one of the 128 lights or none, and following the links from any light
-// must end (a cycle would loop for ever in the animation and the editor). A
+// name one of the 128 lights or none, a light in use must be answered by
+// the lights it links to (its alternate names it as its parent and the other
+// way round), and following the links from any light must end (a cycle would loop for ever in the animation and the
+// editor). A
 // file that fails is refused with a warning and the level gets a cleared set,
 // as for a missing file. A modifier index past the table is only reported:
 // its light reads the last modifier, as the editor shows it.
@@ -118,6 +120,21 @@ bool Prepare(RtlLightSet* set, u64 bytes, const char* name) {
     int cycleAt = 0;
     if (!ChainsEnd(set, true, &cycleAt) || !ChainsEnd(set, false, &cycleAt))
         return VX_SPAN_REFUSE(&span, "%s: the alternate settings of light %d link in a cycle", name, cycleAt);
+    // Each link of a light in use is answered by the one back: its first
+    // alternate, a light in use, names it as its parent and the other way
+    // round (the editor follows both). Lights not in use keep whatever links
+    // they were left with; nothing follows them.
+    auto answered = [&](int i, u8 link, bool alternate) {
+        if (link == RTL_NO_LINK) return true;
+        const RtlLight& other = set->lights[link];
+        return other.type != RTL_NONE && (alternate ? other.parent : other.firstAlternate) == i;
+    };
+    for (int i = 0; i < RTL_MAX_LIGHTS; ++i) {
+        const RtlLight& l = set->lights[i];
+        if (l.type != RTL_NONE && (!answered(i, l.firstAlternate, true) || !answered(i, l.parent, false)))
+            return VX_SPAN_REFUSE(&span, "%s: light %d links to %u and %u, which do not link back", name, i,
+                                  l.firstAlternate, l.parent);
+    }
     int badModifiers = 0;
     for (RtlLight& l : set->lights) {
         if (l.type != RTL_NONE && l.modifier >= g_rtlModifierCount) ++badModifiers;

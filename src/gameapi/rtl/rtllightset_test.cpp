@@ -117,6 +117,10 @@ TEST_F(LightSetTest, BadFilesAreRefusedAndLeaveAClearedSet) {
         {"parent out of range", 1, 0, 4, RTL_NO_LINK, 128, "past the 128 lights"},
         {"alternate cycle", 5, 0, 5, 5, RTL_NO_LINK, "cycle"},
         {"parent cycle", 5, 0, 6, RTL_NO_LINK, 6, "cycle"},
+        // Light 1's alternate is light 2, whose parent is light 1.
+        {"alternate not linked back", 5, 0, 0, 2, RTL_NO_LINK, "do not link back"},
+        {"parent not linked back", 5, 0, 70, RTL_NO_LINK, 1, "do not link back"},
+        {"alternate not in use", 5, 0, 0, 50, RTL_NO_LINK, "do not link back"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

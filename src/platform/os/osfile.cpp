@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -320,6 +321,32 @@ int OsDirExists(const char* name) {
     std::string host;
     struct stat st;
     return Resolve(name, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+namespace {
+std::atomic<int64_t (*)(const char*)> g_diskFreeHook{nullptr};
+}  // namespace
+
+void OsDiskFreeSetHook(int64_t (*hook)(const char*)) { g_diskFreeHook = hook; }
+
+int64_t OsDiskFree(const char* name) {
+    std::string host;
+    if (!name || !Resolve(name, host)) return -1;
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    // A folder not made yet (the first save) lives where its parent is.
+    struct stat st;
+    while (stat(host.c_str(), &st) != 0) {
+        const size_t slash = host.find_last_of('/', host.size() > 1 ? host.size() - 2 : 0);
+        if (slash == std::string::npos) {
+            host = ".";
+            break;
+        }
+        host.resize(slash ? slash : 1);
+    }
+    if (auto hook = g_diskFreeHook.load()) return hook(host.c_str());
+    struct statvfs fs;
+    if (statvfs(host.c_str(), &fs) != 0) return -1;
+    return (int64_t)fs.f_bavail * (int64_t)fs.f_frsize;
 }
 
 int64_t OsFileSize(const char* name) {

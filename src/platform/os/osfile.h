@@ -58,6 +58,13 @@ int OsDirCreateChain(const char* name);   // every missing folder of the path; 1
 int OsFileDelete(const char* name);
 int OsFileRename(const char* from, const char* to);  // replaces an existing target
 
+// Bytes free to this user on the file system that holds name, or while name
+// does not exist yet its nearest existing folder; -1 when it cannot be told.
+int64_t OsDiskFree(const char* name);
+// Tests: answers in place of the file system (null gives it back); the hook
+// is handed the host path of the folder asked about.
+void OsDiskFreeSetHook(int64_t (*hook)(const char* hostPath));
+
 // Names of the entries of a folder, one callback each; returns the count or -1.
 int OsDirList(const char* name, void (*each)(const char* entry, int isDir, void* user), void* user);
 

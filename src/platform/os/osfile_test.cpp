@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -125,6 +126,39 @@ TEST_F(OsFileTest, RefusesFoldersAndMissingFiles) {
     EXPECT_EQ(OsDirExists(P("DIR").c_str()), 1);
     Write(P("file"), "f");
     EXPECT_EQ(OsDirCreateChain(P("file/sub").c_str()), 0);  // a file in the way
+}
+
+// The free space is the file system's answer for the folder, or for its
+// nearest existing folder while it is not made yet; the hook stands in for it.
+TEST_F(OsFileTest, DiskFreeAsksTheNearestExistingFolder) {
+    ASSERT_EQ(OsDirCreate(P("Saves").c_str()), 1);
+    struct statvfs fs;
+    ASSERT_EQ(statvfs(root.c_str(), &fs), 0);
+    const int64_t free = OsDiskFree(P("saves").c_str());
+    EXPECT_GE(free, 0);
+    // Another writer on the machine may change it a little between the calls.
+    EXPECT_NEAR((double)free, (double)fs.f_bavail * (double)fs.f_frsize, 64.0 * 1024 * 1024);
+    static std::string s_asked;
+    OsDiskFreeSetHook([](const char* host) -> int64_t {
+        s_asked = host;
+        return 1234;
+    });
+    const struct {
+        std::string name;
+        std::string asked;
+    } cases[] = {
+        {P("SAVES"), root + "/Saves"},
+        {root + "\\saves\\", root + "/Saves"},
+        {P("missing\\deeper\\"), root},
+        {P("Saves/missing"), root + "/Saves"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OsDiskFree(c.name.c_str()), 1234);
+        EXPECT_EQ(s_asked, c.asked);
+    }
+    OsDiskFreeSetHook(nullptr);
+    EXPECT_EQ(OsDiskFree(nullptr), -1);
 }
 
 std::string Contents(const std::string& path) {

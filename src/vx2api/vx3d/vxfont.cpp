@@ -25,6 +25,7 @@
 // the character code; printing relies on it.
 #include "vx2api/vx3d/vxfont.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -97,10 +98,13 @@ const VxFont* Resolve(const VxFont* font) { return font ? font : g_font.current;
 
 int IsTableFont(const VxFont* f) { return f->source.Word() != 0; }
 
+bool Finite(f32 v) { return std::isfinite(v); }
+
 // The checks every file-borne font passes once its two table fields are
 // addresses: the record, the glyph table and the code map inside the image
 // and inside the record's size, every glyph index inside the table, the map
-// sorted.
+// sorted, and metrics that measure: finite, and a line height that is not 0
+// (sizes divide by it, widths become whole pixels).
 bool CheckFont(const VxSpan* image, const VxFont* f) {
     if (!VxSpanHolds(image, f, VX_FONT_RECORD_SIZE, 1, 4))
         return VX_SPAN_REFUSE(image, "font record outside the image");
@@ -113,6 +117,14 @@ bool CheckFont(const VxSpan* image, const VxFont* f) {
     if (!VxSpanHolds(&record, f->codeMap.Get(), sizeof(VxFontCode), f->codeCount, 2))
         return VX_SPAN_REFUSE(image, "%u codes at %lld outside the font's %u bytes", f->codeCount,
                               (long long)VxSpanOffsetOf(&record, f->codeMap.Get()), f->size);
+    if (!Finite(f->lineHeight) || f->lineHeight == 0.0f || !Finite(f->baseline) || !Finite(f->spacing) ||
+        !Finite(f->spaceWidth))
+        return VX_SPAN_REFUSE(image, "font metrics do not measure (line height %g, spacing %g)", (double)f->lineHeight,
+                              (double)f->spacing);
+    const VxFontGlyph* glyphs = f->glyphs;
+    for (u32 i = 0; i < f->glyphCount; ++i)
+        if (!Finite(glyphs[i].u) || !Finite(glyphs[i].v) || !Finite(glyphs[i].width))
+            return VX_SPAN_REFUSE(image, "glyph %u does not measure", i);
     const VxFontCode* map = f->codeMap;
     for (u32 i = 0; i < f->codeCount; ++i) {
         if (map[i].glyph != VX_FONT_NO_GLYPH && map[i].glyph >= f->glyphCount)
@@ -360,6 +372,17 @@ VxFont* VxFontFromTable(const VxFontTable* d, u32 buildFlags, u32 materialWord, 
         return nullptr;
     }
     const u32 glyphs = d->glyphCount < VX_FONT_TABLE_CODES ? d->glyphCount : VX_FONT_TABLE_CODES;
+    if (d->lineHeight == 0) {
+        VX_WARNING("VxFontFromTable: a description with a line height of 0 refused");
+        return nullptr;
+    }
+    for (u32 i = 0; i < glyphs; ++i) {
+        const VxFontTableGlyph& g = d->glyphs[i];
+        if (!Finite(g.left) || !Finite(g.top) || !Finite(g.right)) {
+            VX_WARNING("VxFontFromTable: glyph %u of the description does not measure; refused", i);
+            return nullptr;
+        }
+    }
     const f32 tw = source->texture > 0 ? (f32)VxTexGetWidth(source->texture) : 0.0f;
     const f32 th = source->texture > 0 ? (f32)VxTexGetHeight(source->texture) : 0.0f;
 

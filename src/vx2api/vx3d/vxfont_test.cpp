@@ -2,6 +2,7 @@
 // table-built fonts, clones, look-ups and settings.
 #include "vx2api/vx3d/vxfont.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -126,6 +127,15 @@ TEST_F(FontTest, DamagedQfnFilesAreRefused) {
         {"glyph index outside", [&](Bytes& b) { b[b.size() - 4 * 3 + 2] = 64; }},
         {"map not sorted", [&](Bytes& b) { std::swap(b[b.size() - 8], b[b.size() - 12]); }},
         {"misaligned glyphs", [&](Bytes& b) { put32(b, offsetof(VxFont, glyphs), 77); }},
+        {"spacing not a number", [&](Bytes& b) { put32(b, offsetof(VxFont, spacing), 0x7FC00000u); }},
+        {"line height 0", [&](Bytes& b) { put32(b, offsetof(VxFont, lineHeight), 0); }},
+        {"line height infinite", [&](Bytes& b) { put32(b, offsetof(VxFont, lineHeight), 0x7F800000u); }},
+        {"baseline not a number", [&](Bytes& b) { put32(b, offsetof(VxFont, baseline), 0xFFC00000u); }},
+        {"a glyph width infinite", [&](Bytes& b) {
+             u32 glyphs;
+             std::memcpy(&glyphs, b.data() + offsetof(VxFont, glyphs), 4);
+             put32(b, glyphs + 2 * sizeof(VxFontGlyph) + offsetof(VxFontGlyph, width), 0xFF800000u);
+         }},
     };
     Put("fonts/small_PC.dds", VxTestFontTexture());
     for (const Case& c : cases) {
@@ -311,6 +321,14 @@ TEST_F(FontTest, TableBuiltFont) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(VxFontFindGlyph(c, 'a'), 1);
     EXPECT_NE((void*)c->codeMap.Get(), (void*)f->codeMap.Get());
+    // Descriptions whose metrics do not measure are refused.
+    u8* before = arena_.cursor;
+    d->lineHeight = 0;
+    EXPECT_EQ(VxFontFromTable(d, 0, 0, &arena_.cursor, arena_.End()), nullptr);
+    d->lineHeight = 12;
+    d->glyphs[2].right = std::nanf("");
+    EXPECT_EQ(VxFontFromTable(d, 0, 0, &arena_.cursor, arena_.End()), nullptr);
+    EXPECT_EQ(arena_.cursor, before);
 }
 
 TEST_F(FontTest, CloneHasItsOwnRecordAndMaterial) {

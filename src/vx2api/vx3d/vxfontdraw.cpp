@@ -120,7 +120,14 @@ void VxFontPrintf(VxFont* font, s32 x, s32 y, int alignment, const char* format,
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     VxFontPushFlags(VX_TEXT_SCREEN);
-    const s32 width = (s32)VxFontGetTextWidth(f, text);
+    // Checked fonts measure finite widths, but the scales are the caller's:
+    // keep the width a whole number the position can take.
+    constexpr f32 kWidthMax = 16777216.0f;
+    const f32 measured = VxFontGetTextWidth(f, text);
+    const s32 width = !(measured == measured) ? 0
+                      : measured > kWidthMax  ? (s32)kWidthMax
+                      : measured < -kWidthMax ? -(s32)kWidthMax
+                                              : (s32)measured;
     if (alignment == VX_TEXT_RIGHT) x -= width;
     if (alignment == VX_TEXT_CENTRE) x -= width / 2;
     VxFontSetPosition(f, (f32)x, (f32)y, 0.0f);

@@ -675,6 +675,40 @@ TEST(AnimChannels, ChannelSetsSkipEarlierObjectsAndHonourListsHoldsAndHeldKeys) 
     VxAnimSetHeldKeyMode(was);
 }
 
+// A channel set's codes follow its channels: an object's mask byte says only
+// whether its matrix turns and scales, however few channels it has. The
+// codes and flags must still lie inside the image.
+TEST(AnimChannels, MasksOfAChannelSetNameNoComponents) {
+    aw::Block objects;
+    objects.channelsPerObject = 3;
+    objects.constants = {5, 6, 7};
+    objects.channels = {aw::Constant(0), aw::Constant(1), aw::Constant(2)};
+    objects.objectMasks = {VX_ANIM_HAS_ROTATION | VX_ANIM_HAS_SCALE};
+    const std::vector<u8> image = aw::WriteBlock(objects);
+    LoadedAnim block(image);
+    ASSERT_NE(block.anim, nullptr);
+    f32 out[3] = {-1, -1, -1};
+    VxAnimSampleChannels(block.anim, 0.0f, out, 0, nullptr);
+    EXPECT_EQ(out[0], 5.0f);
+    EXPECT_EQ(out[2], 7.0f);
+    // The joint samplers leave a channel set alone.
+    VxAnimPose pose;
+    VxAnimWorkAlloc(&pose);
+    pose.joints.Get()[0].t.x = 42.0f;
+    VxAnimSamplePose(block.anim, 0.0f, &pose, 1, 0);
+    VxAnimBlendPose(block.anim, 0.0f, &pose, 0.5f, 1, 0, nullptr);
+    EXPECT_EQ(pose.joints.Get()[0].t.x, 42.0f);
+    VxAnimWorkFree(&pose);
+    // Codes cut short by the image's end are refused.
+    std::vector<u8> cut = image;
+    Put32(cut, 0x2C, (u32)cut.size() - 8);
+    CaptureReports();
+    LoadedAnim refused(cut);
+    EXPECT_EQ(refused.anim, nullptr);
+    EXPECT_EQ(ReportsWith("channel codes outside the image"), 1);
+    ReleaseReports();
+}
+
 TEST(AnimChannels, ObjectMatrixBuildsRotationScaleAndTranslation) {
     aw::Block spec;
     spec.channelsPerObject = 9;

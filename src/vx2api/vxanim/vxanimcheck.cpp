@@ -105,10 +105,12 @@ bool CheckTaggedBlock(const u8* block, const VxSpan& r, WordForm form, intptr_t 
     }
     const u8* maskBytes = reinterpret_cast<const u8*>(masks);
 
-    // Joint layout.
+    // Joint layout. A channel set's codes follow its channels; its mask bytes
+    // only say whether an object matrix turns and scales, so they name no
+    // components (the joint samplers leave channel sets alone).
     u64 components = 0;
     const int rotComps = RotationComponents(h.flags);
-    for (int j = 0; j < objects; ++j) {
+    for (int j = 0; j < objects && h.channelsPerObject == 0; ++j) {
         u8 m = maskBytes[j];
         if (m & VX_ANIM_HAS_TRANSLATION) components += 3;
         if (m & VX_ANIM_HAS_ROTATION) components += (u64)rotComps;

@@ -240,6 +240,8 @@ bool Prepare(const VxAnimBlock* h, f32 time0, VxAnimPose** pose, int count, int 
              int* begin, int* end) {
     if (!*pose) *pose = VxAnimDefaultPose();
     if (!h || !*pose) return false;
+    // A channel set has no joint layout: its codes follow its channels.
+    if (h->channelsPerObject) return false;
     if (!JointRange(h, *pose, count, first, begin, end)) return false;
     *b = Open(h, time0);
     *w = {0, 0, 0};

@@ -41,6 +41,8 @@ constexpr int VX_STRN_FIRST = -1;   // compare over the first string's length
 constexpr int VX_STRN_SECOND = -2;  // compare over the second string's length
 int VxStrNCmp(const char* a, const char* b, int n);
 int VxStrNICmp(const char* a, const char* b, int n);
+// Whether two data names name one file: letters without regard to case, '/' and '\\' alike.
+bool VxStrSameFileName(const char* a, const char* b);
 int VxWStrICmp(const VxWChar* a, const VxWChar* b);
 
 char* VxStrUpr(char* destination, const char* source);

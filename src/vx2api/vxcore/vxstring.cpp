@@ -182,6 +182,15 @@ int VxStrICmp(const char* a, const char* b) { return CompareN<true>(a, b, 0x7FFF
 int VxStrNCmp(const char* a, const char* b, int n) { return CompareN<false>(a, b, NLength(a, b, n)); }
 int VxStrNICmp(const char* a, const char* b, int n) { return CompareN<true>(a, b, NLength(a, b, n)); }
 
+bool VxStrSameFileName(const char* a, const char* b) {
+    if (!a || !b) return false;
+    for (;; ++a, ++b) {
+        const int x = *a == '/' ? '\\' : VxCharLower(*a), y = *b == '/' ? '\\' : VxCharLower(*b);
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
 int VxWStrICmp(const VxWChar* a, const VxWChar* b) {
     if (!a) return -1;
     if (!b) return 1;

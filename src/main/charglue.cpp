@@ -1,0 +1,62 @@
+// The character library's wiring.
+//
+// The library is configured once by "Init CharBase" (the shell passes the
+// main heap and its tag list); the main configuration's CREATURE blocks fill
+// the one definition table, its Weapon and ForceProjectiles blocks the
+// weapon table, and "ModCreTypes.cfg", read after it through the same
+// reader, names the mission scripts' creature types. The definitions take
+// their records where the configuration's block readers take theirs (the
+// configuration allocation cursor while the file is read, else the main
+// heap) and their strings from the configuration string store.
+#include "main/charglue.h"
+
+#include "chardef/charbase.h"
+#include "chardef/characterdef.h"
+#include "chardef/chargamehooks.h"
+#include "chardef/creaturescfg.h"
+#include "chardef/weapondef.h"
+#include "game/shell/completion.h"
+#include "game/shell/configfile.h"
+#include "game/shell/levelheap.h"
+#include "game/shell/levelstate.h"
+#include "game/shell/shellhooks.h"
+
+namespace {
+
+constexpr const char* kCreatureTypesFile = "ModCreTypes.cfg";
+
+CharacterDefTable g_characters;
+
+u8** HeapCursor() { return g_configCursor ? g_configCursor : LevelHeapCursorAddress(); }
+u8* HeapEnd() { return g_configCursor ? g_configEnd : g_mainHeapEnd; }
+
+int AlternateSkinRow(const char* name, const char** base, const char** alternate) {
+    return AlternateSkinFind(name, base, alternate) ? 1 : 0;
+}
+
+void ReadCreatureTypes() { ReadConfigFile(kCreatureTypesFile, ModCreTypesTable()); }
+
+}  // namespace
+
+void CharGlueInstall() {
+    CharacterDefTableSet(&g_characters);
+
+    CharGameHooks game = *CharGameGetHooks();
+    game.heapCursor = HeapCursor;
+    game.heapEnd = HeapEnd;
+    game.configStringStore = ConfigStringStore;
+    game.configStoreAlloc = ConfigStoreAlloc;
+    game.alternateSkinFind = AlternateSkinRow;
+    game.platform = PLATFORM;
+    game.endPlatform = ENDPLATFORM;
+    CharGameSetHooks(&game);
+
+    ShellCharacterHooks c = g_shellCharacter;
+    c.charbaseInit = charbaseInit;
+    c.readModCreTypes = ReadCreatureTypes;
+    ShellSetCharacterHooks(&c);
+
+    ConfigSetReader(CONFIG_READERS_MAIN, "CREATURE", CreatureBlockRead);
+    ConfigSetReader(CONFIG_READERS_MAIN, "Weapon", WeaponBlockRead);
+    ConfigSetReader(CONFIG_READERS_MAIN, "ForceProjectiles", ForceProjectilesRead);
+}
