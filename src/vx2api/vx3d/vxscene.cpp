@@ -24,6 +24,7 @@
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxrndrlock.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdisplay.h"
@@ -215,14 +216,20 @@ VxScene* Bring(u8* image, u32 size, u8** cursor, const u8* end) {
     BindTextures(h);
     BindMaterials(h);
     BindTexAnims(h, cursor && *cursor ? cursor : nullptr);
+    h->copies = nullptr;
+    h->frameWord = 0;
+    // Registered and given its buffers in one hold of the display-list lock:
+    // a loader brings scenes in on the worker, and the frame end draws the
+    // registered displays and writes their scenes' per-frame word.
+    const int held = VxDListLockEnter();
     if (h->display && !VxSceneDisplayRegister(h->display)) {
+        if (held) VxDListLockLeave();
         VX_WARNING("scene: its display could not be registered; the scene is refused");
         UnbindTextures(h);
         return nullptr;
     }
     VxSceneAttachBuffers(h);
-    h->copies = nullptr;
-    h->frameWord = 0;
+    if (held) VxDListLockLeave();
     return h;
 }
 
