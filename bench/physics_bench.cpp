@@ -456,6 +456,11 @@ public:
             std::printf("%-11s %-7s %-9s %12.3f %7.1f%% %6zu %6d %9.2f\n", r->scene.c_str(), r->engine.c_str(),
                         r->sleeping.c_str(), median, spread, v.size(), r->awake, r->belowCm);
         }
+        std::printf("median ms: the median of the runs' milliseconds per step (240 timed steps of 1/30 s)\n"
+                    "spread:    (slowest - fastest) / median over the runs\n"
+                    "runs:      the runs of the combination (--benchmark_repetitions)\n"
+                    "awake:     the bodies awake after the last step\n"
+                    "below cm:  how far the deepest body reaches below the ground's top, in centimetres\n");
     }
 
     struct Row {

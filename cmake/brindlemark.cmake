@@ -20,7 +20,7 @@ endfunction()
 # A new test of that kind joins its executable's filter here.
 set(BM_TSAN_TESTS
   platform_os_test "OsEvent.*:OsThread.*:OsLock.*:OsSleep.*"
-  platform_d3d9_test "D3dHeadless.CallsOnOneThread*:D3dGl.ATextureMadeOnAnotherThread*"
+  platform_d3d9_test "D3dHeadless.TheCallLogStaysWhole*:D3dGl.ATextureMadeOnAnotherThread*"
   vx2api_vxcore_test "VxCriticalSection.*:VxPakTest.PlainAndPakOpensOnTwoThreads*"
   vx2api_gamelib_test "VxBG*"
   vx2api_shaderbuilder_test "ShaderCache.TheLoaderAndTheFrame*"

@@ -17,11 +17,13 @@
 #include <string>
 
 #include "game/shell/configfile.h"
+#include "game/shell/configmain.h"
 #include "game/shell/configwriter.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/leveldef.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levellist.h"
+#include "game/shell/levelprogress.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/scorepoints.h"
 #include "platform/os/osfile.h"

@@ -12,6 +12,7 @@
 
 #include "game/shell/initree.h"
 #include "game/shell/leveldata.h"
+#include "game/shell/levelfolders.h"
 #include "game/shell/locator.h"
 #include "game/shell/namehash.h"
 #include "game/shell/placements.h"

@@ -16,16 +16,19 @@
 #include <cstring>
 #include <string>
 
+#include "game/shell/altskins.h"
 #include "game/shell/bonuscontent.h"
 #include "game/shell/cheats.h"
 #include "game/shell/completion.h"
 #include "game/shell/configfile.h"
+#include "game/shell/configmain.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/leveldef.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelmenu.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/savedata.h"
 #include "game/shell/savepayload.h"
 #include "game/shell/savepayload_testkit.h"
 #include "game/shell/scorepoints.h"

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
+#include "game/shell/gabilevels.h"
+#include "game/shell/savedata.h"
 #include "save_harness.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"

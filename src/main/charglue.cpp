@@ -15,11 +15,12 @@
 #include "chardef/chargamehooks.h"
 #include "chardef/creaturescfg.h"
 #include "chardef/weapondef.h"
+#include "game/shell/altskins.h"
+#include "game/shell/characterhooks.h"
 #include "game/shell/completion.h"
 #include "game/shell/configfile.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
 
 namespace {
 

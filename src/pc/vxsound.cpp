@@ -86,6 +86,7 @@ void CreateDevice() {
     g_deviceTried = true;
     if (DsCreate(&VxSound.device) != DS_OK) {
         VxSound.device = nullptr;
+        VX_WARNING("no audio device could be opened; the game runs without sound");
         return;
     }
     DsSetCooperativeLevel(VxSound.device, nullptr, DSSCL_PRIORITY);
@@ -331,7 +332,10 @@ int VxSoundStart(u8** cursor, s32 slotCount, const VxSoundSampleRec* list, u8* e
 }
 
 void VxSoundSetSampleList(const VxSoundSampleRec* list) {
-    if (!g_deviceTried) {
+    // Without slots the layer was never started (the sound is off): no
+    // device is opened and nothing can play, which is no fault to report.
+    if (g_slotCount <= 0) {
+    } else if (!g_deviceTried) {
         CreateDevice();
     } else {
         VxSoundStopVoices();
@@ -347,7 +351,7 @@ void VxSoundSetSampleList(const VxSoundSampleRec* list) {
     g_listCount = 0;
     while (list && list[g_listCount].id != -1) g_listCount++;
     BuildVolumeTable();
-    if (g_listCount > g_slotCount)
+    if (g_listCount > g_slotCount && g_slotCount > 0)
         VX_WARNING("VxSoundSetSampleList: %d samples for %d slots; the rest cannot play", g_listCount, g_slotCount);
     for (s32 i = 0; i < g_listCount && i < g_slotCount; ++i)
         if (list[i].id < VXSOUND_MUSIC_ID_LIMIT) VxSoundSetSampleName(list[i].name, i);

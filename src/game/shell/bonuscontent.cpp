@@ -26,10 +26,11 @@
 
 #include <new>
 
-#include "game/shell/completion.h"
+#include "game/shell/altskins.h"
 #include "game/shell/configfile.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/levelheap.h"
-#include "game/shell/savepayload.h"
+#include "game/shell/savedata.h"
 #include "game/shell/shellhooks.h"
 #include "pc/audio.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -39,7 +40,7 @@
 namespace {
 
 BonusContent* g_bonus = nullptr;
-void* g_unlockedWindow = nullptr;  // "BonusUnlocked", found once
+GuiWindow* g_unlockedWindow = nullptr;  // "BonusUnlocked", found once
 
 constexpr int kLanguageEnglish = 1;
 constexpr int kLanguageUsEnglish = 18;

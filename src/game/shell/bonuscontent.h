@@ -6,6 +6,7 @@
 // shields, mission replays or Vyrium cubes. One BonusContent object holds
 // the lists, the seven running counters and their snapshot at level entry;
 // it travels in the save payload as chunk 10.
+#include "game/shell/savedata.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxcore/vxtypes.h"

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace {
@@ -21,12 +24,12 @@ protected:
         language_ = VxGetLanguage();
         g_rec.Clear();
         ShellGuiHooks gui = {};
-        gui.findWindow = [](const char* name) -> void* {
+        gui.findWindow = [](const char* name) -> GuiWindow* {
             g_rec.Add(std::string("find ") + name);
-            return std::string(name) == "BonusUnlocked" ? &g_unlockedWindow : nullptr;
+            return std::string(name) == "BonusUnlocked" ? reinterpret_cast<GuiWindow*>(&g_unlockedWindow) : nullptr;
         };
-        gui.windowShow = [](void* w, int show) {
-            g_rec.Add(std::string("show ") + (w == &g_unlockedWindow ? "BonusUnlocked " : "? ") + std::to_string(show));
+        gui.windowShow = [](GuiWindow* w, int show) {
+            g_rec.Add(std::string("show ") + (w == reinterpret_cast<GuiWindow*>(&g_unlockedWindow) ? "BonusUnlocked " : "? ") + std::to_string(show));
             return 1;
         };
         ShellSetGuiHooks(&gui);

@@ -9,9 +9,12 @@
 
 #include <cstring>
 
+#include "game/shell/altskins.h"
 #include "game/shell/bonuscontent.h"
 #include "game/shell/completion.h"
-#include "game/shell/gameframe.h"
+#include "game/shell/framestate.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/shellhooks.h"
@@ -61,7 +64,7 @@ void CheatStateReset(CheatState* state) {
 void CheatApply(CheatState* state, int k, bool show) {
     if (!state || k < 0 || k >= CHEAT_COUNT || (state->mask & (1u << k))) return;
     state->mask |= 1u << k;
-    if (show && g_shellGui.frontEndCheatNotice) g_shellGui.frontEndCheatNotice(k == 4 ? 1 : 0);
+    if (show && g_shellFrontend.frontEndCheatNotice) g_shellFrontend.frontEndCheatNotice(k == 4 ? 1 : 0);
     switch (k) {
         case 0: g_levelState.debugBits |= DEBUG_GOD_MODE; break;
         case 1: UnlockEveryLevel(); break;

@@ -5,8 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
+#include "game/shell/framestate.h"
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gameframe.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/levelprogress.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/savedata.h"
+#include "game/shell/shellhooks.h"
 #include "pc/vxpad.h"
 
 namespace {
@@ -23,8 +30,10 @@ protected:
         g_padPointers[0] = &pad_;
         g_rec.Clear();
         ShellGuiHooks gui = {};
-        gui.frontEndCheatNotice = [](int flag) { g_rec.Add("notice " + std::to_string(flag)); };
+        ShellFrontendHooks frontend = {};
+        frontend.frontEndCheatNotice = [](int flag) { g_rec.Add("notice " + std::to_string(flag)); };
         ShellSetGuiHooks(&gui);
+        ShellSetFrontendHooks(&frontend);
     }
     void TearDown() override {
         g_padPointers[0] = nullptr;

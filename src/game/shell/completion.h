@@ -1,15 +1,13 @@
 #pragma once
 // The player's progress across levels: the completion percentage shown on
 // the save slots (weighted by the PercentComplete block), the award flags,
-// the levels that finishing a level unlocks, and the alternate robot skins
-// with their substitution when a character is set up.
+// and the levels that finishing a level unlocks. The alternate robot skins
+// are altskins.h's; CompletionInstall fills their play hooks.
 #include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 struct LevelRecord;
 
-constexpr int ALTERNATE_SKINS = 5;
-constexpr int ALTERNATE_SKIN_NAME_SIZE = 32;
 constexpr int LEVEL_END_UNLOCKS = 9;
 constexpr f32 COMPLETION_WEIGHT_DEFAULT = 0.2f;
 constexpr s32 AWARD_COMPLETE = 23;   // the completion reached 100
@@ -24,18 +22,6 @@ struct CompletionWeights {
     f32 characters;
 };
 extern CompletionWeights g_completionWeights;
-
-struct AlternateSkin {
-    char name[ALTERNATE_SKIN_NAME_SIZE];
-    u8 unlocked;
-    u8 inUse;
-};
-struct AlternateSkinPair {
-    const char* base;
-    const char* alternate;
-};
-extern AlternateSkin g_alternateSkins[ALTERNATE_SKINS];
-extern const AlternateSkinPair g_alternateSkinPairs[ALTERNATE_SKINS];
 
 // The level-end screen's list of levels the current level unlocks.
 struct LevelEndUnlocks {
@@ -53,12 +39,6 @@ void LevelsUnlockedByCurrent(LevelEndUnlocks* screen);
 void LevelUnlockByName(const char* name);
 void LevelObjectivesCount();
 void LevelUnlocksClear(LevelRecord* record);
-bool AlternateSkinFind(const char* name, const char** base, const char** alternate);
-// Both marks of the classic skin of a robot (0 draxmoor, 1 tamber, 2
-// velkrys, 3 aldrix): the command-line skin options.
-void AlternateSkinUnlockRobot(int robot);
-// The skins as the program starts (none unlocked or in use).
-void AlternateSkinsReset();
 
 // The PercentComplete block.
 void PercentCompleteRead(VxFPar* parser, void* arg);

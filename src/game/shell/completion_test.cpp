@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
+#include "game/shell/levelprogress.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/provider_testkit.h"
+#include "game/shell/savedata.h"
+#include "game/shell/shellhooks.h"
 
 namespace {
 
@@ -158,9 +164,9 @@ TEST_F(CompletionTest, UnlocksByNameAndObjectivesFromTheTrackedOnes) {
     EXPECT_EQ(LevelFind("alpha")->unlocked, 0u);
 
     ShellMissionHooks m = {};
-    m.objectiveState = [](void* o) { return *static_cast<u32*>(o); };
+    m.objectiveState = [](MissionObjective* o) { return o->state; };
     ShellSetMissionHooks(&m);
-    static u32 states[4] = {0x4, 0, 0x4 | 0x1, 0x2};
+    static MissionObjective states[4] = {{0x4}, {0}, {0x4 | 0x1}, {0x2}};
     for (int i = 0; i < 4; ++i) g_gameState.trackedObjectives[i] = &states[i];
     g_currentLevel = LevelFind("alpha");
     LevelObjectivesCount();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/shell/configfile.h"
+#include "game/shell/configmain.h"
 #include "game/shell/configwriter.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/leveldef.h"

@@ -39,8 +39,6 @@
 #include <cstdio>
 
 #include "game/shell/levelheap.h"
-#include "game/shell/leveldef.h"
-#include "game/shell/levellist.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -80,45 +78,22 @@ ReaderSlot* FindSlot(int table, const char* keyword) {
     return nullptr;
 }
 
-void LevelRow(VxFPar* parser, void*) { LevelBlockRead(parser); }
-void GlobalRow(VxFPar* parser, void*) { GlobalBlockRead(parser); }
-void LevelsAvailRow(VxFPar* parser, void* arg) { LevelsAvail(parser, arg); }
-
-const VxFParCmd kTopTable[CONFIG_TOP_ROWS + 1] = {
-    {"INCLUDE", ConfigInclude},
-    {"LEVEL", LevelRow},
-    {"LEVELSAVAIL", LevelsAvailRow},
-    {"GLOBAL", GlobalRow},
-    {"CREATURE", ConfigReaderRow<CONFIG_READERS_MAIN, 0>},
-    {"Explosion", ConfigReaderRow<CONFIG_READERS_MAIN, 1>},
-    {"BuildingDamage", ConfigReaderRow<CONFIG_READERS_MAIN, 2>},
-    {"Weapon", ConfigReaderRow<CONFIG_READERS_MAIN, 3>},
-    {"ForceProjectiles", ConfigReaderRow<CONFIG_READERS_MAIN, 4>},
-    {"PercentComplete", ConfigReaderRow<CONFIG_READERS_MAIN, 5>},  // the completion weights: StandardLevels ...
-    {"Projectile", ConfigReaderRow<CONFIG_READERS_MAIN, 6>},
-    {"IMPACT", ConfigReaderRow<CONFIG_READERS_MAIN, 7>},
-    {"BonusContent", ConfigReaderRow<CONFIG_READERS_MAIN, 8>},
-    {nullptr, nullptr},
-};
-
 // The files being read, outermost first.
 char g_reading[VX_FPAR_CONTEXTS][VX_FPAR_NAME_SIZE];
 int g_readingCount;
 
-void ReadLines(VxFPar* parser, const VxFParCmd* table) {
+int ReadLines(VxFPar* parser, const VxFParCmd* table) {
     VxFParPushCommands(parser, table);
-    while (VxFParGetLine(parser) > 0) {
-        VxFParGetWord(parser);
-        VxFParCommand(parser);
-    }
+    const int known = VxFParCommandLines(parser);
     VxFParClose(parser);
+    return known;
 }
 
 }  // namespace
 
 // ---- reading ------------------------------------------------------------------
 
-int ReadConfigFile(const char* name, const VxFParCmd* table) {
+int ReadConfigFile(const char* name, const VxFParCmd* table, int* known) {
     if (!table || !name) return 0;
     // A file that includes itself, or two that include each other, would be
     // read again at every INCLUDE until the parsers ran out: refused.
@@ -134,7 +109,8 @@ int ReadConfigFile(const char* name, const VxFParCmd* table) {
         VxStrNCpy(g_reading[at], name, VX_FPAR_NAME_SIZE);
         g_readingCount = at + 1;
     }
-    ReadLines(parser, table);
+    const int lines = ReadLines(parser, table);
+    if (known) *known = lines;
     g_readingCount = at;
     return 1;
 }
@@ -151,53 +127,6 @@ int ReadConfigMemory(const void* bytes, u32 size, const VxFParCmd* table) {
     ReadLines(parser, table);
     return 1;
 }
-
-int ReadCompiledCfg(u8** cursor, u8* end, const char* name) {
-    if (!name || !cursor || !*cursor || !end) return 0;
-    char compiled[VX_FPAR_NAME_SIZE];
-    int n = std::snprintf(compiled, sizeof compiled, "%sc", name);
-    if (n <= 0 || n >= (int)sizeof compiled) return 0;
-    ConfigAllocSet(cursor, end);
-
-    // The copy goes at the top of the free space, taking only the room it
-    // needs, so the records below it keep the rest; it never lies over what
-    // the cursor has already handed out.
-    s64 size = VxFileSize(compiled);
-    if (size <= 0) return 0;
-    if (size > (s64)CONFIG_COMPILED_MAX) {
-        VX_WARNING("%s holds %lld bytes, more than the %u the compiled copy may take: the text is read instead",
-                   compiled, (long long)size, CONFIG_COMPILED_MAX);
-        return 0;
-    }
-    uintptr_t low = ((uintptr_t)*cursor + LEVEL_HEAP_ALIGN - 1) & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
-    uintptr_t high = (uintptr_t)end & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
-    uintptr_t room = ((uintptr_t)size + LEVEL_HEAP_ALIGN - 1) & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1);
-    if (high <= low || high - low < room) {
-        VX_WARNING("no room in the heap for %s (%lld bytes): the text is read instead", compiled, (long long)size);
-        return 0;
-    }
-    u8* buffer = reinterpret_cast<u8*>(high - room);
-    int loaded = VxFileLoadBuffer(compiled, buffer, (int)room);
-    if (loaded <= 0) return 0;
-
-    bool mainHeap = (end == g_mainHeapEnd);
-    ConfigAllocSet(cursor, buffer);
-    if (mainHeap) g_mainHeapEnd = buffer;
-    ReadConfigMemory(buffer, (u32)loaded, ConfigTopTable());
-    if (mainHeap) g_mainHeapEnd = end;
-    ConfigAllocSet(cursor, end);
-    return 1;
-}
-
-void ConfigReadMain(const char* name, int compiledFirst) {
-    u8** cursor = g_configCursor ? g_configCursor : LevelHeapCursorAddress();
-    u8* end = g_configEnd ? g_configEnd : g_mainHeapEnd;
-    if (compiledFirst && ReadCompiledCfg(cursor, end, name)) return;
-    ConfigAllocSet(cursor, end);
-    ReadConfigFile(name, ConfigTopTable());
-}
-
-const VxFParCmd* ConfigTopTable() { return kTopTable; }
 
 void ConfigInclude(VxFPar* parser, void*) {
     if (!ConfigNextWord(parser)) {

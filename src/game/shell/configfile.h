@@ -1,32 +1,22 @@
 #pragma once
-// The main configuration file reader: the top keyword table, the text and
-// compiled forms of the file, INCLUDE, the readers that later subsystems
-// plug into the table, and the small word helpers every block reader of the
-// shell shares.
+// The configuration file reader: the text and in-memory forms of a file,
+// INCLUDE, the readers that later subsystems plug into the tables, and the
+// small word helpers every block reader of the shell shares. The main file's
+// top table and its start-up read are configmain.h's.
 #include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 // The compiled file is loaded into at most this many bytes at the top of the
 // heap while it is read.
 constexpr u32 CONFIG_COMPILED_MAX = 1536000;
-constexpr int CONFIG_TOP_ROWS = 13;
 
 // Reads a configuration file through a parser with table pushed: 1 when the
-// file was read, 0 when it does not open.
-int ReadConfigFile(const char* name, const VxFParCmd* table);
+// file was read, 0 when it does not open. known, when given, gets the number
+// of lines whose keyword the tables knew.
+int ReadConfigFile(const char* name, const VxFParCmd* table, int* known = nullptr);
 // The same over bytes in memory (the compiled file, tests, the fuzz target).
 int ReadConfigMemory(const void* bytes, u32 size, const VxFParCmd* table);
-// Reads "<name>c", the compiled copy, with the top table: 1 when it was
-// read, 0 when there was none (missing, empty or too large for its room).
-// The copy is loaded into the top of [*cursor, end) and the records its
-// blocks create grow up from *cursor, never into the loaded bytes.
-int ReadCompiledCfg(u8** cursor, u8* end, const char* name);
-// The start-up's read: the compiled copy first when asked and present, else
-// the text, with the configuration allocation cursor set over the main heap.
-void ConfigReadMain(const char* name, int compiledFirst);
 
-// The top keyword table (13 rows, then the end row).
-const VxFParCmd* ConfigTopTable();
 // INCLUDE file: reads the file with the table on top of the parser's stack,
 // then goes on with the parser's own file where it stopped.
 void ConfigInclude(VxFPar* parser, void* arg);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/shell/config_testkit.h"
+#include "game/shell/configmain.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "../../../fuzz/config_harness.h"
 #include "game/shell/config_testkit.h"
+#include "game/shell/configmain.h"
 
 namespace {
 

@@ -17,6 +17,9 @@
 // and pauses the game. All timing comes from the frame times handed in.
 //
 // Main thread only.
+//
+// One concept in two files with controllerscreen.cpp: the dialogs belong to
+// the controller screen, which opens them, and they read its device state.
 #include "game/shell/controllerdialog.h"
 
 #include <cstdio>
@@ -24,7 +27,7 @@
 
 #include "game/shell/controllerscreen.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/renderhooks.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
 #include "vx2api/vx3d/vxcamera.h"

@@ -16,10 +16,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/controllerdialog.h"
 #include "game/shell/controllerscreen.h"
-#include "game/shell/gamemain.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/gamepaths.h"
+#include "game/shell/renderhooks.h"
 #include "pc/vxinputmap.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
@@ -28,8 +29,8 @@
 #include "vx2api/vx3d/vxdrawprim.h"
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxfontprint.h"
-#include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 ControllerModel g_controllerModels[CONTROLLER_MODEL_SLOTS] = {

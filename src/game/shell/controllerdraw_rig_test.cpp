@@ -11,6 +11,7 @@
 #include "game/shell/controllerdialog.h"
 #include "game/shell/controllerscreen.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/shellhooks.h"
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "vx2api/shaderbuilder/shaderdraw_testkit.h"

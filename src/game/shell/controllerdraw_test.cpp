@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/controllerdialog.h"
 #include "game/shell/controllerscreen.h"
 #include "game/shell/debugmenu.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
 #include "vx2api/vx3d/vx3dscene_testkit.h"
 #include "vx2api/vx3d/vxcamera.h"

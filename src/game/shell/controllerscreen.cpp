@@ -9,6 +9,9 @@
 // 0.5 s and frees its slot; twelve slots exist and a thirteenth text is dropped.
 //
 // Everything here is driven by the frame time handed in.
+//
+// One concept in two files with controllerdialog.cpp, which holds the
+// screen's dialogs and device notices.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "game/shell/controllerdialog.h"
 #include "game/shell/controllerscreen.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/shellhooks.h"
 #include "pc/vxinput.h"
 #include "vx2api/gamelib/vxbg.h"

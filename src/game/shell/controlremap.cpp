@@ -26,7 +26,8 @@
 
 #include "game/shell/controllerdialog.h"
 #include "game/shell/controllerscreen.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/guihooks.h"
 #include "pc/audio.h"
 #include "pc/pcconfig.h"
 #include "pc/vxinput.h"
@@ -217,13 +218,13 @@ void ReadDeviceSettings(s32 device) {
 }
 
 u8 ReadVibration() {
-    if (g_shellGui.optionsGetVibration) return g_shellGui.optionsGetVibration() ? 1 : 0;
+    if (g_shellFrontend.optionsGetVibration) return g_shellFrontend.optionsGetVibration() ? 1 : 0;
     return VxPcConfig.Vibration ? 1 : 0;
 }
 
 void WriteVibration(u8 on) {
-    if (g_shellGui.optionsSetVibration) {
-        g_shellGui.optionsSetVibration(on);
+    if (g_shellFrontend.optionsSetVibration) {
+        g_shellFrontend.optionsSetVibration(on);
         return;
     }
     // Without the frontend the switch is still the PC settings' value.

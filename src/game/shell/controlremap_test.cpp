@@ -3,6 +3,8 @@
 
 #include "game/shell/controller_testkit.h"
 
+#include "game/shell/shellhooks.h"
+
 namespace {
 
 using controllertest::ControllerTest;

@@ -18,20 +18,24 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "gameapi/edtools/edui.h"
-#include "gameapi/edtools/eduidraw.h"
-#include "game/shell/gamemain.h"
-#include "game/shell/gametime.h"
-#include "vx2api/vx3d/vxfont.h"
-#include "vx2api/vx3d/vxfontprint.h"
-
+#include "game/shell/creatureshooks.h"
+#include "game/shell/editorshooks.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/soaktest.h"
 #include "game/shell/thing.h"
+#include "game/shell/worldhooks.h"
+#include "gameapi/edtools/edui.h"
+#include "gameapi/edtools/eduidraw.h"
+#include "vx2api/vx3d/vxfont.h"
+#include "vx2api/vx3d/vxfontprint.h"
+
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -305,7 +309,7 @@ void DebugMenuResetLevel(eduiMenu*, eduiItem*, u32) {
 }
 
 void DebugMenuKillPlayer(eduiMenu*, eduiItem*, u32) {
-    void* player = g_gameState.player;
+    Creature* player = g_gameState.player;
     const ShellCreatureHooks& c = g_shellCreature;
     if (player && !(c.creatureKilled && c.creatureKilled(player)) && c.creatureSetEnergy) {
         c.creatureSetEnergy(player, 0.0f);

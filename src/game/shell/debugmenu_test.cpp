@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/creatureshooks.h"
 #include "game/shell/levellist.h"
+#include "game/shell/provider_testkit.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/edtools/eduipointer.h"
 
@@ -77,7 +80,7 @@ protected:
 
 TEST_F(DebugMenuTest, GameChangesOpensItsMenuAndTheSceneManagerAddsItsEntry) {
     ShellWorldHooks world{};
-    world.debugMenuAddEntries = [](void* m) {
+    world.debugMenuAddEntries = [](eduiMenu* m) {
         eduiMenuAppendItem(static_cast<eduiMenu*>(m),
                            eduiItemCreate(9, nullptr, 0, 0, [](eduiMenu*, eduiItem*, u32) { ++g_rigoChosen; },
                                           "RigoSdk"));
@@ -112,13 +115,13 @@ TEST_F(DebugMenuTest, GameChangesOpensItsMenuAndTheSceneManagerAddsItsEntry) {
 }
 
 TEST_F(DebugMenuTest, KillNowKillsThePlayerAndClosesEveryMenu) {
-    static int player = 0;
+    static Creature player;
     g_gameState.player = &player;
     ShellCreatureHooks creatures{};
-    creatures.creatureKilled = [](void*) { return 0; };
-    creatures.creatureSetEnergy = [](void*, f32 e) { g_playerCalls.push_back("energy " + std::to_string((int)e)); };
-    creatures.creatureGetEnergy = [](void*) { return 0.0f; };
-    creatures.creatureSetState = [](void*, s32 s, s32) { g_playerCalls.push_back("state " + std::to_string(s)); };
+    creatures.creatureKilled = [](Creature*) { return 0; };
+    creatures.creatureSetEnergy = [](Creature*, f32 e) { g_playerCalls.push_back("energy " + std::to_string((int)e)); };
+    creatures.creatureGetEnergy = [](Creature*) { return 0.0f; };
+    creatures.creatureSetState = [](Creature*, s32 s, s32) { g_playerCalls.push_back("state " + std::to_string(s)); };
     ShellSetCreatureHooks(&creatures);
     Update();
     EXPECT_EQ(Choose("Reset"), 0);
@@ -132,7 +135,7 @@ TEST_F(DebugMenuTest, KillNowKillsThePlayerAndClosesEveryMenu) {
     EXPECT_EQ(g_debugMenus.gameChanges, nullptr);  // destroyed menus are built again next time
     EXPECT_EQ(g_debugMenus.closeRequest, 0);
     // A player already killed is left alone; the menus still close.
-    creatures.creatureKilled = [](void*) { return 1; };
+    creatures.creatureKilled = [](Creature*) { return 1; };
     ShellSetCreatureHooks(&creatures);
     g_playerCalls.clear();
     Update();

@@ -19,7 +19,6 @@
 #include <cmath>
 
 #include "game/shell/configfile.h"
-#include "game/shell/leveldef.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxstr.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/shell/config_testkit.h"
+#include "game/shell/shellhooks.h"
 
 namespace {
 

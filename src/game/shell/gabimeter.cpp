@@ -8,17 +8,23 @@
 // float companion that the HUD's shown score follows, and a clamped copy
 // (within plus or minus the GABI score range) that picks the response level
 // from the level's GABI level table.
+//
+// One concept in two files with gamestate.cpp: the meter is a part of the
+// play state (GameState holds it) and reads the play state it belongs to.
 #include "game/shell/gabimeter.h"
 
 #include <cmath>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/configfile.h"
+#include "game/shell/creatureshooks.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -36,10 +42,10 @@ s32 ClampScore(s64 value) {
     return (s32)value;
 }
 
-void* Player() { return g_gameState.player; }
+Creature* Player() { return g_gameState.player; }
 
 u32 PlayerFlags() {
-    void* p = Player();
+    Creature* p = Player();
     return p && g_shellCreature.flagWord ? g_shellCreature.flagWord(p) : 0;
 }
 
@@ -48,7 +54,7 @@ bool PlayerInRobotForm() {
 }
 
 bool PlayerIsFactionB() {
-    void* p = Player();
+    Creature* p = Player();
     if (!p || !g_shellCreature.definitionIndex || !g_shellCharacter.definitionSide) return false;
     return g_shellCharacter.definitionSide(g_shellCreature.definitionIndex(p)) == 1;
 }

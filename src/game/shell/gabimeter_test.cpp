@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/config_testkit.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/gabilevels.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levellist.h"
+#include "game/shell/provider_testkit.h"
 #include "game/shell/scorepoints.h"
+#include "game/shell/vehicleshooks.h"
 
 namespace {
 
@@ -23,7 +29,7 @@ u32 g_playerFlags = 0;
 s32 g_playerSide = 0;
 bool g_scoreBar = false;
 bool g_response = false;
-int g_player;
+Creature g_player;
 
 class GabiMeterTest : public configtest::ConfigTest {
 protected:
@@ -40,9 +46,9 @@ protected:
         h.scoreBarShown = [] { return g_scoreBar ? 1 : 0; };
         ShellSetHudHooks(&h);
         ShellCreatureHooks c{};
-        c.flagWord = [](void*) { return g_playerFlags; };
-        c.definitionIndex = [](void*) { return 3; };
-        c.position = [](void*, VxVec* out) {
+        c.flagWord = [](Creature*) { return g_playerFlags; };
+        c.definitionIndex = [](Creature*) { return 3; };
+        c.position = [](Creature*, VxVec* out) {
             *out = VxVec{1, 2, 3};
             return 1;
         };

@@ -20,12 +20,22 @@
 
 #include <cstring>
 
-#include "game/shell/gamemain.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/editorshooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/levelcycle.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/runloop.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
 #include "game/shell/thing.h"
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
@@ -37,13 +47,10 @@
 #include "vx2api/vxmath/vxvec.h"
 
 u8 g_inFrame = 0;
-u32 g_debugPause = 0;
-VxPad* g_padPointers[2] = {nullptr, nullptr};
 ThingContext* g_processContext = nullptr;
 u32 g_publishedPad = 0;
 f32 g_frameTimeConstant = 1.0f / 60.0f;
 ShellCameraCache g_cameraCache = {};
-const char* const g_buildStamp = "Build on " SHELL_BUILD_DATE " at " SHELL_BUILD_TIME;
 
 namespace {
 
@@ -107,7 +114,7 @@ bool FrameMenuState() {
     return (g_shellHud.testFlag && g_shellHud.testFlag(kMenuHudBits)) ||
            (g_shellHud.pauseWindow && g_shellHud.pauseWindow()) || (ls.gameFlags & GAME_FLAG_LOADING_INPUT) ||
            g_debugPause || FrontEndActive() || (g_shellController.dialogsActive && g_shellController.dialogsActive()) ||
-           (g_shellGui.frontEndTransition && g_shellGui.frontEndTransition());
+           (g_shellFrontend.frontEndTransition && g_shellFrontend.frontEndTransition());
 }
 
 void GameFrame() {
@@ -449,7 +456,7 @@ void DrawOverlay(int a, int b) {
         g_shellRender.rect2D(0, 0, kScreenWidth16, kScreenHeight16, ls.overlayColour, g_overlayMaterials[3]);
 
     bool hudShown = g_shellHud.shown && g_shellHud.shown();
-    if (FrontEndActive() && g_shellGui.frontEndGuiOnly && g_shellGui.frontEndGuiOnly()) {
+    if (FrontEndActive() && g_shellFrontend.frontEndGuiOnly && g_shellFrontend.frontEndGuiOnly()) {
         if (GuiExists() && g_shellGui.draw) g_shellGui.draw();
     } else {
         if (hudShown && g_shellHud.draw) g_shellHud.draw();
@@ -463,7 +470,7 @@ void DrawOverlay(int a, int b) {
 
     ShellFadeState fade;
     ShellFadeQuery(&fade);
-    bool prompts = (g_shellGui.menuHasPrompt && g_shellGui.menuHasPrompt() && !LevelStateMenuInputReady(0)) ||
+    bool prompts = (g_shellFrontend.menuHasPrompt && g_shellFrontend.menuHasPrompt() && !LevelStateMenuInputReady(0)) ||
                    GameMenuInputBlocked();
     if (!(ls.discFrameBudget > 0 || g_debugPause || g_timingsSelection || prompts || FadeActive(fade))) return;
 
@@ -483,7 +490,7 @@ void DrawOverlay(int a, int b) {
     if (g_timingsSelection >= 2 && g_shellRender.timeBarDraw) g_shellRender.timeBarDraw(g_thingTimeBar);
     if (g_timingsSelection == 1 && g_shellRender.timeBarDraw) g_shellRender.timeBarDraw(nullptr);
     if (g_shellRender.timeBarShow) g_shellRender.timeBarShow(g_timingsSelection != 0);
-    if (prompts && g_shellGui.menuDrawPrompts) g_shellGui.menuDrawPrompts(0);
+    if (prompts && g_shellFrontend.menuDrawPrompts) g_shellFrontend.menuDrawPrompts(0);
     if (!fade.hold && fade.level == 0.0f) {
         RenderStageEnd();
         return;

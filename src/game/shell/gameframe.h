@@ -2,7 +2,8 @@
 // One frame of play: processing (input, timers, the thing passes, HUD and
 // GUI), then rendering (world, post effects, deferred draws, particles,
 // overlay, controller screen), between the engine's frame begin and end.
-#include "game/shell/shellhooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 struct VxPad;
@@ -15,17 +16,10 @@ constexpr int KEY_END = 0xCF;
 constexpr int KEY_RCONTROL = 0x9D;
 
 extern u8 g_inFrame;
-extern u32 g_debugPause;
-extern VxPad* g_padPointers[2];       // entry 0 the player's; the passes' "pads"
 extern ThingContext* g_processContext;
 extern u32 g_publishedPad;            // pad 0's pressed word of this frame
 extern f32 g_frameTimeConstant;       // the nominal frame period
 extern ShellCameraCache g_cameraCache;
-// The build's date and time texts: the build stamp shows them, and the
-// memory-watch report is named by them.
-#define SHELL_BUILD_DATE "May 30 2007"
-#define SHELL_BUILD_TIME "18:27:39"
-extern const char* const g_buildStamp;
 // The process exit that Right Control + End asks for (the program's is the
 // PC layer's shut-down and exit with code 0).
 extern void (*g_shellQuit)(int code);

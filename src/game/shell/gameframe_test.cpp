@@ -7,7 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/provider_testkit.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
+#include "game/shell/worldhooks.h"
 #include "pc/vxinput.h"
 #include "platform/dinput/dinput_headless.h"
 
@@ -20,7 +31,7 @@ using shelltest::RecordingThing;
 
 void R(const char* e) { g_rec.Add(e); }
 
-int g_camera = 0;
+CameraController g_camera;
 VxScene* const kScene = reinterpret_cast<VxScene*>(0x1000);
 u32 g_lastDebugPauseSeen = 99;
 f32 g_lastShaderStep = -1.0f;
@@ -93,7 +104,7 @@ protected:
         fx.particleFrame = [](u32) { R("particleFrame"); };
         fx.particleRenderPass = [](int, int) { R("particleRender"); };
         fx.particleEffectsPass = [] { R("particleEffects"); };
-        fx.cameraApply = [](void*, u32 word) {
+        fx.cameraApply = [](CameraController*, u32 word) {
             g_lastDebugPauseSeen = word;
             R("cameraApply");
         };
@@ -135,7 +146,8 @@ protected:
         record_.name = "city";
         record_.scenes[0] = kScene;
         g_currentLevel = &record_;
-        g_gameState.activeCamera = g_gameState.gameCamera = &g_camera;
+        g_gameState.activeCamera = &g_camera;
+        g_gameState.gameCamera = &g_camera;
         scene_.reset(new RecordingThing("T", QL_SCENEMANAGER));
         ThingRegister(scene_.get());
         g_sceneManagerIndex = 0;

@@ -12,6 +12,10 @@
 // InitGlobalsOnce is the game-wide set-up that needs the GUI manager and the
 // worker: it runs once, on the worker, inside the first level load, and what
 // it takes from the heap lies below the persistent mark it sets at its end.
+//
+// One concept in two files with runloop.cpp: the start-up ends in the run
+// loop, and the run loop's first level load runs the start-up's once-only
+// global set-up.
 #include "game/shell/gamemain.h"
 
 #include <cstdio>
@@ -19,28 +23,43 @@
 #include <filesystem>
 #include <string>
 
+#include "game/shell/advert.h"
 #include "game/shell/bonuscontent.h"
+#include "game/shell/characterhooks.h"
 #include "game/shell/cheats.h"
 #include "game/shell/completion.h"
-#include "game/shell/advert.h"
 #include "game/shell/controllerscreen.h"
+#include "game/shell/creatureshooks.h"
 #include "game/shell/debugmenu.h"
-#include "game/shell/gamestate.h"
-#include "game/shell/helpmanager.h"
-#include "game/shell/gametime.h"
+#include "game/shell/editorshooks.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gameframe.h"
+#include "game/shell/gamepaths.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/helpmanager.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/levelcycle.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/levelheap.h"
+#include "game/shell/levelinstall.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelmodule.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/loadhandshake.h"
 #include "game/shell/options.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/runloop.h"
 #include "game/shell/savemodule.h"
-#include "game/shell/soundmgr.h"
-#include "game/shell/vfxremap.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
 #include "game/shell/soaktest.h"
+#include "game/shell/soundmgr.h"
 #include "game/shell/thing.h"
+#include "game/shell/vfxremap.h"
 #include "pc/audio.h"
 #include "pc/pcapi.h"
 #include "pc/pcconfig.h"
@@ -56,19 +75,11 @@
 #include "vx2api/vxcore/vxtime.h"
 #include "vx2api/vxmath/vxscalar.h"
 
-char g_dataPath[DATA_PATH_SIZE];
-char g_hiresDataPath[DATA_PATH_SIZE];
-char g_thirdDevicePath[DATA_PATH_SIZE];
-char g_editorPath[EDITOR_PATH_SIZE];
 char g_saveIdentifier[16];
 const u32 g_startupColours[15] = {
     0x80FF0000, 0x8000FF00, 0x800000FF, 0x80FFFF00, 0x80FF00FF, 0x8000FFFF, 0x80FFFFFF, 0xFFFFFFFF,
     0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
 };
-ShellFont g_debugMenuFont = nullptr;
-ShellFont g_overlayFont = nullptr;
-VxScene* g_thingsScene = nullptr;
-ShellMaterial g_overlayMaterials[4] = {};
 
 const char* const g_saveMessageLabels[SAVE_MESSAGES] = {
     "KORVANE",
@@ -211,6 +222,21 @@ const char* MainConfigName() {
     return name && *name ? name : kMainCfgDefault;
 }
 
+// With no level to start there is nothing to play: a main configuration that
+// lists none (not one, or damaged) and a Level that names none of its levels
+// end the program with one line, as a missing configuration does.
+void RefuseNoStartLevel() {
+    const LevelState& ls = g_levelState;
+    if (ls.currentLevelIndex >= 0) return;
+    if (!ls.levelList || !ls.startLevelName || !ls.startLevelName[0]) {
+        VxPcFatalError(nullptr, "The main configuration %s lists no level to play (no LEVELSAVAIL block with a "
+                                "LEVEL): it is not a main configuration, or it is damaged.",
+                       MainConfigName());
+    }
+    VxPcFatalError(nullptr, "Level %s: the main configuration %s lists no such level.", ls.startLevelName,
+                   MainConfigName());
+}
+
 void Progress(const char* stage) {
     LoaderProgress();
     if (stage) LoaderStage(stage);
@@ -264,23 +290,6 @@ int GameCheckDataFolder(char* message, int size) {
         return 0;
     }
     return 1;
-}
-
-void SelectHiresDataPath(char* buffer) {
-    if (buffer) {
-        if (g_hiresDataPath[0] && (g_levelState.gameFlags & GAME_FLAG_NEXTGEN)) {
-            VxFileGetDataPath(buffer);
-            VxFileSetDataPath(g_hiresDataPath);
-        } else {
-            buffer[0] = 0;
-        }
-    }
-    if (g_shellEngine.selectHiresPak) g_shellEngine.selectHiresPak();
-}
-
-void RestoreDataPath(const char* saved) {
-    if (saved && saved[0]) VxFileSetDataPath(saved);
-    if (g_shellEngine.selectMainPak) g_shellEngine.selectMainPak();
 }
 
 void DefaultControlMappings(VxInputSystem* system) {
@@ -474,6 +483,7 @@ void InitGlobalsOnce() {
 
     Progress("Once Only");
     LevelStateStart(cursor, &g_mainHeapEnd);
+    if (g_shellLevel.configRead) RefuseNoStartLevel();
     if (g_shellController.screenInit) g_shellController.screenInit(cursor, g_mainHeapEnd);
     if (g_shellController.deviceInitialSelect) g_shellController.deviceInitialSelect(0);
 
@@ -497,6 +507,7 @@ int GameStartup(int argc, char** argv, char* message, int size) {
     VxSetCommandLine(&s_argc, &s_argv);
     ApplyDefaultArguments(&s_argc, &s_argv);
     ParseOptions(s_argc, s_argv);
+    if (OptionsRefusal(message, size)) return 0;
     // The disc switch is one of the options, so its budget follows them.
     if (ls.discMode) ls.discFrameBudget = kDiscFrameBudget;
     VxStrCpy(g_saveIdentifier, "TEST99999");

@@ -10,7 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/characterhooks.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/gamepaths.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
 #include "pc/pcconfig.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
@@ -254,6 +261,13 @@ TEST_F(StartupTest, WithoutTheDataFolderNothingStarts) {
     std::ofstream(empty + "/Other.CFG") << "\n";
     OsPathCacheFlush();  // the folder was listed before the file was there
     EXPECT_EQ(Start({"PATH", empty, "CFG", "other.cfg", "BIGBUFFER", "1"}), 1) << message_;  // any case
+}
+
+TEST_F(StartupTest, AMistypedOptionStartsNothing) {
+    EXPECT_EQ(Start({"PATH", data_, "NOSOUDN"}), 0);
+    EXPECT_NE(std::string(message_).find("\"NOSOUDN\""), std::string::npos) << message_;
+    EXPECT_TRUE(g_rec.Take().empty());
+    EXPECT_EQ(g_mainHeapBase, nullptr);
 }
 
 TEST_F(StartupTest, DefaultControlMappingsSetTheLogicalControls) {

@@ -7,15 +7,27 @@
 // drag, the GABI meter, the prompt switch, and the respawn watch. What it
 // needs of later modules (creatures, cameras, HUD, AI scripts, missions)
 // comes through the shell's hooks; a missing module is passed over.
+//
+// One concept in two files with gabimeter.cpp, which holds the play state's
+// GABI meter.
 #include "game/shell/gamestate.h"
 
 #include <cmath>
 
+#include "game/shell/aihooks.h"
+#include "game/shell/characterhooks.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/missionshooks.h"
+#include "game/shell/namehash.h"
 #include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "pc/audio.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -45,10 +57,10 @@ struct ProgressSnapshot {
 };
 ProgressSnapshot g_progressSnapshot;
 
-void* Player() { return g_gameState.player; }
+Creature* Player() { return g_gameState.player; }
 
 bool PlayerFlag(u32 bits) {
-    void* p = Player();
+    Creature* p = Player();
     return p && g_shellCreature.flagWord && (g_shellCreature.flagWord(p) & bits) != 0;
 }
 
@@ -304,7 +316,7 @@ void GameState::RespawnStep() {
 
 // ---- missions -------------------------------------------------------------------------
 
-void GameState::OfferMission(void* beacon) {
+void GameState::OfferMission(Beacon* beacon) {
     const ShellMissionHooks& m = g_shellMission;
     missionOffer = beacon;
     if (!beacon) return;
@@ -352,7 +364,7 @@ bool GameState::ObjectiveDone(s32 i) const {
     return (g_shellMission.objectiveState(trackedObjectives[i]) & kObjectiveDoneBit) != 0;
 }
 
-bool MissionControllerBusy(void* controller) {
+bool MissionControllerBusy(MissionController* controller) {
     if (!controller || !g_shellMission.controllerStates) return false;
     u32 s[3] = {0, 0, 0};
     g_shellMission.controllerStates(controller, s);
@@ -521,4 +533,12 @@ void GameState::SetupSide(int factionA) {
     selections[0] = SelectionRecord{{0, 0, 0}, 2, 11};
     selections[1] = SelectionRecord{{0, 0, 0}, 4, 11};
     selectionLast = 11;
+}
+
+s32 SubMissionKind() {
+    if ((g_gameState.flags & PLAY_MODE_MASK) != PLAY_MODE_SUBMISSION) return SUBMISSION_KIND_NONE;
+    static const char* const kKinds[] = {"Destruction", "Race", "Scavenger", "Sumo", "Hunt", "Attack"};
+    for (s32 i = 0; i < 6; ++i)
+        if (NameHash(kKinds[i]) == g_gameState.subMissionHash) return i;
+    return SUBMISSION_KIND_NONE;
 }

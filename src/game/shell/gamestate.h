@@ -23,6 +23,12 @@
 struct LevelRecord;
 
 struct VxPad;
+class Creature;
+class CameraController;
+class MissionController;
+class MissionObjective;
+class Beacon;
+struct PhysObj;
 
 constexpr int FOG_RECORD_WORDS = 19;
 constexpr u32 FRAME_COUNTER_MASK = 0xFFFFFF;
@@ -138,15 +144,15 @@ struct SlowMotion {
 };
 
 struct GameState {
-    void* trackedObjectives[TRACKED_OBJECTIVES] = {};  // shown by the HUD
+    MissionObjective* trackedObjectives[TRACKED_OBJECTIVES] = {};  // shown by the HUD
     SlowMotion slowMotion;
     u32 playerEventBits = 0;
     f32 buttonLockTimer = 0.0f;  // Start and Select are stripped from pad 0 while above 0
     f32 pauseCooldown = 0.5f;
     f32 inputTimer = 0.0f;
-    void* activeCamera = nullptr;  // the camera controller driving the view
+    CameraController* activeCamera = nullptr;  // the camera controller driving the view
     void* gameCamera = nullptr;
-    void* player = nullptr;        // the player's creature
+    Creature* player = nullptr;        // the player's creature
     void* flowManager = nullptr;
     void* quickCastManager = nullptr;
     VxPad* pad = nullptr;          // the player's pad; kept across resets
@@ -188,7 +194,7 @@ struct GameState {
     u32 explosionSerial = 0;
     std::atomic<u32> flags{0};     // play flags; the loader changes them while the screen runs
     u32 subMissionHash = 0;        // NameHash of the running sub-mission's type
-    void* missionOffer = nullptr;  // the mission beacon offered to the player
+    Beacon* missionOffer = nullptr;  // the mission beacon offered to the player
     char missionTitle[MISSION_TITLE_SIZE] = {};
     u32 playerRestrictionBits = 0;
     u32 flyCamera = 0;
@@ -201,7 +207,7 @@ struct GameState {
     s32 scriptCounts[2] = {4, 2};
     u32 scriptValues[3] = {};
     f32 pulseScale = 1.0f;
-    void* lockOnTarget = nullptr;  // valid in the frame whose counter is stamped beside it
+    PhysObj* lockOnTarget = nullptr;  // valid in the frame whose counter is stamped beside it
     u32 lockOnFrameStamp = 0;
     u32 cameraInvert = 0;          // bit 1: the camera's vertical axis inverted
     f32 pauseButtonDelay = 0.0f;
@@ -250,7 +256,7 @@ struct GameState {
     void SetSlideConversion(f32 factor) { slideConversion = factor; }
 
     // Missions.
-    void OfferMission(void* beacon);
+    void OfferMission(Beacon* beacon);
     void AcceptMissionOffer();
     void ClearMissionOffer();
     void RequestQuitMission() { flags |= PLAY_FLAG_QUIT_MISSION; }
@@ -310,7 +316,7 @@ f32 LevelDrawRangeScale();
 f32 LevelPedestrianShadowRange();
 f32 LevelObjectShadowRange();
 // Whether any of the mission controller's three state words is busy.
-bool MissionControllerBusy(void* controller);
+bool MissionControllerBusy(MissionController* controller);
 
 // The current record's progress at level entry; a restart puts it back.
 void LevelProgressSnapshot(const LevelRecord* record);
@@ -318,4 +324,8 @@ void LevelProgressRestore(LevelRecord* record);
 
 // Fills the shell's play hooks (reset, screen aspect, score, level entry)
 // unless something took their place already.
+// The kind of sub-mission being played (Destruction, Race, Scavenger, Sumo,
+// Hunt, Attack: 0..5), SUBMISSION_KIND_NONE outside a sub-mission.
+constexpr s32 SUBMISSION_KIND_NONE = 6;
+s32 SubMissionKind();
 void PlayStateInstallHooks();

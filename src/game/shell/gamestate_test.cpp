@@ -6,10 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/aihooks.h"
+#include "game/shell/characterhooks.h"
 #include "game/shell/config_testkit.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/playview.h"
+#include "game/shell/provider_testkit.h"
 #include "game/shell/scorepoints.h"
+#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "pc/vxpad.h"
 
 namespace {
@@ -38,7 +50,7 @@ protected:
 };
 
 // A stand-in player: a record of what the creature hooks report.
-struct FakePlayer {
+struct FakePlayer : Creature {
     VxVec position{0, 0, 0};
     u32 flags = 0;
     u32 second = 0;
@@ -51,28 +63,28 @@ FakePlayer g_player;
 void InstallPlayer() {
     g_player = FakePlayer{};
     ShellCreatureHooks c{};
-    c.position = [](void*, VxVec* out) {
+    c.position = [](Creature*, VxVec* out) {
         *out = g_player.position;
         return 1;
     };
-    c.flagWord = [](void*) { return g_player.flags; };
-    c.secondFlagWord = [](void*) { return g_player.second; };
-    c.creatureGetEnergy = [](void*) { return g_player.energy; };
-    c.definitionIndex = [](void*) { return g_player.definition; };
-    c.scaleVelocity = [](void*, f32 f) { g_player.velocityScale *= f; };
+    c.flagWord = [](Creature*) { return g_player.flags; };
+    c.secondFlagWord = [](Creature*) { return g_player.second; };
+    c.creatureGetEnergy = [](Creature*) { return g_player.energy; };
+    c.definitionIndex = [](Creature*) { return g_player.definition; };
+    c.scaleVelocity = [](Creature*, f32 f) { g_player.velocityScale *= f; };
     c.managerExists = [] { return 1; };
     c.dropAllHeld = [] { g_rec.Add("drop held"); };
     c.removeAllButPlayer = [] { g_rec.Add("remove others"); };
-    c.worldMatrix = [](void*, VuMtx* out) {
+    c.worldMatrix = [](Creature*, VuMtx* out) {
         *out = VxMtxIdentity;
         out->m[12] = 7.0f;
     };
-    c.removePlayer = [](void*) { g_rec.Add("remove player"); };
-    c.createPlayer = [](s32 d) -> void* {
+    c.removePlayer = [](Creature*) { g_rec.Add("remove player"); };
+    c.createPlayer = [](s32 d) -> Creature* {
         g_rec.Add("create player " + std::to_string(d));
         return &g_player;
     };
-    c.teleport = [](void*, const VuMtx* m, int) { g_rec.Add("teleport " + std::to_string((int)m->m[12])); };
+    c.teleport = [](Creature*, const VuMtx* m, int) { g_rec.Add("teleport " + std::to_string((int)m->m[12])); };
     ShellSetCreatureHooks(&c);
     g_gameState.player = &g_player;
 }
@@ -322,20 +334,15 @@ TEST_F(PlayStateTest, PlayerCharacterSwitch) {
     g_currentLevel = nullptr;
 }
 
-struct Beacon {
-    u32 flags;
-    f32 fade;
-};
-
 TEST_F(PlayStateTest, MissionOffers) {
     ShellMissionHooks m{};
-    m.beaconTitle = [](void*) { return "Stop the convoy, a title longer than sixty-four characters to be cut here"; };
-    m.beaconFlags = [](void* b) { return static_cast<Beacon*>(b)->flags; };
-    m.beaconSetFlags = [](void* b, u32 f) { static_cast<Beacon*>(b)->flags = f; };
-    m.beaconSetFade = [](void* b, f32 f) { static_cast<Beacon*>(b)->fade = f; };
-    m.beaconKind = [](void*) { return 0xABCDu; };
-    m.beaconMissionId = [](void*) { return 31u; };
-    m.objectiveState = [](void* o) { return *static_cast<u32*>(o); };
+    m.beaconTitle = [](Beacon*) { return "Stop the convoy, a title longer than sixty-four characters to be cut here"; };
+    m.beaconFlags = [](Beacon* b) { return b->flags; };
+    m.beaconSetFlags = [](Beacon* b, u32 f) { b->flags = f; };
+    m.beaconSetFade = [](Beacon* b, f32 f) { b->fade = f; };
+    m.beaconKind = [](Beacon*) { return 0xABCDu; };
+    m.beaconMissionId = [](Beacon*) { return 31u; };
+    m.objectiveState = [](MissionObjective* o) { return o->state; };
     ShellSetMissionHooks(&m);
     ShellHudHooks h{};
     h.openOfferPage = [] { Note("offer page"); };
@@ -387,7 +394,7 @@ TEST_F(PlayStateTest, MissionOffers) {
     Frame(0.05f);
     EXPECT_FLOAT_EQ(g_player.velocityScale, 0.85f * 0.85f);
 
-    u32 done = 4, open = 3;
+    MissionObjective done{4}, open{3};
     gs.trackedObjectives[0] = &done;
     gs.trackedObjectives[2] = &open;
     EXPECT_TRUE(gs.ObjectiveDone(0));
@@ -402,11 +409,11 @@ TEST_F(PlayStateTest, MissionOffers) {
         bool busy;
     } controllers[] = {{{0, 0, 0}, false}, {{9, 5, 3}, false}, {{1, 0, 0}, true}, {{0, 4, 0}, true}, {{9, 5, 2}, true}};
     static u32 s_states[3];
-    m.controllerStates = [](void*, u32 out[3]) {
+    m.controllerStates = [](MissionController*, u32 out[3]) {
         for (int i = 0; i < 3; ++i) out[i] = s_states[i];
     };
     ShellSetMissionHooks(&m);
-    int controller = 0;
+    MissionController controller;
     for (const auto& c : controllers) {
         for (int i = 0; i < 3; ++i) s_states[i] = c.s[i];
         EXPECT_EQ(MissionControllerBusy(&controller), c.busy) << c.s[0] << c.s[1] << c.s[2];
@@ -458,9 +465,9 @@ TEST_F(PlayStateTest, RespawnWatchOverFrames) {
     s_restored = 0;
     s_fade = ShellFadeState{0.0f, 0, 0, 1.0f};
     ShellMissionHooks m{};
-    static int s_controller;
-    m.controller = []() -> void* { return &s_controller; };
-    m.controllerStates = [](void*, u32 out[3]) { out[0] = 2, out[1] = 0, out[2] = 0; };
+    static MissionController s_controller;
+    m.controller = []() -> MissionController* { return &s_controller; };
+    m.controllerStates = [](MissionController*, u32 out[3]) { out[0] = 2, out[1] = 0, out[2] = 0; };
     ShellSetMissionHooks(&m);
     Frame(0.02f);
     EXPECT_TRUE(g_rec.Take().empty());

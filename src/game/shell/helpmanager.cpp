@@ -17,14 +17,19 @@
 
 #include <new>
 
-#include "game/shell/gameframe.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
 #include "game/shell/recordutil.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "pc/vxpad.h"
 
@@ -46,21 +51,21 @@ constexpr f32 kMarkerSize = 0.5f;
 constexpr f32 kMarkerOffset = 0.02f;
 const void* const kNitroOwner = reinterpret_cast<const void*>(static_cast<uintptr_t>(3));
 
-void* Player() { return g_gameState.player; }
+Creature* Player() { return g_gameState.player; }
 
-bool InVehicleForm(void* player) {
+bool InVehicleForm(Creature* player) {
     return g_shellCreature.flagWord && (g_shellCreature.flagWord(player) & CREATURE_VEHICLE_FORM);
 }
 
-bool InGroundVehicle(void* player) {
+bool InGroundVehicle(Creature* player) {
     return InVehicleForm(player) &&
            !(g_shellCreature.vehicleFormIsAircraft && g_shellCreature.vehicleFormIsAircraft(player));
 }
 
-bool CanLift(void* target) {
+bool CanLift(PhysObj* target) {
     u32 cls = 0;
     u8 flags = 0;
-    void* linked = nullptr;
+    Creature* linked = nullptr;
     if (!g_shellWorld.objectClass || !g_shellWorld.objectClass(target, &cls, &flags, &linked)) return false;
     bool known = false;
     for (u32 c : kLiftClasses) known |= c == cls;
@@ -74,9 +79,9 @@ bool CanLift(void* target) {
 
 // Above a locked-on object: its body's position, raised by its half height
 // along the body's up axis and one more unit.
-bool LiftPosition(void* target, VuVec* out) {
+bool LiftPosition(PhysObj* target, VuVec* out) {
     if (!(g_shellWorld.objectFlagByte && (g_shellWorld.objectFlagByte(target) & 1))) return false;
-    const RigidBody* body = g_shellWorld.objectBody ? static_cast<const RigidBody*>(g_shellWorld.objectBody(target)) : nullptr;
+    const RigidBody* body = g_shellWorld.objectBody ? g_shellWorld.objectBody(target) : nullptr;
     if (!body) return false;
     const VuMtx& m = body->GetTransform();
     VxVec half = {0.0f, 0.0f, 0.0f};
@@ -85,7 +90,7 @@ bool LiftPosition(void* target, VuVec* out) {
     return true;
 }
 
-bool ObjectAbove(void* object, VuVec* out) {
+bool ObjectAbove(PhysObj* object, VuVec* out) {
     VxVec p;
     if (!g_shellWorld.objectPosition || !g_shellWorld.objectPosition(object, &p)) return false;
     *out = VuVec(p.x, p.y + 1.0f, p.z);
@@ -242,10 +247,10 @@ void HelpManager::Reset() {
 }
 
 void HelpManager::LiftTrigger() {
-    void* player = Player();
-    void* target = g_gameState.lockOnTarget;
+    Creature* player = Player();
+    PhysObj* target = g_gameState.lockOnTarget;
     const bool valid = target && g_gameState.lockOnFrameStamp == EngineFrameCounter();
-    void* held = g_shellCreature.heldObject ? g_shellCreature.heldObject(player) : nullptr;
+    PhysObj* held = g_shellCreature.heldObject ? g_shellCreature.heldObject(player) : nullptr;
     VuVec at;
     if (valid && LiftPosition(target, &at)) {
         HelpMarker* m = FindMarker(target);
@@ -266,9 +271,9 @@ void HelpManager::LiftTrigger() {
 }
 
 void HelpManager::TargetTrigger() {
-    void* player = Player();
+    Creature* player = Player();
     u32 stamp = 0, source = 0;
-    void* candidate = g_shellCreature.targetCandidate ? g_shellCreature.targetCandidate(player, &stamp, &source) : nullptr;
+    PhysObj* candidate = g_shellCreature.targetCandidate ? g_shellCreature.targetCandidate(player, &stamp, &source) : nullptr;
     const bool locked = g_shellHud.targetLockHeld && g_shellHud.targetLockHeld();
     const bool learned = (g_gameState.flags & PLAY_FLAG_TARGET_HINT) != 0;
     if (!learned && candidate && !InVehicleForm(player) && holdTime < HELP_TARGET_HOLD && stamp == source &&
@@ -303,7 +308,7 @@ void HelpManager::TargetTrigger() {
 }
 
 void HelpManager::NitroTrigger() {
-    void* player = Player();
+    Creature* player = Player();
     if (!InGroundVehicle(player)) return;
     if (!(g_gameState.flags & PLAY_FLAG_NITRO_HINT)) {
         if (HelpMarker* m = FindMarker(kNitroOwner)) {
@@ -327,7 +332,7 @@ void HelpManager::PickupTrigger() {
         CloseWindow(HINT_PICKUP);
         return;
     }
-    void* player = Player();
+    Creature* player = Player();
     s32 action = g_shellCreature.actionValue ? g_shellCreature.actionValue(player) : 0;
     if (action >= HELP_ACTION_FIRST && action <= HELP_ACTION_LAST) {
         g_pickupArmed = 1;

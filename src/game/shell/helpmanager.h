@@ -8,6 +8,8 @@
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
+struct PhysObj;
+class GuiWindow;
 
 constexpr int HELP_MARKERS = 10;
 constexpr u32 HELP_MARKER_BYTES = 80;
@@ -60,11 +62,11 @@ public:
     HelpMarker* markers[HELP_MARKERS] = {};
     s32 markerCount = 0;
     s32 liftCount = 0;
-    void* rememberedTarget = nullptr;
-    void* storedCandidate = nullptr;
-    void* lastTaught = nullptr;
+    PhysObj* rememberedTarget = nullptr;
+    PhysObj* storedCandidate = nullptr;
+    PhysObj* lastTaught = nullptr;
     f32 holdTime = 0.0f;
-    void* windows[HINT_COUNT] = {};
+    GuiWindow* windows[HINT_COUNT] = {};
     u32 hintMask = 0;
     VxFreeList* pool = nullptr;  // null when the heap had no room
 

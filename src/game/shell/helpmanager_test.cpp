@@ -6,11 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/provider_testkit.h"
 #include "game/shell/shell_testkit.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 
@@ -21,21 +27,21 @@ struct World {
     u32 creatureFlags = 0;
     bool aircraft = false;
     u32 pressed = 0;
-    void* candidate = nullptr;
+    PhysObj* candidate = nullptr;
     u32 candidateStamp = 0, candidateSource = 0;
     bool lockHeld = false;
     int targeting = 1;
     bool hudShown = true;
     s32 action = 0, state = 0;
-    void* carried = nullptr;
+    PhysObj* carried = nullptr;
 };
 World g_world;
 int g_windows[HINT_COUNT];
-int g_player;
+Creature g_player;
 
-int WindowKind(void* w) {
+int WindowKind(GuiWindow* w) {
     for (int k = 0; k < HINT_COUNT; ++k)
-        if (w == &g_windows[k]) return k;
+        if (w == reinterpret_cast<GuiWindow*>(&g_windows[k])) return k;
     return -1;
 }
 
@@ -50,16 +56,16 @@ protected:
 
         ShellGuiHooks gui = {};
         gui.exists = [] { return 1; };
-        gui.findWindow = [](const char* name) -> void* {
+        gui.findWindow = [](const char* name) -> GuiWindow* {
             for (int k = 0; k < HINT_COUNT; ++k)
-                if (std::string(name) == g_hintWindowNames[k]) return k == HINT_BLOCK ? nullptr : &g_windows[k];
+                if (std::string(name) == g_hintWindowNames[k]) return k == HINT_BLOCK ? nullptr : reinterpret_cast<GuiWindow*>(&g_windows[k]);
             return nullptr;  // no "ButtonBlockHint" in this GUI
         };
-        gui.windowOpen = [](void* w, int open) {
+        gui.windowOpen = [](GuiWindow* w, int open) {
             g_rec.Add("open " + std::string(g_hintWindowNames[WindowKind(w)]) + " " + std::to_string(open));
             return 1;
         };
-        gui.windowShow = [](void* w, int show) {
+        gui.windowShow = [](GuiWindow* w, int show) {
             g_rec.Add("show " + std::string(g_hintWindowNames[WindowKind(w)]) + " " + std::to_string(show));
             return 1;
         };
@@ -76,23 +82,23 @@ protected:
         };
         ShellSetFxHooks(&fx);
         ShellCreatureHooks c = {};
-        c.flagWord = [](void*) { return g_world.creatureFlags; };
-        c.vehicleFormIsAircraft = [](void*) { return g_world.aircraft ? 1 : 0; };
-        c.pressedButtons = [](void*) { return g_world.pressed; };
-        c.targetCandidate = [](void*, u32* stamp, u32* source) {
+        c.flagWord = [](Creature*) { return g_world.creatureFlags; };
+        c.vehicleFormIsAircraft = [](Creature*) { return g_world.aircraft ? 1 : 0; };
+        c.pressedButtons = [](Creature*) { return g_world.pressed; };
+        c.targetCandidate = [](Creature*, u32* stamp, u32* source) {
             *stamp = g_world.candidateStamp;
             *source = g_world.candidateSource;
             return g_world.candidate;
         };
-        c.actionValue = [](void*) { return g_world.action; };
-        c.stateId = [](void*) { return g_world.state; };
-        c.carriedObject = [](void*) { return g_world.carried; };
+        c.actionValue = [](Creature*) { return g_world.action; };
+        c.stateId = [](Creature*) { return g_world.state; };
+        c.carriedObject = [](Creature*) { return g_world.carried; };
         ShellSetCreatureHooks(&c);
         ShellVehicleHooks v = {};
         v.controlMask = [](s32 control) { return control == HELP_CONTROL_NITRO ? 0x200u : 0u; };
         ShellSetVehicleHooks(&v);
         ShellWorldHooks w = {};
-        w.objectPosition = [](void*, VxVec* out) {
+        w.objectPosition = [](PhysObj*, VxVec* out) {
             *out = VxVec{1, 2, 3};
             return 1;
         };
@@ -203,7 +209,7 @@ TEST_F(HelpManagerTest, TheNitroHintShowsInAGroundVehicleUntilTheNitroIsUsed) {
 }
 
 TEST_F(HelpManagerTest, TheTargetHintEndsForGoodAfterAHalfSecondLock) {
-    static int candidate;
+    static PhysObj candidate;
     g_world.candidate = &candidate;
     Frame();  // no lock yet: the candidate is stored and marked
     ASSERT_EQ(hm_->CountMarkers(HELP_MARKER_TARGET), 1);
@@ -222,7 +228,7 @@ TEST_F(HelpManagerTest, TheTargetHintEndsForGoodAfterAHalfSecondLock) {
     // Learned: no new marker for any candidate.
     for (int i = 0; i < 20; ++i) Frame();
     EXPECT_EQ(hm_->markerCount, 0);
-    static int other;
+    static PhysObj other;
     g_world.candidate = &other;
     g_world.lockHeld = false;
     Frame();
@@ -255,7 +261,7 @@ TEST_F(HelpManagerTest, ThePickupHintAfterTheBlockHintOnceArmed) {
     g_world.state = 0;
     Frame();
     EXPECT_EQ(Opened(), std::vector<std::string>{"open ButtonPickupHint 1"});
-    static int crate;
+    static PhysObj crate;
     g_world.carried = &crate;
     Frame();
     EXPECT_EQ(Opened().back(), "open ButtonThrowHint 1");

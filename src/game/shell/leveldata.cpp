@@ -1,4 +1,5 @@
-// leveldata: the level's folders, scene list and the look-ups across it.
+// leveldata: the level's scene list and the look-ups across it (the
+// level's folders are levelfolders.cpp's).
 //
 // Level set-up fills the eight scene slots in the order of the level
 // record's scenes (a ninth is dropped); the loader sets the things scene.
@@ -10,7 +11,10 @@
 
 #include <cstdio>
 
-#include "game/shell/levelmanager.h"
+#include "game/shell/levelfolders.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
 #include "game/shell/splinefile.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
@@ -18,8 +22,6 @@
 
 namespace {
 
-char g_levelPath[LEVEL_FOLDER_SIZE];
-char g_levelDataPath[LEVEL_FOLDER_SIZE];
 VxScene* g_levelScenes[LEVEL_SCENE_SLOTS];
 VxScene* g_thingsSceneSlot;
 
@@ -41,27 +43,6 @@ s32 EntryCount(VxScene* scene) {
 }
 
 }  // namespace
-
-const VxVec* SpecialEntryPoint(const SpecialEntry* entry, u32 i) {
-    u32 stride = entry->stride >= SPECIAL_ENTRY_STRIDE ? entry->stride : SPECIAL_ENTRY_STRIDE;
-    return reinterpret_cast<const VxVec*>(reinterpret_cast<const u8*>(entry->points.Get()) + (size_t)i * stride);
-}
-
-void LevelDataSetPath(const char* path) { VxStrNCpy(g_levelPath, path ? path : "", LEVEL_FOLDER_SIZE); }
-void LevelDataSetDataPath(const char* path) { VxStrNCpy(g_levelDataPath, path ? path : "", LEVEL_FOLDER_SIZE); }
-const char* LevelDataPath() { return g_levelPath; }
-const char* LevelDataDataPath() { return g_levelDataPath; }
-
-bool LevelDataFileName(char* out, int size, const char* leaf) {
-    if (!out || size <= 0 || !leaf) return false;
-    int n = g_levelDataPath[0] ? std::snprintf(out, (size_t)size, "%s\\%s", g_levelDataPath, leaf)
-                               : std::snprintf(out, (size_t)size, "%s", leaf);
-    if (n <= 0 || n >= size) {
-        out[0] = 0;
-        return false;
-    }
-    return true;
-}
 
 s32 LevelDataReadTable(const char* leaf, const char* section, u32 recordSize, u32 align, u8** cursor, u8* limit,
                        void** table, LevelDataRecordFunc read) {
@@ -182,13 +163,3 @@ s32 LevelFindSpecialEntries(const char* prefix, const SpecialEntry** out, s32 mo
     return count;
 }
 
-void LevelDataInstallHooks() {
-    ShellLevelHooks h = g_shellLevel;
-    if (!h.levelDataSetPath) h.levelDataSetPath = LevelDataSetPath;
-    if (!h.levelDataSetDataPath) h.levelDataSetDataPath = LevelDataSetDataPath;
-    if (!h.levelDataSetThingsScene) h.levelDataSetThingsScene = LevelDataSetThingsScene;
-    if (!h.sceneListClear) h.sceneListClear = LevelScenesClear;
-    if (!h.sceneListAdd) h.sceneListAdd = LevelScenesAdd;
-    if (!h.levelManagerLightSet) h.levelManagerLightSet = LevelManagerLightSet;
-    ShellSetLevelHooks(&h);
-}

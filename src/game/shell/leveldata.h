@@ -5,38 +5,17 @@
 // themselves (splinefile, placements, triggers, speech) name their files
 // from the data folder kept here.
 #include "game/shell/initree.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/levelfolders.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/specialentry.h"
 #include "vx2api/vxcore/vxptr32.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
 struct VxScene;
 
-constexpr int LEVEL_FOLDER_SIZE = 128;  // 127 characters and the terminator
 constexpr int LEVEL_SCENE_SLOTS = 8;
 constexpr int LEVEL_SPECIAL_NAME_MAX = 255;
-constexpr u16 SPECIAL_ENTRY_STRIDE = 12;
-
-// A named point list, as scenes carry them and "\Spline.dat" adds them.
-struct SpecialEntry {
-    u16 pointCount;
-    u16 stride;  // bytes from one point to the next (12)
-    VxPtr32<const char> name;
-    VxPtr32<const VxVec> points;
-};
-static_assert(sizeof(SpecialEntry) == 12, "special entry layout");
-
-// Point i of an entry (its stride honoured; at least 12).
-const VxVec* SpecialEntryPoint(const SpecialEntry* entry, u32 i);
-
-// Folders.
-void LevelDataSetPath(const char* path);
-void LevelDataSetDataPath(const char* path);
-const char* LevelDataPath();
-const char* LevelDataDataPath();
-// The data folder followed by "\" and leaf (the leaf alone without a
-// folder); false when it does not fit.
-bool LevelDataFileName(char* out, int size, const char* leaf);
 
 // The records of one of the level's ini-tree files ("<data>\\<leaf>.ini"):
 // the table starts at the cursor rounded up to align; the file's tree is
@@ -65,8 +44,3 @@ s32 LevelSpecialCount();
 const SpecialEntry* LevelSpecialByIndex(s32 index);
 const SpecialEntry* LevelFindSpecialEntry(const char* name);
 s32 LevelFindSpecialEntries(const char* prefix, const SpecialEntry** out, s32 most);
-
-// Fills the shell's level hooks the level data system provides (folders,
-// things scene, scene list, the level manager's light set), keeping any
-// already filled.
-void LevelDataInstallHooks();

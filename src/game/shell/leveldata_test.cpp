@@ -4,10 +4,14 @@
 
 #include <cstring>
 
-#include "game/shell/leveldata_testkit.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/initree.h"
+#include "game/shell/leveldata_testkit.h"
 #include "game/shell/locator.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/namehash.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
 
 namespace {
 

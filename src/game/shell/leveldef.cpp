@@ -22,13 +22,15 @@
 #include <cstring>
 #include <new>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/configfile.h"
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gabilevels.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/namehash.h"
-#include "game/shell/shellhooks.h"
 #include "pc/audio.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -37,7 +39,6 @@
 LevelFmvTable g_levelFmvTable;
 PhysicsLimits g_physicsLimits = {2048, 2048, 4096, 400, 400, 10, 10};
 CutSceneTable* g_globalCutScenes = nullptr;
-LevelRecord* g_levelBeingRead = nullptr;
 
 namespace {
 
@@ -348,7 +349,7 @@ void MapOffset(VxFPar* p, void*) {
 template <int Faction>
 void Roster(VxFPar* p, void*) {
     while (ConfigNextWord(p))
-        if (g_shellGui.frontEndRosterAdd) g_shellGui.frontEndRosterAdd(Faction, p->word);
+        if (g_shellFrontend.frontEndRosterAdd) g_shellFrontend.frontEndRosterAdd(Faction, p->word);
 }
 
 void SetPedDrawDist(VxFPar* p, void*) {

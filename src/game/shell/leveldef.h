@@ -69,9 +69,6 @@ extern LevelFmvTable g_levelFmvTable;
 extern PhysicsLimits g_physicsLimits;
 // The cut-scenes of the GLOBAL block (read while no LEVEL block has been).
 extern CutSceneTable* g_globalCutScenes;
-// The record the LEVEL-only keywords write: the last LEVEL block read. It
-// stays after its block ends.
-extern LevelRecord* g_levelBeingRead;
 
 // Handlers of the top table: LEVEL reads one block into a new record and
 // returns the record it copied from, or null; GLOBAL pushes its table.

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/config_testkit.h"
+#include "game/shell/configmain.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/gabilevels.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/namehash.h"
 #include "vx2api/vxcore/vxtext.h"
 
@@ -293,10 +298,12 @@ TEST_F(LevelDefTest, LevelCharacters) {
     };
     ShellSetCharacterHooks(&character);
     ShellGuiHooks gui{};
-    gui.frontEndRosterAdd = [](int faction, const char* name) {
+    ShellFrontendHooks frontend{};
+    frontend.frontEndRosterAdd = [](int faction, const char* name) {
         g_roster.push_back(std::to_string(faction) + name);
     };
     ShellSetGuiHooks(&gui);
+    ShellSetFrontendHooks(&frontend);
     g_roster.clear();
 
     const LevelRecord* r = ReadLevel(

@@ -16,14 +16,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/shell/completion.h"
 #include "game/shell/configfile.h"
-#include "game/shell/gamemain.h"
-#include "game/shell/gamestate.h"
-#include "game/shell/leveldef.h"
+#include "game/shell/gamepaths.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/namehash.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
@@ -77,7 +76,6 @@ const LevelZone* CurrentZone(s32 zone) {
     return &g_currentLevel->zones[zone];
 }
 
-void* ResolveHook() { return LevelsAvailResolve(); }
 
 }  // namespace
 
@@ -310,46 +308,8 @@ s32 LevelNameIndex(s32* out) {
     return id;
 }
 
-s32 SubMissionKind() {
-    if ((g_gameState.flags & PLAY_MODE_MASK) != PLAY_MODE_SUBMISSION) return SUBMISSION_KIND_NONE;
-    static const char* const kKinds[] = {"Destruction", "Race", "Scavenger", "Sumo", "Hunt", "Attack"};
-    for (s32 i = 0; i < 6; ++i)
-        if (NameHash(kKinds[i]) == g_gameState.subMissionHash) return i;
-    return SUBMISSION_KIND_NONE;
-}
-
 s32 LevelRequestByName(const char* name) { return Request(LevelIndexByName(name)); }
 s32 LevelRequestByIndex(s32 index) { return Request(index); }
-
-void LevelProgressReset() {
-    bool homeWorld = (g_levelState.gameFlags & GAME_FLAG_HOMEWORLD) != 0;
-    for (LevelRecord* r = g_levelListHead; r; r = r->next) {
-        r->objectivesDone = 0;
-        const char* n = r->name ? r->name : "";
-        if (VxStrICmp(n, "DemoTranquility") == 0 || VxStrICmp(n, "Qatar") == 0)
-            r->unlocked = 1;
-        else if (VxStrICmp(n, "hexamar") == 0 || VxStrICmp(n, "hexamarMrvi") == 0)
-            r->unlocked = homeWorld ? 1 : 0;
-        else
-            r->unlocked = 0;
-        LevelUnlocksClear(r);
-        for (u32& w : r->subMissionBits) w = 0;
-        r->challengeRatings = 0;
-        r->progressBits = 0;
-        for (u32 type = 0; type < (u32)GABI_REWARD_TYPES; ++type) GabiRewardSetEarned(&r->rewards, type, false, true);
-    }
-}
-
-void LevelListInstallHooks() {
-    ShellLevelHooks h = g_shellLevel;
-    if (!h.configRead) h.configRead = ConfigReadMain;
-    if (!h.levelsAvailResolve) h.levelsAvailResolve = ResolveHook;
-    if (!h.levelIndexByNameChecked) h.levelIndexByNameChecked = LevelIndexByNameChecked;
-    if (!h.levelSetUp) h.levelSetUp = LevelSetUp;
-    if (!h.levelRecordOfIndex) h.levelRecordOfIndex = LevelRecordOfIndex;
-    if (!h.lightingUpdate) h.lightingUpdate = LevelLightingUpdate;
-    ShellSetLevelHooks(&h);
-}
 
 void LevelListReset() {
     g_levelListHead = nullptr;

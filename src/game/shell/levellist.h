@@ -14,7 +14,6 @@ constexpr int LEVELS_AVAIL_MAX = 20;
 constexpr int LEVEL_SETS_MAX = 4;
 constexpr s32 LEVEL_ID_NONE = 20;
 constexpr int LEVEL_NAME_IDS = 20;
-constexpr s32 SUBMISSION_KIND_NONE = 6;
 constexpr f32 LEVEL_REQUEST_FADE = 0.7f;
 constexpr int LEVEL_LIGHTS_MAX = 16;
 constexpr u32 PLAY_MODE_MASK = 0x1C00000;
@@ -69,14 +68,8 @@ void LevelLightingUpdate();
 // it is not null (the level module's field).
 s32 LevelNameIndex(s32* out);
 s32 LevelIdOfName(const char* name);
-s32 SubMissionKind();
 s32 LevelRequestByName(const char* name);
 s32 LevelRequestByIndex(s32 index);
-void LevelProgressReset();
 
-// Fills the shell's level hooks that these modules provide (config read,
-// LEVELSAVAIL resolution, the index and record queries, level set-up,
-// lighting); entries already filled are kept.
-void LevelListInstallHooks();
 // The list as the program starts: no records, no LEVELSAVAIL.
 void LevelListReset();

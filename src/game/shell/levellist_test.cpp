@@ -6,9 +6,18 @@
 #include <vector>
 
 #include "game/shell/config_testkit.h"
+#include "game/shell/configmain.h"
+#include "game/shell/gabilevels.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/levelinstall.h"
+#include "game/shell/levelprogress.h"
 #include "game/shell/namehash.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
 namespace {

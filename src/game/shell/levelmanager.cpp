@@ -4,10 +4,15 @@
 
 #include <cstdio>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -55,7 +60,7 @@ void LevelManager::LoadLightSet(int reuse, u8** cursor, u8* limit) {
 
 void LevelManager::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     (void)record, (void)cursor, (void)end;
-    void* player = g_gameState.player;
+    Creature* player = g_gameState.player;
     if (player && g_shellCreature.teleport) g_shellCreature.teleport(player, &VxMtxIdentity, 1);
     const LevelRecord* r = g_currentLevel;
     if (!r) return;
@@ -113,8 +118,8 @@ void StartScreen::PreProcess(ThingContext* context, VxPad** pads) {
         if (start == 0) {
             if (g_shellGui.openWindow) g_shellGui.openWindow("press_start_screen", 1);
             ls.debugBits |= kDebugCheatEntry;
-        } else if (g_shellGui.frontEndOpenPage) {
-            g_shellGui.frontEndOpenPage(g_shellHud.pageByte ? g_shellHud.pageByte() : 0);
+        } else if (g_shellFrontend.frontEndOpenPage) {
+            g_shellFrontend.frontEndOpenPage(g_shellHud.pageByte ? g_shellHud.pageByte() : 0);
         }
         g_startScreenConfirmTaken = 1;
     }

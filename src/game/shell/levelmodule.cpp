@@ -11,20 +11,25 @@
 
 #include <new>
 
+#include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelmanager.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/loadhandshake.h"
 #include "game/shell/modules.h"
 #include "game/shell/placements.h"
-#include "game/shell/runloop.h"
 #include "game/shell/scorepoints.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/speech.h"
 #include "game/shell/splinefile.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 
 BaseLevel* g_levelModule = nullptr;
 
@@ -62,7 +67,7 @@ BaseLevel::~BaseLevel() {
 
 s32 LevelModuleId() { return g_levelModule ? g_levelModule->levelId : LEVEL_ID_NONE; }
 
-void LevelBuildingDestroyed(void* building) {
+void LevelBuildingDestroyed(BuildingInstance* building) {
     if (g_levelModule) g_levelModule->BuildingDestroyed(building);
 }
 
@@ -126,7 +131,7 @@ void BaseLevel::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
 
 void BaseLevel::Process(ThingContext* context, VxPad** pads) {
     (void)context, (void)pads;
-    void* player = g_gameState.player;
+    Creature* player = g_gameState.player;
     if (player) {
         VxVec p = {0.0f, 0.0f, 0.0f};
         if (g_shellCreature.position) g_shellCreature.position(player, &p);
@@ -145,7 +150,7 @@ void BaseLevel::Process(ThingContext* context, VxPad** pads) {
 
 void BaseLevel::ZoneTextScreen() {
     GameState& gs = g_gameState;
-    void* player = gs.player;
+    Creature* player = gs.player;
     bool busy = g_shellHud.busy && g_shellHud.busy();
     if (HudFlag(LEVEL_ZONE_TEXT_HIDING_FLAGS) || busy || !player) {
         if (g_shellHud.zoneTextHide) g_shellHud.zoneTextHide();
@@ -203,7 +208,7 @@ void PlanesLevel::PlanesEnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     }
 }
 
-void PlanesLevel::PlanesBuildingDestroyed(void* building) {
+void PlanesLevel::PlanesBuildingDestroyed(BuildingInstance* building) {
     const ShellWorldHooks& w = g_shellWorld;
     if (!building || !w.buildingState || !(w.buildingState(building) & kBuildingPlaneBit)) return;
     for (int i = 0; i < planeCount_; ++i) {

@@ -11,6 +11,7 @@
 #include "game/shell/triggers.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
+class BuildingInstance;
 
 constexpr u32 BASELEVEL_SKIP = 0x800;
 constexpr f32 LEVEL_START_INPUT_BLOCK = 3.0f;  // the level state's input-block timer at load
@@ -44,7 +45,7 @@ public:
         (void)trigger, (void)activators, (void)count;
     }
     virtual void TriggersLoaded() {}
-    virtual void BuildingDestroyed(void* building) { (void)building; }
+    virtual void BuildingDestroyed(BuildingInstance* building) { (void)building; }
 
 protected:
     void ZoneTextScreen();
@@ -68,7 +69,7 @@ public:
 };
 
 struct PlaneEntry {
-    void* building;
+    BuildingInstance* building;
     VuVec position;
     VuVec wings[2];
 };
@@ -77,8 +78,8 @@ struct PlaneEntry {
 class PlanesLevel : public BaseLevel {
 public:
     void EnterLevel(LevelRecord* record, u8** cursor, u8** end) override;
-    void BuildingDestroyed(void* building) override { PlanesBuildingDestroyed(building); }
-    void PlanesBuildingDestroyed(void* building);
+    void BuildingDestroyed(BuildingInstance* building) override { PlanesBuildingDestroyed(building); }
+    void PlanesBuildingDestroyed(BuildingInstance* building);
 
 protected:
     PlanesLevel(PlaneEntry* planes, int count, const char* wingExplosion)
@@ -107,7 +108,7 @@ public:
 extern BaseLevel* g_levelModule;
 // The level id through it (20 without a level module).
 s32 LevelModuleId();
-void LevelBuildingDestroyed(void* building);
+void LevelBuildingDestroyed(BuildingInstance* building);
 
 // The trigger system's callbacks that BaseLevel::Load installs.
 void LevelTriggerFiredHook(TriggerRecord* trigger, TriggerActivator* const* activators, int count);

@@ -6,17 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/leveldata_testkit.h"
+#include "game/shell/levelinstall.h"
 #include "game/shell/levelmanager.h"
 #include "game/shell/modules.h"
 #include "game/shell/namehash.h"
+#include "game/shell/provider_testkit.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 
 using shelltest::g_rec;
 
-struct Player {
+struct Player : Creature {
     VxVec position{0, 0, 0};
 };
 Player g_player;
@@ -47,11 +57,11 @@ protected:
         ShellCreatureHooks c{};
         c.weaponEffectsLoad = [](u8**, u8*) { Note("weapon effects " + std::to_string(SplineCount())); };
         c.weaponEffectsUpdate = [] { Note("weapon effects update"); };
-        c.position = [](void*, VxVec* out) {
+        c.position = [](Creature*, VxVec* out) {
             *out = g_player.position;
             return 1;
         };
-        c.selectVehicleForm = [](void*, int s) { Note("vehicle form " + std::to_string(s)); };
+        c.selectVehicleForm = [](Creature*, int s) { Note("vehicle form " + std::to_string(s)); };
         ShellSetCreatureHooks(&c);
         ShellSoundHooks s{};
         s.musicSelectAlbum = [](const char* name) {
@@ -192,7 +202,7 @@ TEST_F(LevelModuleTest, ZoneNamesOverFrames) {
     s_fade = 0.0f;
     s_hides = 0;
     ShellCreatureHooks c{};
-    c.position = [](void*, VxVec* out) {
+    c.position = [](Creature*, VxVec* out) {
         *out = g_player.position;
         return 1;
     };
@@ -254,8 +264,8 @@ TEST_F(LevelModuleTest, PlanesBlowUpWithTheirBuildings) {
     WriteSplines({{"ExplodingPlanes", {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},
                   {"WingPositions", {{1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 0}, {3, 1, 0}, {3, 2, 0}}}});
     ShellWorldHooks w{};
-    w.buildingAt = [](const VxVec* p) -> void* { return p->x < 2.5f ? (void*)(intptr_t)(p->x * 10) : nullptr; };
-    w.buildingState = [](void* b) -> u8 { return b == (void*)(intptr_t)20 ? 0x2 : 0x0; };
+    w.buildingAt = [](const VxVec* p) -> BuildingInstance* { return p->x < 2.5f ? (BuildingInstance*)(intptr_t)(p->x * 10) : nullptr; };
+    w.buildingState = [](BuildingInstance* b) -> u8 { return b == (BuildingInstance*)(intptr_t)20 ? 0x2 : 0x0; };
     w.explosionRadius = [](const char* type) { return std::string(type) == "EFX_QATARWINGDESTRUCTION" ? 4.0f : 0.0f; };
     w.explode = [](const char* type, const VxVec* p) {
         Note(std::string(type) + " " + std::to_string((int)p->x) + "," + std::to_string((int)p->y));
@@ -263,7 +273,7 @@ TEST_F(LevelModuleTest, PlanesBlowUpWithTheirBuildings) {
     w.unpinInRadius = [](const VxVec* p, f32 r) { Note("unpin " + std::to_string((int)p->y) + " " + std::to_string((int)r)); };
     ShellSetWorldHooks(&w);
     ShellCreatureHooks c{};
-    c.selectVehicleForm = [](void*, int s) { Note("vehicle form " + std::to_string(s)); };
+    c.selectVehicleForm = [](Creature*, int s) { Note("vehicle form " + std::to_string(s)); };
     ShellSetCreatureHooks(&c);
     g_gameState.player = &g_player;
     record_.name = "Qatar";
@@ -277,11 +287,11 @@ TEST_F(LevelModuleTest, PlanesBlowUpWithTheirBuildings) {
     EXPECT_EQ(qatar->planes[2].building, nullptr);
     EXPECT_EQ(qatar->planes[3].position.x, 0.0f);
 
-    LevelBuildingDestroyed((void*)(intptr_t)20);
+    LevelBuildingDestroyed((BuildingInstance*)(intptr_t)20);
     EXPECT_EQ(g_rec.Take(), (std::vector<std::string>{"EFX_QATARPLANEEXPLOSION 2,0", "unpin 1 4",
                                                          "EFX_QATARWINGDESTRUCTION 2,1", "unpin 2 4",
                                                          "EFX_QATARWINGDESTRUCTION 2,2"}));
-    LevelBuildingDestroyed((void*)(intptr_t)10);  // its state bit is clear
+    LevelBuildingDestroyed((BuildingInstance*)(intptr_t)10);  // its state bit is clear
     LevelBuildingDestroyed(nullptr);
     EXPECT_TRUE(g_rec.Take().empty());
     ThingsDeleteToPersistent();
@@ -291,9 +301,9 @@ TEST_F(LevelModuleTest, PlanesBlowUpWithTheirBuildings) {
     LevelAirBase* air = static_cast<LevelAirBase*>(Create(MODULE_LEVEL_AIRBASE));
     air->EnterLevel(&record_, &g_heapCursor, &g_mainHeapEnd);
     g_rec.Clear();
-    w.buildingState = [](void*) -> u8 { return 0x2; };
+    w.buildingState = [](BuildingInstance*) -> u8 { return 0x2; };
     ShellSetWorldHooks(&w);
-    air->BuildingDestroyed((void*)(intptr_t)10);
+    air->BuildingDestroyed((BuildingInstance*)(intptr_t)10);
     EXPECT_EQ(g_rec.Take().back(), "EFX_AIRBASEWINGDESTRUCTION 1,2");
     ThingsDeleteToPersistent();
     Create(MODULE_LEVEL_HOOVER_EXT)->EnterLevel(&record_, &g_heapCursor, &g_mainHeapEnd);
@@ -417,9 +427,11 @@ TEST_F(LevelModuleTest, StartScreen) {
     h.pageByte = []() -> u8 { return 7; };
     ShellSetHudHooks(&h);
     ShellGuiHooks g{};
+    ShellFrontendHooks f{};
     g.openWindow = [](const char* n, int o) { Note(std::string("open ") + n + " " + std::to_string(o)); };
-    g.frontEndOpenPage = [](int p) { Note("page " + std::to_string(p)); };
+    f.frontEndOpenPage = [](int p) { Note("page " + std::to_string(p)); };
     ShellSetGuiHooks(&g);
+    ShellSetFrontendHooks(&f);
     ShellPlayHooks p{};
     p.cheatEntryStep = [] { Note("cheats"); };
     ShellSetPlayHooks(&p);

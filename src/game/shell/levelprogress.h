@@ -11,5 +11,9 @@ constexpr s32 LEVEL_PROGRESS_AWARD_TOTAL = 40;
 // Sets the bits on the current level record; nothing when any of them is
 // already set.
 void LevelProgressSet(u32 bits);
+// A new game's progress on every level record: unlocks (the first levels,
+// and the home world's when it is on), objectives, sub-missions, challenge
+// ratings, progress marks and rewards cleared.
+void LevelProgressReset();
 // The counted marks over every record of the level list.
 s32 LevelProgressCountedTotal();

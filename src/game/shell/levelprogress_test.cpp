@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/shell/progress_testkit.h"
+#include "game/shell/savedata.h"
 
 namespace {
 

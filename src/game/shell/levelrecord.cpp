@@ -4,6 +4,7 @@
 #include "vx2api/vxcore/vxstr.h"
 
 LevelRecord* g_currentLevel = nullptr;
+LevelRecord* g_levelBeingRead = nullptr;
 
 bool LevelIsFrontEnd(const LevelRecord* record) {
     return record && record->name && VxStrICmp(record->name, "FrontEnd") == 0;

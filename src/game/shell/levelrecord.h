@@ -5,9 +5,9 @@
 // given; strings point into the configuration string store and are null when
 // the store was full. Besides the definition a record carries the level's
 // saved progress (unlocked, objectives, sub-missions, ratings, rewards).
-#include "game/shell/gabilevels.h"
+#include "game/shell/gabirecords.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
 
@@ -173,6 +173,9 @@ struct LevelRecord {
 
 // The level being played (or set up); null between levels.
 extern LevelRecord* g_currentLevel;
+// The record the LEVEL-only keywords write: the last LEVEL block read. It
+// stays after its block ends.
+extern LevelRecord* g_levelBeingRead;
 
 // Whether the current level is the frontend ("FrontEnd", any case).
 bool LevelIsFrontEnd(const LevelRecord* record);

@@ -19,12 +19,16 @@
 // level's list, every character set up in the level) through
 // SoundMgrMarkSample, which the effect table's visitors call for a sound
 // and every member of a group it heads.
+//
+// One concept in two files with soundmgr.cpp: the level's sound lists and
+// emitters are the sound manager's, which resets and updates them, and
+// they mark their samples through it.
 #include "game/shell/levelsounds.h"
 
 #include <cstring>
 
+#include "game/shell/characterhooks.h"
 #include "game/shell/soundmgr.h"
-#include "game/shell/shellhooks.h"
 #include "pc/audio.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfpar.h"

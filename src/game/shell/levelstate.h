@@ -2,7 +2,8 @@
 // The level state: the one object that carries the game's run state across
 // levels (pause words, game flags, the options and debug bits, timers, the
 // look of the level being played, the memory marks) and the per-frame steps
-// around the thing passes.
+// around the thing passes. The steps of the start-up and the level cycle
+// that create things and read the level record are levelcycle.h's.
 #include <atomic>
 
 #include "vx2api/vxcore/vxtypes.h"
@@ -195,31 +196,12 @@ void FrameStepReset();
 
 // Start-up.
 void LevelStateGameInit(u8** cursor, u8* end);
-void LevelStateStart(u8** cursor, u8** end);
-void LevelStateCreateGlobalThings(u8** cursor, u8** end);
-void LevelStateGlobalInitPass();
-void LevelStateSetDefaultFont(int flag);
-
-// The level cycle.
-void LevelStateLoadPass(LevelRecord* record, u8** cursor, u8** end);
-void LevelStateEnter(u8** cursor, u8** end);
-void PhysObjArenaStep();
-void LevelStateEnterLevelPass(LevelRecord* record, u8** cursor, u8** end);
-void LevelStateExitLevelPass(LevelRecord* record, int flag);
-void LevelStateExit();
 
 // Per frame.
-void LevelStateUpdateTimers();
-int LevelStateResetTimers();
 void LevelStateBootStep(VxPad* pad);
 void LevelStateBootBegin();
-void LevelStateProcess(ThingContext* context, VxPad** pads, u32 pausedOrCutScene);
 void LevelStateApplyPause();
-void LevelStateDrawShadowScenes();
 void LevelStateDrawQueuedModels();
-void LevelStateDraw2Pass();
-void LevelStateDrawDisplayPass();
-void LevelStateDrawFxPass();
 // Queues a model draw for this frame; a 65th request in a frame is dropped.
 void LevelStateQueueModel(const VuMtx* matrix, const QueuedModelList* model);
 

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/frontendhooks.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/levelcycle.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/shellhooks.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxfpar.h"
@@ -31,8 +37,10 @@ protected:
         g_cheats = 0;
         std::memset(g_awards, 0, sizeof g_awards);
         ShellGuiHooks gui{};
-        gui.menuCount = [] { return g_menus; };
+        ShellFrontendHooks frontend{};
+        frontend.menuCount = [] { return g_menus; };
         ShellSetGuiHooks(&gui);
+        ShellSetFrontendHooks(&frontend);
         ShellHudHooks hud{};
         hud.fadeState = [](ShellFadeState* f) { f->direction = g_fadeDirection; };
         ShellSetHudHooks(&hud);

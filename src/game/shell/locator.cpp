@@ -1,8 +1,8 @@
 // locator: named spots as world transforms.
 #include "game/shell/locator.h"
 
+#include "game/shell/missionshooks.h"
 #include "game/shell/placements.h"
-#include "game/shell/shellhooks.h"
 #include "game/shell/triggers.h"
 
 namespace {

@@ -10,10 +10,11 @@
 // case; a name no row knows creates nothing.
 #include "game/shell/modules.h"
 
+#include "game/shell/fxhooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/thing.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"

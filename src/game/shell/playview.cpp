@@ -4,9 +4,17 @@
 
 #include <cmath>
 
+#include "game/shell/enginehooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 
@@ -139,7 +147,7 @@ u32 ShadowFrustumTestBox(const VxVec* min, const VxVec* max) {
     return g_shellRender.shadowTestBox(view, min, max);
 }
 
-u32 ShadowFrustumTestBody(const void* body) {
+u32 ShadowFrustumTestBody(const RigidBody* body) {
     VxVec min, max;
     if (!body || !g_shellWorld.bodyBox || !g_shellWorld.bodyBox(body, &min, &max)) return 0;
     return ShadowFrustumTestBox(&min, &max);

@@ -6,9 +6,10 @@
 // tests. d is the depth of a point along the camera's view direction; the
 // view cone's slope k is the tangent of half the game camera's horizontal
 // field of view (0 without a game camera).
-#include "game/shell/shellhooks.h"
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
+class RigidBody;
 
 constexpr f32 VIEW_WEIGHT_IN = 1.0f;
 constexpr f32 VIEW_WEIGHT_OUT = 3.0f;
@@ -40,5 +41,5 @@ f32 ViewPointWeight(const VxVec* point);
 void NearestPathPointTracker(NearestPathTracker* tracker);
 // The shadow maps of the level state's shadow view that a body's bounding
 // box, or a box, touches.
-u32 ShadowFrustumTestBody(const void* body);
+u32 ShadowFrustumTestBody(const RigidBody* body);
 u32 ShadowFrustumTestBox(const VxVec* min, const VxVec* max);

@@ -5,8 +5,12 @@
 #include <cmath>
 #include <map>
 
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 

@@ -17,8 +17,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/shell/editorshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/thing.h"
 #include "gameapi/rigosdk/geometries/geom.h"
 #include "vx2api/vxcore/vxerror.h"

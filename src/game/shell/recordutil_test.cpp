@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/editorshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
 #include "game/shell/thing.h"
 #include "vx2api/vxcore/vxtime.h"

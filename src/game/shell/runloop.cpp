@@ -14,49 +14,46 @@
 //   4. five black frames, the exit-level pass, the level's things deleted
 //      down to the persistent ones, its scenes released, the play state
 //      reset.
-// Threads: the loader's contract. Every job of a level load (the level's
-// own modules and whatever later ones add) keeps to it:
-//   - It may write the level's memory (the heap cursor it is handed, the
-//     level heap) and the records it builds: no frame reads them before the
-//     hand-shake. The three words are written by one side (a release store)
-//     and polled by the other (an acquire load), so what the loader built is
-//     seen by the main thread once done is seen.
-//   - What a loading frame also reads or writes it reaches under that
-//     module's lock: device objects are made and released under the device
-//     lock (the call layer's create wrappers and d3dRelease take it; a
-//     loader fills or locks what it made inside VxRndrDeviceLockEnter), as
-//     the shader and declaration caches are kept; display lists, display
-//     scenes, dynamic materials (handed over at their VxMaterialUpdate) and
-//     texture-animation registrations meet under the display-list lock; the
-//     allocator, files, parsers and reports have locks of their own.
-//   - What has no lock is the main thread's, and the job hands the work to
-//     it with VxBGOnMainThread: the call runs at the main thread's next frame
-//     end while the job waits. The GUI's databank loads and clears, the
-//     sound manager's making and its level entry, the controller screen's
-//     items, dialogs, pad ports and input mappings hand themselves over so.
-//     A handed call never waits for the worker.
-//   - What the loading screen shows of the level being loaded is chosen by
-//     the loader (LoadingImagesLoad) and published by the images' ready
-//     word; the screen touches the images only while it is set.
+// Threads: the loader keeps to the contract in loadhandshake.cpp. What the
+// loading screen shows of the level being loaded is chosen by the loader
+// (LoadingImagesLoad) and published by the images' ready word; the screen
+// touches the images only while it is set.
 //
 // With background loading off the loader runs on the main thread behind 30
 // frames of the GUI's "Loading" window (a hand-over runs at once there);
 // nothing would ever acknowledge it there, so it does not wait.
+//
+// One concept in two files with gamemain.cpp: the first load runs the
+// start-up's once-only global set-up (InitGlobalsOnce) on the worker.
 #include "game/shell/runloop.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamemain.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/levelcycle.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/loadhandshake.h"
 #include "game/shell/modules.h"
 #include "game/shell/options.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
+#include "game/shell/shellhooks.h"
 #include "game/shell/thing.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "pc/audio.h"
 #include "pc/musicplayer.h"
 #include "pc/pcapi.h"
@@ -71,12 +68,6 @@
 #include "vx2api/vxcore/vxtime.h"
 #include "vx2api/vxmath/vxtrig.h"
 
-std::atomic<u32> g_loadDone{0};
-std::atomic<u32> g_loadAcknowledge{0};
-std::atomic<u32> g_loadJobFinished{0};
-std::atomic<u32> g_loadProgress{0};
-std::atomic<const char*> g_loadStage{""};
-std::atomic<u32> g_globalInitPending{1};
 u32 g_loadArgument = 0;
 ShellCamera g_shellCamera = {};
 LoadingImages g_loadingImages;
@@ -256,7 +247,7 @@ void LoadingScreenFrame(ScreenFrame& s) {
             }
         }
         if (GuiExists() && g_shellGui.draw) g_shellGui.draw();
-        if (GameMenusReady() && g_shellGui.menuDrawPrompts) g_shellGui.menuDrawPrompts(0);
+        if (GameMenusReady() && g_shellFrontend.menuDrawPrompts) g_shellFrontend.menuDrawPrompts(0);
     }
 
     if (s.allShown && s.ackCounter < LOAD_ACK_FRAMES) {
@@ -293,20 +284,6 @@ const char* RequestedLevelName() {
 
 // ---- frame bracket and hand-shake helpers ---------------------------------------
 
-void ShellFrameBegin() {
-    if (g_shellEngine.frameBegin) g_shellEngine.frameBegin();
-}
-
-f32 ShellFrameEnd() {
-    GameFrameTime = g_shellEngine.frameEnd ? g_shellEngine.frameEnd() : 0.0f;
-    SeekConstantsUpdate();
-    return GameFrameTime;
-}
-
-void LoaderProgress() { g_loadProgress.fetch_add(LOAD_PROGRESS_STEP, std::memory_order_release); }
-
-void LoaderStage(const char* text) { g_loadStage.store(text ? text : "", std::memory_order_release); }
-
 // ---- the run loop ------------------------------------------------------------------
 
 void RunGameSetup() {
@@ -330,7 +307,7 @@ void RunGameSetup() {
     LevelStateMemMarkStart();
     if (g_shellGui.create && g_shellGui.create(3)) {
         if (g_shellGui.setScriptMode) g_shellGui.setScriptMode(ls.guiSourceMode);
-        if (g_shellGui.registerGameFunctions) g_shellGui.registerGameFunctions();
+        if (g_shellFrontend.registerGameFunctions) g_shellFrontend.registerGameFunctions();
         if (g_shellGui.clear) g_shellGui.clear();
     }
     LevelStateMemMarkEnd("GUIMaker");
@@ -349,7 +326,7 @@ void RunGameSetup() {
         u8* blockEnd = g_savedHeapEnd;
         if (GuiExists() && g_shellGui.load) g_shellGui.load(2, &block, &blockEnd, "GUI\\game_language.gui", 0);
     }
-    if (g_shellGui.frontEndCreateSharedMaterials) g_shellGui.frontEndCreateSharedMaterials();
+    if (g_shellFrontend.frontEndCreateSharedMaterials) g_shellFrontend.frontEndCreateSharedMaterials();
 }
 
 void RunGame() {
@@ -363,7 +340,7 @@ void RunSession() {
     ls.gameFlags |= GAME_FLAG_CYCLE | GAME_FLAG_LEVEL_REQUESTED;
     LoadingScreen(LoadLevel, 0);
     LevelStateResetTimers();
-    if (g_shellGui.optionsFromSettings) g_shellGui.optionsFromSettings();
+    if (g_shellFrontend.optionsFromSettings) g_shellFrontend.optionsFromSettings();
     if (ls.gameFlags & GAME_FLAG_FIRST_BOOT) {
         if (g_shellGui.unloadDatabank) g_shellGui.unloadDatabank(2);
         if (g_savedHeapEnd) g_mainHeapEnd = g_savedHeapEnd;
@@ -449,7 +426,7 @@ void LoadWithoutWorker(LoadJobFunc job, u32 argument) {
 
 u32 LoadLevel(u32 argument) {
     (void)argument;
-    if (FrontEndActive() && g_shellGui.frontEndShutdown) g_shellGui.frontEndShutdown();
+    if (FrontEndActive() && g_shellFrontend.frontEndShutdown) g_shellFrontend.frontEndShutdown();
     g_gameState.ResetForLoad();
     AudioStopMusic();
     LoadingImagesLoad();
@@ -606,7 +583,7 @@ int MovieFrameCallback() {
     VxPadUpdate();
     FrameInput(1);
     u32 skip = kPadStart | kPadSelect;
-    if (g_shellGui.frontEndAcceptWithX && g_shellGui.frontEndAcceptWithX()) skip |= kPadX;
+    if (g_shellFrontend.frontEndAcceptWithX && g_shellFrontend.frontEndAcceptWithX()) skip |= kPadX;
     const VxPad* pad = g_padPointers[0];
     int result = ((pad && (pad->pressed & skip)) || g_soakSkipCounter == 1) ? 2 : 0;
     if (g_soakSkipCounter > 0) g_soakSkipCounter--;

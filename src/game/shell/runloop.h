@@ -4,10 +4,10 @@
 // blocking-load frame and the loading-screen images.
 #include <atomic>
 
-#include "game/shell/shellhooks.h"
+#include "game/shell/loadhandshake.h"
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxtypes.h"
 
-constexpr u32 LOAD_PROGRESS_STEP = 10000;
 constexpr int LOAD_FADEIN_FRAMES = 30;
 constexpr int LOAD_ACK_FRAMES = 3;
 constexpr u32 LOAD_ACK_POLL_MS = 50;
@@ -18,29 +18,12 @@ constexpr f32 LOADING_IMAGE_SECONDS = 4.5f;
 // The loading screens clear to a colour of their own, not the level's.
 constexpr u32 LOADING_BACKGROUND = 0x80000000;
 
-// The hand-shake between the loader on the worker and the loading screen on
-// the main thread: each word is written by one side and polled by the other
-// (release on write, acquire on read). What else a loader job may touch,
-// and how it hands the rest to the main thread, runloop.cpp says.
-extern std::atomic<u32> g_loadDone;         // the loader: the level is loaded
-extern std::atomic<u32> g_loadAcknowledge;  // the screen: the loader may finish
-extern std::atomic<u32> g_loadJobFinished;  // the job's completion
-extern std::atomic<u32> g_loadProgress;
-extern std::atomic<const char*> g_loadStage;
-extern std::atomic<u32> g_globalInitPending;
 extern u32 g_loadArgument;
 extern ShellCamera g_shellCamera;
 
 // The level loader's job: the argument, then the progress value.
 typedef u32 (*LoadJobFunc)(u32 argument);
 
-inline bool LoaderDone() { return g_loadDone.load(std::memory_order_acquire) != 0; }
-void LoaderProgress();              // progress += 10000
-void LoaderStage(const char* text);
-
-// Frame bracket through the engine's hooks; the end refreshes the frame time.
-void ShellFrameBegin();
-f32 ShellFrameEnd();
 
 [[noreturn]] void RunGame();
 void RunGameSetup();  // RunGame up to its endless loop

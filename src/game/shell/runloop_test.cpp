@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/enginehooks.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/loadhandshake.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
+#include "game/shell/shellhooks.h"
+#include "game/shell/worldhooks.h"
 #include "vx2api/gamelib/vxbg.h"
 
 namespace {

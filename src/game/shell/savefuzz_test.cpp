@@ -9,6 +9,8 @@
 #include <string>
 
 #include "../../../fuzz/save_harness.h"
+#include "game/shell/altskins.h"
+#include "game/shell/savedata.h"
 #include "game/shell/shell_testkit.h"
 
 namespace {

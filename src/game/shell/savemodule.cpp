@@ -18,12 +18,17 @@
 #include <new>
 
 #include "game/shell/completion.h"
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/savedata.h"
+#include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
 #include "pc/pcsave.h"
 #include "pc/vxpad.h"
@@ -42,12 +47,12 @@ constexpr f32 kTextSizes[2] = {0.7f, 1.2f};
 bool NoMemCard() { return (g_levelState.debugBits & DEBUG_NO_MEMCARD) != 0; }
 
 void OpenPage(int page) {
-    if (g_shellGui.menuOpen) g_shellGui.menuOpen(page);
+    if (g_shellFrontend.menuOpen) g_shellFrontend.menuOpen(page);
 }
 
-void* Find(const char* name) { return GuiExists() && g_shellGui.findWindow ? g_shellGui.findWindow(name) : nullptr; }
+GuiWindow* Find(const char* name) { return GuiExists() && g_shellGui.findWindow ? g_shellGui.findWindow(name) : nullptr; }
 
-bool WindowShown(void* w) { return w && g_shellGui.windowShown && g_shellGui.windowShown(w); }
+bool WindowShown(GuiWindow* w) { return w && g_shellGui.windowShown && g_shellGui.windowShown(w); }
 
 // A word of the game's string table, or the word itself before the table is
 // read or when the table lacks it.
@@ -72,17 +77,17 @@ void SaveSetUp(u8** cursor, u8* end) {
     (void)cursor, (void)end;
     if (!NoMemCard()) {
         VxPcSaveInit();
-        if (g_shellGui.menuSaveSettings)
-            g_shellGui.menuSaveSettings(SAVE_SLOTS_OFFERED, SavePercentForSlot, g_saveData.payload, SAVE_PAYLOAD_SIZE, 1,
+        if (g_shellFrontend.menuSaveSettings)
+            g_shellFrontend.menuSaveSettings(SAVE_SLOTS_OFFERED, SavePercentForSlot, g_saveData.payload, SAVE_PAYLOAD_SIZE, 1,
                                         SaveNoticeWindowShow);
-        if (g_shellGui.menuSlotDrawerSet) g_shellGui.menuSlotDrawerSet(SaveSlotLineDraw);
+        if (g_shellFrontend.menuSlotDrawerSet) g_shellFrontend.menuSlotDrawerSet(SaveSlotLineDraw);
     }
-    if (g_shellGui.menuTextSizes) g_shellGui.menuTextSizes(kTextSizes[0], kTextSizes[1]);
+    if (g_shellFrontend.menuTextSizes) g_shellFrontend.menuTextSizes(kTextSizes[0], kTextSizes[1]);
     SaveOptionsDefaults();
     SaveOptionsFromPcConfig();
-    if (g_shellGui.menuReset) g_shellGui.menuReset();
-    if (g_shellGui.menuColoursSet) g_shellGui.menuColoursSet(kMenuColours);
-    if (g_shellGui.menuFadeSet) g_shellGui.menuFadeSet(kMenuFade);
+    if (g_shellFrontend.menuReset) g_shellFrontend.menuReset();
+    if (g_shellFrontend.menuColoursSet) g_shellFrontend.menuColoursSet(kMenuColours);
+    if (g_shellFrontend.menuFadeSet) g_shellFrontend.menuFadeSet(kMenuFade);
 }
 
 u32 SavePercentForSlot() {
@@ -110,7 +115,7 @@ int SaveNoticeWindowShow() {
         g_saveData.noticeWindows[0] = Find("Autosave");
         g_saveData.noticeWindows[1] = Find("Autosave2");
     }
-    void* w = g_saveData.noticeWindows[GameMenuCount() > 0 ? 1 : 0];
+    GuiWindow* w = g_saveData.noticeWindows[GameMenuCount() > 0 ? 1 : 0];
     return w && g_shellGui.windowShow ? g_shellGui.windowShow(w, 1) : 0;
 }
 
@@ -132,7 +137,7 @@ void SaveSlotLineDraw(f32 x, f32 y, int selected, int slot) {
     const char* status = "";
     SaveSlotLineTexts(slot, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
     if (!g_shellRender.fontPrint2D) return;
-    u32 colour = g_shellGui.menuLineColour ? g_shellGui.menuLineColour(selected ? 1 : 0) : 0xFFFFFFFFu;
+    u32 colour = g_shellFrontend.menuLineColour ? g_shellFrontend.menuLineColour(selected ? 1 : 0) : 0xFFFFFFFFu;
     if (!selected) colour = HalfBright(colour);
     ShellFont font = g_shellRender.fontGet ? g_shellRender.fontGet(0) : nullptr;
     f32 width = 0.0f, height = 0.0f, statusWidth = 0.0f;
@@ -176,7 +181,7 @@ void SaveFrameStep(VxPad* pad) {
     } else {
         if (s.loadRequest) {
             s.loadRequest = 0;
-            if (g_shellGui.menuClearLoadFinished) g_shellGui.menuClearLoadFinished();
+            if (g_shellFrontend.menuClearLoadFinished) g_shellFrontend.menuClearLoadFinished();
             OpenPage(SAVE_PAGE_LOAD);
             s.loaded = 0;
             s.loadPending = 1;
@@ -187,7 +192,7 @@ void SaveFrameStep(VxPad* pad) {
                 g_levelState.levelExitDelay = 0.0f;
                 g_levelState.levelExitRequest = 0;
             }
-            if (g_shellGui.menuClearLoadFinished) g_shellGui.menuClearLoadFinished();
+            if (g_shellFrontend.menuClearLoadFinished) g_shellFrontend.menuClearLoadFinished();
             s.loadPending = 0;
             if (!SaveWrite()) {
                 // The buffer still holds an older payload or zeros: starting the
@@ -195,24 +200,24 @@ void SaveFrameStep(VxPad* pad) {
                 s.saveRequest = s.savePageRequest = 0;
                 s.writing = 0;
                 s.state = SAVE_STATE_MENU;
-                if (g_shellGui.menuSaveFailed) g_shellGui.menuSaveFailed();
+                if (g_shellFrontend.menuSaveFailed) g_shellFrontend.menuSaveFailed();
             }
         }
         if (s.saveRequest) {
             s.saveRequest = 0;
             s.state = SAVE_STATE_WRITING;
-            if (!g_shellGui.menuSaveStart || !g_shellGui.menuSaveStart()) s.savePageRequest = 1;
+            if (!g_shellFrontend.menuSaveStart || !g_shellFrontend.menuSaveStart()) s.savePageRequest = 1;
         }
         if (s.savePageRequest) {
             OpenPage(SAVE_PAGE_SAVE);
-            if (g_shellGui.menuSaved && g_shellGui.menuSaved() == 1) LevelProgressSnapshot(g_currentLevel);
+            if (g_shellFrontend.menuSaved && g_shellFrontend.menuSaved() == 1) LevelProgressSnapshot(g_currentLevel);
             s.savePageRequest = 0;
             s.state = SAVE_STATE_MENU;
             s.writing = 0;
         }
     }
 
-    if (g_shellGui.menuUpdate) g_shellGui.menuUpdate();
+    if (g_shellFrontend.menuUpdate) g_shellFrontend.menuUpdate();
     u32 held = 0, pressed = 0;
     PadButtonsWithStick(pad, &held, &pressed);
     if (pad && g_levelState.paused) {
@@ -220,7 +225,7 @@ void SaveFrameStep(VxPad* pad) {
         pad->buttons |= held;
     }
     if (g_shellController.dialogsActive && g_shellController.dialogsActive()) held = pressed = 0;
-    if (g_shellGui.menuInput) g_shellGui.menuInput(pressed, held, 0, 0, GameFrameTimeRaw, 64, 16, 2048, 256);
+    if (g_shellFrontend.menuInput) g_shellFrontend.menuInput(pressed, held, 0, 0, GameFrameTimeRaw, 64, 16, 2048, 256);
 
     if (GameMenuInputBlocked() && s.state == SAVE_STATE_WRITING) s.state = SAVE_STATE_MENU;
     if (GameMenuCount() == 0 && s.state == SAVE_STATE_MENU && !GameMenuInputBlocked() &&
@@ -232,13 +237,13 @@ void SaveFrameStep(VxPad* pad) {
         }
     }
     if (s.loadPending) {
-        if (g_shellGui.menuLoadFinished && g_shellGui.menuLoadFinished()) {
+        if (g_shellFrontend.menuLoadFinished && g_shellFrontend.menuLoadFinished()) {
             SaveReadResult result = SaveRead();
             s.loadPending = 0;
             if (result == SAVE_READ_OK)
                 s.loaded = 1;
-            else if (g_shellGui.menuLoadCorrupted)
-                g_shellGui.menuLoadCorrupted();
+            else if (g_shellFrontend.menuLoadCorrupted)
+                g_shellFrontend.menuLoadCorrupted();
         } else if (s.state == SAVE_STATE_IDLE) {
             s.loadPending = 0;
         }
@@ -249,7 +254,7 @@ void SaveFrameStep(VxPad* pad) {
     }
 }
 
-void SaveFade(void* window, f32* timer, f32* level, bool blinking) {
+void SaveFade(GuiWindow* window, f32* timer, f32* level, bool blinking) {
     f32 t = *timer;
     f32 l = t < SAVE_FADE_HALF ? 1.0f - t / SAVE_FADE_HALF
                                : ((t < SAVE_FADE_PERIOD ? t : SAVE_FADE_PERIOD) - SAVE_FADE_HALF) / SAVE_FADE_HALF;

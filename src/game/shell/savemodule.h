@@ -9,6 +9,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 
 struct VxPad;
+class GuiWindow;
 
 constexpr int SAVE_SLOTS_OFFERED = 3;
 constexpr int SAVE_PAGE_SAVE = 1000;
@@ -43,13 +44,13 @@ void SaveSlotLineTexts(int slot, char* profile, int profileSize, const char** st
 // The two scroll indicators of the cube menu's list: each fades in, holds
 // and, while blinking, fades out again over 0.6 s.
 struct SaveFaders {
-    void* windows[2];
+    GuiWindow* windows[2];
     f32 timers[2];
     f32 levels[2];
     s32 direction;  // 1 the first blinks, -1 the second, else both settle lit
 };
 extern SaveFaders g_saveFaders;
-void SaveFade(void* window, f32* timer, f32* level, bool blinking);
+void SaveFade(GuiWindow* window, f32* timer, f32* level, bool blinking);
 void SaveFaderUpdate();
 
 // Registers the game manager's factory and fills the shell's save hooks;

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/savedata.h"
+#include "game/shell/shellhooks.h"
 #include "pc/pcsave.h"
 #include "pc/vxpad.h"
 #include "platform/os/osfile.h"
@@ -28,10 +32,10 @@ struct Menus {
 Menus g_menus;
 int g_windows[8];  // window handles: their addresses
 
-void* WindowOf(const char* name) {
+GuiWindow* WindowOf(const char* name) {
     static const char* const kNames[] = {"Autosave", "Autosave2", "SaveBackdrop", "MemSlot1", "MemSlot6"};
     for (int i = 0; i < 5; ++i)
-        if (std::string(name) == kNames[i]) return &g_windows[i];
+        if (std::string(name) == kNames[i]) return reinterpret_cast<GuiWindow*>(&g_windows[i]);
     return nullptr;
 }
 
@@ -42,37 +46,39 @@ protected:
         g_menus = Menus{};
         g_rec.Clear();
         ShellGuiHooks gui = {};
+        ShellFrontendHooks frontend = {};
         gui.exists = [] { return 1; };
-        gui.menuCount = [] { return g_menus.open; };
-        gui.menuInputBlocked = [] { return g_menus.blocked; };
-        gui.menuOpen = [](int page) {
+        frontend.menuCount = [] { return g_menus.open; };
+        frontend.menuInputBlocked = [] { return g_menus.blocked; };
+        frontend.menuOpen = [](int page) {
             g_rec.Add("page " + std::to_string(page));
             g_menus.open = 1;
         };
-        gui.menuLoadFinished = [] { return g_menus.loadFinished; };
-        gui.menuClearLoadFinished = [] { g_menus.loadFinished = 0; };
-        gui.menuSaved = [] { return g_menus.saved; };
-        gui.menuSaveStart = [] {
+        frontend.menuLoadFinished = [] { return g_menus.loadFinished; };
+        frontend.menuClearLoadFinished = [] { g_menus.loadFinished = 0; };
+        frontend.menuSaved = [] { return g_menus.saved; };
+        frontend.menuSaveStart = [] {
             g_rec.Add("save start");
             return g_menus.saveStart;
         };
-        gui.menuLoadCorrupted = [] { g_rec.Add("corrupt"); };
-        gui.menuSaveFailed = [] { g_rec.Add("save failed"); };
+        frontend.menuLoadCorrupted = [] { g_rec.Add("corrupt"); };
+        frontend.menuSaveFailed = [] { g_rec.Add("save failed"); };
         gui.findWindow = WindowOf;
-        gui.windowShow = [](void* w, int show) {
+        gui.windowShow = [](GuiWindow* w, int show) {
             if (show) g_menus.shownWindows.push_back(w);
             return 1;
         };
-        gui.windowShown = [](void* w) {
+        gui.windowShown = [](GuiWindow* w) {
             for (void* s : g_menus.shownWindows)
                 if (s == w) return 1;
             return 0;
         };
-        gui.menuInput = [](u32 pressed, u32 held, int, int, f32, u32 a, u32 b, u32 c, u32 d) {
+        frontend.menuInput = [](u32 pressed, u32 held, int, int, f32, u32 a, u32 b, u32 c, u32 d) {
             g_rec.Add("input " + std::to_string(pressed) + " " + std::to_string(held) + " " + std::to_string(a) + " " +
                       std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d));
         };
         ShellSetGuiHooks(&gui);
+        ShellSetFrontendHooks(&frontend);
         SaveModuleInstall();
         Levels({"alpha", "beta"});
         std::memset(&pad_, 0, sizeof pad_);
@@ -296,16 +302,18 @@ TEST_F(SaveModuleTest, SlotLinesNameTheProfileAndItsPercentage) {
 TEST_F(SaveModuleTest, TheSetUpHandsTheMenusTheSaveSettingsAndTakesThePcOptions) {
     static std::string s_settings;
     ShellGuiHooks gui = g_shellGui;
-    gui.menuSaveSettings = [](int slots, u32 (*percent)(), void* buffer, u32 size, int flag, int (*notice)()) {
+    ShellFrontendHooks frontend = g_shellFrontend;
+    frontend.menuSaveSettings = [](int slots, u32 (*percent)(), void* buffer, u32 size, int flag, int (*notice)()) {
         s_settings = std::to_string(slots) + " " + std::to_string(size) + " " + std::to_string(flag) +
                      (buffer == g_saveData.payload ? " buffer" : "") + (percent == SavePercentForSlot ? " percent" : "") +
                      (notice == SaveNoticeWindowShow ? " notice" : "");
     };
-    gui.menuColoursSet = [](const u8 rgb[6][3]) {
+    frontend.menuColoursSet = [](const u8 rgb[6][3]) {
         g_rec.Add("colours " + std::to_string(rgb[1][1]) + " " + std::to_string(rgb[3][0]));
     };
-    gui.menuFadeSet = [](f32 v) { g_rec.Add("fade " + std::to_string((int)(v * 10))); };
+    frontend.menuFadeSet = [](f32 v) { g_rec.Add("fade " + std::to_string((int)(v * 10))); };
     ShellSetGuiHooks(&gui);
+    ShellSetFrontendHooks(&frontend);
     VxPcConfig.SFXVolume = 3;
     VxPcConfig.MusicVolume = 10;
     VxPcConfig.InvertY = 1;
@@ -327,13 +335,13 @@ TEST_F(SaveModuleTest, TheScrollIndicatorsFadeAndBlink) {
     static std::vector<int> s_alpha;
     s_alpha.clear();
     ShellGuiHooks gui = g_shellGui;
-    gui.windowSetAlpha = [](void* w, u8 a) {
-        if (w == &g_windows[0]) s_alpha.push_back(a);
+    gui.windowSetAlpha = [](GuiWindow* w, u8 a) {
+        if (w == reinterpret_cast<GuiWindow*>(&g_windows[0])) s_alpha.push_back(a);
     };
     ShellSetGuiHooks(&gui);
     g_saveFaders = SaveFaders{};
-    g_saveFaders.windows[0] = &g_windows[0];
-    g_saveFaders.windows[1] = &g_windows[1];
+    g_saveFaders.windows[0] = reinterpret_cast<GuiWindow*>(&g_windows[0]);
+    g_saveFaders.windows[1] = reinterpret_cast<GuiWindow*>(&g_windows[1]);
     g_saveFaders.direction = 1;
     for (int i = 0; i < 6; ++i) SaveFaderUpdate();
     // lit, half, out, half, lit, then round again

@@ -32,6 +32,7 @@
 
 #include <cstring>
 
+#include "game/shell/altskins.h"
 #include "game/shell/bonuscontent.h"
 #include "game/shell/cheats.h"
 #include "game/shell/completion.h"
@@ -39,14 +40,15 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelmenu.h"
+#include "game/shell/levelprogress.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/missionshooks.h"
+#include "game/shell/savedata.h"
 #include "pc/pcconfig.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
 
-SaveData g_saveData = {};
 
 namespace {
 
@@ -347,8 +349,6 @@ SaveReadResult ReadChunk(const ChunkContext& c, u32 id, u32 version, u32 start, 
     return SAVE_READ_OK;
 }
 
-u32 WordAt(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-
 SaveReadResult WalkChunks(const ChunkContext& c) {
     const s32 levels = SaveLevelCount();
     u32 pos = 4;
@@ -381,57 +381,7 @@ SaveReadResult WalkChunks(const ChunkContext& c) {
 
 }  // namespace
 
-// ---- the reader ---------------------------------------------------------------------
-
-void SaveReaderInit(SaveReader* r, const u8* data, u32 size, u32 start, u32 end) {
-    r->span = VxSpanMake(data, size, "save payload");
-    r->pos = start;
-    r->end = end <= size ? end : size;
-    r->failed = false;
-}
-
-bool SaveReaderBytes(SaveReader* r, void* out, u32 count) {
-    if (r->failed || (u64)r->pos + count > r->end || !VxSpanHoldsRange(&r->span, r->pos, count)) {
-        r->failed = true;
-        std::memset(out, 0, count);
-        return false;
-    }
-    std::memcpy(out, r->span.data + r->pos, count);
-    r->pos += count;
-    return true;
-}
-
-bool SaveReaderSkip(SaveReader* r, u32 count) {
-    if (r->failed || (u64)r->pos + count > r->end) {
-        r->failed = true;
-        return false;
-    }
-    r->pos += count;
-    return true;
-}
-
-u8 SaveReadU8(SaveReader* r) {
-    u8 b = 0;
-    SaveReaderBytes(r, &b, 1);
-    return b;
-}
-
-u32 SaveReadU32(SaveReader* r) {
-    u8 b[4];
-    SaveReaderBytes(r, b, 4);
-    return WordAt(b);
-}
-
-f32 SaveReadF32(SaveReader* r) {
-    u32 w = SaveReadU32(r);
-    f32 f;
-    std::memcpy(&f, &w, 4);
-    return f;
-}
-
 // ---- the payload --------------------------------------------------------------------
-
-const char* SaveReadResultText(SaveReadResult result) { return result == SAVE_READ_OK ? "" : "Load Corrupted"; }
 
 s32 SaveLevelCount() {
     s32 n = 0;

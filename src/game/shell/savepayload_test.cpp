@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/gabilevels.h"
+#include "game/shell/guihooks.h"
 #include "game/shell/progress_testkit.h"
+#include "game/shell/savedata.h"
 #include "game/shell/savemodule.h"
 #include "pc/pcapi.h"
 #include "pc/pcsave.h"
@@ -329,8 +334,10 @@ TEST_F(SavePayloadTest, TheAwardsChunkSetsFlagsByBitAndAppliesCheatsSilently) {
     static int* s_notices = nullptr;
     s_notices = &notices;
     ShellGuiHooks gui = {};
-    gui.frontEndCheatNotice = [](int) { ++*s_notices; };
+    ShellFrontendHooks frontend = {};
+    frontend.frontEndCheatNotice = [](int) { ++*s_notices; };
     ShellSetGuiHooks(&gui);
+    ShellSetFrontendHooks(&frontend);
     struct Case {
         const char* what;
         Data data;

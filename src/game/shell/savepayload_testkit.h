@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/altskins.h"
 #include "game/shell/bonuscontent.h"
 #include "game/shell/cheats.h"
 #include "game/shell/completion.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelmenu.h"
+#include "game/shell/savedata.h"
 #include "game/shell/savepayload.h"
 #include "pc/pcconfig.h"
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "game/shell/config_testkit.h"
+#include "game/shell/gabilevels.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/vehicleshooks.h"
 
 namespace {
 

@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/framestate.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/loadhandshake.h"
 #include "game/shell/modules.h"
 #include "game/shell/options.h"
 #include "game/shell/runloop.h"

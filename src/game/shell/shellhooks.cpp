@@ -1,6 +1,21 @@
-// shellhooks: the tables through which the shell reaches the subsystems
-// built after it. Every table starts empty; Set copies a filled table in.
+// shellhooks: the storage of every hook table (the providers' headers and
+// shellhooks.h declare them). Every table starts empty; Set copies a filled
+// table in.
 #include "game/shell/shellhooks.h"
+
+#include "game/shell/aihooks.h"
+#include "game/shell/characterhooks.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/editorshooks.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/missionshooks.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 
 ShellEngineHooks g_shellEngine = {};
 ShellRenderHooks g_shellRender = {};
@@ -10,6 +25,7 @@ ShellVehicleHooks g_shellVehicle = {};
 ShellWorldHooks g_shellWorld = {};
 ShellFxHooks g_shellFx = {};
 ShellGuiHooks g_shellGui = {};
+ShellFrontendHooks g_shellFrontend = {};
 ShellHudHooks g_shellHud = {};
 ShellEditorHooks g_shellEditor = {};
 ShellLevelHooks g_shellLevel = {};
@@ -38,6 +54,7 @@ void ShellSetVehicleHooks(const ShellVehicleHooks* h) { Fill(&g_shellVehicle, h)
 void ShellSetWorldHooks(const ShellWorldHooks* h) { Fill(&g_shellWorld, h); }
 void ShellSetFxHooks(const ShellFxHooks* h) { Fill(&g_shellFx, h); }
 void ShellSetGuiHooks(const ShellGuiHooks* h) { Fill(&g_shellGui, h); }
+void ShellSetFrontendHooks(const ShellFrontendHooks* h) { Fill(&g_shellFrontend, h); }
 void ShellSetHudHooks(const ShellHudHooks* h) { Fill(&g_shellHud, h); }
 void ShellSetEditorHooks(const ShellEditorHooks* h) { Fill(&g_shellEditor, h); }
 void ShellSetLevelHooks(const ShellLevelHooks* h) { Fill(&g_shellLevel, h); }
@@ -58,6 +75,7 @@ void ShellClearAllHooks() {
     ShellSetWorldHooks(nullptr);
     ShellSetFxHooks(nullptr);
     ShellSetGuiHooks(nullptr);
+    ShellSetFrontendHooks(nullptr);
     ShellSetHudHooks(nullptr);
     ShellSetEditorHooks(nullptr);
     ShellSetLevelHooks(nullptr);

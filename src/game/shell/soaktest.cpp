@@ -18,7 +18,7 @@
 
 #include <cstdio>
 
-#include "game/shell/gameframe.h"
+#include "game/shell/framestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levellist.h"

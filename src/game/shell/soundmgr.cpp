@@ -27,17 +27,26 @@
 // The loader makes the manager and enters each level on the worker while
 // the loading screen ducks the sound every frame and updates the voices:
 // both are handed to the main thread (VxBGOnMainThread), between frames.
+//
+// One concept in two files with levelsounds.cpp, which holds the level's
+// sound lists and emitters.
 #include "game/shell/soundmgr.h"
 
 #include <new>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelsounds.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
 #include "game/shell/options.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
 #include "pc/audio.h"
 #include "pc/musicmanager.h"
@@ -120,8 +129,8 @@ void SoundMgr::InitMenuSounds() {
     markingBitmap = nullptr;
     levelSamples[0] = -1;
     levelSampleCount = 0;
-    if (g_shellGui.menuSetSounds)
-        g_shellGui.menuSetSounds(AudioFindSound("SFX_MENUMOVE"), AudioFindSound("SFX_MENUSELECT"),
+    if (g_shellFrontend.menuSetSounds)
+        g_shellFrontend.menuSetSounds(AudioFindSound("SFX_MENUMOVE"), AudioFindSound("SFX_MENUSELECT"),
                                  AudioFindSound("SFX_MENUBACK"), AudioFindSound("SFX_MENUNOENTRY"));
 }
 

@@ -1,6 +1,7 @@
 // speech: the level's speech table and playing a line.
 #include "game/shell/speech.h"
 
+#include "game/shell/hudhooks.h"
 #include "game/shell/initree.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/levelstate.h"

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "game/shell/levelfolders.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxspan.h"

@@ -3,7 +3,7 @@
 // little-endian: an i32 spline count N, then N times a 32-byte NUL-padded
 // name, an i32 point count M and M points of three f32. Loaded into level
 // memory as a table of special entries (the names and points copied too).
-#include "game/shell/leveldata.h"
+#include "game/shell/specialentry.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 constexpr int SPLINE_NAME_SIZE = 32;

@@ -19,8 +19,11 @@
 // a measured call is bracketed by the registry's time bar.
 #include "game/shell/thing.h"
 
+#include "game/shell/editorshooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/worldhooks.h"
 #include "vx2api/vxcore/vxerror.h"
 
 const char* const g_thingTypeNames[THING_TYPE_COUNT] = {
@@ -53,7 +56,7 @@ constexpr int kMarkReset = 4;
 constexpr int kMarkFx = 5;
 const char* const kMarkNames[6] = {"PROC", "Rnd", "", "Dis", "Res", "Fx"};
 
-void* g_timingsMenu = nullptr;
+eduiMenu* g_timingsMenu = nullptr;
 
 // Runs op on every registered thing whose skip flags miss skip, timed on
 // mark when its switch is set.
@@ -72,7 +75,7 @@ int Pass(u32 skip, int mark, Op op) {
     return called;
 }
 
-void TimingsMenuClosed(void* menu) {
+void TimingsMenuClosed(eduiMenu* menu) {
     if (menu == g_timingsMenu) g_timingsMenu = nullptr;
 }
 
@@ -200,7 +203,7 @@ void TimingsOpen() {
     }
 }
 
-void TimingsSelect(void* item, int value) {
+void TimingsSelect(eduiItem* item, int value) {
     (void)item;
     g_timingsSelection = value;
     if (value >= 4) {
@@ -231,7 +234,7 @@ void TimingsDraw() {
 }
 
 void TimingsClose() {
-    void* menu = g_timingsMenu;
+    eduiMenu* menu = g_timingsMenu;
     g_timingsMenu = nullptr;
     if (menu && g_shellEditor.menuDestroy) g_shellEditor.menuDestroy(menu);
 }

@@ -6,6 +6,7 @@
 struct LevelRecord;
 struct VxPad;
 struct ThingContext;  // the game's controller context, handed through unchanged
+struct eduiItem;
 
 constexpr int THING_MAX = 75;
 constexpr int THING_TYPE_COUNT = 37;
@@ -130,7 +131,7 @@ void ThingsReleaseSceneBodies();
 extern int g_timingsSelection;   // 0 off, 1 system, 2 no things, 3 all things, 4+ a thing
 void TimingsInit();
 void TimingsOpen();
-void TimingsSelect(void* item, int value);
+void TimingsSelect(eduiItem* item, int value);
 int TimingsUpdate();
 void TimingsDraw();
 void TimingsClose();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/shell/shell_testkit.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 // The VFX remap table.
 #include "game/shell/vfxremap.h"
 
-#include "game/shell/gamemain.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"

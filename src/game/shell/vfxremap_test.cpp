@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "game/shell/config_testkit.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/gamepaths.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/shellhooks.h"
+#include "game/shell/renderhooks.h"
 #include "vx2api/vxcore/vxfile.h"
-#include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxcore/vxstr.h"
+#include "vx2api/vxmath/vxmtx.h"
 
 namespace {
 

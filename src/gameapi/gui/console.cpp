@@ -29,7 +29,7 @@
 #include <cstring>
 
 #include "gameapi/gui/guirender.h"
-#include "gameapi/gui/guiscript.h"
+#include "gameapi/gui/guiwords.h"
 #include "pc/vxpad.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"

@@ -22,6 +22,22 @@
 
 namespace {
 
+void Dummy(GuiWindow*, const GuiArg&) {}
+void DummyQuery(GuiWindow*, void*, s32) {}
+
+// The manager's own requests: the exit flag stops all GUI processing and
+// drawing for good; the editor request is handed to the game next frame.
+void ExitGUI(GuiWindow*, const GuiArg&) {
+    if (g_guiManager) g_guiManager->flags |= kGuiExited;
+}
+void StartEditor(GuiWindow*, const GuiArg&) {
+    if (g_guiManager) g_guiManager->flags |= kGuiStartEditor;
+}
+// The tooltip text of the button that has the focus.
+void GetTooltip(GuiWindow*, void* value, s32) {
+    if (g_guiManager && value) *static_cast<const char**>(value) = g_guiManager->tooltip;
+}
+
 GuiManager* M() { return g_guiManager; }
 
 void ChangePage(GuiWindow* w, const GuiArg& a, bool keepBack) {
@@ -221,4 +237,23 @@ void GuiRegisterPartQueries() {
     GuiRegisterQuery("CanSliderMoveLeft", CanSliderMoveLeft);
     GuiRegisterQuery("CanSliderMoveRight", CanSliderMoveRight);
     GuiRegisterQuery("GetParentState", GetParentState);
+}
+
+// The built-in actions in their table order; the page, list, slider and
+// focus actions of the window parts take their places between Dummy and
+// ExitGUI when those parts are built.
+void GuiRegisterActions() {
+    GuiRegisterAction("Dummy", Dummy);
+    GuiRegisterPageActions();
+    GuiRegisterAction("ExitGUI", ExitGUI);
+    GuiRegisterAction("StartEditor", StartEditor);
+    GuiRegisterPartActions();
+}
+
+// The built-in queries; the slider and parent-state queries follow
+// GetTooltip when the parts are built.
+void GuiRegisterQueries() {
+    GuiRegisterQuery("Dummy", DummyQuery);
+    GuiRegisterQuery("GetTooltip", GetTooltip);
+    GuiRegisterPartQueries();
 }

@@ -15,31 +15,14 @@
 // GuiArg); the part owns the copies and frees them with the window.
 #include "gameapi/gui/guievent.h"
 
-#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guimanager.h"
-#include "gameapi/gui/guiscript.h"
 #include "gameapi/gui/guiwindow.h"
+#include "gameapi/gui/guiwords.h"
 #include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
 
 namespace {
-
-void Dummy(GuiWindow*, const GuiArg&) {}
-void DummyQuery(GuiWindow*, void*, s32) {}
-
-// The manager's own requests: the exit flag stops all GUI processing and
-// drawing for good; the editor request is handed to the game next frame.
-void ExitGUI(GuiWindow*, const GuiArg&) {
-    if (g_guiManager) g_guiManager->flags |= kGuiExited;
-}
-void StartEditor(GuiWindow*, const GuiArg&) {
-    if (g_guiManager) g_guiManager->flags |= kGuiStartEditor;
-}
-// The tooltip text of the button that has the focus.
-void GetTooltip(GuiWindow*, void* value, s32) {
-    if (g_guiManager && value) *static_cast<const char**>(value) = g_guiManager->tooltip;
-}
 
 GuiPool* NodePool() {
     GuiManager* m = g_guiManager;
@@ -98,25 +81,6 @@ GuiAction* GuiRegisterAction(const char* name, GuiActionFn function) {
 
 GuiQuery* GuiRegisterQuery(const char* name, GuiQueryFn function) {
     return Register<GuiQuery>(&GuiManager::queries, name, function);
-}
-
-// The built-in actions in their table order; the page, list, slider and
-// focus actions of the window parts take their places between Dummy and
-// ExitGUI when those parts are built.
-void GuiRegisterActions() {
-    GuiRegisterAction("Dummy", Dummy);
-    GuiRegisterPageActions();
-    GuiRegisterAction("ExitGUI", ExitGUI);
-    GuiRegisterAction("StartEditor", StartEditor);
-    GuiRegisterPartActions();
-}
-
-// The built-in queries; the slider and parent-state queries follow
-// GetTooltip when the parts are built.
-void GuiRegisterQueries() {
-    GuiRegisterQuery("Dummy", DummyQuery);
-    GuiRegisterQuery("GetTooltip", GetTooltip);
-    GuiRegisterPartQueries();
 }
 
 GuiEventPart* GuiEnsureEventPart(GuiWindow* window) {

@@ -84,9 +84,6 @@ struct GuiEventPart {
 // share resolves to the earlier one. Nothing before the manager exists.
 GuiAction* GuiRegisterAction(const char* name, GuiActionFn function);
 GuiQuery* GuiRegisterQuery(const char* name, GuiQueryFn function);
-// The built-in actions and queries, registered when the manager is created.
-void GuiRegisterActions();
-void GuiRegisterQueries();
 
 // The window's event part, made from the current databank's pool on first
 // need; null when the pool refuses.

@@ -42,6 +42,7 @@
 #include <cstdio>
 
 #include "gameapi/gui/console.h"
+#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guirender.h"
 #include "gameapi/gui/guiscript.h"

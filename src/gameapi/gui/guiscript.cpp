@@ -43,6 +43,7 @@
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guiwindow.h"
+#include "gameapi/gui/guiwords.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxfpar.h"
@@ -52,7 +53,6 @@ namespace {
 
 constexpr int kIncludeDepthMax = 3;
 constexpr int kIncludesPerLoadMax = 256;
-constexpr f32 kGuiValueMax = 3.0e38f;
 constexpr int kStyleSlots = 4;
 
 struct Block {
@@ -61,19 +61,12 @@ struct Block {
     VxFPar* parser;
 };
 
-struct Define {
-    char name[kGuiDefineNameMax + 1];
-    f32 value;
-};
-
 struct LoadState {
     GuiManager* manager;
     GuiElement* stack[kGuiElementStackDepth];
     int depth;
     Block blocks[kGuiBlockDepthMax];
     int blockDepth;
-    Define defines[kGuiDefinesMax];
-    int defineCount;
     int parseDepth;
     // The files being read, outermost first, and the includes read so far.
     char reading[kIncludeDepthMax + 2][VX_FILE_NAME_MAX];
@@ -358,16 +351,7 @@ void OnDefine(VxFPar* p, void*) {
     char name[kGuiWordSize];
     GuiReadWord(p, name, sizeof name);
     f32 value = GuiReadFloat(p);
-    if (!name[0] || VxStrLen(name) > kGuiDefineNameMax) return;
-    for (int i = 0; i < g_load.defineCount; ++i)
-        if (VxStrICmp(g_load.defines[i].name, name) == 0) {
-            g_load.defines[i].value = value;
-            return;
-        }
-    if (g_load.defineCount >= kGuiDefinesMax) return;
-    Define& d = g_load.defines[g_load.defineCount++];
-    VxStrCpy(d.name, name);
-    d.value = value;
+    GuiDefineSet(name, value);
 }
 
 void OnLanguage(VxFPar* p, void*) {
@@ -940,8 +924,15 @@ int ParseOpen(VxFPar* p, const VxFParCmd* table) {
     }
     VxFParPushCommands(p, table);
     int base = g_load.blockDepth;
-    while (VxFParGetLine(p))
-        if (VxFParGetWord(p)) VxFParCommand(p);
+    const int known = VxFParCommandLines(p);
+    // Random bytes or other text give no command; a file cut short leaves
+    // blocks open. Either way the page is not what its author wrote.
+    const int open = g_load.blockDepth - base;
+    if (known == 0)
+        VX_WARNING("GUI page %s: no line of it is a GUI command; nothing is read from it", p->name);
+    else if (open > 0)
+        VX_WARNING("GUI page %s: ends inside %d open Begin block%s: it is cut short", p->name, open,
+                   open == 1 ? "" : "s");
     UnwindBlocks(base, p);
     VxFParClose(p);
     g_load.readingCount = reading;
@@ -953,82 +944,13 @@ void ResetLoad(GuiManager* manager) {
     g_load.manager = manager;
     g_load.depth = 0;
     g_load.blockDepth = 0;
-    g_load.defineCount = 0;
+    GuiDefinesClear();
     g_load.parseDepth = 0;
     g_load.readingCount = 0;
     g_load.includeCount = 0;
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- values
-
-int GuiReadWord(VxFPar* parser, char* out, int size) {
-    if (!out || size < 1) return 0;
-    out[0] = 0;
-    if (!parser || !VxFParGetWord(parser)) return 0;
-    return VxFParWordAnsi(parser, out, size);
-}
-
-s32 GuiValueInt(const char* word) {
-    if (!word || !word[0]) return 0;
-    for (int i = 0; i < g_load.defineCount; ++i)
-        if (VxStrICmp(g_load.defines[i].name, word) == 0 && g_load.defines[i].value != 0.0f) {
-            f32 v = g_load.defines[i].value;
-            if (!(v == v)) return 0;
-            if (v >= 2147483647.0f) return 2147483647;
-            if (v <= -2147483648.0f) return (s32)0x80000000u;
-            return (s32)v;
-        }
-    return VxAtoI(word);
-}
-
-f32 GuiValueFloat(const char* word) {
-    if (!word || !word[0]) return 0.0f;
-    for (int i = 0; i < g_load.defineCount; ++i)
-        if (VxStrICmp(g_load.defines[i].name, word) == 0 && g_load.defines[i].value != 0.0f)
-            return g_load.defines[i].value;
-    // Long digit runs overflow the reader's double; values stay finite.
-    double v = VxAtoF(word);
-    if (!(v == v)) return 0.0f;
-    if (v > kGuiValueMax) return kGuiValueMax;
-    if (v < -kGuiValueMax) return -kGuiValueMax;
-    return (f32)v;
-}
-
-s32 GuiReadInt(VxFPar* parser) {
-    char word[kGuiWordSize];
-    GuiReadWord(parser, word, sizeof word);
-    return GuiValueInt(word);
-}
-
-f32 GuiReadFloat(VxFPar* parser) {
-    char word[kGuiWordSize];
-    GuiReadWord(parser, word, sizeof word);
-    return GuiValueFloat(word);
-}
-
-u32 GuiReadColour(VxFPar* parser) {
-    u32 c = 0;
-    for (int i = 0; i < 4; ++i) c |= ((u32)GuiReadInt(parser) & 0xFFu) << (8 * i);
-    return c;
-}
-
-int GuiCopyDataName(char* field, int size, const char* name, const char* what) {
-    if (!field || size < 1) return 0;
-    field[0] = 0;
-    if (!name || !name[0]) return 0;
-    if (VxStrLen(name) >= size) {
-        VX_WARNING("GUI: %s name too long (%d characters at most): %.64s", what, size - 1, name);
-        return 0;
-    }
-    // The file layer's own resolution decides whether the name stays inside
-    // the data folder; it warns when it refuses.
-    char resolved[VX_FILE_NAME_MAX];
-    if (!VxHostTranslateName(VxFileGetHostDevice(), resolved, name, sizeof resolved)) return 0;
-    VxStrCpy(field, name);
-    return 1;
-}
 
 // ---------------------------------------------------------------- parsing
 

@@ -244,13 +244,14 @@ public:
     bool softwareVp = false;
     std::unordered_map<D3d9Unknown*, DvObj*> objects;
     std::vector<D3dCallRecord> log;
+    // Records cleared before log[0]: a call's number from Begin stays its own
+    // across a clear, and a call whose record was cleared meanwhile writes
+    // nothing.
+    size_t logCleared = 0;
     // The engine's loader thread makes objects while the main thread draws
-    // and clears the log between frames: the log is kept whole under its own
-    // lock, and an entry is the call's number since the device was made, so
-    // a call that ends after a clear finds its record gone rather than
-    // writing another call's (or past the end).
+    // (and clears the log at the end of a frame); the log they both use is
+    // kept whole under its own lock.
     std::mutex logLock;
-    size_t logBase = 0;  // the number of log[0]
     D3dHeadlessStats stats{};
 
     DvSurface* backBuffer = nullptr;  // device-held
@@ -280,16 +281,20 @@ public:
     // Log helpers: Begin appends the call with a pending result, End fills it.
     size_t Begin(const char* format, ...) __attribute__((format(printf, 2, 3)));
     D3dResult End(size_t entry, D3dResult result) {
-        std::lock_guard<std::mutex> hold(logLock);
-        if (D3dCallRecord* r = LogRecord(entry)) r->result = result;
+        if (entry != kNoLogEntry) {
+            std::lock_guard<std::mutex> hold(logLock);
+            if (D3dCallRecord* r = LogRecord(entry)) r->result = result;
+        }
         return result;
     }
     void LogAppend(size_t entry, const char* text) {
+        if (entry == kNoLogEntry) return;
         std::lock_guard<std::mutex> hold(logLock);
         if (D3dCallRecord* r = LogRecord(entry)) r->text += text;
     }
     // " -> #n" after a call that made an object.
     void LogMade(size_t entry, DvObj* o) {
+        if (entry == kNoLogEntry) return;
         char b1[16];
         const char* name = Name(o, b1, sizeof b1);
         std::lock_guard<std::mutex> hold(logLock);
@@ -298,10 +303,9 @@ public:
             r->text += name;
         }
     }
-    // The record of a call still in the log, null once cleared; under logLock.
+    // The record of a call numbered by Begin, null once cleared; under logLock.
     D3dCallRecord* LogRecord(size_t entry) {
-        if (entry == kNoLogEntry || entry < logBase || entry - logBase >= log.size()) return nullptr;
-        return &log[entry - logBase];
+        return entry >= logCleared && entry - logCleared < log.size() ? &log[entry - logCleared] : nullptr;
     }
     static const char* Name(DvObj* o, char* buf, size_t size) {
         if (!o) return "null";

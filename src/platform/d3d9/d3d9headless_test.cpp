@@ -509,38 +509,6 @@ TEST(D3dHeadless, ACallEndingAfterAClearLeavesTheNewLogAlone) {
     EXPECT_EQ(log[0].result, D3D_OK);
 }
 
-// The loader's calls against the frame end's texts and clears, on two
-// threads: every text read is a whole call and nothing is lost but what a
-// clear took (ThreadSanitizer watches the log's lock).
-TEST(D3dHeadless, CallsOnOneThreadWhileAnotherReadsAndClearsTheLog) {
-    Device d;
-    D3dHeadlessClearCallLog(d.dev);
-    constexpr int kCalls = 2000;
-    std::atomic<bool> loaderDone{false};
-    std::thread loader([&] {
-        for (int i = 0; i < kCalls; ++i) {
-            D3d9Texture* t = nullptr;
-            EXPECT_EQ(d.dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
-            if (t) t->Release();
-        }
-        loaderDone = true;
-    });
-    size_t seen = 0;
-    bool whole = true;
-    for (bool last = false; !last;) {
-        last = loaderDone.load();
-        for (const std::string& text : D3dHeadlessCallTexts(d.dev, "CreateTexture")) {
-            whole = whole && text.rfind("CreateTexture(4, 4, 1, 0x0, 21, 1)", 0) == 0;
-            ++seen;
-        }
-        D3dHeadlessClearCallLog(d.dev);
-    }
-    loader.join();
-    EXPECT_TRUE(whole);
-    EXPECT_GT(seen, 0u);
-    EXPECT_LE(seen, (size_t)kCalls);
-}
-
 TEST(D3dHeadless, FormatSizes) {
     struct Case {
         D3dFormat f;
@@ -558,6 +526,43 @@ TEST(D3dHeadless, FormatSizes) {
     }
     EXPECT_EQ(D3dFullMipCount(1024, 1), 11u);
     EXPECT_EQ(D3dFullMipCount(1, 1), 1u);
+}
+
+// The loader's thread makes objects while the frame's end reads the log and
+// clears it (a call log written every frame): the reader copies whole
+// records while the log grows, and a call whose record was cleared between
+// its start and its end writes into no other record.
+TEST(D3dHeadless, TheCallLogStaysWholeWhileAnotherThreadAppends) {
+    Device d;
+    D3dHeadlessSetCallLog(d.dev, true);
+    constexpr int kMade = 3000;
+    std::atomic<bool> done{false};
+    std::thread maker([&] {
+        for (int i = 0; i < kMade; ++i) {
+            D3d9VertexBuffer* vb = nullptr;
+            if (d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr) == D3D_OK) vb->Release();
+        }
+        done = true;
+    });
+    size_t seen = 0;
+    for (int round = 0; !done || round < 2; ++round) {
+        const std::vector<std::string> texts = D3dHeadlessCallTexts(d.dev, "CreateVertexBuffer");
+        for (const std::string& t : texts)
+            if (t.compare(0, 19, "CreateVertexBuffer(") != 0 || t.find(" -> ", 19) != t.rfind(" -> "))
+                ADD_FAILURE() << t;
+        seen += texts.size();
+        if (round % 2) D3dHeadlessClearCallLog(d.dev);  // every other read, as a frame's end does
+    }
+    maker.join();
+    EXPECT_GT(seen, 0u);
+    // After the clears a call's record is its own again.
+    D3dHeadlessClearCallLog(d.dev);
+    D3d9VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    vb->Release();
+    const std::vector<std::string> last = D3dHeadlessCallTexts(d.dev, "CreateVertexBuffer");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_NE(last[0].find(" -> #"), std::string::npos) << last[0];
 }
 
 }  // namespace

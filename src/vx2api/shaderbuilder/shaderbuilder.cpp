@@ -332,6 +332,7 @@ ShaderBuilder* ShaderBuilderCreateFromText(u8** cursor, u8* end, const char* lib
         return nullptr;
     }
     g_shaderBuilder = builder;
+    ShaderCompileNewLibrary(nullptr);
     RegisterHooks();
     return builder;
 }
@@ -349,6 +350,7 @@ ShaderBuilder* ShaderBuilderCreate(u8** cursor, u8* end, u32 restrictedFeatures)
     }
     ShaderBuilder* b = ShaderBuilderCreateFromText(cursor, end, text, (s32)size, VxPcShaderLevel, restrictedFeatures);
     VX_MEM_FREE(text);
+    if (b) ShaderCompileNewLibrary(SHADER_LIBRARY_FILE);
     return b;
 }
 
@@ -399,7 +401,11 @@ ShaderRecord* ShaderFindOrBuildPass(VxMaterialAttributes* attributes, const VxMa
     if (!b->Build(attributes, material, passFlags, r, found)) {
         ++b->failures;
         ShaderRecordRelease(r);
-        VX_WARNING("Shader cache: key %08X not built", key);
+        // The fault was said where it arose; a broken library fails every
+        // request, so only its first failure is said here.
+        const VxReportFileScope own(nullptr);
+        if (b->failures == 1)
+            VX_WARNING("Shader cache: key %08X not built; later programs that fail are only counted", key);
         return nullptr;
     }
     ++r->refCount;

@@ -160,9 +160,23 @@ TEST_F(ShaderCache, AFailedCompileIsReportedAndNotKept) {
     EXPECT_TRUE(Reported("Shader compile (vertexProgram, vs_3_0) failed"));
     EXPECT_EQ(b->failures, 1u);
     for (const ShaderRecord& r : b->records) EXPECT_TRUE(r.handle == -1 && r.refCount <= 1 && !r.vertexShader);
-    // The next request tries again.
+    // The next request tries again; the same fault is not said again, and
+    // each report is one line.
     EXPECT_EQ(ShaderFindOrBuild(&a, nullptr), nullptr);
     EXPECT_EQ(ShaderCompileCount(), compiles + 2);
+    int said = 0;
+    for (const std::string& r : reports_)
+        if (r.find("Shader compile") != std::string::npos) {
+            ++said;
+            EXPECT_EQ(std::count(r.begin(), r.end(), '\n'), 1) << r;
+        }
+    EXPECT_EQ(said, 1);
+    // A new library says its faults afresh.
+    ASSERT_NE(MakeBuilder(4, kTinyLibrary), nullptr);
+    EXPECT_EQ(ShaderFindOrBuild(&a, nullptr), nullptr);
+    said = 0;
+    for (const std::string& r : reports_) said += r.find("Shader compile") != std::string::npos;
+    EXPECT_EQ(said, 2);
 }
 
 TEST_F(ShaderCache, LevelOneBuildsParallaxAsNormalMapAndKeepsTheChange) {

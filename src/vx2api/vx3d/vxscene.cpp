@@ -241,7 +241,11 @@ VxScene* LoadOpen(u8** cursor, const u8* end, VxFileHandle file) {
     u8* const saved = *cursor;
     const s64 start = VxFileTell(file);
     const s64 fileSize = VxFileHandleSize(file);
-    const u32 part = start >= 0 && fileSize > start ? VxSceneReadDevicePart(file) : 0;
+    if (start < 0 || fileSize <= start) {
+        VX_WARNING("scene: the file holds no bytes");
+        return nullptr;
+    }
+    const u32 part = VxSceneReadDevicePart(file);
     if (!part) return nullptr;
     const s64 imageSize = fileSize - start - (s64)part;
     u8* image = imageSize > 0 && imageSize <= 0x7FFFFFFF ? Room(*cursor, end, (u64)imageSize, VX_SCENE_ALIGN) : nullptr;
@@ -271,6 +275,7 @@ VxScene* LoadNamed(u8** cursor, const u8* end, const char* name) {
     VxFileRewriteSuffix(path, name);
     const VxFileHandle file = VxFileOpen(path, VX_FILE_MODE_READ);
     if (!file) return nullptr;
+    const VxReportFileScope named(path);
     VxScene* h = LoadOpen(cursor, end, file);
     VxFileClose(file);
     return h;

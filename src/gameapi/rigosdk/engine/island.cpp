@@ -29,6 +29,14 @@
 
 using namespace rigovec;
 
+// A body woken wakes its island (declared with the body, kept here so that
+// the entities never include the engine).
+void RigidBody::Wake() {
+    flags &= ~BODY_ASLEEP;
+    restCounter = 0;
+    if (island) island->flags |= ISLAND_AWAKE;
+}
+
 namespace {
 
 // The row area must keep this many rows free before a joint writes.

@@ -3,12 +3,12 @@
 // its broad-phase box while it is in a scene. A fast geom's box is stretched
 // along the body's velocity so that the broad phase sees where it is going.
 // Deleting a body that is still in a scene is a broken invariant: the scene
-// must remove it first.
+// must remove it first. Waking a body wakes its island, which is the
+// engine's: RigidBody::Wake lives in engine/island.cpp.
 #include "gameapi/rigosdk/entities/rigidbody.h"
 
 #include "gameapi/rigosdk/agents/staticworldagent.h"
 #include "gameapi/rigosdk/broadphase/broadphase.h"
-#include "gameapi/rigosdk/engine/island.h"
 #include "gameapi/rigosdk/entities/speciallink.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
@@ -170,12 +170,6 @@ void RigidBody::SetGeom(Geom* g) {
         geom->owner = this;
         geom->SetTransform(transform);
     }
-}
-
-void RigidBody::Wake() {
-    flags &= ~BODY_ASLEEP;
-    restCounter = 0;
-    if (island) island->flags |= ISLAND_AWAKE;
 }
 
 void RigidBody::Sleep() {

@@ -1,0 +1,62 @@
+#pragma once
+// What the shell asks of the creatures folder: the player's creature, the
+// creature manager, the vehicle-weapon effects. Filled by CreaturesInstallHooks().
+//
+// A null entry means the service is absent, and every caller does what the
+// game does without it. How a folder fills its table: see shellhooks.h.
+#include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmathtypes.h"
+
+class Creature;
+struct PhysObj;
+struct VuMtx;
+
+// Creatures.
+struct ShellCreatureHooks {
+    void (*globalTablesInit)();
+    void (*playerSwapStep)();  // PlayerSwapStep
+    void (*playerShadowViewUpdate)();  // PlayerShadowViewUpdate
+    void (*playerDebugReadouts)();  // PlayerDebugReadouts
+    void (*creatureDraw)(Creature* creature, u32 flags);  // CreatureDraw
+    // The player's creature (or another creature record) as the play state
+    // reads and changes it.
+    int (*position)(Creature* creature, VxVec* out);
+    u32 (*flagWord)(Creature* creature);        // 0x40000 vehicle form, 0x20000, 0x2000000 state lock
+    u32 (*secondFlagWord)(Creature* creature);  // 0x400: down for good
+    s32 (*definitionIndex)(Creature* creature); // the definition it was made from
+    void (*scaleVelocity)(Creature* creature, f32 factor);  // its active rigid body's linear velocity
+    int (*promptsHidden)(Creature* creature);   // in a vehicle form that hides button prompts
+    void (*worldMatrix)(Creature* creature, VuMtx* out);
+    void (*teleport)(Creature* creature, const VuMtx* matrix, int dropToGround);  // CreatureTeleport
+    void (*selectVehicleForm)(Creature* creature, int selector);  // CreatureSelectVehicleForm
+    // The creature manager: null entries when it does not exist.
+    int (*managerExists)();
+    void (*dropAllHeld)();
+    void (*removeAllButPlayer)();        // except the player and those with their stay flag
+    void (*removePlayer)(Creature* creature);  // removed from the manager and freed
+    Creature* (*createPlayer)(s32 definition);
+    // The vehicle-weapon effects of the level.
+    void (*weaponEffectsLoad)(u8** cursor, u8* limit);
+    void (*weaponEffectsUpdate)();
+    void (*soundIdsLookup)();  // the creature sound ids, once the effect table is read
+    // The player's record as the button hints read it.
+    PhysObj* (*heldObject)(Creature* creature);     // the object it holds, null none
+    PhysObj* (*carriedObject)(Creature* creature);  // its carried-object field
+    // Its target candidate with the candidate's own stamp and the stamp it
+    // refers to; null when it has none.
+    PhysObj* (*targetCandidate)(Creature* creature, u32* stamp, u32* stampSource);
+    s32 (*actionValue)(Creature* creature);      // the action value beside its state
+    s32 (*stateId)(Creature* creature);          // its creature state
+    u32 (*pressedButtons)(Creature* creature);   // its pressed-button word
+    s32 (*liftValue)(Creature* creature);        // the value that allows lifting class 16
+    int (*vehicleFormIsAircraft)(Creature* creature);  // VehicleForm::IsAircraft of its current form
+    int (*creatureKilled)(Creature* creature);  // the creature's killed byte
+    f32 (*creatureGetEnergy)(Creature* creature);  // CreatureGetEnergy
+    void (*creatureSetEnergy)(Creature* creature, f32 energy);  // CreatureSetEnergy
+    void (*creatureSetState)(Creature* creature, s32 state, s32 argument);  // CreatureSetState
+};
+
+extern ShellCreatureHooks g_shellCreature;
+
+// Fills the table (null clears it).
+void ShellSetCreatureHooks(const ShellCreatureHooks* hooks);

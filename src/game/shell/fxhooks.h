@@ -1,0 +1,66 @@
+#pragma once
+// What the shell asks of the fx folder: the game camera, cut-scenes, VFX,
+// rain and the particle system's game side. Filled by FxInstallHooks().
+//
+// A null entry means the service is absent, and every caller does what the
+// game does without it. How a folder fills its table: see shellhooks.h.
+#include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmathtypes.h"
+
+class CameraController;
+class thing;
+struct VxScene;
+struct VuMtx;
+
+// Cameras, cut-scenes and effects.
+struct ShellFxHooks {
+    // VxParticleSetDataPaths
+    void (*particleSetDataPaths)(const char* a, const char* b, const char* c, const char* d,
+                                 const char* e, const char* f);
+    void (*particleSystemInit)(u8** cursor, u8* end, const char* folder, int a, int b, int c, int d);
+    void (*particleDebrisSetup)();
+    void (*particleSetEditorFolder)(const char* folder);
+    void (*effectTablesReset)();
+    void (*particleSetFrameTime)(f32 seconds);  // ParticleSetFrameTime
+    void (*particleFrame)(u32 paused);  // ParticleFrame
+    void (*particleRenderPass)(int a, int b);  // ParticleRenderPass
+    void (*particleEffectsPass)();  // ParticleEffectsPass
+    // The particle system's memory block, lent to large loading images.
+    u8* (*particleBlock)(u32* size);
+    void (*particleSystemStop)();  // ParticleSystemStop
+    void (*particleSystemClear)();  // ParticleSystemClear
+    void (*particleSystemRestart)(u8* cursor, int flag);  // ParticleSystemRestart
+    void (*rainSetAmount)(f32 amount);  // RainSetAmount
+    void (*rainUpdate)(u32 debugPause);  // RainUpdate
+    void (*cameraApply)(CameraController* camera, u32 debugPause);  // CameraController::ApplyCamera
+    void (*cameraSetLevelStart)(CameraController* camera);
+    int (*cutScenePlaying)();
+    void (*vfxSequencesDraw)(int frozen);  // VfxSequencesDraw
+    int (*vfxEditorActive)();  // VfxEditorActive
+    // Creates the shockwave module on first request, else returns it.
+    thing* (*shockWavesGet)(u8** cursor, u8** end);  // ShockWavesGet
+    s32 (*particleTypeFind)(const char* name);  // VxParticleTypeFind; -1 absent
+    s32 (*particleTypeFindInSet)(const char* name, s32 set);  // VxParticleTypeFindInSet
+    void (*gameCameraReset)();
+    void (*gameCameraProjection)();         // recomputes its projection
+    f32 (*gameCameraViewSlope)();           // tangent of half the horizontal field of view
+    int (*gameCameraPosition)(VxVec* out);
+    int (*gameCameraNoPrompts)();           // in its no-prompt mode
+    void (*effectsTrailReset)();
+    void (*cutSceneReset)();
+    int (*gameCameraMatrix)(VuMtx* out);    // 0 without a game camera
+    // The VFX module: its set-up (heap cursor, end, 0, 2048, editor switch),
+    // its scene, the effect set's first sequence of a name (-1 none), a play
+    // (VfxPlay: slot, -1 refused) and a playing slot's matrix and position.
+    void (*vfxSetup)(u8** cursor, u8* end, int a, int size, u32 editor);
+    void (*vfxSetScene)(VxScene* scene);
+    s32 (*vfxSequenceFind)(const char* name);
+    s32 (*vfxPlay)(s32 sequence, const VuMtx* matrix);  // VfxPlay
+    void (*vfxSetMatrix)(s32 slot, const VuMtx* matrix);
+    void (*vfxSetPosition)(s32 slot, const VxVec* position);
+};
+
+extern ShellFxHooks g_shellFx;
+
+// Fills the table (null clears it).
+void ShellSetFxHooks(const ShellFxHooks* hooks);

@@ -1,0 +1,38 @@
+#pragma once
+// What the shell asks of the missions folder: the mission controller,
+// objectives, beacons, placements and module progress. Filled by
+// MissionsInstallHooks().
+//
+// A null entry means the service is absent, and every caller does what the
+// game does without it. How a folder fills its table: see shellhooks.h.
+#include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmathtypes.h"
+
+class MissionController;
+class MissionObjective;
+class Beacon;
+struct VuMtx;
+struct PlacementRecord;
+
+// Missions: the mission controller, objectives, beacons and placements.
+struct ShellMissionHooks {
+    MissionController* (*controller)();  // the mission controller, null none
+    void (*controllerStates)(MissionController* controller, u32 out[3]);  // its three action state words
+    u32 (*objectiveState)(MissionObjective* objective);
+    const char* (*beaconTitle)(Beacon* beacon);
+    u32 (*beaconFlags)(Beacon* beacon);
+    void (*beaconSetFlags)(Beacon* beacon, u32 flags);
+    void (*beaconSetFade)(Beacon* beacon, f32 fade);
+    u32 (*beaconKind)(Beacon* beacon);  // one of four name hashes
+    u32 (*beaconMissionId)(Beacon* beacon);
+    // PackedPlacementToMatrix
+    void (*packedPlacementToMatrix)(const PlacementRecord* placement, VuMtx* out);
+    // Mission-module slot 0..25 in use with a progress object: its five
+    // sub-mission words and its challenge-rating word; 0 otherwise.
+    int (*moduleProgress)(int slot, u32 subMissions[5], u32* challengeRatings);
+};
+
+extern ShellMissionHooks g_shellMission;
+
+// Fills the table (null clears it).
+void ShellSetMissionHooks(const ShellMissionHooks* hooks);
