@@ -11,6 +11,12 @@
 # prop's five faces 26).
 # Both runs keep leak detection on: the shut-down releases every device
 # object the game and the frame draw made.
+# SLOW: how many times longer a run may take (ThreadSanitizer's build).
+if(NOT SLOW)
+  set(SLOW 1)
+endif()
+math(EXPR gl_timeout "240 * ${SLOW}")
+math(EXPR headless_timeout "120 * ${SLOW}")
 set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{HOME} ${HOME_DIR})
 set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
@@ -28,7 +34,7 @@ set(ENV{BRINDLEMARK_BACKEND} sdl)
 set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
 set(ENV{BRINDLEMARK_SCREENSHOT_FRAME} ${SHOT_FRAME})
 execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${gl_timeout})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the OpenGL run: exit '${result}'\n${out}${err}")
 endif()
@@ -145,7 +151,7 @@ set(ENV{BRINDLEMARK_BACKEND} headless)
 unset(ENV{BRINDLEMARK_SCREENSHOT_FRAME})
 set(ENV{BRINDLEMARK_CALL_LOG} ${HOME_DIR}/last_frame_calls.txt)
 execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${headless_timeout})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the headless run: exit '${result}'\n${out}${err}")
 endif()
