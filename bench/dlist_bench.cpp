@@ -49,6 +49,9 @@ bool SetUp() {
     if (state) return state == 1;
     state = 2;
     VxPcShaderLevel = 4;
+    // The walk is measured on the headless device whatever the environment
+    // names: the OpenGL one would time the driver.
+    D3dSetBackend(D3D_BACKEND_HEADLESS);
     D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
     VxPcDev.d3d = D3d9Create(D3D_SDK_VERSION);
     D3dPresentParameters pp{};

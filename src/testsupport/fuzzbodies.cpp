@@ -80,8 +80,14 @@ int FuzzLz2kDecode(const uint8_t* data, size_t size) {
     u32 unpacked = ((u32)data[0] | (u32)data[1] << 8) % (LZ2K_BLOCK_MAX + 1);
     u32 payload = (u32)(size - 2 > LZ2K_BLOCK_MAX ? LZ2K_BLOCK_MAX : size - 2);
     std::vector<u8> in(data + 2, data + 2 + payload);  // exact extent for the sanitizer
-    std::vector<u8> dst(unpacked);
-    Lz2kDecode(in.data(), dst.data(), payload, unpacked);
+    std::vector<u8> dst(unpacked), careful(unpacked);
+    // The fast path and the careful step agree on every input: the same
+    // result, and the same bytes when it succeeds.
+    const int n = Lz2kDecode(in.data(), dst.data(), payload, unpacked);
+    if (n != Lz2kDecodeCareful(in.data(), careful.data(), payload, unpacked) || (n > 0 && dst != careful)) {
+        std::fprintf(stderr, "LZ2K: the fast path and the careful step disagree\n");
+        abort();
+    }
     return 0;
 }
 

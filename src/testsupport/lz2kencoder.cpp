@@ -129,10 +129,7 @@ void WritePtLen(BitWriter& w, const std::vector<int>& len, int nbit, int special
     }
 }
 
-struct Token {
-    uint16_t c;     // literal or length code
-    uint16_t dist;  // matches: distance value (back offset - 1)
-};
+using Token = Lz2kToken;
 
 int PosCode(uint32_t dist) {
     int p = 0;
@@ -140,48 +137,8 @@ int PosCode(uint32_t dist) {
     return p;  // 0 for 0, else bit length
 }
 
-}  // namespace
-
-Bytes Lz2kEncodePayload(const Bytes& data) {
-    const size_t n = data.size();
-    if (n == 0) return Bytes();
-    std::vector<Token> tokens;
-    std::vector<int> head(1 << 15, -1), prev(n, -1);
-    auto hash = [&](size_t i) { return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & 0x7FFF; };
-    auto insert = [&](size_t i) {
-        if (i + 2 >= n) return;
-        int h = hash(i);
-        prev[i] = head[h];
-        head[h] = (int)i;
-    };
-    for (size_t i = 0; i < n;) {
-        int bestLen = 0, bestDist = 0;
-        if (i + 2 < n) {
-            int chain = 0;
-            for (int j = head[hash(i)]; j >= 0 && chain < 128; j = prev[j], ++chain) {
-                int back = (int)i - j;
-                if (back > kWindow) break;
-                int max = (int)std::min<size_t>(kMaxMatch, n - i);
-                int l = 0;
-                while (l < max && data[j + l] == data[i + l]) ++l;
-                if (l > bestLen) {
-                    bestLen = l;
-                    bestDist = back - 1;
-                    if (l == max) break;
-                }
-            }
-        }
-        if (bestLen >= kMinMatch) {
-            tokens.push_back({(uint16_t)(bestLen + 253), (uint16_t)bestDist});
-            for (int k = 0; k < bestLen; ++k) insert(i + k);
-            i += bestLen;
-        } else {
-            tokens.push_back({data[i], 0});
-            insert(i);
-            ++i;
-        }
-    }
-
+// One Huffman block: its count of codes, its three code sets, its codes.
+void WriteHuffmanBlock(BitWriter& w, const std::vector<Token>& tokens) {
     std::vector<uint32_t> cf(kNC, 0), pf(kNP, 0);
     for (const Token& t : tokens) {
         cf[t.c]++;
@@ -236,7 +193,6 @@ Bytes Lz2kEncodePayload(const Bytes& data) {
     bool tSingle = IsSingle(tf);
     std::vector<uint32_t> cc = Codes(cl), pc = Codes(pl), tc = Codes(tl);
 
-    BitWriter w;
     w.Put((uint32_t)tokens.size(), 16);
     if (tSingle) {
         w.Put(0, 5);
@@ -272,8 +228,62 @@ Bytes Lz2kEncodePayload(const Bytes& data) {
             if (p > 1) w.Put(t.dist - (1u << (p - 1)), p - 1);
         }
     }
+}
+
+}  // namespace
+
+Bytes Lz2kEncodePayload(const Bytes& data) {
+    const size_t n = data.size();
+    if (n == 0) return Bytes();
+    std::vector<Token> tokens;
+    std::vector<int> head(1 << 15, -1), prev(n, -1);
+    auto hash = [&](size_t i) { return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & 0x7FFF; };
+    auto insert = [&](size_t i) {
+        if (i + 2 >= n) return;
+        int h = hash(i);
+        prev[i] = head[h];
+        head[h] = (int)i;
+    };
+    for (size_t i = 0; i < n;) {
+        int bestLen = 0, bestDist = 0;
+        if (i + 2 < n) {
+            int chain = 0;
+            for (int j = head[hash(i)]; j >= 0 && chain < 128; j = prev[j], ++chain) {
+                int back = (int)i - j;
+                if (back > kWindow) break;
+                int max = (int)std::min<size_t>(kMaxMatch, n - i);
+                int l = 0;
+                while (l < max && data[j + l] == data[i + l]) ++l;
+                if (l > bestLen) {
+                    bestLen = l;
+                    bestDist = back - 1;
+                    if (l == max) break;
+                }
+            }
+        }
+        if (bestLen >= kMinMatch) {
+            tokens.push_back({(uint16_t)(bestLen + 253), (uint16_t)bestDist});
+            for (int k = 0; k < bestLen; ++k) insert(i + k);
+            i += bestLen;
+        } else {
+            tokens.push_back({data[i], 0});
+            insert(i);
+            ++i;
+        }
+    }
+    Bytes out = Lz2kEncodeTokens(tokens);
+    if (out.size() >= n) return data;  // stored
+    return out;
+}
+
+Bytes Lz2kEncodeTokens(const std::vector<Lz2kToken>& tokens, size_t codesPerBlock) {
+    BitWriter w;
+    if (codesPerBlock == 0 || codesPerBlock > 0xFFFF) codesPerBlock = 0xFFFF;
+    for (size_t at = 0; at < tokens.size(); at += codesPerBlock) {
+        const size_t end = std::min(tokens.size(), at + codesPerBlock);
+        WriteHuffmanBlock(w, std::vector<Token>(tokens.begin() + at, tokens.begin() + end));
+    }
     w.Flush();
-    if (w.out.size() >= n) return data;  // stored
     return w.out;
 }
 

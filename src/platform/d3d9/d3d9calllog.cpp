@@ -20,7 +20,7 @@ size_t DvDevice::Begin(const char* format, ...) {
     va_end(ap);
     std::lock_guard<std::mutex> hold(logLock);
     log.push_back({text, D3D_OK});
-    return log.size() - 1;
+    return logCleared + log.size() - 1;
 }
 
 // Every device of every backend is one of ours.
@@ -43,6 +43,7 @@ const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device) {
 void D3dHeadlessClearCallLog(D3d9Device* device) {
     if (DvDevice* d = AsLogging(device)) {
         std::lock_guard<std::mutex> hold(d->logLock);
+        d->logCleared += d->log.size();
         d->log.clear();
     }
 }
@@ -52,6 +53,8 @@ std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* pr
     DvDevice* d = AsLogging(device);
     if (!d) return out;
     size_t n = prefix ? std::strlen(prefix) : 0;
+    // The loader's thread may be appending: the copy is taken under the lock.
+    std::lock_guard<std::mutex> hold(d->logLock);
     for (const D3dCallRecord& r : d->log)
         if (n == 0 || r.text.compare(0, n, prefix) == 0) out.push_back(r.text);
     return out;

@@ -244,8 +244,13 @@ public:
     bool softwareVp = false;
     std::unordered_map<D3d9Unknown*, DvObj*> objects;
     std::vector<D3dCallRecord> log;
-    // The engine's loader thread makes objects while the main thread draws;
-    // the log they both append to is kept whole under its own lock.
+    // Records cleared before log[0]: a call's number from Begin stays its own
+    // across a clear, and a call whose record was cleared meanwhile writes
+    // nothing.
+    size_t logCleared = 0;
+    // The engine's loader thread makes objects while the main thread draws
+    // (and clears the log at the end of a frame); the log they both use is
+    // kept whole under its own lock.
     std::mutex logLock;
     D3dHeadlessStats stats{};
 
@@ -278,14 +283,14 @@ public:
     D3dResult End(size_t entry, D3dResult result) {
         if (entry != kNoLogEntry) {
             std::lock_guard<std::mutex> hold(logLock);
-            log[entry].result = result;
+            if (D3dCallRecord* r = LogRecord(entry)) r->result = result;
         }
         return result;
     }
     void LogAppend(size_t entry, const char* text) {
         if (entry == kNoLogEntry) return;
         std::lock_guard<std::mutex> hold(logLock);
-        log[entry].text += text;
+        if (D3dCallRecord* r = LogRecord(entry)) r->text += text;
     }
     // " -> #n" after a call that made an object.
     void LogMade(size_t entry, DvObj* o) {
@@ -293,8 +298,14 @@ public:
         char b1[16];
         const char* name = Name(o, b1, sizeof b1);
         std::lock_guard<std::mutex> hold(logLock);
-        log[entry].text += " -> ";
-        log[entry].text += name;
+        if (D3dCallRecord* r = LogRecord(entry)) {
+            r->text += " -> ";
+            r->text += name;
+        }
+    }
+    // The record of a call numbered by Begin, null once cleared; under logLock.
+    D3dCallRecord* LogRecord(size_t entry) {
+        return entry >= logCleared && entry - logCleared < log.size() ? &log[entry - logCleared] : nullptr;
     }
     static const char* Name(DvObj* o, char* buf, size_t size) {
         if (!o) return "null";

@@ -215,6 +215,7 @@ bool ContextObjectsMake(DvDevice* d) {
     glGenBuffers(1, &g->userBuffer);
     glGenSamplers((GLsizei)kGlUnits, g->samplers);
     for (uint32_t i = 0; i < kGlUnits; ++i) glBindSampler(i, g->samplers[i]);
+    g->anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
     g->clipControl = g_probe.clipControl && !g->depthFixup;
     if (g->clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glDisable(GL_FRAMEBUFFER_SRGB);

@@ -131,6 +131,7 @@ struct GlDev {
     unsigned long owner = 0;  // SDL thread id of the thread that made the device
     bool clipControl = false;
     bool robust = false;
+    bool anisotropy = false;  // GL_EXT_texture_filter_anisotropic, asked once a context
     GLuint vao = 0, drawFbo = 0, readFbo = 0, blitFbo = 0, userBuffer = 0, resolve = 0;
     uint32_t resolveW = 0, resolveH = 0;
     GLenum resolveFormat = 0;

@@ -409,6 +409,37 @@ TEST(D3dGl, StretchRectAndReadBack) {
 
 // One DXT1 block: colour 0 red, colour 1 blue, rows of indices 0, 1, 2, 3
 // (2 and 3 the thirds between them).
+// The device binds its targets once and keeps them bound from draw to draw;
+// a copy and a present bind other framebuffers, and the next draw (with no
+// clear between) must still land in the target.
+TEST(D3dGl, DrawsAfterACopyOrAPresentLandInTheTarget) {
+    GL_DEVICE_OR_SKIP(g, 16, 16);
+    g.dev->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1, 0);
+    D3d9Surface* back = nullptr;
+    D3d9Surface* small = nullptr;
+    g.dev->GetBackBuffer(0, 0, 0, &back);
+    ASSERT_EQ(g.dev->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &small, nullptr), D3D_OK);
+    {
+        Scene s(g.dev);
+        EXPECT_EQ(s.Rect(0, 0, 4, 4, kRed), D3D_OK);
+        ASSERT_EQ(g.dev->StretchRect(back, nullptr, small, nullptr, D3DTEXF_POINT), D3D_OK);
+        EXPECT_EQ(s.Rect(4, 0, 8, 4, kGreen), D3D_OK);
+    }
+    std::vector<uint32_t> px = Pixels(g.dev);
+    EXPECT_EQ(px[1 * 16 + 1], kRed);
+    EXPECT_EQ(px[1 * 16 + 5], kGreen) << "drawn after the copy";
+    ASSERT_EQ(g.dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    {
+        Scene s(g.dev);
+        EXPECT_EQ(s.Rect(8, 0, 12, 4, kWhite), D3D_OK);
+    }
+    px = Pixels(g.dev);
+    EXPECT_EQ(px[1 * 16 + 9], kWhite) << "drawn after the present";
+    EXPECT_EQ(px[1 * 16 + 13], kBlue);
+    back->Release();
+    small->Release();
+}
+
 TEST(D3dGl, Dxt1TextureDecodesThroughS3tc) {
     GL_DEVICE_OR_SKIP(g, 8, 8);
     const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};

@@ -194,7 +194,7 @@ void ApplySamplers(DvDevice* d) {
         glSamplerParameterf(smp, GL_TEXTURE_MIN_LOD, (float)st[D3DSAMP_MAXMIPLEVEL]);
         glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, AsFloat(st[D3DSAMP_MIPMAPLODBIAS]));
         bool aniso = st[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || st[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
-        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+        if (g->anisotropy)
             glSamplerParameterf(smp, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso ? (float)st[D3DSAMP_MAXANISOTROPY] : 1.0f);
     }
 }

@@ -321,6 +321,10 @@ void AttachDepth(GLenum bind, DvSurface* s) {
 
 void GlBindTargets(DvDevice* d) {
     GlDev* g = Gl(d);
+    // The framebuffer stays bound from draw to draw: whatever binds another
+    // (present, copies, resolves) marks the targets changed and drops the
+    // applied states.
+    if (g->appliedValid && !(d->dirty & DV_DIRTY_TARGETS)) return;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g->drawFbo);
     if (!(d->dirty & DV_DIRTY_TARGETS)) return;
     d->dirty &= ~DV_DIRTY_TARGETS;

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/d3d9/d3d9device.h"
 
 namespace {
 
@@ -484,6 +490,25 @@ TEST(D3dHeadless, CallLogRecordsOrderArgumentsAndResults) {
     t->Release();
 }
 
+// A call that ends after the log was cleared (the loader's call while the
+// frame end writes and clears the log) finds its record gone: it writes
+// neither the record of a later call nor past the end of the log.
+TEST(D3dHeadless, ACallEndingAfterAClearLeavesTheNewLogAlone) {
+    Device d;
+    d3d9dev::DvDevice* dv = d3d9dev::AsDevice(d.dev);
+    D3dHeadlessClearCallLog(d.dev);
+    size_t early = dv->Begin("CreateTexture(8, 8)");
+    D3dHeadlessClearCallLog(d.dev);
+    size_t late = dv->Begin("SetRenderState(137, 0)");
+    dv->End(late, D3D_OK);
+    dv->LogAppend(early, " -> #9");
+    dv->End(early, D3DERR_INVALIDCALL);
+    const std::vector<D3dCallRecord>& log = *D3dHeadlessCallLog(d.dev);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "SetRenderState(137, 0)");
+    EXPECT_EQ(log[0].result, D3D_OK);
+}
+
 TEST(D3dHeadless, FormatSizes) {
     struct Case {
         D3dFormat f;
@@ -501,6 +526,43 @@ TEST(D3dHeadless, FormatSizes) {
     }
     EXPECT_EQ(D3dFullMipCount(1024, 1), 11u);
     EXPECT_EQ(D3dFullMipCount(1, 1), 1u);
+}
+
+// The loader's thread makes objects while the frame's end reads the log and
+// clears it (a call log written every frame): the reader copies whole
+// records while the log grows, and a call whose record was cleared between
+// its start and its end writes into no other record.
+TEST(D3dHeadless, TheCallLogStaysWholeWhileAnotherThreadAppends) {
+    Device d;
+    D3dHeadlessSetCallLog(d.dev, true);
+    constexpr int kMade = 3000;
+    std::atomic<bool> done{false};
+    std::thread maker([&] {
+        for (int i = 0; i < kMade; ++i) {
+            D3d9VertexBuffer* vb = nullptr;
+            if (d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr) == D3D_OK) vb->Release();
+        }
+        done = true;
+    });
+    size_t seen = 0;
+    for (int round = 0; !done || round < 2; ++round) {
+        const std::vector<std::string> texts = D3dHeadlessCallTexts(d.dev, "CreateVertexBuffer");
+        for (const std::string& t : texts)
+            if (t.compare(0, 19, "CreateVertexBuffer(") != 0 || t.find(" -> ", 19) != t.rfind(" -> "))
+                ADD_FAILURE() << t;
+        seen += texts.size();
+        if (round % 2) D3dHeadlessClearCallLog(d.dev);  // every other read, as a frame's end does
+    }
+    maker.join();
+    EXPECT_GT(seen, 0u);
+    // After the clears a call's record is its own again.
+    D3dHeadlessClearCallLog(d.dev);
+    D3d9VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    vb->Release();
+    const std::vector<std::string> last = D3dHeadlessCallTexts(d.dev, "CreateVertexBuffer");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_NE(last[0].find(" -> #"), std::string::npos) << last[0];
 }
 
 }  // namespace

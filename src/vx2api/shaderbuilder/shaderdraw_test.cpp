@@ -337,11 +337,23 @@ TEST_F(ShaderDrawOpcodes, MatricesCarryTheDrawsOpacity) {
     EXPECT_EQ(Run(VX_OP_TRANSFORM_REF, ref), (std::vector<std::string>{"SetVertexShaderConstantF(16, 4)"}));
     VxPcDev.device->GetVertexShaderConstantF(16, reg, 4);
     EXPECT_EQ(reg[3], 3.0f);
-    // Screen geometry after it is not moved by the last object's matrix:
-    // it draws with the renderer's 2D matrix.
-    Run(VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 6));
-    VxPcDev.device->GetVertexShaderConstantF(16, reg, 4);
-    EXPECT_EQ(std::memcmp(reg, &VxMtxIdentity, sizeof reg), 0);
+}
+
+TEST_F(ShaderDrawOpcodes, ScreenPrimitivesLoadTheirOwnWorld) {
+    // Text with no 3D object before it, and text after an object whose world
+    // (here all zeros) is still in the registers: the screen draw has the
+    // identity either way.
+    Run(VX_OP_MTL, shaded_);
+    f32* zeros = (f32*)rig_.Low<VuMtx>();
+    std::memset(zeros, 0, 64);
+    const f32 identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (bool after3D : {false, true}) {
+        if (after3D) Run(VX_OP_MTXLOAD, zeros);
+        Run(VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 6));
+        f32 reg[16];
+        VxPcDev.device->GetVertexShaderConstantF(16, reg, 4);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(reg[i], identity[i]) << "element " << i << (after3D ? " after 3D" : "");
+    }
 }
 
 TEST_F(ShaderDrawOpcodes, TheCameraLoadsOncePerKey) {

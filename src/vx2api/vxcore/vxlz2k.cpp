@@ -15,6 +15,15 @@
 // does not exactly fill the code space, or that claims more symbols than
 // exist, fails the block with a warning; nothing here ends the program.
 //
+// Most symbols go through a fast loop, which runs while the output has room
+// for the longest copy and the input 8 bytes (its last bytes are read from a
+// zero-padded tail): it refills the bit buffer 8 bytes at once and copies in
+// whole steps of 8 or 16 bytes that may run past the copy's end. The block's
+// last bytes go through the careful step, which cuts each copy to the bytes
+// left. Both check every code against its table and every distance against
+// the bytes already out. Lz2kDecodeCareful takes every symbol through the
+// careful step, for tests to compare.
+//
 // The decoder keeps its tables on the caller's stack, so blocks of different
 // members may be decoded by different threads.
 #include "vx2api/vxcore/vxlz2k.h"
@@ -36,6 +45,31 @@ constexpr int kPTableBits = 8;
 constexpr int kTreeMax = 2 * kNC - 1;
 constexpr int kMaxCodeLength = 16;
 constexpr int kMatchBias = 253;  // code c >= 256 copies c - 253 bytes
+constexpr u32 kMaxMatch = 256;
+
+// Table entries: the bits a code takes in the low byte, its value in the
+// high half. A literal-or-length or pre-tree value is the symbol; a position
+// entry holds the distance + 1 of its class (the extra bits added to it)
+// with the count of extra bits at bits 8..11, and takes the code and its
+// extra bits at once. An entry with kTree set holds the root of the tree
+// of a code longer than the table; 0 is a slot not yet filled.
+constexpr u32 kTree = 1u << 15;
+
+u32 SymbolEntry(u32 symbol, u32 length) { return symbol << 16 | length; }
+u32 PositionEntry(u32 p, u32 length) {
+    const u32 extra = p > 1 ? p - 1 : 0;
+    const u32 distance = p == 0 ? 0 : 1u << (p - 1);
+    return (distance + 1) << 16 | extra << 8 | (length + extra);
+}
+
+// The fast loop runs while the longest copy fits in the output, so that no
+// copy needs a check of its own; the last bytes of a block go through the
+// careful step. A wide copy writes whole steps of 8 or 16 bytes, past its
+// end but never past kMaxMatch bytes, a whole number of steps.
+constexpr u32 kFastRoom = kMaxMatch;
+static_assert(kMaxMatch % 16 == 0, "a wide copy stays inside the fast loop's room");
+// It refills the bit buffer from 8 bytes at once while that many are left.
+constexpr int kRefillBytes = 8;
 
 struct Decoder {
     const u8* in;
@@ -45,14 +79,30 @@ struct Decoder {
     u32 blockCodes;
     u8 cLen[kNC];
     u8 ptLen[kNT];
-    u16 cTable[1 << kCTableBits];
-    u16 ptTable[1 << kPTableBits];
+    u32 cTable[1 << kCTableBits];
+    u32 ptTable[1 << kPTableBits];
     u16 left[kTreeMax];
     u16 right[kTreeMax];
+    u8 tail[2 * kRefillBytes];  // the input's last bytes and zeros after them
 };
 
+// Past the end of the payload the input reads zeros: its last bytes go to
+// the tail with zeros after them, so that the wide refill goes on to the
+// end. Once they are read, the tail's second half serves zeros forever.
+void ReadFromTail(Decoder& d) {
+    if (d.inEnd == d.tail + sizeof d.tail) {
+        d.in = d.tail + kRefillBytes;
+        return;
+    }
+    const size_t left = (size_t)(d.inEnd - d.in);
+    std::memset(d.tail, 0, sizeof d.tail);
+    std::memcpy(d.tail, d.in, left);
+    d.in = d.tail;
+    d.inEnd = d.tail + sizeof d.tail;
+}
+
 inline void Refill(Decoder& d) {
-    if (d.inEnd - d.in >= 8) {
+    if (d.inEnd - d.in >= kRefillBytes) {
         u64 v;
         std::memcpy(&v, d.in, 8);
         v = __builtin_bswap64(v);
@@ -80,9 +130,13 @@ inline u32 GetBits(Decoder& d, int n) {
     Consume(d, n);
     return v;
 }
+// The top n bits of a buffer, n from 0 to 63.
+inline u32 TopBits(u64 acc, u32 n) { return (u32)((acc >> 1) >> (63 - n)); }
 
-// Canonical code tables with binary trees for codes longer than the table.
-bool MakeTable(Decoder& d, int nchar, const u8* bitlen, int tablebits, u16* table) {
+// Canonical code tables with binary trees for codes longer than the table;
+// leaf makes the entry of a symbol and its code length.
+template <typename Leaf>
+bool MakeTable(Decoder& d, int nchar, const u8* bitlen, int tablebits, u32* table, Leaf leaf) {
     u32 count[kMaxCodeLength + 1] = {};
     u32 start[kMaxCodeLength + 2];
     u32 weight[kMaxCodeLength + 1];
@@ -113,11 +167,20 @@ bool MakeTable(Decoder& d, int nchar, const u8* bitlen, int tablebits, u16* tabl
         if (len == 0) continue;
         u32 nextcode = start[len] + weight[len];
         if (len <= tablebits) {
-            for (u32 e = start[len]; e < nextcode; ++e) table[e] = (u16)ch;
+            const u32 entry = leaf((u32)ch, (u32)len);
+            for (u32 e = start[len]; e < nextcode; ++e) table[e] = entry;
         } else {
             u32 code = start[len];
-            u16* p = &table[code >> jutbits];
-            for (int n = len - tablebits; n > 0; --n) {
+            u32* root = &table[code >> jutbits];
+            if (*root == 0) {
+                if (avail >= kTreeMax) return false;
+                d.right[avail] = d.left[avail] = 0;
+                *root = (u32)avail++ << 16 | kTree;
+            }
+            if (!(*root & kTree)) return false;  // a prefix of another code
+            u16* p = (code & mask) ? &d.right[*root >> 16] : &d.left[*root >> 16];
+            code <<= 1;
+            for (int n = len - tablebits - 1; n > 0; --n) {
                 if (*p == 0) {
                     if (avail >= kTreeMax) return false;
                     d.right[avail] = d.left[avail] = 0;
@@ -134,23 +197,26 @@ bool MakeTable(Decoder& d, int nchar, const u8* bitlen, int tablebits, u16* tabl
     return true;
 }
 
-// Walks a tree below a table entry; top is the first bit after the table's.
-inline u32 Walk(const Decoder& d, u32 j, int nchar, int tablebits) {
+// Walks the tree below a table entry with kTree; the bits after the table's
+// are at the top of acc shifted by tablebits. A symbol of nchar or more
+// means the walk found no leaf.
+inline u32 Walk(const Decoder& d, u64 acc, u32 entry, int nchar, int tablebits) {
+    u32 j = entry >> 16;
     u64 mask = 1ull << (63 - tablebits);
     for (int n = 0; j >= (u32)nchar && n < kMaxCodeLength; ++n) {
-        j = (d.acc & mask) ? d.right[j] : d.left[j];
+        j = (acc & mask) ? d.right[j] : d.left[j];
         mask >>= 1;
     }
     return j;
 }
 
-bool ReadPtLen(Decoder& d, int nn, int nbit, int special) {
+bool ReadPtLen(Decoder& d, int nn, int nbit, int special, u32 (*leaf)(u32, u32)) {
     int n = (int)GetBits(d, nbit);
     if (n == 0) {
         u32 c = GetBits(d, nbit);
         if (c >= (u32)nn) return false;
         std::memset(d.ptLen, 0, nn);
-        for (u16& e : d.ptTable) e = (u16)c;
+        for (u32& e : d.ptTable) e = leaf(c, 0);
         return true;
     }
     if (n > nn) return false;
@@ -174,7 +240,7 @@ bool ReadPtLen(Decoder& d, int nn, int nbit, int special) {
         }
     }
     while (i < nn) d.ptLen[i++] = 0;
-    return MakeTable(d, nn, d.ptLen, kPTableBits, d.ptTable);
+    return MakeTable(d, nn, d.ptLen, kPTableBits, d.ptTable, leaf);
 }
 
 bool ReadCLen(Decoder& d) {
@@ -183,14 +249,15 @@ bool ReadCLen(Decoder& d) {
         u32 c = GetBits(d, kCBits);
         if (c >= (u32)kNC) return false;
         std::memset(d.cLen, 0, kNC);
-        for (u16& e : d.cTable) e = (u16)c;
+        for (u32& e : d.cTable) e = SymbolEntry(c, 0);
         return true;
     }
     if (n > kNC) return false;
     int i = 0;
     while (i < n) {
         Refill(d);
-        u32 c = Walk(d, d.ptTable[Peek(d, kPTableBits)], kNT, kPTableBits);
+        u32 e = d.ptTable[Peek(d, kPTableBits)];
+        u32 c = (e & kTree) ? Walk(d, d.acc, e, kNT, kPTableBits) : e >> 16;
         if (c >= (u32)kNT) return false;
         Consume(d, d.ptLen[c]);
         if (c <= 2) {
@@ -203,60 +270,224 @@ bool ReadCLen(Decoder& d) {
         }
     }
     if (i < kNC) std::memset(d.cLen + i, 0, kNC - i);
-    return MakeTable(d, kNC, d.cLen, kCTableBits, d.cTable);
+    return MakeTable(d, kNC, d.cLen, kCTableBits, d.cTable, SymbolEntry);
 }
 
 bool ReadBlockHeader(Decoder& d) {
     u32 codes = GetBits(d, 16);
     d.blockCodes = codes ? codes : 0x10000;
-    return ReadPtLen(d, kNT, kTBits, 3) && ReadCLen(d) && ReadPtLen(d, kNP, kPBits, -1);
+    return ReadPtLen(d, kNT, kTBits, 3, SymbolEntry) && ReadCLen(d) && ReadPtLen(d, kNP, kPBits, -1, PositionEntry);
 }
 
-int DecodeLh5(Decoder& d, u8* out, u32 outSize) {
+// The literal-or-length symbol at the top of acc, kNC or more for a code
+// that leads nowhere; *length gets the bits it takes.
+inline u32 DecodeSymbol(const Decoder& d, u64 acc, u32* length) {
+    const u32 e = d.cTable[acc >> (64 - kCTableBits)];
+    if (__builtin_expect(!(e & kTree), 1)) {
+        *length = e & 0xFF;
+        return e >> 16;
+    }
+    const u32 c = Walk(d, acc, e, kNC, kCTableBits);
+    *length = c < (u32)kNC ? d.cLen[c] : 0;
+    return c;
+}
+
+// The position entry at the top of acc (its code and extra bits), 0 for a
+// code that leads nowhere.
+inline u32 DecodePosition(const Decoder& d, u64 acc) {
+    const u32 e = d.ptTable[acc >> (64 - kPTableBits)];
+    if (__builtin_expect(!(e & kTree), 1)) return e;
+    const u32 p = Walk(d, acc, e, kNP, kPTableBits);
+    return p < (u32)kNP ? PositionEntry(p, d.ptLen[p]) : 0;
+}
+
+inline u32 EntryDistance(u64 acc, u32 e) {
+    const u32 extra = (e >> 8) & 0xF;
+    return (e >> 16) + (TopBits(acc, e & 0xFF) & ((1u << extra) - 1));
+}
+
+// A copy of len bytes from distance back to out + pos, exact: no byte past
+// the copy is written. Before the block's first byte the window is empty.
+void CopyExact(u8* out, u32 pos, u32 distance, u32 len) {
+    s64 from = (s64)pos - distance;
+    u8* dst = out + pos;
+    if (from < 0) {
+        u32 zeros = (u32)(-from) < len ? (u32)(-from) : len;
+        std::memset(dst, 0, zeros);
+        dst += zeros;
+        len -= zeros;
+        from = 0;
+    }
+    // Each memcpy takes the whole stretch already repeated, which doubles.
+    const u8* src = out + from;
+    while (len > 0) {
+        const u32 n = (u32)(dst - src) < len ? (u32)(dst - src) : len;
+        std::memcpy(dst, src, n);
+        dst += n;
+        len -= n;
+    }
+}
+
+// A copy that may write past its end to the next whole step of 8 or 16
+// bytes (at most kMaxMatch bytes in all), in steps no longer than the
+// distance so that each step reads only bytes already out.
+inline void CopyWide(u8* dst, u32 distance, u32 len) {
+    const u8* src = dst - distance;
+    u8* const end = dst + len;
+    if (distance >= 16) {
+        do {
+            std::memcpy(dst, src, 16);
+            dst += 16;
+            src += 16;
+        } while (dst < end);
+    } else if (distance >= 8) {
+        do {
+            std::memcpy(dst, src, 8);
+            dst += 8;
+            src += 8;
+        } while (dst < end);
+    } else if (distance == 1) {
+        const u64 v = 0x0101010101010101ull * *src;
+        do {
+            std::memcpy(dst, &v, 8);
+            std::memcpy(dst + 8, &v, 8);
+            dst += 16;
+        } while (dst < end);
+    } else {
+        // The first 8 bytes one by one, then 8 at a time from a whole number
+        // of periods back, at least 8.
+        for (int i = 0; i < 8; ++i) dst[i] = src[i];
+        const u32 back = (8 + distance - 1) / distance * distance;
+        for (dst += 8; dst < end; dst += 8) std::memcpy(dst, dst - back, 8);
+    }
+}
+
+// Symbols while the output has kFastRoom bytes, the input 8 bytes and the
+// Huffman block codes left; the bit buffer lives in registers meanwhile. A
+// code's table entry is looked up before the refill that follows it, which
+// it does not need: a refill leaves at least 56 bits and a symbol takes at
+// most 16 + 16 + 12, so the table's 12 bits are always there. Returns the
+// new output position, or -1 for a code that leads nowhere.
+s64 DecodeFast(Decoder& d, u8* out, u32 pos, u32 outSize) {
+    const u8* in = d.in;
+    const u8* const inEnd = d.inEnd;
+    u64 acc = d.acc;
+    int bits = d.bits;
+    u32 codes = d.blockCodes;
+    u8* op = out + pos;
+    u8* const opLast = out + (outSize - kFastRoom);  // the caller leaves kFastRoom
+    auto refill = [&] {
+        u64 v;
+        std::memcpy(&v, in, 8);
+        acc |= __builtin_bswap64(v) >> bits;
+        in += (63 - bits) >> 3;
+        bits |= 56;
+    };
+    refill();  // the caller leaves 8 bytes of input
+    s64 result;
+    for (;;) {
+        if (op > opLast || inEnd - in < kRefillBytes || codes == 0) {
+            result = op - out;
+            break;
+        }
+        const u32 e = d.cTable[acc >> (64 - kCTableBits)];
+        refill();
+        codes--;
+        u32 c, n;
+        if (__builtin_expect(!(e & kTree), 1)) {
+            c = e >> 16;
+            n = e & 0xFF;
+        } else {
+            c = Walk(d, acc, e, kNC, kCTableBits);
+            if (c >= (u32)kNC) {
+                result = -1;
+                break;
+            }
+            n = d.cLen[c];
+        }
+        acc <<= n;
+        bits -= (int)n;
+        if (c < 256) {
+            *op++ = (u8)c;
+            continue;
+        }
+        const u32 len = c - kMatchBias;
+        const u32 pe = DecodePosition(d, acc);
+        if (__builtin_expect(pe == 0, 0)) {
+            result = -1;
+            break;
+        }
+        const u32 distance = EntryDistance(acc, pe);
+        acc <<= pe & 0xFF;
+        bits -= (int)(pe & 0xFF);
+        if (__builtin_expect(distance > (size_t)(op - out), 0)) CopyExact(out, (u32)(op - out), distance, len);
+        else CopyWide(op, distance, len);
+        op += len;
+    }
+    d.in = in;
+    d.acc = acc;
+    d.bits = bits;
+    d.blockCodes = codes;
+    return result;
+}
+
+int DecodeLh5(Decoder& d, u8* out, u32 outSize, bool fast) {
     u32 pos = 0;
     while (pos < outSize) {
         if (d.blockCodes == 0 && !ReadBlockHeader(d)) return -1;
+        if (fast && d.inEnd - d.in < kRefillBytes) ReadFromTail(d);
+        if (fast && outSize - pos >= kFastRoom) {
+            const s64 next = DecodeFast(d, out, pos, outSize);
+            if (next < 0) return -1;
+            if (next != pos) {
+                pos = (u32)next;
+                continue;
+            }
+        }
+        // The careful step: one symbol, its copy cut at the block's end.
         d.blockCodes--;
         Refill(d);
-        u32 c = d.cTable[Peek(d, kCTableBits)];
-        if (c >= (u32)kNC) {
-            c = Walk(d, c, kNC, kCTableBits);
-            if (c >= (u32)kNC) return -1;
-        }
-        Consume(d, d.cLen[c]);
+        u32 n;
+        const u32 c = DecodeSymbol(d, d.acc, &n);
+        if (c >= (u32)kNC) return -1;
+        Consume(d, (int)n);
         if (c < 256) {
             out[pos++] = (u8)c;
             continue;
         }
         u32 len = c - kMatchBias;
-        u32 p = d.ptTable[Peek(d, kPTableBits)];
-        if (p >= (u32)kNP) {
-            p = Walk(d, p, kNP, kPTableBits);
-            if (p >= (u32)kNP) return -1;
-        }
-        Consume(d, d.ptLen[p]);
-        u32 dist = p == 0 ? 0 : (1u << (p - 1)) + (u32)(p > 1 ? (Peek(d, p - 1)) : 0);
-        if (p > 1) Consume(d, p - 1);
+        const u32 e = DecodePosition(d, d.acc);
+        if (e == 0) return -1;
+        const u32 distance = EntryDistance(d.acc, e);
+        Consume(d, (int)(e & 0xFF));
         if (len > outSize - pos) len = outSize - pos;
-        s64 from = (s64)pos - dist - 1;
-        u8* dst = out + pos;
+        CopyExact(out, pos, distance, len);
         pos += len;
-        if (from < 0) {
-            // Before the block's first byte the window is empty.
-            u32 zeros = (u32)(-from) < len ? (u32)(-from) : len;
-            std::memset(dst, 0, zeros);
-            dst += zeros;
-            len -= zeros;
-            from = 0;
-        }
-        const u8* src = out + from;
-        if (dist + 1 >= len) {
-            std::memcpy(dst, src, len);
-        } else {
-            for (u32 i = 0; i < len; ++i) dst[i] = src[i];
-        }
     }
     return (int)outSize;
+}
+
+int Decode(const void* source, void* destination, u32 payloadSize, u32 unpackedSize, bool fast) {
+    if (payloadSize > LZ2K_BLOCK_MAX || unpackedSize > LZ2K_BLOCK_MAX) {
+        VX_WARNING("LZ2K block of %u bytes packed, %u unpacked is above the block limit", payloadSize,
+                   unpackedSize);
+        return -1;
+    }
+    if (unpackedSize == 0) return 0;
+    if (!source || !destination) return -1;
+    if (payloadSize == unpackedSize) {
+        std::memcpy(destination, source, unpackedSize);
+        return (int)unpackedSize;
+    }
+    Decoder d;
+    d.in = static_cast<const u8*>(source);
+    d.inEnd = d.in + payloadSize;
+    d.acc = 0;
+    d.bits = 0;
+    d.blockCodes = 0;
+    int n = DecodeLh5(d, static_cast<u8*>(destination), unpackedSize, fast);
+    if (n < 0) VX_WARNING("Bad table");
+    return n;
 }
 
 }  // namespace
@@ -276,24 +507,9 @@ u32 Lz2kPackedSize(const void* header) {
 }
 
 int Lz2kDecode(const void* source, void* destination, u32 payloadSize, u32 unpackedSize) {
-    if (payloadSize > LZ2K_BLOCK_MAX || unpackedSize > LZ2K_BLOCK_MAX) {
-        VX_WARNING("LZ2K block of %u bytes packed, %u unpacked is above the block limit", payloadSize,
-                   unpackedSize);
-        return -1;
-    }
-    if (unpackedSize == 0) return 0;
-    if (!source || !destination) return -1;
-    if (payloadSize == unpackedSize) {
-        std::memcpy(destination, source, unpackedSize);
-        return (int)unpackedSize;
-    }
-    Decoder d;
-    d.in = static_cast<const u8*>(source);
-    d.inEnd = d.in + payloadSize;
-    d.acc = 0;
-    d.bits = 0;
-    d.blockCodes = 0;
-    int n = DecodeLh5(d, static_cast<u8*>(destination), unpackedSize);
-    if (n < 0) VX_WARNING("Bad table");
-    return n;
+    return Decode(source, destination, payloadSize, unpackedSize, true);
+}
+
+int Lz2kDecodeCareful(const void* source, void* destination, u32 payloadSize, u32 unpackedSize) {
+    return Decode(source, destination, payloadSize, unpackedSize, false);
 }

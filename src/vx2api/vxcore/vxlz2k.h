@@ -23,6 +23,9 @@ u32 Lz2kPackedSize(const void* header);
 // the bytes produced, or -1 with a warning for an inconsistent code table or
 // a size above the block limit.
 int Lz2kDecode(const void* source, void* destination, u32 payloadSize, u32 unpackedSize);
+// The same decode with every symbol through the careful step that
+// Lz2kDecode keeps for the ends of a block; tests compare the two.
+int Lz2kDecodeCareful(const void* source, void* destination, u32 payloadSize, u32 unpackedSize);
 
 // Reads and decodes the next block of an open LZ2K pak member into that
 // member's decoded buffer (vxpak); bytes decoded, 0 at the member's end, -1

@@ -28,7 +28,6 @@
 #include "vx2api/vx3d/pc/vxbuiltin.h"
 #include "vx2api/vx3d/pc/vxgobj.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
-#include "vx2api/vx3d/pc/vxprim.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/pc/vxrndrhelp.h"
 #include "vx2api/vx3d/pc/vxrndrhooks.h"
@@ -134,14 +133,16 @@ void BindBuiltinSet(int set, const VxMaterial* m) {
     d3dSetTexture(0, t ? t->texture.Get() : nullptr);
 }
 
-// Screen geometry carries no world matrix of its own: it gets the
-// renderer's 2D matrix, not whatever the last object drawn left loaded.
-void LoadScreenWorld(int screen) {
-    if (screen) SetUniform(VX_UNIFORM_WORLD, VxRndr2DMatrix.m);
-}
-
 // Immediate vertices behind a header, by type; 2D primitives draw fewer
 // types and need more vertices for lists and strips.
+// Screen primitives are placed by the 2D view alone: their world is the
+// identity. It is loaded for each, since the registers hold whatever the
+// last 3D object left (or nothing, when no 3D object came before).
+void LoadScreenWorld() {
+    static const f32 kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    SetUniform(VX_UNIFORM_WORLD, kIdentity);
+}
+
 void DrawImmediate(const VxGeomPrim* p, int screen) {
     const u32 n = p->vertexCount;
     const void* v = VxGeomPrimVertices(p);
@@ -176,7 +177,7 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
         count = n - 2;
         break;
     case VX_PRIM_POINTS:
-        LoadScreenWorld(screen);
+        if (screen) LoadScreenWorld();
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(kPointSize));
         d3dDrawPrimitiveUP(D3DPT_POINTLIST, n, v, kImmediateStride);
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(1.0f));
@@ -185,7 +186,7 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
     default: return;
     }
     if (!count) return;
-    LoadScreenWorld(screen);
+    if (screen) LoadScreenWorld();
     d3dDrawPrimitiveUP(type, count, v, kImmediateStride);
     VxRndrDrawForgetStreams();
 }
