@@ -6,7 +6,8 @@
 // objectives, beacons and placements, which the module classes provide, and
 // for the progress of a sub-mission hub in a module slot, which the save
 // writer copies into the level record before a save: that entry is filled
-// here.
+// here, as is the callback through which the physics-object manager tells
+// the modules that an object they spawned or claimed is removed.
 #include "game/missions/missionsinstall.h"
 
 #include <new>
@@ -38,5 +39,6 @@ void MissionsInstallHooks() {
     h.creatureRemoved = ModuleManager::BroadcastCreatureRemoved;
     h.vehicleRemoved = ModuleManager::BroadcastVehicleRemoved;
     h.activeRingIndex = ModuleManager::GetActiveRingIndex;
+    h.physObjReleased = ModuleManager::OnPhysObjCallback;
     ShellSetMissionHooks(&h);
 }

@@ -7,6 +7,7 @@
 #include "game/world/managers/physman.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
+#include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 
 namespace {
@@ -48,9 +49,25 @@ int BodyBox(const RigidBody* body, VxVec* min, VxVec* max) {
 void SfxRequestHook(s32 id) { SfxRequest((u32)id); }
 void SfxPlayHook(s32 id, f32 volume) { SfxPlay((u32)id, volume); }
 
+// Particle rows' bursts: one burst of the count over the frame, unturned or
+// emitted along the matrix, at no velocity of its own.
+void ParticleBurst(s32 type, const VxVec* position, f32 count, f32 frameTime) {
+    VxParticleAddEffectRotated(type, position, (s32)count, frameTime, 0, 0, nullptr);
+}
+
+void ParticleBurstOriented(s32 type, const VxVec* position, f32 count, f32 frameTime, const VuMtx* matrix) {
+    static const VxVec kStill = {0.0f, 0.0f, 0.0f};
+    VxParticleAddEffect(type, position, &kStill, (s32)count, frameTime, matrix, nullptr);
+}
+
 }  // namespace
 
 void WorldInstallHooks() {
+    // PART rows wait for the PART debris system.
+    PfxBurstOps bursts{};
+    bursts.particle = ParticleBurst;
+    bursts.particleOriented = ParticleBurstOriented;
+    PfxSetBurstOps(&bursts);
     PhysManRegister();
     ShellWorldHooks w = g_shellWorld;
     w.loadLevelAreas = LoadAreasHook;

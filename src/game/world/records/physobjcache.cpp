@@ -313,6 +313,12 @@ PhysCacheResult PhysObjCacheFromImage(PhysAreaSet* set, const u8* image, u32 siz
             ok = r.Fail(g ? "a group holds too many placements" : "its groups do not fit the level's memory");
             break;
         }
+        // Only placed physics objects are ever grouped; the records of any
+        // other kind would not be written back.
+        if (v.kindOrType != PHYS_GROUP_PLACED) {
+            ok = r.Fail("a group is of a kind the game does not make");
+            break;
+        }
         g->kind = v.kindOrType;
         g->count = (s16)v.count;
         if (g->count > 0) {
@@ -343,7 +349,7 @@ PhysCacheResult PhysObjCacheFromImage(PhysAreaSet* set, const u8* image, u32 siz
             p.handle = 0;
             if (v.kindOrType >= PHYSOBJ_TYPE_COUNT) {
                 ok = r.Fail("a placement's type is outside the global list");
-            } else if (!stale && g->kind == PHYS_GROUP_PLACED) {
+            } else if (!stale) {
                 const PhysObjType* t = types ? types->Find(v.kindOrType) : nullptr;
                 if (!t || (t->flags & PHYSOBJTYPE_NO_PLACEMENT)) stale = "it places a type the type file does not";
             }

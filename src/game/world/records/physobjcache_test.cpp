@@ -179,6 +179,9 @@ TEST_F(PhysObjCacheTest, ADamagedCacheIsRefusedWholeAndGivesItsMemoryBack) {
         {"a centre that is not a number", patched(kAreas + 4, nanBits)},
         {"a schema size that is not its field's", patched(8, 8)},
         {"an area without room for its group", patched(kAreas + 4 + 16, 0)},
+        // The first group (after two areas of 18 bytes and the group count)
+        // of a kind no level builds, with its three records.
+        {"a group of another kind", patched(kAreas + 4 + 2 * 18 + 4, 3 << 16 | 3)},
     };
     std::vector<u8> badType = good;
     const size_t lastType = good.size() - 8 - 2;  // before the stamp kind's count and stamp
