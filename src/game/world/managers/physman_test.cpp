@@ -343,4 +343,70 @@ TEST_F(PhysManTest, UnpinningReleasesTheLinkedObjectsStackedAbove) {
     EXPECT_EQ(far->pinCount, 50);
 }
 
+// Debris pieces: queued around a body, spawned (eight a frame at most) as
+// kept objects of the first of their allowed kinds that the level loads,
+// flying through the level's objects (group 7) for half a second; freeing a
+// piece's object frees its slot.
+TEST_F(PhysManTest, DebrisPiecesSpawnAsTheKindsTheLevelLoadsAndLandAfterHalfASecond) {
+    MakeWorld();
+    AddModel("debris_mdl");
+    Level({}, {Crate(), PhysObjTypeSpec{PHYSOBJ_TYPE_DEBRIS, "debris_mdl"}.Number("IncreaseNumObj", 12)});
+    MakeManager();
+    const VuMtx m = At({0, 0, 10});
+    PhysObj* wreck = PhysMan::ObjectOf(g_physManData, PhysMan::SpawnObject(g_physManData, PHYSOBJ_TYPE_CRATE, &m, 0));
+    ASSERT_NE(wreck, nullptr);
+    PhysDebris& d = *g_physDebris;
+    ASSERT_EQ(d.kinds[16].type, PHYSOBJ_TYPE_DEBRIS);
+    ASSERT_EQ(d.kinds[18].type, PHYSOBJ_TYPE_VEHICLE_DEBRIS);  // not loaded here
+    std::vector<u8> kinds(10, 16);
+    kinds[0] = 18;
+    d.Queue(wreck->body, 2.0f, kinds.data(), (s32)kinds.size());
+    d.Process();
+    EXPECT_EQ(d.usedCount, 7u);  // eight requests taken, the unloaded kind's gave nothing
+    d.Process();
+    EXPECT_EQ(d.usedCount, 9u);
+    const PhysDebrisPiece* piece = nullptr;
+    for (const PhysDebrisPiece& p : d.pieces)
+        if (p.body) piece = &p;
+    ASSERT_NE(piece, nullptr);
+    PhysObjInstance* inst = PhysMan::GetInstance(g_physManData, piece->handle);
+    ASSERT_TRUE(inst && inst->Kept());
+    const PhysObj& obj = inst->block->obj;
+    EXPECT_TRUE(obj.IsReleased());
+    EXPECT_TRUE(obj.flags2 & PHYSOBJ_F2_KNOCKED_FLYING);
+    EXPECT_EQ(piece->body->geom->group, PHYSDEBRIS_GROUP_FLYING);
+    for (int i = 0; i < 16; ++i) d.Process();  // half a second at 1/32
+    EXPECT_EQ(piece->body->geom->group, PHYSDEBRIS_GROUP_LANDED);
+    PhysMan::RemoveInstance(g_physManData, inst);
+    EXPECT_EQ(d.usedCount, 8u);
+    d.Clear();
+    EXPECT_EQ(d.usedCount, 0u);
+    EXPECT_EQ(g_physManData->activeCount, 1);  // the wreck alone
+}
+
+// A damaged building side: its sound by damage level and material, and one
+// request a piece, each allowing the four kinds of its piece class.
+TEST_F(PhysManTest, ABuildingSideQueuesItsSoundAndPiecesByDamageKind) {
+    PhysDebris& d = *g_physDebris;
+    const BuildingDebrisSource brick{VuVec(2, 2, 2), 0x21, 1};
+    const VuMtx m = At({5, 0, 5});
+    BuildingSpawnDebris(&d, brick, m, 0, 1);
+    EXPECT_EQ(d.pendingSound, (u32)SFX_IMPACT_STRUCTURE_LARGE_ROCK);
+    EXPECT_EQ(d.requestCursor, 0u);  // a sound, no pieces
+    BuildingSpawnDebris(&d, brick, m, 0, 3);
+    EXPECT_EQ(d.pendingSound, (u32)SFX_IMPACT_STRUCTURE_MED_BRICK);
+    EXPECT_EQ(d.pendingLevel, 3u);
+    ASSERT_EQ(d.requestCursor, 4u);
+    const u8 kinds[4] = {0, 4, 4, 8};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(d.requests[i].kind, kinds[i]) << i;
+        EXPECT_EQ(d.requests[i].flags, PHYSDEBRIS_QUEUED | 3) << i;
+        EXPECT_NEAR(d.requests[i].position.x, 5.0f, 1.9f) << i;
+        EXPECT_EQ(d.requests[i].velocity.y, 10.0f) << i;
+    }
+    BuildingSpawnDebris(&d, brick, m, 0, 2);  // a lower level keeps the sound
+    EXPECT_EQ(d.pendingSound, (u32)SFX_IMPACT_STRUCTURE_MED_BRICK);
+    EXPECT_EQ(d.requestCursor, 8u);
+}
+
 }  // namespace
