@@ -9,6 +9,9 @@
 //   table of three types written by the type file's writer; every read
 //   placement is turned into its position and matrix, and a read cache is
 //   written again and must read back whole.
+// - RunAdverts: the bytes as a level's advert-object file
+//   ("physadobjects.dat"); a read table is written again and must read back
+//   the same.
 // Models are found for any name that starts with a lower-case letter, so
 // both found and missing models are reached.
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include "game/shell/initree.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/renderhooks.h"
+#include "game/world/records/physadobjects.h"
 #include "game/world/records/physarea.h"
 #include "game/world/records/physobjcache.h"
 #include "game/world/records/physobjtype.h"
@@ -115,6 +119,21 @@ inline void RunCache(const u8* data, size_t size) {
             PHYS_CACHE_READ ||
         again.totalPlacements != set.totalPlacements)
         std::abort();
+}
+
+inline void RunAdverts(const u8* data, size_t size) {
+    if (size > (1u << 16)) return;
+    static PhysAdvertTable table, again;
+    if (!PhysAdvertTableFromImage(&table, data, (u32)size, "fuzz")) return;
+    g_rewrite.assign(PhysAdvertTableImage(&table, nullptr, 0), 0);
+    if (PhysAdvertTableImage(&table, g_rewrite.data(), (u32)g_rewrite.size()) != g_rewrite.size()) std::abort();
+    if (!PhysAdvertTableFromImage(&again, g_rewrite.data(), (u32)g_rewrite.size(), "rewrite") ||
+        again.count != table.count || again.nextId != table.nextId)
+        std::abort();
+    for (s32 i = 0; i < table.count; ++i) {
+        if (again.entries[i].id != table.entries[i].id) std::abort();
+        g_sink += (s64)table.entries[i].position.x;
+    }
 }
 
 }  // namespace worldfuzz

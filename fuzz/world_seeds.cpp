@@ -2,7 +2,8 @@
 // with the type file's writer (behind the mode byte RunTypes reads first)
 // and a few hand-made faults; area caches made with the cache's image
 // writer over the harness's fixed types, cut short and with a count
-// changed.
+// changed; advert-object files made with their writer, cut short, with too
+// many entries and with a position that is no number.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -123,13 +124,37 @@ bool CacheSeeds(const std::string& out) {
            Put(out + "/truncated", image.substr(0, image.size() * 2 / 3)) && Put(out + "/header_only", image.substr(0, 8));
 }
 
+std::string Adverts(const PhysAdvertTable& t) {
+    std::string image(PhysAdvertTableImage(&t, nullptr, 0), '\0');
+    PhysAdvertTableImage(&t, reinterpret_cast<u8*>(image.data()), (u32)image.size());
+    return image;
+}
+
+bool AdvertSeeds(const std::string& out) {
+    PhysAdvertTable empty;
+    empty.Clear();
+    PhysAdvertTable three = empty;
+    three.count = 3;
+    three.nextId = 9;
+    for (s32 i = 0; i < 3; ++i) three.entries[i] = {{(f32)i * 10.0f, 1.0f, -5.5f}, (u32)(6 + i), 0, 0, 0};
+    const std::string image = Adverts(three);
+    std::string tooMany = image, noNumber = image;
+    const s32 many = PHYS_ADVERT_OBJECTS + 1;
+    std::memcpy(&tooMany[4], &many, 4);
+    const u32 nan = 0x7FC00000u;
+    std::memcpy(&noNumber[PHYS_ADVERT_HEADER + PHYS_ADVERT_ENTRY], &nan, 4);
+    return Put(out + "/empty", Adverts(empty)) && Put(out + "/three", image) &&
+           Put(out + "/cut", image.substr(0, image.size() - 5)) && Put(out + "/too_many", tooMany) &&
+           Put(out + "/no_number", noNumber);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: make_world_seeds TYPES_DIR CACHE_DIR\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: make_world_seeds TYPES_DIR CACHE_DIR ADVERTS_DIR\n");
         return 2;
     }
     worldfuzz::Setup();
-    return TypeSeeds(argv[1]) && CacheSeeds(argv[2]) ? 0 : 1;
+    return TypeSeeds(argv[1]) && CacheSeeds(argv[2]) && AdvertSeeds(argv[3]) ? 0 : 1;
 }

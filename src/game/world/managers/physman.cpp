@@ -30,6 +30,7 @@
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobjcache.h"
 #include "game/world/records/physobjowner.h"
+#include "game/world/state/physadverts.h"
 #include "game/world/state/physareas.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
@@ -934,4 +935,5 @@ void LoadLevelAreas(PhysManData* data) {
     m.unused2 = 0.1f;
     m.surfaceFlags = 128;
     KdTerrain::SetIgnoreFlags((u16)~0x80u);
+    if (g_levelState.gameFlags.load() & GAME_FLAG_NEXTGEN) SetupAdvertObjects(set, &data->types);
 }

@@ -1,6 +1,6 @@
-// Replays the kept corpora of the type file and area cache targets (seeds
-// and past findings) through the harness the fuzz targets run, and checks
-// that the seeds read as they were written.
+// Replays the kept corpora of the type file, area cache and advert-object
+// file targets (seeds and past findings) through the harness the fuzz
+// targets run, and checks that the seeds read as they were written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,6 +56,7 @@ TEST_F(WorldCorpusTest, EveryKeptInputRunsCleanly) {
     VxReportSetSink([](VxReportKind, const char*) {});
     EXPECT_GE(ReplayAll("physobjtypes", worldfuzz::RunTypes), 7);
     EXPECT_GE(ReplayAll("physobjcache", worldfuzz::RunCache), 6);
+    EXPECT_GE(ReplayAll("physadobjects", worldfuzz::RunAdverts), 5);
     VxReportSetSink(nullptr);
 }
 
@@ -87,6 +88,17 @@ TEST_F(WorldCorpusTest, TheSeedsReadAsWritten) {
         PhysAreaSet set{};
         EXPECT_EQ(Cache(c.seed, &set), c.result) << c.seed;
         EXPECT_EQ(set.totalPlacements, c.placements) << c.seed;
+    }
+
+    const struct {
+        const char* seed;
+        s32 entries;  // -1 refused
+    } advertCases[] = {{"empty", 0}, {"three", 3}, {"cut", -1}, {"too_many", -1}, {"no_number", -1}};
+    for (const auto& c : advertCases) {
+        const std::string bytes = Read(Corpus("physadobjects") + "/" + c.seed);
+        PhysAdvertTable t;
+        const bool read = PhysAdvertTableFromImage(&t, reinterpret_cast<const u8*>(bytes.data()), (u32)bytes.size(), c.seed);
+        EXPECT_EQ(read ? t.count : -1, c.entries) << c.seed;
     }
 }
 
