@@ -303,7 +303,9 @@ void RouteFollower::Track(const VuVec* position, f32 nearDist, f32 farDist, cons
         farLeft = 0.0f;
         farFound = true;
     }
-    if (nearLeft >= first) {
+    // A near distance that ends exactly at a segment's end gives that end
+    // (taken on as 0 it would leave the near point at the vehicle).
+    if (nearLeft > first) {
         nearLeft -= first;
     } else {
         toPoint = fromPoint.Add(d.Scale(nearLeft));
@@ -327,7 +329,7 @@ void RouteFollower::Track(const VuVec* position, f32 nearDist, f32 farDist, cons
             farFound = true;
             break;
         }
-        if (nearLeft >= segment || nearLeft <= 0.0f) {
+        if (nearLeft > segment || nearLeft <= 0.0f) {
             nearLeft -= segment;
         } else {
             toPoint = pos.Add(travel.Scale(nearLeft));

@@ -22,9 +22,9 @@
 // At each point with a link the follower decides whether to branch: never
 // onto a red link when it obeys lights; always at the last point of a
 // spline; else toward the goal when one is given, or by linkChance. A
-// decision is remembered (8 slots) while the follower keeps asking for it at
-// least every other call, so it does not change its mind from frame to
-// frame.
+// decision is remembered (8 slots) for as long as each step or track asks
+// for it again, so the follower does not change its mind from frame to
+// frame; one call that does not ask lets it go.
 //
 // Main thread only. A follower on an empty network (or a spare one, which is
 // never loaded) does nothing.
