@@ -15,14 +15,7 @@
 
 namespace {
 
-std::vector<VxVec> Line(f32 x0, f32 z0, f32 x1, f32 z1, int points) {
-    std::vector<VxVec> out;
-    for (int i = 0; i < points; ++i) {
-        const f32 t = (f32)i / (f32)(points - 1);
-        out.push_back({x0 + (x1 - x0) * t, 0.0f, z0 + (z1 - z0) * t});
-    }
-    return out;
-}
+std::vector<VxVec> Line(f32 x0, f32 z0, f32 x1, f32 z1, int points) { return RouteWriterLine(x0, z0, x1, z1, points); }
 
 RouteWriterFile Ring() {
     RouteWriterFile f;

@@ -111,12 +111,7 @@ std::string LevelLocal() {
 // The route networks: points 10 apart along straight runs.
 std::vector<VxVec> Run(f32 x0, f32 z0, f32 x1, f32 z1) {
     const int steps = (int)(std::max(std::fabs(x1 - x0), std::fabs(z1 - z0)) / 10.0f);
-    std::vector<VxVec> out;
-    for (int i = 0; i <= steps; ++i) {
-        const f32 t = (f32)i / (f32)steps;
-        out.push_back({x0 + (x1 - x0) * t, 0.0f, z0 + (z1 - z0) * t});
-    }
-    return out;
+    return RouteWriterLine(x0, z0, x1, z1, steps + 1);
 }
 
 // The roads: a loop round the play area (south, east, north and west, each

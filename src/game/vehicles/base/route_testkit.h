@@ -32,13 +32,8 @@ enum TownSpline : u16 { SOUTH = 0, EAST = 1, NORTH = 2, WEST = 3, MIDDLE = 4, SH
 inline std::vector<std::string> g_warnings;
 inline void KeepWarning(const char* text) { g_warnings.push_back(text ? text : ""); }
 
-inline std::vector<VxVec> Line(f32 x0, f32 z0, f32 x1, f32 z1, int points, f32 y = 0.0f) {
-    std::vector<VxVec> out;
-    for (int i = 0; i < points; ++i) {
-        const f32 t = points > 1 ? (f32)i / (f32)(points - 1) : 0.0f;
-        out.push_back({x0 + (x1 - x0) * t, y, z0 + (z1 - z0) * t});
-    }
-    return out;
+inline std::vector<VxVec> Line(f32 x0, f32 z0, f32 x1, f32 z1, int points) {
+    return RouteWriterLine(x0, z0, x1, z1, points);
 }
 
 inline RouteWriterFile Town() {

@@ -54,6 +54,15 @@ void PutUnknown(std::vector<u8>* out, s32 size) {
 
 }  // namespace
 
+std::vector<VxVec> RouteWriterLine(f32 x0, f32 z0, f32 x1, f32 z1, int count, f32 y) {
+    std::vector<VxVec> out;
+    for (int i = 0; i < count; ++i) {
+        const f32 t = count > 1 ? (f32)i / (f32)(count - 1) : 0.0f;
+        out.push_back({x0 + (x1 - x0) * t, y, z0 + (z1 - z0) * t});
+    }
+    return out;
+}
+
 u16 RouteHeadingOf(f32 dx, f32 dz) { return (u16)(VxAngAtan2(dz, -dx) & 0xFFFF); }
 
 RouteWriterSpline RouteWriterPolyline(const std::vector<VxVec>& points, bool closed, f32 baseHeight) {

@@ -47,6 +47,8 @@ struct RouteWriterFile {
     std::vector<RouteWriterMarker> markers;
 };
 
+// count points evenly from (x0, y, z0) to (x1, y, z1), both ends included.
+std::vector<VxVec> RouteWriterLine(f32 x0, f32 z0, f32 x1, f32 z1, int count, f32 y = 0.0f);
 // The heading whose travel direction is along (dx, dz).
 u16 RouteHeadingOf(f32 dx, f32 dz);
 // A spline through the given points (y is the height above baseHeight):

@@ -143,41 +143,56 @@ void RouteFollower::Remember(u16 s, u16 link, bool decision) {
         }
 }
 
-bool RouteFollower::DecideOnFoot(RouteNetwork* net, u16 s, u16 i, const VuVec* goal) {
+// What both decisions settle before their own rule: no link (no), a
+// remembered decision, a red link for a follower that obeys lights (no,
+// not remembered, so green is taken at the next ask), the spline's last
+// point (yes). Open: the rule decides, and the caller remembers it.
+RouteFollower::Settled RouteFollower::Settle(RouteNetwork* net, u16 s, u16 i, Open* open) {
     RouteSpline* sp = net ? net->Spline(s) : nullptr;
     const RouteLink* link = sp ? sp->LinkAt(i) : nullptr;
-    if (!link) return false;
-    const u16 key = sp->points[i].link & 0xFF;
+    if (!link) return SETTLED_NO;
+    open->spline = sp;
+    open->link = link;
+    open->key = sp->points[i].link & 0xFF;
     bool decision;
-    if (Recall(s, key, &decision)) return decision;
-    if ((flags & ROUTE_FOLLOW_LIGHTS) && link->Red()) return false;
-    if (i + 1 == sp->pointCount) return true;
+    if (Recall(s, open->key, &decision)) return decision ? SETTLED_YES : SETTLED_NO;
+    if ((flags & ROUTE_FOLLOW_LIGHTS) && link->Red()) return SETTLED_NO;
+    if (i + 1 == sp->pointCount) return SETTLED_YES;
+    return SETTLED_OPEN;
+}
+
+bool RouteFollower::ByChance() const {
+    const f32 r = VxRandFloat();
+    return r <= linkChance && linkChance > 0.0f;
+}
+
+bool RouteFollower::DecideOnFoot(RouteNetwork* net, u16 s, u16 i, const VuVec* goal) {
+    Open o;
+    const Settled settled = Settle(net, s, i, &o);
+    if (settled != SETTLED_OPEN) return settled == SETTLED_YES;
+    bool decision;
     if (goal) {
-        const RouteSpline& t = *link->target;
-        const VuVec after = RoutePointPosition(t, t.Next(link->point));
-        const VuVec next = RoutePointPosition(*sp, sp->Next(i));
+        const RouteSpline& t = *o.link->target;
+        const VuVec after = RoutePointPosition(t, t.Next(o.link->point));
+        const VuVec next = RoutePointPosition(*o.spline, o.spline->Next(i));
         decision = DistXZ(next, *goal) > DistXZ(after, *goal);
     } else {
-        const f32 r = VxRandFloat();
-        decision = r <= linkChance && linkChance > 0.0f;
+        decision = ByChance();
     }
-    Remember(s, key, decision);
+    Remember(s, o.key, decision);
     return decision;
 }
 
 bool RouteFollower::DecideByVehicle(RouteNetwork* net, u16 s, u16 i, const VuVec* goal) {
-    RouteSpline* sp = net ? net->Spline(s) : nullptr;
-    const RouteLink* link = sp ? sp->LinkAt(i) : nullptr;
-    if (!link) return false;
-    const u16 key = sp->points[i].link & 0xFF;
-    bool decision;
-    if (Recall(s, key, &decision)) return decision;
-    if ((flags & ROUTE_FOLLOW_LIGHTS) && link->Red()) return false;
-    if (i + 1 == sp->pointCount) return true;
-    const RouteSpline& t = *link->target;
+    Open o;
+    const Settled settled = Settle(net, s, i, &o);
+    if (settled != SETTLED_OPEN) return settled == SETTLED_YES;
+    const RouteSpline& t = *o.link->target;
+    const RouteSpline* sp = o.spline;
     const u16 c = sp->Next(i);
-    const VuVec across = RouteTravelDirection(t.points[t.Next(link->point)].heading);
+    const VuVec across = RouteTravelDirection(t.points[t.Next(o.link->point)].heading);
     const VuVec side = RouteSideVector(sp->points[c].heading);
+    bool decision;
     if (VxVecDot(&across, &side) * turnBias < 0.0f || lane - ROUTE_LANE_MARGIN > std::fabs(lane * turnBias)) {
         decision = false;
     } else if (goal) {
@@ -185,10 +200,9 @@ bool RouteFollower::DecideByVehicle(RouteNetwork* net, u16 s, u16 i, const VuVec
         const VuVec ahead = RouteTravelDirection(sp->points[c].heading);
         decision = VxVecDot(&toGoal, &across) > VxVecDot(&toGoal, &ahead);
     } else {
-        const f32 r = VxRandFloat();
-        decision = r <= linkChance && linkChance > 0.0f;
+        decision = ByChance();
     }
-    Remember(s, key, decision);
+    Remember(s, o.key, decision);
     return decision;
 }
 

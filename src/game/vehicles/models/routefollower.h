@@ -100,4 +100,14 @@ struct RouteFollower {
     // vehicle (see the opening comment).
     bool DecideOnFoot(RouteNetwork* net, u16 s, u16 i, const VuVec* goal);
     bool DecideByVehicle(RouteNetwork* net, u16 s, u16 i, const VuVec* goal);
+
+private:
+    enum Settled { SETTLED_NO, SETTLED_YES, SETTLED_OPEN };
+    struct Open {
+        const RouteSpline* spline = nullptr;
+        const RouteLink* link = nullptr;
+        u16 key = 0;
+    };
+    Settled Settle(RouteNetwork* net, u16 s, u16 i, Open* open);
+    bool ByChance() const;
 };
