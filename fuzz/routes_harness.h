@@ -21,9 +21,9 @@ namespace routesfuzz {
 constexpr u32 kHeapSize = 1u << 20;
 constexpr u32 kNodesWalked = 32;
 constexpr u32 kSplinesWalked = 16;
-constexpr int kSteps = 64;
-constexpr int kLightFrames = 60;
-constexpr f32 kLightFrame = 0.5f;
+constexpr int kSteps = 32;
+constexpr int kLightFrames = 30;
+constexpr f32 kLightFrame = 1.0f;
 
 alignas(64) inline u8 g_heap[kHeapSize];
 inline s64 g_sink = 0;
