@@ -125,12 +125,7 @@ std::vector<VxVec> Run(f32 x0, f32 z0, f32 x1, f32 z1) {
 // the spur and the spur's way back onto the loop.
 RouteWriterFile Roads() {
     RouteWriterFile f;
-    auto road = [&](std::vector<VxVec> points) {
-        RouteWriterSpline s = RouteWriterPolyline(points, false);
-        s.lane = 3.0f;
-        s.lane2 = 1.5f;
-        f.splines.push_back(s);
-    };
+    auto road = [&](const std::vector<VxVec>& points) { f.splines.push_back(RouteWriterRoad(points, 3.0f, 1.5f)); };
     road(Run(-30, 0, 30, 0));
     road(Run(30, 0, 30, 50));
     road(Run(30, 50, -30, 50));

@@ -38,12 +38,7 @@ inline std::vector<VxVec> Line(f32 x0, f32 z0, f32 x1, f32 z1, int points) {
 
 inline RouteWriterFile Town() {
     RouteWriterFile f;
-    auto road = [&](std::vector<VxVec> points) {
-        RouteWriterSpline s = RouteWriterPolyline(points, false);
-        s.lane = 3.0f;
-        s.lane2 = 1.5f;
-        f.splines.push_back(s);
-    };
+    auto road = [&](const std::vector<VxVec>& points) { f.splines.push_back(RouteWriterRoad(points, 3.0f, 1.5f)); };
     road(Line(-100, 0, 100, 0, 21));
     road(Line(100, 0, 100, 100, 11));
     road(Line(100, 100, -100, 100, 21));

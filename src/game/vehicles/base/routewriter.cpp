@@ -86,6 +86,13 @@ RouteWriterSpline RouteWriterPolyline(const std::vector<VxVec>& points, bool clo
     return s;
 }
 
+RouteWriterSpline RouteWriterRoad(const std::vector<VxVec>& points, f32 lane, f32 lane2) {
+    RouteWriterSpline s = RouteWriterPolyline(points, false);
+    s.lane = lane;
+    s.lane2 = lane2;
+    return s;
+}
+
 bool RouteWriterAddLink(RouteWriterSpline* s, u16 point, u16 targetSpline, u16 targetPoint) {
     if (!s || point >= s->points.size() || s->links.size() >= 255) return false;
     s->points[point].link = (u16)s->links.size();

@@ -55,6 +55,8 @@ u16 RouteHeadingOf(f32 dx, f32 dz);
 // each point's heading and length run to the next; the last one's to the
 // first when closed, else it keeps the heading before it and length 0.
 RouteWriterSpline RouteWriterPolyline(const std::vector<VxVec>& points, bool closed, f32 baseHeight = 0.0f);
+// An open road through the points with its two lane values.
+RouteWriterSpline RouteWriterRoad(const std::vector<VxVec>& points, f32 lane, f32 lane2);
 // Sets the link word of point and appends the link; false when the spline
 // already has 255 links or point lies outside.
 bool RouteWriterAddLink(RouteWriterSpline* spline, u16 point, u16 targetSpline, u16 targetPoint);
