@@ -7,7 +7,9 @@ file(GLOB_RECURSE missions_sources ${root}/src/ai/*.cpp ${root}/src/game/creatur
 list(FILTER missions_sources EXCLUDE REGEX "_test\\.cpp$")
 add_library(fuzz_missions_code STATIC ${missions_sources})
 target_compile_options(fuzz_missions_code PRIVATE -fsanitize=fuzzer-no-link)
-target_link_libraries(fuzz_missions_code PUBLIC fuzz_shell)
+# The manager tells modules of their removed physics objects through the
+# world folder.
+target_link_libraries(fuzz_missions_code PUBLIC fuzz_world fuzz_shell)
 add_executable(fuzz_missions ${CMAKE_CURRENT_LIST_DIR}/missions_fuzz.cpp)
 target_compile_options(fuzz_missions PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_missions PRIVATE -fsanitize=fuzzer)
