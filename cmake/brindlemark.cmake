@@ -13,12 +13,39 @@ function(bm_library name)
   set_property(GLOBAL APPEND PROPERTY BM_LIBRARIES ${name})
 endfunction()
 
+# The threaded tests: the test executables that the ThreadSanitizer build
+# (tools/test --tsan, build/tsan) makes, each with the GoogleTest filter of
+# its tests that run a second thread against the first (a worker job, a
+# thread of the test's own, the sound loader, a GL context of the loader's).
+# A new test of that kind joins its executable's filter here.
+set(BM_TSAN_TESTS
+  platform_os_test "OsEvent.*:OsThread.*:OsLock.*:OsSleep.*"
+  platform_d3d9_test "D3dHeadless.TheCallLogStaysWhole*:D3dGl.ATextureMadeOnAnotherThread*"
+  vx2api_vxcore_test "VxCriticalSection.*:VxPakTest.PlainAndPakOpensOnTwoThreads*"
+  vx2api_gamelib_test "VxBG*"
+  vx2api_shaderbuilder_test "ShaderCache.TheLoaderAndTheFrame*"
+  vx2api_vx3d_test "DisplayTest.TwoThreads*:TexAnimTest.ALoader*"
+  pc_test "StreamPlayer.*:VxSound.Loader*:VxSound.Loops*:VxSoundStream.*"
+  gameapi_gui_test "ConsoleTest.AHaltRaisedOnAWorker*:ConsoleTest.MessagesFromTwoThreads*:GuiManagerTest.ALoadFromAWorker*"
+  chardef_test "Sets.BackgroundForms*:CharacterMemory.TheSwap*"
+  game_shell_test "AdvertTest.TheLoadersObjects*:LevelCycleTest.*")
+
 # bm_test(NAME SOURCES ... DEPS ...): one GoogleTest executable per library,
 # registered with CTest. Test code may use the standard library freely but
 # shares the program's -fno-rtti so that classes with virtual functions link.
+# The ThreadSanitizer build makes only the threaded tests of BM_TSAN_TESTS.
 function(bm_test name)
   if(NOT BM_TESTS)
     return()
+  endif()
+  set(filter "")
+  if(BM_TSAN)
+    list(FIND BM_TSAN_TESTS ${name} at)
+    if(at LESS 0)
+      return()
+    endif()
+    math(EXPR at "${at} + 1")
+    list(GET BM_TSAN_TESTS ${at} filter)
   endif()
   cmake_parse_arguments(BM "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${BM_SOURCES})
@@ -31,8 +58,13 @@ function(bm_test name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/testsupport/keepmodules.cpp)
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")
+  if(filter)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_FILTER "${filter}"
+      PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless" LABELS tsan)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")
+  endif()
 endfunction()
 
 # bm_folder(NAME [WHOLE] DEPS ...): the library of the current folder from

@@ -22,7 +22,9 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/fx/fxinstall.h"
 #include "game/missions/missionsinstall.h"
+#include "game/shell/editorshooks.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
@@ -37,6 +39,7 @@
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/pckeynames.h"
 #include "gameapi/gui/prompttext.h"
+#include "gameapi/particle/parfile.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
@@ -286,6 +289,9 @@ void GuiCloseAllExcept(const char* name) {
     g_guiManager->CloseAllExcept(name ? g_guiManager->FindWindow(name, 0) : nullptr);
 }
 
+// The general particle list at start-up, into effect set 0.
+void ParticleListLoad(const char* name) { ParFileLoad(name, PAR_LIST_GENERAL, nullptr); }
+
 // ---- the screenshot capture ------------------------------------------------
 
 // The device calls since the previous frame end (the frame's draw among
@@ -372,7 +378,7 @@ void GameFoldersInstall() {
     VehiclesInstallHooks();      // game/vehicles
     // game/creatures:  CreaturesInstallHooks();
     // game/hud:        HudInstallHooks();
-    // game/fx:         FxInstallHooks();
+    FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
     // game/frontend:   FrontendInstallHooks();
     // game/ai:         AiInstallHooks();
@@ -430,6 +436,11 @@ void GameGlueInstall() {
     g.closeAllExcept = GuiCloseAllExcept;
     ShellSetGuiHooks(&g);
 
+    // The general particle list is the particle system's (an engine piece),
+    // read at start-up through the editors' table, where the shell asks for it.
+    ShellEditorHooks ed = g_shellEditor;
+    ed.parFileLoad = ParticleListLoad;
+    ShellSetEditorHooks(&ed);
     GameFoldersInstall();
 
     g_screenshotFrame = GameGlueScreenshotFrame();

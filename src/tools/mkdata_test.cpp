@@ -19,6 +19,8 @@
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guitext.h"
+#include "gameapi/particle/parfile.h"
+#include "gameapi/particle/vxparticlecore.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/audio.h"
@@ -123,6 +125,22 @@ TEST_F(MkDataRead, TheLevelsOwnSettingsRead) {
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->hotZoneRadius, 80.0f);
     EXPECT_EQ(g_scorePointClasses[1].destroy, 250);
+}
+
+TEST_F(MkDataRead, TheLevelsParticleListHasItsSparksPlaced) {
+    VxParticleSystemReset();
+    VxParticleListsReset();
+    const s32 set = ParFileLoad("levels\\sample\\Level.ptl", PAR_LIST_LEVEL, nullptr);
+    ASSERT_EQ(set, 2);
+    const s32 sparks = VxParticleTypeFindInSet("SampleSparks", set);
+    ASSERT_GT(sparks, 0);
+    EXPECT_EQ(VxParticleTypeGet(sparks)->particlesPerSecond, 40);
+    EXPECT_EQ(ParPlacementCount, 1);
+    EXPECT_EQ(ParOrphanCount, 0);
+    EXPECT_EQ(ParInstances[0].typeIndex, sparks);
+    EXPECT_EQ(ParInstances[0].position.z, 18.0f);
+    ParListDiscard(set);
+    VxParticleSystemReset();
 }
 
 // The level's mission script loads with the level's AI data, its '#' words
