@@ -86,13 +86,6 @@ struct ShellFxHooks {
     void (*cutSceneSetWanted)(const char* name);
     void (*cutSceneClearWanted)(const char* name);
     f32 (*cutSceneTimeRemaining)();  // CutSceneManager::TimeRemaining
-    // Particles as mission modules use them: an effect of a kind at a
-    // position turned by an angle, a byte of the switch table
-    // (VxParticleSwitches, 0..129), and the release of the emitters started
-    // since the last release (VxParticleReleaseStarted).
-    void (*particleEffectAt)(s32 effect, const VxVec* position, s32 kind, s32 angle);
-    void (*particleSwitchSet)(s32 index, u8 value);
-    void (*particleReleaseStarted)();
 };
 
 extern ShellFxHooks g_shellFx;

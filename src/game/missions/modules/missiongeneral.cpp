@@ -49,6 +49,9 @@
 #include "game/shell/specialentry.h"
 #include "game/shell/triggers.h"
 #include "game/shell/vehicleshooks.h"
+#include "gameapi/particle/vxparticle.h"
+#include "gameapi/particle/vxparticleemit.h"
+#include "gameapi/particle/vxparticlemem.h"
 #include "pc/audio.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -67,7 +70,7 @@ u8 g_movieUnpauseAfter;
 
 namespace {
 
-MissionGeneral* g_current;
+MissionCurrentModule g_current;
 
 constexpr u32 kTypeCreature = 0x35e98724;  // the "Creature" actor class
 
@@ -84,9 +87,9 @@ constexpr f32 kRingShownAfter = 0.1f;
 constexpr f32 kRingCountFrom = 3.0f;
 constexpr f32 kRingWallStep = 4.0f;
 constexpr f32 kRingWallNear = 3.0f;
-constexpr s32 kRingEffectKind = 0;
-constexpr s32 kRingLineKind = 10;
-constexpr s32 kRingWallKind = 30;
+constexpr s32 kRingEffectRate = 30;
+constexpr s32 kRingLineRate = 10;
+constexpr s32 kRingWallRate = 30;
 constexpr f32 kMovieAfter = 0.25f;
 constexpr f32 kUnpauseAfter = 0.5f;
 constexpr f32 kMovieClearRate = -8.0f;
@@ -108,7 +111,6 @@ constexpr u32 kModeNoHubText = 0x40;
 constexpr u32 kMissionFlagMovie = 0x2;
 constexpr u32 kPlayFlagMovie = 0x20000;
 constexpr u32 kGameFlagFadeAfterMovie = 0x10000;
-constexpr s32 kParticleSwitches = 130;
 
 // Sequence steps the HUD's screens report.
 constexpr s32 kScreensShown = 8;
@@ -134,8 +136,10 @@ void DropAllHeld() {
     if (g_shellCreature.dropAllHeld) g_shellCreature.dropAllHeld();
 }
 
-void Effect(s32 effect, const VxVec& at, s32 kind, s32 angle) {
-    if (effect >= 0 && g_shellFx.particleEffectAt) g_shellFx.particleEffectAt(effect, &at, kind, angle);
+// A burst of the ring's wall effect at a point over this frame, at a rate
+// and turned about the vertical.
+void Effect(s32 effect, const VxVec& at, s32 rate, s32 heading) {
+    if (effect > 0) VxParticleAddEffectRotated(effect, &at, rate, GameFrameTime, 0, (s16)heading, nullptr);
 }
 
 void Swing(f32 time, f32 rate, s32 mode) {
@@ -169,10 +173,10 @@ bool LevelOfFactionA() { return g_currentLevel && (g_currentLevel->levelFlags & 
 
 }  // namespace
 
-MissionGeneral* MissionGeneralCurrent() { return g_current; }
+MissionGeneral* MissionGeneralCurrent() { return static_cast<MissionGeneral*>(g_current.Get()); }
 
 bool MissionSequenceRunning() {
-    const MissionGeneral* g = g_current;
+    const MissionGeneral* g = MissionGeneralCurrent();
     if (!g) return false;
     return (g->completeSeq != 0 && g->completeSeq != GENERAL_COMPLETE_FINAL) ||
            (g->secondSeq != 0 && g->secondSeq != GENERAL_SECOND_FINAL) ||
@@ -180,7 +184,7 @@ bool MissionSequenceRunning() {
 }
 
 bool MissionGeneralRing(VuVec* centre, f32* radius) {
-    const MissionGeneral* g = g_current;
+    const MissionGeneral* g = MissionGeneralCurrent();
     if (!g) return false;
     if (centre) *centre = VuVec(g->ring.x, g->ring.y, g->ring.z);
     if (radius) *radius = g->ring.radius;
@@ -188,7 +192,7 @@ bool MissionGeneralRing(VuVec* centre, f32* radius) {
 }
 
 MissionGeneral::MissionGeneral() {
-    g_current = this;
+    g_current.Set(this);
     g_movieFadeInAfter = 0;
     g_movieUnpauseAfter = 0;
     // HUD: g_hud.SetRadar(0);
@@ -213,7 +217,7 @@ void MissionGeneral::Start() {
 }
 
 void MissionGeneral::Release() {
-    if (g_current == this) g_current = nullptr;
+    g_current.Clear(this);
     MissionModule::Release();
 }
 
@@ -281,8 +285,8 @@ void MissionGeneral::RingStep(bool paused) {
         const f32 d2 = GroundDistSq(player.x, player.z, ring.x, ring.z);
         if (d2 > ring.radius * ring.radius) {
             const VxVec raised = {player.x, player.y + 1.0f, player.z};
-            Effect(ringParticle, raised, kRingEffectKind, 0);
-            Effect(ringParticle, raised, kRingEffectKind, 0x4000);
+            Effect(ringParticle, raised, kRingEffectRate, 0);
+            Effect(ringParticle, raised, kRingEffectRate, 0x4000);
             outsideTime += dt;
             // A line of sparks from the player back to the nearest point of the wall.
             const f32 d = VxSqrt(d2);
@@ -292,7 +296,7 @@ void MissionGeneral::RingStep(bool paused) {
             if (gap > kRingWallNear) {
                 const VxAngle turn = VxAngAtan2(-ux, -uz);
                 for (f32 s = 0.0f; s < gap; s += kRingWallStep)
-                    Effect(ringParticle, VxVec{player.x - ux * s, player.y, player.z - uz * s}, kRingLineKind, turn);
+                    Effect(ringParticle, VxVec{player.x - ux * s, player.y, player.z - uz * s}, kRingLineRate, turn);
             }
         } else {
             outsideTime = 0.0f;
@@ -350,7 +354,7 @@ void MissionGeneral::MovieStep() {
         return;
     }
     if (!(movieTimer > 0.0f)) return;
-    if (movieTimer == kMovieAfter && g_shellFx.particleReleaseStarted) g_shellFx.particleReleaseStarted();
+    if (movieTimer == kMovieAfter) VxParticleReleaseStarted();
     if (movieState == GENERAL_MOVIE_PLAYED) darkenRate = kMovieClearRate;
     if (darken >= kMovieMusicAt) MusicReleaseHold();
     movieTimer -= GameFrameTime;
@@ -606,9 +610,9 @@ void MissionGeneral::SwitchStep() {
             t = GeneralSwitchTimer{-1, -1.0f};
             continue;
         }
-        const bool valid = t.sw >= 0 && t.sw < kParticleSwitches && g_shellFx.particleSwitchSet;
-        if (valid) g_shellFx.particleSwitchSet(t.sw, 1);
-        if (CountDown(&t.seconds) && valid) g_shellFx.particleSwitchSet(t.sw, 0);
+        const bool valid = t.sw >= 0 && t.sw < VX_PARTICLE_SWITCHES;
+        if (valid) VxParticleSwitches[t.sw] = 1;
+        if (CountDown(&t.seconds) && valid) VxParticleSwitches[t.sw] = 0;
     }
     for (int i = 0; i < GENERAL_SPECIALS; ++i) {
         const VxHSpecial* h = static_cast<const VxHSpecial*>(specials[i]);
@@ -730,7 +734,7 @@ void MissionGeneral::DrawRingWall() {
     for (f32 a = 0.0f; a < 65536.0f; a += step) {
         const VxAngle angle = (VxAngle)a;
         Effect(ringParticle, VxVec{ring.x + VxAngSin(angle) * ring.radius, ring.y, ring.z + VxAngCos(angle) * ring.radius},
-               kRingWallKind, angle);
+               kRingWallRate, 0);
     }
 }
 

@@ -36,6 +36,8 @@
 #include "game/shell/triggers.h"
 #include "game/shell/vehicleshooks.h"
 #include "game/shell/worldhooks.h"
+#include "gameapi/particle/vxparticle.h"
+#include "gameapi/particle/vxparticlemem.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
@@ -280,7 +282,7 @@ bool MissionGeneral::GeneralCommand(const char* text, u32 hash) {
     case 0x5e52ffda:
         if (hasValue) {
             ring = ZoneFromEntry(value);
-            ringParticle = g_shellFx.particleTypeFindInSet ? g_shellFx.particleTypeFindInSet("SumoWall", 0) : -1;
+            ringParticle = VxParticleTypeFindInSet("SumoWall", 0);
             outsideTime = 0.0f;
         }
         break;
@@ -496,7 +498,7 @@ bool MissionGeneral::GeneralCommand(const char* text, u32 hash) {
     case 0xd7bb5b7a:
         if (hasValue) {
             const s32 sw = CutToInt(Number(value));
-            if (sw >= 0 && sw <= kSwitchLimit && g_shellFx.particleSwitchSet) g_shellFx.particleSwitchSet(sw, kSwitchOn);
+            if (sw >= 0 && sw <= kSwitchLimit) VxParticleSwitches[sw] = kSwitchOn;
         }
         state |= GENERAL_ZONE_SPAWN_OFF;
         RestartZoneActor();

@@ -33,7 +33,7 @@ MISSION_MODULE_CLASS(MissionKeyLocation, 0x035aadc1);
 
 namespace {
 
-MissionKeyLocation* g_current;
+MissionCurrentModule g_current;
 
 constexpr u32 kKeyCreature = 0x35e98724;
 constexpr u32 kKeySpline = 0x3ca47186;
@@ -76,12 +76,12 @@ f32 WarningAlpha(f32 since, f32 left) {
 
 }  // namespace
 
-MissionKeyLocation* MissionKeyLocationCurrent() { return g_current; }
+MissionKeyLocation* MissionKeyLocationCurrent() { return static_cast<MissionKeyLocation*>(g_current.Get()); }
 
-MissionKeyLocation::MissionKeyLocation() { g_current = this; }
+MissionKeyLocation::MissionKeyLocation() { g_current.Set(this); }
 
 void MissionKeyLocation::Release() {
-    if (g_current == this) g_current = nullptr;
+    g_current.Clear(this);
     MissionModule::Release();
 }
 

@@ -29,7 +29,7 @@ MISSION_MODULE_CLASS(MissionScoreCounter, 0xcab5c476);
 
 namespace {
 
-MissionScoreCounter* g_current;
+MissionCurrentModule g_current;
 
 constexpr u32 kKeyIndex = 0xb05d3943;
 constexpr u32 kKeyTarget = 0xcab5c476;
@@ -49,10 +49,10 @@ s32 CountedValue(u32 counterFlags) {
 
 }  // namespace
 
-MissionScoreCounter* MissionScoreCounterCurrent() { return g_current; }
+MissionScoreCounter* MissionScoreCounterCurrent() { return static_cast<MissionScoreCounter*>(g_current.Get()); }
 
 MissionScoreCounter::MissionScoreCounter() {
-    g_current = this;
+    g_current.Set(this);
     startScore = lastValue = g_gameState.Score();
 }
 
@@ -114,12 +114,12 @@ void MissionScoreCounter::Release() {
         // HUD: g_hud.ShowDestructionMeter(0);
     }
     MissionModule::Release();
-    if (g_current == this) g_current = nullptr;
+    g_current.Clear(this);
 }
 
 const char* GetDamageDoneTxt() {
-    MissionScoreCounter* c = g_current;
-    if (!c || !c->Live()) return nullptr;
+    MissionScoreCounter* c = MissionScoreCounterCurrent();
+    if (!c) return nullptr;
     f64 percent = 100.0;
     if (c->progress < 1.0f) {
         percent = (f64)c->progress * 100.0;

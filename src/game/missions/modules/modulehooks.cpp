@@ -3,6 +3,7 @@
 
 #include "game/creatures/modulegroup.h"
 #include "game/missions/manager/missionmodule.h"
+#include "game/missions/manager/modulemanager.h"
 
 MissionModuleHooks g_missionModuleHooks = {};
 
@@ -17,4 +18,19 @@ s32 ActorGroupCount(MissionModule* actor) {
     s32 n = 0;
     for (const Creature* c : g->members) n += c != nullptr;
     return n;
+}
+
+void MissionCurrentModule::Set(MissionModule* m) {
+    module = m;
+    serial = g_moduleManager ? g_moduleManager->Serial() : 0;
+}
+
+MissionModule* MissionCurrentModule::Get() const {
+    // The serial first: the memory of a gone manager's slots is not read.
+    if (!module || !g_moduleManager || g_moduleManager->Serial() != serial) return nullptr;
+    return module->Live() ? module : nullptr;
+}
+
+void MissionCurrentModule::Clear(const MissionModule* m) {
+    if (module == m) module = nullptr;
 }

@@ -28,6 +28,20 @@ struct MissionModuleHooks {
 
 extern MissionModuleHooks g_missionModuleHooks;
 
+// The "current" module of a class (the last one built, until it is
+// released), kept together with the manager it lives in: it reads as none
+// once that manager is gone or the module's slot is no longer live, so a
+// level that ends without releasing it leaves no pointer behind.
+struct MissionCurrentModule {
+    MissionModule* module;
+    u32 serial;
+
+    void Set(MissionModule* m);
+    MissionModule* Get() const;
+    // Only when it is still m.
+    void Clear(const MissionModule* m);
+};
+
 // The group of a module when it is an actor (null otherwise or while the
 // actors are not built), and the number of its occupied member slots.
 ModuleGroup* MissionActorGroup(MissionModule* module);
