@@ -1,8 +1,6 @@
 // missionhelpers: the one-line helpers of the mission classes.
 #include "game/missions/base/missionhelpers.h"
 
-#include "game/shell/placements.h"
-#include "vx2api/vxmath/vxmtx.h"
 
 namespace {
 
@@ -19,12 +17,6 @@ constexpr Portrait kPortraits[] = {
     {0x483a8931, 14},
 };
 
-constexpr f32 kPlacementStepDegrees = 0.704501f;  // 360 / 511
-constexpr f32 kDegreesToAngle = 182.044f;         // 65536 / 360
-constexpr f32 kPlacementUnit = 0.1f;
-
-VxAngle PlacementAngleUnits(u32 steps) { return (VxAngle)((f32)steps * kPlacementStepDegrees * kDegreesToAngle); }
-
 }  // namespace
 
 f32 SafeDivide(f32 a, f32 b) { return a == 0.0f || b == 0.0f ? 0.0f : a / b; }
@@ -33,18 +25,4 @@ s32 PortraitIndexFromHash(u32 hash) {
     for (const Portrait& p : kPortraits)
         if (p.hash == hash) return p.index;
     return 0;
-}
-
-void PackedPlacementToMatrix(const PlacementRecord* placement, VuMtx* out) {
-    if (!out) return;
-    if (!placement) {
-        VxMtxSetIdentity(out);
-        return;
-    }
-    const u32 r = placement->rotation;
-    VxAngVec angles = {PlacementAngleUnits(r & PLACEMENT_ANGLE_BITS), PlacementAngleUnits((r >> 9) & PLACEMENT_ANGLE_BITS),
-                       PlacementAngleUnits((r >> 18) & PLACEMENT_ANGLE_BITS)};
-    VxMtxSetRotateXYZ(out, &angles);
-    out->SetTrans(VxVec{(f32)placement->position[0] * kPlacementUnit, (f32)placement->position[1] * kPlacementUnit,
-                        (f32)placement->position[2] * kPlacementUnit});
 }

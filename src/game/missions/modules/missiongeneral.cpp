@@ -413,7 +413,7 @@ void MissionGeneral::SequenceSteps() {
         } else if (!pathRunning) {
             FixedFrameRate = kFastRate;
             VuMtx m;
-            PackedPlacementToMatrix(placement, &m);
+            LocatorPlacementMatrix(placement, &m);
             if (player) {
                 if (g_shellCreature.placeInForm) g_shellCreature.placeInForm(player, &m, 0);
                 if (g_shellCreature.creatureSetState) g_shellCreature.creatureSetState(player, 0, 0);

@@ -57,9 +57,12 @@ inline std::string Key(u32 hash, const std::string& value = "") {
     return std::string(b, NAME_LITERAL_SIZE) + value;
 }
 
-class ModuleTest : public ::testing::Test {
+// On any fixture base: the level data tests give it the level's files.
+template <typename Base = ::testing::Test>
+class ModuleTestOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         ShellClearAllHooks();
         g_warnings.clear();
         g_positions.clear();
@@ -93,6 +96,7 @@ protected:
         VxReportSetSink(nullptr);
         ShellClearAllHooks();
         FixedFrameRate = 0.0f;
+        Base::TearDown();
     }
 
     // The player at a point.
@@ -155,5 +159,6 @@ protected:
     Creature player;
     std::unique_ptr<ModuleManager> manager;
 };
+using ModuleTest = ModuleTestOn<>;
 
 }  // namespace moduletest
