@@ -5,14 +5,16 @@
 // module table. The shell's missions table asks for the mission controller
 // and its end sequences (the play state holds off a respawn while one
 // runs), objectives, beacons and placements, which the module classes
-// provide, and for the progress of a sub-mission hub in a module slot,
-// which the save writer copies into the level record before a save.
+// provide, for the progress of a sub-mission hub in a module slot, which
+// the save writer copies into the level record before a save, and for the
+// counter texts the HUD's mission windows show.
 #include "game/missions/missionsinstall.h"
 
 #include <new>
 
 #include "game/missions/manager/modulemanager.h"
 #include "game/missions/modules/missiongeneral.h"
+#include "game/missions/modules/missionscorecounter.h"
 #include "game/shell/missionshooks.h"
 #include "game/shell/modules.h"
 
@@ -52,5 +54,7 @@ void MissionsInstallHooks() {
     h.creatureRemoved = ModuleManager::BroadcastCreatureRemoved;
     h.vehicleRemoved = ModuleManager::BroadcastVehicleRemoved;
     h.activeRingIndex = ModuleManager::GetActiveRingIndex;
+    h.damageDoneText = GetDamageDoneTxt;
+    h.dronesToDestroyText = GetDronesToDestroyTxt;
     ShellSetMissionHooks(&h);
 }

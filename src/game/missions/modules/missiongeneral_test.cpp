@@ -6,7 +6,9 @@
 #include <cstdarg>
 
 #include "ai/aiscript.h"
+#include "game/missions/missionsinstall.h"
 #include "game/missions/modules/modules_testkit.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/leveldata_testkit.h"
@@ -390,11 +392,15 @@ TEST_F(GeneralTest, SwitchTimersPartsResetsAndTheGabiStagingRecord) {
 }
 
 TEST_F(GeneralTest, TheLevelCompleteSequenceWaitsForItsCommandAndTheExitEndsTheLevel) {
+    MissionsInstallHooks();
     MissionGeneral* g = General();
+    EXPECT_FALSE(MissionControllerBusy(g_shellMission.controller()));
     g->completeSeq = 6;
     Run(2.0f);
     EXPECT_EQ(g->completeSeq, 6u);
     EXPECT_TRUE(MissionSequenceRunning());
+    // The play state sees it through the shell's table, and holds a respawn.
+    EXPECT_TRUE(MissionControllerBusy(g_shellMission.controller()));
     EXPECT_TRUE(Say(g, 0xf44004e7));
     EXPECT_EQ(g->completeSeq, 7u);
     Frames(1);
@@ -410,6 +416,7 @@ TEST_F(GeneralTest, TheLevelCompleteSequenceWaitsForItsCommandAndTheExitEndsTheL
     g->Release();
     EXPECT_EQ(MissionGeneralCurrent(), nullptr);
     EXPECT_FALSE(MissionSequenceRunning());
+    EXPECT_EQ(g_shellMission.controller(), nullptr);
 }
 
 }  // namespace
