@@ -13,6 +13,7 @@
 #include "game/missions/modules/missioncutscene.h"
 
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/shell/fxhooks.h"
@@ -133,19 +134,18 @@ void MissionCutscene::Update() {
     if (state == CUTSCENE_REQUESTED) {
         if (TriggerCutScene(name)) {
             state = CUTSCENE_STARTED;
-            // HUD: if (fadeFrame) g_screenFade.hold = 0;
-        } else {
-            // HUD: if (fadeFrame) g_screenFade.hold = 1;
+            if (fadeFrame) MissionHudFadeSetHold(false);
+        } else if (fadeFrame) {
+            MissionHudFadeSetHold(true);
         }
     } else if (state == CUTSCENE_STARTED) {
         if (!CutScenePlaying()) {
             flags |= MODULE_FINISHED;
-            // HUD: if (fadeFrame) g_screenFade.FadeIn(kFadeSeconds);
+            if (fadeFrame) MissionHudFadeIn(kFadeSeconds);
             state = CUTSCENE_DONE;
         } else if (fadeFrame) {
             const f32 left = g_shellFx.cutSceneTimeRemaining ? g_shellFx.cutSceneTimeRemaining() : 0.0f;
-            (void)left;
-            // HUD: if (!FadingOut() && left <= kFadeSeconds) g_screenFade.FadeOut(kFadeSeconds);
+            if (!MissionHudFade().FadingOut() && left <= kFadeSeconds) MissionHudFadeOut(kFadeSeconds);
         }
     }
     BaseUpdate();

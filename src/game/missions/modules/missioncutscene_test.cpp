@@ -105,4 +105,30 @@ TEST_F(CutsceneTest, ACutSceneThatIsNotLoadedIsTriedEveryFrame) {
     EXPECT_EQ(g_scenes.wanted.back(), "-boss_intro");
 }
 
+// Framed by fades: the screen goes dark over the last quarter second and
+// comes back when the cut-scene has ended; one that cannot start yet holds
+// the fade where it is.
+TEST_F(CutsceneTest, AFramedCutSceneFadesOutAtItsEndAndBackInAfterIt) {
+    InstallFakeHud();
+    MissionCutscene* c = Create<MissionCutscene>(kCutscene, "Scenes", {"name boss_intro"});
+    Send(c, {Key(0xf95373c2), Key(CUTSCENE_PLAY_KEY)});
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.fades, (std::vector<std::string>{"hold 1"}));
+    g_scenes.loaded = {"boss_intro"};
+    g_fakeHud.fades.clear();
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.fades, (std::vector<std::string>{"hold 0"}));
+    g_fakeHud.fades.clear();
+    for (g_scenes.left = 3.0f; g_scenes.left > 0.25f + kFrame / 2; g_scenes.left -= kFrame) Frames(1);
+    EXPECT_TRUE(g_fakeHud.fades.empty());  // nothing until 2.75 s in
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.fades, (std::vector<std::string>{"out 0.25"}));
+    Frames(3);  // one fade-out only
+    EXPECT_EQ(g_fakeHud.fades.size(), 1u);
+    g_scenes.playing = false;
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.fades, (std::vector<std::string>{"out 0.25", "in 0.25"}));
+    EXPECT_TRUE(c->flags & MODULE_FINISHED);
+}
+
 }  // namespace

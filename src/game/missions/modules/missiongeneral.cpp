@@ -21,6 +21,7 @@
 // module that is not there leaves its field at none and its step skips it.
 #include "game/missions/modules/missiongeneral.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "ai/airun.h"
@@ -29,6 +30,7 @@
 #include "game/creatures/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
@@ -119,6 +121,17 @@ constexpr s32 kUnlockReady = 5;
 constexpr s32 kUnlockRateOff = 14;
 constexpr s32 kUnlockClosed = 25;
 
+// HUD bits and radar blips.
+constexpr s32 kRingBlipKind = 12;
+constexpr u32 kRingBlipColour = 0x8000ff00;
+constexpr s32 kZoneBlipKind = 13;
+constexpr u32 kZoneBlipColour = 0xff414141;
+constexpr s32 kPlayerBlipKind = 0x18;
+constexpr u32 kPlayerBlipColour = 0xffffffff;
+constexpr s32 kShieldBlipKind = 15;
+constexpr u32 kShieldBlipColour = 0x80654517;
+constexpr u32 kDebugShieldMarkers = 0x200;
+
 Creature* Player() { return g_gameState.player; }
 
 bool PositionOf(Creature* c, VxVec* out) {
@@ -195,7 +208,7 @@ MissionGeneral::MissionGeneral() {
     g_current.Set(this);
     g_movieFadeInAfter = 0;
     g_movieUnpauseAfter = 0;
-    // HUD: g_hud.SetRadar(0);
+    MissionHudSetRadar(0);
     LevelFindSpecial(&icon, LevelOfFactionA() ? "lumari_ICON" : "morva_ICON", 0, true);
     shieldEntry = LevelFindSpecialEntry("Shields");
     s32 collected = 0;
@@ -212,7 +225,7 @@ MissionGeneral::MissionGeneral() {
 }
 
 void MissionGeneral::Start() {
-    // HUD: g_hud.SetRadar(0);
+    MissionHudSetRadar(0);
     timeLeft = time;
 }
 
@@ -235,17 +248,24 @@ void MissionGeneral::RestartZoneActor() {
 }
 
 void MissionGeneral::FadeIn(f32 seconds) {
-    (void)seconds;
-    // HUD: if (g_screenFade.direction < 0 || FadeIdle()) { flags |= MODULE_FINISHED; return; }
-    // HUD: g_screenFade.FadeIn(seconds); fadeWait |= GENERAL_FADE_IN | GENERAL_FADE_AWAITED; return;
-    flags |= MODULE_FINISHED;
+    const MissionFade f = MissionHudFade();
+    if (f.FadingIn() || f.Idle()) {
+        flags |= MODULE_FINISHED;
+        return;
+    }
+    MissionHudFadeIn(seconds);
+    fadeWait |= GENERAL_FADE_IN | GENERAL_FADE_AWAITED;
 }
 
 void MissionGeneral::FadeOut(f32 seconds) {
-    (void)seconds;
-    // HUD: if (g_screenFade.direction > 0 || g_screenFade.IsFadedOut()) { flags |= MODULE_FINISHED; return; }
-    // HUD: g_screenFade.FadeOut(seconds); fadeWait = (fadeWait & ~GENERAL_FADE_IN) | GENERAL_FADE_AWAITED; return;
-    flags |= MODULE_FINISHED;
+    const MissionFade f = MissionHudFade();
+    // Without a screen fade there is nothing to wait for.
+    if (f.FadingOut() || f.Dark() || !g_shellHud.fadeOut) {
+        flags |= MODULE_FINISHED;
+        return;
+    }
+    MissionHudFadeOut(seconds);
+    fadeWait = (fadeWait & ~GENERAL_FADE_IN) | GENERAL_FADE_AWAITED;
 }
 
 // ---- the frame ----
@@ -308,7 +328,7 @@ void MissionGeneral::ZoneRadarStep() {
     if (zoneRadarMode != 1) {
         if (state & GENERAL_RADAR_FORCED) {
             state &= ~GENERAL_RADAR_FORCED;
-            // HUD: g_hud.SetRadar(0);
+            MissionHudSetRadar(0);
         }
         return;
     }
@@ -319,10 +339,10 @@ void MissionGeneral::ZoneRadarStep() {
         if (GroundDistSq(player.x, player.z, zones[i].x, zones[i].z) < zones[i].radius * zones[i].radius) inside = true;
     if (!inside && !(state & GENERAL_RADAR_FORCED)) {
         state |= GENERAL_RADAR_FORCED;
-        // HUD: g_hud.SetRadar(1);
+        MissionHudSetRadar(1);
     } else if (inside && (state & GENERAL_RADAR_FORCED)) {
         state &= ~GENERAL_RADAR_FORCED;
-        // HUD: g_hud.SetRadar(0);
+        MissionHudSetRadar(0);
     }
 }
 
@@ -342,11 +362,11 @@ void MissionGeneral::MovieStep() {
             return;
         }
         if (closeMissionScreens) {
-            // HUD: g_hud.ShowChapterText(0);
+            MissionHudShowScreen(HUD_SCREEN_MISSION, false, 0);
             closeMissionScreens = 0;
         }
         if (const char* path = MoviePath(movieHash)) PlayLangMovie(path);
-        // HUD: g_screenFade fully dark (duration, elapsed and direction 1.0)
+        MissionHudFadeSetDark();
         movieState = GENERAL_MOVIE_PLAYED;
         movieHash = 0;
         movieTimer = kMovieAfter;
@@ -365,7 +385,7 @@ void MissionGeneral::MovieStep() {
         movieTimer = 0.0f;
         VxBGThaw();
         if (g_movieFadeInAfter || (g_levelState.gameFlags & kGameFlagFadeAfterMovie)) {
-            // HUD: g_screenFade.FadeIn(1.0f);
+            MissionHudFadeIn(1.0f);
             g_movieFadeInAfter = 0;
             g_levelState.gameFlags &= ~kGameFlagFadeAfterMovie;
         }
@@ -376,13 +396,14 @@ void MissionGeneral::SequenceSteps() {
     // The mission screens.
     switch (screensSeq) {
     case 1:
-        // HUD: g_hud.ShowChapterText(1); g_hud.screen = 1;
+        MissionHudShowScreen(HUD_SCREEN_MISSION, true, 0);
+        MissionHudScreenByte(true);
         screensSeq = 2;
         break;
     case 2:
     case 3: {
         RaiseRate();
-        const s32 s = 0;  // HUD: g_hud.ChapterTextStep()
+        const s32 s = MissionHudScreenState(HUD_SCREEN_MISSION);
         if (s == kScreensShown) screensSeq = 3;
         if (s == kScreensDone) {
             screensSeq = 4;
@@ -396,12 +417,12 @@ void MissionGeneral::SequenceSteps() {
     // Level complete.
     switch (completeSeq) {
     case 1:
-        // HUD: g_hud.ShowChapterComplete(1);
+        MissionHudShowScreen(HUD_SCREEN_UNLOCK, true, 0);
         completeSeq = 2;
         break;
     case 2: {
         if (!PlayerMoveRunning()) RaiseRate();
-        const s32 s = 0;  // HUD: g_hud.ChapterCompleteStep()
+        const s32 s = MissionHudScreenState(HUD_SCREEN_UNLOCK);
         if (s != kUnlockReady) break;
         Creature* player = Player();
         if (player && g_shellCreature.resetMotion) g_shellCreature.resetMotion(player);
@@ -434,10 +455,10 @@ void MissionGeneral::SequenceSteps() {
     }
     case 3: completeSeq = 4; break;
     case 4: {
-        const s32 s = 0;  // HUD: g_hud.ChapterCompleteStep()
+        const s32 s = MissionHudScreenState(HUD_SCREEN_UNLOCK);
         if (s == kUnlockRateOff) FixedFrameRate = 0.0f;
         if (s == kUnlockClosed) {
-            // HUD: g_hud.screen = 0;
+            MissionHudScreenByte(false);
             if (PlayerMoveRunning() && g_missionModuleHooks.playerMoveStop) g_missionModuleHooks.playerMoveStop();
             pathName[0] = 0;
             focusName[0] = 0;
@@ -446,12 +467,12 @@ void MissionGeneral::SequenceSteps() {
         break;
     }
     case 5:
-        // HUD: g_hud.ShowHubText(1, 1);
+        MissionHudShowScreen(HUD_SCREEN_WINDOW14, true, 1);
         completeSeq = 6;
         break;
     case 7: completeSeq = 8; break;
     case 8: {
-        const s32 s = 0;  // HUD: g_hud.HubTextStep()
+        const s32 s = MissionHudScreenState(HUD_SCREEN_WINDOW14);
         if (s == 11 || s == 13 || s == 14) {
             completeSeq = GENERAL_COMPLETE_FINAL;
             g_gameState.ResetGabi();
@@ -469,11 +490,11 @@ void MissionGeneral::SequenceSteps() {
         secondSeq = 2;
         break;
     case 2:
-        if (0 /* HUD: g_hud.MissionFailedStep() */ >= 2) secondSeq = 3;
+        if (MissionHudScreenState(HUD_SCREEN_MISSION_FAILED) >= 2) secondSeq = 3;
         break;
     case 3: secondSeq = 4; break;
     case 4:
-        if (0 /* HUD: g_hud.MissionFailedStep() */ >= 9) {
+        if (MissionHudScreenState(HUD_SCREEN_MISSION_FAILED) >= 9) {
             DropAllHeld();
             secondSeq = GENERAL_SECOND_FINAL;
         }
@@ -484,12 +505,12 @@ void MissionGeneral::SequenceSteps() {
     // Mission failed.
     switch (failSeq) {
     case 1:
-        // HUD: g_hud.ShowMissionFailed(1, 1);
+        MissionHudShowScreen(HUD_SCREEN_MISSION_FAILED, true, 1);
         ScriptsStateBit();
         failSeq = 2;
         break;
     case 2: {
-        const s32 s = 0;  // HUD: g_hud.MissionFailedStep()
+        const s32 s = MissionHudScreenState(HUD_SCREEN_MISSION_FAILED);
         if (s == 9 || s == 11 || s == 12) {
             DropAllHeld();
             failSeq = GENERAL_FAIL_FINAL;
@@ -503,13 +524,13 @@ void MissionGeneral::SequenceSteps() {
     // Level exit.
     switch (exitSeq) {
     case 1:
-        // HUD: g_hud.ShowHubText(1, 1);
+        MissionHudShowScreen(HUD_SCREEN_WINDOW14, true, 1);
         SnapFacingPlayer();
         exitSeq = 2;
         break;
     case 2: {
         SnapFacingPlayer();
-        const s32 s = 0;  // HUD: g_hud.HubTextStep()
+        const s32 s = MissionHudScreenState(HUD_SCREEN_WINDOW14);
         if (s == 8 || s == 9) exitSeq = 3;
         break;
     }
@@ -556,7 +577,11 @@ void MissionGeneral::ShieldStep(bool paused) {
         if (!LevelProgressTest(i)) {
             VxVec p;
             const VxVec* point = SpecialEntryPoint(shieldEntry, (u32)i);
-            if (!point || i >= shieldEntry->pointCount || !PositionOf(player, &p)) continue;
+            if (!point || i >= shieldEntry->pointCount) continue;
+            if (g_levelState.debugBits & kDebugShieldMarkers)
+                MissionHudBlip(&s, VxVec{point->x, point->y + kShieldRaise, point->z}, kShieldBlipKind, kShieldBlipColour,
+                               1.0f);
+            if (!PositionOf(player, &p)) continue;
             const bool vehicle = (CreatureFlags(player) & CREATURE_VEHICLE_FORM) != 0;
             const f32 radius = g_shellCreature.radius ? g_shellCreature.radius(player) : 0.0f;
             f32 dy = p.y - (point->y + kShieldRaise);
@@ -625,7 +650,7 @@ void MissionGeneral::PreUpdate() {
     const f32 dt = GameFrameTime;
     if (!paused) {
         if (messageTime > 0.0f) {
-            // HUD: if (messageText) ShowHUDMsg(messageText, 1.0f);
+            if (messageText) MissionHudMsg(messageText, 1.0f);
             messageTime -= dt;
         } else {
             messageTime = 0.0f;
@@ -635,11 +660,11 @@ void MissionGeneral::PreUpdate() {
     if (!paused) elapsed += GameFrameTimeRaw;
     if (!paused && timedMessageTime > 0.0f) {
         timedMessageTime -= dt;
-        // HUD: if (timedMessageText) ShowHUDMsg(timedMessageText, 1.0f);
+        if (timedMessageText) MissionHudMsg(timedMessageText, 1.0f);
         if (state & GENERAL_TIMED_SECONDS) {
             char seconds[16];
             std::snprintf(seconds, sizeof seconds, "%d", (s32)(timedMessageTime > 0.0f ? timedMessageTime : 0.0f));
-            // HUD: ShowHUDMsg2(seconds, 1.0f);
+            MissionHudMsg2(seconds, 1.0f);
         }
     }
     if (RingActive()) {
@@ -648,14 +673,17 @@ void MissionGeneral::PreUpdate() {
             left = left < 0.0f ? 0.0f : left > 2.9f ? 2.9f : left;
             char count[16];
             std::snprintf(count, sizeof count, "%d", (s32)(left + 0.5f));
-            // HUD: if (HudOn() && !g_hud.TestFlag(HUD_BIT_MISSION_FAILED)) { show "HUDMsg2"; ShowHUDMsg2(count, 1.0f); } else ShowHUDMsg2("", 0.0f);
+            if (MissionHudUp())
+                MissionHudMsg2(count, 1.0f);
+            else
+                MissionHudMsg2("", 0.0f);
         }
         for (u32 hash : ringActors) {
             if (!hash) continue;
             MissionModule* m = ModuleManager::FindModule(hash, owner);
             if (m && m->typeHash == kTypeCreature) RingRule(m);
         }
-        // The ring's radar circle belongs to the radar, which is not built yet.
+        MissionHudBlip(&ring.radius, VxVec{ring.x, ring.y, ring.z}, kRingBlipKind, kRingBlipColour, ring.radius);
     }
     ZoneRadarStep();
     MovieStep();
@@ -668,8 +696,8 @@ void MissionGeneral::PreUpdate() {
     }
     SequenceSteps();
     if (fadeWait & GENERAL_FADE_AWAITED) {
-        // HUD: arrived = (fadeWait & GENERAL_FADE_IN) ? g_screenFade.direction == 0 : (g_screenFade.direction > 0 && g_screenFade.elapsed == g_screenFade.duration);
-        // HUD: if (arrived) flags |= MODULE_FINISHED;
+        const MissionFade f = MissionHudFade();
+        if ((fadeWait & GENERAL_FADE_IN) ? f.direction == 0 : f.Dark()) flags |= MODULE_FINISHED;
     }
     if (resetParts) {
         g_gameState.ResetParts(resetParts, resetCharacter);
@@ -682,7 +710,9 @@ void MissionGeneral::PreUpdate() {
     ShieldStep(paused);
     SpawnZoneStep();
     SwitchStep();
-    // The player's radar blip belongs to the radar, which is not built yet.
+    VxVec at;
+    if ((state & GENERAL_PLAYER_BLIP) && PositionOf(Player(), &at))
+        MissionHudBlip(this, at, kPlayerBlipKind, kPlayerBlipColour, 1.0f);
     levelWord = 0;  // the level-wide word has no writer
 }
 
@@ -745,7 +775,9 @@ void MissionGeneral::DrawZones() {
             pulse += GameFrameTime * kZonePulseRate;
             if (pulse > 1.0f) pulse = 1.0f;
         }
-        // The zone's radar circle belongs to the radar, which is not built yet.
+        const int i = (int)(&pulse - zonePulse);
+        const f32 size = (std::sin((pulse - 0.5f) * 3.14159265f) + 1.0f) * 0.5f * zones[i].radius;
+        MissionHudBlip(&pulse, VxVec{zones[i].x, zones[i].y, zones[i].z}, kZoneBlipKind, kZoneBlipColour, size);
     }
 }
 
@@ -753,7 +785,7 @@ void MissionGeneral::DarkenStep() {
     const f32 dt = GameFrameTime;
     if (darkenRate > 0.0f) {
         darken += dt * darkenRate;
-        const bool arrived = false;  // HUD: g_screenFade.direction > 0 && g_screenFade.IsFadedOut()
+        const bool arrived = MissionHudFade().Dark();
         if (darken > 1.0f || arrived) {
             darken = 1.0f;
             darkenRate = 0.0f;
@@ -762,10 +794,10 @@ void MissionGeneral::DarkenStep() {
         darken += dt * darkenRate;
         if (darken <= 0.0f) {
             darken = darkenRate = 0.0f;
-            // HUD: g_screenFade.SetDarken(0.0f);
+            MissionHudFadeSetDarken(0.0f);
         }
     }
-    // HUD: if (g_screenFade.direction <= 0 && darken > 0.0f) g_screenFade.SetDarken(darken);
+    if (!MissionHudFade().FadingOut() && darken > 0.0f) MissionHudFadeSetDarken(darken);
 }
 
 void MissionGeneral::Draw() {
@@ -797,11 +829,11 @@ f32 MissionGeneral::GetValue(const u32* words) {
         return player && g_shellCreature.heldObject && g_shellCreature.heldObject(player) ? 1.0f : 0.0f;
     }
     case 0x1f9c3703: {
-        const s32 s = 0;  // HUD: g_hud.HubTextStep()
+        const s32 s = MissionHudScreenState(HUD_SCREEN_WINDOW14);
         return s == 8 || s == 9 ? 1.0f : 0.0f;
     }
-    case 0x226f6b53: return 0.0f;  // HUD: g_screenFade.IsFadedOut()
-    case 0x30b22f7e: return 1.0f;  // HUD: g_hud.MissionFailedStep() == 0
+    case 0x226f6b53: return MissionHudFade().Dark() ? 1.0f : 0.0f;
+    case 0x30b22f7e: return MissionHudScreenState(HUD_SCREEN_MISSION_FAILED) == 0 ? 1.0f : 0.0f;
     case 0x368b6a3b: {
         s32 done = 0;
         for (s32 i = 0; i < TRACKED_OBJECTIVES; ++i) done += g_gameState.ObjectiveDone(i);
@@ -818,10 +850,13 @@ f32 MissionGeneral::GetValue(const u32* words) {
     case 0xf998e428: return completeSeq == GENERAL_COMPLETE_FINAL ? 1.0f : 0.0f;
     case 0xd1c18967: return exitSeq == 5 ? 1.0f : 0.0f;
     case 0xaf32f6d1: return outsideTime >= 3.0f ? 1.0f : 0.0f;
-    case MISSION_QUERY_END: return 1.0f;  // HUD: fade idle 1.0; fully dark 0.0; else FadeTimer::Remaining
+    case MISSION_QUERY_END: {
+        const MissionFade f = MissionHudFade();
+        return f.Idle() ? 1.0f : f.Dark() ? 0.0f : f.remaining;
+    }
     case 0xc44c4bb4: return SwingDone() ? 1.0f : 0.0f;
     case 0xc558d648: return movieState == GENERAL_MOVIE_FINISHED ? 1.0f : 0.0f;
-    case 0xe72008ea: return 0.0f;  // HUD: g_hud.SubMissionCompleteStep() == 18
+    case 0xe72008ea: return MissionHudScreenState(HUD_SCREEN_SUBMISSION_COMPLETE) == 18 ? 1.0f : 0.0f;
     case 0xf99a3a58: return (f32)levelWord;
     default: return BaseGetValue(words);
     }
@@ -836,10 +871,10 @@ void MissionGeneral::ParseArg(const char* text) {
         ArgReadFloatOrMax(ArgValueAfterLiteral(text), &fadeTime);
         return;
     }
-    if (!GeneralCommand(text, hash)) BaseParseArg(text);
+    if (!MissionGeneralCommand(text, hash)) BaseParseArg(text);
 }
 
 void MissionGeneral::Command(const char* text, u32 hash, int first) {
     const u32 h = text ? HashFromAtLiteral(text) : hash;
-    if (!GeneralCommand(text, h)) BaseCommand(text, hash, first);
+    if (!MissionGeneralCommand(text, h)) BaseCommand(text, hash, first);
 }

@@ -130,7 +130,7 @@ public:
 
     // The command handler of the controller's vocabulary: true when it took
     // the word (missiongeneralcmd.cpp).
-    bool GeneralCommand(const char* text, u32 hash);
+    bool MissionGeneralCommand(const char* text, u32 hash);
 
     bool RingActive() const { return ring.radius > 1.0f; }
     s32 ZoneCount() const { return (s32)((state & GENERAL_ZONE_COUNT_MASK) >> GENERAL_ZONE_COUNT_SHIFT); }

@@ -3,6 +3,7 @@
 // resets and the end sequences.
 #include "game/missions/modules/missiongeneral.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "ai/aiscript.h"
@@ -69,7 +70,7 @@ protected:
     // A word of the controller's vocabulary given by hash, with its value.
     bool Say(MissionGeneral* g, u32 hash, const std::string& value = "") {
         const std::string word = Key(hash, value);
-        return g->GeneralCommand(word.c_str(), hash);
+        return g->MissionGeneralCommand(word.c_str(), hash);
     }
 
     // The level's point lists, trigger volumes and placements.
@@ -127,11 +128,11 @@ TEST_F(GeneralTest, CountersBitsAndWhatTheQueriesAnswer) {
     EXPECT_EQ(g->missionBits, 0u);
     // The end words are taken and change nothing; an unknown word goes on.
     const MissionGeneral before = *g;
-    EXPECT_TRUE(g->GeneralCommand(Key("ENDLEVEL").c_str(), NameHash("ENDLEVEL")));
+    EXPECT_TRUE(g->MissionGeneralCommand(Key("ENDLEVEL").c_str(), NameHash("ENDLEVEL")));
     EXPECT_EQ(std::memcmp(&before.zones, &g->zones, sizeof g->zones), 0);
     EXPECT_FALSE(Say(g, 0x12345678));
     // A value command by hash alone does nothing.
-    EXPECT_TRUE(g->GeneralCommand(nullptr, 0xff2d79c8));
+    EXPECT_TRUE(g->MissionGeneralCommand(nullptr, 0xff2d79c8));
     EXPECT_EQ(g->counters[0], 0);
     // Only the first hash of a query is the controller's; the rest is the base's.
     EXPECT_EQ(Value(g, {0x12345678, 0x3b5dc53e}), g->value);
@@ -218,13 +219,18 @@ TEST_F(GeneralTest, ZonesFromPointListsAndTheRadarOutsideThem) {
     EXPECT_FLOAT_EQ(g->zones[1].radius, 8.0f);
     EXPECT_GT(g->zonePulse[1], 0.0f);
     EXPECT_EQ(g->zonePulse[3], 0.0f);  // only the first zone at that centre grows
+    InstallFakeHud();
     Say(g, 0xe6768afb, "1");
     PlacePlayer(0.0f, 0.0f, 0.0f);
     Frames(1);
     EXPECT_TRUE(g->state & GENERAL_RADAR_FORCED);
+    EXPECT_EQ(g_fakeHud.radar, 1);
+    // The growing zone's radar circle.
+    EXPECT_NE(std::find(g_fakeHud.blips.begin(), g_fakeHud.blips.end(), "13 ff414141"), g_fakeHud.blips.end());
     PlacePlayer(1.0f, 0.0f, 44.0f);
     Frames(1);
     EXPECT_FALSE(g->state & GENERAL_RADAR_FORCED);
+    EXPECT_EQ(g_fakeHud.radar, 0);
     Say(g, 0x352a3a13);
     Frames(1);
     EXPECT_TRUE(g->state & GENERAL_RADAR_FORCED);  // with no zones the player is outside them all
@@ -417,6 +423,119 @@ TEST_F(GeneralTest, TheLevelCompleteSequenceWaitsForItsCommandAndTheExitEndsTheL
     EXPECT_EQ(MissionGeneralCurrent(), nullptr);
     EXPECT_FALSE(MissionSequenceRunning());
     EXPECT_EQ(g_shellMission.controller(), nullptr);
+}
+
+// The closing sequences step with the HUD screens they open: each waits for
+// the state its screen reports, and the frame rate ramps while they run.
+TEST_F(GeneralTest, TheClosingSequencesFollowTheStatesOfTheirHudScreens) {
+    InstallFakeHud();
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    MissionGeneral* g = General();
+    // Level complete.
+    EXPECT_TRUE(Say(g, 0x9aaa9662));
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.shown, (std::vector<std::string>{"screen 1 on 0"}));
+    Frames(3);
+    EXPECT_EQ(g->completeSeq, 2u);
+    EXPECT_EQ(FixedFrameRate, 15.0f);  // up by 5 a frame while the unlock screen opens
+    g_fakeHud.screen[HUD_SCREEN_UNLOCK] = 5;
+    Frames(1);
+    EXPECT_EQ(g->completeSeq, 3u);
+    EXPECT_EQ(FixedFrameRate, 240.0f);
+    EXPECT_EQ(g_calls.log, (std::vector<std::string>{"drop all"}));
+    g_fakeHud.screen[HUD_SCREEN_UNLOCK] = 14;
+    Frames(2);
+    EXPECT_EQ(g->completeSeq, 4u);
+    EXPECT_EQ(FixedFrameRate, 0.0f);
+    g_fakeHud.screen[HUD_SCREEN_UNLOCK] = 25;
+    Frames(2);
+    EXPECT_EQ(g->completeSeq, 6u);
+    EXPECT_EQ(g_fakeHud.shown.back(), "screen 2 on 1");
+    EXPECT_EQ(Value(g, {0x9de45b36}), 1.0f);
+    EXPECT_TRUE(MissionSequenceRunning());
+    Say(g, 0xf44004e7);
+    g_fakeHud.screen[HUD_SCREEN_WINDOW14] = 8;
+    Frames(2);
+    EXPECT_EQ(g->completeSeq, 8u);
+    EXPECT_EQ(Value(g, {0x1f9c3703}), 1.0f);
+    g_fakeHud.screen[HUD_SCREEN_WINDOW14] = 13;
+    Frames(1);
+    EXPECT_EQ(Value(g, {0xf998e428}), 1.0f);
+    EXPECT_FALSE(MissionSequenceRunning());
+
+    // Mission failed: its window closes at state 9, 11 or 12.
+    g_calls.log.clear();
+    EXPECT_EQ(Value(g, {0x30b22f7e}), 1.0f);
+    Say(g, 0x981b9ad7);
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.shown.back(), "screen 3 on 1");
+    g_fakeHud.screen[HUD_SCREEN_MISSION_FAILED] = 10;
+    Frames(2);
+    EXPECT_EQ(g->failSeq, 2u);
+    EXPECT_TRUE(MissionSequenceRunning());
+    EXPECT_EQ(Value(g, {0x30b22f7e}), 0.0f);
+    g_fakeHud.screen[HUD_SCREEN_MISSION_FAILED] = 12;
+    Frames(1);
+    EXPECT_EQ(Value(g, {0x5596c9f7}), 1.0f);
+    EXPECT_EQ(g_calls.log, (std::vector<std::string>{"drop all"}));
+
+    // The mission screens, with the two text keys they show.
+    FixedFrameRate = 0.0f;
+    Say(g, 0xfad097a1, Key("TitleA") + Key("TitleB"));
+    EXPECT_EQ(g_fakeHud.keys[0], NameHash("TitleA"));
+    EXPECT_EQ(g_fakeHud.keys[1], NameHash("TitleB"));
+    Frames(2);
+    EXPECT_EQ(g_fakeHud.shown.back(), "screen 0 on 0");
+    g_fakeHud.screen[HUD_SCREEN_MISSION] = 8;
+    Frames(1);
+    EXPECT_EQ(Value(g, {0xba75e865}), 1.0f);
+    g_fakeHud.screen[HUD_SCREEN_MISSION] = 10;
+    Frames(1);
+    EXPECT_EQ(Value(g, {0x9a50f07d}), 1.0f);
+    EXPECT_EQ(FixedFrameRate, 0.0f);
+}
+
+// A fade command finishes the controller at once when the fade is already
+// where it asks for, and otherwise when the fade has arrived.
+TEST_F(GeneralTest, FadeCommandsFinishWhenTheFadeHasArrived) {
+    InstallFakeHud();
+    MissionGeneral* g = General();
+    struct Case {
+        const char* name;
+        ShellFadeState before;
+        u32 command;
+        bool atOnce;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"out from idle", {0, 0, 0, 1.0f}, 0x226f6b53, false, "out 1.00"},
+        {"out while dark", {1, 0, 1, 0.0f}, 0x226f6b53, true, nullptr},
+        {"out while fading out", {1, 0, 1, 0.5f}, 0x226f6b53, true, nullptr},
+        {"in from dark", {1, 0, 1, 0.0f}, 0x22ef576c, false, "in 1.00"},
+        {"in with nothing to clear", {0, 0, 0, 1.0f}, 0x22ef576c, true, nullptr},
+        {"in while fading in", {-1, 0, -1, 0.5f}, 0x748d82b5, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        g->flags &= ~MODULE_FINISHED;
+        g->fadeWait = 0;
+        g_fakeHud.fades.clear();
+        g_fakeHud.fade = c.before;
+        EXPECT_TRUE(Say(g, c.command)) << c.name;
+        EXPECT_EQ((g->flags & MODULE_FINISHED) != 0, c.atOnce) << c.name;
+        EXPECT_EQ(g_fakeHud.fades, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.name;
+        if (c.atOnce) continue;
+        Frames(2);
+        EXPECT_FALSE(g->flags & MODULE_FINISHED) << c.name << ": still under way";
+        g_fakeHud.fade = c.command == 0x226f6b53 ? ShellFadeState{1, 0, 1, 0.0f} : ShellFadeState{0, 0, 0, 1.0f};
+        Frames(1);
+        EXPECT_TRUE(g->flags & MODULE_FINISHED) << c.name << ": arrived";
+    }
+    // The end marker reads the fade: done when idle, its share while it runs.
+    g_fakeHud.fade = ShellFadeState{-1, 0, -1, 0.25f};
+    EXPECT_EQ(Value(g, {}), 0.25f);
+    g_fakeHud.fade = ShellFadeState{1, 0, 1, 0.0f};
+    EXPECT_EQ(Value(g, {}), 0.0f);
+    EXPECT_EQ(Value(g, {0x226f6b53}), 1.0f);
 }
 
 }  // namespace

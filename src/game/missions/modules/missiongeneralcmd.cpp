@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/modulemanager.h"
 #include "game/missions/modules/missiongeneral.h"
@@ -193,7 +194,7 @@ void MissionGeneral::MovieRequest(u32 movie, int fadeInAfter, int unpauseAfter, 
     movieState = GENERAL_MOVIE_REQUESTED;
 }
 
-bool MissionGeneral::GeneralCommand(const char* text, u32 hash) {
+bool MissionGeneral::MissionGeneralCommand(const char* text, u32 hash) {
     const char* value = ArgValueAfterLiteral(text);
     const bool hasValue = text != nullptr;
     bool taken = true;
@@ -365,11 +366,17 @@ bool MissionGeneral::GeneralCommand(const char* text, u32 hash) {
         FadeIn(fadeTime);
         break;
     case 0xcd6c7f7f:
-        // HUD: unless a fade-in runs, no fade runs or the fade's pause flag is set: g_screenFade.FadeIn(1.0f), fadeWait |= GENERAL_FADE_IN | GENERAL_FADE_AWAITED;
+    {
+        const MissionFade f = MissionHudFade();
+        if (!f.FadingIn() && !f.Idle() && !f.hold) {
+            MissionHudFadeIn(1.0f);
+            fadeWait |= GENERAL_FADE_IN | GENERAL_FADE_AWAITED;
+        }
         g_gameState.missionWord |= kMissionFlagA;
+    }
         break;
     case 0x4d13a6fe:
-        // HUD: g_screenFade fully dark at once (duration, elapsed and direction 1.0)
+        MissionHudFadeSetDark();
         break;
     case 0xc17c3779:
         if (hasValue) {
@@ -420,9 +427,7 @@ bool MissionGeneral::GeneralCommand(const char* text, u32 hash) {
             Music(kMusicInMission);
             const u32 first = HashFromAtLiteral(value);
             const u32 second = hash == 0xfad097a1 ? HashFromAtLiteral(ArgValueAfterLiteral(value)) : 0;
-            (void)first;
-            (void)second;
-            // HUD: the mission screens' two text keys = (first, second)
+            MissionHudScreenKeys(first, second);
             screensSeq = 1;
         }
         break;
@@ -452,8 +457,7 @@ bool MissionGeneral::GeneralCommand(const char* text, u32 hash) {
     case 0x58e80d33: {
         const char* level = g_currentLevel && g_currentLevel->name ? g_currentLevel->name : "";
         const bool named = VxStrIStr(level, "Hexa") || VxStrIStr(level, "Boss");
-        (void)named;
-        // HUD: unless g_hud's level-complete restriction byte is set and !named: g_hud.ShowLevelComplete(1);
+        if (!MissionHudLevelCompleteRestricted() || named) MissionHudShowScreen(HUD_SCREEN_LEVEL_COMPLETE, true, 0);
         break;
     }
     case 0xb762351e:  // "ENDLEVEL"

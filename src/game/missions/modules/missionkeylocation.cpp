@@ -18,6 +18,7 @@
 
 #include "game/creatures/modulegroup.h"
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
@@ -26,6 +27,7 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/leveldata.h"
+#include "game/shell/levelstate.h"
 #include "vx2api/vxcore/vxtext.h"
 #include "vx2api/vxmath/vxscalar.h"
 
@@ -197,12 +199,10 @@ void MissionKeyLocation::Update() {
             char clock[kClockSize];
             std::snprintf(clock, sizeof clock, "%01d:%02d:%02d", hundredths / 6000, hundredths / 100 % 60,
                           hundredths % 100);
-            // HUD: ShowHUDMsg2(clock, 1.0f);
+            MissionHudMsg2(clock, 1.0f);
             const char* warning = outsideAtStart ? messageLate : messageLeft;
             const f32 alpha = WarningAlpha(countdownFull - countdown, countdown);
-            (void)warning;
-            (void)alpha;
-            // HUD: if (warning && alpha >= 0.0f) ShowHUDMsg(warning, alpha);
+            if (warning && alpha >= 0.0f) MissionHudMsg(warning, alpha);
         }
     } else {
         countdown = countdownFull;
@@ -211,7 +211,9 @@ void MissionKeyLocation::Update() {
 }
 
 void MissionKeyLocation::Draw() {
-    // The zone's radar circle belongs to the radar, which is not built yet.
+    if (LevelStateIsPaused() || mode == KEY_LOCATION_NONE) return;
+    const u32 colour = outside ? 0x800000ff : blipStyle ? 0x80ffffff : 0x8000ff00;
+    MissionHudBlip(this, VxVec{keyPoint.x, keyPoint.y, keyPoint.z}, blipStyle ? 13 : 12, colour, radius, blipHidden != 0);
 }
 
 f32 MissionKeyLocation::GetValue(const u32* words) {

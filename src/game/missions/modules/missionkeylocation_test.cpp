@@ -61,6 +61,25 @@ TEST_F(KeyLocationTest, LeavingStartsTheCountDownAndComingBackRestoresIt) {
     EXPECT_EQ(MissionKeyLocationCurrent(), nullptr);
 }
 
+// Outside, the HUD's second line shows the count-down as minutes, seconds
+// and hundredths, and the radar ring turns from green to red.
+TEST_F(KeyLocationTest, TheClockAndTheRadarRingOnTheHud) {
+    InstallFakeHud();
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    MissionKeyLocation* k = PointZone({Key("TIMEOUT", "75.28125")});
+    Run(0.5f);
+    EXPECT_EQ(g_fakeHud.msg2, "");
+    EXPECT_EQ(g_fakeHud.blips.back(), "12 8000ff00");
+    PlacePlayer(30.0f, 0.0f, 0.0f);
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.msg2, "1:15:25");
+    EXPECT_EQ(g_fakeHud.blips.back(), "12 800000ff");
+    k->blipStyle = 1;
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.blips.back(), "13 80ffffff");
+}
+
 TEST_F(KeyLocationTest, APlayerOutsideAtTheStartCheckGetsTheLateCountDown) {
     PlacePlayer(40.0f, 0.0f, 0.0f);
     MissionKeyLocation* k = PointZone({Key(0xfb3ce8b4, "30.5"), Key("TIMEOUT", "12")});

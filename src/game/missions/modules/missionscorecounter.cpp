@@ -15,6 +15,7 @@
 #include "game/missions/modules/missionscorecounter.h"
 
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/base/textformat.h"
 #include "game/missions/manager/missionfactory.h"
@@ -78,11 +79,10 @@ bool MissionScoreCounter::ClassCommand(const char* text, u32 hash) {
 
 void MissionScoreCounter::ApplyArgs() {
     if (counterFlags & SCORE_COUNTER_BAR) {
-        // HUD: g_hud.SetFlag(BarFlag(barKind), 1);
-        // HUD: g_hud.ShowAllyHealth(kDestructionPortrait, barKind);
-        (void)kDestructionPortrait;
+        MissionHudSetFlag(MissionHudBarBit(barKind), true);
+        MissionHudShowAllyHealth(kDestructionPortrait, barKind);
     } else {
-        // HUD: g_hud.ShowDestructionMeter(1);
+        MissionHudShowDestructionMeter(true);
     }
     if (counterFlags & SCORE_COUNTER_DESTRUCTION) g_gameState.ClearDestructionPoints();
 }
@@ -100,18 +100,18 @@ void MissionScoreCounter::Update() {
     progress = p > 0.0f ? (p < 1.0f ? p : 1.0f) : 0.0f;
     lastValue = current;
     if (counterFlags & SCORE_COUNTER_BAR) {
-        // HUD: g_hud.SetAllyHealth(1.0f - progress, barKind);
+        MissionHudSetAllyHealth(1.0f - progress, barKind);
     } else {
-        // HUD: g_hud.SetDestructionPercent(progress * 100.0f);
+        MissionHudSetDestructionMeter(progress * 100.0f);
     }
     BaseUpdate();
 }
 
 void MissionScoreCounter::Release() {
     if (counterFlags & SCORE_COUNTER_BAR) {
-        // HUD: g_hud.SetFlag(BarFlag(barKind), 0);
+        MissionHudSetFlag(MissionHudBarBit(barKind), false);
     } else {
-        // HUD: g_hud.ShowDestructionMeter(0);
+        MissionHudShowDestructionMeter(false);
     }
     MissionModule::Release();
     g_current.Clear(this);

@@ -17,6 +17,7 @@
 #include "game/creatures/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
@@ -90,7 +91,7 @@ bool MissionTimer::ClassCommand(const char* text, u32 hash) {
         if (text) {
             const f32 add = ValueOf(text);
             timeLeft += add;
-            // HUD: g_hud.AddTimerTime(add);
+            MissionHudAddTimerTime(add);
         }
         return true;
     case kKeyRefill:
@@ -127,12 +128,12 @@ bool MissionTimer::ClassCommand(const char* text, u32 hash) {
 }
 
 void MissionTimer::ApplyArgs() {
-    // HUD: if (barOn) g_hud.ShowAllyHealth(barPortrait, barKind);
+    if (barOn) MissionHudShowAllyHealth(barPortrait, barKind);
 }
 
 void MissionTimer::Draw() {
     if ((timerFlags & TIMER_NO_CLOCK) || barOn) return;
-    // HUD: if (HudUp()) g_hud.ShowTimer(timeLeft, 0, (timerFlags & TIMER_CLOCK_STYLE) ? 1 : 0);
+    if (MissionHudUp()) MissionHudShowTimer(timeLeft, false, (timerFlags & TIMER_CLOCK_STYLE) != 0);
 }
 
 void MissionTimer::AlertLinkedActor() {
@@ -146,7 +147,7 @@ void MissionTimer::Update() {
     const f32 dt = GameFrameTime;
     BaseUpdate();
     if (flags & MODULE_TIMER_RUNNING) {
-        // HUD: g_hud.SetFlag(BarFlag(barKind), 0);
+        MissionHudSetFlag(MissionHudBarBit(barKind), false);
         if (timer <= 0.0f) flags |= MODULE_FINISHED;
         return;
     }
@@ -177,7 +178,7 @@ void MissionTimer::Update() {
         SeekFloat(&barShown, barTarget, SEEK_1_0);
         if (flashTime > 0.0f) {
             flashTime -= dt;
-            // HUD: g_hud.HitAllyHealth(barKind);
+            MissionHudFlashAllyHealth(barKind);
         } else {
             flashTime = 0.0f;
         }
@@ -187,10 +188,12 @@ void MissionTimer::Update() {
         const bool smooth = (timerFlags & TIMER_RANDOM) && !(timerFlags & TIMER_NO_CLOCK) &&
                             !(timerFlags & TIMER_REFILLING) && timeLeft > kBarSmoothShare * time;
         const f32 shown = smooth ? SafeDivide(barShown, time) : SafeDivide(timeLeft, time);
-        (void)shown;
-        // HUD: g_hud.SetAllyHealth(shown, barKind);
-        // HUD: if (timerFlags & TIMER_BAR_FLASHING) g_hud.HitAllyHealth(barKind);
-        // HUD: if (timerFlags & TIMER_NO_CLOCK) g_hud.SetFlag(BarFlag(barKind), 0); else if (HudUp()) g_hud.SetFlag(BarFlag(barKind), 1);
+        MissionHudSetAllyHealth(shown, barKind);
+        if (timerFlags & TIMER_BAR_FLASHING) MissionHudFlashAllyHealth(barKind);
+        if (timerFlags & TIMER_NO_CLOCK)
+            MissionHudSetFlag(MissionHudBarBit(barKind), false);
+        else if (MissionHudUp())
+            MissionHudSetFlag(MissionHudBarBit(barKind), true);
     }
     if (timeLeft <= 0.0f && !(timerFlags & TIMER_EXPIRED)) timerFlags |= TIMER_EXPIRY_LATCH;
     if (timeLeft <= 0.0f)
@@ -200,8 +203,8 @@ void MissionTimer::Update() {
 }
 
 void MissionTimer::Release() {
-    // HUD: if (barOn) g_hud.SetFlag(BarFlag(barKind), 0);
-    // HUD: if (!(timerFlags & TIMER_NO_CLOCK)) g_hud.SetFlag(HUD_BIT_TIMER, 0);
+    if (barOn) MissionHudSetFlag(MissionHudBarBit(barKind), false);
+    if (!(timerFlags & TIMER_NO_CLOCK)) MissionHudSetFlag(kMissionHudClockBit, false);
     MissionModule::Release();
 }
 

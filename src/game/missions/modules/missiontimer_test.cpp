@@ -127,4 +127,25 @@ TEST_F(TimerTest, APortraitBarTakesTheHeadOfItsCharacter) {
     EXPECT_EQ(t->barKind, 1);
 }
 
+// Shown as a bar, the HUD gets the share of the time left each frame and the
+// bar's flag while the HUD is up; the clock otherwise. Releasing hides both.
+TEST_F(TimerTest, TheHudShowsTheBarOrTheClockUntilTheTimerIsReleased) {
+    InstallFakeHud();
+    MissionTimer* bar = Create<MissionTimer>(kTimer, "Bar", {Key("Time", "8"), Key(0xaf6e9ef2), Key("Index", "2")});
+    Run(2.0f);
+    EXPECT_FLOAT_EQ(g_fakeHud.ally[2], 0.75f);
+    EXPECT_TRUE(g_fakeHud.flags & 0x100000);
+    EXPECT_EQ(g_fakeHud.clock, -1.0f);  // a bar has no clock
+    MissionTimer* clock = Create<MissionTimer>(kTimer, "Clock", {Key("Time", "60")});
+    Run(1.0f);
+    EXPECT_FLOAT_EQ(g_fakeHud.clock, 59.0f);
+    Send(clock, {Key(0xc5f66f47, "5")});
+    EXPECT_FLOAT_EQ(g_fakeHud.clockAdded, 5.0f);
+    g_fakeHud.flags |= 0x4;
+    bar->Release();
+    clock->Release();
+    EXPECT_FALSE(g_fakeHud.flags & 0x100000);
+    EXPECT_FALSE(g_fakeHud.flags & 0x4);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // group the test fills, and warnings kept.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/namehash.h"
 #include "game/shell/shellhooks.h"
@@ -55,6 +57,82 @@ inline std::string Key(u32 hash, const std::string& value = "") {
     char b[NAME_LITERAL_SIZE];
     AtLiteralWrite(b, hash);
     return std::string(b, NAME_LITERAL_SIZE) + value;
+}
+
+// A HUD that keeps what the modules show and reports the screen states
+// and the fade the test sets.
+struct FakeHud {
+    s32 screen[6] = {};        // state word of each ShellHudScreen
+    std::vector<std::string> shown;  // "screen N on|off value"
+    std::string msg, msg2;     // the message lines this frame
+    f32 msgAlpha = 0.0f;
+    u64 flags = 0;
+    s32 radar = -1;
+    f32 ally[3] = {};          // ally bar 1 and 2
+    s32 allyCharacter[3] = {};
+    int flashes = 0;
+    f32 meter = -1.0f;         // destruction meter percent
+    int meterOn = -1;
+    f32 clock = -1.0f;
+    f32 clockAdded = 0.0f;
+    ShellFadeState fade = {0.0f, 0, 0, 1.0f};
+    std::vector<std::string> fades;  // "in 1.0", "out 0.25", "dark", "hold 1", "darken"
+    f32 darken = 0.0f;
+    u32 keys[2] = {};
+    std::vector<std::string> blips;  // "kind colour"
+};
+inline FakeHud g_fakeHud;
+
+inline void InstallFakeHud() {
+    g_fakeHud = FakeHud{};
+    ShellHudHooks h{};
+    h.exists = [] { return 1; };
+    h.shown = [] { return 1; };
+    h.testFlag = [](u64 b) { return (g_fakeHud.flags & b) ? 1 : 0; };
+    h.setFlag = [](u64 b) { g_fakeHud.flags |= b; };
+    h.clearFlag = [](u64 b) { g_fakeHud.flags &= ~b; };
+    h.setRadar = [](u8 m) { g_fakeHud.radar = m; };
+    h.showMsg = [](const char* t, f32 a) {
+        g_fakeHud.msg = t ? t : "";
+        g_fakeHud.msgAlpha = a;
+    };
+    h.showMsg2 = [](const char* t, f32) { g_fakeHud.msg2 = t ? t : ""; };
+    h.showScreen = [](s32 s, u8 on, s32 v) {
+        g_fakeHud.shown.push_back("screen " + std::to_string(s) + (on ? " on " : " off ") + std::to_string(v));
+    };
+    h.screenState = [](s32 s) { return s >= 0 && s < 6 ? g_fakeHud.screen[s] : 0; };
+    h.setMissionScreenKeys = [](u32 a, u32 b) {
+        g_fakeHud.keys[0] = a;
+        g_fakeHud.keys[1] = b;
+    };
+    h.showAllyHealth = [](s32 c, s32 bar) { g_fakeHud.allyCharacter[bar == 2 ? 2 : 1] = c; };
+    h.setAllyHealth = [](f32 v, s32 bar) { g_fakeHud.ally[bar == 2 ? 2 : 1] = v; };
+    h.flashAllyHealth = [](s32) { ++g_fakeHud.flashes; };
+    h.showDestructionMeter = [](u8 on) { g_fakeHud.meterOn = on; };
+    h.setDestructionMeter = [](f32 p) { g_fakeHud.meter = p; };
+    h.showTimer = [](f32 t, u8, u8) { g_fakeHud.clock = t; };
+    h.addTimerTime = [](f32 t) { g_fakeHud.clockAdded += t; };
+    h.fadeState = [](ShellFadeState* out) { *out = g_fakeHud.fade; };
+    h.fadeIn = [](f32 t) {
+        g_fakeHud.fades.push_back("in " + std::to_string(t).substr(0, 4));
+        g_fakeHud.fade = ShellFadeState{-1.0f, 0, -1, 1.0f};
+    };
+    h.fadeOut = [](f32 t) {
+        g_fakeHud.fades.push_back("out " + std::to_string(t).substr(0, 4));
+        g_fakeHud.fade = ShellFadeState{1.0f, 0, 1, 1.0f};
+    };
+    h.fadeSetDark = [] {
+        g_fakeHud.fades.push_back("dark");
+        g_fakeHud.fade = ShellFadeState{1.0f, 0, 1, 0.0f};
+    };
+    h.fadeSetDarken = [](f32 d) { g_fakeHud.darken = d; };
+    h.fadeSetHold = [](u8 on) { g_fakeHud.fades.push_back(on ? "hold 1" : "hold 0"); };
+    h.radarBlip = [](const void*, const VxVec*, s32 kind, u32 colour, f32, u8) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%d %08x", kind, colour);
+        g_fakeHud.blips.push_back(b);
+    };
+    ShellSetHudHooks(&h);
 }
 
 // On any fixture base: the level data tests give it the level's files.
