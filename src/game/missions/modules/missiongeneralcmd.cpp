@@ -272,6 +272,7 @@ bool MissionGeneral::MissionGeneralCommand(const char* text, u32 hash) {
         if (hasValue) {
             zoneActorName = HashFromAtLiteral(value);
             zoneActor = ModuleManager::FindModule(zoneActorName, owner);
+            if (!zoneActor) ModuleManager::ReportMissing(zoneActorName, "The mission controller's zone actor");
         }
         break;
     case 0x426dd024: RestartZoneActor(); break;

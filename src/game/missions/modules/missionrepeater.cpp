@@ -5,8 +5,9 @@
 // target name with the repeater's owner is sent the command hash, a given
 // number of times or, with a count of -1, until the repeater is released.
 // The last send finishes the module. A target that is not there gets
-// nothing and the timing goes on. While a proximity gate holds the module
-// (its skip-once flag) the interval starts over every held frame.
+// nothing (it is reported once) and the timing goes on. While a proximity
+// gate holds the module (its skip-once flag) the interval starts over
+// every held frame.
 #include "game/missions/modules/missionrepeater.h"
 
 #include "game/missions/base/missionargs.h"
@@ -61,9 +62,12 @@ void MissionRepeater::Update() {
             } else {
                 flags |= MODULE_FINISHED;
             }
-            if (send)
+            if (send) {
                 if (MissionModule* target = ModuleManager::FindModule(targetName, owner))
                     target->Command(nullptr, message, 1);
+                else
+                    ModuleManager::ReportMissing(targetName, "A repeater");
+            }
         }
     }
     BaseUpdate();

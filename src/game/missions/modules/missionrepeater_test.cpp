@@ -61,6 +61,9 @@ TEST_F(RepeaterTest, ForeverMissingTargetsAndNoInterval) {
     MissionRepeater* lost = Repeater("1", "2", "Nobody");
     EXPECT_TRUE(Sends(clock, 3.0f).empty());
     EXPECT_TRUE(lost->flags & MODULE_FINISHED);  // the timing went on
+    // Reported once, though it sent twice.
+    ASSERT_EQ(g_warnings.size(), 1u);
+    EXPECT_NE(g_warnings[0].find("not there"), std::string::npos);
 
     MissionRepeater* idle = Repeater("0", "5");
     EXPECT_TRUE(Sends(clock, 3.0f).empty());
