@@ -51,6 +51,8 @@
 #include "game/shell/specialentry.h"
 #include "game/shell/triggers.h"
 #include "game/shell/vehicleshooks.h"
+#include "gameapi/gui/guimanager.h"
+#include "gameapi/gui/guiwindow.h"
 #include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/particle/vxparticlemem.h"
@@ -673,8 +675,10 @@ void MissionGeneral::PreUpdate() {
             left = left < 0.0f ? 0.0f : left > 2.9f ? 2.9f : left;
             char count[16];
             std::snprintf(count, sizeof count, "%d", (s32)(left + 0.5f));
-            if (MissionHudUp())
+            if (MissionHudUp()) {
+                if (GuiWindow* w = g_guiManager ? g_guiManager->FindWindow("HUDMsg2", 1) : nullptr) w->Open(1);
                 MissionHudMsg2(count, 1.0f);
+            }
             else
                 MissionHudMsg2("", 0.0f);
         }
