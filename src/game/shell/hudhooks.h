@@ -106,14 +106,15 @@ struct ShellHudHooks {
     f32 (*radarToRange)(f32 distance);
 };
 
-// The HUD screens the mission modules open and wait on.
+// The HUD screens the mission modules open and wait on, with the HUD's
+// calls that show them and read their state words.
 enum ShellHudScreen : s32 {
-    HUD_SCREEN_MISSION = 0,        // the mission screens (list slot 19)
-    HUD_SCREEN_UNLOCK = 1,         // the unlock screen of level complete
-    HUD_SCREEN_WINDOW14 = 2,       // HUD window 14 (bit 0x4000)
-    HUD_SCREEN_MISSION_FAILED = 3, // the mission-failed window (list slot 16)
-    HUD_SCREEN_LEVEL_COMPLETE = 4, // the level-complete screen
-    HUD_SCREEN_SUBMISSION_COMPLETE = 5,
+    HUD_SCREEN_MISSION = 0,              // HUD::ShowMissionScreens, HUD::MissionScreensState (list slot 19)
+    HUD_SCREEN_UNLOCK = 1,               // HUD::ShowUnlockScreen, HUD::UnlockScreenState
+    HUD_SCREEN_WINDOW14 = 2,             // HUD::ShowWindow14, HUD::Window14State (bit 0x4000)
+    HUD_SCREEN_MISSION_FAILED = 3,       // HUD::ShowMissionFailed (value: kind), HUD::MissionFailedState
+    HUD_SCREEN_LEVEL_COMPLETE = 4,       // HUD::ShowLevelComplete
+    HUD_SCREEN_SUBMISSION_COMPLETE = 5,  // HUD::ShowSubMissionComplete and its state
 };
 
 extern ShellHudHooks g_shellHud;
