@@ -578,8 +578,8 @@ void MissionGeneral::ShieldStep(bool paused) {
         if (s.phase >= 4) continue;
         if (!LevelProgressTest(i)) {
             VxVec p;
-            const VxVec* point = SpecialEntryPoint(shieldEntry, (u32)i);
-            if (!point || i >= shieldEntry->pointCount) continue;
+            const VxVec* point = i < shieldEntry->pointCount ? SpecialEntryPoint(shieldEntry, (u32)i) : nullptr;
+            if (!point) continue;
             if (g_levelState.debugBits & kDebugShieldMarkers)
                 MissionHudBlip(&s, VxVec{point->x, point->y + kShieldRaise, point->z}, kShieldBlipKind, kShieldBlipColour,
                                1.0f);
@@ -729,8 +729,8 @@ void MissionGeneral::DrawShields() {
     for (int i = 0; i < GENERAL_SHIELDS; ++i) {
         const GeneralShield& s = shields[i];
         if (s.phase >= 4) continue;
-        const VxVec* point = SpecialEntryPoint(shieldEntry, (u32)i);
-        if (!point || i >= shieldEntry->pointCount) continue;
+        const VxVec* point = i < shieldEntry->pointCount ? SpecialEntryPoint(shieldEntry, (u32)i) : nullptr;
+        if (!point) continue;
         const f32 p = s.phase == 0 ? 0.0f : s.phase == 1 ? 1.0f - s.timer / kShieldPhaseTimers[0] : 1.0f;
         const f32 q = s.phase == 3 ? 1.0f - s.timer / kShieldPhaseTimers[2] : 0.0f;
         VxVec place = {point->x, point->y + kShieldRaise, point->z};

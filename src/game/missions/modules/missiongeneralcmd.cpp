@@ -112,9 +112,10 @@ GeneralZone ZoneFromEntry(const char* value) {
     char name[kTextSize];
     ArgCopyString(value, name, sizeof name);
     const SpecialEntry* entry = LevelFindSpecialEntry(name);
+    if (!entry || entry->pointCount < 2) return GeneralZone{};
     const VxVec* a = SpecialEntryPoint(entry, 0);
     const VxVec* b = SpecialEntryPoint(entry, 1);
-    if (!entry || entry->pointCount < 2 || !a || !b) return GeneralZone{};
+    if (!a || !b) return GeneralZone{};
     GeneralZone z = {(a->x + b->x) * 0.5f, (a->y + b->y) * 0.5f, (a->z + b->z) * 0.5f, 0.0f};
     const f32 dx = a->x - z.x, dz = a->z - z.z;
     z.radius = VxSqrt(dx * dx + dz * dz);

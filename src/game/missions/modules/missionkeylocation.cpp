@@ -135,8 +135,11 @@ bool MissionKeyLocation::ClassCommand(const char* text, u32 hash) {
         char name[kNameSize];
         ArgCopyString(value, name, sizeof name);
         zoneEntry = LevelFindSpecialEntry(name);
-        const VxVec* a = SpecialEntryPoint(zoneEntry, 0);
-        const VxVec* b = SpecialEntryPoint(zoneEntry, 1);
+        // An entry that is not there, or holds fewer than its two corners,
+        // leaves the zone as it was.
+        const bool corners = zoneEntry && zoneEntry->pointCount >= 2;
+        const VxVec* a = corners ? SpecialEntryPoint(zoneEntry, 0) : nullptr;
+        const VxVec* b = corners ? SpecialEntryPoint(zoneEntry, 1) : nullptr;
         if (a && b) {
             keyPoint = VuVec((a->x + b->x) * 0.5f, (a->y + b->y) * 0.5f, (a->z + b->z) * 0.5f);
             minHeight = a->y < b->y ? a->y : b->y;

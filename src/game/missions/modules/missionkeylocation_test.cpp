@@ -80,6 +80,15 @@ TEST_F(KeyLocationTest, TheClockAndTheRadarRingOnTheHud) {
     EXPECT_EQ(g_fakeHud.blips.back(), "13 80ffffff");
 }
 
+// A point list the level does not have leaves the zone where it was.
+TEST_F(KeyLocationTest, ASplineTheLevelLacksLeavesTheZoneAsItWas) {
+    MissionKeyLocation* k = Create<MissionKeyLocation>(kKeyLocation, "Zone", {Key("Radius", "7"), Key("Spline", "Nowhere")});
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->zoneEntry, nullptr);
+    EXPECT_EQ(k->radius, 7.0f);
+    EXPECT_EQ(k->keyPoint.x, 0.0f);
+}
+
 TEST_F(KeyLocationTest, APlayerOutsideAtTheStartCheckGetsTheLateCountDown) {
     PlacePlayer(40.0f, 0.0f, 0.0f);
     MissionKeyLocation* k = PointZone({Key(0xfb3ce8b4, "30.5"), Key("TIMEOUT", "12")});
