@@ -53,12 +53,15 @@ protected:
 };
 
 TEST_F(ScoreCounterTest, GainsCountTowardsTheTargetAndNeverFallBack) {
+    InstallFakeHud();
     g_gameState.score = 5000;  // what came before the counter does not count
     MissionScoreCounter* c = Counter("1000");
     EXPECT_EQ(MissionScoreCounterCurrent(), c);
+    EXPECT_EQ(g_fakeHud.meterOn, 1);  // the HUD's destruction meter shows it
     for (int i = 0; i < 4; ++i) {
         g_gameState.score += 250;
         Frames(1);
+        EXPECT_FLOAT_EQ(g_fakeHud.meter, 25.0f * (i + 1));
     }
     EXPECT_EQ(c->progress, 1.0f);
     g_gameState.score -= 600;
@@ -67,6 +70,7 @@ TEST_F(ScoreCounterTest, GainsCountTowardsTheTargetAndNeverFallBack) {
     EXPECT_TRUE(c->flags & MODULE_COMPLETE);
     c->Release();
     EXPECT_EQ(MissionScoreCounterCurrent(), nullptr);
+    EXPECT_EQ(g_fakeHud.meterOn, 0);
 
     // A negative target counts losses only.
     MissionScoreCounter* loss = Counter("-500");
