@@ -238,13 +238,15 @@ std::string Triggers() {
 
 // The level's director script: the AI system gives a level script named
 // "Level" to its first director, whose Base state sets the level's missions
-// up. Here a timer module over the plaza, shown.
+// up. Here the level's mission controller, a timer module over the plaza,
+// shown, and the welcome line of the level's speech table, spoken at once.
 constexpr const char* kMissionScript = "Level";
 
 std::string MissionScript() {
     return AiScriptWriter()
         .State("Base", {},
-               {"CreateModule #Timer #PlazaClock \"time 90\" #Process", "SendToModule #PlazaClock #Render"})
+               {"CreateModule #General #Plaza", "CreateModule #Timer #PlazaClock \"time 90\" #Process",
+                "SendToModule #PlazaClock #Render", "CreateModule #Speech #Welcome \"#Speech #welcome\" #Start"})
         .Text();
 }
 

@@ -197,6 +197,14 @@ TEST_F(MkDataRead, TheLevelsMissionScriptCreatesItsModule) {
     ASSERT_NE(clock, nullptr);
     EXPECT_EQ(clock->time, 90.0f);
     EXPECT_FALSE(clock->flags & (MODULE_STOPPED | MODULE_HIDDEN));
+    // The controller and the welcome line, of the program's own classes.
+    MissionModule* plaza = ModuleManager::FindModule(NameHash("Plaza"), &director);
+    ASSERT_NE(plaza, nullptr);
+    EXPECT_EQ(plaza->typeHash, NameHash("General"));
+    MissionModule* welcome = ModuleManager::FindModule(NameHash("Welcome"), &director);
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->typeHash, NameHash("Speech"));
+    ModuleManager::DestroyAll(nullptr, true, true);
     aiSetActionTable(nullptr);
     ShellSetAiHooks(nullptr);
     EXPECT_EQ(Warnings(), 0u) << AllWarnings();
