@@ -22,6 +22,7 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/hud/hudinstall.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
@@ -369,7 +370,7 @@ void GameFoldersInstall() {
     // game/world:      WorldInstallHooks();
     // game/vehicles:   VehiclesInstallHooks();
     // game/creatures:  CreaturesInstallHooks();
-    // game/hud:        HudInstallHooks();
+    HudInstallHooks();  // game/hud
     // game/fx:         FxInstallHooks();
     // game/missions:   MissionsInstallHooks();
     // game/frontend:   FrontendInstallHooks();

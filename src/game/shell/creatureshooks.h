@@ -54,6 +54,12 @@ struct ShellCreatureHooks {
     f32 (*creatureGetEnergy)(Creature* creature);  // CreatureGetEnergy
     void (*creatureSetEnergy)(Creature* creature, f32 energy);  // CreatureSetEnergy
     void (*creatureSetState)(Creature* creature, s32 state, s32 argument);  // CreatureSetState
+    // What the HUD's panels read of the player: its energy over its maximum
+    // (0 when either is 0; CreatureGetEnergyFraction) and the speed of its
+    // current vehicle form (0 in robot form). Null: the HUD shows full health
+    // and no speed.
+    f32 (*energyFraction)(Creature* creature);
+    f32 (*vehicleSpeed)(Creature* creature);
 };
 
 extern ShellCreatureHooks g_shellCreature;

@@ -30,6 +30,9 @@ struct ShellMissionHooks {
     // Mission-module slot 0..25 in use with a progress object: its five
     // sub-mission words and its challenge-rating word; 0 otherwise.
     int (*moduleProgress)(int slot, u32 subMissions[5], u32* challengeRatings);
+    // The module manager's active ring index (ModuleManager::GetActiveRingIndex,
+    // -1 when no ring is active) into out; 0 when no module manager exists.
+    int (*activeRingIndex)(s32* out);
 };
 
 extern ShellMissionHooks g_shellMission;
