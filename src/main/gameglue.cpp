@@ -277,6 +277,11 @@ void GuiProcess(f32 frameTime) {
 void GuiDraw() {
     if (g_guiManager) g_guiManager->Draw();
 }
+// The world pass's walk over the open pages' elements: their 3D draws. The
+// pages themselves are drawn once, over the world, with the HUD.
+void GuiDrawElements() {
+    if (g_guiManager) g_guiManager->FireDraw3D();
+}
 void GuiOpenWindow(const char* name, int open) {
     if (g_guiManager && name) g_guiManager->OpenWindow(name, open);
 }
@@ -424,7 +429,7 @@ void GameGlueInstall() {
     g.setFirstScene = GuiSetFirstScene;
     g.process = GuiProcess;
     g.draw = GuiDraw;
-    g.drawElements = GuiDraw;
+    g.drawElements = GuiDrawElements;
     g.openWindow = GuiOpenWindow;
     g.closeAllExcept = GuiCloseAllExcept;
     ShellSetGuiHooks(&g);

@@ -40,8 +40,8 @@ constexpr u32 HUD_BIT_SUBMISSION_COUNTER = 0x20000000;
 constexpr u32 HUD_BIT_SUBMISSION_SCREEN = 0x40000000;
 constexpr u32 HUD_BIT_SUBMISSION_COMPLETE = 0x80000000u;
 
-// After HUD::ResetFlags: radar, player health, timer, ammo count, GABI
-// score, mission item panel, level-zone text and destruction meter.
+// After HUD::ResetFlags and at a level's entry: radar, player health, ammo
+// count, gauge, screen border, reticle, combo counter and reward heads.
 constexpr u32 HUD_DEFAULT_SET = 0x2c42023;
 // While the game is paused in a level: pause window, faction heads, border.
 constexpr u32 HUD_PAUSE_SET = 0x400c0;

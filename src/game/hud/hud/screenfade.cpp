@@ -79,10 +79,11 @@ u32 ScreenFade::Colour() const {
            Byte(255.0f * p * colour[0]);
 }
 
+u32 ScreenFade::DarkenColour() const { return Byte(128.0f * darkness) << 24; }
+
 void ScreenFade::Draw() {
     if (direction != 0.0f) VxRndrRect2DFixed(0, 0, kScreenWidth16, kScreenHeight16, Colour(), material);
-    if (darkness > 0.0f)
-        VxRndrRect2DFixed(0, 0, kScreenWidth16, kScreenHeight16, Byte(128.0f * darkness) << 24, material);
+    if (darkness > 0.0f) VxRndrRect2DFixed(0, 0, kScreenWidth16, kScreenHeight16, DarkenColour(), material);
 }
 
 void ScreenFade::State(ShellFadeState* out) const {

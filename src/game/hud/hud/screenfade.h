@@ -34,8 +34,10 @@ public:
     // The fade as the shell reads it: its direction as the level, the
     // one-frame hold, and the share still to go.
     void State(ShellFadeState* out) const;
-    // The colour word of the fade's rectangle at this moment.
+    // The colour words of the fade's rectangle and of the darkness overlay
+    // at this moment.
     u32 Colour() const;
+    u32 DarkenColour() const;
 
     f32 elapsed = 0.0f;
     f32 duration = 0.0f;
