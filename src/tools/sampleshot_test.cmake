@@ -3,8 +3,8 @@
 # one thread) taking a screenshot through the program's own screenshot path,
 # and headless writing the device calls of its last frame. Checks: the
 # picture has the back buffer's size and is not one colour, the two marked
-# props show where the camera puts them, the title shows over the level and
-# the sky is the level's background colour; the last frame
+# props show where the camera puts them, the title and the HUD's panels show
+# over the level and the sky is the level's background colour; the last frame
 # draws the ground and each marked prop once, and draws nothing but the
 # scene's object strips (two triangles a quad, a building's four sides 20, a
 # prop's five faces 26).
@@ -104,6 +104,31 @@ endforeach()
 if(bright LESS 100)
   message(FATAL_ERROR "no title text over the level: ${bright} bright pixels in its box")
 endif()
+# The HUD over the level: the level's default set opens the HUD's radar and
+# the player's health bar, both green, where nothing of the level is (the
+# ground and sky are blue-grey, the props red and blue, the buildings brick
+# and grey). Every eighth pixel of every eighth row of the lower half is
+# counted, wherever the GUI places the panels.
+set(hud 0)
+foreach(y RANGE 384 760 8)
+  math(EXPR at "54 + (767 - ${y}) * 1024 * 3")
+  file(READ ${shot} row OFFSET ${at} LIMIT 3072 HEX)
+  foreach(i RANGE 0 1016 8)
+    math(EXPR o "${i} * 6")
+    string(SUBSTRING "${row}" ${o} 6 pixel)
+    string(SUBSTRING "${pixel}" 0 2 b)
+    string(SUBSTRING "${pixel}" 2 2 g)
+    string(SUBSTRING "${pixel}" 4 2 r)
+    math(EXPR over_red "0x${g} - 0x${r}")
+    math(EXPR over_blue "0x${g} - 0x${b}")
+    if(over_red GREATER 40 AND over_blue GREATER 24)
+      math(EXPR hud "${hud} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(hud LESS 12)
+  message(FATAL_ERROR "no HUD panels over the level: ${hud} green pixels in the lower half")
+endif()
 # The sky between the brick building and the tower: the level's
 # BACKGROUNDCOLOUR, red 80, green 112, blue 144.
 math(EXPR at "54 + ((767 - 100) * 1024 + 350) * 3")
@@ -140,4 +165,12 @@ foreach(d IN LISTS draws)
 endforeach()
 if(NOT props EQUAL 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
   message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
+endif()
+# The GUI is drawn once a frame, over the world: the title's three buttons
+# and the HUD's three panels of the level's default set (the radar, the
+# player's health and the ammunition), each one quad.
+file(STRINGS ${HOME_DIR}/last_frame_calls.txt gui_quads REGEX "^DrawPrimitiveUP\\(4, 2, ")
+list(LENGTH gui_quads gui_quad_count)
+if(NOT gui_quad_count EQUAL 6)
+  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the title's 3 and the HUD's 3")
 endif()

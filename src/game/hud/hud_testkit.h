@@ -52,6 +52,8 @@ protected:
         ResetLevelState();
         g_currentLevel = nullptr;
         GameFrameTime = kGuiTestFrame;
+        SeekConstantsUpdate();  // the easing factors (of the clamped frame time)
+        GameFrameTime = kGuiTestFrame;
         HudFrameTimesReset();
         g_hud = HUD();
         g_screenFade = ScreenFade();

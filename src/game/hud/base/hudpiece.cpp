@@ -11,7 +11,7 @@ void HUDPieceDraw(const HUDState& c, f32 x, f32 y, VuMtx* out, f32 size, const V
     if (!out) return;
     const VxCamera* camera = VxCameraGetCurrent();
     VxCamera fallback;
-    if (!camera) {
+    if (!camera || !(camera->fov > 0.0f)) {  // no camera made current yet
         VxCameraSetDefaults(&fallback);
         camera = &fallback;
     }

@@ -8,7 +8,7 @@
 f32 HudProjectToScreen(const VuVec& p, f32* x, f32* y) {
     VxCamera fallback;
     const VxCamera* c = VxCameraGetCurrent();
-    if (!c) {
+    if (!c || !(c->fov > 0.0f)) {  // no camera made current yet
         VxCameraSetDefaults(&fallback);
         c = &fallback;
     }
