@@ -5,15 +5,22 @@
 //
 // How game code reaches the HUD:
 // - Folders above the HUD (fx, missions, frontend, ai, editors) include
-//   this header and call the one object, g_hud, directly:
-//       g_hud.ShowTimer(90.0f, 0, 1);        // a 90 s count-down
-//       g_hud.SetFlag(HUD_BIT_RETICLE, 1);   // bits of hudbits.h
-//       ShowHUDMsg("Reach the tower", 1.0f); // hudmessages.h
-//       g_screenFade.FadeOut(1.0f);          // screenfade.h
+//   this header (game/hud/hud/hud.h) and call the one object, g_hud:
+//       g_hud.ShowTimer(90.0f, 0, 1);          // a 90 s count-down in m:ss:hh
+//       g_hud.SetFlag(HUD_BIT_RETICLE, 1);     // the bits of base/hudbits.h
+//       g_hud.ShowMissionItem(3);              // then SetMissionItemCount (n)
+//   and beside it the message lines and the fade:
+//       ShowHUDMsg("Reach the tower", 1.0f);   // game/hud/hud/hudmessages.h
+//       g_screenFade.FadeOut(1.0f);            // game/hud/hud/screenfade.h
 // - The shell and the folders below the HUD (world, vehicles, creatures)
 //   cannot include it; they call the Hud... wrappers of
-//   game/shell/hudhooks.h (HudShowMsg, HudFadeOut, HudSetGauge, ...), which
-//   do nothing while the HUD is not installed.
+//   game/shell/hudhooks.h, which do nothing while the HUD is absent:
+//       HudShowMsg(text, 1.0f);  HudFadeOut(1.0f);  HudFadeIn(4.0f);
+//       HudFadedOut();  HudSetGauge(fraction);  HudSetWeaponSlot(slot);
+//       HudShowSpeedometer(inVehicle, atOnce);  HudShowMissionFailed(0, true);
+//       HudSetFlag(bits, on);  HudTestFlag(bits);
+//   An entry point they need that has no wrapper yet gets one there, with
+//   its entry in the HUD's table filled by game/hud/hudinstall.cpp.
 // Nothing opens a HUD GUI window itself: an entry point sets the fields of
 // one HUD window and its bit in the requested word, and the window shows
 // itself at the next HUD::Update. All of it runs on the main thread.

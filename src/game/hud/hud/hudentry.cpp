@@ -21,6 +21,7 @@
 #include "game/shell/missionshooks.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiwindow.h"
+#include "pc/d3dcore.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ template <typename T>
 T* Slot(T* (HUDWindowList::*get)() const) {
     return g_hud.windowList ? (g_hud.windowList->*get)() : nullptr;
 }
+
+constexpr u32 kHudSaveCaptureWidth = 256;
 
 AllyHealthWindow* Ally(s32 panel) { return g_hud.windowList ? g_hud.windowList->Ally(panel) : nullptr; }
 
@@ -195,6 +198,8 @@ void HUD::ShowChapterText(u8 on) {
 }
 
 void HUD::ShowChapterComplete(u8 on) {
+    // The picture the next save file shows.
+    VxPcCaptureScreen(kHudSaveCaptureWidth, 0);
     SetFlag((s32)HUD_BIT_CHAPTER_COMPLETE, on);
     screen = on;
     if (on) {
