@@ -368,8 +368,8 @@ VuVec* HUD::TargetHintPosition(VuVec* out) {
 // ---- other ------------------------------------------------------------------------------
 
 s32 HUD::CurrentObjectiveIndex(char* out, int size) {
-    s32 index = -1;
-    if (!g_shellMission.activeRingIndex || !g_shellMission.activeRingIndex(&index)) return -1;
+    if (!g_shellMission.moduleManagerExists || !g_shellMission.moduleManagerExists()) return -1;
+    s32 index = g_shellMission.activeRingIndex ? g_shellMission.activeRingIndex() : -1;
     if (index == -1) {
         index = 0;
         for (s32 i = 0; i < TRACKED_OBJECTIVES; ++i)

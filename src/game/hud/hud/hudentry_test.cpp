@@ -210,10 +210,8 @@ TEST_F(HudEntry, TheObjectiveIndexComesFromTheModuleManagerOrTheObjectives) {
     EXPECT_STREQ(text, "x");
     static s32 ring;
     ShellMissionHooks m{};
-    m.activeRingIndex = [](s32* out) {
-        *out = ring;
-        return 1;
-    };
+    m.moduleManagerExists = [] { return 1; };
+    m.activeRingIndex = [] { return ring; };
     ShellSetMissionHooks(&m);
     ring = 2;
     EXPECT_EQ(g_hud.CurrentObjectiveIndex(text, sizeof text), 2);
