@@ -5,6 +5,13 @@
 // Entries whose service comes with the HUD's later screens (the pause
 // screen, the text screens, the radar's map, markers, targets, the sprite
 // table) stay null, and the shell does what it does without them.
+//
+// Threads: the HUD is the main thread's. The level loader on the worker
+// reaches it too (the global initialisation makes the HUD and the fade,
+// the level entry resets the HUD, the level's modules set its values and
+// bits); every entry that changes the HUD or the GUI is handed to the main
+// thread (VxBGOnMainThread, at once when called there), which runs it at
+// its next frame while the loader waits.
 #include "game/hud/hudinstall.h"
 
 #include "game/hud/hud/hud.h"
@@ -17,6 +24,7 @@
 #include "game/hud/windows/scorewindows.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/hudhooks.h"
+#include "vx2api/gamelib/vxbg.h"
 
 namespace {
 
@@ -24,22 +32,28 @@ HUDWindowList* List() { return g_hud.windowList; }
 
 int Exists() { return List() != nullptr; }
 int Shown() { return Exists() && !g_hud.hudOff; }
-void Init() { g_hud.Init(); }
+void Init() { VxBGOnMainThread([] { g_hud.Init(); }); }
 void Update() { g_hud.Update(); }
 void Draw() { g_hud.Draw(); }
 int TestFlag(u64 bits) { return (g_hud.Requested() & bits) != 0; }
-void SetFlag(u64 bits) { g_hud.SetRequested(g_hud.Requested() | bits); }
-void ClearFlag(u64 bits) { g_hud.SetRequested(g_hud.Requested() & ~bits); }
+void SetFlag(u64 bits) {
+    VxBGOnMainThread([bits] { g_hud.SetRequested(g_hud.Requested() | bits); });
+}
+void ClearFlag(u64 bits) {
+    VxBGOnMainThread([bits] { g_hud.SetRequested(g_hud.Requested() & ~bits); });
+}
 u64 FlagWord() { return g_hud.Requested(); }
-void SetFlagWord(u64 bits) { g_hud.SetRequested(bits); }
-void EnterLevel() { g_hud.ResetForLevel(); }
+void SetFlagWord(u64 bits) {
+    VxBGOnMainThread([bits] { g_hud.SetRequested(bits); });
+}
+void EnterLevel() { VxBGOnMainThread([] { g_hud.ResetForLevel(); }); }
 
 void FactionModels(ShellSpecial out[2]) {
     const VxHSpecial* icons[2] = {&g_hud.objects[HUD_OBJECT_LUMARI_ICON], &g_hud.objects[HUD_OBJECT_MORVAI_ICON]};
     for (int i = 0; i < 2; ++i) out[i] = VxSpecialExists(icons[i]) ? icons[i] : nullptr;
 }
 
-void FadeSetup() { g_screenFade.Init(); }
+void FadeSetup() { VxBGOnMainThread([] { g_screenFade.Init(); }); }
 void FadeUpdate() { g_screenFade.Update(); }
 void FadeDraw() { g_screenFade.Draw(); }
 void FadeState(ShellFadeState* out) { g_screenFade.State(out); }
@@ -50,26 +64,37 @@ void FadeWait() { g_screenFade.wait = 1; }
 
 void RadarStaticOff() { g_hud.effectsOff = 1; }
 int ScoreBarShown() { return g_hud.scoreSide; }
-void GabiRose() { g_hud.PopDestructionMeter(); }
+void GabiRose() { VxBGOnMainThread([] { g_hud.PopDestructionMeter(); }); }
 void GabiReward(s32 code) {
-    if (RewardHeadsWindow* r = List() ? List()->RewardHeads() : nullptr) r->FeatEvent((s32)GabiRewardTypeOfEvent(code));
+    VxBGOnMainThread([code] {
+        if (RewardHeadsWindow* r = List() ? List()->RewardHeads() : nullptr)
+            r->FeatEvent((s32)GabiRewardTypeOfEvent(code));
+    });
 }
 void GabiMeterReset() {
-    if (ResponseMeterWindow* r = List() ? List()->ResponseMeter() : nullptr)
-        for (ResponseBlock& b : r->blocks) b.width = 1.0f;
+    VxBGOnMainThread([] {
+        if (ResponseMeterWindow* r = List() ? List()->ResponseMeter() : nullptr)
+            for (ResponseBlock& b : r->blocks) b.width = 1.0f;
+    });
 }
 void ShowSpeechHead(u16 head, const void* text, f32 seconds, int flag) {
-    g_hud.ShowSpeechHead((s32)head, text, flag, seconds);
+    VxBGOnMainThread([=] { g_hud.ShowSpeechHead((s32)head, text, flag, seconds); });
 }
-void OfferColour(u32 kindHash) { g_hud.SetOfferKind(kindHash); }
+void OfferColour(u32 kindHash) {
+    VxBGOnMainThread([kindHash] { g_hud.SetOfferKind(kindHash); });
+}
 void HealthWindowBind() {
-    if (PlayerHealthWindow* p = List() ? List()->PlayerHealth() : nullptr) p->Rebind();
+    VxBGOnMainThread([] {
+        if (PlayerHealthWindow* p = List() ? List()->PlayerHealth() : nullptr) p->Rebind();
+    });
 }
-void StateDefault() { g_hud.ResetFlags(); }
-void RadarReset() { g_hud.ResetRadar(); }
-void SetAspectLayout() { g_hud.SetAspectLayout(); }
+void StateDefault() { VxBGOnMainThread([] { g_hud.ResetFlags(); }); }
+void RadarReset() { VxBGOnMainThread([] { g_hud.ResetRadar(); }); }
+void SetAspectLayout() { VxBGOnMainThread([] { g_hud.SetAspectLayout(); }); }
 void SetPlayValues(f32 value) {
-    for (f32& s : g_hud.scales) s = value;
+    VxBGOnMainThread([value] {
+        for (f32& s : g_hud.scales) s = value;
+    });
 }
 // The level's entry event waits for the map's tiles; without a map job
 // running it may fire at once.

@@ -70,7 +70,7 @@ bool HudLevelFinished(const char* name, s32 progress) {
     return progress == (single ? 1 : 4);
 }
 
-u64 HUD::Requested() const { return windowList ? windowList->requested.load() : 0; }
+u64 HUD::Requested() const { return windowList ? windowList->requested : 0; }
 u64 HUD::Applied() const { return windowList ? windowList->applied : 0; }
 void HUD::SetRequested(u64 word) {
     if (windowList) windowList->requested = word;

@@ -6,8 +6,6 @@
 // Update tells each window whether its bit is applied, ProcessShown and
 // ProcessFixed run their per-frame work, Draw their own drawing: each in
 // the fixed order below, so that the windows step in a stable sequence.
-#include <atomic>
-
 #include "game/hud/base/hudbits.h"
 #include "vx2api/vxcore/vxtypes.h"
 
@@ -57,9 +55,7 @@ public:
 
     HUDWindow* windows[HUD_SLOTS] = {};
     u64 applied = 0;
-    // The loader's level entry (on the worker) clears it while the loading
-    // screen's frames test it for the pause.
-    std::atomic<u64> requested{0};
+    u64 requested = 0;
     f32 drawScale = 1.0f;
 
     RadarWindow* Radar() const;
