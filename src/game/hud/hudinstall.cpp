@@ -4,7 +4,9 @@
 //
 // Entries whose service comes with the HUD's later screens (the pause
 // screen, the text screens, the radar's map, markers, targets, the sprite
-// table) stay null, and the shell does what it does without them.
+// table) stay null, and the shell does what it does without them: the
+// chapter card's draw is filled, and the shell calls it once the chapter
+// screens say that a text screen is up.
 //
 // Threads: the HUD is the main thread's. The level loader on the worker
 // reaches it too (the global initialisation makes the HUD and the fade,
@@ -102,6 +104,7 @@ int EventReady() { return Exists() && !g_hud.mapTileJobBusy; }
 void ZoneTextHide() { g_hud.ShowLevelZoneText(0); }
 int ZoneTextShow(const void*) { return g_hud.ShowLevelZoneText(1) ? 1 : 0; }
 
+void DrawTextScreen(f32 alpha, int unused) { g_hud.DrawChapterTextCard(alpha, unused); }
 void ShowMsg(const char* text, f32 alpha) { ShowHUDMsg(text, alpha); }
 void ShowMsg2(const char* text, f32 alpha) { ShowHUDMsg2(text, alpha); }
 void SetGauge(f32 value) { g_hud.SetGauge(value); }
@@ -146,6 +149,7 @@ void HudInstallHooks() {
     h.zoneTextHide = ZoneTextHide;
     h.zoneTextShow = ZoneTextShow;
     h.fadeOut = FadeOut;
+    h.drawTextScreen = DrawTextScreen;
     h.registerGuiFunctions = HudRegisterGuiFunctions;
     h.showMsg = ShowMsg;
     h.showMsg2 = ShowMsg2;

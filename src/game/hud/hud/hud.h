@@ -136,6 +136,8 @@ public:
     // Other.
     s32 CurrentObjectiveIndex(char* out, int size);
     s32 PauseStateWord() const;
+    // The chapter's picture card (the loading frames and the render step).
+    void DrawChapterTextCard(f32 alpha, s32 unused) const;
     // The level-complete and chapter screens' score texts.
     void LevelScoreZero();
     void LevelScoreStore();

@@ -384,6 +384,10 @@ s32 HUD::PauseStateWord() const {
     return w ? w->open : 0;
 }
 
+void HUD::DrawChapterTextCard(f32 alpha, s32 unused) const {
+    if (const ChapterTextWindow* w = Slot(&HUDWindowList::ChapterText)) w->DrawCard(alpha, unused);
+}
+
 void HUD::LevelScoreZero() { std::snprintf(levelScoreText, sizeof levelScoreText, "%d", 0); }
 
 void HUD::LevelScoreStore() {

@@ -24,6 +24,7 @@ protected:
         ShellSetVehicleHooks(&v);
     }
     // The two lines as a HUD page has them: a text and an alpha from queries.
+    // The lines time out after 3 s, as the sample's HUD page has them.
     static std::string MessagePage() {
         GuiScriptWriter w;
         w.Path("gui").Display(640, 480);
@@ -32,7 +33,7 @@ protected:
         for (const char* name : {"HUDMsg", "HUDMsg2"}) {
             const bool first = name[6] == 0;
             w.Begin("Window").Name(name).Size(300, 24).Line("Style", {"line"})
-                .Line("Alpha", {"?", first ? "GetHudMsgAlpha" : "GetHudMsgAlpha2", "0"});
+                .Line("Alpha", {"?", first ? "GetHudMsgAlpha" : "GetHudMsgAlpha2", "0"}).Values("Timeout", {3});
             w.Begin("Text").Name(std::string(name) + "Text").Size(300, 24).Line("Style", {"line"})
                 .Line("Text", {"?", first ? "GetHUDMsg" : "GetHUDMsg2", "0"}).End();
             w.End();
@@ -63,6 +64,26 @@ TEST_F(HudMessagesTest, TheLatestCallWinsAndTheSoundPlaysOnce) {
     EXPECT_EQ(g_sounds, 1);  // the second line is silent
     EXPECT_TRUE(Drawn("Second line"));
     EXPECT_TRUE(Drawn("Reach the bridge"));
+}
+
+// No queue: the GUI window's own timeout takes a line down, and a new text
+// on an open line starts its time again.
+TEST_F(HudMessagesTest, ALineTimesOutAndANewTextRestartsItsTime) {
+    LoadHud(MessagePage());
+    ShowHUDMsg("Reach the tower", 1.0f);
+    const int second = (int)(1.0f / kGuiTestFrame);
+    Step(2 * second);
+    ASSERT_TRUE(Open("HUDMsg"));
+    ShowHUDMsg("Reach the bridge", 1.0f);  // 2 s in: the line's 3 s start again
+    Step(2 * second);
+    EXPECT_TRUE(Open("HUDMsg"));
+    EXPECT_TRUE(Drawn("Reach the bridge"));
+    Step(second + 1);
+    EXPECT_FALSE(Open("HUDMsg"));
+    EXPECT_EQ(g_sounds, 1);
+    ShowHUDMsg("Again", 1.0f);  // a closed line sounds again
+    EXPECT_EQ(g_sounds, 2);
+    EXPECT_TRUE(Open("HUDMsg"));
 }
 
 TEST_F(HudMessagesTest, TheMissionFailedScreenAndTheHudOffKeepTheOldText) {

@@ -11,6 +11,7 @@
 
 class GuiWindow;
 class GuiStyle;
+struct VxMaterial;
 
 // A screen that fades its title in and out and runs a sequence.
 class HudScreenWindow : public HUDWindow {
@@ -42,9 +43,21 @@ public:
     s32 variant = 0;  // 0 game over, 1 mission failed
 };
 
+// The picture word's frame counter (low five bits) and its flag for the
+// lower left place of the continue prompt.
+constexpr u32 kChapterPictureFrames = 0x1f;
+constexpr u32 kChapterPictureLowLeft = 0x400;
+
 class ChapterTextWindow : public HudScreenWindow {
 public:
     ChapterTextWindow();
+    // The chapter's picture over the whole 2D screen at the given alpha
+    // (0 to 1), the continue prompt blinking over it; nothing before the
+    // chapter screen has given it a picture.
+    void DrawCard(f32 alpha, s32 unused) const;
+
+    VxMaterial* pictureMaterial = nullptr;
+    u32 pictureWord = 0;
 };
 
 class SubMissionCompleteWindow : public HudScreenWindow {
