@@ -27,6 +27,7 @@
 #include "game/hud/windows/screenwindows.h"
 #include "game/hud/windows/simplewindows.h"
 #include "game/shell/controllerscreen.h"
+#include "game/shell/frontendhooks.h"
 #include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -201,6 +202,9 @@ void HUD::Update() {
         const u8 editor = g_guiManager && g_guiManager->editorActive && *g_guiManager->editorActive ? 1 : 0;
         l.Update(hudOff, speech, editor);
     }
+    // The frontend's back-out opens its next page once the closing one has
+    // closed.
+    if (g_shellFrontend.frontEndBackoutStep) g_shellFrontend.frontEndBackoutStep();
     if (hudOff) {
         HudClose(HudFindWindow("HUDMsg"), 1);
         HudClose(HudFindWindow("HUDMsg2"), 1);

@@ -8,6 +8,7 @@
 #include "game/hud/windows/pieces.h"
 #include "game/hud/windows/simplewindows.h"
 #include "game/shell/creatureshooks.h"
+#include "game/shell/frontendhooks.h"
 
 namespace {
 
@@ -129,6 +130,22 @@ TEST_F(HudObject, TheListStepsNothingWhileTheLevelIsLeft) {
     g_hud.speech = 1;
     Step();
     EXPECT_TRUE(Open("dialog"));
+}
+
+// The frontend's back-out is stepped by the HUD every frame, whatever the
+// list does.
+TEST_F(HudObject, TheFrontendsBackOutIsSteppedEveryFrame) {
+    LoadHud(Page({}));
+    static int steps;
+    steps = 0;
+    ShellFrontendHooks f{};
+    f.frontEndBackoutStep = [] { ++steps; };
+    ShellSetFrontendHooks(&f);
+    Step(2);
+    g_levelState.levelExitRequest = 1;
+    g_hud.active = 0;
+    Step();
+    EXPECT_EQ(steps, 3);
 }
 
 TEST_F(HudObject, TheGaugeRefillsInRobotFormOnly) {
