@@ -188,11 +188,7 @@ void HUD::ShowChapterText(u8 on) {
         screenClosed = 0;
     } else {
         // The chapter text goes at once.
-        if (w) {
-            w->fader.HideNow();
-            w->active = 0;
-            w->step = 0;
-        }
+        if (w) w->Reset(fadeWindow);
         screenClosed = 1;
     }
 }

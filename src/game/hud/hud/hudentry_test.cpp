@@ -105,6 +105,57 @@ TEST_F(HudEntry, MissionFailedHidesAllButTheKeptBitAndOffRestoresTheDefault) {
     EXPECT_EQ(g_hud.screenClosed, 1);
 }
 
+// The in-game screens' entry points: each sets its bit and holds the frame
+// (the screen byte), takes a zone text down at once and says whether the
+// screen is closed; off clears the bit.
+TEST_F(HudEntry, TheScreensTakeTheZoneTextDownAndHoldTheFrame) {
+    LoadHud(Page({"LevelZoneTextScreen", "ChapterTextScreen", "FadeScreen"}, true));
+    struct Case {
+        const char* name;
+        void (*show)(u8 on);
+        u32 bit;
+        u8 zoneText;      // the zone-text byte the screen sets
+        u8 closedWhenOff;  // the screen-closed byte after off
+    };
+    const Case cases[] = {
+        {"chapter text", [](u8 on) { g_hud.ShowChapterText(on); }, HUD_BIT_CHAPTER_TEXT, 0, 1},
+        {"chapter complete", [](u8 on) { g_hud.ShowChapterComplete(on); }, HUD_BIT_CHAPTER_COMPLETE, 1, 1},
+        {"sub-mission complete", [](u8 on) { g_hud.ShowSubMissionComplete(on); }, HUD_BIT_SUBMISSION_COMPLETE, 1, 1},
+        {"level complete", [](u8 on) { g_hud.ShowLevelComplete(on); }, HUD_BIT_LEVEL_COMPLETE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_hud.zoneText = 0;
+        ASSERT_TRUE(g_hud.ShowLevelZoneText(1));
+        Step();
+        ASSERT_TRUE(Open("LevelZoneTextScreen")) << c.name;
+        c.show(1);
+        EXPECT_TRUE(g_hud.TestFlag((s32)c.bit)) << c.name;
+        EXPECT_FALSE(g_hud.TestFlag((s32)HUD_BIT_LEVEL_ZONE_TEXT)) << c.name;
+        EXPECT_FALSE(Open("LevelZoneTextScreen")) << c.name;  // without its closing animation
+        EXPECT_EQ(List().LevelZoneText()->pending, 0) << c.name;
+        EXPECT_EQ(g_hud.screen, 1) << c.name;
+        EXPECT_EQ(g_hud.screenClosed, 0) << c.name;
+        EXPECT_EQ(g_hud.zoneText, c.zoneText) << c.name;
+        c.show(0);
+        EXPECT_FALSE(g_hud.TestFlag((s32)c.bit)) << c.name;
+        EXPECT_EQ(g_hud.screen, 0) << c.name;
+        EXPECT_EQ(g_hud.screenClosed, c.closedWhenOff) << c.name;
+    }
+    // The chapter text taken off goes at once, and the HUD's fade window
+    // with it, back to its 2 s.
+    g_hud.ShowChapterText(1);
+    ChapterTextWindow* chapter = List().ChapterText();
+    EXPECT_EQ(chapter->active, 1);
+    chapter->fader.ShowNow();
+    g_hud.fadeWindow->ShowNow();
+    ASSERT_TRUE(Open("ChapterTextScreen"));
+    g_hud.ShowChapterText(0);
+    EXPECT_EQ(chapter->active, 0);
+    EXPECT_FALSE(Open("ChapterTextScreen"));
+    EXPECT_FALSE(Open("FadeScreen"));
+    EXPECT_EQ(g_hud.fadeWindow->duration, 2.0f);
+}
+
 TEST_F(HudEntry, MissionItemsCountWithOrWithoutAMaximum) {
     LoadHud(Page({"MissionItemPanel"}));
     MissionItemPanelWindow* p = List().MissionItem();

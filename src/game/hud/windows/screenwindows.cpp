@@ -30,6 +30,15 @@ MissionFailedWindow::MissionFailedWindow()
 ChapterTextWindow::ChapterTextWindow()
     : HudScreenWindow(kHudNoDescriptor, "ChapterTextScreen", "HUBTEXTWHITE2", 2.0f, kFaderFont) {}
 
+void ChapterTextWindow::Reset(GuiWindowFader* hudFade) {
+    active = 0;
+    fader.HideNow();
+    if (hudFade) {
+        hudFade->duration = 2.0f;
+        hudFade->HideNow();
+    }
+}
+
 void ChapterTextWindow::DrawCard(f32 alpha, s32) const {
     if (!pictureMaterial) return;
     const f32 a = alpha > 1.0f ? 1.0f : (alpha > 0.0f ? alpha : 0.0f);

@@ -55,6 +55,9 @@ public:
     // (0 to 1), the continue prompt blinking over it; nothing before the
     // chapter screen has given it a picture.
     void DrawCard(f32 alpha, s32 unused) const;
+    // Gone at once: the title and the HUD's fade window (back to its 2 s)
+    // hidden without their animations.
+    void Reset(GuiWindowFader* hudFade);
 
     VxMaterial* pictureMaterial = nullptr;
     u32 pictureWord = 0;
