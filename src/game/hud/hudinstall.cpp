@@ -10,10 +10,11 @@
 //
 // Threads: the HUD is the main thread's. The level loader on the worker
 // reaches it too (the global initialisation makes the HUD and the fade,
-// the level entry resets the HUD, the level's modules set its values and
-// bits); every entry that changes the HUD or the GUI is handed to the main
-// thread (VxBGOnMainThread, at once when called there), which runs it at
-// its next frame while the loader waits.
+// the level entry resets the HUD, the level's modules and actors set its
+// values, bits and messages) while the loading frames' GUI reads the HUD's
+// texts; every entry that changes the HUD, the fade or the GUI is handed to
+// the main thread (VxBGOnMainThread, at once when called there), which runs
+// it at its next frame while the loader waits.
 #include "game/hud/hudinstall.h"
 
 #include "game/hud/hud/hud.h"
@@ -59,12 +60,16 @@ void FadeSetup() { VxBGOnMainThread([] { g_screenFade.Init(); }); }
 void FadeUpdate() { g_screenFade.Update(); }
 void FadeDraw() { g_screenFade.Draw(); }
 void FadeState(ShellFadeState* out) { g_screenFade.State(out); }
-void FadeOut(f32 seconds) { g_screenFade.FadeOut(seconds); }
-void FadeIn(f32 seconds) { g_screenFade.FadeIn(seconds); }
+void FadeOut(f32 seconds) {
+    VxBGOnMainThread([seconds] { g_screenFade.FadeOut(seconds); });
+}
+void FadeIn(f32 seconds) {
+    VxBGOnMainThread([seconds] { g_screenFade.FadeIn(seconds); });
+}
 int FadedOut() { return g_screenFade.IsFadedOut() ? 1 : 0; }
-void FadeWait() { g_screenFade.wait = 1; }
+void FadeWait() { VxBGOnMainThread([] { g_screenFade.wait = 1; }); }
 
-void RadarStaticOff() { g_hud.effectsOff = 1; }
+void RadarStaticOff() { VxBGOnMainThread([] { g_hud.effectsOff = 1; }); }
 int ScoreBarShown() { return g_hud.scoreSide; }
 void GabiRose() { VxBGOnMainThread([] { g_hud.PopDestructionMeter(); }); }
 void GabiReward(s32 code) {
@@ -101,17 +106,36 @@ void SetPlayValues(f32 value) {
 // The level's entry event waits for the map's tiles; without a map job
 // running it may fire at once.
 int EventReady() { return Exists() && !g_hud.mapTileJobBusy; }
-void ZoneTextHide() { g_hud.ShowLevelZoneText(0); }
-int ZoneTextShow(const void*) { return g_hud.ShowLevelZoneText(1) ? 1 : 0; }
+void ZoneTextHide() { VxBGOnMainThread([] { g_hud.ShowLevelZoneText(0); }); }
+int ZoneTextShow(const void*) {
+    int shown = 0;
+    VxBGOnMainThread([&shown] { shown = g_hud.ShowLevelZoneText(1) ? 1 : 0; });
+    return shown;
+}
 
 void DrawTextScreen(f32 alpha, int unused) { g_hud.DrawChapterTextCard(alpha, unused); }
-void ShowMsg(const char* text, f32 alpha) { ShowHUDMsg(text, alpha); }
-void ShowMsg2(const char* text, f32 alpha) { ShowHUDMsg2(text, alpha); }
-void SetGauge(f32 value) { g_hud.SetGauge(value); }
-void SetWeaponSlot(s32 slot) { g_hud.SetWeaponSlot(slot); }
-void SetWeaponFlag(s32 flag) { g_hud.SetWeaponFlag(flag); }
-void ShowSpeedometer(int on, int atOnce) { g_hud.ShowSpeedometer((u8)on, (u8)atOnce); }
-void ShowMissionFailed(s32 reason, int on) { g_hud.ShowMissionFailed(reason, (u8)on); }
+// The text is copied on the main thread while the caller waits.
+void ShowMsg(const char* text, f32 alpha) {
+    VxBGOnMainThread([text, alpha] { ShowHUDMsg(text, alpha); });
+}
+void ShowMsg2(const char* text, f32 alpha) {
+    VxBGOnMainThread([text, alpha] { ShowHUDMsg2(text, alpha); });
+}
+void SetGauge(f32 value) {
+    VxBGOnMainThread([value] { g_hud.SetGauge(value); });
+}
+void SetWeaponSlot(s32 slot) {
+    VxBGOnMainThread([slot] { g_hud.SetWeaponSlot(slot); });
+}
+void SetWeaponFlag(s32 flag) {
+    VxBGOnMainThread([flag] { g_hud.SetWeaponFlag(flag); });
+}
+void ShowSpeedometer(int on, int atOnce) {
+    VxBGOnMainThread([on, atOnce] { g_hud.ShowSpeedometer((u8)on, (u8)atOnce); });
+}
+void ShowMissionFailed(s32 reason, int on) {
+    VxBGOnMainThread([reason, on] { g_hud.ShowMissionFailed(reason, (u8)on); });
+}
 
 }  // namespace
 
