@@ -29,6 +29,10 @@ struct ShellVehicleHooks {
     // the draw. Absent, placed objects draw with their own materials.
     int (*objectSkinApply)(s32 skin);
     void (*objectSkinClear)();
+    // The vehicle manager's response switch word and its traffic set's
+    // level override, as mission scripts set them; absent: no manager.
+    void (*setResponseSwitch)(s32 value);
+    void (*setTrafficOverride)(s32 level);
 };
 
 extern ShellVehicleHooks g_shellVehicle;
