@@ -24,7 +24,6 @@
 
 #include "chardef/charbase.h"
 #include "chardef/chargameint.h"
-#include "chardef/impactnames.h"
 #include "pc/audio.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -122,6 +121,25 @@ const Ability kAbilities[] = {
     {"SpecialShootLikeAMadMan", 0x10000, 1},
     {"SpecialSonicBoom", 0x20000, 1},
     {"TransformVehicleLand", 0x40000, 1},
+};
+
+// The impact classes in index order.
+const char* const kImpactNames[CHARACTER_IMPACT_CLASSES] = {
+    "IMPACT_INVALID",
+    "IMPACT_COLLISION_MIN", "IMPACT_COLLISION_MED", "IMPACT_COLLISION_MAX",
+    "IMPACT_THROWNCOLLISION_MIN", "IMPACT_THROWNCOLLISION_MED", "IMPACT_THROWNCOLLISION_MAX",
+    "IMPACT_EXPLOSION_MIN", "IMPACT_EXPLOSION_MED", "IMPACT_EXPLOSION_MAX",
+    "IMPACT_PROJECTILE_SHILKA",
+    "IMPACT_PROJECTILE_MIN", "IMPACT_PROJECTILE_MED", "IMPACT_PROJECTILE_MAX",
+    "IMPACT_PROJECTILE_CORVATHBOSS",
+    "IMPACT_ARMOURPENETRATING_MIN", "IMPACT_ARMOURPENETRATING_MED", "IMPACT_ARMOURPENETRATING_MAX",
+    "IMPACT_MISSILE_MIN", "IMPACT_MISSILE_MED", "IMPACT_MISSILE_MAX",
+    "IMPACT_MELEENORMAL_MIN", "IMPACT_MELEENORMAL_MED", "IMPACT_MELEENORMAL_MAX",
+    "IMPACT_MELEECOMBO_MIN", "IMPACT_MELEECOMBO_MED", "IMPACT_MELEECOMBO_MAX",
+    "IMPACT_MELEEWEAPON_MIN", "IMPACT_MELEEWEAPON_MED", "IMPACT_MELEEWEAPON_MAX",
+    "IMPACT_MELEESLAM_MIN", "IMPACT_MELEESLAM_MED", "IMPACT_MELEESLAM_MAX",
+    "IMPACT_RUNOVERCOLLISION_MIN", "IMPACT_RUNOVERCOLLISION_MED", "IMPACT_RUNOVERCOLLISION_MAX",
+    "IMPACT_SPECIAL", "IMPACT_SHOCKWAVE", "IMPACT_CREATURETHROWN",
 };
 
 // Default push-away speed and lift per impact class.
@@ -954,7 +972,7 @@ int BodyPartAttackClassFromName(const char* w) {
 
 int CharacterImpactClassFind(const char* name) {
     for (int i = 0; i < CHARACTER_IMPACT_CLASSES; ++i)
-        if (Is(name, kImpactClassNames[i])) return i;
+        if (Is(name, kImpactNames[i])) return i;
     return 0;
 }
 

@@ -3,10 +3,9 @@
 // IMPACT_ types, each with a damage value and a few reaction settings that
 // the IMPACT blocks of the main configuration fill. The class of a type says
 // which nibble of an ImpactScalars record scales it.
-#include "chardef/impactnames.h"
 #include "vx2api/vxcore/vxtypes.h"
 
-constexpr u32 IMPACT_TYPE_COUNT = IMPACT_CLASS_COUNT;
+constexpr u32 IMPACT_TYPE_COUNT = 39;
 constexpr u32 RECOIL_TYPE_COUNT = 4;
 constexpr u32 HIT_PARAM_COUNT = 5;
 
@@ -56,7 +55,7 @@ struct ImpactDef {
     u8 flags;             // IMPACT_DEF_ bits
 };
 
-// The type names: kImpactClassNames (chardef/impactnames.h).
+extern const char* const g_impactTypeNames[IMPACT_TYPE_COUNT];
 extern const char* const g_recoilTypeNames[RECOIL_TYPE_COUNT];
 extern const char* const g_hitParamNames[HIT_PARAM_COUNT];
 

@@ -36,7 +36,7 @@ TEST(ImpactScalars, InvulnerableLeavesOnlySpecialAndTheClasslessTypes) {
     s.SetInvulnerable(1);
     for (u32 t = 0; t < IMPACT_TYPE_COUNT; ++t) {
         const bool full = t == IMPACT_SPECIAL || t == IMPACT_INVALID || t == IMPACT_SHOCKWAVE || t == IMPACT_CREATURETHROWN;
-        EXPECT_EQ(s.ScaleFor(t), full ? 1.0f : 0.0f) << kImpactClassNames[t];
+        EXPECT_EQ(s.ScaleFor(t), full ? 1.0f : 0.0f) << g_impactTypeNames[t];
     }
     EXPECT_TRUE(s.IsRangedImmune());
     EXPECT_TRUE(s.IsMeleeImmune());
