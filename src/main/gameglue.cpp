@@ -24,6 +24,7 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/creatures/creaturesinstall.h"
 #include "game/fx/fxinstall.h"
 #include "game/hud/hudinstall.h"
 #include "game/missions/missionsinstall.h"
@@ -444,7 +445,7 @@ f32 FrameEnd() {
 void GameFoldersInstall() {
     WorldInstallHooks();         // game/world
     VehiclesInstallHooks();      // game/vehicles
-    // game/creatures:  CreaturesInstallHooks();
+    CreaturesInstallHooks();     // game/creatures
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
