@@ -9,6 +9,8 @@
 #include "game/world/records/physobj.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/toolkit/material.h"
+#include "vx2api/vxmath/vxmtx.h"
+#include "vx2api/vxmath/vxquat.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 s32 g_creatureAimDampingX = 7;
@@ -16,6 +18,8 @@ s32 g_creatureAimDampingY = 7;
 s32 g_creatureAimOverride = 0;
 u8 g_creatureAimOverrideSet = 0;
 u8 g_creatureFreeze = 0;
+s32 g_creatureTwistAxis = 0;
+u8 g_creatureDraxmoorAsFirst = 0;
 
 namespace {
 
@@ -297,3 +301,63 @@ void CreatureUpdateDig(Creature* c) {
     if (CreatureGetSpeed(c) < 1.0f) c->digDepth = (s16)std::min<s32>(c->digDepth + (s32)(GameFrameTime * 256.0f), 7680);
     else c->digDepth = 0;
 }
+
+// The joint's frame is mirrored in z: these elements change sign.
+static void MirrorZ(VuMtx* m) {
+    for (int i : {2, 6, 8, 9, 11, 14}) m->m[i] = -m->m[i];
+}
+
+static void FinishJoint(VuMtx* joint, Creature* c, VxQuat* q) {
+    MirrorZ(joint);
+    if (q) VxQuatFromMtx(joint, q);
+    c->twistMatrix = *joint;
+}
+
+void CreatureTwistJoint(VuMtx* joint, Creature* c, VxQuat* q) {
+    s32 k = c->characterKind;
+    if (k == KIND_DRAXMOOR && g_creatureDraxmoorAsFirst) k = KIND_ALDRIXSOVRA;
+    const VxAngle x = (VxAngle)c->aimAngleX, y = (VxAngle)c->aimAngleY;
+    MirrorZ(joint);
+    VuMtx r;
+    switch (k) {
+    case 1: case 2: case 5:
+        VxMtxSetRotateX(&r, x);
+        break;
+    case 3: case 4: case 22: case 23:
+        VxMtxSetRotateX(&r, x);
+        VxMtxPreRotateY(&r, y);
+        break;
+    case 7:
+        VxMtxSetRotateZ(&r, -x);
+        VxMtxPreRotateX(&r, -y);
+        break;
+    case 8:
+        VxMtxSetRotateZ(&r, x);
+        break;
+    case 10:
+        VxMtxSetRotateX(&r, x);
+        VxMtxPreRotateZ(&r, -y);
+        break;
+    case 11: case 14: case 15: case 16:
+        VxMtxSetRotateY(&r, x);
+        break;
+    default:
+        if (g_creatureTwistAxis == 1) VxMtxSetRotateY(&r, x);
+        else if (g_creatureTwistAxis == 2) VxMtxSetRotateZ(&r, x);
+        else VxMtxSetRotateX(&r, x);
+        break;
+    }
+    *joint = r.Mul(*joint);
+    FinishJoint(joint, c, q);
+}
+
+void CreatureTiltJoint(VuMtx* joint, Creature* c, VxQuat* q) {
+    MirrorZ(joint);
+    VuMtx r;
+    VxMtxSetRotateZ(&r, (VxAngle)c->tiltAngle);
+    *joint = r.Mul(*joint);
+    MirrorZ(joint);
+    if (q) VxQuatFromMtx(joint, q);
+}
+
+void CreatureCopyJoint(const VuMtx* joint, Creature* c) { c->twistMatrix = *joint; }

@@ -53,3 +53,17 @@ void CreatureUpdateTilt(Creature* c);
 void CreatureUpdateDig(Creature* c);
 // Held while the game is frozen: the fall timer does not count.
 extern u8 g_creatureFreeze;
+
+// The twist joints: posing callbacks on the character's twist joint that turn
+// the upper body by the aim angles (and the tilt angle), in the joint's
+// mirrored frame. q receives the result's quaternion when given; the twist
+// joint's result is kept in twistMatrix.
+struct VuMtx;
+struct VxQuat;
+void CreatureTwistJoint(VuMtx* joint, Creature* c, VxQuat* q);
+void CreatureTiltJoint(VuMtx* joint, Creature* c, VxQuat* q);
+void CreatureCopyJoint(const VuMtx* joint, Creature* c);
+// The axis the other kinds twist about (1 Y, 2 Z, else X), and the option
+// that has the jet robot twist as the first robot does.
+extern s32 g_creatureTwistAxis;
+extern u8 g_creatureDraxmoorAsFirst;

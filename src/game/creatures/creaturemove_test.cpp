@@ -1,6 +1,7 @@
 #include "game/creatures/creaturemove.h"
 
 #include <cmath>
+#include <memory>
 
 #include "game/creatures/creature_testkit.h"
 
@@ -146,6 +147,44 @@ TEST_F(CreatureTest, MoveRequestPointsAtTheTargetAndResets) {
     EXPECT_EQ(c->moveAmount, 0.0f);
     EXPECT_EQ(c->moveDir.x, 0.0f);
     EXPECT_EQ(c->moveDir.w, 1.0f);
+}
+
+// The joint is turned in its z-mirrored frame: a turn about X or Y comes out
+// reversed, a turn about Z as it is; the aim angle picks the axis by kind.
+TEST(CreatureTwist, AxisAndSenseByKind) {
+    struct Case {
+        s32 kind;
+        char axis;
+        s32 sense;
+    } cases[] = {{KIND_ALDRIXSOVRA, 'x', -1}, {KIND_DRAXMOOR, 'z', 1}, {KIND_SENTRAX, 'y', -1},
+                 {KIND_CORVATH, 'z', 1}, {KIND_ZIBBET, 'x', -1}};
+    VxSineTableInit();
+    auto c = std::make_unique<Creature>();
+    for (const Case& k : cases) {
+        c->characterKind = k.kind;
+        c->aimAngleX = 4096;
+        c->aimAngleY = 0;
+        VuMtx joint = VxMtxIdentity;
+        VxQuat q;
+        CreatureTwistJoint(&joint, c.get(), &q);
+        VuMtx expect;
+        // Corvath turns about Z by minus the angle before the mirror.
+        const VxAngle a = (VxAngle)(k.sense * (k.kind == KIND_CORVATH ? -4096 : 4096));
+        if (k.axis == 'x') VxMtxSetRotateX(&expect, a);
+        else if (k.axis == 'y') VxMtxSetRotateY(&expect, a);
+        else VxMtxSetRotateZ(&expect, a);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(joint.m[i], expect.m[i], 1e-5f) << k.kind << " " << i;
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(c->twistMatrix.m[i], joint.m[i]);
+    }
+    // No aim leaves the joint as it was.
+    c->characterKind = KIND_GRUNDEL;
+    c->aimAngleX = 0;
+    VuMtx joint;
+    VxMtxSetRotateY(&joint, 1000);
+    joint.m[12] = 3.0f;
+    const VuMtx before = joint;
+    CreatureTwistJoint(&joint, c.get(), nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(joint.m[i], before.m[i], 1e-6f) << i;
 }
 
 }  // namespace
