@@ -2,6 +2,7 @@
 #include "game/creatures/creaturebody.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/creatures/creature.h"
 #include "game/world/records/effectids.h"
@@ -45,7 +46,14 @@ CreatureBody::~CreatureBody() {
     }
 }
 
+// A size or mass from the character's data that is not a positive number
+// takes 1.0: a capsule of no size or of NaN would poison the scene.
+static f32 Checked(f32 v) { return std::isfinite(v) && v > 0.0f ? v : 1.0f; }
+
 void CreatureBody::Init(Creature* creature, f32 bodyMass, f32 bodyRadius, f32 bodyHeight) {
+    bodyMass = Checked(bodyMass);
+    bodyRadius = Checked(bodyRadius);
+    bodyHeight = Checked(bodyHeight);
     actualVelocity = VuVec(0.0f, 0.0f, 0.0f);
     velocity = VuVec(0.0f, 0.0f, 0.0f);
     displacement = VuVec(0.0f, 0.0f, 0.0f);

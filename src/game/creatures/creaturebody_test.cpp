@@ -1,5 +1,7 @@
 #include "game/creatures/creaturebody.h"
 
+#include <cmath>
+
 #include "game/creatures/creature_testkit.h"
 #include "gameapi/rigosdk/contacts/contactpoint.h"
 
@@ -102,6 +104,17 @@ TEST_F(CreatureTest, WalkingSlowlyIntoACrateDoesNotPushIt) {
     EXPECT_FALSE(crate->flags & BODY_FROZEN);
     EXPECT_GT(crate->mass->force.x, 0.0f);
     delete crate;
+}
+
+TEST_F(CreatureTest, SizesFromDataThatAreNotPositiveNumbersTakeOne) {
+    const f32 nan = std::nanf("");
+    Creature* bad = creatures.emplace_back(std::make_unique<Creature>()).get();
+    bad->body.Init(bad, nan, -2.0f, INFINITY);
+    Creature* unit = Make(VuVec(0.0f, 0.0f, 0.0f), 1.0f, 1.0f);
+    EXPECT_EQ(bad->body.mass, 1.0f);
+    EXPECT_EQ(bad->body.radius, unit->body.radius);
+    EXPECT_EQ(bad->body.height, 1.0f);
+    EXPECT_TRUE(std::isfinite(bad->body.rigidBody()->transform.m[13]));
 }
 
 }  // namespace
