@@ -22,6 +22,7 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/editors/editorsinstall.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
@@ -374,7 +375,7 @@ void GameFoldersInstall() {
     // game/missions:   MissionsInstallHooks();
     // game/frontend:   FrontendInstallHooks();
     // game/ai:         AiInstallHooks();
-    // game/editors:    EditorsInstallHooks();
+    EditorsInstallHooks();  // game/editors
 }
 
 }  // namespace
