@@ -163,6 +163,9 @@ public:
     s32 confirmClose = 0;
 
     void AddTool(EditorTool* tool);
+    // Back to the state of construction; its memory went with the level
+    // editor's (tests).
+    void Forget();
 };
 
 ClassEditor& TheClassEditor();

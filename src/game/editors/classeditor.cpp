@@ -196,6 +196,32 @@ ClassEditor& TheClassEditor() {
     return editor;
 }
 
+void ClassEditor::Forget() {
+    g_propertyTool.CloseAll();
+    if (confirm) CloseDeleteConfirm();
+    for (EditorTool* t = toolFirst; t;) {
+        EditorTool* next = t->next;
+        t->next = t->previous = nullptr;
+        t = next;
+    }
+    toolFirst = toolLast = toolCurrent = nullptr;
+    toolCount = 0;
+    handler = &g_selectHandler;
+    selFirst = selLast = nullptr;
+    selCount = 0;
+    hover = EditorObjectRef{nullptr, nullptr, 0};
+    hoverColour = kClassEditorHoverColour;
+    snapCast = VuVec();
+    snapBackOff = kClassEditorSnapBackOff;
+    snapMode = CLASS_EDITOR_SNAP_OFF;
+    modeNumber = CLASS_EDITOR_SELECT;
+    showMask = 0xffffffffu;
+    registry = ClassEditorRegistry{};
+    pool = nullptr;
+    selectionChanged = nullptr;
+    confirmClose = 0;
+}
+
 int ClassEditor::Init(EditorPool* p) {
     if (registry.initialised) return 1;
     pool = p;

@@ -202,6 +202,16 @@ struct ClassEditorClassDesc {
     EditorObjectClass* object;
 };
 
+// The offset of a member in its class, for the field tables of classes
+// offsetof does not serve (a class with a VuVec member is not of standard
+// layout).
+template <typename T, typename M>
+s32 ClassEditorOffset(M T::*member) {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    const T* object = reinterpret_cast<const T*>(storage);
+    return (s32)(reinterpret_cast<const unsigned char*>(&(object->*member)) - storage);
+}
+
 // A field found by role: the object that holds it (a nested one, perhaps)
 // and the field.
 struct ClassEditorRoleRef {

@@ -131,6 +131,37 @@ void LevelEditor::Release() {
     initialised = 0;
 }
 
+void LevelEditor::Reset() {
+    CloseMenus();
+    Release();
+    for (LevelEditorEditor* e = first; e;) {
+        LevelEditorEditor* next = e->next;
+        e->next = e->previous = nullptr;
+        e = next;
+    }
+    pivot = VuVec();
+    pitch = yaw = 0;
+    freeCamera = 1;
+    pointerColour = kLevelEditorPointerWhite;
+    picking = 1;
+    menuScale = kLevelEditorMenuScale;
+    mainMenuEnabled = 1;
+    input = LevelEditorInput{};
+    first = last = current = nullptr;
+    editorCount = 0;
+    fileName[0] = 0;
+    saveLock = 0;
+    saveCounter = 0;
+    statusCount = statusUsed = 0;
+    setting = 1.0f;
+    flagSetting = 1;
+    active = 0;
+    menuCloseRequest = 0;
+    optionsHook = nullptr;
+    objectTypeCount = 0;
+    mouseX = mouseY = 0.0f;
+}
+
 void LevelEditor::AddEditor(LevelEditorEditor* e) {
     if (!e) return;
     for (LevelEditorEditor* k = first; k; k = k->next)

@@ -44,8 +44,10 @@ public:
     // Takes the editors' memory and initialises every editor of the list
     // (once); 0 when there is no memory.
     int Init();
-    // Frees the memory and forgets the editors' records (tests).
+    // Frees the memory and forgets the editors' records.
     void Release();
+    // Back to the state of construction: no editors, no memory (tests).
+    void Reset();
     void AddEditor(LevelEditorEditor* editor);
     void SetCurrent(LevelEditorEditor* editor);
     // The camera the input and the picking look through: the editor camera
