@@ -23,6 +23,9 @@
 
 #include "frame/vxpcinit.h"
 #include "game/editors/editorsinstall.h"
+#include "game/fx/fxinstall.h"
+#include "game/missions/missionsinstall.h"
+#include "game/shell/editorshooks.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
@@ -30,12 +33,14 @@
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
+#include "game/vehicles/vehiclesinstall.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guirender.h"
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/pckeynames.h"
 #include "gameapi/gui/prompttext.h"
+#include "gameapi/particle/parfile.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
@@ -285,6 +290,9 @@ void GuiCloseAllExcept(const char* name) {
     g_guiManager->CloseAllExcept(name ? g_guiManager->FindWindow(name, 0) : nullptr);
 }
 
+// The general particle list at start-up, into effect set 0.
+void ParticleListLoad(const char* name) { ParFileLoad(name, PAR_LIST_GENERAL, nullptr); }
+
 // ---- the screenshot capture ------------------------------------------------
 
 // The device calls since the previous frame end (the frame's draw among
@@ -368,11 +376,11 @@ f32 FrameEnd() {
 // entry another folder's code needs from it only with its own functions.
 void GameFoldersInstall() {
     // game/world:      WorldInstallHooks();
-    // game/vehicles:   VehiclesInstallHooks();
+    VehiclesInstallHooks();      // game/vehicles
     // game/creatures:  CreaturesInstallHooks();
     // game/hud:        HudInstallHooks();
-    // game/fx:         FxInstallHooks();
-    // game/missions:   MissionsInstallHooks();
+    FxInstallHooks();            // game/fx
+    MissionsInstallHooks();      // game/missions
     // game/frontend:   FrontendInstallHooks();
     // game/ai:         AiInstallHooks();
     EditorsInstallHooks();  // game/editors
@@ -429,6 +437,11 @@ void GameGlueInstall() {
     g.closeAllExcept = GuiCloseAllExcept;
     ShellSetGuiHooks(&g);
 
+    // The general particle list is the particle system's (an engine piece),
+    // read at start-up through the editors' table, where the shell asks for it.
+    ShellEditorHooks ed = g_shellEditor;
+    ed.parFileLoad = ParticleListLoad;
+    ShellSetEditorHooks(&ed);
     GameFoldersInstall();
 
     g_screenshotFrame = GameGlueScreenshotFrame();

@@ -14,8 +14,8 @@
 // at 35 dB a second and is stopped below -70 dB. Volumes 0..16383 become
 // attenuation through a table of 2000 log10(v / 16383), less a global 6 dB.
 //
-// Locks: A covers a loader pass and the release of all slots when the list is
-// replaced; B covers duplicating a slot's buffer and freeing a slot, so a
+// Locks: A covers a loader pass, the loader's copy of the wanted mask and the
+// release of all slots when the list is replaced; B covers duplicating a slot's buffer and freeing a slot, so a
 // buffer is never freed while it is being duplicated.
 //
 // Refusals: no device, an inactive application, a sample outside the slot
@@ -52,12 +52,12 @@ u32 g_oneShotPlays = 0, g_loopStarts = 0, g_loopRefreshes = 0;
 u32 g_refreshStamp = 0;
 OsEvent* g_loaderEvent = nullptr;
 OsThread* g_loaderThread = nullptr;
-volatile u32 g_loaderAlive = 0;
+std::atomic<u32> g_loaderAlive{0};  // the sound loader runs; read by the close
 // Requests made and the last one a finished pass had seen: equal once the
 // loader has caught up with every request.
 std::atomic<u32> g_loaderRequests{0};
 std::atomic<u32> g_loaderHandled{0};
-volatile u32 g_loaderQuit = 0;
+std::atomic<u32> g_loaderQuit{0};   // the close asks the sound loader to end
 VxPak* g_audioPak = nullptr;
 DsListener* g_listener = nullptr;
 const VuMtx* g_listenerMatrix = nullptr;
@@ -121,11 +121,13 @@ void SpotManagerThread(void*) {
         OsEventWait(g_loaderEvent, OS_WAIT_INFINITE);
         if (g_loaderQuit) break;
         const u32 seen = g_loaderRequests.load();
+        // The mask is replaced under lock A (VxSoundSetWantedMask).
+        OsLockEnter(g_lockA);
         if (!g_loaderMask) {
+            OsLockLeave(g_lockA);
             g_loaderHandled.store(seen);
             continue;
         }
-        OsLockEnter(g_lockA);
         const s32 bits = g_loaderMaskWords * 16;
         for (s32 i = 0; i < g_listCount && i < g_slotCount && !g_loaderQuit; ++i) {
             const bool wanted = i < bits && ((g_loaderMask[i / 16] >> (i % 16)) & 1);

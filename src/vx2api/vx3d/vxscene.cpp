@@ -24,6 +24,7 @@
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxrndrlock.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdisplay.h"
@@ -215,14 +216,20 @@ VxScene* Bring(u8* image, u32 size, u8** cursor, const u8* end) {
     BindTextures(h);
     BindMaterials(h);
     BindTexAnims(h, cursor && *cursor ? cursor : nullptr);
+    h->copies = nullptr;
+    h->frameWord = 0;
+    // Registered and given its buffers in one hold of the display-list lock:
+    // a loader brings scenes in on the worker, and the frame end draws the
+    // registered displays and writes their scenes' per-frame word.
+    const int held = VxDListLockEnter();
     if (h->display && !VxSceneDisplayRegister(h->display)) {
+        if (held) VxDListLockLeave();
         VX_WARNING("scene: its display could not be registered; the scene is refused");
         UnbindTextures(h);
         return nullptr;
     }
     VxSceneAttachBuffers(h);
-    h->copies = nullptr;
-    h->frameWord = 0;
+    if (held) VxDListLockLeave();
     return h;
 }
 
@@ -323,12 +330,11 @@ VxScene* VxSceneLoadCopies(u8** cursor, u8* end, const char* name, s32 copies) {
         std::memcpy((void*)c, h, sizeof *c);
         c->copies = nullptr;
         if (h->display) {
-            VxSceneDisplay* d = VxSceneDisplayCopy(h->display, cursor, end);
+            VxSceneDisplay* d = VxSceneDisplayCopy(h->display, cursor, end, c);
             if (!d) {
                 *cursor = before;
                 break;
             }
-            d->scene = c;
             c->display = d;
         }
         list[made++] = c;
