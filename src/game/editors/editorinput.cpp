@@ -7,10 +7,12 @@
 // is held, and on the frame it turns zero it is released. A held channel
 // repeats: on its first frame and then whenever its hold time passes delay
 // plus interval (both 0, so every held frame repeats). Mouse movements are
-// the input layer's per-frame deltas; buttons and keys give 1 or 0. Keys are
-// read by their scan codes. Main thread only.
+// the input layer's per-frame deltas (through the toolkit pointer's host,
+// so that the pointer and the channels see one mouse); buttons and keys give
+// 1 or 0. Keys are read by their scan codes. Main thread only.
 #include "game/editors/editorinput.h"
 
+#include "gameapi/edtools/eduipointer.h"
 #include "pc/vxinput.h"
 #include "platform/dinput/dikeys.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -78,10 +80,12 @@ void LevelEditorFeed(LevelEditorInput* in, int c, f32 value) {
 
 void LevelEditorReadSources(f32* out) {
     for (int c = 0; c < LE_CHANNELS; ++c) out[c] = 0.0f;
-    out[LE_MOUSE_X] = VxInputMouseDeltaX();
-    out[LE_MOUSE_Y] = VxInputMouseDeltaY();
+    // The mouse is the one the toolkit's pointer reads (the input layer's).
+    const eduiPointerHost* mouse = eduiPointerGetHost();
+    out[LE_MOUSE_X] = mouse->mouseDeltaX();
+    out[LE_MOUSE_Y] = mouse->mouseDeltaY();
     out[LE_MOUSE_WHEEL] = VxInputMouseDeltaZ();
-    const u32 buttons = VxInputMouseButtons() & 7;
+    const u32 buttons = mouse->mouseButtons() & 7;
     const bool altSpace = Key(DIK_LMENU) || Key(DIK_RMENU) || Key(DIK_SPACE);
     const bool ctrl = Key(DIK_LCONTROL) || Key(DIK_RCONTROL);
     const bool shift = Key(DIK_LSHIFT) || Key(DIK_RSHIFT);

@@ -270,6 +270,8 @@ TEST_F(EditorListTest, TheCommittedSeedsReplay) {
         if (entry.path().filename().string().rfind("good_", 0) == 0) {
             EXPECT_EQ(ok, 1) << entry.path();
         }
+        // The fuzz target's promises hold for it too.
+        EXPECT_GE(editorlistfuzz::Run(bytes.data(), bytes.size()), 0) << entry.path();
         ++files;
     }
     EXPECT_GT(files, 0);
