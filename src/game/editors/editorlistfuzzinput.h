@@ -3,8 +3,8 @@
 // seed writer and the tests: a class of markers with a field of every
 // built-in type, a nested record and an unsaved word, and Run, which reads
 // any bytes as a list file into a fresh registry of it. A file read must
-// write again and read back, and settle on the same bytes; a refused one
-// must have made no object.
+// write again, read back and settle on the same bytes; a refused one must
+// have made no object.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -169,18 +169,20 @@ inline int Run(const u8* data, size_t size) {
     EditorListInfo info{0, 1.0f, 1};
     const int ok = Read(&first, data, size, &info);
     if (!ok) return first.markers.created == 0 ? 0 : -1;
-    // What was read writes again, that reads back, and from then on the
-    // file stays the same. (One pass may drop objects: an object whose
-    // flags word was read as binding by name finds no object of its name
-    // in a fresh registry.)
+    // What was read writes again and reads back, and the file settles. A
+    // pass changes the file only by dropping objects: one whose flags word
+    // was read as binding by name gives its fields to an earlier object of
+    // that name, or finds none in a fresh registry; one read as marked is
+    // not loaded in the normal mode. So at most one pass more than there
+    // are objects.
     std::vector<u8> again = Write(&first.registry, info);
-    for (int pass = 0; pass < 2; ++pass) {
-        if (again.empty()) return -1;
+    for (int pass = 0;; ++pass) {
+        if (again.empty() || pass > first.markers.created + 1) return -1;
         Setup next;
         EditorListInfo nextInfo{0, 1.0f, 1};
         if (!Read(&next, again.data(), again.size(), &nextInfo)) return -1;
         std::vector<u8> written = Write(&next.registry, nextInfo);
-        if (pass == 1 && written != again) return -1;
+        if (written == again) break;
         again = std::move(written);
     }
     return 1;
