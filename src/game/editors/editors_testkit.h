@@ -59,6 +59,10 @@ inline void EditorsReset() {
     EditorSetDrawOps(nullptr);
     EditorSetSceneOps(nullptr);
     g_gizmoSize = kGizmoSizeDefault;
+    g_selectHandler = SelectHandler{};
+    g_moveHandler = MoveHandler{};
+    g_rotateHandler = RotateHandler{};
+    g_scaleHandler = ScaleHandler{};
     g_warnings.clear();
 }
 

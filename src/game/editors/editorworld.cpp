@@ -26,7 +26,8 @@ bool EditorCastRay(const VuVec& from, const VuVec& delta, VuVec* hit) {
     if (!(length > 0.0f)) return false;
     RigoRay ray{from, delta.Scale(1.0f / length), length, 0.0f, length, 0.0f};
     RigoRayHit h{};
-    if (!g_world->RayCast(ray, &h, 0)) return false;
+    // The geoms fill in the hit point only when asked.
+    if (!g_world->RayCast(ray, &h, RIGO_CAST_POINT)) return false;
     if (hit) *hit = VuVec(h.point.x, h.point.y, h.point.z);
     return true;
 }
