@@ -75,7 +75,10 @@ void EditorHostDraw() {
 }
 
 void EditorHostReset() {
+    // The editors are torn down with the debug pause: every editor started
+    // shuts down (closes its menus) and initialises again on its next start.
     eduiDescriptorReset();
+    eduiDescriptorsShutdown();
     g_leave = false;
 }
 

@@ -16,7 +16,8 @@ int EditorsRegisterEditor(const EditorDescriptor* descriptor);
 // are left (the menu backed out of, or an editor ended with 2).
 int EditorHostFrame(f32 frameTime, VxPad* pad);
 void EditorHostDraw();
-// Ends any run and forgets the chosen editor (the debug pause ends).
+// Ends any run, forgets the chosen editor and shuts down every editor
+// started (the debug pause ends).
 void EditorHostReset();
 // The editors menu (built on first use; rebuilt when editors were added).
 eduiMenu* EditorHostMenu();
