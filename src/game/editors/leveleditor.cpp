@@ -223,36 +223,39 @@ int EditorArray(LevelEditor* le, LevelEditorEditor** out, int room) {
 
 }  // namespace
 
-int LevelEditor::Save() {
-    if (!saveLock) {
-        VX_WARNING("level editor: the save lock is not held; %s was not written", fileName);
+int LevelEditor::Save() { return EditorListSave(this); }
+
+int EditorListSave(LevelEditor* le) {
+    if (!le) return 0;
+    if (!le->saveLock) {
+        VX_WARNING("level editor: the save lock is not held; %s was not written", le->fileName);
         return 0;
     }
-    if (!Init()) return 0;
-    if (!fileName[0]) SetFileNameFromLevel();
-    ++saveCounter;
+    if (!le->Init()) return 0;
+    if (!le->fileName[0]) le->SetFileNameFromLevel();
+    ++le->saveCounter;
     LevelEditorEditor* editors[64];
-    const int count = EditorArray(this, editors, 64);
-    const EditorListInfo info{saveCounter, setting, flagSetting};
-    const u32 n = EditorListSaveBytes(saveStart, (u32)(saveEnd - saveStart), &info, editors, count);
+    const int count = EditorArray(le, editors, 64);
+    const EditorListInfo info{le->saveCounter, le->setting, le->flagSetting};
+    const u32 n = EditorListSaveBytes(le->saveStart, (u32)(le->saveEnd - le->saveStart), &info, editors, count);
     if (n == 0) {
         VX_WARNING("level editor: the editors' data do not fit %u bytes; %s was not written", kLevelEditorSaveSize,
-                   fileName);
+                   le->fileName);
         return 0;
     }
-    saveCursor = saveStart + n;
-    VxFileHandle h = VxFileBeginAtomic(fileName);
+    le->saveCursor = le->saveStart + n;
+    VxFileHandle h = VxFileBeginAtomic(le->fileName);
     if (!h) {
-        VX_WARNING("level editor: %s cannot be written", fileName);
+        VX_WARNING("level editor: %s cannot be written", le->fileName);
         return 0;
     }
-    if (VxFileWrite(h, saveStart, (int)n) != (int)n) {
+    if (VxFileWrite(h, le->saveStart, (int)n) != (int)n) {
         VxFileClose(h);
-        VX_WARNING("level editor: %s could not be written whole; the old file stays", fileName);
+        VX_WARNING("level editor: %s could not be written whole; the old file stays", le->fileName);
         return 0;
     }
     if (!VxFileCommit(h)) {
-        VX_WARNING("level editor: %s could not be put in place; the old file stays", fileName);
+        VX_WARNING("level editor: %s could not be put in place; the old file stays", le->fileName);
         return 0;
     }
     return 1;

@@ -57,7 +57,7 @@ public:
     // A line of the status box this frame (at most 32, in 1,024 characters).
     void Status(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The list file: 1 when written / read. Saving needs the save lock.
-    int Save();
+    int Save();  // EditorListSave
     int Load();
     // The list file's name from the level's data paths.
     void SetFileNameFromLevel();
@@ -120,6 +120,12 @@ public:
 
 // The one level editor.
 LevelEditor& TheLevelEditor();
+
+// The level editor's save of the editor list file: refused (0) without the
+// save lock; the save counter counts on, the editors' sections are written
+// into the save buffer and the buffer into the list file through the atomic
+// writer (0 when it does not fit or cannot be written; the old file stays).
+int EditorListSave(LevelEditor* editor);
 
 // For the other editors: the input channels (Part of every editor's frame).
 LevelEditorInput* LevelEditorCurrentInput();
