@@ -10,21 +10,8 @@
 
 namespace {
 
+using editorlistfuzz::Fill;
 using editorlistfuzz::Marker;
-
-void Fill(Marker* m, int k) {
-    m->flags = (u32)k;
-    m->position = VuVec(1.5f * k, -2.0f, 3.25f);
-    m->matrix.m[12] = (f32)k;
-    m->radius = 0.25f + k;
-    m->count = (s16)(-300 - k);
-    m->letter = (char)('a' + k);
-    m->kind = 40000 + k;
-    m->colour[0] = 0.1f, m->colour[1] = 0.5f, m->colour[2] = 0.9f;
-    std::snprintf(m->label, sizeof m->label, "label%d", k);
-    m->inner.weight = 10.0f + k;
-    m->inner.offset = VuVec(0.0f, (f32)k, 1.0f);
-}
 
 bool Put(const std::string& dir, const std::string& name, const std::vector<u8>& bytes) {
     return !bytes.empty() && testsupport::WriteFileBytes(dir + "/" + name, testsupport::Bytes(bytes.begin(), bytes.end()));

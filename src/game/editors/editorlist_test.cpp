@@ -48,20 +48,14 @@ int Load(ClassEditorRegistry* r, const std::vector<u8>& bytes, EditorListInfo* i
     return ok;
 }
 
-void Fill(Marker* m, int k) {
+// Every field set, the rows of the matrix turned, and what the file does
+// not keep (w, the unsaved word) set too.
+void FillAll(Marker* m, int k) {
+    editorlistfuzz::Fill(m, k);
     m->flags = 0x4 | (u32)k;
-    m->position = VuVec(1.5f * k, -2.0f, 3.25f);
     m->position.w = 7.0f;
     VxMtxSetRotateY(&m->matrix, (VxAngle)(k * 1000));
     m->matrix.m[12] = (f32)k;
-    m->radius = 0.25f + k;
-    m->count = (s16)(-300 - k);
-    m->letter = (char)('a' + k);
-    m->kind = 40000 + k;
-    m->colour[0] = 0.1f, m->colour[1] = 0.5f, m->colour[2] = 0.9f;
-    std::snprintf(m->label, sizeof m->label, "label%d", k);
-    m->inner.weight = 10.0f + k;
-    m->inner.offset = VuVec(0.0f, (f32)k, 1.0f);
     m->secret = 123;
 }
 
@@ -80,8 +74,8 @@ TEST_F(EditorListTest, EveryTypedFieldRoundTrips) {
     MarkerClass source;
     const ClassEditorClassDesc d = edtest::MarkerDesc(&source);
     ClassEditorRegisterClass(&writer.registry, &d);
-    Fill(source.Add("Lamp", 0, 0, 0), 1);
-    Fill(source.Add("Crate07", 0, 0, 0), 2);
+    FillAll(source.Add("Lamp", 0, 0, 0), 1);
+    FillAll(source.Add("Crate07", 0, 0, 0), 2);
     const Saved saved = Save(&writer.registry, 41);
 
     edtest::OwnRegistry reader;
@@ -216,8 +210,8 @@ TEST_F(EditorListTest, ADamagedFileIsRefusedWholeBeforeAnythingChanges) {
     MarkerClass source;
     const ClassEditorClassDesc d = edtest::MarkerDesc(&source);
     ClassEditorRegisterClass(&writer.registry, &d);
-    Fill(source.Add("Lamp", 0, 0, 0), 1);
-    Fill(source.Add("Post", 0, 0, 0), 2);
+    FillAll(source.Add("Lamp", 0, 0, 0), 1);
+    FillAll(source.Add("Post", 0, 0, 0), 2);
     const Saved saved = Save(&writer.registry);
 
     edtest::OwnRegistry reader;

@@ -116,6 +116,21 @@ inline ClassEditorClassDesc MarkerDesc(MarkerClass* object, const char* name = "
     return ClassEditorClassDesc{name, 0, f, (s32)(sizeof f / sizeof f[0]), object};
 }
 
+// A marker with every field set from k (the seeds and the tests).
+inline void Fill(Marker* m, int k) {
+    m->flags = (u32)k;
+    m->position = VuVec(1.5f * k, -2.0f, 3.25f);
+    m->matrix.m[12] = (f32)k;
+    m->radius = 0.25f + k;
+    m->count = (s16)(-300 - k);
+    m->letter = (char)('a' + k);
+    m->kind = 40000 + k;
+    m->colour[0] = 0.1f, m->colour[1] = 0.5f, m->colour[2] = 0.9f;
+    std::snprintf(m->label, sizeof m->label, "label%d", k);
+    m->inner.weight = 10.0f + k;
+    m->inner.offset = VuVec(0.0f, (f32)k, 1.0f);
+}
+
 // A level editor's editor over a registry.
 class RegistryEditor : public LevelEditorEditor {
 public:

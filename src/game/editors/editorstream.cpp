@@ -150,25 +150,19 @@ s32 ReadInPlace(EditorStream* s, char* scratch, s32 size) {
 
 }  // namespace
 
-int EditorStream::TransferStringPointer(char** text) {
+int EditorStream::TransferStored(char** text, EditorMemArea* area) {
     if (!text) return 0;
     if (!Reading()) return TransferString(*text, 0);
     char scratch[256];
     const s32 n = ReadInPlace(this, scratch, (s32)sizeof scratch);
     if (n < 0) return 0;
-    *text = StoreString(lasting, scratch, n);
+    *text = StoreString(area, scratch, n);
     return *text != nullptr;
 }
 
-int EditorStream::TransferRegistryString(char** text) {
-    if (!text) return 0;
-    if (!Reading()) return TransferString(*text, 0);
-    char scratch[256];
-    const s32 n = ReadInPlace(this, scratch, (s32)sizeof scratch);
-    if (n < 0) return 0;
-    *text = StoreString(registryArea, scratch, n);
-    return *text != nullptr;
-}
+int EditorStream::TransferStringPointer(char** text) { return TransferStored(text, lasting); }
+
+int EditorStream::TransferRegistryString(char** text) { return TransferStored(text, registryArea); }
 
 int EditorStream::OpenSection(const char* name) {
     if (failed) return 0;

@@ -77,6 +77,8 @@ private:
     bool Need(s64 bytes);
     s64 Limit() const;
     char* StoreString(EditorMemArea* area, const char* text, s32 length);
+    // A string by pointer: written from it, or read into a copy in area.
+    int TransferStored(char** text, EditorMemArea* area);
 
     u8* data;
     s64 size;
