@@ -170,6 +170,14 @@ TEST_F(EditorsFlowTest, TheLevelEditorPicksAnObjectAndTheGizmoMovesIt) {
     ASSERT_NE(ClassEditorFindClass(ce.Registry(), "Marker"), nullptr);
     ASSERT_EQ(markers_.Count(), 2);  // the level's objects stay (no list file yet)
 
+    // The pointer moves once a frame: a press stays a press for the level
+    // editor's menus.
+    g_mouse.buttons = 1;
+    Frame();
+    EXPECT_EQ(eduiPointerPressed(), EDUI_POINTER_LEFT);
+    g_mouse.buttons = 0;
+    Frame();
+
     // A click on the lamp selects it and names it in the status box.
     Aim(0.0f, 0.0f, 0.0f);
     Frame();

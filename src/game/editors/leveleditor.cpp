@@ -34,6 +34,7 @@
 #include "game/editors/editorservices.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/edtools/eduidraw.h"
+#include "gameapi/edtools/eduieditor.h"
 #include "gameapi/edtools/eduipointer.h"
 #include "gameapi/particle/vxparticle.h"
 #include "pc/vxinput.h"
@@ -359,7 +360,10 @@ void LevelEditor::Update(const EditorUpdateArgs* args) {
     if (!active || !args) return;
     const f32 frameTime = args->frameTime;
     VxPad* pad = args->pad ? *args->pad : nullptr;
-    if (eduiPointerInUse()) eduiPointerUpdate(0, 0);
+    // While an editor of the editors menu runs (the level editor's own
+    // entry) the toolkit's frame hooks have moved the pointer this frame
+    // already; a second move would lose the press edges its menus click by.
+    if (eduiPointerInUse() && !eduiRunningDescriptor()) eduiPointerUpdate(0, 0);
     statusCount = 0;
     statusUsed = 0;
     pointerColour = kLevelEditorPointerWhite;
