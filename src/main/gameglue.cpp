@@ -25,6 +25,7 @@
 
 #include "frame/vxpcinit.h"
 #include "game/creatures/creaturesinstall.h"
+#include "game/editors/editorsinstall.h"
 #include "game/fx/fxinstall.h"
 #include "game/hud/hudinstall.h"
 #include "game/missions/missionsinstall.h"
@@ -451,7 +452,7 @@ void GameFoldersInstall() {
     MissionsInstallHooks();      // game/missions
     // game/frontend:   FrontendInstallHooks();
     // game/ai:         AiInstallHooks();
-    // game/editors:    EditorsInstallHooks();
+    EditorsInstallHooks();  // game/editors
 }
 
 }  // namespace
