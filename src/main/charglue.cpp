@@ -12,6 +12,7 @@
 
 #include "chardef/charbase.h"
 #include "chardef/characterdef.h"
+#include "chardef/charactermem.h"
 #include "chardef/chargamehooks.h"
 #include "chardef/creaturescfg.h"
 #include "chardef/weapondef.h"
@@ -55,6 +56,7 @@ void CharGlueInstall() {
     ShellCharacterHooks c = g_shellCharacter;
     c.charbaseInit = charbaseInit;
     c.readModCreTypes = ReadCreatureTypes;
+    c.backgroundBusy = CharacterBGLoadBusy;
     ShellSetCharacterHooks(&c);
 
     ConfigSetReader(CONFIG_READERS_MAIN, "CREATURE", CreatureBlockRead);

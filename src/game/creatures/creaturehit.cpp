@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
@@ -29,17 +28,6 @@ bool Between(s32 v, s32 lo, s32 hi) { return v >= lo && v <= hi; }
 s32 ClampSize(s32 s) { return (s >= 1 && s <= 5) ? s : 0; }
 
 f32 Round2(f32 v) { return std::floor(v * 100.0f + 0.5f) / 100.0f; }
-
-struct SlotNames {
-    s32 recoil1, recoil2, veryHard, flyBackInAir, flyBackRecover;
-};
-
-const SlotNames& Slots() {
-    static const SlotNames s = {CreatureAnimSlotByName("recoil1"), CreatureAnimSlotByName("recoil2"),
-                                CreatureAnimSlotByName("recoilveryhard"), CreatureAnimSlotByName("flybackinair"),
-                                CreatureAnimSlotByName("flybackrecover")};
-    return s;
-}
 
 f32 Energy(Creature* c) { return CreatureGetEnergy(c); }
 
@@ -67,23 +55,16 @@ PhysObj* FormRecord(Creature* c) {
 
 }  // namespace
 
-s32 CreatureAnimSlotByName(const char* name) {
-    for (int i = 0; i < CHARACTER_ANIM_SLOTS; ++i) {
-        const char* n = CharacterAnimSlotName(i);
-        if (n && std::strcmp(n, name) == 0) return i;
-    }
-    return -1;
-}
-
 f32 CreatureGameClock() { return g_levelState.levelTime; }
 
 s32 CreatureRecoilLevel(s32 slot) {
-    const SlotNames& s = Slots();
-    if (slot < 0) return 0;
-    if (slot == s.recoil1) return 1;
-    if (slot == s.recoil2) return 2;
-    if (slot == s.veryHard || slot == s.flyBackInAir) return 3;
-    return 0;
+    switch (slot) {
+    case ANIM_SLOT_RECOIL1: return 1;
+    case ANIM_SLOT_RECOIL2: return 2;
+    case ANIM_SLOT_RECOILVERYHARD:
+    case ANIM_SLOT_FLYBACKINAIR: return 3;
+    default: return 0;
+    }
 }
 
 void CreatureRegisterRecoil(Creature* c, s32 slot) {
@@ -110,12 +91,11 @@ s32 CreatureRecoilAnim(const Creature* c) {
         cls = c->characterDef->recoilTypes[c->hitLevel];
     }
     if (c->hitType == 36) cls = 3;
-    const SlotNames& s = Slots();
     switch (cls) {
-    case 1: return s.recoil1;
-    case 2: return s.recoil2;
+    case 1: return ANIM_SLOT_RECOIL1;
+    case 2: return ANIM_SLOT_RECOIL2;
     case 3:
-    case 4: return s.flyBackInAir;
+    case 4: return ANIM_SLOT_FLYBACKINAIR;
     default: return CHARACTER_ANIM_SLOTS;
     }
 }
@@ -179,8 +159,7 @@ void CreatureResolveHit(Creature* c) {
                 c->headingTarget = c->heading;
                 VuVec dir(VxAngSin((VxAngle)c->heading), e.lift, VxAngCos((VxAngle)c->heading));
                 f32 speed = CreatureKnockBackFactor(c) * e.speed * CreatureGetPhysObj(c)->ClassScale();
-                const s32 recover = Slots().flyBackRecover;
-                if (recover >= 0 && c->animRequest.requestedAnim == recover) {
+                if (c->animRequest.requestedAnim == ANIM_SLOT_FLYBACKRECOVER) {
                     speed = std::clamp(2.0f * speed, 10.0f, 20.0f);
                 }
                 if (!(c->flags & CREATURE_HITS_NO_PUSH)) CreatureImpulse(c, dir, speed, 0.001f);

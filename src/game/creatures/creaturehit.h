@@ -17,7 +17,6 @@ constexpr f32 CREATURE_GUARD_COMEBACK_TIME = 20.0f;
 // Hit levels of the recoil animation slots: 1 "recoil1", 2 "recoil2",
 // 3 "recoilveryhard" and "flybackinair"; 0 any other slot.
 s32 CreatureRecoilLevel(s32 animSlot);
-s32 CreatureAnimSlotByName(const char* name);  // -1 when no slot has the name
 
 void CreatureRegisterRecoil(Creature* c, s32 animSlot);
 void CreatureAddDamage(Creature* c, f32 damage);

@@ -41,7 +41,6 @@ protected:
         c->sizeClass = 3;
         return c;
     }
-    static s32 Slot(const char* name) { return CreatureAnimSlotByName(name); }
     std::unique_ptr<CharacterDef> def;
 };
 
@@ -49,9 +48,9 @@ TEST_F(CreatureHitTest, TwoHitsInAFrameResolveAsOneFlyBackOnTheSecondUpdate) {
     Creature* c = Robot();
     c->hitType = 5;
     c->hitterPosition = VuVec(-3.0f, 0.0f, 0.0f);
-    CreatureRegisterRecoil(c, Slot("recoil2"));
+    CreatureRegisterRecoil(c, ANIM_SLOT_RECOIL2);
     CreatureAddDamage(c, 40.0f);
-    CreatureRegisterRecoil(c, Slot("flybackinair"));
+    CreatureRegisterRecoil(c, ANIM_SLOT_FLYBACKINAIR);
     CreatureAddDamage(c, 60.0f);
     EXPECT_EQ(c->hitLevel, 3);
     CreatureResolveHit(c);
@@ -75,7 +74,7 @@ TEST_F(CreatureHitTest, AirborneResolvesAtLevelThreeAndClimbingDropsTheHit) {
     Creature* air = Robot();
     air->airFlags = CREATURE_AIRBORNE;
     air->flags |= CREATURE_HITS_NO_PUSH;
-    CreatureRegisterRecoil(air, Slot("recoil1"));
+    CreatureRegisterRecoil(air, ANIM_SLOT_RECOIL1);
     CreatureResolveHit(air);
     CreatureResolveHit(air);
     EXPECT_EQ(g_lastState, CREATURE_STATE_FLY_BACK);
@@ -85,7 +84,7 @@ TEST_F(CreatureHitTest, AirborneResolvesAtLevelThreeAndClimbingDropsTheHit) {
     g_stateCalls = 0;
     Creature* climber = Robot();
     climber->flags |= CREATURE_CLIMBING;
-    CreatureRegisterRecoil(climber, Slot("recoil2"));
+    CreatureRegisterRecoil(climber, ANIM_SLOT_RECOIL2);
     CreatureAddDamage(climber, 50.0f);
     CreatureResolveHit(climber);
     CreatureResolveHit(climber);

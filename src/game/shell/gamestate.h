@@ -315,7 +315,7 @@ bool DebugOptionTest(s32 n);
 // alternate skin is applied.
 void CharacterRequestLoad(const char* name, int background);
 void CharacterRequestUnload(const char* name, int background);
-bool CharacterBGLoadBusy();
+bool ShellCharacterBGLoadBusy();
 const char* AlternateSkinName(const char* name);
 
 // Look-ups on the current level record.
