@@ -10,6 +10,9 @@
 // The editor toolkit's menus and items.
 struct eduiMenu;
 struct eduiItem;
+struct VxCamera;
+struct VxPad;
+struct VuMtx;
 
 // The in-game editors and their menu toolkit.
 struct ShellEditorHooks {
@@ -33,6 +36,23 @@ struct ShellEditorHooks {
     void (*consoleLog)(int on);
     int (*consoleOpenChannel)(const char* name);  // ConsoleOpenChannel; -1 none free
     void (*consoleMessage)(int channel, u32 priority, const char* text);  // ConsoleMessage
+    // The editor camera and the debug drawing that the game's own editors
+    // (the VFX Editor) use: the camera the editors draw with, the orbit
+    // camera's pivot and angles set, its pivot read, its pad control for a
+    // frame, its matrix made the current view; world lines batched between
+    // begin (mode 0 depth-tested) and end, a cross of three lines through a
+    // point and a wire box of a half-size on a matrix. Null: the VFX Editor
+    // keeps its pivot itself, looks through its own copy of the camera and
+    // draws no helpers.
+    void (*setCamera)(VxCamera* camera);                                  // eduiSetCamera
+    void (*cameraSet)(const VxVec* pivot, VxAngle pitch, VxAngle yaw);   // eduiCameraSet
+    void (*cameraGetPivot)(VxVec* pivot);                                 // eduiCameraGetPivot
+    void (*cameraPadMove)(f32 frameTime, VxPad* pad);                     // eduiCameraPadMove
+    void (*cameraApply)();                                                // eduiCameraApply
+    void (*drawBegin)(int mode);                                          // EditorDrawBegin
+    void (*drawEnd)();                                                    // EditorDrawEnd
+    void (*drawCross)(const VxVec* centre, f32 halfLength, u32 colour);   // EditorDrawCross
+    void (*drawBox)(const VuMtx* matrix, f32 halfSize, u32 colour);       // EditorDrawBox
 };
 
 extern ShellEditorHooks g_shellEditor;
