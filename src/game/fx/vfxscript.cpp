@@ -13,8 +13,9 @@
 //
 // What the reader refuses, whole, with one warning naming the file and the
 // line: a block that does not end (the file ends, or the next Begin comes,
-// before its End), a Begin without a name, and a word that is not a number
-// where a number stands. A refused file leaves nothing behind: no sequence,
+// before its End), a Begin without a name, a word that is not a number
+// where a number stands, and a file of lines none of which is a VFX line
+// (another kind of file read in its place). A refused file leaves nothing behind: no sequence,
 // no string-pool copy, no cut-scene name or object handle of it.
 //
 // Memory: while reading, full-capacity tables (150 sequences, 32 keys each,
@@ -566,9 +567,13 @@ int VfxScriptRead(const char* name, u8** cursor, u8* end, u32 editable) {
     s->animCapacity = animBlock ? VFX_SPECIAL_ANIMS : 0;
     Reader reader{nullptr, VxMtxIdentity, 0, false, nullptr, 0};
     VxFParPushCommands(p, kKeywords);
-    while (!reader.damage && VxFParGetLine(p) > 0)
-        if (VxFParGetWord(p) > 0) VxFParCommandArg(p, &reader);
+    int lines = 0, known = 0;
+    while (!reader.damage && VxFParGetLine(p) > 0) {
+        ++lines;
+        if (VxFParGetWord(p) > 0 && VxFParCommandArg(p, &reader)) ++known;
+    }
     if (!reader.damage && reader.inBlock) Damaged(p, &reader, "a block without its End");
+    if (!reader.damage && lines > 0 && known == 0) reader.damage = "no line of it is a VFX script line";
     VxFParClose(p);
     if (!reader.damage && !Compact(s, cursor, end, full, table, animBlock, arrays))
         reader.damage = "no room for its tables", reader.damageLine = 0;
