@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "testsupport/pakwriter.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vxcore/vxpak.h"
 
 namespace vfxtest {
@@ -75,9 +77,13 @@ protected:
         VxFileInit();
         VxPakSetCurrent(nullptr);
         VxFileSetDataPath((dir_.string() + "/").c_str());
-        memory_.assign(kArena, 0);
-        cursor_ = memory_.data();
-        end_ = memory_.data() + memory_.size();
+        // Low memory, as the game's heap is: the instance pool's header keeps
+        // 32-bit words.
+        memory_ = static_cast<u8*>(VxLowHeapAlloc(kArena));
+        ASSERT_NE(memory_, nullptr);
+        std::memset(memory_, 0, kArena);
+        cursor_ = memory_;
+        end_ = memory_ + kArena;
         VfxForget();
         VfxInit(&cursor_, end_, 0, 2048, 0);
     }
@@ -88,6 +94,7 @@ protected:
         VxFileSetDataPath("");
         std::filesystem::remove_all(dir_);
         VxReportSetSink(nullptr);
+        VxLowHeapFree(memory_);
         SystemTest::TearDown();
     }
     void WriteFile(const std::string& name, const std::string& text) {
@@ -123,7 +130,7 @@ protected:
 
     static constexpr size_t kArena = 4u << 20;
     std::filesystem::path dir_;
-    std::vector<u8> memory_;
+    u8* memory_ = nullptr;
     u8* cursor_ = nullptr;
     u8* end_ = nullptr;
 };

@@ -71,6 +71,7 @@ void MakeFree(VfxSlot* s) {
     for (int i = 0; i < VFX_SLOT_ENTRIES; ++i) {
         s->cutscenes[i] = nullptr;
         s->cutsceneKeys[i] = -1;
+        s->cutsceneBlocks[i] = nullptr;
         s->particles[i] = VX_PARTICLE_NO_HANDLE;
         s->particleKeys[i] = -1;
         s->parts[i] = -1;
@@ -193,13 +194,15 @@ void FireCutscene(VfxSlot& s, const VfxSequence& q, const VfxKey& key, int k, Vu
     }
     s.cutscenes[e] = instance;
     s.cutsceneKeys[e] = (s8)k;
+    s.cutsceneBlocks[e] = block;
 }
 
 // The instance goes, and its block back to the pool.
 void RemoveCutscene(VfxSlot& s, int e) {
     if (g_vfxCutscene.remove) g_vfxCutscene.remove(s.cutscenes[e]);
-    if (g_vfxState && g_vfxState->blocks) VxFreeListFree(g_vfxState->blocks, s.cutscenes[e]);
+    if (g_vfxState && g_vfxState->blocks && s.cutsceneBlocks[e]) VxFreeListFree(g_vfxState->blocks, s.cutsceneBlocks[e]);
     s.cutscenes[e] = nullptr;
+    s.cutsceneBlocks[e] = nullptr;
     s.cutsceneKeys[e] = -1;
 }
 
@@ -380,6 +383,7 @@ s32 VfxPlay(s32 sequence, const VuMtx* matrix) {
             s.particleKeys[e] = -1;
             s.cutscenes[e] = nullptr;
             s.cutsceneKeys[e] = -1;
+            s.cutsceneBlocks[e] = nullptr;
         }
         s.flags = VFX_SLOT_PLAYING;
         return i;

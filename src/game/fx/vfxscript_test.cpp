@@ -324,7 +324,7 @@ TEST_F(VfxScriptTest, TightMemoryStillGivesTheSameTables) {
                 EXPECT_EQ(q->keys[k].anim->scaleTo, (f32)(k + 2));
             }
         }
-        end_ = memory_.data() + memory_.size();
+        end_ = memory_ + kArena;
     }
 }
 

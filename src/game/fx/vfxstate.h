@@ -125,6 +125,9 @@ struct VfxSlot {
     u16 flags;
     CutsceneInstance* cutscenes[VFX_SLOT_ENTRIES];
     s8 cutsceneKeys[VFX_SLOT_ENTRIES];
+    // The instance block each was built in, for the pool to take back (the
+    // instance need not start at its block).
+    void* cutsceneBlocks[VFX_SLOT_ENTRIES];
     u32 particles[VFX_SLOT_ENTRIES];  // VX_PARTICLE_NO_HANDLE free
     s8 particleKeys[VFX_SLOT_ENTRIES];
     s32 parts[VFX_SLOT_ENTRIES];      // -1 free
