@@ -26,7 +26,10 @@ void Face(VuMtx* m, bool aboutY) {
     VxVecNormalise(&forward, &forward);
     const VxVec up{0.0f, 1.0f, 0.0f};
     VxVec right, newUp;
+    // The cross of up with a forward that leans up or down is shorter than
+    // 1: made unit, so that each axis ends at its kept length.
     VxVecCross(&right, &up, &forward);
+    VxVecNormalise(&right, &right);
     VxVecCross(&newUp, &forward, &right);
     SetRow(m, 0, right, l0);
     SetRow(m, 1, newUp, l1);
