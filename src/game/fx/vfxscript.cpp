@@ -14,8 +14,9 @@
 // What the reader refuses, whole, with one warning naming the file and the
 // line: a block that does not end (the file ends, or the next Begin comes,
 // before its End), a Begin without a name, a word that is not a number
-// where a number stands, and a file of lines none of which is a VFX line
-// (another kind of file read in its place). A refused file leaves nothing behind: no sequence,
+// where a number stands, a number beyond a million either way (no time,
+// place or size of an effect comes near it), and a file of lines none of
+// which is a VFX line (another kind of file read in its place). A refused file leaves nothing behind: no sequence,
 // no string-pool copy, no cut-scene name or object handle of it.
 //
 // Memory: while reading, full-capacity tables (150 sequences, 32 keys each,
@@ -32,6 +33,7 @@
 // quotes, so that it reads back whole.
 #include "game/fx/vfxscript.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -118,7 +120,14 @@ f32 Float(VxFPar* p, Reader* r) {
         return 0.0f;
     }
     VxFParUngetWord(p);
-    return VxFParGetFloat(p);
+    const f32 v = VxFParGetFloat(p);
+    // Times, places and sizes: a number past any of them (or past a float)
+    // is damage, not a value to play.
+    if (!std::isfinite(v) || std::fabs(v) > VFX_SCRIPT_NUMBER_MAX) {
+        Damaged(p, r, "a number out of range");
+        return 0.0f;
+    }
+    return v;
 }
 
 s32 Int(VxFPar* p, Reader* r) {
@@ -177,8 +186,16 @@ void OnEnd(VxFPar*, void* arg) {
     r->current = nullptr;
 }
 
+// A sum of numbers in range can leave it: the same damage.
+void InRange(VxFPar* p, Reader* r, f32 v) {
+    if (std::fabs(v) > VFX_SCRIPT_NUMBER_MAX) Damaged(p, r, "a number out of range");
+}
+
 void OnWait(VxFPar* p, void* arg) {
-    if (R(arg)->current) R(arg)->current->time += Float(p, R(arg));
+    Reader* r = R(arg);
+    if (!r->current) return;
+    r->current->time += Float(p, r);
+    InRange(p, r, r->current->time);
 }
 
 void OnWaitUntil(VxFPar* p, void* arg) {
@@ -188,7 +205,10 @@ void OnWaitUntil(VxFPar* p, void* arg) {
 void OnMove(VxFPar* p, void* arg) {
     Reader* r = R(arg);
     if (!r->current) return;
-    for (int i = 0; i < 3; ++i) r->matrix.m[12 + i] += Float(p, r);
+    for (int i = 0; i < 3; ++i) {
+        r->matrix.m[12 + i] += Float(p, r);
+        InRange(p, r, r->matrix.m[12 + i]);
+    }
 }
 
 void OnMoveTo(VxFPar* p, void* arg) {
@@ -457,6 +477,13 @@ bool PlainWord(const char* name) {
     return name[0] != 0;
 }
 
+// A count or a rate as the file prints it: whole, and inside an int.
+int Whole(f32 v) {
+    if (!(v > -2147483520.0f)) return v != v ? 0 : -2147483520;
+    if (v > 2147483520.0f) return 2147483520;
+    return (int)v;
+}
+
 void WriteKey(Writer* w, const VfxKey& k) {
     Put(w, "\tWaitUntil\t%.02f\r\n", (double)k.time);
     const f32* m = k.matrix.m;
@@ -470,13 +497,13 @@ void WriteKey(Writer* w, const VfxKey& k) {
     const char* item = VfxKeyItemName(&k);
     const char* name = item ? item : "";
     switch (k.kind) {
-    case VFX_KEY_PARTICLE: Put(w, "\tParticle\t\"%s\"\t%d\t%d\r\n", name, (int)k.valueA, (int)k.priority); break;
-    case VFX_KEY_PART: Put(w, "\tPART\t\"%s\"\t%d\r\n", name, (int)k.valueA); break;
+    case VFX_KEY_PARTICLE: Put(w, "\tParticle\t\"%s\"\t%d\t%d\r\n", name, Whole(k.valueA), (int)k.priority); break;
+    case VFX_KEY_PART: Put(w, "\tPART\t\"%s\"\t%d\r\n", name, Whole(k.valueA)); break;
     case VFX_KEY_SFX: Put(w, "\tSfx\t\t\"%s\"\t%.02f\r\n", name, (double)k.valueA); break;
     case VFX_KEY_VFX: Put(w, "\tVfx\t\t\"%s\"\t%d\r\n", name, (int)k.item.index); break;
     case VFX_KEY_CUTSCENE: {
         const char* c = VfxCutsceneNameGet(k.cutsceneName);
-        Put(w, "\tCutscene\t\"%s\"\t%d %.02f %.02f %.02f\r\n", c ? c : "", (int)k.valueA, (double)k.fadeIn,
+        Put(w, "\tCutscene\t\"%s\"\t%d %.02f %.02f %.02f\r\n", c ? c : "", Whole(k.valueA), (double)k.fadeIn,
             (double)k.fadeOut, (double)k.alpha);
         break;
     }

@@ -5,6 +5,8 @@
 
 constexpr u32 VFX_SCRIPT_STAGING_SIZE = 10240;
 constexpr u32 VFX_SCRIPT_FLUSH_AT = 9216;
+// The largest magnitude of a number the reader takes.
+constexpr f32 VFX_SCRIPT_NUMBER_MAX = 1000000.0f;
 
 // Reads the script into the memory cursor (advanced past what it keeps);
 // 1 when read, 0 when a script was read before, the file cannot be opened

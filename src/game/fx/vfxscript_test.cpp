@@ -234,7 +234,7 @@ TEST_F(VfxScriptTest, WritingKeepsTheOldFileAsBak) {
 // they were, so that a sound file can be read after it.
 TEST_F(VfxScriptTest, DamagedFilesAreRefusedWhole) {
     const struct {
-        const char* text;
+        std::string text;
         const char* why;
     } cases[] = {
         {"Begin A\nSFX a 1\n", "a block without its End"},
@@ -243,6 +243,9 @@ TEST_F(VfxScriptTest, DamagedFilesAreRefusedWhole) {
         {"Begin A\nWait 0.5x\nEnd\n", "a number expected"},
         {"Begin A\nParticle p ten 1\nEnd\n", "a whole number expected"},
         {"Begin A\nSpecial o 1 0 0 1  1 1  0 0 0 0 0 0  0 0 0 0 0 0  1 1 1 1 1 1  junk\nEnd\n", "a whole number expected"},
+        {"Begin A\nWaitUntil 1000000.5\nEnd\n", "a number out of range"},
+        {"Begin A\nMove 0 900000 0\nMove 0 900000 0\nEnd\n", "a number out of range"},
+        {"Begin A\nMatrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 " + std::string(60, '9') + " 1\nEnd\n", "a number out of range"},
         {"\x01\x02\x03 binary\nRIFF WAVE\n", "no line of it is a VFX script line"},
     };
     for (const auto& c : cases) {
@@ -264,6 +267,17 @@ TEST_F(VfxScriptTest, DamagedFilesAreRefusedWhole) {
         EXPECT_EQ(Read("; only comments\n\nBegin B\nSFX b 1\nEnd\n"), 1);
         EXPECT_EQ(g_vfxState->sequenceCount, 1);
     }
+}
+
+// Names are kept to 30 characters and unique as kept: a second long name
+// that differs only past them is the same sequence.
+TEST_F(VfxScriptTest, SequenceNamesAreUniqueAsKept) {
+    const std::string a(30, 'a');
+    ASSERT_EQ(Read("Begin " + a + "0123456789\nSFX x 1\nEnd\nBegin " + a + "ZZZZZZZZZZ\nSFX y 1\nEnd\n"), 1);
+    ASSERT_EQ(g_vfxState->sequenceCount, 1);
+    EXPECT_EQ(std::string(g_vfxState->sequences[0].name), a);
+    EXPECT_EQ(g_vfxState->sequences[0].keyCount, 1);
+    EXPECT_EQ(VfxSequenceCreate(std::string(a.size(), 'A').c_str()), nullptr);  // in any case
 }
 
 TEST_F(VfxScriptTest, AMissingFileLeavesNoSequences) {

@@ -101,9 +101,13 @@ VfxSequence* VfxSequenceCreate(const char* name) {
     VfxState* s = g_vfxState;
     if (!s || !s->sequences || !name) return nullptr;
     if (s->sequenceCount >= VFX_MAX_SEQUENCES || s->sequenceCount >= s->sequenceCapacity) return nullptr;
-    if (FindSequence(s, name) >= 0) return nullptr;
+    // Names are unique as kept: two long names that share their first 30
+    // characters would be one name once cut.
+    char kept[VFX_NAME_KEPT + 1];
+    VxStrNCpy(kept, name, (int)sizeof kept);
+    if (FindSequence(s, kept) >= 0) return nullptr;
     VfxSequence* q = &s->sequences[s->sequenceCount++];
-    VxStrNCpy(q->name, name, VFX_NAME_KEPT + 1);
+    VxStrNCpy(q->name, kept, VFX_NAME_KEPT + 1);
     q->keyCount = 0;
     q->time = 0.0f;
     return q;
