@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VxReportSetSink([](VxReportKind, const char*) {});
         VxFileInit();
         // Inside the build folder the target runs from (tools/fuzz: the checkout).
-        std::string dir = (std::filesystem::current_path() / "build/fuzz/scratch").string() + "/vfx_" + std::to_string(::getpid());
+        const std::filesystem::path scratch = std::filesystem::current_path() / "build/fuzz/scratch";
+        std::string dir = scratch.string() + "/vfx_" + std::to_string(::getpid());
         std::filesystem::create_directories(dir);
         VxFileSetDataPath((dir + "/").c_str());
         return dir;

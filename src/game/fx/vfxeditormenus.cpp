@@ -278,13 +278,22 @@ void OnPickIndex(eduiMenu* menu, eduiItem* item, u32) {
     PickChosen(menu, k);
 }
 
+// The offered item a picker's item stands for (its id is the index).
+template <typename V>
+V OfferedAt(const VfxOffers<V>& offers, eduiItem* item, const char** name) {
+    *name = nullptr;
+    V value{};
+    if (offers.info) offers.info((int)item->id, name, &value);
+    return value;
+}
+
 void OnPickCutscene(eduiMenu* menu, eduiItem* item, u32) {
     VfxKey* k = Selected();
+    const VfxOffers<CutsceneDescription*> offers = VfxOfferedCutscenes();
     const VfxHooks* h = g_vfxState ? &g_vfxState->hooks : nullptr;
-    if (!k || !h || !h->cutsceneInfo) return VfxEditorCloseMenu(menu);
+    if (!k || !h || !offers.info) return VfxEditorCloseMenu(menu);
     const char* name = nullptr;
-    CutsceneDescription* value = nullptr;
-    h->cutsceneInfo((int)item->id, &name, &value);
+    CutsceneDescription* value = OfferedAt(offers, item, &name);
     k->item.cutscene = value;
     if (!value && h->cutsceneRequest && name) {
         k->cutsceneName = VfxCutsceneNameAdd(name);
@@ -305,26 +314,19 @@ void OnPickSpecial(eduiMenu* menu, eduiItem* item, u32) {
     PickChosen(menu, k);
 }
 
-void OnPickParam(eduiMenu* menu, eduiItem* item, u32) {
+template <typename V>
+void PickOffered(eduiMenu* menu, eduiItem* item, const VfxOffers<V>& offers, V VfxKeyItem::*field) {
     VfxKey* k = Selected();
-    const VfxHooks* h = g_vfxState ? &g_vfxState->hooks : nullptr;
-    if (!k || !h || !h->paramInfo) return VfxEditorCloseMenu(menu);
+    if (!k || !offers.info) return VfxEditorCloseMenu(menu);
     const char* name = nullptr;
-    VfxParam* value = nullptr;
-    h->paramInfo((int)item->id, &name, &value);
-    k->item.param = value;
+    k->item.*field = OfferedAt(offers, item, &name);
     PickChosen(menu, k);
 }
 
+void OnPickParam(eduiMenu* menu, eduiItem* item, u32) { PickOffered(menu, item, VfxOfferedParams(), &VfxKeyItem::param); }
+
 void OnPickCallback(eduiMenu* menu, eduiItem* item, u32) {
-    VfxKey* k = Selected();
-    const VfxHooks* h = g_vfxState ? &g_vfxState->hooks : nullptr;
-    if (!k || !h || !h->callbackInfo) return VfxEditorCloseMenu(menu);
-    const char* name = nullptr;
-    VfxCallback value = nullptr;
-    h->callbackInfo((int)item->id, &name, &value);
-    k->item.callback = value;
-    PickChosen(menu, k);
+    PickOffered(menu, item, VfxOfferedCallbacks(), &VfxKeyItem::callback);
 }
 
 eduiMenu* Picker(eduiMenu* parent, const char* title) { return Sub(parent, 30, 10, 200, 400, title); }
@@ -369,19 +371,24 @@ void OnChangeVfx(eduiMenu* menu, eduiItem*, u32) {
 
 void CloseOnly(eduiMenu* menu, eduiItem*, u32) { VfxEditorCloseMenu(menu); }
 
-void OnChangeCutscene(eduiMenu* menu, eduiItem*, u32) {
-    const VfxHooks* h = g_vfxState ? &g_vfxState->hooks : nullptr;
-    if (!h || !h->cutsceneCount || !h->cutsceneInfo) return;
-    eduiMenu* m = Picker(menu, "Pick Cutscene");
+// The picker of what the game offers of a kind, one item per named offer;
+// it opens only while the game offers that kind.
+template <typename V>
+void OfferedPicker(eduiMenu* parent, const VfxOffers<V>& offers, const char* title, bool sorted, eduiItemFunc chosen) {
+    if (!offers.Offered()) return;
+    eduiMenu* m = Picker(parent, title);
     if (!m) return;
-    const int n = h->cutsceneCount();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0, n = offers.count(); i < n; ++i) {
         const char* name = nullptr;
-        CutsceneDescription* value = nullptr;
-        h->cutsceneInfo(i, &name, &value);
-        if (name) Plain(m, (u32)i, OnPickCutscene, name);
+        V value{};
+        offers.info(i, &name, &value);
+        if (name) Plain(m, (u32)i, chosen, name);
     }
-    FinishPicker(menu, m, true, CloseOnly);
+    FinishPicker(parent, m, sorted, CloseOnly);
+}
+
+void OnChangeCutscene(eduiMenu* menu, eduiItem*, u32) {
+    OfferedPicker(menu, VfxOfferedCutscenes(), "Pick Cutscene", true, OnPickCutscene);
 }
 
 void OnChangeSpecial(eduiMenu* menu, eduiItem*, u32) {
@@ -402,33 +409,11 @@ void OnChangeSpecial(eduiMenu* menu, eduiItem*, u32) {
 }
 
 void OnChangeParam(eduiMenu* menu, eduiItem*, u32) {
-    const VfxHooks* h = g_vfxState ? &g_vfxState->hooks : nullptr;
-    if (!h || !h->paramCount || !h->paramInfo) return;
-    eduiMenu* m = Picker(menu, "Pick Parameter");
-    if (!m) return;
-    const int n = h->paramCount();
-    for (int i = 0; i < n; ++i) {
-        const char* name = nullptr;
-        VfxParam* value = nullptr;
-        h->paramInfo(i, &name, &value);
-        if (name) Plain(m, (u32)i, OnPickParam, name);
-    }
-    FinishPicker(menu, m, false, CloseOnly);
+    OfferedPicker(menu, VfxOfferedParams(), "Pick Parameter", false, OnPickParam);
 }
 
 void OnChangeCallback(eduiMenu* menu, eduiItem*, u32) {
-    const VfxHooks* h = g_vfxState ? &g_vfxState->hooks : nullptr;
-    if (!h || !h->callbackCount || !h->callbackInfo) return;
-    eduiMenu* m = Picker(menu, "Pick Game Function");
-    if (!m) return;
-    const int n = h->callbackCount();
-    for (int i = 0; i < n; ++i) {
-        const char* name = nullptr;
-        VfxCallback value = nullptr;
-        h->callbackInfo(i, &name, &value);
-        if (name) Plain(m, (u32)i, OnPickCallback, name);
-    }
-    FinishPicker(menu, m, false, CloseOnly);
+    OfferedPicker(menu, VfxOfferedCallbacks(), "Pick Game Function", false, OnPickCallback);
 }
 
 // ---- effect scaling

@@ -200,7 +200,8 @@ void FireCutscene(VfxSlot& s, const VfxSequence& q, const VfxKey& key, int k, Vu
 // The instance goes, and its block back to the pool.
 void RemoveCutscene(VfxSlot& s, int e) {
     if (g_vfxCutscene.remove) g_vfxCutscene.remove(s.cutscenes[e]);
-    if (g_vfxState && g_vfxState->blocks && s.cutsceneBlocks[e]) VxFreeListFree(g_vfxState->blocks, s.cutsceneBlocks[e]);
+    if (g_vfxState && g_vfxState->blocks && s.cutsceneBlocks[e])
+        VxFreeListFree(g_vfxState->blocks, s.cutsceneBlocks[e]);
     s.cutscenes[e] = nullptr;
     s.cutsceneBlocks[e] = nullptr;
     s.cutsceneKeys[e] = -1;

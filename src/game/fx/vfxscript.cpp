@@ -279,44 +279,25 @@ void OnVfx(VxFPar* p, void* arg) {
     Commit(r, k, VFX_KEY_VFX, true);
 }
 
-void OnParam(VxFPar* p, void* arg) {
-    Reader* r = R(arg);
-    const VfxHooks& h = g_vfxState->hooks;
-    if (!h.paramCount || !h.paramInfo) return;
+// Param and Callback lines: read only while the game offers their kind; an
+// item it does not offer keeps its name to be written back.
+template <typename V>
+void OnOffered(VxFPar* p, Reader* r, const VfxOffers<V>& offers, V VfxKeyItem::*item, s8 kind) {
+    if (!offers.Offered()) return;
     VfxKey* k = KeySlot(r);
     if (!k) return;
     char name[VX_FPAR_WORD_SIZE];
     Word(p, name, (int)sizeof name);
     k->valueA = Float(p, r);
-    const int n = h.paramCount();
-    for (int i = 0; i < n && !k->item.param; ++i) {
-        const char* offered = nullptr;
-        VfxParam* value = nullptr;
-        h.paramInfo(i, &offered, &value);
-        if (offered && VxStrICmp(offered, name) == 0) k->item.param = value;
-    }
-    if (!k->item.param) StoreName(k, name);
-    Commit(r, k, VFX_KEY_PARAM, false);
+    k->item.*item = offers.ValueOf(name);
+    if (!(k->item.*item)) StoreName(k, name);
+    Commit(r, k, kind, false);
 }
 
+void OnParam(VxFPar* p, void* arg) { OnOffered(p, R(arg), VfxOfferedParams(), &VfxKeyItem::param, VFX_KEY_PARAM); }
+
 void OnCallback(VxFPar* p, void* arg) {
-    Reader* r = R(arg);
-    const VfxHooks& h = g_vfxState->hooks;
-    if (!h.callbackCount || !h.callbackInfo) return;
-    VfxKey* k = KeySlot(r);
-    if (!k) return;
-    char name[VX_FPAR_WORD_SIZE];
-    Word(p, name, (int)sizeof name);
-    k->valueA = Float(p, r);
-    const int n = h.callbackCount();
-    for (int i = 0; i < n && !k->item.callback; ++i) {
-        const char* offered = nullptr;
-        VfxCallback value = nullptr;
-        h.callbackInfo(i, &offered, &value);
-        if (offered && VxStrICmp(offered, name) == 0) k->item.callback = value;
-    }
-    if (!k->item.callback) StoreName(k, name);
-    Commit(r, k, VFX_KEY_CALLBACK, false);
+    OnOffered(p, R(arg), VfxOfferedCallbacks(), &VfxKeyItem::callback, VFX_KEY_CALLBACK);
 }
 
 void OnCutscene(VxFPar* p, void* arg) {
@@ -329,16 +310,7 @@ void OnCutscene(VxFPar* p, void* arg) {
     k->fadeIn = Float(p, r);
     k->fadeOut = Float(p, r);
     const f32 alpha = Float(p, r);
-    const VfxHooks& h = g_vfxState->hooks;
-    if (h.cutsceneCount && h.cutsceneInfo) {
-        const int n = h.cutsceneCount();
-        for (int i = 0; i < n && !k->item.cutscene; ++i) {
-            const char* offered = nullptr;
-            CutsceneDescription* value = nullptr;
-            h.cutsceneInfo(i, &offered, &value);
-            if (offered && VxStrICmp(offered, name) == 0) k->item.cutscene = value;
-        }
-    }
+    k->item.cutscene = VfxOfferedCutscenes().ValueOf(name);
     k->cutsceneName = VfxCutsceneNameAdd(name);
     k->valueA = rate == 0.0f ? 30.0f : rate;
     k->alpha = alpha == 0.0f ? 1.0f : alpha;

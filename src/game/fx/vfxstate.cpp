@@ -187,44 +187,24 @@ int VfxKeyCheckScreenCopy(VfxKey* key) {
     return found;
 }
 
-const char* VfxHookCutsceneName(CutsceneDescription* value) {
+VfxOffers<CutsceneDescription*> VfxOfferedCutscenes() {
     const VfxHooks* h = Hooks();
-    if (!value || !h || !h->cutsceneCount || !h->cutsceneInfo) return nullptr;
-    const int n = h->cutsceneCount();
-    for (int i = 0; i < n; ++i) {
-        const char* name = nullptr;
-        CutsceneDescription* v = nullptr;
-        h->cutsceneInfo(i, &name, &v);
-        if (v == value) return name;
-    }
-    return nullptr;
+    return h ? VfxOffers<CutsceneDescription*>{h->cutsceneCount, h->cutsceneInfo} : VfxOffers<CutsceneDescription*>{};
 }
 
-const char* VfxHookParamName(VfxParam* value) {
+VfxOffers<VfxParam*> VfxOfferedParams() {
     const VfxHooks* h = Hooks();
-    if (!value || !h || !h->paramCount || !h->paramInfo) return nullptr;
-    const int n = h->paramCount();
-    for (int i = 0; i < n; ++i) {
-        const char* name = nullptr;
-        VfxParam* v = nullptr;
-        h->paramInfo(i, &name, &v);
-        if (v == value) return name;
-    }
-    return nullptr;
+    return h ? VfxOffers<VfxParam*>{h->paramCount, h->paramInfo} : VfxOffers<VfxParam*>{};
 }
 
-const char* VfxHookCallbackName(VfxCallback value) {
+VfxOffers<VfxCallback> VfxOfferedCallbacks() {
     const VfxHooks* h = Hooks();
-    if (!value || !h || !h->callbackCount || !h->callbackInfo) return nullptr;
-    const int n = h->callbackCount();
-    for (int i = 0; i < n; ++i) {
-        const char* name = nullptr;
-        VfxCallback v = nullptr;
-        h->callbackInfo(i, &name, &v);
-        if (v == value) return name;
-    }
-    return nullptr;
+    return h ? VfxOffers<VfxCallback>{h->callbackCount, h->callbackInfo} : VfxOffers<VfxCallback>{};
 }
+
+const char* VfxHookCutsceneName(CutsceneDescription* value) { return VfxOfferedCutscenes().NameOf(value); }
+const char* VfxHookParamName(VfxParam* value) { return VfxOfferedParams().NameOf(value); }
+const char* VfxHookCallbackName(VfxCallback value) { return VfxOfferedCallbacks().NameOf(value); }
 
 const char* VfxKeyItemName(const VfxKey* key) {
     if (!key) return nullptr;

@@ -7,6 +7,7 @@
 // them. See vfxstate.cpp.
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxmem.h"
+#include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -208,6 +209,38 @@ const char* VfxCutsceneNameGet(s32 index);
 
 void VfxSpecialResolve(const char* name, VxHSpecial** handle, VfxSpecialAnim** anim);
 int VfxKeyCheckScreenCopy(VfxKey* key);
+
+// What the game offers of one kind (cut-scenes, parameters or game
+// functions), walked through its count and info hooks: the value of the
+// first item whose name matches without regard to case, and the name of the
+// first whose value matches. Empty results without both hooks.
+template <typename V>
+struct VfxOffers {
+    int (*count)();
+    void (*info)(int index, const char** name, V* value);
+    bool Offered() const { return count && info; }
+    V ValueOf(const char* name) const {
+        for (int i = 0, n = Offered() && name ? count() : 0; i < n; ++i) {
+            const char* offered = nullptr;
+            V value{};
+            info(i, &offered, &value);
+            if (offered && VxStrICmp(offered, name) == 0) return value;
+        }
+        return V{};
+    }
+    const char* NameOf(V value) const {
+        for (int i = 0, n = Offered() && value ? count() : 0; i < n; ++i) {
+            const char* offered = nullptr;
+            V v{};
+            info(i, &offered, &v);
+            if (v == value) return offered;
+        }
+        return nullptr;
+    }
+};
+VfxOffers<CutsceneDescription*> VfxOfferedCutscenes();
+VfxOffers<VfxParam*> VfxOfferedParams();
+VfxOffers<VfxCallback> VfxOfferedCallbacks();
 
 const char* VfxHookCutsceneName(CutsceneDescription* value);
 const char* VfxHookParamName(VfxParam* value);
