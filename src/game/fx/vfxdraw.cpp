@@ -101,7 +101,7 @@ void VfxSpecialWorld(const VfxKey* key, const VfxSlot* slot, VuMtx* out) {
         const VxVec diagonal{sx * scale, sy * scale, sz * scale};
         VuMtx t;
         VxMtxSetScale(&t, &diagonal);
-        if (ax) VxMtxRotateX(&t, ax);
+        if (ax) VxMtxPostRotateX(&t, ax);
         VxMtxPostRotateY(&t, ay);
         VfxMtxPostRotateZ(&t, az);
         VfxMtxMul(&w, &w, &t);

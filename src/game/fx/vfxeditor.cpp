@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/fx/vfxmatrix.h"
 #include "game/fx/vfxplayer.h"
 #include "game/shell/editorshooks.h"
 #include "gameapi/edtools/eduidraw.h"
@@ -101,12 +102,12 @@ void BuildSteps() {
     VfxEditorSteps& s = E().steps;
     for (int i = 0; i < 2; ++i) {
         const VxAngle step = i == 0 ? kStep : -kStep, quarter = i == 0 ? kQuarter : -kQuarter;
-        VxMtxSetRotateX(&s.rotX[i], step);
+        VfxMtxSetRotateX(&s.rotX[i], step);
         VxMtxSetRotateY(&s.rotY[i], step);
-        VxMtxSetRotateZ(&s.rotZ[i], step);
-        VxMtxSetRotateX(&s.rotX90[i], quarter);
+        VfxMtxSetRotateZ(&s.rotZ[i], step);
+        VfxMtxSetRotateX(&s.rotX90[i], quarter);
         VxMtxSetRotateY(&s.rotY90[i], quarter);
-        VxMtxSetRotateZ(&s.rotZ90[i], quarter);
+        VfxMtxSetRotateZ(&s.rotZ90[i], quarter);
     }
     const VxVec up{1.05f, 1.05f, 1.05f}, down{0.95f, 0.95f, 0.95f};
     VxMtxSetScale(&s.scaleUp, &up);

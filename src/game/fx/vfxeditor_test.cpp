@@ -348,4 +348,20 @@ TEST_F(VfxEditorTest, ASavedScriptReadsBackEqual) {
     EXPECT_EQ(back.valueA, 1.0f);
 }
 
+TEST_F(VfxEditorTest, AFailedSaveIsReportedAndLeavesTheFile) {
+    const std::string before = ReadFile("VFX.cfg");
+    std::strcpy(g_vfxState->scriptName, "no\\such\\folder\\VFX.cfg");
+    Frame(0);
+    Choose("Save");
+    EXPECT_EQ(Item(Focused(), "Save Particles"), nullptr);  // nothing was scaled
+    Choose("Save VFX");
+    EXPECT_STREQ(eduiMenuLast(g_vfxEditor.mainMenu)->first->name, "Save failed");
+    EXPECT_EQ(ReadFile("VFX.cfg"), before);
+    // "Reload" is refused: scripts are read once.
+    Press(VFX_PAD_TRIANGLE);
+    Press(VFX_PAD_TRIANGLE);
+    Choose("Reload");
+    EXPECT_STREQ(eduiMenuLast(g_vfxEditor.mainMenu)->first->name, "Reload no longer allowed");
+}
+
 }  // namespace

@@ -41,6 +41,14 @@ void Face(VuMtx* m, bool aboutY) {
 
 void VfxMtxMul(VuMtx* out, const VuMtx* a, const VuMtx* b) { VxMtxMul(out, a, b); }
 
+void VfxMtxSetRotateX(VuMtx* matrix, VxAngle angle) {
+    if (matrix) VxMtxSetRotateX(matrix, angle);
+}
+
+void VfxMtxSetRotateZ(VuMtx* matrix, VxAngle angle) {
+    if (matrix) VxMtxSetRotateZ(matrix, angle);
+}
+
 void VfxMtxPostRotateZ(VuMtx* matrix, VxAngle angle) {
     if (matrix) VxMtxRotateZ(matrix, angle);
 }

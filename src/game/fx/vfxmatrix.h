@@ -8,6 +8,11 @@
 
 // out = a x b (affine; out may be either input).
 void VfxMtxMul(VuMtx* out, const VuMtx* a, const VuMtx* b);
+// A rotation about X or Z through the sine table, translation (0, 0, 0, 1):
+// rows 1 = (0, c, s), 2 = (0, -s, c) about X; 0 = (c, s, 0), 1 = (-s, c, 0)
+// about Z, as the turns below compose.
+void VfxMtxSetRotateX(VuMtx* matrix, VxAngle angle);
+void VfxMtxSetRotateZ(VuMtx* matrix, VxAngle angle);
 // M := M x RotZ(angle) in place.
 void VfxMtxPostRotateZ(VuMtx* matrix, VxAngle angle);
 // The length of row 1: the scale effects started at the matrix take.
