@@ -32,6 +32,8 @@ constexpr const char* kPicturesFolder = "pictures";  // empty; the screenshots' 
 constexpr u32 kSkyColour = 0x80907050;
 // The sample's VFX sequence, which the remap plays for VFX_GENERIC_MIN.
 constexpr const char* kVfxImpact = "SampleImpact";
+// The side of the square the level's route networks lie in.
+constexpr f32 kRoadWorldSize = 400.0f;
 
 // Every file of the folder, in name order. 0 with why when a source is
 // missing or a writer refuses.
