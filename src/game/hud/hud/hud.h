@@ -105,6 +105,7 @@ public:
     s32 ChapterTextStep() const;
     s32 ChapterCompleteStep() const;
     s32 MissionFailedStep() const;
+    s32 LevelCompleteStep() const;
     void ShowChapterText(u8 on);
     void ShowChapterComplete(u8 on);
     void ShowSubMissionComplete(u8 on);

@@ -176,6 +176,11 @@ s32 HUD::MissionFailedStep() const {
     return w ? w->step : 0;
 }
 
+s32 HUD::LevelCompleteStep() const {
+    const LevelCompleteWindow* w = Slot(&HUDWindowList::LevelComplete);
+    return w ? w->step : 0;
+}
+
 void HUD::ShowChapterText(u8 on) {
     SetFlag((s32)HUD_BIT_CHAPTER_TEXT, on);
     screen = on;
