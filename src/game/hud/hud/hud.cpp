@@ -20,6 +20,7 @@
 #include "game/hud/base/hudview.h"
 #include "game/hud/base/hudwindow.h"
 #include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/hud/screenfade.h"
 #include "game/hud/windows/pieces.h"
 #include "game/hud/windows/radarwindow.h"
 #include "game/hud/windows/rewardheads.h"
@@ -118,6 +119,21 @@ void HUD::Init() {
         list->requested = list->applied = 0;
     }
     windowList = list;
+    g_hudScreenLinks.hudFade = fadeWindow;
+    g_hudScreenLinks.pause = &pause;
+    g_hudScreenLinks.screen = &screen;
+    g_hudScreenLinks.screenClosed = &screenClosed;
+    g_hudScreenLinks.levelDone = &levelDone;
+    g_hudScreenLinks.requested = list ? &list->requested : nullptr;
+    g_hudScreenLinks.holdFade = [] {
+        g_screenFade.frameHold = 1;
+        g_screenFade.frameHoldTimer = 0.001f;
+    };
+    g_hudScreenLinks.setFade = [](f32 elapsed, f32 duration, f32 direction) {
+        g_screenFade.elapsed = elapsed;
+        g_screenFade.duration = duration;
+        g_screenFade.direction = direction;
+    };
     active = 1;
     offer = 0;
     secondSet = 1;
@@ -147,7 +163,7 @@ void HUD::ResetForLevel() {
         if (GabiScoreWindow* w = l->GabiScore()) w->ResetTrend();
         if (ResponseMeterWindow* w = l->ResponseMeter()) w->value = 0.5f;
         l->requested &= HUD_BIT_KEPT;
-        if (HubTextWindow* w = l->HubText()) w->secondByte = 0;
+        if (HubTextWindow* w = l->HubText()) w->shortByte = 0;
         if (RadarWindow* w = l->Radar()) w->word = 0;
         if (RewardHeadsWindow* w = l->RewardHeads()) {
             w->Reset();

@@ -134,6 +134,8 @@ public:
     void SetReticleHint(u8 on);
     s32 ReticleMode() const;
     VuVec* TargetHintPosition(VuVec* out);
+    // The screen point of a world position through the active camera.
+    VuVec* ProjectToScreen(VuVec* out, const VuVec& world) const;
     // Other.
     s32 CurrentObjectiveIndex(char* out, int size);
     s32 PauseStateWord() const;
