@@ -20,7 +20,6 @@
 #include "game/hud/base/hudview.h"
 #include "game/hud/base/hudwindow.h"
 #include "game/hud/hud/hudwindowlist.h"
-#include "game/hud/hud/screenfade.h"
 #include "game/hud/windows/pieces.h"
 #include "game/hud/windows/radarwindow.h"
 #include "game/hud/windows/rewardheads.h"
@@ -125,15 +124,6 @@ void HUD::Init() {
     g_hudScreenLinks.screenClosed = &screenClosed;
     g_hudScreenLinks.levelDone = &levelDone;
     g_hudScreenLinks.requested = list ? &list->requested : nullptr;
-    g_hudScreenLinks.holdFade = [] {
-        g_screenFade.frameHold = 1;
-        g_screenFade.frameHoldTimer = 0.001f;
-    };
-    g_hudScreenLinks.setFade = [](f32 elapsed, f32 duration, f32 direction) {
-        g_screenFade.elapsed = elapsed;
-        g_screenFade.duration = duration;
-        g_screenFade.direction = direction;
-    };
     active = 1;
     offer = 0;
     secondSet = 1;

@@ -104,7 +104,8 @@ bool HubTextWindow::StepOnce(f32 dt) {
             return false;
         case 8: timer = 0.0f; step = 9; return true;
         case 9:
-            if (!black) {
+            // Without its GUI window the black cannot be lifted: it is over.
+            if (!black || !black->window) {
                 Set(g_hudScreenLinks.screen, 0);
                 step = shortByte ? 14 : 10;
                 return false;
