@@ -19,6 +19,7 @@
 #include "game/hud/hud/hud.h"
 #include "game/hud/hud/hudmessages.h"
 #include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/hud/scorepopups.h"
 #include "game/hud/hud/screenfade.h"
 #include "game/hud/hudgui.h"
 #include "game/hud/windows/healthwindows.h"
@@ -196,5 +197,8 @@ void HudInstallHooks() {
     h.setWeaponFlag = SetWeaponFlag;
     h.showSpeedometer = ShowSpeedometer;
     h.showMissionFailed = ShowMissionFailed;
+    h.scorePopupsStepAndDraw = [](f32 dt) { g_scorePopups.StepAndDraw(dt); };
+    h.scorePopupsReleaseAll = [] { g_scorePopups.ReleaseAll(); };
     ShellSetHudHooks(&h);
+    g_scorePopups.Init();
 }

@@ -91,6 +91,10 @@ struct ShellHudHooks {
     void (*setWeaponFlag)(s32 flag);                // HUD::SetWeaponFlag
     void (*showSpeedometer)(int on, int atOnce);    // HUD::ShowSpeedometer
     void (*showMissionFailed)(s32 reason, int on);  // HUD::ShowMissionFailed: 0 game over, 1 mission failed
+    // The score pop-ups the vehicles module fills: stepped and drawn in its
+    // draw pass with the game frame time, and all released.
+    void (*scorePopupsStepAndDraw)(f32 dt);
+    void (*scorePopupsReleaseAll)();
 };
 
 extern ShellHudHooks g_shellHud;
