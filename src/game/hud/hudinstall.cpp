@@ -20,6 +20,7 @@
 #include "game/hud/hud/hudmessages.h"
 #include "game/hud/hud/hudwindowlist.h"
 #include "game/hud/hud/scorepopups.h"
+#include "game/hud/hud/targetmanager.h"
 #include "game/hud/hud/screenfade.h"
 #include "game/hud/hudgui.h"
 #include "game/hud/windows/healthwindows.h"
@@ -199,6 +200,7 @@ void HudInstallHooks() {
     h.showMissionFailed = ShowMissionFailed;
     h.scorePopupsStepAndDraw = [](f32 dt) { g_scorePopups.StepAndDraw(dt); };
     h.scorePopupsReleaseAll = [] { g_scorePopups.ReleaseAll(); };
+    h.targetLockHeld = [] { return (int)g_targetHold.on; };
     ShellSetHudHooks(&h);
     g_scorePopups.Init();
 }
