@@ -361,7 +361,9 @@ VuVec* HUD::TargetHintPosition(VuVec* out) {
     return out;
 }
 
-VuVec* HUD::ProjectToScreen(VuVec* out, const VuVec& world) const { return out ? HudViewProjToScreen(out, world) : out; }
+VuVec* HUD::ProjectToScreen(VuVec* out, const VuVec& world) const {
+    return out ? HudViewProjToScreen(out, world) : out;
+}
 
 // ---- other ------------------------------------------------------------------------------
 
