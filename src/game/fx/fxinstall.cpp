@@ -9,6 +9,8 @@
 #include "game/fx/fxinstall.h"
 
 #include "game/fx/effectsman.h"
+#include "game/fx/camstate.h"
+#include "game/fx/gamecamera.h"
 #include "game/fx/rain.h"
 #include "game/fx/shockwaves.h"
 #include "game/shell/fxhooks.h"
@@ -18,6 +20,7 @@
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/particle/vxparticlerender.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vxmath/vxtrig.h"
 
 namespace {
 
@@ -26,6 +29,39 @@ void RenderPass(int reserved, int layer) { VxParticleDraw((u32)reserved, layer);
 // The shell gives the memory back with a cursor it no longer needs: the
 // chunks go back where the set-up put them.
 void Restart(u8*, int) { VxParticleReturnMemory(); }
+
+// The game camera's services to the shell: apply, level start, reset,
+// projection, view slope, position and matrix.
+void CameraApply(CameraController* camera, u32 word) {
+    if (camera) camera->ApplyCamera(word);
+}
+void CameraSetLevelStart(CameraController* camera) {
+    if (camera) camera->levelStart = 1;
+}
+void GameCameraResetHook() {
+    if (g_gameCamera) g_gameCamera->Reset();
+}
+void GameCameraProjectionHook() {
+    if (g_gameCamera) g_gameCamera->UpdateProjection();
+}
+f32 GameCameraViewSlope() {
+    if (!g_gameCamera || !g_gameCamera->camera) return 0.0f;
+    const VxCamera* c = g_gameCamera->camera;
+    const VxAngle half = (VxAngle)(c->fov * 0.5f * VX_RADIANS_TO_ANGLE);
+    const f32 cosine = VxAngCos(half);
+    return cosine != 0.0f && c->aspect != 0.0f ? VxAngSin(half) / cosine / c->aspect : 0.0f;
+}
+int GameCameraPosition(VxVec* out) {
+    if (!g_gameCamera || !g_gameCamera->camera) return 0;
+    const VuMtx& m = g_gameCamera->camera->matrix;
+    *out = VxVec{m.m[12], m.m[13], m.m[14]};
+    return 1;
+}
+int GameCameraMatrix(VuMtx* out) {
+    if (!g_gameCamera || !g_gameCamera->camera) return 0;
+    *out = g_gameCamera->camera->matrix;
+    return 1;
+}
 
 thing* GetShockWaves(u8** cursor, u8** end) { return ShockWavesGet(cursor, end); }
 
@@ -65,6 +101,14 @@ void FxInstallHooks() {
     h.particleTypeFind = VxParticleTypeFind;
     h.particleTypeFindInSet = VxParticleTypeFindInSet;
     h.effectsTrailReset = TrailReset;
+    h.cameraApply = CameraApply;
+    h.cameraSetLevelStart = CameraSetLevelStart;
+    h.gameCameraReset = GameCameraResetHook;
+    h.gameCameraProjection = GameCameraProjectionHook;
+    h.gameCameraViewSlope = GameCameraViewSlope;
+    h.gameCameraPosition = GameCameraPosition;
+    h.gameCameraMatrix = GameCameraMatrix;
     ShellSetFxHooks(&h);
     ThingFactoryRegister(MODULE_EFFECTS_MANAGER, sizeof(EffectsMan), EffectsManConstruct);
+    ThingFactoryRegister(MODULE_GAME_CAMERA, sizeof(GameCamera), GameCameraConstruct);
 }

@@ -73,6 +73,7 @@ struct ShellHudHooks {
     // Draw3Dto2DManager::AddMarker (type, world position, size, offset, x
     // scale, y scale, 0, 0, alpha).
     void (*addMarker)(int type, const VxVec* position, f32 size, f32 offset, f32 xScale, f32 yScale, f32 alpha);
+    void (*setHudOff)(u8 off);              // the HUD-off byte of its window list
 };
 
 extern ShellHudHooks g_shellHud;
