@@ -8,12 +8,14 @@
 // manager with the module table.
 #include "game/fx/fxinstall.h"
 
-#include "game/fx/effectsman.h"
+#include "game/fx/campresets.h"
 #include "game/fx/camstate.h"
+#include "game/fx/effectsman.h"
 #include "game/fx/gamecamera.h"
 #include "game/fx/rain.h"
 #include "game/fx/shockwaves.h"
 #include "game/shell/fxhooks.h"
+#include "game/shell/gamestate.h"
 #include "game/shell/modules.h"
 #include "gameapi/particle/parlist.h"
 #include "gameapi/particle/vxparticlecore.h"
@@ -63,6 +65,50 @@ int GameCameraMatrix(VuMtx* out) {
     return 1;
 }
 
+// What creature and vehicle code write on the game camera.
+void SetBlend(f32 target, int snap) {
+    if (!g_gameCamera) return;
+    g_gameCamera->blendTarget = target;
+    if (snap) g_gameCamera->blend = target;
+}
+void SetTurnState(u32 state) {
+    if (!g_gameCamera) return;
+    // The end is only asked of a running sequence.
+    if (state == 4 && g_gameCamera->turnState == 0) return;
+    g_gameCamera->turnState = state;
+}
+void SetFlags(u32 set, u32 clear) {
+    if (g_gameCamera) g_gameCamera->flags = (g_gameCamera->flags & ~clear) | set;
+}
+void Recentre(f32 heading) {
+    if (!g_gameCamera || g_gameState.flyCamera) return;
+    g_gameCamera->recentreHeading = heading;
+    g_gameCamera->flags |= GAMECAM_RECENTRE;
+}
+void SetRoll(f32 target) {
+    if (g_gameCamera) g_gameCamera->rollTarget = target;
+}
+void SetFocus(const VxVec* focus) {
+    if (g_gameCamera) g_gameCamera->focusOverride = focus;
+}
+void SetVehicleHeading(f32 heading) {
+    if (g_gameCamera) g_gameCamera->vehicleReferenceHeading = heading;
+}
+void Request(u32 bits) {
+    if (g_cameraRequestWord) *g_cameraRequestWord |= bits;
+}
+f32 LivePitch() { return g_cameraLive ? g_cameraLive->pitch : 0.0f; }
+int AimPoint(VxVec* out) {
+    if (!g_gameCamera) return 0;
+    *out = GameCameraAimPoint;
+    return 1;
+}
+ShakeRecord* Shake() { return g_gameCamera ? &g_gameCamera->shake.channels : nullptr; }
+f32 ShakeScale(int index) {
+    if (!g_gameCamera || index < 0 || index >= CAMERA_SHAKE_SCALES) return 0.0f;
+    return g_gameCamera->shake.scales[index];
+}
+
 thing* GetShockWaves(u8** cursor, u8** end) { return ShockWavesGet(cursor, end); }
 
 void TrailReset() {
@@ -108,6 +154,18 @@ void FxInstallHooks() {
     h.gameCameraViewSlope = GameCameraViewSlope;
     h.gameCameraPosition = GameCameraPosition;
     h.gameCameraMatrix = GameCameraMatrix;
+    h.gameCameraSetBlend = SetBlend;
+    h.gameCameraSetTurnState = SetTurnState;
+    h.gameCameraSetFlags = SetFlags;
+    h.gameCameraRecentre = Recentre;
+    h.gameCameraSetRoll = SetRoll;
+    h.gameCameraSetFocus = SetFocus;
+    h.gameCameraSetVehicleHeading = SetVehicleHeading;
+    h.gameCameraRequest = Request;
+    h.gameCameraPitch = LivePitch;
+    h.gameCameraAimPoint = AimPoint;
+    h.gameCameraShake = Shake;
+    h.gameCameraShakeScale = ShakeScale;
     ShellSetFxHooks(&h);
     ThingFactoryRegister(MODULE_EFFECTS_MANAGER, sizeof(EffectsMan), EffectsManConstruct);
     ThingFactoryRegister(MODULE_GAME_CAMERA, sizeof(GameCamera), GameCameraConstruct);

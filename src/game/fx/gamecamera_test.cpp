@@ -2,6 +2,9 @@
 // inactive camera, the one-rig and two-rig frames, the swing, the roll and
 // the hold at the level's start view without a player.
 #include "game/fx/camera_testkit.h"
+#include "game/fx/fxinstall.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/modules.h"
 
 namespace {
 
@@ -130,6 +133,41 @@ TEST_F(GameCameraTest, WithoutAPlayerTheCameraHoldsAtTheStartView) {
     g_testHavePlayer = false;
     Frames(3);
     EXPECT_EQ(VxMtxCompare(&camera_->camera->matrix, &start), 0);
+}
+
+// What the shell's table hands the creature and vehicle code, and the
+// shell itself, acts on the level's game camera.
+TEST_F(GameCameraTest, ShellTableSteersTheGameCamera) {
+    FxInstallHooks();
+    const ShellFxHooks& fx = g_shellFx;
+    fx.gameCameraSetBlend(0.0f, 0);
+    EXPECT_EQ(camera_->blendTarget, 0.0f);
+    EXPECT_EQ(camera_->blend, 1.0f);
+    fx.gameCameraSetBlend(0.0f, 1);
+    EXPECT_EQ(camera_->blend, 0.0f);
+    fx.gameCameraSetTurnState(4);  // no sequence runs: nothing to end
+    EXPECT_EQ(camera_->turnState, 0u);
+    fx.gameCameraSetTurnState(1);
+    EXPECT_EQ(camera_->turnState, 1u);
+    fx.gameCameraRecentre(1234.0f);
+    EXPECT_EQ(camera_->recentreHeading, 1234.0f);
+    EXPECT_NE(camera_->flags & GAMECAM_RECENTRE, 0u);
+    fx.gameCameraRequest(2);
+    EXPECT_EQ(g_cameraFrame.requestWord & 2, 2u);
+    ASSERT_NE(fx.gameCameraShake(), nullptr);
+    EXPECT_EQ(fx.gameCameraShake(), &camera_->shake.channels);
+    EXPECT_EQ(fx.gameCameraShakeScale(1), 0.25f);
+    EXPECT_EQ(fx.gameCameraShakeScale(5), 0.0f);
+    EXPECT_EQ(fx.gameCameraPitch(), g_cameraLive->pitch);
+    VuMtx m;
+    ASSERT_EQ(fx.gameCameraMatrix(&m), 1);
+    EXPECT_EQ(VxMtxCompare(&m, &camera_->camera->matrix), 0);
+    EXPECT_GT(fx.gameCameraViewSlope(), 0.0f);
+    camera_.reset();
+    EXPECT_EQ(fx.gameCameraShake(), nullptr);
+    EXPECT_EQ(fx.gameCameraMatrix(&m), 0);
+    ShellSetFxHooks(nullptr);
+    ThingFactoriesClear();
 }
 
 }  // namespace
