@@ -38,7 +38,7 @@ void CameraApply(CameraController* camera, u32 word) {
     if (camera) camera->ApplyCamera(word);
 }
 void CameraSetLevelStart(CameraController* camera) {
-    if (camera) camera->levelStart = 1;
+    if (camera) camera->LevelStart();
 }
 void GameCameraResetHook() {
     if (g_gameCamera) g_gameCamera->Reset();

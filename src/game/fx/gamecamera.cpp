@@ -89,6 +89,11 @@ void CameraController::PostStep() {
     if (camera) savedMatrix = camera->matrix;
 }
 
+void CameraController::LevelStart() {
+    levelStart = 1;
+    VxRndrGetViewport(&viewport);
+}
+
 u32 CameraController::ApplyCamera(u32 word) {
     if (word != 0) return word;
     VxRndrSetViewport(&viewport);
@@ -147,9 +152,9 @@ bool GameCameraStartView(VuMtx* out) {
         VxScene* scene = LevelSceneSlot(slot);
         if (!scene) continue;
         VxHSpecial mark;
-        if (!VxSpecialFind(scene, &mark, kCameraStartName)) return false;
-        const VuMtx* m = VxSpecialGetMatrix(&mark);
-        if (!m) return false;
+        int found = VxSpecialFind(scene, &mark, kCameraStartName);
+        const VuMtx* m = found ? VxSpecialGetMatrix(&mark) : nullptr;
+        if (!m) continue;
         *out = *m;
         return true;
     }

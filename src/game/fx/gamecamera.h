@@ -32,6 +32,10 @@ public:
     // With a non-zero word returns it and does nothing; with 0 makes the
     // viewport and the engine camera current and returns 1.
     virtual u32 ApplyCamera(u32 word);
+    // The start of a level run (main thread, before its first frame): the
+    // level-start word set and the viewport read again, since the camera was
+    // made while the loading screen held the renderer's viewport.
+    void LevelStart();
 };
 
 // Game camera flags.
@@ -107,8 +111,8 @@ void GameCameraSnapFacingPlayer();
 // It answers the cut-scene camera only in a frame in which it is live.
 extern const VxCamera* (*g_cutSceneCameraLive)();
 
-// The level's start view: the "CameraStart" mark of the level's first scene,
-// where the camera holds while there is no player.
+// The level's start view: the "CameraStart" mark of the first of the level's
+// scenes that has one, where the camera holds while there is no player.
 bool GameCameraStartView(VuMtx* out);
 
 thing* GameCameraConstruct(void* memory, u8** cursor, u8** end, u32 argument);
