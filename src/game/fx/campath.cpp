@@ -8,9 +8,9 @@
 #include <new>
 
 #include "game/fx/camstate.h"
+#include "game/hud/hud/hud.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
-#include "game/shell/hudhooks.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
@@ -52,11 +52,11 @@ CameraPath::CameraPath(f32 d, u8 eased, u8 hideHud) {
     speed = targetSpeed;
     g_cameraPath = this;
     if (hideHud) {
-        const u64 word = g_shellHud.flagWord ? g_shellHud.flagWord() : 0;
+        const u64 word = g_hud.Requested();
         savedHudRequest[0] = (u32)word;
         savedHudRequest[1] = (u32)(word >> 32);
-        if (g_shellHud.setFlagWord) g_shellHud.setFlagWord(word & HUD_PATH_KEEP_LOW);
-        if (g_shellHud.setHudOff) g_shellHud.setHudOff(1);
+        g_hud.SetRequested(word & HUD_PATH_KEEP_LOW);
+        g_hud.hudOff = 1;
         flags |= CAMPATH_HID_HUD;
     } else {
         flags &= ~CAMPATH_HID_HUD;
@@ -66,9 +66,8 @@ CameraPath::CameraPath(f32 d, u8 eased, u8 hideHud) {
 void CameraPath::End() {
     if (flags & CAMPATH_HID_HUD) {
         const u64 saved = (u64)savedHudRequest[0] | ((u64)savedHudRequest[1] << 32);
-        const u64 now = g_shellHud.flagWord ? g_shellHud.flagWord() : 0;
-        if (g_shellHud.setFlagWord) g_shellHud.setFlagWord(now | saved);
-        if (g_shellHud.setHudOff) g_shellHud.setHudOff(0);
+        g_hud.SetRequested(g_hud.Requested() | saved);
+        g_hud.hudOff = 0;
     }
     LevelStateRequestPause(0);
     if (g_cameraPath == this) g_cameraPath = nullptr;

@@ -2,6 +2,8 @@
 // a path flown on the real frame time, the HUD it hides and gives back, and
 // the refusal of a missing spline.
 #include "game/fx/camera_testkit.h"
+#include "game/hud/hud/hud.h"
+#include "game/hud/hud/hudwindowlist.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/splinefile.h"
@@ -10,8 +12,6 @@
 
 namespace {
 
-u64 g_hudWord;
-u8 g_hudOff;
 
 class CameraPathTest : public CameraTest {
 protected:
@@ -26,21 +26,19 @@ protected:
             {"Target", {{0, 5, 50}, {30, 5, 50}}},
         });
         ASSERT_TRUE(SplineFileRead(image.data(), image.size(), &g_heapCursor, g_mainHeapEnd));
-        g_hudWord = 0xF0000000000004FFull;
-        g_hudOff = 0;
-        ShellHudHooks h{};
-        h.flagWord = [] { return g_hudWord; };
-        h.setFlagWord = [](u64 w) { g_hudWord = w; };
-        h.setHudOff = [](u8 off) { g_hudOff = off; };
-        ShellSetHudHooks(&h);
+        g_hud.windowList = &windows_;
+        g_hud.SetRequested(0xF0000000000004FFull);
+        g_hud.hudOff = 0;
     }
     void TearDown() override {
+        g_hud.windowList = nullptr;
         CameraTest::TearDown();
         FixedFrameRate = 0.0f;
         SplineFileClear();
         VxMemFree(block_, __FILE__, __LINE__);
     }
     void* block_ = nullptr;
+    HUDWindowList windows_;
 };
 
 TEST_F(CameraPathTest, SplineIsSampledByFractionOfItsLength) {
@@ -109,28 +107,28 @@ TEST_F(CameraPathTest, TargetSplineAndFixedPointAreLookedAt) {
 }
 
 TEST_F(CameraPathTest, HiddenHudComesBackAndAStartReplacesTheRunningPath) {
-    const u64 shown = g_hudWord;
+    const u64 shown = g_hud.Requested();
     // Hide off: the HUD is left alone on start and end.
     ASSERT_TRUE(CameraPathStart("Eye", 1.0f, 0, 0));
-    EXPECT_EQ(g_hudWord, shown);
+    EXPECT_EQ(g_hud.Requested(), shown);
     g_cameraPath->End();
-    EXPECT_EQ(g_hudWord, shown);
+    EXPECT_EQ(g_hud.Requested(), shown);
     // Hide on: only window 0x400 stays requested.
     ASSERT_TRUE(CameraPathStart("Eye", 1.0f, 0, 1));
-    EXPECT_EQ(g_hudWord, 0x400u);
-    EXPECT_EQ(g_hudOff, 1);
+    EXPECT_EQ(g_hud.Requested(), 0x400u);
+    EXPECT_EQ(g_hud.hudOff, 1);
     CameraPath* first = g_cameraPath;
     // A second start gives the first path's HUD back, then hides it again.
     ASSERT_TRUE(CameraPathStart("Eye", 1.0f, 1, 1));
     EXPECT_NE(g_cameraPath, first);
-    EXPECT_EQ(g_hudWord, 0x400u);
+    EXPECT_EQ(g_hud.Requested(), 0x400u);
     EXPECT_EQ(g_cameraPath->savedHudRequest[0], (u32)shown);
     EXPECT_EQ(g_cameraPath->savedHudRequest[1], (u32)(shown >> 32));
     // A start on a missing spline ends the running path and starts nothing.
     EXPECT_FALSE(CameraPathStart("Nowhere", 1.0f, 0, 1));
     EXPECT_EQ(g_cameraPath, nullptr);
-    EXPECT_EQ(g_hudWord, shown);
-    EXPECT_EQ(g_hudOff, 0);
+    EXPECT_EQ(g_hud.Requested(), shown);
+    EXPECT_EQ(g_hud.hudOff, 0);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void GameCamera::UpdateFlyCamera(ThingContext*, VxPad**) {
             VxVec at;
             VxVecAddScaled(&at, &F.flyPoint, &Z, 4.0f);
             place.SetTrans(at);
-            g_shellCreature.placeInForm(g_gameState.player, 0, 1, 1, &place);
+            g_shellCreature.placeInForm(g_gameState.player, &place, 0);
         }
         if (pad->pressed & kResetParts) g_gameState.ResetParts(kResetMask, -1);
     }

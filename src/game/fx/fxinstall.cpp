@@ -9,6 +9,7 @@
 #include "game/fx/fxinstall.h"
 
 #include "game/fx/campresets.h"
+#include "game/fx/campath.h"
 #include "game/fx/camstate.h"
 #include "game/fx/effectsman.h"
 #include "game/fx/gamecamera.h"
@@ -109,6 +110,23 @@ f32 ShakeScale(int index) {
     return g_gameCamera->shake.scales[index];
 }
 
+// What mission modules ask of the game camera: swings, snaps and paths.
+void Swing(f32 time, f32 rate, s32 mode) {
+    if (g_gameCamera) g_gameCamera->swing = GameCameraSwing{time, rate, (u8)mode};
+}
+f32 SwingTime() { return g_gameCamera ? g_gameCamera->swing.timeLeft : 0.0f; }
+int PathRunning() { return g_cameraPath ? 1 : 0; }
+void PathAtPoint(const char* path, f32 seconds, const VxVec* target) {
+    if (!target) return;
+    VuVec point;
+    static_cast<VxVec&>(point) = *target;
+    point.w = 1.0f;
+    CameraPathStartWithTargetPoint(path, &point, seconds, 0, 0);
+}
+void PathAtSpline(const char* path, f32 seconds, const char* spline) {
+    CameraPathStartWithTargetSpline(path, spline, seconds, 0, 0);
+}
+
 thing* GetShockWaves(u8** cursor, u8** end) { return ShockWavesGet(cursor, end); }
 
 void TrailReset() {
@@ -154,6 +172,13 @@ void FxInstallHooks() {
     h.gameCameraViewSlope = GameCameraViewSlope;
     h.gameCameraPosition = GameCameraPosition;
     h.gameCameraMatrix = GameCameraMatrix;
+    h.cameraSwing = Swing;
+    h.cameraSwingTime = SwingTime;
+    h.cameraSnapBehindPlayer = GameCameraSnapBehindPlayer;
+    h.cameraSnapFacingPlayer = GameCameraSnapFacingPlayer;
+    h.cameraPathRunning = PathRunning;
+    h.cameraPathStartAtPoint = PathAtPoint;
+    h.cameraPathStartAtSpline = PathAtSpline;
     h.gameCameraSetBlend = SetBlend;
     h.gameCameraSetTurnState = SetTurnState;
     h.gameCameraSetFlags = SetFlags;

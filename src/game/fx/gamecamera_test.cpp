@@ -152,6 +152,10 @@ TEST_F(GameCameraTest, ShellTableSteersTheGameCamera) {
     fx.gameCameraRecentre(1234.0f);
     EXPECT_EQ(camera_->recentreHeading, 1234.0f);
     EXPECT_NE(camera_->flags & GAMECAM_RECENTRE, 0u);
+    fx.cameraSwing(1.1f, 0.2f, 0);
+    EXPECT_EQ(fx.cameraSwingTime(), 1.1f);
+    EXPECT_EQ(camera_->swing.rate, 0.2f);
+    EXPECT_EQ(fx.cameraPathRunning(), 0);
     fx.gameCameraRequest(2);
     EXPECT_EQ(g_cameraFrame.requestWord & 2, 2u);
     ASSERT_NE(fx.gameCameraShake(), nullptr);
