@@ -9,11 +9,9 @@
 // subsystem yet keeps a null entry, and the shell does what the game does
 // without it.
 //
-// The view: without a game camera the shell's camera record stays the
-// loading screen's, at (0, 0, -4) looking at the origin, and so does the
-// view. Only a record with no direction (eye and target equal) takes the
-// view of the level's first scene's "CameraStart" mark, looking along the
-// mark's forward axis; nothing makes such a record yet.
+// The view: the shell's camera record is the loading screen's, at (0, 0, -4)
+// looking at the origin; in a level the game camera (game/fx) is the
+// current controller and makes its own engine camera current each frame.
 #include "main/gameglue.h"
 
 #include <cstdio>
@@ -72,10 +70,6 @@ constexpr int kSpecialHandles = 64;
 VxHSpecial g_specials[kSpecialHandles];
 int g_specialCount;
 
-constexpr const char* kCameraStartName = "CameraStart";
-bool g_haveStartView;
-VuMtx g_startView;
-
 constexpr const char* kScreenshotBase = "pictures\\screenshot";
 constexpr f32 kScreenshotScale = 1.0f;
 int g_screenshotFrame;  // 0 none
@@ -112,13 +106,6 @@ VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
             VX_WARNING("SceneLoadCopies: more than %d scenes loaded, \"%s\" is not freed at shutdown",
                        kMaxLoadedScenes, name);
     }
-    VxHSpecial mark;
-    if (scene && !g_haveStartView && VxSpecialFind(scene, &mark, kCameraStartName)) {
-        if (const VuMtx* m = VxSpecialGetMatrix(&mark)) {
-            g_startView = *m;
-            g_haveStartView = true;
-        }
-    }
     return scene;
 }
 
@@ -128,7 +115,6 @@ void SceneFree(VxScene* scene) {
     for (int i = 0; i < g_specialCount; ++i)
         if (g_specials[i].scene.Get() != scene) g_specials[kept++] = g_specials[i];
     g_specialCount = kept;
-    g_haveStartView = false;
     kept = 0;
     for (int i = 0; i < g_loadedSceneCount; ++i)
         if (g_loadedScenes[i] != scene) g_loadedScenes[kept++] = g_loadedScenes[i];
@@ -188,10 +174,7 @@ void CameraSet(const ShellCamera* c) {
     const VxVec target{c->target[0], c->target[1], c->target[2]};
     const VxVec up{0.0f, 1.0f, 0.0f};
     const bool aimed = eye.x != target.x || eye.y != target.y || eye.z != target.z;
-    if (aimed)
-        VxMtxLookAt(&camera.matrix, &eye, &target, &up);
-    else if (g_haveStartView)
-        camera.matrix = g_startView;
+    if (aimed) VxMtxLookAt(&camera.matrix, &eye, &target, &up);
     VxCameraSet(&camera);
 }
 

@@ -599,6 +599,17 @@ Bytes SceneFile() {
         AddTop(&top, b, 0xFF806050u);
         object((std::string(b.name) + "_roof").c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max);
     }
+    // The camera's place at level start: an object without geometry, since
+    // a displayed scene names its objects, not its special records.
+    {
+        scenewriter::Object o;
+        o.name = "CameraStart";
+        o.matrix = Translation(0, 0, -4);
+        o.boxMin = {-0.5f, -0.5f, -4.5f};
+        o.boxMax = {0.5f, 0.5f, -3.5f};
+        s.objects.push_back(o);
+    }
+    // The props last: the markers name the last two objects.
     for (const Box& b : kProps) {
         StripBuilder p = strip();
         AddBoxSides(&p, b);
@@ -609,10 +620,9 @@ Bytes SceneFile() {
     std::memcpy(vb.data(), vertices.data(), vb.size());
     s.vertexBuffers = {vb};
     s.indexBuffers = {Bytes16(indices)};
-    // Special objects: the camera's place and the two markers on the props
-    // (the game finds a displayed scene's objects by their own names too).
-    s.specials = {{"CameraStart", -1, Translation(0, 6, -14), VX_SPECIAL_ENABLED},
-                  {"MarkerRed", (s32)s.objects.size() - 2, Translation(-6, 1, 20), VX_SPECIAL_ENABLED},
+    // Special records: the two markers on the props (the game finds a
+    // displayed scene's objects by their own names too).
+    s.specials = {{"MarkerRed", (s32)s.objects.size() - 2, Translation(-6, 1, 20), VX_SPECIAL_ENABLED},
                   {"MarkerBlue", (s32)s.objects.size() - 1, Translation(6, 1, 20), VX_SPECIAL_ENABLED}};
     s.splines = {{"SceneCameraPath", {{0, 6, -14}, {0, 6, 0}, {0, 8, 20}}}};
     return scenewriter::WriteScene(s);

@@ -433,11 +433,19 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     ASSERT_NE(scene, nullptr) << (reports_.empty() ? "" : reports_[0]);
     EXPECT_TRUE(reports_.empty()) << reports_[0];
     EXPECT_EQ(scene->materialCount, 7);
-    EXPECT_EQ(scene->instanceCount, 9);  // the ground, three buildings and their roofs, two props
+    EXPECT_EQ(scene->instanceCount, 10);  // the ground, three buildings and their roofs, the camera's place, two props
     ASSERT_NE(scene->display.Get(), nullptr);
     for (s32 i = 0; i < scene->materialCount; ++i)
         EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;
-    EXPECT_EQ(scene->specialCount, 3);
+    EXPECT_EQ(scene->specialCount, 2);
+    // The game camera's place at level start, found as the camera finds it.
+    VxHSpecial start;
+    ASSERT_EQ(VxSpecialFind(scene, &start, "CameraStart"), 1);
+    const VuMtx* at = VxSpecialGetMatrix(&start);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->m[13], 0.0f);
+    EXPECT_EQ(at->m[14], -4.0f);
+    EXPECT_EQ(at->m[10], 1.0f);
     // The marked props, found by name as the game finds special objects,
     // stand where the pixel checks look for them.
     struct Prop {

@@ -63,9 +63,9 @@ if(distinct LESS 2)
   message(FATAL_ERROR "the screenshot is one colour (${colours})")
 endif()
 
-# The two marked props where the camera (the loading screen's, until a game
-# camera exists) puts them: the red one left of the tower, the blue one right
-# of it. Places are counted from the top left; the BMP keeps the bottom row
+# The two marked props where the game camera, held at the level's
+# "CameraStart" mark while no player exists, puts them: the red one left of
+# the tower, the blue one right of it. Places are counted from the top left; the BMP keeps the bottom row
 # first and each pixel as blue, green, red.
 function(shot_pixel x y out_red out_blue)
   math(EXPR at "54 + ((767 - ${y}) * 1024 + ${x}) * 3")
@@ -77,7 +77,7 @@ function(shot_pixel x y out_red out_blue)
   set(${out_red} ${r} PARENT_SCOPE)
   set(${out_blue} ${b} PARENT_SCOPE)
 endfunction()
-foreach(place "300;340;red" "320;370;red" "720;340;blue" "740;370;blue")
+foreach(place "200;320;red" "260;360;red" "760;320;blue" "790;360;blue")
   list(GET place 0 x)
   list(GET place 1 y)
   list(GET place 2 prop)

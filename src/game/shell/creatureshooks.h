@@ -6,10 +6,48 @@
 // game does without it. How a folder fills its table: see shellhooks.h.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
+#include "vx2api/vxmath/vxmtx.h"
 
 class Creature;
 struct PhysObj;
 struct VuMtx;
+
+// What the game camera reads of the player's creature each frame, in one
+// record: the accessors of its body, states, controls, vehicle form and
+// character definition as the camera sees them.
+struct ShellCameraTarget {
+    VxVec position;          // its active body (CreatureGetPosition)
+    VuMtx body;              // its body matrix
+    VxVec origin;            // its model origin (CreatureBodyOrigin)
+    VxVec velocity;          // its active body's velocity
+    f32 heading;             // its heading word, 16-bit angle units
+    f32 secondHeading;       // its second heading word
+    f32 stickPitch;          // its camera sticks: the pitch axis
+    f32 stickYaw;            // and the yaw axis
+    u32 flags;               // 0x8000 aiming, 0x400 crouch or special size
+    u32 flags2;              // 8: no aim target
+    u32 flags3;              // 4: aircraft aiming
+    u32 controls;            // 0x400: the re-centre button held
+    u8 noCameraControl;
+    u8 turning;              // CreatureTurnFlag
+    u8 carrying;             // it carries an object whose bit 0x2000 is set
+    u8 padKeyboardMouse;     // its pad is the keyboard and mouse (PadIsKeyboardMouse)
+    f32 size;                // its size value
+    f32 characterSpeed;      // the speed value of its character definition
+    f32 aimHeight;           // CreatureAimHeight of its body shape
+    s32 characterKind;
+    u8 hasTarget;            // its target record: the position and identity word
+    u8 inVehicleForm;        // CreatureGetVehicleForm is not null
+    u8 aircraft;             // VehicleForm::IsAircraft
+    u8 hasAimTarget;         // VehicleForm::GetAimTarget, its bit 0 set
+    u8 lookBackHeld;         // the look-back control held on its pad
+    s32 vehicleKind;         // the vehicle form's kind index
+    VxVec targetPosition;
+    u32 targetId;
+    f32 vehicleSpeed;        // VehicleForm::GetSpeed
+    VxVec vehiclePosition;   // VehicleForm::GetPosition
+    VxVec aimTargetPoint;
+};
 
 // Creatures.
 struct ShellCreatureHooks {
@@ -79,6 +117,13 @@ struct ShellCreatureHooks {
     // and no speed.
     f32 (*energyFraction)(Creature* creature);
     f32 (*vehicleSpeed)(Creature* creature);
+    // The game camera's view of the player: 0 when the record cannot be
+    // read. Then a scripted run along a level spline (PlayerFollowSpline:
+    // seconds and the spline's name) and its aim target's update
+    // (CreatureUpdateAimTarget).
+    int (*cameraTarget)(Creature* creature, ShellCameraTarget* out);
+    void (*followSpline)(Creature* creature, f32 seconds, const char* spline);
+    void (*updateAimTarget)(Creature* creature);
 };
 
 extern ShellCreatureHooks g_shellCreature;

@@ -92,6 +92,15 @@ struct ShellWorldHooks {
     void (*partEmitterSetPosition)(s32 emitter, f32 x, f32 y, f32 z);  // PartEmitterSetPosition
     // The scene manager's entries of the debug menu ("RigoSdk").
     void (*debugMenuAddEntries)(eduiMenu* menu);
+    // The casts the game camera makes, each 1 on a hit with the hit's
+    // distance (and normal) written: a sphere through the physics scene's
+    // static world (its cast mode 2), a ray through the whole physics scene
+    // (RigoScene::RayCast with 2 and 1, writing the hit point) and
+    // SceneManager::RayCastLength with a group filter. Null: nothing is hit.
+    int (*cameraStaticCast)(const VxVec* start, const VxVec* direction, f32 length, f32 radius, f32* distance,
+                            VxVec* normal);
+    int (*cameraSceneRay)(const VxVec* start, const VxVec* direction, f32 length, VxVec* point);
+    int (*rayCastLength)(const VxVec* start, const VxVec* direction, f32* length, s32 filter);
 };
 
 extern ShellWorldHooks g_shellWorld;
