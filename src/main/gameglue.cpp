@@ -29,6 +29,7 @@
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/guihooks.h"
+#include "game/shell/loadtimes.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
@@ -47,6 +48,7 @@
 #include "platform/os/osfile.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
+#include "vx2api/shaderbuilder/shadercompile.h"
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -82,6 +84,8 @@ f32 (*g_engineFrameEnd)();
 const char* g_callLogPath;  // BRINDLEMARK_CALL_LOG: null none
 int g_frameLimit;           // the level frames a run lasts; 0 none
 bool g_quitPosted;
+bool g_timesAsked;          // BRINDLEMARK_TIMES=1
+u32 g_timesFrameSeen;       // the level frame last marked
 
 // ---- the renderer ----------------------------------------------------------
 
@@ -347,6 +351,10 @@ void SayScreenshotMissed() {
 f32 FrameEnd() {
     const f32 t = g_engineFrameEnd ? g_engineFrameEnd() : 0.0f;
     if (g_callLogPath) WriteCallLog();
+    if (g_timesAsked && g_gameState.frameCounter != 0 && g_gameState.frameCounter != g_timesFrameSeen) {
+        g_timesFrameSeen = g_gameState.frameCounter;
+        LoadTimesFrameEnd();
+    }
     // After the level's frame limit (or, with no limit, once the screenshot
     // is written) the run ends through the game's own shut-down, a window of
     // either backend alike.
@@ -385,7 +393,21 @@ void GameFoldersInstall() {
     // game/editors:    EditorsInstallHooks();
 }
 
+// The timing report, once, as the program ends.
+void SayTimes() {
+    const LoadTimes t = LoadTimesGet();
+    std::fprintf(stderr, "brindlemark: times: start-up to the level load %.1f ms, the level load %.1f ms, "
+                         "a level frame %.2f ms (median of %u); shader programs compiled %u\n",
+                 t.startupMs, t.levelMs, t.frameMs, (unsigned)t.frames, (unsigned)ShaderCompileCount());
+}
+
 }  // namespace
+
+int GameGlueTimesAsked() {
+    const char* text = std::getenv("BRINDLEMARK_TIMES");
+    if (!text) return 0;
+    return std::strcmp(text, "1") == 0 ? 1 : -1;
+}
 
 int GameGlueScreenshotFrame() {
     const char* text = std::getenv("BRINDLEMARK_SCREENSHOT_FRAME");
@@ -454,7 +476,10 @@ void GameGlueInstall() {
     // on either backend: the headless window's own count of pumps is off.
     g_frameLimit = OsHeadlessFrameLimit();
     if (g_frameLimit > 0) OsHeadlessPumpLimitSet(0);
-    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0) && g_shellEngine.frameEnd != FrameEnd) {
+    g_timesAsked = GameGlueTimesAsked() > 0;
+    if (g_timesAsked) std::atexit(SayTimes);
+    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0 || g_timesAsked) &&
+        g_shellEngine.frameEnd != FrameEnd) {
         ShellEngineHooks e = g_shellEngine;
         g_engineFrameEnd = e.frameEnd;
         e.frameEnd = FrameEnd;
