@@ -45,6 +45,7 @@
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
+#include "platform/d3dx/d3dxcache.h"
 #include "platform/os/osfile.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
@@ -396,9 +397,12 @@ void GameFoldersInstall() {
 // The timing report, once, as the program ends.
 void SayTimes() {
     const LoadTimes t = LoadTimesGet();
+    const D3dxProgramCacheStats cache = D3dxProgramCacheGetStats();
     std::fprintf(stderr, "brindlemark: times: start-up to the level load %.1f ms, the level load %.1f ms, "
-                         "a level frame %.2f ms (median of %u); shader programs compiled %u\n",
-                 t.startupMs, t.levelMs, t.frameMs, (unsigned)t.frames, (unsigned)ShaderCompileCount());
+                         "a level frame %.2f ms (median of %u); shader programs compiled %u; programs read "
+                         "from the program cache %u, kept in it %u\n",
+                 t.startupMs, t.levelMs, t.frameMs, (unsigned)t.frames, (unsigned)ShaderCompileCount(),
+                 (unsigned)cache.hits, (unsigned)cache.written);
 }
 
 }  // namespace

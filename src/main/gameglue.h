@@ -28,6 +28,7 @@ int GameGlueScreenshotFrame();
 
 // BRINDLEMARK_TIMES=1 says, as the program ends, on standard error: the
 // time from the program's entry to the first level load, that load's time,
-// the median level frame and the shader programs compiled. 0 when the
+// the median level frame, the shader programs compiled, and the programs the
+// program cache gave and kept. 0 when the
 // setting is absent; -1 for any other value (the caller refuses it).
 int GameGlueTimesAsked();

@@ -46,14 +46,17 @@ void PrintHelp() {
                 "-NoFocus_Pause", "pause while the window is inactive (the default)",
                 "-NoFocus_Process", "run on while the window is inactive", "-AllowCrashDump", "accepted, no effect");
     std::printf("Settings from the environment:\n"
-                "  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n\n",
+                "  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n\n",
                 "BRINDLEMARK_BACKEND=sdl|headless", "a window (the default) or none",
                 "BRINDLEMARK_HEADLESS_FRAMES=N", "end after N frames shown, the loading screen's among them",
                 "BRINDLEMARK_SCREENSHOT_FRAME=N", "write pictures/SCREENSHOT.BMP at the level's frame N, then end",
                 "BRINDLEMARK_CALL_LOG=FILE", "keep the last frame's device calls in FILE (headless only)",
-                "BRINDLEMARK_TIMES=1", "say the start-up's, the level load's and a level frame's times at the end");
+                "BRINDLEMARK_TIMES=1", "say the start-up's, the level load's and a level frame's times at the end",
+                "BRINDLEMARK_PROGRAM_CACHE=off", "compile every shader program again rather than keep them");
     std::printf("The settings file pcconfig.txt, the saves (SavedGames) and the control mappings are kept in\n"
-                "MARROWICK/Korvane in the documents folder (XDG_DOCUMENTS_DIR, else ~/Documents).\n");
+                "MARROWICK/Korvane in the documents folder (XDG_DOCUMENTS_DIR, else ~/Documents); compiled\n"
+                "shader programs in MARROWICK/Korvane/programs in the cache folder (XDG_CACHE_HOME, else\n"
+                "~/.cache).\n");
 }
 
 }  // namespace
