@@ -314,6 +314,13 @@ void WriteCallLog() {
         return;
     }
     bool ok = true;
+    // A frame of more calls than the log holds keeps its latest; the file
+    // says so rather than pass for the whole frame.
+    if (const size_t dropped = D3dHeadlessCallLogDropped(device)) {
+        char line[96];
+        const int n = std::snprintf(line, sizeof line, "(%zu earlier calls of the frame not kept)\n", dropped);
+        ok = VxFileWrite(f, line, n) == n;
+    }
     for (const std::string& line : D3dHeadlessCallTexts(device)) {
         ok = ok && VxFileWrite(f, line.data(), (int)line.size()) == (int)line.size() && VxFileWrite(f, "\n", 1) == 1;
     }
@@ -472,6 +479,8 @@ void GameGlueInstall() {
     g_screenshotFrame = GameGlueScreenshotFrame();
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
+    // The headless device records its calls only when the log is asked for.
+    D3dHeadlessKeepCallLogs(g_callLogPath != nullptr);
     if (g_callLogPath && OsBackendGet() == OS_BACKEND_SDL)
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_CALL_LOG: only the headless backend keeps the device's "
                              "calls; %s stays empty\n", g_callLogPath);
