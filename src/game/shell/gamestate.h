@@ -198,6 +198,12 @@ struct GameState {
     char missionTitle[MISSION_TITLE_SIZE] = {};
     u32 playerRestrictionBits = 0;
     u32 flyCamera = 0;
+    // The level's collected Vyrium cubes (out of 100) that pay for
+    // sub-missions, and the challenge states: 2 bits a challenge, challenge i
+    // in bits 2i and 2i + 1 (3 completed, 2 attempted). Missions keep them;
+    // the HUD shows them.
+    s32 collectedCubes = 0;
+    u32 challengeStates = 0;
     u16 collisionMask = 0;         // the terrain's surface-ignore mask as last set
     u32 cameraSensitivity = 0;
     f32 cameraTurnScale = 0.75f;
@@ -205,7 +211,8 @@ struct GameState {
     s32 playerDefinition = -1;
     s32 levelZoneTextIndex = -1;   // the zone whose name the HUD shows
     s32 scriptCounts[2] = {4, 2};
-    u32 scriptValues[3] = {};
+    f32 scriptValues[3] = {};      // the mission scripts' three stage values
+    s32 shieldCount = 0;           // the level's shields collected (the mission controller counts them)
     f32 pulseScale = 1.0f;
     PhysObj* lockOnTarget = nullptr;  // valid in the frame whose counter is stamped beside it
     u32 lockOnFrameStamp = 0;
