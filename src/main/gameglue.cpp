@@ -319,17 +319,20 @@ void WriteCallLog() {
         g_callLogPath = nullptr;
         return;
     }
-    bool ok = true;
-    // A frame of more calls than the log holds keeps its latest; the file
-    // says so rather than pass for the whole frame.
+    // The frame's lines are written at once: a write a line cost more than
+    // the frame itself. A frame of more calls than the log holds keeps its
+    // latest; the file says so rather than pass for the whole frame.
+    std::string text;
     if (const size_t dropped = D3dHeadlessCallLogDropped(device)) {
         char line[96];
-        const int n = std::snprintf(line, sizeof line, "(%zu earlier calls of the frame not kept)\n", dropped);
-        ok = VxFileWrite(f, line, n) == n;
+        std::snprintf(line, sizeof line, "(%zu earlier calls of the frame not kept)\n", dropped);
+        text = line;
     }
     for (const std::string& line : D3dHeadlessCallTexts(device)) {
-        ok = ok && VxFileWrite(f, line.data(), (int)line.size()) == (int)line.size() && VxFileWrite(f, "\n", 1) == 1;
+        text += line;
+        text += '\n';
     }
+    const bool ok = VxFileWrite(f, text.data(), (int)text.size()) == (int)text.size();
     if (!ok) VxFileClose(f);  // given up: the previous frame's log stays
     if (!ok || !VxFileCommit(f)) {
         VX_WARNING("the call log %s could not be written; no call log is kept", g_callLogPath);
