@@ -29,6 +29,7 @@
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/guihooks.h"
+#include "game/shell/loadtimes.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
@@ -44,9 +45,11 @@
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
+#include "platform/d3dx/d3dxcache.h"
 #include "platform/os/osfile.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
+#include "vx2api/shaderbuilder/shadercompile.h"
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -78,6 +81,8 @@ f32 (*g_engineFrameEnd)();
 const char* g_callLogPath;  // BRINDLEMARK_CALL_LOG: null none
 int g_frameLimit;           // the level frames a run lasts; 0 none
 bool g_quitPosted;
+bool g_timesAsked;          // BRINDLEMARK_TIMES=1
+u32 g_timesFrameSeen;       // the level frame last marked
 
 // ---- the renderer ----------------------------------------------------------
 
@@ -298,10 +303,20 @@ void WriteCallLog() {
         g_callLogPath = nullptr;
         return;
     }
-    bool ok = true;
-    for (const std::string& line : D3dHeadlessCallTexts(device)) {
-        ok = ok && VxFileWrite(f, line.data(), (int)line.size()) == (int)line.size() && VxFileWrite(f, "\n", 1) == 1;
+    // The frame's lines are written at once: a write a line cost more than
+    // the frame itself. A frame of more calls than the log holds keeps its
+    // latest; the file says so rather than pass for the whole frame.
+    std::string text;
+    if (const size_t dropped = D3dHeadlessCallLogDropped(device)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "(%zu earlier calls of the frame not kept)\n", dropped);
+        text = line;
     }
+    for (const std::string& line : D3dHeadlessCallTexts(device)) {
+        text += line;
+        text += '\n';
+    }
+    const bool ok = VxFileWrite(f, text.data(), (int)text.size()) == (int)text.size();
     if (!ok) VxFileClose(f);  // given up: the previous frame's log stays
     if (!ok || !VxFileCommit(f)) {
         VX_WARNING("the call log %s could not be written; no call log is kept", g_callLogPath);
@@ -337,6 +352,10 @@ void SayScreenshotMissed() {
 f32 FrameEnd() {
     const f32 t = g_engineFrameEnd ? g_engineFrameEnd() : 0.0f;
     if (g_callLogPath) WriteCallLog();
+    if (g_timesAsked && g_gameState.frameCounter != 0 && g_gameState.frameCounter != g_timesFrameSeen) {
+        g_timesFrameSeen = g_gameState.frameCounter;
+        LoadTimesFrameEnd();
+    }
     // After the level's frame limit (or, with no limit, once the screenshot
     // is written) the run ends through the game's own shut-down, a window of
     // either backend alike.
@@ -375,7 +394,24 @@ void GameFoldersInstall() {
     EditorsInstallHooks();  // game/editors
 }
 
+// The timing report, once, as the program ends.
+void SayTimes() {
+    const LoadTimes t = LoadTimesGet();
+    const D3dxProgramCacheStats cache = D3dxProgramCacheGetStats();
+    std::fprintf(stderr, "brindlemark: times: start-up to the level load %.1f ms, the level load %.1f ms, "
+                         "a level frame %.2f ms (median of %u); shader programs compiled %u; programs read "
+                         "from the program cache %u, kept in it %u\n",
+                 t.startupMs, t.levelMs, t.frameMs, (unsigned)t.frames, (unsigned)ShaderCompileCount(),
+                 (unsigned)cache.hits, (unsigned)cache.written);
+}
+
 }  // namespace
+
+int GameGlueTimesAsked() {
+    const char* text = std::getenv("BRINDLEMARK_TIMES");
+    if (!text) return 0;
+    return std::strcmp(text, "1") == 0 ? 1 : -1;
+}
 
 int GameGlueScreenshotFrame() {
     const char* text = std::getenv("BRINDLEMARK_SCREENSHOT_FRAME");
@@ -436,6 +472,8 @@ void GameGlueInstall() {
     g_screenshotFrame = GameGlueScreenshotFrame();
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
+    // The headless device records its calls only when the log is asked for.
+    D3dHeadlessKeepCallLogs(g_callLogPath != nullptr);
     if (g_callLogPath && OsBackendGet() == OS_BACKEND_SDL)
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_CALL_LOG: only the headless backend keeps the device's "
                              "calls; %s stays empty\n", g_callLogPath);
@@ -444,7 +482,10 @@ void GameGlueInstall() {
     // on either backend: the headless window's own count of pumps is off.
     g_frameLimit = OsHeadlessFrameLimit();
     if (g_frameLimit > 0) OsHeadlessPumpLimitSet(0);
-    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0) && g_shellEngine.frameEnd != FrameEnd) {
+    g_timesAsked = GameGlueTimesAsked() > 0;
+    if (g_timesAsked) std::atexit(SayTimes);
+    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0 || g_timesAsked) &&
+        g_shellEngine.frameEnd != FrameEnd) {
         ShellEngineHooks e = g_shellEngine;
         g_engineFrameEnd = e.frameEnd;
         e.frameEnd = FrameEnd;

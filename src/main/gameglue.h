@@ -25,3 +25,10 @@ int GameGlueScreenshotFrame();
 // device calls of the frame that ended (the headless device's call log), one
 // a line, over the previous frame's: after the run the file holds the last
 // frame's calls.
+
+// BRINDLEMARK_TIMES=1 says, as the program ends, on standard error: the
+// time from the program's entry to the first level load, that load's time,
+// the median level frame, the shader programs compiled, and the programs the
+// program cache gave and kept. 0 when the
+// setting is absent; -1 for any other value (the caller refuses it).
+int GameGlueTimesAsked();

@@ -105,6 +105,7 @@ TEST(SampleSceneGl, TheMarkedPropsStandWhereTheCameraPutsThem) {
 }
 
 TEST(SampleSceneHeadless, TheFramesCallLogDrawsEveryObject) {
+    D3dHeadlessKeepCallLogs(true);
     ASSERT_TRUE(scenetest::HeadlessDeviceOpen(kWidth, kHeight));
     D3dHeadlessClearCallLog(VxPcDev.device);
     DrawSampleScene([](D3d9Device* dev) {

@@ -46,6 +46,7 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/loadhandshake.h"
+#include "game/shell/loadtimes.h"
 #include "game/shell/modules.h"
 #include "game/shell/options.h"
 #include "game/shell/renderhooks.h"
@@ -427,6 +428,7 @@ void LoadWithoutWorker(LoadJobFunc job, u32 argument) {
 
 u32 LoadLevel(u32 argument) {
     (void)argument;
+    LoadTimesLevelBegin();
     if (FrontEndActive() && g_shellFrontend.frontEndShutdown) g_shellFrontend.frontEndShutdown();
     g_gameState.ResetForLoad();
     AudioStopMusic();
@@ -465,6 +467,7 @@ u32 LoadLevel(u32 argument) {
     if (record) record->levelHeapUsed = LevelHeapUsed();
     if (g_shellLevel.memWatchDump) g_shellLevel.memWatchDump();
 
+    LoadTimesLevelEnd();
     g_loadDone.store(1, std::memory_order_release);
     // No loading-screen frame runs while the loader has the main thread.
     while (!g_loaderOnMainThread && !g_loadAcknowledge.load(std::memory_order_acquire)) OsSleep(LOAD_ACK_POLL_MS);
