@@ -76,6 +76,8 @@ public:
     f32 secondRange = 0.0f;
     u16 missionWord = 0;
     s32 splineIndex = CREATURE_SPLINE_POINT_NONE;
+    u32 moveCounts = 0;    // two 9-bit counts (bits 0-8, 9-17) a scripted move saves
+    f32 moveValue = 0.0f;  // and the value it saves beside them
     AiBody aiBody = {};
     AiCharacter ai = {};
 };
