@@ -9,12 +9,14 @@
 // the save writer copies into the level record before a save, and for the
 // counter texts the HUD's mission windows show, and for a placement's
 // matrix. The mission controller starts and stops the scripted player move
-// through the module classes' entries (modules/modulehooks.h).
+// through the module classes' entries (modules/modulehooks.h), and finds
+// the actors' groups there.
 #include "game/missions/missionsinstall.h"
 
 #include <new>
 
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/actors/missionactor.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/modules/missiongeneral.h"
 #include "game/missions/modules/missionplayermove.h"
@@ -63,4 +65,5 @@ void MissionsInstallHooks() {
     h.packedPlacementToMatrix = PackedPlacementToMatrix;
     ShellSetMissionHooks(&h);
     MissionPlayerMoveInstall();
+    MissionActorInstall();
 }
