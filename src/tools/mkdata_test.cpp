@@ -319,6 +319,17 @@ TEST_F(MkDataGui, TheGlobalPageHasTheRunLoopsWindowsAndAMenu) {
     EXPECT_EQ(Recorder().fontLoads[1], "gui\\fonts\\title");
     for (const char* name : {"Loading", "LoadingInfo", "Fadein", "Title", "Options", "Help"})
         EXPECT_NE(Window(name), nullptr) << name;
+    // The HUD's windows and the styles its panels look up by name; none of
+    // them is open before the HUD opens it.
+    for (const char* name : {"FadeScreen", "HUDMsg", "HUDMsg2", "radar", "Player_Health", "ammo_count", "TimerWindow",
+                             "GABI_SCORE_DISPLAY", "MissionItemPanel", "DestructionMeter"}) {
+        ASSERT_NE(Window(name), nullptr) << name;
+        EXPECT_FALSE(Window(name)->IsOpen()) << name;
+    }
+    for (const char* style : {"BLACKFADE", "lumari_blue", "lumari_blue2", "TIMER_TEXT", "RETICULE_TEXT"})
+        EXPECT_NE(m_->FindStyle(style), nullptr) << style;
+    ASSERT_NE(Window("HUDMsg")->FindChild("HUDMsgText"), nullptr);
+    EXPECT_NE(Window("HUDMsg")->FindChild("HUDMsgText")->text, nullptr);
     GuiWindow* title = Window("Title");
     ASSERT_NE(title, nullptr);
     GuiWindow* name = title->FindChild("TitleName");

@@ -73,14 +73,19 @@ struct ShellCreatureHooks {
     void (*resetMotion)(Creature* creature);  // its motion record: two vectors (0, 0, 0, 1), ten words 0
     void (*setAnimRequest)(Creature* creature, s32 a, s32 b, s32 c);
     void (*setManagerAngle)(u16 angle);        // the creature manager's angle word
+    // What the HUD's panels read of the player: its energy over its maximum
+    // (0 when either is 0; CreatureGetEnergyFraction) and the speed of its
+    // current vehicle form (0 in robot form). Null: the HUD shows full health
+    // and no speed; mission actors count full health too.
+    f32 (*energyFraction)(Creature* creature);
+    f32 (*vehicleSpeed)(Creature* creature);
     // The creature manager as mission actors use it; null entries: no
-    // creature is made, found or removed, and an energy fraction of 1.0.
+    // creature is made, found or removed.
     // A creature of a character at a position and heading, running a named
     // AI script, in the manager's list; null when none could be made.
     Creature* (*spawnCreature)(s32 character, const VxVec* position, s32 heading, const char* script);
     void (*removeCreature)(Creature* creature);  // CreatMan::RemoveCreature: every module is told
     Creature* (*findNearestCreature)(const VxVec* point, f32 radiusSquared);  // CreatMan::FindNearestCreature
-    f32 (*energyFraction)(Creature* creature);           // CreatureGetEnergyFraction
     void (*scaleMaxEnergy)(Creature* creature, f32 factor);  // CreatureScaleMaxEnergy
     void (*switchForm)(Creature* creature, int vehicle);  // CreatureSwitchToVehicle, or ToRobot
     void (*squadAdd)(Creature* creature, Creature* leader);  // CreatMan::SquadAdd, out of any squad first
