@@ -29,6 +29,8 @@
 #include "game/missions/manager/modulemanager.h"
 #include "game/missions/modules/missionkeylocation.h"
 #include "game/missions/modules/modulehooks.h"
+#include "ai/ailevel.h"
+#include "game/shell/aihooks.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -37,6 +39,7 @@
 #include "game/shell/locator.h"
 #include "game/shell/specialentry.h"
 #include "vx2api/vxcore/vxstr.h"
+#include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -72,6 +75,12 @@ constexpr f32 kPatrolStill = 1.0f;
 constexpr f32 kPatrolStillSpeed = 1.0f;
 constexpr u32 kStateFlagStrayCheck = 0x40000;   // the state flags bit that keeps a squad member unmarked
 constexpr u32 kStateFlagActorMark = 0x40000000;
+constexpr f32 kStragglerSphere = 10.0f;
+constexpr f32 kMarginShare = 0.2f;
+constexpr f32 kMarginMin = 30.0f;
+constexpr f32 kMarginMax = 100.0f;
+constexpr int kLinksPerFrame = 32;
+constexpr f32 kApartDot = 0.5f;  // directions more than 60 degrees apart
 
 bool PlayerPosition(VxVec* out) { return MissionCreaturePosition(g_gameState.player, out); }
 
@@ -415,6 +424,78 @@ void MissionActor::PickGuards() {
         if (group->members[i] && !picked[i]) setGuard(group->members[i], false);
 }
 
+bool MissionActor::RelocateStragglers() {
+    const MissionKeyLocation* key = MissionKeyLocationCurrent();
+    AiLevel* level = g_shellAi.levelData ? g_shellAi.levelData() : nullptr;
+    if (!group || !(actorFlags & ACTOR_KEY_LOCATION) || !key || key->mode == KEY_LOCATION_NONE || !level ||
+        !level->network || !level->network->paths || level->network->pathCount == 0)
+        return false;
+    auto moveOn = [&] {
+        relocateIndex = (relocateIndex + 1) % MODULE_GROUP_MEMBERS;
+        relocateArea = relocateLink = 0;
+    };
+    if (relocateIndex < 0 || relocateIndex >= MODULE_GROUP_MEMBERS) relocateIndex = 0;
+    Creature* c = group->members[relocateIndex];
+    const VxVec k = key->keyPoint;
+    f32 margin = key->radius * kMarginShare;
+    margin = margin < kMarginMin ? kMarginMin : margin > kMarginMax ? kMarginMax : margin;
+    VxVec at;
+    const f32 reach = key->radius + margin;
+    if (!c || !MissionCreaturePosition(c, &at) || g_gameState.SphereInDepthRange(&at, kStragglerSphere) ||
+        (at.x - k.x) * (at.x - k.x) + (at.z - k.z) * (at.z - k.z) <= reach * reach) {
+        moveOn();
+        return false;
+    }
+    f32 cx = at.x - k.x, cz = at.z - k.z;
+    const f32 cl = VxSqrt(cx * cx + cz * cz);
+    cx = cl > 0.0f ? cx / cl : 0.0f;
+    cz = cl > 0.0f ? cz / cl : 0.0f;
+    const AiNetwork* net = level->network;
+    for (int budget = kLinksPerFrame; budget > 0;) {
+        if (relocateArea >= net->pathCount) {
+            moveOn();  // nowhere to put it: the next creature
+            return false;
+        }
+        const AiPath* path = net->paths[relocateArea];
+        if (!path || relocateLink >= path->connectionCount || !path->connections || !path->nodes) {
+            ++relocateArea;
+            relocateLink = 0;
+            continue;
+        }
+        const AiConnection& link = path->connections[relocateLink++];
+        --budget;
+        if (link.a >= path->nodeCount || link.b >= path->nodeCount) continue;
+        const AiNode* ends[2] = {&path->nodes[link.a], &path->nodes[link.b]};
+        bool reaches = false;
+        for (const AiNode* n : ends) {
+            const f32 r = key->radius + n->radius;
+            reaches = reaches || DistSq(n->position, k) <= r * r;
+        }
+        if (!reaches) continue;
+        for (const AiNode* n : ends) {
+            f32 dx = n->position.x - k.x, dz = n->position.z - k.z;
+            const f32 l = VxSqrt(dx * dx + dz * dz);
+            if (l <= 0.0f) continue;
+            dx /= l;
+            dz /= l;
+            if (dx * cx + dz * cz >= kApartDot || g_gameState.SphereInDepthRange(&n->position, kStragglerSphere)) continue;
+            // Put at the waypoint facing away from the key location.
+            VuMtx m = VxMtxIdentity;
+            m.m[0] = dz;
+            m.m[2] = -dx;
+            m.m[8] = dx;
+            m.m[10] = dz;
+            m.m[12] = n->position.x;
+            m.m[13] = n->position.y;
+            m.m[14] = n->position.z;
+            if (g_shellCreature.teleport) g_shellCreature.teleport(c, &m, 0);
+            relocateArea = relocateLink = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 void MissionActor::CommonUpdate() {
     if (!group) return;
     group->flags |= MODULE_GROUP_SPAWNED;
@@ -454,6 +535,7 @@ void MissionActor::CommonUpdate() {
         }
         if (followSpline) c->followOrder = CreatureFollowOrder{c->followOrder.target, followSpline, kFollowRange, 0, kFollowSpeed};
     }
+    RelocateStragglers();
     position = placed ? VuVec(sum.x / placed, sum.y / placed, sum.z / placed) : VuVec(0.0f, 0.0f, 0.0f);
 
     if (BarState(actorFlags) && g_shellHud.setAllyHealth) {

@@ -113,6 +113,11 @@ public:
     void CommonUpdate();
     bool CanSpawn() const;
     void PickGuards();
+    // One creature of the group looked at a frame: one that strays far
+    // from an active key location, out of the activity range, is put at an
+    // AI waypoint near the key location on another side of it (at most 32
+    // links searched a frame). True when one was moved.
+    bool RelocateStragglers();
     // The creature made at a place with a heading, in the group, set up and
     // counted; null when none could be made.
     Creature* SpawnAt(const VxVec& place, s32 heading);

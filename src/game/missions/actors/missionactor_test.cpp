@@ -9,7 +9,10 @@
 
 #include "chardef/characterdef.h"
 #include "chardef/creaturescfg.h"
+#include "ai/ailevel.h"
 #include "game/creatures/modulegroup.h"
+#include "game/missions/modules/missionkeylocation.h"
+#include "game/shell/aihooks.h"
 #include "game/missions/modules/modules_testkit.h"
 #include "game/shell/leveldata_testkit.h"
 #include "game/shell/splinefile.h"
@@ -261,6 +264,84 @@ TEST_F(ActorTest, TheControllerSpawnsOneAtAZonePointAndStopsTheActor) {
     g_missionModuleHooks.actorStopSpawning(a);
     EXPECT_EQ(a->maxTotal, 0);
     EXPECT_EQ(a->maxAlive, 0);
+}
+
+TEST_F(ActorTest, AStragglerFarFromTheKeyLocationIsPutAtAWaypointOnItsOtherSide) {
+    // The camera at the origin looking down +z: everything behind it is out
+    // of the activity range.
+    struct Keep {
+        f32 n = g_gameState.activityNear, f = g_gameState.activityFar;
+        ~Keep() {
+            g_gameState.activityNear = n;
+            g_gameState.activityFar = f;
+        }
+    } keep;
+    g_gameState.activityNear = 0.0f;
+    g_gameState.activityFar = 100.0f;
+    PlacePlayer(0.0f, 0.0f, 10.0f);
+    MissionKeyLocation* key = Create<MissionKeyLocation>(0x035aadc1, "Zone", {Key("Radius", "10")});
+    key->mode = KEY_LOCATION_POINT;
+    key->keyPoint = VuVec(0.0f, 0.0f, -300.0f);
+    // One AI area of three waypoints: one on the far side of the key
+    // location, one on the creature's side, one far away.
+    static AiNode nodes[3];
+    static AiConnection links[2];
+    static AiPath path;
+    static AiPath* paths[1] = {&path};
+    static AiNetwork net;
+    static AiLevel level;
+    nodes[0] = AiNode{};
+    nodes[0].position = VxVec{0.0f, 0.0f, -305.0f};
+    nodes[0].radius = 2.0f;
+    nodes[1] = AiNode{};
+    nodes[1].position = VxVec{0.0f, 0.0f, -295.0f};
+    nodes[1].radius = 2.0f;
+    nodes[2] = AiNode{};
+    nodes[2].position = VxVec{0.0f, 0.0f, -100.0f};
+    links[0] = AiConnection{};
+    links[0].a = 1;  // same side as the creature: not taken
+    links[0].b = 2;
+    links[1] = AiConnection{};
+    links[1].a = 2;
+    links[1].b = 0;
+    path = AiPath{};
+    path.nodeCount = 3;
+    path.connectionCount = 2;
+    path.nodes = nodes;
+    path.connections = links;
+    net = AiNetwork{};
+    net.pathCount = 1;
+    net.paths = paths;
+    level = AiLevel{};
+    level.network = &net;
+    ShellAiHooks ai = g_shellAi;
+    ai.levelData = [] { return &level; };
+    ShellSetAiHooks(&ai);
+    static VuMtx placed;
+    static int teleports = 0;
+    teleports = 0;
+    ShellCreatureHooks c = g_shellCreature;
+    c.teleport = [](Creature*, const VuMtx* m, int) {
+        placed = *m;
+        ++teleports;
+    };
+    ShellSetCreatureHooks(&c);
+
+    MissionActor* a = Actor({});
+    Creature k;
+    a->group->AddCreature(&k);
+    g_positions[&k] = VxVec{0.0f, 0.0f, -200.0f};
+    a->actorFlags |= ACTOR_KEY_LOCATION;
+    Frames(1);
+    ASSERT_EQ(teleports, 1);
+    EXPECT_EQ(placed.m[14], -305.0f);
+    EXPECT_FLOAT_EQ(placed.m[10], -1.0f);  // facing away from the key location
+    EXPECT_TRUE(k.moveModeFlags & CREATURE_AI_KEY_LOCATION);
+
+    // Near the key location it stays where it is.
+    g_positions[&k] = VxVec{0.0f, 0.0f, -260.0f};
+    Frames(MODULE_GROUP_MEMBERS + 1);
+    EXPECT_EQ(teleports, 1);
 }
 
 }  // namespace
