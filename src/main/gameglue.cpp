@@ -22,6 +22,7 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/editors/editorsinstall.h"
 #include "game/fx/fxinstall.h"
 #include "game/hud/hudinstall.h"
 #include "game/missions/missionsinstall.h"
@@ -388,7 +389,7 @@ void GameFoldersInstall() {
     MissionsInstallHooks();      // game/missions
     // game/frontend:   FrontendInstallHooks();
     // game/ai:         AiInstallHooks();
-    // game/editors:    EditorsInstallHooks();
+    EditorsInstallHooks();  // game/editors
 }
 
 }  // namespace
