@@ -2,13 +2,15 @@
 //
 // A place is hidden when it lies outside the game camera's view wedge,
 // widened by 5.0 on every side so that a creature appearing at the edge of
-// the screen is not seen popping in. A place scores its camera distance,
-// three times that outside the wedge, so the nearest place out of sight
-// wins. Without a camera nothing can see a place and every place scores 0.
+// the screen is not seen popping in, or when the scene blocks the sight
+// line to it. A place scores its camera distance, three times that outside
+// the wedge, so the nearest place out of sight wins. Without a camera
+// nothing can see a place and every place scores 0.
 #include "game/shell/spawnpairs.h"
 
 #include "game/shell/fxhooks.h"
 #include "game/shell/specialentry.h"
+#include "game/shell/worldhooks.h"
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxscalar.h"
 
@@ -36,7 +38,13 @@ bool Hidden(const VxVec& p, f32* distance, f32* weight) {
     const f32 slope = g_shellFx.gameCameraViewSlope ? g_shellFx.gameCameraViewSlope() : 1.0f;
     const bool inWedge = ahead + kMargin > 0.0f && (side < 0.0f ? -side : side) - kMargin <= (ahead + kMargin) * slope;
     *weight = inWedge ? 1.0f : kOutsideWeight;
-    return !inWedge;
+    if (!inWedge) return true;
+    // In the wedge: hidden only behind something.
+    VxVec hit;
+    const VxVec from = {cam.m[12], cam.m[13], cam.m[14]};
+    const VxVec dir = {*distance > 0.0f ? dx / *distance : 0.0f, *distance > 0.0f ? dy / *distance : 0.0f,
+                       *distance > 0.0f ? dz / *distance : 1.0f};
+    return g_shellWorld.sceneRayCast && g_shellWorld.sceneRayCast(&from, &dir, *distance, &hit);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/shell/leveldata.h"
 #include "game/shell/leveldata_testkit.h"
 #include "game/shell/splinefile.h"
+#include "game/shell/worldhooks.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/specialentry.h"
 #include "vx2api/vxmath/vxmtx.h"
@@ -60,7 +61,7 @@ TEST_F(SpawnPairsTest, InOrderPlacesWrapAndFaceTheSecondPoint) {
 
 TEST_F(SpawnPairsTest, TheScanKeepsTheNearestHiddenPlaceUntilItCanBeSeen) {
     f32 d = 0.0f;
-    EXPECT_FALSE(SpawnPairSelectorIsHidden(&s, 0, &d));
+    EXPECT_FALSE(SpawnPairSelectorIsHidden(&s, 0, &d));  // ahead, nothing in the way
     EXPECT_TRUE(SpawnPairSelectorIsHidden(&s, 2, &d));
     s.pending = 1;
     for (int i = 0; i < 3; ++i) SpawnPairSelectorScanBest(&s);
@@ -77,8 +78,22 @@ TEST_F(SpawnPairsTest, TheScanKeepsTheNearestHiddenPlaceUntilItCanBeSeen) {
     EXPECT_EQ(s.bestIndex, 0);
     EXPECT_EQ(s.place.z, 50.0f);
 
-    s.pending = 0;
+    // Facing the front place again, with a wall in the way: it stays hidden
+    // and now scores its plain distance.
     g_camera = VxMtxIdentity;
+    ShellWorldHooks w{};
+    w.sceneRayCast = [](const VxVec*, const VxVec* dir, f32 length, VxVec* hit) {
+        if (dir->z <= 0.0f || length < 20.0f) return 0;
+        *hit = VxVec{0.0f, 0.0f, 20.0f};
+        return 1;
+    };
+    ShellSetWorldHooks(&w);
+    EXPECT_TRUE(SpawnPairSelectorIsHidden(&s, 0, &d));
+    SpawnPairSelectorScanBest(&s);
+    EXPECT_EQ(s.bestIndex, 0);
+    EXPECT_NEAR(s.bestScore, 50.16f, 0.01f);  // raised by 4: sqrt(50^2 + 4^2)
+
+    s.pending = 0;
     SpawnPairSelectorScanBest(&s);  // not pending: nothing changes
     EXPECT_EQ(s.bestIndex, 0);
 }
