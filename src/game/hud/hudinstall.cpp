@@ -3,10 +3,9 @@
 // and the folders below the HUD call, and the HUD's GUI functions.
 //
 // Entries whose service comes with the HUD's later screens (the pause
-// screen, the text screens, the radar's map, markers, targets, the sprite
-// table) stay null, and the shell does what it does without them: the
-// chapter card's draw is filled, and the shell calls it once the chapter
-// screens say that a text screen is up.
+// screen, the radar's map, markers, the sprite table) stay null, and the
+// shell does what it does without them. The chapter card is drawn while
+// the chapter text screen has its picture up.
 //
 // Threads: the HUD is the main thread's. The level loader on the worker
 // reaches it too (the global initialisation makes the HUD and the fade,
@@ -20,11 +19,14 @@
 #include "game/hud/hud/hud.h"
 #include "game/hud/hud/hudmessages.h"
 #include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/hud/scorepopups.h"
+#include "game/hud/hud/targetmanager.h"
 #include "game/hud/hud/screenfade.h"
 #include "game/hud/hudgui.h"
 #include "game/hud/windows/healthwindows.h"
 #include "game/hud/windows/rewardheads.h"
 #include "game/hud/windows/scorewindows.h"
+#include "game/hud/windows/screenwindows.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/hudhooks.h"
 #include "vx2api/gamelib/vxbg.h"
@@ -114,6 +116,15 @@ int ZoneTextShow(const void*) {
 }
 
 void DrawTextScreen(f32 alpha, int unused) { g_hud.DrawChapterTextCard(alpha, unused); }
+const ChapterTextWindow* ChapterText() { return List() ? List()->ChapterText() : nullptr; }
+int TextScreenUp() {
+    const ChapterTextWindow* w = ChapterText();
+    return w && w->pictureState > 0 ? 1 : 0;
+}
+u32 TextScreenFlags() {
+    const ChapterTextWindow* w = ChapterText();
+    return w ? w->pictureWord : 0;
+}
 // The text is copied on the main thread while the caller waits.
 void ShowMsg(const char* text, f32 alpha) {
     VxBGOnMainThread([text, alpha] { ShowHUDMsg(text, alpha); });
@@ -174,6 +185,8 @@ void HudInstallHooks() {
     h.zoneTextShow = ZoneTextShow;
     h.fadeOut = FadeOut;
     h.drawTextScreen = DrawTextScreen;
+    h.textScreenUp = TextScreenUp;
+    h.textScreenFlags = TextScreenFlags;
     h.registerGuiFunctions = HudRegisterGuiFunctions;
     h.showMsg = ShowMsg;
     h.showMsg2 = ShowMsg2;
@@ -185,5 +198,9 @@ void HudInstallHooks() {
     h.setWeaponFlag = SetWeaponFlag;
     h.showSpeedometer = ShowSpeedometer;
     h.showMissionFailed = ShowMissionFailed;
+    h.scorePopupsStepAndDraw = [](f32 dt) { g_scorePopups.StepAndDraw(dt); };
+    h.scorePopupsReleaseAll = [] { g_scorePopups.ReleaseAll(); };
+    h.targetLockHeld = [] { return (int)g_targetHold.on; };
     ShellSetHudHooks(&h);
+    g_scorePopups.Init();
 }

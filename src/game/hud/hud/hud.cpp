@@ -20,6 +20,7 @@
 #include "game/hud/base/hudview.h"
 #include "game/hud/base/hudwindow.h"
 #include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/hud/targetmanager.h"
 #include "game/hud/windows/pieces.h"
 #include "game/hud/windows/radarwindow.h"
 #include "game/hud/windows/rewardheads.h"
@@ -118,6 +119,12 @@ void HUD::Init() {
         list->requested = list->applied = 0;
     }
     windowList = list;
+    g_hudScreenLinks.hudFade = fadeWindow;
+    g_hudScreenLinks.pause = &pause;
+    g_hudScreenLinks.screen = &screen;
+    g_hudScreenLinks.screenClosed = &screenClosed;
+    g_hudScreenLinks.levelDone = &levelDone;
+    g_hudScreenLinks.requested = list ? &list->requested : nullptr;
     active = 1;
     offer = 0;
     secondSet = 1;
@@ -147,7 +154,7 @@ void HUD::ResetForLevel() {
         if (GabiScoreWindow* w = l->GabiScore()) w->ResetTrend();
         if (ResponseMeterWindow* w = l->ResponseMeter()) w->value = 0.5f;
         l->requested &= HUD_BIT_KEPT;
-        if (HubTextWindow* w = l->HubText()) w->secondByte = 0;
+        if (HubTextWindow* w = l->HubText()) w->shortByte = 0;
         if (RadarWindow* w = l->Radar()) w->word = 0;
         if (RewardHeadsWindow* w = l->RewardHeads()) {
             w->Reset();
@@ -155,6 +162,7 @@ void HUD::ResetForLevel() {
         }
     }
     for (u8& b : rewardDisplay) b = 0;
+    g_targetManager.Reset();
     screenClosed = 1;
     speech = 0;
     zoneText = 0;
@@ -187,6 +195,8 @@ bool HUD::PauseSetConsidered() const {
 
 void HUD::Update() {
     HudFrameTimesStep();
+    // The target manager's hold and suppression run down with the frame.
+    g_targetManager.Process(GameFrameTime);
     UpdateGauge();
     if (active && windowList) {
         HUDWindowList& l = *windowList;

@@ -105,6 +105,7 @@ public:
     s32 ChapterTextStep() const;
     s32 ChapterCompleteStep() const;
     s32 MissionFailedStep() const;
+    s32 LevelCompleteStep() const;
     void ShowChapterText(u8 on);
     void ShowChapterComplete(u8 on);
     void ShowSubMissionComplete(u8 on);
@@ -133,6 +134,8 @@ public:
     void SetReticleHint(u8 on);
     s32 ReticleMode() const;
     VuVec* TargetHintPosition(VuVec* out);
+    // The screen point of a world position through the active camera.
+    VuVec* ProjectToScreen(VuVec* out, const VuVec& world) const;
     // Other.
     s32 CurrentObjectiveIndex(char* out, int size);
     s32 PauseStateWord() const;

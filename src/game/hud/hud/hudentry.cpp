@@ -11,6 +11,7 @@
 #include "game/hud/windows/itempanels.h"
 #include "game/hud/windows/missiontimer.h"
 #include "game/hud/windows/radarwindow.h"
+#include "game/hud/windows/reticle.h"
 #include "game/hud/windows/scorewindows.h"
 #include "game/hud/windows/screenwindows.h"
 #include "game/hud/windows/simplewindows.h"
@@ -143,10 +144,7 @@ void HUD::ShowHubText(u8 on, s32 step) {
     SetFlag((s32)HUD_BIT_HUB_TEXT, on);
     if (on) {
         screen = 1;
-        if (HubTextWindow* w = Slot(&HUDWindowList::HubText)) {
-            w->Start();
-            w->step = step;
-        }
+        if (HubTextWindow* w = Slot(&HUDWindowList::HubText)) w->Start(step);
     }
     screenClosed = on ? 0 : 1;
 }
@@ -173,6 +171,11 @@ s32 HUD::ChapterCompleteStep() const {
 
 s32 HUD::MissionFailedStep() const {
     const MissionFailedWindow* w = Slot(&HUDWindowList::MissionFailed);
+    return w ? w->step : 0;
+}
+
+s32 HUD::LevelCompleteStep() const {
+    const LevelCompleteWindow* w = Slot(&HUDWindowList::LevelComplete);
     return w ? w->step : 0;
 }
 
@@ -233,22 +236,19 @@ void HUD::ShowMissionFailed(s32 reason, u8 on) {
     screen = on;
     if (on) {
         TakeDownLevelZoneText();
-        if (MissionFailedWindow* w = Slot(&HUDWindowList::MissionFailed)) {
-            w->variant = reason;
-            w->Start();
-        }
+        if (MissionFailedWindow* w = Slot(&HUDWindowList::MissionFailed)) w->Setup(reason);
     }
     screenClosed = on ? 0 : 1;
 }
 
 // ---- speech -----------------------------------------------------------------------------
 
-void HUD::ShowSpeechHead(s32, const void* text, s32, f32) {
+void HUD::ShowSpeechHead(s32 character, const void* text, s32 unused, f32 resumeTime) {
     if (!text) return;
-    // The head window and its text are the speech-head window's own; the
-    // HUD marks the speech and ends a zone text at its next step.
+    if (SpeechHeadWindow* w = Slot(&HUDWindowList::SpeechHead)) w->Show(character, text, unused, resumeTime);
+    // A speech ends a zone text at its next step.
     speech = 1;
-    if (LevelZoneTextWindow* w = Slot(&HUDWindowList::LevelZoneText)) w->timer = 5.0f;
+    if (LevelZoneTextWindow* w = Slot(&HUDWindowList::LevelZoneText)) w->timer = kZoneTextSeconds;
 }
 
 // ---- ally health and mission panels -----------------------------------------------------
@@ -344,13 +344,13 @@ s32 HUD::ReticleMode() const {
 VuVec* HUD::TargetHintPosition(VuVec* out) {
     f32 x = 320.0f, y = 240.0f;
     if (ReticleWindow* w = Slot(&HUDWindowList::Reticle)) {
-        f32* p = w->point;
-        if (p[0] < kReticleHintLeft) p[0] = kReticleHintLeft;
-        if (p[0] > kReticleHintLeft + kReticleHintWidth) p[0] = kReticleHintLeft + kReticleHintWidth;
-        if (p[1] < kReticleHintTop) p[1] = kReticleHintTop;
-        if (p[1] > kReticleHintTop + kReticleHintHeight) p[1] = kReticleHintTop + kReticleHintHeight;
-        x = p[0];
-        y = p[1];
+        VuVec& p = w->current;
+        if (p.x < kReticleHintLeft) p.x = kReticleHintLeft;
+        if (p.x > kReticleHintLeft + kReticleHintWidth) p.x = kReticleHintLeft + kReticleHintWidth;
+        if (p.y < kReticleHintTop) p.y = kReticleHintTop;
+        if (p.y > kReticleHintTop + kReticleHintHeight) p.y = kReticleHintTop + kReticleHintHeight;
+        x = p.x;
+        y = p.y;
     }
     if (out) {
         out->x = x;
@@ -359,6 +359,10 @@ VuVec* HUD::TargetHintPosition(VuVec* out) {
         out->w = 1.0f;
     }
     return out;
+}
+
+VuVec* HUD::ProjectToScreen(VuVec* out, const VuVec& world) const {
+    return out ? HudViewProjToScreen(out, world) : out;
 }
 
 // ---- other ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "game/hud/windows/missiontimer.h"
 #include "game/hud/windows/radarwindow.h"
 #include "game/hud/windows/scorewindows.h"
+#include "game/hud/windows/reticle.h"
 #include "game/hud/windows/screenwindows.h"
 #include "game/hud/windows/simplewindows.h"
 #include "game/hud/windows/submissionwindows.h"
@@ -241,14 +242,14 @@ TEST_F(HudEntry, TheTargetHintKeepsTheReticleInsideItsRectangle) {
         f32 x, y, wantX, wantY;
     };
     for (const Case& c : {Case{320, 240, 320, 240}, Case{0, 0, 48, 33}, Case{700, 500, 592, 413}}) {
-        List().Reticle()->point[0] = c.x;
-        List().Reticle()->point[1] = c.y;
+        List().Reticle()->current.x = c.x;
+        List().Reticle()->current.y = c.y;
         VuVec out;
         EXPECT_EQ(g_hud.TargetHintPosition(&out), &out);
         EXPECT_EQ(out.x, c.wantX);
         EXPECT_EQ(out.y, c.wantY);
         EXPECT_EQ(out.z, 0.0f);
-        EXPECT_EQ(List().Reticle()->point[0], c.wantX);  // stored back
+        EXPECT_EQ(List().Reticle()->current.x, c.wantX);  // stored back
     }
     g_hud.SetReticleHint(1);
     EXPECT_EQ(List().Reticle()->hint, 1);

@@ -9,6 +9,7 @@
 #include "game/hud/windows/missiontimer.h"
 #include "game/hud/windows/pieces.h"
 #include "game/hud/windows/radarwindow.h"
+#include "game/hud/windows/reticle.h"
 #include "game/hud/windows/rewardheads.h"
 #include "game/hud/windows/scorewindows.h"
 #include "game/hud/windows/screenwindows.h"

@@ -4,6 +4,7 @@
 #include "game/hud/base/hudbits.h"
 #include "game/hud/base/hudview.h"
 #include "game/hud/hud/hud.h"
+#include "game/hud/windows/screenwindows.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
@@ -93,3 +94,21 @@ void ScreenFade::State(ShellFadeState* out) const {
     out->direction = direction > 0.0f ? 1 : (direction < 0.0f ? -1 : 0);
     out->remaining = (elapsed != 0.0f && duration != 0.0f) ? 1.0f - elapsed / duration : 1.0f;
 }
+
+namespace {
+
+// The text screens hold and set the fade through their links.
+const bool kFadeLinked = [] {
+    g_hudScreenLinks.holdFade = [] {
+        g_screenFade.frameHold = 1;
+        g_screenFade.frameHoldTimer = 0.001f;
+    };
+    g_hudScreenLinks.setFade = [](f32 elapsed, f32 duration, f32 direction) {
+        g_screenFade.elapsed = elapsed;
+        g_screenFade.duration = duration;
+        g_screenFade.direction = direction;
+    };
+    return true;
+}();
+
+}  // namespace

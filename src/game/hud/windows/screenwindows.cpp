@@ -70,8 +70,3 @@ void LevelCompleteWindow::Reset() {
 }
 
 PauseWindow::PauseWindow() : HUDWindow(6) {}
-
-ReticleWindow::ReticleWindow() : HUDWindow(kHudNoDescriptor) {
-    window = HudFindWindow("target_main");
-    styles[0] = HudFindStyle("CROSSHAIR_WHITE");
-}

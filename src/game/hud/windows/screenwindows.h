@@ -13,6 +13,25 @@ class GuiWindow;
 class GuiStyle;
 struct VxMaterial;
 
+// What the text screens step of the HUD object above them: its fade window,
+// its pause, screen, screen-closed and level-done bytes, the requested
+// word, and the screen fade. HUD::Init fills it; a null link is passed over.
+struct HudScreenLinks {
+    GuiWindowFader* hudFade = nullptr;
+    u8* pause = nullptr;
+    u8* screen = nullptr;
+    u8* screenClosed = nullptr;
+    u8* levelDone = nullptr;
+    u64* requested = nullptr;
+    // The screen fade's one-frame hold (held for 0.001 s).
+    void (*holdFade)() = nullptr;
+    // The screen fade's elapsed time, duration and direction set at once.
+    void (*setFade)(f32 elapsed, f32 duration, f32 direction) = nullptr;
+};
+extern HudScreenLinks g_hudScreenLinks;
+// Sets or clears bits of the HUD's requested word through the links.
+void HudLinkedFlag(u64 bits, bool on);
+
 // A screen that fades its title in and out and runs a sequence.
 class HudScreenWindow : public HUDWindow {
 public:
@@ -25,10 +44,22 @@ public:
     s32 step = 0;
 };
 
+// The title over black that opens a level. The first one shows its title;
+// later ones (and every one on the boss and fortress levels) set the short
+// byte and only lift the black.
 class HubTextWindow : public HudScreenWindow {
 public:
     HubTextWindow();
-    u8 secondByte = 0;
+    void Start(s32 fromStep);
+    // The hub sequence, every frame while active.
+    void Update(int show, u8 hudOff) override;
+
+    f32 timer = 0.0f;
+    u8 shortByte = 0;
+
+private:
+    // One step; true when the next step runs in the same frame.
+    bool StepOnce(f32 dt);
 };
 
 class ChapterCompleteWindow : public HudScreenWindow {
@@ -39,7 +70,15 @@ public:
 class MissionFailedWindow : public HudScreenWindow {
 public:
     MissionFailedWindow();
+    // Holds the screen fade while the screen's early states run.
+    void Process(int argument) override;
+    // The title by the play mode: sub-mission, mission, else game over.
+    void Setup(s32 kind);
+
     GuiWindow* continueWindow = nullptr;
+    f32 timer = 0.0f;
+    const void* titleText = nullptr;  // a localised text
+    u8 promptOpen = 0;
     s32 variant = 0;  // 0 game over, 1 mission failed
 };
 
@@ -51,6 +90,8 @@ constexpr u32 kChapterPictureLowLeft = 0x400;
 class ChapterTextWindow : public HudScreenWindow {
 public:
     ChapterTextWindow();
+    // Holds the screen fade while the chapter text runs.
+    void Process(int argument) override;
     // The chapter's picture over the whole 2D screen at the given alpha
     // (0 to 1), the continue prompt blinking over it; nothing before the
     // chapter screen has given it a picture.
@@ -61,6 +102,9 @@ public:
 
     VxMaterial* pictureMaterial = nullptr;
     u32 pictureWord = 0;
+    // Positive while the chapter's picture is up (the shell then draws the
+    // card over its loading frames and render step).
+    s32 pictureState = 0;
 };
 
 class SubMissionCompleteWindow : public HudScreenWindow {
@@ -89,21 +133,4 @@ public:
     s32 quitStep = 0;
     u8 open = 0;
     f32 transition = 0.1f;
-};
-
-// The reticle's aim point in GUI units and its hint rectangle.
-constexpr f32 kReticleHintLeft = 48.0f;
-constexpr f32 kReticleHintTop = 33.0f;
-constexpr f32 kReticleHintWidth = 544.0f;
-constexpr f32 kReticleHintHeight = 380.0f;
-
-class ReticleWindow : public HUDWindow {
-public:
-    ReticleWindow();
-
-    GuiWindow* window = nullptr;
-    GuiStyle* styles[2] = {};
-    f32 point[2] = {320.0f, 240.0f};
-    u8 hint = 0;
-    s32 mode = 0;
 };

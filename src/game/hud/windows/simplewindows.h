@@ -69,9 +69,13 @@ public:
     GuiWindow* window = nullptr;
 };
 
+// Shown by its entry point, it takes its own bit down 5 s later.
+constexpr f32 kZoneTextSeconds = 5.0f;
+
 class LevelZoneTextWindow : public HUDWindow {
 public:
     LevelZoneTextWindow();
+    void Process(int argument) override;
     void Update(int show, u8 hudOff) override;
 
     GuiWindow* window = nullptr;
@@ -79,11 +83,30 @@ public:
     u8 pending = 0;
 };
 
+// The head of the character speaking with its caption. It stays up for its
+// display time, and while speech music plays (play flag 0x1000).
+constexpr f32 kSpeechLifeSeconds = 20.0f;
+constexpr f32 kSpeechDisplaySeconds = 3.0f;
+constexpr int kSpeechHeads = 12;
+
 class SpeechHeadWindow : public HUDWindow {
 public:
     SpeechHeadWindow();
+    // The text is the caller's and must outlive the display.
+    void Show(s32 character, const void* text, s32 unused, f32 resumeTime);
+    // After a pause: a head whose life ran out comes back for the resume time.
+    void Resume();
+    void Process(int argument) override;
     void Update(int show, u8 hudOff) override;
 
+    f32 lifeReload = 0.0f;
+    f32 lifeTimer = 0.0f;
+    f32 resumeTime = 0.0f;
+    f32 displayTimer = kSpeechDisplaySeconds;
+    f32 captionOffset = 0.0f;  // the caption's drop (UpdateCaptionOffset)
+    f32 captionSpeed = 0.0f;
+    const void* text = nullptr;
     GuiWindow* headWindow = nullptr;  // the head window of the character speaking
-    f32 word = 3.0f;
 };
+// The GUI window name of a character's head; null for any other index.
+const char* SpeechHeadName(s32 character);

@@ -1,12 +1,96 @@
-// missionhud: the mission modules' calls into the HUD, through the HUD's
-// entries in the shell's table; each does nothing while its entry is null.
+// missionhud: the mission modules' calls into the HUD. The missions are
+// above the HUD and call the HUD object, its message lines and the screen
+// fade themselves. A module can run on the level loader's worker (a
+// level's modules are made and started while it loads), so every call that
+// changes the HUD or the fade is handed to the main thread, as the HUD's
+// own entries do.
 #include "game/missions/base/missionhud.h"
+
+#include "game/hud/hud/hud.h"
+#include "game/hud/hud/hudmessages.h"
+#include "game/hud/hud/screenfade.h"
+#include "vx2api/gamelib/vxbg.h"
 
 namespace {
 
-const ShellHudHooks& H() { return g_shellHud; }
+template <typename F>
+void OnMain(F&& f) {
+    VxBGOnMainThread(static_cast<F&&>(f));
+}
+
+void ShowScreen(s32 screen, u8 on, s32 value) {
+    OnMain([=] {
+        switch (screen) {
+            case HUD_SCREEN_MISSION: g_hud.ShowChapterText(on); break;
+            case HUD_SCREEN_UNLOCK: g_hud.ShowChapterComplete(on); break;
+            case HUD_SCREEN_WINDOW14: g_hud.ShowHubText(on, value); break;
+            case HUD_SCREEN_MISSION_FAILED: g_hud.ShowMissionFailed(value, on); break;
+            case HUD_SCREEN_LEVEL_COMPLETE: g_hud.ShowLevelComplete(on); break;
+            case HUD_SCREEN_SUBMISSION_COMPLETE: g_hud.ShowSubMissionComplete(on); break;
+            default: break;
+        }
+    });
+}
+
+s32 ScreenState(s32 screen) {
+    switch (screen) {
+        case HUD_SCREEN_MISSION: return g_hud.ChapterTextStep();
+        case HUD_SCREEN_UNLOCK: return g_hud.ChapterCompleteStep();
+        case HUD_SCREEN_WINDOW14: return g_hud.HubTextStep();
+        case HUD_SCREEN_MISSION_FAILED: return g_hud.MissionFailedStep();
+        case HUD_SCREEN_LEVEL_COMPLETE: return g_hud.LevelCompleteStep();
+        case HUD_SCREEN_SUBMISSION_COMPLETE: return g_hud.SubMissionCompleteStep();
+        default: return 0;
+    }
+}
+
+const MissionHudCalls kHud = {
+    .shown = [] { return g_hud.windowList && !g_hud.hudOff ? 1 : 0; },
+    .testFlag = [](u64 bits) { return (g_hud.Requested() & bits) != 0 ? 1 : 0; },
+    .setFlag =
+        [](u64 bits, u8 on) {
+            OnMain([=] { g_hud.SetRequested(on ? g_hud.Requested() | bits : g_hud.Requested() & ~bits); });
+        },
+    .setRadar = [](u8 mode) { OnMain([=] { g_hud.SetRadar(mode); }); },
+    .showMsg = [](const char* text, f32 alpha) { OnMain([=] { ShowHUDMsg(text, alpha); }); },
+    .showMsg2 = [](const char* text, f32 alpha) { OnMain([=] { ShowHUDMsg2(text, alpha); }); },
+    .showScreen = ShowScreen,
+    .screenState = ScreenState,
+    // The mission screens' hold byte and text keys belong to the chapter
+    // text screen's sequence, which the HUD does not run yet.
+    .setMissionScreenByte = nullptr,
+    .setMissionScreenKeys = nullptr,
+    .levelCompleteRestricted = [] { return (int)g_hud.levelEnd; },
+    .showAllyHealth = [](s32 character, s32 bar) { OnMain([=] { g_hud.ShowAllyHealth(character, bar); }); },
+    .setAllyHealth = [](f32 value, s32 bar) { OnMain([=] { g_hud.SetAllyHealth(value, bar); }); },
+    .flashAllyHealth = [](s32 bar) { OnMain([=] { g_hud.HitAllyHealth(bar); }); },
+    .showDestructionMeter = [](u8 on) { OnMain([=] { g_hud.ShowDestructionMeter(on); }); },
+    .setDestructionMeter = [](f32 percent) { OnMain([=] { g_hud.SetDestructionPercent(percent); }); },
+    .showTimer = [](f32 s, u8 up, u8 hundredths) { OnMain([=] { g_hud.ShowTimer(s, up, hundredths); }); },
+    .addTimerTime = [](f32 s) { OnMain([=] { g_hud.AddTimerTime(s); }); },
+    .fadeState = [](ShellFadeState* out) { g_screenFade.State(out); },
+    .fadeIn = [](f32 s) { OnMain([=] { g_screenFade.FadeIn(s); }); },
+    .fadeOut = [](f32 s) { OnMain([=] { g_screenFade.FadeOut(s); }); },
+    .fadeSetDark =
+        [] {
+            OnMain([] {
+                g_screenFade.duration = g_screenFade.elapsed = g_screenFade.direction = 1.0f;
+            });
+        },
+    .fadeSetDarken = [](f32 d) { OnMain([=] { g_screenFade.SetDarken(d); }); },
+    .fadeSetHold = [](u8 hold) { OnMain([=] { g_screenFade.stop = hold; }); },
+    // The radar's blips come with the radar.
+    .radarBlip = nullptr,
+    .radarToRange = nullptr,
+};
+
+const MissionHudCalls* g_calls = &kHud;
+
+const MissionHudCalls& H() { return *g_calls; }
 
 }  // namespace
+
+void MissionHudSetCalls(const MissionHudCalls* calls) { g_calls = calls ? calls : &kHud; }
 
 void MissionHudSetRadar(u8 mode) {
     if (H().setRadar) H().setRadar(mode);
@@ -39,8 +123,7 @@ bool MissionHudLevelCompleteRestricted() { return H().levelCompleteRestricted &&
 bool MissionHudTestFlag(u64 bits) { return H().testFlag && H().testFlag(bits); }
 
 void MissionHudSetFlag(u64 bits, bool on) {
-    void (*f)(u64) = on ? H().setFlag : H().clearFlag;
-    if (f) f(bits);
+    if (H().setFlag) H().setFlag(bits, on ? 1 : 0);
 }
 
 void MissionHudShowAllyHealth(s32 character, s32 bar) {
@@ -82,10 +165,12 @@ bool MissionHudShown() { return H().shown && H().shown(); }
 bool MissionHudUp() { return MissionHudShown() && !MissionHudTestFlag(kMissionHudFailedBit); }
 
 MissionFade MissionHudFade() {
-    ShellFadeState s;
-    ShellFadeQuery(&s);
+    ShellFadeState s{0.0f, 0, 0, 1.0f};
+    if (H().fadeState) H().fadeState(&s);
     return MissionFade{s.direction > 0 ? 1 : (s.direction < 0 ? -1 : 0), s.hold != 0, s.remaining};
 }
+
+bool MissionHudHasFade() { return H().fadeOut != nullptr; }
 
 void MissionHudFadeIn(f32 seconds) {
     if (H().fadeIn) H().fadeIn(seconds);

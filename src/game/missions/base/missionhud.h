@@ -2,12 +2,25 @@
 // What the mission modules show on the HUD and read back from it: the
 // radar, the two message lines, the closing and mission screens with their
 // state words, the ally bars, the destruction meter, the clock and the
-// screen fade. Each call goes to the HUD's entry in the shell's table and
-// does nothing while the HUD is absent; a screen then reads as closed
-// (state 0) and the fade as idle.
+// screen fade. The missions sit above the HUD and call it directly; a
+// screen the HUD has no window for reads as closed (state 0).
+//
+// Every call goes through one table of calls (MissionHudCalls). It holds
+// the real HUD's calls; tests put a stand-in HUD in its place. A null entry
+// does nothing and reads as 0.
 #include "game/shell/hudhooks.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
+
+// The HUD screens the mission modules open and wait on.
+enum ShellHudScreen : s32 {
+    HUD_SCREEN_MISSION = 0,              // the mission screens (the chapter text window, bit 0x80000)
+    HUD_SCREEN_UNLOCK = 1,               // the unlock screen (the chapter-complete window, bit 0x8000)
+    HUD_SCREEN_WINDOW14 = 2,             // the hub text window (bit 0x4000); value: its step
+    HUD_SCREEN_MISSION_FAILED = 3,       // value: 0 game over, 1 mission failed
+    HUD_SCREEN_LEVEL_COMPLETE = 4,
+    HUD_SCREEN_SUBMISSION_COMPLETE = 5,
+};
 
 void MissionHudSetRadar(u8 mode);
 void MissionHudMsg(const char* text, f32 alpha);
@@ -52,8 +65,43 @@ struct MissionFade {
     bool Dark() const { return direction > 0 && remaining <= 0.0f; }
 };
 MissionFade MissionHudFade();
+// Whether there is a screen fade to wait for.
+bool MissionHudHasFade();
 void MissionHudFadeIn(f32 seconds);
 void MissionHudFadeOut(f32 seconds);
 void MissionHudFadeSetDark();
 void MissionHudFadeSetDarken(f32 darkness);
 void MissionHudFadeSetHold(bool hold);
+
+// The calls behind the wrappers above.
+struct MissionHudCalls {
+    int (*shown)();
+    int (*testFlag)(u64 bits);
+    void (*setFlag)(u64 bits, u8 on);
+    void (*setRadar)(u8 mode);
+    void (*showMsg)(const char* text, f32 alpha);
+    void (*showMsg2)(const char* text, f32 alpha);
+    void (*showScreen)(s32 screen, u8 on, s32 value);
+    s32 (*screenState)(s32 screen);
+    void (*setMissionScreenByte)(u8 on);
+    void (*setMissionScreenKeys)(u32 first, u32 second);
+    int (*levelCompleteRestricted)();
+    void (*showAllyHealth)(s32 character, s32 bar);
+    void (*setAllyHealth)(f32 value, s32 bar);
+    void (*flashAllyHealth)(s32 bar);
+    void (*showDestructionMeter)(u8 on);
+    void (*setDestructionMeter)(f32 percent);
+    void (*showTimer)(f32 seconds, u8 countUp, u8 hundredths);
+    void (*addTimerTime)(f32 seconds);
+    void (*fadeState)(ShellFadeState* out);
+    void (*fadeIn)(f32 seconds);
+    void (*fadeOut)(f32 seconds);
+    void (*fadeSetDark)();
+    void (*fadeSetDarken)(f32 darkness);
+    void (*fadeSetHold)(u8 hold);
+    // Keyed by the field that owns it, with its size in radar units.
+    void (*radarBlip)(const void* key, const VxVec* position, s32 kind, u32 colour, f32 size, u8 hidden);
+    f32 (*radarToRange)(f32 distance);
+};
+// Puts a stand-in in place of the HUD (tests); null puts the HUD back.
+void MissionHudSetCalls(const MissionHudCalls* calls);

@@ -262,7 +262,7 @@ void MissionGeneral::FadeIn(f32 seconds) {
 void MissionGeneral::FadeOut(f32 seconds) {
     const MissionFade f = MissionHudFade();
     // Without a screen fade there is nothing to wait for.
-    if (f.FadingOut() || f.Dark() || !g_shellHud.fadeOut) {
+    if (f.FadingOut() || f.Dark() || !MissionHudHasFade()) {
         flags |= MODULE_FINISHED;
         return;
     }

@@ -13,6 +13,8 @@
 
 #include "game/creatures/creature.h"
 #include "game/creatures/modulegroup.h"
+#include "game/hud/hud/screenfade.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/missionmodule.h"
@@ -85,12 +87,15 @@ inline FakeHud g_fakeHud;
 
 inline void InstallFakeHud() {
     g_fakeHud = FakeHud{};
-    ShellHudHooks h{};
-    h.exists = [] { return 1; };
+    MissionHudCalls h{};
     h.shown = [] { return 1; };
     h.testFlag = [](u64 b) { return (g_fakeHud.flags & b) ? 1 : 0; };
-    h.setFlag = [](u64 b) { g_fakeHud.flags |= b; };
-    h.clearFlag = [](u64 b) { g_fakeHud.flags &= ~b; };
+    h.setFlag = [](u64 b, u8 on) {
+        if (on)
+            g_fakeHud.flags |= b;
+        else
+            g_fakeHud.flags &= ~b;
+    };
     h.setRadar = [](u8 m) { g_fakeHud.radar = m; };
     h.showMsg = [](const char* t, f32 a) {
         g_fakeHud.msg = t ? t : "";
@@ -132,7 +137,22 @@ inline void InstallFakeHud() {
         std::snprintf(b, sizeof b, "%d %08x", kind, colour);
         g_fakeHud.blips.push_back(b);
     };
-    ShellSetHudHooks(&h);
+    static MissionHudCalls s_calls;
+    s_calls = h;
+    MissionHudSetCalls(&s_calls);
+    // The shell's own calls into the HUD see the same HUD.
+    ShellHudHooks sh{};
+    sh.exists = [] { return 1; };
+    sh.shown = [] { return 1; };
+    sh.testFlag = h.testFlag;
+    sh.setFlag = [](u64 b) { g_fakeHud.flags |= b; };
+    sh.clearFlag = [](u64 b) { g_fakeHud.flags &= ~b; };
+    sh.showMsg = h.showMsg;
+    sh.showMsg2 = h.showMsg2;
+    sh.fadeState = h.fadeState;
+    sh.fadeIn = h.fadeIn;
+    sh.fadeOut = h.fadeOut;
+    ShellSetHudHooks(&sh);
 }
 
 // On any fixture base: the level data tests give it the level's files.
@@ -142,6 +162,8 @@ protected:
     void SetUp() override {
         Base::SetUp();
         ShellClearAllHooks();
+        MissionHudSetCalls(nullptr);
+        g_screenFade = ScreenFade{};
         g_warnings.clear();
         g_positions.clear();
         g_energy.clear();
@@ -173,6 +195,7 @@ protected:
         g_missionModuleHooks = MissionModuleHooks{};
         VxReportSetSink(nullptr);
         ShellClearAllHooks();
+        MissionHudSetCalls(nullptr);
         FixedFrameRate = 0.0f;
         Base::TearDown();
     }
