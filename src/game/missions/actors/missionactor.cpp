@@ -22,6 +22,7 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/modulegroup.h"
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/modulegroupmessage.h"
 #include "game/missions/base/nameliteral.h"
@@ -34,7 +35,6 @@
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
-#include "game/shell/hudhooks.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/locator.h"
 #include "game/shell/specialentry.h"
@@ -154,8 +154,7 @@ void MissionActor::Release() {
         group->Free();
         group = nullptr;
     }
-    if (BarState(actorFlags) && g_shellHud.clearFlag)
-        g_shellHud.clearFlag(actorFlags & ACTOR_BAR_TWO ? kHudAllyBar2 : kHudAllyBar1);
+    if (BarState(actorFlags)) MissionHudSetFlag(actorFlags & ACTOR_BAR_TWO ? kHudAllyBar2 : kHudAllyBar1, false);
     MissionModule::Release();
 }
 
@@ -505,7 +504,7 @@ void MissionActor::CommonUpdate() {
 
     if ((actorFlags & ACTOR_BAR_PENDING) && CountDown(&barDelay)) {
         const u32 id = BarState(actorFlags);
-        if (g_shellHud.showAllyHealth) g_shellHud.showAllyHealth((s32)id, BarNumber(actorFlags));
+        MissionHudShowAllyHealth((s32)id, BarNumber(actorFlags));
         actorFlags = (actorFlags & ~ACTOR_BAR_STATE) | (((id + 1) << ACTOR_BAR_STATE_SHIFT) & ACTOR_BAR_STATE);
         actorFlags &= ~ACTOR_BAR_PENDING;
     }
@@ -538,9 +537,9 @@ void MissionActor::CommonUpdate() {
     RelocateStragglers();
     position = placed ? VuVec(sum.x / placed, sum.y / placed, sum.z / placed) : VuVec(0.0f, 0.0f, 0.0f);
 
-    if (BarState(actorFlags) && g_shellHud.setAllyHealth) {
+    if (BarState(actorFlags)) {
         Creature* first = group->GetMember(0);
-        g_shellHud.setAllyHealth(first && !Dead(first) ? EnergyFraction(first) : 0.0f, BarNumber(actorFlags));
+        MissionHudSetAllyHealth(first && !Dead(first) ? EnergyFraction(first) : 0.0f, BarNumber(actorFlags));
     }
 
     if (Creature* first = group->GetMember(0)) {
