@@ -10,6 +10,9 @@
 // creature code decides what each bit does; mission code only sets them.
 #include "ai/airun.h"
 #include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxvec.h"
+
+struct SpecialEntry;
 
 // flags2: the mission bits and the behaviour bits.
 constexpr u32 CREATURE_MISSION_GROUP = 0x1;      // owned by a mission group
@@ -63,6 +66,15 @@ struct CreatureState {
     u32 requestWord = 0;
 };
 
+// The follow-spline order a mission gives; the AI's FollowSpline runs it.
+struct CreatureFollowOrder {
+    VuVec target;
+    const SpecialEntry* spline;
+    f32 range;
+    u8 search;
+    f32 speed;
+};
+
 class Creature {
 public:
     s32 stateNumber = 0;
@@ -76,6 +88,14 @@ public:
     f32 secondRange = 0.0f;
     u16 missionWord = 0;
     s32 splineIndex = CREATURE_SPLINE_POINT_NONE;
+    u32 moveCounts = 0;    // two 9-bit counts (bits 0-8, 9-17) a scripted move saves
+    f32 moveValue = 0.0f;  // and the value it saves beside them
+    char missionName[32] = {};
+    f32 strength = 1.0f;
+    f32 aggression = 0.0f;
+    s32 side = 0;
+    VuVec guardPoint;
+    CreatureFollowOrder followOrder = {};
     AiBody aiBody = {};
     AiCharacter ai = {};
 };

@@ -114,7 +114,7 @@ struct ShellCreatureHooks {
     // What the HUD's panels read of the player: its energy over its maximum
     // (0 when either is 0; CreatureGetEnergyFraction) and the speed of its
     // current vehicle form (0 in robot form). Null: the HUD shows full health
-    // and no speed.
+    // and no speed; mission actors count full health too.
     f32 (*energyFraction)(Creature* creature);
     f32 (*vehicleSpeed)(Creature* creature);
     // The game camera's view of the player: 0 when the record cannot be
@@ -124,6 +124,18 @@ struct ShellCreatureHooks {
     int (*cameraTarget)(Creature* creature, ShellCameraTarget* out);
     void (*followSpline)(Creature* creature, f32 seconds, const char* spline);
     void (*updateAimTarget)(Creature* creature);
+    // The creature manager as mission actors use it; null entries: no
+    // creature is made, found or removed.
+    // A creature of a character at a position and heading, running a named
+    // AI script, in the manager's list; null when none could be made.
+    Creature* (*spawnCreature)(s32 character, const VxVec* position, s32 heading, const char* script);
+    void (*removeCreature)(Creature* creature);  // CreatMan::RemoveCreature: every module is told
+    Creature* (*findNearestCreature)(const VxVec* point, f32 radiusSquared);  // CreatMan::FindNearestCreature
+    void (*scaleMaxEnergy)(Creature* creature, f32 factor);  // CreatureScaleMaxEnergy
+    void (*switchForm)(Creature* creature, int vehicle);  // CreatureSwitchToVehicle, or ToRobot
+    void (*squadAdd)(Creature* creature, Creature* leader);  // CreatMan::SquadAdd, out of any squad first
+    f32 (*speed)(Creature* creature);                    // CreatureGetSpeed
+    f32 (*idleTime)(Creature* creature);                 // seconds it has stood idle
 };
 
 extern ShellCreatureHooks g_shellCreature;

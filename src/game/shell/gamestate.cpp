@@ -431,7 +431,7 @@ void CharacterRequestUnload(const char* name, int background) {
     CharacterRequest(name, background, g_shellCharacter.unloadNow, g_shellCharacter.backgroundUnload);
 }
 
-bool CharacterBGLoadBusy() { return g_shellCharacter.backgroundBusy && g_shellCharacter.backgroundBusy(); }
+bool ShellCharacterBGLoadBusy() { return g_shellCharacter.backgroundBusy && g_shellCharacter.backgroundBusy(); }
 
 void GameState::SwitchPlayerCharacter(const char* name, int background) {
     name = AlternateSkinName(name);

@@ -11,6 +11,7 @@ class Creature;
 struct PhysObj;
 class BuildingInstance;
 class RigidBody;
+class RigoScene;
 struct eduiMenu;
 class thing;
 struct NearestPathTracker;
@@ -40,6 +41,16 @@ struct ShellWorldHooks {
     void (*levelEntryReset)();
     BuildingInstance* (*buildingAt)(const VxVec* position);  // BuildingAt
     u8 (*buildingState)(BuildingInstance* building);
+    // What props tied to buildings read: the first scene hit of a ray (0
+    // none), the section of a building nearest a point (-1 none), the 4-bit
+    // damage stage of a section, the stage its type calls destroyed, the
+    // building back to its intact stages, and the level's physics scene.
+    int (*sceneRayCast)(const VxVec* origin, const VxVec* direction, f32 length, VxVec* hit);  // SceneManager::RayCast
+    s32 (*buildingNearestSection)(BuildingInstance* building, const VxVec* point);  // BuildingNearestSection
+    s32 (*buildingSectionStage)(BuildingInstance* building, s32 section);
+    s32 (*buildingDestroyedStage)(BuildingInstance* building);
+    void (*buildingReset)(BuildingInstance* building);  // BuildingReset
+    RigoScene* (*physicsScene)();
     // ExplosionRequest::Reset, ExplosionRequest::SetType and DetonateExplosion of a named type;
     // the radius a request of the type has.
     f32 (*explosionRadius)(const char* type);

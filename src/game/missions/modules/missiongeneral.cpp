@@ -353,7 +353,7 @@ void MissionGeneral::MovieStep() {
         // A worker that never started cannot be parked, and has nothing to
         // hold up the movie with.
         if (VxBGIsStarted() && !VxBGIsParked()) {
-            for (int i = 0; i < kLoadingFramesMax && CharacterBGLoadBusy() && darken >= 1.0f; ++i) DrawLoadingFrame();
+            for (int i = 0; i < kLoadingFramesMax && ShellCharacterBGLoadBusy() && darken >= 1.0f; ++i) DrawLoadingFrame();
             return;
         }
         if (darken < 1.0f) return;
