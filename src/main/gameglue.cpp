@@ -20,6 +20,7 @@
 #include <string>
 
 #include "frame/vxpcinit.h"
+#include "game/frontend/frontendinstall.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
@@ -326,7 +327,7 @@ void GameFoldersInstall() {
     // game/hud:        HudInstallHooks();
     // game/fx:         FxInstallHooks();
     // game/missions:   MissionsInstallHooks();
-    // game/frontend:   FrontendInstallHooks();
+    FrontendInstallHooks();  // game/frontend
     // game/ai:         AiInstallHooks();
     // game/editors:    EditorsInstallHooks();
 }

@@ -19,6 +19,10 @@ struct ShellFrontendHooks {
     int (*frontEndAcceptWithX)();
     int (*frontEndTransition)();
     void (*frontEndSetPaused)(u32 paused);
+    // A back-out along the frontend's back-out table completes once its page
+    // has closed: the HUD's update runs this each frame (the frontend runs
+    // it itself while there is no HUD).
+    void (*frontEndBackoutStep)();
     void (*optionsFromSettings)();  // OptionsFromSettings
     void (*optionsSetInvert)(int on);
     // Game menus.

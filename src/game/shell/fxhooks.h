@@ -58,6 +58,18 @@ struct ShellFxHooks {
     s32 (*vfxPlay)(s32 sequence, const VuMtx* matrix);  // VfxPlay
     void (*vfxSetMatrix)(s32 slot, const VuMtx* matrix);
     void (*vfxSetPosition)(s32 slot, const VxVec* position);
+    // The cut-scene manager as the frontend's cube drives it: a start by name
+    // (CutSceneManager::Trigger: 1 started, 0 not; null: nothing starts), the
+    // name of the current cut-scene (null when none), forgetting the current
+    // one, the length in seconds of a listed cut-scene (frames over rate; -1
+    // when the list has no such name) and snapping the playing one to its end.
+    int (*cutSceneTrigger)(const char* name, int level, int withSound);
+    const char* (*cutSceneCurrentName)();
+    void (*cutSceneClearCurrent)();
+    f32 (*cutSceneLength)(const char* name);
+    void (*cutSceneSnapToEnd)();
+    // The game camera's field of view (its VxCamera's); null leaves it.
+    void (*gameCameraSetFieldOfView)(f32 fieldOfView);
 };
 
 extern ShellFxHooks g_shellFx;
