@@ -18,10 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/vxpcinit.h"
 #include "game/frontend/frontendinstall.h"
 #include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/guihooks.h"
@@ -38,6 +40,9 @@
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
+#include "platform/dinput/dikeys.h"
+#include "platform/dinput/dinput_headless.h"
+#include "platform/os/osthread.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
@@ -75,6 +80,17 @@ f32 (*g_engineFrameEnd)();
 const char* g_callLogPath;  // BRINDLEMARK_CALL_LOG: null none
 int g_frameLimit;           // of a run on the SDL backend; 0 none
 bool g_quitPosted;
+
+// A headless run's scripted keys (BRINDLEMARK_HEADLESS_KEYS): each key is
+// down for the input read at the end of the game frame it names; the clock
+// then runs on the nominal frame period, so that the same script meets the
+// same frames in every run.
+constexpr u64 kScriptClockFrequency = 1000000000ull;
+constexpr u64 kScriptFramePeriod = kScriptClockFrequency / 60;
+std::vector<GameGlueScriptedKey> g_scriptedKeys;
+bool g_scripted;
+int g_scriptGameFrames;
+u32 g_scriptLastCounter;
 
 // ---- the renderer ----------------------------------------------------------
 
@@ -242,6 +258,8 @@ int GuiCreate(int databanks) {
     GuiManager* m = GuiManager::Create(databanks);
     if (!m) return 0;
     m->promptHook = GuiButtonPromptHook;
+    // The GUI reads the first player's pad, which the PC start-up made.
+    m->SetPad(g_padPointers[0]);
     if (g_screenshotFrame > 0) m->frameTimeOverride = g_frameTimeConstant;
     return 1;
 }
@@ -292,9 +310,23 @@ void WriteCallLog() {
     D3dHeadlessClearCallLog(device);
 }
 
+// Counts the game frames (the loading screens' frames do not count) and
+// holds down the keys of the frame that just ran.
+void ScriptedInputStep() {
+    if (g_gameState.frameCounter != g_scriptLastCounter) {
+        g_scriptLastCounter = g_gameState.frameCounter;
+        ++g_scriptGameFrames;
+    }
+    DiHeadlessClearKeys();
+    for (const GameGlueScriptedKey& k : g_scriptedKeys)
+        if (k.frame == g_scriptGameFrames) DiHeadlessSetKey(k.key, 1);
+    OsPerfAdvance(kScriptFramePeriod);
+}
+
 // Once the frame the setting names has ended, the capture runs a step at
 // every frame end until the renderer says it is over.
 f32 FrameEnd() {
+    if (g_scripted) ScriptedInputStep();
     const f32 t = g_engineFrameEnd ? g_engineFrameEnd() : 0.0f;
     ++g_framesEnded;
     if (g_callLogPath) WriteCallLog();
@@ -343,6 +375,41 @@ int GameGlueScreenshotFrame() {
     return (int)n;
 }
 
+namespace {
+
+struct KeyName {
+    const char* name;
+    int code;
+};
+const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"SPACE", DIK_SPACE},
+                             {"BACK", DIK_BACK},     {"UP", DIK_UP},         {"DOWN", DIK_DOWN},
+                             {"LEFT", DIK_LEFT},     {"RIGHT", DIK_RIGHT}};
+
+}  // namespace
+
+int GameGlueParseKeys(const char* text, std::vector<GameGlueScriptedKey>* out) {
+    out->clear();
+    if (!text) return 1;
+    const char* p = text;
+    while (*p) {
+        while (*p == ' ' || *p == ',') ++p;
+        if (!*p) break;
+        char* end = nullptr;
+        const long frame = std::strtol(p, &end, 10);
+        if (end == p || *end != ':' || frame < 1 || frame > 1000000) return 0;
+        p = end + 1;
+        const char* word = p;
+        while (*p && *p != ' ' && *p != ',') ++p;
+        const std::string name(word, (size_t)(p - word));
+        int code = -1;
+        for (const KeyName& k : kKeyNames)
+            if (name == k.name) code = k.code;
+        if (code < 0) return 0;
+        out->push_back({(int)frame, code});
+    }
+    return 1;
+}
+
 void GameGlueInstall() {
     VxPcInitSetReleaseHook(ReleaseDeviceObjects);
     ShellRenderHooks r = g_shellRender;
@@ -386,10 +453,13 @@ void GameGlueInstall() {
     GameFoldersInstall();
 
     g_screenshotFrame = GameGlueScreenshotFrame();
+    const char* keys = std::getenv("BRINDLEMARK_HEADLESS_KEYS");
+    g_scripted = keys && OsBackendGet() == OS_BACKEND_HEADLESS && GameGlueParseKeys(keys, &g_scriptedKeys);
+    if (g_scripted) OsPerfSetFake(1, 0, kScriptClockFrequency);
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
     g_frameLimit = OsBackendGet() == OS_BACKEND_SDL ? OsHeadlessFrameLimit() : 0;
-    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0) && g_shellEngine.frameEnd != FrameEnd) {
+    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0 || g_scripted) && g_shellEngine.frameEnd != FrameEnd) {
         ShellEngineHooks e = g_shellEngine;
         g_engineFrameEnd = e.frameEnd;
         e.frameEnd = FrameEnd;

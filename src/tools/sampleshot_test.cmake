@@ -1,4 +1,5 @@
-# The game on the sample data folder for a fixed number of frames, twice:
+# The game on the sample data folder's sample level (the game starts on the
+# frontend otherwise) for a fixed number of frames, twice:
 # on the OpenGL device (SDL's offscreen driver, Mesa's software renderer on
 # one thread) taking a screenshot through the program's own screenshot path,
 # and headless writing the device calls of its last frame. Checks: the
@@ -26,7 +27,7 @@ set(ENV{LP_NUM_THREADS} 0)
 set(ENV{BRINDLEMARK_BACKEND} sdl)
 set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
 set(ENV{BRINDLEMARK_SCREENSHOT_FRAME} ${SHOT_FRAME})
-execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the OpenGL run: exit '${result}'\n${out}${err}")
@@ -115,8 +116,12 @@ endif()
 set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{BRINDLEMARK_BACKEND} headless)
 unset(ENV{BRINDLEMARK_SCREENSHOT_FRAME})
+# The headless run counts every frame, the loading screen's too: its last
+# frame lies well inside the level.
+math(EXPR headless_frames "${FRAMES} + 90")
+set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${headless_frames})
 set(ENV{BRINDLEMARK_CALL_LOG} ${HOME_DIR}/last_frame_calls.txt)
-execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the headless run: exit '${result}'\n${out}${err}")
