@@ -30,8 +30,6 @@
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/prompttext.h"
 #include "vx2api/vx3d/vxcamera.h"
-#include "vx2api/vx3d/vxfont.h"
-#include "vx2api/vx3d/vxfontprint.h"
 #include "vx2api/vxcore/vxstr.h"
 
 const TextStyle g_textStyles[kTextStyles] = {
@@ -105,12 +103,6 @@ int SplitChars(const char* text, char (*out)[kCharBytes], int max) {
         ++n;
     }
     return n;
-}
-
-f32 TextWidth(VxFont* font, const char* text, f32 scaleX, f32 scaleY) {
-    if (!font) return 0.0f;
-    VxFontSetScale(font, kText3DScale * scaleX, kText3DScale * scaleY);
-    return VxFontGetTextWidth(font, text);
 }
 
 // The matrix of an unattached text: in front of the camera, the window's
@@ -266,7 +258,7 @@ void Text3DDrawSpinning(FrontEnd* fe, GuiWindow* w) {
         matrix = ScreenTextMatrix(w, style->depth, &x, &y);
     }
     z = style->depth;
-    x -= TextWidth(font, text, sx, sy) * 0.5f;
+    x -= Text3DWidth(font, text, sx, sy) * 0.5f;
     y += fe->textOffset;
     matrix.m[13] += fe->scrollOffset;
 
@@ -286,7 +278,7 @@ void Text3DDrawSpinning(FrontEnd* fe, GuiWindow* w) {
         return;
     }
     auto drawChar = [&](int i, f32 turn) {
-        const f32 width = TextWidth(font, chars[i], sx, sy);
+        const f32 width = Text3DWidth(font, chars[i], sx, sy);
         VuMtx local = VxMtxIdentity;
         local.m[12] = -width * 0.5f;
         VxMtxRotateY(&local, (VxAngle)turn);
