@@ -14,8 +14,10 @@
 #include "game/frontend/cube/frontend.h"
 #include "game/frontend/cube/materialpool.h"
 #include "game/frontend/gameguifunctions.h"
+#include "game/shell/cheats.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/levellist.h"
+#include "game/shell/savepayload.h"
 #include "game/shell/shell_testkit.h"
 #include "gameapi/gui/gui_testkit.h"
 #include "gameapi/gui/guibutton.h"
@@ -114,6 +116,8 @@ protected:
         level_.name = "FrontEnd";
         g_currentLevel = &level_;
         g_storyScreen = StoryScreenState{};
+        SaveDataReset();
+        CheatStateReset(&g_cheatState);
     }
     void TearDown() override {
         FrontEndShutdown();

@@ -42,8 +42,8 @@
 #include "game/shell/savedata.h"
 #include "gameapi/gui/guilist.h"
 #include "gameapi/gui/guimanager.h"
+#include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guiwindow.h"
-#include "pc/audio.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -93,7 +93,8 @@ void InputDisabled(int on) {
     if (g_guiManager) g_guiManager->SetInputDisabled(on);
 }
 
-void PlaySound(const char* name) { AudioPlayNameAt(name, nullptr); }
+// Sounds by name, through the GUI's menu-sound path (the audio layer's table).
+void PlaySound(const char* name) { GuiMenuSound(name); }
 
 void StartTurnCutScene(FrontEnd* fe) {
     if (g_shellFx.cutSceneTrigger) g_shellFx.cutSceneTrigger(kTurnCutScene, 0, 1);

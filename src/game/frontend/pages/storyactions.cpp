@@ -30,7 +30,6 @@
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guiwindow.h"
-#include "pc/audio.h"
 #include "pc/musicplayer.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
@@ -193,7 +192,7 @@ void SelectLevel(GuiWindow* w, const GuiArg&) {
     while (candidate >= 0 && candidate < kStoryLevelSlots) {
         if (StoryLevelAvailable(StoryLevelAt(factionA, candidate))) {
             fe->arrowGlow[step < 1 ? FE_ARROW_LEFT : FE_ARROW_RIGHT] = 0.0f;
-            AudioPlayNameAt("ui_soulvane_hilight", nullptr);
+            GuiMenuSound("ui_soulvane_hilight");
             fe->levelIndex = (u8)candidate;
             fe->selectorTimer = fe->selectorReload;
             return;
