@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "game/frontend/frontend_testkit.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
 
 namespace {
 
@@ -14,6 +16,12 @@ using fetest::Cuts;
 
 constexpr u32 kAccept = 0x40;
 constexpr u32 kBack = 0x10;
+
+int g_movies = 0;
+int CountMovie(u32, ...) {
+    ++g_movies;
+    return 0;
+}
 
 class CubeMenuTest : public fetest::FrontEndTest {
 protected:
@@ -189,6 +197,80 @@ TEST_F(CubeMenuTest, EnteringOpensTheMainPageOrItsContinueForm) {
     Frames(1);
     EXPECT_TRUE(Window("FrontEndCont")->IsOpen());
     EXPECT_TRUE(g_levelState.gameFlags & 0x10000u);
+}
+
+TEST_F(CubeMenuTest, ContinuingRunsThePagesUpToTheLevelSelectUnseen) {
+    Scene({{"Cube", At(0, 0, 20)}, {"cubeRotate", At(0, 0, 20)}});
+    GuiScriptWriter w;
+    auto page = [&](const char* name, double z, int items) {
+        w.Begin("Window").Name(name).Size(640, 480).Values("ZOrder", {z});
+        w.Begin("List").Name(std::string(name) + "List").Size(240, 200).Line("Space", {"0"});
+        for (int i = 0; i < items; ++i) w.Begin("Button").Name(std::string(name) + std::to_string(i)).Size(240, 30).End();
+        w.End().End();
+    };
+    page("ReplayLevel", 0.4, 3);
+    page("TeamSelect", 0.2, 2);
+    page("NewGame", 0.1, 1);
+    page("FrontEndCont", 0.0, 1);
+    w.Begin("Window").Name("press_start_screen").Size(640, 480);
+    w.Begin("Window").Name("PushStartButton").Size(200, 40).End().End();
+    w.Begin("Window").Name("CubeController").Size(640, 480).Values("ZOrder", {0.9}).Line("3dObj", {"Cube"})
+        .Event("OnProcess", "ProcessCubeMovement").End();
+    ASSERT_EQ(LoadScript(0, w.Text()), 1);
+    FrontEnd* fe = GetFrontEnd();
+    ASSERT_NE(fe, nullptr);
+    ASSERT_EQ(m_->OpenWindow("press_start_screen", 1), 1);
+    ASSERT_EQ(m_->OpenWindow("FrontEndCont", 1), 1);
+    Frame();
+    // Outside continue mode nothing happens.
+    CubeGoToLevelSelectIfNeeded(fe, Window("FrontEndCont"));
+    EXPECT_TRUE(Window("FrontEndCont")->IsOpen());
+    g_levelState.gameFlags |= GAME_FLAG_FRONTEND_REQUESTED;
+    g_storyScreen.faction = 0;
+    const f32 frame = GameFrameTime;
+    CubeGoToLevelSelectIfNeeded(fe, Window("FrontEndCont"));
+    EXPECT_EQ(GameFrameTime, frame) << "the frame time is given back";
+    EXPECT_TRUE(Window("ReplayLevel")->IsOpen());
+    EXPECT_FALSE(Window("FrontEndCont")->IsOpen());
+    EXPECT_FALSE(Window("press_start_screen")->IsOpen());
+    EXPECT_TRUE(Window("CubeController")->IsOpen());
+    ASSERT_EQ(fe->pageTop, 2);
+    EXPECT_EQ(fe->pageStack[0], Window("NewGame"));
+    EXPECT_EQ(fe->pageStack[1], Window("TeamSelect"));
+    EXPECT_EQ(fe->pageStack[2], Window("ReplayLevel"));
+    EXPECT_FALSE(fe->Test(FE_FACTION_A)) << "the side last chosen";
+    EXPECT_EQ(Window("TeamSelectList")->list->SelectedItem(), Window("TeamSelect1"));
+    EXPECT_TRUE(fe->Test(FE_CUTSCENE_ARG | FE_DEFERRED_DRAWS));
+    // Every turn completed on the way: the cube faces the level select.
+    EXPECT_EQ(fe->rotationCode, -1);
+    EXPECT_EQ(fe->faceAngles.x, 90.0f);
+    EXPECT_EQ(fe->faceAngles.y, 0.0f);
+}
+
+TEST_F(CubeMenuTest, AnIdlePressStartPagePlaysTheAttractMovie) {
+    CubePages();
+    VxPad pad{};
+    for (u8& s : pad.sticks) s = 128;
+    g_padPointers[0] = &pad;
+    g_movies = 0;
+    ShellEngineHooks e{};
+    e.moviePlay = CountMovie;
+    ShellSetEngineHooks(&e);
+    const int& movies = g_movies;
+    FrontEnd* fe = Fe();
+    const int idle = (int)(kAttractSeconds / fetest::kFrame);
+    GameFrameTime = fetest::kFrame;
+    for (int i = 0; i < idle - 1; ++i) CubeStartPressed(fe, nullptr, nullptr);
+    EXPECT_EQ(movies, 0);
+    pad.sticks[0] = 200;  // the stick moved: the wait starts again
+    CubeStartPressed(fe, nullptr, nullptr);
+    EXPECT_EQ(fe->attractTimer, kAttractSeconds);
+    pad.sticks[0] = 128;
+    for (int i = 0; i < idle; ++i) CubeStartPressed(fe, nullptr, nullptr);
+    EXPECT_EQ(movies, 1);
+    EXPECT_TRUE(fe->Test(FE_MOVIE_WAIT));
+    EXPECT_EQ(fe->attractTimer, kAttractSeconds);
+    g_padPointers[0] = nullptr;
 }
 
 }  // namespace
