@@ -403,6 +403,20 @@ VuMtx Translation(f32 x, f32 y, f32 z) {
     return m;
 }
 
+// A material of one texture with the shader features. A fresh attribute
+// block holds black layer and ambient colours: the base layer's white lets
+// the texture show and the ambient's white lets the light set's fill reach
+// the surface.
+scenewriter::Material SceneMaterial(s32 texture, u32 features) {
+    scenewriter::Material out;
+    out.texture = texture;
+    out.attributeWords = {{0, features},
+                          {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat},
+                          {SHADER_ATTR_LAYER_COLOUR, 0xFFFFFFFFu},
+                          {SHADER_ATTR_AMBIENT_COLOUR, 0xFFFFFFFFu}};
+    return out;
+}
+
 Bytes SceneFile() {
     scenewriter::Scene s;
     for (const TextureRecipe& t : kTextures) {
@@ -426,18 +440,7 @@ Bytes SceneFile() {
         {5, SHADER_F_PRELIT},                          // the marked props keep their colours
         {6, SHADER_F_PRELIT | SHADER_F_GLOW},
     };
-    for (const M& m : materials) {
-        scenewriter::Material out;
-        out.texture = m.texture;
-        // A fresh attribute block holds black layer and ambient colours: the
-        // base layer's white lets the texture show and the ambient's white
-        // lets the light set's fill reach the surface.
-        out.attributeWords = {{0, m.features},
-                              {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat},
-                              {SHADER_ATTR_LAYER_COLOUR, 0xFFFFFFFFu},
-                              {SHADER_ATTR_AMBIENT_COLOUR, 0xFFFFFFFFu}};
-        s.materials.push_back(out);
-    }
+    for (const M& m : materials) s.materials.push_back(SceneMaterial(m.texture, m.features));
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
     auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi) {
@@ -521,13 +524,7 @@ Bytes FrontEndSceneFile() {
     tex.dds = Texture(White);
     std::memcpy(tex.key, "fe_white", 8);
     s.textures.push_back(tex);
-    scenewriter::Material m;
-    m.texture = 0;
-    m.attributeWords = {{0, SHADER_F_PRELIT},
-                        {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat},
-                        {SHADER_ATTR_LAYER_COLOUR, 0xFFFFFFFFu},
-                        {SHADER_ATTR_AMBIENT_COLOUR, 0xFFFFFFFFu}};
-    s.materials.push_back(m);
+    s.materials.push_back(SceneMaterial(0, SHADER_F_PRELIT));
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
     for (const FrontEndObject& o : kFrontEndObjects) {

@@ -45,25 +45,6 @@ f32 Length3(const f32* row) { return std::sqrt(row[0] * row[0] + row[1] * row[1]
 
 VxVec Pivot(const FrontEnd* fe) { return Translation(fe->cubeMatrices[0]); }
 
-// The matrix moved about the pivot by the orientation's inverse (the
-// orientation is a turn, so its inverse is its transpose).
-void Unorient(const FrontEnd* fe, VuMtx* out, const VuMtx* matrix) {
-    VuMtx back = VxMtxIdentity;
-    VxMtxTranspose3x3(&back, &fe->orientation);
-    back.m[3] = back.m[7] = back.m[11] = 0.0f;
-    back.m[12] = back.m[13] = back.m[14] = 0.0f;
-    back.m[15] = 1.0f;
-    const VxVec p = Pivot(fe);
-    VuMtx m = *matrix;
-    m.m[12] -= p.x;
-    m.m[13] -= p.y;
-    m.m[14] -= p.z;
-    VxMtxMul(out, &m, &back);
-    out->m[12] += p.x;
-    out->m[13] += p.y;
-    out->m[14] += p.z;
-}
-
 bool Greyed(const GuiWindow* w) { return w->state == GUI_STATE_DISABLED || w->state == GUI_STATE_SELECTED_DISABLED; }
 
 bool Selected(const GuiWindow* w) { return w->state == GUI_STATE_SELECTED || w->state == GUI_STATE_SELECTED_DISABLED; }
@@ -149,7 +130,7 @@ void CubeObjectsDetachGroup(FrontEnd* fe, GuiWindow* w) {
             r.attached = 0;
             fe->PlaceOnCube(&r.detached, &r.base);
             VuMtx home;
-            Unorient(fe, &home, &r.base);
+            fe->Unorient(&home, &r.base);
             r.base = home;
             r.settleTimer = fe->settleTime;
         }

@@ -150,33 +150,36 @@ void FrontEnd::Construct() {
     Set(FE_CONSTRUCTED);
 }
 
-void FrontEnd::PlaceOnCube(VuMtx* out, const VuMtx* matrix) const {
+void FrontEnd::AboutPivot(VuMtx* out, const VuMtx* matrix, const VuMtx* turn) const {
     const VxVec pivot{cubeMatrices[0].m[12], cubeMatrices[0].m[13], cubeMatrices[0].m[14]};
     VuMtx m = *matrix;
     m.m[12] -= pivot.x;
     m.m[13] -= pivot.y;
     m.m[14] -= pivot.z;
-    VuMtx turned;
-    VxMtxMul(&turned, &m, &rotation);
-    VxMtxRotateX(&turned, (VxAngle)wobble.x);
-    VxMtxRotateY(&turned, (VxAngle)wobble.y);
-    VxMtxRotateZ(&turned, (VxAngle)wobble.z);
-    turned.m[12] += pivot.x;
-    turned.m[13] += pivot.y;
-    turned.m[14] += pivot.z;
-    *out = turned;
-}
-
-void FrontEnd::Orient(VuMtx* out, const VuMtx* matrix) const {
-    const VxVec pivot{cubeMatrices[0].m[12], cubeMatrices[0].m[13], cubeMatrices[0].m[14]};
-    VuMtx m = *matrix;
-    m.m[12] -= pivot.x;
-    m.m[13] -= pivot.y;
-    m.m[14] -= pivot.z;
-    VxMtxMul(out, &m, &orientation);
+    VxMtxMul(out, &m, turn);
     out->m[12] += pivot.x;
     out->m[13] += pivot.y;
     out->m[14] += pivot.z;
+}
+
+void FrontEnd::PlaceOnCube(VuMtx* out, const VuMtx* matrix) const {
+    VuMtx turn = rotation;
+    VxMtxRotateX(&turn, (VxAngle)wobble.x);
+    VxMtxRotateY(&turn, (VxAngle)wobble.y);
+    VxMtxRotateZ(&turn, (VxAngle)wobble.z);
+    AboutPivot(out, matrix, &turn);
+}
+
+void FrontEnd::Orient(VuMtx* out, const VuMtx* matrix) const { AboutPivot(out, matrix, &orientation); }
+
+void FrontEnd::Unorient(VuMtx* out, const VuMtx* matrix) const {
+    // The orientation is a turn: its inverse is its transpose.
+    VuMtx back = VxMtxIdentity;
+    VxMtxTranspose3x3(&back, &orientation);
+    back.m[3] = back.m[7] = back.m[11] = 0.0f;
+    back.m[12] = back.m[13] = back.m[14] = 0.0f;
+    back.m[15] = 1.0f;
+    AboutPivot(out, matrix, &back);
 }
 
 void FrontEnd::RebuildRotation() {

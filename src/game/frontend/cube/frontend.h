@@ -89,8 +89,11 @@ public:
     // The matrix placed on the cube: about the pivot, by the rotation and
     // the wobble.
     void PlaceOnCube(VuMtx* out, const VuMtx* matrix) const;
-    // The matrix moved about the pivot by the orientation matrix.
+    // The matrix moved about the pivot by the orientation matrix, and back.
     void Orient(VuMtx* out, const VuMtx* matrix) const;
+    void Unorient(VuMtx* out, const VuMtx* matrix) const;
+    // The matrix turned about the pivot (the translation of cube matrix 0).
+    void AboutPivot(VuMtx* out, const VuMtx* matrix, const VuMtx* turn) const;
     void RebuildRotation();
     bool TurnPending() const { return rotationCode != -1; }
     // A cut-scene plays that the frontend did not start for a turn.
