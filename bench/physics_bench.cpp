@@ -1,5 +1,5 @@
-// The physics kit beside Bullet and ODE, scene for scene, with the same
-// settings in all three:
+// The physics kit beside Bullet and ODE, scene for scene. Set alike in all
+// three:
 //   - unit masses (every body 1 kg), gravity -14.715 (the game's);
 //   - friction 0.5 between any two surfaces (the kit takes the smaller of two
 //     materials, Bullet multiplies them, so each Bullet body has sqrt 0.5;
@@ -7,9 +7,35 @@
 //   - allowed penetration 0.02 (the kit's slop 0.01 plus the 0.01 its contact
 //     joints leave uncorrected; Bullet's linear slop; ODE's surface layer);
 //   - steps of 1/30 s (the game's largest sub-step) with 4 solver iterations;
-//   - sleeping either on in all three, with the kit's rule (speed below
+//   - sleeping either on in all three, with the kit's thresholds (speed below
 //     sqrt 0.002, spin below sqrt 0.001 for a quarter of a second), or off in
 //     all three (the kit's bodies are woken before every step).
+// Where the engines still differ (printed under the table as well):
+//   - friction directions: the kit has two, fixed from the contact normal.
+//     Bullet runs two ways: "as kit" with two directions fixed from the
+//     normal, and "own" with its defaults (one direction, along the sliding
+//     velocity when there is one). ODE has two, fixed from the normal.
+//   - contacts per pair: the kit keeps the clipped points of a direction
+//     cell that holds up to four and cuts five or more down to five (the
+//     deepest and the extremes; a box lying on a face clips up to eight);
+//     Bullet's manifold keeps four; ODE is asked for four.
+//   - error correction: the kit removes half the penetration beyond the
+//     allowance per step, at most 5 mm of it, by velocity. Bullet "as kit"
+//     removes half, by velocity, without the 5 mm bound (split impulse off,
+//     contact ERP 0.5); "own" uses its defaults (ERP 0.2, split impulse for
+//     penetrations past 4 cm). ODE uses its default ERP 0.2 beyond its
+//     surface layer. Ball joints remove 0.3 of their separation a step in the
+//     kit and in "as kit", Bullet's and ODE's defaults (0.2) otherwise.
+//   - warm starting: the kit starts from the last impulses whole, Bullet
+//     (both ways) from 0.85 of them, its default (at full strength its
+//     stack no longer rests), ODE from none (its contact joints are made
+//     anew every step).
+//   - sleeping: the kit puts bodies to sleep one by one (a sleeping body's
+//     velocities are zeroed and its pairs with other sleepers are no longer
+//     collided) and skips an island once all its bodies sleep; Bullet sleeps
+//     an island only when all its bodies are ready, and keeps them all moving
+//     until then; ODE disables bodies one by one, and an enabled body wakes
+//     the disabled ones it touches.
 // The ground is a static box of half extents 100 x 0.5 x 100 with its top at
 // y = 0 in all three. Scenes: a pile of 400 boxes (four layers of 10 x 10,
 // every other layer shifted and each box turned, so that they fall onto each
@@ -18,31 +44,39 @@
 // joints (two crossing layers of 25 that fall onto each other; the boxes of a
 // chain never collide with each other, in any of the three).
 //
-// Each run builds the scene, makes 60 steps, then times 240 steps; every
-// combination runs several times (--benchmark_repetitions, 5 by default)
-// because the machine is shared and noisy. One table is printed: the median
-// milliseconds per step, the spread of the runs ((slowest - fastest) /
-// median), how many bodies are awake at the end and how deep the deepest body
-// reaches below the ground (cm), which shows that the engines did the same
-// work.
+// Each run builds the scene, makes 60 steps, then times 240 steps by the
+// bench thread's own processor time (a loaded machine's waits for a core do
+// not count; its contention for caches and memory still does). Every
+// scene runs in rounds (--rounds=N, 5 by default): a round runs each engine
+// and way once, sleeping on and off, one after the other, so that a load on
+// the shared machine falls on all of them alike. The table gives, per row,
+// the median of the rounds, their spread, and the median of the per-round
+// ratios of the kit's time to the row's (the kit in the same round, with the
+// same sleeping); the legend under it says what each column means.
 //   tools/bench physics                                  everything
 //   tools/bench physics --benchmark_filter='boxes1000'   one scene
+//   tools/bench physics --rounds=9                       more rounds
+//   tools/bench physics --engine=kit                     the kit alone (kit, bullet or ode;
+//                                                        for a profiler)
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <ode/ode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
-#include "gameapi/rigosdk/toolkit/rigoheap.h"
+#include "gameapi/rigosdk/agents/agent.h"
+#include "gameapi/rigosdk/engine/island.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/joints/vehiclejoint.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "platform/os/oslowmem.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -58,6 +92,10 @@ constexpr size_t kHeap = 256u << 20;
 constexpr f32 kGroundHalf = 100.0f;
 constexpr f32 kFriction = 0.5f;
 constexpr f32 kAllowedPenetration = 0.02f;
+// The share of an error that the kit removes in one step: of a contact's
+// penetration beyond the allowance, and of a ball joint's separation.
+constexpr f32 kContactErrorShare = 0.5f;
+constexpr f32 kJointErrorShare = 0.3f;
 const f32 kSleepSpeed = std::sqrt(0.002f);
 const f32 kSleepSpin = std::sqrt(0.001f);
 constexpr f32 kSleepTime = 0.25f;
@@ -153,15 +191,23 @@ struct Result {
     double msPerStep;
     int awake;
     double belowCm;
+    int contacts;  // contact points after the last step
 };
+
+// The thread's own processor time: on a shared machine the time spent
+// waiting for a core is not the engine's.
+double ThreadMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
 
 template <typename StepFn>
 double TimeSteps(StepFn step) {
     for (int i = 0; i < kWarmUp; ++i) step();
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadMs();
     for (int i = 0; i < kTimed; ++i) step();
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count() / kTimed;
+    return (ThreadMs() - t0) / kTimed;
 }
 
 // The kit --------------------------------------------------------------------
@@ -206,6 +252,9 @@ Result RunKit(const SceneDef& s, bool sleeping) {
         }
         scene->Step(kStep, kStep, 2);
     });
+    for (Island* i = scene->islands; i; i = i->next) {
+        for (Agent* a = i->agents; a; a = a->next) r.contacts += a->JointCount();
+    }
     f32 below = 0.0f;
     for (size_t i = 0; i < bodies.size(); ++i) {
         const VuMtx& t = bodies[i]->transform;
@@ -238,7 +287,10 @@ btTransform BulletPose(const VuMtx& m) {
     return btTransform(basis, btVector3(m.m[12], m.m[13], m.m[14]));
 }
 
-Result RunBullet(const SceneDef& s, bool sleeping) {
+// Bullet's two ways (see the top of the file).
+enum BulletWay { kBulletAsKit, kBulletOwn };
+
+Result RunBullet(const SceneDef& s, bool sleeping, BulletWay way) {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -247,8 +299,15 @@ Result RunBullet(const SceneDef& s, bool sleeping) {
     ChainFilter filter;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, kGravity, 0));
-    world.getSolverInfo().m_numIterations = kIterations;
-    world.getSolverInfo().m_linearSlop = kAllowedPenetration;
+    btContactSolverInfo& info = world.getSolverInfo();
+    info.m_numIterations = kIterations;
+    info.m_linearSlop = kAllowedPenetration;
+    if (way == kBulletAsKit) {
+        info.m_solverMode = SOLVER_USE_WARMSTARTING | SOLVER_SIMD | SOLVER_USE_2_FRICTION_DIRECTIONS |
+                            SOLVER_DISABLE_VELOCITY_DEPENDENT_FRICTION_DIRECTION;
+        info.m_splitImpulse = 0;
+        info.m_erp2 = kContactErrorShare;  // without split impulses, contacts take this one
+    }
     gDeactivationTime = kSleepTime;
     const btScalar friction = std::sqrt(kFriction);  // combined as a product
     btBoxShape groundShape(btVector3(kGroundHalf, 0.5f, kGroundHalf));
@@ -282,11 +341,13 @@ Result RunBullet(const SceneDef& s, bool sleeping) {
     for (const JointDef& j : s.joints) {
         auto* c = new btPoint2PointConstraint(*bodies[j.a], *bodies[j.b], btVector3(j.anchorA.x, j.anchorA.y, j.anchorA.z),
                                               btVector3(j.anchorB.x, j.anchorB.y, j.anchorB.z));
+        if (way == kBulletAsKit) c->setParam(BT_CONSTRAINT_ERP, kJointErrorShare);
         world.addConstraint(c, true);
         joints.push_back(c);
     }
     Result r{};
     r.msPerStep = TimeSteps([&] { world.stepSimulation(kStep, 0); });
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) r.contacts += dispatcher.getManifoldByIndexInternal(i)->getNumContacts();
     f32 below = 0.0f;
     for (size_t i = 0; i < bodies.size(); ++i) {
         const btTransform& t = bodies[i]->getWorldTransform();
@@ -315,6 +376,7 @@ Result RunBullet(const SceneDef& s, bool sleeping) {
 struct OdeWorld {
     dWorldID world;
     dJointGroupID contacts;
+    int made;  // contact joints made in the step
 };
 
 void OdeNear(void* data, dGeomID a, dGeomID b) {
@@ -330,12 +392,13 @@ void OdeNear(void* data, dGeomID a, dGeomID b) {
         c[i].surface.mu = kFriction;
         dJointID j = dJointCreateContact(w->world, w->contacts, &c[i]);
         dJointAttach(j, ba, bb);
+        ++w->made;
     }
 }
 
 Result RunOde(const SceneDef& s, bool sleeping) {
     dInitODE();
-    OdeWorld w{dWorldCreate(), dJointGroupCreate(0)};
+    OdeWorld w{dWorldCreate(), dJointGroupCreate(0), 0};
     dSpaceID space = dHashSpaceCreate(nullptr);
     dWorldSetGravity(w.world, 0, kGravity, 0);
     dWorldSetQuickStepNumIterations(w.world, kIterations);
@@ -381,6 +444,7 @@ Result RunOde(const SceneDef& s, bool sleeping) {
     }
     Result r{};
     r.msPerStep = TimeSteps([&] {
+        w.made = 0;
         dSpaceCollide(space, &w, OdeNear);
         dWorldQuickStep(w.world, kStep);
         dJointGroupEmpty(w.contacts);
@@ -393,6 +457,7 @@ Result RunOde(const SceneDef& s, bool sleeping) {
         if (dBodyIsEnabled(bodies[i])) ++r.awake;
     }
     r.belowCm = below * 100.0;
+    r.contacts = w.made;
     dJointGroupDestroy(w.contacts);
     dSpaceDestroy(space);
     dWorldDestroy(w.world);
@@ -400,99 +465,155 @@ Result RunOde(const SceneDef& s, bool sleeping) {
     return r;
 }
 
-// Runs and the table ------------------------------------------------------------
+// Rounds and the table ---------------------------------------------------------
 
-typedef Result (*RunFn)(const SceneDef&, bool);
-struct Engine {
-    const char* name;
-    RunFn run;
+struct Way {
+    const char* engine;
+    const char* way;
+    Result (*run)(const SceneDef&, bool sleeping);
 };
-const Engine kEngines[] = {{"kit", RunKit}, {"bullet", RunBullet}, {"ode", RunOde}};
+const Way kWays[] = {
+    {"kit", "", RunKit},
+    {"bullet", "as kit", [](const SceneDef& s, bool sleeping) { return RunBullet(s, sleeping, kBulletAsKit); }},
+    {"bullet", "own", [](const SceneDef& s, bool sleeping) { return RunBullet(s, sleeping, kBulletOwn); }},
+    {"ode", "", RunOde},
+};
+constexpr int kWayCount = (int)(sizeof(kWays) / sizeof(kWays[0]));
 
-void BM_Scene(benchmark::State& state) {
-    VxSineTableInit();
-    const SceneDef& s = GetScene((int)state.range(0));
-    const Engine& e = kEngines[state.range(1)];
-    const bool sleeping = state.range(2) != 0;
-    Result r{};
-    for (auto _ : state) r = e.run(s, sleeping);
-    state.counters["ms_per_step"] = r.msPerStep;
-    state.counters["awake"] = r.awake;
-    state.counters["below_cm"] = r.belowCm;
+int g_rounds = 5;
+const char* g_engine = nullptr;  // --engine=NAME: that engine's rows alone (for a profiler)
+bool Runs(int way) { return !g_engine || std::strcmp(g_engine, kWays[way].engine) == 0; }
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
-// Collects every run and prints the table at the end.
-class TableReporter final : public benchmark::BenchmarkReporter {
+struct Row {
+    int scene = 0, way = 0;
+    bool sleeping = false;
+    std::vector<double> ms, kitShare;  // per round: ms per step, the kit's ms / this row's
+    Result last{};
+};
+std::vector<Row> g_rows;
+
+// One scene: every way with sleeping on and off, round after round.
+void BM_Scene(benchmark::State& state) {
+    VxSineTableInit();
+    const int scene = (int)state.range(0);
+    const SceneDef& s = GetScene(scene);
+    for (auto _ : state) {
+        Row rows[2][kWayCount];
+        for (int round = 0; round < g_rounds; ++round) {
+            for (int on = 1; on >= 0; --on) {
+                // Each round starts with another way, so that none always
+                // runs first or after the same one.
+                for (int k = 0; k < kWayCount; ++k) {
+                    const int w = (k + round) % kWayCount;
+                    if (!Runs(w)) continue;
+                    Row& row = rows[on][w];
+                    row.scene = scene;
+                    row.way = w;
+                    row.sleeping = on != 0;
+                    row.last = kWays[w].run(s, on != 0);
+                    row.ms.push_back(row.last.msPerStep);
+                }
+                const double kit = Runs(0) ? rows[on][0].ms.back() : 0.0;
+                for (int w = 0; w < kWayCount; ++w) {
+                    if (!Runs(w)) continue;
+                    const double ms = rows[on][w].ms.back();
+                    rows[on][w].kitShare.push_back(ms > 0.0 ? kit / ms : 0.0);
+                }
+            }
+        }
+        for (int on = 1; on >= 0; --on) {
+            for (int w = 0; w < kWayCount; ++w) {
+                if (Runs(w)) g_rows.push_back(rows[on][w]);
+            }
+        }
+    }
+}
+
+void PrintTable() {
+    std::printf("%-11s %-7s %-7s %-8s %10s %8s %7s %6s %9s %8s\n", "scene", "engine", "way", "sleeping",
+                "median ms", "spread", "kit/row", "awake", "below cm", "contacts");
+    for (const Row& r : g_rows) {
+        const double median = Median(r.ms);
+        const double spread =
+            median > 0.0 ? 100.0 * (*std::max_element(r.ms.begin(), r.ms.end()) -
+                                    *std::min_element(r.ms.begin(), r.ms.end())) / median
+                         : 0.0;
+        std::printf("%-11s %-7s %-7s %-8s %10.3f %7.1f%% %7.2f %6d %9.2f %8d\n", kSceneNames[r.scene],
+                    kWays[r.way].engine, kWays[r.way].way, r.sleeping ? "on" : "off", median, spread,
+                    Median(r.kitShare), r.last.awake, r.last.belowCm, r.last.contacts);
+    }
+    std::printf(
+        "\n"
+        "median ms  milliseconds of processor time per step (the bench thread's own, so that\n"
+        "           waiting for a core on a loaded machine does not count), the median of %d\n"
+        "           rounds taken by turns (a round runs every row of its scene once)\n"
+        "spread     (slowest round - fastest round) / median\n"
+        "kit/row    the kit's time over the row's in the same round and sleeping mode, the\n"
+        "           median of the rounds: below 1 the kit is faster than the row's engine\n"
+        "awake      bodies still awake after the last timed step\n"
+        "below cm   how far the deepest body reaches below the top of the ground, in cm, at the\n"
+        "           end (the allowed penetration is 2 cm): the engines did comparable work\n"
+        "contacts   contact points after the last step (the kit's contact joints, Bullet's\n"
+        "           manifold points, ODE's contact joints): how much the solver had to do\n"
+        "\n"
+        "Set alike: unit masses, gravity -14.715, friction 0.5, no restitution, allowed\n"
+        "penetration 2 cm, steps of 1/30 s with 4 iterations, the kit's sleep thresholds.\n"
+        "Still different:\n"
+        "  friction     kit and ODE: two directions fixed from the normal; bullet as kit: the\n"
+        "               same; bullet own: one, along the sliding velocity when there is one\n"
+        "  contacts     kit: a direction cell's clipped points, five or more cut down to five;\n"
+        "               bullet: four a pair (its manifold); ODE: four a pair (asked for)\n"
+        "  correction   kit: half the excess penetration a step, at most 5 mm; bullet as kit:\n"
+        "               half, unbounded, no split impulse; bullet own: 0.2, split impulse past\n"
+        "               4 cm; ODE: ERP 0.2; ball joints 0.3 in the kit and bullet as kit\n"
+        "  warm start   kit: the last impulses whole; bullet: 0.85 of them; ODE: none (its\n"
+        "               contacts are made anew every step)\n"
+        "  sleeping     kit: body by body, an island skipped once all sleep; bullet: a whole\n"
+        "               island at once; ODE: body by body, woken by an enabled body it touches\n",
+        g_rounds);
+}
+
+class QuietReporter final : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context&) override { return true; }
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const std::string& name = r.run_name.function_name;  // "scene/engine/sleeping"
-            Row& row = m_rows[name];
-            if (row.runs.empty()) {
-                row.order = (int)m_rows.size();
-                const size_t a = name.find('/'), b = name.find('/', a + 1);
-                row.scene = name.substr(0, a);
-                row.engine = name.substr(a + 1, b - a - 1);
-                row.sleeping = name.substr(b + 1);
-            }
-            row.runs.push_back(r.counters.at("ms_per_step").value);
-            row.awake = (int)r.counters.at("awake").value;
-            row.belowCm = r.counters.at("below_cm").value;
-        }
-    }
-    void Finalize() override {
-        std::vector<const Row*> rows;
-        for (const auto& kv : m_rows) rows.push_back(&kv.second);
-        std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->order < b->order; });
-        std::printf("%-11s %-7s %-9s %12s %8s %6s %6s %9s\n", "scene", "engine", "sleeping", "median ms", "spread",
-                    "runs", "awake", "below cm");
-        for (const Row* r : rows) {
-            std::vector<double> v = r->runs;
-            std::sort(v.begin(), v.end());
-            const double median = v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-            const double spread = median > 0.0 ? 100.0 * (v.back() - v.front()) / median : 0.0;
-            std::printf("%-11s %-7s %-9s %12.3f %7.1f%% %6zu %6d %9.2f\n", r->scene.c_str(), r->engine.c_str(),
-                        r->sleeping.c_str(), median, spread, v.size(), r->awake, r->belowCm);
-        }
-    }
-
-    struct Row {
-        int order = 0;
-        std::string scene, engine, sleeping;
-        std::vector<double> runs;
-        int awake = 0;
-        double belowCm = 0.0;
-    };
-    std::map<std::string, Row> m_rows;
+    void ReportRuns(const std::vector<Run>&) override {}
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Every combination as its own benchmark: one iteration is one run.
-    for (int s = 0; s < kSceneCount; ++s) {
-        for (int e = 0; e < 3; ++e) {
-            for (int sleeping = 1; sleeping >= 0; --sleeping) {
-                const std::string name = std::string(kSceneNames[s]) + "/" + kEngines[e].name + "/" +
-                                         (sleeping ? "on" : "off");
-                benchmark::RegisterBenchmark(name.c_str(), BM_Scene)
-                    ->Args({s, e, sleeping})
-                    ->Iterations(1)
-                    ->Unit(benchmark::kMillisecond);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            g_rounds = std::atoi(argv[i] + 9);
+            if (g_rounds < 1) {
+                std::fprintf(stderr, "physics_bench: --rounds takes a count above 0\n");
+                return 2;
             }
+            continue;
         }
+        if (std::strncmp(argv[i], "--engine=", 9) == 0) {
+            g_engine = argv[i] + 9;
+            continue;
+        }
+        args.push_back(argv[i]);
     }
-    // Five runs of each unless the command line asks for another number.
-    std::vector<char*> args(argv, argv + argc);
-    char runs[] = "--benchmark_repetitions=5";
-    args.insert(args.begin() + 1, runs);
+    // One benchmark a scene: its one iteration runs every round.
+    for (int s = 0; s < kSceneCount; ++s) {
+        benchmark::RegisterBenchmark(kSceneNames[s], BM_Scene)->Arg(s)->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
     int count = (int)args.size();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    TableReporter table;
-    benchmark::RunSpecifiedBenchmarks(&table);
+    QuietReporter quiet;
+    benchmark::RunSpecifiedBenchmarks(&quiet);
     benchmark::Shutdown();
+    PrintTable();
     return 0;
 }

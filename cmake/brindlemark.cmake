@@ -13,12 +13,39 @@ function(bm_library name)
   set_property(GLOBAL APPEND PROPERTY BM_LIBRARIES ${name})
 endfunction()
 
+# The threaded tests: the test executables that the ThreadSanitizer build
+# (tools/test --tsan, build/tsan) makes, each with the GoogleTest filter of
+# its tests that run a second thread against the first (a worker job, a
+# thread of the test's own, the sound loader, a GL context of the loader's).
+# A new test of that kind joins its executable's filter here.
+set(BM_TSAN_TESTS
+  platform_os_test "OsEvent.*:OsThread.*:OsLock.*:OsSleep.*"
+  platform_d3d9_test "D3dHeadless.TheCallLogStaysWhole*:D3dGl.ATextureMadeOnAnotherThread*"
+  vx2api_vxcore_test "VxCriticalSection.*:VxPakTest.PlainAndPakOpensOnTwoThreads*"
+  vx2api_gamelib_test "VxBG*"
+  vx2api_shaderbuilder_test "ShaderCache.TheLoaderAndTheFrame*"
+  vx2api_vx3d_test "DisplayTest.TwoThreads*:TexAnimTest.ALoader*"
+  pc_test "StreamPlayer.*:VxSound.Loader*:VxSound.Loops*:VxSoundStream.*"
+  gameapi_gui_test "ConsoleTest.AHaltRaisedOnAWorker*:ConsoleTest.MessagesFromTwoThreads*:GuiManagerTest.ALoadFromAWorker*"
+  chardef_test "Sets.BackgroundForms*:CharacterMemory.TheSwap*"
+  game_shell_test "AdvertTest.TheLoadersObjects*:LevelCycleTest.*")
+
 # bm_test(NAME SOURCES ... DEPS ...): one GoogleTest executable per library,
 # registered with CTest. Test code may use the standard library freely but
 # shares the program's -fno-rtti so that classes with virtual functions link.
+# The ThreadSanitizer build makes only the threaded tests of BM_TSAN_TESTS.
 function(bm_test name)
   if(NOT BM_TESTS)
     return()
+  endif()
+  set(filter "")
+  if(BM_TSAN)
+    list(FIND BM_TSAN_TESTS ${name} at)
+    if(at LESS 0)
+      return()
+    endif()
+    math(EXPR at "${at} + 1")
+    list(GET BM_TSAN_TESTS ${at} filter)
   endif()
   cmake_parse_arguments(BM "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${BM_SOURCES})
@@ -31,16 +58,24 @@ function(bm_test name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/testsupport/keepmodules.cpp)
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")
+  if(filter)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_FILTER "${filter}"
+      PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless" LABELS tsan)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")
+  endif()
 endfunction()
 
-# bm_folder(NAME DEPS ...): the library of the current folder from every .cpp
-# in it (and in its subfolders, for libraries split into folders), and one test
-# executable NAME_test from every *_test.cpp, linked with the library and
-# TEST_DEPS (test-only helpers such as the fixture writers).
+# bm_folder(NAME [WHOLE] DEPS ...): the library of the current folder from
+# every .cpp in it (and in its subfolders, for libraries split into folders),
+# and one test executable NAME_test from every *_test.cpp, linked with the
+# library and TEST_DEPS (test-only helpers such as the fixture writers).
+# WHOLE: files of the folder register themselves with a table from a static
+# object and nothing else refers to them, so whatever links NAME takes every
+# object of it (NAME is then an interface over the archive NAME_objects).
 function(bm_folder name)
-  cmake_parse_arguments(BM "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(BM "WHOLE" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(sources "")
   set(tests "")
@@ -55,7 +90,18 @@ function(bm_folder name)
     # A folder whose first sources are still to come.
     return()
   endif()
-  bm_library(${name} SOURCES ${sources} DEPS ${BM_DEPS})
+  if(BM_WHOLE)
+    bm_library(${name}_objects SOURCES ${sources} DEPS ${BM_DEPS})
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
+    # The program links the interface, never the bare archive.
+    get_property(libraries GLOBAL PROPERTY BM_LIBRARIES)
+    list(REMOVE_ITEM libraries ${name}_objects)
+    list(APPEND libraries ${name})
+    set_property(GLOBAL PROPERTY BM_LIBRARIES ${libraries})
+  else()
+    bm_library(${name} SOURCES ${sources} DEPS ${BM_DEPS})
+  endif()
   if(tests)
     bm_test(${name}_test SOURCES ${tests} DEPS ${name} ${BM_TEST_DEPS})
   endif()

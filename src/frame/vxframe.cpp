@@ -8,7 +8,8 @@
 // device, clamps the stored frame time to 0.1 s, lets pad recording store
 // or replay it, draws the time bars and the recorded frame (whose end
 // presents) and measures the new frame time with the performance counter.
-// After the locks it yields to the background worker, reads the pads, counts
+// After the locks it runs the frame-end callback (the particle clock check),
+// yields to the background worker, reads the pads, counts
 // the frame and, when a system message was waiting, shows it.
 //
 // An inactive window pauses the sound and waits in 10 ms steps, pumping,
@@ -150,6 +151,7 @@ f32 VxFrameEnd() {
     Measure();
     VxRndrDeviceLockLeave();
     if (listLocked) VxDListLockLeave();
+    if (VxFrameEndCallback after = VxGetFrameEndCallback()) after();
 
     VxBGWaitStep();
     VxPadUpdate();

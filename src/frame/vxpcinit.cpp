@@ -337,6 +337,9 @@ int VxPcInit(u8** cursor, u8** end, u32 allocate, ...) {
     Step("paks");
     VxPcOpenPaks(t.mainPak, t.hiresPak, cursor, limit);
     Step("textures");
+    // The cube maps the texture table loads come through the file layer.
+    const d3dFileHooks files{VxFileSize, VxFileLoad};
+    d3dSetFileHooks(&files);
     VxTexInit(cursor, t.textureSlots, limit);
     Step("materials");
     VxMaterialSystemInit(cursor, t.materials, limit);

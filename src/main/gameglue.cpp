@@ -9,12 +9,14 @@
 // subsystem yet keeps a null entry, and the shell does what the game does
 // without it.
 //
-// The view: without a game camera the shell makes a camera record with no
-// direction (eye and target equal). The view then stands where the level's
-// first scene places its "CameraStart" mark, looking along the mark's
-// forward axis; before a level is loaded it is the engine's default camera.
+// The view: without a game camera the shell's camera record stays the
+// loading screen's, at (0, 0, -4) looking at the origin, and so does the
+// view. Only a record with no direction (eye and target equal) takes the
+// view of the level's first scene's "CameraStart" mark, looking along the
+// mark's forward axis; nothing makes such a record yet.
 #include "main/gameglue.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +24,9 @@
 
 #include "frame/vxpcinit.h"
 #include "game/frontend/frontendinstall.h"
+#include "game/fx/fxinstall.h"
+#include "game/missions/missionsinstall.h"
+#include "game/shell/editorshooks.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/framestate.h"
 #include "game/shell/gameframe.h"
@@ -30,12 +35,14 @@
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
+#include "game/vehicles/vehiclesinstall.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guirender.h"
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/pckeynames.h"
 #include "gameapi/gui/prompttext.h"
+#include "gameapi/particle/parfile.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
@@ -43,6 +50,7 @@
 #include "platform/dinput/dikeys.h"
 #include "platform/dinput/dinput_headless.h"
 #include "platform/os/osthread.h"
+#include "platform/os/osfile.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
@@ -57,6 +65,7 @@
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxmath/vxmtx.h"
 
 namespace {
@@ -74,11 +83,10 @@ VuMtx g_startView;
 constexpr const char* kScreenshotBase = "pictures\\screenshot";
 constexpr f32 kScreenshotScale = 1.0f;
 int g_screenshotFrame;  // 0 none
-int g_framesEnded;
 int g_screenshotState;  // 0 waiting, 1 running, 2 done
 f32 (*g_engineFrameEnd)();
 const char* g_callLogPath;  // BRINDLEMARK_CALL_LOG: null none
-int g_frameLimit;           // of a run on the SDL backend; 0 none
+int g_frameLimit;           // the level frames a run lasts; 0 none
 bool g_quitPosted;
 
 // A headless run's scripted keys (BRINDLEMARK_HEADLESS_KEYS): each key is
@@ -106,6 +114,12 @@ int g_loadedSceneCount;
 
 VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
     VxScene* scene = VxSceneLoadCopies(cursor, limit, name, copies);
+    if (!scene) {
+        // A damaged scene has said why; a missing one the level names is said here.
+        char path[VX_FILE_NAME_MAX];
+        VxFileRewriteSuffix(path, name);
+        if (!VxFileExists(path)) VX_WARNING("scene %s: no such file; the level is drawn without it", path);
+    }
     if (scene) {
         if (g_loadedSceneCount < kMaxLoadedScenes)
             g_loadedScenes[g_loadedSceneCount++] = scene;
@@ -137,9 +151,12 @@ void SceneFree(VxScene* scene) {
     VxSceneFree(scene);
 }
 
+void SayScreenshotMissed();
+
 // Shutdown: the GUI (its fonts' materials and programs) and every scene still
 // loaded give their device objects back, so that the device can go.
 void ReleaseDeviceObjects() {
+    SayScreenshotMissed();
     GuiManager::Destroy();
     while (g_loadedSceneCount > 0) SceneFree(g_loadedScenes[g_loadedSceneCount - 1]);
 }
@@ -291,22 +308,34 @@ void GuiCloseAllExcept(const char* name) {
     g_guiManager->CloseAllExcept(name ? g_guiManager->FindWindow(name, 0) : nullptr);
 }
 
+// The general particle list at start-up, into effect set 0.
+void ParticleListLoad(const char* name) { ParFileLoad(name, PAR_LIST_GENERAL, nullptr); }
+
 // ---- the screenshot capture ------------------------------------------------
 
 // The device calls since the previous frame end (the frame's draw among
 // them), one a line, in place of the previous frame's. The headless device
-// keeps the log; another backend writes an empty file.
+// keeps the log; another backend writes an empty file (said at start-up). A
+// log that cannot be written is said once and given up.
 void WriteCallLog() {
     D3d9Device* device = VxPcDev.device;
     if (!device) return;
     VxFileHandle f = VxFileBeginAtomicAbsolute(g_callLogPath);
-    if (!f) return;
+    if (!f) {
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_CALL_LOG=%s cannot be written; no call log is kept\n",
+                     g_callLogPath);
+        g_callLogPath = nullptr;
+        return;
+    }
     bool ok = true;
     for (const std::string& line : D3dHeadlessCallTexts(device)) {
         ok = ok && VxFileWrite(f, line.data(), (int)line.size()) == (int)line.size() && VxFileWrite(f, "\n", 1) == 1;
     }
     if (!ok) VxFileClose(f);  // given up: the previous frame's log stays
-    if (!ok || !VxFileCommit(f)) VX_WARNING("the call log %s could not be written", g_callLogPath);
+    if (!ok || !VxFileCommit(f)) {
+        VX_WARNING("the call log %s could not be written; no call log is kept", g_callLogPath);
+        g_callLogPath = nullptr;
+    }
     D3dHeadlessClearCallLog(device);
 }
 
@@ -323,21 +352,46 @@ void ScriptedInputStep() {
     OsPerfAdvance(kScriptFramePeriod);
 }
 
+// Where a data-folder name lies on the host, for a line that tells the
+// player where a file went.
+std::string HostPathOf(const char* name) {
+    char folder[VX_FILE_FOLDER_MAX];
+    VxFileGetDataPath(folder);
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    path += name;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    char host[OS_PATH_MAX];
+    return OsPathResolve(path.c_str(), host, sizeof host) ? std::string(host) : path;
+}
+
+// A screenshot asked for whose frame never came (the window was closed
+// first) is said at the end of the run; a capture that failed said why.
+void SayScreenshotMissed() {
+    if (g_screenshotFrame <= 0 || (s32)g_gameState.frameCounter >= g_screenshotFrame) return;
+    std::fprintf(stderr, "brindlemark: no screenshot: the run ended after %u of the level's frames, before "
+                         "BRINDLEMARK_SCREENSHOT_FRAME=%d\n", (unsigned)g_gameState.frameCounter, g_screenshotFrame);
+}
+
 // Once the frame the setting names has ended, the capture runs a step at
 // every frame end until the renderer says it is over.
 f32 FrameEnd() {
     if (g_scripted) ScriptedInputStep();
     const f32 t = g_engineFrameEnd ? g_engineFrameEnd() : 0.0f;
-    ++g_framesEnded;
     if (g_callLogPath) WriteCallLog();
-    // The headless window closes itself after the frame limit; a window of
-    // the SDL backend (the offscreen driver's, in a test run) ends the same
-    // way, through the game's own shut-down.
+    // After the level's frame limit (or, with no limit, once the screenshot
+    // is written) the run ends through the game's own shut-down, a window of
+    // either backend alike.
     if (g_screenshotFrame > 0 && g_screenshotState < 2 && (s32)g_gameState.frameCounter >= g_screenshotFrame) {
         g_screenshotState = VxScreenshot(kScreenshotBase, kScreenshotScale, 0, 0, 0, -1) ? 1 : 2;
+        // Each shot takes the next free name: the line says which it was.
+        if (g_screenshotState == 2 && VxScreenshotWritten()[0])
+            std::printf("brindlemark: screenshot written to %s\n", HostPathOf(VxScreenshotWritten()).c_str());
     }
     const bool shotPending = g_screenshotFrame > 0 && g_screenshotState < 2;
-    if (g_frameLimit > 0 && g_framesEnded >= g_frameLimit && !shotPending && !g_quitPosted) {
+    const bool ended = g_frameLimit > 0 ? (s32)g_gameState.frameCounter >= g_frameLimit : g_screenshotFrame > 0;
+    if (ended && !shotPending && !g_quitPosted) {
         OsPostQuitMessage(0);
         g_quitPosted = true;
     }
@@ -354,12 +408,12 @@ f32 FrameEnd() {
 // entry another folder's code needs from it only with its own functions.
 void GameFoldersInstall() {
     // game/world:      WorldInstallHooks();
-    // game/vehicles:   VehiclesInstallHooks();
+    VehiclesInstallHooks();      // game/vehicles
     // game/creatures:  CreaturesInstallHooks();
     // game/hud:        HudInstallHooks();
-    // game/fx:         FxInstallHooks();
-    // game/missions:   MissionsInstallHooks();
-    FrontendInstallHooks();  // game/frontend
+    FxInstallHooks();            // game/fx
+    MissionsInstallHooks();      // game/missions
+    FrontendInstallHooks();      // game/frontend
     // game/ai:         AiInstallHooks();
     // game/editors:    EditorsInstallHooks();
 }
@@ -450,6 +504,11 @@ void GameGlueInstall() {
     g.closeAllExcept = GuiCloseAllExcept;
     ShellSetGuiHooks(&g);
 
+    // The general particle list is the particle system's (an engine piece),
+    // read at start-up through the editors' table, where the shell asks for it.
+    ShellEditorHooks ed = g_shellEditor;
+    ed.parFileLoad = ParticleListLoad;
+    ShellSetEditorHooks(&ed);
     GameFoldersInstall();
 
     g_screenshotFrame = GameGlueScreenshotFrame();
@@ -458,7 +517,14 @@ void GameGlueInstall() {
     if (g_scripted) OsPerfSetFake(1, 0, kScriptClockFrequency);
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
-    g_frameLimit = OsBackendGet() == OS_BACKEND_SDL ? OsHeadlessFrameLimit() : 0;
+    if (g_callLogPath && OsBackendGet() == OS_BACKEND_SDL)
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_CALL_LOG: only the headless backend keeps the device's "
+                             "calls; %s stays empty\n", g_callLogPath);
+    // The frame limit counts the level's frames, as the screenshot frame does
+    // (the loading screen's, whose number depends on the machine, do not),
+    // on either backend: the headless window's own count of pumps is off.
+    g_frameLimit = OsHeadlessFrameLimit();
+    if (g_frameLimit > 0) OsHeadlessPumpLimitSet(0);
     if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0 || g_scripted) && g_shellEngine.frameEnd != FrameEnd) {
         ShellEngineHooks e = g_shellEngine;
         g_engineFrameEnd = e.frameEnd;

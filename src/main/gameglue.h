@@ -16,10 +16,11 @@ void GameGlueInstall();
 // ("pictures\screenshot" in the data folder); the loading screen's frames,
 // whose number depends on the machine, do not count. In such a run the GUI
 // runs on the nominal frame period instead of the measured frame time, so
-// the picture depends on N alone, and a windowed run with a frame limit goes
-// on past the limit until the picture is written. 0 when the setting is
-// absent; -1 when it is not a whole number from 1 up (the caller refuses it,
-// naming the variable).
+// the picture depends on N alone. The run ends once the picture is written,
+// or, with BRINDLEMARK_HEADLESS_FRAMES (which counts the level's frames too),
+// at the later of the two; the file written is said on standard output. 0
+// when the setting is absent; -1 when it is not a whole number from 1 up
+// (the caller refuses it, naming the variable).
 int GameGlueScreenshotFrame();
 
 // BRINDLEMARK_CALL_LOG=FILE (a host path) writes, at every frame end, the

@@ -15,6 +15,7 @@
 #include "frame/vxpcinit.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/options.h"
 #include "main/charglue.h"
 #include "main/gameglue.h"
 #include "pc/d3dcore.h"
@@ -27,9 +28,40 @@ namespace {
 
 constexpr int kExitBadSetting = 1;
 
+// --help (or -h) anywhere on the line: the options and settings the program
+// reads, before anything is started.
+bool HelpAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    return false;
+}
+
+void PrintHelp() {
+    std::printf("usage: brindlemark [OPTION [VALUE]] ...\n"
+                "Starts the game on the data folder (PATH, else the current folder). Options are words,\n"
+                "matched without regard to case; a word ending in ... matches any word it begins.\n\n");
+    OptionsPrintHelp(stdout);
+    std::printf("\nWindow switches:\n"
+                "  %-28s %s\n  %-28s %s\n  %-28s %s\n\n",
+                "-NoFocus_Pause", "pause while the window is inactive (the default)",
+                "-NoFocus_Process", "run on while the window is inactive", "-AllowCrashDump", "accepted, no effect");
+    std::printf("Settings from the environment:\n"
+                "  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n\n",
+                "BRINDLEMARK_BACKEND=sdl|headless", "a window (the default) or none",
+                "BRINDLEMARK_HEADLESS_FRAMES=N", "end after N frames shown, the loading screen's among them",
+                "BRINDLEMARK_SCREENSHOT_FRAME=N", "write pictures/SCREENSHOT.BMP at the level's frame N, then end",
+                "BRINDLEMARK_CALL_LOG=FILE", "keep the last frame's device calls in FILE (headless only)");
+    std::printf("The settings file pcconfig.txt, the saves (SavedGames) and the control mappings are kept in\n"
+                "MARROWICK/Korvane in the documents folder (XDG_DOCUMENTS_DIR, else ~/Documents).\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (HelpAsked(argc, argv)) {
+        PrintHelp();
+        return 0;
+    }
     if (!OsEnvironmentCheck()) return kExitBadSetting;  // a mistyped setting is never guessed at
     if (GameGlueScreenshotFrame() < 0) {
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_SCREENSHOT_FRAME=%s is not a frame number; it accepts a whole "

@@ -244,9 +244,8 @@ void AudioParseConfig(const char* fileName) {
         return;
     }
     VxFParPushCommands(p, kAudioTable);
-    while (VxFParGetLine(p)) {
-        if (VxFParGetWord(p)) VxFParCommand(p);
-    }
+    if (VxFParCommandLines(p) == 0)
+        VX_WARNING("Audio: %s: no line of it is a sound-table command; no sound effect is defined", fileName);
     VxFParPopCommands(p);
     VxFParClose(p);
 }

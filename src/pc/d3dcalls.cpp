@@ -8,9 +8,12 @@
 // whole through the engine's file layer; and the cursor calls answer 0.
 // Before a device exists the calls refuse with D3DERR_INVALIDCALL.
 //
-// The device lock is one of the engine's numbered locks, taken by the
-// background loaders around texture creation and locking and by the frame
-// end; the wrappers themselves take no lock.
+// The device lock is one of the engine's numbered locks, held by the frame
+// end while it draws and by the background loaders around filling and
+// locking what they made. The wrappers that make a device object, and
+// d3dRelease, take it themselves: the loader makes and releases objects
+// while the main thread's draws look objects up in the device's object
+// table, which a creation may rehash. The other wrappers take no lock.
 #include "pc/d3dcalls.h"
 
 #include "pc/d3dcore.h"
@@ -49,36 +52,43 @@ D3dResult d3dClear(u32 count, const D3dRect* rects, u32 flags, u32 colour, f32 z
 
 D3dResult d3dCreateDepthStencilSurface(u32 width, u32 height, D3dFormat format, D3dMultisampleType multiSample,
                                        u32 quality, int discard, D3d9Surface** surface) {
+    d3dDeviceHold hold;
     return Dev() ? Dev()->CreateDepthStencilSurface(width, height, format, multiSample, quality, discard, surface,
                                                     nullptr)
                  : D3DERR_INVALIDCALL;
 }
 
 D3dResult d3dCreateIndexBuffer(u32 length, u32 usage, D3dFormat format, D3dPool pool, D3d9IndexBuffer** buffer) {
+    d3dDeviceHold hold;
     return Dev() ? Dev()->CreateIndexBuffer(length, BufferUsage(usage), format, pool, buffer, nullptr)
                  : D3DERR_INVALIDCALL;
 }
 
 D3dResult d3dCreateVertexBuffer(u32 length, u32 usage, u32 fvf, D3dPool pool, D3d9VertexBuffer** buffer) {
+    d3dDeviceHold hold;
     return Dev() ? Dev()->CreateVertexBuffer(length, BufferUsage(usage), fvf, pool, buffer, nullptr)
                  : D3DERR_INVALIDCALL;
 }
 
 D3dResult d3dCreatePixelShader(const u32* function, u32 sizeBytes, D3d9PixelShader** shader) {
+    d3dDeviceHold hold;
     return Dev() ? Dev()->CreatePixelShader(function, sizeBytes, shader) : D3DERR_INVALIDCALL;
 }
 
 D3dResult d3dCreateVertexShader(const u32* function, u32 sizeBytes, D3d9VertexShader** shader) {
+    d3dDeviceHold hold;
     return Dev() ? Dev()->CreateVertexShader(function, sizeBytes, shader) : D3DERR_INVALIDCALL;
 }
 
 D3dResult d3dCreateTexture(u32 width, u32 height, u32 levels, u32 usage, D3dFormat format, D3dPool pool,
                            D3d9Texture** texture) {
+    d3dDeviceHold hold;
     return Dev() ? Dev()->CreateTexture(width, height, levels, usage, format, pool, texture, nullptr)
                  : D3DERR_INVALIDCALL;
 }
 
 D3dResult d3dCreateVertexDeclaration(const D3dVertexElement* elements, D3d9VertexDeclaration** declaration) {
+    d3dDeviceHold hold;
     return Dev() ? Dev()->CreateVertexDeclaration(elements, declaration) : D3DERR_INVALIDCALL;
 }
 
@@ -187,6 +197,7 @@ D3dResult d3dLockBuffer(D3d9Buffer* buffer, u32 offset, u32 size, void** data, u
 D3dResult d3dUnlockBuffer(D3d9Buffer* buffer) { return buffer ? buffer->Unlock() : D3DERR_INVALIDCALL; }
 
 D3dResult d3dCreateTextureFromFileInMemory(const void* data, u32 size, D3d9Texture** texture) {
+    d3dDeviceHold hold;
     return Dev() ? D3dxCreateTextureFromFileInMemory(Dev(), data, size, texture) : D3DERR_INVALIDCALL;
 }
 
@@ -194,12 +205,14 @@ D3dResult d3dCreateTextureFromFileInMemoryEx(const void* data, u32 size, u32 wid
                                              u32 usage, D3dFormat format, D3dPool pool, u32 filter, u32 mipFilter,
                                              u32 colourKey, D3dxImageInfo* srcInfo, void* palette,
                                              D3d9Texture** texture) {
+    d3dDeviceHold hold;
     return Dev() ? D3dxCreateTextureFromFileInMemoryEx(Dev(), data, size, width, height, mipLevels, usage, format,
                                                        pool, filter, mipFilter, colourKey, srcInfo, palette, texture)
                  : D3DERR_INVALIDCALL;
 }
 
 D3dResult d3dCreateCubeTextureFromFileInMemory(const void* data, u32 size, D3d9CubeTexture** texture) {
+    d3dDeviceHold hold;
     return Dev() ? D3dxCreateCubeTextureFromFileInMemory(Dev(), data, size, texture) : D3DERR_INVALIDCALL;
 }
 

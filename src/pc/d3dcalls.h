@@ -14,6 +14,13 @@ int d3dLockId();
 void d3dLockSetId(int id);
 void d3dLock();
 void d3dUnlock();
+// The device lock for a scope.
+struct d3dDeviceHold {
+    d3dDeviceHold() { d3dLock(); }
+    ~d3dDeviceHold() { d3dUnlock(); }
+    d3dDeviceHold(const d3dDeviceHold&) = delete;
+    d3dDeviceHold& operator=(const d3dDeviceHold&) = delete;
+};
 
 D3dResult d3dClear(u32 count, const D3dRect* rects, u32 flags, u32 colour, f32 z, u32 stencil);
 D3dResult d3dCreateDepthStencilSurface(u32 width, u32 height, D3dFormat format, D3dMultisampleType multiSample,
@@ -71,11 +78,12 @@ int d3dHasNoDevice();
 // state has no byte for.
 u8 VxPcMouseButton(int button);
 
-// Releases what the pointer holds and clears it; a null pointer (or a
-// pointer to null) is ignored.
+// Releases what the pointer holds and clears it, under the device lock; a
+// null pointer (or a pointer to null) is ignored.
 template <class T>
 void d3dRelease(T** object) {
     if (object && *object) {
+        d3dDeviceHold hold;
         (*object)->Release();
         *object = nullptr;
     }

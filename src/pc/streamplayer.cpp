@@ -15,6 +15,10 @@
 // the thread has taken the first name. During a hard pause the thread can
 // take no name, so a second open then replaces the name still waiting
 // instead of waiting for it.
+//
+// The state and the started word are written by the player's thread and
+// read by the main thread's status calls: both are atomic words (release on
+// write, acquire on read).
 #include "pc/streamplayer.h"
 
 #include "platform/os/osthread.h"
@@ -23,6 +27,11 @@
 #include <cstring>
 
 namespace {
+
+s32 StateOf(const StreamPlayer* p) { return __atomic_load_n(&p->state, __ATOMIC_ACQUIRE); }
+void SetState(StreamPlayer* p, s32 state) { __atomic_store_n(&p->state, state, __ATOMIC_RELEASE); }
+u32 StartedOf(const StreamPlayer* p) { return __atomic_load_n(&p->started, __ATOMIC_ACQUIRE); }
+void SetStarted(StreamPlayer* p, u32 started) { __atomic_store_n(&p->started, started, __ATOMIC_RELEASE); }
 
 struct Preset {
     u16 channels;
@@ -72,7 +81,7 @@ void StopBufferState0(StreamPlayer* p) {
     OsLockEnter(p->bufferLock);
     if (p->buffer) DsBufferStop(p->buffer);
     OsLockLeave(p->bufferLock);
-    p->state = STREAM_STOPPED;
+    SetState(p, STREAM_STOPPED);
 }
 
 void Refill(StreamPlayer* p, u32 n, u32 flags) {
@@ -111,7 +120,7 @@ void Refill(StreamPlayer* p, u32 n, u32 flags) {
             if (got == 0) p->emptyRefills++;
         } else {
             u32 filled = got;
-            while (filled < n && size > 0 && p->state != STREAM_STOPPED) {
+            while (filled < n && size > 0 && StateOf(p) != STREAM_STOPPED) {
                 WavReaderRewind(&p->reader);
                 p->consumed = 0;
                 got = 0;
@@ -157,8 +166,8 @@ void CmdOpen(StreamPlayer* p) {
     p->currentStart = p->requestedStart;
     OsEventSet(p->openFree);
     if (IsPlaying(p)) DsBufferStop(p->buffer);
-    p->started = 0;
-    p->state = STREAM_STOPPED;
+    SetStarted(p, 0);
+    SetState(p, STREAM_STOPPED);
     p->emptyRefills = 0;
     p->consumed = 0;
     p->writePos = 0;
@@ -199,19 +208,19 @@ void CmdPlay(StreamPlayer* p, u32 flags) {
     // shorter than the buffer repeats from the start
     p->playFlags = flags;
     WavReaderRewind(&p->reader);
-    p->state = STREAM_STARTING;
+    SetState(p, STREAM_STARTING);
     p->consumed = WavReaderSeek(&p->reader, p->currentStart);
     Refill(p, p->bufferBytes, STREAM_REFILL_FORCE);
-    if (p->state != STREAM_STARTING) return;  // the fill failed
+    if (StateOf(p) != STREAM_STARTING) return;  // the fill failed
     DsBufferSetCurrentPosition(p->buffer, 0);
     if (!(flags & STREAM_PLAY_PREPARE)) {
         OsLockEnter(p->bufferLock);
         DsBufferPlay(p->buffer, DSBPLAY_LOOPING);
         OsLockLeave(p->bufferLock);
-        p->state = STREAM_PLAYING;
-        p->started = 1;
+        SetState(p, STREAM_PLAYING);
+        SetStarted(p, 1);
     } else {
-        p->state = STREAM_PAUSED;
+        SetState(p, STREAM_PAUSED);
     }
 }
 
@@ -220,7 +229,7 @@ void CmdStop(StreamPlayer* p) {
         p->writePos = 0;
         if (p->fileState == 1) Refill(p, p->bufferBytes, STREAM_REFILL_FORCE | STREAM_PLAY_LOOP);
     }
-    p->state = STREAM_STOPPED;
+    SetState(p, STREAM_STOPPED);
 }
 
 void StreamPlayerThread(void* arg) {
@@ -232,7 +241,7 @@ void StreamPlayerThread(void* arg) {
             OsLockEnter(p->commandLock);
             if (p->fileState == 1) {
                 Refill(p, Quarter(p), 0);
-                if (p->emptyRefills > kMaxEmptyRefills && p->state == STREAM_PLAYING) StopBufferState0(p);
+                if (p->emptyRefills > kMaxEmptyRefills && StateOf(p) == STREAM_PLAYING) StopBufferState0(p);
             }
             OsLockEnter(p->ringLock);
             p->notifyRounds++;
@@ -256,16 +265,16 @@ void StreamPlayerThread(void* arg) {
                     case STREAM_CMD_PLAY: CmdPlay(p, a); break;
                     case STREAM_CMD_STOP: CmdStop(p); break;
                     case STREAM_CMD_PAUSE:
-                        if (p->state == STREAM_PLAYING) {
+                        if (StateOf(p) == STREAM_PLAYING) {
                             DsBufferStop(p->buffer);
-                            p->state = STREAM_PAUSED;
+                            SetState(p, STREAM_PAUSED);
                         }
                         break;
                     case STREAM_CMD_RESUME:
-                        if (p->state == STREAM_PAUSED && p->buffer) {
+                        if (StateOf(p) == STREAM_PAUSED && p->buffer) {
                             DsBufferPlay(p->buffer, DSBPLAY_LOOPING);
-                            p->state = STREAM_PLAYING;
-                            p->started = 1;
+                            SetState(p, STREAM_PLAYING);
+                            SetStarted(p, 1);
                         }
                         break;
                     case STREAM_CMD_QUIT: quit = true; break;
@@ -304,7 +313,7 @@ int StreamPlayerCreate(StreamPlayer* p, s32 preset, DsDevice* device) {
     p->requestedVolume = 0;
     p->appliedVolume = 1;
     p->fileState = -1;
-    p->state = STREAM_STOPPED;
+    SetState(p, STREAM_STOPPED);
     WavReaderInit(&p->reader);
     p->ringLock = OsLockCreate();
     p->commandLock = OsLockCreate();
@@ -405,11 +414,11 @@ int StreamPlayerSetVolume(StreamPlayer* p, s32 v) {
 
 int StreamPlayerStatus(StreamPlayer* p) {
     if (!Usable(p)) return 0;
-    if (p->state == STREAM_PLAYING || (p->state == STREAM_PAUSED && p->started)) return 1;
+    if (StateOf(p) == STREAM_PLAYING || (StateOf(p) == STREAM_PAUSED && StartedOf(p))) return 1;
     OsLockEnter(p->ringLock);
     int queued = p->count;
     OsLockLeave(p->ringLock);
-    if (queued > 0 || p->state == STREAM_STARTING) return 2;
+    if (queued > 0 || StateOf(p) == STREAM_STARTING) return 2;
     return 0;
 }
 
@@ -442,7 +451,7 @@ int StreamPlayerHardPause(StreamPlayer* p) {
 int StreamPlayerHardResume(StreamPlayer* p) {
     if (!Usable(p) || !p->paused) return 0;
     OsLockEnter(p->bufferLock);
-    if (p->buffer && p->state == STREAM_PLAYING) DsBufferPlay(p->buffer, DSBPLAY_LOOPING);
+    if (p->buffer && StateOf(p) == STREAM_PLAYING) DsBufferPlay(p->buffer, DSBPLAY_LOOPING);
     OsLockLeave(p->bufferLock);
     p->paused = 0;
     OsLockLeave(p->commandLock);

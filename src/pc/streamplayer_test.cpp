@@ -40,7 +40,7 @@ struct Rig {
             out.insert(out.end(), chunk.begin(), chunk.end());
             uint32_t q = p.bufferBytes / 4;
             uint32_t after = (play + step * p.format.blockAlign) % p.bufferBytes;
-            bool crossed = p.state == STREAM_PLAYING && (play / q != after / q);
+            bool crossed = __atomic_load_n(&p.state, __ATOMIC_ACQUIRE) == STREAM_PLAYING && (play / q != after / q);
             if (crossed) {
                 EXPECT_TRUE(AwaitNotify(&p, before));
             }
@@ -65,7 +65,7 @@ TEST(StreamPlayer, OneShotPlaysOnceThenSilenceAndStopsItself) {
     }
     for (uint32_t k = 44099; k < 44100 * 3; ++k) ASSERT_EQ(out[2 * k], 0) << k;
     // four refills that found nothing, the last at the end of the buffer
-    EXPECT_EQ(r.p.state, STREAM_STOPPED);
+    EXPECT_EQ(__atomic_load_n(&r.p.state, __ATOMIC_ACQUIRE), STREAM_STOPPED);
     EXPECT_EQ(StreamPlayerStatus(&r.p), 0);
 }
 
@@ -93,17 +93,17 @@ TEST(StreamPlayer, StartTimePauseResumeAndPrepare) {
     EXPECT_EQ(out[0], PatternLeft(66150));
     StreamPlayerPause(&r.p);
     Settle(&r.p);
-    EXPECT_EQ(r.p.state, STREAM_PAUSED);
+    EXPECT_EQ(__atomic_load_n(&r.p.state, __ATOMIC_ACQUIRE), STREAM_PAUSED);
     EXPECT_EQ(StreamPlayerStatus(&r.p), 1);  // paused after playing still counts as playing
     StreamPlayerResume(&r.p);
     Settle(&r.p);
-    EXPECT_EQ(r.p.state, STREAM_PLAYING);
+    EXPECT_EQ(__atomic_load_n(&r.p.state, __ATOMIC_ACQUIRE), STREAM_PLAYING);
     // prepared without playing: quiet until resumed
     StreamPlayerStop(&r.p);
     StreamPlayerOpen(&r.p, name.c_str(), 0.0f);
     StreamPlayerPlay(&r.p, STREAM_PLAY_PREPARE);
     Settle(&r.p);
-    EXPECT_EQ(r.p.state, STREAM_PAUSED);
+    EXPECT_EQ(__atomic_load_n(&r.p.state, __ATOMIC_ACQUIRE), STREAM_PAUSED);
     EXPECT_EQ(StreamPlayerStatus(&r.p), 0);
     EXPECT_EQ(r.Pull(10)[0], 0);
     StreamPlayerResume(&r.p);
@@ -162,7 +162,7 @@ TEST(StreamPlayer, ASecondOpenWhileHardPausedReplacesTheWaitingOne) {
     ASSERT_TRUE(Settle(&r.p));
     EXPECT_STREQ(r.p.currentName, second.c_str());
     EXPECT_EQ(r.p.currentStart, 0.5f);
-    EXPECT_EQ(r.p.state, STREAM_PLAYING);
+    EXPECT_EQ(__atomic_load_n(&r.p.state, __ATOMIC_ACQUIRE), STREAM_PLAYING);
     // Not paused: opens wait for the thread as before and run in turn.
     ASSERT_EQ(StreamPlayerOpen(&r.p, first.c_str(), 0.0f), 1);
     ASSERT_EQ(StreamPlayerOpen(&r.p, second.c_str(), 0.0f), 1);

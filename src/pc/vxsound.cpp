@@ -14,8 +14,8 @@
 // at 35 dB a second and is stopped below -70 dB. Volumes 0..16383 become
 // attenuation through a table of 2000 log10(v / 16383), less a global 6 dB.
 //
-// Locks: A covers a loader pass and the release of all slots when the list is
-// replaced; B covers duplicating a slot's buffer and freeing a slot, so a
+// Locks: A covers a loader pass, the loader's copy of the wanted mask and the
+// release of all slots when the list is replaced; B covers duplicating a slot's buffer and freeing a slot, so a
 // buffer is never freed while it is being duplicated.
 //
 // Refusals: no device, an inactive application, a sample outside the slot
@@ -52,12 +52,12 @@ u32 g_oneShotPlays = 0, g_loopStarts = 0, g_loopRefreshes = 0;
 u32 g_refreshStamp = 0;
 OsEvent* g_loaderEvent = nullptr;
 OsThread* g_loaderThread = nullptr;
-volatile u32 g_loaderAlive = 0;
+std::atomic<u32> g_loaderAlive{0};  // the sound loader runs; read by the close
 // Requests made and the last one a finished pass had seen: equal once the
 // loader has caught up with every request.
 std::atomic<u32> g_loaderRequests{0};
 std::atomic<u32> g_loaderHandled{0};
-volatile u32 g_loaderQuit = 0;
+std::atomic<u32> g_loaderQuit{0};   // the close asks the sound loader to end
 VxPak* g_audioPak = nullptr;
 DsListener* g_listener = nullptr;
 const VuMtx* g_listenerMatrix = nullptr;
@@ -86,6 +86,7 @@ void CreateDevice() {
     g_deviceTried = true;
     if (DsCreate(&VxSound.device) != DS_OK) {
         VxSound.device = nullptr;
+        VX_WARNING("no audio device could be opened; the game runs without sound");
         return;
     }
     DsSetCooperativeLevel(VxSound.device, nullptr, DSSCL_PRIORITY);
@@ -120,11 +121,13 @@ void SpotManagerThread(void*) {
         OsEventWait(g_loaderEvent, OS_WAIT_INFINITE);
         if (g_loaderQuit) break;
         const u32 seen = g_loaderRequests.load();
+        // The mask is replaced under lock A (VxSoundSetWantedMask).
+        OsLockEnter(g_lockA);
         if (!g_loaderMask) {
+            OsLockLeave(g_lockA);
             g_loaderHandled.store(seen);
             continue;
         }
-        OsLockEnter(g_lockA);
         const s32 bits = g_loaderMaskWords * 16;
         for (s32 i = 0; i < g_listCount && i < g_slotCount && !g_loaderQuit; ++i) {
             const bool wanted = i < bits && ((g_loaderMask[i / 16] >> (i % 16)) & 1);
@@ -329,7 +332,10 @@ int VxSoundStart(u8** cursor, s32 slotCount, const VxSoundSampleRec* list, u8* e
 }
 
 void VxSoundSetSampleList(const VxSoundSampleRec* list) {
-    if (!g_deviceTried) {
+    // Without slots the layer was never started (the sound is off): no
+    // device is opened and nothing can play, which is no fault to report.
+    if (g_slotCount <= 0) {
+    } else if (!g_deviceTried) {
         CreateDevice();
     } else {
         VxSoundStopVoices();
@@ -345,7 +351,7 @@ void VxSoundSetSampleList(const VxSoundSampleRec* list) {
     g_listCount = 0;
     while (list && list[g_listCount].id != -1) g_listCount++;
     BuildVolumeTable();
-    if (g_listCount > g_slotCount)
+    if (g_listCount > g_slotCount && g_slotCount > 0)
         VX_WARNING("VxSoundSetSampleList: %d samples for %d slots; the rest cannot play", g_listCount, g_slotCount);
     for (s32 i = 0; i < g_listCount && i < g_slotCount; ++i)
         if (list[i].id < VXSOUND_MUSIC_ID_LIMIT) VxSoundSetSampleName(list[i].name, i);

@@ -111,7 +111,10 @@ s32 WavReaderOpen(WavReader* r, VxPak* pak, const char* name, DsWaveFormat* form
         char host[VX_FILE_NAME_MAX];
         if (!VxHostTranslateName(VxFileGetHostDevice(), host, name, sizeof(host))) return WAV_E_FAIL;
         r->file = OsFileOpen(host, OS_FILE_READ);
-        if (!r->file) return WAV_E_FAIL;
+        if (!r->file) {
+            VX_WARNING("WAV %s: no such file; it is not played", name);
+            return WAV_E_FAIL;
+        }
         s64 len = OsFileLength(r->file);
         if (len < 0) return Fail(r, name, "length unknown");
         r->base = 0;

@@ -11,6 +11,11 @@
 #     sample scene (its ground, buildings and both marked props) and no
 #     object of the frontend.
 # Both runs fail on any warning or error the program prints.
+# SLOW: how many times longer a run may take (ThreadSanitizer's build).
+if(NOT SLOW)
+  set(SLOW 1)
+endif()
+math(EXPR run_timeout "240 * ${SLOW}")
 set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{BRINDLEMARK_BACKEND} headless)
 set(ENV{HOME} ${HOME_DIR})
@@ -26,7 +31,7 @@ function(run_script keys frames)
   set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${frames})
   file(REMOVE ${calls})
   execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
-    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${run_timeout})
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "keys '${keys}': exit '${result}'\n${out}${err}")
   endif()

@@ -10,10 +10,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "ai/aiwriter.h"
 #include "game/shell/configwriter.h"
 #include "game/shell/initreewriter.h"
 #include "game/shell/splinewriter.h"
 #include "gameapi/gui/guiscriptwriter.h"
+#include "gameapi/particle/parlist.h"
+#include "gameapi/particle/parwriter.h"
+#include "gameapi/particle/vxparticlecore.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlwriter.h"
 #include "pc/wavwriter.h"
@@ -178,6 +182,18 @@ std::string Triggers() {
     return w.Text();
 }
 
+// The level's director script: the AI system gives a level script named
+// "Level" to its first director, whose Base state sets the level's missions
+// up. Here a timer module over the plaza, shown.
+constexpr const char* kMissionScript = "Level";
+
+std::string MissionScript() {
+    return AiScriptWriter()
+        .State("Base", {},
+               {"CreateModule #Timer #PlazaClock \"time 90\" #Process", "SendToModule #PlazaClock #Render"})
+        .Text();
+}
+
 std::string Speech() {
     IniTextWriter w;
     w.Begin("Level").Begin("Speech").Value("Tag", "welcome").Value("Text", "SAMPLE_WELCOME").Value("ActiveTime", 3.0f).End().End();
@@ -290,6 +306,14 @@ Bytes Texture(Painter paint) {
     return ddswriter::Argb(kTextureSize, kTextureSize, texels, ddswriter::FullChain(kTextureSize, kTextureSize));
 }
 
+// The particle texture: a white spot fading out from its middle.
+u32 Spark(u32 x, u32 y) {
+    const s32 dx = (s32)x * 2 - (s32)kTextureSize + 1, dy = (s32)y * 2 - (s32)kTextureSize + 1;
+    const s32 r2 = dx * dx + dy * dy, edge = (s32)(kTextureSize * kTextureSize);
+    const u32 a = r2 >= edge ? 0u : (u32)(255 * (edge - r2) / edge);
+    return a << 24 | 0x00FFFFFFu;
+}
+
 // The renderer's two cube maps: a sky-coloured environment and a phong
 // highlight (bright in the middle of the +Z face).
 constexpr u32 kCubeSize = 16;
@@ -313,6 +337,60 @@ Bytes Cube(bool phong) {
             }
     }
     return ddswriter::ArgbCube(kCubeSize, faces, ddswriter::FullChain(kCubeSize, kCubeSize));
+}
+
+// ------------------------------------------------------------ effects
+
+// The level's particle list: a fountain of green sparks between the two
+// props, in front of the tower, where the start's camera sees it.
+constexpr const char* kSparksName = "SampleSparks";
+const VxVec kSparksAt = {0.0f, 2.0f, 18.0f};
+
+void Line(VxParticlePoint* p, f32 v0, f32 v1) {
+    p[0] = {0.0f, v0};
+    p[1] = {1.0f, v1};
+}
+
+int LevelParticles(Bytes* out, std::string* why) {
+    VxParticleSystemReset();
+    VxParticleListsReset();
+    VxParticleType* t = VxParticleTypeStorage(1);
+    *t = *VxParticleTemplate();
+    std::strcpy(t->name, kSparksName);
+    t->listKind = PAR_LIST_LEVEL;
+    t->particlesPerSecond = 40;
+    t->particleCount = 60;
+    t->life = 1.5f;
+    t->emitterVelocity = 2.0f;
+    t->variation = {0.8f, 0.5f, 0.8f};
+    t->start = {0.2f, 0.0f, 0.2f};
+    t->gravity = -1.5f;
+    t->cutOffRadius = 200.0f;
+    for (int i = 0; i < 2; ++i) t->colour[i] = {(f32)i, 20, 128, 20, 0};
+    Line(t->alpha, 128.0f, 0.0f);
+    Line(t->width, 4000.0f, 2000.0f);
+    Line(t->height, 4000.0f, 2000.0f);
+    VxParticleTypes[1] = t;
+    ++VxParticleTypeCount;
+    VxParticlePlacement& p = ParInstances[0];
+    p = VxParticlePlacement{};
+    p.position = kSparksAt;
+    p.typeIndex = 1;
+    p.handle = PAR_HANDLE_PENDING;
+    std::strcpy(p.typeName, kSparksName);
+    p.switchId = -1;
+    p.bounceFactor = 0.9f;
+    p.basePriority = VxParticlePriorityOfBlend(t->blendMode);
+    p.detailMask = 7;
+    ParPlacementCount = 1;
+    out->assign(4096, 0);
+    u32 size = 0;
+    const int ok = ParFileWriteImage(PAR_LIST_LEVEL, out->data(), (u32)out->size(), &size);
+    out->resize(size);
+    VxParticleSystemReset();
+    VxParticleListsReset();
+    if (!ok) *why = "the level's particle list does not fit its image";
+    return ok;
 }
 
 // ------------------------------------------------------------ scene
@@ -877,6 +955,8 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/Placements.ini", FromText(Placements()));
     add(level + "/Triggers.ini", FromText(Triggers()));
     add(level + "/Speech.ini", FromText(Speech()));
+    add(level + "/ai/script.txt", FromText(aiWriteScriptList({kMissionScript})));
+    add(level + "/ai/" + kMissionScript + ".scp", FromText(MissionScript()));
     const RtlLightSet lights = LightSet();
     Bytes rtl(sizeof(RtlLightSet));
     const u32 rtlSize = LightSetWriteImage(&lights, RTL_VERSION, rtl.data(), (u32)rtl.size());
@@ -891,6 +971,10 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::replace(frontEnd.begin(), frontEnd.end(), '\\', '/');
     add(frontEnd + "/" + kFrontEndScene + ".rtl", rtl);
     add(frontEnd + "/" + kFrontEndScene + "_pc.gsc", FrontEndSceneFile());
+    Bytes particles;
+    if (!LevelParticles(&particles, why)) return 0;
+    add(level + "/Level.ptl", particles);
+    add("misc/particle_PC.dds", Texture(Spark));
     add("pc/stuff/PlazoCubeMap.dds", Cube(false));
     add("pc/stuff/PhongMap.dds", Cube(true));
 

@@ -6,7 +6,11 @@
 #include <map>
 #include <string>
 
+#include "ai/ailevel.h"
 #include "game/frontend/gameguifunctions.h"
+#include "game/missions/manager/mission_testkit.h"
+#include "game/missions/manager/scriptprepass.h"
+#include "game/shell/aihooks.h"
 #include "game/shell/config_testkit.h"
 #include "game/shell/configmain.h"
 #include "game/shell/gabilevels.h"
@@ -18,6 +22,8 @@
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guitext.h"
+#include "gameapi/particle/parfile.h"
+#include "gameapi/particle/vxparticlecore.h"
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/audio.h"
@@ -138,6 +144,51 @@ TEST_F(MkDataRead, TheLevelsOwnSettingsRead) {
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->hotZoneRadius, 80.0f);
     EXPECT_EQ(g_scorePointClasses[1].destroy, 250);
+}
+
+TEST_F(MkDataRead, TheLevelsParticleListHasItsSparksPlaced) {
+    VxParticleSystemReset();
+    VxParticleListsReset();
+    const s32 set = ParFileLoad("levels\\sample\\Level.ptl", PAR_LIST_LEVEL, nullptr);
+    ASSERT_EQ(set, 2);
+    const s32 sparks = VxParticleTypeFindInSet("SampleSparks", set);
+    ASSERT_GT(sparks, 0);
+    EXPECT_EQ(VxParticleTypeGet(sparks)->particlesPerSecond, 40);
+    EXPECT_EQ(ParPlacementCount, 1);
+    EXPECT_EQ(ParOrphanCount, 0);
+    EXPECT_EQ(ParInstances[0].typeIndex, sparks);
+    EXPECT_EQ(ParInstances[0].position.z, 18.0f);
+    ParListDiscard(set);
+    VxParticleSystemReset();
+}
+
+// The level's mission script loads with the level's AI data, its '#' words
+// become literals, and its director builds the module it names.
+TEST_F(MkDataRead, TheLevelsMissionScriptCreatesItsModule) {
+    static AiLevel* level;
+    u8* limit = g_mainHeapEnd;
+    aiSetActionTable(missiontest::kMissionActions);  // its rows are looked up as the script loads
+    level = aiLoadLevel(&g_heapCursor, &limit, AI_LEVEL_BUDGET, nullptr, "sample", "sample", "ai", "sample");
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(aiFindScript(level, "Level", 0, 1, 0), nullptr) << AllWarnings();
+    ShellAiHooks h{};
+    h.levelData = [] { return level; };
+    ShellSetAiHooks(&h);
+    aiBindScripts(level);
+    ModuleManager manager;
+    MissionModuleClass timer{missiontest::kTimerType, "RecordingModule",
+                             MissionModuleConstructIn<missiontest::RecordingModule>};
+    ScriptLiteralPrePass();
+    AiCharacter director{};
+    aiSetScript(level, nullptr, &director, nullptr, "Level", nullptr, 0, nullptr, nullptr);
+    aiRunScript(level, nullptr, nullptr, &director, 0.0f);
+    MissionModule* clock = ModuleManager::FindModule(NameHash("PlazaClock"), &director);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->time, 90.0f);
+    EXPECT_FALSE(clock->flags & (MODULE_STOPPED | MODULE_HIDDEN));
+    aiSetActionTable(nullptr);
+    ShellSetAiHooks(nullptr);
+    EXPECT_EQ(Warnings(), 0u) << AllWarnings();
 }
 
 TEST_F(MkDataRead, TheLightSetHasItsLightsAndFog) {

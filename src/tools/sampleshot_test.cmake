@@ -4,13 +4,20 @@
 # one thread) taking a screenshot through the program's own screenshot path,
 # and headless writing the device calls of its last frame. Checks: the
 # picture has the back buffer's size and is not one colour, the two marked
-# props show where the camera puts them, the title shows over the level and
-# the sky is the level's background colour; the last frame
+# props show where the camera puts them, the title shows over the level, the
+# level's particle sparks show in front of the tower and the sky is the
+# level's background colour; the last frame
 # draws the ground and each marked prop once, and draws nothing but the
 # scene's object strips (two triangles a quad, a building's four sides 20, a
 # prop's five faces 26).
 # Both runs keep leak detection on: the shut-down releases every device
 # object the game and the frame draw made.
+# SLOW: how many times longer a run may take (ThreadSanitizer's build).
+if(NOT SLOW)
+  set(SLOW 1)
+endif()
+math(EXPR gl_timeout "240 * ${SLOW}")
+math(EXPR headless_timeout "120 * ${SLOW}")
 set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{HOME} ${HOME_DIR})
 set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
@@ -28,7 +35,7 @@ set(ENV{BRINDLEMARK_BACKEND} sdl)
 set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
 set(ENV{BRINDLEMARK_SCREENSHOT_FRAME} ${SHOT_FRAME})
 execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${gl_timeout})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the OpenGL run: exit '${result}'\n${out}${err}")
 endif()
@@ -105,6 +112,33 @@ endforeach()
 if(bright LESS 100)
   message(FATAL_ERROR "no title text over the level: ${bright} bright pixels in its box")
 endif()
+# The level's particle list: its fountain of green sparks between the props,
+# in front of the tower. Green well above red and blue, where the tower and
+# the sky have none; every second pixel of every second row is looked at.
+set(green 0)
+foreach(y RANGE 150 340 2)
+  math(EXPR at "54 + ((767 - ${y}) * 1024 + 340) * 3")
+  file(READ ${shot} row OFFSET ${at} LIMIT 780 HEX)
+  foreach(i RANGE 0 258 2)
+    math(EXPR o "${i} * 6")
+    string(SUBSTRING "${row}" ${o} 2 b)
+    math(EXPR o "${o} + 2")
+    string(SUBSTRING "${row}" ${o} 2 g)
+    math(EXPR o "${o} + 2")
+    string(SUBSTRING "${row}" ${o} 2 r)
+    math(EXPR b "0x${b}")
+    math(EXPR g "0x${g}")
+    math(EXPR r "0x${r}")
+    math(EXPR over_r "${g} - ${r}")
+    math(EXPR over_b "${g} - ${b}")
+    if(over_r GREATER 60 AND over_b GREATER 40)
+      math(EXPR green "${green} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(green LESS 30)
+  message(FATAL_ERROR "no particle sparks in front of the tower: ${green} green pixels")
+endif()
 # The sky between the brick building and the tower: the level's
 # BACKGROUNDCOLOUR, red 80, green 112, blue 144.
 math(EXPR at "54 + ((767 - 100) * 1024 + 350) * 3")
@@ -116,13 +150,9 @@ endif()
 set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{BRINDLEMARK_BACKEND} headless)
 unset(ENV{BRINDLEMARK_SCREENSHOT_FRAME})
-# The headless run counts every frame, the loading screen's too: its last
-# frame lies well inside the level.
-math(EXPR headless_frames "${FRAMES} + 90")
-set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${headless_frames})
 set(ENV{BRINDLEMARK_CALL_LOG} ${HOME_DIR}/last_frame_calls.txt)
 execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${headless_timeout})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the headless run: exit '${result}'\n${out}${err}")
 endif()

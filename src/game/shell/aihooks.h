@@ -7,11 +7,18 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct AiLevel;
+
 // The AI script system.
 struct ShellAiHooks {
     int (*restoreStates)();   // Scripts::RestoreStates
     void (*restartAll)();     // Scripts::RestartAll
     void (*clearRestart)();   // its restart flag
+    // The Scripts module's level AI data (the level's scripts, where
+    // aiSetScript looks a script up); null before a level's AI data is loaded.
+    // Without the entry there is none: the mission pre-pass rewrites nothing
+    // and module groups start their members on the global scripts alone.
+    AiLevel* (*levelData)();
 };
 
 extern ShellAiHooks g_shellAi;

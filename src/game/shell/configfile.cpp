@@ -82,20 +82,18 @@ ReaderSlot* FindSlot(int table, const char* keyword) {
 char g_reading[VX_FPAR_CONTEXTS][VX_FPAR_NAME_SIZE];
 int g_readingCount;
 
-void ReadLines(VxFPar* parser, const VxFParCmd* table) {
+int ReadLines(VxFPar* parser, const VxFParCmd* table) {
     VxFParPushCommands(parser, table);
-    while (VxFParGetLine(parser) > 0) {
-        VxFParGetWord(parser);
-        VxFParCommand(parser);
-    }
+    const int known = VxFParCommandLines(parser);
     VxFParClose(parser);
+    return known;
 }
 
 }  // namespace
 
 // ---- reading ------------------------------------------------------------------
 
-int ReadConfigFile(const char* name, const VxFParCmd* table) {
+int ReadConfigFile(const char* name, const VxFParCmd* table, int* known) {
     if (!table || !name) return 0;
     // A file that includes itself, or two that include each other, would be
     // read again at every INCLUDE until the parsers ran out: refused.
@@ -111,7 +109,8 @@ int ReadConfigFile(const char* name, const VxFParCmd* table) {
         VxStrNCpy(g_reading[at], name, VX_FPAR_NAME_SIZE);
         g_readingCount = at + 1;
     }
-    ReadLines(parser, table);
+    const int lines = ReadLines(parser, table);
+    if (known) *known = lines;
     g_readingCount = at;
     return 1;
 }

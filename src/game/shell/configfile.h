@@ -11,8 +11,9 @@
 constexpr u32 CONFIG_COMPILED_MAX = 1536000;
 
 // Reads a configuration file through a parser with table pushed: 1 when the
-// file was read, 0 when it does not open.
-int ReadConfigFile(const char* name, const VxFParCmd* table);
+// file was read, 0 when it does not open. known, when given, gets the number
+// of lines whose keyword the tables knew.
+int ReadConfigFile(const char* name, const VxFParCmd* table, int* known = nullptr);
 // The same over bytes in memory (the compiled file, tests, the fuzz target).
 int ReadConfigMemory(const void* bytes, u32 size, const VxFParCmd* table);
 

@@ -22,6 +22,7 @@
 #include "game/shell/guihooks.h"
 #include "game/shell/shellhooks.h"
 #include "pc/vxinput.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxfont.h"
@@ -124,20 +125,31 @@ void TurnBox() {
     if (s.boxAngle < 0.0f) s.boxAngle += 65536.0f;
 }
 
+// The start-up's loader calls both hooks on the worker. The items, the
+// dialogs (the save module asks every frame whether one is up), the texts,
+// the screen's state, the pad ports and the input mappings are the frame's:
+// the main thread sets them, between frames; the loader loads the screen's
+// fonts and models itself.
 void InitHook(u8** cursor, u8* end) {
     // The device choice is the hook's second step (the start-up calls both).
-    ControlItemsBind();
-    ControllerDialogsClear();
-    ControllerTextsClear();
+    VxBGOnMainThread([] {
+        ControlItemsBind();
+        ControllerDialogsClear();
+        ControllerTextsClear();
+    });
     ControllerResourcesInit(cursor, end);
-    S().initialised = 1;
-    S().appliedContext = -1;
-    S().requestedContext = 0;
+    VxBGOnMainThread([] {
+        S().initialised = 1;
+        S().appliedContext = -1;
+        S().requestedContext = 0;
+    });
 }
 
 void InitialSelectHook(int logicalPad) {
-    ControlMappingEnsureAll();
-    ControlDeviceInitialSelect(logicalPad);
+    VxBGOnMainThread([&] {
+        ControlMappingEnsureAll();
+        ControlDeviceInitialSelect(logicalPad);
+    });
 }
 
 int ScreenActiveHook() { return ControllerScreenIsActive() ? 1 : 0; }

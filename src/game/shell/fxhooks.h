@@ -56,6 +56,13 @@ struct ShellFxHooks {
     void (*vfxSetScene)(VxScene* scene);
     s32 (*vfxSequenceFind)(const char* name);
     s32 (*vfxPlay)(s32 sequence, const VuMtx* matrix);  // VfxPlay
+    int (*vfxIsPlaying)(s32 slot);  // VfxIsPlaying: 0 for -1 or a slot that ended
+    // The VFX player as the effects manager drives it: the script file read
+    // into the heap (editable for the editors), the players stepped by a
+    // time step, and every slot stopped. Null: no sequence plays.
+    void (*vfxScriptRead)(const char* name, u8** cursor, u8* end, u32 editable);  // VfxScriptRead
+    void (*vfxUpdate)(f32 step);  // VfxUpdate
+    void (*vfxReset)();  // VfxReset
     void (*vfxSetMatrix)(s32 slot, const VuMtx* matrix);
     void (*vfxSetPosition)(s32 slot, const VxVec* position);
     // The cut-scene manager as the frontend's cube drives it: a start by name

@@ -222,6 +222,21 @@ const char* MainConfigName() {
     return name && *name ? name : kMainCfgDefault;
 }
 
+// With no level to start there is nothing to play: a main configuration that
+// lists none (not one, or damaged) and a Level that names none of its levels
+// end the program with one line, as a missing configuration does.
+void RefuseNoStartLevel() {
+    const LevelState& ls = g_levelState;
+    if (ls.currentLevelIndex >= 0) return;
+    if (!ls.levelList || !ls.startLevelName || !ls.startLevelName[0]) {
+        VxPcFatalError(nullptr, "The main configuration %s lists no level to play (no LEVELSAVAIL block with a "
+                                "LEVEL): it is not a main configuration, or it is damaged.",
+                       MainConfigName());
+    }
+    VxPcFatalError(nullptr, "Level %s: the main configuration %s lists no such level.", ls.startLevelName,
+                   MainConfigName());
+}
+
 void Progress(const char* stage) {
     LoaderProgress();
     if (stage) LoaderStage(stage);
@@ -468,6 +483,7 @@ void InitGlobalsOnce() {
 
     Progress("Once Only");
     LevelStateStart(cursor, &g_mainHeapEnd);
+    if (g_shellLevel.configRead) RefuseNoStartLevel();
     if (g_shellController.screenInit) g_shellController.screenInit(cursor, g_mainHeapEnd);
     if (g_shellController.deviceInitialSelect) g_shellController.deviceInitialSelect(0);
 
@@ -491,6 +507,7 @@ int GameStartup(int argc, char** argv, char* message, int size) {
     VxSetCommandLine(&s_argc, &s_argv);
     ApplyDefaultArguments(&s_argc, &s_argv);
     ParseOptions(s_argc, s_argv);
+    if (OptionsRefusal(message, size)) return 0;
     // The disc switch is one of the options, so its budget follows them.
     if (ls.discMode) ls.discFrameBudget = kDiscFrameBudget;
     VxStrCpy(g_saveIdentifier, "TEST99999");

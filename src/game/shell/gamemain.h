@@ -24,7 +24,8 @@ int GameMain(int argc, char** argv);
 
 // The start-up up to the run loop: options, heap, data paths, then the
 // phases, each bracketed by named memory marks. Returns 0, with the message,
-// when the data folder is missing; nothing has been started or written then.
+// when an option is mistyped or the data folder is missing; nothing has been
+// started or written then.
 int GameStartup(int argc, char** argv, char* message, int size);
 void ApplyDefaultArguments(int* argc, char*** argv);
 void SetDataPaths();

@@ -263,6 +263,13 @@ TEST_F(StartupTest, WithoutTheDataFolderNothingStarts) {
     EXPECT_EQ(Start({"PATH", empty, "CFG", "other.cfg", "BIGBUFFER", "1"}), 1) << message_;  // any case
 }
 
+TEST_F(StartupTest, AMistypedOptionStartsNothing) {
+    EXPECT_EQ(Start({"PATH", data_, "NOSOUDN"}), 0);
+    EXPECT_NE(std::string(message_).find("\"NOSOUDN\""), std::string::npos) << message_;
+    EXPECT_TRUE(g_rec.Take().empty());
+    EXPECT_EQ(g_mainHeapBase, nullptr);
+}
+
 TEST_F(StartupTest, DefaultControlMappingsSetTheLogicalControls) {
     DiSetBackend(DI_BACKEND_HEADLESS);
     DiHeadlessReset();

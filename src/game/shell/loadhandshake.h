@@ -2,7 +2,9 @@
 // The hand-shake between the loader on the worker and the loading screen on
 // the main thread: each word is written by one side and polled by the other
 // (release on write, acquire on read). The level's modules step the progress
-// while they load, so these sit below everything that loads.
+// while they load, so these sit below everything that loads. What else a
+// loader job may touch, and how it hands the rest to the main thread,
+// loadhandshake.cpp says.
 #include <atomic>
 
 #include "vx2api/vxcore/vxtypes.h"

@@ -8,6 +8,8 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+class Creature;
+class DDVehicle;
 class MissionController;
 class MissionObjective;
 class Beacon;
@@ -30,6 +32,14 @@ struct ShellMissionHooks {
     // Mission-module slot 0..25 in use with a progress object: its five
     // sub-mission words and its challenge-rating word; 0 otherwise.
     int (*moduleProgress)(int slot, u32 subMissions[5], u32* challengeRatings);
+    // The Module Manager as the creature manager, the creature states and
+    // the HUD reach it: whether one exists (the level runs missions), every
+    // live module told that a creature or a direct-drive vehicle leaves the
+    // world, and the index 0..3 of the active mission-offer ring (-1 none).
+    int (*moduleManagerExists)();
+    void (*creatureRemoved)(Creature* creature);
+    void (*vehicleRemoved)(DDVehicle* vehicle);
+    s32 (*activeRingIndex)();
 };
 
 extern ShellMissionHooks g_shellMission;

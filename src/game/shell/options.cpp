@@ -6,8 +6,10 @@
 // row that matches applies: an exact row matches the word itself, a prefix
 // row any word that begins with it, both without regard to case. A value
 // row takes the word after it as its value; a value row that is the last
-// word has no value and is passed over. A word that no row knows is skipped
-// without a message.
+// word has no value and ends the parse. A word that no row knows is skipped;
+// the first such word, or a value row without its value, is kept for the
+// start-up, which refuses the line with it (a mistyped option would
+// otherwise start the game on what the player did not ask for).
 //
 // CMDFILE reads further words from a text file into the command-file store
 // (at most 64 words in 1024 bytes of text, the store never emptied) and
@@ -18,6 +20,7 @@
 // warning. The file is the user's own and may lie anywhere.
 #include "game/shell/options.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/shell/editorshooks.h"
@@ -81,6 +84,11 @@ const char* g_hiresPathWord = nullptr;
 const char* g_editorPathWord = nullptr;
 int g_hiresGiven = 0;
 
+// What the parse could not take: the first word no row knows, the first
+// value row with no value.
+const char* g_unknownWord = nullptr;
+const char* g_valueMissing = nullptr;
+
 enum Match { EXACT, PREFIX };
 
 // The words the parser walks; an option may consume words after its own.
@@ -97,6 +105,8 @@ typedef int (*Apply)(Cursor* c);
 struct Option {
     const char* word;
     Match match;
+    const char* value;  // the value word's placeholder, for the help; null for a switch
+    const char* help;   // one line
     Apply apply;
 };
 
@@ -168,70 +178,85 @@ int SoakOption(Cursor* c, const char* const* list) {
 }
 
 const Option kOptions[] = {
-    {"CMDFILE", EXACT, CommandFile},
-    {"BUILD_PHYSOBJ", PREFIX, [](Cursor*) { g_gameState.physObjBuildFlags |= 2; return 1; }},
-    {"GODMODE", PREFIX, [](Cursor*) { return SetDebug(DEBUG_GOD_MODE); }},
-    {"ENABLESELECTBUTTON", PREFIX, [](Cursor*) { return SetDebug(DEBUG_SELECT_BUTTON); }},
-    {"SetFlag_", PREFIX, NoEffect},
-    {"AVIPAD1", PREFIX, NoEffect},
-    {"Editors", PREFIX, [](Cursor*) { LS().editors = 1; return 1; }},
-    {"VFXEdit", PREFIX, VfxEdit},
-    {"NextGenParticles", PREFIX, [](Cursor*) { LS().nextGenParticles = 1; return 1; }},
-    {"ParticleEdit", PREFIX, NoEffect},
-    {"CreEdit", PREFIX, NoEffect},
-    {"NOAI", EXACT, [](Cursor*) { return SetDebug(DEBUG_NO_AI); }},
-    {"LOCAL", EXACT,
+    {"CMDFILE", EXACT, "FILE", "read further words from a text file; its words replace the rest of the line",
+     CommandFile},
+    {"BUILD_PHYSOBJ", PREFIX, nullptr, "rebuild the physics-object cache",
+     [](Cursor*) { g_gameState.physObjBuildFlags |= 2; return 1; }},
+    {"GODMODE", PREFIX, nullptr, "the player takes no damage", [](Cursor*) { return SetDebug(DEBUG_GOD_MODE); }},
+    {"ENABLESELECTBUTTON", PREFIX, nullptr, "the Select button no longer opens the pause menu",
+     [](Cursor*) { return SetDebug(DEBUG_SELECT_BUTTON); }},
+    {"SetFlag_", PREFIX, nullptr, "accepted, no effect", NoEffect},
+    {"AVIPAD1", PREFIX, nullptr, "accepted, no effect", NoEffect},
+    {"Editors", PREFIX, nullptr, "the in-game editors on", [](Cursor*) { LS().editors = 1; return 1; }},
+    {"VFXEdit", PREFIX, "[SCOPE ...]", "the VFX editor on; of the next three words Things, Level, VFX set its scope",
+     VfxEdit},
+    {"NextGenParticles", PREFIX, nullptr, "the next-generation particles",
+     [](Cursor*) { LS().nextGenParticles = 1; return 1; }},
+    {"ParticleEdit", PREFIX, nullptr, "accepted, no effect", NoEffect},
+    {"CreEdit", PREFIX, nullptr, "accepted, no effect", NoEffect},
+    {"NOAI", EXACT, nullptr, "no AI", [](Cursor*) { return SetDebug(DEBUG_NO_AI); }},
+    {"LOCAL", EXACT, nullptr, "data in C:\\localdata\\korvane (and _highres)",
      [](Cursor*) {
          g_pathWord = "C:\\localdata\\korvane";
          g_hiresPathWord = "C:\\localdata\\korvane_highres";
          return 1;
      }},
-    {"PADRECORD", PREFIX, [](Cursor* c) { return PadRecordOption(c, 1, 9); }},
-    {"PADPLAY", PREFIX, [](Cursor* c) { return PadRecordOption(c, 2, 7); }},
-    {"STEP@", PREFIX,
+    {"PADRECORD", PREFIX, nullptr, "record the pads (PADRECORD@FILE names the file)",
+     [](Cursor* c) { return PadRecordOption(c, 1, 9); }},
+    {"PADPLAY", PREFIX, nullptr, "play recorded pads back (PADPLAY@FILE names the file)",
+     [](Cursor* c) { return PadRecordOption(c, 2, 7); }},
+    {"STEP@", PREFIX, nullptr, "STEP@N: hold the game as if paused after N frames",
      [](Cursor* c) {
          g_frameStepHold.holdFrame = (u32)VxAtoI(c->words[c->index] + 5);
          return 1;
      }},
-    {"RESET@", PREFIX, NoEffect},
-    {"NOPAK", EXACT, [](Cursor*) { return SetDebug(DEBUG_NO_PACK); }},
-    {"NOPACK", EXACT, [](Cursor*) { return SetDebug(DEBUG_NO_PACK); }},
-    {"FORCEPAK", EXACT, [](Cursor*) { return SetDebug(DEBUG_FORCE_PACK); }},
-    {"FORCEPACK", EXACT, [](Cursor*) { return SetDebug(DEBUG_FORCE_PACK); }},
-    {"CFG", EXACT,
+    {"RESET@", PREFIX, nullptr, "accepted, no effect", NoEffect},
+    {"NOPAK", EXACT, nullptr, "read files loose, never from the packs",
+     [](Cursor*) { return SetDebug(DEBUG_NO_PACK); }},
+    {"NOPACK", EXACT, nullptr, "the same as NOPAK", [](Cursor*) { return SetDebug(DEBUG_NO_PACK); }},
+    {"FORCEPAK", EXACT, nullptr, "read files from the packs only",
+     [](Cursor*) { return SetDebug(DEBUG_FORCE_PACK); }},
+    {"FORCEPACK", EXACT, nullptr, "the same as FORCEPAK", [](Cursor*) { return SetDebug(DEBUG_FORCE_PACK); }},
+    {"CFG", EXACT, "FILE", "the main configuration file (default Brindlemark.cfg in the data folder)",
      [](Cursor* c) { return Value(c, &LS().configFileName); }},
-    {"PROFILE", EXACT, [](Cursor*) { g_optionProfile = 1; return 1; }},
-    {"Level", EXACT,
+    {"PROFILE", EXACT, nullptr, "profiling on", [](Cursor*) { g_optionProfile = 1; return 1; }},
+    {"Level", EXACT, "NAME", "start this level of the main configuration",
      [](Cursor* c) { return Value(c, &LS().startLevelName); }},
-    {"PATH", EXACT,
+    {"PATH", EXACT, "FOLDER", "the data folder",
      [](Cursor* c) { return Value(c, &g_pathWord); }},
-    {"HRPATH", EXACT,
+    {"HRPATH", EXACT, "FOLDER", "the high-resolution data folder (with HIRES)",
      [](Cursor* c) { return Value(c, &g_hiresPathWord); }},
-    {"PATH2", EXACT,
+    {"PATH2", EXACT, "FOLDER", "the data folder and the high-resolution one",
      [](Cursor* c) { return Value(c, &g_pathWord, &g_hiresPathWord); }},
-    {"EDPATH", EXACT,
+    {"EDPATH", EXACT, "FOLDER", "the editors' folder",
      [](Cursor* c) { return Value(c, &g_editorPathWord); }},
-    {"q1draxmoor", EXACT, [](Cursor* c) { return SkinOption(c, 0); }},
-    {"q1tamber", EXACT, [](Cursor* c) { return SkinOption(c, 1); }},
-    {"q1velkrys", EXACT, [](Cursor* c) { return SkinOption(c, 2); }},
-    {"q1aldrix", EXACT, [](Cursor* c) { return SkinOption(c, 3); }},
-    {"START", EXACT,
+    {"q1draxmoor", EXACT, "WORD", "the classic skin of this robot (the next word is ignored)",
+     [](Cursor* c) { return SkinOption(c, 0); }},
+    {"q1tamber", EXACT, "WORD", "the same for this robot", [](Cursor* c) { return SkinOption(c, 1); }},
+    {"q1velkrys", EXACT, "WORD", "the same for this robot", [](Cursor* c) { return SkinOption(c, 2); }},
+    {"q1aldrix", EXACT, "WORD", "the same for this robot", [](Cursor* c) { return SkinOption(c, 3); }},
+    {"START", EXACT, "NAME", "the player's start locator (default StartPos)",
      [](Cursor* c) { return Value(c, &LS().startPositionName); }},
-    {"DBGLINES", EXACT, NoEffect},
-    {"DBUG", PREFIX, NoEffect},
-    {"DEBUG", PREFIX, NoEffect},
-    {"DBG", PREFIX, NoEffect},
-    {"AVI", EXACT, NoEffectValue},
-    {"CDROM", EXACT, [](Cursor*) { g_fileDeviceMode = 2; LS().discMode = 1; return 1; }},
-    {"DVDROM", EXACT, [](Cursor*) { g_fileDeviceMode = 2; LS().discMode = 1; return 1; }},
-    {"DFS", EXACT, NoEffectValue},
-    {"DFSHR", EXACT, NoEffectValue},
-    {"FMVDFS", EXACT, NoEffectValue},
-    {"REBOOTIOP", EXACT, [](Cursor*) { g_optionRebootIop = 1; return 1; }},
-    {"NOBGLOAD", EXACT, [](Cursor*) { g_backgroundLoading = 0; return 1; }},
-    {"GUI_CONDENSE", EXACT, [](Cursor*) { LS().guiSourceMode = 2; return 1; }},
-    {"GUI_SOURCE", EXACT, [](Cursor*) { LS().guiSourceMode = 1; return 1; }},
-    {"MKFONT", EXACT,
+    {"DBGLINES", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"DBUG", PREFIX, nullptr, "accepted, no effect", NoEffect},
+    {"DEBUG", PREFIX, nullptr, "accepted, no effect", NoEffect},
+    {"DBG", PREFIX, nullptr, "accepted, no effect", NoEffect},
+    {"AVI", EXACT, "NAME", "accepted, no effect", NoEffectValue},
+    {"CDROM", EXACT, nullptr, "read the data from a disc",
+     [](Cursor*) { g_fileDeviceMode = 2; LS().discMode = 1; return 1; }},
+    {"DVDROM", EXACT, nullptr, "the same as CDROM",
+     [](Cursor*) { g_fileDeviceMode = 2; LS().discMode = 1; return 1; }},
+    {"DFS", EXACT, "NAME", "accepted, no effect", NoEffectValue},
+    {"DFSHR", EXACT, "NAME", "accepted, no effect", NoEffectValue},
+    {"FMVDFS", EXACT, "NAME", "accepted, no effect", NoEffectValue},
+    {"REBOOTIOP", EXACT, nullptr, "passed to the PC start-up", [](Cursor*) { g_optionRebootIop = 1; return 1; }},
+    {"NOBGLOAD", EXACT, nullptr, "load levels on the main thread",
+     [](Cursor*) { g_backgroundLoading = 0; return 1; }},
+    {"GUI_CONDENSE", EXACT, nullptr, "GUI scripts: the condensed mode",
+     [](Cursor*) { LS().guiSourceMode = 2; return 1; }},
+    {"GUI_SOURCE", EXACT, nullptr, "GUI scripts: read the source, never the compiled copy",
+     [](Cursor*) { LS().guiSourceMode = 1; return 1; }},
+    {"MKFONT", EXACT, "NAME", "the font tool's file name",
      [](Cursor* c) {
          if (!c->Next()) return 0;
          char name[OPTION_NAME_MAX + 1];
@@ -239,77 +264,85 @@ const Option kOptions[] = {
          if (g_shellGui.setFontToolName) g_shellGui.setFontToolName(name);
          return 2;
      }},
-    {"NOSOUND", EXACT, [](Cursor*) { LS().noSound = LS().noMusic = 1; return 1; }},
-    {"NOFMV", EXACT, [](Cursor*) { LS().noMovies = 1; return 1; }},
-    {"NOMUSIC", EXACT, [](Cursor*) { LS().noMusic = 1; return 1; }},
-    {"LOWMEM", EXACT, NoEffect},
-    {"JAPANESE", EXACT, NoEffect},
-    {"ENGLISH", EXACT, NoEffect},
-    {"SCREENSHOT", EXACT, NoEffect},
-    {"CONSOLE", EXACT, [](Cursor*) { if (g_shellEditor.console) g_shellEditor.console(1, 1, 0); return 1; }},
-    {"_NOCONSOLE", EXACT,
+    {"NOSOUND", EXACT, nullptr, "no sound and no music: no audio device is opened",
+     [](Cursor*) { LS().noSound = LS().noMusic = 1; return 1; }},
+    {"NOFMV", EXACT, nullptr, "no movies", [](Cursor*) { LS().noMovies = 1; return 1; }},
+    {"NOMUSIC", EXACT, nullptr, "no music", [](Cursor*) { LS().noMusic = 1; return 1; }},
+    {"LOWMEM", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"JAPANESE", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"ENGLISH", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"SCREENSHOT", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"CONSOLE", EXACT, nullptr, "the editors' console shown",
+     [](Cursor*) { if (g_shellEditor.console) g_shellEditor.console(1, 1, 0); return 1; }},
+    {"_NOCONSOLE", EXACT, nullptr, "the editors' console hidden",
      [](Cursor*) {
          if (g_shellEditor.console) g_shellEditor.console(0, 0, 0x20000);
          return 1;
      }},
-    {"BIGBUFFER", EXACT,
+    {"BIGBUFFER", EXACT, "MB", "the main heap in megabytes (default 85)",
      [](Cursor* c) {
          if (!c->Next()) return 0;
          g_mainHeapSize = Megabytes(c->Next());
          return 2;
      }},
-    {"STREAMBUFFER", EXACT,
+    {"STREAMBUFFER", EXACT, "MB", "the stream buffer in megabytes",
      [](Cursor* c) {
          if (!c->Next()) return 0;
          g_streamBufferSize = Megabytes(c->Next()) & ~3u;
          return 2;
      }},
-    {"consolelog", EXACT, [](Cursor*) { if (g_shellEditor.consoleLog) g_shellEditor.consoleLog(1); return 1; }},
-    {"cfgc", EXACT, [](Cursor*) { return SetDebug(DEBUG_COMPILED_CFG); }},
-    {"RNCREATE", EXACT, NoEffect},
-    {"RNNOGRID", EXACT, NoEffect},
-    {"CUTMEM", EXACT, NoEffect},
-    {"SOUNDMEM", EXACT, NoEffect},
-    {"MODTEXT", EXACT, NoEffect},
-    {"IAMABNORMAL", EXACT,
+    {"consolelog", EXACT, nullptr, "the console writes its log",
+     [](Cursor*) { if (g_shellEditor.consoleLog) g_shellEditor.consoleLog(1); return 1; }},
+    {"cfgc", EXACT, nullptr, "read the compiled main configuration first",
+     [](Cursor*) { return SetDebug(DEBUG_COMPILED_CFG); }},
+    {"RNCREATE", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"RNNOGRID", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"CUTMEM", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"SOUNDMEM", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"MODTEXT", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"IAMABNORMAL", EXACT, nullptr, "the camera inverted",
      [](Cursor*) {
          g_gameState.cameraInvert |= 1;
          if (g_shellFrontend.optionsSetInvert) g_shellFrontend.optionsSetInvert(1);
          return 1;
      }},
-    {"INVERTCAM", EXACT,
+    {"INVERTCAM", EXACT, nullptr, "the camera inverted",
      [](Cursor*) {
          g_gameState.cameraInvert |= 1;
          if (g_shellFrontend.optionsSetInvert) g_shellFrontend.optionsSetInvert(1);
          return 1;
      }},
-    {"BLOOM", EXACT, [](Cursor*) { LS().bloom[0].u = 1; return 1; }},
-    {"SAFEZONE", EXACT, NoEffect},
-    {"NORADARSTATIC", EXACT, [](Cursor*) { if (g_shellHud.radarStaticOff) g_shellHud.radarStaticOff(); return 1; }},
-    {"USETARGETMANAGER", EXACT, NoEffect},
-    {"USETARGETMANAGERFORSOUND", EXACT, NoEffect},
-    {"UNLOCKMISSIONS", EXACT, NoEffect},
-    {"UNLOCKALL", EXACT, [](Cursor*) { return SetDebug(DEBUG_UNLOCK_ALL); }},
-    {"NOMEMCARD", EXACT, [](Cursor*) { return SetDebug(DEBUG_NO_MEMCARD); }},
-    {"NOVIBRATION", EXACT, [](Cursor*) { LS().debugBits &= ~DEBUG_VIBRATION; return 1; }},
-    {"DrawRigidBodies", EXACT, NoEffect},
-    {"MissingFX", EXACT, NoEffect},
-    {"LISTENEROFFSET", EXACT,
+    {"BLOOM", EXACT, nullptr, "bloom on", [](Cursor*) { LS().bloom[0].u = 1; return 1; }},
+    {"SAFEZONE", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"NORADARSTATIC", EXACT, nullptr, "no static on the radar",
+     [](Cursor*) { if (g_shellHud.radarStaticOff) g_shellHud.radarStaticOff(); return 1; }},
+    {"USETARGETMANAGER", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"USETARGETMANAGERFORSOUND", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"UNLOCKMISSIONS", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"UNLOCKALL", EXACT, nullptr, "everything unlocked", [](Cursor*) { return SetDebug(DEBUG_UNLOCK_ALL); }},
+    {"NOMEMCARD", EXACT, nullptr, "no saves", [](Cursor*) { return SetDebug(DEBUG_NO_MEMCARD); }},
+    {"NOVIBRATION", EXACT, nullptr, "no pad vibration",
+     [](Cursor*) { LS().debugBits &= ~DEBUG_VIBRATION; return 1; }},
+    {"DrawRigidBodies", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"MissingFX", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"LISTENEROFFSET", EXACT, "NUMBER", "the sound listener's offset (default 5)",
      [](Cursor* c) {
          if (!c->Next()) return 0;
          g_soundListenerOffset = (f32)VxAtoF(c->Next());
          return 2;
      }},
-    {"ASYNC", EXACT, [](Cursor*) { return SetDebug(DEBUG_ASYNC); }},
-    {"HIRES", EXACT,
+    {"ASYNC", EXACT, nullptr, "asynchronous loading (a debug switch)", [](Cursor*) { return SetDebug(DEBUG_ASYNC); }},
+    {"HIRES", EXACT, nullptr, "the high-resolution data, textures and adverts",
      [](Cursor*) {
          LS().gameFlags |= GAME_FLAG_NEXTGEN;
          g_hiresGiven = 1;
          return 1;
      }},
-    {"TESTLOADASSETS", EXACT, NoEffect},
-    {"soaktest", EXACT, [](Cursor* c) { return SoakOption(c, g_soakLevelList); }},
-    {"soaktest2", EXACT, [](Cursor* c) { return SoakOption(c, g_soakLevelListRepeated); }},
+    {"TESTLOADASSETS", EXACT, nullptr, "accepted, no effect", NoEffect},
+    {"soaktest", EXACT, "[LEVEL]", "the soak test, from the listed level",
+     [](Cursor* c) { return SoakOption(c, g_soakLevelList); }},
+    {"soaktest2", EXACT, "[LEVEL]", "the soak test over the longer list",
+     [](Cursor* c) { return SoakOption(c, g_soakLevelListRepeated); }},
 };
 
 bool Matches(const Option& o, const char* word) {
@@ -387,6 +420,7 @@ void ParseOptions(int argc, char** argv) {
     ls.loadGameSlot = -1;
     g_pathWord = g_hiresPathWord = g_editorPathWord = nullptr;
     g_hiresGiven = 0;
+    g_unknownWord = g_valueMissing = nullptr;
     BuildCommandLineText(argv, argc);
 
     Cursor c{argv, argc, 1};
@@ -396,19 +430,28 @@ void ParseOptions(int argc, char** argv) {
             // LoadGame does not end the step: the word after its value is
             // tested against the rest of the table at once.
             const char* value = c.Next();
-            if (!value) break;
+            if (!value) {
+                g_valueMissing = word;
+                break;
+            }
             VxStrNCpy(ls.loadGameName, value, (int)sizeof ls.loadGameName);
             c.index += 2;
             if (c.index >= c.count || !c.words[c.index]) break;
             word = c.words[c.index];
         }
         int used = 1;
+        bool known = false;
         for (const Option& o : kOptions) {
             if (!Matches(o, word)) continue;
             used = o.apply(&c);
+            known = true;
             break;
         }
-        if (used == 0) break;  // a value option with no value: the list has ended
+        if (!known && !g_unknownWord) g_unknownWord = word;
+        if (used == 0) {  // a value option with no value: the list has ended
+            g_valueMissing = word;
+            break;
+        }
         c.index += used;
     }
 
@@ -422,6 +465,30 @@ void ParseOptions(int argc, char** argv) {
     g_dataMarkerHi = "Korvane_Hi.dat";
     // The sound layer reads the level state's switches directly.
     AudioSetSwitches(&ls.noSound, &ls.noMusic);
+}
+
+int OptionsRefusal(char* message, int size) {
+    if (!g_unknownWord && !g_valueMissing) return 0;
+    if (message && size > 0) {
+        if (g_unknownWord)
+            std::snprintf(message, (size_t)size, "Unknown option \"%s\": brindlemark --help lists the options.",
+                          g_unknownWord);
+        else
+            std::snprintf(message, (size_t)size, "The option %s needs a value after it: brindlemark --help lists "
+                          "the options.", g_valueMissing);
+    }
+    return 1;
+}
+
+void OptionsPrintHelp(std::FILE* out) {
+    // LoadGame is tested before the table, so it heads the list.
+    std::fprintf(out, "  %-28s %s\n", "LoadGame FILE", "start from the saved game FILE");
+    for (const Option& o : kOptions) {
+        char word[64];
+        std::snprintf(word, sizeof word, "%s%s%s%s", o.word, o.match == PREFIX ? "..." : "", o.value ? " " : "",
+                      o.value ? o.value : "");
+        std::fprintf(out, "  %-28s %s\n", word, o.help);
+    }
 }
 
 void OptionsReset() {

@@ -1,5 +1,7 @@
 #pragma once
 // The game's command-line options and the command file.
+#include <cstdio>
+
 #include "vx2api/vxcore/vxtypes.h"
 
 constexpr int COMMAND_FILE_WORDS = 64;
@@ -30,6 +32,13 @@ extern s32 g_soakStartIndex;
 extern const char* const* g_soakLevelListInUse;
 
 void ParseOptions(int argc, char** argv);
+// What the last parse could not take: a word that no option knows, or a
+// value option with nothing behind it. 0 when it took every word; otherwise
+// 1 and, in message, one line that says which.
+int OptionsRefusal(char* message, int size);
+// The options, one a line: the word (a prefix option with "..."), its value
+// and what it does.
+void OptionsPrintHelp(std::FILE* out);
 // Appends a text file's words to the command-file store and hands back the
 // store (its words and their total count).
 void ReadCommandFile(const char* name, int* count, char*** words);

@@ -164,6 +164,74 @@ TEST_F(OptionsTest, TheOptionTable) {
     }
 }
 
+TEST_F(OptionsTest, WhatTheParseCannotTakeIsNamed) {
+    const std::string file = WriteFile("options_refused.txt", "NOAI\nNOSUCH\n");
+    struct Refusal {
+        std::vector<std::string> words;
+        const char* named;  // null: every word taken
+    } const cases[] = {
+        {{}, nullptr},
+        {{"PATH", "x", "NOSOUND", "Level", "Sample", "START", "Here"}, nullptr},
+        {{"soaktest", "PATH", "x"}, nullptr},                     // a word after soaktest is parsed as it stands
+        {{"VFXEdit", "xyz", "Level", "any", "NOAI"}, nullptr},  // VFXEdit takes its three words
+        {{"GODMODEplus"}, nullptr},                              // a prefix option
+        {{"whatever", "NOAI"}, "\"whatever\""},
+        {{"NOPAKplus"}, "\"NOPAKplus\""},                          // an exact option is no prefix
+        {{"-x", "--verbose"}, "\"-x\""},                           // the first is named
+        {{"q1tamber", "Level", "qatar"}, "\"qatar\""},             // q1tamber takes Level as its value
+        {{"NOAI", "Level"}, "Level needs a value"},
+        {{"START"}, "START needs a value"},
+        {{"LoadGame"}, "LoadGame needs a value"},
+        {{"CMDFILE", file}, "\"NOSUCH\""},                         // the command file's words too
+    };
+    for (const Refusal& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words) line += w + " ";
+        SCOPED_TRACE(line);
+        shelltest::ResetShellState();
+        Parse(c.words);
+        char message[256] = "";
+        ASSERT_EQ(OptionsRefusal(message, sizeof message), c.named ? 1 : 0) << message;
+        if (c.named) {
+            EXPECT_NE(std::string(message).find(c.named), std::string::npos) << message;
+            EXPECT_NE(std::string(message).find("--help"), std::string::npos) << message;
+            EXPECT_EQ(std::string(message).find('\n'), std::string::npos) << message;
+        }
+    }
+}
+
+TEST_F(OptionsTest, TheHelpHasALineForEveryOptionTheParserTakes) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    OptionsPrintHelp(f);
+    std::rewind(f);
+    std::vector<std::string> lines;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, f)) lines.push_back(buffer);
+    std::fclose(f);
+    ASSERT_GT(lines.size(), 80u);
+    int seen = 0;
+    for (const std::string& l : lines) {
+        // "  WORD[...] [VALUE]   what it does"
+        ASSERT_EQ(l.compare(0, 2, "  "), 0) << l;
+        const size_t end = l.find(' ', 2);
+        std::string word = l.substr(2, end - 2);
+        const bool prefix = word.size() > 3 && word.compare(word.size() - 3, 3, "...") == 0;
+        if (prefix) word.resize(word.size() - 3);
+        const size_t text = l.find_first_not_of(' ', l.find("  ", end));
+        EXPECT_GT(l.size() - text, 3u) << "no help for " << word;
+        // The word as written (a value after it when it takes one) is one the
+        // parser knows.
+        shelltest::ResetShellState();
+        const bool takesValue = l[end + 1] != ' ' && l[end + 1] != '[';  // [VALUE] is optional
+        if (word == "CMDFILE") continue;  // it would read the value as a file
+        Parse(takesValue ? std::vector<std::string>{word, "value"} : std::vector<std::string>{word});
+        EXPECT_EQ(OptionsRefusal(nullptr, 0), 0) << word;
+        seen += word == "PATH" || word == "CFG" || word == "NOSOUND" || word == "Level" || word == "LoadGame";
+    }
+    EXPECT_EQ(seen, 5);
+}
+
 TEST_F(OptionsTest, CommandFileWordsReplaceTheRestOfTheLine) {
     std::string path = WriteFile("shell_cmdfile.txt", "; options for the test\nLevel qatar\n\nBIGBUFFER 96 \"START\" There\n");
     Parse({"NOAI", "cmdFile", path, "GODMODE"});

@@ -14,15 +14,14 @@
 //   4. five black frames, the exit-level pass, the level's things deleted
 //      down to the persistent ones, its scenes released, the play state
 //      reset.
-// The three words are the only meeting point of the two threads: each is
-// written by one side (a release store) and polled by the other (an acquire
-// load), so what the loader built is visible to the main thread once done is
-// seen. The loading images are touched by the main thread only while their
-// ready word is set.
+// Threads: the loader keeps to the contract in loadhandshake.cpp. What the
+// loading screen shows of the level being loaded is chosen by the loader
+// (LoadingImagesLoad) and published by the images' ready word; the screen
+// touches the images only while it is set.
 //
 // With background loading off the loader runs on the main thread behind 30
-// frames of the GUI's "Loading" window; nothing would ever acknowledge it
-// there, so it does not wait.
+// frames of the GUI's "Loading" window (a hand-over runs at once there);
+// nothing would ever acknowledge it there, so it does not wait.
 //
 // One concept in two files with gamemain.cpp: the first load runs the
 // start-up's once-only global set-up (InitGlobalsOnce) on the worker.
@@ -606,6 +605,12 @@ void LoadingImagesLoad() {
     li.guiOwned = 0;
     li.models[0] = li.models[1] = nullptr;
     if (g_shellHud.factionModels) g_shellHud.factionModels(li.models);
+    // Chosen here, not by the screen: the level list is the loader's (the
+    // first load's configuration reader fills it).
+    li.modelIndex = 0;
+    if (const char* name = RequestedLevelName())
+        for (const char* level : kSecondModelLevels)
+            if (VxStrICmp(name, level) == 0) li.modelIndex = 1;
 
     if (g_globalInitPending.load(std::memory_order_acquire)) {
         li.guiOwned = 1;
@@ -700,14 +705,10 @@ void DrawLoadingModel(f32 alpha) {
     PlaceLoadingCamera(0.56f);
     f32 turn = li.spinPhase * 65536.0f;
     if (turn >= 65536.0f) turn -= 65536.0f;
-    int which = 0;
-    if (const char* name = RequestedLevelName())
-        for (const char* level : kSecondModelLevels)
-            if (VxStrICmp(name, level) == 0) which = 1;
     f32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (g_levelState.loadingModelColourOn) std::memcpy(colour, g_levelState.loadingModelColour, sizeof colour);
     if (!li.ready.load(std::memory_order_acquire)) return;
-    ShellSpecial model = li.models[which];
+    ShellSpecial model = li.models[li.modelIndex];
     if (!model || !g_shellRender.specialExists || !g_shellRender.specialExists(model)) return;
     f32 a = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
     if (g_shellRender.specialDrawTurned) g_shellRender.specialDrawTurned(model, (s32)turn, colour, a);

@@ -43,6 +43,7 @@ void ReleaseLevelScenes();
 struct LoadingImages {
     std::atomic<u32> ready;
     ShellSpecial models[2];
+    s32 modelIndex;  // the model the screen shows, chosen by the loader
     u32 prepared[2];
     s32 textureId;
     std::atomic<s32> count;

@@ -19,6 +19,7 @@
 #include "game/shell/leveldef.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/vehicleshooks.h"
+#include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
 
 const char* const g_scorePointClassNames[SCORE_POINT_OTHER] = {
@@ -123,5 +124,9 @@ int LevelLocalRead(const char* folder) {
     int n = std::snprintf(name, sizeof name, "%s/LevelLocal.cfg", folder);
     if (n <= 0 || n >= (int)sizeof name) return 0;
     ConfigAllocSet(LevelHeapCursorAddress(), g_mainHeapEnd);
-    return ReadConfigFile(name, kLevelLocalTable);
+    int known = 0;
+    const int read = ReadConfigFile(name, kLevelLocalTable, &known);
+    if (read && known == 0)
+        VX_WARNING("%s: no line of it is a level setting; the level keeps the defaults", name);
+    return read;
 }

@@ -23,9 +23,10 @@
 // each request holds its volume falling for 0.2 s, and it comes back at 2.0
 // a second. Requests made during a frame count at the next pre-process.
 //
-// Time is the game's frame time; everything here runs on the main thread
-// except the constructor, which runs on the loader before any frame uses
-// what it made.
+// Time is the game's frame time; everything here runs on the main thread.
+// The loader makes the manager and enters each level on the worker while
+// the loading screen ducks the sound every frame and updates the voices:
+// both are handed to the main thread (VxBGOnMainThread), between frames.
 //
 // One concept in two files with levelsounds.cpp, which holds the level's
 // sound lists and emitters.
@@ -49,6 +50,7 @@
 #include "game/shell/shellhooks.h"
 #include "pc/audio.h"
 #include "pc/musicmanager.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxexpr.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxvec.h"
@@ -152,6 +154,11 @@ void SoundMgr::EnableMusic() {
 
 void SoundMgr::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     (void)cursor, (void)end;
+    if (VxBGIsWorkerThread()) {
+        // The loading duck writes the same fields every frame.
+        VxBGOnMainThread([&] { EnterLevel(record, cursor, end); });
+        return;
+    }
     SoundEmittersReset();
     LevelStateMemMarkStart();
     hubHoldOff = 0.0f;
@@ -340,7 +347,11 @@ const VuMtx* GetListenerMatrix() {
 
 void SoundMgrInstall() {
     ThingFactoryRegister(MODULE_SOUND_MANAGER, sizeof(SoundMgr), [](void* memory, u8** cursor, u8** end, u32) -> thing* {
-        return new (memory) SoundMgr(cursor, end);
+        // The sound device, its listener and the voice update are the
+        // frame's: made on the main thread.
+        thing* made = nullptr;
+        VxBGOnMainThread([&] { made = new (memory) SoundMgr(cursor, end); });
+        return made;
     });
     ShellSoundHooks h = g_shellSound;
     if (!h.loadingDuck)

@@ -14,6 +14,8 @@ class RigidBody;
 struct eduiMenu;
 class thing;
 struct NearestPathTracker;
+struct VuVec;
+struct VxScene;
 
 // World objects and the physics world.
 struct ShellWorldHooks {
@@ -54,6 +56,25 @@ struct ShellWorldHooks {
     int (*objectClass)(PhysObj* object, u32* cls, u8* flags, Creature** linked);
     int (*objectPosition)(PhysObj* object, VxVec* out);
     int (*bodyExtents)(const RigidBody* body, VxVec* halfExtents);  // PhysBodyGetExtents
+    // ExplosionRequest::Reset, ExplosionRequest::SetType (an EFX_ index) and
+    // DetonateExplosion of a request at a position (its fourth word handed
+    // on) with its radius, its second and third radius words and its first
+    // word.
+    void (*detonateExplosion)(s32 efxIndex, const VuVec* position, f32 radius, f32 radius2, f32 radius3, u32 word0);
+    // The PART system that the effects manager drives: its type table (a
+    // count of types, memory at the cursor), a PART list loaded for a scene
+    // (the list's id, -1 when it did not load), its placements started, its
+    // objects stopped and the list unloaded, the clock and the live objects
+    // stepped, the objects drawn, every PART state cleared, and a type by
+    // name (-1 absent). Null: no PART objects are made, stepped or drawn.
+    void (*partSystemInit)(s32 types, u8** cursor, u8* end);  // PartSystemInit
+    s32 (*partListLoad)(const char* name, s32 kind, VxScene* scene);  // PartListLoad
+    void (*partListStart)(s32 list);  // PartListStart
+    void (*partListStop)(s32 list);  // PartListStop
+    void (*partUpdate)(f32 step);  // PartUpdate
+    void (*partDraw)(u32 paused);  // PartDraw
+    void (*partReset)();  // PartReset
+    s32 (*partTypeFind)(const char* name);  // PartTypeFind
     // The scene manager's entries of the debug menu ("RigoSdk").
     void (*debugMenuAddEntries)(eduiMenu* menu);
 };

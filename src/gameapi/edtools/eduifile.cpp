@@ -15,7 +15,9 @@
 // Writing goes through the file layer's atomic writer: a close after every
 // byte was written puts the new file in the old one's place, so a crash or a
 // failed write never leaves half a file. eduiFileCopy writes the same way; the editors use it to
-// keep a ".bak" copy before they save.
+// keep a ".bak" copy before they save. A writer may also fill a caller's
+// memory (eduiFileOpenMemory) for an image that goes into another file; its
+// close fails when the memory was too small.
 #include "gameapi/edtools/eduifile.h"
 
 #include "vx2api/vxcore/vxerror.h"
@@ -34,7 +36,9 @@ struct Stream {
     VxPakFile* bundle;
     VxFileHandle handle;   // -1 while closed
     bool writing;
+    bool memory;           // writing into a caller's memory
     bool failed;           // a write came up short
+    s64 flushed;           // bytes handed to the handle while writing
     int position;
     s64 size;              // of the file being read
     s64 consumed;          // bytes handed to the reader so far
@@ -42,7 +46,8 @@ struct Stream {
     u8 buffer[EDUI_FILE_BUFFER_SIZE];
 };
 
-Stream g_stream = {0, nullptr, -1, false, false, 0, 0, 0, {0}, {0}};
+Stream g_stream = {0, nullptr, -1, false, false, false, 0, 0, 0, 0, {0}, {0}};
+s64 g_memoryWritten;
 
 void Refill() {
     s64 got = VxFileRead(g_stream.handle, g_stream.buffer, EDUI_FILE_BUFFER_SIZE);
@@ -54,6 +59,7 @@ void Refill() {
 bool Flush(int count) {
     if (count <= 0) return true;
     s64 put = VxFileWrite(g_stream.handle, g_stream.buffer, count);
+    if (put > 0) g_stream.flushed += put;
     if (put != count) {
         if (!g_stream.failed) VX_WARNING("Write to %s failed", g_stream.target);
         g_stream.failed = true;
@@ -84,6 +90,8 @@ int eduiFileOpen(const char* name, int mode) {
     VxStrCpy(g_stream.target, name);
     g_stream.position = 0;
     g_stream.failed = false;
+    g_stream.memory = false;
+    g_stream.flushed = 0;
     memset(g_stream.buffer, 0, sizeof(g_stream.buffer));
     VxFileHandle h = 0;
     if (mode == EDUI_FILE_READ) {
@@ -106,15 +114,43 @@ int eduiFileOpen(const char* name, int mode) {
     return 1;
 }
 
+int eduiFileOpenMemory(void* buffer, int capacity) {
+    if (g_stream.handle != -1) {
+        VX_WARNING("eduiFileOpenMemory: a file is already open");
+        return 0;
+    }
+    VxFileHandle h = buffer && capacity > 0 ? VxMemFileOpen(buffer, capacity, VX_MEMFILE_WRITE) : 0;
+    if (h == 0) return 0;
+    VxStrCpy(g_stream.target, "(memory)");
+    g_stream.handle = h;
+    g_stream.writing = true;
+    g_stream.memory = true;
+    g_stream.failed = false;
+    g_stream.position = 0;
+    g_stream.flushed = 0;
+    g_stream.consumed = 0;
+    g_stream.size = 0;
+    g_memoryWritten = 0;
+    return 1;
+}
+
+s64 eduiFileMemoryWritten() {
+    return g_stream.handle != -1 && g_stream.memory ? g_stream.flushed + g_stream.position : g_memoryWritten;
+}
+
 int eduiFileClose() {
     if (g_stream.handle == -1) {
         g_stream.device = 0;
         g_stream.bundle = nullptr;
         return 0;
     }
-    int result = (g_stream.device == EDUI_FILE_DEVICE_NATIVE) ? 1 : 0;
+    int result = (g_stream.device == EDUI_FILE_DEVICE_NATIVE || g_stream.memory) ? 1 : 0;
     if (g_stream.writing) Flush(g_stream.position);
-    if (!g_stream.writing) {
+    if (g_stream.memory) {
+        VxFileClose(g_stream.handle);
+        g_memoryWritten = g_stream.flushed;
+        if (g_stream.failed) result = 0;  // the memory was too small
+    } else if (!g_stream.writing) {
         VxFileClose(g_stream.handle);
     } else if (g_stream.failed) {
         VxFileClose(g_stream.handle);  // the old file stays; the partial one is given up
@@ -125,6 +161,7 @@ int eduiFileClose() {
     }
     g_stream.handle = -1;
     g_stream.writing = false;
+    g_stream.memory = false;
     g_stream.position = 0;
     g_stream.device = 0;
     g_stream.bundle = nullptr;

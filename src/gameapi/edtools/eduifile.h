@@ -12,6 +12,11 @@ constexpr int EDUI_FILE_WRITE = 1;
 void eduiFileSetMode(int mode);
 void eduiFileSetPakFile(VxPakFile* bundle);
 int eduiFileOpen(const char* name, int mode);
+// Writing into a caller's memory instead of a file (an image another writer
+// embeds); the close answers 1 only when every byte fitted.
+int eduiFileOpenMemory(void* buffer, int capacity);
+// The bytes written into the memory target: so far, or by the last close.
+s64 eduiFileMemoryWritten();
 int eduiFileClose();
 
 void eduiFileRead(void* buffer, int count);

@@ -57,6 +57,8 @@ constexpr int kTextCoordMode = 1;
 constexpr u32 kNoRendererSleepMs = 16;
 
 // The halt a thread other than the main one raised, and its events.
+// Raised by a worker after its halt line is in the ring: the main thread
+// that sees it raised (an acquire) sees the line.
 int g_haltRequested;
 int g_eventsMade;
 uint64_t g_mainThread;
@@ -197,7 +199,7 @@ void AddText(Console& con, int channel, u32 level, const char* text) {
         return;
     }
     // Posted to the main thread; this thread goes no further.
-    Store(&g_haltRequested, 1);
+    __atomic_store_n(&g_haltRequested, 1, __ATOMIC_RELEASE);
     OsEventSet(HaltRequest());
     OsEventWait(HaltReleased(), OS_WAIT_INFINITE);
 }
@@ -397,16 +399,16 @@ void ConsoleHalt() {
 }
 
 int ConsoleServiceHalt() {
-    if (!Load(&g_haltRequested) || !OnMainThread()) return 0;
+    if (!__atomic_load_n(&g_haltRequested, __ATOMIC_ACQUIRE) || !OnMainThread()) return 0;
     if (Load(&TheConsole().halted)) return 0;
     ConsoleHalt();
     return 1;
 }
 
 int ConsoleWaitHaltRequest(u32 timeoutMs) {
-    if (Load(&g_haltRequested)) return 1;
+    if (__atomic_load_n(&g_haltRequested, __ATOMIC_ACQUIRE)) return 1;
     OsEventWait(HaltRequest(), timeoutMs);
-    return Load(&g_haltRequested) ? 1 : 0;
+    return __atomic_load_n(&g_haltRequested, __ATOMIC_ACQUIRE) ? 1 : 0;
 }
 
 void ConsoleSetHaltFrameHook(int (*hook)()) { g_haltFrameHook = hook; }

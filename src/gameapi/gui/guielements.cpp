@@ -16,6 +16,8 @@
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guirender.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -57,7 +59,15 @@ void GuiFont::Load(int bank, u8** cursor, u8* end) {
     const GuiRenderOps* r = GuiRender();
     if (!r->fontLoad || !fileName[0]) return;
     font = r->fontLoad(fileName, cursor, end);
-    if (!font) return;
+    if (!font) {
+        // A file that is there and refused has said why; either way the
+        // page's texts in this font are not drawn, which is said once here.
+        char packed[VX_FILE_NAME_MAX];
+        VxFileMakePlatformNameEx(packed, fileName, "fnt", "pc");
+        VX_WARNING("GUI font %s: %s %s; texts in it are not drawn", GetName(),
+                   VxFileExists(packed) ? "refused" : "no such file", packed);
+        return;
+    }
     clone = r->fontClone ? r->fontClone(font, cursor, end) : nullptr;
     if (r->fontSetSpacing) r->fontSetSpacing(clone ? clone : font, 2.0f, 10.0f);
     loaded = 1;

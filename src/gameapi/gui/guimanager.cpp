@@ -29,6 +29,13 @@
 // The console halt that a worker thread raises is served here on the main
 // thread, at the start of Process, which the game runs every frame, loading
 // screens included.
+//
+// Threads: the level loader loads and empties databanks on the worker while
+// the loading screen runs Process and Draw, which empty the released
+// windows, read the flags a load sets and draw the fonts a load clones. So
+// Load, UnloadDatabank and Clear called from a worker job are handed to the
+// main thread (VxBGOnMainThread) and run there between two frames while the
+// job waits; everything else here is the main thread's.
 #include "gameapi/gui/guimanager.h"
 
 #include <cstdarg>
@@ -41,6 +48,7 @@
 #include "gameapi/gui/guiscript.h"
 #include "gameapi/gui/guiwindow.h"
 #include "pc/vxpad.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -226,6 +234,10 @@ void GuiManager::EmptyDatabank(int index) {
 }
 
 void GuiManager::Clear() {
+    if (VxBGIsWorkerThread()) {
+        VxBGOnMainThread([&] { Clear(); });
+        return;
+    }
     for (int i = 0; i < databankCount; ++i) {
         EmptyDatabank(i);
         databanks[i].pakCount = 0;
@@ -243,6 +255,10 @@ void GuiManager::Clear() {
 }
 
 void GuiManager::UnloadDatabank(int index) {
+    if (VxBGIsWorkerThread()) {
+        VxBGOnMainThread([&] { UnloadDatabank(index); });
+        return;
+    }
     GuiDatabank* d = Databank(index);
     if (!d) {
         VX_WARNING("GUI: databank %d refused (%d databanks)", index, databankCount);
@@ -254,6 +270,11 @@ void GuiManager::UnloadDatabank(int index) {
 }
 
 int GuiManager::Load(int databank, u8** cursor, u8* end, const char* fileName, int loadPaks) {
+    if (VxBGIsWorkerThread()) {
+        int ok = 0;
+        VxBGOnMainThread([&] { ok = Load(databank, cursor, end, fileName, loadPaks); });
+        return ok;
+    }
     GuiDatabank* d = Databank(databank);
     if (!d) {
         VX_WARNING("GUI: databank %d refused (%d databanks)", databank, databankCount);

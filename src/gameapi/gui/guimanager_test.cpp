@@ -3,6 +3,9 @@
 // editor requests, and the databanks.
 #include "gameapi/gui/gui_testkit.h"
 
+#include "testsupport/wait_testkit.h"
+#include "vx2api/gamelib/vxbg.h"
+
 namespace {
 
 std::vector<std::string> g_events;
@@ -305,6 +308,54 @@ TEST_F(GuiManagerTest, UnloadingADatabankDropsWhatOtherDatabanksPointAt) {
     user->Open(1);
     DrawFrame();
     EXPECT_EQ(m_->FindStyle("look"), nullptr);
+}
+
+// The level loader loads a databank on the worker while the loading screen
+// processes and draws the GUI: the load runs on the main thread between two
+// frames, so the windows released before it are destroyed once and the
+// flags it sets (menu sounds among them) are not lost to the frame's write.
+TEST_F(GuiManagerTest, ALoadFromAWorkerJobRunsOnTheMainThreadBetweenFrames) {
+    Windows(3);
+    W(0)->Open(1);
+    W(1)->Open(1);
+    Frames(1);
+    static std::atomic<int> loaded{0};
+    static std::atomic<int> loadedOnWorker{-1};
+    loaded = 0;
+    struct Job {
+        GuiManager* m;
+        u8** cursor;
+        u8* end;
+    } job{m_, &cursor_, arena_ + kArenaBytes};
+    Job* handed = &job;
+    GuiScriptWriter page;
+    page.Begin("Window").Name("Loaded").End();
+    Put("gui/loaded.gui", page.Text());
+    VxBGStart();
+    ASSERT_NE(VxBGQueueData(
+                  [](VxBGJob* j) {
+                      Job* at = *reinterpret_cast<Job**>(j->arguments);
+                      loadedOnWorker = VxBGIsWorkerThread();
+                      const int ok = at->m->Load(1, at->cursor, at->end, "gui/loaded.gui", 0);
+                      at->m->UnloadDatabank(0);  // what a level change does to the old pages
+                      loaded = ok ? 1 : 2;
+                  },
+                  nullptr, &handed, sizeof handed),
+              nullptr);
+    // The loading screen's frames.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        Frames(1);
+        DrawFrame();
+        VxBGWaitStep();
+        return loaded.load() != 0;
+    }));
+    EXPECT_EQ(loadedOnWorker.load(), 1);
+    EXPECT_EQ(loaded.load(), 1);
+    EXPECT_NE(m_->FindWindow("Loaded", 1), nullptr);
+    EXPECT_EQ(W(0), nullptr);
+    Frames(1);
+    DrawFrame();
+    EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(GuiManagerTest, WidescreenTextFactorAndVirtualSize) {

@@ -924,8 +924,15 @@ int ParseOpen(VxFPar* p, const VxFParCmd* table) {
     }
     VxFParPushCommands(p, table);
     int base = g_load.blockDepth;
-    while (VxFParGetLine(p))
-        if (VxFParGetWord(p)) VxFParCommand(p);
+    const int known = VxFParCommandLines(p);
+    // Random bytes or other text give no command; a file cut short leaves
+    // blocks open. Either way the page is not what its author wrote.
+    const int open = g_load.blockDepth - base;
+    if (known == 0)
+        VX_WARNING("GUI page %s: no line of it is a GUI command; nothing is read from it", p->name);
+    else if (open > 0)
+        VX_WARNING("GUI page %s: ends inside %d open Begin block%s: it is cut short", p->name, open,
+                   open == 1 ? "" : "s");
     UnwindBlocks(base, p);
     VxFParClose(p);
     g_load.readingCount = reading;

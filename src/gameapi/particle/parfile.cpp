@@ -25,6 +25,7 @@
 #include "gameapi/edtools/eduifile.h"
 #include "gameapi/particle/partype.h"
 #include "gameapi/particle/parwriter.h"
+#include "gameapi/particle/vxparticlemem.h"
 #include "pc/audio.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
@@ -411,11 +412,11 @@ s32 ParFileLoad(const char* path, u8 kind, void* zoneSet) {
         if (index <= 0) continue;
         t->listSlot = (u8)slot;
         t->bakedCurves = nullptr;
-        t->runtimeWord = 0;
+        t->lastUse = 0.0f;
         t->discarded = 0;
         t->scale = 1.0f;
         t->sourceType = 0;
-        for (s32& h : t->soundHandles) h = -1;
+        for (u16& e : t->sharedEmitters) e = VX_PARTICLE_NO_EMITTER;
         VxParticleTypes[index] = t;
         added.types[index] = 1;
         ParTypeUpdateCount(index);
@@ -436,7 +437,7 @@ s32 ParFileLoad(const char* path, u8 kind, void* zoneSet) {
             }
             p->listSlot = (u8)slot;
             p->handle = PAR_HANDLE_PENDING;
-            p->typeIndex = VxParticleTypeFindWithShared(p->typeName, slot);
+            p->typeIndex = VxParticleTypeFindForPlacement(p->typeName, slot);
             if (p->typeIndex < 0) ++ParOrphanCount;
             if (version < 27) {
                 const VxParticleType* t = VxParticleTypeGet(p->typeIndex);

@@ -10,12 +10,14 @@
 #include "gameapi/particle/particle_testkit.h"
 #include "gameapi/particle/partype.h"
 #include "gameapi/particle/parwriter.h"
+#include "gameapi/particle/vxparticleemit.h"
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxpak.h"
 #include "vx2api/vxcore/vxstr.h"
+#include "vx2api/vx3d/vxscene.h"
 
 #include <cstddef>
 
@@ -279,7 +281,7 @@ TEST_F(ParFileTest, SlotLifeCycleOverTwoLevelLoads) {
         std::vector<ParInstance> placements = {SamplePlacement("Fire", 1.0f), SamplePlacement("Local", 2.0f),
                                                SamplePlacement("Gone", 3.0f)};
         Put(name.c_str(), File(37, {SampleType("Local", 2)}, 10, &placements));
-        int zones = 0;
+        static VxScene zones{};  // a scene without zones: placements in none
         const s32 slot = ParFileLoad(name.c_str(), PAR_LIST_LEVEL, &zones);
         ASSERT_EQ(slot, 2) << level;
         EXPECT_EQ(VxParticleSets[2].zoneSet, &zones);
@@ -289,13 +291,14 @@ TEST_F(ParFileTest, SlotLifeCycleOverTwoLevelLoads) {
         int running = 0;
         for (const ParInstance& p : ParInstances) running += ParPlacementRunning(&p);
         EXPECT_EQ(running, 2) << level;  // the orphan stays pending
-        const s32 local = VxParticleTypeFindSkip("local", 2, -1);
+        const s32 local = VxParticleTypeLookup("local", 2, -1);
         ASSERT_GT(local, 2);
         for (const ParInstance& p : ParInstances) {
             if (!ParPlacementRunning(&p)) continue;
             const VxParticleEmitter* e = VxParticleEmitterGet(p.handle);
             ASSERT_NE(e, nullptr);
-            EXPECT_EQ(e->hidden, 0);
+            EXPECT_EQ(e->visible, 1);
+            EXPECT_EQ(e->zone, 0xffff);
             EXPECT_EQ(e->detailMask, 5);
             EXPECT_EQ(e->switchId, 12);
             EXPECT_EQ(e->basePriority, VxParticlePriorityOfBlend(VX_PARTICLE_BLEND_SUBTRACTIVE));
@@ -310,7 +313,7 @@ TEST_F(ParFileTest, SlotLifeCycleOverTwoLevelLoads) {
         EXPECT_EQ(VxParticleTypeCount, 3);
         for (const VxParticleEmitter& e : VxParticleEmitters) EXPECT_EQ(e.type, 0);
     }
-    EXPECT_EQ(VxParticleTypeFindSkip("RAIN", 2, -1), 2);
+    EXPECT_EQ(VxParticleTypeLookup("RAIN", 2, -1), 2);
 }
 
 // The save keeps a copy of the old file; the first save of a file has none

@@ -26,7 +26,6 @@ TEST(ParFuzzReplay, CorpusRunsCleanAndSeedsPass) {
     VxPakSetCurrent(nullptr);
     VxFileSetDataPath((data.string() + "/").c_str());
     const ParSoundTable saved = g_parSoundTable;
-    g_parSoundTable = {particletest::SoundName, particletest::SoundCount};
     int inputs = 0, accepted = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(BM_TESTDATA_DIR) / "fuzz" / "ptl")) {
         const testsupport::Bytes bytes = testsupport::ReadFileBytes(entry.path().string());

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "gameapi/particle/vxparticleemit.h"
 #include "vx2api/vxcore/vxstr.h"
 
 ParInstance ParInstances[PAR_MAX_PLACEMENTS];
@@ -35,7 +36,7 @@ void StartEntry(s32 index, bool detail) {
     VxParticleStart(&p->handle, p->typeIndex, p->position.x, p->position.y, p->position.z);
     VxParticleEmitter* e = VxParticleEmitterGet(p->handle);
     if (!e) return;
-    e->hidden = 0;
+    e->visible = 1;
     VxParticleSetRotation(p->handle, (s16)p->rotZ, (s16)p->rotY);
     VxParticleSetEmitRotation(p->handle, (s16)p->emitRotZ, (s16)p->emitRotY, (s16)p->emitRotX);
     VxParticleInitTiming(e, p->startOffset);
@@ -48,18 +49,21 @@ void StartEntry(s32 index, bool detail) {
 
 }  // namespace
 
-void ParListResetAll() {
+void VxParticleListsReset() {
     for (ParInstance& p : ParInstances) p.handle = PAR_HANDLE_FREE;
     for (VxParticleSet& s : VxParticleSets) s.used = s.active = 0;
     ParPlacementCount = 0;
+    ParOrphanCount = 0;
 }
+
+void ParListResetAll() { VxParticleListsReset(); }
 
 void ParListStartPending(s32 slot) {
     if (!ValidSlot(slot)) return;
     for (s32 i = 0; i < PAR_MAX_PLACEMENTS; ++i) {
         ParInstance* p = &ParInstances[i];
         if (p->listSlot != slot || p->handle != PAR_HANDLE_PENDING) continue;
-        p->typeIndex = VxParticleTypeFindSkip(p->typeName, slot, -1);
+        p->typeIndex = VxParticleTypeLookup(p->typeName, slot, -1);
         p->handle = PAR_HANDLE_FREE;
         ParPlacementStart(i);
         if (p->handle == PAR_HANDLE_FREE) p->handle = PAR_HANDLE_PENDING;
@@ -104,6 +108,7 @@ void ParListDiscard(s32 slot) {
         VxParticleTypes[t] = nullptr;
         --VxParticleTypeCount;
     }
+    // Scaled variants of the set's types went with them: their slots are free.
     if (g_parEditor.currentType > 0 && !VxParticleTypeGet(g_parEditor.currentType)) g_parEditor.currentType = -1;
     if (g_parEditor.currentPlacement >= 0 && ParInstances[g_parEditor.currentPlacement].handle == PAR_HANDLE_FREE)
         g_parEditor.currentPlacement = -1;
@@ -141,7 +146,7 @@ void ParPlacementStartAll() {
         if (p->handle == PAR_HANDLE_FREE) continue;
         if (p->handle != PAR_HANDLE_PENDING) VxParticleRelease(&p->handle);
         p->handle = PAR_HANDLE_FREE;
-        p->typeIndex = VxParticleTypeFindSkip(p->typeName, 0, -1);
+        p->typeIndex = VxParticleTypeLookup(p->typeName, 0, -1);
         StartEntry(i, false);
         if (p->handle == PAR_HANDLE_FREE) p->handle = PAR_HANDLE_PENDING;
         if (p->listSlot < VX_PARTICLE_SETS) VxParticleSets[p->listSlot].active = 1;
@@ -170,4 +175,41 @@ void ParPlacementSelectNearest(f32 limit) {
             limit = d;
         }
     }
+}
+
+void ParTypeRemove(s32 typeIndex) {
+    VxParticleType* t = typeIndex > 0 ? VxParticleTypeGet(typeIndex) : nullptr;
+    if (!t) return;
+    const s32 other = VxParticleTypeLookup(t->name, PAR_SLOT_CHAR, typeIndex);
+    const VxParticleType* o = VxParticleTypeGet(other);
+    for (ParInstance& p : ParInstances) {
+        if (p.handle == PAR_HANDLE_FREE || p.typeIndex != typeIndex) continue;
+        p.typeIndex = other;
+        if (!o && ParPlacementRunning(&p)) {
+            VxParticleRelease(&p.handle);
+            p.handle = PAR_HANDLE_PENDING;
+        }
+    }
+    // Emitters keep running on the other type when its particles fit their
+    // chunks; shared ones belong to the type's bursts and go.
+    const bool sameChunks = o && VxParticlePerChunk(o) == VxParticlePerChunk(t);
+    for (u32 i = 0; i < (u32)VX_PARTICLE_MAX_EMITTERS; ++i) {
+        VxParticleEmitter* e = VxParticleEmitterGet(i);
+        if (!e || e->type != typeIndex) continue;
+        if (sameChunks && !VxParticleEmitterIsShared(e)) {
+            VxParticleEmitterSetType(e, other);
+            if (e->group) e->group->type = (u16)other;
+            continue;
+        }
+        u32 h = i;
+        VxParticleRelease(&h);
+        for (ParInstance& p : ParInstances)
+            if (p.handle == i) p.handle = PAR_HANDLE_PENDING;
+    }
+    VxParticleTypeReleaseChunks(t);
+    if (g_vxParticleHooks.releaseBaked) g_vxParticleHooks.releaseBaked(t);
+    t->bakedCurves = nullptr;
+    VxParticleTypes[typeIndex] = nullptr;
+    --VxParticleTypeCount;
+    if (g_parEditor.currentType == typeIndex) g_parEditor.currentType = -1;
 }

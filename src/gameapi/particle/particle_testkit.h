@@ -1,7 +1,7 @@
 #pragma once
-// Test support for the particle files: a writer of every version the loader
-// reads (what old tools wrote, for tests and fuzz seeds), a small sound-name
-// table, and the reset of the particle tables.
+// Test support for the particle system: a writer of every version the
+// loader reads (what old tools wrote, for tests and fuzz seeds), a small
+// sound-name table, and a particle system set up afresh in low memory.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +9,9 @@
 #include "gameapi/particle/parfile.h"
 #include "gameapi/particle/parlist.h"
 #include "gameapi/particle/vxparticle.h"
+#include "gameapi/particle/vxparticlecore.h"
+#include "gameapi/particle/vxparticlerender.h"
+#include "vx2api/vxcore/vxlowheap.h"
 
 namespace particletest {
 
@@ -18,8 +21,21 @@ inline const char* const kSounds[] = {"SFX_FIRE", "SFX_SMOKE_LOOP_LONG_NAME", "S
 inline const char* SoundName(s32 i) { return i >= 0 && i < 3 ? kSounds[i] : nullptr; }
 inline s32 SoundCount() { return 3; }
 
-inline void ResetTables() {
+// Low memory for the pools, made once for the test program (the game's full
+// pools fit).
+constexpr u32 kMemoryBytes = 3u << 20;
+inline u8* Memory() {
+    static u8* memory = static_cast<u8*>(VxLowHeapAlloc(kMemoryBytes));
+    return memory;
+}
+
+// The particle system set up afresh with the given chunk counts.
+inline void ResetTables(s32 normalChunks = 96, s32 glassChunks = 8) {
     VxParticleSystemReset();
+    VxParticleRenderInit();
+    u8* cursor = Memory();
+    VxParticleSystemInit(&cursor, Memory() + kMemoryBytes, nullptr, normalChunks, glassChunks,
+                         VX_PARTICLE_MAX_EMITTERS, VX_PARTICLE_MAX_TYPES);
     ParListResetAll();
     g_parEditor = {{0.0f, 0.0f, 0.0f}, -1, -1, nullptr, 0, 1, 2, PAR_MAX_PLACEMENTS - 1};
     g_parSoundTable = {SoundName, SoundCount};

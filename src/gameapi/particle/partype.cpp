@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "gameapi/particle/parlist.h"
+#include "gameapi/particle/vxparticleemit.h"
 
 namespace {
 

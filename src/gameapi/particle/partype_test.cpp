@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gameapi/particle/particle_testkit.h"
+#include "gameapi/particle/vxparticleemit.h"
 #include "vx2api/vxcore/vxerror.h"
 
 namespace {
@@ -52,9 +53,9 @@ TEST_F(ParTypeTest, CountFollowsRateLifeTimesAndGhosts) {
     t->onTime = 1.0f;
     t->offTime = 0.0f;
     t->ghosts = 0;
-    s32 h = -1;
+    u32 h = VX_PARTICLE_NO_HANDLE;
     VxParticleStart(&h, 1, 0, 0, 0);
-    ASSERT_GE(h, 0);
+    ASSERT_NE(h, VX_PARTICLE_NO_HANDLE);
     ParTypeUpdateCount(1);
     EXPECT_EQ(t->particleCount, 2000);
     EXPECT_EQ(VxParticleEmitterGet(h)->chunksWanted, 32);
@@ -141,24 +142,24 @@ TEST_F(ParTypeTest, BlendModeChangeIntoGlassRestartsEmitters) {
 
 TEST_F(ParTypeTest, EmitterStartRefusesWhatItCannotRun) {
     VxParticleType* t = Add();
-    s32 h = -1;
+    u32 h = VX_PARTICLE_NO_HANDLE;
     for (s32 bad : {-1, 0, 5, VX_PARTICLE_MAX_TYPES}) {
         VxParticleStart(&h, bad, 0, 0, 0);
-        EXPECT_EQ(h, -1) << bad;
+        EXPECT_EQ(h, VX_PARTICLE_NO_HANDLE) << bad;
     }
     t->discarded = 1;
     VxParticleStart(&h, 1, 0, 0, 0);
-    EXPECT_EQ(h, -1);
+    EXPECT_EQ(h, VX_PARTICLE_NO_HANDLE);
     t->discarded = 0;
-    s32 handles[VX_PARTICLE_MAX_EMITTERS + 1];
-    for (s32& k : handles) {
-        k = -1;
+    u32 handles[VX_PARTICLE_MAX_EMITTERS + 1];
+    for (u32& k : handles) {
+        k = VX_PARTICLE_NO_HANDLE;
         VxParticleStart(&k, 1, 0, 0, 0);
     }
-    EXPECT_EQ(handles[VX_PARTICLE_MAX_EMITTERS - 1], VX_PARTICLE_MAX_EMITTERS - 1);
-    EXPECT_EQ(handles[VX_PARTICLE_MAX_EMITTERS], -1);
+    EXPECT_EQ(handles[VX_PARTICLE_MAX_EMITTERS - 1], (u32)VX_PARTICLE_MAX_EMITTERS - 1);
+    EXPECT_EQ(handles[VX_PARTICLE_MAX_EMITTERS], VX_PARTICLE_NO_HANDLE);
     VxParticleRelease(&handles[3]);
-    EXPECT_EQ(handles[3], -1);
+    EXPECT_EQ(handles[3], VX_PARTICLE_NO_HANDLE);
     VxParticleRelease(&handles[3]);
     EXPECT_EQ(VxParticleEmitterGet(3), nullptr);
 }

@@ -136,15 +136,12 @@ void ParFileWritePlacement(const ParInstance* p) {
     eduiFileWriteU8(p->detailMask);
 }
 
-int ParFileWrite(const char* path, u8 kind) {
+namespace {
+
+void WriteBody(u8 kind) {
     s32 count = 0;
     for (s32 i = 1; i < VX_PARTICLE_MAX_TYPES; ++i)
         if (VxParticleTypes[i] && VxParticleTypes[i]->listKind == kind) ++count;
-    eduiFileSetMode(EDUI_FILE_DEVICE_NATIVE);
-    if (!path || !eduiFileOpen(path, EDUI_FILE_WRITE)) {
-        eduiFileClose();
-        return 0;
-    }
     eduiFileWriteI32(PAR_FILE_VERSION);
     eduiFileWriteI32(count);
     for (s32 i = 1; i < VX_PARTICLE_MAX_TYPES; ++i)
@@ -156,6 +153,26 @@ int ParFileWrite(const char* path, u8 kind) {
         for (const ParInstance& p : ParInstances)
             if (p.handle != PAR_HANDLE_FREE) ParFileWritePlacement(&p);
     }
+}
+
+}  // namespace
+
+int ParFileWrite(const char* path, u8 kind) {
+    eduiFileSetMode(EDUI_FILE_DEVICE_NATIVE);
+    if (!path || !eduiFileOpen(path, EDUI_FILE_WRITE)) {
+        eduiFileClose();
+        return 0;
+    }
+    WriteBody(kind);
     // The close commits the new file; a failed write keeps the old one.
     return eduiFileClose();
+}
+
+int ParFileWriteImage(u8 kind, u8* buffer, u32 capacity, u32* size) {
+    if (size) *size = 0;
+    if (!buffer || capacity > 0x7FFFFFFFu || !eduiFileOpenMemory(buffer, (int)capacity)) return 0;
+    WriteBody(kind);
+    const int ok = eduiFileClose();
+    if (ok && size) *size = (u32)eduiFileMemoryWritten();
+    return ok;
 }

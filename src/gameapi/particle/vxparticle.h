@@ -1,27 +1,34 @@
 #pragma once
-// The particle system's tables as the particle files and the particle
-// positioner see them: the effect type table (a pointer table over fixed type
-// records, index 0 the built-in "null" template), the emitter pool, the calls
-// that start, set up and release emitters, the type look-ups and the data
-// paths. See vxparticle.cpp.
+// The particle system's records: the effect type (VxParticleType) and its
+// table of slots (a pointer table over fixed records, index 0 the built-in
+// "null" template), the eight effect sets, the emitter record
+// (VxParticleEmitter) that the emitter pool holds, the type look-ups, the
+// scaled variants and the data paths. See vxparticle.cpp; the pools and
+// clocks are vxparticlemem.h, the public emitter calls vxparticleemit.h, the
+// generators vxparticlegen.h and the frame vxparticlecore.h.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 
 constexpr int VX_PARTICLE_MAX_TYPES = 160;      // type slots, index 0 included
 constexpr int VX_PARTICLE_MAX_EMITTERS = 160;
-constexpr int VX_PARTICLE_SETS = 8;             // particle list slots
+constexpr int VX_PARTICLE_SETS = 8;             // effect sets (particle list slots)
 constexpr int VX_PARTICLE_NAME_SIZE = 16;
 constexpr int VX_PARTICLE_POINTS = 8;           // points of an envelope or gradient
 constexpr int VX_PARTICLE_SOUNDS = 4;
 constexpr int VX_PARTICLE_MAX_SPHERES = 8;
-constexpr int VX_PARTICLE_SORT_TYPES = 13;      // entries of the sort generator table
-constexpr int VX_PARTICLE_POS_GENERATORS = 6;   // position generators, codes 1 to 6
+constexpr int VX_PARTICLE_SHARED = 8;           // shared emitters of one-shot effects per type
+constexpr int VX_PARTICLE_SORT_TYPES = 13;      // entries of the generator table
+constexpr int VX_PARTICLE_POS_GENERATORS = 6;   // velocity modifiers, kinds 1 to 6
 constexpr int VX_PARTICLE_CHUNK = 32;           // particles per chunk
 constexpr int VX_PARTICLE_GLASS_CHUNK = 12;     // particles per chunk of the glass blend mode
 constexpr int VX_PARTICLE_MAX_CHUNKS = 32;      // chunks per emitter
-constexpr s32 VX_PARTICLE_NO_HANDLE = -1;
+constexpr int VX_PARTICLE_LAYERS = 5;           // draw lists, one per draw layer
+constexpr int VX_PARTICLE_SWITCHES = 130;
 constexpr int VX_PARTICLE_PATH_SIZE = 256;
+// A caller's handle word: the emitter index, this when it holds none.
+constexpr u32 VX_PARTICLE_NO_HANDLE = 0xFFFFFFFFu;
+constexpr u16 VX_PARTICLE_NO_EMITTER = 0xFFFF;  // own index of a free emitter, empty shared slot
 
 // List kinds: which list a load or save concerns, stored in each type.
 constexpr u8 PAR_LIST_GENERAL = 0;
@@ -29,7 +36,7 @@ constexpr u8 PAR_LIST_LEVEL = 1;
 constexpr u8 PAR_LIST_CLIPBOARD = 4;
 constexpr u8 PAR_LIST_CHAR = 5;
 
-// Sort types the editor offers (1 to 5 generate as Normal).
+// Generator kinds (the editor's sort types; 1 to 5 generate as Normal).
 constexpr u8 VX_PARTICLE_SORT_NORMAL = 0;
 constexpr u8 VX_PARTICLE_SORT_RADIAL = 6;
 constexpr u8 VX_PARTICLE_SORT_RADIAL_ROTOR = 7;
@@ -39,20 +46,21 @@ constexpr u8 VX_PARTICLE_SORT_BOUNCE_XZ = 10;
 constexpr u8 VX_PARTICLE_SORT_IMPROVED_RADIAL = 11;
 constexpr u8 VX_PARTICLE_SORT_STAR_RADIAL = 12;
 
-// Blend modes.
+// Blend modes (0 to 8 pick one of nine materials).
 constexpr u8 VX_PARTICLE_BLEND_ADDATIVE = 0;
 constexpr u8 VX_PARTICLE_BLEND_MODULATIVE = 2;
 constexpr u8 VX_PARTICLE_BLEND_SUBTRACTIVE = 3;
 constexpr u8 VX_PARTICLE_BLEND_GLASS = 7;
+constexpr int VX_PARTICLE_MATERIALS = 9;
 
-// Draw flags.
+// Draw layers (the type's draw flag).
 constexpr u8 VX_PARTICLE_DRAW_AFTER_FOG = 0;
 constexpr u8 VX_PARTICLE_DRAW_BEFORE_FOG = 1;
 constexpr u8 VX_PARTICLE_DRAW_GLASS = 2;
 constexpr u8 VX_PARTICLE_DRAW_SUPER_EARLY = 3;
 constexpr u8 VX_PARTICLE_DRAW_PANEL = 4;
 
-// Sound controls.
+// Sound modes.
 constexpr s32 VX_PARTICLE_SOUND_OFF = 0;
 constexpr s32 VX_PARTICLE_SOUND_ON_EDGE = 1;
 constexpr s32 VX_PARTICLE_SOUND_OFF_EDGE = 2;
@@ -78,27 +86,27 @@ struct VxParticleSoundSlot {
 };
 
 // One particle effect type. Fields marked carried are kept and written back,
-// nothing here reads them.
+// nothing reads them.
 struct VxParticleType {
     char name[VX_PARTICLE_NAME_SIZE];
     u8 listKind;
-    u8 listSlot;
+    u8 listSlot;             // its effect set, 0 to 7
     u8 disableInCutScenes;
-    u8 discarded;            // set when its list slot is discarded: no emitter starts
-    s16 particleCount;       // derived, see ParTypeUpdateCount
-    s16 particlesPerSecond;
-    f32 time0;               // carried
+    u8 discarded;            // set while its list is being unloaded: no emitter starts
+    s16 particleCount;       // particles an emitter keeps (derived, see ParTypeUpdateCount)
+    s16 particlesPerSecond;  // the rate; 0 emits nothing
+    f32 time0;               // phase offset of the on/off cycle
     f32 onTime;
     f32 randomOnTime;
     f32 offTime;
     f32 randomOffTime;
-    u8 sortType;
-    u8 generatorCode;
+    u8 sortType;             // generator kind
+    u8 generatorCode;        // velocity modifier kind, 0 none
     u8 blendMode;
     u8 carriedByte;
-    f32 carriedFloat;
-    f32 cutOnRadius;
-    f32 cutOffRadius;
+    f32 carriedFloat;        // far limit, carried
+    f32 cutOnRadius;         // near radius: off while the listener is nearer
+    f32 cutOffRadius;        // far radius: off while the listener is farther (when positive)
     f32 drawCutOffRadius;
     f32 soundCutOffRadius;
     f32 cameraCutOffRadius;
@@ -122,21 +130,21 @@ struct VxParticleType {
     f32 minRotation, maxRotation;
     VxParticlePoint rotation[VX_PARTICLE_POINTS];
     VxParticlePoint carriedEnvelopes[2][VX_PARTICLE_POINTS];
-    f32 textureRect[4];      // each 524288 + 256 x coordinate
+    f32 textureRect[4];      // in 1/256 of the texture; the bake takes (integer & 511) / 255
     void* bakedCurves;       // runtime: the baked curve table, null none
-    u32 runtimeWord;         // runtime, cleared on load and copy
+    f32 lastUse;             // runtime: clock time the baked table was last drawn
     VxParticlePoint collision[VX_PARTICLE_POINTS];
     u8 sphereCount;
-    u8 drawFlag;
+    u8 drawFlag;             // draw layer 0 to 4
     u8 damageFlags;          // bit 0 good, bit 1 evil
     u8 repeatFlag;
-    f32 maxThinning;
+    f32 maxThinning;         // the type's thinning floor
     VxVec repeatBox;
     f32 torusMajor, torusMinor, torusLife;
     VxParticlePoint torusMajorEnvelope[VX_PARTICLE_POINTS];
     VxParticlePoint torusMinorEnvelope1[VX_PARTICLE_POINTS];
     VxParticlePoint torusMinorEnvelope2[VX_PARTICLE_POINTS];
-    s32 soundHandles[VX_PARTICLE_SOUNDS];  // runtime, -1
+    u16 sharedEmitters[VX_PARTICLE_SHARED];  // runtime: emitters of one-shot bursts, 0xffff none
     VxParticleSoundSlot sounds[VX_PARTICLE_SOUNDS];
     s16 ghosts;
     s16 starPoints;
@@ -144,80 +152,109 @@ struct VxParticleType {
     f32 rampTime;
     f32 starRadiusRatio;
     f32 scale;               // 1.0 unless a scaled variant
-    s32 sourceType;          // the type a scaled variant was made from, else 0
+    s32 sourceType;          // the base type a scaled variant was made from, else 0
 };
 
+struct VxParticle;
+struct VxParticleBlock;
 struct VxParticleEmitter;
-// A sort generator makes one particle; a position generator adjusts a new
-// particle's start position p and velocity v (the rate word may change too).
-typedef void (*VxParticleSortGen)(VxParticleEmitter* emitter, f32 time);
+struct VxParticleGroup;
+// A generator makes one particle of the emitter for an emission time; the
+// point is added to its start position (one-shot bursts, whose shared
+// emitters sit at the origin). Returns the particle, null when it made none.
+typedef VxParticle* (*VxParticleSortGen)(VxParticleEmitter* emitter, f32 time, const VxVec* point);
+// A velocity modifier adjusts a new particle's start position p and velocity
+// v; rate is its life rate (samples per second), which one modifier changes.
 typedef void (*VxParticlePosGen)(VxVec* p, VxVec* v, f32 life, f32* rate);
 
-// One emitter of the pool; type 0 marks a free one.
-struct VxParticleEmitter {
-    VuMtx orientation;
-    VuMtx emission;
-    u16 type;
-    u16 ownIndex;            // 0xffff when free
+// A collision-sphere record: a point on the path of the emitter's particles.
+struct VxParticleSphere {
     VxVec position;
-    VxParticleSortGen sortGen;
-    VxParticlePosGen posGen;
-    s32 switchType;
-    s32 switchId;
-    f32 switchValue;
-    u16 reflectAngle[2];
-    f32 planeOffset;
-    f32 bounceFactor;
-    u16 groupId;
-    u8 dynamicPriority;
-    u8 detailMask;
-    u16 basePriority;
-    u8 highlight;            // set each frame for the positioner's current placement
-    u8 hidden;
-    u8 hasSound;
-    u8 active;
-    u16 continuous[VX_PARTICLE_SOUNDS];  // 1 for per-particle and continuous sounds, else 9999
-    u16 zone;                // 0xffff none
-    void* zoneSet;
-    s16 chunksWanted;
-    u16 particlesWanted;
-    u16 capacity;
-    s16 chunkCount;
-    f32 phaseStart, phaseEnd, previousPhaseStart;
-    f32 sphereTimes[VX_PARTICLE_MAX_SPHERES];  // collision-sphere start times, -1 unused
-    f32 burstTimes[VX_PARTICLE_MAX_SPHERES];   // burst start times
-    f32 startTime;
-    u16 rotorAngles[2];
+    VxVec velocity;
+    f32 time;        // -1 unused
 };
 
-// The particle list slots: 0 the general list, 1 the character list, 2 to 7
-// level lists.
+// One emitter of the pool; type 0 marks a free one. Not stored in any file.
+struct VxParticleEmitter {
+    VuMtx orientation;           // translation row kept at zero
+    VuMtx emission;              // rotation applied to generated vectors
+    VxParticleBlock* chunks[VX_PARTICLE_MAX_CHUNKS];
+    s16 chunkCount;
+    u16 type;
+    u8 active;                   // 0 off, 1 on, 2 firing once
+    u8 releasing;
+    u16 capacity;                // particles the chunks hold
+    u16 expiryCount;             // chunks that have an expiry event (shared emitters)
+    u16 ringIndex;               // next particle slot
+    s16 chunksWanted;
+    u16 particlesWanted;
+    VxVec position;
+    VxVec driftOffset;
+    VxVec inheritVelocity;
+    VxVec driftVelocity;
+    VxParticleSortGen sortGen;   // the type's generator
+    VxParticlePosGen posGen;     // the type's velocity modifier, or none
+    VxParticleEmitter* nextStarted;
+    VxParticleEmitter* prevStarted;
+    u16 rotorAngles[2];
+    s32 cyclesLeft;              // 0 endless
+    u16 hold;                    // nonzero: the update emits nothing
+    u8 detailMask;               // bit 0 low, 1 medium, 2 high
+    f32 phaseStart, phaseEnd, previousPhaseStart;
+    VxParticleSphere spheres[VX_PARTICLE_MAX_SPHERES];
+    u16 sphereIndex;
+    s16 sphereSkip;
+    f32 nextSphereTime;
+    s32 switchType;              // 1: follows a particle switch
+    s32 switchId;                // -1 none
+    f32 switchValue;
+    u16 reflectAngle[2];         // generator angles A, B
+    f32 planeOffset;             // generator factor A
+    f32 bounceFactor;            // generator factor B
+    u16 soundState[VX_PARTICLE_SOUNDS];  // 9999, or 1 for per-particle and continuous sounds
+    u16 groupId;                 // test switch
+    u16 zone;                    // 0xffff none
+    u8 forcedState;              // 0 off, 2 on, 1 left to the tests
+    u8 hasSound;
+    u8 inDrawList;               // its render group goes into a draw list
+    u8 dying;
+    u8 visible;                  // 0 hides it without stopping it
+    u8 dynamicPriority;
+    u8 startedByHandle;
+    u8 highlight;                // set each frame for the positioner's current placement
+    void* zoneSet;               // the scene whose zones the zone belongs to
+    f32 boundRadius;             // 0: recompute before the next draw
+    f32 bounds[6];               // minimum and maximum corner
+    f32 listenerDistance;
+    f32 startTime;
+    f32 lastEmission;
+    u16 basePriority;
+    u16 ownIndex;                // 0xffff when free
+    VxParticleGroup* group;      // its render group, null none
+};
+
+// The effect sets: 0 the general list, 1 the character list, 2 to 7 level
+// lists. A set is enabled (used) while its list is loaded.
 struct VxParticleSet {
     u32 used;
-    u32 active;      // its emitters are meant to run
-    void* zoneSet;   // the visibility-zone set its emitters attach to
+    u32 active;      // its placements run
+    void* zoneSet;   // the visibility-zone set its placements attach to
 };
 extern VxParticleSet VxParticleSets[VX_PARTICLE_SETS];
 
-// What the particle system asks of the renderer and the visibility zones;
-// the renderer's particle module and the zone code fill it. Unset entries do
-// nothing (no baked tables, no zones).
+// What the type table asks of the render buffers above it; the renderer's
+// particle module fills it (VxParticleRenderInit). Unset entries do nothing.
 struct VxParticleHooks {
     void (*bakeCurves)(VxParticleType* type);
     void (*releaseBaked)(VxParticleType* type);  // give the table back to the pool
-    // The zone of a position in a zone set, 0xffff when it lies in none.
-    u16 (*zoneOf)(void* zoneSet, const VxVec* position);
-    // Hands a type's particle chunks to the dying lists.
-    void (*releaseChunks)(VxParticleType* type);
 };
 extern VxParticleHooks g_vxParticleHooks;
 
-// Set-up: clears the tables and puts the "null" template into slot 0.
-void VxParticleSystemReset();
+// Clears the type table and puts the "null" template into slot 0.
+void VxParticleTypesReset();
 extern VxParticleType* VxParticleTypes[VX_PARTICLE_MAX_TYPES];
 extern s32 VxParticleTypeCount;
-extern f32 VxParticleClock;
-extern VxParticleSortGen g_vxParticleSortGens[VX_PARTICLE_SORT_TYPES];
+extern const VxParticleSortGen g_vxParticleSortGens[VX_PARTICLE_SORT_TYPES];
 extern const VxParticlePosGen g_vxParticlePosGens[VX_PARTICLE_POS_GENERATORS];
 extern VxParticleEmitter VxParticleEmitters[VX_PARTICLE_MAX_EMITTERS];
 
@@ -227,30 +264,34 @@ VxParticleType* VxParticleTypeGet(s32 index);   // null when out of range or fre
 VxParticleType* VxParticleTypeStorage(s32 index);
 // The lowest free slot from 1, -1 when the table is full.
 s32 VxParticleTypeFreeSlot();
-s32 VxParticleTypeFindSkip(const char* name, s32 preferredSet, s32 skip);
-s32 VxParticleTypeFindWithShared(const char* name, s32 set);
+// By name, without regard to case, never slot 0 or the excluded index: the
+// preferred set (when enabled), then sets 0 and 1 (each when enabled), then
+// any enabled set. -1 when absent or for a null name.
+s32 VxParticleTypeLookup(const char* name, s32 preferredSet, s32 excluded);
+s32 VxParticleTypeFind(const char* name);
+s32 VxParticleTypeFindInSet(const char* name, s32 set);
+// The first two passes of the look-up only (placements of a list).
+s32 VxParticleTypeFindForPlacement(const char* name, s32 set);
+// On time + random on time + off time + random off time; 0 for a bad index.
+f32 VxParticleTypeCycleTime(s32 index);
+// Multiplies the size-related fields by a factor and re-bakes the curves.
 void VxParticleTypeScale(s32 index, f32 factor);
-void VxParticleTypeReleaseChunks(VxParticleType* type);
+// The variant of a type for a scale, made when needed; -1 for a bad index.
+s32 VxParticleTypeScaled(s32 index, f32 scale);
 void VxParticleBakeCurves(VxParticleType* type);
-// Whether a sort type reads its three vectors as polar (magnitude, Y, Z).
+// Whether a generator kind reads its three vectors as polar (magnitude, Y, Z).
 int VxParticleSortIsPolar(u8 sortType);
+// The priority a new emitter of a blend mode gets: 2 gives 50000, 3 40000,
+// 7 20000, any other 30000.
 u16 VxParticlePriorityOfBlend(u8 blendMode);
-
-// Emitters by handle (the emitter's index, -1 none).
-VxParticleEmitter* VxParticleEmitterGet(s32 handle);
-void VxParticleStart(s32* handle, s32 typeIndex, f32 x, f32 y, f32 z);
-void VxParticleRelease(s32* handle);
-void VxParticleReleaseType(s32 typeIndex);   // every emitter running the type
-void VxParticleSetPosition(s32 handle, const VxVec* position);
-void VxParticleSetRotation(s32 handle, VxAngle z, VxAngle y);
-void VxParticleSetEmitRotation(s32 handle, VxAngle z, VxAngle y, VxAngle x);
-void VxParticleSetGenParams(s32 handle, u16 angle1, u16 angle2, f32 planeOffset, f32 bounceFactor);
-void VxParticleSetSwitch(s32 handle, s32 switchType, s32 switchId, f32 switchValue);
-void VxParticleSetVisZone(s32 handle, void* zoneSet);
-void VxParticleInitTiming(VxParticleEmitter* emitter, f32 phase);
-void VxParticleSetCount(VxParticleEmitter* emitter, s32 count);
-// The has-sound flag and the continuous marks from the type's sound slots.
-void VxParticleEmitterSoundsFromType(VxParticleEmitter* emitter);
+// The same for a type index, 0 for a bad index or a blend mode other than
+// 0, 2, 3 and 7.
+u16 VxParticlePriorityOfType(s32 typeIndex);
+// The two particle clocks (seconds): types of draw layer 4 run on the panel
+// clock, which goes on while the game is paused; all others on the main one.
+extern f32 VxParticleClock;
+extern f32 VxParticlePanelClock;
+f32 VxParticleTypeClock(const VxParticleType* type);
 
 // Data paths: general folder, name, extension; level folder, name, extension.
 enum VxParticlePath : int {
@@ -267,3 +308,9 @@ const char* VxParticleDataPathGiven(int which);
 // The folder that replaces the data folder while the editor loads or saves.
 void VxParticleSetEditorFolder(const char* folder);
 const char* VxParticleEditorFolder();
+
+// Three words the editors read: the scene particle placements refer to
+// (set at level entry), the things browser's scene and the physics scene.
+extern void* g_vxParticlePlacementScene;
+extern void* g_vxParticleThingsScene;
+extern void* g_vxParticlePhysicsScene;

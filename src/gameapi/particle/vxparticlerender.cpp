@@ -6,8 +6,9 @@
 // alpha, colour, wobble) are baked once into a table of 64 samples over the
 // particle's life, taken from a pool of 64 (a type that finds the pool used
 // up is not baked and draws nothing). Each frame a particle costs one table
-// look-up, one interpolation between two samples and four corner turns; its
-// quad goes straight into the locked buffer of the vertex ring, and a
+// look-up, one interpolation between two samples of corners the draw turned
+// to face the camera once for the whole table, and one transform; its quad
+// goes straight into the locked buffer of the vertex ring, and a
 // vertex-run record in the material's display list names the run. When the
 // ring's buffers are used up the rest of the frame's particles are not
 // drawn; nothing fails.
@@ -31,21 +32,38 @@ namespace {
 
 constexpr u32 kFacingBits = 7u << 16;
 constexpr u32 kFacingWanted = 6u << 16;  // bit 16 clear, bits 17 and 18 set
-constexpr f32 kGravityScale = 0.945f;
+constexpr f32 kGravityScale = VX_PARTICLE_GRAVITY_SCALE;
 constexpr int kLastSample = VX_PARTICLE_SAMPLES - 1;
 
 VxParticleCurveTable g_tables[VX_PARTICLE_TABLES];
 u8 g_tableUsed[VX_PARTICLE_TABLES];
 
-// The draw in progress: its facing matrix, cull plane and open record.
+// The draw in progress: its facing matrix, cull plane and open record, and
+// the current table's three corners of each sample already turned by the
+// facing matrix (the turn is linear, so interpolating turned corners gives
+// the turned interpolation, and a frame turns 192 corners a table instead of
+// four a particle).
 struct Draw {
     VuMtx facing;
     VxVec planePoint;
     VxVec planeNormal;
     VxVertexRun* record;
     u32 pending;  // vertices written into the open record, not yet counted
+    f32 turned[VX_PARTICLE_SAMPLES][3][3];
 };
 Draw g_draw;
+
+void TurnCorners(const VxParticleCurveTable* t) {
+    for (int i = 0; i < VX_PARTICLE_SAMPLES; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const VxVec c = {t->samples[i].corner[k][0], t->samples[i].corner[k][1], t->samples[i].corner[k][2]};
+            VxVec v;
+            VxVecMtxRotate(&v, &c, &g_draw.facing);
+            g_draw.turned[i][k][0] = v.x;
+            g_draw.turned[i][k][1] = v.y;
+            g_draw.turned[i][k][2] = v.z;
+        }
+}
 
 // A float as an angle, 0 where a 32-bit angle cannot hold it.
 VxAngle ToAngle(f32 v) { return (v > -2147483520.0f && v < 2147483520.0f) ? (VxAngle)v : 0; }
@@ -153,6 +171,12 @@ void Lerp3(f32* out, const f32* a, const f32* b, f32 t) {
 // 0 when the ring is used up for the frame.
 int EmitBlock(const VxParticleBlock* b, const VxParticleCurveTable* t, VxMaterial* material, f32 time,
               const VuMtx* emitter, s32 generatorType, f32 nearDistance) {
+    const f32* m = emitter->m;
+    const bool wrap = generatorType == 6 || generatorType == 7;
+    const f32 gravity = t->gravity * kGravityScale;
+    const f32 us[4] = {t->s0, t->s1, t->s1, t->s0}, vs[4] = {t->t1, t->t1, t->t0, t->t0};
+    const VxVec n = g_draw.planeNormal;
+    const f32 planeD = VxVecDot(&g_draw.planePoint, &n) + nearDistance;
     for (const VxParticle& p : b->particles) {
         const f32 age = time - p.birth;
         const f32 at = age * p.rate;
@@ -161,35 +185,33 @@ int EmitBlock(const VxParticleBlock* b, const VxParticleCurveTable* t, VxMateria
         if (!(at >= 0.0f) || at >= (f32)kLastSample) continue;
         const int index = (int)at;
         const f32 frac = at - (f32)index;
-        VxVec local = p.position;
-        VxVecAddScaledIn(&local, &p.velocity, age);
-        local.y += t->gravity * age * age * kGravityScale;
-        VxVec world;
-        VxVecMtxTransform(&world, &local, emitter);
-        if (generatorType == 6 || generatorType == 7) VxParticleWrap(&world);
-        VxVec rel;
-        VxVecSub(&rel, &world, &g_draw.planePoint);
-        if (VxVecDot(&rel, &g_draw.planeNormal) < nearDistance) continue;
+        const f32 lx = p.position.x + p.velocity.x * age;
+        const f32 ly = p.position.y + p.velocity.y * age + gravity * age * age;
+        const f32 lz = p.position.z + p.velocity.z * age;
+        VxVec world = {lx * m[0] + ly * m[4] + lz * m[8] + m[12], lx * m[1] + ly * m[5] + lz * m[9] + m[13],
+                       lx * m[2] + ly * m[6] + lz * m[10] + m[14]};
+        if (wrap) VxParticleWrap(&world);
+        if (world.x * n.x + world.y * n.y + world.z * n.z < planeD) continue;
         if (!VxRing.write || VxRing.capacity - VxRing.used - g_draw.pending < 6) {
             CloseRecord();
             if (!VxVertexRingNext()) return 0;
             if (!OpenRecord(material)) return 0;
         }
-        const VxParticleSample& s0 = t->samples[index];
-        const VxParticleSample& s1 = t->samples[index + 1];
+        const f32(*c0)[3] = g_draw.turned[index];
+        const f32(*c1)[3] = g_draw.turned[index + 1];
         f32 c[4][3];
-        for (int k = 0; k < 3; ++k) Lerp3(c[k], s0.corner[k], s1.corner[k], frac);
+        for (int k = 0; k < 3; ++k) Lerp3(c[k], c0[k], c1[k], frac);
         for (int i = 0; i < 3; ++i) c[3][i] = c[2][i] - c[1][i] + c[0][i];
+        const u32 colour = t->samples[index].colour;
         VxImmVertex q[4];
-        const f32 us[4] = {t->s0, t->s1, t->s1, t->s0}, vs[4] = {t->t1, t->t1, t->t0, t->t0};
-        for (int k = 0; k < 4; ++k) {
-            VxVec v = {c[k][0], c[k][1], c[k][2]};
-            VxVecMtxRotate(&v, &v, &g_draw.facing);
-            q[k] = {world.x + v.x, world.y + v.y, world.z + v.z, s0.colour, us[k], vs[k]};
-        }
+        for (int k = 0; k < 4; ++k) q[k] = {world.x + c[k][0], world.y + c[k][1], world.z + c[k][2], colour, us[k], vs[k]};
         VxImmVertex* out = (VxImmVertex*)(VxRing.write + (size_t)(VxRing.used + g_draw.pending) * VX_RING_VERTEX_SIZE);
-        const int order[6] = {0, 1, 2, 0, 2, 3};
-        for (int k = 0; k < 6; ++k) std::memcpy(&out[k], &q[order[k]], sizeof q[0]);
+        out[0] = q[0];
+        out[1] = q[1];
+        out[2] = q[2];
+        out[3] = q[0];
+        out[4] = q[2];
+        out[5] = q[3];
         g_draw.pending += 6;
     }
     return 1;
@@ -216,6 +238,15 @@ void VxParticleBlockLink(VxParticleBlock* blocks, s32 n) {
         const bool last = i == n - 1;
         blocks[i].marker = last ? VX_PARTICLE_BLOCK_LAST : VX_PARTICLE_BLOCK_MORE;
         blocks[i].next = last ? nullptr : &blocks[i + 1];
+    }
+}
+
+void VxParticleBlockLinkList(VxParticleBlock* const* blocks, s32 n) {
+    if (!blocks || n <= 0) return;
+    for (s32 i = 0; i < n; ++i) {
+        const bool last = i == n - 1;
+        blocks[i]->marker = last ? VX_PARTICLE_BLOCK_LAST : VX_PARTICLE_BLOCK_MORE;
+        blocks[i]->next = last ? nullptr : blocks[i + 1];
     }
 }
 
@@ -261,9 +292,13 @@ void VxParticleRunBegin(VxVertexRun* record) {
     VxDisplayBatch* list = m ? m->batch.Get() : nullptr;
     if (!list) return;
     VxRndrEmitStateChanges(list, &VxRndrState);
-    VxDListItem* item = VxDListReserve(list, 1);
-    if (!item) return;
-    VxDListItemSet(item, VX_OP_VERTEX_RUN, VX_DLIST_CALL, record);
+    // The quads are in world space: the run draws under the identity, not
+    // under whatever matrix the list loaded last.
+    VxDListItem* items = VxDListReserve(list, 2);
+    VuMtx* world = items ? VxRndrCopyMatrixTransposed(&VxMtxIdentity) : nullptr;
+    if (!world) return;
+    VxDListItemSet(&items[0], VX_OP_TRANSFORM_REF, VX_DLIST_CALL, world);
+    VxDListItemSet(&items[1], VX_OP_VERTEX_RUN, VX_DLIST_CALL, record);
     VxSceneDisplayMarkDrawn(list);
 }
 
@@ -285,6 +320,7 @@ void VxParticlesDraw(const VxParticleBlock* chain, VxParticleCurveTable* table, 
         VxCameraFacingMatrix(&g_draw.facing, nullptr);
         VxMtxGetZAxis(&VxCam.camera.matrix, &g_draw.planeNormal);
         VxMtxGetTranslation(&VxCam.camera.matrix, &g_draw.planePoint);
+        TurnCorners(table);
         table->lastDraw = time;
         VxRing.lastList = table;
         if (!OpenRecord(material)) return;

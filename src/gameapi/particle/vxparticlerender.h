@@ -59,6 +59,11 @@ static_assert(sizeof(VxParticleCurveTable) == 24 + 40 * VX_PARTICLE_SAMPLES, "cu
 u8* VxParticleBlockSize(u8* cursor, u32* size);
 void VxParticleBlockInit(VxParticleBlock* block, u32* size);
 void VxParticleBlockLink(VxParticleBlock* blocks, s32 n);
+// The same for blocks held by pointer, in array order (an emitter's chunks).
+void VxParticleBlockLinkList(VxParticleBlock* const* blocks, s32 n);
+// The renderer's closed form: a particle at age t stands at p + v t +
+// (0, gravity x t x t x this, 0).
+constexpr f32 VX_PARTICLE_GRAVITY_SCALE = 0.945f;
 
 // Registers the bake and the release with the particle system, and empties
 // the table pool (start-up, tests).

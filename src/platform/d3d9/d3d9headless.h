@@ -36,6 +36,9 @@ struct D3dCallRecord {
 // The call log: these take any device and do nothing (or return empty) for
 // one whose backend keeps no log (OpenGL). The calls after them work on a
 // device of any backend.
+// The log itself is for a test that makes no calls on another thread
+// meanwhile; the clear and the texts take the log's lock, so a frame end
+// may use them while the loader makes objects.
 const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device);
 void D3dHeadlessClearCallLog(D3d9Device* device);
 // Only the call texts, starting with a name prefix filter ("" for all).

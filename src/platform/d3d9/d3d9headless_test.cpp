@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/d3d9/d3d9device.h"
+
 namespace {
 
 int g_window;
@@ -486,6 +488,25 @@ TEST(D3dHeadless, CallLogRecordsOrderArgumentsAndResults) {
     EXPECT_EQ(log[2].result, D3D_OK);
     EXPECT_EQ(log[3].result, D3DERR_INVALIDCALL);
     t->Release();
+}
+
+// A call that ends after the log was cleared (the loader's call while the
+// frame end writes and clears the log) finds its record gone: it writes
+// neither the record of a later call nor past the end of the log.
+TEST(D3dHeadless, ACallEndingAfterAClearLeavesTheNewLogAlone) {
+    Device d;
+    d3d9dev::DvDevice* dv = d3d9dev::AsDevice(d.dev);
+    D3dHeadlessClearCallLog(d.dev);
+    size_t early = dv->Begin("CreateTexture(8, 8)");
+    D3dHeadlessClearCallLog(d.dev);
+    size_t late = dv->Begin("SetRenderState(137, 0)");
+    dv->End(late, D3D_OK);
+    dv->LogAppend(early, " -> #9");
+    dv->End(early, D3DERR_INVALIDCALL);
+    const std::vector<D3dCallRecord>& log = *D3dHeadlessCallLog(d.dev);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "SetRenderState(137, 0)");
+    EXPECT_EQ(log[0].result, D3D_OK);
 }
 
 TEST(D3dHeadless, FormatSizes) {

@@ -24,6 +24,7 @@
 #include "platform/os/osthread.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -302,7 +303,24 @@ void SdlCallback(void* user, Uint8* stream, int len) {
                   static_cast<uint32_t>(len) / 4u);
 }
 
+// ALSA's library, which SDL loads to look for a card, writes each step of a
+// failed search on standard error (eight lines on a machine without sound).
+// The search is quietened before SDL runs it: the sound layer says in one
+// line that there is no device. The library stays loaded for SDL to share.
+void AlsaErrorsQuiet(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa() {
+    static bool done;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!alsa) return;
+    typedef int (*SetHandler)(void (*)(const char*, int, const char*, int, const char*, ...));
+    if (SetHandler set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(AlsaErrorsQuiet);
+}
+
 DsResult SdlOpen(DsDevice* dev) {
+    QuietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSERR_NODRIVER;
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};

@@ -85,7 +85,7 @@ OsThread* OsThreadCreate(OsThreadFunc func, void* arg, size_t stackSize, int sus
     if (stackSize) {
         // Sanitizer builds need far more stack than the original's 64 KB.
         size_t minimum = 256 * 1024;
-#if defined(VX_ASAN)
+#if defined(VX_ASAN) || defined(VX_TSAN)
         minimum = 4 * 1024 * 1024;
 #endif
         if (stackSize < minimum) stackSize = minimum;

@@ -51,6 +51,7 @@ std::deque<OsMsg> g_queue;
 
 int g_pumpCount;
 int g_frameLimit;       // 0 = none
+int g_pumpLimitSet = -1;  // -1: the setting's
 int g_closePosted;
 
 int g_cursorShown = 1;
@@ -121,10 +122,11 @@ OsWindow* OsWindowCreate(const char* className, const char* caption, int width, 
     g_windows.push_back(w);
     g_pumpCount = 0;
     g_closePosted = 0;
-    g_frameLimit = 0;
-    g_frameLimit = OsHeadlessFrameLimit();
+    g_frameLimit = g_pumpLimitSet >= 0 ? g_pumpLimitSet : OsHeadlessFrameLimit();
     return w;
 }
+
+void OsHeadlessPumpLimitSet(int pumps) { g_pumpLimitSet = pumps < 0 ? -1 : pumps; }
 
 int OsWindowIsValid(const OsWindow* window) {
     if (!window) return 0;

@@ -129,6 +129,10 @@ void OsHeadlessInjectSize(OsWindow* window, int width, int height);
 void OsHeadlessInjectDeviceChange(OsWindow* window, uintptr_t event);
 // Pumps that found the queue empty since the last window was created.
 int OsHeadlessPumpCount();
+// The headless window closes itself after BRINDLEMARK_HEADLESS_FRAMES pumps;
+// a program that counts the frames itself and ends its run on its own turns
+// that off (0) for the windows made after; -1 gives the setting back.
+void OsHeadlessPumpLimitSet(int pumps);
 
 // Cursor.
 struct OsCursor;

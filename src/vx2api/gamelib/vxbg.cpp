@@ -8,6 +8,12 @@
 // a freeze always lands between jobs, never inside one. The worker starts
 // once and runs until the process ends.
 //
+// A job that must touch what the frame owns hands a call to the main
+// thread (VxBGCallOnMainThread): one slot, since one worker runs one job, a
+// pointer published with a release store and taken by the main thread's
+// VxBGWaitStep, and an auto-reset event the worker waits on until the call
+// has returned. The event's set and wait order the two threads' writes.
+//
 // A job's arguments are either a copied data block of at most 256 bytes or
 // typed entries of two words (type, value) from the front of the area, up
 // to 32, with string copies packed from its end; arguments that do not fit
@@ -37,6 +43,14 @@ std::atomic<int> g_queued{0};
 std::atomic<int> g_parked{0};
 std::atomic<int> g_freezeRequested{0};
 std::atomic<int> g_started{0};
+
+// The call handed to the main thread, null when none waits.
+struct MainCall {
+    VxBGMainCall call;
+    void* argument;
+};
+std::atomic<MainCall*> g_mainCall{nullptr};
+OsEvent* g_mainCallDone;
 
 VxBGJob* TakeFirst() {
     OsLockEnter(g_lock);
@@ -125,7 +139,8 @@ void VxBGStart() {
     g_lock = OsLockCreate();
     g_workToDo = OsEventCreate(0, 0, "BGWorkToDo");
     g_freeze = OsEventCreate(1, 1, "BGFreeze");
-    g_thread = g_jobs && g_lock && g_workToDo && g_freeze
+    if (!g_mainCallDone) g_mainCallDone = OsEventCreate(0, 0, "BGMainCallDone");
+    g_thread = g_jobs && g_lock && g_workToDo && g_freeze && g_mainCallDone
                    ? OsThreadCreate(WorkerMain, nullptr, kWorkerStack, 1)
                    : nullptr;
     if (!g_thread) {
@@ -253,7 +268,28 @@ int VxBGIsWorkerThread() {
 int VxBGIsBusy() { return g_current.load() != nullptr || g_queued.load() > 0; }
 
 void VxBGWaitStep() {
+    VxBGServeMainThread();
     if (VxBGIsBusy()) OsSleep(1);
+}
+
+void VxBGCallOnMainThread(VxBGMainCall call, void* argument) {
+    if (!call) return;
+    if (!VxBGIsWorkerThread()) {
+        call(argument);
+        return;
+    }
+    MainCall handed = {call, argument};
+    g_mainCall.store(&handed, std::memory_order_release);
+    OsEventWait(g_mainCallDone, OS_WAIT_INFINITE);
+}
+
+int VxBGServeMainThread() {
+    if (VxBGIsWorkerThread()) return 0;
+    MainCall* handed = g_mainCall.exchange(nullptr, std::memory_order_acquire);
+    if (!handed) return 0;
+    handed->call(handed->argument);
+    OsEventSet(g_mainCallDone);
+    return 1;
 }
 
 s32 VxBGArgInt(const VxBGJob* job, u32 index) {

@@ -55,7 +55,29 @@ int VxBGIsParked();
 int VxBGIsFreezing();
 int VxBGIsWorkerThread();
 int VxBGIsBusy();      // a job runs or is queued
-void VxBGWaitStep();   // once a frame: sleeps 1 ms while a job runs or waits
+// Once a frame, and in every loop of the main thread that waits for a job:
+// runs the call a job handed to the main thread (VxBGOnMainThread), then
+// sleeps 1 ms while a job runs or waits.
+void VxBGWaitStep();
+
+// A job's hand-off to the main thread. From a job on the worker, the call
+// runs on the main thread at its next VxBGWaitStep (the frame end runs one)
+// while the job waits for it; anywhere else (the main thread, a job run in
+// place when there is no worker) it runs at once. What the call writes is
+// seen by the job once it returns, and what the job wrote before is seen by
+// the call. For work on state the frame also reads or writes (pads, voices,
+// the GUI) that has no lock of its own. The call must not wait for the
+// worker: the worker is waiting for it.
+typedef void (*VxBGMainCall)(void* argument);
+void VxBGCallOnMainThread(VxBGMainCall call, void* argument);
+// The main thread's side: runs the waiting call, if any; 1 when one ran.
+int VxBGServeMainThread();
+
+// The same for a lambda: VxBGOnMainThread([&] { ... }).
+template <typename F>
+void VxBGOnMainThread(F&& f) {
+    VxBGCallOnMainThread([](void* p) { (*static_cast<decltype(&f)>(p))(); }, (void*)&f);
+}
 
 // Typed argument access for work functions; out of range gives 0 or null.
 s32 VxBGArgInt(const VxBGJob* job, u32 index);

@@ -244,4 +244,43 @@ TEST_F(VxBGTest, AllocatorIsSafeWithTheWorkerAllocatingAtTheSameTime) {
     EXPECT_EQ(walked, VxMemLiveCount());
 }
 
+// A job hands a call to the main thread: it runs there, at the main
+// thread's wait step, while the job waits; what either side wrote before is
+// seen by the other after. Off the worker the call runs at once.
+TEST_F(VxBGTest, AJobsHandedCallRunsOnTheMainThreadWhileTheJobWaits) {
+    struct Shared {
+        int fromJob = 0;      // written by the job before it hands over
+        int seenByCall = 0;   // what the call found
+        int fromCall = 0;     // written by the call
+        int seenByJob = 0;    // what the job found after the call returned
+        int callOnWorker = -1;
+    };
+    static Shared shared;
+    shared = Shared{};
+    auto job = [](VxBGJob*) {
+        shared.fromJob = 7;
+        VxBGOnMainThread([] {
+            shared.callOnWorker = VxBGIsWorkerThread();
+            shared.seenByCall = shared.fromJob;
+            shared.fromCall = 9;
+        });
+        shared.seenByJob = shared.fromCall;
+        g_done.Raise();
+    };
+    ASSERT_NE(VxBGQueueData(job, nullptr, nullptr, 0), nullptr);
+    // The main thread's loop: what a loading screen's frame ends do.
+    ASSERT_TRUE(WaitUntil([] {
+        VxBGWaitStep();
+        return g_done.Count() == 1;
+    }));
+    EXPECT_EQ(shared.callOnWorker, 0);
+    EXPECT_EQ(shared.seenByCall, 7);
+    EXPECT_EQ(shared.seenByJob, 9);
+    EXPECT_EQ(VxBGServeMainThread(), 0);  // nothing waits any more
+
+    int here = 0;
+    VxBGOnMainThread([&] { here = 1 + VxBGIsWorkerThread(); });
+    EXPECT_EQ(here, 1);
+}
+
 }  // namespace

@@ -13,12 +13,19 @@
 // Refusals: with every record referenced a miss gets no record and the
 // request returns null; a build whose compile fails is reported, leaves
 // its record empty and returns null, so the next request retries.
-// Main thread only.
+//
+// Threads: the loader builds materials on the worker while the main thread
+// builds and binds its own. The records, the two text buffers and the
+// preprocessor serve one build at a time, and a build makes device
+// programs, so every entry below holds the device lock: the frame end
+// already holds it while it draws, and a lock of the cache's own would
+// meet the device lock in the other order there.
 #include "vx2api/shaderbuilder/shaderbuilder.h"
 
 #include <cstring>
 #include <new>
 
+#include "pc/d3dcalls.h"
 #include "pc/d3dcore.h"
 #include "vx2api/shaderbuilder/shadercompile.h"
 #include "vx2api/shaderbuilder/shaderdraw.h"
@@ -325,6 +332,7 @@ ShaderBuilder* ShaderBuilderCreateFromText(u8** cursor, u8* end, const char* lib
         return nullptr;
     }
     g_shaderBuilder = builder;
+    ShaderCompileNewLibrary(nullptr);
     RegisterHooks();
     return builder;
 }
@@ -342,6 +350,7 @@ ShaderBuilder* ShaderBuilderCreate(u8** cursor, u8* end, u32 restrictedFeatures)
     }
     ShaderBuilder* b = ShaderBuilderCreateFromText(cursor, end, text, (s32)size, VxPcShaderLevel, restrictedFeatures);
     VX_MEM_FREE(text);
+    if (b) ShaderCompileNewLibrary(SHADER_LIBRARY_FILE);
     return b;
 }
 
@@ -356,6 +365,7 @@ void ShaderBuilderDestroy() {
 }
 
 ShaderRecord* ShaderFindOrBuildPass(VxMaterialAttributes* attributes, const VxMaterial* material, u32 passFlags) {
+    d3dDeviceHold hold;
     ShaderBuilder* b = g_shaderBuilder;
     if (!b || !attributes) return nullptr;
     b->AdjustAttributes(attributes);
@@ -391,7 +401,11 @@ ShaderRecord* ShaderFindOrBuildPass(VxMaterialAttributes* attributes, const VxMa
     if (!b->Build(attributes, material, passFlags, r, found)) {
         ++b->failures;
         ShaderRecordRelease(r);
-        VX_WARNING("Shader cache: key %08X not built", key);
+        // The fault was said where it arose; a broken library fails every
+        // request, so only its first failure is said here.
+        const VxReportFileScope own(nullptr);
+        if (b->failures == 1)
+            VX_WARNING("Shader cache: key %08X not built; later programs that fail are only counted", key);
         return nullptr;
     }
     ++r->refCount;
@@ -408,10 +422,12 @@ ShaderRecord* ShaderRecordFromHandle(s32 handle) {
 }
 
 void ShaderReleaseRef(ShaderRecord* record) {
+    d3dDeviceHold hold;
     if (record && record->refCount > 0) --record->refCount;
 }
 
 void ShaderBind(ShaderRecord* record) {
+    d3dDeviceHold hold;
     ShaderBuilder* b = g_shaderBuilder;
     if (!b || record == b->current) return;
     d3dSetVertexShader(record ? record->vertexShader : nullptr);
@@ -422,10 +438,12 @@ void ShaderBind(ShaderRecord* record) {
 ShaderRecord* ShaderCurrent() { return g_shaderBuilder ? g_shaderBuilder->current : nullptr; }
 
 void ShaderSetCurrent(ShaderRecord* record) {
+    d3dDeviceHold hold;
     if (g_shaderBuilder) g_shaderBuilder->current = record;
 }
 
 void ShaderRecordRelease(ShaderRecord* record) {
+    d3dDeviceHold hold;
     if (!record) return;
     if (g_shaderBuilder && g_shaderBuilder->current == record) g_shaderBuilder->current = nullptr;
     d3dRelease(&record->vertexShader);
@@ -438,12 +456,14 @@ void ShaderRecordRelease(ShaderRecord* record) {
 }
 
 void ShaderReleaseAll() {
+    d3dDeviceHold hold;
     if (!g_shaderBuilder) return;
     for (ShaderRecord& r : g_shaderBuilder->records)
         if (r.vertexShader && r.pixelShader) ShaderRecordRelease(&r);
 }
 
 void ShaderMaterialRelease(VxMaterial* m) {
+    d3dDeviceHold hold;
     if (!m) return;
     VxMaterialAttributes* a = &m->attributes;
     if (a->vertexProgram > 0) ShaderReleaseRef(ShaderRecordFromHandle(a->vertexProgram));
@@ -453,6 +473,7 @@ void ShaderMaterialRelease(VxMaterial* m) {
 }
 
 void ShaderMaterialBuild(VxMaterial* m) {
+    d3dDeviceHold hold;
     if (!m) return;
     VxMaterialAttributes* a = &m->attributes;
     ShaderMaterialRelease(m);

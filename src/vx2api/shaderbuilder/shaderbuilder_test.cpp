@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "pc/d3dcalls.h"
 #include "vx2api/shaderbuilder/shaderbuilder_testkit.h"
 #include "vx2api/shaderbuilder/shadercompile.h"
 #include "vx2api/shaderbuilder/vertexdecl.h"
@@ -158,9 +160,23 @@ TEST_F(ShaderCache, AFailedCompileIsReportedAndNotKept) {
     EXPECT_TRUE(Reported("Shader compile (vertexProgram, vs_3_0) failed"));
     EXPECT_EQ(b->failures, 1u);
     for (const ShaderRecord& r : b->records) EXPECT_TRUE(r.handle == -1 && r.refCount <= 1 && !r.vertexShader);
-    // The next request tries again.
+    // The next request tries again; the same fault is not said again, and
+    // each report is one line.
     EXPECT_EQ(ShaderFindOrBuild(&a, nullptr), nullptr);
     EXPECT_EQ(ShaderCompileCount(), compiles + 2);
+    int said = 0;
+    for (const std::string& r : reports_)
+        if (r.find("Shader compile") != std::string::npos) {
+            ++said;
+            EXPECT_EQ(std::count(r.begin(), r.end(), '\n'), 1) << r;
+        }
+    EXPECT_EQ(said, 1);
+    // A new library says its faults afresh.
+    ASSERT_NE(MakeBuilder(4, kTinyLibrary), nullptr);
+    EXPECT_EQ(ShaderFindOrBuild(&a, nullptr), nullptr);
+    said = 0;
+    for (const std::string& r : reports_) said += r.find("Shader compile") != std::string::npos;
+    EXPECT_EQ(said, 2);
 }
 
 TEST_F(ShaderCache, LevelOneBuildsParallaxAsNormalMapAndKeepsTheChange) {
@@ -404,6 +420,55 @@ TEST_F(ShaderCache, MaterialUploadWaterAndEnvironment) {
     EXPECT_GT(largest, 0.0f);
     EXPECT_LE(largest, 4.0f * 0.2f * 0.5f + 1e-5f);  // 4 x amplitude (2 x 0.1), halved by the frame
     ShaderRecordRelease(&r);
+}
+
+// The loader builds materials on the worker while the main thread builds
+// its own and draws with what it built, as a loading screen does: the cache
+// serves both (each program compiled once, each reference counted) and the
+// device's object table stays whole (ThreadSanitizer watches the device
+// lock that every entry takes).
+TEST_F(ShaderCache, TheLoaderAndTheFrameBuildAtTheSameTime) {
+    if (!d3dLockId()) d3dLockCreate();
+    ShaderBuilder* b = MakeBuilder(4, kTinyLibrary);
+    ASSERT_NE(b, nullptr);
+    const u32 features[] = {0, SHADER_F_NORMAL_MAP, SHADER_F_FRESNEL, SHADER_F_PHONG, SHADER_F_ANISO,
+                            SHADER_F_CUBE_ENVMAP, SHADER_F_WATER, SHADER_F_REFRACTION};
+    const u32 formats[] = {0, SHADER_VF_NORMAL, SHADER_VF_COLOUR0, SHADER_VF_NORMAL | SHADER_VF_COLOUR0};
+    constexpr int kRounds = 3;
+    // Each side asks for every program and declaration of its half, three times over.
+    auto side = [&](int half, std::vector<ShaderRecord*>* got, bool draws) {
+        for (int round = 0; round < kRounds; ++round)
+            for (int i = half; i < 8; i += 2) {
+                VxMaterialAttributes a = ShaderTestAttributes();
+                a.features = features[i];
+                ShaderRecord* r = ShaderFindOrBuild(&a, nullptr);
+                got->push_back(r);
+                const u32 format = formats[i / 2] | ((u32)(half + 1) << SHADER_VF_UV_SHIFT);
+                D3d9VertexDeclaration* d = VertexDeclarationGet(format);
+                EXPECT_NE(d, nullptr);
+                if (draws && r) {
+                    d3dDeviceHold hold;  // the frame end draws under the device lock
+                    ShaderBind(r);
+                    d3dSetVertexDeclaration(d);
+                }
+            }
+    };
+    std::vector<ShaderRecord*> loaderGot, frameGot;
+    std::thread loader([&] { side(1, &loaderGot, false); });
+    side(0, &frameGot, true);
+    loader.join();
+    ShaderBind(nullptr);
+
+    EXPECT_EQ(b->misses, 8u);
+    EXPECT_EQ(b->hits, 8u * (kRounds - 1));
+    EXPECT_EQ(b->failures, 0u);
+    for (const std::vector<ShaderRecord*>* got : {&loaderGot, &frameGot})
+        for (ShaderRecord* r : *got) {
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->refCount, kRounds);
+            EXPECT_NE(r->vertexShader, nullptr);
+        }
+    EXPECT_EQ(VertexDeclarationCount(), 8);
 }
 
 // ---- vertex declarations ------------------------------------------------------

@@ -9,8 +9,10 @@
 // upload list, in register order; the others (fixed registers at level 4, or
 // immediate ones) are set directly by the runtime constants.
 //
-// A failed compile is reported with the compiler's text and leaves the
-// record empty, so that the cache does not keep it as a success.
+// A failed compile is reported with the first line of the compiler's text
+// and leaves the record empty, so that the cache does not keep it as a
+// success. A broken library breaks every program the same way: each fault
+// (its first line) is said once for a library, naming the library.
 #include "vx2api/shaderbuilder/shadercompile.h"
 
 #include <cstring>
@@ -21,7 +23,34 @@
 namespace {
 
 constexpr u32 kVertexSamplerBase = 257;  // the device numbers vertex-texture samplers from here
+constexpr int kFaultsKept = 32;          // distinct faults remembered; past them each is said
 u32 g_compiles;
+const char* g_library;
+u32 g_faults[kFaultsKept];
+int g_faultCount;
+
+// Whether the fault with this first line was said already for this library;
+// the line numbers of the generated text, which differ from program to
+// program, do not count.
+bool FaultSaid(const char* line, int length) {
+    u32 h = 2166136261u;
+    for (int i = 0; i < length; ++i)
+        if (line[i] < '0' || line[i] > '9') h = (h ^ (u8)line[i]) * 16777619u;
+    for (int i = 0; i < g_faultCount; ++i)
+        if (g_faults[i] == h) return true;
+    if (g_faultCount < kFaultsKept) g_faults[g_faultCount++] = h;
+    return false;
+}
+
+void ReportFault(const char* entry, const char* profile, const char* text) {
+    if (!text) text = "no text";
+    int length = 0;
+    while (text[length] && text[length] != '\n' && text[length] != '\r') ++length;
+    if (FaultSaid(text, length)) return;
+    const VxReportFileScope library(g_library);  // the fault is the library's, not the file being loaded
+    VX_WARNING("Shader compile (%s, %s) failed: %s%s%.*s", entry, profile, g_library ? g_library : "",
+               g_library ? ": " : "", length, text);
+}
 
 u32 RowKind(const D3dxConstantDesc& d) {
     if (d.registerSet == D3DXRS_SAMPLER) return SHADER_ROW_SAMPLER;
@@ -42,8 +71,7 @@ bool CompileOne(const char* text, u32 length, const char* entry, const char* pro
     D3dResult r = D3dxCompileShader(text, length, nullptr, entry, profile, D3DXSHADER_AVOID_FLOW_CONTROL, code,
                                     &errors, table);
     if (r != D3D_OK) {
-        VX_WARNING("Shader compile (%s, %s) failed: %s", entry, profile,
-                   errors ? (const char*)errors->GetBufferPointer() : "no text");
+        ReportFault(entry, profile, errors ? (const char*)errors->GetBufferPointer() : nullptr);
         if (errors) errors->Release();
         if (*code) (*code)->Release();
         if (*table) (*table)->Release();
@@ -65,6 +93,11 @@ const char* ShaderPixelProfile(s32 level) {
 }
 
 u32 ShaderCompileCount() { return g_compiles; }
+
+void ShaderCompileNewLibrary(const char* name) {
+    g_library = name;
+    g_faultCount = 0;
+}
 
 bool ShaderCompile(ShaderRecord* record, u32 key, s32 handle, const char* vertexText, u32 vertexLength,
                    const char* fragmentText, u32 fragmentLength, s32 level) {

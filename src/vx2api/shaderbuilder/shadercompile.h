@@ -15,3 +15,6 @@ bool ShaderCompile(ShaderRecord* record, u32 key, s32 handle, const char* vertex
                    const char* fragmentText, u32 fragmentLength, s32 level);
 // Compiles made since start-up (successful or not).
 u32 ShaderCompileCount();
+// A new library: compile faults name it (null: the text given) and each fault
+// is said once again, however many programs it breaks.
+void ShaderCompileNewLibrary(const char* name);

@@ -165,10 +165,12 @@ TEST_F(ShaderDrawOpcodes, GeometryDrawsByType) {
          {"SetRenderState(154, 1107296256)", "DrawPrimitiveUP(1, 3, data, 24)", "SetRenderState(154, 1065353216)"}},
         {"rectangles are 2D only", VX_OP_GEOMCALL, Prim(VX_PRIM_RECTANGLES, 6), {}},
         {"no vertices", VX_OP_GEOMCALL, Prim(VX_PRIM_TRIANGLES, 0), {}},
-        {"2D rectangles", VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 12), {"DrawPrimitiveUP(4, 4, data, 24)"}},
+        {"2D rectangles", VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 12),
+         {"SetVertexShaderConstantF(16, 4)", "DrawPrimitiveUP(4, 4, data, 24)"}},
         {"a 2D list of two draws nothing", VX_OP_GEOMCALL2D, Prim(VX_PRIM_TRIANGLES, 2), {}},
         {"a 2D line strip of one draws nothing", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINESTRIP, 1), {}},
-        {"2D lines", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINES, 2), {"DrawPrimitiveUP(2, 1, data, 24)"}},
+        {"2D lines", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINES, 2),
+         {"SetVertexShaderConstantF(16, 4)", "DrawPrimitiveUP(2, 1, data, 24)"}},
         {"no 2D fans", VX_OP_GEOMCALL2D, Prim(VX_PRIM_TRIFAN, 5), {}},
         {"no 2D device strips", VX_OP_GEOMCALL2D, strip, {}},
     };
@@ -335,6 +337,23 @@ TEST_F(ShaderDrawOpcodes, MatricesCarryTheDrawsOpacity) {
     EXPECT_EQ(Run(VX_OP_TRANSFORM_REF, ref), (std::vector<std::string>{"SetVertexShaderConstantF(16, 4)"}));
     VxPcDev.device->GetVertexShaderConstantF(16, reg, 4);
     EXPECT_EQ(reg[3], 3.0f);
+}
+
+TEST_F(ShaderDrawOpcodes, ScreenPrimitivesLoadTheirOwnWorld) {
+    // Text with no 3D object before it, and text after an object whose world
+    // (here all zeros) is still in the registers: the screen draw has the
+    // identity either way.
+    Run(VX_OP_MTL, shaded_);
+    f32* zeros = (f32*)rig_.Low<VuMtx>();
+    std::memset(zeros, 0, 64);
+    const f32 identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (bool after3D : {false, true}) {
+        if (after3D) Run(VX_OP_MTXLOAD, zeros);
+        Run(VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 6));
+        f32 reg[16];
+        VxPcDev.device->GetVertexShaderConstantF(16, reg, 4);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(reg[i], identity[i]) << "element " << i << (after3D ? " after 3D" : "");
+    }
 }
 
 TEST_F(ShaderDrawOpcodes, TheCameraLoadsOncePerKey) {

@@ -47,7 +47,7 @@ TEST_F(ShaderMatrix, EveryOptionAloneAndASeededSampleCompile) {
 // The whole matrix: every option alone and every pair of options at every
 // shader level, and 5,000 seeded option sets; requests whose programs are
 // the same as an earlier one's are compiled once. Runs only when
-// BM_SHADER_MATRIX_FULL is set (ctest -L matrix, see CMakeLists.txt).
+// BM_SHADER_MATRIX_FULL is set (tools/test --matrix, see CMakeLists.txt).
 TEST_F(ShaderMatrix, Full) {
     if (!getenv("BM_SHADER_MATRIX_FULL")) GTEST_SKIP() << "the whole matrix runs with BM_SHADER_MATRIX_FULL=1";
     std::vector<ShaderMatrixCase> cases = ShaderMatrixCases(3900, 5000);

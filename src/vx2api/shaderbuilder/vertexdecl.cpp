@@ -5,9 +5,12 @@
 // halves; a miss builds the element list from the word (elements in a fixed
 // order, each at the running offset), creates the device declaration and
 // inserts the pair. Entries are never removed. A 97th distinct word is
-// refused with a warning rather than written past the array.
+// refused with a warning rather than written past the array. The loader
+// asks for declarations on the worker while the main thread asks for its
+// own: the cache is kept under the device lock, as its creations are.
 #include "vx2api/shaderbuilder/vertexdecl.h"
 
+#include "pc/d3dcalls.h"
 #include "pc/d3dcore.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -81,6 +84,7 @@ int VertexDeclarationBuild(u32 f, s32 level, D3dVertexElement* out) {
 }
 
 D3d9VertexDeclaration* VertexDeclarationGet(u32 format) {
+    d3dDeviceHold hold;
     int lo = 0, hi = g_count;
     while (lo < hi) {
         int mid = (lo + hi) / 2;
@@ -104,9 +108,13 @@ D3d9VertexDeclaration* VertexDeclarationGet(u32 format) {
     return d;
 }
 
-int VertexDeclarationCount() { return g_count; }
+int VertexDeclarationCount() {
+    d3dDeviceHold hold;
+    return g_count;
+}
 
 void VertexDeclarationReset() {
+    d3dDeviceHold hold;
     for (int i = 0; i < g_count; ++i) d3dRelease(&g_entries[i].declaration);
     g_count = 0;
 }

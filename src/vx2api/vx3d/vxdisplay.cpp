@@ -574,6 +574,10 @@ int VxDynMaterialInit(u8** cursor, u8* end) {
 void VxDynMaterialQueueAdd(VxMaterial* material) {
     Dynamic& d = g.dyn;
     if (!material || !d.display) return;
+    // A material's updates after the first hand it over again: it is added once.
+    if (material->batch && SlotOf(material) >= 0) return;
+    for (u32 i = 0; i < d.addCount; ++i)
+        if (d.addQueue[i].Get() == material) return;
     if (d.addCount >= VX_DYN_QUEUE) {
         VX_WARNING("dynamic materials: %u additions are queued this frame, one more is not drawn", VX_DYN_QUEUE);
         return;

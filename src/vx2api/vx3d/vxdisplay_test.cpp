@@ -70,6 +70,7 @@ protected:
     VxMaterial* Dynamic(s32 klass, s16 sort) {
         VxMaterial* m = VxMaterialAllocDynamicOfClass(1, klass);
         m->sort = sort;
+        VxMaterialUpdate(m);  // complete: handed to the dynamic-material display scene
         return m;
     }
 };

@@ -51,7 +51,7 @@ struct MaterialCopy {
 
 }  // namespace
 
-VxSceneDisplay* VxSceneDisplayCopy(VxSceneDisplay* d, u8** cursor, u8* end) {
+VxSceneDisplay* VxSceneDisplayCopy(VxSceneDisplay* d, u8** cursor, u8* end, VxScene* scene) {
     if (!d || !cursor || !*cursor || d->itemCount < 0 || d->batchCount < 0 || d->sceneCount < 0) return nullptr;
     if (!VxDListLockEnter()) return nullptr;
     const u32 items = (u32)d->itemCount, batches = (u32)d->batchCount, scenes = (u32)d->sceneCount;
@@ -163,13 +163,16 @@ VxSceneDisplay* VxSceneDisplayCopy(VxSceneDisplay* d, u8** cursor, u8* end) {
     }
     for (u32 i = 0; i < mapped; ++i) VxMaterialUpdate(map[i].copy);
     VX_MEM_FREE(map);
+    if (scene) c->scene = scene;
+    // Still inside the lock, so the frame end never sees the copy unmarked
+    // (registering clears the mark).
     const int registered = VxSceneDisplayRegister(c);
+    if (registered) c->flags |= VX_DISPLAY_COPY;
     VxDListLockLeave();
     if (!registered) {
         VX_WARNING("VxSceneDisplayCopy: the copy of \"%s\" could not be registered", d->name ? d->name.Get() : "a display");
         return nullptr;
     }
-    c->flags |= VX_DISPLAY_COPY;
     *cursor = l.at;
     return c;
 }

@@ -222,6 +222,7 @@ VxFont* VxFontLoad(const char* name, const char* textureName, s32, s32, u8** cur
     int got = 0;
     u8* file = LoadAt(path, kQfnAlign, cursor, limit, &got);
     if (!file) return nullptr;
+    const VxReportFileScope named(path);
     const VxSpan image = VxSpanMake(file, (u64)got, "font");
     VxFont* f = (VxFont*)file;
     if (!VxSpanHolds(&image, f, VX_FONT_RECORD_SIZE)) {
@@ -273,10 +274,14 @@ VxFont* VxFontLoadPacked(const char* name, u8** cursor, const u8* limit) {
     char path[kNameSize];
     VxFileMakePlatformNameEx(path, name, "fnt", "pc");
     if (!VxFileExists(path)) return nullptr;
+    const VxReportFileScope named(path);
     u8* saved = *cursor;
     int got = 0;
     u8* image = LoadAt(path, kPackedAlign, cursor, limit, &got);
-    if (!image) return nullptr;
+    if (!image) {
+        VX_WARNING("packed font: no bytes read (an empty file, or no room for it)");
+        return nullptr;
+    }
     VxFont* f = VxFontFromImage(image, (u32)got, cursor, limit);
     if (!f) *cursor = saved;
     return f;

@@ -24,6 +24,7 @@
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxrndrlock.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdisplay.h"
@@ -215,14 +216,20 @@ VxScene* Bring(u8* image, u32 size, u8** cursor, const u8* end) {
     BindTextures(h);
     BindMaterials(h);
     BindTexAnims(h, cursor && *cursor ? cursor : nullptr);
+    h->copies = nullptr;
+    h->frameWord = 0;
+    // Registered and given its buffers in one hold of the display-list lock:
+    // a loader brings scenes in on the worker, and the frame end draws the
+    // registered displays and writes their scenes' per-frame word.
+    const int held = VxDListLockEnter();
     if (h->display && !VxSceneDisplayRegister(h->display)) {
+        if (held) VxDListLockLeave();
         VX_WARNING("scene: its display could not be registered; the scene is refused");
         UnbindTextures(h);
         return nullptr;
     }
     VxSceneAttachBuffers(h);
-    h->copies = nullptr;
-    h->frameWord = 0;
+    if (held) VxDListLockLeave();
     return h;
 }
 
@@ -234,7 +241,11 @@ VxScene* LoadOpen(u8** cursor, const u8* end, VxFileHandle file) {
     u8* const saved = *cursor;
     const s64 start = VxFileTell(file);
     const s64 fileSize = VxFileHandleSize(file);
-    const u32 part = start >= 0 && fileSize > start ? VxSceneReadDevicePart(file) : 0;
+    if (start < 0 || fileSize <= start) {
+        VX_WARNING("scene: the file holds no bytes");
+        return nullptr;
+    }
+    const u32 part = VxSceneReadDevicePart(file);
     if (!part) return nullptr;
     const s64 imageSize = fileSize - start - (s64)part;
     u8* image = imageSize > 0 && imageSize <= 0x7FFFFFFF ? Room(*cursor, end, (u64)imageSize, VX_SCENE_ALIGN) : nullptr;
@@ -264,6 +275,7 @@ VxScene* LoadNamed(u8** cursor, const u8* end, const char* name) {
     VxFileRewriteSuffix(path, name);
     const VxFileHandle file = VxFileOpen(path, VX_FILE_MODE_READ);
     if (!file) return nullptr;
+    const VxReportFileScope named(path);
     VxScene* h = LoadOpen(cursor, end, file);
     VxFileClose(file);
     return h;
@@ -318,12 +330,11 @@ VxScene* VxSceneLoadCopies(u8** cursor, u8* end, const char* name, s32 copies) {
         std::memcpy((void*)c, h, sizeof *c);
         c->copies = nullptr;
         if (h->display) {
-            VxSceneDisplay* d = VxSceneDisplayCopy(h->display, cursor, end);
+            VxSceneDisplay* d = VxSceneDisplayCopy(h->display, cursor, end, c);
             if (!d) {
                 *cursor = before;
                 break;
             }
-            d->scene = c;
             c->display = d;
         }
         list[made++] = c;

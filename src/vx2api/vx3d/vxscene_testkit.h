@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/d3dcalls.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
 #include "testsupport/ddswriter.h"
@@ -20,6 +21,7 @@
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxscenewriter.h"
 #include "vx2api/vx3d/vxtexanm.h"
+#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vxcore/vxmem.h"
 
@@ -160,6 +162,9 @@ class SceneRig {
 public:
     explicit SceneRig(u32 textureSlots = 64) : memory_((u8*)VxMemAlloc(kMemory, "scenetest", __LINE__)) {
         u8* c = memory_;
+        // As the PC start-up has it: the cube maps come through the file layer.
+        const d3dFileHooks files{VxFileSize, VxFileLoad};
+        d3dSetFileHooks(&files);
         VxTexInit(&c, textureSlots, memory_ + kMemory);
         VxRndrInitLists(nullptr, nullptr);
         if (!d3dLockId()) d3dLockCreate();
@@ -174,6 +179,7 @@ public:
         VxSceneDevicePartShutdown();
         VxDisplayShutdown();
         VxTexShutdown();
+        d3dSetFileHooks(nullptr);
         VxMemFree(memory_, "scenetest", __LINE__);
     }
     SceneRig(const SceneRig&) = delete;

@@ -54,6 +54,9 @@ struct Shot {
     VxFileHandle file;
     int active;
 };
+// The name the capture in progress writes, and the last picture completed.
+char g_opened[kNameSize];
+char g_written[kNameSize];
 Shot g_shot = {-1, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0};
 
 void Put16(u8* p, u32 v) {
@@ -120,6 +123,7 @@ int OpenFile(const char* base, int number) {
         }
     }
     g_shot.file = VxFileBeginAtomic(name);
+    std::snprintf(g_opened, sizeof g_opened, "%s", name);
     if (!g_shot.file) {
         VX_WARNING("VxScreenshot: \"%s\" cannot be written", name);
         return 0;
@@ -207,6 +211,8 @@ int VxScreenshotTiles(f32 scale) { return (int)std::ceil(VxScreenshotRoundScale(
 
 u32 VxScreenshotRowBytes(u32 width) { return (width * 3 + 3) & ~3u; }
 
+const char* VxScreenshotWritten() { return g_written; }
+
 VxScreenshotInfo VxScreenshotGetInfo() {
     VxScreenshotInfo i;
     i.tile = g_shot.tile;
@@ -274,7 +280,10 @@ int VxScreenshot(const char* baseName, f32 scale, u32, u32, u32, int number) {
     }
     const int committed = VxFileCommit(g_shot.file);
     g_shot.file = 0;
-    if (!committed) VX_WARNING("VxScreenshot: the picture could not be completed");
+    if (committed)
+        std::snprintf(g_written, sizeof g_written, "%s", g_opened);
+    else
+        VX_WARNING("VxScreenshot: the picture could not be completed");
     Idle();
     return 0;
 }

@@ -23,6 +23,10 @@ struct VxScreenshotInfo {
     int active;
 };
 VxScreenshotInfo VxScreenshotGetInfo();
+// The data-folder name of the last picture completed ("" before the first):
+// with no number given a capture takes the first free name of base.bmp,
+// base000.bmp, base001.bmp ...
+const char* VxScreenshotWritten();
 // The tiles per axis and the rounded scale of a requested scale.
 f32 VxScreenshotRoundScale(f32 scale);
 int VxScreenshotTiles(f32 scale);

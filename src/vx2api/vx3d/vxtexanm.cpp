@@ -26,8 +26,10 @@
 // instance trusts nothing of its code: a jump outside it, an unknown opcode,
 // a texture index outside its table or more than 4096 codes in one frame
 // stop it for the frame with a warning instead of reading past the code or
-// spinning. Main thread only; registering and removing a scene bracket the
-// change with the list-guard hooks.
+// spinning. Threads: a loader registers the scenes it loads while the frame
+// end advances the registered instances, so registering, removing and the
+// frame's walk each hold the list guard (the display-list lock in the
+// program); everything else runs on the main thread.
 #include "vx2api/vx3d/vxtexanm.h"
 
 #include <cstddef>
@@ -677,7 +679,9 @@ void VxTexAnimRun(VxTexAnimInstance* in) {
 
 void VxTexAnimUpdate(f32 frameTime) {
     VxTexAnim.step = (s32)(frameTime * (f32)VX_TEXANIM_UNITS);
+    ListManGuardEnter();
     ForEachInstance([](VxTexAnimInstance* in) { VxTexAnimRun(in); });
+    ListManGuardLeave();
     // Each change of a trigger starts its entries once.
     VxTexAnim.triggersOn = 0;
     VxTexAnim.triggersOff = 0;

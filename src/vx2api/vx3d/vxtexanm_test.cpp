@@ -3,11 +3,15 @@
 // registration and the run-time refusals.
 #include "vx2api/vx3d/vxtexanm.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vx2api/gamelib/listman.h"
+#include "vx2api/vx3d/pc/vxrndrlock.h"
+#include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/vx3dscene_testkit.h"
 
 namespace {
@@ -258,6 +262,44 @@ TEST_F(TexAnimTest, ScenesRegisterAndLeave) {
     for (int i = 0; i < VX_TEXANIM_NODES; ++i) EXPECT_EQ(VxTexAnimAddScene(&b->entry, nullptr), 1);
     EXPECT_EQ(VxTexAnimAddScene(&a->entry, nullptr), 0);
     EXPECT_TRUE(Reported("registrations taken"));
+}
+
+// A loader registers and removes scenes while the frame end advances the
+// registered ones, under the display-list lock the engine's guard hooks
+// take: the frame never walks a half-linked registration and every node
+// comes back (ThreadSanitizer watches the lock).
+TEST_F(TexAnimTest, ALoaderRegistersScenesWhileTheFrameRunsThem) {
+    if (!VxRndrGetDListLock()) VxRndrInitLists(nullptr, nullptr);
+    VxDListGuardInstall();
+    VxTexAnimScript* s = Compile("tex 1\nwait 1\ntex 2\nwait 1\nend\n");
+    Scene* frameScene = MakeScene(s);
+    constexpr int kScenes = 8;
+    Scene* loaded[kScenes];
+    for (Scene*& sc : loaded) {
+        sc = MakeScene(s);
+        VxTexAnimRemoveScene(&sc->entry);
+    }
+    std::atomic<bool> loaderDone{false};
+    std::thread loader([&] {
+        for (int round = 0; round < 200; ++round) {
+            for (Scene* sc : loaded) EXPECT_EQ(VxTexAnimAddScene(&sc->entry, sc), 1);
+            for (Scene* sc : loaded) VxTexAnimRemoveScene(&sc->entry);
+        }
+        loaderDone = true;
+    });
+    int frames = 0;
+    while (!loaderDone.load()) {
+        Frames(frameScene, 1);
+        ++frames;
+    }
+    loader.join();
+    EXPECT_GT(frames, 0);
+    int registered = 0, free = 0;
+    for (VxTexAnimNode* n = VxTexAnim.scenes; n; n = n->next) ++registered;
+    for (VxTexAnimNode* n = VxTexAnim.freeNodes; n; n = n->next) ++free;
+    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(registered + free, VX_TEXANIM_NODES);
+    EXPECT_EQ(VxTexAnim.scenes->instances.Get(), &frameScene->entry);
 }
 
 TEST_F(TexAnimTest, OwnedInstancesAreFreedWithTheirScene) {

@@ -9,6 +9,8 @@
 // overwrites the report it was handed. The hook and the sink are called under
 // one lock, so two reports never interleave. The place names the source file
 // from the source tree's top ("src/..."), whatever path the build used.
+// A loader may name the data file it reads (VxReportFileScope): the thread's
+// reports then begin with that name unless they give it themselves.
 #include "vx2api/vxcore/vxerror.h"
 
 #include <cstdarg>
@@ -27,6 +29,7 @@ constexpr int kTextSize = VX_REPORT_MESSAGE_SIZE + 512;
 
 thread_local const char* t_file;
 thread_local int t_line;
+thread_local const char* t_dataFile;
 
 std::recursive_mutex g_sinkLock;  // a sink may report again
 
@@ -57,7 +60,10 @@ void Report(VxReportKind kind, const char* format, va_list args) {
     if (n < 0) n = 0;
     if (n > kTextSize - 2) n = kTextSize - 2;
     std::vsnprintf(message, sizeof message, format ? format : "", args);
-    std::snprintf(text + n, sizeof text - n, "%s\n", message);
+    if (t_dataFile && !std::strstr(message, t_dataFile))
+        std::snprintf(text + n, sizeof text - n, "%s: %s\n", t_dataFile, message);
+    else
+        std::snprintf(text + n, sizeof text - n, "%s\n", message);
 
     std::lock_guard<std::recursive_mutex> lock(g_sinkLock);
     VxReportHook hook = kind == VX_REPORT_ERROR ? VxErrorHook : VxWarningHook;
@@ -92,6 +98,12 @@ void VxWarning(const char* format, ...) {
     Report(VX_REPORT_WARNING, format, args);
     va_end(args);
 }
+
+VxReportFileScope::VxReportFileScope(const char* name) : previous(t_dataFile) {
+    t_dataFile = name && name[0] ? name : nullptr;
+}
+VxReportFileScope::~VxReportFileScope() { t_dataFile = previous; }
+const char* VxReportFile() { return t_dataFile; }
 
 void VxReportSetSink(VxReportSink sink) {
     std::lock_guard<std::recursive_mutex> lock(g_sinkLock);

@@ -28,5 +28,19 @@ extern VxReportHook VxWarningHook;
 void VxReportSetSink(VxReportSink sink);  // null restores standard error
 VxReportSink VxReportGetSink();
 
+// The data file a loader has in hand on this thread: while one is named,
+// every report of the thread that does not name it already begins with it,
+// so that a refusal deep inside a format's checks says which file it was.
+// Scopes nest; the innermost file is named, and a scope with no name names
+// none (a report about something else). The name must outlive the scope.
+struct VxReportFileScope {
+    explicit VxReportFileScope(const char* name);
+    ~VxReportFileScope();
+    VxReportFileScope(const VxReportFileScope&) = delete;
+    VxReportFileScope& operator=(const VxReportFileScope&) = delete;
+    const char* previous;
+};
+const char* VxReportFile();  // null when no loader named one
+
 #define VX_ERROR(...) VxErrorProlog(__FILE__, __LINE__)(__VA_ARGS__)
 #define VX_WARNING(...) VxWarningProlog(__FILE__, __LINE__)(__VA_ARGS__)

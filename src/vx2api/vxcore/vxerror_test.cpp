@@ -101,3 +101,29 @@ TEST_F(VxErrorTest, AReportFromInsideTheHookKeepsTheOuterMessage) {
 }
 
 }  // namespace
+
+TEST_F(VxErrorTest, ALoadersFileLeadsTheReportsMadeWhileItIsInHand) {
+    VxWarningProlog("a.cpp", 1)("before");
+    {
+        VxReportFileScope outer("levels\\sample\\sample_pc.gsc");
+        VxWarningProlog("a.cpp", 2)("a length of %d does not fit", 9);
+        VxWarningProlog("a.cpp", 3)("levels\\sample\\sample_pc.gsc is short");  // names it already
+        {
+            VxReportFileScope inner("gui\\fonts\\Main_pc.fnt");
+            VxWarningProlog("a.cpp", 4)("no header");
+        }
+        {
+            VxReportFileScope none(nullptr);
+            EXPECT_EQ(VxReportFile(), nullptr);
+        }
+        EXPECT_STREQ(VxReportFile(), "levels\\sample\\sample_pc.gsc");
+    }
+    EXPECT_EQ(VxReportFile(), nullptr);
+    VxWarningProlog("a.cpp", 5)("after");
+    ASSERT_EQ(g_sink.size(), 5u);
+    EXPECT_EQ(g_sink[0].text, "VxWarning - a.cpp(1) : before\n");
+    EXPECT_EQ(g_sink[1].text, "VxWarning - a.cpp(2) : levels\\sample\\sample_pc.gsc: a length of 9 does not fit\n");
+    EXPECT_EQ(g_sink[2].text, "VxWarning - a.cpp(3) : levels\\sample\\sample_pc.gsc is short\n");
+    EXPECT_EQ(g_sink[3].text, "VxWarning - a.cpp(4) : gui\\fonts\\Main_pc.fnt: no header\n");
+    EXPECT_EQ(g_sink[4].text, "VxWarning - a.cpp(5) : after\n");
+}

@@ -472,6 +472,13 @@ int VxFParCommandArg(VxFPar* p, void* arg) {
 
 int VxFParCommand(VxFPar* p) { return VxFParCommandArg(p, nullptr); }
 
+int VxFParCommandLines(VxFPar* p) {
+    int known = 0;
+    while (VxFParGetLine(p) > 0)
+        if (VxFParGetWord(p) > 0 && VxFParCommand(p)) ++known;
+    return known;
+}
+
 int VxFParPushCommandsPair(VxFPar* p, const VxFParCmd* table, const VxFParCmd* second) {
     if (!Valid(p) || !table) return -1;
     if (p->level >= VX_FPAR_LEVELS - 1) {

@@ -82,6 +82,10 @@ int VxFParWordAnsi(VxFPar* parser, char* out, int size);
 
 int VxFParCommand(VxFPar* parser);
 int VxFParCommandArg(VxFPar* parser, void* arg);
+// Runs every remaining line's first word as a command of the tables on top
+// of the stack; returns how many lines had a known keyword (0 for a file of
+// random bytes or of some other text).
+int VxFParCommandLines(VxFPar* parser);
 int VxFParPushCommands(VxFPar* parser, const VxFParCmd* table);
 int VxFParPushCommandsPair(VxFPar* parser, const VxFParCmd* table, const VxFParCmd* second);
 void VxFParPopCommands(VxFPar* parser);

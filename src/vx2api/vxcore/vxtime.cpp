@@ -8,6 +8,7 @@
 // table, a slot or a target lies outside the block.
 #include "vx2api/vxcore/vxtime.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +27,9 @@ u64 g_frequency = 1;
 int* g_argc;
 char*** g_argv;
 VxPreDrawHook g_preDrawHook;
+// Set by a subsystem's set-up, which may run on the loader's worker, and read
+// at every frame end on the main thread.
+std::atomic<VxFrameEndCallback> g_frameEndCallback{nullptr};
 u8 g_engineSwitch;
 
 inline u64 Join(u32 low, u32 high) { return ((u64)high << 32) | low; }
@@ -129,6 +133,9 @@ char*** VxGetCommandLineArgs() { return g_argv; }
 
 void VxSetPreDrawHook(VxPreDrawHook hook) { g_preDrawHook = hook; }
 VxPreDrawHook VxGetPreDrawHook() { return g_preDrawHook; }
+
+void VxSetFrameEndCallback(VxFrameEndCallback callback) { g_frameEndCallback.store(callback, std::memory_order_release); }
+VxFrameEndCallback VxGetFrameEndCallback() { return g_frameEndCallback.load(std::memory_order_acquire); }
 
 void VxSetEngineSwitch(u8 value) { g_engineSwitch = value; }
 u8 VxGetEngineSwitch() { return g_engineSwitch; }

@@ -65,6 +65,11 @@ char*** VxGetCommandLineArgs();
 typedef void (*VxPreDrawHook)();
 void VxSetPreDrawHook(VxPreDrawHook hook);
 VxPreDrawHook VxGetPreDrawHook();
+// One function the engine's frame end calls once a frame, after the renderer
+// has finished the frame (the particle system's clock check); null none.
+typedef void (*VxFrameEndCallback)();
+void VxSetFrameEndCallback(VxFrameEndCallback callback);
+VxFrameEndCallback VxGetFrameEndCallback();
 
 // The engine switch byte the game sets at start-up (read by the pads).
 void VxSetEngineSwitch(u8 value);

@@ -19,6 +19,8 @@
 // towards its first.
 #include "gameapi/rigosdk/agents/agent.h"
 
+#include <xmmintrin.h>
+
 #include <initializer_list>
 
 #include "gameapi/rigosdk/agents/boxagents.h"
@@ -297,10 +299,16 @@ void Agent::FillConstraintRows(RowArea* rows) {
     firstRow = rows->used;
     rowCount = 0;
     for (ContactJoint* j = joints; j; j = j->Next()) {
+        _mm_prefetch(reinterpret_cast<const char*>(j->next), _MM_HINT_T0);  // joints lie anywhere in the heap
         if (rows->used >= rows->capacity - AGENT_ROW_RESERVE) {
             VX_WARNING("No More Constraints!!");
             return;
         }
+        // The next joint's rows, so that writing them does not wait for
+        // their lines (the area lies past the heap's cursor, only reached
+        // here; the reserve keeps them inside it).
+        const char* ahead = reinterpret_cast<const char*>(rows->base + rows->used + 3);
+        for (u32 k = 0; k < 3 * sizeof(ConstraintRow); k += 64) _mm_prefetch(ahead + k, _MM_HINT_T0);
         const s32 n = j->GetRows(rows->base + rows->used);
         rows->used += n;
         rowCount += n;
@@ -309,6 +317,7 @@ void Agent::FillConstraintRows(RowArea* rows) {
 
 void Agent::StoreImpulses(RowArea* rows) {
     for (ContactJoint* j = joints; j; j = j->Next()) {
+        _mm_prefetch(reinterpret_cast<const char*>(j->next), _MM_HINT_T0);
         if (rows->used >= rows->capacity - AGENT_ROW_RESERVE) return;
         rows->used += j->ReadBack(rows->base + rows->used);
     }

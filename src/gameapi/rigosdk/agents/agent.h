@@ -70,6 +70,8 @@ public:
     s32 firstRow = 0;
     s32 rowCount = 0;
     Agent* supportLink[2] = {nullptr, nullptr};
+    RigidBody* supportBody[2] = {nullptr, nullptr};  // the sweep's two sides: geom A's owner, geom B's
+    u8 supportHeld = 0;  // bit k: side k cannot move in this pass; bit 2 + k: side k moves in the island
 
     // Links in the agent lists of geom A (side 0) and geom B (side 1), so
     // that a pair's agent is found from its geoms instead of by walking a

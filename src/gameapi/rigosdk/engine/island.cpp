@@ -93,12 +93,231 @@ inline f32 Accumulate(ConstraintRow& row, f32 delta) {
     return now - old;
 }
 
-// out = M v over the 3 x 3 part (M is symmetric).
-inline void MulInertia(f32* out, const VuMtx& m, const f32* v) {
-    out[0] = m.m[0] * v[0] + m.m[4] * v[1] + m.m[8] * v[2];
-    out[1] = m.m[1] * v[0] + m.m[5] * v[1] + m.m[9] * v[2];
-    out[2] = m.m[2] * v[0] + m.m[6] * v[1] + m.m[10] * v[2];
-    out[3] = 0.0f;
+// A run of rows with the same two mass records (either may be null), their
+// velocity changes held in registers from Begin to Finish.
+struct RowRun {
+    s32 begin = 0, end = 0;
+    RigidMass* m1 = nullptr;
+    RigidMass* m2 = nullptr;
+    bool apart = true;  // every friction row's normal row lies in the run
+    __m128 f1, t1, f2, t2;
+
+    // Finds the run that starts at row at; false for a row with one mass
+    // record on both sides.
+    bool Scan(const ConstraintRow* rows, s32 at, s32 n) {
+        m1 = rows[at].mass1;
+        m2 = rows[at].mass2;
+        if (m1 && m1 == m2) return false;
+        begin = at;
+        end = at;
+        while (end < n && rows[end].mass1 == m1 && rows[end].mass2 == m2) {
+            const ConstraintRow* nr = rows[end].normalRow;
+            if (nr && (nr < rows + begin || nr >= rows + end)) apart = false;
+            ++end;
+        }
+        return true;
+    }
+    // Takes rows [from, to), all of one run, and its bodies' velocity changes.
+    void Load(const ConstraintRow* rows, s32 from, s32 to) {
+        begin = from;
+        end = to;
+        m1 = rows[from].mass1;
+        m2 = rows[from].mass2;
+        const __m128 zero = _mm_setzero_ps();
+        f1 = m1 ? Lanes(m1->force) : zero;
+        t1 = m1 ? Lanes(m1->torque) : zero;
+        f2 = m2 ? Lanes(m2->force) : zero;
+        t2 = m2 ? Lanes(m2->torque) : zero;
+    }
+    bool Shares(const RowRun& o) const {
+        return (m1 && (m1 == o.m1 || m1 == o.m2)) || (m2 && (m2 == o.m1 || m2 == o.m2));
+    }
+    // One row, as RowChange, Accumulate and ApplyChange do it.
+    void Solve(ConstraintRow& row) {
+        __m128 s = _mm_setzero_ps();
+        if (m1) s = _mm_add_ps(_mm_mul_ps(Lanes(row.linear1), f1), _mm_mul_ps(Lanes(row.angular1), t1));
+        if (m2) s = _mm_add_ps(s, _mm_add_ps(_mm_mul_ps(Lanes(row.linear2), f2), _mm_mul_ps(Lanes(row.angular2), t2)));
+        const __m128 c = _mm_set1_ps(Accumulate(row, (row.rhs - Sum3(s)) * row.invEffMass));
+        if (m1) {
+            f1 = _mm_add_ps(f1, _mm_mul_ps(Lanes(row.mLinear1), c));
+            t1 = _mm_add_ps(t1, _mm_mul_ps(Lanes(row.mAngular1), c));
+        }
+        if (m2) {
+            f2 = _mm_add_ps(f2, _mm_mul_ps(Lanes(row.mLinear2), c));
+            t2 = _mm_add_ps(t2, _mm_mul_ps(Lanes(row.mAngular2), c));
+        }
+    }
+    void Finish() {
+        if (m1) {
+            _mm_store_ps(&m1->force.x, f1);
+            _mm_store_ps(&m1->torque.x, t1);
+        }
+        if (m2) {
+            _mm_store_ps(&m2->force.x, f2);
+            _mm_store_ps(&m2->torque.x, t2);
+        }
+    }
+};
+
+// One step of an iteration: a run alone (endB == endA), a run and the next
+// side by side (rows up to endA, then up to endB), or, for endA < 0, the one
+// row at -endA - 1 that has one body on both sides.
+struct RunStep {
+    s32 endA, endB;
+};
+
+RunStep PlanStep(const ConstraintRow* rows, s32 i, s32 n) {
+    RowRun a;
+    if (!a.Scan(rows, i, n)) return {-(i + 1), 0};
+    RowRun b;
+    if (a.end < n && a.apart && b.Scan(rows, a.end, n) && b.apart && !a.Shares(b)) return {a.end, b.end};
+    return {a.end, a.end};
+}
+
+// Solves the step that begins at row i; gives the row after it.
+s32 SolveStep(ConstraintRow* rows, s32 i, const RunStep& step) {
+    if (step.endA < 0) {
+        ConstraintRow& row = rows[i];
+        const f32 change = Accumulate(row, (row.rhs - RowChange(row)) * row.invEffMass);
+        ApplyChange(row.mass1, row.mLinear1, row.mAngular1, change);
+        ApplyChange(row.mass2, row.mLinear2, row.mAngular2, change);
+        return i + 1;
+    }
+    RowRun a;
+    a.Load(rows, i, step.endA);
+    if (step.endB == step.endA) {
+        for (s32 r = a.begin; r < a.end; ++r) a.Solve(rows[r]);
+        a.Finish();
+        return a.end;
+    }
+    RowRun b;
+    b.Load(rows, step.endA, step.endB);
+    s32 ia = a.begin, ib = b.begin;
+    for (; ia < a.end && ib < b.end; ++ia, ++ib) {
+        a.Solve(rows[ia]);
+        b.Solve(rows[ib]);
+    }
+    for (; ia < a.end; ++ia) a.Solve(rows[ia]);
+    for (; ib < b.end; ++ib) b.Solve(rows[ib]);
+    a.Finish();
+    b.Finish();
+    return b.end;
+}
+
+// A planned step: rows [beginA, endA) alone (beginB == endB), or beside
+// rows [beginB, endB); endA < 0: the one row at beginA that has one body on
+// both sides.
+struct RunSpans {
+    s32 beginA, endA, beginB, endB;
+};
+
+void SolveSpans(ConstraintRow* rows, const RunSpans& step) {
+    if (step.endA < 0) {
+        SolveStep(rows, step.beginA, {-(step.beginA + 1), 0});
+        return;
+    }
+    RowRun a;
+    a.Load(rows, step.beginA, step.endA);
+    if (step.beginB == step.endB) {
+        for (s32 r = a.begin; r < a.end; ++r) a.Solve(rows[r]);
+        a.Finish();
+        return;
+    }
+    RowRun b;
+    b.Load(rows, step.beginB, step.endB);
+    s32 ia = a.begin, ib = b.begin;
+    for (; ia < a.end && ib < b.end; ++ia, ++ib) {
+        a.Solve(rows[ia]);
+        b.Solve(rows[ib]);
+    }
+    for (; ia < a.end; ++ia) a.Solve(rows[ia]);
+    for (; ib < b.end; ++ib) b.Solve(rows[ib]);
+    a.Finish();
+    b.Finish();
+}
+
+// Lays the steps out as the set-up closes each run. A run waits for a
+// partner that shares no body with it; when the next run shares one, the
+// run after that may still join it, ahead of the one between, if it shares
+// no body with either and none of the three reads another's rows (a
+// friction row's normal row lies in its own run): runs that share no body
+// may change places, and two of them go side by side.
+struct RunPlanner {
+    RunSpans* plan = nullptr;
+    s32 steps = 0;
+    RowRun waiting[2];  // in row order; the second shares a body with the first
+    int count = 0;
+
+    void Emit(const RowRun& a) { plan[steps++] = {a.begin, a.end, a.end, a.end}; }
+    void Emit(const RowRun& a, const RowRun& b) { plan[steps++] = {a.begin, a.end, b.begin, b.end}; }
+    static bool Pair(const RowRun& a, const RowRun& b) { return a.apart && b.apart && !a.Shares(b); }
+
+    void Close(const RowRun& r) {
+        if (count == 2) {
+            if (Pair(waiting[0], r) && waiting[1].apart && !waiting[1].Shares(r)) {
+                Emit(waiting[0], r);
+                waiting[0] = waiting[1];
+                count = 1;
+                return;
+            }
+            Emit(waiting[0]);
+            waiting[0] = waiting[1];
+            count = 1;
+        }
+        if (count == 1) {
+            if (Pair(waiting[0], r)) {
+                Emit(waiting[0], r);
+                count = 0;
+                return;
+            }
+            waiting[1] = r;
+            count = 2;
+            return;
+        }
+        waiting[0] = r;
+        count = 1;
+    }
+    void Flush() {
+        for (int i = 0; i < count; ++i) Emit(waiting[i]);
+        count = 0;
+    }
+    void Single(s32 row) {
+        Flush();
+        plan[steps++] = {row, -1, row, row};
+    }
+};
+
+// A moving side's mass-weighted Jacobians, each with its fourth float 0:
+// inverse mass x linear, and world inverse inertia x angular taken by its
+// columns (each lane sums its three products in order).
+inline void SetUpSide(f32* mLinear, f32* mAngular, const f32* linear, const f32* angular, const RigidMass* m,
+                      __m128 keep3) {
+    _mm_storeu_ps(mLinear, _mm_and_ps(_mm_mul_ps(Lanes(linear), _mm_set1_ps(m->inverseMass)), keep3));
+    const VuMtx& w = *m->worldInvInertia;
+    const __m128 v = Lanes(angular);
+    const __m128 c0 = _mm_mul_ps(_mm_loadu_ps(&w.m[0]), _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
+    const __m128 c1 = _mm_mul_ps(_mm_loadu_ps(&w.m[4]), _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m128 c2 = _mm_mul_ps(_mm_loadu_ps(&w.m[8]), _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+    _mm_storeu_ps(mAngular, _mm_and_ps(_mm_add_ps(_mm_add_ps(c0, c1), c2), keep3));
+}
+
+// The warm start: the row's stored impulse into the body's changes.
+inline void WarmStart(RigidMass* m, const f32* mLinear, const f32* mAngular, f32 impulse) {
+    const __m128 c = _mm_set1_ps(impulse);
+    const __m128 keep3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    // The fourth floats of the records stay as they are.
+    _mm_store_ps(&m->force.x, _mm_add_ps(Lanes(m->force), _mm_and_ps(_mm_mul_ps(Lanes(mLinear), c), keep3)));
+    _mm_store_ps(&m->torque.x, _mm_add_ps(Lanes(m->torque), _mm_and_ps(_mm_mul_ps(Lanes(mAngular), c), keep3)));
+}
+
+// Agents and their contact joints lie anywhere in the kit heap: a walk of
+// the agents asks for the one after next, and for the next one's first
+// joint (the next agent itself was asked for a step before).
+inline void PrefetchAhead(const Agent* a) {
+    if (const Agent* n = a->next) {
+        _mm_prefetch(reinterpret_cast<const char*>(n->next), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(n->joints), _MM_HINT_T0);
+    }
 }
 
 }  // namespace
@@ -511,7 +730,10 @@ void Island::Step(const IslandStep& step, f32 h) {
             if (b->flags & BODY_GRAVITY) m->force.y += m->mass * step.gravity;
             m->IntegrateForces(h);
         }
-        for (Agent* a = agents; a; a = a->next) a->Update(step.agents);
+        for (Agent* a = agents; a; a = a->next) {
+            PrefetchAhead(a);
+            a->Update(step.agents);
+        }
 
         u32 bytes = 0;
         rows.base = static_cast<ConstraintRow*>(RigoHeapFreeSpace(&bytes));
@@ -526,7 +748,12 @@ void Island::Step(const IslandStep& step, f32 h) {
             }
         }
         const s32 jointRows = rows.used;
-        for (Agent* a = agents; a; a = a->next) a->FillConstraintRows(&rows);
+        BeginSupport();
+        for (Agent* a = agents; a; a = a->next) {
+            PrefetchAhead(a);
+            a->FillConstraintRows(&rows);
+            LinkSupport(a);
+        }
 
         RigoSolve(&rows, step.iterations, h);
         PropagateSupport(rows.base, step.iterations);
@@ -539,7 +766,10 @@ void Island::Step(const IslandStep& step, f32 h) {
             }
         }
         rows.used = jointRows;
-        for (Agent* a = agents; a; a = a->next) a->StoreImpulses(&rows);
+        for (Agent* a = agents; a; a = a->next) {
+            PrefetchAhead(a);
+            a->StoreImpulses(&rows);
+        }
 
         for (RigidBody* b = bodies; b; b = b->islandNext) {
             RigidMass* m = b->mass;
@@ -583,16 +813,182 @@ constexpr s32 kSupportUnreached = 0x7FFFFFFF;
 // the iterations solved them.
 constexpr int kSupportAgents = 32;
 
-// One contact row solved for the upper body alone, the other side held.
-void SolveHeld(ConstraintRow& row, RigidMass* upper) {
+// A row's effective-mass denominator for its upper body alone, worked out
+// once before the repeats and kept in the row's inverse effective mass
+// (which the solver is done with); 0 when it is not positive, which leaves
+// the row as solved. The repeats divide by it as a row solved for one body
+// always did, so the sweep gives to the bit what working it out in every
+// repeat gives.
+void HoldRow(ConstraintRow& row, const RigidMass* upper) {
     const bool first = row.mass1 == upper;
-    const f32* lin = first ? row.linear1 : row.linear2;
-    const f32* ang = first ? row.angular1 : row.angular2;
-    const f32* mlin = first ? row.mLinear1 : row.mLinear2;
-    const f32* mang = first ? row.mAngular1 : row.mAngular2;
-    const f32 d = Dot3(lin, mlin) + Dot3(ang, mang) + row.softness;
-    if (!(d > 0.0f)) return;
-    ApplyChange(upper, mlin, mang, Accumulate(row, (row.rhs - RowChange(row)) / d));
+    const f32 d = (first ? Dot3(row.linear1, row.mLinear1) + Dot3(row.angular1, row.mAngular1)
+                         : Dot3(row.linear2, row.mLinear2) + Dot3(row.angular2, row.mAngular2)) +
+                  row.softness;
+    row.invEffMass = d > 0.0f ? d : 0.0f;
+}
+
+// One repeat of a held row. The upper body's velocity changes ride in
+// registers through all its repeats; the held side's are read as they stand
+// (nothing in the sweep of this body moves them).
+inline void SolveHeld(ConstraintRow& row, const RigidMass* upper, __m128* force, __m128* torque) {
+    const f32 d = row.invEffMass;
+    if (d == 0.0f) return;
+    const bool first = row.mass1 == upper;
+    const RigidMass* m1 = row.mass1;
+    const RigidMass* m2 = row.mass2;
+    __m128 s = _mm_setzero_ps();
+    if (m1) {
+        s = _mm_add_ps(_mm_mul_ps(Lanes(row.linear1), first ? *force : Lanes(m1->force)),
+                       _mm_mul_ps(Lanes(row.angular1), first ? *torque : Lanes(m1->torque)));
+    }
+    if (m2) {
+        s = _mm_add_ps(s, _mm_add_ps(_mm_mul_ps(Lanes(row.linear2), first ? Lanes(m2->force) : *force),
+                                     _mm_mul_ps(Lanes(row.angular2), first ? Lanes(m2->torque) : *torque)));
+    }
+    const __m128 c = _mm_set1_ps(Accumulate(row, (row.rhs - Sum3(s)) / d));
+    *force = _mm_add_ps(*force, _mm_mul_ps(Lanes(first ? row.mLinear1 : row.mLinear2), c));
+    *torque = _mm_add_ps(*torque, _mm_mul_ps(Lanes(first ? row.mAngular1 : row.mAngular2), c));
+}
+
+// The rows that hold one body up, from the agents gathered for it: flat
+// while they fit, else walked agent by agent.
+constexpr int kSupportRows = 192;
+struct HeldRows {
+    RigidMass* upper = nullptr;
+    ConstraintRow* area = nullptr;
+    Agent* below[kSupportAgents];
+    int agents = 0;
+    int count = 0;  // rows in all; row[] holds them while count <= kSupportRows
+    ConstraintRow* row[kSupportRows];
+};
+
+// Lists the gathered agents' rows and readies them for the sweep.
+void HoldAll(HeldRows* h) {
+    for (int k = 0; k < h->agents; ++k) {
+        ConstraintRow* r = h->area + h->below[k]->firstRow;
+        for (s32 i = 0; i < h->below[k]->rowCount; ++i) {
+            HoldRow(r[i], h->upper);
+            if (h->count < kSupportRows) h->row[h->count] = r + i;
+            ++h->count;
+        }
+    }
+}
+
+// The repeats of one body's listed rows as a chain that looks one row
+// ahead. Every row acts on that body alone, so a row's velocity term is its
+// Jacobian applied to the body's changes before the previous row plus the
+// previous row's change times their coupling (the row's Jacobian applied to
+// the previous row's mass-weighted one, worked out once): only that product
+// waits for the previous row, and the rest of the work overlaps it. The
+// held side's term is taken once too. To rounding this is the row-by-row
+// sweep.
+struct HeldChain {
+    RigidMass* m = nullptr;
+    int n = 0;
+    ConstraintRow* row[kSupportRows];
+    bool first[kSupportRows];     // the upper body is the row's body 1
+    f32 held[kSupportRows];       // the held side's term
+    f32 inverse[kSupportRows];    // 1 / the upper body's denominator
+    f32 coupling[kSupportRows];   // the row's Jacobian . the previous row's mass-weighted one
+    __m128 force, torque;         // the body's changes before the previous row
+    f32 previousChange = 0.0f;
+    int previous = -1;
+
+    const f32* Lin(int i) const { return first[i] ? row[i]->linear1 : row[i]->linear2; }
+    const f32* Ang(int i) const { return first[i] ? row[i]->angular1 : row[i]->angular2; }
+    const f32* MLin(int i) const { return first[i] ? row[i]->mLinear1 : row[i]->mLinear2; }
+    const f32* MAng(int i) const { return first[i] ? row[i]->mAngular1 : row[i]->mAngular2; }
+
+    void Start(const HeldRows& h) {
+        m = h.upper;
+        n = 0;
+        for (int i = 0; i < h.count; ++i) {
+            ConstraintRow& r = *h.row[i];
+            if (r.invEffMass == 0.0f) continue;  // left as solved
+            const bool one = r.mass1 == m;
+            row[n] = &r;
+            first[n] = one;
+            inverse[n] = 1.0f / r.invEffMass;
+            held[n] = 0.0f;
+            if (const RigidMass* o = one ? r.mass2 : r.mass1) {
+                held[n] = Sum3(_mm_add_ps(_mm_mul_ps(Lanes(one ? r.linear2 : r.linear1), Lanes(o->force)),
+                                          _mm_mul_ps(Lanes(one ? r.angular2 : r.angular1), Lanes(o->torque))));
+            }
+            ++n;
+        }
+        for (int i = 0; i < n; ++i) {
+            const int p = i ? i - 1 : n - 1;
+            coupling[i] = Sum3(_mm_add_ps(_mm_mul_ps(Lanes(Lin(i)), Lanes(MLin(p))),
+                                          _mm_mul_ps(Lanes(Ang(i)), Lanes(MAng(p)))));
+        }
+        force = Lanes(m->force);
+        torque = Lanes(m->torque);
+        previousChange = 0.0f;
+        previous = -1;
+    }
+    void Solve(int i) {
+        const f32 ahead = Sum3(_mm_add_ps(_mm_mul_ps(Lanes(Lin(i)), force), _mm_mul_ps(Lanes(Ang(i)), torque))) + held[i];
+        const f32 dv = ahead + coupling[i] * previousChange;
+        const f32 change = Accumulate(*row[i], (row[i]->rhs - dv) * inverse[i]);
+        Apply();
+        previousChange = change;
+        previous = i;
+    }
+    // The previous row's change into the body's changes.
+    void Apply() {
+        if (previous < 0) return;
+        const __m128 c = _mm_set1_ps(previousChange);
+        force = _mm_add_ps(force, _mm_mul_ps(Lanes(MLin(previous)), c));
+        torque = _mm_add_ps(torque, _mm_mul_ps(Lanes(MAng(previous)), c));
+    }
+    void Finish() {
+        Apply();
+        _mm_store_ps(&m->force.x, force);
+        _mm_store_ps(&m->torque.x, torque);
+    }
+};
+
+void SweepHeld(HeldRows* h, s32 iterations) {
+    if (!h->count) return;
+    RigidMass* m = h->upper;
+    if (h->count > kSupportRows) {
+        // Too many to list: row by row, agent by agent.
+        __m128 force = Lanes(m->force), torque = Lanes(m->torque);
+        for (s32 it = 0; it < iterations; ++it) {
+            for (int k = 0; k < h->agents; ++k) {
+                ConstraintRow* r = h->area + h->below[k]->firstRow;
+                for (s32 i = 0; i < h->below[k]->rowCount; ++i) SolveHeld(r[i], m, &force, &torque);
+            }
+        }
+        _mm_store_ps(&m->force.x, force);
+        _mm_store_ps(&m->torque.x, torque);
+        return;
+    }
+    HeldChain chain;
+    chain.Start(*h);
+    for (s32 it = 0; it < iterations; ++it) {
+        for (int i = 0; i < chain.n; ++i) chain.Solve(i);
+    }
+    chain.Finish();
+}
+
+// Two lists of at most kSupportRows, repeat by repeat side by side.
+void SweepTwo(HeldRows* a, HeldRows* b, s32 iterations) {
+    HeldChain ca, cb;
+    ca.Start(*a);
+    cb.Start(*b);
+    const int both = ca.n < cb.n ? ca.n : cb.n;
+    for (s32 it = 0; it < iterations; ++it) {
+        int i = 0;
+        for (; i < both; ++i) {
+            ca.Solve(i);
+            cb.Solve(i);
+        }
+        for (int k = i; k < ca.n; ++k) ca.Solve(k);
+        for (int k = i; k < cb.n; ++k) cb.Solve(k);
+    }
+    ca.Finish();
+    cb.Finish();
 }
 
 }  // namespace
@@ -604,37 +1000,48 @@ void SolveHeld(ConstraintRow& row, RigidMass* upper) {
 // body's contact rows with bodies nearer the ground are solved again, as many
 // times as the solver iterates, holding those bodies still: the support then
 // reaches the top in one sweep. Rows between bodies at the same distance,
-// joint rows and bodies that rest on nothing still are left as solved.
-void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
-    if (!rows || iterations <= 0) return;
+// joint rows and bodies that rest on nothing still are left as solved. Each
+// row is swept for one body at most, so its effective mass for that body is
+// worked out once, not once per repeat.
+//
+// The sweep's links are laid while the agents write their rows (they are at
+// hand then, and the rows' solve would push them out of the caches): each
+// moving body's agents with rows, each agent's two sides, and a mark (level
+// 0) on the bodies that touch something that does not move.
+void Island::BeginSupport() {
     for (RigidBody* b = bodies; b; b = b->islandNext) {
         b->supportLevel = kSupportUnreached;
         b->supportNext = nullptr;
         b->supportAgents = nullptr;
     }
-    // Each moving body's agents with rows, and a mark (level 0) on those
-    // that touch something that does not move.
-    auto moving = [this](const Geom* g) -> RigidBody* {
-        RigidBody* b = g ? g->owner : nullptr;
-        return !Immovable(b) && b->island == this ? b : nullptr;
-    };
-    for (Agent* a = agents; a; a = a->next) {
-        if (a->rowCount <= 0) continue;
-        RigidBody* A = moving(a->geomA);
-        RigidBody* B = moving(a->geomB);
-        if (A) {
-            a->supportLink[0] = A->supportAgents;
-            A->supportAgents = a;
-            if (!B && Immovable(a->geomB ? a->geomB->owner : nullptr)) A->supportLevel = 0;
-        }
-        if (B) {
-            a->supportLink[1] = B->supportAgents;
-            B->supportAgents = a;
-            if (!A && Immovable(a->geomA ? a->geomA->owner : nullptr)) B->supportLevel = 0;
-        }
+}
+
+void Island::LinkSupport(Agent* a) {
+    if (a->rowCount <= 0) return;
+    RigidBody* ownerA = a->geomA ? a->geomA->owner : nullptr;
+    RigidBody* ownerB = a->geomB ? a->geomB->owner : nullptr;
+    const bool heldA = Immovable(ownerA), heldB = Immovable(ownerB);
+    RigidBody* A = !heldA && ownerA->island == this ? ownerA : nullptr;
+    RigidBody* B = !heldB && ownerB->island == this ? ownerB : nullptr;
+    a->supportBody[0] = ownerA;
+    a->supportBody[1] = ownerB;
+    a->supportHeld = (u8)((heldA ? 1 : 0) | (heldB ? 2 : 0) | (A ? 4 : 0) | (B ? 8 : 0));
+    if (A) {
+        a->supportLink[0] = A->supportAgents;
+        A->supportAgents = a;
+        if (!B && heldB) A->supportLevel = 0;
     }
-    auto next = [](const Agent* a, const RigidBody* b) { return a->supportLink[a->geomA->owner == b ? 0 : 1]; };
-    auto other = [](const Agent* a, const RigidBody* b) { return a->geomA->owner == b ? a->geomB->owner : a->geomA->owner; };
+    if (B) {
+        a->supportLink[1] = B->supportAgents;
+        B->supportAgents = a;
+        if (!A && heldA) B->supportLevel = 0;
+    }
+}
+
+void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
+    if (!rows || iterations <= 0) return;
+    // Which side of its agent a body is.
+    auto side = [](const Agent* a, const RigidBody* b) { return a->supportBody[0] == b ? 0 : 1; };
     // Breadth first from the ground up, through a queue in the bodies.
     RigidBody* head = nullptr;
     RigidBody* tail = nullptr;
@@ -647,27 +1054,52 @@ void Island::PropagateSupport(ConstraintRow* rows, s32 iterations) {
     for (RigidBody* b = bodies; b; b = b->islandNext) {
         if (b->supportLevel == 0) push(b, 0);
     }
-    for (RigidBody* b = head; b; b = b->supportNext) {
-        for (Agent* a = b->supportAgents; a; a = next(a, b)) {
-            RigidBody* o = other(a, b);
-            if (!Immovable(o) && o->island == this && o->supportLevel == kSupportUnreached)
-                push(o, b->supportLevel + 1);
-        }
-    }
-    for (RigidBody* b = head; b; b = b->supportNext) {
-        // The agents that hold the body up, gathered once.
-        Agent* below[kSupportAgents];
-        int n = 0;
-        for (Agent* a = b->supportAgents; a && n < kSupportAgents; a = next(a, b)) {
-            const RigidBody* o = other(a, b);
-            if (Immovable(o) || o->supportLevel < b->supportLevel) below[n++] = a;
-        }
-        for (s32 it = 0; it < iterations; ++it) {
-            for (int k = 0; k < n; ++k) {
-                ConstraintRow* r = rows + below[k]->firstRow;
-                for (s32 i = 0; i < below[k]->rowCount; ++i) SolveHeld(r[i], b->mass);
+    // When a body leaves the queue every body nearer the ground has its
+    // level and has been swept, so one walk of its agents queues the bodies
+    // above it and gathers, once, the rows that hold it up. Two bodies at one
+    // level share no swept row and neither moves what the other's rows hold
+    // still, so they are swept side by side, each in its own order.
+    auto gather = [&](RigidBody* b, HeldRows* h) {
+        const s32 level = b->supportLevel;
+        h->upper = b->mass;
+        h->area = rows;
+        for (Agent* a = b->supportAgents; a;) {
+            const int k = side(a, b);
+            RigidBody* o = a->supportBody[1 - k];
+            bool holds = (a->supportHeld & (2 >> k)) != 0;
+            if (!holds) {
+                if ((a->supportHeld & (8 >> k)) && o->supportLevel == kSupportUnreached) push(o, level + 1);
+                else holds = o->supportLevel < level;
             }
+            if (holds && h->agents < kSupportAgents) {
+                h->below[h->agents++] = a;
+                // The rows lie anywhere in the area: start fetching them.
+                const char* p = reinterpret_cast<const char*>(rows + a->firstRow);
+                const char* end = reinterpret_cast<const char*>(rows + a->firstRow + a->rowCount);
+                for (; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+            }
+            a = a->supportLink[k];
         }
+        HoldAll(h);
+    };
+    for (RigidBody* b = head; b;) {
+        HeldRows one, two;
+        gather(b, &one);
+        RigidBody* c = b->supportNext;
+        if (c && c->supportLevel == b->supportLevel && one.count <= kSupportRows) {
+            gather(c, &two);
+            if (two.count <= kSupportRows) {
+                SweepTwo(&one, &two, iterations);
+                b = c->supportNext;
+                continue;
+            }
+            SweepHeld(&one, iterations);
+            SweepHeld(&two, iterations);
+            b = c->supportNext;
+            continue;
+        }
+        SweepHeld(&one, iterations);
+        b = c;
     }
 }
 
@@ -679,18 +1111,31 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
     if (!rows || n <= 0) return;
     const f32 rate = 1.0f / h;
 
+    // The rows of one contact joint, and those of one agent, follow each
+    // other with the same two bodies: through such a run the bodies'
+    // velocity changes ride in registers and go back to the mass records at
+    // its end. A run and the next one that share no body do not see each
+    // other's changes, so they are solved side by side, each in its own
+    // order: the same sums in the same order as row by row, with two chains
+    // of them in flight (see RunPlanner). The steps are the same in every
+    // iteration, so the set-up plans them as it goes, in the free part of the
+    // row area when it has room for them.
+    const u64 room = (u64)(area->capacity - n) * sizeof(ConstraintRow);
+    RunPlanner planner;
+    if (iterations > 0 && room >= (u64)n * sizeof(RunSpans)) planner.plan = reinterpret_cast<RunSpans*>(rows + n);
+    RowRun current;  // the run being read
+    bool hasCurrent = false;
+
+    const __m128 keep3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
     for (s32 i = 0; i < n; ++i) {
         ConstraintRow& row = rows[i];
         f32 jv = 0.0f, d = 0.0f;
         if (RigidMass* m = row.mass1) {
             jv += Dot3(row.linear1, m->linearVelocity) + Dot3(row.angular1, m->angularVelocity);
             if (m->worldInvInertia) {
-                for (int k = 0; k < 3; ++k) row.mLinear1[k] = row.linear1[k] * m->inverseMass;
-                row.mLinear1[3] = 0.0f;
-                MulInertia(row.mAngular1, *m->worldInvInertia, row.angular1);
+                SetUpSide(row.mLinear1, row.mAngular1, row.linear1, row.angular1, m, keep3);
                 d += Dot3(row.linear1, row.mLinear1) + Dot3(row.angular1, row.mAngular1);
-                AddScaled(&m->force, row.mLinear1, row.impulse);
-                AddScaled(&m->torque, row.mAngular1, row.impulse);
+                WarmStart(m, row.mLinear1, row.mAngular1, row.impulse);
             } else {
                 row.mass1 = nullptr;
             }
@@ -698,12 +1143,9 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
         if (RigidMass* m = row.mass2) {
             jv += Dot3(row.linear2, m->linearVelocity) + Dot3(row.angular2, m->angularVelocity);
             if (m->worldInvInertia) {
-                for (int k = 0; k < 3; ++k) row.mLinear2[k] = row.linear2[k] * m->inverseMass;
-                row.mLinear2[3] = 0.0f;
-                MulInertia(row.mAngular2, *m->worldInvInertia, row.angular2);
+                SetUpSide(row.mLinear2, row.mAngular2, row.linear2, row.angular2, m, keep3);
                 d += Dot3(row.linear2, row.mLinear2) + Dot3(row.angular2, row.mAngular2);
-                AddScaled(&m->force, row.mLinear2, row.impulse);
-                AddScaled(&m->torque, row.mAngular2, row.impulse);
+                WarmStart(m, row.mLinear2, row.mAngular2, row.impulse);
             } else {
                 row.mass2 = nullptr;
             }
@@ -711,14 +1153,40 @@ void RigoSolve(RowArea* area, s32 iterations, f32 h) {
         d += row.softness;
         row.invEffMass = d == 0.0f ? 1.0f : 1.0f / d;
         row.rhs = rate * row.error - jv;
+
+        if (!planner.plan) continue;
+        if (row.mass1 && row.mass1 == row.mass2) {  // one body on both sides: a step of its own
+            if (hasCurrent) planner.Close(current);
+            hasCurrent = false;
+            planner.Single(i);
+            continue;
+        }
+        if (hasCurrent && row.mass1 == current.m1 && row.mass2 == current.m2) {
+            const ConstraintRow* nr = row.normalRow;
+            if (nr && (nr < rows + current.begin || nr >= rows + i)) current.apart = false;
+            current.end = i + 1;
+            continue;
+        }
+        if (hasCurrent) planner.Close(current);
+        current = RowRun();
+        current.begin = i;
+        current.end = i + 1;
+        current.m1 = row.mass1;
+        current.m2 = row.mass2;
+        current.apart = !row.normalRow;  // a run's first row has no normal row before it
+        hasCurrent = true;
     }
 
-    for (s32 it = 0; it < iterations; ++it) {
-        for (s32 i = 0; i < n; ++i) {
-            ConstraintRow& row = rows[i];
-            const f32 change = Accumulate(row, (row.rhs - RowChange(row)) * row.invEffMass);
-            if (RigidMass* m = row.mass1) ApplyChange(m, row.mLinear1, row.mAngular1, change);
-            if (RigidMass* m = row.mass2) ApplyChange(m, row.mLinear2, row.mAngular2, change);
+    if (iterations <= 0) return;
+    if (!planner.plan) {
+        for (s32 it = 0; it < iterations; ++it) {
+            for (s32 i = 0; i < n;) i = SolveStep(rows, i, PlanStep(rows, i, n));
         }
+        return;
+    }
+    if (hasCurrent) planner.Close(current);
+    planner.Flush();
+    for (s32 it = 0; it < iterations; ++it) {
+        for (s32 k = 0; k < planner.steps; ++k) SolveSpans(rows, planner.plan[k]);
     }
 }

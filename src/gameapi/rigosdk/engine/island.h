@@ -53,7 +53,11 @@ public:
     // allocation.
     void Rebuild(Island** list);
     void Step(const IslandStep& step, f32 h);
-    // The support sweep after the solver's iterations (see island.cpp).
+    // The support sweep after the solver's iterations (see island.cpp): its
+    // links are begun before the agents write their rows and laid for each
+    // agent after it wrote them.
+    void BeginSupport();
+    void LinkSupport(Agent* agent);
     void PropagateSupport(ConstraintRow* rows, s32 iterations);
     bool IsAwake() const { return (flags & ISLAND_AWAKE) != 0; }
 

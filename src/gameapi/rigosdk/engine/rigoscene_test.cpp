@@ -14,6 +14,7 @@
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/joints/vehiclejoint.h"
 #include "gameapi/rigosdk/rigotestkit.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 
 namespace {
 
@@ -641,6 +642,295 @@ TEST_F(SceneTest, SolverRowsWithoutMovableBodiesChangeNothing) {
     RowArea two{rows, 2, 2};
     RigoSolve(&two, scene->iterations, kFrame);
     EXPECT_EQ(rows[1].impulse, 0.0f);
+}
+
+// Stacks whose boxes are woken before every frame (so the solver and the
+// support sweep work on them all the time, as in a level that keeps them
+// awake) still stand where they were put after twenty seconds: a tall one
+// sways by a centimetre or two while it settles in, then holds.
+TEST_F(SceneTest, WokenStacksStandForTwentySeconds) {
+    struct {
+        int height;
+        f32 drift;
+    } cases[] = {{5, 0.005f}, {10, 0.04f}};
+    for (auto c : cases) {
+        m_cursor = m_block;
+        ASSERT_EQ(RigoHeapInit(&m_cursor, &m_end), 0);
+        MakeScene();
+        Floor();
+        std::vector<RigidBody*> boxes;
+        for (int i = 0; i < c.height; ++i) boxes.push_back(Box(0.0f, 0.5f + i * 1.0f, 0.0f));
+        f32 drift = 0.0f, late = 0.0f;  // late: the last ten seconds
+        for (int frame = 0; frame < 1200; ++frame) {
+            for (RigidBody* b : boxes) b->Wake();
+            VuMtx top = boxes.back()->transform;
+            scene->Step(kFrame, 1.0f / 30.0f, 2);
+            for (RigidBody* b : boxes) {
+                const VuMtx& t = b->transform;
+                drift = std::max(drift, std::sqrt(t.m[12] * t.m[12] + t.m[14] * t.m[14]));
+            }
+            const VuMtx& t = boxes.back()->transform;
+            if (frame >= 600) late += std::fabs(t.m[12] - top.m[12]) + std::fabs(t.m[14] - top.m[14]);
+        }
+        EXPECT_LT(drift, c.drift) << c.height;
+        EXPECT_LT(late, 0.001f) << c.height;
+        f32 below = 0.0f;
+        for (int i = 0; i < c.height; ++i) {
+            const VuMtx& t = boxes[i]->transform;
+            EXPECT_GT(t.m[5], 0.9999f) << c.height << " box " << i;
+            const f32 overlap = (below + (i ? 1.0f : 0.5f)) - t.m[13];
+            EXPECT_GT(overlap, 0.05f - 0.005f) << c.height << " box " << i;
+            EXPECT_LT(overlap, 0.05f + 0.02f) << c.height << " box " << i;
+            below = t.m[13];
+        }
+        RecordProperty(c.height == 5 ? "drift_5_um" : "drift_10_um", (int)(drift * 1e6f));
+    }
+}
+
+// A row's Jacobians applied to two bodies' velocity changes (null: no
+// body), with the solver's sums in the solver's order: each lane's
+// products, then (x + z) + y.
+f32 RowChangeOf(const ConstraintRow& r, const VuVec* f1, const VuVec* t1, const VuVec* f2, const VuVec* t2) {
+    f32 p[3];
+    for (int k = 0; k < 3; ++k) {
+        p[k] = 0.0f;
+        if (f1) p[k] = r.linear1[k] * (&f1->x)[k] + r.angular1[k] * (&t1->x)[k];
+        if (f2) p[k] = p[k] + (r.linear2[k] * (&f2->x)[k] + r.angular2[k] * (&t2->x)[k]);
+    }
+    return (p[0] + p[2]) + p[1];
+}
+
+// A row's impulse plus delta within its bounds (a friction row's from its
+// normal row; the lower bound wins), and the change made.
+f32 AddWithinBounds(ConstraintRow* r, f32 delta) {
+    if (r->normalRow) {
+        r->upper = std::fabs(r->normalRow->impulse * r->friction);
+        r->lower = -r->upper;
+    }
+    const f32 old = r->impulse;
+    r->impulse = std::max(r->lower, std::min(r->upper, old + delta));
+    return r->impulse - old;
+}
+
+// Plain projected Gauss-Seidel over set-up rows, row by row through the mass
+// records.
+void SolveRowByRow(ConstraintRow* rows, int n, int iterations) {
+    for (int it = 0; it < iterations; ++it) {
+        for (int i = 0; i < n; ++i) {
+            ConstraintRow& r = rows[i];
+            const RigidMass* a = r.mass1;
+            const RigidMass* b = r.mass2;
+            const f32 delta = (r.rhs - RowChangeOf(r, a ? &a->force : nullptr, a ? &a->torque : nullptr,
+                                                   b ? &b->force : nullptr, b ? &b->torque : nullptr)) *
+                              r.invEffMass;
+            const f32 change = AddWithinBounds(&r, delta);
+            for (int side = 0; side < 2; ++side) {
+                RigidMass* m = side ? r.mass2 : r.mass1;
+                if (!m) continue;
+                const f32* ml = side ? r.mLinear2 : r.mLinear1;
+                const f32* ma = side ? r.mAngular2 : r.mAngular1;
+                for (int k = 0; k < 3; ++k) {
+                    (&m->force.x)[k] += ml[k] * change;
+                    (&m->torque.x)[k] += ma[k] * change;
+                }
+            }
+        }
+    }
+}
+
+// Solving runs of rows with the same two bodies in registers, and two runs
+// that share no body side by side, gives to the bit what row-by-row
+// Gauss-Seidel gives, with room for the plan in the row area and without.
+TEST_F(SceneTest, SolverRunsSideBySideMatchRowByRow) {
+    constexpr int kBodies = 5;
+    RigidBody* body[kBodies];
+    VuMtx inertia[kBodies];
+    for (int i = 0; i < kBodies; ++i) {
+        body[i] = Box(i * 3.0f, 5.0f, 0.0f, false);
+        VuMtx m = At(i * 3.0f, 5.0f, 0.0f);
+        VxMtxPreRotateY(&m, (VxAngle)(i * 2000));
+        body[i]->SetTransform(m);
+        body[i]->mass->ComputeWorldInverseInertia(&inertia[i]);
+        body[i]->mass->worldInvInertia = &inertia[i];
+        body[i]->mass->linearVelocity = VuVec(0.1f * i, -0.25f, 0.05f);
+        body[i]->mass->angularVelocity = VuVec(0.0f, 0.2f * i, 0.1f);
+    }
+    u32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (f32)((seed >> 8) & 0xFFFF) / 65536.0f - 0.5f;
+    };
+    // Contact-like triples (a normal row and two friction rows bounded by
+    // it) and single rows: pairs apart, pairs sharing a body, a pair twice
+    // over, a side without a body and a row with one body on both sides.
+    std::vector<ConstraintRow> rows;
+    auto triple = [&](int a, int b) {
+        const size_t first = rows.size();
+        for (int k = 0; k < 3; ++k) {
+            ConstraintRow r{};
+            for (int c = 0; c < 3; ++c) {
+                r.linear1[c] = next();
+                r.angular1[c] = next();
+                r.linear2[c] = -r.linear1[c];
+                r.angular2[c] = next();
+            }
+            r.mass1 = a >= 0 ? body[a]->mass : nullptr;
+            r.mass2 = b >= 0 ? body[b]->mass : nullptr;
+            r.error = k ? 0.0f : 0.01f + 0.01f * next();
+            r.impulse = k ? 0.1f * next() : 0.5f + next();
+            r.friction = 0.5f;
+            r.lower = k ? -ROW_UNBOUNDED : 0.0f;
+            r.upper = ROW_UNBOUNDED;
+            rows.push_back(r);
+        }
+        return first;
+    };
+    // Then runs that may change places (the third shares no body with the
+    // two before it), and the same where the middle one's friction row, or
+    // the third's, is bounded by the other's normal row, so they may not.
+    std::vector<size_t> normals;
+    for (auto [a, b] : std::vector<std::pair<int, int>>{{0, 1},  {2, 3}, {3, 4}, {0, 1}, {0, 1}, {4, -1},
+                                                        {2, 1},  {1, 1}, {-1, 3}, {0, 4}, {2, 3}, {0, 1},
+                                                        {0, 2},  {3, 4}, {1, 2}, {1, 3}, {4, -1}, {2, 0},
+                                                        {2, 1},  {3, 4}})
+        normals.push_back(triple(a, b));
+    const std::pair<int, int> across[] = {{15, 16}, {19, 18}};  // triple whose friction row, triple of its normal row
+    const int n = (int)rows.size();
+    auto link = [&](std::vector<ConstraintRow>* v) {
+        for (size_t f : normals) (*v)[f + 1].normalRow = (*v)[f + 2].normalRow = &(*v)[f];
+        for (auto [from, to] : across) (*v)[normals[from] + 1].normalRow = &(*v)[normals[to]];
+    };
+    struct Velocities {
+        VuVec force[kBodies], torque[kBodies];
+    };
+    auto takeVelocities = [&] {
+        Velocities v;
+        for (int i = 0; i < kBodies; ++i) {
+            v.force[i] = body[i]->mass->force;
+            v.torque[i] = body[i]->mass->torque;
+            body[i]->mass->force = VuVec(0.0f, 0.0f, 0.0f);
+            body[i]->mass->torque = VuVec(0.0f, 0.0f, 0.0f);
+        }
+        return v;
+    };
+    takeVelocities();
+
+    // The reference: the set-up alone, then the iterations row by row.
+    std::vector<ConstraintRow> reference = rows;
+    link(&reference);
+    RowArea area{reference.data(), n, n};
+    RigoSolve(&area, 0, kFrame);
+    SolveRowByRow(reference.data(), n, 4);
+    const Velocities expected = takeVelocities();
+
+    for (int room : {64, 0}) {
+        std::vector<ConstraintRow> solved = rows;
+        solved.resize(n + room);
+        link(&solved);
+        RowArea a{solved.data(), n, n + room};
+        RigoSolve(&a, 4, kFrame);
+        const Velocities got = takeVelocities();
+        for (int i = 0; i < n; ++i) EXPECT_EQ(solved[i].impulse, reference[i].impulse) << "room " << room << " row " << i;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof(got)), 0) << "room " << room;
+    }
+    for (RigidBody* b : body) b->mass->worldInvInertia = nullptr;
+}
+
+// The support sweep works out each row's effective mass for its upper body
+// once, before the repeats (with the held side's term and the couplings of
+// its chain); the impulses and velocity changes it leaves are, to rounding,
+// those of working everything out row by row in every repeat.
+TEST_F(SceneTest, SupportSweepMatchesRowsSolvedPerRepeat) {
+    RigidBody* floor = Floor();
+    RigidBody* box[3];
+    for (int i = 0; i < 3; ++i) box[i] = Box(0.0f, 0.45f + i * 0.95f, 0.0f);
+    for (int f = 0; f < 3; ++f) scene->Step(kFrame, 1.0f / 30.0f, 2);
+    Island* island = box[0]->island;
+    ASSERT_NE(island, nullptr);
+    ASSERT_TRUE(box[1]->island == island && box[2]->island == island);
+
+    // One pass laid out as the island pass lays it, falling at a frame of
+    // gravity.
+    VuMtx inertia[3];
+    for (int i = 0; i < 3; ++i) {
+        RigidMass* m = box[i]->mass;
+        m->ComputeWorldInverseInertia(&inertia[i]);
+        m->worldInvInertia = &inertia[i];
+        m->linearVelocity = VuVec(0.0f, -14.715f * kFrame, 0.0f);
+        m->force = m->torque = VuVec(0.0f, 0.0f, 0.0f);
+    }
+    std::vector<ConstraintRow> area(256);
+    RowArea rows{area.data(), 0, (s32)area.size()};
+    island->BeginSupport();
+    for (Agent* a = island->agents; a; a = a->next) {
+        a->FillConstraintRows(&rows);
+        island->LinkSupport(a);
+    }
+    ASSERT_GT(rows.used, 0);
+    RigoSolve(&rows, 4, kFrame);
+    std::vector<ConstraintRow> reference(area.begin(), area.begin() + rows.used);
+    for (ConstraintRow& r : reference) {
+        if (r.normalRow) r.normalRow = reference.data() + (r.normalRow - area.data());
+    }
+    VuVec force[3], torque[3];
+    for (int i = 0; i < 3; ++i) force[i] = box[i]->mass->force, torque[i] = box[i]->mass->torque;
+    std::vector<f32> solved;
+    for (int r = 0; r < rows.used; ++r) solved.push_back(area[r].impulse);
+
+    island->PropagateSupport(rows.base, 4);
+
+    // The reference, bottom up: each box's rows with the body under it,
+    // solved for the box alone in every repeat.
+    VuVec refForce[3], refTorque[3];
+    const Geom* under[3] = {floor->geom, box[0]->geom, box[1]->geom};
+    for (int i = 0; i < 3; ++i) {
+        refForce[i] = force[i];
+        refTorque[i] = torque[i];
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Agent* a = island->FindAgent(under[i], box[i]->geom);
+        ASSERT_NE(a, nullptr) << i;
+        ASSERT_GT(a->rowCount, 0) << i;
+        RigidMass* upper = box[i]->mass;
+        auto velocity = [&](const RigidMass* m, VuVec** f, VuVec** t) {
+            for (int k = 0; k < 3; ++k) {
+                if (box[k]->mass == m) *f = &refForce[k], *t = &refTorque[k];
+            }
+            ASSERT_NE(*f, nullptr);  // the floor never gets a row side
+        };
+        for (int it = 0; it < 4; ++it) {
+            for (int r = a->firstRow; r < a->firstRow + a->rowCount; ++r) {
+                ConstraintRow& row = reference[r];
+                const bool first = row.mass1 == upper;
+                const f32* lin = first ? row.linear1 : row.linear2;
+                const f32* ang = first ? row.angular1 : row.angular2;
+                const f32* ml = first ? row.mLinear1 : row.mLinear2;
+                const f32* ma = first ? row.mAngular1 : row.mAngular2;
+                const f32 d = rigovec::Dot3(lin, ml) + rigovec::Dot3(ang, ma) + row.softness;
+                if (!(d > 0.0f)) continue;
+                VuVec *f1 = nullptr, *t1 = nullptr, *f2 = nullptr, *t2 = nullptr;
+                if (row.mass1) velocity(row.mass1, &f1, &t1);
+                if (row.mass2) velocity(row.mass2, &f2, &t2);
+                const f32 dv = RowChangeOf(row, f1, t1, f2, t2);
+                const f32 change = AddWithinBounds(&row, (row.rhs - dv) / d);
+                rigovec::AddScaled(&refForce[i], ml, change);
+                rigovec::AddScaled(&refTorque[i], ma, change);
+            }
+        }
+    }
+    int moved = 0;  // rows the sweep changed: something to compare
+    for (int r = 0; r < rows.used; ++r) {
+        EXPECT_NEAR(area[r].impulse, reference[r].impulse, 1e-5f * std::max(1.0f, std::fabs(reference[r].impulse)))
+            << "row " << r;
+        if (area[r].impulse != solved[r]) ++moved;
+    }
+    EXPECT_GT(moved, rows.used / 2);
+    for (int i = 0; i < 3; ++i) {
+        const RigidMass* m = box[i]->mass;
+        EXPECT_LT(m->force.Sub(refForce[i]).Length(), 1e-5f) << i;
+        EXPECT_LT(m->torque.Sub(refTorque[i]).Length(), 1e-5f) << i;
+        box[i]->mass->worldInvInertia = nullptr;
+    }
 }
 
 TEST_F(SceneTest, VehicleJointHoldsABodyAtItsAnchor) {

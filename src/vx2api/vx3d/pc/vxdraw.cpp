@@ -135,6 +135,14 @@ void BindBuiltinSet(int set, const VxMaterial* m) {
 
 // Immediate vertices behind a header, by type; 2D primitives draw fewer
 // types and need more vertices for lists and strips.
+// Screen primitives are placed by the 2D view alone: their world is the
+// identity. It is loaded for each, since the registers hold whatever the
+// last 3D object left (or nothing, when no 3D object came before).
+void LoadScreenWorld() {
+    static const f32 kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    SetUniform(VX_UNIFORM_WORLD, kIdentity);
+}
+
 void DrawImmediate(const VxGeomPrim* p, int screen) {
     const u32 n = p->vertexCount;
     const void* v = VxGeomPrimVertices(p);
@@ -169,6 +177,7 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
         count = n - 2;
         break;
     case VX_PRIM_POINTS:
+        if (screen) LoadScreenWorld();
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(kPointSize));
         d3dDrawPrimitiveUP(D3DPT_POINTLIST, n, v, kImmediateStride);
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(1.0f));
@@ -177,6 +186,7 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
     default: return;
     }
     if (!count) return;
+    if (screen) LoadScreenWorld();
     d3dDrawPrimitiveUP(type, count, v, kImmediateStride);
     VxRndrDrawForgetStreams();
 }

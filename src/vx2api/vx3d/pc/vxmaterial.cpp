@@ -12,8 +12,11 @@
 // Creation takes n records at once, linked from the last to the first
 // (materials made together are drawn together) and returns the last. A pool
 // without n free records refuses the whole request with a warning, so no
-// half-made set is left behind. Dynamic materials are handed to the
-// dynamic-material display scene inside the display-list lock.
+// half-made set is left behind. A dynamic material is handed to the
+// dynamic-material display scene, inside the display-list lock, at its
+// creator's VxMaterialUpdate, once its class, sort and attributes are
+// filled: the frame's fix-up files it by them, and the creator may be a
+// loader on the worker (a font cloned while the loading screen draws).
 //
 // Building shader programs, the built-in material sets and the dynamic
 // display scene belong to later modules, reached through the renderer hooks.
@@ -171,16 +174,7 @@ VxMaterial* VxMaterialCreate(s32 klass, s32 n, int dynamic) {
         m->flags = (m->flags & ~VX_MTL_CLASS_MASK) | ((u32)(klass & 255) << VX_MTL_CLASS_SHIFT) | VX_MTL_IN_USE |
                    VX_MTL_FROM_POOL;
         CreationDefaults(m, dynamic);
-        if (dynamic) {
-            if (VxDListLockEnter()) {
-                // Without the dynamic-material display scene registered,
-                // dynamic materials are not drawn through it.
-                if (VxRndrGetHooks()->dynamicMaterialAdd) VxRndrGetHooks()->dynamicMaterialAdd(m);
-                VxDListLockLeave();
-            }
-        } else {
-            m->flags2 |= VX_MTL2_STATIC;
-        }
+        if (!dynamic) m->flags2 |= VX_MTL2_STATIC;
         m->next = previous;
         previous = m;
     }
@@ -228,6 +222,15 @@ void VxMaterialUpdate(VxMaterial* material) {
     // material keeps the programs it has.
     if (VxRndrGetHooks()->materialBuildShaders) VxRndrGetHooks()->materialBuildShaders(material);
     ++material->revision;
+    // Complete now: a dynamic one of the pool joins the dynamic-material
+    // display scene (once; the scene ignores one it holds or has queued
+    // already). Without that scene registered, dynamic materials are not
+    // drawn through it.
+    const u32 pooled = VX_MTL_IN_USE | VX_MTL_FROM_POOL;
+    if (VxMaterialIsDynamic(material) && (material->flags & pooled) == pooled && VxDListLockEnter()) {
+        if (VxRndrGetHooks()->dynamicMaterialAdd) VxRndrGetHooks()->dynamicMaterialAdd(material);
+        VxDListLockLeave();
+    }
 }
 
 void VxMaterialSetAttributes(VxMaterial* material, const VxMaterialAttributes* block) {

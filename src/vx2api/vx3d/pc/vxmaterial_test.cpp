@@ -94,8 +94,15 @@ TEST_F(MaterialTest, CreationLinksTheSetAndSetsTheDefaults) {
     EXPECT_EQ(VxMaterialGetClass(dyn), -56);  // read as a signed byte
     EXPECT_EQ(dyn->flags2 & VX_MTL2_STATIC, 0u);
     EXPECT_EQ(dyn->attributes.vertexFormat & VX_VF_STATIC, 0u);
-    EXPECT_EQ(g_added.size(), 3u);
-    EXPECT_EQ(g_added.back(), dyn);
+    // Handed to the dynamic display scene only once its creator has filled
+    // it (a loader's font clone sets class and sort after the creation).
+    EXPECT_EQ(g_added.size(), 1u);
+    dyn->sort = 5;
+    VxMaterialUpdate(dyn);
+    VxMaterialUpdate(dyn->next);
+    ASSERT_EQ(g_added.size(), 3u);
+    EXPECT_EQ(g_added[1], dyn);
+    EXPECT_EQ(g_added[2], dyn->next.Get());
     EXPECT_EQ(VxMaterialCreate(0, 0, 0), nullptr);
     EXPECT_EQ(VxMaterialCreate(0, -2, 1), nullptr);
     // The forms without a class take the current one.

@@ -8,10 +8,13 @@
 // holds (each enter is paired with one leave). Each thread counts how often
 // it holds each lock through these calls, so that the one order that could
 // deadlock (taking the display-list lock while holding only the device
-// lock) is caught and refused before it can block.
+// lock) is caught and refused before it can block. The list manager's guard
+// hooks take the display-list lock too, for the engine lists that a loader
+// changes while the frame end walks them.
 #include "vx2api/vx3d/pc/vxrndrlock.h"
 
 #include "pc/d3dcalls.h"
+#include "vx2api/gamelib/listman.h"
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxlock.h"
@@ -20,6 +23,16 @@ namespace {
 
 thread_local int t_dlistDepth;
 thread_local int t_deviceDepth;
+// One bit a nested guard, newest lowest: whether its enter took the lock.
+thread_local u32 t_guardsHeld;
+
+void GuardEnter() { t_guardsHeld = (t_guardsHeld << 1) | (u32)VxDListLockEnter(); }
+
+void GuardLeave() {
+    const bool held = (t_guardsHeld & 1) != 0;
+    t_guardsHeld >>= 1;
+    if (held) VxDListLockLeave();
+}
 
 }  // namespace
 
@@ -58,3 +71,5 @@ void VxRndrDeviceLockLeave() {
 
 int VxDListLockDepth() { return t_dlistDepth; }
 int VxRndrDeviceLockDepth() { return t_deviceDepth; }
+
+void VxDListGuardInstall() { ListManSetGuardHooks(GuardEnter, GuardLeave); }

@@ -17,3 +17,8 @@ void VxRndrDeviceLockLeave();
 // How often the calling thread holds each lock (0 when it does not).
 int VxDListLockDepth();
 int VxRndrDeviceLockDepth();
+// The list-guard hooks of the list manager (ListManSetGuardHooks) on the
+// display-list lock: the engine lists a loader changes and the frame end
+// walks (the texture animations' registrations) meet under it. A guard
+// refused by the order check leaves nothing to release.
+void VxDListGuardInstall();

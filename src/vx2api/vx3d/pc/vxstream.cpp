@@ -34,6 +34,7 @@
 #include "vx2api/vx3d/pc/vxdlistitem.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxrndrlock.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxlock.h"
 #include "vx2api/vxcore/vxmem.h"
@@ -222,6 +223,7 @@ void VxRndrInitLists(u8** cursor, u8* end) {
     if (h->dlistDumpInit) h->dlistDumpInit();
     if (h->dynamicListsInit) h->dynamicListsInit();
     if (!g_dlistLock) g_dlistLock = VxCriticalSectionCreate();
+    VxDListGuardInstall();
 }
 
 int VxRndrGetDListLock() { return g_dlistLock; }

@@ -113,6 +113,18 @@ void ForgetBlack() {
     g_black = -1;
 }
 
+// A missing cube map leaves its materials without reflections, as the game
+// has it; one that is there and refused is said.
+D3d9CubeTexture* LoadCube(const char* file) {
+    D3d9CubeTexture* cube = nullptr;
+    const D3dResult r = d3dCreateCubeTextureFromFile(file, &cube);
+    if (r == D3D_OK) return cube;
+    if (VxFileExists(file))
+        VX_WARNING("%s: the device refused it as a DDS cube texture (result 0x%08x); reflections draw without it",
+                   file, (u32)r);
+    return nullptr;
+}
+
 }  // namespace
 
 void VxTexInit(u8** cursor, u32 count, const u8* limit) {
@@ -140,8 +152,8 @@ void VxTexInit(u8** cursor, u32 count, const u8* limit) {
     g_table.serialCounter = 0;
     ReleaseCubes();
     d3dLock();
-    if (d3dCreateCubeTextureFromFile(kEnvironmentCubeFile, &g_environment) != D3D_OK) g_environment = nullptr;
-    if (d3dCreateCubeTextureFromFile(kPhongCubeFile, &g_phong) != D3D_OK) g_phong = nullptr;
+    g_environment = LoadCube(kEnvironmentCubeFile);
+    g_phong = LoadCube(kPhongCubeFile);
     d3dUnlock();
 }
 
@@ -201,6 +213,7 @@ VxTexId VxTexLoad(const char* name, u8** cursor, const u8* limit) {
     VxFileMakePlatformName(path, name, "dds");
     VxFileHandle h = VxFileOpen(path, VX_FILE_MODE_READ);
     if (!h) return 0;
+    const VxReportFileScope named(path);
     s64 size = VxFileHandleSize(h);
     if (size <= 0 || size > 0x7FFFFFFF) {
         VxFileClose(h);

@@ -1,0 +1,58 @@
+// Writes the seeds of the missions target into a folder: level mission
+// scripts made with the script writer, with '#' words in every place the
+// pre-pass rewrites (alone, keyed with values, as values, short and long,
+// a '@' of the script's own) and module creation, messages and queries.
+#include <cstdio>
+#include <string>
+
+#include "ai/aiwriter.h"
+#include "testsupport/pakwriter.h"
+
+namespace {
+
+std::string Director() {
+    return AiScriptWriter()
+        .State("Base", {"IF Timer > 0.1 goto Run"},
+               {"CreateModule #Timer #Clock \"time 30\" #Process \"range = 12\"",
+                "CreateModule Creature Squad \"name Guards of the gate\" \"#Count = 5\"",
+                "CreateModule #General #Controller timertag=Race #Stop",
+                "SendToModule #Clock #Render \"timertag Lap\"", "CreateModule #Radar #Map",
+                "CreateModule #NoSuchType #Ghost @raw"})
+        .State("Run", {"IF Timer > 0.2 goto Base"},
+               {"SendToModule #Controller #Process", "SendToModule Squad \"#Follow #Leader\" # x"})
+        .Text();
+}
+
+std::string Keys() {
+    std::string long_word(40, 'K');
+    return AiScriptWriter()
+        .State("Base", {},
+               {"CreateModule #Timer #A #ab #abc #abcd \"#" + long_word + " tail\"",
+                "CreateModule #Timer #B \"#Word=,=max\" \"# \" \"#\" name=B", "SendToModule #A #",
+                "SendToModule #B \"lead #Key 3 #Other\""})
+        .Text();
+}
+
+std::string Many() {
+    AiScriptWriter w;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; ++i) lines.push_back("CreateModule #Timer #M" + std::to_string(i) + " #Process");
+    lines.push_back("SendToModule #M3 #Stop");
+    return w.State("Base", {}, lines).Text();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: missions_seeds OUT_DIR\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    int ok = 1;
+    for (const auto& [name, text] : {std::pair<const char*, std::string>{"seed-director", Director()},
+                                     {"seed-keys", Keys()},
+                                     {"seed-many", Many()}})
+        ok &= testsupport::WriteFileBytes(out + "/" + name, std::vector<u8>(text.begin(), text.end()));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,152 @@
+// modulegroup: what mission modules do with their groups of creatures.
+//
+// A group is a record of 20 member slots; members sit in any slots, with
+// holes, so every walk goes over all 20 slots in order and passes over the
+// empty ones, and member n is the n-th occupied slot (the count is never
+// consulted). A setting pushed onto the members reaches only the creatures
+// that are members at that moment; the creature manager copies the group's
+// flags and energy values into creatures it adds later.
+//
+// The walks are bounded by the slots, so no operation can run away whatever
+// a record holds; a member slot asked for from outside 0..19 answers as an
+// empty one, with one warning.
+#include "game/creatures/modulegroup.h"
+
+#include "ai/airun.h"
+#include "game/creatures/creature.h"
+#include "game/shell/aihooks.h"
+#include "vx2api/vxcore/vxerror.h"
+
+s32 g_moduleGroupCreatureCount = 0;
+s32 g_moduleGroupCreatureLimit = MODULE_GROUP_NO_LIMIT;
+
+namespace {
+
+bool g_slotWarned;
+
+void SetBit(u32* word, u32 bit, bool on) { *word = on ? (*word | bit) : (*word & ~bit); }
+
+template <typename F>
+void EachMember(ModuleGroup* group, F f) {
+    for (Creature* c : group->members)
+        if (c) f(c);
+}
+
+}  // namespace
+
+Creature* ModuleGroup::GetMember(int n) const {
+    if (n < 0) return nullptr;
+    for (Creature* c : members)
+        if (c && n-- == 0) return c;
+    return nullptr;
+}
+
+s32 ModuleGroup::GetMemberPointIndex(int slot) const {
+    if (slot < 0 || slot >= MODULE_GROUP_MEMBERS) {
+        if (!g_slotWarned) {
+            g_slotWarned = true;
+            VX_WARNING("module group: member slot %d is outside 0..%d; it reads as empty", slot,
+                       MODULE_GROUP_MEMBERS - 1);
+        }
+        return CREATURE_SPLINE_POINT_NONE;
+    }
+    return members[slot] ? members[slot]->splineIndex : CREATURE_SPLINE_POINT_NONE;
+}
+
+bool ModuleGroup::AllDead() const {
+    bool any = false;
+    for (Creature* c : members) {
+        if (!c) continue;
+        if (!(c->moveModeFlags & CREATURE_AI_DEAD)) return false;
+        any = true;
+    }
+    return any;
+}
+
+void ModuleGroup::ApplySettings(const f32 transformDistances[4], u8 formControl) {
+    const bool distances = !(flags & MODULE_GROUP_KEEP_DISTANCES) && transformDistances;
+    EachMember(this, [&](Creature* c) {
+        if (distances)
+            for (int i = 0; i < 4; ++i) c->missionSettings.transformDistances[i] = transformDistances[i];
+        c->missionSettings.formControl = formControl;
+    });
+}
+
+void ModuleGroup::EmptyTransformMeter() {
+    EachMember(this, [](Creature* c) { c->missionSettings.transformMeter = 0.0f; });
+}
+
+void ModuleGroup::SetSecondRange(f32 range) {
+    EachMember(this, [range](Creature* c) { c->secondRange = range; });
+}
+
+void ModuleGroup::SetRangeOverride(f32 range) {
+    EachMember(this, [range](Creature* c) {
+        c->rangeOverride = range;
+        c->missionMode |= CREATURE_MODE_RANGE_OVERRIDE;
+    });
+}
+
+void ModuleGroup::SetBehaviourBit(bool on) {
+    EachMember(this, [on](Creature* c) { SetBit(&c->flags2, CREATURE_BEHAVIOUR_GROUP, on); });
+}
+
+void ModuleGroup::SetModeBit(bool on) {
+    EachMember(this, [on](Creature* c) { SetBit(&c->missionMode, CREATURE_MODE_COMMANDED, on); });
+}
+
+void ModuleGroup::ApplyMissionBits() {
+    const bool group = flags & MODULE_GROUP_MISSION, step = flags & MODULE_GROUP_STEP;
+    EachMember(this, [&](Creature* c) {
+        SetBit(&c->flags2, CREATURE_MISSION_GROUP, group);
+        SetBit(&c->flags2, CREATURE_MISSION_STEP, step);
+    });
+}
+
+void ModuleGroup::ApplyExtraBit() {
+    const bool mark = !(flags & MODULE_GROUP_NO_MARK);
+    EachMember(this, [mark](Creature* c) { SetBit(&c->extraFlags, CREATURE_EXTRA_GROUP_MARK, mark); });
+}
+
+void ModuleGroup::ApplyAIBit() {
+    const bool on = flags & MODULE_GROUP_AI_BIT;
+    EachMember(this, [on](Creature* c) { SetBit(&c->moveModeFlags, CREATURE_AI_GROUP_BIT, on); });
+}
+
+void ModuleGroup::RefreshAI() {
+    EachMember(this, [](Creature* c) { aiRefreshExpressions(&c->ai); });
+}
+
+void ModuleGroup::SetScript(const char* scriptName) {
+    AiLevel* level = g_shellAi.levelData ? g_shellAi.levelData() : nullptr;
+    EachMember(this, [&](Creature* c) {
+        // The record starts over; the creature's steering record stays linked.
+        aiCharacterInit(&c->ai, c->ai.body);
+        aiSetScript(level, nullptr, &c->ai, nullptr, scriptName, nullptr, 1, nullptr, nullptr);
+    });
+}
+
+void ModuleGroup::SetEnergy(u32 value) {
+    energy = value;
+    flags |= MODULE_GROUP_ENERGY;
+}
+
+void ModuleGroup::SetMaxEnergy(u32 value) {
+    maxEnergy = value;
+    flags |= MODULE_GROUP_MAX_ENERGY;
+}
+
+void ModuleGroup::SetEnergyThreshold(u32 value) {
+    energyThreshold = value;
+    flags |= MODULE_GROUP_ENERGY_THRESHOLD;
+}
+
+void ModuleGroupSetCreatureLimit(s32 limit) {
+    g_moduleGroupCreatureLimit = limit == -1 ? MODULE_GROUP_NO_LIMIT : limit;
+}
+
+void ModuleGroupCountersReset() {
+    g_moduleGroupCreatureCount = 0;
+    g_moduleGroupCreatureLimit = MODULE_GROUP_NO_LIMIT;
+    g_slotWarned = false;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Module groups: the creatures (at most 20) that one mission module drives.
+// The creature manager keeps ten group records a level, hands one to a
+// module, adds the creatures it spawns for it and takes out those that leave
+// it; the operations here are those a mission module runs on its group:
+// reading the members and pushing one setting onto every member at once.
+// See modulegroup.cpp.
+#include "vx2api/vxcore/vxtypes.h"
+
+class Creature;
+struct AiCharacter;
+
+constexpr int MODULE_GROUP_MEMBERS = 20;
+constexpr int MODULE_GROUPS = 10;  // records the creature manager keeps a level
+constexpr s32 MODULE_GROUP_NO_LIMIT = 0x7FFFFFFF;
+
+// Group flags.
+constexpr u32 MODULE_GROUP_SPAWNED = 0x2;          // the creature manager's own bit
+constexpr u32 MODULE_GROUP_MISSION = 0x4;          // members carry the mission-group bit
+constexpr u32 MODULE_GROUP_STEP = 0x8;             // members carry the program-step bit
+constexpr u32 MODULE_GROUP_KEEP_DISTANCES = 0x10;  // ApplySettings leaves the transform distances
+constexpr u32 MODULE_GROUP_NO_MARK = 0x40;         // members lose the creature's group mark
+constexpr u32 MODULE_GROUP_AI_BIT = 0x80;          // members carry the AI group bit
+constexpr u32 MODULE_GROUP_ENERGY = 0x100;         // energy is set
+constexpr u32 MODULE_GROUP_MAX_ENERGY = 0x200;     // maxEnergy is set
+constexpr u32 MODULE_GROUP_ENERGY_THRESHOLD = 0x400;
+
+struct ModuleGroup {
+    // Handed to creatures added from now on, each while its flag is set; the
+    // words are kept exactly as the caller gives them.
+    u32 energy;
+    u32 maxEnergy;
+    u32 energyThreshold;
+    s32 count;             // members
+    u32 managerWords[2];   // the creature manager's bookkeeping
+    u32 typeHash;          // of the owning module
+    u32 nameHash;          // of the owning module; 0 while the group is free
+    u32 managerWord2;
+    AiCharacter* owner;    // the owning module's owner
+    u32 managerWord3;
+    u32 flags;
+    Creature* members[MODULE_GROUP_MEMBERS];  // empty slots are null, holes allowed
+
+    // The n-th member counting occupied slots from 0; null when there are n
+    // or fewer.
+    Creature* GetMember(int n) const;
+    // The spline point of the member in slot 0..19; -1 for an empty slot
+    // (and, with one warning, for a slot outside the group).
+    s32 GetMemberPointIndex(int slot) const;
+    // True when there is a member and every member is dead.
+    bool AllDead() const;
+
+    // Settings pushed onto every member present now.
+    void ApplySettings(const f32 transformDistances[4], u8 formControl);
+    void EmptyTransformMeter();
+    void SetSecondRange(f32 range);
+    void SetRangeOverride(f32 range);
+    void SetBehaviourBit(bool on);
+    void SetModeBit(bool on);
+    void ApplyMissionBits();
+    void ApplyExtraBit();
+    void ApplyAIBit();
+    void RefreshAI();
+    // Each member's AI record starts over on the named script of the level's
+    // AI data (or the global scripts, or "default") in its "Base" state.
+    void SetScript(const char* scriptName);
+
+    // Values for creatures added later; no member is touched.
+    void SetEnergy(u32 value);
+    void SetMaxEnergy(u32 value);
+    void SetEnergyThreshold(u32 value);
+};
+
+// The creatures of all module groups together and the limit mission actors
+// keep below; the creature manager counts members in and out.
+extern s32 g_moduleGroupCreatureCount;
+extern s32 g_moduleGroupCreatureLimit;
+// -1 means no limit, as 0x7FFFFFFF does.
+void ModuleGroupSetCreatureLimit(s32 limit);
+// The count to 0 and no limit: the Module Manager's construction.
+void ModuleGroupCountersReset();

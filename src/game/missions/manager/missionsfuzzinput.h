@@ -1,0 +1,134 @@
+#pragma once
+// One input of the missions fuzzer, shared by the fuzz target and the test
+// that replays its corpus: the bytes are a level script "Level.scp", loaded
+// with the mission rows of an action table (CreateModule, SendToModule),
+// rewritten by the script pre-pass and run for a few frames by a director
+// under a Module Manager whose modules are driven by its passes. Every
+// argument text of the script is then also given, as an argument and as a
+// command, to a module of the base class, to a creature group's message
+// vocabulary and, hashed, as a query list. Returns 1 when the script loaded.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/ailevel.h"
+#include "ai/aimem.h"
+#include "ai/airun.h"
+#include "ai/aiscript.h"
+#include "game/creatures/creature.h"
+#include "game/creatures/modulegroup.h"
+#include "game/missions/base/modulegroupmessage.h"
+#include "game/missions/base/nameliteral.h"
+#include "game/missions/manager/missionactions_testkit.h"
+#include "game/missions/manager/missionfactory.h"
+#include "game/missions/manager/modulemanager.h"
+#include "game/missions/manager/scriptprepass.h"
+#include "game/shell/aihooks.h"
+#include "game/shell/gametime.h"
+#include "game/shell/shellhooks.h"
+#include "testsupport/pakwriter.h"
+#include "vx2api/vxcore/vxpakfile.h"
+
+constexpr size_t MISSIONS_FUZZ_HEAP = 2u << 20;
+constexpr int MISSIONS_FUZZ_FRAMES = 6;
+
+inline AiLevel*& MissionsFuzzLevel() {
+    static AiLevel* level;
+    return level;
+}
+
+// Every argument of every action line, as the missions code meets it.
+inline void MissionsFuzzWords(AiLevel* level) {
+    MissionModule base;
+    Creature members[3];
+    CreatureState state;
+    members[0].stateNumber = CREATURE_STATE_STRAFE;
+    members[0].currentState = &state;
+    ModuleGroup group{};
+    group.members[0] = &members[0];
+    group.members[5] = &members[1];
+    group.members[19] = &members[2];
+    for (AiScript* s = aiFirst<AiScript>(level->scripts); s; s = aiNext(s))
+        for (AiState* st = aiFirst<AiState>(s->states); st; st = aiNext(st))
+            for (AiActionLine* l = aiFirst<AiActionLine>(st->actions); l; l = aiNext(l)) {
+                std::vector<u32> words;
+                for (int i = 0; l->args && i < l->argCount; ++i) {
+                    const char* text = l->args[i];
+                    base.ParseArg(text);
+                    base.Command(text, 0, i == 0);
+                    ModuleGroupMessage(&group, text, HashFromAtLiteral(text));
+                    group.GetMemberPointIndex((int)MissionWordHash(text) % 24);
+                    words.push_back(MissionWordHash(text));
+                }
+                words.push_back(MISSION_QUERY_END);
+                base.GetValue(words.data());
+                ModuleManager::GetModuleValue(words[0], nullptr, words.data() + (words.size() > 1));
+            }
+}
+
+inline int MissionsFuzzRun(const u8* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    static std::vector<u8> heap(MISSIONS_FUZZ_HEAP + 16);
+    u8* cursor = reinterpret_cast<u8*>(((uintptr_t)heap.data() + 15) & ~(uintptr_t)15);
+    u8* limit = cursor + MISSIONS_FUZZ_HEAP;
+    std::memset(cursor, 0, MISSIONS_FUZZ_HEAP);
+    AiLevel* level = static_cast<AiLevel*>(aiAlloc(&cursor, &limit, sizeof(AiLevel)));
+    u8* block = static_cast<u8*>(aiAlloc(&cursor, &limit, AI_LEVEL_BUDGET));
+    if (!level || !block) return 0;
+    level->blockStart = level->blockCursor = block;
+    level->blockEnd = block + AI_LEVEL_BUDGET;
+    level->blockSize = AI_LEVEL_BUDGET;
+
+    aiClearGlobalScripts();
+    aiSetActionTable(missiontest::kMissionActions);
+    std::string list = "Level\n";
+    std::vector<testsupport::BundleItem> items = {{"script.txt", std::vector<u8>(list.begin(), list.end()), 0, 0},
+                                                  {"Level.scp", std::vector<u8>(data, data + size), 0, 0}};
+    testsupport::Bytes bundle = testsupport::BuildBundle(items);
+    u8* pack = static_cast<u8*>(aiAlloc(&cursor, &limit, (u32)bundle.size()));
+    if (!pack) return 0;
+    std::memcpy(pack, bundle.data(), bundle.size());
+    if (!VxPakFileCheck(pack, (u32)bundle.size(), nullptr, 0)) return 0;
+    aiLoadScriptList(pack, "", &level->blockCursor, &level->blockEnd, level);
+    aiBindScripts(level);
+    AiScript* script = aiFindScript(level, "Level", 0, 1, 0);
+
+    // The base class stands for every type the program has no class of.
+    static std::vector<std::unique_ptr<MissionModuleClass>> stand = [] {
+        std::vector<std::unique_ptr<MissionModuleClass>> v;
+        for (const MissionModuleType& t : kMissionModuleTypes)
+            if (t.kind == MISSION_TYPE_CLASS && !MissionModuleClassFind(t.hash))
+                v.push_back(std::make_unique<MissionModuleClass>(t.hash, "MissionModule",
+                                                                 MissionModuleConstructIn<MissionModule>));
+        return v;
+    }();
+    (void)stand;
+    MissionsFuzzLevel() = level;
+    ShellAiHooks hooks{};
+    hooks.levelData = [] { return MissionsFuzzLevel(); };
+    ShellSetAiHooks(&hooks);
+    auto manager = std::make_unique<ModuleManager>();
+    ScriptLiteralPrePass();
+    ScriptLiteralPrePass();
+    GameFrameTime = 1.0f / 30.0f;
+    if (script) {
+        AiCharacter director{};
+        aiSetScript(level, nullptr, &director, nullptr, nullptr, nullptr, 0, script, nullptr);
+        for (int f = 0; f < MISSIONS_FUZZ_FRAMES; ++f) {
+            aiRunScript(level, nullptr, nullptr, &director, GameFrameTime);
+            manager->PreProcess(nullptr, nullptr);
+            manager->Process(nullptr, nullptr);
+            manager->Draw();
+            manager->QuickCastPass();
+        }
+        MissionsFuzzWords(level);
+        ModuleManager::DestroyAll(&director, true, true);
+    }
+    manager->ExitLevel(nullptr, 0);
+    manager.reset();
+    ShellSetAiHooks(nullptr);
+    aiSetActionTable(nullptr);
+    MissionsFuzzLevel() = nullptr;
+    return script ? 1 : 0;
+}
