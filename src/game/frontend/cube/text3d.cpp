@@ -183,7 +183,7 @@ void Text3DDrawOnObject(FrontEnd* fe, GuiWindow* w) {
     const GuiStyle* s = w->CurrentStyle();
     char text[kTextBuffer];
     WindowText(w, text, sizeof text);
-    if (s) Text3DDraw(StyleFont(s), text, 0.0f, 0.0f, 0.0f, s->fontScaleX, s->fontScaleY, 0, StateColour(w, true), &m, 0);
+    if (s) Text3DDraw(StyleFont(s), text, 0.0f, 0.0f, kText3DRunDepth, s->fontScaleX, s->fontScaleY, 0, StateColour(w, true), &m, 0);
 }
 
 void Text3DDrawSimple(FrontEnd* fe, GuiWindow* w) {
@@ -200,7 +200,7 @@ void Text3DDrawSimple(FrontEnd* fe, GuiWindow* w) {
     if (!Facing(m)) return;
     const GuiStyle* s = w->CurrentStyle();
     if (s)
-        Text3DDraw(StyleFont(s), w->text->text, 0.0f, 0.0f, 0.0f, kDraw3DTextScaleX, kDraw3DTextScaleY, 0,
+        Text3DDraw(StyleFont(s), w->text->text, 0.0f, 0.0f, kText3DRunDepth, kDraw3DTextScaleX, kDraw3DTextScaleY, 0,
                    StateColour(w, false), &m, 0);
 }
 
@@ -269,7 +269,10 @@ void Text3DDrawSpinning(FrontEnd* fe, GuiWindow* w) {
         f32& timer = item->countdown[0];
         if (timer > style->blink) timer = style->blink;
         if (timer > 0.0f) {
-            Text3DDraw(font, text, x, y, z, sx, sy, kPromptLeft, StateColour(w, false), &matrix, 0);
+            VuMtx m = matrix;
+            const VxVec at{x, y, z};
+            VxMtxPreTranslate(&m, &at);
+            Text3DDraw(font, text, 0.0f, 0.0f, kText3DRunDepth, sx, sy, kPromptLeft, StateColour(w, false), &m, 0);
             timer -= dt;
         } else {
             timer -= dt;
@@ -287,7 +290,7 @@ void Text3DDrawSpinning(FrontEnd* fe, GuiWindow* w) {
         local.m[14] += z;
         VuMtx m;
         VxMtxMul(&m, &local, &matrix);
-        Text3DDraw(font, chars[i], 0.0f, 0.0f, 0.0f, sx, sy, kPromptLeft, colour, &m, 0);
+        Text3DDraw(font, chars[i], 0.0f, 0.0f, kText3DRunDepth, sx, sy, kPromptLeft, colour, &m, 0);
         x += width;
     };
     const f32 delay = style->delay > 0.0f ? style->delay : 1.0f;

@@ -17,6 +17,7 @@ constexpr int kText3DChars = 128;
 constexpr int kTextStyles = 3;
 constexpr int kListInfos = 2;
 constexpr int kSelections = 6;
+constexpr f32 kText3DRunDepth = 0.25f;     // a text run stands this far out in its own frame
 constexpr f32 kText3DFacingMin = 0.175f;  // the cube faces the camera at least this much
 constexpr f32 kDraw3DTextScaleX = 25.0f;
 constexpr f32 kDraw3DTextScaleY = 35.0f;
