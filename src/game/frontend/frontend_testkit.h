@@ -14,6 +14,7 @@
 #include "game/frontend/cube/frontend.h"
 #include "game/frontend/cube/materialpool.h"
 #include "game/frontend/gameguifunctions.h"
+#include "game/shell/bonuscontent.h"
 #include "game/shell/cheats.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/levellist.h"
@@ -118,9 +119,12 @@ protected:
         g_storyScreen = StoryScreenState{};
         SaveDataReset();
         CheatStateReset(&g_cheatState);
+        // The game makes it at start-up; each test makes its own in its heap.
+        BonusContentForget();
     }
     void TearDown() override {
         FrontEndShutdown();
+        BonusContentForget();
         PictureMaterialsForget();
         g_currentLevel = nullptr;
         LevelListReset();
