@@ -7,6 +7,7 @@
 #include "game/frontend/gameguifunctions.h"
 
 #include "game/frontend/pages/cubeactions.h"
+#include "game/frontend/pages/menupulse.h"
 #include "game/frontend/pages/objectactions.h"
 #include "game/frontend/pages/storyactions.h"
 #include "gameapi/gui/guievent.h"
@@ -38,6 +39,7 @@ const GameGuiRows* const kGameGuiTables[] = {
     &g_cubeMenuGuiRows,
     &g_cubeObjectsGuiRows,
     &g_storyGuiRows,
+    &g_menuPulseGuiRows,
     &kNothingRows,
 };
 

@@ -35,9 +35,9 @@ TEST_F(GameGuiFunctionsTest, EveryRowIsFoundByItsName) {
             ++queries;
         }
     }
-    // The cube menu's 20, the objects' 19, the story's 23 and 3, and the
-    // eleven names kept for absent features.
-    EXPECT_EQ(actions, 20 + 19 + 23 + 5);
+    // The cube menu's 20, the objects' 19, the story's 23 and 3, the button
+    // pulse's 2, and the eleven names kept for absent features.
+    EXPECT_EQ(actions, 20 + 19 + 23 + 2 + 5);
     EXPECT_EQ(queries, 3 + 6);
     EXPECT_EQ(m_->promptHook, GuiButtonPromptHook);
 }

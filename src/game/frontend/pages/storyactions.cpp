@@ -10,16 +10,16 @@
 // load-game entries hand their request to the game manager and change to
 // the "NewGame" page once its menus have closed.
 //
-// The selected-button pulse and the side shields' glow (ProcSelectedButton,
-// SeekGlows), the loading flag of "loading_screen" and the two save-mode
-// words of the level state come with the frontend's screen functions; the
-// shields' alphas rest at 1.0 until then.
+// The side shields glow with the selected button's pulse (menupulse). The
+// two save-mode words of the level state that the new-game and load-game
+// entries set come with the save menus.
 #include "game/frontend/pages/storyactions.h"
 
 #include "game/frontend/base/guiobjects.h"
 #include "game/frontend/base/storylevels.h"
 #include "game/frontend/cube/cubemenu.h"
 #include "game/frontend/cube/frontend.h"
+#include "game/frontend/pages/menupulse.h"
 #include "game/shell/cheats.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gametime.h"
@@ -41,8 +41,6 @@ constexpr f32 kPlayLevelExitDelay = 2.0f;
 constexpr u32 kDebugUnlimitedAmmo = 0x40;
 constexpr u32 kDebugNoPolice = 0x80;
 constexpr u32 kGameFlagContinuePage = GAME_FLAG_CHEAT_LEVELS;
-
-f32 g_shieldAlpha[2] = {1.0f, 1.0f};  // faction A's, faction B's
 
 void OpenNamed(const char* name) {
     if (GuiWindow* w = WindowNamed(name)) w->Open(1);
@@ -131,13 +129,18 @@ void ActivateContinueStory(GuiWindow*, const GuiArg&) {
     g_storyScreen.levelChosen = 1;
 }
 
-void ProcChooseSideScreen(GuiWindow*, const GuiArg&) {}
+void ProcChooseSideScreen(GuiWindow* w, const GuiArg&) {
+    MenuProcSelectedButton(w);
+    MenuSeekGlows(g_menuPulse.selected);
+}
 
-void ProcGameEnterScreen(GuiWindow* w, const GuiArg&) {
+void ProcGameEnterScreen(GuiWindow* w, const GuiArg& a) {
+    MenuProcSelectedButton(w);
+    MenuSeekGlows(IntOfArg(a));
     if (!g_storyScreen.levelChosen || !w) return;
     if (w->progress <= 2.0f * GameFrameTime && w->direction < 0.0f) {
         g_storyScreen.levelChosen = 0;
-        OpenNamed("loading_screen");
+        OpenLoadingScreen();
     }
 }
 
@@ -294,7 +297,7 @@ void ActivateBackoutPage(GuiWindow* w, const GuiArg&) { CubeBackoutPage(w); }
 
 // Queries.
 void ShieldAlpha(void* out, int side) {
-    if (out) *static_cast<f32*>(out) = g_shieldAlpha[side];
+    if (out) *static_cast<f32*>(out) = g_menuPulse.glows[side];
 }
 void GetLumrShieldAlpha(GuiWindow* w, void* out, s32) {
     if (w) ShieldAlpha(out, 0);

@@ -1,11 +1,13 @@
 // Story and level selection through the GUI actions: the level selector's
 // ring of windows stepping through what the configuration makes available,
-// the level requested, back-outs along the table, the side screens' time-out
-// and the new-game entry's change of page once the game manager is done.
+// the level requested, back-outs along the table, the side screens' time-out,
+// the side shields' glow and the new-game entry's change of page once the
+// game manager is done.
 #include "game/frontend/pages/storyactions.h"
 
 #include "game/frontend/cube/cubemenu.h"
 #include "game/frontend/frontend_testkit.h"
+#include "game/frontend/pages/menupulse.h"
 #include "game/shell/savedata.h"
 
 namespace {
@@ -24,6 +26,13 @@ protected:
                                  "choose_side_screen"}) {
             w.Begin("Window").Name(page).Size(640, 480).End();
         }
+        // A screen of two buttons whose pulse the side shields follow, and
+        // the loading screen a chosen level opens.
+        w.Begin("Window").Name("SideChoice").Size(640, 480);
+        w.Begin("List").Name("VirtualButtons").Size(240, 60).Line("Space", {"0"});
+        for (const char* b : {"SideA", "SideB"}) w.Begin("Button").Name(b).Size(240, 30).End();
+        w.End().End();
+        w.Begin("Window").Name("loading_screen").Size(640, 480).End();
         w.Begin("Window").Name("Selector").Size(640, 480);
         for (int i = 0; i < 3; ++i) w.Begin("Window").Name("Item" + std::to_string(i)).Size(100, 20).End();
         w.End();
@@ -207,6 +216,69 @@ TEST_F(StoryActionsTest, TheContinueTextComesFromTheTextRing) {
     f32 alpha = before;
     m_->FindQuery("GetMrvShieldAlpha")->function(nullptr, &alpha, 0);
     EXPECT_EQ(alpha, before) << "no element, no value";
+}
+
+TEST_F(StoryActionsTest, TheChosenSidesShieldGlowsWithTheSelectedButtonsPulse) {
+    MenuPulseReset();
+    GuiWindow* screen = Window("SideChoice");
+    GuiWindow* buttons = Window("VirtualButtons");
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->list, nullptr);
+    buttons->list->SelectIndex(0);
+    screen->direction = 0.0f;  // standing open
+    GameFrameTime = 0.05f;
+    SeekConstantsUpdate();   // the glows' seek constant
+    GameFrameTime = 0.125f;  // after the update, which caps it
+    // Up from 0.35 to full in 0.375 s, held there by the clamp, down again,
+    // and round from 0.35 once the 0.75 s cycle is over.
+    const f32 expected[] = {0.35f, 0.6833f, 1.0f, 1.0f, 1.0f, 0.6833f, 0.35f};
+    for (f32 want : expected) {
+        Act("ProcChooseSideScreen", screen);
+        EXPECT_NEAR(g_menuPulse.alpha, want, 1e-3f);
+    }
+    // Faction A's button is selected: its shield seeks the pulse, the
+    // other rests at 0.3.
+    auto shield = [&](const char* query) {
+        f32 alpha = -1.0f;
+        m_->FindQuery(query)->function(screen, &alpha, 0);
+        return alpha;
+    };
+    for (int i = 0; i < 60; ++i) Act("ProcChooseSideScreen", screen);
+    EXPECT_GT(shield("GetLumrShieldAlpha"), 0.5f);
+    EXPECT_NEAR(shield("GetMrvShieldAlpha"), 0.3f, 0.01f);
+    // Moving to the other button starts its pulse again at 0.35 and turns
+    // the glows round.
+    Act("ProcChooseSideScreen", screen);
+    buttons->list->SelectIndex(1);
+    Act("ProcChooseSideScreen", screen);
+    EXPECT_EQ(g_menuPulse.selected, 1);
+    EXPECT_NEAR(g_menuPulse.alpha, 0.35f, 1e-6f);
+    for (int i = 0; i < 60; ++i) Act("ProcChooseSideScreen", screen);
+    EXPECT_NEAR(shield("GetLumrShieldAlpha"), 0.3f, 0.01f);
+    EXPECT_GT(shield("GetMrvShieldAlpha"), 0.5f);
+    // Closing, the pulse falls with the closing from its last value.
+    const f32 last = g_menuPulse.lastAlpha;
+    screen->direction = -1.0f;
+    screen->progress = 0.75f;
+    Act("ProcChooseSideScreen", screen);
+    EXPECT_NEAR(g_menuPulse.alpha, std::min(last, 0.5f * last), 1e-6f);
+}
+
+TEST_F(StoryActionsTest, AChosenLevelOpensTheLoadingScreenAsTheEnterScreenCloses) {
+    GuiWindow* screen = Window("SideChoice");
+    GuiWindow* loading = Window("loading_screen");
+    g_storyScreen.levelChosen = 1;
+    GameFrameTime = 1.0f / 60.0f;
+    screen->direction = -1.0f;
+    screen->progress = 0.5f;
+    Act("ProcGameEnterScreen", screen, GuiArg{GUI_ARG_INT, 1, nullptr});
+    EXPECT_FALSE(loading->IsOpen()) << "still closing";
+    screen->progress = GameFrameTime;
+    g_menuPulse.loading[0] = 1;
+    Act("ProcGameEnterScreen", screen, GuiArg{GUI_ARG_INT, 1, nullptr});
+    EXPECT_TRUE(loading->IsOpen());
+    EXPECT_EQ(g_storyScreen.levelChosen, 0);
+    EXPECT_EQ(g_menuPulse.loading[0], 0) << "the loading screen starts afresh";
 }
 
 }  // namespace
