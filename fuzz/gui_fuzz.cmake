@@ -3,6 +3,8 @@
 # the GUI is left out: the target draws through a table of its own.
 file(GLOB gui_sources ${root}/src/gameapi/gui/*.cpp ${root}/src/vx2api/vxmath/*.cpp)
 list(FILTER gui_sources EXCLUDE REGEX "_test\\.cpp$")
+# the manager hands a worker's load to the main thread
+list(APPEND gui_sources ${root}/src/vx2api/gamelib/vxbg.cpp ${root}/src/vx2api/gamelib/listman.cpp)
 list(FILTER gui_sources EXCLUDE REGEX "guirender_vx3d\\.cpp$")
 list(FILTER gui_sources EXCLUDE REGEX "guiparts_vx3d\\.cpp$")
 add_library(fuzz_gui_engine STATIC ${gui_sources})

@@ -5,9 +5,13 @@
 file(GLOB_RECURSE missions_sources ${root}/src/ai/*.cpp ${root}/src/game/creatures/*.cpp
      ${root}/src/game/missions/*.cpp)
 list(FILTER missions_sources EXCLUDE REGEX "_test\\.cpp$")
+# The GUI's glue to the renderer, which the GUI's own target leaves out.
+list(APPEND missions_sources ${root}/src/gameapi/gui/guirender_vx3d.cpp ${root}/src/gameapi/gui/guiparts_vx3d.cpp)
 add_library(fuzz_missions_code STATIC ${missions_sources})
 target_compile_options(fuzz_missions_code PRIVATE -fsanitize=fuzzer-no-link)
-target_link_libraries(fuzz_missions_code PUBLIC fuzz_shell)
+# The controller's effects and the counter texts reach the particle system
+# and the GUI.
+target_link_libraries(fuzz_missions_code PUBLIC fuzz_ptl_lib fuzz_gui_engine fuzz_shell)
 add_executable(fuzz_missions ${CMAKE_CURRENT_LIST_DIR}/missions_fuzz.cpp)
 target_compile_options(fuzz_missions PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_missions PRIVATE -fsanitize=fuzzer)

@@ -41,6 +41,20 @@ std::string Many() {
     return w.State("Base", {}, lines).Text();
 }
 
+// The words of the controller, the timer, the speech line and the
+// cut-scene module, as arguments and as messages.
+std::string Controller() {
+    return AiScriptWriter()
+        .State("Base", {"IF Timer > 0.1 goto Talk"},
+               {"CreateModule #General #Boss \"#Time 2\" #ENDLEVEL \"#Spline Path\" \"#SetFocus Cam\" #Radar #Building",
+                "CreateModule #Timer #Clock \"#Time 60\" #Start #Random \"#Index 2\" \"#Flash 1\"",
+                "CreateModule #Speech #Line \"#Speech #Hello\" #Start", "CreateModule #Cutscene #Scene \"name intro\""})
+        .State("Talk", {},
+               {"SendToModule #Boss \"#SetMessage LBL_HELLO\" \"#Spline Other\"", "SendToModule #Clock #Stop \"#Time 5\"",
+                "SendToModule #Scene #nofade", "SendToModule #Line #Start"})
+        .Text();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +66,8 @@ int main(int argc, char** argv) {
     int ok = 1;
     for (const auto& [name, text] : {std::pair<const char*, std::string>{"seed-director", Director()},
                                      {"seed-keys", Keys()},
-                                     {"seed-many", Many()}})
+                                     {"seed-many", Many()},
+                                     {"seed-controller", Controller()}})
         ok &= testsupport::WriteFileBytes(out + "/" + name, std::vector<u8>(text.begin(), text.end()));
     return ok ? 0 : 1;
 }

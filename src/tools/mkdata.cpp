@@ -4,6 +4,7 @@
 #include "tools/mkdata.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "game/shell/configwriter.h"
 #include "game/shell/initreewriter.h"
 #include "game/shell/splinewriter.h"
+#include "game/vehicles/base/routewriter.h"
 #include "gameapi/gui/guiscriptwriter.h"
 #include "gameapi/particle/parlist.h"
 #include "gameapi/particle/parwriter.h"
@@ -70,7 +72,11 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
     // The level's modules: the standard managers, and the plainest level
     // module, which reads the level's data files at its load.
-    w->Line({"EXTRATHING", "Standard", "0"}).Line({"EXTRATHING", "LevelTranquility", "0"}).End("ENDLEVEL");
+    w->Line({"EXTRATHING", "Standard", "0"})
+        .Line({"EXTRATHING", "LevelTranquility", "0"})
+        // The traffic lights of the level's road network.
+        .Line({"EXTRATHING", "FlowManager", "0"})
+        .End("ENDLEVEL");
     w->Blank();
 }
 
@@ -124,7 +130,78 @@ std::string LevelLocal() {
             .End("ENDLEVEL");
     w.End("ENDGABILEVELS");
     w.Begin({"ScorePoints", "BUILDINGS"}).Line({"Destroy", "250"}).End("EndScorePoints");
+    // The square the route networks' search grid covers.
+    w.Line({"WorldRoadNetworkSize", std::to_string((int)kRoadWorldSize)});
     return w.Text();
+}
+
+// The route networks: points 10 apart along straight runs.
+std::vector<VxVec> Run(f32 x0, f32 z0, f32 x1, f32 z1) {
+    const int steps = (int)(std::max(std::fabs(x1 - x0), std::fabs(z1 - z0)) / 10.0f);
+    return RouteWriterLine(x0, z0, x1, z1, steps + 1);
+}
+
+// The roads: a loop round the play area (south, east, north and west, each
+// road's last point linked to the next one's first), and a spur leaving the
+// east road at a T-junction at (30, 20) for (70, 20), turning there and
+// coming back to the junction. The junction's lights switch the turn into
+// the spur and the spur's way back onto the loop.
+RouteWriterFile Roads() {
+    RouteWriterFile f;
+    auto road = [&](const std::vector<VxVec>& points) { f.splines.push_back(RouteWriterRoad(points, 3.0f, 1.5f)); };
+    road(Run(-30, 0, 30, 0));
+    road(Run(30, 0, 30, 50));
+    road(Run(30, 50, -30, 50));
+    road(Run(-30, 50, -30, 0));
+    road(Run(30, 20, 70, 20));
+    road(Run(70, 20, 30, 20));
+    for (u16 k = 0; k < 4; ++k) RouteWriterAddLink(&f.splines[k], (u16)(f.splines[k].points.size() - 1), (u16)((k + 1) % 4), 0);
+    RouteWriterAddLink(&f.splines[1], 2, 4, 0);   // the turn into the spur
+    RouteWriterAddLink(&f.splines[4], 4, 5, 0);   // turning at its end
+    RouteWriterAddLink(&f.splines[5], 4, 1, 2);   // back onto the loop, going north
+    const u16 spawn[][2] = {{0, 3}, {2, 3}, {4, 2}};
+    for (const auto& at : spawn) {
+        RouteNode n;
+        n.x = f.splines[at[0]].points[at[1]].x;
+        n.z = f.splines[at[0]].points[at[1]].z;
+        n.spline = at[0];
+        n.point = at[1];
+        f.nodes.push_back(n);
+    }
+    RouteWriterJunction j;
+    j.kind = JUNCTION_T;
+    j.entries[0] = {1, 1};  // the east road's second link: the turn into the spur
+    j.entries[1] = {5, 0};
+    j.approachPoints[0] = {30, 0, 10};
+    j.approachPoints[1] = {30, 0, 30};
+    j.approachPoints[2] = {40, 0, 20};
+    j.approachDirections[0] = {0, 0, 1};
+    j.approachDirections[1] = {0, 0, -1};
+    j.approachDirections[2] = {-1, 0, 0};
+    f.junctions.push_back(j);
+    return f;
+}
+
+// The footpaths: a loop inside the roads, and a path from its north side
+// across the north road that ends there.
+RouteWriterFile Footpaths() {
+    RouteWriterFile f;
+    std::vector<VxVec> loop;
+    for (const auto& side : {Run(-20, 10, 20, 10), Run(20, 10, 20, 40), Run(20, 40, -20, 40), Run(-20, 40, -20, 10)})
+        loop.insert(loop.end(), side.begin(), side.end() - 1);
+    f.splines.push_back(RouteWriterPolyline(loop, true));
+    f.splines.push_back(RouteWriterPolyline(Run(0, 40, 0, 70), false));
+    f.splines[1].terminal = true;
+    RouteWriterAddLink(&f.splines[0], 9, 1, 0);  // (0, 40)
+    for (u16 i : {0, 4, 11}) {
+        RouteNode n;
+        n.x = loop[i].x;
+        n.z = loop[i].z;
+        n.spline = 0;
+        n.point = i;
+        f.nodes.push_back(n);
+    }
+    return f;
 }
 
 // Point lists of the level: the camera's path and a patrol loop.
@@ -184,13 +261,15 @@ std::string Triggers() {
 
 // The level's director script: the AI system gives a level script named
 // "Level" to its first director, whose Base state sets the level's missions
-// up. Here a timer module over the plaza, shown.
+// up. Here the level's mission controller, a timer module over the plaza,
+// shown, and the welcome line of the level's speech table, spoken at once.
 constexpr const char* kMissionScript = "Level";
 
 std::string MissionScript() {
     return AiScriptWriter()
         .State("Base", {},
-               {"CreateModule #Timer #PlazaClock \"time 90\" #Process", "SendToModule #PlazaClock #Render"})
+               {"CreateModule #General #Plaza", "CreateModule #Timer #PlazaClock \"time 90\" #Process",
+                "SendToModule #PlazaClock #Render", "CreateModule #Speech #Welcome \"#Speech #welcome\" #Start"})
         .Text();
 }
 
@@ -952,6 +1031,8 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     const std::string level = LevelFolder();
     add(level + "/LevelLocal.cfg", FromText(LevelLocal()));
     add(level + "/Spline.dat", SplineFileImage(Splines()));
+    add(level + "/VSpline.rn", RouteFileImage(Roads()));
+    add(level + "/PSpline.rn", RouteFileImage(Footpaths()));
     add(level + "/Placements.ini", FromText(Placements()));
     add(level + "/Triggers.ini", FromText(Triggers()));
     add(level + "/Speech.ini", FromText(Speech()));

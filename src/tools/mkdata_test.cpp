@@ -14,8 +14,11 @@
 #include "game/shell/config_testkit.h"
 #include "game/shell/configmain.h"
 #include "game/shell/gabilevels.h"
+#include "game/shell/levelfolders.h"
 #include "game/shell/levelsounds.h"
 #include "game/shell/levelstate.h"
+#include "game/vehicles/base/routenetwork.h"
+#include "game/vehicles/vehiclesinstall.h"
 #include "gameapi/gui/gui_testkit.h"
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guievent.h"
@@ -146,6 +149,33 @@ TEST_F(MkDataRead, TheLevelsOwnSettingsRead) {
     EXPECT_EQ(g_scorePointClasses[1].destroy, 250);
 }
 
+// The level-local file sets the road network's square; both networks load
+// from the level's data folder with their grids, and the roads have their
+// junction.
+TEST_F(MkDataRead, TheRouteNetworksLoad) {
+    VehiclesInstallHooks();
+    RouteNetworksReset();
+    ASSERT_EQ(LevelLocalRead(mkdata::kLevelPath), 1);
+    EXPECT_EQ(RouteWorldSize(), mkdata::kRoadWorldSize);
+    LevelDataSetDataPath(mkdata::kLevelPath);
+    ASSERT_TRUE(RouteNetwork::Load("VSpline", &g_vehicleNetwork, false));
+    ASSERT_TRUE(RouteNetwork::Load("PSpline", &g_pedestrianNetwork, false));
+    EXPECT_EQ(Warnings(), 0u) << AllWarnings();
+    EXPECT_EQ(g_vehicleNetwork.splineCount, 6);
+    EXPECT_EQ(g_vehicleNetwork.nodeCount, 3);
+    ASSERT_EQ(g_vehicleNetwork.junctionCount, 1);
+    EXPECT_EQ(g_vehicleNetwork.junctions[0].kind, JUNCTION_T);
+    EXPECT_NE(g_vehicleNetwork.grid, nullptr);
+    EXPECT_EQ(g_pedestrianNetwork.splineCount, 2);
+    EXPECT_NE(g_pedestrianNetwork.grid, nullptr);
+    const VuVec start(0.0f, 0.0f, -6.0f);  // the player's start, beside the south road
+    u16 spline = ROUTE_NONE, point = ROUTE_NONE;
+    EXPECT_TRUE(RouteNetwork::NearestPoint(&g_vehicleNetwork, &start, &spline, &point, ROUTE_NONE));
+    EXPECT_EQ(spline, 0);
+    RouteNetworksReset();
+    LevelDataSetDataPath("");
+}
+
 TEST_F(MkDataRead, TheLevelsParticleListHasItsSparksPlaced) {
     VxParticleSystemReset();
     VxParticleListsReset();
@@ -186,6 +216,14 @@ TEST_F(MkDataRead, TheLevelsMissionScriptCreatesItsModule) {
     ASSERT_NE(clock, nullptr);
     EXPECT_EQ(clock->time, 90.0f);
     EXPECT_FALSE(clock->flags & (MODULE_STOPPED | MODULE_HIDDEN));
+    // The controller and the welcome line, of the program's own classes.
+    MissionModule* plaza = ModuleManager::FindModule(NameHash("Plaza"), &director);
+    ASSERT_NE(plaza, nullptr);
+    EXPECT_EQ(plaza->typeHash, NameHash("General"));
+    MissionModule* welcome = ModuleManager::FindModule(NameHash("Welcome"), &director);
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->typeHash, NameHash("Speech"));
+    ModuleManager::DestroyAll(nullptr, true, true);
     aiSetActionTable(nullptr);
     ShellSetAiHooks(nullptr);
     EXPECT_EQ(Warnings(), 0u) << AllWarnings();

@@ -118,12 +118,15 @@ void ModuleGroup::RefreshAI() {
 }
 
 void ModuleGroup::SetScript(const char* scriptName) {
+    EachMember(this, [&](Creature* c) { CreatureRestartScript(c, scriptName); });
+}
+
+void CreatureRestartScript(Creature* c, const char* scriptName) {
+    if (!c) return;
     AiLevel* level = g_shellAi.levelData ? g_shellAi.levelData() : nullptr;
-    EachMember(this, [&](Creature* c) {
-        // The record starts over; the creature's steering record stays linked.
-        aiCharacterInit(&c->ai, c->ai.body);
-        aiSetScript(level, nullptr, &c->ai, nullptr, scriptName, nullptr, 1, nullptr, nullptr);
-    });
+    // The record starts over; the creature's steering record stays linked.
+    aiCharacterInit(&c->ai, c->ai.body);
+    aiSetScript(level, nullptr, &c->ai, nullptr, scriptName, nullptr, 1, nullptr, nullptr);
 }
 
 void ModuleGroup::SetEnergy(u32 value) {

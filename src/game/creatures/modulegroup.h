@@ -71,6 +71,10 @@ struct ModuleGroup {
     void SetEnergyThreshold(u32 value);
 };
 
+// One creature's AI record starts over on a named script, as SetScript does
+// for every member.
+void CreatureRestartScript(Creature* creature, const char* scriptName);
+
 // The creatures of all module groups together and the limit mission actors
 // keep below; the creature manager counts members in and out.
 extern s32 g_moduleGroupCreatureCount;

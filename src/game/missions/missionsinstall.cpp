@@ -2,16 +2,19 @@
 //
 // The level's standard module set creates the Module Manager by its module
 // name ("Module Manager"); this registers its factory with the shell's
-// module table. The shell's missions table asks for the mission controller,
-// objectives, beacons and placements, which the module classes provide, and
-// for the progress of a sub-mission hub in a module slot, which the save
-// writer copies into the level record before a save: that entry is filled
-// here.
+// module table. The shell's missions table asks for the mission controller
+// and its end sequences (the play state holds off a respawn while one
+// runs), objectives, beacons and placements, which the module classes
+// provide, for the progress of a sub-mission hub in a module slot, which
+// the save writer copies into the level record before a save, and for the
+// counter texts the HUD's mission windows show.
 #include "game/missions/missionsinstall.h"
 
 #include <new>
 
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/modules/missiongeneral.h"
+#include "game/missions/modules/missionscorecounter.h"
 #include "game/shell/missionshooks.h"
 #include "game/shell/modules.h"
 
@@ -28,15 +31,30 @@ thing* MakeModuleManager(void* memory, u8**, u8**, u32) { return new (memory) Mo
 
 int ManagerExists() { return ModuleManager::Instance() != nullptr; }
 
+// The shell knows the controller only by an opaque record type.
+MissionController* Controller() { return reinterpret_cast<MissionController*>(MissionGeneralCurrent()); }
+
+void ControllerStates(MissionController* controller, u32 out[3]) {
+    const MissionGeneral* g = reinterpret_cast<const MissionGeneral*>(controller);
+    if (!out) return;
+    out[0] = g ? g->completeSeq : 0;
+    out[1] = g ? g->secondSeq : 0;
+    out[2] = g ? g->failSeq : 0;
+}
+
 }  // namespace
 
 void MissionsInstallHooks() {
     ThingFactoryRegister(MODULE_MODULE_MANAGER, sizeof(ModuleManager), MakeModuleManager);
     ShellMissionHooks h = g_shellMission;
     h.moduleProgress = ModuleProgress;
+    h.controller = Controller;
+    h.controllerStates = ControllerStates;
     h.moduleManagerExists = ManagerExists;
     h.creatureRemoved = ModuleManager::BroadcastCreatureRemoved;
     h.vehicleRemoved = ModuleManager::BroadcastVehicleRemoved;
     h.activeRingIndex = ModuleManager::GetActiveRingIndex;
+    h.damageDoneText = GetDamageDoneTxt;
+    h.dronesToDestroyText = GetDronesToDestroyTxt;
     ShellSetMissionHooks(&h);
 }

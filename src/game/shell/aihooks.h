@@ -19,6 +19,9 @@ struct ShellAiHooks {
     // Without the entry there is none: the mission pre-pass rewrites nothing
     // and module groups start their members on the global scripts alone.
     AiLevel* (*levelData)();
+    // Bits set in the Scripts module's state word (the mission controller's
+    // end sequences set 0x1); absent: nothing is set.
+    void (*setStateBits)(u32 bits);
 };
 
 extern ShellAiHooks g_shellAi;

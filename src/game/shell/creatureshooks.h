@@ -54,6 +54,25 @@ struct ShellCreatureHooks {
     f32 (*creatureGetEnergy)(Creature* creature);  // CreatureGetEnergy
     void (*creatureSetEnergy)(Creature* creature, f32 energy);  // CreatureSetEnergy
     void (*creatureSetState)(Creature* creature, s32 state, s32 argument);  // CreatureSetState
+    // What mission modules do to the player and to the creatures of their
+    // groups; null entries do nothing (a radius or height of 0, kind 0,
+    // never carried).
+    f32 (*radius)(Creature* creature);        // CreatureGetRadius: its active body's collision radius
+    f32 (*height)(Creature* creature);        // its robot-form height field
+    s32 (*characterKind)(Creature* creature); // 1..31
+    int (*carried)(Creature* creature);       // carried by another creature
+    void (*dropHeld)(Creature* creature);     // CreatureDropHeld, without a throw
+    // CreaturePlaceInForm: at the matrix, in its vehicle form when asked and it has one.
+    void (*placeInForm)(Creature* creature, const VuMtx* matrix, int vehicleForm);
+    void (*setTimedValue)(Creature* creature, f32 value);  // CreatureSetTimedValue
+    void (*setBodyGroupWord)(Creature* creature, u16 word);  // its active body's shape group word
+    void (*refillEnergy)(Creature* creature);  // CreatureSetEnergyAllForms with its maximum
+    // Energy and maximum energy of both forms held at a value, then CreatureSetEnergy.
+    void (*holdEnergy)(Creature* creature, f32 energy);
+    void (*changeFlags)(Creature* creature, u32 clear, u32 set);  // its state flags word
+    void (*resetMotion)(Creature* creature);  // its motion record: two vectors (0, 0, 0, 1), ten words 0
+    void (*setAnimRequest)(Creature* creature, s32 a, s32 b, s32 c);
+    void (*setManagerAngle)(u16 angle);        // the creature manager's angle word
 };
 
 extern ShellCreatureHooks g_shellCreature;

@@ -65,12 +65,32 @@ struct ShellFxHooks {
     void (*vfxReset)();  // VfxReset
     void (*vfxSetMatrix)(s32 slot, const VuMtx* matrix);
     void (*vfxSetPosition)(s32 slot, const VxVec* position);
-    // The cut-scene manager as the frontend's cube drives it: a start by name
-    // (CutSceneManager::Trigger: 1 started, 0 not; null: nothing starts), the
-    // name of the current cut-scene (null when none), forgetting the current
-    // one, the length in seconds of a listed cut-scene (frames over rate; -1
-    // when the list has no such name) and snapping the playing one to its end.
-    int (*cutSceneTrigger)(const char* name, int level, int withSound);
+    // The game camera as mission modules steer it: a swing (time, rate,
+    // mode; GameCameraSwing) and the swing's time left (absent: 0, it has
+    // run out), the snaps behind and facing the player, and the scripted
+    // camera paths (whether one runs; a path for some seconds looking at a
+    // point or along a spline).
+    void (*cameraSwing)(f32 time, f32 rate, s32 mode);
+    f32 (*cameraSwingTime)();
+    void (*cameraSnapBehindPlayer)();  // GameCameraSnapBehindPlayer
+    void (*cameraSnapFacingPlayer)();  // GameCameraSnapFacingPlayer
+    int (*cameraPathRunning)();
+    void (*cameraPathStartAtPoint)(const char* path, f32 seconds, const VxVec* target);  // CameraPathStartWithTargetPoint
+    void (*cameraPathStartAtSpline)(const char* path, f32 seconds, const char* spline);  // CameraPathStartWithTargetSpline
+    // Cut-scenes by name: a trigger with its flag and sound switch (1 when
+    // it started; absent: it never starts), the state of its instance (0
+    // none, 1 playing, 2 there and not playing), the wanted marks that make
+    // the manager load it ahead, and the playing one's seconds left.
+    int (*cutSceneTrigger)(const char* name, int flag, int sound);  // CutSceneManager::Trigger
+    s32 (*cutSceneInstanceState)(const char* name);  // CutSceneManager::GetInstance
+    void (*cutSceneSetWanted)(const char* name);
+    void (*cutSceneClearWanted)(const char* name);
+    f32 (*cutSceneTimeRemaining)();  // CutSceneManager::TimeRemaining
+    // The cut-scene manager as the frontend's cube drives it besides (the
+    // trigger above starts one by name): the name of the current cut-scene
+    // (null when none), forgetting the current one, the length in seconds of
+    // a listed cut-scene (frames over rate; -1 when the list has no such
+    // name) and snapping the playing one to its end.
     const char* (*cutSceneCurrentName)();
     void (*cutSceneClearCurrent)();
     f32 (*cutSceneLength)(const char* name);

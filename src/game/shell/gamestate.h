@@ -205,7 +205,8 @@ struct GameState {
     s32 playerDefinition = -1;
     s32 levelZoneTextIndex = -1;   // the zone whose name the HUD shows
     s32 scriptCounts[2] = {4, 2};
-    u32 scriptValues[3] = {};
+    f32 scriptValues[3] = {};      // the mission scripts' three stage values
+    s32 shieldCount = 0;           // the level's shields collected (the mission controller counts them)
     f32 pulseScale = 1.0f;
     PhysObj* lockOnTarget = nullptr;  // valid in the frame whose counter is stamped beside it
     u32 lockOnFrameStamp = 0;

@@ -12,7 +12,7 @@
 struct ShellFadeState {
     f32 level;      // 0.0 when no fade covers the screen
     u32 hold;       // hold flag
-    s32 direction;  // not 0 while a fade runs
+    s32 direction;  // 1 darkening (or dark), -1 brightening, 0 while no fade runs
     f32 remaining;  // 1 - elapsed / duration
 };
 
@@ -73,6 +73,48 @@ struct ShellHudHooks {
     // Draw3Dto2DManager::AddMarker (type, world position, size, offset, x
     // scale, y scale, 0, 0, alpha).
     void (*addMarker)(int type, const VxVec* position, f32 size, f32 offset, f32 xScale, f32 yScale, f32 alpha);
+
+    // What the mission modules ask of the HUD: the radar, the two message
+    // lines, the closing and mission screens with their state words, the
+    // ally bars, the destruction meter, the clock, and the screen fade they
+    // drive. The missions call them through their own wrappers
+    // (game/missions/base/missionhud.h), which do nothing while an entry is
+    // null and read every screen as closed (state 0).
+    void (*setRadar)(u8 mode);                              // HUD::SetRadar (0 hides it)
+    void (*showMsg)(const char* text, f32 alpha);           // ShowHUDMsg: the first message line
+    void (*showMsg2)(const char* text, f32 alpha);          // ShowHUDMsg2: the second line
+    void (*showScreen)(s32 screen, u8 on, s32 value);       // ShellHudScreen; value: the window's step or kind
+    s32 (*screenState)(s32 screen);                         // that screen's state word
+    void (*setMissionScreenByte)(u8 on);                    // the byte the mission screens hold the HUD with
+    void (*setMissionScreenKeys)(u32 first, u32 second);    // the mission screens' two text keys
+    int (*levelCompleteRestricted)();                       // the level-complete restriction byte
+    void (*showAllyHealth)(s32 character, s32 bar);         // HUD::ShowAllyHealth (bar 1 or 2)
+    void (*setAllyHealth)(f32 value, s32 bar);              // HUD::SetAllyHealth
+    void (*flashAllyHealth)(s32 bar);                       // HUD::FlashAllyHealth
+    void (*showDestructionMeter)(u8 on);                    // HUD::ShowDestructionMeter
+    void (*setDestructionMeter)(f32 percent);               // HUD::SetDestructionMeter
+    void (*showTimer)(f32 seconds, u8 countUp, u8 hundredths);  // the HUD clock
+    void (*addTimerTime)(f32 seconds);                      // HUD::AddTimerTime
+    void (*fadeIn)(f32 seconds);                            // ScreenFade::FadeIn
+    void (*fadeSetDark)();                                  // fully dark at once (duration, elapsed, direction 1)
+    void (*fadeSetDarken)(f32 darkness);                    // ScreenFade::SetDarken (0 clears the overlay)
+    void (*fadeSetHold)(u8 hold);                           // the fade's hold word (1 stops it where it is)
+    // RadarManager::AddBlip for this frame: keyed by the field that owns it,
+    // at a world position, of a kind and colour, with a size in radar units
+    // (RadarManager::ToRange of a world distance) and its hidden flag.
+    void (*radarBlip)(const void* key, const VxVec* position, s32 kind, u32 colour, f32 size, u8 hidden);
+    f32 (*radarToRange)(f32 distance);
+};
+
+// The HUD screens the mission modules open and wait on, with the HUD's
+// calls that show them and read their state words.
+enum ShellHudScreen : s32 {
+    HUD_SCREEN_MISSION = 0,              // HUD::ShowMissionScreens, HUD::MissionScreensState (list slot 19)
+    HUD_SCREEN_UNLOCK = 1,               // HUD::ShowUnlockScreen, HUD::UnlockScreenState
+    HUD_SCREEN_WINDOW14 = 2,             // HUD::ShowWindow14, HUD::Window14State (bit 0x4000)
+    HUD_SCREEN_MISSION_FAILED = 3,       // HUD::ShowMissionFailed (value: kind), HUD::MissionFailedState
+    HUD_SCREEN_LEVEL_COMPLETE = 4,       // HUD::ShowLevelComplete
+    HUD_SCREEN_SUBMISSION_COMPLETE = 5,  // HUD::ShowSubMissionComplete and its state
 };
 
 extern ShellHudHooks g_shellHud;

@@ -40,6 +40,11 @@ struct ShellMissionHooks {
     void (*creatureRemoved)(Creature* creature);
     void (*vehicleRemoved)(DDVehicle* vehicle);
     s32 (*activeRingIndex)();
+    // The HUD's mission counter texts (its GUI queries GetDamageDoneTxt and
+    // GetDronesToDestroyTxt): a text the missions keep, null while there is
+    // nothing to show.
+    const char* (*damageDoneText)();
+    const char* (*dronesToDestroyText)();
 };
 
 extern ShellMissionHooks g_shellMission;

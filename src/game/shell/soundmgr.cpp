@@ -331,6 +331,10 @@ void SoundMgr::UpdateListener() {
 
 void MusicReleaseHold() { g_musicHold = 0; }
 
+void MusicSetHold() {
+    if (!g_levelState.noMusic) g_musicHold = 1;
+}
+
 void SoundMgrMarkSample(s32 id) {
     SoundMgr* s = g_soundMgr;
     if (s && s->markingBitmap) AudioMarkSample(s->markingBitmap, AudioSoundSample(id));

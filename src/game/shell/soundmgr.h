@@ -84,6 +84,8 @@ extern SoundMgr* g_soundMgr;
 // the level's introduction ends).
 extern u32 g_musicHold;
 void MusicReleaseHold();
+// The hold set again (a movie is about to play), unless music is off.
+void MusicSetHold();
 void SoundMgrMarkSample(s32 id);
 // The listener matrix when it was set this frame, else the current camera's.
 const VuMtx* GetListenerMatrix();

@@ -21,6 +21,10 @@ struct ShellVehicleHooks {
     void (*routeNetworkReset)();
     void (*routeNetworkLoad)(const char* name, u8** cursor, u8* limit);  // "%s\%s.rn"
     u32 (*controlMask)(s32 control);        // GetControlMaskTable ()[control]; control 3 the nitro
+    // The vehicle manager's response switch word and its traffic set's
+    // level override, as mission scripts set them; absent: no manager.
+    void (*setResponseSwitch)(s32 value);
+    void (*setTrafficOverride)(s32 level);
 };
 
 extern ShellVehicleHooks g_shellVehicle;

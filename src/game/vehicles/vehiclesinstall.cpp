@@ -2,15 +2,41 @@
 // pedestrians and the vehicle manager through its vehicle table; each entry
 // is filled here as the module that answers it comes into the folder.
 //
-// The wheeled-vehicle model answers nothing of the shell: it is made and
-// driven by the ground vehicles that own it, and stepped by the physics
-// scene as its chassis body's controller. So the table is set back as it
-// was, its entries still null, and the shell does without them.
+// The route networks answer the level's load: the reset before it, the
+// world size from the level-local file, the two networks by name (on the
+// loader's worker, from its cursor), and the reset of the route and traffic
+// globals at the end of each level cycle. The flow manager is made by its
+// module name. The wheeled-vehicle model answers nothing of the shell: it is
+// made and driven by the ground vehicles that own it, and stepped by the
+// physics scene as its chassis body's controller. What the world folder is
+// to answer (base/vehworld.h) stays null until its modules stand.
 #include "game/vehicles/vehiclesinstall.h"
 
 #include "game/shell/vehicleshooks.h"
+#include "game/vehicles/base/routenetwork.h"
+#include "game/vehicles/managers/flowmanager.h"
+#include "vx2api/vxcore/vxstr.h"
+
+namespace {
+
+void RouteTrafficReset() { RouteNetworksReset(); }
+
+void RouteNetworkLoad(const char* name, u8** cursor, u8* limit) {
+    if (!name) return;
+    if (VxStrICmp(name, "PSpline") == 0)
+        RouteNetwork::Load(name, &g_pedestrianNetwork, false, cursor, limit);
+    else if (VxStrICmp(name, "VSpline") == 0)
+        RouteNetwork::Load(name, &g_vehicleNetwork, false, cursor, limit);
+}
+
+}  // namespace
 
 void VehiclesInstallHooks() {
     ShellVehicleHooks hooks = g_shellVehicle;
+    hooks.routeTrafficReset = RouteTrafficReset;
+    hooks.roadNetworkSizeSet = RouteNetwork::SetWorldSize;
+    hooks.routeNetworkReset = RouteNetworksReset;
+    hooks.routeNetworkLoad = RouteNetworkLoad;
     ShellSetVehicleHooks(&hooks);
+    FlowManagerRegister();
 }

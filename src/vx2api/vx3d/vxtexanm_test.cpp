@@ -280,20 +280,23 @@ TEST_F(TexAnimTest, ALoaderRegistersScenesWhileTheFrameRunsThem) {
         VxTexAnimRemoveScene(&sc->entry);
     }
     std::atomic<bool> loaderDone{false};
+    std::atomic<int> frames{0};
     std::thread loader([&] {
+        // Start once the frame is running, so the two overlap however the
+        // threads are scheduled.
+        while (frames.load() == 0) std::this_thread::yield();
         for (int round = 0; round < 200; ++round) {
             for (Scene* sc : loaded) EXPECT_EQ(VxTexAnimAddScene(&sc->entry, sc), 1);
             for (Scene* sc : loaded) VxTexAnimRemoveScene(&sc->entry);
         }
         loaderDone = true;
     });
-    int frames = 0;
-    while (!loaderDone.load()) {
+    do {
         Frames(frameScene, 1);
         ++frames;
-    }
+    } while (!loaderDone.load());
     loader.join();
-    EXPECT_GT(frames, 0);
+    EXPECT_GT(frames.load(), 0);
     int registered = 0, free = 0;
     for (VxTexAnimNode* n = VxTexAnim.scenes; n; n = n->next) ++registered;
     for (VxTexAnimNode* n = VxTexAnim.freeNodes; n; n = n->next) ++free;

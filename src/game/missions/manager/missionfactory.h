@@ -110,9 +110,12 @@ constexpr const MissionModuleType* MissionModuleTypeFind(u32 hash) {
         if (t.hash == hash) return &t;
     return nullptr;
 }
+// Walks the table itself: GCC does not fold a test of a pointer into the
+// table against null in a constant expression for every row.
 constexpr bool MissionTypeHasClass(u32 hash) {
-    const MissionModuleType* t = MissionModuleTypeFind(hash);
-    return t && t->kind == MISSION_TYPE_CLASS;
+    for (const MissionModuleType& t : kMissionModuleTypes)
+        if (t.hash == hash) return t.kind == MISSION_TYPE_CLASS;
+    return false;
 }
 
 typedef MissionModule* (*MissionModuleConstruct)(void* slot);

@@ -5,8 +5,9 @@
 // rewritten by the script pre-pass and run for a few frames by a director
 // under a Module Manager whose modules are driven by its passes. Every
 // argument text of the script is then also given, as an argument and as a
-// command, to a module of the base class, to a creature group's message
-// vocabulary and, hashed, as a query list. Returns 1 when the script loaded.
+// command, to a module of the base class and to one of every class the
+// program has, to a creature group's message vocabulary and, hashed, as a
+// query list. Returns 1 when the script loaded.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -67,6 +68,44 @@ inline void MissionsFuzzWords(AiLevel* level) {
             }
 }
 
+// Every class the program has, built in a slot of its own and given every
+// argument text of the script as an argument and as a command, asked the
+// hashed texts as a query, run for a frame and released.
+inline void MissionsFuzzClasses(AiLevel* level) {
+    std::vector<const char*> texts;
+    std::vector<u32> words;
+    for (AiScript* s = aiFirst<AiScript>(level->scripts); s; s = aiNext(s))
+        for (AiState* st = aiFirst<AiState>(s->states); st; st = aiNext(st))
+            for (AiActionLine* l = aiFirst<AiActionLine>(st->actions); l; l = aiNext(l))
+                for (int i = 0; l->args && i < l->argCount; ++i) {
+                    texts.push_back(l->args[i]);
+                    words.push_back(MissionWordHash(l->args[i]));
+                }
+    words.push_back(MISSION_QUERY_END);
+    ModuleManager::DestroyAll(nullptr, true, true);
+    for (const MissionModuleType& t : kMissionModuleTypes) {
+        if (t.kind != MISSION_TYPE_CLASS) continue;
+        MissionModule* m = MissionModuleFactory(ModuleManager::Instance(), t.hash, t.hash, nullptr, "Fuzz");
+        if (!m) continue;
+        m->Init();
+        for (const char* text : texts)
+            if (text && text[0]) m->ParseArg(text);
+        m->ApplyArgs();
+        m->Start();
+        for (size_t i = 0; i < texts.size(); ++i) m->Command(texts[i], 0, i == 0);
+        for (u32 w : words) m->Command(nullptr, w, 1);
+        m->GetValue(words.data());
+        const MissionStateQuery q{words[0], 1};
+        m->QueryState(&q);
+        m->PreUpdate();
+        m->UpdateAlways();
+        m->Update();
+        m->Draw();
+        m->QuickCast();
+        if (m->Live()) m->Release();
+    }
+}
+
 inline int MissionsFuzzRun(const u8* data, size_t size) {
     if (size > (1u << 20)) return 0;
     static std::vector<u8> heap(MISSIONS_FUZZ_HEAP + 16);
@@ -123,6 +162,7 @@ inline int MissionsFuzzRun(const u8* data, size_t size) {
             manager->QuickCastPass();
         }
         MissionsFuzzWords(level);
+        MissionsFuzzClasses(level);
         ModuleManager::DestroyAll(&director, true, true);
     }
     manager->ExitLevel(nullptr, 0);

@@ -161,9 +161,24 @@ f32 ModuleManager::GetModuleValue(u32 nameHash, AiCharacter* owner, const u32* w
     return m ? m->GetValue(words) : 0.0f;
 }
 
+void ModuleManager::ReportMissing(u32 nameHash, const char* who) {
+    ModuleManager* mm = g_moduleManager;
+    if (!mm) return;
+    for (int i = 0; i < mm->missingCount_; ++i)
+        if (mm->missingWarned_[i] == nameHash) return;
+    // Past the list's end a script that names many missing modules stays quiet.
+    if (mm->missingCount_ >= MISSION_MISSING_REPORTS) return;
+    mm->missingWarned_[mm->missingCount_++] = nameHash;
+    VX_WARNING("%s names module 0x%08x, which is not there; skipped", who ? who : "A mission script", nameHash);
+}
+
 void ModuleManager::SendToModule(u32 nameHash, AiCharacter* owner, int count, char* const* words, const char*) {
     MissionModule* m = FindModule(nameHash, owner);
-    if (!m || !words) return;
+    if (!words) return;
+    if (!m) {
+        ReportMissing(nameHash, "A message");
+        return;
+    }
     // A module's command may send to another module; modules that send to
     // each other in turn stop at a bound instead of running the stack out.
     static int depth;

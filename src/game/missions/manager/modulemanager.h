@@ -19,6 +19,7 @@ constexpr int MISSION_MODULE_BLOCKS = 10;
 constexpr u32 MISSION_MODULE_BLOCK_SIZE = 2048;  // a spline's length table of up to 255 points
 constexpr int MISSION_QUERY_WORDS = 1024;        // a level's Module conditions, end markers included
 constexpr int MISSION_SEND_DEPTH_MAX = 8;        // messages sent from within messages
+constexpr int MISSION_MISSING_REPORTS = 16;      // missing module names reported in a level
 constexpr size_t MISSION_MODULE_SLOT_ALIGN = 16;
 // A slot held 2304 bytes of a 32-bit build; pointers are twice as wide here,
 // so twice the bytes hold any class that fitted, even one of pointers alone.
@@ -67,7 +68,12 @@ public:
     static void* AllocSlot();
     static MissionModule* FindModule(u32 nameHash, AiCharacter* owner);
     static f32 GetModuleValue(u32 nameHash, AiCharacter* owner, const u32* words);
+    // A message for a module that is not there is reported (once for each
+    // name in a level) and skipped.
     static void SendToModule(u32 nameHash, AiCharacter* owner, int count, char* const* words, const char* unused);
+    // The report of a command or message that names a module which is not
+    // there: one warning for each name in a level, saying who asked.
+    static void ReportMissing(u32 nameHash, const char* who);
     static void DestroyModule(u32 nameHash, AiCharacter* owner);
     static void DestroyAll(AiCharacter* owner, bool includeKept, bool anyOwner);
     // Appends a word to the query pool and answers where it is stored; null
@@ -103,6 +109,8 @@ private:
     u32 serial_ = 0;
     bool wordsWarned_ = false;
     bool sendWarned_ = false;
+    u32 missingWarned_[MISSION_MISSING_REPORTS] = {};  // names already reported missing
+    int missingCount_ = 0;
 };
 
 // The one manager of the running level; null between levels.

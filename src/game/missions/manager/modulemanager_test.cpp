@@ -294,6 +294,24 @@ TEST_F(ModuleManagerTest, ModulesSendingToEachOtherStopAtABound) {
     EXPECT_EQ(CountWarnings("nest more than"), 1);
 }
 
+// A message for a module that is not there is skipped, and reported once
+// for each name in a level.
+TEST_F(ModuleManagerTest, AMessageForAMissingModuleIsReportedOnceAndSkipped) {
+    ASSERT_TRUE(Create("A"));
+    g_events.clear();
+    std::string word = "ping";
+    char* words[] = {word.data()};
+    for (int i = 0; i < 3; ++i) {
+        ModuleManager::SendToModule(NameHash("Gone"), nullptr, 1, words, nullptr);
+        ModuleManager::SendToModule(NameHash("Lost"), nullptr, 1, words, nullptr);
+    }
+    EXPECT_EQ(CountWarnings("which is not there"), 2);
+    EXPECT_TRUE(g_events.empty());
+    ModuleManager::SendToModule(NameHash("A"), nullptr, 1, words, nullptr);
+    EXPECT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(CountWarnings("which is not there"), 2);
+}
+
 // The shell's missions table reaches the manager's services for the folders
 // below it.
 TEST_F(ModuleManagerTest, TheShellsTableReachesTheManager) {

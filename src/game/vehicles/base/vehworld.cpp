@@ -1,0 +1,6 @@
+// vehworld: the vehicles' table of world services (see vehworld.h).
+#include "game/vehicles/base/vehworld.h"
+
+VehWorldLinks g_vehWorld = {};
+
+void VehWorldSetLinks(const VehWorldLinks* links) { g_vehWorld = links ? *links : VehWorldLinks{}; }
