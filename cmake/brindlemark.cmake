@@ -28,7 +28,8 @@ set(BM_TSAN_TESTS
   pc_test "StreamPlayer.*:VxSound.Loader*:VxSound.Loops*:VxSoundStream.*"
   gameapi_gui_test "ConsoleTest.AHaltRaisedOnAWorker*:ConsoleTest.MessagesFromTwoThreads*:GuiManagerTest.ALoadFromAWorker*"
   chardef_test "Sets.BackgroundForms*:CharacterMemory.TheSwap*"
-  game_shell_test "AdvertTest.TheLoadersObjects*:LevelCycleTest.*")
+  game_shell_test "AdvertTest.TheLoadersObjects*:LevelCycleTest.*"
+  game_hud_test "HudThreads.*")
 
 # bm_test(NAME SOURCES ... DEPS ...): one GoogleTest executable per library,
 # registered with CTest. Test code may use the standard library freely but

@@ -25,6 +25,7 @@
 #include "frame/vxpcinit.h"
 #include "game/frontend/frontendinstall.h"
 #include "game/fx/fxinstall.h"
+#include "game/hud/hudinstall.h"
 #include "game/missions/missionsinstall.h"
 #include "game/shell/editorshooks.h"
 #include "game/shell/enginehooks.h"
@@ -300,6 +301,11 @@ void GuiProcess(f32 frameTime) {
 void GuiDraw() {
     if (g_guiManager) g_guiManager->Draw();
 }
+// The world pass's walk over the open pages' elements: their 3D draws. The
+// pages themselves are drawn once, over the world, with the HUD.
+void GuiDrawElements() {
+    if (g_guiManager) g_guiManager->FireDraw3D();
+}
 void GuiOpenWindow(const char* name, int open) {
     if (g_guiManager && name) g_guiManager->OpenWindow(name, open);
 }
@@ -410,7 +416,7 @@ void GameFoldersInstall() {
     // game/world:      WorldInstallHooks();
     VehiclesInstallHooks();      // game/vehicles
     // game/creatures:  CreaturesInstallHooks();
-    // game/hud:        HudInstallHooks();
+    HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
     FrontendInstallHooks();      // game/frontend
@@ -499,7 +505,7 @@ void GameGlueInstall() {
     g.setFirstScene = GuiSetFirstScene;
     g.process = GuiProcess;
     g.draw = GuiDraw;
-    g.drawElements = GuiDraw;
+    g.drawElements = GuiDrawElements;
     g.openWindow = GuiOpenWindow;
     g.closeAllExcept = GuiCloseAllExcept;
     ShellSetGuiHooks(&g);

@@ -822,6 +822,63 @@ Bytes TextTable() {
     return out;
 }
 
+// The HUD's windows, which the HUD opens and closes by name as the bits of
+// its state word say: the radar, the player's health and the ammunition of
+// a level's default set, the mission timer, the GABI score and the item
+// panels that missions put up, the two message lines and the fade window.
+// The styles the panels' draws look up by name come first. Nothing here
+// opens by itself.
+void HudGui(GuiScriptWriter& w) {
+    struct Style {
+        const char* name;
+        u32 background;
+        const char* font;  // the font colour's bytes, red first
+    };
+    const Style styles[] = {
+        {"lumari_blue", 0x80a06020, "230 230 230 128"},  {"lumari_blue2", 0x60603010, "230 230 230 128"},
+        {"lumari_amber", 0x802080c0, "230 230 230 128"}, {"lumari_red", 0x802020c0, "230 230 230 128"},
+        {"BLACKFADE", 0x00000000, "0 0 0 0"},            {"TIMER_TEXT", 0x00000000, "255 255 255 128"},
+        {"RETICULE_TEXT", 0x00000000, "255 255 255 128"}, {"SPEEDOWHITE", 0x00000000, "255 255 255 128"},
+        {"HudText", 0x60202020, "255 255 200 128"},       {"HudHealth", 0x80b030d0, "255 255 255 128"},
+        {"HudRadar", 0x80c020c0, "255 255 255 128"},      {"HudScore", 0x800060c0, "255 255 255 128"},
+    };
+    for (const Style& st : styles) {
+        std::string words = st.font;
+        std::vector<std::string> font = {"default"};
+        for (size_t at = 0; at < words.size();) {
+            size_t end = words.find(' ', at);
+            if (end == std::string::npos) end = words.size();
+            font.push_back(words.substr(at, end - at));
+            at = end + 1;
+        }
+        font.push_back("16");
+        font.push_back("16");
+        w.Begin("Style").Name(st.name).Line("Font", font).Colour("BackgroundColour", st.background).End();
+    }
+    w.Begin("Window").Name("FadeScreen").Size(640, 480).Line("Style", {"BLACKFADE"}).Values("ZOrder", {0.9}).End();
+    w.Begin("Window").Name("radar").Position(540, 380).Size(80, 80).Line("Style", {"HudRadar"})
+        .Line("Animation", {"linear", "0.25"}).End();
+    w.Begin("Window").Name("Player_Health").Position(20, 450).Size(130, 12).Line("Style", {"HudHealth"}).End();
+    w.Begin("Window").Name("TimerWindow").Position(270, 16).Size(100, 24).Event("OnDraw", "DrawTimer").End();
+    w.Begin("Window").Name("ammo_count").Position(20, 424).Size(80, 18).Line("Style", {"lumari_blue2"}).End();
+    w.Begin("Window").Name("GABI_SCORE_DISPLAY").Position(500, 16).Size(120, 28).Line("Style", {"HudScore"});
+    w.Begin("Text").Name("GabiScoreText").Position(8, 4).Size(104, 20).Line("Style", {"RETICULE_TEXT"})
+        .Line("Text", {"?", "GetGABIScoreText", "0"}).End();
+    w.End();
+    // The item panels draw themselves beside the target hint.
+    w.Begin("Window").Name("MissionItemPanel").Size(640, 480).Event("OnDraw", "DrawMissionItemPanel").End();
+    w.Begin("Window").Name("DestructionMeter").Position(0, 24).Size(640, 456).Event("OnDraw", "DrawDestructionMeter")
+        .End();
+    for (const char* line : {"HUDMsg", "HUDMsg2"}) {
+        const bool first = line[6] == 0;
+        w.Begin("Window").Name(line).Position(170, first ? 300 : 330).Size(300, 24).Line("Style", {"HudText"})
+            .Line("Alpha", {"?", first ? "GetHudMsgAlpha" : "GetHudMsgAlpha2", "0"}).Values("Timeout", {3});
+        w.Begin("Text").Name(std::string(line) + "Text").Position(6, 4).Size(288, 18).Line("Style", {"RETICULE_TEXT"})
+            .Line("Text", {"?", first ? "GetHUDMsg" : "GetHUDMsg2", "0"}).End();
+        w.End();
+    }
+}
+
 // The styles every page uses: the global file defines them, the level
 // pages find them there.
 void GuiStyles(GuiScriptWriter& w) {
@@ -935,8 +992,8 @@ void FrontEndPages(GuiScriptWriter& w) {
 }
 
 // The global GUI file: fonts and styles, the loading windows the run loop
-// shows, and the frontend's pages (the frontend level loads no GUI file of
-// its own).
+// shows, the HUD's windows, and the frontend's pages (the frontend level
+// loads no GUI file of its own).
 std::string GlobalGui() {
     GuiScriptWriter w;
     w.Comment("Brindlemark sample data: made by brindlemark-mkdata");
@@ -945,6 +1002,7 @@ std::string GlobalGui() {
     w.Begin("Window").Name("Loading").Position(260, 400).Size(120, 24).Line("Style", {"MenuText"})
         .Line("Text", {"Loading"}).End();
     w.Begin("Window").Name("LoadingInfo").Position(200, 430).Size(240, 20).Line("Style", {"MenuText"}).End();
+    HudGui(w);
     FrontEndPages(w);
     return w.Text();
 }

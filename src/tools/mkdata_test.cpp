@@ -379,6 +379,17 @@ TEST_F(MkDataGui, TheGlobalFileHoldsTheLoadingWindowsAndTheFrontendsPages) {
         changes = changes || (b.action == m_->FindAction("StartPressedChangePage") &&
                               GuiArgWindow(b.argument) == Window("CubeController"));
     EXPECT_TRUE(changes);
+    // The HUD's windows and the styles its panels look up by name; none of
+    // them is open before the HUD opens it.
+    for (const char* name : {"FadeScreen", "HUDMsg", "HUDMsg2", "radar", "Player_Health", "ammo_count", "TimerWindow",
+                             "GABI_SCORE_DISPLAY", "MissionItemPanel", "DestructionMeter"}) {
+        ASSERT_NE(Window(name), nullptr) << name;
+        EXPECT_FALSE(Window(name)->IsOpen()) << name;
+    }
+    for (const char* style : {"BLACKFADE", "lumari_blue", "lumari_blue2", "TIMER_TEXT", "RETICULE_TEXT"})
+        EXPECT_NE(m_->FindStyle(style), nullptr) << style;
+    ASSERT_NE(Window("HUDMsg")->FindChild("HUDMsgText"), nullptr);
+    EXPECT_NE(Window("HUDMsg")->FindChild("HUDMsgText")->text, nullptr);
 }
 
 TEST_F(MkDataGui, TheLevelFileHasATitleMenuThatFadeinBringsUp) {

@@ -4,9 +4,9 @@
 # one thread) taking a screenshot through the program's own screenshot path,
 # and headless writing the device calls of its last frame. Checks: the
 # picture has the back buffer's size and is not one colour, the two marked
-# props show where the camera puts them, the title shows over the level, the
-# level's particle sparks show in front of the tower and the sky is the
-# level's background colour; the last frame
+# props show where the camera puts them, the title and the HUD's panels show
+# over the level, the level's particle sparks show in front of the tower and
+# the sky is the level's background colour; the last frame
 # draws the ground and each marked prop once, and draws nothing but the
 # scene's object strips (two triangles a quad, a building's four sides 20, a
 # prop's five faces 26).
@@ -112,32 +112,53 @@ endforeach()
 if(bright LESS 100)
   message(FATAL_ERROR "no title text over the level: ${bright} bright pixels in its box")
 endif()
-# The level's particle list: its fountain of green sparks between the props,
-# in front of the tower. Green well above red and blue, where the tower and
-# the sky have none; every second pixel of every second row is looked at.
-set(green 0)
-foreach(y RANGE 150 340 2)
-  math(EXPR at "54 + ((767 - ${y}) * 1024 + 340) * 3")
-  file(READ ${shot} row OFFSET ${at} LIMIT 780 HEX)
-  foreach(i RANGE 0 258 2)
-    math(EXPR o "${i} * 6")
-    string(SUBSTRING "${row}" ${o} 2 b)
-    math(EXPR o "${o} + 2")
-    string(SUBSTRING "${row}" ${o} 2 g)
-    math(EXPR o "${o} + 2")
-    string(SUBSTRING "${row}" ${o} 2 r)
-    math(EXPR b "0x${b}")
-    math(EXPR g "0x${g}")
-    math(EXPR r "0x${r}")
-    math(EXPR over_r "${g} - ${r}")
-    math(EXPR over_b "${g} - ${b}")
-    if(over_r GREATER 60 AND over_b GREATER 40)
-      math(EXPR green "${green} + 1")
-    endif()
+# Counts, in every step-th row from y_first to y_last and every step-th
+# pixel of the width from x_first, the pixels of one colour: "green" (green
+# well above red and blue) or "magenta" (red and blue well above green).
+function(shot_count kind y_first y_last x_first width step out)
+  set(n 0)
+  math(EXPR bytes "${width} * 3")
+  math(EXPR last "${width} - 1")
+  foreach(y RANGE ${y_first} ${y_last} ${step})
+    math(EXPR at "54 + ((767 - ${y}) * 1024 + ${x_first}) * 3")
+    file(READ ${shot} row OFFSET ${at} LIMIT ${bytes} HEX)
+    foreach(i RANGE 0 ${last} ${step})
+      math(EXPR o "${i} * 6")
+      string(SUBSTRING "${row}" ${o} 6 pixel)
+      string(SUBSTRING "${pixel}" 0 2 b)
+      string(SUBSTRING "${pixel}" 2 2 g)
+      string(SUBSTRING "${pixel}" 4 2 r)
+      if(kind STREQUAL "green")
+        math(EXPR over_a "0x${g} - 0x${r}")
+        math(EXPR over_b "0x${g} - 0x${b}")
+        set(least_a 60)
+      else()
+        math(EXPR over_a "0x${r} - 0x${g}")
+        math(EXPR over_b "0x${b} - 0x${g}")
+        set(least_a 40)
+      endif()
+      if(over_a GREATER least_a AND over_b GREATER 40)
+        math(EXPR n "${n} + 1")
+      endif()
+    endforeach()
   endforeach()
-endforeach()
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+# The level's particle list: its fountain of green sparks between the props,
+# in front of the tower, where the tower and the sky have no green; every
+# second pixel of every second row is looked at.
+shot_count(green 150 340 340 260 2 green)
 if(green LESS 30)
   message(FATAL_ERROR "no particle sparks in front of the tower: ${green} green pixels")
+endif()
+# The HUD over the level: the level's default set opens the HUD's radar and
+# the player's health bar, both magenta, a colour nothing of the level has
+# (the ground and sky are blue-grey, the props red and blue, the buildings
+# brick and grey, the sparks green). Every eighth pixel of every eighth row
+# of the lower half is counted, wherever the GUI places the panels.
+shot_count(magenta 384 760 0 1024 8 hud)
+if(hud LESS 12)
+  message(FATAL_ERROR "no HUD panels over the level: ${hud} magenta pixels in the lower half")
 endif()
 # The sky between the brick building and the tower: the level's
 # BACKGROUNDCOLOUR, red 80, green 112, blue 144.
@@ -164,4 +185,12 @@ if(others)
 endif()
 if(NOT props EQUAL 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
   message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
+endif()
+# The GUI is drawn once a frame, over the world: the title's three buttons
+# and the HUD's three panels of the level's default set (the radar, the
+# player's health and the ammunition), each one quad.
+file(STRINGS ${HOME_DIR}/last_frame_calls.txt gui_quads REGEX "^DrawPrimitiveUP\\(4, 2, ")
+list(LENGTH gui_quads gui_quad_count)
+if(NOT gui_quad_count EQUAL 6)
+  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the title's 3 and the HUD's 3")
 endif()

@@ -73,6 +73,12 @@ struct ShellCreatureHooks {
     void (*resetMotion)(Creature* creature);  // its motion record: two vectors (0, 0, 0, 1), ten words 0
     void (*setAnimRequest)(Creature* creature, s32 a, s32 b, s32 c);
     void (*setManagerAngle)(u16 angle);        // the creature manager's angle word
+    // What the HUD's panels read of the player: its energy over its maximum
+    // (0 when either is 0; CreatureGetEnergyFraction) and the speed of its
+    // current vehicle form (0 in robot form). Null: the HUD shows full health
+    // and no speed.
+    f32 (*energyFraction)(Creature* creature);
+    f32 (*vehicleSpeed)(Creature* creature);
 };
 
 extern ShellCreatureHooks g_shellCreature;

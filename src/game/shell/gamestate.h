@@ -198,6 +198,12 @@ struct GameState {
     char missionTitle[MISSION_TITLE_SIZE] = {};
     u32 playerRestrictionBits = 0;
     u32 flyCamera = 0;
+    // The level's collected Vyrium cubes (out of 100) that pay for
+    // sub-missions, and the challenge states: 2 bits a challenge, challenge i
+    // in bits 2i and 2i + 1 (3 completed, 2 attempted). Missions keep them;
+    // the HUD shows them.
+    s32 collectedCubes = 0;
+    u32 challengeStates = 0;
     u16 collisionMask = 0;         // the terrain's surface-ignore mask as last set
     u32 cameraSensitivity = 0;
     f32 cameraTurnScale = 0.75f;

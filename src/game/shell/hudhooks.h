@@ -10,7 +10,7 @@
 
 // The screen fade's state as the shell reads it.
 struct ShellFadeState {
-    f32 level;      // 0.0 when no fade covers the screen
+    f32 level;      // the fade's direction: above 0 darkening (or dark), below 0 brightening, 0.0 idle
     u32 hold;       // hold flag
     s32 direction;  // 1 darkening (or dark), -1 brightening, 0 while no fade runs
     f32 remaining;  // 1 - elapsed / duration
@@ -73,6 +73,24 @@ struct ShellHudHooks {
     // Draw3Dto2DManager::AddMarker (type, world position, size, offset, x
     // scale, y scale, 0, 0, alpha).
     void (*addMarker)(int type, const VxVec* position, f32 size, f32 offset, f32 xScale, f32 yScale, f32 alpha);
+    // The HUD's GUI functions, registered by name right after the game's
+    // own (before any GUI file is read, so that the files bind them).
+    void (*registerGuiFunctions)();
+
+    // The HUD's entry points for the shell and the folders below the HUD
+    // (world, vehicles, creatures); call them through the Hud... wrappers
+    // below, which do nothing while the HUD is absent. Folders above the
+    // HUD include game/hud/hud/hud.h and call the HUD object directly.
+    void (*showMsg)(const char* text, f32 alpha);   // ShowHUDMsg: the first message line
+    void (*showMsg2)(const char* text, f32 alpha);  // ShowHUDMsg2: the second line
+    void (*fadeIn)(f32 seconds);                    // ScreenFade::FadeIn
+    int (*fadedOut)();                              // ScreenFade::IsFadedOut
+    void (*fadeWait)();                             // marks a fade-out the caller waits for
+    void (*setGauge)(f32 value);                    // HUD::SetGauge: the recharge fraction
+    void (*setWeaponSlot)(s32 slot);                // HUD::SetWeaponSlot (0..7)
+    void (*setWeaponFlag)(s32 flag);                // HUD::SetWeaponFlag
+    void (*showSpeedometer)(int on, int atOnce);    // HUD::ShowSpeedometer
+    void (*showMissionFailed)(s32 reason, int on);  // HUD::ShowMissionFailed: 0 game over, 1 mission failed
 
     // What the mission modules ask of the HUD: the radar, the two message
     // lines, the closing and mission screens with their state words, the
@@ -81,8 +99,6 @@ struct ShellHudHooks {
     // (game/missions/base/missionhud.h), which do nothing while an entry is
     // null and read every screen as closed (state 0).
     void (*setRadar)(u8 mode);                              // HUD::SetRadar (0 hides it)
-    void (*showMsg)(const char* text, f32 alpha);           // ShowHUDMsg: the first message line
-    void (*showMsg2)(const char* text, f32 alpha);          // ShowHUDMsg2: the second line
     void (*showScreen)(s32 screen, u8 on, s32 value);       // ShellHudScreen; value: the window's step or kind
     s32 (*screenState)(s32 screen);                         // that screen's state word
     void (*setMissionScreenByte)(u8 on);                    // the byte the mission screens hold the HUD with
@@ -95,7 +111,6 @@ struct ShellHudHooks {
     void (*setDestructionMeter)(f32 percent);               // HUD::SetDestructionMeter
     void (*showTimer)(f32 seconds, u8 countUp, u8 hundredths);  // the HUD clock
     void (*addTimerTime)(f32 seconds);                      // HUD::AddTimerTime
-    void (*fadeIn)(f32 seconds);                            // ScreenFade::FadeIn
     void (*fadeSetDark)();                                  // fully dark at once (duration, elapsed, direction 1)
     void (*fadeSetDarken)(f32 darkness);                    // ScreenFade::SetDarken (0 clears the overlay)
     void (*fadeSetHold)(u8 hold);                           // the fade's hold word (1 stops it where it is)
@@ -123,6 +138,46 @@ extern ShellHudHooks g_shellHud;
 void ShellSetHudHooks(const ShellHudHooks* hooks);
 
 inline bool HudExists() { return g_shellHud.exists && g_shellHud.exists(); }
+
+// The HUD's entry points for code below the HUD: each does nothing while
+// the HUD is absent. Bits are those of the HUD state word (game/hud's
+// hudbits.h: 0x4 the timer, 0x400000 the reticle, ...).
+inline void HudSetFlag(u64 bits, bool on) {
+    void (*f)(u64) = on ? g_shellHud.setFlag : g_shellHud.clearFlag;
+    if (f) f(bits);
+}
+inline bool HudTestFlag(u64 bits) { return g_shellHud.testFlag && g_shellHud.testFlag(bits); }
+inline void HudShowMsg(const char* text, f32 alpha) {
+    if (g_shellHud.showMsg) g_shellHud.showMsg(text, alpha);
+}
+inline void HudShowMsg2(const char* text, f32 alpha) {
+    if (g_shellHud.showMsg2) g_shellHud.showMsg2(text, alpha);
+}
+inline void HudFadeOut(f32 seconds) {
+    if (g_shellHud.fadeOut) g_shellHud.fadeOut(seconds);
+}
+inline void HudFadeIn(f32 seconds) {
+    if (g_shellHud.fadeIn) g_shellHud.fadeIn(seconds);
+}
+inline bool HudFadedOut() { return g_shellHud.fadedOut && g_shellHud.fadedOut(); }
+inline void HudFadeWait() {
+    if (g_shellHud.fadeWait) g_shellHud.fadeWait();
+}
+inline void HudSetGauge(f32 value) {
+    if (g_shellHud.setGauge) g_shellHud.setGauge(value);
+}
+inline void HudSetWeaponSlot(s32 slot) {
+    if (g_shellHud.setWeaponSlot) g_shellHud.setWeaponSlot(slot);
+}
+inline void HudSetWeaponFlag(s32 flag) {
+    if (g_shellHud.setWeaponFlag) g_shellHud.setWeaponFlag(flag);
+}
+inline void HudShowSpeedometer(bool on, bool atOnce) {
+    if (g_shellHud.showSpeedometer) g_shellHud.showSpeedometer(on ? 1 : 0, atOnce ? 1 : 0);
+}
+inline void HudShowMissionFailed(s32 reason, bool on) {
+    if (g_shellHud.showMissionFailed) g_shellHud.showMissionFailed(reason, on ? 1 : 0);
+}
 void ShellFadeQuery(ShellFadeState* out);
 // FadeTimer::IsActive: a fade runs or holds.
 inline bool ShellFadeActive(const ShellFadeState& f) { return f.direction != 0 || f.hold != 0; }

@@ -308,6 +308,7 @@ void RunGameSetup() {
     if (g_shellGui.create && g_shellGui.create(3)) {
         if (g_shellGui.setScriptMode) g_shellGui.setScriptMode(ls.guiSourceMode);
         if (g_shellFrontend.registerGameFunctions) g_shellFrontend.registerGameFunctions();
+        if (g_shellHud.registerGuiFunctions) g_shellHud.registerGuiFunctions();
         if (g_shellGui.clear) g_shellGui.clear();
     }
     LevelStateMemMarkEnd("GUIMaker");

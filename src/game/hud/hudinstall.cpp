@@ -1,0 +1,189 @@
+// The HUD folder's entries of the shell's HUD table: the HUD object's
+// frame steps and state word, the screen fade, the entry points the shell
+// and the folders below the HUD call, and the HUD's GUI functions.
+//
+// Entries whose service comes with the HUD's later screens (the pause
+// screen, the text screens, the radar's map, markers, targets, the sprite
+// table) stay null, and the shell does what it does without them: the
+// chapter card's draw is filled, and the shell calls it once the chapter
+// screens say that a text screen is up.
+//
+// Threads: the HUD is the main thread's. The level loader on the worker
+// reaches it too (the global initialisation makes the HUD and the fade,
+// the level entry resets the HUD, the level's modules and actors set its
+// values, bits and messages) while the loading frames' GUI reads the HUD's
+// texts; every entry that changes the HUD, the fade or the GUI is handed to
+// the main thread (VxBGOnMainThread, at once when called there), which runs
+// it at its next frame while the loader waits.
+#include "game/hud/hudinstall.h"
+
+#include "game/hud/hud/hud.h"
+#include "game/hud/hud/hudmessages.h"
+#include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/hud/screenfade.h"
+#include "game/hud/hudgui.h"
+#include "game/hud/windows/healthwindows.h"
+#include "game/hud/windows/rewardheads.h"
+#include "game/hud/windows/scorewindows.h"
+#include "game/shell/gabilevels.h"
+#include "game/shell/hudhooks.h"
+#include "vx2api/gamelib/vxbg.h"
+
+namespace {
+
+HUDWindowList* List() { return g_hud.windowList; }
+
+int Exists() { return List() != nullptr; }
+int Shown() { return Exists() && !g_hud.hudOff; }
+void Init() { VxBGOnMainThread([] { g_hud.Init(); }); }
+void Update() { g_hud.Update(); }
+void Draw() { g_hud.Draw(); }
+int TestFlag(u64 bits) { return (g_hud.Requested() & bits) != 0; }
+void SetFlag(u64 bits) {
+    VxBGOnMainThread([bits] { g_hud.SetRequested(g_hud.Requested() | bits); });
+}
+void ClearFlag(u64 bits) {
+    VxBGOnMainThread([bits] { g_hud.SetRequested(g_hud.Requested() & ~bits); });
+}
+u64 FlagWord() { return g_hud.Requested(); }
+void SetFlagWord(u64 bits) {
+    VxBGOnMainThread([bits] { g_hud.SetRequested(bits); });
+}
+void EnterLevel() { VxBGOnMainThread([] { g_hud.ResetForLevel(); }); }
+
+void FactionModels(ShellSpecial out[2]) {
+    const VxHSpecial* icons[2] = {&g_hud.objects[HUD_OBJECT_LUMARI_ICON], &g_hud.objects[HUD_OBJECT_MORVAI_ICON]};
+    for (int i = 0; i < 2; ++i) out[i] = VxSpecialExists(icons[i]) ? icons[i] : nullptr;
+}
+
+void FadeSetup() { VxBGOnMainThread([] { g_screenFade.Init(); }); }
+void FadeUpdate() { g_screenFade.Update(); }
+void FadeDraw() { g_screenFade.Draw(); }
+void FadeState(ShellFadeState* out) { g_screenFade.State(out); }
+void FadeOut(f32 seconds) {
+    VxBGOnMainThread([seconds] { g_screenFade.FadeOut(seconds); });
+}
+void FadeIn(f32 seconds) {
+    VxBGOnMainThread([seconds] { g_screenFade.FadeIn(seconds); });
+}
+int FadedOut() { return g_screenFade.IsFadedOut() ? 1 : 0; }
+void FadeWait() { VxBGOnMainThread([] { g_screenFade.wait = 1; }); }
+
+void RadarStaticOff() { VxBGOnMainThread([] { g_hud.effectsOff = 1; }); }
+int ScoreBarShown() { return g_hud.scoreSide; }
+void GabiRose() { VxBGOnMainThread([] { g_hud.PopDestructionMeter(); }); }
+void GabiReward(s32 code) {
+    VxBGOnMainThread([code] {
+        if (RewardHeadsWindow* r = List() ? List()->RewardHeads() : nullptr)
+            r->FeatEvent((s32)GabiRewardTypeOfEvent(code));
+    });
+}
+void GabiMeterReset() {
+    VxBGOnMainThread([] {
+        if (ResponseMeterWindow* r = List() ? List()->ResponseMeter() : nullptr)
+            for (ResponseBlock& b : r->blocks) b.width = 1.0f;
+    });
+}
+void ShowSpeechHead(u16 head, const void* text, f32 seconds, int flag) {
+    VxBGOnMainThread([=] { g_hud.ShowSpeechHead((s32)head, text, flag, seconds); });
+}
+void OfferColour(u32 kindHash) {
+    VxBGOnMainThread([kindHash] { g_hud.SetOfferKind(kindHash); });
+}
+void HealthWindowBind() {
+    VxBGOnMainThread([] {
+        if (PlayerHealthWindow* p = List() ? List()->PlayerHealth() : nullptr) p->Rebind();
+    });
+}
+void StateDefault() { VxBGOnMainThread([] { g_hud.ResetFlags(); }); }
+void RadarReset() { VxBGOnMainThread([] { g_hud.ResetRadar(); }); }
+void SetAspectLayout() { VxBGOnMainThread([] { g_hud.SetAspectLayout(); }); }
+void SetPlayValues(f32 value) {
+    VxBGOnMainThread([value] {
+        for (f32& s : g_hud.scales) s = value;
+    });
+}
+// The level's entry event waits for the map's tiles; without a map job
+// running it may fire at once.
+int EventReady() { return Exists() && !g_hud.mapTileJobBusy; }
+void ZoneTextHide() { VxBGOnMainThread([] { g_hud.ShowLevelZoneText(0); }); }
+int ZoneTextShow(const void*) {
+    int shown = 0;
+    VxBGOnMainThread([&shown] { shown = g_hud.ShowLevelZoneText(1) ? 1 : 0; });
+    return shown;
+}
+
+void DrawTextScreen(f32 alpha, int unused) { g_hud.DrawChapterTextCard(alpha, unused); }
+// The text is copied on the main thread while the caller waits.
+void ShowMsg(const char* text, f32 alpha) {
+    VxBGOnMainThread([text, alpha] { ShowHUDMsg(text, alpha); });
+}
+void ShowMsg2(const char* text, f32 alpha) {
+    VxBGOnMainThread([text, alpha] { ShowHUDMsg2(text, alpha); });
+}
+void SetGauge(f32 value) {
+    VxBGOnMainThread([value] { g_hud.SetGauge(value); });
+}
+void SetWeaponSlot(s32 slot) {
+    VxBGOnMainThread([slot] { g_hud.SetWeaponSlot(slot); });
+}
+void SetWeaponFlag(s32 flag) {
+    VxBGOnMainThread([flag] { g_hud.SetWeaponFlag(flag); });
+}
+void ShowSpeedometer(int on, int atOnce) {
+    VxBGOnMainThread([on, atOnce] { g_hud.ShowSpeedometer((u8)on, (u8)atOnce); });
+}
+void ShowMissionFailed(s32 reason, int on) {
+    VxBGOnMainThread([reason, on] { g_hud.ShowMissionFailed(reason, (u8)on); });
+}
+
+}  // namespace
+
+void HudInstallHooks() {
+    ShellHudHooks h = g_shellHud;
+    h.exists = Exists;
+    h.shown = Shown;
+    h.init = Init;
+    h.update = Update;
+    h.draw = Draw;
+    h.testFlag = TestFlag;
+    h.enterLevel = EnterLevel;
+    h.factionModels = FactionModels;
+    h.fadeSetup = FadeSetup;
+    h.fadeUpdate = FadeUpdate;
+    h.fadeDraw = FadeDraw;
+    h.fadeState = FadeState;
+    h.radarStaticOff = RadarStaticOff;
+    h.setFlag = SetFlag;
+    h.clearFlag = ClearFlag;
+    h.flagWord = FlagWord;
+    h.setFlagWord = SetFlagWord;
+    h.scoreBarShown = ScoreBarShown;
+    h.gabiRose = GabiRose;
+    h.gabiReward = GabiReward;
+    h.gabiMeterReset = GabiMeterReset;
+    h.showSpeechHead = ShowSpeechHead;
+    h.offerColour = OfferColour;
+    h.healthWindowBind = HealthWindowBind;
+    h.stateDefault = StateDefault;
+    h.radarReset = RadarReset;
+    h.setAspectLayout = SetAspectLayout;
+    h.setPlayValues = SetPlayValues;
+    h.eventReady = EventReady;
+    h.zoneTextHide = ZoneTextHide;
+    h.zoneTextShow = ZoneTextShow;
+    h.fadeOut = FadeOut;
+    h.drawTextScreen = DrawTextScreen;
+    h.registerGuiFunctions = HudRegisterGuiFunctions;
+    h.showMsg = ShowMsg;
+    h.showMsg2 = ShowMsg2;
+    h.fadeIn = FadeIn;
+    h.fadedOut = FadedOut;
+    h.fadeWait = FadeWait;
+    h.setGauge = SetGauge;
+    h.setWeaponSlot = SetWeaponSlot;
+    h.setWeaponFlag = SetWeaponFlag;
+    h.showSpeedometer = ShowSpeedometer;
+    h.showMissionFailed = ShowMissionFailed;
+    ShellSetHudHooks(&h);
+}

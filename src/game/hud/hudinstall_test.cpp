@@ -1,0 +1,57 @@
+// The HUD's table as the level loader on the worker reaches it: what it
+// changes is done on the main thread, between the loading screen's frames
+// (whose GUI reads the HUD's texts), while the loader waits.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "game/hud/hud_testkit.h"
+#include "game/hud/hudinstall.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/vehicleshooks.h"
+#include "testsupport/wait_testkit.h"
+#include "vx2api/gamelib/vxbg.h"
+
+namespace {
+
+class HudThreads : public HudTest {};
+
+std::atomic<int> g_soundOnWorker{-1};
+std::atomic<int> g_zoneShown{-1};
+std::atomic<int> g_done{0};
+
+TEST_F(HudThreads, TheLoadersCallsRunOnTheMainThread) {
+    LoadHud(Page({"HUDMsg", "LevelZoneTextScreen", "TimerWindow"}));
+    HudInstallHooks();
+    ShellVehicleHooks v{};
+    v.sfxPlay = [](s32, f32) { g_soundOnWorker = VxBGIsWorkerThread(); };
+    ShellSetVehicleHooks(&v);
+    VxBGStart();
+    ASSERT_NE(VxBGQueueData(
+                  [](VxBGJob*) {
+                      HudSetFlag(HUD_BIT_TIMER, true);
+                      HudShowMsg("From the loader", 0.5f);
+                      g_zoneShown = g_shellHud.zoneTextShow(nullptr);
+                      HudFadeOut(1.0f);
+                      g_done = 1;
+                  },
+                  nullptr, nullptr, 0),
+              nullptr);
+    // The loading screen's frames: the GUI processes and draws the HUD's
+    // windows, and each frame's end serves the loader's hand-over.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        m_->Process(kGuiTestFrame);
+        DrawFrame();
+        VxBGWaitStep();
+        return g_done.load() == 1;
+    }));
+    EXPECT_EQ(g_soundOnWorker.load(), 0);
+    EXPECT_EQ(g_zoneShown.load(), 1);
+    EXPECT_TRUE(g_hud.TestFlag((s32)HUD_BIT_TIMER));
+    EXPECT_TRUE(g_hud.TestFlag((s32)HUD_BIT_LEVEL_ZONE_TEXT));
+    EXPECT_STREQ(g_hudMessages.text[0], "From the loader");
+    EXPECT_TRUE(Open("HUDMsg"));
+    EXPECT_EQ(g_screenFade.direction, 1.0f);
+}
+
+}  // namespace
