@@ -11,8 +11,9 @@
 //      and one GameGuiRows value over them, declared in the module's header:
 //          extern const GameGuiRows g_galleryGuiRows;
 //   2. One line naming that value in kGameGuiTables (gameguifunctions.cpp),
-//      in its place among the other modules (the HUD's tables from game/hud
-//      stand there too). Nothing else changes.
+//      in its place among the other modules. Nothing else changes.
+// The HUD (game/hud, below this folder) registers its own functions through
+// its hook right after these (HudRegisterGuiFunctions).
 // A name must be registered once only: a second registration of a name is
 // refused with a warning (the GUI would bind the first).
 //
