@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "frame/vxpcinit.h"
+#include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
 #include "game/fx/fxinstall.h"
 #include "game/hud/hudinstall.h"
@@ -421,7 +422,7 @@ void GameFoldersInstall() {
     MissionsInstallHooks();      // game/missions
     FrontendInstallHooks();      // game/frontend
     // game/ai:         AiInstallHooks();
-    // game/editors:    EditorsInstallHooks();
+    EditorsInstallHooks();  // game/editors
 }
 
 }  // namespace

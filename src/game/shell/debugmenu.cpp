@@ -12,14 +12,14 @@
 // chained to the one below it), so the toolkit's back button on the current
 // menu calls its back callback, which destroys it.
 //
-// Main thread only, while the editor framework runs the menu.
+// Main thread only, while the editor framework runs the menu (the
+// descriptor below: it calls the update with the frame time and the pad).
 #include "game/shell/debugmenu.h"
 
 #include <cstdio>
 #include <initializer_list>
 
 #include "game/shell/creatureshooks.h"
-#include "game/shell/editorshooks.h"
 #include "game/shell/gamepaths.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -175,18 +175,10 @@ void DebugMenusReset() {
     M() = DebugMenuState{};
 }
 
-namespace {
-
-// The editor framework's update takes no arguments yet: the menus run with
-// the game's frame time and the player's pad.
-int GameChangesFrame() { return GameChangesUpdate(GameFrameTime, g_gameState.pad); }
-
-}  // namespace
-
-void DebugMenusInstall() {
-    if (g_shellEditor.registerEditor)
-        g_shellEditor.registerEditor("Game Changes", "gchn", nullptr, GameChangesFrame, GameChangesDraw, nullptr);
-}
+const EditorDescriptor g_gameChangesDescriptor = {
+    "Game Changes", nullptr, nullptr, nullptr, nullptr, {'g', 'c', 'h', 'n'}, GameChangesUpdate, GameChangesDraw,
+    nullptr,        0,
+};
 
 int GameChangesUpdate(f32 frameTime, VxPad* pad) {
     BuildGameChanges();

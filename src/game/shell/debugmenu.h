@@ -2,6 +2,7 @@
 // The "Game Changes" debug menus (change level, reset the level, kill the
 // player, browse the memory marks), built on the editor menu toolkit, and
 // the small helpers for debug text.
+#include "gameapi/edtools/eduieditor.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
@@ -36,8 +37,8 @@ extern DebugMenuState g_debugMenus;
 
 // Destroys every menu built and clears the state (start-up, tests).
 void DebugMenusReset();
-// Registers the "Game Changes" editor (tag "gchn") with the editor framework.
-void DebugMenusInstall();
+// The "Game Changes" editor (tag "gchn") that the editor framework offers.
+extern const EditorDescriptor g_gameChangesDescriptor;
 // Runs the menus' input: 0 while a menu stays open, 1 when none is open any
 // more, 2 after every menu closed on a close request.
 int GameChangesUpdate(f32 frameTime, VxPad* pad);

@@ -208,7 +208,12 @@ void FrameProcess() {
     }
     FrameInput(0);
     if (g_shellHud.shown && g_shellHud.shown() && g_shellHud.update) g_shellHud.update();
+    // The editor key starts the debug pause, which runs the editors menu.
+    if (!g_debugPause && !(ls.gameFlags & GAME_FLAG_LOADING) && g_shellEditor.editorKeyPressed &&
+        g_shellEditor.editorKeyPressed())
+        g_debugPause = 1;
     if (g_debugPause) DebugPauseMenu();
+    if (g_shellEditor.modulesUpdate) g_shellEditor.modulesUpdate(GameFrameTime, g_padPointers[0]);
     LevelStateProcess(g_processContext, g_padPointers, (ls.paused || g_debugPause) ? 1u : 0u);
     if (g_shellRender.texAnimSetTriggerMask) g_shellRender.texAnimSetTriggerMask(ls.texAnimMask);
     if (g_shellRender.texAnimSetGroupMask)
@@ -466,6 +471,8 @@ void DrawOverlay(int a, int b) {
             !(ls.gameFlags & GAME_FLAG_EXIT_HELD) && g_shellHud.drawTextScreen)
             g_shellHud.drawTextScreen(1.0f, 0);
     }
+    // The editor modules (the console) draw over the picture and the HUD.
+    if (g_shellEditor.modulesDraw) g_shellEditor.modulesDraw();
     RenderStageEnd();
 
     ShellFadeState fade;

@@ -30,7 +30,6 @@
 #include "game/shell/completion.h"
 #include "game/shell/controllerscreen.h"
 #include "game/shell/creatureshooks.h"
-#include "game/shell/debugmenu.h"
 #include "game/shell/editorshooks.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/framestate.h"
@@ -548,12 +547,11 @@ int GameMain(int argc, char** argv) {
     SoundMgrInstall();
     VfxRemapInstall();
     HelpManagerInstall();
-    // So are the controller screen, the advert glue, the soak test and the
-    // debug menus.
+    // So are the controller screen, the advert glue and the soak test (the
+    // editors offer the debug menus themselves).
     ControllerScreenInstallHooks();
     AdvertInstallHooks();
     SoakTestInstallHooks();
-    DebugMenusInstall();
     char message[1024];
     if (!GameStartup(argc, argv, message, (int)sizeof message)) {
         // Nothing has been started or written yet: put the desktop back and

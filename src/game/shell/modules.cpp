@@ -125,7 +125,6 @@ void GlobalThingsInit(u8** cursor, u8** end) {
     LevelStateMemMarkStart();
     g_thingTimeBar = g_shellRender.timeBarCreate ? g_shellRender.timeBarCreate(16) : nullptr;
     TimingsInit();
-    TimingsRegister();
     LevelStateMemMarkEnd("TimingBars");
     g_soundManager.store(CreateModule(MODULE_SOUND_MANAGER, 0, cursor, end, "Sound Manager Code"),
                          std::memory_order_release);

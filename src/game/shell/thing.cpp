@@ -19,7 +19,6 @@
 // a measured call is bracketed by the registry's time bar.
 #include "game/shell/thing.h"
 
-#include "game/shell/editorshooks.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/renderhooks.h"
@@ -56,8 +55,6 @@ constexpr int kMarkReset = 4;
 constexpr int kMarkFx = 5;
 const char* const kMarkNames[6] = {"PROC", "Rnd", "", "Dis", "Res", "Fx"};
 
-eduiMenu* g_timingsMenu = nullptr;
-
 // Runs op on every registered thing whose skip flags miss skip, timed on
 // mark when its switch is set.
 template <typename Op>
@@ -73,10 +70,6 @@ int Pass(u32 skip, int mark, Op op) {
         ++called;
     }
     return called;
-}
-
-void TimingsMenuClosed(eduiMenu* menu) {
-    if (menu == g_timingsMenu) g_timingsMenu = nullptr;
 }
 
 }  // namespace
@@ -191,55 +184,3 @@ void ThingsQuickCastPass() { Pass(0, -1, [](thing* t) { t->QuickCastPass(); }); 
 
 void TimingsInit() { g_timingsSelection = 0; }
 
-void TimingsOpen() {
-    if (g_timingsMenu || !g_shellEditor.menuCreate) return;
-    g_timingsMenu = g_shellEditor.menuCreate(30, 30, 250, 320, nullptr, TimingsMenuClosed, "Timings");
-    if (!g_timingsMenu || !g_shellEditor.menuAppendItem) return;
-    const char* const fixed[4] = {"Off", "System", "No Things", "All Things"};
-    for (int v = 0; v < 4; ++v) g_shellEditor.menuAppendItem(g_timingsMenu, v, 0, TimingsSelect, fixed[v]);
-    for (int i = 0; i < g_thingCount; ++i) {
-        const char* label = g_things[i] ? ThingTypeName(g_things[i]->type) : "";
-        g_shellEditor.menuAppendItem(g_timingsMenu, i + 4, g_thingTiming[i], TimingsSelect, label);
-    }
-}
-
-void TimingsSelect(eduiItem* item, int value) {
-    (void)item;
-    g_timingsSelection = value;
-    if (value >= 4) {
-        int index = value - 4;
-        if (index < THING_MAX) g_thingTiming[index] ^= 1;
-        return;
-    }
-    u8 all = value == 3 ? 1 : 0;
-    for (int i = 0; i < THING_MAX; ++i) g_thingTiming[i] = all;
-    if (value == 2 || value == 3) {
-        if (g_timingsMenu && g_shellEditor.menuSetChecked) {
-            for (int k = 0; k < 3; ++k) g_shellEditor.menuSetChecked(g_timingsMenu, k, 0);
-            for (int k = 3; k < 4 + g_thingCount; ++k) g_shellEditor.menuSetChecked(g_timingsMenu, k, all);
-        }
-    } else {
-        TimingsClose();
-    }
-}
-
-int TimingsUpdate() {
-    if (!g_timingsMenu) return 2;
-    if (g_shellEditor.menuProcess) g_shellEditor.menuProcess(g_timingsMenu);
-    return g_timingsMenu ? 0 : 2;
-}
-
-void TimingsDraw() {
-    if (g_timingsMenu && g_shellEditor.menuDraw) g_shellEditor.menuDraw(g_timingsMenu);
-}
-
-void TimingsClose() {
-    eduiMenu* menu = g_timingsMenu;
-    g_timingsMenu = nullptr;
-    if (menu && g_shellEditor.menuDestroy) g_shellEditor.menuDestroy(menu);
-}
-
-void TimingsRegister() {
-    if (g_shellEditor.registerEditor)
-        g_shellEditor.registerEditor("Timings", "time", TimingsOpen, TimingsUpdate, TimingsDraw, TimingsClose);
-}

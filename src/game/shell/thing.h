@@ -6,7 +6,6 @@
 struct LevelRecord;
 struct VxPad;
 struct ThingContext;  // the game's controller context, handed through unchanged
-struct eduiItem;
 
 constexpr int THING_MAX = 75;
 constexpr int THING_TYPE_COUNT = 37;
@@ -127,12 +126,7 @@ void ThingsGlobalInit();
 void ThingsQuickCastPass();
 void ThingsReleaseSceneBodies();
 
-// The "Timings" debug menu.
+// The "Timings" selection the debug overlay draws the time bars by (the
+// editors' timings editor sets it and the timing switches above).
 extern int g_timingsSelection;   // 0 off, 1 system, 2 no things, 3 all things, 4+ a thing
 void TimingsInit();
-void TimingsOpen();
-void TimingsSelect(eduiItem* item, int value);
-int TimingsUpdate();
-void TimingsDraw();
-void TimingsClose();
-void TimingsRegister();

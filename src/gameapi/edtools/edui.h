@@ -179,6 +179,9 @@ void eduiItemOpenSubMenu(eduiMenu* menu, eduiItem* item, u32 held);
 // of every kind takes it as its first argument.
 void eduiItemFree(eduiMenu* menu, eduiItem* item);
 const char* eduiTextClipboard();
+// Whether the on-screen keyboard of a text entry is open (it then takes the
+// keys an editor would otherwise read).
+int eduiTextEditorOpen();
 int eduiTextLowerCase();  // the keyboard shows its lower-case rows
 
 // Byte order and settings.

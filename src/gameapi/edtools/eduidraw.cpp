@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/eduicolour.h"
+#include "gameapi/edtools/eduieditor.h"
 #include "gameapi/edtools/eduipointer.h"
 #include "vx2api/vx3d/pc/vxprim.h"
 #include "vx2api/vx3d/vxdrawprim.h"
@@ -430,7 +431,7 @@ void eduiSetDrawRoot(eduiMenu* root) { g_root = root; }
 
 void eduiFrameDraw() {
     if (eduiPointerInUse()) eduiPointerReset();
-    if (!g_root) return;
+    if (eduiDescriptorDraw() || !g_root) return;
     VxFontPushFlags(2);
     VxFontPushCoordMode(1);
     if (Font()) VxFontSetScale(Font(), 1.0f, 1.0f);

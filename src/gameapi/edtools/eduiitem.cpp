@@ -570,4 +570,5 @@ void eduiItemOpenSubMenu(eduiMenu* menu, eduiItem* item, u32) {
 }
 
 const char* eduiTextClipboard() { return g_kinds.clipboard; }
+int eduiTextEditorOpen() { return g_editor.menu != nullptr; }
 int eduiTextLowerCase() { return g_kinds.rows == kLower; }

@@ -17,6 +17,7 @@
 
 #include <cstring>
 
+#include "gameapi/edtools/eduieditor.h"
 #include "gameapi/edtools/eduipointer.h"
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -326,6 +327,9 @@ void eduiSetRootMenu(eduiMenu* root) { g_ui.root = root; }
 
 int eduiFrameProcess(f32 frameTime, VxPad* pad) {
     if (eduiPointerInUse()) eduiPointerUpdate(0, 0);
+    const int run = eduiDescriptorFrame(frameTime, pad);
+    if (run >= 0) return run;
+    eduiDescriptorRefreshRoot(g_ui.root);
     if (g_ui.root) eduiMenuProcess(g_ui.root, frameTime, pad);
     return 0;
 }

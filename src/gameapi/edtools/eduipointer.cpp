@@ -53,6 +53,7 @@ bool Inside(const eduiPointerRect* r) {
 }  // namespace
 
 void eduiPointerSetHost(const eduiPointerHost* host) { g_host = *host; }
+const eduiPointerHost* eduiPointerGetHost() { return &g_host; }
 void eduiPointerSetMode(u32 on) { g_pointer.mode = on; }
 u32 eduiPointerInUse() { return g_pointer.mode; }
 u32 eduiPointerHeld() { return g_pointer.held; }

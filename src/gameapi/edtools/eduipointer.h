@@ -29,6 +29,8 @@ struct eduiPointerHost {
     f32 (*mouseDeltaY)();
 };
 void eduiPointerSetHost(const eduiPointerHost* host);
+// The host in use (the editors read the mouse through it too).
+const eduiPointerHost* eduiPointerGetHost();
 // Switches the pointer on or off (nothing in the game does).
 void eduiPointerSetMode(u32 on);
 

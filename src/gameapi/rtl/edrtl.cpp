@@ -54,6 +54,7 @@ void Shutdown() {}  // the editor's memory lives for the run
 
 const EditorDescriptor g_edrtlDescriptor = {
     EDRTL_NAME, edrtl_init, Shutdown, edrtl_enter, edrtl_leave, {'r', 't', 'l', '.'}, edrtl_update, edrtl_draw,
+    nullptr,   0,
 };
 
 namespace {

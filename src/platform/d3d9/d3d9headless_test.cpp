@@ -536,24 +536,34 @@ TEST(D3dHeadless, TheCallLogStaysWholeWhileAnotherThreadAppends) {
     Device d;
     D3dHeadlessSetCallLog(d.dev, true);
     constexpr int kMade = 3000;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, noMoreClears{false};
+    auto make = [&] {
+        D3d9VertexBuffer* vb = nullptr;
+        if (d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr) == D3D_OK) vb->Release();
+    };
     std::thread maker([&] {
-        for (int i = 0; i < kMade; ++i) {
-            D3d9VertexBuffer* vb = nullptr;
-            if (d.dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr) == D3D_OK) vb->Release();
-        }
+        for (int i = 0; i < kMade; ++i) make();
         done = true;
+        // One call more once the reader clears no more, so that a record is
+        // left to read however the two threads were scheduled.
+        while (!noMoreClears) std::this_thread::yield();
+        make();
     });
     size_t seen = 0;
-    for (int round = 0; !done || round < 2; ++round) {
+    auto read = [&] {
         const std::vector<std::string> texts = D3dHeadlessCallTexts(d.dev, "CreateVertexBuffer");
         for (const std::string& t : texts)
             if (t.compare(0, 19, "CreateVertexBuffer(") != 0 || t.find(" -> ", 19) != t.rfind(" -> "))
                 ADD_FAILURE() << t;
         seen += texts.size();
+    };
+    for (int round = 0; !done || round < 2; ++round) {
+        read();
         if (round % 2) D3dHeadlessClearCallLog(d.dev);  // every other read, as a frame's end does
     }
+    noMoreClears = true;
     maker.join();
+    read();
     EXPECT_GT(seen, 0u);
     // After the clears a call's record is its own again.
     D3dHeadlessClearCallLog(d.dev);
