@@ -7,7 +7,8 @@
 // reader, names the mission scripts' creature types. The definitions take
 // their records where the configuration's block readers take theirs (the
 // configuration allocation cursor while the file is read, else the main
-// heap) and their strings from the configuration string store.
+// heap) and their strings from the configuration string store. Their VFX_
+// names resolve and play through the shell's VFX remap table.
 #include "main/charglue.h"
 
 #include "chardef/charbase.h"
@@ -21,6 +22,7 @@
 #include "game/shell/configfile.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/vfxremap.h"
 
 namespace {
 
@@ -37,6 +39,12 @@ int AlternateSkinRow(const char* name, const char** base, const char** alternate
 
 void ReadCreatureTypes() { ReadConfigFile(kCreatureTypesFile, ModCreTypesTable()); }
 
+// The effects the definitions name by VFX_ name play through the level's
+// remap table (the scale is the sequence's own: its keys carry it).
+int RemapPlay(int vfx, const VuMtx* matrix, f32) {
+    return VfxRemapPlay(static_cast<const VfxRemapTable*>(g_levelState.vfxRemapTable), vfx, matrix);
+}
+
 }  // namespace
 
 void CharGlueInstall() {
@@ -48,6 +56,8 @@ void CharGlueInstall() {
     game.configStringStore = ConfigStringStore;
     game.configStoreAlloc = ConfigStoreAlloc;
     game.alternateSkinFind = AlternateSkinRow;
+    game.vfxRemapIndex = VfxRemapIndex;
+    game.vfxRemapPlay = RemapPlay;
     game.platform = PLATFORM;
     game.endPlatform = ENDPLATFORM;
     CharGameSetHooks(&game);

@@ -15,6 +15,7 @@
 #include "game/shell/configwriter.h"
 #include "game/shell/initreewriter.h"
 #include "game/shell/splinewriter.h"
+#include "game/fx/vfxscript.h"
 #include "game/vehicles/base/routewriter.h"
 #include "gameapi/gui/guiscriptwriter.h"
 #include "gameapi/particle/parlist.h"
@@ -1055,6 +1056,39 @@ std::string LevelGui() {
     return w.Text();
 }
 
+// ------------------------------------------------------------ VFX
+
+// The VFX script: one impact the game's remap names VFX_GENERIC_MIN, a
+// sound with the level's sparks, laid out by the script writer.
+int VfxScript(Bytes* out, std::string* why) {
+    VfxKey keys[2] = {};
+    for (VfxKey& k : keys) k.matrix = VxMtxIdentity;
+    keys[0].kind = VFX_KEY_SFX;
+    keys[0].item.index = -1;
+    keys[0].storedName = "SFX_MENUSELECT";
+    keys[0].valueA = 1.0f;
+    keys[1].kind = VFX_KEY_PARTICLE;
+    keys[1].item.index = -1;
+    keys[1].storedName = kSparksName;
+    keys[1].valueA = 1.0f;
+    keys[1].priority = 30000;
+    keys[1].matrix.m[13] = 0.5f;
+    VfxSequence impact{};
+    impact.keys = keys;
+    std::strcpy(impact.name, kVfxImpact);
+    impact.keyCount = 2;
+    impact.time = 0.01f;
+    out->assign(4096, 0);
+    u32 size = 0;
+    const int ok = VfxScriptWriteImage(&impact, 1, out->data(), (u32)out->size(), &size);
+    out->resize(size);
+    if (!ok) *why = "the VFX script does not fit its image";
+    return ok;
+}
+
+// The remap's lines: a word, a VFX_ name, the sequence that plays for it.
+std::string VfxRemap() { return std::string("; VFX_ names of the game and their sequences\nVFX VFX_GENERIC_MIN ") + kVfxImpact + "\n"; }
+
 // ------------------------------------------------------------ fonts
 
 int TitleFont(const Options& o, Bytes* out, std::string* why) {
@@ -1113,6 +1147,10 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);
+    Bytes vfx;
+    if (!VfxScript(&vfx, why)) return 0;
+    add("VFX.cfg", vfx);
+    add("VFXRemap.cfg", FromText(VfxRemap()));
     add("misc/particle_PC.dds", Texture(Spark));
     add("pc/stuff/PlazoCubeMap.dds", Cube(false));
     add("pc/stuff/PhongMap.dds", Cube(true));

@@ -37,6 +37,8 @@ constexpr const char* kPicturesFolder = "pictures";  // empty; the screenshots' 
 // Clear colour of the level (the sky behind everything) as the frame's clear
 // word holds it: red in the low byte, then green, blue and alpha.
 constexpr u32 kSkyColour = 0x80907050;
+// The sample's VFX sequence, which the remap plays for VFX_GENERIC_MIN.
+constexpr const char* kVfxImpact = "SampleImpact";
 // The side of the square the level's route networks lie in.
 constexpr f32 kRoadWorldSize = 400.0f;
 

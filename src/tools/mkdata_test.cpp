@@ -8,15 +8,20 @@
 
 #include "ai/ailevel.h"
 #include "game/frontend/gameguifunctions.h"
+#include "game/fx/vfxplayer.h"
+#include "game/fx/vfxscript.h"
 #include "game/missions/manager/mission_testkit.h"
 #include "game/missions/manager/scriptprepass.h"
 #include "game/shell/aihooks.h"
 #include "game/shell/config_testkit.h"
 #include "game/shell/configmain.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/levelfolders.h"
+#include "game/shell/levelheap.h"
 #include "game/shell/levelsounds.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/vfxremap.h"
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/vehiclesinstall.h"
 #include "gameapi/gui/gui_testkit.h"
@@ -190,6 +195,37 @@ TEST_F(MkDataRead, TheLevelsParticleListHasItsSparksPlaced) {
     EXPECT_EQ(ParInstances[0].position.z, 18.0f);
     ParListDiscard(set);
     VxParticleSystemReset();
+}
+
+// The VFX script reads at start-up as the effects manager reads it, and the
+// remap binds its VFX_ name to the sample's sequence.
+TEST_F(MkDataRead, TheVfxScriptReadsAndTheRemapPlaysItsSequence) {
+    VfxForget();
+    u8* cursor = g_heapCursor;
+    VfxInit(&cursor, g_mainHeapEnd, 0, 2048, 0);
+    ASSERT_EQ(VfxScriptRead("VFX.cfg", &cursor, g_mainHeapEnd, 0), 1);
+    EXPECT_EQ(Warnings(), 0u) << AllWarnings();
+    const s32 impact = VfxFind(mkdata::kVfxImpact);
+    ASSERT_GE(impact, 0);
+    ASSERT_EQ(VfxSequenceGet(impact)->keyCount, 2);
+    EXPECT_STREQ(VfxKeyItemName(&VfxSequenceGet(impact)->keys[1]), "SampleSparks");
+    ShellFxHooks fx{};
+    fx.vfxSequenceFind = VfxFind;
+    fx.vfxPlay = VfxPlay;
+    ShellSetFxHooks(&fx);
+    VfxRemapTable table{};
+    for (s32& i : table.sequenceIndex) i = -1;
+    void* const saved = g_levelState.vfxRemapTable;
+    g_levelState.vfxRemapTable = &table;
+    VfxRemapLoad();
+    const s32 name = VfxRemapIndex("VFX_GENERIC_MIN");
+    EXPECT_EQ(table.sequenceIndex[name], impact);
+    EXPECT_EQ(VfxRemapPlay(&table, name, &VxMtxIdentity), 0);
+    EXPECT_NE(VfxIsPlaying(0), 0);
+    g_levelState.vfxRemapTable = saved;
+    ShellSetFxHooks(nullptr);
+    VfxReset();
+    VfxForget();
 }
 
 // The level's mission script loads with the level's AI data, its '#' words

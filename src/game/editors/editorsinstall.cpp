@@ -11,6 +11,7 @@
 #include "game/editors/editorsinstall.h"
 
 #include "game/editors/editorhost.h"
+#include "game/editors/editorservices.h"
 #include "game/editors/editorworld.h"
 #include "game/shell/editorshooks.h"
 #include "game/shell/framestate.h"
@@ -41,6 +42,14 @@ void ConsoleLog(int on) { ConsoleSetLogging(on); }
 
 void ConsoleText(int channel, u32 priority, const char* text) { ConsoleMessage(channel, priority, "%s", text ? text : ""); }
 
+// The world drawing the game's own editors (the VFX Editor) ask of the shell.
+void DrawCross(const VxVec* centre, f32 size, u32 colour) {
+    if (centre) EditorDrawCross(*centre, size, colour);
+}
+void DrawBox(const VuMtx* matrix, f32 halfSize, u32 colour) {
+    if (matrix) EditorDrawBox(*matrix, halfSize, colour);
+}
+
 void CursorShow(int show) { VxPcSetCursorMode(show ? 1 : 0); }
 int AltHeld() { return VxInputKeyDown(DIK_LMENU); }
 
@@ -69,6 +78,10 @@ void EditorsInstallHooks() {
     e.consoleLog = ConsoleLog;
     e.consoleOpenChannel = ConsoleOpenChannel;
     e.consoleMessage = ConsoleText;
+    e.drawBegin = EditorDrawBegin;
+    e.drawEnd = EditorDrawEnd;
+    e.drawCross = DrawCross;
+    e.drawBox = DrawBox;
     ShellSetEditorHooks(&e);
     const eduiPointerHost host = {VxPcGetMousePosition, VxPcSetMousePosition, CursorShow, AltHeld,
                                   VxInputMouseButtons, VxInputMouseDeltaX, VxInputMouseDeltaY};

@@ -1,15 +1,18 @@
 #pragma once
 // What the shell asks of the editors folder: the debug pause's editors menu,
 // the editor key, the editor modules' frame (the console), the editors'
-// collision world and the console. Filled by EditorsInstallHooks().
+// collision world, the console, and the editor camera and world drawing of
+// the game's own editors. Filled by EditorsInstallHooks().
 //
 // A null entry means the service is absent, and every caller does what the
 // game does without it. How a folder fills its table: see shellhooks.h.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct VxCamera;
 struct VxPad;
 class StaticWorld;
+struct VuMtx;
 
 // The in-game editors and the console.
 struct ShellEditorHooks {
@@ -36,6 +39,23 @@ struct ShellEditorHooks {
     void (*consoleLog)(int on);
     int (*consoleOpenChannel)(const char* name);  // ConsoleOpenChannel; -1 none free
     void (*consoleMessage)(int channel, u32 priority, const char* text);  // ConsoleMessage
+    // The editor camera and the debug drawing that the game's own editors
+    // (the VFX Editor) use: the camera the editors draw with, the orbit
+    // camera's pivot and angles set, its pivot read, its pad control for a
+    // frame, its matrix made the current view; world lines batched between
+    // begin (mode 0 depth-tested) and end, a cross of three lines through a
+    // point and a wire box of a half-size on a matrix. Null: the VFX Editor
+    // keeps its pivot itself, looks through its own copy of the camera and
+    // draws no helpers.
+    void (*setCamera)(VxCamera* camera);                                  // eduiSetCamera
+    void (*cameraSet)(const VxVec* pivot, VxAngle pitch, VxAngle yaw);   // eduiCameraSet
+    void (*cameraGetPivot)(VxVec* pivot);                                 // eduiCameraGetPivot
+    void (*cameraPadMove)(f32 frameTime, VxPad* pad);                     // eduiCameraPadMove
+    void (*cameraApply)();                                                // eduiCameraApply
+    void (*drawBegin)(int mode);                                          // EditorDrawBegin
+    void (*drawEnd)();                                                    // EditorDrawEnd
+    void (*drawCross)(const VxVec* centre, f32 halfLength, u32 colour);   // EditorDrawCross
+    void (*drawBox)(const VuMtx* matrix, f32 halfSize, u32 colour);       // EditorDrawBox
 };
 
 extern ShellEditorHooks g_shellEditor;

@@ -75,6 +75,21 @@ struct ShellWorldHooks {
     void (*partDraw)(u32 paused);  // PartDraw
     void (*partReset)();  // PartReset
     s32 (*partTypeFind)(const char* name);  // PartTypeFind
+    // What the VFX player starts and follows of the PART system: a type's
+    // name (null unused), its on and off times with their random parts
+    // (0.0 for a negative index), its variant for a scale (-1 none), an
+    // emitter started with a random on-time for a scale (PartStartEmitterScaled:
+    // type, position, owner word, scale), an emitter of a type at a point,
+    // an emitter's release and move (nothing for -1). Emitters are handles,
+    // -1 none. Null: PART keys start nothing and their names are not shown.
+    const char* (*partTypeName)(s32 type);  // PartTypeName
+    f32 (*partTypeOnTimeMax)(s32 type);     // PartTypeOnTimeMax
+    f32 (*partTypeOffTimeMax)(s32 type);    // PartTypeOffTimeMax
+    s32 (*partTypeScaled)(s32 type, f32 scale);  // PartTypeScaled
+    s32 (*partStartEmitterScaled)(s32 type, const VxVec* position, u32 owner, f32 scale);
+    s32 (*partEmitterCreate)(s32 type, const VxVec* position);  // PartEmitterCreate
+    void (*partEmitterRelease)(s32 emitter);  // PartEmitterRelease
+    void (*partEmitterSetPosition)(s32 emitter, f32 x, f32 y, f32 z);  // PartEmitterSetPosition
     // The scene manager's entries of the debug menu ("RigoSdk").
     void (*debugMenuAddEntries)(eduiMenu* menu);
 };

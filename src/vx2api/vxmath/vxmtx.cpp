@@ -184,6 +184,7 @@ void VxMtxRotateZ(VuMtx* m, VxAngle a) {
         m->m[4 * r + 1] = y * c + x * s;
     }
 }
+void VxMtxPostRotateX(VuMtx* m, VxAngle a) { VxMtxRotateX(m, a); }
 void VxMtxPostRotateY(VuMtx* m, VxAngle a) { VxMtxRotateY(m, a); }
 
 // Row i' = c row i + s row j, row j' = c row j - s row i.

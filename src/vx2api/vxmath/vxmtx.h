@@ -60,6 +60,7 @@ void VxMtxRotateZ(VuMtx* m, VxAngle a);
 void VxMtxPreRotateX(VuMtx* m, VxAngle a);           // M = Rx x M
 void VxMtxPreRotateY(VuMtx* m, VxAngle a);
 void VxMtxPreRotateZ(VuMtx* m, VxAngle a);
+void VxMtxPostRotateX(VuMtx* m, VxAngle a);          // = VxMtxRotateX
 void VxMtxPostRotateY(VuMtx* m, VxAngle a);          // = VxMtxRotateY
 void VxMtxPreRotateXFlip(VuMtx* m, VxAngle a);
 void VxMtxTurnAroundY(VuMtx* m);
