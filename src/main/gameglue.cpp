@@ -18,14 +18,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/vxpcinit.h"
 #include "game/editors/editorsinstall.h"
+#include "game/frontend/frontendinstall.h"
 #include "game/fx/fxinstall.h"
 #include "game/hud/hudinstall.h"
 #include "game/missions/missionsinstall.h"
 #include "game/shell/editorshooks.h"
 #include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/guihooks.h"
@@ -46,6 +49,9 @@
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
 #include "platform/d3dx/d3dxcache.h"
+#include "platform/dinput/dikeys.h"
+#include "platform/dinput/dinput_headless.h"
+#include "platform/os/osthread.h"
 #include "platform/os/osfile.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
@@ -83,6 +89,17 @@ int g_frameLimit;           // the level frames a run lasts; 0 none
 bool g_quitPosted;
 bool g_timesAsked;          // BRINDLEMARK_TIMES=1
 u32 g_timesFrameSeen;       // the level frame last marked
+
+// A headless run's scripted keys (BRINDLEMARK_HEADLESS_KEYS): each key is
+// down for the input read at the end of the game frame it names; the clock
+// then runs on the nominal frame period, so that the same script meets the
+// same frames in every run.
+constexpr u64 kScriptClockFrequency = 1000000000ull;
+constexpr u64 kScriptFramePeriod = kScriptClockFrequency / 60;
+std::vector<GameGlueScriptedKey> g_scriptedKeys;
+bool g_scripted;
+int g_scriptGameFrames;
+u32 g_scriptLastCounter;
 
 // ---- the renderer ----------------------------------------------------------
 
@@ -248,6 +265,8 @@ int GuiCreate(int databanks) {
     GuiManager* m = GuiManager::Create(databanks);
     if (!m) return 0;
     m->promptHook = GuiButtonPromptHook;
+    // The GUI reads the first player's pad, which the PC start-up made.
+    m->SetPad(g_padPointers[0]);
     if (g_screenshotFrame > 0) m->frameTimeOverride = g_frameTimeConstant;
     return 1;
 }
@@ -325,6 +344,19 @@ void WriteCallLog() {
     D3dHeadlessClearCallLog(device);
 }
 
+// Counts the game frames (the loading screens' frames do not count) and
+// holds down the keys of the frame that just ran.
+void ScriptedInputStep() {
+    if (g_gameState.frameCounter != g_scriptLastCounter) {
+        g_scriptLastCounter = g_gameState.frameCounter;
+        ++g_scriptGameFrames;
+    }
+    DiHeadlessClearKeys();
+    for (const GameGlueScriptedKey& k : g_scriptedKeys)
+        if (k.frame == g_scriptGameFrames) DiHeadlessSetKey(k.key, 1);
+    OsPerfAdvance(kScriptFramePeriod);
+}
+
 // Where a data-folder name lies on the host, for a line that tells the
 // player where a file went.
 std::string HostPathOf(const char* name) {
@@ -350,6 +382,7 @@ void SayScreenshotMissed() {
 // Once the frame the setting names has ended, the capture runs a step at
 // every frame end until the renderer says it is over.
 f32 FrameEnd() {
+    if (g_scripted) ScriptedInputStep();
     const f32 t = g_engineFrameEnd ? g_engineFrameEnd() : 0.0f;
     if (g_callLogPath) WriteCallLog();
     if (g_timesAsked && g_gameState.frameCounter != 0 && g_gameState.frameCounter != g_timesFrameSeen) {
@@ -389,7 +422,7 @@ void GameFoldersInstall() {
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
-    // game/frontend:   FrontendInstallHooks();
+    FrontendInstallHooks();      // game/frontend
     // game/ai:         AiInstallHooks();
     EditorsInstallHooks();  // game/editors
 }
@@ -420,6 +453,41 @@ int GameGlueScreenshotFrame() {
     const long n = std::strtol(text, &end, 10);
     if (!text[0] || *end || n < 1 || n > 1000000) return -1;
     return (int)n;
+}
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    int code;
+};
+const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"SPACE", DIK_SPACE},
+                             {"BACK", DIK_BACK},     {"UP", DIK_UP},         {"DOWN", DIK_DOWN},
+                             {"LEFT", DIK_LEFT},     {"RIGHT", DIK_RIGHT}};
+
+}  // namespace
+
+int GameGlueParseKeys(const char* text, std::vector<GameGlueScriptedKey>* out) {
+    out->clear();
+    if (!text) return 1;
+    const char* p = text;
+    while (*p) {
+        while (*p == ' ' || *p == ',') ++p;
+        if (!*p) break;
+        char* end = nullptr;
+        const long frame = std::strtol(p, &end, 10);
+        if (end == p || *end != ':' || frame < 1 || frame > 1000000) return 0;
+        p = end + 1;
+        const char* word = p;
+        while (*p && *p != ' ' && *p != ',') ++p;
+        const std::string name(word, (size_t)(p - word));
+        int code = -1;
+        for (const KeyName& k : kKeyNames)
+            if (name == k.name) code = k.code;
+        if (code < 0) return 0;
+        out->push_back({(int)frame, code});
+    }
+    return 1;
 }
 
 void GameGlueInstall() {
@@ -470,6 +538,9 @@ void GameGlueInstall() {
     GameFoldersInstall();
 
     g_screenshotFrame = GameGlueScreenshotFrame();
+    const char* keys = std::getenv("BRINDLEMARK_HEADLESS_KEYS");
+    g_scripted = keys && OsBackendGet() == OS_BACKEND_HEADLESS && GameGlueParseKeys(keys, &g_scriptedKeys);
+    if (g_scripted) OsPerfSetFake(1, 0, kScriptClockFrequency);
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
     // The headless device records its calls only when the log is asked for.
@@ -484,7 +555,7 @@ void GameGlueInstall() {
     if (g_frameLimit > 0) OsHeadlessPumpLimitSet(0);
     g_timesAsked = GameGlueTimesAsked() > 0;
     if (g_timesAsked) std::atexit(SayTimes);
-    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0 || g_timesAsked) &&
+    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0 || g_timesAsked || g_scripted) &&
         g_shellEngine.frameEnd != FrameEnd) {
         ShellEngineHooks e = g_shellEngine;
         g_engineFrameEnd = e.frameEnd;

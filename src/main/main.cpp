@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/vxframe.h"
 #include "frame/vxpcinit.h"
@@ -76,6 +77,13 @@ int main(int argc, char** argv) {
     if (GameGlueTimesAsked() < 0) {
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_TIMES=%s is not known; it accepts 1\n",
                      std::getenv("BRINDLEMARK_TIMES"));
+        return kExitBadSetting;
+    }
+    std::vector<GameGlueScriptedKey> keys;
+    if (!GameGlueParseKeys(std::getenv("BRINDLEMARK_HEADLESS_KEYS"), &keys)) {
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_HEADLESS_KEYS=%s is not a key script; it accepts entries "
+                             "FRAME:KEY apart by blanks or commas, FRAME a game frame from 1, KEY one of RETURN "
+                             "ESCAPE SPACE BACK UP DOWN LEFT RIGHT\n", std::getenv("BRINDLEMARK_HEADLESS_KEYS"));
         return kExitBadSetting;
     }
     std::string line;

@@ -104,6 +104,17 @@ struct ShellFxHooks {
     // player, 4 hits on others).
     ShakeRecord* (*gameCameraShake)();
     f32 (*gameCameraShakeScale)(int index);
+    // The cut-scene manager as the frontend's cube drives it besides (the
+    // trigger above starts one by name): the name of the current cut-scene
+    // (null when none), forgetting the current one, the length in seconds of
+    // a listed cut-scene (frames over rate; -1 when the list has no such
+    // name) and snapping the playing one to its end.
+    const char* (*cutSceneCurrentName)();
+    void (*cutSceneClearCurrent)();
+    f32 (*cutSceneLength)(const char* name);
+    void (*cutSceneSnapToEnd)();
+    // The game camera's field of view (its VxCamera's); null leaves it.
+    void (*gameCameraSetFieldOfView)(f32 fieldOfView);
 };
 
 extern ShellFxHooks g_shellFx;

@@ -362,6 +362,10 @@ void RunSession() {
 
 void LoadingScreen(LoadJobFunc job, u32 argument) {
     LevelState& ls = g_levelState;
+    // The frontend closes GUI windows and releases its materials as it goes:
+    // here, on the main thread, before the loader's job can meet the frame
+    // (the loader's own call then finds no frontend).
+    if (FrontEndActive() && g_shellFrontend.frontEndShutdown) g_shellFrontend.frontEndShutdown();
     g_startupImagesMode = 0;
     if (!g_backgroundLoading) {
         LoadWithoutWorker(job, argument);
