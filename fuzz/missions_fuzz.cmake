@@ -10,8 +10,9 @@ list(APPEND missions_sources ${root}/src/gameapi/gui/guirender_vx3d.cpp ${root}/
 add_library(fuzz_missions_code STATIC ${missions_sources})
 target_compile_options(fuzz_missions_code PRIVATE -fsanitize=fuzzer-no-link)
 # The controller's effects and the counter texts reach the particle system
-# and the GUI.
-target_link_libraries(fuzz_missions_code PUBLIC fuzz_ptl_lib fuzz_gui_engine fuzz_shell)
+# and the GUI; the manager tells modules of their removed physics objects
+# through the world folder.
+target_link_libraries(fuzz_missions_code PUBLIC fuzz_world fuzz_ptl_lib fuzz_gui_engine fuzz_shell)
 add_executable(fuzz_missions ${CMAKE_CURRENT_LIST_DIR}/missions_fuzz.cpp)
 target_compile_options(fuzz_missions PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_missions PRIVATE -fsanitize=fuzzer)

@@ -14,9 +14,11 @@
 // current controller and makes its own engine camera current each frame.
 #include "main/gameglue.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,9 @@
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
+#include "game/shell/specialentry.h"
 #include "game/vehicles/vehiclesinstall.h"
+#include "game/world/worldinstall.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guirender.h"
@@ -74,10 +78,32 @@
 namespace {
 
 // Handles the shell keeps of named scene objects (the sky, the pause
-// page's models, ...): a fixed pool, each found name one entry.
-constexpr int kSpecialHandles = 64;
+// page's models, the models of the physics-object types, ...): a fixed pool,
+// each found object one entry. An entry stays where it is until its scene is
+// freed, so the handles given out stay valid. The level loader finds objects
+// on the worker while the loading screen may find its own on the main
+// thread: the pool is taken under its lock.
+constexpr int kSpecialHandles = 1024;
 VxHSpecial g_specials[kSpecialHandles];
-int g_specialCount;
+int g_specialCount;  // entries in use or freed below this
+std::mutex g_specialLock;
+
+// The pool's entry of a found object: the one it has, or a free one.
+ShellSpecial KeepSpecial(const VxHSpecial& h, const char* name) {
+    std::lock_guard<std::mutex> guard(g_specialLock);
+    int free = -1;
+    for (int i = 0; i < g_specialCount; ++i) {
+        if (VxSpecialSame(&g_specials[i], &h)) return &g_specials[i];
+        if (free < 0 && !g_specials[i].scene) free = i;
+    }
+    if (free < 0 && g_specialCount < kSpecialHandles) free = g_specialCount++;
+    if (free < 0) {
+        VX_WARNING("scene object %s: all %d handles are in use", name ? name : "", kSpecialHandles);
+        return nullptr;
+    }
+    g_specials[free] = h;
+    return &g_specials[free];
+}
 
 constexpr const char* kScreenshotBase = "pictures\\screenshot";
 constexpr f32 kScreenshotScale = 1.0f;
@@ -132,12 +158,14 @@ VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
 }
 
 void SceneFree(VxScene* scene) {
-    // Handles into the scene go with it.
+    // Handles into the scene go with it; the others stay where they are.
+    {
+        std::lock_guard<std::mutex> guard(g_specialLock);
+        for (int i = 0; i < g_specialCount; ++i)
+            if (g_specials[i].scene.Get() == scene) VxSpecialClear(&g_specials[i]);
+        while (g_specialCount > 0 && !g_specials[g_specialCount - 1].scene) --g_specialCount;
+    }
     int kept = 0;
-    for (int i = 0; i < g_specialCount; ++i)
-        if (g_specials[i].scene.Get() != scene) g_specials[kept++] = g_specials[i];
-    g_specialCount = kept;
-    kept = 0;
     for (int i = 0; i < g_loadedSceneCount; ++i)
         if (g_loadedScenes[i] != scene) g_loadedScenes[kept++] = g_loadedScenes[i];
     g_loadedSceneCount = kept;
@@ -160,14 +188,48 @@ ShellSpecial SpecialFind(VxScene* scene, const char* name) {
     if (!scene || !name) return nullptr;
     VxHSpecial h;
     if (!VxSpecialFind(scene, &h, name)) return nullptr;
-    for (int i = 0; i < g_specialCount; ++i)
-        if (VxSpecialSame(&g_specials[i], &h)) return &g_specials[i];
-    if (g_specialCount >= kSpecialHandles) {
-        VX_WARNING("scene object %s: all %d handles are in use", name, kSpecialHandles);
-        return nullptr;
-    }
-    g_specials[g_specialCount] = h;
-    return &g_specials[g_specialCount++];
+    return KeepSpecial(h, name);
+}
+
+// The level data's look-ups: by name (the flags select nothing the renderer
+// tells apart), and every object whose name holds a text.
+ShellSpecial SpecialFindFlags(VxScene* scene, const char* name, u32) { return SpecialFind(scene, name); }
+
+s32 SpecialCollect(VxScene* scene, ShellSpecial* out, const char* text, s32 most, u32) {
+    if (!scene || !out || !text || most <= 0) return 0;
+    constexpr s32 kCollectMost = 256;
+    VxHSpecial found[kCollectMost];
+    const s32 n = VxSpecialFindAll(found, scene, text, most < kCollectMost ? most : kCollectMost);
+    s32 kept = 0;
+    for (s32 i = 0; i < n; ++i)
+        if (ShellSpecial s = KeepSpecial(found[i], text)) out[kept++] = s;
+    return kept;
+}
+
+// A scene's named point lists are its splines, laid out as special entries.
+static_assert(sizeof(VxSpline) == sizeof(SpecialEntry) && offsetof(VxSpline, name) == offsetof(SpecialEntry, name) &&
+                  offsetof(VxSpline, points) == offsetof(SpecialEntry, points),
+              "a scene's spline is a special entry");
+const SpecialEntry* AsEntry(const VxSpline* s) { return reinterpret_cast<const SpecialEntry*>(s); }
+
+s32 SceneEntryCount(VxScene* scene) { return scene && scene->splines ? scene->splineCount : 0; }
+
+const SpecialEntry* SceneEntryAt(VxScene* scene, s32 index) {
+    return index >= 0 && index < SceneEntryCount(scene) ? AsEntry(&scene->splines[index]) : nullptr;
+}
+
+const SpecialEntry* SceneFindEntry(VxScene* scene, const char* name) {
+    const VxSpline* s = VxSceneFindSpline(scene, name);
+    return s ? AsEntry(s) : nullptr;
+}
+
+s32 SceneFindEntries(VxScene* scene, const char* text, const SpecialEntry** out, s32 most) {
+    if (!out || most <= 0) return 0;
+    constexpr s32 kFindMost = 256;
+    VxSpline* found[kFindMost];
+    const s32 n = VxSceneFindSplines(scene, text, found, most < kFindMost ? most : kFindMost);
+    for (s32 i = 0; i < n; ++i) out[i] = AsEntry(found[i]);
+    return n;
 }
 
 int SpecialExists(ShellSpecial special) {
@@ -416,7 +478,7 @@ f32 FrameEnd() {
 // GameMain; a folder's line is added with the folder. A folder may fill an
 // entry another folder's code needs from it only with its own functions.
 void GameFoldersInstall() {
-    // game/world:      WorldInstallHooks();
+    WorldInstallHooks();         // game/world
     VehiclesInstallHooks();      // game/vehicles
     // game/creatures:  CreaturesInstallHooks();
     HudInstallHooks();           // game/hud
@@ -507,6 +569,12 @@ void GameGlueInstall() {
     r.visibilityUpdate = VisibilityUpdate;
     r.sceneDraw = VxSceneDraw;
     r.specialFind = SpecialFind;
+    r.specialFindFlags = SpecialFindFlags;
+    r.specialCollect = SpecialCollect;
+    r.sceneEntryCount = SceneEntryCount;
+    r.sceneEntryAt = SceneEntryAt;
+    r.sceneFindEntry = SceneFindEntry;
+    r.sceneFindEntries = SceneFindEntries;
     r.specialExists = SpecialExists;
     r.specialDraw = SpecialDraw;
     r.lightSetLoad = LightSetLoadHook;

@@ -4,6 +4,7 @@
 #include "tools/mkdata.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include "game/shell/splinewriter.h"
 #include "game/fx/vfxscript.h"
 #include "game/vehicles/base/routewriter.h"
+#include "game/world/records/physobjtypenames.h"
+#include "game/world/records/physobjtypewriter.h"
 #include "gameapi/gui/guiscriptwriter.h"
 #include "gameapi/particle/parlist.h"
 #include "gameapi/particle/parwriter.h"
@@ -75,6 +78,7 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     // module, which reads the level's data files at its load.
     w->Line({"EXTRATHING", "Standard", "0"})
         .Line({"EXTRATHING", "LevelTranquility", "0"})
+        .Line({"EXTRATHING", "PhysMan", "0"})
         // The traffic lights of the level's road network.
         .Line({"EXTRATHING", "FlowManager", "0"})
         .End("ENDLEVEL");
@@ -134,6 +138,38 @@ std::string LevelLocal() {
     // The square the route networks' search grid covers.
     w.Line({"WorldRoadNetworkSize", std::to_string((int)kRoadWorldSize)});
     return w.Text();
+}
+
+// The marked props are physics objects: a crate and a barrel, their models
+// the scene's "prop_red" and "prop_blue" (2 x 2 x 2, centred on their
+// origin), each placed once by a point list named after its model (its
+// centre, then the ends of its X, Y and Z axes) in one area of radius 30
+// ("AREA_400") around the plaza. The lists are the scene's own: the areas
+// are worked out as the level's modules are made, before "\Spline.dat" is
+// read.
+struct PlacedProp {
+    const char* model;
+    u32 type;
+    VxVec centre;
+};
+const PlacedProp kPlacedProps[] = {
+    {"prop_red", PHYSOBJ_TYPE_CRATE, {-6.0f, 1.0f, 20.0f}},
+    {"prop_blue", PHYSOBJ_TYPE_BARREL, {6.0f, 1.0f, 20.0f}},
+};
+constexpr f32 kPropHalf = 1.0f;
+
+std::string PhysObjTypes() {
+    std::vector<PhysObjTypeSpec> types;
+    for (const PlacedProp& p : kPlacedProps)
+        types.push_back(PhysObjTypeSpec(p.type, p.model)
+                            .Number("SizeX", 2 * kPropHalf)
+                            .Number("SizeY", 2 * kPropHalf)
+                            .Number("SizeZ", 2 * kPropHalf)
+                            .Number("Mass", 60.0f)
+                            .Number("Energy", 100.0f)
+                            .Number("PinRelease", 0.25f)
+                            .Text("SFX_Impact", "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD"));
+    return PhysObjTypesText(types);
 }
 
 // The route networks: points 10 apart along straight runs.
@@ -524,9 +560,12 @@ const Box kBuildings[] = {
     {"building_concrete", 2, 3, {12, 0, 34}, {28, 22, 50}, 0.125f},
     {"building_tower", 4, 3, {-6, 0, 60}, {6, 36, 72}, 0.0625f},
 };
+// The props' models, about their own origin: the physics objects draw them
+// where the level places them, and the scene leaves them out of its own
+// drawing.
 const Box kProps[] = {
-    {"prop_red", 5, 5, {-7, 0, 19}, {-5, 2, 21}, 0.5f},
-    {"prop_blue", 6, 6, {5, 0, 19}, {7, 2, 21}, 0.5f},
+    {"prop_red", 5, 5, {-kPropHalf, -kPropHalf, -kPropHalf}, {kPropHalf, kPropHalf, kPropHalf}, 0.5f},
+    {"prop_blue", 6, 6, {-kPropHalf, -kPropHalf, -kPropHalf}, {kPropHalf, kPropHalf, kPropHalf}, 0.5f},
 };
 
 void AddBoxSides(StripBuilder* s, const Box& b, u32 white = 0xFFFFFFFFu) {
@@ -601,9 +640,10 @@ Bytes SceneFile() {
     for (const M& m : materials) s.materials.push_back(SceneMaterial(m.texture, m.features));
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
-    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi) {
+    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false) {
         scenewriter::Object o;
         o.name = name;
+        o.hidden = hidden;
         o.material = material;
         o.primitive = {0, 0, (u16)sizeof(SceneVertex), 0, (u32)vertices.size(), strip.first, strip.count - 2};
         o.boxMin = lo;
@@ -639,7 +679,7 @@ Bytes SceneFile() {
         StripBuilder p = strip();
         AddBoxSides(&p, b);
         AddTop(&p, b, 0xFFFFFFFFu);
-        object(b.name, b.material, p, b.min, b.max);
+        object(b.name, b.material, p, b.min, b.max, true);
     }
     scenewriter::Bytes vb(vertices.size() * sizeof(SceneVertex));
     std::memcpy(vb.data(), vertices.data(), vb.size());
@@ -649,7 +689,11 @@ Bytes SceneFile() {
     // displayed scene's objects by their own names too).
     s.specials = {{"MarkerRed", (s32)s.objects.size() - 2, Translation(-6, 1, 20), VX_SPECIAL_ENABLED},
                   {"MarkerBlue", (s32)s.objects.size() - 1, Translation(6, 1, 20), VX_SPECIAL_ENABLED}};
-    s.splines = {{"SceneCameraPath", {{0, 6, -14}, {0, 6, 0}, {0, 8, 20}}}};
+    s.splines = {{"SceneCameraPath", {{0, 6, -14}, {0, 6, 0}, {0, 8, 20}}}, {"AREA_400", {{0, 0, 20}}}};
+    for (const PlacedProp& p : kPlacedProps) {
+        const VxVec c = p.centre;
+        s.splines.push_back({std::string(p.model) + "_01", {c, {c.x + 1, c.y, c.z}, {c.x, c.y + 1, c.z}, {c.x, c.y, c.z + 1}}});
+    }
     return scenewriter::WriteScene(s);
 }
 
@@ -769,6 +813,7 @@ std::string AudioConfig() {
            "Sample name SFX_MENUBACK fname sfx\\menu_back volume 20000 pri 200\n"
            "Sample name SFX_MENUNOENTRY fname sfx\\menu_noentry volume 20000 pri 200\n"
            "Sample name AMB_HUM fname sfx\\hum loop global volume 8000\n"
+           "Sample name imp_obj_md_mtl_hol_hd fname sfx\\prop_impact volume 20000 pri 120\n"
            "Group SFX_MENUMOVE SFX_MENUSELECT SFX_MENUBACK SFX_MENUNOENTRY\n";
 }
 
@@ -1133,6 +1178,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     const std::string level = LevelFolder();
     add(level + "/LevelLocal.cfg", FromText(LevelLocal()));
     add(level + "/Spline.dat", SplineFileImage(Splines()));
+    add(level + "/PhysObjTypes.ini", FromText(PhysObjTypes()));
     add(level + "/VSpline.rn", RouteFileImage(Roads()));
     add(level + "/PSpline.rn", RouteFileImage(Footpaths()));
     add(level + "/Placements.ini", FromText(Placements()));
@@ -1192,6 +1238,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add("sfx/menu_back.wav", Tone(660, 440, 120, 12000, true));
     add("sfx/menu_noentry.wav", Tone(220, 180, 150, 12000, true));
     add("sfx/hum.wav", Tone(110, 110, 1000, 4000, false));
+    add("sfx/prop_impact.wav", Tone(180, 90, 120, 14000, true));  // the props' knock
     add("music/sample_calm.wav", Chord(2000));
 
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.name < b.name; });
@@ -1209,6 +1256,27 @@ int Write(const std::string& folder, const std::vector<File>& files, std::string
         }
         if (!OsFileWriteAtomic(path.c_str(), f.bytes.data(), (int64_t)f.bytes.size())) {
             *why = "cannot write " + path;
+            return 0;
+        }
+    }
+    // The game keeps the level's physics-object areas in a cache file beside
+    // the level's data, made from the lists written here: one left by an
+    // earlier run would go on describing the old lists.
+    const std::string level = folder + "/" + LevelFolder();
+    std::vector<std::string> caches;
+    OsDirList(
+        level.c_str(),
+        [](const char* entry, int isDir, void* user) {
+            std::string upper = entry;
+            for (char& c : upper) c = (char)toupper((unsigned char)c);
+            if (!isDir && (upper == "NEWPHYSOBJ.DAT" || upper == "NEWPHYSOBJ_NG.DAT"))
+                ((std::vector<std::string>*)user)->push_back(entry);
+        },
+        &caches);
+    for (const std::string& c : caches) {
+        const std::string path = level + "/" + c;
+        if (!OsFileDelete(path.c_str())) {
+            *why = "cannot remove " + path;
             return 0;
         }
     }

@@ -2,7 +2,9 @@
 // readers take what the tool writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -20,10 +22,12 @@
 #include "game/shell/levelfolders.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelsounds.h"
+#include "game/shell/initree.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/vfxremap.h"
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/vehiclesinstall.h"
+#include "game/world/records/physobjtype.h"
 #include "gameapi/gui/gui_testkit.h"
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guievent.h"
@@ -38,6 +42,7 @@
 #include "pc/musicmanager.h"
 #include "pc/vxsound.h"
 #include "pc/wavreader.h"
+#include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
 #include "testsupport/wait_testkit.h"
 #include "tools/mkdata.h"
@@ -143,6 +148,39 @@ TEST_F(MkDataRead, TheConfigurationDefinesTheLevelsAndStartsOnTheFrontend) {
         ASSERT_NE(g_levelState.startLevelName, nullptr);
         EXPECT_STREQ(g_levelState.startLevelName, mkdata::kFrontEndLevel);
     }
+}
+
+TEST_F(MkDataRead, TheMarkedPropsArePlacedAsPhysicsObjects) {
+    const std::string folder = std::string(mkdata::kLevelPath) + "\\";
+    u8* cursor = g_heapCursor;
+    IniTree* tree = IniTreeLoad((folder + "PhysObjTypes").c_str(), &cursor, g_mainHeapEnd, false);
+    ASSERT_NE(tree, nullptr);
+    IniTreeReader r{tree, nullptr};
+    std::vector<std::string> models;
+    while (IniTreeNextSection(&r, PHYSOBJ_TYPE_SECTION)) {
+        models.push_back(IniTreeGetString(&r, "SpecialName"));
+        EXPECT_NE(PhysObjTypeIndex(IniTreeGetString(&r, "GlobalID")), 0u);
+        EXPECT_EQ(IniTreeGetFloat(&r, "SizeY"), 2.0f);
+    }
+    EXPECT_EQ(models, (std::vector<std::string>{"prop_red", "prop_blue"}));
+}
+
+TEST_F(MkDataRead, ARewriteDropsTheLevelsStalePhysicsObjectCache) {
+    // The game writes its cache in upper case; any case is dropped.
+    std::string level = dir_ + "/" + mkdata::kLevelPath;
+    std::replace(level.begin(), level.end(), '\\', '/');
+    for (const char* name : {"NEWPHYSOBJ.DAT", "newphysobj_ng.dat"}) {
+        std::ofstream((level + "/" + name).c_str()) << "old";
+        ASSERT_TRUE(OsFileExists((level + "/" + name).c_str()));
+    }
+    std::ofstream((level + "/NEWPHYSOBJ.BAK").c_str()) << "kept";
+    std::vector<mkdata::File> files;
+    std::string why;
+    ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+    ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+    EXPECT_FALSE(OsFileExists((level + "/NEWPHYSOBJ.DAT").c_str()));
+    EXPECT_FALSE(OsFileExists((level + "/newphysobj_ng.dat").c_str()));
+    EXPECT_TRUE(OsFileExists((level + "/NEWPHYSOBJ.BAK").c_str()));
 }
 
 TEST_F(MkDataRead, TheLevelsOwnSettingsRead) {
@@ -327,7 +365,8 @@ TEST_F(MkDataRead, TheSoundConfigurationsReadAndAnEffectLoads) {
     MusicManagerGetStreamList(&music, &streams, nullptr);
     AudioSetSampleList(streams);
     ASSERT_EQ(AudioInit(&cursor, end, "Audio\\Audio_ng.cfg"), 1);
-    for (const char* name : {"SFX_MENUMOVE", "SFX_MENUSELECT", "SFX_MENUBACK", "SFX_MENUNOENTRY", "AMB_HUM"})
+    for (const char* name : {"SFX_MENUMOVE", "SFX_MENUSELECT", "SFX_MENUBACK", "SFX_MENUNOENTRY", "AMB_HUM",
+                             "imp_obj_md_mtl_hol_hd"})
         EXPECT_GE(AudioFindSound(name), 0) << name;
     LevelSoundsRead("audio\\levelsounds.cfg", &cursor, end);
     const LevelSoundRecord* level = LevelSoundsFind(mkdata::kLevelName);
@@ -501,7 +540,7 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     ASSERT_NE(scene->display.Get(), nullptr);
     for (s32 i = 0; i < scene->materialCount; ++i)
         EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;
-    EXPECT_EQ(scene->specialCount, 2);
+    EXPECT_EQ(scene->specialCount, 4);
     // The game camera's place at level start, found as the camera finds it.
     VxHSpecial start;
     ASSERT_EQ(VxSpecialFind(scene, &start, "CameraStart"), 1);
@@ -510,20 +549,26 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     EXPECT_EQ(at->m[13], 0.0f);
     EXPECT_EQ(at->m[14], -4.0f);
     EXPECT_EQ(at->m[10], 1.0f);
-    // The marked props, found by name as the game finds special objects,
-    // stand where the pixel checks look for them.
-    struct Prop {
-        const char* name;
-        f32 x;
-    };
-    for (const Prop& p : {Prop{"prop_red", -6.0f}, Prop{"prop_blue", 6.0f}}) {
+    // The marked props, found by name as the game finds special objects:
+    // the physics objects' models, about their own origin and left out of
+    // the scene's own drawing (the objects draw them where they stand).
+    for (const char* name : {"prop_red", "prop_blue"}) {
         VxHSpecial h;
-        ASSERT_EQ(VxSpecialFind(scene, &h, p.name), 1) << p.name;
+        ASSERT_EQ(VxSpecialFind(scene, &h, name), 1) << name;
         VxVec lo{}, hi{};
-        ASSERT_EQ(VxSpecialGetBoundingBox(&h, &lo, &hi), 1) << p.name;
-        EXPECT_EQ((lo.x + hi.x) / 2, p.x) << p.name;
-        EXPECT_EQ((lo.z + hi.z) / 2, 20.0f) << p.name;
-        EXPECT_EQ(lo.y, 0.0f) << p.name;
+        ASSERT_EQ(VxSpecialGetBoundingBox(&h, &lo, &hi), 1) << name;
+        EXPECT_EQ(lo.x + hi.x, 0.0f) << name;
+        EXPECT_EQ(lo.y, -1.0f) << name;
+        EXPECT_EQ(hi.z - lo.z, 2.0f) << name;
+        EXPECT_EQ(VxSpecialIsVisible(&h), 0) << name;
+    }
+    // Their area and their places are point lists of the scene.
+    ASSERT_NE(VxSceneFindSpline(scene, "AREA_400"), nullptr);
+    for (const char* place : {"prop_red_01", "prop_blue_01"}) {
+        const VxSpline* p = VxSceneFindSpline(scene, place);
+        ASSERT_NE(p, nullptr) << place;
+        EXPECT_EQ(p->pointCount, 4) << place;
+        EXPECT_EQ(p->points[0].z, 20.0f) << place;
     }
     VxHSpecial ground;
     EXPECT_EQ(VxSpecialFind(scene, &ground, "ground"), 1);

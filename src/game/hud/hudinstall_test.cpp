@@ -8,7 +8,7 @@
 #include "game/hud/hud_testkit.h"
 #include "game/hud/hudinstall.h"
 #include "game/shell/hudhooks.h"
-#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "testsupport/wait_testkit.h"
 #include "vx2api/gamelib/vxbg.h"
 
@@ -23,9 +23,9 @@ std::atomic<int> g_done{0};
 TEST_F(HudThreads, TheLoadersCallsRunOnTheMainThread) {
     LoadHud(Page({"HUDMsg", "LevelZoneTextScreen", "TimerWindow"}));
     HudInstallHooks();
-    ShellVehicleHooks v{};
-    v.sfxPlay = [](s32, f32) { g_soundOnWorker = VxBGIsWorkerThread(); };
-    ShellSetVehicleHooks(&v);
+    ShellWorldHooks w{};
+    w.sfxPlay = [](s32, f32) { g_soundOnWorker = VxBGIsWorkerThread(); };
+    ShellSetWorldHooks(&w);
     VxBGStart();
     ASSERT_NE(VxBGQueueData(
                   [](VxBGJob*) {

@@ -10,7 +10,9 @@
 // counter texts the HUD's mission windows show, and for a placement's
 // matrix. The mission controller starts and stops the scripted player move
 // through the module classes' entries (modules/modulehooks.h), and finds
-// the actors' groups there.
+// the actors' groups there. It also takes the callback through which the
+// physics-object manager tells the modules that an object they spawned or
+// claimed is removed.
 #include "game/missions/missionsinstall.h"
 
 #include <new>
@@ -60,6 +62,7 @@ void MissionsInstallHooks() {
     h.creatureRemoved = ModuleManager::BroadcastCreatureRemoved;
     h.vehicleRemoved = ModuleManager::BroadcastVehicleRemoved;
     h.activeRingIndex = ModuleManager::GetActiveRingIndex;
+    h.physObjReleased = ModuleManager::OnPhysObjCallback;
     h.damageDoneText = GetDamageDoneTxt;
     h.dronesToDestroyText = GetDronesToDestroyTxt;
     h.packedPlacementToMatrix = PackedPlacementToMatrix;

@@ -32,6 +32,7 @@
 
 #include "game/shell/levelstate.h"
 #include "game/shell/shellhooks.h"
+#include "game/shell/specialentry.h"
 #include "pc/d3dcore.h"
 #include "platform/d3dx/d3dx.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
@@ -244,6 +245,12 @@ const char* AdvertObjectName(u16 sceneObject, s8 variantCount, u8 variant) {
     else
         std::snprintf(G().name, sizeof G().name, "%s", model);
     return G().name;
+}
+
+s32 AdvertRegisterSurface(u32 id, u16 placement, u16 area, const SpecialEntry* surface) {
+    if (!surface) return 1;  // nothing to show: the next may still be taken
+    const AdvertCorners corners{surface->pointCount, surface->stride, surface->points.Get()};
+    return AdvertObjectCreate((u16)id, placement, (s32)area, &corners);
 }
 
 s32 AdvertObjectCreate(u16 physicsObject, u16 sceneObject, s32 instance, const AdvertCorners* corners) {

@@ -15,6 +15,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 struct VxMaterial;
+struct SpecialEntry;
 
 constexpr int ADVERT_OBJECTS = 200;
 constexpr int ADVERT_MATERIALS = 32;
@@ -131,6 +132,11 @@ int AdvertSetPublicKeyText(const char* hex);
 s32 AdvertEnterZone(const char* zone);
 void AdvertExitZone(const char* zone);
 s32 AdvertObjectCreate(u16 physicsObject, u16 sceneObject, s32 instance, const AdvertCorners* corners);
+// One advert surface of a placed physics object handed to the glue: its
+// advert id, the placement's number, its area and the surface's corner
+// points (a point list of the level), as AdvertObjectCreate takes them; 0
+// when the glue takes no more.
+s32 AdvertRegisterSurface(u32 id, u16 placement, u16 area, const SpecialEntry* surface);
 void AdvertFrame(f32 frameTime, bool paused);
 bool AdvertMaterialApply(s32 materialEntry);
 const char* AdvertObjectName(u16 sceneObject, s8 variantCount, u8 variant);

@@ -25,6 +25,7 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -87,8 +88,8 @@ void GabiMeter::SetSet(const GabiMeterSet* values, bool second) {
 }
 
 void GabiMeter::SirenStep() {
-    const s32 sound = (flags & GABI_FLAG_QATAR) ? SFX_AIRRAID_QATAR : SFX_AIRRAID_AIRBASE;
-    if (g_shellVehicle.sfxRequest) g_shellVehicle.sfxRequest(sound);
+    const s32 sound = (flags & GABI_FLAG_QATAR) ? GABI_SIREN_SFX_QATAR : GABI_SIREN_SFX_AIRBASE;
+    if (g_shellWorld.sfxRequest) g_shellWorld.sfxRequest(sound);
     s32 level = Current()->level;
     if (level != sirenLevelSeen && level >= GABI_SIREN_LEVEL) sirenTimer = GABI_SIREN_TIME;
     sirenLevelSeen = level;
@@ -96,7 +97,7 @@ void GabiMeter::SirenStep() {
     f32 volume = e < GABI_SIREN_RAMP ? e / GABI_SIREN_RAMP
                                      : (sirenTimer < GABI_SIREN_RAMP ? sirenTimer / GABI_SIREN_RAMP : 1.0f);
     if (sirenTimer > 0.0f) {
-        if (g_shellVehicle.sfxPlay) g_shellVehicle.sfxPlay(sound, volume);
+        if (g_shellWorld.sfxPlay) g_shellWorld.sfxPlay(sound, volume);
         sirenTimer -= GameFrameTime;
     } else {
         sirenTimer = 0.0f;

@@ -17,8 +17,8 @@ constexpr f32 GABI_METER_QUIET_TIME = 5.0f;  // level seconds before the meter m
 constexpr f32 GABI_SIREN_TIME = 20.0f;
 constexpr f32 GABI_SIREN_RAMP = 3.0f;
 constexpr s32 GABI_SIREN_LEVEL = 3;
-constexpr s32 SFX_AIRRAID_QATAR = 205;
-constexpr s32 SFX_AIRRAID_AIRBASE = 206;
+constexpr s32 GABI_SIREN_SFX_QATAR = 205;    // the sound-effect ids SFX_AIRRAID_QATAR
+constexpr s32 GABI_SIREN_SFX_AIRBASE = 206;  // and SFX_AIRRAID_AIRBASE
 
 // Meter flag bits.
 constexpr u8 GABI_FLAG_ROBOT_FORM = 0x1;  // the player was in robot form at the last update

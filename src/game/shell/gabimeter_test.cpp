@@ -11,6 +11,7 @@
 #include "game/shell/gabilevels.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/worldhooks.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/levellist.h"
 #include "game/shell/provider_testkit.h"
@@ -56,11 +57,13 @@ protected:
         ShellCharacterHooks ch{};
         ch.definitionSide = [](s32 i) { return i == 3 ? g_playerSide : -1; };
         ShellSetCharacterHooks(&ch);
-        ShellVehicleHooks v{};
-        v.sfxRequest = [](s32 id) { g_events.sounds.push_back("want " + std::to_string(id)); };
-        v.sfxPlay = [](s32 id, f32 volume) {
+        ShellWorldHooks w{};
+        w.sfxRequest = [](s32 id) { g_events.sounds.push_back("want " + std::to_string(id)); };
+        w.sfxPlay = [](s32 id, f32 volume) {
             g_events.sounds.push_back("play " + std::to_string(id) + " " + std::to_string((int)(volume * 100 + 0.5f)));
         };
+        ShellSetWorldHooks(&w);
+        ShellVehicleHooks v{};
         v.responseActive = [] { return g_response ? 1 : 0; };
         ShellSetVehicleHooks(&v);
         g_gameState.player = &g_player;

@@ -29,6 +29,10 @@ struct ShellMissionHooks {
     u32 (*beaconMissionId)(Beacon* beacon);
     // PackedPlacementToMatrix
     void (*packedPlacementToMatrix)(const PlacementRecord* placement, VuMtx* out);
+    // ModuleManager::OnPhysObjCallback: a physics object the missions
+    // spawned or claimed (its handle) has been removed; absent, nobody is
+    // told.
+    void (*physObjReleased)(u16 handle);
     // Mission-module slot 0..25 in use with a progress object: its five
     // sub-mission words and its challenge-rating word; 0 otherwise.
     int (*moduleProgress)(int slot, u32 subMissions[5], u32* challengeRatings);

@@ -7,12 +7,12 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct PhysObj;
+
 // Vehicles, traffic and pedestrians.
 struct ShellVehicleHooks {
     void (*routeTrafficReset)();  // RouteTrafficReset
     void (*roadNetworkSizeSet)(f32 size);  // RoadNetworkSizeSet
-    void (*sfxRequest)(s32 id);             // SfxRequest
-    void (*sfxPlay)(s32 id, f32 volume);    // SfxPlay
     int (*responseActive)();                // the vehicle manager's response
     void (*pedestriansReset)();
     void (*vehicleSetsClear)();             // the vehicle manager's sets
@@ -21,6 +21,14 @@ struct ShellVehicleHooks {
     void (*routeNetworkReset)();
     void (*routeNetworkLoad)(const char* name, u8** cursor, u8* limit);  // "%s\%s.rn"
     u32 (*controlMask)(s32 control);        // GetControlMaskTable ()[control]; control 3 the nitro
+    // VehicleSpeedStreaks: the speed streaks of a fast object near the
+    // player; absent, a flying object draws none.
+    void (*speedStreaks)(PhysObj* object);
+    // ObjectSkinApply: the material remap of the level's object skin of
+    // that number for the next draw, 1 when one applied; the clear after
+    // the draw. Absent, placed objects draw with their own materials.
+    int (*objectSkinApply)(s32 skin);
+    void (*objectSkinClear)();
     // The vehicle manager's response switch word and its traffic set's
     // level override, as mission scripts set them; absent: no manager.
     void (*setResponseSwitch)(s32 value);

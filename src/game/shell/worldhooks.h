@@ -112,6 +112,10 @@ struct ShellWorldHooks {
                             VxVec* normal);
     int (*cameraSceneRay)(const VxVec* start, const VxVec* direction, f32 length, VxVec* point);
     int (*rayCastLength)(const VxVec* start, const VxVec* direction, f32* length, s32 filter);
+    // The game's sound-effect ids: SfxRequest marks an effect's samples as
+    // wanted, SfxPlay plays it at the listener; absent, nothing plays.
+    void (*sfxRequest)(s32 id);
+    void (*sfxPlay)(s32 id, f32 volume);
 };
 
 extern ShellWorldHooks g_shellWorld;

@@ -419,14 +419,14 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
             r.boxMax = d.boxMax;
             r.sphereCentre = Mid(d.boxMin, d.boxMax);
             r.sphereRadius = Length(Half(d.boxMin, d.boxMax));
-            r.flags = VX_OBJECT_VISIBLE | VX_OBJECT_ENABLED;
+            r.flags = d.hidden ? 0 : VX_OBJECT_VISIBLE | VX_OBJECT_ENABLED;
             r.index = (s32)o;
             im.Put(at, r);
             im.Ptr(at + offsetof(VxSceneObject, lods), lods + (u32)sizeof(VxSceneLod) * o);
             im.Ptr(at + offsetof(VxSceneObject, switchDistances), switches + 4 * o);
             im.Ptr(at + offsetof(VxSceneObject, name), im.Text(d.name));
             PutBox(&im, bounds + 32 * o, d.boxMin, d.boxMax, true);
-            im.b[flags + o] = (u8)(1 | d.extraFlags | (d.fade ? 0x40 : 0));  // clipping enabled
+            im.b[flags + o] = (u8)((d.hidden ? 0 : 1) | d.extraFlags | (d.fade ? 0x40 : 0));  // clipping enabled
             im.Put(at + offsetof(VxSceneObject, swayAmplitude), d.swayAmplitude);
             im.Put(at + offsetof(VxSceneObject, swaySpeed), d.swaySpeed);
         }

@@ -61,6 +61,9 @@ struct Object {
     f32 fadeStart = 0, fadeEnd = 0;
     u8 extraFlags = 0;
     u16 swayAmplitude = 0, swaySpeed = 0;
+    // Left out of its scene's own drawing (neither visible nor clipped): a
+    // model that game code draws where it places it.
+    bool hidden = false;
 };
 
 // Zones joined by portals (replacing the one zone over every object).

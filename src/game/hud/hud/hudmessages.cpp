@@ -5,7 +5,7 @@
 #include "game/hud/base/hudbits.h"
 #include "game/hud/base/hudwindow.h"
 #include "game/hud/hud/hud.h"
-#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/gui/guiwindow.h"
 #include "vx2api/vxcore/vxstr.h"
 
@@ -26,7 +26,7 @@ void Show(int line, const char* windowName, const char* text, f32 alpha, bool so
     }
     g_hudMessages.alpha[line] = alpha;
     VxStrNCpy(g_hudMessages.text[line], text ? text : "", kHudMessageSize);
-    if (sound && !window->IsOpen() && g_shellVehicle.sfxPlay) g_shellVehicle.sfxPlay(kHudMessageSound, 1.0f);
+    if (sound && !window->IsOpen() && g_shellWorld.sfxPlay) g_shellWorld.sfxPlay(kHudMessageSound, 1.0f);
     window->Open(1);
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/hud/hud_testkit.h"
-#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 
@@ -16,12 +16,12 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         g_sounds = 0;
-        ShellVehicleHooks v{};
-        v.sfxPlay = [](s32 id, f32) {
+        ShellWorldHooks w{};
+        w.sfxPlay = [](s32 id, f32) {
             ++g_sounds;
             g_lastSound = id;
         };
-        ShellSetVehicleHooks(&v);
+        ShellSetWorldHooks(&w);
     }
     // The two lines as a HUD page has them: a text and an alpha from queries.
     // The lines time out after 3 s, as the sample's HUD page has them.

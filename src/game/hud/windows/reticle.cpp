@@ -9,7 +9,7 @@
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gametime.h"
 #include "game/shell/soundmgr.h"
-#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/gui/guielements.h"
 #include "gameapi/gui/guiwindow.h"
 #include "pc/audio.h"
@@ -27,7 +27,7 @@ constexpr f32 kQuarterTurn = 1.57079633f;
 bool Same(const VuVec& a, const VuVec& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 void Sfx(s32 id) {
-    if (g_shellVehicle.sfxPlay) g_shellVehicle.sfxPlay(id, 1.0f);
+    if (g_shellWorld.sfxPlay) g_shellWorld.sfxPlay(id, 1.0f);
 }
 
 bool PlayerInAircraft() {

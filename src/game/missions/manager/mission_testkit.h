@@ -25,6 +25,7 @@ namespace missiontest {
 
 inline std::vector<std::string> g_events;
 inline std::vector<std::string> g_warnings;
+inline PhysObjInstance* g_physObjSeen;  // the instance of the last physics-object notice
 inline void KeepReport(VxReportKind, const char* text) { g_warnings.push_back(text ? text : ""); }
 
 inline int CountWarnings(const std::string& part) {
@@ -79,7 +80,10 @@ public:
     }
     void OnCreatureRemoved(Creature*) override { Note("CreatureRemoved"); }
     void OnVehicleRemoved(DDVehicle*) override { Note("VehicleRemoved"); }
-    void OnPhysObjNotice(PhysObjInstance*) override { Note("PhysObj"); }
+    void OnPhysObjNotice(PhysObjInstance* instance) override {
+        g_physObjSeen = instance;
+        Note("PhysObj");
+    }
     void QuickCast() override { Note("QuickCast"); }
     bool ClassCommand(const char* text, u32 hash) override {
         return g_script.classCommand && g_script.classCommand(this, text, hash);
@@ -106,6 +110,7 @@ protected:
         ShellClearAllHooks();
         g_events.clear();
         g_warnings.clear();
+        g_physObjSeen = nullptr;
         g_script = Script{};
         g_moduleManagerClassHooks = ModuleManagerClassHooks{};
         GameFrameTime = 0.0f;

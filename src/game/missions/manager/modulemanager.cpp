@@ -48,6 +48,7 @@
 #include "game/creatures/modulegroup.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/levelrecord.h"
+#include "game/world/managers/physman.h"
 #include "vx2api/vxcore/vxerror.h"
 
 ModuleManager* g_moduleManager = nullptr;
@@ -255,6 +256,10 @@ void ModuleManager::BroadcastPhysObj(PhysObjInstance* instance) {
     if (!mm) return;
     for (int i = 0; i < MISSION_MODULE_SLOTS; ++i)
         if (MissionModule* m = mm->Slot(i); m->Live()) m->OnPhysObjNotice(instance);
+}
+
+void ModuleManager::OnPhysObjCallback(u16 handle) {
+    if (PhysObjInstance* instance = PhysMan::GetInstance(g_physManData, handle)) BroadcastPhysObj(instance);
 }
 
 void* ModuleManager::AllocBlock(MissionModule* module) {

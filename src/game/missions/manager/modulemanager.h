@@ -84,6 +84,10 @@ public:
     static void BroadcastCreatureRemoved(Creature* creature);
     static void BroadcastVehicleRemoved(DDVehicle* vehicle);
     static void BroadcastPhysObj(PhysObjInstance* instance);
+    // The release callback modules hand to the physics-object manager: the
+    // handle's instance (still live while its owner is told) goes to every
+    // live module. A handle that names no instance tells nobody.
+    static void OnPhysObjCallback(u16 handle);
     static void* AllocBlock(MissionModule* module);
     static void FreeBlocks(MissionModule* module);
     static s32 GetActiveRingIndex();

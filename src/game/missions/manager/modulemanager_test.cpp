@@ -9,6 +9,7 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/missionshooks.h"
 #include "game/shell/shell_testkit.h"
+#include "game/world/managers/physman.h"
 
 namespace {
 
@@ -223,6 +224,31 @@ TEST_F(ModuleManagerTest, BroadcastsReachEveryLiveModuleInSlotOrder) {
     EXPECT_EQ(g_events, (std::vector<std::string>{Tag(a) + ":CreatureRemoved", Tag(c) + ":CreatureRemoved",
                                                    Tag(a) + ":VehicleRemoved", Tag(c) + ":VehicleRemoved",
                                                    Tag(a) + ":PhysObj", Tag(c) + ":PhysObj"}));
+}
+
+// A physics object the modules spawned is removed: the manager's callback
+// (the shell's entry the physics-object manager calls) hands its instance,
+// still live, to every live module; a handle naming no loaded type's
+// instance tells nobody.
+TEST_F(ModuleManagerTest, ARemovedPhysicsObjectReachesTheModules) {
+    MissionsInstallHooks();
+    ASSERT_TRUE(g_shellMission.physObjReleased);
+    auto data = std::make_unique<PhysManData>();
+    PhysObjInstance instances[2] = {};
+    data->types.count = 1;
+    data->pools[0] = PhysObjPool{2, 1, instances};
+    instances[1].flags = PHYSOBJ_INSTANCE_IN_USE;
+    g_physManData = data.get();
+    MissionModule* a = Create("A");
+    g_events.clear();
+    g_shellMission.physObjReleased(PhysObjHandleMake(0, 1));
+    EXPECT_EQ(g_events, (std::vector<std::string>{Tag(a) + ":PhysObj"}));
+    EXPECT_EQ(g_physObjSeen, &instances[1]);
+    g_events.clear();
+    for (PhysObjHandle h : {PhysObjHandleMake(0, 2), PhysObjHandleMake(1, 0), PHYSOBJ_HANDLE_NONE})
+        g_shellMission.physObjReleased(h);
+    EXPECT_TRUE(g_events.empty());
+    g_physManData = nullptr;
 }
 
 // The manager as the level cycle has it: made by the standard module set

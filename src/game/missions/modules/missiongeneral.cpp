@@ -50,7 +50,7 @@
 #include "game/shell/soundmgr.h"
 #include "game/shell/specialentry.h"
 #include "game/shell/triggers.h"
-#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/particle/vxparticle.h"
@@ -595,7 +595,7 @@ void MissionGeneral::ShieldStep(bool paused) {
             if (dx * dx + dy * dy + dz * dz <= radius * radius + kShieldReach) {
                 g_gameState.SetLevelProgressBit(i);
                 ++g_gameState.shieldCount;
-                if (g_shellVehicle.sfxPlay) g_shellVehicle.sfxPlay(kShieldSound, 1.0f);
+                if (g_shellWorld.sfxPlay) g_shellWorld.sfxPlay(kShieldSound, 1.0f);
             }
         } else if (CountDown(&s.timer)) {
             if (s.phase < 3) s.timer = kShieldPhaseTimers[s.phase];

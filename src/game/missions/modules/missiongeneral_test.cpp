@@ -18,7 +18,7 @@
 #include "game/shell/placements.h"
 #include "game/shell/splinefile.h"
 #include "game/shell/triggers.h"
-#include "game/shell/vehicleshooks.h"
+#include "game/shell/worldhooks.h"
 #include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticlemem.h"
 
@@ -337,9 +337,9 @@ TEST_F(GeneralTest, ShieldsCollectedBeforeAreGoneAndOthersAreTakenWithinReach) {
     c.radius = [](Creature*) { return 1.0f; };
     c.height = [](Creature*) { return 3.5f; };
     ShellSetCreatureHooks(&c);
-    ShellVehicleHooks v{};
-    v.sfxPlay = [](s32 id, f32) { g_calls.log.push_back("sound " + std::to_string(id)); };
-    ShellSetVehicleHooks(&v);
+    ShellWorldHooks w{};
+    w.sfxPlay = [](s32 id, f32) { g_calls.log.push_back("sound " + std::to_string(id)); };
+    ShellSetWorldHooks(&w);
     MissionGeneral* g = General();
     EXPECT_EQ(g->shields[2].phase, 4);
     EXPECT_EQ(g_gameState.shieldCount, 1);

@@ -1,0 +1,139 @@
+#pragma once
+// The world folder's readers over arbitrary bytes, shared by the libFuzzer
+// targets and the corpus replay test:
+// - RunTypes: the bytes as the text of a level's type file ("PhysObjTypes"),
+//   its tree read at the cursor or (first byte's bit 0) at the top of the
+//   memory; every loaded type is asked its size, aim offset and models, and
+//   the table's stamp is taken.
+// - RunCache: the bytes as an area cache ("newphysobj.dat") over a fixed
+//   table of three types written by the type file's writer; every read
+//   placement is turned into its position and matrix, and a read cache is
+//   written again and must read back whole.
+// - RunAdverts: the bytes as a level's advert-object file
+//   ("physadobjects.dat"); a read table is written again and must read back
+//   the same.
+// Models are found for any name that starts with a lower-case letter, so
+// both found and missing models are reached.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/shell/initree.h"
+#include "game/shell/leveldata.h"
+#include "game/shell/renderhooks.h"
+#include "game/world/records/physadobjects.h"
+#include "game/world/records/physarea.h"
+#include "game/world/records/physobjcache.h"
+#include "game/world/records/physobjtype.h"
+#include "game/world/records/physobjtypenames.h"
+#include "game/world/records/physobjtypewriter.h"
+#include "vx2api/vxmath/vxmtx.h"
+#include "vx2api/vxmath/vxtrig.h"
+
+namespace worldfuzz {
+
+constexpr u32 kHeapSize = 1u << 22;
+alignas(64) inline u8 g_heap[kHeapSize];
+alignas(16) inline u8 g_model[16];
+inline int g_scene;
+inline s64 g_sink = 0;
+inline PhysObjTypeTable g_types;       // what RunTypes reads into
+inline PhysObjTypeTable g_cacheTypes;  // the fixed table of RunCache
+inline u8 g_cacheNames[4096];          // its model names
+inline std::vector<u8> g_rewrite;
+
+inline ShellSpecial FindModel(VxScene*, const char* name, u32) {
+    return name && name[0] >= 'a' && name[0] <= 'z' ? static_cast<ShellSpecial>(g_model) : nullptr;
+}
+
+// The three types the cache's placements may name.
+inline std::string CacheTypesText() {
+    return PhysObjTypesText({PhysObjTypeSpec(PHYSOBJ_TYPE_CRATE, "crate"), PhysObjTypeSpec(PHYSOBJ_TYPE_BARREL, "barrel"),
+                             PhysObjTypeSpec(PHYSOBJ_TYPE_MARKER_FIRST, "marker").Number("NoPlacement", 1.0f)});
+}
+
+// Once before the first run: the level's scene for the model look-ups and
+// the cache's type table.
+inline void Setup() {
+    VxSineTableInit();
+    LevelScenesClear();
+    LevelScenesAdd(reinterpret_cast<VxScene*>(&g_scene));
+    ShellRenderHooks r{};
+    r.specialFindFlags = FindModel;
+    ShellSetRenderHooks(&r);
+    const std::string text = CacheTypesText();
+    u8* cursor = g_heap;
+    IniTree* tree = IniTreeFromText(text.data(), (u32)text.size(), &cursor, g_heap + kHeapSize, false);
+    u8* names = g_cacheNames;
+    if (!tree || PhysObjTypesFromTree(&g_cacheTypes, tree, "cache types", &names, g_cacheNames + sizeof g_cacheNames) != 3)
+        std::abort();  // the harness's own data
+}
+
+inline void RunTypes(const u8* data, size_t size) {
+    if (size < 1 || size > (1u << 20)) return;
+    const bool atTop = (data[0] & 1) != 0;
+    ++data;
+    --size;
+    u8* cursor = g_heap;
+    u8* limit = g_heap + kHeapSize;
+    IniTree* tree = IniTreeFromText(data, (u32)size, &cursor, limit, atTop);
+    if (!tree) return;
+    const s32 n = PhysObjTypesFromTree(&g_types, tree, "fuzz", &cursor, limit);
+    g_sink += n + (s64)PhysObjTypesStamp(&g_types);
+    for (u32 s = 0; s < g_types.count; ++s) {
+        const PhysObjType& t = g_types.slots[s];
+        VuVec half;
+        PhysObjTypeSize(&g_types, t.globalType, &half);
+        g_sink += (s64)(half.x + half.y + half.z + PhysObjTypeCrossHairOffset(&g_types, t.globalType));
+        g_sink += t.models.GetFirst() != nullptr;
+        if (const char* name = t.models.GetFirstName()) g_sink += name[0];
+        // The map names the type's last slot.
+        const PhysObjType* last = g_types.Find(t.globalType);
+        if (!last || last->globalType != t.globalType || last < &t) std::abort();
+    }
+}
+
+inline void RunCache(const u8* data, size_t size) {
+    if (size > (1u << 20)) return;
+    u8* cursor = g_heap;
+    u8* limit = g_heap + kHeapSize;
+    PhysAreaSet set{};
+    if (PhysObjCacheFromImage(&set, data, (u32)size, &g_cacheTypes, "fuzz", &cursor, limit) != PHYS_CACHE_READ) return;
+    for (s32 a = 0; a < set.areaCount; ++a) {
+        const PhysArea& area = set.areas[a];
+        for (s32 g = 0; g < area.groupCount; ++g) {
+            const PhysObjGroup* grp = area.groups[g];
+            for (s16 k = 0; grp && k < grp->count; ++k) {
+                VuMtx m;
+                PhysPlacementMatrix(&area, &grp->placements[k], &m);
+                const VuVec p = PhysPlacementPosition(&area, &grp->placements[k]);
+                g_sink += (s64)(p.x + m.m[0] + m.m[5]) + grp->placements[k].type;
+            }
+        }
+    }
+    // What was read is written as it stands and reads back whole.
+    g_rewrite.assign(PhysObjCacheImageSize(&set), 0);
+    if (PhysObjCacheImage(&set, &g_cacheTypes, g_rewrite.data(), (u32)g_rewrite.size()) != g_rewrite.size()) std::abort();
+    PhysAreaSet again{};
+    if (PhysObjCacheFromImage(&again, g_rewrite.data(), (u32)g_rewrite.size(), &g_cacheTypes, "rewrite", &cursor, limit) !=
+            PHYS_CACHE_READ ||
+        again.totalPlacements != set.totalPlacements)
+        std::abort();
+}
+
+inline void RunAdverts(const u8* data, size_t size) {
+    if (size > (1u << 16)) return;
+    static PhysAdvertTable table, again;
+    if (!PhysAdvertTableFromImage(&table, data, (u32)size, "fuzz")) return;
+    g_rewrite.assign(PhysAdvertTableImage(&table, nullptr, 0), 0);
+    if (PhysAdvertTableImage(&table, g_rewrite.data(), (u32)g_rewrite.size()) != g_rewrite.size()) std::abort();
+    if (!PhysAdvertTableFromImage(&again, g_rewrite.data(), (u32)g_rewrite.size(), "rewrite") ||
+        again.count != table.count || again.nextId != table.nextId)
+        std::abort();
+    for (s32 i = 0; i < table.count; ++i) {
+        if (again.entries[i].id != table.entries[i].id) std::abort();
+        g_sink += (s64)table.entries[i].position.x;
+    }
+}
+
+}  // namespace worldfuzz

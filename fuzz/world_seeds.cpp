@@ -1,0 +1,160 @@
+// Writes the seed inputs of the world folder's targets: type files made
+// with the type file's writer (behind the mode byte RunTypes reads first)
+// and a few hand-made faults; area caches made with the cache's image
+// writer over the harness's fixed types, cut short and with a count
+// changed; advert-object files made with their writer, cut short, with too
+// many entries and with a position that is no number.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "world_harness.h"
+
+namespace {
+
+bool Put(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return (bool)out;
+}
+
+std::string Types(char mode, const std::vector<PhysObjTypeSpec>& types) { return mode + PhysObjTypesText(types); }
+
+// A type with every key of the file, each with a value its rule takes.
+PhysObjTypeSpec EveryKey() {
+    PhysObjTypeSpec t(PHYSOBJ_TYPE_CRATE, "crate");
+    for (int k = 2; const char* key = PhysObjTypeKeyName(k); ++k) {
+        const std::string name = key;
+        if (name.rfind("SpecialName", 0) == 0)
+            t.Text(name, "crate_dm");
+        else if (name == "SFX_Impact")
+            t.Text(name, "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD");
+        else if (name == "HoldType")
+            t.Text(name, "POLE");
+        else if (name == "PickupMode")
+            t.Text(name, "UNPINNEDONLY");
+        else if (name == "Flags")
+            t.Text(name, "ALWAYSAVOID|TARGETTABLE");
+        else if (name.find("FX") != std::string::npos)
+            t.Text(name, "EFX_EXPLOSION_SMALL");
+        else if (name.rfind("PickupForcedWakeupType", 0) == 0)
+            t.Number(name, (f32)PHYSOBJ_TYPE_BARREL);
+        else
+            t.Number(name, 1.5f);
+    }
+    return t;
+}
+
+bool TypeSeeds(const std::string& out) {
+    std::vector<PhysObjTypeSpec> many;
+    for (u32 i = 0; i < 260; ++i) many.push_back(PhysObjTypeSpec(i + 1, "m" + std::to_string(i)));
+    return Put(out + "/sample", Types(0, {PhysObjTypeSpec(PHYSOBJ_TYPE_CRATE, "prop_red")
+                                              .Number("SizeX", 2).Number("Mass", 60).Number("Energy", 100)
+                                              .Text("SFX_Impact", "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD"),
+                                          PhysObjTypeSpec(PHYSOBJ_TYPE_BARREL, "prop_blue").Number("PinRelease", 0.25f)})) &&
+           Put(out + "/every_key_top", Types(1, {EveryKey()})) &&
+           Put(out + "/missing_model", Types(0, {PhysObjTypeSpec(PHYSOBJ_TYPE_CRATE, "Absent"),
+                                                 PhysObjTypeSpec(PHYSOBJ_TYPE_BARREL)})) &&
+           Put(out + "/twice", Types(0, {PhysObjTypeSpec(PHYSOBJ_TYPE_CRATE, "a"), PhysObjTypeSpec(PHYSOBJ_TYPE_CRATE, "b")})) &&
+           Put(out + "/too_many", Types(0, many)) &&
+           Put(out + "/out_of_range", Types(0, {PhysObjTypeSpec(PHYSOBJ_TYPE_CRATE, "a").Number("SizeX", 1e30f),
+                                                PhysObjTypeSpec(PHYSOBJ_TYPE_BARREL, "b").Number("Mass", -1)})) &&
+           Put(out + "/faults", std::string(1, '\0') +
+                                    "PhysObjType { SpecialName = \"crate\" SizeX = 2 }\n"
+                                    "PhysObjType { GlobalID = \"PHYSOBJTYPE_NOTATYPE\" }\n"
+                                    "PhysObjType { GlobalID = 12 Flags = \"NOTAFLAG\" HoldType = 3 }\n"
+                                    "PhysObjType { GlobalID = \"PHYSOBJTYPE_CRATE\" SizeX = \"two\" ");
+}
+
+// Two used areas of the harness's crates and barrels.
+struct Areas {
+    PhysArea areas[2] = {};
+    PhysObjGroup groups[2] = {};
+    PhysObjGroup* lists[2] = {&groups[0], &groups[1]};
+    PhysPlacement placements[5] = {};
+    PhysAreaSet set{};
+
+    Areas() {
+        const VxVec centres[2] = {{10, 0, 20}, {-300, 4, 5}};
+        const s16 counts[2] = {3, 2};
+        PhysPlacement* next = placements;
+        for (int a = 0; a < 2; ++a) {
+            PhysArea& area = areas[a];
+            area.centre = VuVec(centres[a].x, centres[a].y, centres[a].z);
+            area.radius = 30.0f;
+            area.flags = PHYS_AREA_USED;
+            area.groups = &lists[a];
+            area.groupCount = 1;
+            groups[a] = PhysObjGroup{next, PHYS_GROUP_PLACED, counts[a]};
+            for (s16 k = 0; k < counts[a]; ++k, ++next) {
+                const VxVec axes[3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+                PhysPlacementSet(next, &area, VxVec{centres[a].x + 3 * k, centres[a].y, centres[a].z - 2}, axes);
+                next->type = (u16)(k == 1 ? PHYSOBJ_TYPE_BARREL : PHYSOBJ_TYPE_CRATE);
+            }
+        }
+        set.areaCount = 2;
+        set.areas = areas;
+        set.totalPlacements = 5;
+        set.firstPlacement = placements;
+    }
+};
+
+std::string Image(const PhysAreaSet& set) {
+    std::string image(PhysObjCacheImageSize(&set), '\0');
+    PhysObjCacheImage(&set, &worldfuzz::g_cacheTypes, reinterpret_cast<u8*>(image.data()), (u32)image.size());
+    return image;
+}
+
+bool CacheSeeds(const std::string& out) {
+    Areas a;
+    const std::string image = Image(a.set);
+    Areas one;
+    one.set.areaCount = 1;
+    one.set.totalPlacements = 3;
+    Areas marker;
+    marker.placements[0].type = PHYSOBJ_TYPE_MARKER_FIRST;  // a type the file does not place
+    // The image's second word is its kind count: three, with the stamp's kind still behind.
+    std::string threeKinds = Image(one.set);
+    const s32 three = 3;
+    std::memcpy(&threeKinds[4], &three, 4);
+    return !image.empty() && Put(out + "/two_areas", image) && Put(out + "/one_area", Image(one.set)) &&
+           Put(out + "/stale_type", Image(marker.set)) && Put(out + "/kind_count_cut", threeKinds) &&
+           Put(out + "/truncated", image.substr(0, image.size() * 2 / 3)) && Put(out + "/header_only", image.substr(0, 8));
+}
+
+std::string Adverts(const PhysAdvertTable& t) {
+    std::string image(PhysAdvertTableImage(&t, nullptr, 0), '\0');
+    PhysAdvertTableImage(&t, reinterpret_cast<u8*>(image.data()), (u32)image.size());
+    return image;
+}
+
+bool AdvertSeeds(const std::string& out) {
+    PhysAdvertTable empty;
+    empty.Clear();
+    PhysAdvertTable three = empty;
+    three.count = 3;
+    three.nextId = 9;
+    for (s32 i = 0; i < 3; ++i) three.entries[i] = {{(f32)i * 10.0f, 1.0f, -5.5f}, (u32)(6 + i), 0, 0, 0};
+    const std::string image = Adverts(three);
+    std::string tooMany = image, noNumber = image;
+    const s32 many = PHYS_ADVERT_OBJECTS + 1;
+    std::memcpy(&tooMany[4], &many, 4);
+    const u32 nan = 0x7FC00000u;
+    std::memcpy(&noNumber[PHYS_ADVERT_HEADER + PHYS_ADVERT_ENTRY], &nan, 4);
+    return Put(out + "/empty", Adverts(empty)) && Put(out + "/three", image) &&
+           Put(out + "/cut", image.substr(0, image.size() - 5)) && Put(out + "/too_many", tooMany) &&
+           Put(out + "/no_number", noNumber);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: make_world_seeds TYPES_DIR CACHE_DIR ADVERTS_DIR\n");
+        return 2;
+    }
+    worldfuzz::Setup();
+    return TypeSeeds(argv[1]) && CacheSeeds(argv[2]) && AdvertSeeds(argv[3]) ? 0 : 1;
+}

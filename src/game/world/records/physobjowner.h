@@ -1,0 +1,51 @@
+#pragma once
+// What a PhysObj asks of others: the operations of its owner, one row per
+// body kind, and the world's own services that sit above the records.
+//
+// Damage rides the PhysObj. A hit on a record whose owner field names a
+// creature goes on to that creature through the row of the record's kind:
+// the creatures folder fills the rows of its kinds (4 a creature's own body,
+// 8 a robot's vehicle form) and the vehicles folder the rows of the ground
+// vehicles it drives (16), each from its own install, with functions of its
+// own. A row entry left null means the owner has no such handling; the
+// record then does what it does for an object without an owner.
+//
+// The world services are explosions and quick-cast targets, built in this
+// folder above the records; the folder's glue fills them. A null entry: no
+// explosion goes off, no target is registered.
+#include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmathtypes.h"
+
+class Creature;
+class RigidBody;
+struct PhysObj;
+struct PhysBlast;
+struct VuVec;
+
+struct PhysObjOwnerOps {
+    // CreatureTakeDamage: the owner's damage handling for a hit on obj.
+    void (*takeDamage)(Creature* owner, f32 damage, u32 hitParam, PhysObj* obj, u32 impactType, u32 recoilType,
+                       u32 attacker, const PhysBlast* hit);
+    // CreatureTakeImpact: the hit reaction of an owner immune to the impact.
+    void (*takeImpact)(Creature* owner, u32 hitParam, PhysObj* obj, u32 impactType, u32 recoilType);
+    // CreatureGetPhysObj: the record of the owner's active body (its own or
+    // its vehicle's).
+    PhysObj* (*activeRecord)(Creature* owner);
+    // The owner's state word; bit 14 lets objects it threw score.
+    u32 (*stateWord)(Creature* owner);
+};
+
+// The row of a body kind (2, 4, 8, 16 or 32); an unknown kind has an empty
+// row. Setting copies the row; null clears it.
+void PhysObjSetOwnerOps(u32 kind, const PhysObjOwnerOps* ops);
+const PhysObjOwnerOps& PhysObjOwnerOpsOf(u32 kind);
+void PhysObjClearOwnerOps();
+
+struct PhysObjWorldOps {
+    // ExplodeAt: an explosion of a type (EFX_ index) at a position for a side.
+    void (*explodeAt)(u32 side, const VuVec* position, u32 explosionType);
+    // QuickCastManager::Add: one target for this frame in one of the pools.
+    void (*quickCastAdd)(const VxVec* position, f32 radius, u32 pool, u32 kind, RigidBody* owner, u32 flag);
+};
+extern PhysObjWorldOps g_physObjWorld;
+void PhysObjSetWorldOps(const PhysObjWorldOps* ops);  // null clears

@@ -1,0 +1,23 @@
+// physworld: the level's physics world pointer (see physworld.h).
+#include "game/world/state/physworld.h"
+
+#include <atomic>
+
+#include "gameapi/rigosdk/engine/rigoscene.h"
+
+namespace {
+
+// Written by the loader, read by the frame once the load is acknowledged.
+std::atomic<RigoScene*> g_world{nullptr};
+
+}  // namespace
+
+RigoScene* PhysWorldGet() { return g_world.load(std::memory_order_acquire); }
+
+void PhysWorldSet(RigoScene* world) { g_world.store(world, std::memory_order_release); }
+
+s32 PhysBodiesInRadius(const VuVec& point, f32 radius, RigidBody** out, s32 most) {
+    RigoScene* w = PhysWorldGet();
+    if (!w || !out || most <= 0 || !(radius >= 0.0f)) return 0;
+    return w->FindBodiesNear(point, radius * radius, most, out);
+}
