@@ -509,6 +509,48 @@ int LevelParticles(Bytes* out, std::string* why) {
     return ok;
 }
 
+// The general particle list (misc/general.ptl, read at start-up for every
+// level): the fire and smoke that a physics object's debris trails, which
+// the world's effect table names; a game without them says so on the
+// console.
+int GeneralParticles(Bytes* out, std::string* why) {
+    VxParticleSystemReset();
+    VxParticleListsReset();
+    struct Trail {
+        const char* name;
+        u8 red, green, blue;
+        f32 rise;
+    };
+    const Trail trails[] = {{"BitFire1", 255, 140, 40, 1.0f}, {"BitSmoke1", 90, 90, 90, 0.5f}};
+    for (int k = 0; k < 2; ++k) {
+        VxParticleType* t = VxParticleTypeStorage(1 + k);
+        *t = *VxParticleTemplate();
+        std::strcpy(t->name, trails[k].name);
+        t->listKind = PAR_LIST_GENERAL;
+        t->particlesPerSecond = 20;
+        t->particleCount = 30;
+        t->life = 1.0f;
+        t->emitterVelocity = trails[k].rise;
+        t->gravity = trails[k].rise;
+        t->cutOffRadius = 200.0f;
+        for (int i = 0; i < 2; ++i) t->colour[i] = {(f32)i, trails[k].red, trails[k].green, trails[k].blue, 0};
+        Line(t->alpha, 96.0f, 0.0f);
+        Line(t->width, 3000.0f, 6000.0f);
+        Line(t->height, 3000.0f, 6000.0f);
+        VxParticleTypes[1 + k] = t;
+        ++VxParticleTypeCount;
+    }
+    ParPlacementCount = 0;
+    out->assign(4096, 0);
+    u32 size = 0;
+    const int ok = ParFileWriteImage(PAR_LIST_GENERAL, out->data(), (u32)out->size(), &size);
+    out->resize(size);
+    VxParticleSystemReset();
+    VxParticleListsReset();
+    if (!ok) *why = "the general particle list does not fit its image";
+    return ok;
+}
+
 // ------------------------------------------------------------ scene
 
 // The vertices of the level: position, normal, tangent, colour and one
@@ -1203,6 +1245,9 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);
+    Bytes general;
+    if (!GeneralParticles(&general, why)) return 0;
+    add("misc/general.ptl", general);
     Bytes vfx;
     if (!VfxScript(&vfx, why)) return 0;
     add("VFX.cfg", vfx);

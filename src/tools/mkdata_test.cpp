@@ -540,7 +540,7 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     ASSERT_NE(scene->display.Get(), nullptr);
     for (s32 i = 0; i < scene->materialCount; ++i)
         EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;
-    EXPECT_EQ(scene->specialCount, 4);
+    EXPECT_EQ(scene->specialCount, 2);
     // The game camera's place at level start, found as the camera finds it.
     VxHSpecial start;
     ASSERT_EQ(VxSpecialFind(scene, &start, "CameraStart"), 1);

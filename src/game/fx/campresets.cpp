@@ -1,7 +1,9 @@
 // Camera presets: see campresets.h. The records live for the program; each
 // level entry refills them from the table below, in table order, so that
 // the copies (V2 of V1, V5 of V4, V8 of V7) are taken right after their
-// source is filled and then get their own changes.
+// source is filled and then get their own changes. The presets and the
+// game camera are one concept in two files: the rig choice reads the
+// camera's form blend, and the camera drives the rigs.
 #include "game/fx/campresets.h"
 
 #include "game/fx/camstate.h"

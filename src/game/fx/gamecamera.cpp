@@ -8,6 +8,7 @@
 // made by the level loader on the worker: its construction and destruction
 // meet the play state's camera slots and the renderer's viewport, which the
 // frame reads, so they run on the main thread (VxBGOnMainThread).
+// The camera and its presets (campresets) are one concept in two files.
 #include "game/fx/gamecamera.h"
 
 #include <cmath>
