@@ -21,6 +21,7 @@ endfunction()
 set(BM_TSAN_TESTS
   platform_os_test "OsEvent.*:OsThread.*:OsLock.*:OsSleep.*"
   platform_d3d9_test "D3dHeadless.TheCallLogStaysWhole*:D3dGl.ATextureMadeOnAnotherThread*"
+  platform_d3dx_test "ProgramCache.TwoThreads*"
   vx2api_vxcore_test "VxCriticalSection.*:VxPakTest.PlainAndPakOpensOnTwoThreads*"
   vx2api_gamelib_test "VxBG*"
   vx2api_shaderbuilder_test "ShaderCache.TheLoaderAndTheFrame*"
@@ -59,12 +60,16 @@ function(bm_test name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/testsupport/keepmodules.cpp)
   endif()
   include(GoogleTest)
+  # A test that starts the PC layer keeps compiled programs in the cache
+  # folder: the build tree's, never the user's. (One value a property: the
+  # discovered tests' properties cannot hold a list.)
+  set(cache "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/test-cache")
   if(filter)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_FILTER "${filter}"
-      PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless" LABELS tsan)
+      PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless" ENVIRONMENT_MODIFICATION "${cache}" LABELS tsan)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless")
+      PROPERTIES ENVIRONMENT "BRINDLEMARK_BACKEND=headless" ENVIRONMENT_MODIFICATION "${cache}")
   endif()
 endfunction()
 

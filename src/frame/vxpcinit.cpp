@@ -271,6 +271,7 @@ int VxPcInit(u8** cursor, u8** end, u32 allocate, ...) {
     Step("user folders");
     if (t.publisher && t.product) VxPcSetUserFolderNames(t.publisher, t.product);
     if (t.saveId) VxPcSetSaveId(t.saveId);
+    VxPcProgramCacheStart();
     Step("settings path");
     VxPcConfigInitPath();
     Step("language");

@@ -9,11 +9,9 @@
 // subsystem yet keeps a null entry, and the shell does what the game does
 // without it.
 //
-// The view: without a game camera the shell's camera record stays the
-// loading screen's, at (0, 0, -4) looking at the origin, and so does the
-// view. Only a record with no direction (eye and target equal) takes the
-// view of the level's first scene's "CameraStart" mark, looking along the
-// mark's forward axis; nothing makes such a record yet.
+// The view: the shell's camera record is the loading screen's, at (0, 0, -4)
+// looking at the origin; in a level the game camera (game/fx) is the
+// current controller and makes its own engine camera current each frame.
 #include "main/gameglue.h"
 
 #include <cstddef>
@@ -22,18 +20,22 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "frame/vxpcinit.h"
 #include "game/creatures/creaturesinstall.h"
 #include "game/editors/editorsinstall.h"
+#include "game/frontend/frontendinstall.h"
 #include "game/fx/fxinstall.h"
 #include "game/hud/hudinstall.h"
 #include "game/missions/missionsinstall.h"
 #include "game/shell/editorshooks.h"
 #include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/guihooks.h"
+#include "game/shell/loadtimes.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
@@ -51,9 +53,14 @@
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
 #include "platform/d3d9/d3d9headless.h"
+#include "platform/d3dx/d3dxcache.h"
+#include "platform/dinput/dikeys.h"
+#include "platform/dinput/dinput_headless.h"
+#include "platform/os/osthread.h"
 #include "platform/os/osfile.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
+#include "vx2api/shaderbuilder/shadercompile.h"
 #include "vx2api/vx3d/pc/vxgscn_dlist.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -99,10 +106,6 @@ ShellSpecial KeepSpecial(const VxHSpecial& h, const char* name) {
     return &g_specials[free];
 }
 
-constexpr const char* kCameraStartName = "CameraStart";
-bool g_haveStartView;
-VuMtx g_startView;
-
 constexpr const char* kScreenshotBase = "pictures\\screenshot";
 constexpr f32 kScreenshotScale = 1.0f;
 int g_screenshotFrame;  // 0 none
@@ -111,6 +114,19 @@ f32 (*g_engineFrameEnd)();
 const char* g_callLogPath;  // BRINDLEMARK_CALL_LOG: null none
 int g_frameLimit;           // the level frames a run lasts; 0 none
 bool g_quitPosted;
+bool g_timesAsked;          // BRINDLEMARK_TIMES=1
+u32 g_timesFrameSeen;       // the level frame last marked
+
+// A headless run's scripted keys (BRINDLEMARK_HEADLESS_KEYS): each key is
+// down for the input read at the end of the game frame it names; the clock
+// then runs on the nominal frame period, so that the same script meets the
+// same frames in every run.
+constexpr u64 kScriptClockFrequency = 1000000000ull;
+constexpr u64 kScriptFramePeriod = kScriptClockFrequency / 60;
+std::vector<GameGlueScriptedKey> g_scriptedKeys;
+bool g_scripted;
+int g_scriptGameFrames;
+u32 g_scriptLastCounter;
 
 // ---- the renderer ----------------------------------------------------------
 
@@ -139,13 +155,6 @@ VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
             VX_WARNING("SceneLoadCopies: more than %d scenes loaded, \"%s\" is not freed at shutdown",
                        kMaxLoadedScenes, name);
     }
-    VxHSpecial mark;
-    if (scene && !g_haveStartView && VxSpecialFind(scene, &mark, kCameraStartName)) {
-        if (const VuMtx* m = VxSpecialGetMatrix(&mark)) {
-            g_startView = *m;
-            g_haveStartView = true;
-        }
-    }
     return scene;
 }
 
@@ -157,7 +166,6 @@ void SceneFree(VxScene* scene) {
             if (g_specials[i].scene.Get() == scene) VxSpecialClear(&g_specials[i]);
         while (g_specialCount > 0 && !g_specials[g_specialCount - 1].scene) --g_specialCount;
     }
-    g_haveStartView = false;
     int kept = 0;
     for (int i = 0; i < g_loadedSceneCount; ++i)
         if (g_loadedScenes[i] != scene) g_loadedScenes[kept++] = g_loadedScenes[i];
@@ -251,10 +259,7 @@ void CameraSet(const ShellCamera* c) {
     const VxVec target{c->target[0], c->target[1], c->target[2]};
     const VxVec up{0.0f, 1.0f, 0.0f};
     const bool aimed = eye.x != target.x || eye.y != target.y || eye.z != target.z;
-    if (aimed)
-        VxMtxLookAt(&camera.matrix, &eye, &target, &up);
-    else if (g_haveStartView)
-        camera.matrix = g_startView;
+    if (aimed) VxMtxLookAt(&camera.matrix, &eye, &target, &up);
     VxCameraSet(&camera);
 }
 
@@ -323,6 +328,8 @@ int GuiCreate(int databanks) {
     GuiManager* m = GuiManager::Create(databanks);
     if (!m) return 0;
     m->promptHook = GuiButtonPromptHook;
+    // The GUI reads the first player's pad, which the PC start-up made.
+    m->SetPad(g_padPointers[0]);
     if (g_screenshotFrame > 0) m->frameTimeOverride = g_frameTimeConstant;
     return 1;
 }
@@ -378,16 +385,39 @@ void WriteCallLog() {
         g_callLogPath = nullptr;
         return;
     }
-    bool ok = true;
-    for (const std::string& line : D3dHeadlessCallTexts(device)) {
-        ok = ok && VxFileWrite(f, line.data(), (int)line.size()) == (int)line.size() && VxFileWrite(f, "\n", 1) == 1;
+    // The frame's lines are written at once: a write a line cost more than
+    // the frame itself. A frame of more calls than the log holds keeps its
+    // latest; the file says so rather than pass for the whole frame.
+    std::string text;
+    if (const size_t dropped = D3dHeadlessCallLogDropped(device)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "(%zu earlier calls of the frame not kept)\n", dropped);
+        text = line;
     }
+    for (const std::string& line : D3dHeadlessCallTexts(device)) {
+        text += line;
+        text += '\n';
+    }
+    const bool ok = VxFileWrite(f, text.data(), (int)text.size()) == (int)text.size();
     if (!ok) VxFileClose(f);  // given up: the previous frame's log stays
     if (!ok || !VxFileCommit(f)) {
         VX_WARNING("the call log %s could not be written; no call log is kept", g_callLogPath);
         g_callLogPath = nullptr;
     }
     D3dHeadlessClearCallLog(device);
+}
+
+// Counts the game frames (the loading screens' frames do not count) and
+// holds down the keys of the frame that just ran.
+void ScriptedInputStep() {
+    if (g_gameState.frameCounter != g_scriptLastCounter) {
+        g_scriptLastCounter = g_gameState.frameCounter;
+        ++g_scriptGameFrames;
+    }
+    DiHeadlessClearKeys();
+    for (const GameGlueScriptedKey& k : g_scriptedKeys)
+        if (k.frame == g_scriptGameFrames) DiHeadlessSetKey(k.key, 1);
+    OsPerfAdvance(kScriptFramePeriod);
 }
 
 // Where a data-folder name lies on the host, for a line that tells the
@@ -415,8 +445,13 @@ void SayScreenshotMissed() {
 // Once the frame the setting names has ended, the capture runs a step at
 // every frame end until the renderer says it is over.
 f32 FrameEnd() {
+    if (g_scripted) ScriptedInputStep();
     const f32 t = g_engineFrameEnd ? g_engineFrameEnd() : 0.0f;
     if (g_callLogPath) WriteCallLog();
+    if (g_timesAsked && g_gameState.frameCounter != 0 && g_gameState.frameCounter != g_timesFrameSeen) {
+        g_timesFrameSeen = g_gameState.frameCounter;
+        LoadTimesFrameEnd();
+    }
     // After the level's frame limit (or, with no limit, once the screenshot
     // is written) the run ends through the game's own shut-down, a window of
     // either backend alike.
@@ -450,12 +485,29 @@ void GameFoldersInstall() {
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
-    // game/frontend:   FrontendInstallHooks();
+    FrontendInstallHooks();      // game/frontend
     // game/ai:         AiInstallHooks();
     EditorsInstallHooks();  // game/editors
 }
 
+// The timing report, once, as the program ends.
+void SayTimes() {
+    const LoadTimes t = LoadTimesGet();
+    const D3dxProgramCacheStats cache = D3dxProgramCacheGetStats();
+    std::fprintf(stderr, "brindlemark: times: start-up to the level load %.1f ms, the level load %.1f ms, "
+                         "a level frame %.2f ms (median of %u); shader programs compiled %u; programs read "
+                         "from the program cache %u, kept in it %u\n",
+                 t.startupMs, t.levelMs, t.frameMs, (unsigned)t.frames, (unsigned)ShaderCompileCount(),
+                 (unsigned)cache.hits, (unsigned)cache.written);
+}
+
 }  // namespace
+
+int GameGlueTimesAsked() {
+    const char* text = std::getenv("BRINDLEMARK_TIMES");
+    if (!text) return 0;
+    return std::strcmp(text, "1") == 0 ? 1 : -1;
+}
 
 int GameGlueScreenshotFrame() {
     const char* text = std::getenv("BRINDLEMARK_SCREENSHOT_FRAME");
@@ -464,6 +516,41 @@ int GameGlueScreenshotFrame() {
     const long n = std::strtol(text, &end, 10);
     if (!text[0] || *end || n < 1 || n > 1000000) return -1;
     return (int)n;
+}
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    int code;
+};
+const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"SPACE", DIK_SPACE},
+                             {"BACK", DIK_BACK},     {"UP", DIK_UP},         {"DOWN", DIK_DOWN},
+                             {"LEFT", DIK_LEFT},     {"RIGHT", DIK_RIGHT}};
+
+}  // namespace
+
+int GameGlueParseKeys(const char* text, std::vector<GameGlueScriptedKey>* out) {
+    out->clear();
+    if (!text) return 1;
+    const char* p = text;
+    while (*p) {
+        while (*p == ' ' || *p == ',') ++p;
+        if (!*p) break;
+        char* end = nullptr;
+        const long frame = std::strtol(p, &end, 10);
+        if (end == p || *end != ':' || frame < 1 || frame > 1000000) return 0;
+        p = end + 1;
+        const char* word = p;
+        while (*p && *p != ' ' && *p != ',') ++p;
+        const std::string name(word, (size_t)(p - word));
+        int code = -1;
+        for (const KeyName& k : kKeyNames)
+            if (name == k.name) code = k.code;
+        if (code < 0) return 0;
+        out->push_back({(int)frame, code});
+    }
+    return 1;
 }
 
 void GameGlueInstall() {
@@ -520,8 +607,13 @@ void GameGlueInstall() {
     GameFoldersInstall();
 
     g_screenshotFrame = GameGlueScreenshotFrame();
+    const char* keys = std::getenv("BRINDLEMARK_HEADLESS_KEYS");
+    g_scripted = keys && OsBackendGet() == OS_BACKEND_HEADLESS && GameGlueParseKeys(keys, &g_scriptedKeys);
+    if (g_scripted) OsPerfSetFake(1, 0, kScriptClockFrequency);
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
+    // The headless device records its calls only when the log is asked for.
+    D3dHeadlessKeepCallLogs(g_callLogPath != nullptr);
     if (g_callLogPath && OsBackendGet() == OS_BACKEND_SDL)
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_CALL_LOG: only the headless backend keeps the device's "
                              "calls; %s stays empty\n", g_callLogPath);
@@ -530,7 +622,10 @@ void GameGlueInstall() {
     // on either backend: the headless window's own count of pumps is off.
     g_frameLimit = OsHeadlessFrameLimit();
     if (g_frameLimit > 0) OsHeadlessPumpLimitSet(0);
-    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0) && g_shellEngine.frameEnd != FrameEnd) {
+    g_timesAsked = GameGlueTimesAsked() > 0;
+    if (g_timesAsked) std::atexit(SayTimes);
+    if ((g_screenshotFrame > 0 || g_callLogPath || g_frameLimit > 0 || g_timesAsked || g_scripted) &&
+        g_shellEngine.frameEnd != FrameEnd) {
         ShellEngineHooks e = g_shellEngine;
         g_engineFrameEnd = e.frameEnd;
         e.frameEnd = FrameEnd;

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 // The program's wiring of the shell to the subsystems built beside it and
 // above it: the renderer, the real-time lights and the GUI system fill the
 // shell's hook tables here, and then each game folder fills its own with its
@@ -25,3 +27,23 @@ int GameGlueScreenshotFrame();
 // device calls of the frame that ended (the headless device's call log), one
 // a line, over the previous frame's: after the run the file holds the last
 // frame's calls.
+
+// BRINDLEMARK_TIMES=1 says, as the program ends, on standard error: the
+// time from the program's entry to the first level load, that load's time,
+// the median level frame, the shader programs compiled, and the programs the
+// program cache gave and kept. 0 when the
+// setting is absent; -1 for any other value (the caller refuses it).
+int GameGlueTimesAsked();
+// BRINDLEMARK_HEADLESS_KEYS="F:KEY ..." (headless runs only) holds KEY down
+// for the input read at the end of game frame F, counting the frames of play
+// from 1 (the loading screens' frames do not count), and runs the clock on
+// the nominal frame period of 1/60 s, so that a script of key presses meets
+// the same frames in every run. Keys: RETURN ESCAPE SPACE BACK UP DOWN LEFT
+// RIGHT; entries apart by blanks or commas.
+struct GameGlueScriptedKey {
+    int frame;
+    int key;  // the keyboard's scan code
+};
+// 1 when the whole text reads as such entries (out holds them), 0 when it
+// does not (the caller refuses it, naming the variable).
+int GameGlueParseKeys(const char* text, std::vector<GameGlueScriptedKey>* out);

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/vxframe.h"
 #include "frame/vxpcinit.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/gamemain.h"
+#include "game/shell/loadtimes.h"
 #include "game/shell/options.h"
 #include "main/charglue.h"
 #include "main/gameglue.h"
@@ -45,18 +47,23 @@ void PrintHelp() {
                 "-NoFocus_Pause", "pause while the window is inactive (the default)",
                 "-NoFocus_Process", "run on while the window is inactive", "-AllowCrashDump", "accepted, no effect");
     std::printf("Settings from the environment:\n"
-                "  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n\n",
+                "  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n\n",
                 "BRINDLEMARK_BACKEND=sdl|headless", "a window (the default) or none",
                 "BRINDLEMARK_HEADLESS_FRAMES=N", "end after N frames shown, the loading screen's among them",
                 "BRINDLEMARK_SCREENSHOT_FRAME=N", "write pictures/SCREENSHOT.BMP at the level's frame N, then end",
-                "BRINDLEMARK_CALL_LOG=FILE", "keep the last frame's device calls in FILE (headless only)");
+                "BRINDLEMARK_CALL_LOG=FILE", "keep the last frame's device calls in FILE (headless only)",
+                "BRINDLEMARK_TIMES=1", "say the start-up's, the level load's and a level frame's times at the end",
+                "BRINDLEMARK_PROGRAM_CACHE=off", "compile every shader program again rather than keep them");
     std::printf("The settings file pcconfig.txt, the saves (SavedGames) and the control mappings are kept in\n"
-                "MARROWICK/Korvane in the documents folder (XDG_DOCUMENTS_DIR, else ~/Documents).\n");
+                "MARROWICK/Korvane in the documents folder (XDG_DOCUMENTS_DIR, else ~/Documents); compiled\n"
+                "shader programs in MARROWICK/Korvane/programs in the cache folder (XDG_CACHE_HOME, else\n"
+                "~/.cache).\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    LoadTimesProgramStart();
     if (HelpAsked(argc, argv)) {
         PrintHelp();
         return 0;
@@ -65,6 +72,18 @@ int main(int argc, char** argv) {
     if (GameGlueScreenshotFrame() < 0) {
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_SCREENSHOT_FRAME=%s is not a frame number; it accepts a whole "
                              "number of frames above 0\n", std::getenv("BRINDLEMARK_SCREENSHOT_FRAME"));
+        return kExitBadSetting;
+    }
+    if (GameGlueTimesAsked() < 0) {
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_TIMES=%s is not known; it accepts 1\n",
+                     std::getenv("BRINDLEMARK_TIMES"));
+        return kExitBadSetting;
+    }
+    std::vector<GameGlueScriptedKey> keys;
+    if (!GameGlueParseKeys(std::getenv("BRINDLEMARK_HEADLESS_KEYS"), &keys)) {
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_HEADLESS_KEYS=%s is not a key script; it accepts entries "
+                             "FRAME:KEY apart by blanks or commas, FRAME a game frame from 1, KEY one of RETURN "
+                             "ESCAPE SPACE BACK UP DOWN LEFT RIGHT\n", std::getenv("BRINDLEMARK_HEADLESS_KEYS"));
         return kExitBadSetting;
     }
     std::string line;

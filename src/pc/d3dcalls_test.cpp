@@ -23,6 +23,7 @@ int g_window;
 class CallsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        D3dHeadlessKeepCallLogs(true);  // the tests read the device's calls
         VxPcDev = VxPcDevice{};
         VxPcShaderLevel = 4;
         D3dHeadlessSetDesc(nullptr);

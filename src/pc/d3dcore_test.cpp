@@ -82,6 +82,7 @@ protected:
     D3dHeadlessDesc desc = D3dHeadlessDefaultDesc();
 
     void SetUp() override {
+        D3dHeadlessKeepCallLogs(true);  // tests read the device's calls
         OsBackendForce(OS_BACKEND_HEADLESS);
         VxPcStateReset();
         OsWindowClassRegister("DeviceTest", TestProc);

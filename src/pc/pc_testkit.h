@@ -25,8 +25,10 @@ protected:
         fs::create_directories(root_ / "home");
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_DOCUMENTS_DIR", (root_ / "docs").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
         unsetenv("BRINDLEMARK_HEADLESS_FRAMES");
+        unsetenv("BRINDLEMARK_PROGRAM_CACHE");
         OsBackendForce(OS_BACKEND_HEADLESS);
         OsWindowClassUnregisterAll();
         OsMessageQueueClear();

@@ -8,6 +8,10 @@
 // Control, 0xCF End). System keys are swallowed so Alt and F10 never open a
 // system menu. A close shuts the program down and ends it with code 0.
 //
+// Program cache: cache/publisher/product/programs in the cache folder, where
+// the shader compiler keeps compiled programs between runs; nothing there is
+// the player's, and the compiler checks every file it reads back.
+//
 // User folder: documents\publisher\product\. Paths are built in fixed
 // buffers of VX_PC_USER_PATH_SIZE bytes; a path that does not fit is refused,
 // never cut or written past the buffer. File names given to VxPcOpenUserFile
@@ -19,7 +23,9 @@
 
 #include "pc/pcapi.h"
 #include "pc/pcwindow.h"
+#include "platform/d3dx/d3dxcache.h"
 #include "platform/os/osfile.h"
+#include "platform/os/ossystem.h"
 #include "vx2api/vxcore/vxerror.h"
 
 namespace {
@@ -285,6 +291,26 @@ FILE* VxPcOpenUserFile(const char* fileName, const char* subFolder, int useUserF
 
 void VxPcSetTitle(const char* title) {
     if (title) VxPc.title = title;
+}
+
+int VxPcGetProgramCacheFolder(char* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    buffer[0] = 0;
+    char cache[OS_PATH_MAX];
+    if (!OsGetCacheFolder(cache, sizeof cache)) return 0;
+    const int n = std::snprintf(buffer, size, "%s/%s/%s/programs", cache, VxPc.publisherFolder, VxPc.productFolder);
+    if (n < 0 || (size_t)n >= size) {
+        buffer[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+void VxPcProgramCacheStart() {
+    const char* setting = std::getenv("BRINDLEMARK_PROGRAM_CACHE");
+    char folder[OS_PATH_MAX];
+    const bool on = !(setting && std::strcmp(setting, "off") == 0);
+    D3dxProgramCacheSetFolder(on && VxPcGetProgramCacheFolder(folder, sizeof folder) ? folder : nullptr);
 }
 
 void VxPcSetUserFolderNames(const char* publisher, const char* product) {

@@ -22,6 +22,13 @@ int VxPcGetUserFolder(char* buffer);
 // opened or the path is longer than the buffers.
 FILE* VxPcOpenUserFile(const char* fileName, const char* subFolder, int useUserFolder,
                        const char* mode);
+// The program cache's folder, a host path: cache/publisher/product/programs
+// in the user's cache folder. Returns 1, or 0 without a cache folder or when
+// the path does not fit in size bytes.
+int VxPcGetProgramCacheFolder(char* buffer, size_t size);
+// Points the shader compiler's program cache at that folder, or at none when
+// BRINDLEMARK_PROGRAM_CACHE=off or there is no cache folder.
+void VxPcProgramCacheStart();
 void VxPcSetTitle(const char* title);
 void VxPcSetUserFolderNames(const char* publisher, const char* product);
 void VxPcSetSaveId(const void* id);

@@ -7,6 +7,8 @@
 #include "pc/pcapi.h"
 #include "pc/pc_testkit.h"
 #include "pc/pcwindow.h"
+#include "platform/d3dx/d3dxcache.h"
+#include "platform/os/osfile.h"
 #include "platform/os/ossystem.h"
 
 namespace {
@@ -207,6 +209,26 @@ TEST_F(PcWindowTest, UserFolderAndUserFiles) {
     EXPECT_EQ(VxPcGetDocumentsFolder(), nullptr);
     EXPECT_EQ(VxPcGetUserFolder(folder), 0);
     EXPECT_STREQ(folder, "");
+}
+
+// The shader compiler keeps its programs under the cache folder, in the
+// publisher's and product's folders, unless the setting turns that off.
+TEST_F(PcWindowTest, TheProgramCacheLiesInTheCacheFolderUnlessTurnedOff) {
+    char folder[OS_PATH_MAX];
+    ASSERT_EQ(VxPcGetProgramCacheFolder(folder, sizeof folder), 1);
+    EXPECT_EQ(std::string(folder), (root_ / "cache").string() + "/Quillane/GameTitle/programs");
+    VxPcProgramCacheStart();
+    EXPECT_EQ(D3dxProgramCacheFolder(), folder);
+    setenv("BRINDLEMARK_PROGRAM_CACHE", "off", 1);
+    VxPcProgramCacheStart();
+    EXPECT_EQ(D3dxProgramCacheFolder(), "");
+    setenv("BRINDLEMARK_PROGRAM_CACHE", "on", 1);
+    VxPcProgramCacheStart();
+    EXPECT_EQ(D3dxProgramCacheFolder(), folder);
+    unsetenv("BRINDLEMARK_PROGRAM_CACHE");
+    EXPECT_EQ(VxPcGetProgramCacheFolder(folder, 8), 0);  // does not fit
+    EXPECT_STREQ(folder, "");
+    D3dxProgramCacheSetFolder(nullptr);
 }
 
 // When the user folder cannot be had the program runs on without settings

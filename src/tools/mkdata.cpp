@@ -32,6 +32,7 @@
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/pc/vxddswriter.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/vxdisplayclip.h"
 #include "vx2api/vx3d/vxscenewriter.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -58,15 +59,11 @@ std::string LevelFolder() {
 
 // ------------------------------------------------------------ configuration
 
-// The main configuration: the frontend level that the game's level names
-// expect, the sample level and the list that makes the sample the start.
-std::string MainConfig() {
-    ConfigTextWriter w;
-    w.Comment("Brindlemark sample data: made by brindlemark-mkdata, do not edit");
-    w.Blank();
-    w.Begin({"LEVEL", "FrontEnd"}).Line({"PATH", "levels\\FrontEnd"}).Line({"IGNORESOAK"}).End("ENDLEVEL");
-    w.Blank();
-    w.Begin({"LEVEL", kLevelName})
+// The main configuration: the frontend level the game starts on, the sample
+// level, and the story levels the frontend offers (each faction's first
+// level stands on the sample's data), grouped into the two factions' sets.
+void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction, const char* unlockedBy) {
+    w->Begin({"LEVEL", name})
         .Line({"PATH", kLevelPath})
         .Line({"SCENE", kSceneName})
         .Line({"DEFAULTSCENE", kSceneName})
@@ -75,21 +72,47 @@ std::string MainConfig() {
                std::to_string((kSkyColour >> 16) & 0xFF), std::to_string(kSkyColour >> 24)})
         .Line({"BUILDINGDRAWRANGE", "400"})
         .Line({"DRAWRANGESCALE", "1"})
-        // The level's modules: the standard managers, and the plainest
-        // level module, which reads the level's data files at its load.
-        .Line({"EXTRATHING", "Standard", "0"})
+        .Line({"LEVELTYPE", faction});
+    if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
+    // The level's modules: the standard managers, and the plainest level
+    // module, which reads the level's data files at its load.
+    w->Line({"EXTRATHING", "Standard", "0"})
         .Line({"EXTRATHING", "LevelTranquility", "0"})
         .Line({"EXTRATHING", "PhysMan", "0"})
         // The traffic lights of the level's road network.
         .Line({"EXTRATHING", "FlowManager", "0"})
         .End("ENDLEVEL");
+    w->Blank();
+}
+
+std::string MainConfig() {
+    ConfigTextWriter w;
+    w.Comment("Brindlemark sample data: made by brindlemark-mkdata, do not edit");
     w.Blank();
+    // The frontend: its cube scene, the level manager (its lights and clear
+    // colour) and the start screen, which opens the press-start page.
+    w.Begin({"LEVEL", kFrontEndLevel})
+        .Line({"PATH", kFrontEndPath})
+        .Line({"SCENE", kFrontEndScene})
+        .Line({"DEFAULTSCENE", kFrontEndScene})
+        .Line({"BACKGROUNDCOLOUR", "16", "20", "36", "128"})
+        .Line({"IGNORESOAK"})
+        .Line({"EXTRATHING", "LevelManager", "0"})
+        .Line({"EXTRATHING", "StartScreen", "0"})
+        .End("ENDLEVEL");
+    w.Blank();
+    SampleLevelBlock(&w, kLevelName, "LUMARI", kFirstLevelA);
+    SampleLevelBlock(&w, kFirstLevelA, "LUMARI", nullptr);
+    SampleLevelBlock(&w, kFirstLevelB, "MORVAI", nullptr);
     // The frontend stays reachable by index (a level's exit asks for it).
     w.Begin({"LEVELSAVAIL", "Sample"})
-        .Line({"LEVEL", "FrontEnd", "0"})
-        .Line({"LEVELSET", "Chapter1"})
+        .Line({"LEVEL", kFrontEndLevel, "0"})
+        .Line({"LEVELSET", "LumariStory"})
+        .Line({"LEVEL", kFirstLevelA, "0"})
         .Line({"LEVEL", kLevelName, "0"})
-        .Line({"DEFAULT", kLevelName})
+        .Line({"LEVELSET", "MorvaiStory"})
+        .Line({"LEVEL", kFirstLevelB, "0"})
+        .Line({"DEFAULT", kFrontEndLevel})
         .End("ENDLEVELSAVAIL");
     return w.Text();
 }
@@ -486,6 +509,48 @@ int LevelParticles(Bytes* out, std::string* why) {
     return ok;
 }
 
+// The general particle list (misc/general.ptl, read at start-up for every
+// level): the fire and smoke that a physics object's debris trails, which
+// the world's effect table names; a game without them says so on the
+// console.
+int GeneralParticles(Bytes* out, std::string* why) {
+    VxParticleSystemReset();
+    VxParticleListsReset();
+    struct Trail {
+        const char* name;
+        u8 red, green, blue;
+        f32 rise;
+    };
+    const Trail trails[] = {{"BitFire1", 255, 140, 40, 1.0f}, {"BitSmoke1", 90, 90, 90, 0.5f}};
+    for (int k = 0; k < 2; ++k) {
+        VxParticleType* t = VxParticleTypeStorage(1 + k);
+        *t = *VxParticleTemplate();
+        std::strcpy(t->name, trails[k].name);
+        t->listKind = PAR_LIST_GENERAL;
+        t->particlesPerSecond = 20;
+        t->particleCount = 30;
+        t->life = 1.0f;
+        t->emitterVelocity = trails[k].rise;
+        t->gravity = trails[k].rise;
+        t->cutOffRadius = 200.0f;
+        for (int i = 0; i < 2; ++i) t->colour[i] = {(f32)i, trails[k].red, trails[k].green, trails[k].blue, 0};
+        Line(t->alpha, 96.0f, 0.0f);
+        Line(t->width, 3000.0f, 6000.0f);
+        Line(t->height, 3000.0f, 6000.0f);
+        VxParticleTypes[1 + k] = t;
+        ++VxParticleTypeCount;
+    }
+    ParPlacementCount = 0;
+    out->assign(4096, 0);
+    u32 size = 0;
+    const int ok = ParFileWriteImage(PAR_LIST_GENERAL, out->data(), (u32)out->size(), &size);
+    out->resize(size);
+    VxParticleSystemReset();
+    VxParticleListsReset();
+    if (!ok) *why = "the general particle list does not fit its image";
+    return ok;
+}
+
 // ------------------------------------------------------------ scene
 
 // The vertices of the level: position, normal, tangent, colour and one
@@ -545,11 +610,10 @@ const Box kProps[] = {
     {"prop_blue", 6, 6, {-kPropHalf, -kPropHalf, -kPropHalf}, {kPropHalf, kPropHalf, kPropHalf}, 0.5f},
 };
 
-void AddBoxSides(StripBuilder* s, const Box& b) {
+void AddBoxSides(StripBuilder* s, const Box& b, u32 white = 0xFFFFFFFFu) {
     const VxVec lo = b.min, hi = b.max;
     const f32 w = (hi.x - lo.x) * b.texelsPerUnit, d = (hi.z - lo.z) * b.texelsPerUnit,
               h = (hi.y - lo.y) * b.texelsPerUnit;
-    const u32 white = 0xFFFFFFFFu;
     // -Z, +X, +Z, -X faces, each seen from outside, corners bottom-left,
     // top-left, bottom-right, top-right.
     s->Quad({{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}}, {0, 0, -1}, {1, 0, 0}, white, w, h);
@@ -578,6 +642,20 @@ VuMtx Translation(f32 x, f32 y, f32 z) {
     return m;
 }
 
+// A material of one texture with the shader features. A fresh attribute
+// block holds black layer and ambient colours: the base layer's white lets
+// the texture show and the ambient's white lets the light set's fill reach
+// the surface.
+scenewriter::Material SceneMaterial(s32 texture, u32 features) {
+    scenewriter::Material out;
+    out.texture = texture;
+    out.attributeWords = {{0, features},
+                          {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat},
+                          {SHADER_ATTR_LAYER_COLOUR, 0xFFFFFFFFu},
+                          {SHADER_ATTR_AMBIENT_COLOUR, 0xFFFFFFFFu}};
+    return out;
+}
+
 Bytes SceneFile() {
     scenewriter::Scene s;
     for (const TextureRecipe& t : kTextures) {
@@ -601,18 +679,7 @@ Bytes SceneFile() {
         {5, SHADER_F_PRELIT},                          // the marked props keep their colours
         {6, SHADER_F_PRELIT | SHADER_F_GLOW},
     };
-    for (const M& m : materials) {
-        scenewriter::Material out;
-        out.texture = m.texture;
-        // A fresh attribute block holds black layer and ambient colours: the
-        // base layer's white lets the texture show and the ambient's white
-        // lets the light set's fill reach the surface.
-        out.attributeWords = {{0, m.features},
-                              {offsetof(VxMaterialAttributes, vertexFormat), kSceneVertexFormat},
-                              {SHADER_ATTR_LAYER_COLOUR, 0xFFFFFFFFu},
-                              {SHADER_ATTR_AMBIENT_COLOUR, 0xFFFFFFFFu}};
-        s.materials.push_back(out);
-    }
+    for (const M& m : materials) s.materials.push_back(SceneMaterial(m.texture, m.features));
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
     auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false) {
@@ -639,6 +706,17 @@ Bytes SceneFile() {
         AddTop(&top, b, 0xFF806050u);
         object((std::string(b.name) + "_roof").c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max);
     }
+    // The camera's place at level start: an object without geometry, since
+    // a displayed scene names its objects, not its special records.
+    {
+        scenewriter::Object o;
+        o.name = "CameraStart";
+        o.matrix = Translation(0, 0, -4);
+        o.boxMin = {-0.5f, -0.5f, -4.5f};
+        o.boxMax = {0.5f, 0.5f, -3.5f};
+        s.objects.push_back(o);
+    }
+    // The props last: the markers name the last two objects.
     for (const Box& b : kProps) {
         StripBuilder p = strip();
         AddBoxSides(&p, b);
@@ -649,16 +727,80 @@ Bytes SceneFile() {
     std::memcpy(vb.data(), vertices.data(), vb.size());
     s.vertexBuffers = {vb};
     s.indexBuffers = {Bytes16(indices)};
-    // Special objects: the camera's place and the two markers on the props
-    // (the game finds a displayed scene's objects by their own names too).
-    s.specials = {{"CameraStart", -1, Translation(0, 6, -14), VX_SPECIAL_ENABLED},
-                  {"MarkerRed", (s32)s.objects.size() - 2, Translation(-6, 1, 20), VX_SPECIAL_ENABLED},
+    // Special records: the two markers on the props (the game finds a
+    // displayed scene's objects by their own names too).
+    s.specials = {{"MarkerRed", (s32)s.objects.size() - 2, Translation(-6, 1, 20), VX_SPECIAL_ENABLED},
                   {"MarkerBlue", (s32)s.objects.size() - 1, Translation(6, 1, 20), VX_SPECIAL_ENABLED}};
     s.splines = {{"SceneCameraPath", {{0, 6, -14}, {0, 6, 0}, {0, 8, 20}}}, {"AREA_400", {{0, 0, 20}}}};
     for (const PlacedProp& p : kPlacedProps) {
         const VxVec c = p.centre;
         s.splines.push_back({std::string(p.model) + "_01", {c, {c.x + 1, c.y, c.z}, {c.x, c.y + 1, c.z}, {c.x, c.y, c.z + 1}}});
     }
+    return scenewriter::WriteScene(s);
+}
+
+// The frontend's scene: the cube the menu pages stand on (in front of the
+// loading camera, which the frontend keeps), the pages' buttons on its front
+// face, the selected button's glow, the level selector's arrows and glows,
+// its picture, and the point a page turn's cut-scene animates. Each object
+// is made about its own origin and placed by its matrix, because the
+// frontend draws it at matrices of its own.
+u32 White(u32, u32) { return 0xFFFFFFFFu; }
+
+struct FrontEndObject {
+    const char* name;
+    VxVec half;  // half the size
+    VxVec at;
+    u32 colour;
+};
+constexpr f32 kFace = 13.8f;  // just in front of the cube's front face
+const FrontEndObject kFrontEndObjects[] = {
+    {"Cube", {6, 6, 6}, {0, 0, 20}, 0xFF384860u},
+    {"cubeRotate", {0.1f, 0.1f, 0.1f}, {0, 0, 20}, 0xFF808080u},
+    {"Menu_Glow", {2.6f, 0.5f, 0.05f}, {0, 0, kFace + 0.1f}, 0xFFFFDC78u},
+    {"FE_Play", {2.2f, 0.3f, 0.1f}, {0, 1.5f, kFace}, 0xFF3C6EC8u},
+    {"NG_Story", {2.2f, 0.3f, 0.1f}, {0, 1.5f, kFace}, 0xFF3CA06Eu},
+    {"TS_Lumari", {2.2f, 0.3f, 0.1f}, {0, 2.0f, kFace}, 0xFF4682DCu},
+    {"TS_Morvai", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFFC84646u},
+    {"RL_Picture", {2.4f, 1.4f, 0.05f}, {0, 2.2f, kFace}, 0xFF707070u},
+    {"RL_Left", {0.9f, 0.3f, 0.1f}, {-2.4f, -1.5f, kFace}, 0xFF8C8C50u},
+    {"RL_Mid", {0.9f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF8C8C50u},
+    {"RL_Right", {0.9f, 0.3f, 0.1f}, {2.4f, -1.5f, kFace}, 0xFF8C8C50u},
+    {"scrollLeftArrow", {0.3f, 0.5f, 0.1f}, {-4.2f, -1.5f, kFace}, 0xFFDCDCDCu},
+    {"scrollRightArrow", {0.3f, 0.5f, 0.1f}, {4.2f, -1.5f, kFace}, 0xFFDCDCDCu},
+    {"scrollLeftArrowGlow", {0.45f, 0.7f, 0.05f}, {-4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
+    {"scrollRightArrowGlow", {0.45f, 0.7f, 0.05f}, {4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
+};
+
+Bytes FrontEndSceneFile() {
+    scenewriter::Scene s;
+    scenewriter::Texture tex;
+    tex.dds = Texture(White);
+    std::memcpy(tex.key, "fe_white", 8);
+    s.textures.push_back(tex);
+    s.materials.push_back(SceneMaterial(0, SHADER_F_PRELIT));
+    std::vector<SceneVertex> vertices;
+    std::vector<u16> indices;
+    for (const FrontEndObject& o : kFrontEndObjects) {
+        StripBuilder strip{&vertices, &indices, (u32)indices.size(), 0};
+        const Box b{o.name, 0, 0, {-o.half.x, -o.half.y, -o.half.z}, {o.half.x, o.half.y, o.half.z}, 1.0f};
+        AddBoxSides(&strip, b, o.colour);
+        AddTop(&strip, b, o.colour);
+        scenewriter::Object out;
+        out.name = o.name;
+        out.material = 0;
+        out.primitive = {0, 0, (u16)sizeof(SceneVertex), 0, (u32)vertices.size(), strip.first, strip.count - 2};
+        out.matrix = Translation(o.at.x, o.at.y, o.at.z);
+        out.boxMin = b.min;
+        out.boxMax = b.max;
+        s.objects.push_back(out);
+    }
+    scenewriter::Bytes vb(vertices.size() * sizeof(SceneVertex));
+    std::memcpy(vb.data(), vertices.data(), vb.size());
+    s.vertexBuffers = {vb};
+    s.indexBuffers = {Bytes16(indices)};
+    // The frontend hides its objects in the scene and draws them itself.
+    s.displayFlags = VX_DISPLAY_SPECIAL_FLAGS;
     return scenewriter::WriteScene(s);
 }
 
@@ -718,7 +860,11 @@ std::string AudioConfig() {
 }
 
 // The effects each level keeps resident: a LEVEL line, then one name a line.
-std::string LevelSounds() { return std::string("; sounds of the levels\nLEVEL ") + kLevelName + "\nAMB_HUM\n"; }
+std::string LevelSounds() {
+    std::string text = "; sounds of the levels\n";
+    for (const char* level : {kLevelName, kFirstLevelA, kFirstLevelB}) text += std::string("LEVEL ") + level + "\nAMB_HUM\n";
+    return text;
+}
 
 std::string MusicConfig() {
     return "; music of the sample data\n"
@@ -752,6 +898,13 @@ const Label kLabels[] = {
     {"SAMPLE_NO_OPTIONS", "The sample has no options yet."},
     {"SAMPLE_HELP", "Arrow keys move through the menu; Enter chooses."},
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
+    {"SAMPLE_PRESS_START", "Press Enter"},
+    {"SAMPLE_STORY", "Story"},
+    {"SAMPLE_LUMARI", "Lumari"},
+    {"SAMPLE_MORVAI", "Morvai"},
+    {"SAMPLE_LEVEL", "Play level"},
+    {"ContinueStory", "Continue story"},
+    {"BonusLevel", "Bonus level"},
 };
 
 // A text table as the game's tables are kept: UTF-16 with its byte-order
@@ -824,13 +977,9 @@ void HudGui(GuiScriptWriter& w) {
     }
 }
 
-// The global GUI page: fonts, the loading and fade windows the run loop opens
-// and a title page with a menu of three buttons. A window an action names
-// comes before the action, so that it is found when the line is read.
-std::string GlobalGui() {
-    GuiScriptWriter w;
-    w.Comment("Brindlemark sample data: made by brindlemark-mkdata");
-    w.Path("gui").Display(640, 480);
+// The styles every page uses: the global file defines them, the level
+// pages find them there.
+void GuiStyles(GuiScriptWriter& w) {
     w.Begin("Font").Name("default").File("gui\\fonts\\Main").Values("Scale", {1, 1}).End();
     w.Begin("Font").Name("Title").File("gui\\fonts\\Title").Values("Scale", {1, 1}).End();
     w.Begin("Style").Name("TitleText").Line("Font", {"Title", "255", "230", "140", "128", "16", "16"}).End();
@@ -838,9 +987,131 @@ std::string GlobalGui() {
         .Colour("BackgroundColour", 0x60202838).End();
     w.Begin("Style").Name("MenuLit").Line("Font", {"default", "255", "255", "160", "128", "16", "16"})
         .Colour("BackgroundColour", 0x80405070).End();
+    // The cube's texts: 3D text on the pages' buttons, no 2D background.
+    w.Begin("Style").Name("CubeText").Line("Font", {"default", "220", "220", "230", "128", "16", "16"}).End();
+    w.Begin("Style").Name("CubeLit").Line("Font", {"default", "255", "240", "150", "128", "16", "16"}).End();
+    w.Begin("Style").Name("CubeGrey").Line("Font", {"default", "120", "120", "120", "128", "16", "16"}).End();
+    w.Begin("Style").Name("StartText").Line("Font", {"Title", "255", "230", "140", "128", "40", "40"}).End();
+}
+
+// A button of a cube page: its scene object, its text in 3D on it, the
+// scale it grows to while selected, and its actions.
+void CubeButton(GuiScriptWriter& w, const char* name, const char* label, std::initializer_list<const char*> actions,
+                int row) {
+    w.Begin("Button").Name(name).Position(0, row * 40).Size(240, 32)
+        .Line("Style", {"CubeText", "CubeLit", "CubeGrey", "CubeGrey"}).Line("Text", {label})
+        .Line("3dObj", {name})
+        .Event("OnActivate", "InitialiseButton")
+        .Event("OnProcess", "FrontEndProcess3DTextScale")
+        .Event("OnDrawOverride", "FrontEndDraw3DText");
+    for (const char* a : actions) {
+        std::string line = a;
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos) w.Line("Action", {line});
+        else w.Line("Action", {line.substr(0, blank), line.substr(blank + 1)});
+    }
+    w.End();
+}
+
+// A cube page: a top-level window whose z order holds the turn that brings
+// it up, backing out through the cube, with one list of buttons.
+void CubePage(GuiScriptWriter& w, const char* name, double zOrder, const char* list, bool horizontal) {
+    w.Begin("Window").Name(name).Size(640, 480).Values("ZOrder", {zOrder}).Event("OnBackout", "RequestBackout");
+    w.Begin("List").Name(list).Position(200, 260).Size(horizontal ? 480 : 240, horizontal ? 32 : 200);
+    if (horizontal) w.Line("Horizontal").Line("Loop");
+}
+
+// The frontend's pages: the press-start page the start screen opens, the
+// cube controller, and the pages of the cube: the main page (its continue
+// form too), the new-game page, the choice of side and the level select.
+// Pages an action names come before it.
+void FrontEndPages(GuiScriptWriter& w) {
+    CubePage(w, "ReplayLevel", 0.4, "RL_Selector", true);
+    const char* const items[3][2] = {{"RL_Item0", "RL_Left"}, {"RL_Item1", "RL_Mid"}, {"RL_Item2", "RL_Right"}};
+    int column = 0;
+    for (const auto& item : items) {
+        w.Begin("Button").Name(item[0]).Position(column++ * 160, 0).Size(150, 32)
+            .Line("Style", {"CubeText", "CubeLit", "CubeGrey", "CubeGrey"}).Line("Text", {"SAMPLE_LEVEL"})
+            .Line("3dObj", {item[1]})
+            .Event("OnActivate", "InitialiseButton")
+            .Event("OnActivate", "RegisterLevelSelector")
+            .Event("OnProcess", "FrontEndProcess3DTextScale")
+            .Event("OnDrawOverride", "FrontEndDraw3DText")
+            .Event("OnSelected", "SelectLevel")
+            .Event("OnDeselected", "DeselectLevel")
+            .Line("Action", {"ReplayLevel"})
+            .Line("Action", {"GoToLevel"})
+            .End();
+    }
+    w.End();
+    // The chosen level's picture, on the selector's picture object.
+    w.Begin("Window").Name("RL_PictureWindow").Size(240, 120).Line("3dObj", {"RL_Picture"})
+        .Line("3dObj", {"RL_Picture"}).EventInt("OnProcess", "OverrideMaterialWithImage", 2).End();
+    w.End();
+
+    CubePage(w, "TeamSelect", 0.2, "TS_List", false);
+    CubeButton(w, "TS_Lumari", "SAMPLE_LUMARI", {"ActivateLumrStory ReplayLevel"}, 0);
+    CubeButton(w, "TS_Morvai", "SAMPLE_MORVAI", {"ActivateMrviStory ReplayLevel"}, 1);
+    w.End();
+    w.End();
+
+    CubePage(w, "NewGame", 0.1, "NG_List", false);
+    CubeButton(w, "NG_Story", "SAMPLE_STORY", {"RequestChangePage TeamSelect"}, 0);
+    w.End();
+    w.End();
+
+    for (const char* page : {"FrontEnd", "FrontEndCont"}) {
+        const bool continuing = page[8] != 0;
+        w.Begin("Window").Name(page).Size(640, 480).Values("ZOrder", {0.0});
+        if (continuing) w.Event("OnActivate", "GoToLevelSelectIfNeeded");
+        w.Begin("List").Name(continuing ? "FEC_List" : "FE_List").Position(200, 260).Size(240, 200);
+        CubeButton(w, continuing ? "FEC_Play" : "FE_Play", "SAMPLE_PLAY", {"RequestChangePage NewGame"}, 0);
+        w.End();
+        w.End();
+    }
+
+    // The cube: its object, its movement every frame, and the draws the
+    // pages queued, once a frame after them (it stands above the pages).
+    w.Begin("Window").Name("CubeController").Size(640, 480).Values("ZOrder", {0.9}).Line("3dObj", {"Cube"})
+        .Event("OnActivate", "InitialiseCubeMatrix")
+        .Event("OnActivate", "EnterFrontEnd")
+        .Event("OnProcess", "ProcessCubeMovement")
+        .Event("OnDraw", "DrawDeferredSpecials")
+        .End();
+
+    w.Begin("Window").Name("press_start_screen").Size(640, 480).Values("ZOrder", {0.5});
+    w.Begin("Window").Name("PushStartButton").Position(320, 380).Size(200, 40).Line("Style", {"StartText"})
+        .Line("Text", {"SAMPLE_PRESS_START"})
+        .Event("OnActivate", "SetTextStyle", "FESPressStart")
+        .Event("OnDrawOverride", "DrawSpinningText")
+        .Event("OnProcess", "StartPressedChangePage", "CubeController")
+        .End();
+    w.End();
+}
+
+// The global GUI file: fonts and styles, the loading windows the run loop
+// shows, the HUD's windows, and the frontend's pages (the frontend level
+// loads no GUI file of its own).
+std::string GlobalGui() {
+    GuiScriptWriter w;
+    w.Comment("Brindlemark sample data: made by brindlemark-mkdata");
+    w.Path("gui").Display(640, 480);
+    GuiStyles(w);
     w.Begin("Window").Name("Loading").Position(260, 400).Size(120, 24).Line("Style", {"MenuText"})
         .Line("Text", {"Loading"}).End();
     w.Begin("Window").Name("LoadingInfo").Position(200, 430).Size(240, 20).Line("Style", {"MenuText"}).End();
+    HudGui(w);
+    FrontEndPages(w);
+    return w.Text();
+}
+
+// The pages of a game level ("frontend.gui", which every level but the
+// frontend loads): a title page with a menu of three buttons over the level,
+// brought up by "Fadein", which the run loop opens as the level starts.
+std::string LevelGui() {
+    GuiScriptWriter w;
+    w.Comment("Brindlemark sample data: made by brindlemark-mkdata");
+    w.Path("gui");
     struct Page {
         const char* name;
         const char* label;
@@ -877,11 +1148,8 @@ std::string GlobalGui() {
     }
     w.End();
     w.End();
-    // The run loop opens "Fadein" as the level starts; it brings the title
-    // page up over the level.
     w.Begin("Window").Name("Fadein").Size(640, 480).Values("Alpha", {0, 1}).Values("Timeout", {0.5})
         .Event("OnActivate", "AddPage", "Title").End();
-    HudGui(w);
     return w.Text();
 }
 
@@ -970,9 +1238,16 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     rtl.resize(rtlSize);
     add(level + "/" + kSceneName + ".rtl", rtl);
     add(level + "/" + kSceneName + "_pc.gsc", SceneFile());
+    std::string frontEnd = kFrontEndPath;
+    std::replace(frontEnd.begin(), frontEnd.end(), '\\', '/');
+    add(frontEnd + "/" + kFrontEndScene + ".rtl", rtl);
+    add(frontEnd + "/" + kFrontEndScene + "_pc.gsc", FrontEndSceneFile());
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);
+    Bytes general;
+    if (!GeneralParticles(&general, why)) return 0;
+    add("misc/general.ptl", general);
     Bytes vfx;
     if (!VfxScript(&vfx, why)) return 0;
     add("VFX.cfg", vfx);
@@ -997,6 +1272,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add("gui/fonts/Title_pc.fnt", title);
 
     add("gui/game_global.gui", FromText(GlobalGui()));
+    add("gui/frontend.gui", FromText(LevelGui()));
     add("gui/strings_TCR_all.csv", TextTable());
 
     add("audio/Audio_ng.cfg", FromText(AudioConfig()));

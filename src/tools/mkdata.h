@@ -26,6 +26,13 @@ constexpr const char* kLevelName = "Sample";
 constexpr const char* kLevelPath = "levels\\sample";
 constexpr const char* kSceneName = "sample";
 constexpr const char* kMainConfig = "Brindlemark.cfg";
+// The frontend level the game starts on, and the first story level of each
+// faction, which stand on the sample level's data.
+constexpr const char* kFrontEndLevel = "FrontEnd";
+constexpr const char* kFrontEndPath = "levels\\FrontEnd";
+constexpr const char* kFrontEndScene = "frontend";
+constexpr const char* kFirstLevelA = "DemoTranquility";
+constexpr const char* kFirstLevelB = "Qatar";
 constexpr const char* kPicturesFolder = "pictures";  // empty; the screenshots' place
 // Clear colour of the level (the sky behind everything) as the frame's clear
 // word holds it: red in the low byte, then green, blue and alpha.

@@ -103,6 +103,7 @@ TEST(SampleSceneGl, ThePropModelsStandAboutTheirOriginBeforeTheTower) {
 }
 
 TEST(SampleSceneHeadless, TheFramesCallLogDrawsEveryObject) {
+    D3dHeadlessKeepCallLogs(true);
     ASSERT_TRUE(scenetest::HeadlessDeviceOpen(kWidth, kHeight));
     D3dHeadlessClearCallLog(VxPcDev.device);
     DrawSampleScene([](D3d9Device* dev) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ai/ailevel.h"
+#include "game/frontend/gameguifunctions.h"
 #include "game/fx/vfxplayer.h"
 #include "game/fx/vfxscript.h"
 #include "game/missions/manager/mission_testkit.h"
@@ -29,6 +30,8 @@
 #include "game/world/records/physobjtype.h"
 #include "gameapi/gui/gui_testkit.h"
 #include "gameapi/gui/guibutton.h"
+#include "gameapi/gui/guievent.h"
+#include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guitext.h"
 #include "gameapi/particle/parfile.h"
@@ -44,7 +47,9 @@
 #include "testsupport/wait_testkit.h"
 #include "tools/mkdata.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/vxdisplayclip.h"
 #include "vx2api/vx3d/vxscene.h"
+#include "vx2api/vx3d/pc/vxscenedisplay.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxfile.h"
@@ -110,7 +115,7 @@ protected:
     }
 };
 
-TEST_F(MkDataRead, TheConfigurationDefinesTheSampleLevelAndStartsThere) {
+TEST_F(MkDataRead, TheConfigurationDefinesTheLevelsAndStartsOnTheFrontend) {
     for (const char* name : {mkdata::kMainConfig, "Brindlemark.cfgc"}) {
         ResetReader();
         g_levelState.startLevelName = nullptr;
@@ -118,16 +123,30 @@ TEST_F(MkDataRead, TheConfigurationDefinesTheSampleLevelAndStartsThere) {
         EXPECT_EQ(Warnings(), 0u) << AllWarnings();
         const LevelRecord* sample = LevelFind(mkdata::kLevelName);
         ASSERT_NE(sample, nullptr) << name;
-        ASSERT_NE(LevelFind("frontend"), nullptr) << name;
         EXPECT_STREQ(sample->path, mkdata::kLevelPath);
         EXPECT_STREQ(sample->sceneNames[0], mkdata::kSceneName);
         EXPECT_EQ(sample->backgroundColour, mkdata::kSkyColour);
+        const LevelRecord* frontEnd = LevelFind("frontend");
+        ASSERT_NE(frontEnd, nullptr) << name;
+        EXPECT_STREQ(frontEnd->sceneNames[0], mkdata::kFrontEndScene);
+        // The story: each faction's first level stands on the sample's data;
+        // the sample level follows the first one and waits for it.
+        const LevelRecord* firstA = LevelFind(mkdata::kFirstLevelA);
+        const LevelRecord* firstB = LevelFind(mkdata::kFirstLevelB);
+        ASSERT_TRUE(firstA && firstB) << name;
+        EXPECT_STREQ(firstA->path, mkdata::kLevelPath);
+        EXPECT_TRUE(firstA->levelFlags & LEVEL_FLAG_FACTION_A);
+        EXPECT_FALSE(firstB->levelFlags & LEVEL_FLAG_FACTION_A);
+        EXPECT_NE(firstA->unlocked, 0u);
+        EXPECT_STREQ(sample->unlockRule.level, mkdata::kFirstLevelA);
+        EXPECT_EQ(sample->unlocked, 0u);
         ASSERT_NE(g_levelsAvail, nullptr);
-        ASSERT_EQ(g_levelsAvail->levelCount, 2);
-        EXPECT_STREQ(g_levelsAvail->levelNames[0], "FrontEnd");
-        EXPECT_EQ(g_levelsAvail->setCount, 1);
+        ASSERT_EQ(g_levelsAvail->levelCount, 4);
+        const char* const listed[4] = {"FrontEnd", mkdata::kFirstLevelA, mkdata::kLevelName, mkdata::kFirstLevelB};
+        for (int i = 0; i < 4; ++i) EXPECT_STREQ(g_levelsAvail->levelNames[i], listed[i]) << i;
+        EXPECT_EQ(g_levelsAvail->setCount, 2);
         ASSERT_NE(g_levelState.startLevelName, nullptr);
-        EXPECT_STREQ(g_levelState.startLevelName, mkdata::kLevelName);
+        EXPECT_STREQ(g_levelState.startLevelName, mkdata::kFrontEndLevel);
     }
 }
 
@@ -365,35 +384,76 @@ TEST_F(MkDataRead, TheSoundConfigurationsReadAndAnEffectLoads) {
     VxSoundShutdown();
 }
 
-// The global GUI page read by the GUI manager with its window parts: its
-// fonts, the windows the run loop opens by name, the title page with its
-// texts from the text table and a menu whose buttons act.
+// The GUI files read by the GUI manager with its window parts and the game's
+// GUI functions registered: the global file's fonts, the loading windows
+// and the frontend's pages; the game levels' file with its title page.
 class MkDataGui : public GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
         GuiPartsInstall();
+        RegisterGameGuiFunctions();
+        std::vector<mkdata::File> files;
+        std::string why;
+        ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+        ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+        OsPathCacheFlush();
+        u8* at = strings_.data();
+        VxTextSetWide(0);
+        VxTextSelectTable(2);
+        ASSERT_GT(VxTextLoad("gui\\strings_TCR_all.csv", &at, strings_.data() + strings_.size(), "LABEL", "english"), 10);
     }
+    void TearDown() override {
+        VxTextClearTable();
+        VxTextSelectTable(0);
+        VxTextSetWide(1);
+        GuiTest::TearDown();
+    }
+    // Every action a window of the tree binds (events and button actions)
+    // is a function of its own, none the stand-in for a missing name.
+    void ExpectBound(GuiWindow* w) {
+        const GuiAction* dummy = m_->FindAction("dummy");
+        if (w->events)
+            for (const GuiEventBinding& b : w->events->events)
+                if (b.action) EXPECT_NE(b.action, dummy) << w->GetName() << " binds a missing action";
+        if (w->button)
+            for (int i = 0; i < w->button->actionCount; ++i)
+                EXPECT_NE(w->button->actions[i], dummy) << w->GetName() << " acts with a missing action";
+        for (GuiWindow* c = w->FirstChild(); c; c = c->NextSibling()) ExpectBound(c);
+    }
+    std::vector<u8> strings_ = std::vector<u8>(4u << 20);
 };
 
-TEST_F(MkDataGui, TheGlobalPageHasTheRunLoopsWindowsAndAMenu) {
-    std::vector<mkdata::File> files;
-    std::string why;
-    ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
-    ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
-    OsPathCacheFlush();
-    std::vector<u8> strings(4u << 20);
-    u8* at = strings.data();
-    VxTextSetWide(0);
-    VxTextSelectTable(2);
-    ASSERT_GT(VxTextLoad("gui\\strings_TCR_all.csv", &at, strings.data() + strings.size(), "LABEL", "english"), 10);
+TEST_F(MkDataGui, TheGlobalFileHoldsTheLoadingWindowsAndTheFrontendsPages) {
     ASSERT_EQ(m_->Load(0, &cursor_, arena_ + kArenaBytes, "GUI\\game_global.gui", 0), 1);
     EXPECT_TRUE(reports_.empty()) << reports_.front();
     ASSERT_EQ(Recorder().fontLoads.size(), 2u);
     EXPECT_EQ(Recorder().fontLoads[0], "gui\\fonts\\main");
     EXPECT_EQ(Recorder().fontLoads[1], "gui\\fonts\\title");
-    for (const char* name : {"Loading", "LoadingInfo", "Fadein", "Title", "Options", "Help"})
-        EXPECT_NE(Window(name), nullptr) << name;
+    for (const char* name : {"Loading", "LoadingInfo", "press_start_screen", "CubeController", "FrontEnd",
+                             "FrontEndCont", "NewGame", "TeamSelect", "ReplayLevel"}) {
+        GuiWindow* w = Window(name);
+        ASSERT_NE(w, nullptr) << name;
+        ExpectBound(w);
+    }
+    // The pages' z orders hold their turns: the main page none, the others
+    // a quarter turn each.
+    const std::pair<const char*, f32> turns[] = {{"FrontEnd", 0.0f}, {"NewGame", 0.1f}, {"TeamSelect", 0.2f},
+                                                 {"ReplayLevel", 0.4f}};
+    for (const auto& t : turns) EXPECT_FLOAT_EQ(Window(t.first)->zOrder, t.second) << t.first;
+    // A page's button names its scene object and shows its text.
+    GuiWindow* play = Window("FE_Play");
+    ASSERT_TRUE(play && play->button && play->text && play->text->text);
+    EXPECT_STREQ(play->button->objects[0], "FE_Play");
+    EXPECT_STREQ(play->text->text, "Play");
+    // The press-start page's step changes to the cube controller.
+    GuiWindow* start = Window("PushStartButton");
+    ASSERT_TRUE(start && start->events);
+    bool changes = false;
+    for (const GuiEventBinding& b : start->events->events)
+        changes = changes || (b.action == m_->FindAction("StartPressedChangePage") &&
+                              GuiArgWindow(b.argument) == Window("CubeController"));
+    EXPECT_TRUE(changes);
     // The HUD's windows and the styles its panels look up by name; none of
     // them is open before the HUD opens it.
     for (const char* name : {"FadeScreen", "HUDMsg", "HUDMsg2", "radar", "Player_Health", "ammo_count", "TimerWindow",
@@ -405,8 +465,17 @@ TEST_F(MkDataGui, TheGlobalPageHasTheRunLoopsWindowsAndAMenu) {
         EXPECT_NE(m_->FindStyle(style), nullptr) << style;
     ASSERT_NE(Window("HUDMsg")->FindChild("HUDMsgText"), nullptr);
     EXPECT_NE(Window("HUDMsg")->FindChild("HUDMsgText")->text, nullptr);
+}
+
+TEST_F(MkDataGui, TheLevelFileHasATitleMenuThatFadeinBringsUp) {
+    ASSERT_EQ(m_->Load(0, &cursor_, arena_ + kArenaBytes, "GUI\\game_global.gui", 0), 1);
+    ASSERT_EQ(m_->Load(1, &cursor_, arena_ + kArenaBytes, "GUI\\frontend.gui", 0), 1);
+    EXPECT_TRUE(reports_.empty()) << reports_.front();
+    for (const char* name : {"Fadein", "Title", "Options", "Help"}) {
+        ASSERT_NE(Window(name), nullptr) << name;
+        ExpectBound(Window(name));
+    }
     GuiWindow* title = Window("Title");
-    ASSERT_NE(title, nullptr);
     GuiWindow* name = title->FindChild("TitleName");
     ASSERT_TRUE(name && name->text && name->text->text);
     EXPECT_STREQ(name->text->text, "BRINDLEMARK");
@@ -424,18 +493,13 @@ TEST_F(MkDataGui, TheGlobalPageHasTheRunLoopsWindowsAndAMenu) {
         EXPECT_STREQ(b->text->text, e.text);
         ASSERT_NE(b->button, nullptr) << e.button;
         EXPECT_EQ(b->button->actionCount, 1) << e.button;
-        EXPECT_NE(b->button->actions[0], m_->FindAction("dummy")) << e.button << " has no action of its own";
     }
-
     // Opening "Fadein", as the run loop does at the level's start, brings
     // the title page up.
     EXPECT_FALSE(title->IsOpen());
     ASSERT_EQ(m_->OpenWindow("Fadein", 1), 1);
     Frames(2);
     EXPECT_TRUE(title->IsOpen());
-    VxTextClearTable();
-    VxTextSelectTable(0);
-    VxTextSetWide(1);
 }
 
 // The level's scene loaded on the headless device as the level set-up loads
@@ -472,11 +536,19 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     ASSERT_NE(scene, nullptr) << (reports_.empty() ? "" : reports_[0]);
     EXPECT_TRUE(reports_.empty()) << reports_[0];
     EXPECT_EQ(scene->materialCount, 7);
-    EXPECT_EQ(scene->instanceCount, 9);  // the ground, three buildings and their roofs, two props
+    EXPECT_EQ(scene->instanceCount, 10);  // the ground, three buildings and their roofs, the camera's place, two props
     ASSERT_NE(scene->display.Get(), nullptr);
     for (s32 i = 0; i < scene->materialCount; ++i)
         EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;
-    EXPECT_EQ(scene->specialCount, 3);
+    EXPECT_EQ(scene->specialCount, 2);
+    // The game camera's place at level start, found as the camera finds it.
+    VxHSpecial start;
+    ASSERT_EQ(VxSpecialFind(scene, &start, "CameraStart"), 1);
+    const VuMtx* at = VxSpecialGetMatrix(&start);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->m[13], 0.0f);
+    EXPECT_EQ(at->m[14], -4.0f);
+    EXPECT_EQ(at->m[10], 1.0f);
     // The marked props, found by name as the game finds special objects:
     // the physics objects' models, about their own origin and left out of
     // the scene's own drawing (the objects draw them where they stand).
@@ -501,6 +573,36 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     VxHSpecial ground;
     EXPECT_EQ(VxSpecialFind(scene, &ground, "ground"), 1);
     EXPECT_NE(VxSceneFindSpline(scene, "SceneCameraPath"), nullptr);
+    VxSceneFree(scene);
+}
+
+TEST_F(MkDataScene, TheFrontendsSceneHasTheObjectsItsPagesName) {
+    VxScene* scene = VxSceneLoadNamed("levels\\FrontEnd\\frontend.gsc", &arena_.cursor, arena_.End());
+    ASSERT_NE(scene, nullptr) << (reports_.empty() ? "" : reports_[0]);
+    EXPECT_TRUE(reports_.empty()) << reports_[0];
+    ASSERT_NE(scene->display.Get(), nullptr);
+    // The frontend hides and shows the objects itself: the display keeps
+    // their flags.
+    EXPECT_TRUE(scene->display->flags & VX_DISPLAY_SPECIAL_FLAGS);
+    for (const char* name : {"Cube", "cubeRotate", "Menu_Glow", "FE_Play", "NG_Story", "TS_Lumari", "TS_Morvai",
+                             "RL_Picture", "RL_Left", "RL_Mid", "RL_Right", "scrollLeftArrow", "scrollRightArrow",
+                             "scrollLeftArrowGlow", "scrollRightArrowGlow"}) {
+        VxHSpecial h;
+        ASSERT_EQ(VxSpecialFind(scene, &h, name), 1) << name;
+        // Made about its own origin (its box is centred there), placed by
+        // its matrix: the frontend draws it at matrices of its own.
+        VxVec lo{}, hi{};
+        ASSERT_EQ(VxSpecialGetBoundingBox(&h, &lo, &hi), 1) << name;
+        EXPECT_NEAR(lo.x + hi.x, 0.0f, 1e-4f) << name;
+        EXPECT_NEAR(lo.y + hi.y, 0.0f, 1e-4f) << name;
+    }
+    VxHSpecial cube, play;
+    VxSpecialFind(scene, &cube, "Cube");
+    VxSpecialFind(scene, &play, "FE_Play");
+    VxVec c{}, p{};
+    VxSpecialGetPosition(&cube, &c);
+    VxSpecialGetPosition(&play, &p);
+    EXPECT_LT(p.z, c.z) << "the buttons stand in front of the cube";
     VxSceneFree(scene);
 }
 

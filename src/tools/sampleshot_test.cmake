@@ -1,4 +1,5 @@
-# The game on the sample data folder for a fixed number of frames, twice:
+# The game on the sample data folder's sample level (the game starts on the
+# frontend otherwise) for a fixed number of frames, twice:
 # on the OpenGL device (SDL's offscreen driver, Mesa's software renderer on
 # one thread) taking a screenshot through the program's own screenshot path,
 # and headless writing the device calls of its last frame. Checks: the
@@ -20,6 +21,7 @@ math(EXPR headless_timeout "120 * ${SLOW}")
 set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{HOME} ${HOME_DIR})
 set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
+set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
 set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
 file(MAKE_DIRECTORY ${HOME_DIR})
 set(shot ${DATA_DIR}/pictures/SCREENSHOT.BMP)
@@ -33,7 +35,7 @@ set(ENV{LP_NUM_THREADS} 0)
 set(ENV{BRINDLEMARK_BACKEND} sdl)
 set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
 set(ENV{BRINDLEMARK_SCREENSHOT_FRAME} ${SHOT_FRAME})
-execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${gl_timeout})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the OpenGL run: exit '${result}'\n${out}${err}")
@@ -63,9 +65,9 @@ if(distinct LESS 2)
   message(FATAL_ERROR "the screenshot is one colour (${colours})")
 endif()
 
-# The two marked props where the camera (the loading screen's, until a game
-# camera exists) puts them: the red one left of the tower, the blue one right
-# of it. Places are counted from the top left; the BMP keeps the bottom row
+# The two marked props where the game camera, held at the level's
+# "CameraStart" mark while no player exists, puts them: the red one left of
+# the tower, the blue one right of it. Places are counted from the top left; the BMP keeps the bottom row
 # first and each pixel as blue, green, red.
 function(shot_pixel x y out_red out_blue)
   math(EXPR at "54 + ((767 - ${y}) * 1024 + ${x}) * 3")
@@ -77,7 +79,7 @@ function(shot_pixel x y out_red out_blue)
   set(${out_red} ${r} PARENT_SCOPE)
   set(${out_blue} ${b} PARENT_SCOPE)
 endfunction()
-foreach(place "300;340;red" "320;370;red" "720;340;blue" "740;370;blue")
+foreach(place "200;320;red" "260;360;red" "760;320;blue" "790;360;blue")
   list(GET place 0 x)
   list(GET place 1 y)
   list(GET place 2 prop)
@@ -171,28 +173,17 @@ set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
 set(ENV{BRINDLEMARK_BACKEND} headless)
 unset(ENV{BRINDLEMARK_SCREENSHOT_FRAME})
 set(ENV{BRINDLEMARK_CALL_LOG} ${HOME_DIR}/last_frame_calls.txt)
-execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${headless_timeout})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the headless run: exit '${result}'\n${out}${err}")
 endif()
 file(STRINGS ${HOME_DIR}/last_frame_calls.txt draws REGEX "^DrawIndexedPrimitive\\(")
-set(quads 0)
-set(sides 0)
-set(props 0)
-foreach(d IN LISTS draws)
-  string(REGEX MATCH "[0-9]+\\)$" n "${d}")
-  string(REPLACE ")" "" n "${n}")
-  if(n EQUAL 2)
-    math(EXPR quads "${quads} + 1")
-  elseif(n EQUAL 20)
-    math(EXPR sides "${sides} + 1")
-  elseif(n EQUAL 26)
-    math(EXPR props "${props} + 1")
-  else()
-    message(FATAL_ERROR "the last frame draws a strip of no scene object: ${d}")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/scenedraws.cmake)
+count_sample_draws("${draws}")
+if(others)
+  message(FATAL_ERROR "the last frame draws a strip of no scene object: ${others}")
+endif()
 if(NOT props EQUAL 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
   message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
 endif()

@@ -29,6 +29,7 @@ struct CharacterDef;
 class RigidBody;
 struct VehicleForm;
 struct PhysObj;
+struct SpecialEntry;
 
 // flags.
 constexpr u32 CREATURE_FEET_DOWN = 0x7;           // foot i on the ground: bit 1 << i
@@ -214,6 +215,15 @@ struct CreatureCombatMemory {
     f32 threatLevel = 0.0f, minAggression = 0.0f, meleeLevel = 0.0f, physicsLevel = 0.0f;
 };
 
+// The follow-spline order a mission gives; the AI's FollowSpline runs it.
+struct CreatureFollowOrder {
+    VuVec target;
+    const SpecialEntry* spline;
+    f32 range;
+    u8 search;
+    f32 speed;
+};
+
 class Creature {
 public:
     Creature* next = nullptr;
@@ -345,6 +355,14 @@ public:
     f32 rangeOverride = 0.0f;
     f32 secondRange = 0.0f;
     u16 missionWord = 0;
+    u32 moveCounts = 0;    // two 9-bit counts (bits 0-8, 9-17) a scripted move saves
+    f32 moveValue = 0.0f;  // and the value it saves beside them
+    char missionName[32] = {};
+    f32 strength = 1.0f;
+    f32 aggression = 0.0f;
+    s32 side = 0;
+    VuVec guardPoint;
+    CreatureFollowOrder followOrder = {};
 };
 
 // The hub accessors: each answers for the active body.

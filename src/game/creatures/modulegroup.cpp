@@ -34,6 +34,61 @@ void EachMember(ModuleGroup* group, F f) {
 
 }  // namespace
 
+namespace {
+
+ModuleGroup g_moduleGroups[MODULE_GROUPS];
+
+}  // namespace
+
+ModuleGroup* ModuleGroupAlloc(u32 typeHash, u32 nameHash, AiCharacter* owner) {
+    // A name hash of 0 marks a free record, so a module without a name
+    // cannot hold one.
+    if (!nameHash) return nullptr;
+    for (ModuleGroup& g : g_moduleGroups)
+        if (!g.nameHash) {
+            g = ModuleGroup{};
+            g.typeHash = typeHash;
+            g.nameHash = nameHash;
+            g.owner = owner;
+            return &g;
+        }
+    return nullptr;
+}
+
+void ModuleGroupsReset() {
+    for (ModuleGroup& g : g_moduleGroups) g = ModuleGroup{};
+}
+
+bool ModuleGroup::AddCreature(Creature* c) {
+    if (!c) return false;
+    for (Creature*& slot : members) {
+        if (slot) continue;
+        slot = c;
+        if (flags & MODULE_GROUP_MISSION) c->flags2 |= CREATURE_MISSION_GROUP;
+        if (flags & MODULE_GROUP_STEP) c->flags2 |= CREATURE_MISSION_STEP;
+        ++count;
+        ++g_moduleGroupCreatureCount;
+        return true;
+    }
+    return false;
+}
+
+int ModuleGroup::RemoveCreature(Creature* c) {
+    for (Creature*& slot : members) {
+        if (slot != c) continue;
+        if (c) {
+            c->flags2 &= ~(CREATURE_MISSION_GROUP | CREATURE_MISSION_STEP);
+            if (count > 0) --count;
+            if (g_moduleGroupCreatureCount > 0) --g_moduleGroupCreatureCount;
+        }
+        slot = nullptr;
+        return 1;
+    }
+    return 0;
+}
+
+void ModuleGroup::Free() { *this = ModuleGroup{}; }
+
 Creature* ModuleGroup::GetMember(int n) const {
     if (n < 0) return nullptr;
     for (Creature* c : members)

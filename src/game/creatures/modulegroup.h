@@ -65,11 +65,27 @@ struct ModuleGroup {
     // AI data (or the global scripts, or "default") in its "Base" state.
     void SetScript(const char* scriptName);
 
+    // Into the first empty slot with the group's mission marks; false when
+    // all 20 are taken. Counts it in. (The creature manager hands it the
+    // group's energy words.)
+    bool AddCreature(Creature* creature);
+    // Out of its slot with its mission marks cleared, counted out; 1 when
+    // it was there (a null creature matches an empty slot), 0 otherwise.
+    int RemoveCreature(Creature* creature);
+    // The whole record zeroed: free again. Its creatures are gone first.
+    void Free();
+
     // Values for creatures added later; no member is touched.
     void SetEnergy(u32 value);
     void SetMaxEnergy(u32 value);
     void SetEnergyThreshold(u32 value);
 };
+
+// The creature manager's ten records: the first free one (name hash 0)
+// with the owner's three values in it, or null when all ten are in use;
+// and all ten freed (a new level).
+ModuleGroup* ModuleGroupAlloc(u32 typeHash, u32 nameHash, AiCharacter* owner);
+void ModuleGroupsReset();
 
 // One creature's AI record starts over on a named script, as SetScript does
 // for every member.

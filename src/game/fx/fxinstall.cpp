@@ -10,7 +10,11 @@
 // player its animation events and weapons start sequences through.
 #include "game/fx/fxinstall.h"
 
+#include "game/fx/campresets.h"
+#include "game/fx/campath.h"
+#include "game/fx/camstate.h"
 #include "game/fx/effectsman.h"
+#include "game/fx/gamecamera.h"
 #include "game/fx/rain.h"
 #include "game/fx/shockwaves.h"
 #include "game/fx/vfxdraw.h"
@@ -20,12 +24,14 @@
 #include "chardef/charbasefx.h"
 #include "chardef/chargamehooks.h"
 #include "game/shell/fxhooks.h"
+#include "game/shell/gamestate.h"
 #include "game/shell/modules.h"
 #include "gameapi/particle/parlist.h"
 #include "gameapi/particle/vxparticlecore.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/particle/vxparticlerender.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vxmath/vxtrig.h"
 
 namespace {
 
@@ -34,6 +40,100 @@ void RenderPass(int reserved, int layer) { VxParticleDraw((u32)reserved, layer);
 // The shell gives the memory back with a cursor it no longer needs: the
 // chunks go back where the set-up put them.
 void Restart(u8*, int) { VxParticleReturnMemory(); }
+
+// The game camera's services to the shell: apply, level start, reset,
+// projection, view slope, position and matrix.
+void CameraApply(CameraController* camera, u32 word) {
+    if (camera) camera->ApplyCamera(word);
+}
+void CameraSetLevelStart(CameraController* camera) {
+    if (camera) camera->LevelStart();
+}
+void GameCameraResetHook() {
+    if (g_gameCamera) g_gameCamera->Reset();
+}
+void GameCameraProjectionHook() {
+    if (g_gameCamera) g_gameCamera->UpdateProjection();
+}
+f32 GameCameraViewSlope() {
+    if (!g_gameCamera || !g_gameCamera->camera) return 0.0f;
+    const VxCamera* c = g_gameCamera->camera;
+    const VxAngle half = (VxAngle)(c->fov * 0.5f * VX_RADIANS_TO_ANGLE);
+    const f32 cosine = VxAngCos(half);
+    return cosine != 0.0f && c->aspect != 0.0f ? VxAngSin(half) / cosine / c->aspect : 0.0f;
+}
+int GameCameraPosition(VxVec* out) {
+    if (!g_gameCamera || !g_gameCamera->camera) return 0;
+    const VuMtx& m = g_gameCamera->camera->matrix;
+    *out = VxVec{m.m[12], m.m[13], m.m[14]};
+    return 1;
+}
+int GameCameraMatrix(VuMtx* out) {
+    if (!g_gameCamera || !g_gameCamera->camera) return 0;
+    *out = g_gameCamera->camera->matrix;
+    return 1;
+}
+
+// What creature and vehicle code write on the game camera.
+void SetBlend(f32 target, int snap) {
+    if (!g_gameCamera) return;
+    g_gameCamera->blendTarget = target;
+    if (snap) g_gameCamera->blend = target;
+}
+void SetTurnState(u32 state) {
+    if (!g_gameCamera) return;
+    // The end is only asked of a running sequence.
+    if (state == 4 && g_gameCamera->turnState == 0) return;
+    g_gameCamera->turnState = state;
+}
+void SetFlags(u32 set, u32 clear) {
+    if (g_gameCamera) g_gameCamera->flags = (g_gameCamera->flags & ~clear) | set;
+}
+void Recentre(f32 heading) {
+    if (!g_gameCamera || g_gameState.flyCamera) return;
+    g_gameCamera->recentreHeading = heading;
+    g_gameCamera->flags |= GAMECAM_RECENTRE;
+}
+void SetRoll(f32 target) {
+    if (g_gameCamera) g_gameCamera->rollTarget = target;
+}
+void SetFocus(const VxVec* focus) {
+    if (g_gameCamera) g_gameCamera->focusOverride = focus;
+}
+void SetVehicleHeading(f32 heading) {
+    if (g_gameCamera) g_gameCamera->vehicleReferenceHeading = heading;
+}
+void Request(u32 bits) {
+    if (g_cameraRequestWord) *g_cameraRequestWord |= bits;
+}
+f32 LivePitch() { return g_cameraLive ? g_cameraLive->pitch : 0.0f; }
+int AimPoint(VxVec* out) {
+    if (!g_gameCamera) return 0;
+    *out = GameCameraAimPoint;
+    return 1;
+}
+ShakeRecord* Shake() { return g_gameCamera ? &g_gameCamera->shake.channels : nullptr; }
+f32 ShakeScale(int index) {
+    if (!g_gameCamera || index < 0 || index >= CAMERA_SHAKE_SCALES) return 0.0f;
+    return g_gameCamera->shake.scales[index];
+}
+
+// What mission modules ask of the game camera: swings, snaps and paths.
+void Swing(f32 time, f32 rate, s32 mode) {
+    if (g_gameCamera) g_gameCamera->swing = GameCameraSwing{time, rate, (u8)mode};
+}
+f32 SwingTime() { return g_gameCamera ? g_gameCamera->swing.timeLeft : 0.0f; }
+int PathRunning() { return g_cameraPath ? 1 : 0; }
+void PathAtPoint(const char* path, f32 seconds, const VxVec* target) {
+    if (!target) return;
+    VuVec point;
+    static_cast<VxVec&>(point) = *target;
+    point.w = 1.0f;
+    CameraPathStartWithTargetPoint(path, &point, seconds, 0, 0);
+}
+void PathAtSpline(const char* path, f32 seconds, const char* spline) {
+    CameraPathStartWithTargetSpline(path, spline, seconds, 0, 0);
+}
 
 thing* GetShockWaves(u8** cursor, u8** end) { return ShockWavesGet(cursor, end); }
 
@@ -114,7 +214,34 @@ void FxInstallHooks() {
     h.vfxSetPosition = SetPosition;
     h.vfxSequencesDraw = VfxSequencesDraw;
     h.vfxEditorActive = VfxEditorActive;
+    h.cameraApply = CameraApply;
+    h.cameraSetLevelStart = CameraSetLevelStart;
+    h.gameCameraReset = GameCameraResetHook;
+    h.gameCameraProjection = GameCameraProjectionHook;
+    h.gameCameraViewSlope = GameCameraViewSlope;
+    h.gameCameraPosition = GameCameraPosition;
+    h.gameCameraMatrix = GameCameraMatrix;
+    h.cameraSwing = Swing;
+    h.cameraSwingTime = SwingTime;
+    h.cameraSnapBehindPlayer = GameCameraSnapBehindPlayer;
+    h.cameraSnapFacingPlayer = GameCameraSnapFacingPlayer;
+    h.cameraPathRunning = PathRunning;
+    h.cameraPathStartAtPoint = PathAtPoint;
+    h.cameraPathStartAtSpline = PathAtSpline;
+    h.gameCameraSetBlend = SetBlend;
+    h.gameCameraSetTurnState = SetTurnState;
+    h.gameCameraSetFlags = SetFlags;
+    h.gameCameraRecentre = Recentre;
+    h.gameCameraSetRoll = SetRoll;
+    h.gameCameraSetFocus = SetFocus;
+    h.gameCameraSetVehicleHeading = SetVehicleHeading;
+    h.gameCameraRequest = Request;
+    h.gameCameraPitch = LivePitch;
+    h.gameCameraAimPoint = AimPoint;
+    h.gameCameraShake = Shake;
+    h.gameCameraShakeScale = ShakeScale;
     ShellSetFxHooks(&h);
     InstallCharacterVfx();
     ThingFactoryRegister(MODULE_EFFECTS_MANAGER, sizeof(EffectsMan), EffectsManConstruct);
+    ThingFactoryRegister(MODULE_GAME_CAMERA, sizeof(GameCamera), GameCameraConstruct);
 }

@@ -7,15 +7,21 @@
 // runs), objectives, beacons and placements, which the module classes
 // provide, for the progress of a sub-mission hub in a module slot, which
 // the save writer copies into the level record before a save, and for the
-// counter texts the HUD's mission windows show; it also takes the callback
-// through which the physics-object manager tells the modules that an
-// object they spawned or claimed is removed.
+// counter texts the HUD's mission windows show, and for a placement's
+// matrix. The mission controller starts and stops the scripted player move
+// through the module classes' entries (modules/modulehooks.h), and finds
+// the actors' groups there. It also takes the callback through which the
+// physics-object manager tells the modules that an object they spawned or
+// claimed is removed.
 #include "game/missions/missionsinstall.h"
 
 #include <new>
 
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/actors/missionactor.h"
+#include "game/missions/base/missionhelpers.h"
 #include "game/missions/modules/missiongeneral.h"
+#include "game/missions/modules/missionplayermove.h"
 #include "game/missions/modules/missionscorecounter.h"
 #include "game/shell/missionshooks.h"
 #include "game/shell/modules.h"
@@ -59,5 +65,8 @@ void MissionsInstallHooks() {
     h.physObjReleased = ModuleManager::OnPhysObjCallback;
     h.damageDoneText = GetDamageDoneTxt;
     h.dronesToDestroyText = GetDronesToDestroyTxt;
+    h.packedPlacementToMatrix = PackedPlacementToMatrix;
     ShellSetMissionHooks(&h);
+    MissionPlayerMoveInstall();
+    MissionActorInstall();
 }

@@ -6,10 +6,48 @@
 // game does without it. How a folder fills its table: see shellhooks.h.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
+#include "vx2api/vxmath/vxmtx.h"
 
 class Creature;
 struct PhysObj;
 struct VuMtx;
+
+// What the game camera reads of the player's creature each frame, in one
+// record: the accessors of its body, states, controls, vehicle form and
+// character definition as the camera sees them.
+struct ShellCameraTarget {
+    VxVec position;          // its active body (CreatureGetPosition)
+    VuMtx body;              // its body matrix
+    VxVec origin;            // its model origin (CreatureBodyOrigin)
+    VxVec velocity;          // its active body's velocity
+    f32 heading;             // its heading word, 16-bit angle units
+    f32 secondHeading;       // its second heading word
+    f32 stickPitch;          // its camera sticks: the pitch axis
+    f32 stickYaw;            // and the yaw axis
+    u32 flags;               // 0x8000 aiming, 0x400 crouch or special size
+    u32 flags2;              // 8: no aim target
+    u32 flags3;              // 4: aircraft aiming
+    u32 controls;            // 0x400: the re-centre button held
+    u8 noCameraControl;
+    u8 turning;              // CreatureTurnFlag
+    u8 carrying;             // it carries an object whose bit 0x2000 is set
+    u8 padKeyboardMouse;     // its pad is the keyboard and mouse (PadIsKeyboardMouse)
+    f32 size;                // its size value
+    f32 characterSpeed;      // the speed value of its character definition
+    f32 aimHeight;           // CreatureAimHeight of its body shape
+    s32 characterKind;
+    u8 hasTarget;            // its target record: the position and identity word
+    u8 inVehicleForm;        // CreatureGetVehicleForm is not null
+    u8 aircraft;             // VehicleForm::IsAircraft
+    u8 hasAimTarget;         // VehicleForm::GetAimTarget, its bit 0 set
+    u8 lookBackHeld;         // the look-back control held on its pad
+    s32 vehicleKind;         // the vehicle form's kind index
+    VxVec targetPosition;
+    u32 targetId;
+    f32 vehicleSpeed;        // VehicleForm::GetSpeed
+    VxVec vehiclePosition;   // VehicleForm::GetPosition
+    VxVec aimTargetPoint;
+};
 
 // Creatures.
 struct ShellCreatureHooks {
@@ -76,9 +114,28 @@ struct ShellCreatureHooks {
     // What the HUD's panels read of the player: its energy over its maximum
     // (0 when either is 0; CreatureGetEnergyFraction) and the speed of its
     // current vehicle form (0 in robot form). Null: the HUD shows full health
-    // and no speed.
+    // and no speed; mission actors count full health too.
     f32 (*energyFraction)(Creature* creature);
     f32 (*vehicleSpeed)(Creature* creature);
+    // The game camera's view of the player: 0 when the record cannot be
+    // read. Then a scripted run along a level spline (PlayerFollowSpline:
+    // seconds and the spline's name) and its aim target's update
+    // (CreatureUpdateAimTarget).
+    int (*cameraTarget)(Creature* creature, ShellCameraTarget* out);
+    void (*followSpline)(Creature* creature, f32 seconds, const char* spline);
+    void (*updateAimTarget)(Creature* creature);
+    // The creature manager as mission actors use it; null entries: no
+    // creature is made, found or removed.
+    // A creature of a character at a position and heading, running a named
+    // AI script, in the manager's list; null when none could be made.
+    Creature* (*spawnCreature)(s32 character, const VxVec* position, s32 heading, const char* script);
+    void (*removeCreature)(Creature* creature);  // CreatMan::RemoveCreature: every module is told
+    Creature* (*findNearestCreature)(const VxVec* point, f32 radiusSquared);  // CreatMan::FindNearestCreature
+    void (*scaleMaxEnergy)(Creature* creature, f32 factor);  // CreatureScaleMaxEnergy
+    void (*switchForm)(Creature* creature, int vehicle);  // CreatureSwitchToVehicle, or ToRobot
+    void (*squadAdd)(Creature* creature, Creature* leader);  // CreatMan::SquadAdd, out of any squad first
+    f32 (*speed)(Creature* creature);                    // CreatureGetSpeed
+    f32 (*idleTime)(Creature* creature);                 // seconds it has stood idle
 };
 
 extern ShellCreatureHooks g_shellCreature;

@@ -9,6 +9,7 @@
 
 class CameraController;
 class thing;
+struct ShakeRecord;
 struct VxScene;
 struct VuMtx;
 
@@ -86,6 +87,34 @@ struct ShellFxHooks {
     void (*cutSceneSetWanted)(const char* name);
     void (*cutSceneClearWanted)(const char* name);
     f32 (*cutSceneTimeRemaining)();  // CutSceneManager::TimeRemaining
+    // The game camera as the creature and vehicle code steer it; null
+    // entries or no game camera: nothing is steered and the reads answer 0.
+    void (*gameCameraSetBlend)(f32 target, int snap);  // 1 robot form, 0 vehicle; snap: no transition
+    void (*gameCameraSetTurnState)(u32 state);  // 1 starts the turn-around, 4 ends a running one
+    void (*gameCameraSetFlags)(u32 set, u32 clear);  // 0x100: the turn keeps re-centre timings
+    void (*gameCameraRecentre)(f32 heading);  // turns to the heading (16-bit units)
+    void (*gameCameraSetRoll)(f32 target);
+    void (*gameCameraSetFocus)(const VxVec* focus);  // the next rig update's focus
+    void (*gameCameraSetVehicleHeading)(f32 heading);  // VehicleCameraHeadingUpdate
+    void (*gameCameraRequest)(u32 bits);  // this frame's request word; bit 1 slows the pitch return
+    f32 (*gameCameraPitch)();  // the live rig's pitch
+    int (*gameCameraAimPoint)(VxVec* out);  // GameCameraAimPoint
+    // Its shake channels for the starters (ShakeAdd, ShakeSlotStart) and a
+    // source class's option scale (0 player, 2 explosions, 3 hits on the
+    // player, 4 hits on others).
+    ShakeRecord* (*gameCameraShake)();
+    f32 (*gameCameraShakeScale)(int index);
+    // The cut-scene manager as the frontend's cube drives it besides (the
+    // trigger above starts one by name): the name of the current cut-scene
+    // (null when none), forgetting the current one, the length in seconds of
+    // a listed cut-scene (frames over rate; -1 when the list has no such
+    // name) and snapping the playing one to its end.
+    const char* (*cutSceneCurrentName)();
+    void (*cutSceneClearCurrent)();
+    f32 (*cutSceneLength)(const char* name);
+    void (*cutSceneSnapToEnd)();
+    // The game camera's field of view (its VxCamera's); null leaves it.
+    void (*gameCameraSetFieldOfView)(f32 fieldOfView);
 };
 
 extern ShellFxHooks g_shellFx;

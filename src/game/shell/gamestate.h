@@ -315,6 +315,8 @@ bool DebugOptionTest(s32 n);
 // alternate skin is applied.
 void CharacterRequestLoad(const char* name, int background);
 void CharacterRequestUnload(const char* name, int background);
+// The background character loader is busy (the character hook); named apart
+// from the loader's own query so that both link into one program.
 bool ShellCharacterBGLoadBusy();
 const char* AlternateSkinName(const char* name);
 

@@ -14,6 +14,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
 
@@ -96,18 +97,24 @@ const void* LevelManagerLightSet() { return g_levelManager ? g_levelManager->lig
 
 // ---- the start screen ----------------------------------------------------------
 
+// The level's entry and exit run in the loader's job, while the loading
+// frames read the level state's debug word: the words are the main thread's.
 void StartScreen::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     (void)record, (void)cursor, (void)end;
-    g_levelState.debugBits |= kDebugStartScreen;
-    g_startScreenConfirmTaken = 0;
-    g_levelState.startScreen = 0;
+    VxBGOnMainThread([] {
+        g_levelState.debugBits |= kDebugStartScreen;
+        g_startScreenConfirmTaken = 0;
+        g_levelState.startScreen = 0;
+    });
 }
 
 void StartScreen::ExitLevel(LevelRecord* record, int flag) {
     (void)record, (void)flag;
-    g_levelState.startScreen = 1;
-    g_levelState.debugBits &= ~kDebugStartScreen;
-    g_startScreenConfirmTaken = 0;
+    VxBGOnMainThread([] {
+        g_levelState.startScreen = 1;
+        g_levelState.debugBits &= ~kDebugStartScreen;
+        g_startScreenConfirmTaken = 0;
+    });
 }
 
 void StartScreen::PreProcess(ThingContext* context, VxPad** pads) {

@@ -177,6 +177,11 @@ struct LevelState {
     u32 globalGui = 0;        // 1 once the global GUI file is loaded
     u32 globalDrawBlock = 0;  // while set the second-draw pass does nothing
     s32 sortPriorities[3] = {0, 0, 0};  // GLOBAL: sky dome, horizon, specular
+    // What the game camera reads and writes: its field of view (0 not set)
+    // and the fly camera's, and the word set to 10 while a camera stick acts.
+    f32 cameraFieldOfView = 0.0f;
+    f32 flyCameraFieldOfView = 0.0f;
+    u32 cameraInput = 0;
 
     LevelState();
 };

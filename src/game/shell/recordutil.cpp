@@ -125,7 +125,7 @@ ShakeSlot* ShakeSlotStart(ShakeRecord* shake, f32 duration, f32 p, f32 q, u32 ki
     ShakeSlot* slot = &shake->slots[chosen < 0 ? 0 : chosen];
     slot->elapsed = 0.0f;
     slot->duration = duration;
-    slot->cleared = 0;
+    slot->phase = 0;
     slot->kind = kind;
     if (kind == 0)
         ShakeSetValues(slot, p, q);

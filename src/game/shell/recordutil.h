@@ -50,14 +50,16 @@ void SceneRelease(VxScene** scene);
 
 // ---- camera shake -------------------------------------------------------------------
 
+// One shake channel: a decaying sine about the camera's X axis (kind 0)
+// or its Z axis (kind 1); the game camera advances and applies it.
 struct ShakeSlot {
     f32 elapsed;
-    f32 duration;
-    f32 first;
-    f32 second;
-    u32 word;
-    u32 cleared;  // cleared on start
-    u32 kind;     // 0 or 1
+    f32 duration;  // active while elapsed is below it
+    f32 first;     // amplitude, in angle units
+    f32 second;    // phase rate, in angle units a second
+    f32 value;     // the angle it adds this frame
+    u32 phase;     // cleared on start; an angle in the low half
+    u32 kind;      // 0 or 1
 };
 
 struct ShakeRecord {

@@ -98,7 +98,7 @@ TEST_F(RecordUtilTest, ShakeSlots) {
     shake.slots[3].elapsed = 0.9f;
     shake.slots[5].elapsed = 0.8f;
     EXPECT_EQ(ShakeSlotStart(&shake, 1.0f, 0, 0, 1), &shake.slots[3]);
-    EXPECT_EQ(shake.slots[3].cleared, 0u);
+    EXPECT_EQ(shake.slots[3].phase, 0u);
     EXPECT_EQ(shake.slots[3].kind, 1u);
     shake.slots[6].elapsed = 3.0f;
     shake.slots[7].elapsed = 2.0f;

@@ -46,6 +46,7 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/loadhandshake.h"
+#include "game/shell/loadtimes.h"
 #include "game/shell/modules.h"
 #include "game/shell/options.h"
 #include "game/shell/renderhooks.h"
@@ -361,6 +362,10 @@ void RunSession() {
 
 void LoadingScreen(LoadJobFunc job, u32 argument) {
     LevelState& ls = g_levelState;
+    // The frontend closes GUI windows and releases its materials as it goes:
+    // here, on the main thread, before the loader's job can meet the frame
+    // (the loader's own call then finds no frontend).
+    if (FrontEndActive() && g_shellFrontend.frontEndShutdown) g_shellFrontend.frontEndShutdown();
     g_startupImagesMode = 0;
     if (!g_backgroundLoading) {
         LoadWithoutWorker(job, argument);
@@ -427,6 +432,7 @@ void LoadWithoutWorker(LoadJobFunc job, u32 argument) {
 
 u32 LoadLevel(u32 argument) {
     (void)argument;
+    LoadTimesLevelBegin();
     if (FrontEndActive() && g_shellFrontend.frontEndShutdown) g_shellFrontend.frontEndShutdown();
     g_gameState.ResetForLoad();
     AudioStopMusic();
@@ -465,6 +471,7 @@ u32 LoadLevel(u32 argument) {
     if (record) record->levelHeapUsed = LevelHeapUsed();
     if (g_shellLevel.memWatchDump) g_shellLevel.memWatchDump();
 
+    LoadTimesLevelEnd();
     g_loadDone.store(1, std::memory_order_release);
     // No loading-screen frame runs while the loader has the main thread.
     while (!g_loaderOnMainThread && !g_loadAcknowledge.load(std::memory_order_acquire)) OsSleep(LOAD_ACK_POLL_MS);

@@ -11,6 +11,7 @@ class Creature;
 struct PhysObj;
 class BuildingInstance;
 class RigidBody;
+class RigoScene;
 struct eduiMenu;
 class thing;
 struct NearestPathTracker;
@@ -40,6 +41,16 @@ struct ShellWorldHooks {
     void (*levelEntryReset)();
     BuildingInstance* (*buildingAt)(const VxVec* position);  // BuildingAt
     u8 (*buildingState)(BuildingInstance* building);
+    // What props tied to buildings read: the first scene hit of a ray (0
+    // none), the section of a building nearest a point (-1 none), the 4-bit
+    // damage stage of a section, the stage its type calls destroyed, the
+    // building back to its intact stages, and the level's physics scene.
+    int (*sceneRayCast)(const VxVec* origin, const VxVec* direction, f32 length, VxVec* hit);  // SceneManager::RayCast
+    s32 (*buildingNearestSection)(BuildingInstance* building, const VxVec* point);  // BuildingNearestSection
+    s32 (*buildingSectionStage)(BuildingInstance* building, s32 section);
+    s32 (*buildingDestroyedStage)(BuildingInstance* building);
+    void (*buildingReset)(BuildingInstance* building);  // BuildingReset
+    RigoScene* (*physicsScene)();
     // ExplosionRequest::Reset, ExplosionRequest::SetType and DetonateExplosion of a named type;
     // the radius a request of the type has.
     f32 (*explosionRadius)(const char* type);
@@ -92,6 +103,15 @@ struct ShellWorldHooks {
     void (*partEmitterSetPosition)(s32 emitter, f32 x, f32 y, f32 z);  // PartEmitterSetPosition
     // The scene manager's entries of the debug menu ("RigoSdk").
     void (*debugMenuAddEntries)(eduiMenu* menu);
+    // The casts the game camera makes, each 1 on a hit with the hit's
+    // distance (and normal) written: a sphere through the physics scene's
+    // static world (its cast mode 2), a ray through the whole physics scene
+    // (RigoScene::RayCast with 2 and 1, writing the hit point) and
+    // SceneManager::RayCastLength with a group filter. Null: nothing is hit.
+    int (*cameraStaticCast)(const VxVec* start, const VxVec* direction, f32 length, f32 radius, f32* distance,
+                            VxVec* normal);
+    int (*cameraSceneRay)(const VxVec* start, const VxVec* direction, f32 length, VxVec* point);
+    int (*rayCastLength)(const VxVec* start, const VxVec* direction, f32* length, s32 filter);
     // The game's sound-effect ids: SfxRequest marks an effect's samples as
     // wanted, SfxPlay plays it at the listener; absent, nothing plays.
     void (*sfxRequest)(s32 id);

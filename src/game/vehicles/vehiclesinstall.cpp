@@ -5,7 +5,8 @@
 // The route networks answer the level's load: the reset before it, the
 // world size from the level-local file, the two networks by name (on the
 // loader's worker, from its cursor), and the reset of the route and traffic
-// globals at the end of each level cycle. The flow manager is made by its
+// globals at the end of each level cycle. The traffic settings that
+// mission scripts set are kept for the vehicle manager (trafficsettings). The flow manager is made by its
 // module name. The wheeled-vehicle model answers nothing of the shell: it is
 // made and driven by the ground vehicles that own it, and stepped by the
 // physics scene as its chassis body's controller. What the world folder is
@@ -15,6 +16,7 @@
 #include "game/shell/vehicleshooks.h"
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/managers/flowmanager.h"
+#include "game/vehicles/managers/trafficsettings.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -37,6 +39,8 @@ void VehiclesInstallHooks() {
     hooks.roadNetworkSizeSet = RouteNetwork::SetWorldSize;
     hooks.routeNetworkReset = RouteNetworksReset;
     hooks.routeNetworkLoad = RouteNetworkLoad;
+    hooks.setResponseSwitch = VehicleSetResponseSwitch;
+    hooks.setTrafficOverride = VehicleSetTrafficOverride;
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
 }

@@ -36,6 +36,9 @@ struct GuiButtonPart {
     s32 objectCount;
     char objects[kGuiButtonObjects][kGuiObjectNameSize];
     GuiSceneObject bound[kGuiButtonObjects];
+    // The size the frontend draws the 3D objects and text at: 1.0 at rest,
+    // grown while the button is selected (0 until the frontend first sets it).
+    f32 scale3D;
 
     void HandleInput();
     // Runs the actions in order; the number that ran.

@@ -701,6 +701,15 @@ void Text3DDraw(VxFont* font, const char* text, f32 x, f32 y, f32 z, f32 scaleX,
     Ops().popFlags();
 }
 
+f32 Text3DWidth(VxFont* font, const char* text, f32 scaleX, f32 scaleY) {
+    VxFont* f = font ? font : g_prompt.font3D;
+    if (!f || !text || !text[0]) return 0.0f;
+    Ops().setScale(f, kPrompt3DScale * scaleX, kPrompt3DScale * scaleY);
+    u16 glyphs[kPromptGlyphsMax];
+    Glyphs(f, text, glyphs, 0);
+    return Ops().glyphsWidth(f, glyphs);
+}
+
 // ---------------------------------------------------------------- the GUI's button icons
 
 void GuiButtonPromptHook(GuiWindow* w, int characterIndex, const char* tag, const char* text) {

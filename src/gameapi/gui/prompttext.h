@@ -124,6 +124,8 @@ int PromptTextToGlyphs(const char* text, u16* out);
 void PromptTextWrap(char* text, f32 width);
 void Text3DDraw(VxFont* font, const char* text, f32 x, f32 y, f32 z, f32 scaleX, f32 scaleY, u32 flags,
                 u32 colour, const VuMtx* matrix, int billboard);
+// The width of a text drawn in 3D at that scale (what Text3DDraw centres by).
+f32 Text3DWidth(VxFont* font, const char* text, f32 scaleX, f32 scaleY);
 
 // The manager's button-prompt hook: the icon of a tag drawn in a GUI text
 // window at the place of the tag.

@@ -34,7 +34,7 @@ struct D3dDrawCall {
 
 struct D3dBackendOps {
     D3dBackend backend;
-    bool keepsCallLog;  // devices record every call (tests read the log)
+    bool keepsCallLog;  // devices can record every call (when asked: D3dHeadlessKeepCallLogs)
     // The adapter as this backend sees it: modes, identity, capabilities,
     // multisample offers. 0 when the backend cannot serve (no display).
     int (*adapterDescribe)(D3dHeadlessDesc* desc);

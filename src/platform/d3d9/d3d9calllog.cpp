@@ -1,8 +1,11 @@
 // The call log and the inspection calls tests make on a device. A device
-// whose backend keeps a log appends every call as "Name(args)" with its
-// result, objects written by the number the device gave them ("#3"); the
-// log is ordered and unbounded, so tests clear it between steps. A device
-// of a backend that keeps none formats nothing.
+// that keeps a log appends every call as "Name(args)" with its result,
+// objects written by the number the device gave them ("#3"); the log is
+// ordered, and tests clear it between steps. It holds at most
+// D3D_HEADLESS_CALL_LOG_LIMIT records: a log nobody clears drops its oldest
+// half each time it fills, so its memory stays bounded. A device that keeps
+// none formats nothing.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +13,8 @@
 #include "platform/d3d9/d3d9device.h"
 
 namespace d3d9dev {
+
+std::atomic<bool> g_keepCallLogs{false};
 
 size_t DvDevice::Begin(const char* format, ...) {
     if (!logCalls) return kNoLogEntry;
@@ -19,9 +24,19 @@ size_t DvDevice::Begin(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
     std::lock_guard<std::mutex> hold(logLock);
+    if (log.size() >= D3D_HEADLESS_CALL_LOG_LIMIT) {
+        // The oldest half goes at once, so the cost of the move is spread
+        // over the many calls that fill it again.
+        const size_t drop = log.size() / 2;
+        log.erase(log.begin(), log.begin() + (std::ptrdiff_t)drop);
+        logCleared += drop;
+        logDropped += drop;
+    }
     log.push_back({text, D3D_OK});
     return logCleared + log.size() - 1;
 }
+
+bool KeepCallLogs() { return g_keepCallLogs.load(std::memory_order_relaxed); }
 
 // Every device of every backend is one of ours.
 DvDevice* AsDevice(D3d9Device* device) { return static_cast<DvDevice*>(device); }
@@ -44,6 +59,7 @@ void D3dHeadlessClearCallLog(D3d9Device* device) {
     if (DvDevice* d = AsLogging(device)) {
         std::lock_guard<std::mutex> hold(d->logLock);
         d->logCleared += d->log.size();
+        d->logDropped = 0;
         d->log.clear();
     }
 }
@@ -62,6 +78,15 @@ std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* pr
 
 void D3dHeadlessSetCallLog(D3d9Device* device, bool on) {
     if (DvDevice* d = AsDevice(device)) d->logCalls = on && d->ops && d->ops->keepsCallLog;
+}
+
+void D3dHeadlessKeepCallLogs(bool on) { g_keepCallLogs.store(on, std::memory_order_relaxed); }
+
+size_t D3dHeadlessCallLogDropped(D3d9Device* device) {
+    DvDevice* d = AsLogging(device);
+    if (!d) return 0;
+    std::lock_guard<std::mutex> hold(d->logLock);
+    return d->logDropped;
 }
 
 void D3dHeadlessLoseDevice(D3d9Device* device) {

@@ -321,7 +321,7 @@ D3dResult DvD3d::CreateDevice(uint32_t adapter, D3dDevType type, void* focusWind
     DvDevice* d = new DvDevice;
     d->d3d = this;
     d->ops = ops;
-    d->logCalls = ops->keepsCallLog;
+    d->logCalls = ops->keepsCallLog && KeepCallLogs();
     d->behaviour = behaviour;
     d->caps = desc.caps;
     D3dPresentParameters p = *params;

@@ -244,10 +244,11 @@ public:
     bool softwareVp = false;
     std::unordered_map<D3d9Unknown*, DvObj*> objects;
     std::vector<D3dCallRecord> log;
-    // Records cleared before log[0]: a call's number from Begin stays its own
-    // across a clear, and a call whose record was cleared meanwhile writes
-    // nothing.
+    // Records cleared (or dropped past the limit) before log[0]: a call's
+    // number from Begin stays its own across a clear, and a call whose record
+    // was cleared meanwhile writes nothing.
     size_t logCleared = 0;
+    size_t logDropped = 0;  // past the limit since the last clear
     // The engine's loader thread makes objects while the main thread draws
     // (and clears the log at the end of a frame); the log they both use is
     // kept whole under its own lock.
@@ -563,6 +564,8 @@ bool RectInside(const D3dRect* r, uint32_t w, uint32_t h);
 // Whether the caller may lock the surface, by its pool, usage and format.
 bool DvSurfaceLockable(const DvSurface* s);
 DvDevice* AsDevice(D3d9Device* device);
+// Whether new headless devices record their calls (D3dHeadlessKeepCallLogs).
+bool KeepCallLogs();
 // A plain shader-model-3 card: what both backends report before their own limits.
 D3dCaps DvShaderModel3Caps();
 

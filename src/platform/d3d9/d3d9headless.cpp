@@ -8,7 +8,7 @@
 // A discarding buffer lock fills the buffer with kDiscardFill, so a caller
 // that reads what it discarded sees garbage at once; a new buffer's bytes are
 // undefined until the caller writes them, as on the real device. Devices
-// keep a call log.
+// keep a call log when asked (D3dHeadlessKeepCallLogs).
 #include <cstdio>
 #include <cstring>
 
@@ -59,31 +59,77 @@ void HeadlessBufferLock(DvDevice*, DvBuffer* b, uint32_t flags) {
 
 void HeadlessBufferUnlock(DvDevice*, DvBuffer*) {}
 
+// Fills the area with one pixel of bpp bytes (1, 2 or 4): the first row is
+// written word by word, the others are copies of it, and an area as wide as
+// a surface without padding is one block.
+void FillArea(DvSurface* s, const D3dRect& a, const uint8_t* pixel, uint32_t bpp) {
+    const size_t width = (size_t)(a.right - a.left), rows = (size_t)(a.bottom - a.top);
+    uint8_t* first = s->bits.data() + (size_t)a.top * s->pitch + (size_t)a.left * bpp;
+    size_t rowBytes = width * bpp;
+    size_t copies = rows - 1;
+    if (rowBytes == s->pitch) {  // the rows touch: one fill
+        rowBytes *= rows;
+        copies = 0;
+    }
+    bool sameBytes = true;
+    for (uint32_t i = 1; i < bpp; ++i) sameBytes = sameBytes && pixel[i] == pixel[0];
+    if (sameBytes) {
+        std::memset(first, pixel[0], rowBytes);
+    } else if (bpp == 2) {
+        uint16_t w;
+        std::memcpy(&w, pixel, 2);
+        for (size_t i = 0; i < rowBytes / 2; ++i) std::memcpy(first + 2 * i, &w, 2);
+    } else {
+        uint32_t w;
+        std::memcpy(&w, pixel, 4);
+        for (size_t i = 0; i < rowBytes / 4; ++i) std::memcpy(first + 4 * i, &w, 4);
+    }
+    for (size_t y = 1; y <= copies; ++y) std::memcpy(first + y * s->pitch, first, rowBytes);
+}
+
 void HeadlessClear(DvDevice* d, const D3dRect* area, uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
-    auto fill = [&](DvSurface* s, bool isDepth) {
-        uint32_t bpp = D3dFormatBitsPerPixel(s->format) / 8;
-        for (int32_t y = area->top; y < area->bottom; ++y) {
-            for (int32_t x = area->left; x < area->right; ++x) {
-                uint8_t* p = s->bits.data() + (size_t)y * s->pitch + (size_t)x * bpp;
-                if (!isDepth) {
-                    D3dPixelWrite(s->format, p, colour);
-                } else if (bpp == 4) {
-                    uint32_t w;
-                    std::memcpy(&w, p, 4);
-                    if (flags & D3DCLEAR_ZBUFFER) w = (w & 0xFF) | (uint32_t)(z * 16777215.0f) << 8;
-                    if (flags & D3DCLEAR_STENCIL) w = (w & ~0xFFu) | (stencil & 0xFF);
-                    std::memcpy(p, &w, 4);
-                } else if (bpp == 2 && (flags & D3DCLEAR_ZBUFFER)) {
-                    uint16_t w = (uint16_t)(z * 65535.0f);
-                    std::memcpy(p, &w, 2);
-                }
-            }
+    if (flags & D3DCLEAR_TARGET) {
+        for (DvSurface* s : d->targets) {
+            if (!s || !D3dFormatConvertible(s->format)) continue;
+            uint8_t pixel[4] = {};
+            D3dPixelWrite(s->format, pixel, colour);
+            FillArea(s, *area, pixel, D3dFormatBitsPerPixel(s->format) / 8);
         }
-    };
-    if (flags & D3DCLEAR_TARGET)
-        for (DvSurface* s : d->targets)
-            if (s && D3dFormatConvertible(s->format)) fill(s, false);
-    if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) fill(d->depth, true);
+    }
+    if (!(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return;
+    DvSurface* s = d->depth;
+    const uint32_t bpp = D3dFormatBitsPerPixel(s->format) / 8;
+    if (bpp == 2) {  // 16-bit depth: only its depth is cleared
+        if (!(flags & D3DCLEAR_ZBUFFER)) return;
+        const uint16_t w = (uint16_t)(z * 65535.0f);
+        FillArea(s, *area, (const uint8_t*)&w, 2);
+        return;
+    }
+    if (bpp != 4) return;
+    // 24 bits of depth over 8 of stencil: what is not cleared is kept.
+    uint32_t value = 0, keep = 0xFFFFFFFFu;
+    if (flags & D3DCLEAR_ZBUFFER) {
+        value |= (uint32_t)(z * 16777215.0f) << 8;
+        keep &= 0xFFu;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        value |= stencil & 0xFF;
+        keep &= ~0xFFu;
+    }
+    if (keep == 0) {
+        FillArea(s, *area, (const uint8_t*)&value, 4);
+        return;
+    }
+    const size_t width = (size_t)(area->right - area->left);
+    for (int32_t y = area->top; y < area->bottom; ++y) {
+        uint8_t* row = s->bits.data() + (size_t)y * s->pitch + (size_t)area->left * 4;
+        for (size_t x = 0; x < width; ++x) {
+            uint32_t w;
+            std::memcpy(&w, row + 4 * x, 4);
+            w = (w & keep) | value;
+            std::memcpy(row + 4 * x, &w, 4);
+        }
+    }
 }
 
 void HeadlessStretchRect(DvDevice*, DvSurface* s, const D3dRect* srcRect, DvSurface* d, const D3dRect* dstRect,

@@ -34,8 +34,8 @@ struct D3dCallRecord {
 };
 
 // The call log: these take any device and do nothing (or return empty) for
-// one whose backend keeps no log (OpenGL). The calls after them work on a
-// device of any backend.
+// one that keeps no log (the OpenGL backend's, or a headless one not asked
+// to). The calls after them work on a device of any backend.
 // The log itself is for a test that makes no calls on another thread
 // meanwhile; the clear and the texts take the log's lock, so a frame end
 // may use them while the loader makes objects.
@@ -43,9 +43,17 @@ const std::vector<D3dCallRecord>* D3dHeadlessCallLog(D3d9Device* device);
 void D3dHeadlessClearCallLog(D3d9Device* device);
 // Only the call texts, starting with a name prefix filter ("" for all).
 std::vector<std::string> D3dHeadlessCallTexts(D3d9Device* device, const char* prefix = "");
-// Stops (or starts again) recording calls on a device whose backend keeps a
-// log, for benchmarks that measure the calls rather than their texts.
+// Starts (or stops) recording calls on a device whose backend keeps a log.
 void D3dHeadlessSetCallLog(D3d9Device* device, bool on);
+// Whether headless devices created from now on record their calls. Off by
+// default: formatting every call costs more than the call itself, so only a
+// test that reads the log, or the program asked for it, turns it on.
+void D3dHeadlessKeepCallLogs(bool on);
+// A log kept holds the latest calls, at most this many records: past it the
+// oldest half is dropped (and counted), so a log nobody clears stays small.
+constexpr size_t D3D_HEADLESS_CALL_LOG_LIMIT = 65536;
+// The records dropped that way since the log was last cleared.
+size_t D3dHeadlessCallLogDropped(D3d9Device* device);
 
 // Loses the device: TestCooperativeLevel answers DEVICELOST until
 // D3dHeadlessRegainDevice, then DEVICENOTRESET until a Reset succeeds.

@@ -20,7 +20,9 @@ struct Device {
     D3d9Device* dev = nullptr;
     D3dPresentParameters pp{};
 
-    explicit Device(const D3dHeadlessDesc* desc = nullptr, bool windowed = true, uint32_t behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING) {
+    explicit Device(const D3dHeadlessDesc* desc = nullptr, bool windowed = true,
+                    uint32_t behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING, bool keepLog = true) {
+        D3dHeadlessKeepCallLogs(keepLog);  // the tests read the log
         D3dHeadlessSetDesc(desc);
         d3d = D3d9Create(D3D_SDK_VERSION);
         pp.backBufferWidth = 640;
@@ -468,6 +470,112 @@ TEST(D3dHeadless, ClearStretchAndReadBack) {
     back->Release();
     rt->Release();
     sys->Release();
+}
+
+// A clear fills its area and nothing else, in each target format, and of a
+// depth-stencil surface clears only the parts it names. Whole-surface clears
+// and clears of part of each row both take place on surfaces of odd widths.
+TEST(D3dHeadless, AClearFillsItsAreaAndKeepsTheRest) {
+    Device d;
+    D3d9Device* dev = d.dev;
+    d3d9dev::DvDevice* dv = d3d9dev::AsDevice(d.dev);
+    const D3dRect part{3, 2, 20, 19};
+    auto inside = [](const D3dRect& r, uint32_t x, uint32_t y) {
+        return (int32_t)x >= r.left && (int32_t)x < r.right && (int32_t)y >= r.top && (int32_t)y < r.bottom;
+    };
+    const D3dFormat formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8B8G8R8, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4,
+                                 D3DFMT_A8,       D3DFMT_L8,       D3DFMT_R32F};
+    // 0xFFFFFFFF is one byte over and over; 0x80C04020 is not, in any format.
+    const uint32_t whole = 0xFFFFFFFFu, inner = 0x80C04020u;
+    for (D3dFormat f : formats) {
+        D3d9Surface* rt = nullptr;
+        ASSERT_EQ(dev->CreateRenderTarget(37, 21, f, D3DMULTISAMPLE_NONE, 0, 0, &rt, nullptr), D3D_OK) << f;
+        ASSERT_EQ(dev->SetRenderTarget(0, rt), D3D_OK);
+        ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, inner, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, whole, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(dev->Clear(1, &part, D3DCLEAR_TARGET, inner, 1.0f, 0), D3D_OK);
+        const d3d9dev::DvSurface* s = dv->targets[0];
+        const uint32_t bpp = D3dFormatBitsPerPixel(f) / 8;
+        uint8_t one[4] = {};
+        D3dPixelWrite(f, one, whole);
+        const uint32_t wantWhole = D3dPixelRead(f, one);
+        D3dPixelWrite(f, one, inner);
+        const uint32_t wantInner = D3dPixelRead(f, one);
+        int wrong = 0;
+        for (uint32_t y = 0; y < s->height; ++y)
+            for (uint32_t x = 0; x < s->width; ++x)
+                wrong += D3dPixelRead(f, s->bits.data() + (size_t)y * s->pitch + (size_t)x * bpp) !=
+                         (inside(part, x, y) ? wantInner : wantWhole);
+        EXPECT_EQ(wrong, 0) << "format " << f;
+        rt->Release();
+    }
+
+    // The device's own 640 x 480 depth-stencil surface (24 bits of depth, 8 of
+    // stencil): depth alone, stencil alone, and both at once.
+    D3d9Surface* back = nullptr;
+    dev->GetBackBuffer(0, 0, 0, &back);
+    ASSERT_EQ(dev->SetRenderTarget(0, back), D3D_OK);
+    back->Release();
+    const D3dRect other{100, 50, 301, 77};
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x5A), D3D_OK);
+    ASSERT_EQ(dev->Clear(1, &part, D3DCLEAR_ZBUFFER, 0, 0.5f, 0x11), D3D_OK);
+    ASSERT_EQ(dev->Clear(1, &other, D3DCLEAR_STENCIL, 0, 0.0f, 0x133), D3D_OK);
+    const d3d9dev::DvSurface* z = dv->depth;
+    ASSERT_EQ(z->format, D3DFMT_D24S8);
+    int wrong = 0;
+    for (uint32_t y = 0; y < z->height; ++y) {
+        for (uint32_t x = 0; x < z->width; ++x) {
+            uint32_t w;
+            memcpy(&w, z->bits.data() + (size_t)y * z->pitch + (size_t)x * 4, 4);
+            const uint32_t depth = inside(part, x, y) ? 0x7FFFFFu : 0xFFFFFFu;
+            const uint32_t stencil = inside(other, x, y) ? 0x33u : 0x5Au;
+            wrong += w != (depth << 8 | stencil);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // A 16-bit depth surface keeps only depth.
+    D3d9Surface* d16 = nullptr;
+    ASSERT_EQ(dev->CreateDepthStencilSurface(640, 480, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, 0, &d16, nullptr), D3D_OK);
+    ASSERT_EQ(dev->SetDepthStencilSurface(d16), D3D_OK);
+    ASSERT_EQ(dev->Clear(1, &part, D3DCLEAR_ZBUFFER, 0, 0.25f, 0), D3D_OK);
+    wrong = 0;
+    for (uint32_t y = 0; y < 480; ++y) {
+        for (uint32_t x = 0; x < 640; ++x) {
+            uint16_t w;
+            memcpy(&w, dv->depth->bits.data() + (size_t)y * dv->depth->pitch + (size_t)x * 2, 2);
+            wrong += w != (inside(part, x, y) ? (uint16_t)(0.25f * 65535.0f) : 0);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    d16->Release();
+}
+
+// A device not asked for a log records nothing; one asked keeps the latest
+// calls, at most the limit, and says how many it dropped until the next clear.
+TEST(D3dHeadless, TheCallLogIsOffUnlessAskedAndBoundedWhenOn) {
+    {
+        Device off(nullptr, true, D3DCREATE_HARDWARE_VERTEXPROCESSING, false);
+        off.dev->SetRenderState(D3DRS_LIGHTING, 0);
+        EXPECT_EQ(D3dHeadlessCallLog(off.dev), nullptr);
+        EXPECT_TRUE(D3dHeadlessCallTexts(off.dev).empty());
+        D3dHeadlessSetCallLog(off.dev, true);  // asked later: from then on
+        off.dev->SetRenderState(D3DRS_LIGHTING, 1);
+        EXPECT_EQ(D3dHeadlessCallTexts(off.dev), std::vector<std::string>{"SetRenderState(137, 1)"});
+    }
+    Device d;
+    D3dHeadlessClearCallLog(d.dev);
+    const size_t calls = D3D_HEADLESS_CALL_LOG_LIMIT * 2 + 7;
+    for (size_t i = 0; i < calls; ++i) d.dev->SetRenderState(D3DRS_ALPHAREF, (uint32_t)i);
+    const std::vector<D3dCallRecord>& log = *D3dHeadlessCallLog(d.dev);
+    ASSERT_LE(log.size(), D3D_HEADLESS_CALL_LOG_LIMIT);
+    ASSERT_GE(log.size(), D3D_HEADLESS_CALL_LOG_LIMIT / 2);
+    EXPECT_EQ(D3dHeadlessCallLogDropped(d.dev) + log.size(), calls);
+    // The latest calls, in order, to the last.
+    for (size_t i = 0; i < log.size(); ++i)
+        ASSERT_EQ(log[i].text, "SetRenderState(24, " + std::to_string(calls - log.size() + i) + ")") << i;
+    D3dHeadlessClearCallLog(d.dev);
+    EXPECT_EQ(D3dHeadlessCallLogDropped(d.dev), 0u);
 }
 
 TEST(D3dHeadless, CallLogRecordsOrderArgumentsAndResults) {

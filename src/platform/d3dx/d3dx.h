@@ -103,6 +103,12 @@ D3dMatrix* D3dxMatrixTranspose(D3dMatrix* out, const D3dMatrix* m);
 // Errors (a parse error, a missing entry point, an unknown profile, too many
 // registers) return D3DERR_INVALIDCALL with the compiler's text in *errors.
 
+// The compiler's version text (the libraries' versions and a digest of our
+// own compiler's sources): the program cache keeps it with each program and
+// uses none made by another.
+const char* D3dxCompilerVersion();
+// Tests: compile as if the version text were this one (null: the real one).
+void D3dxCompilerVersionOverride(const char* text);
 constexpr uint32_t D3DXSHADER_DEBUG = 1u << 0;
 constexpr uint32_t D3DXSHADER_SKIPVALIDATION = 1u << 1;
 constexpr uint32_t D3DXSHADER_SKIPOPTIMIZATION = 1u << 2;

@@ -19,11 +19,21 @@
 //
 // Profiles only set the stage and the version token: the level differences
 // are the callers' business. glslang keeps global state, set up once; the
-// compile itself is reentrant, but callers here compile on one thread.
+// compile itself is reentrant, and the loader's worker compiles beside the
+// main thread.
+//
+// With a program cache folder set (d3dxcache.h), a compile whose key an entry
+// holds returns that entry's byte code and compiles nothing, and a compile
+// that succeeds is kept there; warnings come only from a real compile. The
+// SPIR-V validator runs in the test build (BM_D3DX_VALIDATE), where every
+// program the tests compile passes it, and is left out elsewhere: it only
+// ever refuses, and refuses none of our programs.
 #include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+#include <glslang/build_info.h>
+#include <spirv-tools/libspirv.h>
 
 #include <cctype>
 #include <cstdio>
@@ -35,6 +45,7 @@
 #include <vector>
 
 #include "platform/d3dx/d3dx.h"
+#include "platform/d3dx/d3dxcache.h"
 
 namespace {
 
@@ -45,6 +56,18 @@ constexpr uint32_t kMaxTexcoordSemantic = 16;
 constexpr uint32_t kMaxColourSemantic = 4;
 
 std::once_flag g_glslangOnce;
+
+#ifndef BM_D3DX_VALIDATE
+#define BM_D3DX_VALIDATE 0
+#endif
+#ifndef BM_D3DX_COMPILER_SOURCE
+#define BM_D3DX_COMPILER_SOURCE "unknown"
+#endif
+constexpr bool kValidate = BM_D3DX_VALIDATE != 0;
+
+std::once_flag g_versionOnce;
+std::string g_version;
+std::string g_versionOverride;  // tests
 
 // ---- the buffers handed out -------------------------------------------------
 
@@ -549,6 +572,20 @@ D3dResult Fail(const std::string& text, D3dxBuffer** errors) {
 
 }  // namespace
 
+const char* D3dxCompilerVersion() {
+    if (!g_versionOverride.empty()) return g_versionOverride.c_str();
+    std::call_once(g_versionOnce, [] {
+        char text[512];
+        std::snprintf(text, sizeof text, "glslang %d.%d.%d%s; %s; compiler %s; validator %s",
+                      GLSLANG_VERSION_MAJOR, GLSLANG_VERSION_MINOR, GLSLANG_VERSION_PATCH, GLSLANG_VERSION_FLAVOR,
+                      spvSoftwareVersionDetailsString(), BM_D3DX_COMPILER_SOURCE, kValidate ? "on" : "off");
+        g_version = text;
+    });
+    return g_version.c_str();
+}
+
+void D3dxCompilerVersionOverride(const char* text) { g_versionOverride = text ? text : ""; }
+
 uint32_t D3dxProfileVersionToken(const char* profile) {
     Profile p;
     if (!ParseProfile(profile, &p)) return 0;
@@ -572,6 +609,24 @@ D3dResult D3dxCompileShader(const char* text, uint32_t length, const D3dxMacro* 
     if (flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) preamble += "#pragma pack_matrix(row_major)\n";
     for (const D3dxMacro* m = macros; m && m->name; ++m)
         preamble += std::string("#define ") + m->name + " " + (m->definition ? m->definition : "") + "\n";
+
+    // A program kept by an earlier run (or an earlier compile of this one).
+    const std::string key = D3dxProgramKey(text, length, preamble, entryPoint, profile, flags);
+    std::vector<uint32_t> kept;
+    const std::string compilerVersion = D3dxCompilerVersion();
+    // An entry whose code is not of this profile, or whose table does not
+    // read, is compiled again like any other refused entry.
+    if (D3dxProgramCacheLoad(compilerVersion, key, &kept) && kept[0] == D3dxProfileVersionToken(profile)) {
+        D3dxConstantTable* keptTable = table ? TableFromWords(kept.data(), (uint32_t)kept.size() * 4) : nullptr;
+        if (!table || keptTable) {
+            if (table) *table = keptTable;
+            Blob* out = new Blob;
+            out->bytes.resize(kept.size() * 4);
+            memcpy(out->bytes.data(), kept.data(), out->bytes.size());
+            *shader = out;
+            return D3D_OK;
+        }
+    }
 
     EShLanguage stage = prof.vertex ? EShLangVertex : EShLangFragment;
     glslang::TShader sh(stage);
@@ -608,7 +663,7 @@ D3dResult D3dxCompileShader(const char* text, uint32_t length, const D3dxMacro* 
     spv::SpvBuildLogger logger;
     glslang::SpvOptions options;
     options.disableOptimizer = (flags & D3DXSHADER_SKIPOPTIMIZATION) != 0 && !in->needsLegalization();
-    options.validate = (flags & D3DXSHADER_SKIPVALIDATION) == 0;
+    options.validate = kValidate && (flags & D3DXSHADER_SKIPVALIDATION) == 0;
     glslang::GlslangToSpv(*in, spirv, &logger, &options);
     std::string log = logger.getAllMessages();
     if (log.find("error") != std::string::npos || spirv.size() < 5)
@@ -630,6 +685,7 @@ D3dResult D3dxCompileShader(const char* text, uint32_t length, const D3dxMacro* 
     out->bytes.resize(words.size() * 4);
     memcpy(out->bytes.data(), words.data(), out->bytes.size());
     *shader = out;
+    D3dxProgramCacheStore(compilerVersion, key, words.data(), (uint32_t)words.size() * 4);
     std::string warnings = TrimLog(sh.getInfoLog());
     if (errors && !warnings.empty()) *errors = MakeTextBuffer(warnings + "\n");
     return D3D_OK;

@@ -35,6 +35,7 @@ struct OsFile {
     std::string temp;
     std::string target;
     bool failed = false;
+    bool flush = true;  // before the rename
 };
 
 namespace {
@@ -188,7 +189,7 @@ void OsFileClose(OsFile* file) {
     Discard(file);  // an atomic file never committed is given up
 }
 
-OsFile* OsFileBeginAtomic(const char* name) {
+OsFile* OsFileBeginAtomic(const char* name, uint32_t flags) {
     std::string target;
     if (!Resolve(name, target)) return nullptr;
     struct stat st;
@@ -206,6 +207,7 @@ OsFile* OsFileBeginAtomic(const char* name) {
     f->fd = fd;
     f->temp = std::move(temp);
     f->target = std::move(target);
+    f->flush = (flags & OS_ATOMIC_NO_FLUSH) == 0;
     return f;
 }
 
@@ -217,7 +219,7 @@ int OsFileCommit(OsFile* file) {
         OsFileClose(file);
         return 0;
     }
-    bool ok = !file->failed && ::fsync(file->fd) == 0;
+    bool ok = !file->failed && (!file->flush || ::fsync(file->fd) == 0);
     ok = ::close(file->fd) == 0 && ok;
     file->fd = -1;
     if (ok && ::rename(file->temp.c_str(), file->target.c_str()) == 0) {

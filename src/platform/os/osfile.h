@@ -44,7 +44,12 @@ void OsFileInjectReadFaults(int skip, int count);
 // A failed write, flush or rename deletes the temporary and leaves the old
 // file as it was; OsFileClose on a file never committed gives it up the same
 // way. One writer per destination at a time: the temporary's name is fixed.
-OsFile* OsFileBeginAtomic(const char* name);
+// OS_ATOMIC_NO_FLUSH leaves out the flush to the disk before the rename, for
+// caches whose reader checks every file whole: after a crash such a file may
+// be the old one, the new one or a damaged one the reader refuses, and a
+// cache write costs a millisecond less.
+constexpr uint32_t OS_ATOMIC_NO_FLUSH = 1u << 0;
+OsFile* OsFileBeginAtomic(const char* name, uint32_t flags = 0);
 int OsFileCommit(OsFile* file);   // 1 when name now holds every byte; file is gone either way
 int OsFileIsAtomic(const OsFile* file);
 // Begin, one write, commit.

@@ -185,6 +185,15 @@ TEST_F(OsFileTest, AtomicWriterReplacesOnlyOnCommit) {
     EXPECT_EQ(Contents(P("fresh.bin")), "abc");
     EXPECT_EQ(OsFileWriteAtomic(P("empty.bin").c_str(), nullptr, 0), 1);
     EXPECT_EQ(OsFileSize(P("empty.bin").c_str()), 0);
+
+    // A cache's writer leaves the flush out and replaces the file the same way.
+    f = OsFileBeginAtomic(P("fresh.bin").c_str(), OS_ATOMIC_NO_FLUSH);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(OsFileWrite(f, "cached", 6), 6);
+    EXPECT_EQ(Contents(P("fresh.bin")), "abc");
+    EXPECT_EQ(OsFileCommit(f), 1);
+    EXPECT_EQ(Contents(P("fresh.bin")), "cached");
+    EXPECT_FALSE(std::filesystem::exists(P("fresh.bin.tmp")));
 }
 
 // Every way of failing keeps the old file and leaves no temporary behind.

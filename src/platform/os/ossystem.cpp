@@ -225,6 +225,21 @@ int OsGetDocumentsFolder(char* out, size_t size) {
     return 1;
 }
 
+int OsGetCacheFolder(char* out, size_t size) {
+    if (!out || size == 0) return 0;
+    out[0] = 0;
+    std::string cache;
+    const char* env = std::getenv("XDG_CACHE_HOME");
+    if (env && env[0] == '/') cache = env;  // a relative one is ignored, as the convention says
+    if (cache.empty()) {
+        std::string home = HomeFolder();
+        if (!home.empty()) cache = home + "/.cache";
+    }
+    if (cache.empty() || cache.size() >= size) return 0;
+    std::snprintf(out, size, "%s", cache.c_str());
+    return 1;
+}
+
 int OsValueStoreGet(const char* file, const char* name, uint32_t* value) {
     if (!file || !ValidName(name)) return 0;
     for (const ValueEntry& e : ReadValues(file))
@@ -413,6 +428,11 @@ int OsEnvironmentCheck() {
                      "brindlemark: BRINDLEMARK_HEADLESS_FRAMES=%s is not a frame count; it accepts a whole number of "
                      "frames above 0\n",
                      frames);
+        ok = 0;
+    }
+    const char* cache = std::getenv("BRINDLEMARK_PROGRAM_CACHE");
+    if (cache && std::strcmp(cache, "on") != 0 && std::strcmp(cache, "off") != 0) {
+        std::fprintf(stderr, "brindlemark: BRINDLEMARK_PROGRAM_CACHE=%s is not known; it accepts on or off\n", cache);
         ok = 0;
     }
     return ok;

@@ -15,7 +15,8 @@ enum OsBackend : int { OS_BACKEND_HEADLESS = 0, OS_BACKEND_SDL = 1 };
 // The backend in use: forced by OsBackendForce, else from the environment.
 OsBackend OsBackendGet();
 // Checks the environment settings the platform reads (BRINDLEMARK_BACKEND,
-// BRINDLEMARK_HEADLESS_FRAMES); an unknown value gets one line on standard
+// BRINDLEMARK_HEADLESS_FRAMES, BRINDLEMARK_PROGRAM_CACHE: on, the default,
+// or off); an unknown value gets one line on standard
 // error naming the variable and what it accepts, and the answer 0.
 int OsEnvironmentCheck();
 // Tests pick a backend regardless of the environment; takes effect for the
@@ -44,6 +45,10 @@ void OsInstanceServiceRequests();
 // The documents folder: $XDG_DOCUMENTS_DIR, else the XDG user-dirs file,
 // else ~/Documents. Returns 0 when there is no home folder at all.
 int OsGetDocumentsFolder(char* out, size_t size);
+// The cache folder, for what the program can always make again:
+// $XDG_CACHE_HOME when it is an absolute path, else ~/.cache. Returns 0 when
+// there is no home folder at all (or the path does not fit).
+int OsGetCacheFolder(char* out, size_t size);
 
 // The value store under the user folder: a text file of "name value" lines in
 // place of the desktop's registry. Reads return 0 when the file or the name is

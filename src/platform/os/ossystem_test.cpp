@@ -65,6 +65,26 @@ TEST_F(SystemTest, DocumentsFolderFollowsXdgThenHome) {
     setenv("HOME", saveHome.c_str(), 1);
 }
 
+TEST_F(SystemTest, CacheFolderFollowsXdgThenHome) {
+    const char* saved = getenv("XDG_CACHE_HOME");
+    const std::string saveCache = saved ? saved : "";
+    std::string saveHome = getenv("HOME") ? getenv("HOME") : "";
+    char out[512];
+    setenv("XDG_CACHE_HOME", "/cache/here", 1);
+    ASSERT_EQ(OsGetCacheFolder(out, sizeof out), 1);
+    EXPECT_STREQ(out, "/cache/here");
+    setenv("HOME", dir_.c_str(), 1);
+    setenv("XDG_CACHE_HOME", "relative/cache", 1);  // not absolute: the home's is used
+    ASSERT_EQ(OsGetCacheFolder(out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), (dir_ / ".cache").string());
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_EQ(OsGetCacheFolder(out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), (dir_ / ".cache").string());
+    EXPECT_EQ(OsGetCacheFolder(out, 4), 0);  // does not fit
+    if (saved) setenv("XDG_CACHE_HOME", saveCache.c_str(), 1);
+    setenv("HOME", saveHome.c_str(), 1);
+}
+
 TEST_F(SystemTest, ValueStoreRoundTripAndBadInput) {
     std::string file = (dir_ / "values.txt").string();
     uint32_t v = 7;

@@ -42,6 +42,7 @@ class FrameDrawTest : public VxStreamTest {
 protected:
     void SetUp() override {
         VxStreamTest::SetUp();
+        D3dHeadlessKeepCallLogs(true);  // Log() reads the device's calls
         OsBackendForce(OS_BACKEND_HEADLESS);
         VxPcStateReset();
         OsWindowClassRegister("FrameDrawTest", Proc);

@@ -446,7 +446,7 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
         r.batchCount = (s32)nm;
         r.sceneCount = 1;
         r.objectCount = (s32)n;
-        r.flags = 1u << 14;  // bounds as centre and half extents
+        r.flags = (1u << 14) | s.displayFlags;  // bounds as centre and half extents
         im.Put(display, r);
         const u32 name = im.Text("scene display");
         const std::pair<size_t, u32> pointers[] = {

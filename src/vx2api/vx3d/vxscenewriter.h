@@ -124,6 +124,7 @@ struct Scene {
     bool boxTree = true;
     bool zone = true;               // one zone listing every object
     s32 displayKey = 0;             // the display scene's sort value
+    u32 displayFlags = 0;           // more bits of the display's flag word (its objects' flags kept, ...)
     u32 devicePartFiller = 0;       // unused bytes at the end of the device part
     std::vector<Zone> zones;        // with portals, in place of the one zone
     std::vector<Portal> portals;

@@ -2,12 +2,16 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/modulegroup.h"
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/modulegroupmessage.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/shell/namehash.h"
+#include "game/shell/placements.h"
+#include "vx2api/vxmath/vxmtx.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -108,3 +112,107 @@ TEST_F(GroupMessageTest, TheMissionWordIsClampedAndStateRequestsGoOnlyToThatStat
 }
 
 }  // namespace
+
+TEST(MissionArgs, ListsVectorsAndKeyedValues) {
+    f32 a = -1.0f, b = -1.0f, c = -1.0f;
+    const char* t = ArgReadFloatList(" 1.5, -2 =3", &a);
+    t = ArgReadFloatList(t, &b);
+    ArgReadFloatList(t, &c);
+    EXPECT_EQ(a, 1.5f);
+    EXPECT_EQ(b, -2.0f);
+    EXPECT_EQ(c, 3.0f);
+    f32 m = -1.0f;
+    ArgReadFloatList("max", &m);
+    EXPECT_EQ(m, 0.0f);  // no "max" in a list
+
+    VuVec v(9.0f, 9.0f, 9.0f);
+    v.w = 0.0f;
+    ArgReadVector("4 5", &v);
+    EXPECT_EQ(v.x, 4.0f);
+    EXPECT_EQ(v.y, 5.0f);
+    EXPECT_EQ(v.z, 0.0f);  // missing
+    EXPECT_EQ(v.w, 1.0f);
+
+    f32 f = -1.0f;
+    EXPECT_FALSE(ArgFindFloat("speed=3", "range", &f));
+    EXPECT_EQ(f, -1.0f);
+    EXPECT_TRUE(ArgFindFloat("Range = 12.5", "range", &f));
+    EXPECT_EQ(f, 12.5f);
+    EXPECT_TRUE(ArgFindFloat("7", nullptr, &f));
+    EXPECT_EQ(f, 7.0f);
+
+    char s[6];
+    EXPECT_FALSE(ArgFindString("name=Bob", nullptr, s, sizeof s));
+    EXPECT_EQ(s[0], 0);
+    EXPECT_TRUE(ArgFindString("NAME= Roberta", "name", s, sizeof s));
+    EXPECT_STREQ(s, "Rober");  // size - 1 characters
+    EXPECT_FALSE(ArgFindString("other", "name", s, sizeof s));
+    EXPECT_EQ(s[0], 0);
+}
+
+TEST(MissionHelpers, NumbersPlacementsAndTables) {
+    EXPECT_EQ(SafeDivide(0.0f, 0.0f), 0.0f);
+    EXPECT_EQ(SafeDivide(5.0f, 0.0f), 0.0f);
+    EXPECT_EQ(SafeDivide(6.0f, 3.0f), 2.0f);
+    EXPECT_EQ(SeekClamped(0.0f, 10.0f, 2.0f, 3.0f), 3.0f);
+    EXPECT_FLOAT_EQ(SeekClamped(0.0f, 10.0f, 0.1f, 3.0f), 1.0f);
+    EXPECT_EQ(SeekClamped(10.0f, 0.0f, -1.0f, 3.0f), 10.0f);
+    EXPECT_EQ(SeekClamped(10.0f, 0.0f, 1.0f, 3.0f), 7.0f);
+    EXPECT_EQ(CutToInt(3.9f), 3);
+    EXPECT_EQ(CutToInt(3e38f), 0x7FFFFFFF);
+
+    PlacementRecord p{};
+    p.position[0] = 305;
+    p.position[1] = -20;
+    p.position[2] = 7;
+    VuVec at;
+    at.w = 5.0f;
+    PlacementPosition(&p, &at);
+    EXPECT_FLOAT_EQ(at.x, 30.5f);
+    EXPECT_FLOAT_EQ(at.y, -2.0f);
+    EXPECT_FLOAT_EQ(at.z, 0.7f);
+    EXPECT_EQ(at.w, 5.0f);  // untouched
+
+    // Full turns about every axis are no turn at all (to a unit of 65536); a quarter turn about y
+    // (128 of 511 steps, near enough) takes x to -z.
+    VuMtx m;
+    p.rotation = PlacementPackRotation(511, 511, 511);
+    PackedPlacementToMatrix(&p, &m);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(m.m[i * 4 + j], i == j ? 1.0f : 0.0f, 1e-3f) << i << j;
+    EXPECT_FLOAT_EQ(m.m[12], 30.5f);
+    EXPECT_EQ(m.m[15], 1.0f);
+    p.rotation = PlacementPackRotation(0, 128, 0);
+    PackedPlacementToMatrix(&p, &m);
+    EXPECT_NEAR(m.m[0], 0.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(m.m[2]), 1.0f, 0.01f);
+
+    // The product forces the fourth column whatever the inputs hold there.
+    VuMtx a = VxMtxIdentity, b = VxMtxIdentity;
+    b.m[3] = 7.0f;
+    b.m[15] = 3.0f;
+    a.m[12] = 1.0f;
+    b.m[12] = 2.0f;
+    b.m[0] = 2.0f;
+    VuMtxMulAffine(&a, &b, &a);
+    EXPECT_EQ(a.m[3], 0.0f);
+    EXPECT_EQ(a.m[15], 1.0f);
+    EXPECT_EQ(a.m[12], 4.0f);  // 1 x 2 + 2
+    EXPECT_EQ(a.m[0], 2.0f);
+
+    EXPECT_EQ(PortraitIndexFromHash(0xa6279b8d), 1);
+    EXPECT_EQ(PortraitIndexFromHash(0x4ee94ce3), 13);
+    EXPECT_EQ(PortraitIndexFromHash(0x12345678), 0);
+    const struct {
+        u32 hash;
+        s32 kind;
+        u32 colour;
+    } blips[] = {{0xf489a4d0, 7, 0xFF00FF00}, {0x645837bd, 33, 0xFFFFFFFF}, {0xa030fcad, 0, 0xFFFF0000},
+                 {0xd8a43562, 7, 0xFF0000FF}, {0xf011c5a5, 7, 0xFF00FFFF}, {0xfe698850, 0, 0xFF00FF00},
+                 {0x12345678, 7, 0xFFFFFFFF}};
+    for (const auto& c : blips) {
+        const RadarBlipStyleRecord r = RadarBlipStyle(c.hash);
+        EXPECT_EQ(r.kind, c.kind) << std::hex << c.hash;
+        EXPECT_EQ(r.colour, c.colour) << std::hex << c.hash;
+    }
+}

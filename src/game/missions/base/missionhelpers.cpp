@@ -1,6 +1,10 @@
 // missionhelpers: the one-line helpers of the mission classes.
 #include "game/missions/base/missionhelpers.h"
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/placements.h"
+#include "vx2api/vxmath/vxmtx.h"
+#include "vx2api/vxmath/vxvec.h"
 
 namespace {
 
@@ -17,12 +21,92 @@ constexpr Portrait kPortraits[] = {
     {0x483a8931, 14},
 };
 
+struct Blip {
+    u32 hash;
+    RadarBlipStyleRecord style;
+};
+
+constexpr u32 kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF, kBlue = 0xFF0000FF, kRed = 0xFFFF0000;
+
+constexpr Blip kBlips[] = {
+    {0xa9ffb776, {7, kGreen}},  {0xf489a4d0, {7, kGreen}},  {0x645837bd, {33, kWhite}}, {0x3f51f264, {9, kWhite}},
+    {0x071d2096, {0, kBlue}},   {0xbcffc502, {0, kBlue}},   {0x3e6a7d61, {0, kRed}},    {0xa030fcad, {0, kRed}},
+    {0x4a81cc2b, {37, kWhite}}, {0x50a103e4, {25, kWhite}}, {0xa35e5a6b, {35, kWhite}}, {0x7c19cc3c, {1, kWhite}},
+    {0xa5c4f9e6, {2, kWhite}},  {0xdfc50de8, {7, kBlue}},   {0xd8a43562, {7, kBlue}},   {0xcfe39896, {29, kWhite}},
+    {0xba138c0d, {31, kWhite}}, {0xd3937731, {27, kWhite}}, {0xf011c5a5, {7, 0xFF00FFFF}},
+    {0xee364d88, {0, kGreen}},  {0xfe698850, {0, kGreen}},
+};
+
+constexpr f32 kPlacementDegrees = 0.704501f;  // one of 511 steps of a turn
+constexpr f32 kAngleUnitsPerDegree = 182.044f;
+
 }  // namespace
 
 f32 SafeDivide(f32 a, f32 b) { return a == 0.0f || b == 0.0f ? 0.0f : a / b; }
+
+s32 CutToInt(f32 v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return 0x7FFFFFFF;
+    if (v <= -2147483520.0f) return -0x7FFFFFFF;
+    return (s32)v;
+}
+
+f32 SeekClamped(f32 current, f32 target, f32 rate, f32 maxStep) {
+    const f32 r = rate < 0.0f ? 0.0f : rate > 1.0f ? 1.0f : rate;
+    f32 step = (target - current) * r;
+    if (step > maxStep) step = maxStep;
+    if (step < -maxStep) step = -maxStep;
+    return current + step;
+}
+
+void PlacementPosition(const PlacementRecord* p, VuVec* out) {
+    if (!p || !out) return;
+    out->x = (f32)p->position[0] * PLACEMENT_SCALE_UNIT;
+    out->y = (f32)p->position[1] * PLACEMENT_SCALE_UNIT;
+    out->z = (f32)p->position[2] * PLACEMENT_SCALE_UNIT;
+}
+
+void PackedPlacementToMatrix(const PlacementRecord* p, VuMtx* out) {
+    if (!p || !out) return;
+    VxAngle a[3];
+    for (int axis = 0; axis < 3; ++axis)
+        a[axis] = (VxAngle)((f32)((p->rotation >> (9 * axis)) & PLACEMENT_ANGLE_BITS) * kPlacementDegrees *
+                            kAngleUnitsPerDegree);
+    const VxAngVec angles = {a[0], a[1], a[2]};
+    VxMtxSetRotateXYZ(out, &angles);
+    VuVec at;
+    PlacementPosition(p, &at);
+    out->SetTrans(at);
+}
+
+const PlacementRecord* LocatorFind(u32 hash) { return PlacementFindById(hash); }
+
+void VuMtxMulAffine(const VuMtx* a, const VuMtx* b, VuMtx* out) {
+    if (!a || !b || !out) return;
+    VuMtx r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            f32 s = 0.0f;
+            for (int k = 0; k < 4; ++k) s += a->m[i * 4 + k] * b->m[k * 4 + j];
+            r.m[i * 4 + j] = s;
+        }
+    r.m[3] = r.m[7] = r.m[11] = 0.0f;
+    r.m[15] = 1.0f;
+    *out = r;
+}
+
+bool MissionCreaturePosition(Creature* c, VxVec* out) {
+    return c && out && g_shellCreature.position && g_shellCreature.position(c, out);
+}
 
 s32 PortraitIndexFromHash(u32 hash) {
     for (const Portrait& p : kPortraits)
         if (p.hash == hash) return p.index;
     return 0;
+}
+
+RadarBlipStyleRecord RadarBlipStyle(u32 hash) {
+    for (const Blip& b : kBlips)
+        if (b.hash == hash) return b.style;
+    return {7, kWhite};
 }

@@ -82,6 +82,7 @@ ModuleManager::ModuleManager() {
     wordCount_ = 0;
     serial_ = ++g_managerSerial;
     ModuleGroupCountersReset();
+    ModuleGroupsReset();  // a new level: the ten group records are free again
     g_moduleManager = this;
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/modulemanager.h"
@@ -76,14 +77,6 @@ constexpr u32 kPlayMode3 = 0x1000000;
 GabiMeterSet g_gabiStage = {0.0f, 0, 0, 4, GABI_METER_LEVEL_NONE};
 
 void GabiStageReset(s32 maximum) { g_gabiStage = GabiMeterSet{0.0f, 0, 0, maximum, GABI_METER_LEVEL_NONE}; }
-
-// A float as the integer it is cut to, held inside the integers.
-s32 CutToInt(f32 v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return 0x7FFFFFFF;
-    if (v <= -2147483520.0f) return -0x7FFFFFFF;
-    return (s32)v;
-}
 
 // 10 (no level) for 0 or below, else the number cut to an integer minus 1
 // and held to 0..4.

@@ -92,6 +92,7 @@ protected:
         VxPcShaderLevel = 4;
         D3dSetObjectMemory(VxLowHeapAlloc, VxLowHeapFree);
         D3dHeadlessSetDesc(nullptr);
+        D3dHeadlessKeepCallLogs(true);  // Log() reads the device's calls
         VxPcDev.d3d = D3d9Create(D3D_SDK_VERSION);
         D3dPresentParameters pp{};
         pp.backBufferWidth = 640;

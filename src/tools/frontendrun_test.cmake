@@ -1,0 +1,72 @@
+# The game on the sample data folder, headless, starts on the frontend and
+# is driven by scripted key presses (one press of Enter a second): start,
+# "Play", "Story", "Lumari" bring the cube round to the level select face,
+# and a last press plays the level it offers first, the first story level
+# of the chosen side. Checked from the last frame's device calls:
+#   - stopped on the level select face, the frame draws the cube and the
+#     selector's three buttons and picture (the frontend draws its objects
+#     itself: every object of its scene is an indexed strip of 26 triangles,
+#     the nth starting at index 28 n);
+#   - after the last press the chosen level has loaded: the frame draws the
+#     sample scene (its ground, buildings and both marked props) and no
+#     object of the frontend.
+# Both runs fail on any warning or error the program prints.
+# SLOW: how many times longer a run may take (ThreadSanitizer's build).
+if(NOT SLOW)
+  set(SLOW 1)
+endif()
+math(EXPR run_timeout "240 * ${SLOW}")
+set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
+set(ENV{BRINDLEMARK_BACKEND} headless)
+set(ENV{HOME} ${HOME_DIR})
+set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
+set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
+file(REMOVE_RECURSE ${HOME_DIR})
+file(MAKE_DIRECTORY ${HOME_DIR})
+set(calls ${HOME_DIR}/last_frame_calls.txt)
+set(ENV{BRINDLEMARK_CALL_LOG} ${calls})
+
+function(run_script keys frames)
+  set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
+  set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${frames})
+  file(REMOVE ${calls})
+  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${run_timeout})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "keys '${keys}': exit '${result}'\n${out}${err}")
+  endif()
+  string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|runtime error)[^\n]*" bad "${out}${err}")
+  if(bad)
+    message(FATAL_ERROR "keys '${keys}': the run reported: ${bad}\n${out}${err}")
+  endif()
+  file(STRINGS ${calls} draws REGEX "^DrawIndexedPrimitive\\(")
+  set(draws "${draws}" PARENT_SCOPE)
+endfunction()
+
+# The frontend scene's objects by their place in the scene.
+set(cube 0)
+set(picture 7)
+set(selector 8 9 10)
+
+run_script("60:RETURN 120:RETURN 180:RETURN 240:RETURN" 400)
+set(drawn "")
+foreach(d IN LISTS draws)
+  if(d MATCHES ", ([0-9]+), 26\\)$")
+    math(EXPR object "${CMAKE_MATCH_1} / 28")
+    list(APPEND drawn ${object})
+  endif()
+endforeach()
+foreach(object ${cube} ${picture} ${selector})
+  list(FIND drawn ${object} at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "on the level select face the frame does not draw the frontend's object ${object}:\n${draws}")
+  endif()
+endforeach()
+
+run_script("60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN" 500)
+include(${CMAKE_CURRENT_LIST_DIR}/scenedraws.cmake)
+count_sample_draws("${draws}")
+if(others OR NOT props EQUAL 2 OR quads LESS 1 OR sides LESS 1)
+  message(FATAL_ERROR "the level chosen on the frontend did not load: the last frame draws ${quads} quads, "
+                      "${sides} buildings, ${props} props and other strips '${others}'\n${draws}")
+endif()
