@@ -43,6 +43,8 @@ enum CharacterAnimSlot : int {
     ANIM_SLOT_RECOIL2 = 36,
     ANIM_SLOT_RECOILVERYHARD = 39,
     ANIM_SLOT_RECOILHITWALL = 42,
+    ANIM_SLOT_FLYBACKINAIR = 111,
+    ANIM_SLOT_FLYBACKRECOVER = 114,
 };
 
 struct SkidEffect {

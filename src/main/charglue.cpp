@@ -13,6 +13,7 @@
 
 #include "chardef/charbase.h"
 #include "chardef/characterdef.h"
+#include "chardef/charactermem.h"
 #include "chardef/chargamehooks.h"
 #include "chardef/creaturescfg.h"
 #include "chardef/weapondef.h"
@@ -65,6 +66,7 @@ void CharGlueInstall() {
     ShellCharacterHooks c = g_shellCharacter;
     c.charbaseInit = charbaseInit;
     c.readModCreTypes = ReadCreatureTypes;
+    c.backgroundBusy = CharacterBGLoadBusy;
     ShellSetCharacterHooks(&c);
 
     ConfigSetReader(CONFIG_READERS_MAIN, "CREATURE", CreatureBlockRead);

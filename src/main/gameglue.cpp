@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "frame/vxpcinit.h"
+#include "game/creatures/creaturesinstall.h"
 #include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
 #include "game/fx/fxinstall.h"
@@ -480,7 +481,7 @@ f32 FrameEnd() {
 void GameFoldersInstall() {
     WorldInstallHooks();         // game/world
     VehiclesInstallHooks();      // game/vehicles
-    // game/creatures:  CreaturesInstallHooks();
+    CreaturesInstallHooks();     // game/creatures
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions

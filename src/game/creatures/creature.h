@@ -1,24 +1,78 @@
 #pragma once
 // The creature record: one robot, drone, turret or scripted character of the
-// creature manager's pool. Records are pool slots, never freed singly.
+// creature manager's pool. Records are pool slots, never freed singly and
+// built without a constructor of their own beyond the member defaults:
+// creation clears what it needs and sets the rest.
 //
-// The fields here are those that mission code reads and writes on a
-// creature, most of them through its module group (modulegroup.h): the
-// flag words that carry the mission, behaviour and AI bits, the mission
-// settings block, the ranges, the mission word, the spline point, the
-// current state's number and request word and the embedded AI record. The
-// creature code decides what each bit does; mission code only sets them.
+// A creature is in robot form, or in vehicle form (flags 0x40000) driving
+// the vehicle of its current VehicleForm. Code outside the creature modules
+// reaches its matrix, position, body, PhysObj, radius, speed, velocity and
+// energy through the accessors at the end of this header, which answer for
+// the active body: the vehicle of the creature's vehicle form while that
+// vehicle is active, else the robot.
+//
+// Mission code reads and writes some fields through its module groups
+// (modulegroup.h): the flag words, the mission settings block, the ranges,
+// the mission word, the spline point, the current state's number and request
+// word and the embedded AI record. The creature code decides what each bit
+// does; mission code only sets them.
 #include "ai/airun.h"
+#include "game/creatures/creaturebody.h"
+#include "game/shell/gamestate.h"  // the flag bits the shell reads: vehicle form, state lock, down
 #include "vx2api/vxcore/vxtypes.h"
-#include "vx2api/vxmath/vxvec.h"
+#include "vx2api/vxmath/vxmtx.h"
 
+struct AnimInstance;
+struct AnimSet;
+struct AnimEntry;
+struct CharacterDef;
+class RigidBody;
+struct VehicleForm;
+struct PhysObj;
 struct SpecialEntry;
+
+// flags.
+constexpr u32 CREATURE_FEET_DOWN = 0x7;           // foot i on the ground: bit 1 << i
+constexpr u32 CREATURE_FEET_TOUCHED = 0x38;       // foot i touched down this frame: bit 8 << i
+constexpr u32 CREATURE_DRIVE_MODE = 0x1c0;        // vehicle drive mode 0..7
+constexpr u32 CREATURE_CHARGE_LEFT = 0x200;
+constexpr u32 CREATURE_CHARGE_RIGHT = 0x400;
+constexpr u32 CREATURE_HAS_VEHICLE_FORM = 0x1000;
+constexpr u32 CREATURE_BUMPED = 0x2000;
+constexpr u32 CREATURE_RESET_NOW = 0x4000;
+constexpr u32 CREATURE_FALLEN_OUT = 0x8000;
+constexpr u32 CREATURE_UNDER_GROUND = 0x20000;
+constexpr u32 CREATURE_KNOCK_BACK = 0x200000;
+constexpr u32 CREATURE_KNOCK_BACK_LAST = 0x400000;
+constexpr u32 CREATURE_IMPULSE = 0x800000;
+constexpr u32 CREATURE_CLIMBING = 0x1000000;
+constexpr u32 CREATURE_HITS_NO_PUSH = 0x4000000;
+constexpr u32 CREATURE_DIGS = 0x8000000;
+constexpr u32 CREATURE_NAMED_ROBOT = 0x40000000;
 
 // flags2: the mission bits and the behaviour bits.
 constexpr u32 CREATURE_MISSION_GROUP = 0x1;      // owned by a mission group
 constexpr u32 CREATURE_MISSION_STEP = 0x2;       // spawned by a program step
 constexpr u32 CREATURE_BEHAVIOUR_GROUP = 0x8;    // the behaviour bit module groups switch
+constexpr u32 CREATURE_CREATED_AS_PLAYER = 0x10;
+constexpr u32 CREATURE_KNOCK_REQUESTED = 0x1000; // the last impulse asked for the knock flag
+constexpr u32 CREATURE_CREATED = 0x2000;
 constexpr u32 CREATURE_BEHAVIOUR_PLAYER = 0x4000; // driven as the player (the camera follows it)
+constexpr u32 CREATURE_COUNTED = 0x8000;
+constexpr u32 CREATURE_LEDGE_FOUND = 0x80000000;
+
+// flags3.
+constexpr u32 CREATURE_FAST_SKID_RECOVERY = 0x40;
+constexpr u32 CREATURE_HIT_THIS_FRAME = 0x800;
+constexpr u32 CREATURE_TARGET_POINT_SET = 0x1000;
+constexpr u32 CREATURE_PAD_CONTROL = 0x2000;
+
+// flags4.
+constexpr u32 CREATURE_POSE_BLOCK_HELD = 0x100;
+
+// airFlags.
+constexpr u8 CREATURE_AIRBORNE = 0x1;
+constexpr u8 CREATURE_TOUCHED_GROUND = 0x2;
 
 // missionMode: the mode bits that mission actors give.
 constexpr u32 CREATURE_MODE_GUARD = 0x1;
@@ -34,19 +88,61 @@ constexpr u32 CREATURE_MODE_HOLD = 0x100;
 constexpr u32 CREATURE_EXTRA_SQUAD = 0x800;      // in the player's squad
 constexpr u32 CREATURE_EXTRA_GROUP_MARK = 0x20000;
 
-// moveModeFlags: the AI bits.
+// moveModeFlags.
+constexpr u32 CREATURE_MOVE_STRAFE_REQUEST = 0x100;
 constexpr u32 CREATURE_AI_REACHED_GOAL = 0x10000;
 constexpr u32 CREATURE_AI_ON_PATH = 0x20000;
 constexpr u32 CREATURE_AI_KEY_LOCATION = 0x40000;
+constexpr u32 CREATURE_REACTION_BITS = 0x300000;
 constexpr u32 CREATURE_AI_GROUP_BIT = 0x800000;
 constexpr u32 CREATURE_AI_DEAD = 0x1000000;
 
-// State numbers mission code tests.
+// inputRequests.
+constexpr u32 CREATURE_INPUT_STRAFE_MOVE = 0x20;
+
+// State numbers (the state machine gives the full list).
+constexpr s32 CREATURE_STATE_IDLE = 0;
 constexpr s32 CREATURE_STATE_CLIMB = 3;
 constexpr s32 CREATURE_STATE_TRANSFORM_SECOND = 7;  // into the second vehicle form
 constexpr s32 CREATURE_STATE_STRAFE = 8;
+constexpr s32 CREATURE_STATE_FLY_BACK = 15;
+constexpr s32 CREATURE_STATE_DIE = 16;
+constexpr s32 CREATURE_STATE_NONE = 34;
 
 constexpr s32 CREATURE_SPLINE_POINT_NONE = -1;
+constexpr s16 CREATURE_ATTACK_SLOT_NONE = -1;
+constexpr int CREATURE_EFFECT_IDS = 24;
+constexpr int CREATURE_STATE_STORAGE = 160;
+constexpr int CREATURE_FEET = 3;
+constexpr int CREATURE_STRIKE_POINTS = 2;
+constexpr int CREATURE_WEAPONS = 4;
+constexpr int CREATURE_PURSUIT_SLOTS = 20;
+constexpr f32 CREATURE_GRAVITY = -9.8f;
+constexpr f32 CREATURE_SLOPE_FRICTION = 0.2f;
+
+// The character kinds (characterKind), decided at creation by name.
+enum CreatureKind : s32 {
+    KIND_NONE = 0,
+    KIND_ALDRIXSOVRA = 1,
+    KIND_GRUNDEL = 2,
+    KIND_WEXBOLT = 3,
+    KIND_WEXBOLT2 = 4,
+    KIND_TAMBER = 5,
+    KIND_KETTRIN = 6,
+    KIND_CORVATH = 7,
+    KIND_DRAXMOOR = 8,
+    KIND_VELKRYS = 9,
+    KIND_MURKAN = 10,
+    KIND_SENTRAX = 11,
+    KIND_QUILLAX = 12,
+    KIND_ZIBBET = 13,
+    KIND_HACKMAW = 14,
+    KIND_WRENLOCK = 15,
+    KIND_WRENLOCK_TURRET = 16,
+    KIND_ENERGY_DRONE = 17,
+    KIND_DRONE_FIRST = 18,  // 18..31: the seven drone vehicles in pairs
+    KIND_DRONE_LAST = 31,
+};
 
 // The block that mission code fills: how far the creature keeps from its
 // target before it changes form, its transform meter and its form-control
@@ -66,6 +162,59 @@ struct CreatureState {
     u32 requestWord = 0;
 };
 
+// The models a creature is made with: the vehicle and transformation
+// instances and sets and their entries.
+struct CreatureModels {
+    VuVec modelVecA, modelVecB;
+    AnimInstance* vehicleModelInstance = nullptr;
+    AnimInstance* vehicle2ModelInstance = nullptr;
+    AnimInstance* transformModelInstance = nullptr;
+    AnimSet* vehicleModelSet = nullptr;
+    AnimSet* vehicle2ModelSet = nullptr;
+    AnimSet* transformModelSet = nullptr;
+    s32 vehicleEntry = -1, vehicle2Entry = -1, transformEntry = -1;
+};
+
+// The guard and combat-mode block of the kinds that have one.
+struct CreatureSpecialState {
+    u32 flags = 0;           // guard: bit 0 down, bit 1 type 4 cannot break it, bit 2 melee breaks it
+    f32 lastHitTime = 0.0f;  // game clock of the last hit (specialStateTime)
+    f32 breakEnergy = 0.0f;  // the energy when the guard broke
+    u32 mode = 0;            // kinds 7 and 8: the combat mode
+    u32 requests = 0;        // kinds 7 and 8: the mode request bits
+    f32 recordedEnergy = 0.0f;  // kind 7: energy when mode 2 began
+    f32 pendingTime = 0.0f;  // the hit reaction's pending time
+    u32 options = 0;         // kind 8: option bits
+    u32 guardFlags = 0;      // kind 8: the guard its combat mode 1 uses
+    f32 guardBreakEnergy = 0.0f;
+};
+
+// A strike point placed by the animation: two points, its trail and the
+// frame stamp of the last placement.
+struct CreatureStrikePoint {
+    VuVec points[2];
+    u32 trail = 0;
+    u32 stamp = 0;
+};
+
+// The robot animation's request record.
+struct CreatureAnimRequest {
+    u32 first = 0;
+    s32 requestedAnim = 0;
+    u32 flags = 0;
+    u32 lock = 0;  // bit 0 refuses new requests
+};
+
+// The AI's combat memory.
+struct CreatureCombatMemory {
+    VuVec trackedPosition, jinkPoint, interestPoint;
+    f32 jinkTimer = 0.0f;
+    f32 lastPickupTime = 0.0f;
+    PhysObj* pickupCandidate = nullptr;
+    u32 interestFlags = 0;
+    f32 threatLevel = 0.0f, minAggression = 0.0f, meleeLevel = 0.0f, physicsLevel = 0.0f;
+};
+
 // The follow-spline order a mission gives; the AI's FollowSpline runs it.
 struct CreatureFollowOrder {
     VuVec target;
@@ -77,17 +226,135 @@ struct CreatureFollowOrder {
 
 class Creature {
 public:
-    s32 stateNumber = 0;
+    Creature* next = nullptr;
+    Creature* prev = nullptr;
+    CreatureModels models;
+    VuMtx modelMatrix = VxMtxIdentity;
+    VuMtx twistMatrix = VxMtxIdentity;
+    VuMtx heldMatrix = VxMtxIdentity;
+    VuVec delayedImpulse, slamPoint, safePosition, hitterPosition, spawnPosition, pushDir, aimPoint;
+    VuVec attractPoint = VuVec(0.0f, 0.0f, 0.0f);
+    VuVec targetPoint;
+    VuVec vehicleMuzzles[4];
+    VuVec groundUp = VuVec(0.0f, 1.0f, 0.0f);
+    alignas(16) u8 stateStorage[CREATURE_STATE_STORAGE] = {};
+    u64 creatureMask = 0;
+    f32 fallTimer = 0.0f;
+    f32 thrownIgnoreTime = 0.0f, holdBlendTime = 0.0f, holdTime = 0.0f;
+    f32 skidTime = 0.0f;
+    f32 climbCooldown = 0.0f;
+    f32 delayedImpulseTime = 0.0f, tiltTime = 0.0f, knockTime = 0.0f, knockSettle = 0.0f;
+    f32 ageTime = 0.0f;
+    f32 reachScale = 1.0f;
+    f32 stuckTime = 0.0f, fallTime = 0.0f, edgeTime = 0.0f;
+    f32 extraBodyPartTimer = 0.0f;
+    f32 chargeTime = 0.0f, strafeLockTime = 0.0f;
+    f32 shadowSize = 0.0f;
+    f32 hitTime = 0.0f, damageTaken = 0.0f, lastDamage = 0.0f;
+    f32 hitSlowTime = 0.0f;
+    f32 maxEnergy = 0.0f, minEnergy = 0.0f;
+    f32 fireSpread = 0.0f;
+    f32 attackScale2 = 1.0f, climbAnimSpeed = 1.0f;
+    f32 shieldFlash[2] = {0.0f, 0.0f};
+    f32 savedRangedScales[3] = {1.0f, 1.0f, 1.0f};
+    f32 shakeScale = 1.0f;
+    f32 lastHitClock = 0.0f;
+    f32 dormantTime = 0.0f;
+    f32 deathTimer = 0.0f, dieWaitTime = 0.0f;
+    f32 animSpeed = 1.0f;
+    f32 gravity = CREATURE_GRAVITY;
+    f32 targetHoldTime = 0.0f, targetTime = 0.0f, targetAge = 0.0f;
+    f32 attackScale = 1.0f;
+    f32 fallSpeed = 0.0f;
+    f32 sizeScale = 1.0f;
+    f32 slopeFriction = CREATURE_SLOPE_FRICTION;
+    CharacterDef* characterDef = nullptr;
+    AnimInstance* animInstance = nullptr;
+    RigidBody* heldBody = nullptr;
+    Creature* captor = nullptr;
+    RigidBody* thrownBody = nullptr;
+    VehicleForm* vehicleForm1 = nullptr;
+    VehicleForm* vehicleForm2 = nullptr;
+    void* pendingStateCallback = nullptr;
     CreatureState* currentState = nullptr;
-    u32 flags2 = 0;
+    void* climbWall = nullptr;
+    void* stateFactory = nullptr;
+    void* aimTarget = nullptr;
+    Creature* lastAttacker = nullptr;
+    void* bodyPartRecords[4] = {};
+    void* extraBodyPartRecord = nullptr;
+    s32 slamCount = 0;
+    s32 firingSide = 0, wheelCount = 0, carrying = 0;
+    u32 allowedTransitions = 0, transitionMaskSource = 0;
+    s32 team = 0;
+    s32 barrelIndex = 0;
+    u8 bodyPartMode[8] = {};
+    s32 vehicleFormSelector = 0;
+    s32 stateNumber = 0;
+    s32 sizeClass = 1;
+    s32 flyBackReason = 0, hitLevel = 0, hitType = 0, hitterSizeClass = 0;
+    s32 characterKind = KIND_NONE;
+    s32 cameraClass = 0;
+    s32 tiltAngle = 0, aimAngleX = 0, aimAngleY = 0;
+    u16 heading = 0, headingTarget = 0;
+    s16 digDepth = 0;
+    u32 flags = 0, flags2 = 0, flags3 = 0, flags4 = 0;
+    // The movement request: CreatureResetMoveRequest clears lookDir and
+    // moveDir to (0, 0, 0, 1) and the ten words from moveAmount on.
+    VuVec lookDir, moveDir;
+    f32 moveAmount = 0.0f;
+    f32 blockHoldTime = 0.0f;
+    f32 padStick[2] = {0.0f, 0.0f};
+    f32 padCamera[2] = {0.0f, 0.0f};
+    u32 padLockOn = 0;
+    u32 padButtons[2] = {0, 0};
+    u32 inputRequests = 0;
+    VuVec driveVector, faceVector;
+    f32 faceWeight = 0.0f;
+    // Where the movement request points: set by the pad or the AI step.
+    VuVec moveTarget, lookTarget;
+    u8 hasLookTarget = 0;
+    CreatureCombatMemory combatMemory;
+    f32 lowEnergyTime = 0.0f;
+    f32 splineSpeeds[3] = {0.0f, 0.0f, 0.0f};
+    f32 obstacleRadius = 0.0f;
+    void* aiSpline = nullptr;
+    f32 splineApproachTime = 0.0f;
+    f32 aiDriveSpeed = 0.0f;
+    f32 hoverHeight = 0.0f;
+    s32 splineIndex = CREATURE_SPLINE_POINT_NONE;
+    f32 robotTime = 0.0f;
+    CreatureSpecialState specialState;
+    u32 specialStateFlags2 = 0;
+    u32 chargeFlags = 0;
+    u8 hitEventFlags = 0;
+    u32 moveModeFlags = 0;
+    CreatureBody body;
+    f32 moveSpeed = 0.0f;
+    VuVec groundPoint, groundNormal = VuVec(0.0f, 1.0f, 0.0f);
+    u32 groundSurface = 1;
+    f32 airTime = 0.0f;
+    u8 airFlags = 0;
+    CreatureStrikePoint strikePoints[CREATURE_STRIKE_POINTS];
+    u32 footSurfaces[CREATURE_FEET] = {0, 0, 0};
+    AiBody aiBody = {};
+    AiCharacter ai = {};
+    u8 dormant = 0;
+    s32 spawnCount = 0;
+    VuVec weaponPoint;
+    s32 effectIds[CREATURE_EFFECT_IDS] = {};
+    CreatureAnimRequest animRequest;
+    u32 notPlayer = 1;
+    s16 attackSlot = CREATURE_ATTACK_SLOT_NONE;
+    s16 attackersHead = CREATURE_ATTACK_SLOT_NONE;
+
+    // Mission code's fields.
     u32 missionMode = 0;
     u32 extraFlags = 0;
-    u32 moveModeFlags = 0;
     CreatureMissionSettings missionSettings;
     f32 rangeOverride = 0.0f;
     f32 secondRange = 0.0f;
     u16 missionWord = 0;
-    s32 splineIndex = CREATURE_SPLINE_POINT_NONE;
     u32 moveCounts = 0;    // two 9-bit counts (bits 0-8, 9-17) a scripted move saves
     f32 moveValue = 0.0f;  // and the value it saves beside them
     char missionName[32] = {};
@@ -96,6 +363,35 @@ public:
     s32 side = 0;
     VuVec guardPoint;
     CreatureFollowOrder followOrder = {};
-    AiBody aiBody = {};
-    AiCharacter ai = {};
 };
+
+// The hub accessors: each answers for the active body.
+bool CreatureVehicleActive(const Creature* c);  // it has a vehicle form whose vehicle is active
+VuMtx CreatureGetMatrix(const Creature* c);
+VuVec CreatureGetPosition(const Creature* c);
+VehicleForm* CreatureGetVehicleForm(const Creature* c);
+void CreatureSelectVehicleForm(Creature* c, s32 selector);
+s32 CreatureGetVehicleFormSelector(const Creature* c);
+RigidBody* CreatureGetBody(const Creature* c);
+PhysObj* CreatureGetPhysObj(Creature* c);
+f32 CreatureGetRadius(const Creature* c);
+f32 CreatureGetSpeed(const Creature* c);
+VuVec CreatureGetVelocity(const Creature* c);
+// Energy: of the vehicle form's record while in vehicle form or while its
+// vehicle is active, else of its own.
+f32 CreatureGetEnergy(Creature* c);
+void CreatureSetEnergy(Creature* c, f32 energy);
+void CreatureSetEnergyAllForms(Creature* c, f32 energy);
+void CreatureRefillEnergy(Creature* c);
+f32 CreatureGetEnergyFraction(Creature* c);  // 0 when the energy or the maximum is 0
+bool CreatureIsClimbing(const Creature* c);
+bool CreatureIsPlayer(const Creature* c);    // driven by the pad
+bool CreatureIsAirborne(const Creature* c);
+// The robot's model origin: its own matrix's translation.
+VuVec CreatureBodyOrigin(const Creature* c);
+
+// A state change. The state machine installs its entry; until then the
+// request only records the state number.
+typedef void (*CreatureSetStateFunc)(Creature* c, s32 state, void* callback);
+extern CreatureSetStateFunc g_creatureSetState;
+void CreatureSetState(Creature* c, s32 state, void* callback);

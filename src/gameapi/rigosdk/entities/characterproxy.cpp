@@ -67,6 +67,8 @@ void CharacterProxy::PlaceAt(const VuVec& p) {
 
 void CharacterProxy::GroundProbe() {
     const VuVec remembered = GetPosition();
+    // Only what this probe hits is stood on, never a body an earlier move hit.
+    g_lastHit = nullptr;
     Move(VuVec(0.0f, probeDepth, 0.0f), PROXY_MOVE_PROBE);
     if (remembered.y - GetPosition().y < kProbeSnap) flags |= PROXY_ON_GROUND;
     if (g_lastHit && g_lastHit->mass) OnStandOn(g_lastHit);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "gameapi/rigosdk/engine/rigoscene.h"
@@ -130,6 +131,40 @@ TEST_F(ProxyTest, PushesOnlyWhatMovesAndProxiesThatYield) {
     const VuVec before = a->GetPosition();
     EXPECT_FALSE(a->Move(VuVec(0.01f, 0.0f, 0.0f), 0));
     EXPECT_EQ(a->GetPosition().x, before.x);
+}
+
+// What a proxy stands on is what its own probe hit: a proxy in the air does
+// not stand on the crate another proxy stood on just before.
+TEST_F(ProxyTest, StandsOnlyOnWhatItsOwnProbeHits) {
+    struct Counting : CharacterProxy {
+        void OnStandOn(RigidBody* b) override {
+            if (count < 4) stoodOn[count] = b;
+            ++count;
+        }
+        RigidBody* stoodOn[4] = {};
+        int count = 0;
+    };
+    Ground({Flat(-10.0f, 30.0f, 0.0f)});
+    RigidBody* crate = RigidBody::CreateBox(1.0f, VuVec(2.0f, 0.5f, 2.0f));
+    VuMtx m;
+    VxMtxSetTranslation(&m, VxVecTemp(20.0f, 0.5f, 0.0f));
+    crate->SetTransform(m);
+    scene->AddBody(crate);
+    Counting* on = new Counting();
+    Counting* high = new Counting();
+    for (auto [p, x, y] : {std::tuple{on, 20.0f, 1.0f + kRadius + 0.2f}, std::tuple{high, 0.0f, 8.0f}}) {
+        RigidBody* b = RigidBody::CreateSphere(1.0f, kRadius);
+        VxMtxSetTranslation(&m, VxVecTemp(x, y, 0.0f));
+        b->SetTransform(m);
+        scene->AddBody(b);
+        p->Attach(b);
+    }
+    on->Update(scene, kDt);
+    ASSERT_EQ(on->count, 1);
+    EXPECT_EQ(on->stoodOn[0], crate);
+    high->Update(scene, kDt);
+    EXPECT_EQ(high->count, 0);
+    EXPECT_FALSE(high->IsOnGround());
 }
 
 }  // namespace

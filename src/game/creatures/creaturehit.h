@@ -1,0 +1,45 @@
+#pragma once
+// Hits, damage and death of a creature. A hit is recorded with its impact
+// type and strength (CreatureRegisterRecoil, CreatureAddDamage) and stays
+// pending until CreatureResolveHit counts its time out: with frames of equal
+// length a hit resolves on the second update after it was registered, and
+// every hit registered meanwhile adds to it. Resolving turns it into a
+// fly-back with a knock-back push away from the hitter. Each character kind
+// filters or caps the damage it takes; the big opponents carry a guard that
+// takes no damage until it is broken.
+#include "vx2api/vxcore/vxtypes.h"
+
+class Creature;
+
+constexpr int CREATURE_SIZE_CLASSES = 6;  // 1..5, row and column 0 all 1.0
+constexpr f32 CREATURE_GUARD_COMEBACK_TIME = 20.0f;
+
+// Hit levels of the recoil animation slots: 1 "recoil1", 2 "recoil2",
+// 3 "recoilveryhard" and "flybackinair"; 0 any other slot.
+s32 CreatureRecoilLevel(s32 animSlot);
+
+void CreatureRegisterRecoil(Creature* c, s32 animSlot);
+void CreatureAddDamage(Creature* c, f32 damage);
+s32 CreatureRecoilAnim(const Creature* c);     // an animation slot; 151 none
+f32 CreatureDamageFactor(const Creature* c);
+f32 CreatureKnockBackFactor(const Creature* c);
+f32 CreatureSizeDamageFactor(s32 hitterSize, s32 victimSize);
+f32 CreatureSizeKnockBackFactor(s32 hitterSize, s32 victimSize);
+void CreatureResolveHit(Creature* c);
+void CreatureRoundMeleeDamage(const Creature* c, f32* damage);
+void CreatureClearReactionBits(Creature* c, u32 impactType);
+void CreatureApplyDamagePreset(Creature* c);
+void CreatureFilterHit(Creature* c, f32* damage);
+void CreatureClampToMinEnergy(Creature* c, f32* damage);
+void CreatureScaleMaxEnergy(Creature* c, f32 factor);
+void CreatureKill(Creature* c);
+void CreatureStuckDrain(Creature* c);
+void CreatureUpdateGuard(Creature* c);
+void CreatureUpdateModeCycle(Creature* c);
+// The guard of kinds 11, 28, 29, 30 and 31 (and the guard of kind 8's mode 1).
+void CreatureGuardFilter(Creature* c, f32* damage);
+
+// The game clock that hit times are kept in; the shell's play time.
+f32 CreatureGameClock();
+// The mission context's type for the presets (0 and 5 matter); -1 none.
+extern s32 g_creatureMissionContextType;

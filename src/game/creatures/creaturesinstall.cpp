@@ -1,0 +1,79 @@
+// The creatures folder's hooks: what the shell, the HUD, the missions and the
+// physics objects reach of a creature through the accessors.
+#include "game/creatures/creaturesinstall.h"
+
+#include "game/creatures/creature.h"
+#include "game/creatures/creaturefx.h"
+#include "game/creatures/creaturemove.h"
+#include "game/shell/creatureshooks.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "game/world/records/physobjowner.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+
+namespace {
+
+int Position(Creature* c, VxVec* out) {
+    if (!c) return 0;
+    const VuVec p = CreatureGetPosition(c);
+    *out = VxVec{p.x, p.y, p.z};
+    return 1;
+}
+
+u32 FlagWord(Creature* c) { return c->flags; }
+u32 SecondFlagWord(Creature* c) { return c->flags2; }
+s32 Kind(Creature* c) { return c->characterKind; }
+f32 Radius(Creature* c) { return CreatureGetRadius(c); }
+f32 Height(Creature* c) { return c->body.height; }
+
+void ScaleVelocity(Creature* c, f32 factor) {
+    RigidBody* b = CreatureGetBody(c);
+    if (b && b->mass) b->mass->linearVelocity.ScaleAssign(factor);
+}
+
+void WorldMatrix(Creature* c, VuMtx* out) { *out = CreatureGetMatrix(c); }
+
+void SelectForm(Creature* c, int selector) { CreatureSelectVehicleForm(c, selector); }
+
+void SetState(Creature* c, s32 state, s32) { CreatureSetState(c, state, nullptr); }
+
+void ChangeFlags(Creature* c, u32 clear, u32 set) { c->flags = (c->flags & ~clear) | set; }
+
+f32 VehicleSpeed(Creature* c) {
+    if (!(c->flags & CREATURE_VEHICLE_FORM)) return 0.0f;
+    const VehicleForm* f = CreatureGetVehicleForm(c);
+    return f ? f->GetSpeed() : 0.0f;
+}
+
+PhysObj* ActiveRecord(Creature* c) { return CreatureGetPhysObj(c); }
+
+}  // namespace
+
+void CreaturesInstallHooks() {
+    ShellCreatureHooks h{};
+    h.position = Position;
+    h.flagWord = FlagWord;
+    h.secondFlagWord = SecondFlagWord;
+    h.characterKind = Kind;
+    h.radius = Radius;
+    h.height = Height;
+    h.scaleVelocity = ScaleVelocity;
+    h.worldMatrix = WorldMatrix;
+    h.selectVehicleForm = SelectForm;
+    h.creatureGetEnergy = CreatureGetEnergy;
+    h.creatureSetEnergy = CreatureSetEnergy;
+    h.creatureSetState = SetState;
+    h.refillEnergy = CreatureRefillEnergy;
+    h.energyFraction = CreatureGetEnergyFraction;
+    h.changeFlags = ChangeFlags;
+    h.resetMotion = CreatureResetMoveRequest;
+    h.vehicleSpeed = VehicleSpeed;
+    h.soundIdsLookup = CreatureMoveSoundsInit;
+    ShellSetCreatureHooks(&h);
+
+    // Hits on a creature's bodies go on to the record of its active body.
+    for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {
+        PhysObjOwnerOps ops = PhysObjOwnerOpsOf(kind);
+        ops.activeRecord = ActiveRecord;
+        PhysObjSetOwnerOps(kind, &ops);
+    }
+}
