@@ -467,6 +467,19 @@ void Line(VxParticlePoint* p, f32 v0, f32 v1) {
     p[1] = {1.0f, v1};
 }
 
+// Writes the particle system's types and placements as a list of the kind
+// into out, then empties the system again for the next list.
+int WriteParticleList(u8 kind, Bytes* out, std::string* why, const char* tooBig) {
+    out->assign(4096, 0);
+    u32 size = 0;
+    const int ok = ParFileWriteImage(kind, out->data(), (u32)out->size(), &size);
+    out->resize(size);
+    VxParticleSystemReset();
+    VxParticleListsReset();
+    if (!ok) *why = tooBig;
+    return ok;
+}
+
 int LevelParticles(Bytes* out, std::string* why) {
     VxParticleSystemReset();
     VxParticleListsReset();
@@ -499,14 +512,7 @@ int LevelParticles(Bytes* out, std::string* why) {
     p.basePriority = VxParticlePriorityOfBlend(t->blendMode);
     p.detailMask = 7;
     ParPlacementCount = 1;
-    out->assign(4096, 0);
-    u32 size = 0;
-    const int ok = ParFileWriteImage(PAR_LIST_LEVEL, out->data(), (u32)out->size(), &size);
-    out->resize(size);
-    VxParticleSystemReset();
-    VxParticleListsReset();
-    if (!ok) *why = "the level's particle list does not fit its image";
-    return ok;
+    return WriteParticleList(PAR_LIST_LEVEL, out, why, "the level's particle list does not fit its image");
 }
 
 // The general particle list (misc/general.ptl, read at start-up for every
@@ -541,14 +547,7 @@ int GeneralParticles(Bytes* out, std::string* why) {
         ++VxParticleTypeCount;
     }
     ParPlacementCount = 0;
-    out->assign(4096, 0);
-    u32 size = 0;
-    const int ok = ParFileWriteImage(PAR_LIST_GENERAL, out->data(), (u32)out->size(), &size);
-    out->resize(size);
-    VxParticleSystemReset();
-    VxParticleListsReset();
-    if (!ok) *why = "the general particle list does not fit its image";
-    return ok;
+    return WriteParticleList(PAR_LIST_GENERAL, out, why, "the general particle list does not fit its image");
 }
 
 // ------------------------------------------------------------ scene

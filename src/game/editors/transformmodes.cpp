@@ -88,6 +88,15 @@ void SelectionSpheres(ClassEditor* ce, u32 colour) {
     }
 }
 
+// Move and Scale: with more than two objects selected, their spheres in a
+// draw of their own before the gizmo.
+void ManySelectedSpheres(ClassEditor* ce) {
+    if (ce->selCount <= 2) return;
+    EditorDrawBegin(0);
+    SelectionSpheres(ce, kClassEditorSelectedColour);
+    EditorDrawEnd();
+}
+
 // Picks the Move/Scale handle under the mouse ray; its axes into h.
 int PickHandle(EditorModeHandler* h, const LevelEditorInput* in, const VuVec& centre, const VuMtx* m) {
     int best = GIZMO_NONE;
@@ -271,11 +280,7 @@ int MoveHandler::Update(LevelEditorInput* in, ClassEditor* ce) {
 void MoveHandler::Draw(ClassEditor* ce) {
     VuVec centre;
     if (!ce->SelectionCentre(&centre)) return;
-    if (ce->selCount > 2) {
-        EditorDrawBegin(0);
-        SelectionSpheres(ce, kClassEditorSelectedColour);
-        EditorDrawEnd();
-    }
+    ManySelectedSpheres(ce);
     DrawMoveGizmo(this, centre, nullptr);
 }
 
@@ -401,11 +406,7 @@ int ScaleHandler::Update(LevelEditorInput* in, ClassEditor* ce) {
 void ScaleHandler::Draw(ClassEditor* ce) {
     VuVec centre;
     if (!ce->SelectionCentre(&centre)) return;
-    if (ce->selCount > 2) {
-        EditorDrawBegin(0);
-        SelectionSpheres(ce, kClassEditorSelectedColour);
-        EditorDrawEnd();
-    }
+    ManySelectedSpheres(ce);
     VuMtx first;
     DrawMoveGizmo(this, centre, FirstMatrix(ce, &first) ? &first : nullptr);
 }
