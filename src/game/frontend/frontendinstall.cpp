@@ -4,8 +4,9 @@
 // functions, whether the frontend object exists, its shutdown before each
 // level load, its shared materials, the pause flag and the back-out step)
 // and hands the GUI the scene finder that binds the windows' 3D object
-// names. The game menus, the options page and the rest of the table come
-// with the frontend's menus and stay null until then.
+// names; the cheat notice, the character viewer's roster, the options'
+// copies from the settings and the vibration switch; and registers the
+// character viewer's module.
 #include "game/frontend/frontendinstall.h"
 
 #include "game/frontend/base/guiobjects.h"
@@ -13,6 +14,9 @@
 #include "game/frontend/cube/frontend.h"
 #include "game/frontend/cube/materialpool.h"
 #include "game/frontend/gameguifunctions.h"
+#include "game/frontend/menus/options.h"
+#include "game/frontend/pages/cheatentry.h"
+#include "game/frontend/pages/cview.h"
 #include "game/shell/frontendhooks.h"
 #include "gameapi/gui/guipartkeys.h"
 
@@ -30,6 +34,12 @@ void FrontendInstallHooks() {
     f.frontEndCreateSharedMaterials = PictureMaterialsCreate;
     f.frontEndSetPaused = FrontEndSetPaused;
     f.frontEndBackoutStep = CubeBackoutPageStep;
+    f.frontEndCheatNotice = FrontEndCheatNotice;
+    f.frontEndRosterAdd = CViewRosterAdd;
+    f.optionsFromSettings = OptionsFromSettings;
+    f.optionsGetVibration = VibrationGet;
+    f.optionsSetVibration = [](int on) { VibrationSet(on); };
     ShellSetFrontendHooks(&f);
     GuiSetSceneFind(GuiSceneFindSpecial);
+    CViewInstall();
 }
