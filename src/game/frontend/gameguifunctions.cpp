@@ -13,7 +13,9 @@
 #include "game/frontend/pages/menupulse.h"
 #include "game/frontend/pages/objectactions.h"
 #include "game/frontend/pages/optionbuttons.h"
+#include "game/frontend/pages/optionpages.h"
 #include "game/frontend/pages/pauseactions.h"
+#include "game/frontend/pages/screenfuncs.h"
 #include "game/frontend/pages/storyactions.h"
 #include "gameapi/gui/guievent.h"
 #include "gameapi/gui/guimanager.h"
@@ -50,6 +52,8 @@ const GameGuiRows* const kGameGuiTables[] = {
     &g_optionButtonsGuiRows,
     &g_pauseActionsGuiRows,
     &g_menuListsGuiRows,
+    &g_optionPagesGuiRows,
+    &g_screenFuncsGuiRows,
     &kNothingRows,
 };
 

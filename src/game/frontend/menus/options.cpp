@@ -21,6 +21,7 @@
 
 OptionValues g_options = {};
 VideoOptionValues g_videoOptions = {};
+VideoRevert g_videoRevert = {0.0f, 0};
 
 namespace {
 
@@ -164,4 +165,17 @@ void OptionsApplyScreenShape() {
     const int shape = VxSys.screenShape;
     if (shape) g_gameState.SetScreenAspect(0);
     g_gameState.SetScreenAspect(shape ? 1 : 0);
+}
+
+void OptionsResetDevice() {
+    VxPcDeviceReset(1);
+    OptionsApplyScreenShape();
+}
+
+void OptionsPendingMode(u32* width, u32* height, u32* refresh) {
+    const VxPcDevice& d = VxPcDev;
+    const int i = d.selectedMode >= 0 && d.selectedMode < d.modeCount ? d.selectedMode : -1;
+    *width = i >= 0 ? d.modes[i].width : 0;
+    *height = i >= 0 ? d.modes[i].height : 0;
+    *refresh = i >= 0 ? d.modes[i].refreshRate : 0;
 }

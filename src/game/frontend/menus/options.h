@@ -63,3 +63,18 @@ bool OptionsFsaaAvailable();
 bool OptionsEffectsNeedReset(s32 shadows, s32 bloom);
 // The screen shape applied again after a display change.
 void OptionsApplyScreenShape();
+// The device reset with its pending display settings, and the screen shape
+// applied again.
+void OptionsResetDevice();
+// The pending display mode (0 without modes).
+void OptionsPendingMode(u32* width, u32* height, u32* refresh);
+
+// The revert count-down of changed display settings: seconds left (15 when
+// started) and the frames it waits before counting (3, the pause pages').
+constexpr f32 kVideoRevertSeconds = 15.0f;
+constexpr int kVideoRevertFrames = 3;
+struct VideoRevert {
+    f32 seconds;
+    s32 frames;
+};
+extern VideoRevert g_videoRevert;
