@@ -10,8 +10,7 @@
 // game's buffer as it was and forgets the last slot used, so an autosave
 // never writes over it.
 //
-// The checksum: a fixed starting value plus the sum of the payload's 32-bit
-// little-endian words, modulo 2^32 (the payload is whole words long).
+// The checksum word is savechecksum's.
 //
 // The service writes and reads at once and stays busy for a second; the
 // progress text shows for at least 1.5 s, then the result for 1.5 s.
@@ -45,10 +44,6 @@ constexpr f32 kItemsY = -0.75f;
 bool ServiceIdle() { return VxPcSave.busy == 0; }
 bool SlotUsed(s32 slot) { return slot >= 0 && slot < VX_PC_SAVE_SLOTS && VxPcSave.present[slot] != 0; }
 
-u32 ReadWord(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-void WriteWord(u8* p, u32 v) {
-    for (int i = 0; i < 4; ++i) p[i] = (u8)(v >> (8 * i));
-}
 
 void Title(int text) { VxStrNCpy(g_gameMenu.title, MenuText(text), (int)sizeof g_gameMenu.title); }
 
@@ -331,8 +326,7 @@ void SaveStep() {
             return;
         }
         const u32 value = s.preSave ? s.preSave() : 0;
-        std::memcpy(s.work, s.payload, s.size);
-        WriteWord(s.work + s.size, SaveMenuChecksum(s.payload, s.size));
+        SaveMenuSlotData(s.work, s.payload, s.size);
         const int ok = VxPcSaveSlot(s.chosen, s.work, s.size + 4, value);
         op.serviceError = ok ? 0 : 1;
         if (!VxPcSave.busy) {
@@ -455,16 +449,6 @@ const GameMenuRecord g_saveMenuRecords[kGameMenuBuiltIn] = {
     Record(1025, nullptr, nullptr, nullptr, 0, 0),
     Record(1026, nullptr, nullptr, nullptr, 0, 0),
 };
-
-u32 SaveMenuChecksum(const u8* payload, u32 size) {
-    u32 sum = kSaveChecksumStart;
-    for (u32 i = 0; payload && i + 4 <= size; i += 4) sum += ReadWord(payload + i);
-    return sum;
-}
-
-bool SaveMenuChecksumOk(const u8* data, u32 size) {
-    return data && (size & 3u) == 0 && SaveMenuChecksum(data, size) == ReadWord(data + size);
-}
 
 void SaveMenuInit(s32 slots, u32 (*preSave)(), void* payload, u32 size, int autosave, int (*indicator)()) {
     SaveMenuShutdown();

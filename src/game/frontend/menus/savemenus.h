@@ -3,13 +3,13 @@
 // save slot, load from one and run autosaves, between the game manager
 // (which owns the payload and opens the menus) and the PC save-slot
 // service (see savemenus.cpp).
+#include "game/frontend/menus/savechecksum.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 constexpr int kSaveMenuSlotsMax = 6;
 constexpr f32 kSaveMenuProgressSeconds = 1.5f;
 constexpr f32 kSaveMenuResultSeconds = 1.5f;
 constexpr f32 kSaveMenuIndicatorSeconds = 1.0f;
-constexpr u32 kSaveChecksumStart = 0x1E5A7C0Du;
 
 // Menu ids.
 enum SaveMenuId : u32 {
@@ -74,10 +74,5 @@ int SaveMenuStartAutosave();
 // built for a save.
 void SaveMenuLoadRefused();
 void SaveMenuSaveRefused();
-// The checksum of a payload of size bytes (a multiple of 4).
-u32 SaveMenuChecksum(const u8* payload, u32 size);
-// The loaded slot's data checked: the payload's checksum against the word
-// after it; true when they agree.
-bool SaveMenuChecksumOk(const u8* data, u32 size);
 // Forgets everything (tests, and the shutdown), the work buffer freed.
 void SaveMenuShutdown();

@@ -44,23 +44,6 @@ protected:
         AlternateSkinsReset();
         FrontEndTest::TearDown();
     }
-    void Act(const char* name, GuiWindow* w, const char* text = nullptr) {
-        GuiAction* a = m_->FindAction(name);
-        ASSERT_NE(a, nullptr) << name;
-        GuiArg arg{};
-        if (text) {
-            arg.kind = GUI_ARG_TEXT;
-            arg.pointer = const_cast<char*>(text);
-        }
-        a->function(w, arg);
-    }
-    template <typename T>
-    T Query(const char* name, GuiWindow* w = nullptr, s32 argument = 0) {
-        GuiQuery* q = m_->FindQuery(name);
-        T out{};
-        if (q) q->function(w, &out, argument);
-        return out;
-    }
     std::string Text(const char* name, GuiWindow* w = nullptr, s32 argument = 0) {
         const char* t = Query<const char*>(name, w, argument);
         return t ? t : "(none)";

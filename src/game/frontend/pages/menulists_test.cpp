@@ -36,18 +36,6 @@ protected:
         VxSetLanguage(1);
         FrontEndTest::TearDown();
     }
-    void Act(const char* name, GuiWindow* w, GuiArg arg = GuiArgNone()) {
-        GuiAction* a = m_->FindAction(name);
-        ASSERT_NE(a, nullptr) << name;
-        a->function(w, arg);
-    }
-    template <typename T>
-    T Query(const char* name, GuiWindow* w = nullptr, s32 argument = 0) {
-        GuiQuery* q = m_->FindQuery(name);
-        T out{};
-        if (q) q->function(w, &out, argument);
-        return out;
-    }
     // A page with a list of n entries E0.. and a second page.
     void Pages(int n) {
         GuiScriptWriter w;

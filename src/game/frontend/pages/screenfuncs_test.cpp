@@ -32,11 +32,6 @@ protected:
         VxPcSave = VxPcSaveState{};
         FrontEndTest::TearDown();
     }
-    void Act(const char* name, GuiWindow* w, GuiArg arg = GuiArgNone()) {
-        GuiAction* a = m_->FindAction(name);
-        ASSERT_NE(a, nullptr) << name;
-        a->function(w, arg);
-    }
     std::string Text(const char* name, GuiWindow* w, s32 argument = 0) {
         const char* out = nullptr;
         if (GuiQuery* q = m_->FindQuery(name)) q->function(w, &out, argument);
