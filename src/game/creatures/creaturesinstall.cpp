@@ -5,6 +5,10 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
+#include "chardef/chargamehooks.h"
+#include "game/creatures/creatureanim.h"
+#include "game/creatures/creatureheld.h"
+#include "game/creatures/creaturepickup.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
@@ -46,6 +50,15 @@ f32 VehicleSpeed(Creature* c) {
 
 PhysObj* ActiveRecord(Creature* c) { return CreatureGetPhysObj(c); }
 
+// Held objects and animation links.
+PhysObj* HeldObject(Creature* c) { return c && CreatureHeldAlive(c) ? c->heldObj : nullptr; }
+void DropHeld(Creature* c) {
+    if (c) CreatureDropHeld(c, 0);
+}
+void DrawLocator(void* creature, const VuMtx* locator, ActivePoi* activation) {
+    if (creature && locator) CreatureDrawLocator(static_cast<Creature*>(creature), *locator, activation, VxMtxIdentity);
+}
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -68,7 +81,14 @@ void CreaturesInstallHooks() {
     h.resetMotion = CreatureResetMoveRequest;
     h.vehicleSpeed = VehicleSpeed;
     h.soundIdsLookup = CreatureMoveSoundsInit;
+    h.heldObject = HeldObject;
+    h.dropHeld = DropHeld;
     ShellSetCreatureHooks(&h);
+
+    CharGameHooks game = *CharGameGetHooks();
+    game.creatureDrawLocator = DrawLocator;
+    game.creatureAnimEventPartMode = CreatureAnimEventPartMode;
+    CharGameSetHooks(&game);
 
     // Hits on a creature's bodies go on to the record of its active body.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {
