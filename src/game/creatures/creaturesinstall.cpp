@@ -8,6 +8,7 @@
 #include "chardef/chargamehooks.h"
 #include "game/creatures/creatureanim.h"
 #include "game/creatures/creatureheld.h"
+#include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturepickup.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
@@ -88,6 +89,7 @@ void CreaturesInstallHooks() {
     CharGameHooks game = *CharGameGetHooks();
     game.creatureDrawLocator = DrawLocator;
     game.creatureAnimEventPartMode = CreatureAnimEventPartMode;
+    game.creatureEventRecord = CreatureEventRecordEntry;
     CharGameSetHooks(&game);
 
     // Hits on a creature's bodies go on to the record of its active body.

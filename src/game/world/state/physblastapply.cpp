@@ -51,3 +51,21 @@ bool PhysBlastApply(const PhysBlast* blast) {
 }
 
 s32 PhysBlastApplyMelee(const PhysBlast* blast) { return blast ? ApplyIn(blast, blast->radius) : 0; }
+
+void PhysBlastBodies(const VuVec& point, f32 radius, f32 strength, f32 maxFactor, f32 minFactor,
+                     const RigidBody* excluded, u32 excludedKind) {
+    if (!(radius > 0.0f)) return;
+    RigidBody* bodies[PHYSBLAST_APPLY_BODIES];
+    const s32 n = PhysBodiesInRadius(point, radius, bodies, PHYSBLAST_APPLY_BODIES);
+    for (s32 i = 0; i < n; ++i) {
+        RigidBody* b = bodies[i];
+        const PhysObj* o = PhysBodyOwner(b);
+        if (b == excluded || !b->mass || (o && (o->kind & excludedKind))) continue;
+        VuVec d(b->transform.m[12] - point.x, b->transform.m[13] - point.y, b->transform.m[14] - point.z);
+        const f32 dist = d.Length();
+        if (dist > 0.0f) d = d.Scale(1.0f / dist);
+        const f32 f = std::clamp(1.0f - dist / radius, minFactor, maxFactor);
+        b->mass->linearVelocity.AddAssign(d.Scale(strength * f));
+        b->Wake();
+    }
+}
