@@ -10,6 +10,7 @@
 #include "game/creatures/creatureheld.h"
 #include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturepickup.h"
+#include "game/creatures/creatureplace.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
@@ -56,6 +57,9 @@ PhysObj* HeldObject(Creature* c) { return c && CreatureHeldAlive(c) ? c->heldObj
 void DropHeld(Creature* c) {
     if (c) CreatureDropHeld(c, 0);
 }
+void Teleport(Creature* c, const VuMtx* m, int drop) {
+    if (c && m) CreatureTeleport(c, *m, drop ? 1 : 0, 0);
+}
 void DrawLocator(void* creature, const VuMtx* locator, ActivePoi* activation) {
     if (creature && locator) CreatureDrawLocator(static_cast<Creature*>(creature), *locator, activation, VxMtxIdentity);
 }
@@ -84,6 +88,7 @@ void CreaturesInstallHooks() {
     h.soundIdsLookup = CreatureMoveSoundsInit;
     h.heldObject = HeldObject;
     h.dropHeld = DropHeld;
+    h.teleport = Teleport;
     ShellSetCreatureHooks(&h);
 
     CharGameHooks game = *CharGameGetHooks();
