@@ -440,7 +440,7 @@ public:
     u32 kindMode = 0;
     u8 guardTargetInRange = 0;
     u16 previousHeading = 0;
-    f32 fallDamageSpeed = 0.0f;
+    f32 landingHeight = 0.0f;  // the body's height when it last stood unfrozen
     CreatureClimbMotionBlock climbMotion;
     CreatureBodyPartLayer bodyParts[CHARACTER_BODY_PARTS_MAX];
     CreatureExtraPart extraPart;
