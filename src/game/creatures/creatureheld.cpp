@@ -21,8 +21,6 @@
 #include "vx2api/vxmath/vxquat.h"
 #include "vx2api/vxmath/vxtrig.h"
 
-u8 g_creatureHoldDraxmoorAsFirst = 0;
-
 namespace {
 
 constexpr s32 kEntryCreature = 6;
@@ -182,7 +180,7 @@ void CreatureHoldOffset(const Creature* c, const PhysObj* obj, VuVec* out) {
 
 void CreaturePlaceHeld(Creature* c, VuMtx* out) {
     s32 kind = c->characterKind;
-    if (kind == KIND_DRAXMOOR && g_creatureHoldDraxmoorAsFirst) kind = KIND_ALDRIXSOVRA;
+    if (kind == KIND_DRAXMOOR && g_creatureDraxmoorAsFirst) kind = KIND_ALDRIXSOVRA;
     VuMtx base = c->animInstance ? c->animInstance->matrix : c->body.matrix;
     VuMtx twist = c->twistMatrix;
     VuVec grip(0.0f, -0.5f, 0.0f);

@@ -49,5 +49,3 @@ void CreatureWakeMaterialNear(const PhysObj* effect, const VuVec& point);
 // object that went away is forgotten here.
 bool CreatureHeldAlive(Creature* c);
 bool CreatureThrownAlive(Creature* c);
-// The option that has the jet robot hold as the first robot does.
-extern u8 g_creatureHoldDraxmoorAsFirst;

@@ -6,6 +6,8 @@
 
 #include "game/creatures/creature.h"
 #include "game/shell/specialentry.h"
+#include "game/world/state/physworld.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/toolkit/rigoray.h"
 
 void RigoRayInit(RigoRay* ray, const VuVec& origin, const VuVec& unitDirection, f32 length) {
@@ -74,6 +76,14 @@ f32 SplineNearestPoint(const VuVec& point, VuVec* nearest, const SpecialEntry* s
         }
     }
     return best == FLT_MAX ? -1.0f : best;
+}
+
+bool CreatureCastRay(const VuVec& from, const VuVec& unitDirection, f32 length, RigoRayHit* hit) {
+    RigoScene* scene = PhysWorldGet();
+    if (!scene) return false;
+    RigoRay ray;
+    RigoRayInit(&ray, from, unitDirection, length);
+    return scene->RayCast(ray, hit, 2, 1) != nullptr;
 }
 
 VuVec CreatureThrowTarget(const Creature* c) {

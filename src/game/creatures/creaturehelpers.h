@@ -8,6 +8,7 @@
 
 class Creature;
 struct RigoRay;
+struct RigoRayHit;
 struct SpecialEntry;
 
 // The target a creature aims at: pointers to the targeted body's position,
@@ -36,6 +37,9 @@ f32 SegmentNearestPoint(const VuVec& a, const VuVec& b, const VuVec& point, VuVe
 // for a spline without two points.
 f32 SplineNearestPoint(const VuVec& point, VuVec* nearest, const SpecialEntry* spline, s32* segStart, s32* segEnd,
                        s32 nodeStep);
+// A ray through the level's physics world (cast flags 2, group mask 1);
+// false without a world or a hit.
+bool CreatureCastRay(const VuVec& from, const VuVec& unitDirection, f32 length, RigoRayHit* hit);
 // Where a throw or a look goes: the position aimTarget points at when it
 // is set, else aimPoint.
 VuVec CreatureThrowTarget(const Creature* c);

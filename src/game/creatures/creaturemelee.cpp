@@ -53,19 +53,7 @@ VuVec Row(const VuMtx& m, int r) { return VuVec(m.m[4 * r], m.m[4 * r + 1], m.m[
 void SetRow(VuMtx* m, int r, const VuVec& v) { m->m[4 * r] = v.x, m->m[4 * r + 1] = v.y, m->m[4 * r + 2] = v.z; }
 
 bool CastDown(const VuVec& from, f32 length, RigoRayHit* hit) {
-    RigoScene* scene = PhysWorldGet();
-    if (!scene) return false;
-    RigoRay ray;
-    RigoRayInit(&ray, from, VuVec(0.0f, -1.0f, 0.0f), length);
-    return scene->RayCast(ray, hit, 2, 1) != nullptr;
-}
-
-bool Cast(const VuVec& from, const VuVec& dir, f32 length, RigoRayHit* hit) {
-    RigoScene* scene = PhysWorldGet();
-    if (!scene) return false;
-    RigoRay ray;
-    RigoRayInit(&ray, from, dir, length);
-    return scene->RayCast(ray, hit, 2, 1) != nullptr;
+    return CreatureCastRay(from, VuVec(0.0f, -1.0f, 0.0f), length, hit);
 }
 
 void Emit(s32 effect, const VuVec& at, f32 scale) {
@@ -97,7 +85,7 @@ void WallImpact(Creature* c, const VuVec& p) {
     const VuVec z = Row(m, 2);
     const f32 length = c->characterDef && c->characterDef->size == SIZE_LARGE ? 10.0f : 5.0f;
     RigoRayHit hit;
-    if (!Cast(p.Add(z), z.Negate(), length, &hit)) return;
+    if (!CreatureCastRay(p.Add(z), z.Negate(), length, &hit)) return;
     if (c->flags2 & CREATURE_WALL_SLIDE) {
         if (c->effectIds[20] != -1)
             VxParticleAddEffectRotated(c->effectIds[20], &hit.point, 60, GameFrameTime, 0, 0, nullptr);

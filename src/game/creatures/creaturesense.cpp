@@ -13,6 +13,7 @@
 #include "game/creatures/creatureheld.h"
 #include "game/creatures/creaturehelpers.h"
 #include "game/creatures/creaturehit.h"
+#include "game/creatures/creaturemove.h"
 #include "game/shell/gametime.h"
 #include "game/shell/specialentry.h"
 #include "game/shell/levelstate.h"
@@ -162,15 +163,7 @@ void CreatureRequestPathJump(Creature* c) {
 
 void PlayerScriptedInput(Creature* c, f32 elapsed) {
     static u8 latch = 0;
-    c->lookDir = VuVec(0.0f, 0.0f, 0.0f);
-    c->moveDir = VuVec(0.0f, 0.0f, 0.0f);
-    c->moveAmount = 0.0f;
-    c->blockHoldTime = 0.0f;
-    c->padStick[0] = c->padStick[1] = 0.0f;
-    c->padCamera[0] = c->padCamera[1] = 0.0f;
-    c->padLockOn = 0;
-    c->padButtons[0] = c->padButtons[1] = 0;
-    c->inputRequests = 0;
+    CreatureResetMoveRequest(c);
     switch (g_playerPromptMode) {
     case 1:
         if (g_playerPromptTrigger) c->inputRequests |= 0x40;

@@ -67,14 +67,6 @@ bool AnimEnded(const Creature* c) { return c->animInstance && c->animInstance->c
 
 bool Dead(const Creature* c) { return (c->flags2 & CREATURE_DEAD) != 0; }
 
-bool Cast(const VuVec& from, const VuVec& dir, f32 length, RigoRayHit* hit) {
-    RigoScene* scene = PhysWorldGet();
-    if (!scene) return false;
-    RigoRay ray;
-    RigoRayInit(&ray, from, dir, length);
-    return scene->RayCast(ray, hit, 2, 1) != nullptr;
-}
-
 }  // namespace
 
 void CreatureResetDoublePush() { g_pushTimer = 0.0f, g_pushHeading = 0; }
@@ -83,12 +75,7 @@ void CreaturePadInput(Creature* c, const VxPad* pad) {
     const bool player = c == g_gameState.player;
     if (player && !(c->flags & CREATURE_VEHICLE_FORM) && pad && (pad->buttons & PAD_LOCK_ON) && g_shellHud.targetLockHeld)
         g_shellHud.targetLockHeld();
-    c->moveDir = c->lookDir = VuVec(0.0f, 0.0f, 0.0f);
-    c->moveAmount = c->blockHoldTime = 0.0f;
-    c->inputRequests = 0;
-    c->padStick[0] = c->padStick[1] = c->padCamera[0] = c->padCamera[1] = 0.0f;
-    c->padLockOn = 0;
-    c->padButtons[0] = c->padButtons[1] = 0;
+    CreatureResetMoveRequest(c);
     if (!pad) return;
     if (player && (g_creatureInputPause > 0.0f || g_creatureInputFreeze)) return;
     if (g_creatureUpdate.cameraControlLocked && g_creatureUpdate.cameraControlLocked()) return;
@@ -258,7 +245,7 @@ s32 CreatureFindClimbWall(Creature* c, const VuVec& start, RigoRayHit* hit, u8 f
     VuVec firstNormal;
     for (s32 i = 0; i < rays; ++i) {
         RigoRayHit h;
-        if (!Cast(origins[i], f, 2.0f, &h) || g_creatureSurfaceType(h) != SURFACE_CLIMBABLE) return 0;
+        if (!CreatureCastRay(origins[i], f, 2.0f, &h) || g_creatureSurfaceType(h) != SURFACE_CLIMBABLE) return 0;
         if (i == 0) {
             *hit = h;
             firstNormal = h.normal;
