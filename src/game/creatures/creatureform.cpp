@@ -13,6 +13,7 @@
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobj.h"
+#include "game/world/state/physcasts.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 #include "vx2api/vxmath/vxrand.h"
@@ -236,14 +237,9 @@ void CreatureDroneFollow(DroneVehicle* d) {
                0.0f) {
         return;
     }
-    // Pushed horizontally toward the point, ramped between 3 and 8 away.
-    RigidBody* b = v->body;
-    if (!b->mass) return;
-    VuVec to(keep.x - at.x, 0.0f, keep.z - at.z);
-    const f32 dist = to.Length();
-    const f32 ramp = std::min((dist - 3.0f) / (8.0f - 3.0f), 1.0f);
-    if (ramp < 0.01f || dist <= 0.0f) return;
-    b->mass->linearVelocity.AddAssign(to.Scale(ramp * GameFrameTime / dist));
+    // Pushed horizontally relative to the point, ramped between 3 and 8 away.
+    const f32 strength = v->physObj ? v->physObj->ClassScale() : 1.0f;
+    PhysObjPushFrom(keep, v->body, strength, 3.0f, 8.0f);
 }
 
 void CreatureDroneFire(DroneVehicle* d, f32 d2) {

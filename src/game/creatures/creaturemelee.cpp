@@ -10,6 +10,7 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/creatureanim.h"
 #include "game/creatures/creaturefx.h"
+#include "game/creatures/creaturepfx.h"
 #include "game/creatures/creatureheld.h"
 #include "game/creatures/creaturehelpers.h"
 #include "game/creatures/creaturesense.h"
@@ -34,7 +35,6 @@ const f32 g_meleeBuildingDamage[MELEE_BUILDING_ROWS][3] = {
 };
 s32 (*g_creatureDamageBuildingsAt)(const VuVec&, f32, f32, f32, u8, s32, u8) = nullptr;
 const char* (*g_creatureImpactSoundName)(s32 entry) = nullptr;
-void (*g_creaturePfxEmit)(s32 row, s32 count, const VuVec& position) = nullptr;
 void (*g_creaturePfxPlayDirected)(s32 row, const VuVec& position, const VuMtx& direction) = nullptr;
 
 namespace {
@@ -370,10 +370,10 @@ void CreatureScrapeSparks(Creature* c, const VuVec& side) {
     if (!b || !b->mass || b->mass->linearVelocity.LengthSq() <= 1.0f) return;
     RigoRayHit hit;
     if (!CastDown(CreatureGetPosition(c), 5.0f, &hit)) return;
-    if (DistSq(CreatureBodyOrigin(c), hit.point) >= 0.04f || !g_creaturePfxEmit) return;
+    if (DistSq(CreatureBodyOrigin(c), hit.point) >= 0.04f) return;
     for (const f32 s : {-0.7f, 0.7f}) {
         const VuVec p = hit.point.Add(side.Scale(s));
-        g_creaturePfxEmit(kPfxImpact, 15, p);
-        g_creaturePfxEmit(kPfxSparks, 60, p);
+        CreaturePfxEmit(kPfxImpact, 15, &p);
+        CreaturePfxEmit(kPfxSparks, 60, &p);
     }
 }

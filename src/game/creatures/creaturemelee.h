@@ -66,7 +66,5 @@ void CreatureScrapeSparks(Creature* c, const VuVec& side);
 // is damaged, no impact sound plays.
 extern s32 (*g_creatureDamageBuildingsAt)(const VuVec& point, f32 a, f32 b, f32 c, u8 id, s32 level, u8 byPlayer);
 extern const char* (*g_creatureImpactSoundName)(s32 entry);
-// PFX_ effects by row at a point; null: none plays.
-extern void (*g_creaturePfxEmit)(s32 row, s32 count, const VuVec& position);
 // A one-shot PFX_ effect along a direction; null: none plays.
 extern void (*g_creaturePfxPlayDirected)(s32 row, const VuVec& position, const VuMtx& direction);

@@ -11,6 +11,7 @@
 #include "game/creatures/creaturehelpers.h"
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creaturesense.h"
+#include "game/creatures/creatureworld.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/worldhooks.h"
@@ -30,7 +31,6 @@
 u8 g_creatureEdgeResetPending = 0;
 u8 g_creatureFallSwitchOff = 0;
 u16 g_creatureFallProbeMask = 0;
-u16 (*g_creatureSurfaceType)(const RigoRayHit& hit) = nullptr;
 bool (*g_creatureFormIsAircraft)(const Creature* c) = nullptr;
 
 namespace {
@@ -66,6 +66,15 @@ struct IgnoreMaskScope {
     }
 };
 
+// The type word of the surface straight below a point, 0 for none.
+u16 CreatureSurfaceBelow(const VuVec& origin, f32 length) {
+    const VuVec down(0.0f, -1.0f, 0.0f);
+    VuVec at;
+    u32 surface = 0;
+    if (!g_creatureWorld.staticRay || !g_creatureWorld.staticRay(&origin, &down, length, &at, &surface)) return 0;
+    return (u16)surface;
+}
+
 void MarkFallen(Creature* c, bool missionHold) {
     c->flags |= CREATURE_FALLEN_OUT;
     if (!IsFadingPlayer(c)) return;
@@ -99,13 +108,13 @@ void CreatureFallWatch(Creature* c) {
 
     if (!(c->flags & CREATURE_FALLEN_OUT)) {
         RigoScene* scene = PhysWorldGet();
-        if (scene && g_creatureSurfaceType) {
+        if (scene) {
             RigoRay ray;
             RigoRayInit(&ray, origin, VuVec(0.0f, -1.0f, 0.0f), h + 2.0f);
             ray.radius = 0.5f * c->body.radius;
             RigoRayHit hit;
             if (scene->SphereCast(&ray, &hit, 2, 1)) {
-                const u16 type = g_creatureSurfaceType(hit);
+                const u16 type = CreatureSurfaceBelow(origin, h + 2.0f);
                 if (type == SURFACE_DEADLY_ON_FOOT && !InAircraft(c))
                     MarkFallen(c, true);
                 else if (type == SURFACE_DEADLY)

@@ -13,7 +13,6 @@ class Creature;
 struct AiPlacement;
 struct AiPath;
 struct AiConnection;
-struct RigoRayHit;
 
 constexpr f32 CREATURE_FALL_FLOOR = -170.0f;
 constexpr f32 CREATURE_WORLD_LIMIT = 1000000.0f;
@@ -27,9 +26,6 @@ extern u8 g_creatureEdgeResetPending;
 extern u8 g_creatureFallSwitchOff;
 // The terrain surface mask the fall probe uses.
 extern u16 g_creatureFallProbeMask;
-// The 16-bit type word of the surface a probe hit; null: every surface is
-// harmless.
-extern u16 (*g_creatureSurfaceType)(const RigoRayHit& hit);
 // Whether a vehicle form flies; null: none does.
 extern bool (*g_creatureFormIsAircraft)(const Creature* c);
 

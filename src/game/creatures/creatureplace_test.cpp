@@ -5,6 +5,7 @@
 
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturepickup.h"
+#include "game/creatures/creatureworld.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
@@ -140,6 +141,35 @@ TEST_F(PlaceTest, SpawnFacesItsHeadingOnTheGroundWithAFreshNumber) {
     // No ground under it at all: it stays where it was put, floating.
     ASSERT_TRUE(CreatureSpawnAt(c, VuVec(400.0f, 3.0f, 0.0f), 0, "none", nullptr, nullptr, 1));
     EXPECT_NEAR(CreatureBodyOrigin(c).y, 3.0f, 1e-6f);
+}
+
+u32 g_surface = 0;
+
+TEST_F(PlaceTest, DeadlyGroundByFormAndSurface) {
+    const CreatureWorldLinks saved = g_creatureWorld;
+    g_creatureWorld.staticRay = [](const VuVec* o, const VuVec*, f32, VuVec* hit, u32* surface) {
+        *hit = VuVec(o->x, 0.0f, o->z);
+        *surface = g_surface;
+        return 1;
+    };
+    static bool flying = false;
+    g_creatureFormIsAircraft = [](const Creature*) { return flying; };
+    struct Case {
+        u32 surface;
+        bool vehicle, aircraft;
+        bool fallen;
+    } cases[] = {{0, false, false, false},  {SURFACE_DEADLY_ON_FOOT, false, false, true},
+                 {SURFACE_DEADLY_ON_FOOT, true, true, false}, {SURFACE_DEADLY, true, true, true}};
+    for (const Case& k : cases) {
+        c->flags = k.vehicle ? CREATURE_VEHICLE_FORM : 0;
+        c->fallTime = 0.0f;
+        g_surface = k.surface;
+        flying = k.aircraft;
+        Watch();
+        EXPECT_EQ((c->flags & CREATURE_FALLEN_OUT) != 0, k.fallen) << k.surface << " " << k.aircraft;
+    }
+    g_creatureFormIsAircraft = nullptr;
+    g_creatureWorld = saved;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/creatures/creaturemove.h"
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creaturesense.h"
+#include "game/creatures/creatureworld.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/worldhooks.h"
@@ -152,8 +153,12 @@ void CreatureMoveStep(Creature* c) {
     if (padControlled && !(c->flags & CREATURE_VEHICLE_FORM) && !(c->flags & CREATURE_DRIVE_MODE)) c->flags &= ~0x80000000u;
     f32 speed = Scale(c) * c->faceWeight * 0.1f;
     if (AnimEnded(c)) speed = 0.0f;
-    VuVec d;
+    VuVec d, root, forward;
     CreatureIntegrateVelocity(c, &d, 1.0f, 1.0f);
+    CreatureRootMotion(c, &root);
+    CreatureAnimForwardMotion(c, &forward);
+    d.AddAssign(root);
+    d.AddAssign(forward);
     VuVec attract;
     if (CreatureAttractDirection(c, &attract)) d.AddAssign(attract.Scale(speed));
     c->body.displacement = d;
@@ -235,7 +240,7 @@ void CreaturePushBodies(Creature* c) {
 }
 
 s32 CreatureFindClimbWall(Creature* c, const VuVec& start, RigoRayHit* hit, u8 fourRays) {
-    if (c != g_gameState.player || !g_creatureSurfaceType) return 0;
+    if (c != g_gameState.player || !g_creatureWorld.staticRay) return 0;
     const VuVec f = CreatureHeadingDirection(c->heading);
     const VuVec side(-f.z, 0.0f, f.x);
     const f32 r = c->body.radius;
@@ -245,7 +250,11 @@ s32 CreatureFindClimbWall(Creature* c, const VuVec& start, RigoRayHit* hit, u8 f
     VuVec firstNormal;
     for (s32 i = 0; i < rays; ++i) {
         RigoRayHit h;
-        if (!CreatureCastRay(origins[i], f, 2.0f, &h) || g_creatureSurfaceType(h) != SURFACE_CLIMBABLE) return 0;
+        VuVec at;
+        u32 surface = 0;
+        if (!CreatureCastRay(origins[i], f, 2.0f, &h) ||
+            !g_creatureWorld.staticRay(&origins[i], &f, 2.0f, &at, &surface) || surface != SURFACE_CLIMBABLE)
+            return 0;
         if (i == 0) {
             *hit = h;
             firstNormal = h.normal;
