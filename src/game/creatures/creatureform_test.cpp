@@ -9,37 +9,7 @@
 
 namespace {
 
-using creaturetest::CreatureTest;
-
-class FormTest : public CreatureTest {
-protected:
-    void SetUp() override {
-        CreatureTest::SetUp();
-        robot = Make(VuVec(0.0f, 1.0f, 0.0f));
-        carBody = RigidBody::CreateBox(1000.0f, VuVec(1.0f, 0.5f, 2.0f));
-        VuMtx m = VxMtxIdentity;
-        m.SetTrans(VxVec{10.0f, 1.0f, 0.0f});
-        carBody->SetTransform(m);
-        carRecord = PhysObj{};
-        carRecord.Init(carBody, PHYSOBJ_KIND_VEHICLE_FORM, 217, "car");
-        car.body = carBody;
-        car.physObj = &carRecord;
-        form.used = 1;
-        form.creature = robot;
-        form.vehicle = &car;
-        robot->vehicleForm1 = &form;
-        robot->flags |= CREATURE_HAS_VEHICLE_FORM;
-    }
-    void TearDown() override {
-        delete carBody;
-        CreatureTest::TearDown();
-    }
-    Creature* robot = nullptr;
-    RigidBody* carBody = nullptr;
-    PhysObj carRecord{};
-    DDVehicle car;
-    VehicleForm form;
-};
+using FormTest = creaturetest::CreatureFormTest;
 
 TEST_F(FormTest, TheIdFollowsTheCreatureToItsVehicleAndBack) {
     CreatureSetUniqueIdCounter(41);
@@ -69,13 +39,7 @@ TEST_F(FormTest, TheIdFollowsTheCreatureToItsVehicleAndBack) {
     robot->aimTarget = nullptr;
 }
 
-TEST_F(FormTest, AccessorsAnswerForTheVehicleWhileItIsActive) {
-    robot->flags |= CREATURE_VEHICLE_FORM;
-    EXPECT_NEAR(CreatureGetPosition(robot).x, 0.0f, 0.5f);
-    car.active = 1;
-    EXPECT_NEAR(CreatureGetPosition(robot).x, 10.0f, 1e-5f);
-    EXPECT_EQ(CreatureGetBody(robot), carBody);
-    EXPECT_EQ(CreatureGetPhysObj(robot), &carRecord);
+TEST_F(FormTest, WeightClassGoesToBothForms) {
     CreatureSetWeightClass(robot, 2);
     EXPECT_EQ(carRecord.flags3 & PHYSOBJ_F3_WEIGHT_CLASS, 0x80);
     EXPECT_EQ(robot->body.physObj.flags3 & PHYSOBJ_F3_WEIGHT_CLASS, 0x80);
