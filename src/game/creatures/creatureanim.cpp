@@ -6,6 +6,7 @@
 
 #include "chardef/animinstance.h"
 #include "chardef/charbaseinstance.h"
+#include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "chardef/creaturepoi.h"
 #include "game/creatures/creature.h"
@@ -21,6 +22,7 @@
 void (*g_creatureBreakModel)(AnimInstance* instance, CharacterDef* def) = nullptr;
 Creature* g_creatureNamedRobots[150] = {};
 s32 (*g_creatureWeaponLayerQuery)(Creature* c, s32 kind) = nullptr;
+s32 g_characterPoseMode = 1;
 
 namespace {
 
@@ -391,4 +393,18 @@ void CreatureClimbMotion(Creature* c, VuVec* motion) {
         to.m[12] -= up.x * s, to.m[13] -= up.y * s, to.m[14] -= up.z * s;
         ClimbPlace(c, to);
     }
+}
+
+s32 CharacterPoseCustom(AnimInstance* instance) {
+    if (!instance || g_characterPoseMode != 2) return 0;
+    return charbasePoseInstance(instance, &instance->matrix, nullptr, nullptr, 0, -1);
+}
+
+void CharacterSampleRoot(const AnimInstance* instance, const AnimEntry* entry, VuVec* out) {
+    *out = VuVec(0.0f, 0.0f, 0.0f);
+    if (!instance || !entry) return;
+    const AnimPlayback* p = instance->current.entry == entry    ? &instance->current
+                            : instance->incoming.entry == entry ? &instance->incoming
+                                                                : nullptr;
+    if (p) *out = VuVec(p->root[0], p->root[1], p->root[2]);
 }

@@ -14,6 +14,7 @@
 class Creature;
 struct AnimInstance;
 struct AnimSet;
+struct AnimEntry;
 struct ActivePoi;
 struct CharacterDef;
 struct CreatureBodyPartLayer;
@@ -55,6 +56,16 @@ void CreatureLocatorMatrix(const Creature* c, const VuMtx& joint, const VuMtx* t
 // A placement from a motion record: the negated axes and the position.
 void CreatureSetFromMotionRecord(Creature* c, const VuMtx& record);
 void CreatureClimbMotion(Creature* c, VuVec* motion);
+// The posing path the creatures' instances take: 1 the library's standard
+// posing, 2 CharacterPoseCustom, anything else none.
+extern s32 g_characterPoseMode;
+// Poses an instance with its joint hooks applied (the library's sampler
+// runs them between sampling and the joint matrices); the joints written.
+s32 CharacterPoseCustom(AnimInstance* instance);
+// The root position of an entry at its time, as the last pose sampled it
+// for the playback that plays the entry; the origin for an entry that does
+// not play.
+void CharacterSampleRoot(const AnimInstance* instance, const AnimEntry* entry, VuVec* out);
 // The named robots that transform events name by index (the creature
 // manager fills it).
 extern Creature* g_creatureNamedRobots[150];

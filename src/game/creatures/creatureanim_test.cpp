@@ -144,4 +144,24 @@ TEST_F(CreatureAnimTest, OnlyMinorRobotsBreakApartOnTheSecondPass) {
     }
 }
 
+TEST_F(CreatureAnimTest, CustomPosingSamplesTheRootOfThePlayingEntry) {
+    def->animSlots[CharacterAnimSlotFind("walk")] = 1;
+    c->requestedAnim = CharacterAnimSlotFind("walk");
+    c->animRequestFlags = CB_ANIM_IMMEDIATE;
+    CreatureAnimUpdate(c.get());
+    for (int f = 0; f < 5; ++f) charbaseUpdateInstance(c->animInstance, 1.0f / 30.0f);
+    g_characterPoseMode = 1;
+    EXPECT_EQ(CharacterPoseCustom(c->animInstance), 0);  // the standard path poses it
+    g_characterPoseMode = 2;
+    EXPECT_GT(CharacterPoseCustom(c->animInstance), 0);
+    g_characterPoseMode = 1;
+    VuVec root;
+    CharacterSampleRoot(c->animInstance, c->animInstance->current.entry, &root);
+    // The walk's root runs from x = 100 one unit a frame.
+    EXPECT_GE(root.x, 100.0f);
+    EXPECT_EQ(root.x, c->animInstance->current.root[0]);
+    CharacterSampleRoot(c->animInstance, nullptr, &root);
+    EXPECT_EQ(root.x, 0.0f);
+}
+
 }  // namespace
