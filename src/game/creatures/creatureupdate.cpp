@@ -30,6 +30,7 @@
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 #include "gameapi/rigosdk/toolkit/rigoray.h"
+#include "pc/audio.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxmath/vxquat.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -309,9 +310,18 @@ void CreatureClimbOver(Creature* c) {
     }
 }
 
+// A sound found by name once and kept requested.
+static void KeepRequested(s32* id, const char* name) {
+    if (*id == -2) *id = AudioFindSound(name);
+    if (*id >= 0) AudioRequestSound(*id);
+}
+
 void CreatureKindExtras(Creature* c) {
+    static s32 charge = -2, blast = -2, afterburn = -2;
     switch (c->characterKind) {
     case KIND_WEXBOLT: case KIND_WEXBOLT2: {
+        KeepRequested(&charge, "wx_shockwave_charge");
+        KeepRequested(&blast, "wx_shockwave_blast");
         CreatureUpdateGuard(c);
         c->guardTargetInRange = 0;
         const Creature* t = c->ai.opponent ? static_cast<const Creature*>(c->ai.opponent->owner) : nullptr;
@@ -326,6 +336,7 @@ void CreatureKindExtras(Creature* c) {
         CreatureUpdateModeCycle(c);
         break;
     case 22: case 23: {
+        KeepRequested(&afterburn, "veh_draxmoor_jet_afterburn_lp");
         const f32 energy = CreatureGetEnergyFraction(c);
         switch (c->kindMode) {
         case 0:

@@ -182,4 +182,27 @@ TEST_F(UpdateTest, TheStepRunsInItsOrder) {
     EXPECT_TRUE(Log().empty());
 }
 
+TEST_F(UpdateTest, AfterburnerModesRunOnTheirTimers) {
+    c->characterKind = 22;
+    struct Case {
+        u32 mode;
+        f32 seconds;
+        u32 after;
+    } cases[] = {{2, 0.9f, 2}, {2, 1.05f, 1}, {3, 9.9f, 3}, {3, 10.05f, 1}, {0, 19.9f, 0}, {0, 20.05f, 4}, {1, 30.0f, 1}};
+    for (const Case& k : cases) {
+        c->kindMode = k.mode;
+        c->modeTimer = 0.0f;
+        c->modeEnergy = CreatureGetEnergyFraction(c);
+        for (f32 t = 0.0f; t < k.seconds; t += kDt) CreatureKindExtras(c);
+        EXPECT_EQ(c->kindMode, k.after) << k.mode << " after " << k.seconds;
+    }
+    // Mode 0 also ends when the energy has dropped by 0.3 since the change.
+    c->kindMode = 0;
+    c->modeTimer = 0.0f;
+    c->modeEnergy = 1.0f;
+    CreatureSetEnergy(c, 0.65f * c->maxEnergy);
+    CreatureKindExtras(c);
+    EXPECT_EQ(c->kindMode, 4u);
+}
+
 }  // namespace
