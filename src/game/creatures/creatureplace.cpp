@@ -241,7 +241,7 @@ bool CreatureSpawnAt(Creature* c, const VuVec& position, u16 a, const char* scri
         aiSetPath(&c->ai, placement->path);
         aiEnterConnection(&c->ai, &c->ai.position, placement->connection, placement->direction);
     }
-    if (AiLevel* level = g_creatureAiLevel) {
+    if (AiLevel* level = CreatureAiLevel()) {
         aiUpdatePathPosition(level, &c->aiBody, &c->ai, 255, 0);
         if (!c->ai.path || !c->ai.connection) {
             AiPathPos place{};

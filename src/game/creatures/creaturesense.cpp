@@ -14,6 +14,7 @@
 #include "game/creatures/creaturehelpers.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturemove.h"
+#include "game/shell/aihooks.h"
 #include "game/shell/gametime.h"
 #include "game/shell/specialentry.h"
 #include "game/shell/levelstate.h"
@@ -23,7 +24,6 @@
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 
-AiLevel* g_creatureAiLevel = nullptr;
 s32 g_playerPromptMode = 0;
 u8 g_playerPromptTrigger = 0;
 PromptTimedEffect g_playerPromptEffects[PROMPT_TIMED_EFFECTS] = {};
@@ -53,6 +53,8 @@ bool AttacksOther(const Creature* c, const Creature* other) {
 }
 
 }  // namespace
+
+AiLevel* CreatureAiLevel() { return g_shellAi.levelData ? g_shellAi.levelData() : nullptr; }
 
 f32 CreatureViewDistance(const Creature* c, const Creature* other) {
     const f32 vehicle = c->characterDef ? (f32)c->characterDef->viewDistanceVehicle : 0.0f;
@@ -125,7 +127,7 @@ void CreatureSeparationPass(s32 n, SeparationMover* m, const u8* blocked, f32 fa
 u8 CreatureDormantUpdate(Creature* c) {
     if (CreatureIsPlayer(c)) return 0;
     if (!(c->aiBody.flags & kAiScriptPaused)) {
-        if (g_creatureAiLevel) aiRunScript(g_creatureAiLevel, &c->aiBody, &c->ai, &c->ai, GameFrameTime);
+        if (AiLevel* level = CreatureAiLevel()) aiRunScript(level, &c->aiBody, &c->ai, &c->ai, GameFrameTime);
         return 0;
     }
     if (!c->dormant) return 0;
@@ -134,7 +136,7 @@ u8 CreatureDormantUpdate(Creature* c) {
         if (c->dormantTime <= 0.0f) {
             c->dormant = 0;
             CreatureSetEnergyAllForms(c, c->maxEnergy);
-            if (g_creatureAiLevel) aiUpdatePathPosition(g_creatureAiLevel, &c->aiBody, &c->ai, 255, 1);
+            if (AiLevel* level = CreatureAiLevel()) aiUpdatePathPosition(level, &c->aiBody, &c->ai, 255, 1);
         }
         return 0;
     }

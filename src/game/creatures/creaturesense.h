@@ -11,8 +11,9 @@ class Creature;
 struct AiLevel;
 struct SpecialEntry;
 
-// The AI level the creatures run their scripts on; null without one.
-extern AiLevel* g_creatureAiLevel;
+// The level's AI data the creatures run their scripts on (the Scripts
+// module's); null without one.
+AiLevel* CreatureAiLevel();
 
 f32 CreatureViewDistance(const Creature* c, const Creature* other);
 u8 CreatureCanSense(const Creature* c, const Creature* other, f32 distance, const VuVec& direction);
