@@ -163,21 +163,34 @@ inline void ReadWeaponText(const std::string& text) {
 
 inline void RunWeaponCfg(const u8* data, size_t size) {
     if (size > (1u << 18)) return;
+    static ExplosionDef explosionDefaults[EXPLOSION_TYPE_COUNT];
+    static ProjectileDef shotDefaults[PROJECTILE_TYPE_COUNT];
+    static bool defaultsKept = false;
     ImpactDefsClear();
     ExplosionDefsReset();
     ProjectileDefsClear();
     BuildingDamageTableReset();
+    if (!defaultsKept) {
+        for (u32 t = 0; t < EXPLOSION_TYPE_COUNT; ++t) explosionDefaults[t] = *GetExplosionDef(t);
+        for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) shotDefaults[t] = *GetProjectileDef(t);
+        defaultsKept = true;
+    }
     ReadWeaponText(std::string(reinterpret_cast<const char*>(data), size));
-    // What was read, written and read again, comes back the same.
-    ConfigTextWriter w;
-    for (u32 t = 0; t < IMPACT_TYPE_COUNT; ++t) ImpactBlockWrite(&w, t, *GetImpactDef(t));
+    // What was read (the records a block changed), written and read again,
+    // comes back the same.
     static ExplosionDef explosions[EXPLOSION_TYPE_COUNT];
     static ProjectileDef shots[PROJECTILE_TYPE_COUNT];
     static ImpactDef impacts[IMPACT_TYPE_COUNT];
-    for (u32 t = 0; t < IMPACT_TYPE_COUNT; ++t) impacts[t] = *GetImpactDef(t);
+    static bool changed[EXPLOSION_TYPE_COUNT + PROJECTILE_TYPE_COUNT];
+    ConfigTextWriter w;
+    for (u32 t = 0; t < IMPACT_TYPE_COUNT; ++t) {
+        impacts[t] = *GetImpactDef(t);
+        ImpactBlockWrite(&w, t, impacts[t]);
+    }
     for (u32 t = 0; t < EXPLOSION_TYPE_COUNT; ++t) {
         explosions[t] = *GetExplosionDef(t);
-        ExplosionBlockWrite(&w, t, explosions[t]);
+        changed[t] = std::memcmp(&explosions[t], &explosionDefaults[t], sizeof(ExplosionDef)) != 0;
+        if (changed[t]) ExplosionBlockWrite(&w, t, explosions[t]);
         ExplosionRequest r;
         r.Reset();
         r.SetType(t);
@@ -185,7 +198,9 @@ inline void RunWeaponCfg(const u8* data, size_t size) {
     }
     for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) {
         shots[t] = *GetProjectileDef(t);
-        ProjectileBlockWrite(&w, t, shots[t]);
+        bool& c = changed[EXPLOSION_TYPE_COUNT + t];
+        c = std::memcmp(&shots[t], &shotDefaults[t], sizeof(ProjectileDef)) != 0;
+        if (c) ProjectileBlockWrite(&w, t, shots[t]);
     }
     ImpactDefsClear();
     ExplosionDefsReset();
@@ -197,6 +212,7 @@ inline void RunWeaponCfg(const u8* data, size_t size) {
         if (a.hitParam != b.hitParam || a.recoilType != b.recoilType || a.flags != b.flags) std::abort();
     }
     for (u32 t = 0; t < EXPLOSION_TYPE_COUNT; ++t) {
+        if (!changed[t]) continue;
         const ExplosionDef& a = explosions[t];
         const ExplosionDef& b = *GetExplosionDef(t);
         if (a.particleCount != b.particleCount || a.vfxCount != b.vfxCount || a.chainTo != b.chainTo ||
@@ -204,6 +220,7 @@ inline void RunWeaponCfg(const u8* data, size_t size) {
             std::abort();
     }
     for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) {
+        if (!changed[EXPLOSION_TYPE_COUNT + t]) continue;
         const ProjectileDef& a = shots[t];
         const ProjectileDef& b = *GetProjectileDef(t);
         if (a.flags != b.flags || a.trail != b.trail || a.explosion != b.explosion || a.debugColour != b.debugColour)

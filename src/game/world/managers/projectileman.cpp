@@ -69,6 +69,13 @@ constexpr u32 kTrailFlame = 1;  // missilesmoke1
 
 f32 Random() { return (f32)(VxRand() >> 16) / 65536.0f; }
 
+// An angle in 16-bit units from a float of any size (only the low 16 bits
+// turn anything).
+VxAngle Angle(f32 units) {
+    if (!std::isfinite(units)) return 0;
+    return (VxAngle)(s32)(s64)std::fmod(units, 65536.0f);
+}
+
 u16 GroupsFor(u32 side) { return side == 1 ? kSide1Groups : 0xFFFF; }
 
 ProjectileHit Cast(const VuVec& from, const VuVec& dir, f32 length, u32 flags, u16 groups) {
@@ -462,7 +469,8 @@ void Projectile::FlameStep(ProjectileManager* manager, f32 f) {
     const bool early = launchTime >= 0.0f;
     const f32 trailSpeed = early ? speed : speed * 0.25f;
     const VuVec at(matrix.m[12], matrix.m[13], matrix.m[14]);
-    const s32 n = (s32)(trailSpeed * life);
+    const f32 along = trailSpeed * life;
+    const s32 n = std::isfinite(along) && std::fabs(along) < 1.0e9f ? (s32)along : 0;
     VuVec sum(0.0f, 0.0f, 0.0f);
     for (int k = 0; k < 3; ++k) {
         const f32 a = flame[6 + k] != 0.0f ? (f32)n / flame[6 + k] * 3.14159265f : 0.0f;  // 32768 units: half a turn
@@ -548,7 +556,7 @@ void Projectile::Draw(bool paused) {
     if (!def) return;
     if (!paused) {
         VuMtx turn;
-        VxAngVec a{(VxAngle)(s32)(spin.x * life), (VxAngle)(s32)(spin.y * life), (VxAngle)(s32)(spin.z * life)};
+        VxAngVec a{Angle(spin.x * life), Angle(spin.y * life), Angle(spin.z * life)};
         VxMtxSetRotateXYZ(&turn, &a);
         VuMtx m;
         VxMtxMul3x3(&m, &turn, &matrix);

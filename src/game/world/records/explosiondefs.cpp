@@ -9,6 +9,7 @@
 // request already has.
 #include "game/world/records/explosiondefs.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/shell/configfile.h"
@@ -49,14 +50,17 @@ void EnsureDefaults() {
 
 const char* Word(VxFPar* p) { return ConfigNextWord(p) ? p->word : nullptr; }
 
+// Values that size and push: a number that is not finite is taken as 0.
+f32 Finite(f32 v) { return std::isfinite(v) ? v : 0.0f; }
+
 template <f32 ExplosionDef::*Field>
 void Float(VxFPar* p, void*) {
-    g_filling->*Field = VxFParGetFloat(p);
+    g_filling->*Field = Finite(VxFParGetFloat(p));
 }
 
 VuVec Offset(VxFPar* p) {
     const f32 x = VxFParGetFloat(p), y = VxFParGetFloat(p), z = VxFParGetFloat(p);
-    return VuVec(x, y, z);
+    return VuVec(Finite(x), Finite(y), Finite(z));
 }
 
 void Sound(VxFPar* p, void*) { g_filling->sound = SfxFind(Word(p)); }

@@ -3,6 +3,8 @@
 // so a mistyped name in a block refills IMPACT_INVALID.
 #include "game/world/records/impactdefs.h"
 
+#include <cmath>
+
 #include "game/shell/configfile.h"
 #include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -63,8 +65,10 @@ namespace {
 ImpactDef* g_filling = &g_impactDefs[0];
 
 const char* Word(VxFPar* p) { return ConfigNextWord(p) ? p->word : nullptr; }
-void Damage(VxFPar* p, void*) { g_filling->damage = VxFParGetFloat(p); }
-void Velocity(VxFPar* p, void*) { g_filling->impactVelocity = VxFParGetFloat(p); }
+// A damage or speed that is not finite is taken as 0.
+f32 Finite(f32 v) { return std::isfinite(v) ? v : 0.0f; }
+void Damage(VxFPar* p, void*) { g_filling->damage = Finite(VxFParGetFloat(p)); }
+void Velocity(VxFPar* p, void*) { g_filling->impactVelocity = Finite(VxFParGetFloat(p)); }
 void Flag(VxFPar* p, u8 bit) {
     if (VxFParGetFloat(p) != 0.0f)
         g_filling->flags |= bit;

@@ -7,6 +7,7 @@
 // 16-bit angle units per second.
 #include "game/world/records/projectiledefs.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/shell/configfile.h"
@@ -49,6 +50,7 @@ namespace {
 ProjectileDef g_defs[PROJECTILE_TYPE_COUNT + 1];
 ProjectileDef* g_filling = &g_defs[PROJECTILE_TYPE_NONE];
 constexpr f32 kAngleUnitsPerDegree = 182.04445f;
+constexpr f32 kSpinMost = 1.0e6f;
 
 u32 IndexIn(const char* const* names, u32 count, const char* name) {
     if (!name) return count;
@@ -66,6 +68,8 @@ void ClearDef(ProjectileDef* d) {
 }
 
 const char* Word(VxFPar* p) { return ConfigNextWord(p) ? p->word : nullptr; }
+// Values that drive flight: a number that is not finite is taken as 0.
+f32 Finite(f32 v) { return std::isfinite(v) ? v : 0.0f; }
 bool NextGen() { return (g_levelState.gameFlags.load() & GAME_FLAG_NEXTGEN) != 0; }
 
 void SetModel(const char* name) {
@@ -74,13 +78,13 @@ void SetModel(const char* name) {
 }
 VuVec Three(VxFPar* p) {
     const f32 x = VxFParGetFloat(p), y = VxFParGetFloat(p), z = VxFParGetFloat(p);
-    return VuVec(x, y, z);
+    return VuVec(Finite(x), Finite(y), Finite(z));
 }
 f32 HomingOf(f32 v) { return v > 0.0f ? v : PROJ_HOMING_DEFAULT; }
 
 template <f32 ProjectileDef::*Field>
 void Float(VxFPar* p, void*) {
-    g_filling->*Field = VxFParGetFloat(p);
+    g_filling->*Field = Finite(VxFParGetFloat(p));
 }
 template <u32 Flag>
 void SetFlag(VxFPar*, void*) {
@@ -105,13 +109,13 @@ void Trail(VxFPar* p, void*) {
 }
 void TrailRate(VxFPar* p, void*) { g_filling->trailRate = VxFParGetInt(p); }
 void Reflect(VxFPar* p, void*) {
-    const f32 v = VxFParGetFloat(p);
+    const f32 v = Finite(VxFParGetFloat(p));
     g_filling->reflectFactor = v == 0.0f ? 1.0f : v;
 }
-void HeatSeek(VxFPar* p, void*) { g_filling->homingRate = HomingOf(VxFParGetFloat(p)); }
+void HeatSeek(VxFPar* p, void*) { g_filling->homingRate = HomingOf(Finite(VxFParGetFloat(p))); }
 void TrackOnLaunch(VxFPar* p, void*) {
     g_filling->flags |= PROJ_FLAG_TRACK_ON_LAUNCH;
-    g_filling->homingRate = HomingOf(VxFParGetFloat(p));
+    g_filling->homingRate = HomingOf(Finite(VxFParGetFloat(p)));
 }
 void CrapDraw(VxFPar* p, void*) {
     const s32 a = VxFParGetInt(p), b = VxFParGetInt(p), c = VxFParGetInt(p), d = VxFParGetInt(p);
@@ -120,7 +124,10 @@ void CrapDraw(VxFPar* p, void*) {
 void Spin(VxFPar* p, void*) {
     f32 v[3];
     for (f32& x : v) {
-        x = VxFParGetFloat(p);
+        // At most a million degrees a second: beyond that a spin is no
+        // number the angle units hold.
+        x = Finite(VxFParGetFloat(p));
+        x = x < -kSpinMost ? -kSpinMost : (x > kSpinMost ? kSpinMost : x);
         if (x < 0.0f) x = -((f32)(VxRand() >> 16) / 65536.0f * x);
         if (!(g_filling->flags & PROJ_FLAG_PHYSICS)) x = (f32)(s32)(x * kAngleUnitsPerDegree);
     }
