@@ -18,6 +18,7 @@
 #include "game/shell/shell_testkit.h"
 #include "game/shell/splinefile.h"
 #include "game/shell/splinewriter.h"
+#include "game/shell/worldhooks.h"
 #include "game/world/managers/physdebris.h"
 #include "game/world/managers/physman.h"
 #include "game/world/records/effectids.h"
@@ -118,6 +119,13 @@ protected:
         RigoScene* w = new RigoScene(capacity);
         PhysWorldSet(w);
         return w;
+    }
+
+    // The shell's world table with the physics scene the world publishes.
+    static void PublishScene() {
+        ShellWorldHooks w{};
+        w.physicsScene = [] { return PhysWorldGet(); };
+        ShellSetWorldHooks(&w);
     }
 
     // A box body of the world at a point, with a record of its own (kind,

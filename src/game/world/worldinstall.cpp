@@ -179,6 +179,9 @@ void WorldInstallHooks() {
     PhysManRegister();
     SceneManagerRegister();
     ProjectileManagerRegister();
+    // The weapon tables as the run starts, before the configuration fills them.
+    ExplosionDefsReset();
+    ProjectileDefsClear();
     ConfigSetReader(CONFIG_READERS_MAIN, "IMPACT", GameCfgImpact);
     ConfigSetReader(CONFIG_READERS_MAIN, "Explosion", GameCfgExplosion);
     ConfigSetReader(CONFIG_READERS_MAIN, "Projectile", GameCfgProjectile);

@@ -488,16 +488,20 @@ void Projectile::FlameStep(ProjectileManager* manager, f32 f) {
     ProjectileHit h = Sweep(manager, f * speed, true);
     if (h.hit) HitCreature(h);
     Ricochet(&h);
+    EndOfFrame(manager, f, &h);
+    launchTime += f;
+}
+
+void Projectile::EndOfFrame(ProjectileManager* manager, f32 f, const ProjectileHit* h) {
     life -= f;
     if (life <= 0.0f && (def->flags & PROJ_FLAG_EXPLODE_WHEN_DEAD))
-        Detonate(manager, &h);
-    else if (h.hit && (def->flags & PROJ_FLAG_DETONATE_ON_IMPACT))
-        Detonate(manager, &h);
+        Detonate(manager, h);
+    else if (h->hit && (def->flags & PROJ_FLAG_DETONATE_ON_IMPACT))
+        Detonate(manager, h);
     else if (flight & PROJECTILE_FLIGHT_REACHED)
-        Detonate(manager, &h);
-    else if (life <= 0.0f || h.hit)
+        Detonate(manager, h);
+    else if (life <= 0.0f || h->hit)
         Kill();
-    launchTime += f;
 }
 
 void Projectile::Update(ProjectileManager* manager, f32 f) {
@@ -541,15 +545,7 @@ void Projectile::Update(ProjectileManager* manager, f32 f) {
     }
     if (def->trail != TRAIL_TYPE_NONE)
         EmitTrail(manager, VuVec(matrix.m[12], matrix.m[13], matrix.m[14]), def->trail, def->trailRate);
-    life -= f;
-    if (life <= 0.0f && (def->flags & PROJ_FLAG_EXPLODE_WHEN_DEAD))
-        Detonate(manager, &h);
-    else if (h.hit && (def->flags & PROJ_FLAG_DETONATE_ON_IMPACT))
-        Detonate(manager, &h);
-    else if (flight & PROJECTILE_FLIGHT_REACHED)
-        Detonate(manager, &h);
-    else if (life <= 0.0f || h.hit)
-        Kill();
+    EndOfFrame(manager, f, &h);
 }
 
 void Projectile::Draw(bool paused) {

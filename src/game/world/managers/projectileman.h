@@ -102,6 +102,10 @@ struct Projectile {
     void MortarStep(ProjectileManager* manager, f32 f);
     void FlameStep(ProjectileManager* manager, f32 f);
     void Detonate(ProjectileManager* manager, const ProjectileHit* hit);
+    // The frame's end: life runs down, then it detonates (its life over with
+    // ExplodeWhenDead, a hit with DetonateOnImpact, the predicted impact
+    // reached) or, its life over or hit, ends silently.
+    void EndOfFrame(ProjectileManager* manager, f32 f, const ProjectileHit* hit);
     void EmitTrail(const ProjectileManager* manager, const VuVec& at, u32 trail, s32 rate);
     void SetTarget(const ProjectileTarget* target);
     void SetHoming(f32 rate) { homing = rate; }

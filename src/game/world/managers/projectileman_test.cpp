@@ -15,16 +15,12 @@
 
 namespace {
 
-RigoScene* SceneHook() { return PhysWorldGet(); }
-
 class ProjectileTest : public worldtest::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
         world_ = MakeWorld();
-        ShellWorldHooks w{};
-        w.physicsScene = SceneHook;
-        ShellSetWorldHooks(&w);
+        PublishScene();
         ProjectileDefsClear();
         ExplosionDefsReset();
         g_explosionRing.Clear();

@@ -15,8 +15,6 @@
 
 namespace {
 
-RigoScene* SceneHook() { return PhysWorldGet(); }
-
 ShakeRecord g_shake;
 VxVec g_player;
 ShakeRecord* ShakeHook() { return &g_shake; }
@@ -30,9 +28,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         world_ = MakeWorld();
-        ShellWorldHooks w{};
-        w.physicsScene = SceneHook;
-        ShellSetWorldHooks(&w);
+        PublishScene();
         ExplosionDefsReset();
         g_explosionRing.Clear();
         GetImpactDef(IMPACT_EXPLOSION_MED)->damage = 10.0f;
