@@ -33,12 +33,6 @@ VuVec Horizontal(const VuVec& a, const VuVec& b) {
     return l > 0.0f ? d.Scale(1.0f / l) : VuVec(0.0f, 0.0f, 0.0f);
 }
 
-RigoScene* SceneOf(RigidBody* a, RigidBody* b) {
-    if (a && a->scene) return a->scene;
-    if (b && b->scene) return b->scene;
-    return PhysWorldGet();
-}
-
 }  // namespace
 
 void PhysClampBodySpeed(RigidBody* body, f32 maximum) {
@@ -49,18 +43,6 @@ void PhysClampBodySpeed(RigidBody* body, f32 maximum) {
 }
 
 void PhysClampAngularSpeed5(RigidBody* body) { PhysClampAngularSpeed(body, 5.0f); }
-
-void PhysIgnoreCollision(RigidBody* a, RigidBody* b) {
-    if (!a || !b || !a->geom || !b->geom) return;
-    RigoScene* w = SceneOf(a, b);
-    if (w && !w->IsIgnoredPair(a->geom, b->geom)) w->IgnorePair(a->geom, b->geom);
-}
-
-void PhysRestoreCollision(RigidBody* a, RigidBody* b) {
-    if (!a || !b || !a->geom || !b->geom) return;
-    RigoScene* w = SceneOf(a, b);
-    if (w && w->IsIgnoredPair(a->geom, b->geom)) w->UnignorePair(a->geom, b->geom);
-}
 
 RigidBody* PhysRayCast(const RigoRay& ray, RigoRayHit* hit, u32 castFlags, u16 groupMask, u16 extraSurfaceFlags) {
     RigoScene* w = PhysWorldGet();

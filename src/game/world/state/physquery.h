@@ -25,10 +25,8 @@ constexpr f32 PHYS_SEARCH_MIN = 15.0f;
 void PhysClampBodySpeed(RigidBody* body, f32 maximum);
 void PhysClampAngularSpeed5(RigidBody* body);
 
-// The pair of the two bodies' shapes into (or out of) the world's excluded
-// pairs; nothing when either is null or has no shape, or without a world.
-void PhysIgnoreCollision(RigidBody* a, RigidBody* b);
-void PhysRestoreCollision(RigidBody* a, RigidBody* b);
+// Collision exclusion between two bodies: PhysIgnoreCollision and
+// PhysRestoreCollision (physpairs.h).
 
 // A ray through the world: for this cast only the terrain's surface-ignore
 // mask gets extraSurfaceFlags ORed in. castFlags are the kit's

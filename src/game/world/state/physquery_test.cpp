@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/world/state/physpairs.h"
 #include "game/world/state/physworld.h"
 #include "game/world/world_testkit.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
