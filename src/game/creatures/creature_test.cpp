@@ -1,6 +1,7 @@
 #include "game/creatures/creature.h"
 
 #include "game/creatures/creature_testkit.h"
+#include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
 
@@ -21,9 +22,8 @@ protected:
         carBody->mass->linearVelocity = VuVec(3.0f, 0.0f, 4.0f);
         carRecord.Init(carBody, PHYSOBJ_KIND_VEHICLE_FORM, 217, "CAR");
         carRecord.SetEnergySide(400.0f, 2);
-        car.body = carBody;
-        car.physObj = &carRecord;
-        car.speed = 5.0f;
+        ground.wheeled.chassis.body = carBody;
+        car.ground = &ground;
         form.vehicle = &car;
         robot->vehicleForm1 = &form;
         robot->flags |= CREATURE_HAS_VEHICLE_FORM;
@@ -34,7 +34,8 @@ protected:
     }
     Creature* robot = nullptr;
     RigidBody* carBody = nullptr;
-    PhysObj carRecord{};
+    DDGroundVehicle ground;
+    PhysObj& carRecord = ground.physObj;
     DDVehicle car;
     VehicleForm form;
 };
@@ -48,7 +49,7 @@ TEST_F(CreatureFormTest, AccessorsAnswerForTheActiveBody) {
     EXPECT_FLOAT_EQ(CreatureGetSpeed(robot), 0.0f);
     EXPECT_FLOAT_EQ(CreatureGetEnergy(robot), 1000.0f);
 
-    car.active = 1;
+    ground.flags |= DDG_ACTIVE;
     EXPECT_EQ(CreatureGetBody(robot), carBody);
     EXPECT_EQ(CreatureGetPhysObj(robot), &carRecord);
     EXPECT_NEAR(CreatureGetPosition(robot).x, 10.0f, 1e-5f);

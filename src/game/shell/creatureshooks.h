@@ -11,6 +11,7 @@
 class Creature;
 struct PhysObj;
 struct VuMtx;
+struct VuVec;
 
 // What the game camera reads of the player's creature each frame, in one
 // record: the accessors of its body, states, controls, vehicle form and
@@ -136,6 +137,15 @@ struct ShellCreatureHooks {
     void (*squadAdd)(Creature* creature, Creature* leader);  // CreatMan::SquadAdd, out of any squad first
     f32 (*speed)(Creature* creature);                    // CreatureGetSpeed
     f32 (*idleTime)(Creature* creature);                 // seconds it has stood idle
+    // What the ground vehicles ask of a creature: the push of a ram
+    // (CreatureAddVelocity with no knock flag and 1.0 s, only in a state
+    // that allows a knock-back), the hold value of what it holds (0 none)
+    // and its mission flags word (bit 4 keeps a vehicle it owns out of the
+    // AI's targets). Null: a rammed creature is not pushed, nobody holds a
+    // vehicle hard enough to make its occupants bail out, no flag is set.
+    void (*ramPush)(Creature* creature, const VuVec* velocity);
+    f32 (*holdValue)(Creature* creature);
+    u32 (*missionFlags)(Creature* creature);
 };
 
 extern ShellCreatureHooks g_shellCreature;

@@ -17,6 +17,8 @@
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/managers/flowmanager.h"
 #include "game/vehicles/managers/trafficsettings.h"
+#include "game/vehicles/managers/vehiclesdd.h"
+#include "game/vehicles/base/ddrivetype.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -31,6 +33,14 @@ void RouteNetworkLoad(const char* name, u8** cursor, u8* limit) {
         RouteNetwork::Load(name, &g_vehicleNetwork, false, cursor, limit);
 }
 
+// The direct-drive module's clear of a partial reset keeps the persistent
+// vehicles; a control number outside the table has no button.
+void VehiclesDDReset(int keepPersistent) {
+    if (g_vehiclesDD) g_vehiclesDD->ClearVehicles(keepPersistent != 0);
+}
+
+u32 ControlMask(s32 control) { return control >= 0 && control < CONTROL_MASKS ? GetControlMaskTable()[control] : 0u; }
+
 }  // namespace
 
 void VehiclesInstallHooks() {
@@ -41,6 +51,9 @@ void VehiclesInstallHooks() {
     hooks.routeNetworkLoad = RouteNetworkLoad;
     hooks.setResponseSwitch = VehicleSetResponseSwitch;
     hooks.setTrafficOverride = VehicleSetTrafficOverride;
+    hooks.vehiclesDDReset = VehiclesDDReset;
+    hooks.controlMask = ControlMask;
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
+    VehiclesDDRegister();
 }
