@@ -6,6 +6,7 @@
 
 #include "game/shell/levelheap.h"
 #include "game/shell/modules.h"
+#include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -35,9 +36,9 @@ u32 VehiclesDDClassSlots(DDriveSlotClass cls) {
 
 u32 VehiclesDDClassCapacity(DDriveSlotClass cls) {
     const u32 record = Round16((u32)sizeof(DDVehicle));
-    // No air vehicle is built yet: an air slot holds the record alone, the
-    // least of the three classes.
-    if (cls == DDRIVE_SLOT_AIR) return record + 16u;
+    // An aircraft takes its bodies from the physics kit, so an air slot holds
+    // the two records alone.
+    if (cls == DDRIVE_SLOT_AIR) return record + Round16((u32)sizeof(DDAirVehicle));
     u32 most = 0;
     for (u32 t = 1; t < DDRIVETYPE_COUNT; ++t) {
         if (DDriveTypeSlotClass(t) != cls) continue;
@@ -95,11 +96,6 @@ s32 Vehicles_DD::CreateVehicle(u32 driveType, const VuMtx* matrix, bool persiste
     if (driveType == DDRIVETYPE_INVALID || driveType >= DDRIVETYPE_COUNT) {
         VX_WARNING("Vehicles_DD::CreateVehicle: drive type %u is not one of 1..%u; no vehicle", driveType,
                    DDRIVETYPE_COUNT - 1);
-        return -1;
-    }
-    if (DDriveTypeIsAir(driveType)) {
-        VX_WARNING("Vehicles_DD::CreateVehicle: %s is an aircraft, and aircraft cannot be built yet",
-                   g_dDriveTypeNames[driveType]);
         return -1;
     }
     if (!matrix || !FiniteMatrix(*matrix)) {
@@ -173,7 +169,13 @@ void Vehicles_DD::Process(ThingContext*, VxPad**) {
     for (u32 i = 0; i < activeCount; ++i) {
         DDVehicle* v = active[i]->vehicle;
         if (!v) continue;
-        if (v->ground) v->ground->Update();
+        if (DDAirVehicle* a = v->air) {
+            // The flight model has yet to come: the aircraft holds where it
+            // was placed, and its active byte follows its own switch.
+            if (a->used && a->active) a->active = a->aircraft.InWorld() ? 1 : 0;
+        } else if (v->ground) {
+            v->ground->Update();
+        }
         if (v->updateCallback && v->IsActive()) v->updateCallback(v);
     }
 }
@@ -207,7 +209,8 @@ void Vehicles_DD::QuickCastPass() {
     for (u32 i = 0; i < activeCount; ++i) {
         DDVehicle* v = active[i]->vehicle;
         if (!v) continue;
-        if (v->ground) v->ground->QuickCastPass();
+        if (v->air) v->air->RegisterQuickCast();
+        else if (v->ground) v->ground->QuickCastPass();
         if (v->quickCastCallback) v->quickCastCallback(v);
     }
 }
@@ -215,6 +218,27 @@ void Vehicles_DD::QuickCastPass() {
 bool DDVehicleBuild(DDVehicle* v, u32 driveType, const VuMtx* matrix, bool persistent, u8** cursor, u8* end) {
     *v = DDVehicle();
     v->flags = DDV_CREATED;
+    if (DDriveTypeIsAir(driveType)) {
+        void* block = LevelHeapAllocAt(cursor, end, (u32)sizeof(DDAirVehicle), true);
+        if (!block) {
+            VX_WARNING("DDVehicleBuild: the slot has no room for a %s", g_dDriveTypeNames[driveType]);
+            return false;
+        }
+        DDAirVehicle* a = new (block) DDAirVehicle();
+        a->used = 1;
+        a->active = 0;
+        v->air = a;
+        AircraftCreate(&a->aircraft, v, driveType, false);
+        if (!a->aircraft.body) {
+            VX_WARNING("DDVehicleBuild: the physics kit has no room for a %s", g_dDriveTypeNames[driveType]);
+            return false;
+        }
+        a->Reset(matrix);
+        if (persistent) v->flags |= DDV_PERSISTENT;
+        a->aircraft.physObj.vehicle = v;
+        v->flags &= (u8)~DDV_RELEASE_REQUESTED;
+        return true;
+    }
     if (!DDriveTypeIsGround(driveType)) return false;
     void* at = LevelHeapAllocAt(cursor, end, (u32)sizeof(DDGroundVehicle), true);
     if (!at) {
@@ -232,7 +256,10 @@ bool DDVehicleBuild(DDVehicle* v, u32 driveType, const VuMtx* matrix, bool persi
 
 void DDVehicleRelease(DDVehicle* v) {
     if (v->releaseCallback) v->releaseCallback(v);
-    if (DDGroundVehicle* g = v->ground) {
+    if (DDAirVehicle* a = v->air) {
+        a->Release();
+        a->~DDAirVehicle();
+    } else if (DDGroundVehicle* g = v->ground) {
         g->SetActive(false, false);
         g->wheeled.Release();
         g->~DDGroundVehicle();

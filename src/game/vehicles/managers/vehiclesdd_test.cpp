@@ -21,25 +21,26 @@ u32 DrivenWheels(const WheeledVehicle& w, u32 first, u32 count) {
 
 }  // namespace
 
-// Every drive type goes through one record: a ground type is built in its
-// slot class, switched off and out of the scene, with 1000 energy; switched
-// on it enters the scene, is updated and drawn with its callbacks, rests on
-// the floor, and marked for release it is released in the second draw pass,
-// its slot free again. An aircraft is refused, as no aircraft can be built.
+// Every drive type goes through one record: it is built in its slot class,
+// switched off and out of the scene, with 1000 energy; switched on it enters
+// the scene, is updated and drawn with its callbacks (a ground vehicle rests
+// on the floor, an aircraft holds where it was placed, by its pivot above
+// the start), and marked for release it is released in the second draw
+// pass, its slot free again.
 TEST_F(DDVehicleTest, EveryDriveTypeCreatesUpdatesDrawsAndReleasesThroughOneRecord) {
     u32 built = 0;
     for (u32 type = 1; type < DDRIVETYPE_COUNT; ++type) {
         SCOPED_TRACE(g_dDriveTypeNames[type]);
-        const VuMtx at = vehicletest::At(40.0f * (f32)type, 0.0f, 0.0f);
+        const bool air = DDriveTypeIsAir(type);
+        const f32 x = 40.0f * (f32)type, y = air ? 30.0f : 0.0f;
+        const VuMtx at = vehicletest::At(x, y, 0.0f);
         const s32 i = dd->CreateVehicle(type, &at, false);
-        if (DDriveTypeIsAir(type)) {
-            EXPECT_EQ(i, -1);
-            continue;
-        }
         ASSERT_GE(i, 0);
         ++built;
         DDVehicle* v = dd->GetVehicle((u32)i);
         ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->air != nullptr, air);
+        EXPECT_EQ(v->ground != nullptr, !air);
         EXPECT_EQ(v->slotIndex, (u16)i);
         EXPECT_EQ(v->GetDriveType(), type);
         EXPECT_EQ(dd->slots[i].capacity, VehiclesDDClassCapacity(DDriveTypeSlotClass(type)));
@@ -49,7 +50,7 @@ TEST_F(DDVehicleTest, EveryDriveTypeCreatesUpdatesDrawsAndReleasesThroughOneReco
         EXPECT_FALSE(v->GetBody()->flags & BODY_IN_SCENE);
         EXPECT_EQ(v->GetPhysObj()->vehicle, v);
         EXPECT_EQ(PhysBodyOwner(v->GetBody()), v->GetPhysObj());
-        EXPECT_EQ(v->ground->wheeled.wheelCount, DirectDriveWheelCount(type));
+        if (!air) EXPECT_EQ(v->ground->wheeled.wheelCount, DirectDriveWheelCount(type));
 
         v->updateCallback = CountUpdate;
         v->drawCallback = CountDraw;
@@ -57,14 +58,19 @@ TEST_F(DDVehicleTest, EveryDriveTypeCreatesUpdatesDrawsAndReleasesThroughOneReco
         g_updates = g_draws = g_releases = 0;
         v->SetActive(true, false);
         Frames(30);
+        EXPECT_TRUE(v->IsActive());
         EXPECT_TRUE(v->GetBody()->flags & BODY_IN_SCENE);
         EXPECT_EQ(g_updates, 30);
         EXPECT_EQ(g_draws, 30);
         const f32* p = v->GetPosition();
         EXPECT_TRUE(std::isfinite(p[1]));
-        EXPECT_NEAR(p[0], 40.0f * (f32)type, 0.5f);
-        EXPECT_GT(p[1], 0.0f);  // above the floor
-        EXPECT_LT(p[1], 4.0f);
+        EXPECT_NEAR(p[0], x, 0.5f);
+        if (air) {
+            EXPECT_NEAR(p[1], y + v->air->aircraft.pivotOffset.y + 1.0f, 1e-3f);
+        } else {
+            EXPECT_GT(p[1], 0.0f);  // above the floor
+            EXPECT_LT(p[1], 4.0f);
+        }
 
         dd->SetUntargetable((u32)i);
         EXPECT_TRUE(v->GetPhysObj()->IsInert());
@@ -74,7 +80,7 @@ TEST_F(DDVehicleTest, EveryDriveTypeCreatesUpdatesDrawsAndReleasesThroughOneReco
         EXPECT_EQ(dd->GetVehicle((u32)i), nullptr);
         EXPECT_EQ(dd->activeCount, 0u);
     }
-    EXPECT_EQ(built, 39u);  // the 52 types less the 13 aircraft
+    EXPECT_EQ(built, 52u);
 }
 
 // The drive types' own differences that their tables give: the cement

@@ -8,6 +8,7 @@
 
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/base/vehworld.h"

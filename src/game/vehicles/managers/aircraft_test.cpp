@@ -1,0 +1,126 @@
+// Aircraft as the direct-drive module builds them: set-ups by type,
+// switching on and off with the player's hull, the quick-cast target, and
+// the record's air-first accessors.
+#include "game/shell/levelstate.h"
+#include "game/vehicles/managers/vehiclesdd_testkit.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+
+using namespace vehicletest;
+
+namespace {
+
+Aircraft& Air(DDVehicle* v) { return v->air->aircraft; }
+
+}  // namespace
+
+// The set-ups' values that differ by type; a second creation on a built
+// record changes nothing.
+TEST_F(DDVehicleTest, AircraftSetUpsByType) {
+    struct Case {
+        u32 type;
+        bool jet;
+        f32 pivotY, topSpeed, boostTopSpeed, hover;
+        u16 emitters, parts, trails;
+        u32 kind;
+    };
+    const Case cases[] = {
+        {DDRIVETYPE_HELI, false, 3.3f, 223.47223f, 223.47223f, 20, 2, 0, 0, 7},
+        {DDRIVETYPE_MURKAN_HELI, false, 3.5f, 71.51111f, 134.08333f, 20, 2, 0, 0, 8},
+        {DDRIVETYPE_OSPREY, false, 6.0f, 223.47223f, 223.47223f, 20, 0, 2, 0, 7},
+        {DDRIVETYPE_MIG, true, 0.0f, 223.47223f, 223.47223f, 20, 2, 4, 0, 7},
+        {DDRIVETYPE_STEALTHJET, true, 0.0f, 223.47223f, 223.47223f, 20, 2, 0, 2, 7},
+        {DDRIVETYPE_VELKRYSJET, true, 0.0f, 71.51111f, 223.47223f, 20, 6, 0, 2, 8},
+        {DDRIVETYPE_DRAXMOORJET_Q1, true, 0.0f, 71.51111f, 223.47223f, 15, 0, 0, 2, 8},
+    };
+    f32 x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(g_dDriveTypeNames[c.type]);
+        DDVehicle* v = Car(c.type, x += 40.0f, 0.0f, false);
+        ASSERT_NE(v, nullptr);
+        Aircraft& a = Air(v);
+        EXPECT_EQ(a.IsJet(), c.jet);
+        EXPECT_FLOAT_EQ(a.pivotOffset.y, c.pivotY);
+        EXPECT_FLOAT_EQ(a.params.topSpeed, c.topSpeed);
+        EXPECT_FLOAT_EQ(a.params.boostTopSpeed, c.boostTopSpeed);
+        EXPECT_FLOAT_EQ(a.params.hoverHeight, c.hover);
+        EXPECT_EQ(a.emitterCount, c.emitters);
+        EXPECT_EQ(a.movingPartCount, c.parts);
+        EXPECT_EQ(a.wingTrailCount, c.trails);
+        EXPECT_EQ(a.quickCastKind, c.kind);
+        EXPECT_EQ(v->GetPhysObj()->Side(), 2u);
+        EXPECT_TRUE(a.body->flags & BODY_FROZEN);
+        const f32 top = a.params.topSpeed;
+        a.params.topSpeed = 1.0f;
+        AircraftCreate(&a, v, c.type, false);  // built already
+        EXPECT_FLOAT_EQ(a.params.topSpeed, 1.0f);
+        a.params.topSpeed = top;
+    }
+}
+
+// Switched on twice, the bodies enter the scene once; the player's first
+// activation makes the hull and, in a city level, lowers the hover height;
+// switched off the aircraft leaves the scene with its hull.
+TEST_F(DDVehicleTest, AircraftSwitchingAndTheHull) {
+    DDVehicle* ai = Car(DDRIVETYPE_HELI, 0.0f, 0.0f, false);
+    Aircraft& a = Air(ai);
+    ai->SetActive(false, false);  // not in the world: only the flags change
+    EXPECT_FALSE(a.body->flags & BODY_IN_SCENE);
+    const s32 bodies = scene->bodyCount;
+    ai->SetActive(true, false);
+    ai->SetActive(true, false);
+    EXPECT_EQ(scene->bodyCount, bodies + 1);
+    EXPECT_EQ(a.hull, nullptr);
+    EXPECT_FLOAT_EQ(a.params.hoverHeight, 20.0f);
+
+    g_levelState.currentLevelIndex = 5;  // "city"
+    DDVehicle* player = Car(DDRIVETYPE_F22, 100.0f, 0.0f, false);
+    Aircraft& p = Air(player);
+    player->SetActive(true, true);
+    ASSERT_NE(p.hull, nullptr);
+    EXPECT_TRUE(p.hull->flags & BODY_IN_SCENE);
+    EXPECT_EQ(p.hull->geom->group, AIRCRAFT_GROUP_HULL);
+    EXPECT_FLOAT_EQ(p.params.hoverHeight, 12.5f);
+    EXPECT_EQ(a.params.hoverHeight, 20.0f);
+    player->SetActive(false, false);
+    EXPECT_FALSE(p.body->flags & BODY_IN_SCENE);
+    EXPECT_FALSE(p.hull->flags & BODY_IN_SCENE);
+    EXPECT_EQ(player->GetPhysObj()->serial, 0u);
+    g_levelState.currentLevelIndex = 0;
+}
+
+// One target in pool 9 while switched on, none while off or when the owner
+// turned the registration off; the air-only and ground-only accessors.
+TEST_F(DDVehicleTest, AircraftTargetsAndAccessors) {
+    DDVehicle* v = Car(DDRIVETYPE_MIG, 0.0f, 0.0f, false);
+    dd->QuickCastPass();
+    EXPECT_TRUE(ddtest::g_adds.empty());
+    v->SetActive(true, false);
+    dd->QuickCastPass();
+    ASSERT_EQ(ddtest::g_adds.size(), 1u);
+    EXPECT_EQ(ddtest::g_adds[0].pool, 9u);
+    EXPECT_EQ(ddtest::g_adds[0].kind, 7u);
+    EXPECT_EQ(ddtest::g_adds[0].flag, 2u);
+    v->SetAltTargetKind(true);
+    ddtest::g_adds.clear();
+    dd->QuickCastPass();
+    EXPECT_TRUE(ddtest::g_adds.empty());
+
+    const VuVec goal(0.0f, 40.0f, 300.0f);
+    v->DriveTo(&goal, 120.0f, DDRIVEAIFLAGS_IGNORETRAFFICLIGHTS, 80.0f);
+    Aircraft& a = Air(v);
+    EXPECT_TRUE(a.flags2 & AC2_DRIVE_TARGET);
+    EXPECT_FLOAT_EQ(a.targetPoint.z, 300.0f);
+    EXPECT_FLOAT_EQ(a.state.driveSpeed, 120.0f);
+    EXPECT_FLOAT_EQ(a.state.secondSpeed, 80.0f);
+    v->RequestStop(true);
+    v->SetRouteGoal(&goal);
+    v->PlayHorn();
+    v->SetSpeedScale(2.0f);
+    EXPECT_FLOAT_EQ(a.state.speedMultiplier, 2.0f);
+    // A placement clears the target and sets the aircraft at the pivot.
+    const f32 at[3] = {10.0f, 50.0f, 0.0f};
+    v->ResetAt(at);
+    EXPECT_FALSE(a.flags2 & AC2_DRIVE_TARGET);
+    EXPECT_FLOAT_EQ(v->GetPosition()[1], 51.0f);
+    EXPECT_FALSE(v->IsWrecked());
+}
