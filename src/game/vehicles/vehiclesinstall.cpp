@@ -7,7 +7,10 @@
 // loader's worker, from its cursor), and the reset of the route and traffic
 // globals at the end of each level cycle. The traffic settings that
 // mission scripts set are kept for the vehicle manager (trafficsettings). The flow manager is made by its
-// module name. The wheeled-vehicle model answers nothing of the shell: it is
+// module name, and so is the direct-drive module that owns the level's
+// vehicles; the shell's partial reset clears its vehicles but the persistent
+// ones, and the shell reads the pad masks of the controls here. The
+// wheeled-vehicle model answers nothing of the shell: it is
 // made and driven by the ground vehicles that own it, and stepped by the
 // physics scene as its chassis body's controller. What the world folder is
 // to answer (base/vehworld.h) stays null until its modules stand.

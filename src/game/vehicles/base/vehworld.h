@@ -2,7 +2,8 @@
 // What the vehicles ask of the world folder's physics objects and quick-cast
 // pools: the placements of a type near a point, a placement's rotation and
 // whether its object still stands, and the count of quick-cast entries
-// around a point.
+// around a point; and what the ground vehicles set off in it (explosions,
+// blasts) and ask of its pools while they avoid and ram.
 //
 // The world folder lies below this one, so these are plain calls once its
 // modules stand; until VehiclesInstallHooks fills an entry it stays null,
@@ -11,7 +12,6 @@
 // vehicle or pedestrian is seen without the quick-cast manager.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
-
 #include "vx2api/vxmath/vxvec.h"
 
 class RigidBody;
