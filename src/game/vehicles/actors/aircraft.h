@@ -196,6 +196,14 @@ struct alignas(16) Aircraft {
     void AddMovingPart(const VuMtx* local, f32 negativeScale, f32 positiveScale, const f32* source, const char* model);
     void AddEmitter(u32 effect, u8 count, bool directed, bool rotated, const VuVec& at);
     void AddWingTrail(const VuVec& tip, f32 halfWidth, f32 halfHeight, f32 width, u32 colour);
+    // The frame: nothing unless it is built and in the world.
+    void Update();
+    void Fly(f32 horizontalSpeed);
+    void UpdateAttitude();
+    void UpdateBarrelRoll();
+    void UpdateBoost();
+    void ApplyKnockback();
+    void BuildMatrix();
     // A drive target: both points and both speeds (miles per hour), kept
     // until the next placement.
     void SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, f32 secondSpeed);
@@ -205,6 +213,20 @@ struct alignas(16) Aircraft {
 // set-up, its body (unless keepBody), its PhysObj, placed at its start and
 // out of the scene.
 void AircraftCreate(Aircraft* aircraft, DDVehicle* owner, u32 type, bool keepBody);
+
+// The level's ceiling of flight: 50 in the city levels, 125 in the desert
+// level, 250 elsewhere.
+f32 AircraftCeiling();
+
+// Stick values: a pad byte as an axis (-1..1, then its dead zone when that
+// is above 0), a dead zone's rescale, and the player's pad sticks (0 while
+// input is blocked).
+f32 AxisFromByte(u8 value, f32 deadZone, f32 unused);
+void AxisDeadZone(f32* value, f32 deadZone);
+f32 PadLeftStickX(f32 deadZone);
+f32 PadLeftStickY(f32 deadZone);
+f32 PadRightStickX(f32 deadZone);
+f32 PadRightStickY(f32 deadZone);
 
 struct alignas(16) DDAirVehicle {
     u8 used = 0;

@@ -4,6 +4,7 @@
 #include "game/shell/levelstate.h"
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "pc/vxpad.h"
 
 using namespace vehicletest;
 
@@ -123,4 +124,81 @@ TEST_F(DDVehicleTest, AircraftTargetsAndAccessors) {
     EXPECT_FALSE(a.flags2 & AC2_DRIVE_TARGET);
     EXPECT_FLOAT_EQ(v->GetPosition()[1], 51.0f);
     EXPECT_FALSE(v->IsWrecked());
+}
+
+namespace {
+
+// The player's pad for the flight tests.
+struct PadScope {
+    VxPad pad{};
+    PadScope() { g_gameState.pad = &pad; }
+    ~PadScope() { g_gameState.pad = nullptr; }
+};
+
+}  // namespace
+
+// With no stick an aircraft's velocity shrinks by a quarter an update, at
+// most 1.0; it holds its height and the body follows the aircraft.
+TEST_F(DDVehicleTest, AircraftWithoutInputSlowsAndHolds) {
+    DDVehicle* v = Car(DDRIVETYPE_HELI, 0.0f, 0.0f, false);
+    const f32 start[3] = {0.0f, 40.0f, 0.0f};
+    v->ResetAt(start);
+    v->SetActive(true, false);
+    Aircraft& a = Air(v);
+    a.body->mass->linearVelocity = VuVec(0.0f, 0.0f, 2.0f);
+    Frame();
+    EXPECT_NEAR(a.velocity.z, 1.5f, 0.01f);  // a quarter of 2.0
+    a.body->mass->linearVelocity = VuVec(0.0f, 0.0f, 20.0f);
+    Frame();
+    EXPECT_NEAR(a.velocity.z, 18.6f, 0.01f);  // at most 1.0, less the drag of 20 x 20 x 0.001
+    Frames(120);
+    EXPECT_LT(a.velocity.Length(), 0.01f);
+    EXPECT_NEAR(v->GetPosition()[1], 40.0f + 3.3f + 1.0f, 0.05f);  // placed by its pivot
+    EXPECT_TRUE(a.body->flags & BODY_FROZEN);
+}
+
+// A crashed aircraft only takes the body's transform; nothing steers it.
+TEST_F(DDVehicleTest, CrashedAircraftFollowsItsBody) {
+    DDVehicle* v = Car(DDRIVETYPE_MIG, 0.0f, 0.0f, true, true);
+    Aircraft& a = Air(v);
+    a.flags1 |= AC1_CRASHED;
+    VuMtx m = At(5.0f, 3.0f, 7.0f);
+    a.body->SetTransform(m);
+    const VuVec pos = a.position;
+    a.Update();
+    EXPECT_FLOAT_EQ(a.worldMatrix.m[12], 5.0f);
+    EXPECT_FLOAT_EQ(a.position.z, pos.z);
+}
+
+// The player's stick forward drives a helicopter forward, nose down into the
+// flight; a full flick of a jet's stick one way and back within 0.3 s
+// starts a barrel roll, a flick the same way does not.
+TEST_F(DDVehicleTest, PlayerSticksFlyAndRoll) {
+    PadScope pad;
+    DDVehicle* heli = Car(DDRIVETYPE_HELI, 0.0f, 0.0f, true, true);
+    Aircraft& h = Air(heli);
+    pad.pad.stickFloats[1] = 1.0f;
+    Frames(60);
+    EXPECT_GT(h.state.forwardSpeed, 20.0f);
+    EXPECT_GT(heli->GetPosition()[2], 10.0f);
+    EXPECT_GT(h.state.pitch, 5.0f);
+    pad.pad.stickFloats[1] = 0.0f;
+    heli->SetActive(false, false);
+
+    DDVehicle* jet = Car(DDRIVETYPE_F22, 200.0f, 0.0f, true, true);
+    Aircraft& j = Air(jet);
+    const f32 sameWay[] = {1.0f, 0.0f, 1.0f}, back[] = {0.0f, -1.0f};
+    for (f32 x : sameWay) {
+        pad.pad.stickFloats[0] = x;
+        Frame();
+    }
+    EXPECT_EQ(j.state.barrelRollRate, 0.0f);
+    for (f32 x : back) {
+        pad.pad.stickFloats[0] = x;
+        Frame();
+    }
+    EXPECT_LT(j.state.barrelRollRate, -359.0f);
+    pad.pad.stickFloats[0] = 0.0f;
+    Frames(90);
+    EXPECT_EQ(j.state.barrelRollRate, 0.0f);  // the roll ran its turn
 }

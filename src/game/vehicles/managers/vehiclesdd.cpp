@@ -170,9 +170,10 @@ void Vehicles_DD::Process(ThingContext*, VxPad**) {
         DDVehicle* v = active[i]->vehicle;
         if (!v) continue;
         if (DDAirVehicle* a = v->air) {
-            // The flight model has yet to come: the aircraft holds where it
-            // was placed, and its active byte follows its own switch.
-            if (a->used && a->active) a->active = a->aircraft.InWorld() ? 1 : 0;
+            if (a->used && a->active) {
+                a->aircraft.Update();
+                a->active = a->aircraft.InWorld() ? 1 : 0;
+            }
         } else if (v->ground) {
             v->ground->Update();
         }

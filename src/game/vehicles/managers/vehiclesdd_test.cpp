@@ -24,8 +24,8 @@ u32 DrivenWheels(const WheeledVehicle& w, u32 first, u32 count) {
 // Every drive type goes through one record: it is built in its slot class,
 // switched off and out of the scene, with 1000 energy; switched on it enters
 // the scene, is updated and drawn with its callbacks (a ground vehicle rests
-// on the floor, an aircraft holds where it was placed, by its pivot above
-// the start), and marked for release it is released in the second draw
+// on the floor, an aircraft holds its height, by its pivot above the
+// start), and marked for release it is released in the second draw
 // pass, its slot free again.
 TEST_F(DDVehicleTest, EveryDriveTypeCreatesUpdatesDrawsAndReleasesThroughOneRecord) {
     u32 built = 0;
@@ -66,7 +66,9 @@ TEST_F(DDVehicleTest, EveryDriveTypeCreatesUpdatesDrawsAndReleasesThroughOneReco
         EXPECT_TRUE(std::isfinite(p[1]));
         EXPECT_NEAR(p[0], x, 0.5f);
         if (air) {
-            EXPECT_NEAR(p[1], y + v->air->aircraft.pivotOffset.y + 1.0f, 1e-3f);
+            // It holds its height (a tilt-rotor flies on at its least speed,
+            // nose tipped about its pivot).
+            EXPECT_NEAR(p[1], y + v->air->aircraft.pivotOffset.y + 1.0f, 0.5f);
         } else {
             EXPECT_GT(p[1], 0.0f);  // above the floor
             EXPECT_LT(p[1], 4.0f);
