@@ -204,6 +204,16 @@ struct alignas(16) Aircraft {
     void UpdateBoost();
     void ApplyKnockback();
     void BuildMatrix();
+    void UpdatePartSources();
+    // Damage, the crash and the explosions; the engine sound; the draw.
+    void DamageSmoke();
+    void UpdateDamage();
+    void StartCrash();
+    void SpawnWreckage();
+    void Explode();
+    void RequestSounds();
+    void UpdateEngineSound(f32 horizontalSpeed);
+    void Draw();
     // A drive target: both points and both speeds (miles per hour), kept
     // until the next placement.
     void SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, f32 secondSpeed);

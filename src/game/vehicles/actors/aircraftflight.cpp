@@ -102,7 +102,11 @@ void Aircraft::Update() {
     state.sideSpeed = Dot(velocity, Row(headingMatrix, 0));
     previousPosition = position;
     state.previousClimbOffset = state.climbOffset;
-    // 3-4: knockback; a crashed aircraft flies by the physics.
+    // 3-4: damage and smoke, the engine, knockback; a crashed aircraft
+    // flies by the physics.
+    DamageSmoke();
+    if (!(flags1 & AC1_IN_WORLD)) return;  // it has exploded or is gone
+    UpdateEngineSound(horizontal);
     if (!(flags1 & AC1_CRASHED)) ApplyKnockback();
     if (flags1 & AC1_CRASHED) {
         worldMatrix = body->transform;
@@ -114,6 +118,7 @@ void Aircraft::Update() {
     // 12: attitude, barrel roll.
     UpdateAttitude();
     UpdateBarrelRoll();
+    UpdatePartSources();
     // 15-16: the matrix and the speeds it made.
     BuildMatrix();
     if (dt > 0.0f) {

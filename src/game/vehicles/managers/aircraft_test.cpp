@@ -202,3 +202,51 @@ TEST_F(DDVehicleTest, PlayerSticksFlyAndRoll) {
     Frames(90);
     EXPECT_EQ(j.state.barrelRollRate, 0.0f);  // the roll ran its turn
 }
+
+namespace {
+int g_aircraftDestroyed = 0;
+}  // namespace
+
+// Shot down: energy at most 10 starts the crash (first explosion, the body
+// handed to the physics, energy 1.0); an AI wreck hit down to 0 explodes at
+// once and leaves the world, its owner told once; a player's wreck waits
+// for an impact or the last second of its 10.
+TEST_F(DDVehicleTest, AircraftCrashAndExplosions) {
+    DDVehicle* ai = Car(DDRIVETYPE_HELI, 0.0f, 0.0f, true, false);
+    ai->destroyedCallback = [](DDVehicle*) { ++g_aircraftDestroyed; };
+    g_aircraftDestroyed = 0;
+    Aircraft& a = Air(ai);
+    ai->SetEnergy(10.0f);
+    Frame();
+    EXPECT_TRUE(a.flags1 & AC1_CRASHED);
+    EXPECT_TRUE(ai->HasWreckFlag());
+    EXPECT_FLOAT_EQ(ai->GetEnergy(), 1.0f);
+    EXPECT_FALSE(a.body->flags & BODY_FROZEN);
+    ASSERT_EQ(ddtest::g_explosions.size(), 1u);
+    EXPECT_EQ(ddtest::g_explosions[0].type, 96u);
+    ai->SetEnergy(0.0f);
+    Frame();
+    ASSERT_EQ(ddtest::g_explosions.size(), 2u);
+    EXPECT_EQ(ddtest::g_explosions[1].type, 97u);
+    EXPECT_FALSE(a.InWorld());
+    EXPECT_FALSE(ai->IsActive());
+    EXPECT_TRUE(ai->IsWrecked());
+
+    ddtest::g_explosions.clear();
+    DDVehicle* player = Car(DDRIVETYPE_F22, 300.0f, 0.0f, true, true);
+    Aircraft& p = Air(player);
+    player->SetEnergy(5.0f);
+    Frame();
+    ASSERT_TRUE(p.flags1 & AC1_CRASHED);
+    EXPECT_EQ(ddtest::g_explosions[0].type, 98u);  // a jet's
+    EXPECT_EQ(p.hull, nullptr);
+    int frames = 0;
+    while (p.InWorld() && frames < 12 * 60) {
+        p.physObj.impactSpeedSum = 0.0f;  // it hits nothing on the way down
+        player->SetEnergy(0.0f);
+        Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames * kFrame, 9.0f, 0.05f);
+    EXPECT_EQ(ddtest::g_explosions.size(), 2u);
+}

@@ -185,8 +185,12 @@ void Vehicles_DD::Draw() {
     for (u32 i = 0; i < activeCount; ++i) {
         DDVehicle* v = active[i]->vehicle;
         if (!v || !(v->flags & DDV_CREATED)) continue;
-        // An inactive vehicle is drawn only in the frame its owner asks.
-        if (v->ground) v->ground->flags2 &= (u8)~DDG2_DRAW_INACTIVE;
+        if (DDAirVehicle* a = v->air) {
+            if (a->used && a->active) a->aircraft.Draw();
+        } else if (v->ground) {
+            // An inactive vehicle is drawn only in the frame its owner asks.
+            v->ground->flags2 &= (u8)~DDG2_DRAW_INACTIVE;
+        }
         if (v->drawCallback && v->IsActive()) v->drawCallback(v);
     }
 }
