@@ -205,6 +205,14 @@ struct alignas(16) Aircraft {
     void ApplyKnockback();
     void BuildMatrix();
     void UpdatePartSources();
+    // Flight to the drive target, the route target, the altitude hold, and
+    // the AI's obstacle sweep and separation; the player's hull.
+    void FollowRoute();
+    void FlyToTarget();
+    void HoldAltitude(f32 horizontalSpeed);
+    void AvoidObstacles();
+    void SeparateFromOthers();
+    void DriveHull();
     // Damage, the crash and the explosions; the engine sound; the draw.
     void DamageSmoke();
     void UpdateDamage();
@@ -227,6 +235,13 @@ void AircraftCreate(Aircraft* aircraft, DDVehicle* owner, u32 type, bool keepBod
 // The level's ceiling of flight: 50 in the city levels, 125 in the desert
 // level, 250 elsewhere.
 f32 AircraftCeiling();
+
+// The yaw of a, turned toward b's by t (0..1) the short way round, as a
+// level unit direction.
+VuVec HeadingBlend(const VuVec& a, const VuVec& b, f32 t);
+// The live aircraft of the level, for the AI's separation (the direct-drive
+// module fills it); their number.
+extern s32 (*g_activeAircraft)(Aircraft** out, s32 most);
 
 // Stick values: a pad byte as an axis (-1..1, then its dead zone when that
 // is above 0), a dead zone's rescale, and the player's pad sticks (0 while

@@ -112,12 +112,18 @@ void Aircraft::Update() {
         worldMatrix = body->transform;
         return;
     }
-    // 8-10: free flight without a drive target, then the boost.
+    // 6-11: the route target, free flight without a drive target or the
+    // flight to it, the boost, the altitude hold.
+    FollowRoute();
     if (!(flags2 & AC2_DRIVE_TARGET)) Fly(horizontal);
+    FlyToTarget();
     UpdateBoost();
-    // 12: attitude, barrel roll.
+    HoldAltitude(horizontal);
+    // 12-13: attitude, barrel roll; the AI keeps apart and off obstacles.
     UpdateAttitude();
     UpdateBarrelRoll();
+    SeparateFromOthers();
+    AvoidObstacles();
     UpdatePartSources();
     // 15-16: the matrix and the speeds it made.
     BuildMatrix();
@@ -136,11 +142,8 @@ void Aircraft::Update() {
     physObj.flags1 |= 0x10;
     body->SetTransform(worldMatrix);
     body->Wake();
-    if (hull && hull->mass) {
-        // The hull follows the aircraft; it is what meets walls and ground.
-        hull->SetTransform(worldMatrix);
-        hull->mass->linearVelocity = velocity;
-    }
+    // 18: the hull, which meets walls and ground for the player, follows.
+    DriveHull();
 }
 
 void Aircraft::Fly(f32 horizontal) {

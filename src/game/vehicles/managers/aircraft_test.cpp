@@ -175,7 +175,11 @@ TEST_F(DDVehicleTest, CrashedAircraftFollowsItsBody) {
 // starts a barrel roll, a flick the same way does not.
 TEST_F(DDVehicleTest, PlayerSticksFlyAndRoll) {
     PadScope pad;
-    DDVehicle* heli = Car(DDRIVETYPE_HELI, 0.0f, 0.0f, true, true);
+    // Up in the air: the player's hull sphere must not start in the floor.
+    DDVehicle* heli = Car(DDRIVETYPE_HELI, 0.0f, 0.0f, false);
+    const f32 high[3] = {0.0f, 40.0f, 0.0f};
+    heli->ResetAt(high);
+    heli->SetActive(true, true);
     Aircraft& h = Air(heli);
     pad.pad.stickFloats[1] = 1.0f;
     Frames(60);
@@ -185,7 +189,10 @@ TEST_F(DDVehicleTest, PlayerSticksFlyAndRoll) {
     pad.pad.stickFloats[1] = 0.0f;
     heli->SetActive(false, false);
 
-    DDVehicle* jet = Car(DDRIVETYPE_F22, 200.0f, 0.0f, true, true);
+    DDVehicle* jet = Car(DDRIVETYPE_F22, 200.0f, 0.0f, false);
+    const f32 highJet[3] = {200.0f, 40.0f, 0.0f};
+    jet->ResetAt(highJet);
+    jet->SetActive(true, true);
     Aircraft& j = Air(jet);
     const f32 sameWay[] = {1.0f, 0.0f, 1.0f}, back[] = {0.0f, -1.0f};
     for (f32 x : sameWay) {
@@ -249,4 +256,48 @@ TEST_F(DDVehicleTest, AircraftCrashAndExplosions) {
     }
     EXPECT_NEAR(frames * kFrame, 9.0f, 0.05f);
     EXPECT_EQ(ddtest::g_explosions.size(), 2u);
+}
+
+// An AI helicopter sent to a point flies there and hovers over it, facing
+// the look point; one update of an AI aircraft closer than 20 to another
+// leaves the two 20 apart.
+TEST_F(DDVehicleTest, AircraftFlyToTargetsAndKeepApart) {
+    DDVehicle* v = Car(DDRIVETYPE_HELI, 0.0f, 0.0f, false);
+    const f32 start[3] = {0.0f, 60.0f, 0.0f};
+    v->ResetAt(start);
+    v->SetActive(true, false);
+    Aircraft& a = Air(v);
+    const VuVec goal(100.0f, 70.0f, 100.0f);
+    v->DriveTo(&goal, 60.0f, DDRIVEAIFLAGS_DEFAULT, 0.0f);
+    Frames(30 * 60);
+    VuVec d = a.position.Sub(goal);
+    d.y = 0.0f;
+    EXPECT_LT(d.Length(), 1.5f);
+    EXPECT_NEAR(a.position.y, 70.0f, 1.0f);
+    // Facing on, away from where it came from (the look point lies one unit
+    // beyond the goal).
+    EXPECT_GT(a.forwardDir.x, 0.5f);
+    EXPECT_GT(a.forwardDir.z, 0.5f);
+
+    DDVehicle* b = Car(DDRIVETYPE_HELI, 400.0f, 0.0f, false);
+    DDVehicle* c = Car(DDRIVETYPE_HELI, 410.0f, 0.0f, false);
+    const f32 pb[3] = {400.0f, 60.0f, 0.0f}, pc[3] = {410.0f, 60.0f, 0.0f};
+    b->ResetAt(pb);
+    c->ResetAt(pc);
+    b->SetActive(true, false);
+    c->SetActive(true, false);
+    Air(b).Update();  // one aircraft's update pushes both
+    EXPECT_NEAR(Dist(Air(b).position, Air(c).position), 20.0f, 0.01f);
+}
+
+TEST(AircraftHeading, BlendTurnsTheShortWayRound) {
+    VxSineTableInit();
+    const VuVec east(1.0f, 0.0f, 0.0f), north(0.0f, 0.0f, 1.0f), west(-1.0f, 0.0f, 0.0f);
+    const VuVec half = HeadingBlend(north, east, 0.5f);
+    EXPECT_NEAR(half.x, 0.7071f, 0.01f);
+    EXPECT_NEAR(half.z, 0.7071f, 0.01f);
+    const VuVec none = HeadingBlend(east, west, 0.0f);
+    EXPECT_NEAR(none.x, 1.0f, 1e-3f);
+    const VuVec all = HeadingBlend(north, west, 2.0f);  // held to 1
+    EXPECT_NEAR(all.x, -1.0f, 1e-3f);
 }

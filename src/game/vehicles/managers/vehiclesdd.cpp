@@ -53,10 +53,22 @@ u32 VehiclesDDTypeNeed(u32 type) {
     return c == DDRIVE_SLOT_NONE ? 0u : VehiclesDDClassCapacity(c);
 }
 
+// The live aircraft of the module, for their separation.
+static s32 ActiveAircraft(Aircraft** out, s32 most) {
+    s32 n = 0;
+    if (!g_vehiclesDD) return 0;
+    for (u32 i = 0; i < g_vehiclesDD->activeCount && n < most; ++i) {
+        DDVehicle* v = g_vehiclesDD->active[i]->vehicle;
+        if (v && v->air && v->air->active) out[n++] = &v->air->aircraft;
+    }
+    return n;
+}
+
 Vehicles_DD::Vehicles_DD(u8** cursor, u8** end) {
     type = QL_VEHICLESDD;
     skipFlags |= VEHICLES_DD_SKIP;
     g_vehiclesDD = this;
+    g_activeAircraft = ActiveAircraft;
     u32 total = 0, count = 0;
     for (int c = 0; c < DDRIVE_SLOT_CLASSES; ++c) {
         total += VehiclesDDClassCapacity((DDriveSlotClass)c) * VehiclesDDClassSlots((DDriveSlotClass)c);
@@ -83,7 +95,10 @@ Vehicles_DD::Vehicles_DD(u8** cursor, u8** end) {
 }
 
 Vehicles_DD::~Vehicles_DD() {
-    if (g_vehiclesDD == this) g_vehiclesDD = nullptr;
+    if (g_vehiclesDD == this) {
+        g_vehiclesDD = nullptr;
+        g_activeAircraft = nullptr;
+    }
 }
 
 s32 Vehicles_DD::FindSlot(u32 need) const {
