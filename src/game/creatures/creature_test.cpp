@@ -1,44 +1,13 @@
 #include "game/creatures/creature.h"
 
 #include "game/creatures/creature_testkit.h"
-#include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
 
 namespace {
 
+using creaturetest::CreatureFormTest;
 using creaturetest::CreatureTest;
-
-// A robot with a vehicle form whose vehicle has a body and record of its own.
-class CreatureFormTest : public CreatureTest {
-protected:
-    void SetUp() override {
-        CreatureTest::SetUp();
-        robot = Make(VuVec(0.0f, 0.0f, 0.0f));
-        carBody = RigidBody::CreateBox(500.0f, VuVec(1.0f, 0.5f, 2.0f));
-        VuMtx m;
-        VxMtxSetTranslation(&m, VxVecTemp(10.0f, 0.5f, 0.0f));
-        carBody->SetTransform(m);
-        carBody->mass->linearVelocity = VuVec(3.0f, 0.0f, 4.0f);
-        carRecord.Init(carBody, PHYSOBJ_KIND_VEHICLE_FORM, 217, "CAR");
-        carRecord.SetEnergySide(400.0f, 2);
-        ground.wheeled.chassis.body = carBody;
-        car.ground = &ground;
-        form.vehicle = &car;
-        robot->vehicleForm1 = &form;
-        robot->flags |= CREATURE_HAS_VEHICLE_FORM;
-    }
-    void TearDown() override {
-        delete carBody;
-        CreatureTest::TearDown();
-    }
-    Creature* robot = nullptr;
-    RigidBody* carBody = nullptr;
-    DDGroundVehicle ground;
-    PhysObj& carRecord = ground.physObj;
-    DDVehicle car;
-    VehicleForm form;
-};
 
 TEST_F(CreatureFormTest, AccessorsAnswerForTheActiveBody) {
     // Vehicle off: every accessor answers from the robot.
@@ -49,7 +18,7 @@ TEST_F(CreatureFormTest, AccessorsAnswerForTheActiveBody) {
     EXPECT_FLOAT_EQ(CreatureGetSpeed(robot), 0.0f);
     EXPECT_FLOAT_EQ(CreatureGetEnergy(robot), 1000.0f);
 
-    ground.flags |= DDG_ACTIVE;
+    carVehicle.SetActive(true);
     EXPECT_EQ(CreatureGetBody(robot), carBody);
     EXPECT_EQ(CreatureGetPhysObj(robot), &carRecord);
     EXPECT_NEAR(CreatureGetPosition(robot).x, 10.0f, 1e-5f);

@@ -6,6 +6,7 @@
 
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
+#include "game/world/records/effectids.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/geometries/geom.h"
@@ -618,3 +619,5 @@ bool DirectDriveVehicleCreate(DDGroundVehicle* g, DDVehicle* vehicle, u32 type, 
     g->Reset(matrix);
     return true;
 }
+
+static_assert(DDG_SOUND_NONE == SFX_NONE, "the record's none is the effect ids' none");

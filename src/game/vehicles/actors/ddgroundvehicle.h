@@ -20,7 +20,6 @@
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/models/routefollower.h"
 #include "game/vehicles/models/wheeledvehicle.h"
-#include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
@@ -31,6 +30,8 @@ struct VehCastHit;
 
 constexpr f32 MPH_TO_MPS = 0.44694445f;
 constexpr f32 MPS_TO_MPH = 2.2374146f;
+// The game's sound id of no sound (the effect ids' SFX_NONE).
+constexpr u16 DDG_SOUND_NONE = 217;
 
 // DriveTarget::flags.
 constexpr u8 DT_CREATED = 0x01;
@@ -154,7 +155,7 @@ struct alignas(16) DDGroundVehicle {
     u16 wreckStage = 0;
     s16 tyreSmokeTime = 0;
     u16 activeFrames = 0;
-    u16 sounds[DDG_SOUNDS] = {SFX_NONE, SFX_NONE, SFX_NONE, SFX_NONE, SFX_NONE, SFX_NONE};
+    u16 sounds[DDG_SOUNDS] = {DDG_SOUND_NONE, DDG_SOUND_NONE, DDG_SOUND_NONE, DDG_SOUND_NONE, DDG_SOUND_NONE, DDG_SOUND_NONE};
     s16 airTime = 0;
     s16 gearChangeCooldown = 0;
     s16 hornCooldown = 0;

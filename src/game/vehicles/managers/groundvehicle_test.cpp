@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
+#include "game/world/records/effectids.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 

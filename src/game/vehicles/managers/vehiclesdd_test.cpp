@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
+#include "game/world/records/effectids.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 
 namespace {
