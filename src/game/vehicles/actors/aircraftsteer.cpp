@@ -5,8 +5,6 @@
 // toward the aircraft each frame.
 #include <cmath>
 
-#include "game/shell/creatureshooks.h"
-#include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/base/vehmath.h"
@@ -52,18 +50,7 @@ void Aircraft::FollowRoute() {
     if ((flags1 & (AC1_PLAYER | AC1_CRASHED)) != 0) return;
     if (flags2 & AC2_FOLLOW_ROUTE) {
         VuVec follow;
-        const VuVec* goal = nullptr;
-        GameState& gs = g_gameState;
-        if (gs.routeGoalOverride) {
-            follow = gs.routeGoalPoint;
-            goal = &follow;
-        } else if (gs.player && g_shellCreature.position) {
-            VxVec p;
-            if (g_shellCreature.position(gs.player, &p)) {
-                follow = VuVec::FromVxVec(p);
-                goal = &follow;
-            }
-        }
+        const VuVec* goal = RouteChaseGoal(&follow) ? &follow : nullptr;
         const f32 l = 25.0f * (1.0f + ClampFloat((state.absForwardSpeed - 22.347223f) * 0.04474829f, 0.0f, 1.0f));
         const f32 far = l + 75.0f * ClampFloat((velocity.Length() - 5.0f) * 0.04f, 0.0f, 1.0f);
         const VuVec at = Row(body->transform, 3);

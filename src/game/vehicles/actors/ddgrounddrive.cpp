@@ -264,20 +264,21 @@ void DDGroundVehicle::AiFrame() {
     }
 }
 
+bool RouteChaseGoal(VuVec* out) {
+    const GameState& gs = g_gameState;
+    if (gs.routeGoalOverride) {
+        *out = gs.routeGoalPoint;
+        return true;
+    }
+    VxVec p;
+    if (!gs.player || !g_shellCreature.position || !g_shellCreature.position(gs.player, &p)) return false;
+    *out = VuVec::FromVxVec(p);
+    return true;
+}
+
 void DDGroundVehicle::RouteFollowing() {
     VuVec goal;
-    const VuVec* goalPtr = nullptr;
-    GameState& gs = g_gameState;
-    if (gs.routeGoalOverride) {
-        goal = gs.routeGoalPoint;
-        goalPtr = &goal;
-    } else if (gs.player && g_shellCreature.position) {
-        VxVec p;
-        if (g_shellCreature.position(gs.player, &p)) {
-            goal = VuVec::FromVxVec(p);
-            goalPtr = &goal;
-        }
-    }
+    const VuVec* goalPtr = RouteChaseGoal(&goal) ? &goal : nullptr;
     if (target.flags & DT_GOAL_GIVEN) {
         goal = target.goalPoint;
         goalPtr = &goal;

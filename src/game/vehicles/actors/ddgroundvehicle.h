@@ -203,6 +203,10 @@ struct alignas(16) DDGroundVehicle {
     void Explode();
 };
 
+// The point AI vehicles chase along the roads: the play state's route-goal
+// point while its flag is set, else the player's position; false for none.
+bool RouteChaseGoal(VuVec* out);
+
 // Builds a ground vehicle of a ground type at matrix into the zero-filled
 // record, its level-heap memory taken at *cursor (not past end). With
 // skipSetup the model is not set up. False when the model could not be set
