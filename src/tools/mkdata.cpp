@@ -81,6 +81,9 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
         .Line({"EXTRATHING", "PhysMan", "0"})
         // The traffic lights of the level's road network.
         .Line({"EXTRATHING", "FlowManager", "0"})
+        // The HUD's level modules: targets, bars over things.
+        .Line({"EXTRATHING", "TargetManager", "0"})
+        .Line({"EXTRATHING", "StatMan", "0"})
         .End("ENDLEVEL");
     w->Blank();
 }

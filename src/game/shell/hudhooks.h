@@ -8,6 +8,9 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct AimRow;
+struct TargetRecord;
+
 // The screen fade's state as the shell reads it.
 struct ShellFadeState {
     f32 level;      // the fade's direction: above 0 darkening (or dark), below 0 brightening, 0.0 idle
@@ -95,6 +98,11 @@ struct ShellHudHooks {
     // draw pass with the game frame time, and all released.
     void (*scorePopupsStepAndDraw)(f32 dt);
     void (*scorePopupsReleaseAll)();
+    // TargetManager::UpdateHomingLock: a homing shot (its position, direction
+    // of flight, aim row, lock field, kind and flags words) keeps or picks
+    // its lock; 1 while it holds one. Null: a shot never locks.
+    int (*homingLockUpdate)(const VxVec* position, const VxVec* direction, const AimRow* row, TargetRecord** lock,
+                            u32 kind, u32 flags);
 };
 
 extern ShellHudHooks g_shellHud;

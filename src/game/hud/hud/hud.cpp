@@ -20,7 +20,6 @@
 #include "game/hud/base/hudview.h"
 #include "game/hud/base/hudwindow.h"
 #include "game/hud/hud/hudwindowlist.h"
-#include "game/hud/hud/targetmanager.h"
 #include "game/hud/windows/pieces.h"
 #include "game/hud/windows/radarwindow.h"
 #include "game/hud/windows/rewardheads.h"
@@ -162,7 +161,6 @@ void HUD::ResetForLevel() {
         }
     }
     for (u8& b : rewardDisplay) b = 0;
-    g_targetManager.Reset();
     screenClosed = 1;
     speech = 0;
     zoneText = 0;
@@ -195,8 +193,6 @@ bool HUD::PauseSetConsidered() const {
 
 void HUD::Update() {
     HudFrameTimesStep();
-    // The target manager's hold and suppression run down with the frame.
-    g_targetManager.Process(GameFrameTime);
     UpdateGauge();
     if (active && windowList) {
         HUDWindowList& l = *windowList;
