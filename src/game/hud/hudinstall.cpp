@@ -22,7 +22,12 @@
 #include "game/hud/hud/hudmessages.h"
 #include "game/hud/hud/hudwindowlist.h"
 #include "game/hud/hud/scorepopups.h"
+#include "game/hud/base/hudsprites.h"
+#include "game/hud/base/hudview.h"
+#include "game/hud/hud/markers.h"
 #include "game/hud/hud/statman.h"
+#include "game/hud/windows/hudmap.h"
+#include "game/hud/windows/radarblips.h"
 #include "game/hud/hud/targetmanager.h"
 #include "game/hud/hud/screenfade.h"
 #include "game/hud/hudgui.h"
@@ -35,6 +40,8 @@
 #include "game/creatures/creature.h"
 #include "game/shell/worldhooks.h"
 #include "vx2api/gamelib/vxbg.h"
+#include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vxmath/vxtrig.h"
 #include "vx2api/vxmath/vxvec.h"
 
 namespace {
@@ -113,7 +120,7 @@ void SetPlayValues(f32 value) {
 }
 // The level's entry event waits for the map's tiles; without a map job
 // running it may fire at once.
-int EventReady() { return Exists() && !g_hud.mapTileJobBusy; }
+int EventReady() { return Exists() && !HudMapTileJobBusy(); }
 void ZoneTextHide() { VxBGOnMainThread([] { g_hud.ShowLevelZoneText(0); }); }
 int ZoneTextShow(const void*) {
     int shown = 0;
@@ -222,6 +229,11 @@ void HudInstallHooks() {
     h.textScreenUp = TextScreenUp;
     h.textScreenFlags = TextScreenFlags;
     h.registerGuiFunctions = HudRegisterGuiFunctions;
+    h.addMarker = [](int type, const VxVec* p, f32 distance, f32 size, f32 xScale, f32 yScale, f32 alpha) {
+        if (g_draw3Dto2DManager && p)
+            g_draw3Dto2DManager->AddMarker(type, VuVec(p->x, p->y, p->z), distance, size, xScale, yScale, 0, 0, alpha);
+    };
+    h.coloursAndIcons = [] { VxBGOnMainThread([] { HudSpritesBind(); }); };
     h.showMsg = ShowMsg;
     h.showMsg2 = ShowMsg2;
     h.fadeIn = FadeIn;
@@ -246,5 +258,17 @@ void HudInstallHooks() {
     // The HUD's level modules, made by name from the level's module set.
     TargetManagerRegister();
     StatManRegister();
+    RadarManagerRegister();
+    Draw3Dto2DManagerRegister();
     TargetWorldInstall();
+    g_radarView.player = [](VuVec* out) {
+        Creature* p = HudPlayer();
+        if (!p) return false;
+        *out = CreatureGetPosition(p);
+        return true;
+    };
+    g_radarView.heading = [] {
+        const VxCamera* c = VxCameraGetCurrent();
+        return c ? (f32)VxAngAtan2(c->matrix.m[8], c->matrix.m[10]) : 0.0f;
+    };
 }
