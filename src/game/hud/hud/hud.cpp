@@ -124,6 +124,11 @@ void HUD::Init() {
     g_hudScreenLinks.screenClosed = &screenClosed;
     g_hudScreenLinks.levelDone = &levelDone;
     g_hudScreenLinks.requested = list ? &list->requested : nullptr;
+    g_hudScreenLinks.offer = &offer;
+    g_hudScreenLinks.levelScoreText = levelScoreText;
+    g_hudScreenLinks.levelScoreTextSize = (int)sizeof levelScoreText;
+    g_hudScreenLinks.scoreStore = [] { g_hud.LevelScoreStore(); };
+    g_hudScreenLinks.gabiStore = [] { g_hud.OfferScoreStore(); };
     active = 1;
     offer = 0;
     secondSet = 1;

@@ -27,6 +27,14 @@ struct HudScreenLinks {
     void (*holdFade)() = nullptr;
     // The screen fade's elapsed time, duration and direction set at once.
     void (*setFade)(f32 elapsed, f32 duration, f32 direction) = nullptr;
+    // The HUD's offer byte and level score text; the score routines the
+    // screens run (the shown score into the level record with the score
+    // cleared, the GABI score into the level record).
+    u8* offer = nullptr;
+    char* levelScoreText = nullptr;
+    int levelScoreTextSize = 0;
+    void (*scoreStore)() = nullptr;
+    void (*gabiStore)() = nullptr;
 };
 extern HudScreenLinks g_hudScreenLinks;
 // Sets or clears bits of the HUD's requested word through the links.
@@ -62,9 +70,14 @@ private:
     bool StepOnce(f32 dt);
 };
 
+// The state machines of the full-screen moments run in their update; a
+// state not listed behaves as state 0 (levelscreens.cpp).
 class ChapterCompleteWindow : public HudScreenWindow {
 public:
     ChapterCompleteWindow();
+    void Update(int show, u8 hudOff) override;
+
+    f32 timer = 0.0f;
 };
 
 class MissionFailedWindow : public HudScreenWindow {
@@ -72,6 +85,7 @@ public:
     MissionFailedWindow();
     // Holds the screen fade while the screen's early states run.
     void Process(int argument) override;
+    void Update(int show, u8 hudOff) override;
     // The title by the play mode: sub-mission, mission, else game over.
     void Setup(s32 kind);
 
@@ -92,6 +106,7 @@ public:
     ChapterTextWindow();
     // Holds the screen fade while the chapter text runs.
     void Process(int argument) override;
+    void Update(int show, u8 hudOff) override;
     // The chapter's picture over the whole 2D screen at the given alpha
     // (0 to 1), the continue prompt blinking over it; nothing before the
     // chapter screen has given it a picture.
@@ -105,11 +120,16 @@ public:
     // Positive while the chapter's picture is up (the shell then draws the
     // card over its loading frames and render step).
     s32 pictureState = 0;
+    f32 timer = 0.0f;
+    f32 startTime = 0.0f;
 };
 
 class SubMissionCompleteWindow : public HudScreenWindow {
 public:
     SubMissionCompleteWindow();
+    void Update(int show, u8 hudOff) override;
+
+    f32 timer = 0.0f;
 };
 
 class LevelCompleteWindow : public HUDWindow {
@@ -117,7 +137,10 @@ public:
     LevelCompleteWindow();
     // Two words and two bytes cleared, the started byte set.
     void Reset();
+    void Update(int show, u8 hudOff) override;
 
+    f32 timer = 0.0f;
+    u8 scoreShown = 0;
     u8 active = 0;
     s32 step = 0;
     s32 words[2] = {};
