@@ -23,6 +23,7 @@
 #include "game/fx/vfxscript.h"
 #include "chardef/charbasefx.h"
 #include "chardef/chargamehooks.h"
+#include "game/hud/hud/targetmanager.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/modules.h"
@@ -244,4 +245,7 @@ void FxInstallHooks() {
     InstallCharacterVfx();
     ThingFactoryRegister(MODULE_EFFECTS_MANAGER, sizeof(EffectsMan), EffectsManConstruct);
     ThingFactoryRegister(MODULE_GAME_CAMERA, sizeof(GameCamera), GameCameraConstruct);
+    // The HUD's target manager reads the game camera's flag word: its
+    // look-back and driving views suppress targeting.
+    g_targetWorld.cameraFlags = [] { return g_gameCamera ? g_gameCamera->flags : 0u; };
 }

@@ -233,6 +233,9 @@ void HudInstallHooks() {
         if (g_draw3Dto2DManager && p)
             g_draw3Dto2DManager->AddMarker(type, VuVec(p->x, p->y, p->z), distance, size, xScale, yScale, 0, 0, alpha);
     };
+    h.setPause = [](int on, int page) { VxBGOnMainThread([on, page] { g_hud.SetPause((u8)on, page); }); };
+    h.pauseAllowed = [] { return Exists() && !g_hud.screen && !g_hud.offer ? 1 : 0; };
+    h.openOfferPage = [] { VxBGOnMainThread([] { g_hud.OfferReplay(); }); };
     h.coloursAndIcons = [] { VxBGOnMainThread([] { HudSpritesBind(); }); };
     h.showMsg = ShowMsg;
     h.showMsg2 = ShowMsg2;

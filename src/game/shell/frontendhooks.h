@@ -65,6 +65,15 @@ struct ShellFrontendHooks {
     // the getter, and the setter that also writes the settings file.
     int (*optionsGetVibration)();  // OptionsGetVibration
     void (*optionsSetVibration)(int on);  // OptionsSetVibration
+    // The pause screen's option pages: the root page put on top with its
+    // first row selected, their input (1 when a row acted or a page below
+    // the root is open), their draw at the screen's scale, and the level's
+    // chapter number (LevelChapterNumber: 1..6 the story levels, -7 the home
+    // worlds, 0 elsewhere). Null: no option rows, chapter number 0.
+    void (*pauseMenuOpen)();
+    int (*pauseMenuProcess)(u32 pressed, u32 held, f32 frameTime);
+    void (*pauseMenuDraw)(f32 scale);
+    s32 (*levelChapterNumber)();
 };
 
 extern ShellFrontendHooks g_shellFrontend;

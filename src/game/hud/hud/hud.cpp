@@ -129,6 +129,8 @@ void HUD::Init() {
     g_hudScreenLinks.levelScoreTextSize = (int)sizeof levelScoreText;
     g_hudScreenLinks.scoreStore = [] { g_hud.LevelScoreStore(); };
     g_hudScreenLinks.gabiStore = [] { g_hud.OfferScoreStore(); };
+    g_hudScreenLinks.setPause = [](u8 on, s32 page) { g_hud.SetPause(on, page); };
+    g_hudScreenLinks.objectiveIndex = [](char* out, int size) { return g_hud.CurrentObjectiveIndex(out, size); };
     active = 1;
     offer = 0;
     secondSet = 1;

@@ -73,4 +73,4 @@ void LevelCompleteWindow::Reset() {
     scoreShown = 0;
 }
 
-PauseWindow::PauseWindow() : HUDWindow(6) {}
+

@@ -8,6 +8,7 @@
 // screen's pages and the reticle's aim run in their own steps.
 #include "game/hud/base/guiwindowfader.h"
 #include "game/hud/base/hudwindow.h"
+#include "vx2api/vx3d/vxspecial.h"
 
 class GuiWindow;
 class GuiStyle;
@@ -35,6 +36,11 @@ struct HudScreenLinks {
     int levelScoreTextSize = 0;
     void (*scoreStore)() = nullptr;
     void (*gabiStore)() = nullptr;
+    // HUD::SetPause, HUD::CurrentObjectiveIndex, and the screen fade's
+    // darkening stopped (the pause screen is not covered).
+    void (*setPause)(u8 pause, s32 page) = nullptr;
+    s32 (*objectiveIndex)(char* out, int size) = nullptr;
+    void (*stopDarkening)() = nullptr;
 };
 extern HudScreenLinks g_hudScreenLinks;
 // Sets or clears bits of the HUD's requested word through the links.
@@ -148,12 +154,46 @@ public:
     u8 started = 0;
 };
 
+// The pause screen: drawn in 3D in front of the camera from the things
+// scene's pieces, with its texts in the prompt text. Pages: 0 missions, 1
+// options, 2 unlocks, 3 the sub-mission offer, 4 the mission replay offer
+// (pausewindow.cpp).
+enum PausePage : s32 { PAUSE_MISSIONS = 0, PAUSE_OPTIONS, PAUSE_UNLOCKS, PAUSE_OFFER, PAUSE_REPLAY };
+constexpr int kPausePieces = 27;
+constexpr int kPausePageStack = 8;
+constexpr u32 kKindHunt = 0xceb55898, kKindScavenger = 0x5edc611f, kKindAttack = 0xa272902d,
+              kKindRace = 0xcefea8e6, kKindSumo = 0xcf081989;
+
 class PauseWindow : public HUDWindow {
 public:
     PauseWindow();
+    // Operation 0: the pad, the opening and closing, the quit steps.
+    void Process(int argument) override { HandleInput(); }
+    void HandleInput();
+    // Operation 1.
+    void Draw(f32 scale) override;
+    void LeaveOffer();
+    // The quit to the frontend, one step a frame.
+    void QuitStep();
+    // Opened by HUD::SetPause: everything an opening resets.
+    void Opened(s32 page);
 
+    VxHSpecial pieces[kPausePieces] = {};
+    class GuiIcon* shields[4] = {};
+    u32 words[3] = {};
+    f32 rewardScroll = 0.0f;
     s32 page = 1;
     s32 quitStep = 0;
     u8 open = 0;
     f32 transition = 0.1f;
+    f32 blink = 0.0f;
+    f32 elapsed = 0.0f;
+    s32 pageDepth = 0;
+    s32 offerChoice = 0;  // 0 Decline highlighted, 1 Accept
+    u32 offerKind = 0;
+    s32 offerCost = 0;
+    u8 offerFree = 0;
+    u8 offerSecond = 0;
+    u32 challengeKinds[4] = {};  // the level's four challenges by kind hash
 };
+extern const char* const kPausePieceNames[kPausePieces];
