@@ -30,6 +30,7 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelrecord.h"
+#include "game/vehicles/base/colourlerp.h"
 #include "gameapi/gui/guielements.h"
 #include "gameapi/gui/guievent.h"
 #include "gameapi/gui/guimanager.h"
@@ -68,15 +69,6 @@ VxMaterial* SpriteMaterial(const HudSprite& s) {
 void DrawSprite(const HudSprite& s, f32 x, f32 y, f32 w, f32 h, u32 colour, f32 angle = 0.0f) {
     g_guiManager->DrawIcon(x, y, w, h, s.uv[0], s.uv[1], s.uv[2], s.uv[3], angle, s.pivotX * w, s.pivotY * h, colour,
                            SpriteMaterial(s));
-}
-u32 BlendColour(u32 a, u32 b, f32 t) {
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    u32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const f32 ca = (f32)((a >> shift) & 0xff), cb = (f32)((b >> shift) & 0xff);
-        out |= ((u32)(ca + (cb - ca) * t) & 0xff) << shift;
-    }
-    return out;
 }
 
 // ---- the radar's layers ----
@@ -165,8 +157,9 @@ void DrawMissionHealth(GuiWindow* w, const GuiArg& arg) {
     u32 colour = HudStyleColour(HudFindStyle(a->visible ? "lumari_blue" : "lumari_red"));
     const f32 flash = a->Flash();
     if (flash >= 0.0f) {
+        // Channels and alpha follow the flash.
         const f32 k = flash > 1.0f ? 1.0f : flash;
-        colour = BlendColour(colour & 0x00ffffffu, colour, k) | (colour & 0xff000000u);
+        colour = (ColourLerp(0, colour, k) & 0x00ffffffu) | ((u32)((f32)(colour >> 24) * k) << 24);
     }
     f32 h = a->health;
     h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
@@ -330,6 +323,16 @@ void GetSubMissionCost(GuiWindow* w, void* value, s32) { WriteText(w, value, g_h
 void GetHudHealth(GuiWindow* w, void* value, s32) { WriteText(w, value, g_hudTexts.health); }
 void GetHudPopMsg(GuiWindow* w, void* value, s32) { WriteText(w, value, g_hudTexts.popMessage); }
 void GetHudCountdownTime(GuiWindow* w, void* value, s32) { WriteText(w, value, g_hudTexts.countdown); }
+// A text nobody has given yet leaves the element's text as it is.
+void WriteKept(GuiWindow* w, void* value, const char* text) {
+    if (text) WriteText(w, value, text);
+}
+void GetDronesToDestroyTxt(GuiWindow* w, void* value, s32) { WriteKept(w, value, g_hudTexts.dronesToDestroy); }
+void GetDamageDoneTxt(GuiWindow* w, void* value, s32) { WriteKept(w, value, g_hudTexts.damageDone); }
+void GetSubMissionTitleText(GuiWindow* w, void* value, s32) { WriteKept(w, value, g_hudTexts.offerTitle); }
+void GetSubMissionDescriptionText(GuiWindow* w, void* value, s32) {
+    WriteKept(w, value, g_hudTexts.offerDescription);
+}
 void GetWeaponSlotAlpha(GuiWindow* w, void* value, s32 slot) {
     HudWeaponState state;
     const bool armed = g_hudWeapons.weapon && g_hudWeapons.weapon(slot == 1 ? 1 : 0, &state) &&
@@ -430,6 +433,10 @@ void HudRegisterDrawActions() {
     GuiRegisterQuery("GetHUDHealth", GetHudHealth);
     GuiRegisterQuery("GetHUDPopMsg", GetHudPopMsg);
     GuiRegisterQuery("GetHUDCountdownTime", GetHudCountdownTime);
+    GuiRegisterQuery("GetDronesToDestroyTxt", GetDronesToDestroyTxt);
+    GuiRegisterQuery("GetDamageDoneTxt", GetDamageDoneTxt);
+    GuiRegisterQuery("GetSubMissionTitleText", GetSubMissionTitleText);
+    GuiRegisterQuery("GetSubMissionDescriptionText", GetSubMissionDescriptionText);
     GuiRegisterQuery("GetWeaponSlotAlpha", GetWeaponSlotAlpha);
     GuiRegisterQuery("GetAmmoCountPosX", GetAmmoCountPosX);
     GuiRegisterQuery("GetAmmoCountPosY", GetAmmoCountPosY);

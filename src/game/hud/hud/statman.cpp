@@ -11,6 +11,7 @@
 
 #include "game/hud/base/hudwindow.h"
 #include "game/shell/levelheap.h"
+#include "game/vehicles/base/colourlerp.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "game/shell/modules.h"
 #include "gameapi/gui/guielements.h"
@@ -31,14 +32,6 @@ u32 WithAlpha(u32 rgb, f32 alpha) {
     return (rgb & 0x00ffffffu) | ((u32)a << 24);
 }
 
-u32 Blend(u32 a, u32 b, f32 t) {
-    u32 out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const f32 ca = (f32)((a >> shift) & 0xff), cb = (f32)((b >> shift) & 0xff);
-        out |= ((u32)(ca + (cb - ca) * t) & 0xff) << shift;
-    }
-    return out;
-}
 
 // Blended, no depth write, both sides: the set a world-space overlay takes.
 VxMaterial* BarMaterial(s32 texture) {
@@ -165,7 +158,7 @@ int StatBarQuads(const StatBar& b, f32 depth, StatQuad* out) {
                 if ((f32)i + 1.0f <= filled)
                     rgb = kGreen;
                 else if ((f32)i < filled)
-                    rgb = Blend(kRed, kGreen, filled - (f32)i);
+                    rgb = ColourLerp(kRed, kGreen, filled - (f32)i) & 0x00ffffffu;
                 const f32 x = (f32)(-n + 2 * i);
                 out[i] = StatQuad{x, -1.0f, x + 2.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, WithAlpha(rgb, alpha), STAT_MAT_PLAIN};
             }
@@ -179,7 +172,7 @@ int StatBarQuads(const StatBar& b, f32 depth, StatQuad* out) {
             // cyan, cyan to white, mixed by the fraction.
             static const u32 pairs[4][2] = {{0x0000ffu, 0x0080ffu}, {0x0080ffu, 0x00ff00u},
                                             {0x00ff00u, 0xffff00u}, {0xffff00u, 0xffffffu}};
-            const u32 rgb = Blend(pairs[cellIndex / 8][0], pairs[cellIndex / 8][1], b.fraction);
+            const u32 rgb = ColourLerp(pairs[cellIndex / 8][0], pairs[cellIndex / 8][1], b.fraction) & 0x00ffffffu;
             out[0] = StatQuad{-4.0f, -4.0f, 4.0f, 4.0f, u, v, u + 0.125f, v + 0.25f, WithAlpha(rgb, alpha), STAT_MAT_ICONS};
             return 1;
         }

@@ -3,6 +3,7 @@
 
 #include "game/hud/windows/radarblips.h"
 #include "game/shell/gametime.h"
+#include "game/vehicles/base/colourlerp.h"
 
 HudTextBlock g_hudTexts = {};
 HudComboTexts g_comboTexts = {};
@@ -15,15 +16,6 @@ u8 AlphaByte(f32 a) {
     return (u8)(v <= 0.0f ? 0 : (v >= 128.0f ? 128 : (int)v));
 }
 
-u32 BlendColour(u32 a, u32 b, f32 t) {
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    u32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const f32 ca = (f32)((a >> shift) & 0xff), cb = (f32)((b >> shift) & 0xff);
-        out |= ((u32)(ca + (cb - ca) * t) & 0xff) << shift;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -35,9 +27,9 @@ void RadarItemPlace(const RadarDrawItem& it, f32 W, f32 H, f32* x, f32* y) {
 u32 HudHealthColour(u32 base, f32 sinceDamage, f32 sinceHeal) {
     const u32 alpha = base & 0xff000000u;
     if (sinceDamage >= 0.0f && sinceDamage < 0.5f && sinceDamage <= sinceHeal)
-        return (BlendColour(base, 0x7f00007fu, 1.0f - sinceDamage / 0.5f) & 0x00ffffffu) | alpha;
+        return (ColourLerp(base, 0x7f00007fu, 1.0f - sinceDamage / 0.5f) & 0x00ffffffu) | alpha;
     if (sinceHeal >= 0.0f && sinceHeal < 0.5f)
-        return (BlendColour(base, 0x7f7f7f7fu, 1.0f - sinceHeal / 0.5f) & 0x00ffffffu) | alpha;
+        return (ColourLerp(base, 0x7f7f7f7fu, 1.0f - sinceHeal / 0.5f) & 0x00ffffffu) | alpha;
     return base;
 }
 
@@ -82,7 +74,7 @@ void HudReticleHealthSegments(f32 health, HudSegment out[5]) {
         f32 fill = i < n ? 1.0f : (i == n ? (health - 0.2f * (f32)i) / 0.2f : 0.0f);
         fill = fill < 0.0f ? 0.0f : (fill > 1.0f ? 1.0f : fill);
         out[i].fill = fill;
-        out[i].colour = (BlendColour(0xff00ffffu, 0xff00ff00u, fill) & 0x00ffffffu) | ((u32)AlphaByte(fill) << 24);
+        out[i].colour = (ColourLerp(0xff00ffffu, 0xff00ff00u, fill) & 0x00ffffffu) | ((u32)AlphaByte(fill) << 24);
     }
 }
 

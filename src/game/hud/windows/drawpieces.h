@@ -17,6 +17,12 @@ struct HudTextBlock {
     char chapterDesc[64];
     char missionTitle[128];
     f32 ammoPosition[2];
+    // Texts others keep and the HUD shows: the mission modules' drone and
+    // damage counts, the offered sub-mission's title and description.
+    const char* dronesToDestroy;
+    const char* damageDone;
+    const char* offerTitle;
+    const char* offerDescription;
 };
 extern HudTextBlock g_hudTexts;
 

@@ -14,6 +14,7 @@
 #include "game/shell/creatureshooks.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/gamepaths.h"
+#include "game/shell/gabilevels.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelprogress.h"
@@ -22,6 +23,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/savedata.h"
 #include "game/shell/shellhooks.h"
+#include "gameapi/gui/guielements.h"
 #include "gameapi/gui/guiparts.h"
 #include "pc/audio.h"
 #include "pc/vxpad.h"
@@ -102,6 +104,35 @@ int KindPiece(u32 kind) {
 }
 
 }  // namespace
+
+void PauseWindow::DrawRewardsRow(f32 s) {
+    GabiRewardBlock* rewards = g_currentLevel ? &g_currentLevel->rewards : nullptr;
+    const s32 n = rewards ? GabiRewardCount(rewards) : 0;
+    if (n <= 0) return;
+    const u32* types = GabiRewardTypeList(rewards);
+    const bool wide = (g_gameState.flags & 0x18u) == 8u;
+    const f32 k = wide ? 1.0f : 1.15f;
+    const bool factionA = HudFactionA();
+    GuiIcon* outline = shields[factionA ? 0 : 2];
+    GuiIcon* filled = shields[factionA ? 1 : 3];
+    // The row stands in the 640 by 448 space of the 2D mode's lines, its
+    // centre at 224; the GUI draws in 640 by 480.
+    const f32 toGui = 480.0f / 448.0f;
+    s32 achieved = 0;
+    for (s32 i = 0; i < n; ++i) {
+        const f32 x = 320.0f + (50.0f * (f32)i - 25.0f * (f32)n) * s - 20.0f * (k - 1.0f) * s;
+        if (outline) outline->Draw(x, (224.0f + 74.0f * s) * toGui, 40.0f * k * s, 40.0f * s * toGui, 0, 0, 0, 0x80808080u);
+        if (types && GabiRewardEarned(rewards, types[i])) {
+            ++achieved;
+            if (filled)
+                filled->Draw(x, (224.0f + 77.0f * s) * toGui, 37.0f * k * s, 37.0f * s * toGui, 0, 0, 0, 0x80808080u);
+        }
+    }
+    const char* label = static_cast<const char*>(VxTextGet("Skills_Achieved"));
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %d / %d", label ? label : " ", (int)achieved, (int)n);
+    Plain(line, 0.0f, -0.16f * s, 0.7f * s, 0.7f * s, 0, 1.48f * s);
+}
 
 PauseWindow::PauseWindow() : HUDWindow(6) {
     // A name the things scene lacks leaves an empty handle that draws nothing.
@@ -357,6 +388,7 @@ void PauseWindow::Draw(f32) {
             const char* done = static_cast<const char*>(VxTextGet("Challenges_Completed"));
             std::snprintf(line, sizeof line, "%s %d / 4", done ? done : " ", completed);
             Plain(line, 0.0f, 0.16f * s, 0.7f * s, 0.7f * s, 0, 1.48f * s);
+            DrawRewardsRow(s);
             break;
         }
         case PAUSE_OFFER:

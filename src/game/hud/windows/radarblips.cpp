@@ -19,6 +19,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
+#include "game/vehicles/base/colourlerp.h"
 #include "pc/audio.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -102,14 +103,6 @@ bool Stopped() { return LevelStateIsPaused() != 0; }
 
 f32 LayerSize(const Layer& l, f32 F, f32 s) { return l.size * (l.useF ? F : 1.0f) * (l.useS ? s : 1.0f); }
 
-u32 LerpColour(u32 a, u32 b, f32 t) {
-    u32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const f32 ca = (f32)((a >> shift) & 0xff), cb = (f32)((b >> shift) & 0xff);
-        out |= ((u32)(ca + (cb - ca) * t) & 0xff) << shift;
-    }
-    return out;
-}
 
 // The phase within the period, reduced by the step once at or above it.
 f32 Phase(const RadarBlip& b, f32 t) {
@@ -284,7 +277,7 @@ void RadarBlip::Animate(f32 t, f32 dt, f32 F) {
         case M_BLEND: {
             const f32 full = period > 0.0f ? std::fmod(t - start, period) : 0.0f;
             const f32 w = full < step ? frac : 1.0f - frac;
-            colour[0] = LerpColour(0xff00ff00u, 0xff0000ffu, w);
+            colour[0] = ColourLerp(0xff00ff00u, 0xff0000ffu, w);
             alpha[0] = 0.6f;
             ownEnding = true;
             if (t - lastRefresh > kRadarExpirySeconds) flags &= ~kBlipActive;
@@ -293,6 +286,16 @@ void RadarBlip::Animate(f32 t, f32 dt, f32 F) {
         case M_DECAY: alpha[0] = 0.6f - 0.6f * frac; break;
     }
     if (!ownEnding && t - lastRefresh > kRadarExpirySeconds) flags &= ~kBlipActive;
+}
+
+void RadarBlip::Reproject(const RadarManager& manager) {
+    VuVec at, e;
+    f32 a;
+    u8 cl = 0;
+    if (!manager.Project(world, &at, &a, kind, edgeClamp, &cl, &e, scale)) return;
+    if (kind != 19) this->radar = at;
+    clamped = cl;
+    if (cl) edge = e;
 }
 
 // ---- the manager --------------------------------------------------------------------------
@@ -472,16 +475,7 @@ void RadarManager::Step() {
     for (int i = 0; i < kRadarBlips; ++i) {
         RadarBlip& b = blips[i];
         if (!(b.flags & kBlipActive)) continue;
-        if (!b.refreshed) {
-            VuVec at, edge;
-            f32 alpha;
-            u8 clamped = 0;
-            if (Project(b.world, &at, &alpha, b.kind, b.edgeClamp, &clamped, &edge, b.scale)) {
-                b.radar = at;
-                b.clamped = clamped;
-                if (clamped) b.edge = edge;
-            }
-        }
+        if (!b.refreshed) b.Reproject(*this);
         b.Animate(clock, GameFrameTime, factor);
         b.refreshed = 0;
     }

@@ -51,6 +51,9 @@ struct RadarBlip {
     // The kind's sprites, colours and sizes; a new kind restarts the blip.
     void SetKind(s32 kind, u32 colour, f32 size, u8 edgeClamp, f32 clock, f32 rangeFactor);
     void Animate(f32 clock, f32 dt, f32 rangeFactor);
+    // Projects the stored world point again (a blip not refreshed this
+    // frame); a failure leaves it as it was.
+    void Reproject(const class RadarManager& manager);
 };
 
 // One item of the radar draw list.

@@ -168,7 +168,7 @@ class PauseWindow : public HUDWindow {
 public:
     PauseWindow();
     // Operation 0: the pad, the opening and closing, the quit steps.
-    void Process(int argument) override { HandleInput(); }
+    void Process(int) override { HandleInput(); }
     void HandleInput();
     // Operation 1.
     void Draw(f32 scale) override;
@@ -177,6 +177,8 @@ public:
     void QuitStep();
     // Opened by HUD::SetPause: everything an opening resets.
     void Opened(s32 page);
+    // The unlock page's row of the level's GABI rewards, achieved ones filled.
+    void DrawRewardsRow(f32 scale);
 
     VxHSpecial pieces[kPausePieces] = {};
     class GuiIcon* shields[4] = {};
