@@ -19,6 +19,8 @@ char* g_baseName = nullptr;
 s32 g_materialMode = 0;
 u8 g_readyLatch = 0;
 std::atomic<int> g_tileJob{0};
+// The entry a job is loading: the selection leaves it alone until it ends.
+std::atomic<MapTileEntry*> g_loading{nullptr};
 
 struct PoolRecord {
     alignas(16) u8 arena[1024];
@@ -165,8 +167,9 @@ void Map::SelectTiles(u8 force) {
     static const s32 kNeighbours[4][3] = {{-1000, -1001, -1}, {-1, 999, 1000}, {1, -999, -1000}, {1000, 1001, 1}};
     m.ids[0] = c;
     for (int n = 0; n < 3; ++n) m.ids[n + 1] = c + kNeighbours[m.quadrant - 1][n];
+    MapTileEntry* loading = g_loading.load();
     for (MapTileEntry& e : g_cache) {
-        e.inUse = 0;
+        e.inUse = &e == loading ? 1 : 0;
         for (s32 id : m.ids)
             if (e.id.load() == id) e.inUse = 1;
     }
@@ -301,6 +304,7 @@ void TileJob(VxBGJob* job) {
     const s32 id = VxBGArgInt(job, 0);
     const s32 slot = VxBGArgInt(job, 1);
     if (g_hudMap.initialised) Map::LoadTile(id, MapCacheEntry(slot));
+    g_loading = nullptr;
     g_tileJob = 0;
 }
 
@@ -311,8 +315,12 @@ void HudMapRequestTile(s32 id, MapTileEntry* e) {
     const int slot = (int)(e - g_cache);
     if (slot < 0 || slot >= kMapTiles) return;
     g_tileJob = 1;
+    g_loading = e;
     // A refused job must not leave the word set, or no tile would load again.
-    if (!VxBGQueue(TileJob, nullptr, VX_BG_INT, (int)id, VX_BG_INT, slot, VX_BG_END)) g_tileJob = 0;
+    if (!VxBGQueue(TileJob, nullptr, VX_BG_INT, (int)id, VX_BG_INT, slot, VX_BG_END)) {
+        g_loading = nullptr;
+        g_tileJob = 0;
+    }
 }
 
 bool HudMapTileJobBusy() { return g_tileJob.load() != 0; }
@@ -323,4 +331,10 @@ void HudMapLevelLoad(u8** cursor, const char* dataPath) {
     g_hudMap.extentZ = -768.0f;
 }
 
-void HudMapLevelExit() { Map::Release(); }
+void HudMapLevelExit() {
+    // A tile still loading finishes first (its material is made on this
+    // thread while it waits); the worker runs one job at a time, so this
+    // ends unless the worker is frozen, which the bound covers.
+    for (int i = 0; i < 5000 && g_tileJob.load() && !VxBGIsWorkerThread(); ++i) VxBGWaitStep();
+    Map::Release();
+}
