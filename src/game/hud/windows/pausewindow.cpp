@@ -59,7 +59,6 @@ constexpr u32 kWhite = 0xffffffffu, kGrey = 0xffc0c0c0u;
 void Sound(const char* name) { AudioPlayNameAt(name, nullptr); }
 s32 Chapter() { return g_shellFrontend.levelChapterNumber ? g_shellFrontend.levelChapterNumber() : 0; }
 u32 Pressed() { return g_gameState.pad ? g_gameState.pad->pressed : 0; }
-u32 Held() { return g_gameState.pad ? g_gameState.pad->buttons : 0; }
 bool CanPay(const PauseWindow& w) { return w.offerFree || g_gameState.collectedCubes >= w.offerCost; }
 s32 ChallengeState(int i) { return (s32)((g_gameState.challengeStates >> (2 * i)) & 3); }
 
@@ -134,6 +133,30 @@ void PauseWindow::DrawRewardsRow(f32 s) {
     Plain(line, 0.0f, -0.16f * s, 0.7f * s, 0.7f * s, 0, 1.48f * s);
 }
 
+PauseWindow* g_pauseWindowForHost = nullptr;
+
+ShellPauseHost PauseWindow::Host() {
+    g_pauseWindowForHost = this;
+    ShellPauseHost h{};
+    h.opening = transition;
+    h.open = open;
+    h.state = quitStep;
+    h.close = [] {
+        if (PauseWindow* w = g_pauseWindowForHost) {
+            w->open = 0;
+            w->LeaveOffer();
+        }
+    };
+    h.hideNow = [] {
+        if (GuiWindowFader* f = g_hudScreenLinks.hudFade) {
+            f->elapsed = f->duration > 0.0f ? f->duration : 1.0f;
+            HudClose(f->window, 1);
+        }
+    };
+    h.quitRequested = &quitRequest;
+    return h;
+}
+
 PauseWindow::PauseWindow() : HUDWindow(6) {
     // A name the things scene lacks leaves an empty handle that draws nothing.
     for (int i = 0; i < kPausePieces; ++i)
@@ -149,7 +172,7 @@ void PauseWindow::Opened(s32 p) {
     open = 1;
     pageDepth = 0;
     if (g_shellFrontend.optionsFromSettings) g_shellFrontend.optionsFromSettings();
-    if (g_shellFrontend.pauseMenuOpen) g_shellFrontend.pauseMenuOpen();
+    if (g_shellFrontend.pausePagesOpen) g_shellFrontend.pausePagesOpen();
     page = p;
 }
 
@@ -242,8 +265,15 @@ void PauseWindow::HandleInput() {
             if (p & kRight) page = PAUSE_OPTIONS;
             break;
         case PAUSE_OPTIONS: {
-            const int acted = g_shellFrontend.pauseMenuProcess ? g_shellFrontend.pauseMenuProcess(p, Held(), dt) : 0;
-            if (!acted && pageDepth == 0) {
+            // The option pages take the pad first; only what they leave
+            // (no row acted, the main page on top) turns the pause pages.
+            const ShellPauseHost host = Host();
+            const int free = g_shellFrontend.pausePagesInput ? g_shellFrontend.pausePagesInput(p, &host) : 1;
+            if (quitRequest) {
+                quitRequest = 0;
+                quitStep = 1;
+            }
+            if (free) {
                 if (p & kLeft) page = PAUSE_MISSIONS;
                 else if ((p & kRight) && Chapter() > 0) page = PAUSE_UNLOCKS;
             }
@@ -361,7 +391,10 @@ void PauseWindow::Draw(f32) {
             piece(chapter < 1 ? P_OPTIONS_TAB1 : P_OPTIONS_TAB);
             piece(P_OPTIONS_SEL);
             if (chapter > 0) piece(P_UNLOCK);
-            if (g_shellFrontend.pauseMenuDraw) g_shellFrontend.pauseMenuDraw(s);
+            if (g_shellFrontend.pausePagesDraw) {
+                const ShellPauseHost host = Host();
+                g_shellFrontend.pausePagesDraw(&host);
+            }
             break;
         case PAUSE_UNLOCKS: {
             if (arrows) piece(P_LEFT);

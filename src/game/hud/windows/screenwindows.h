@@ -179,6 +179,8 @@ public:
     void Opened(s32 page);
     // The unlock page's row of the level's GABI rewards, achieved ones filled.
     void DrawRewardsRow(f32 scale);
+    // The pause screen as the option pages see it.
+    struct ShellPauseHost Host();
 
     VxHSpecial pieces[kPausePieces] = {};
     class GuiIcon* shields[4] = {};
@@ -197,5 +199,6 @@ public:
     u8 offerFree = 0;
     u8 offerSecond = 0;
     u32 challengeKinds[4] = {};  // the level's four challenges by kind hash
+    u32 quitRequest = 0;         // set by the option pages' quit row
 };
 extern const char* const kPausePieceNames[kPausePieces];
