@@ -84,6 +84,12 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
         .Line({"EXTRATHING", "PhysMan", "0"})
         // The traffic lights of the level's road network.
         .Line({"EXTRATHING", "FlowManager", "0"})
+        // The HUD's level modules: targets, bars over things, the radar and
+        // markers on world points.
+        .Line({"EXTRATHING", "TargetManager", "0"})
+        .Line({"EXTRATHING", "StatMan", "0"})
+        .Line({"EXTRATHING", "RadarManager", "0"})
+        .Line({"EXTRATHING", "Draw3Dto2DManager", "0"})
         .End("ENDLEVEL");
     w->Blank();
 }

@@ -24,6 +24,7 @@
 #include "chardef/charbasefx.h"
 #include "chardef/chargamehooks.h"
 #include "game/creatures/creatureupdate.h"
+#include "game/hud/hud/targetmanager.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/modules.h"
@@ -267,4 +268,7 @@ void FxInstallHooks() {
     CreatureUpdateLinks creatureLinks = g_creatureUpdate;
     creatureLinks.cameraHeading = CreatureCameraHeading;
     g_creatureUpdate = creatureLinks;
+    // The HUD's target manager reads the game camera's flag word: its
+    // look-back and driving views suppress targeting.
+    g_targetWorld.cameraFlags = [] { return g_gameCamera ? g_gameCamera->flags : 0u; };
 }
