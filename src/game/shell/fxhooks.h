@@ -8,6 +8,7 @@
 #include "vx2api/vxmath/vxmathtypes.h"
 
 class CameraController;
+class Creature;
 class thing;
 struct ShakeRecord;
 struct VxScene;
@@ -115,6 +116,13 @@ struct ShellFxHooks {
     void (*cutSceneSnapToEnd)();
     // The game camera's field of view (its VxCamera's); null leaves it.
     void (*gameCameraSetFieldOfView)(f32 fieldOfView);
+    // The cut-scene characters' creatures: the creature manager registers
+    // the player's creature (as "Player") and forgets destroyed ones, and
+    // the AI scripts bind the level's named creatures once its AI data is
+    // loaded. Null: cut-scenes draw no creature.
+    void (*cutSceneRegisterCreature)(const char* name, Creature* creature);  // CutSceneManager::RegisterCreature
+    void (*cutSceneUnbindCreature)(Creature* creature);  // CutSceneManager::UnbindCreature
+    void (*cutSceneBindFromAI)();  // CutSceneManager::BindFromAI
 };
 
 extern ShellFxHooks g_shellFx;
