@@ -268,8 +268,11 @@ void CutSceneListCompactJob() {
             if (e.instance) {
                 if (!CutsceneCompactAdd(&e, e.flags & CUTSCENE_FLAG_LOAD)) Drop(&e);
             } else if (e.description) {
-                // Loaded but never instanced: nothing keeps its bytes from the move.
-                Drop(&e);
+                // Loaded but never instanced: nothing keeps its bytes from the
+                // move, so it is loaded again, still wanted.
+                CutSceneLock lock;
+                e.description = nullptr;
+                e.flags &= (u16)~CUTSCENE_FLAG_BOUND;
             }
         }
         u8* cursor = CutsceneCompactRun();
