@@ -275,7 +275,8 @@ CutsceneDescription* CutsceneLoad(const char* name, u8** cursor, u8* end, int no
     }
     h->selfAddress = (u32)delta;
     h->animBase = (u32)animDelta;
-    if (h->version >= 10) h->imageSize = (u32)read;
+    // Every version keeps its size: a compaction moves the image by it.
+    h->imageSize = (u32)read;
     u8* next = at + read;
     if (h->version >= 2 && (h->flags & CUT_FLAG_STREAMED) && !noStream && !(h->flags & CUT_FLAG_NO_ANIMS)) {
         u8* buffer = nullptr;

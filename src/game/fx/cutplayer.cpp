@@ -556,6 +556,11 @@ u8* CutsceneCompactRun() {
         u8* to = AlignUp(cursor, 16);
         const u32 size = d->imageSize;
         CutsceneDescription* moved = d;
+        if (size < (u32)CUT_HEADER_SIZE || (u8*)d + size > c.areaEnd) {
+            // No size to move it by: nothing may be placed over it, so it goes.
+            d->version = CUT_DEAD_VERSION;
+            continue;
+        }
         if (to != (u8*)d && size >= (u32)CUT_HEADER_SIZE && to + size <= c.areaEnd && to < (u8*)d) {
             const s64 delta = (s64)(uintptr_t)to - (s64)(uintptr_t)d;
             std::memmove(to, d, size);
@@ -574,7 +579,7 @@ u8* CutsceneCompactRun() {
             }
         for (int i = 0; i < c.count; ++i)
             if (c.records[i].description == d) c.records[i].description = moved;
-        cursor = (u8*)moved + (size ? size : (u32)CUT_HEADER_SIZE);
+        cursor = (u8*)moved + size;
     }
     // 4. Owners drop theirs or get new instances after the moved descriptions.
     for (int i = 0; i < c.count; ++i) {
