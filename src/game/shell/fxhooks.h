@@ -13,6 +13,7 @@ class thing;
 struct ShakeRecord;
 struct VxScene;
 struct VuMtx;
+struct VuVec;
 
 // Cameras, cut-scenes and effects.
 struct ShellFxHooks {
@@ -116,6 +117,10 @@ struct ShellFxHooks {
     void (*cutSceneSnapToEnd)();
     // The game camera's field of view (its VxCamera's); null leaves it.
     void (*gameCameraSetFieldOfView)(f32 fieldOfView);
+    // StreakTrails::AddPoint of the effects manager's trails: a pair of
+    // edge points for the trail of a handle word (0 takes a new trail);
+    // null or no effects manager: no trail is drawn.
+    void (*streakTrailAddPoint)(const VuVec* edges, f32 width, u32 colour, u32* handle);
     // The cut-scene characters' creatures: the creature manager registers
     // the player's creature (as "Player") and forgets destroyed ones, and
     // the AI scripts bind the level's named creatures once its AI data is
