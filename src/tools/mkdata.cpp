@@ -29,6 +29,7 @@
 #include "gameapi/rtl/rtlwriter.h"
 #include "pc/wavwriter.h"
 #include "platform/os/osfile.h"
+#include "testsupport/pakwriter.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/pc/vxddswriter.h"
@@ -1274,7 +1275,10 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     if (!VfxScript(&vfx, why)) return 0;
     add("VFX.cfg", vfx);
     add("VFXRemap.cfg", FromText(VfxRemap()));
-    add(level + "/" + kIntroCutScene + ".cu2", IntroCutScene());
+    // The level's cut-scene pack holds it; the loose file stands beside it.
+    const Bytes intro = IntroCutScene();
+    add(level + "/" + kIntroCutScene + ".cu2", intro);
+    add(level + "/cutscene_cu2.pak", testsupport::BuildBundle({{std::string(kIntroCutScene) + ".cu2", intro, 16, 0}}));
     add("misc/particle_PC.dds", Texture(Spark));
     add("pc/stuff/PlazoCubeMap.dds", Cube(false));
     add("pc/stuff/PhongMap.dds", Cube(true));

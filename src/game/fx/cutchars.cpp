@@ -32,6 +32,7 @@
 #include "game/shell/leveldef.h"
 #include "game/shell/worldhooks.h"
 #include "pc/audio.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -78,7 +79,9 @@ void CutSceneMessage(u32 flags, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (g_shellEditor.consoleMessage && g_cutSceneChannel >= 0) g_shellEditor.consoleMessage(g_cutSceneChannel, flags, text);
+    if (!g_shellEditor.consoleMessage || g_cutSceneChannel < 0) return;
+    // The console is the main thread's: a background job hands its lines over.
+    VxBGOnMainThread([&] { g_shellEditor.consoleMessage(g_cutSceneChannel, flags, text); });
 }
 
 u32 CharacterNameSuffix(const char* name, char* cut, u32 cutSize) {
@@ -126,20 +129,22 @@ CharacterBinding* CutSceneFindBinding(const char* name) {
 void CutSceneBindCharacters(CutsceneDescription* d) {
     CutCharacterList* l = d ? d->characters.Get() : nullptr;
     if (!l || !l->records) return;
-    CutSceneLock lock;
     CutSceneCharacters& t = g_cutSceneCharacters;
     for (u32 i = 0; i < l->count; ++i) {
         CutCharacterRecord& rec = l->records[i];
+        // Looked up outside the lock: its messages may wait for the main thread.
         void* model = FindCharacter(rec.name, rec.flags & CUT_CHAR_DEFINITION);
         if (model) {
             rec.binding = 1;
             rec.bound = model;
             continue;
         }
+        CutSceneLock lock;
         CharacterBinding* b = CutSceneFindBinding(rec.name);
         if (!b && t.count < CUTSCENE_BINDINGS && rec.name) {
-            b = &t.bindings[t.count++];
+            b = &t.bindings[t.count];
             *b = CharacterBinding{nullptr, nullptr, rec.name, 1, 0};
+            ++t.count;
         }
         rec.binding = b ? 2 : 0;
         rec.bound = b;
@@ -149,33 +154,36 @@ void CutSceneBindCharacters(CutsceneDescription* d) {
 void CutSceneBindFromAI() {
     AiLevel* level = g_shellAi.levelData ? g_shellAi.levelData() : nullptr;
     if (!level) return;
-    CutSceneLock lock;
     CutSceneCharacters& t = g_cutSceneCharacters;
     for (s32 i = t.count - 1; i >= 0; --i) {
         CharacterBinding& b = t.bindings[i];
         char cut[kNameSize];
-        b.suffix = CharacterNameSuffix(b.name, cut, sizeof cut);
+        const u32 suffix = CharacterNameSuffix(b.name, cut, sizeof cut);
+        void* model = b.model;
         for (s32 p = 0; p < level->placementCount && level->placements; ++p) {
             const AiPlacement& ai = level->placements[p];
             if (VxStrICmp(ai.name, cut) != 0) continue;
             CharacterDef* def = CharacterDefGet(CharacterDefTableGet(), ai.typeId);
             if (!def || !def->name) continue;
             char name[kNameSize + 8];
-            if (b.suffix == 1) {
+            if (suffix == 1) {
                 std::snprintf(name, sizeof name, "%scar", def->name);
-                b.model = FindCharacter(name, 1);
-            } else if (b.suffix == 2) {
+                model = FindCharacter(name, 1);
+            } else if (suffix == 2) {
                 std::snprintf(name, sizeof name, "%stran", def->name);
-                b.model = FindCharacter(name, 1);
-                if (!b.model) {
+                model = FindCharacter(name, 1);
+                if (!model) {
                     std::snprintf(name, sizeof name, "%strans", def->name);
-                    b.model = FindCharacter(name, 1);
+                    model = FindCharacter(name, 1);
                 }
             } else {
-                b.model = FindCharacter(def->name, 1);
+                model = FindCharacter(def->name, 1);
             }
         }
-        if (!b.model && !b.creature && b.name) b.model = ModelOfDefinition(b.name);
+        if (!model && !b.creature && b.name) model = ModelOfDefinition(b.name);
+        CutSceneLock lock;
+        b.suffix = suffix;
+        b.model = model;
     }
 }
 

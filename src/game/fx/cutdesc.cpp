@@ -115,6 +115,13 @@ struct Reloc {
 bool RelocateImage(CutsceneDescription* h, Reloc& r) {
     const u32 version = h->version;
     if (!r.Move(h->pool, r.delta, 1, 1, 1, "the string pool")) return false;
+    if (r.mode == 0) {
+        h->scene = nullptr;
+        h->targets = nullptr;
+        h->targetIndex = nullptr;
+        h->streamName = nullptr;
+        h->streamBuffer[0] = h->streamBuffer[1] = nullptr;
+    }
     if (!r.Move(h->bounds, r.delta, 24, 1, 4, "the bounds")) return false;
     const char* pool = h->pool;
 
@@ -140,8 +147,13 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
             if (!r.Anim(e->records[i].anim)) return false;
         if (!r.Move(e->resources, r.delta, sizeof(CutResource), e->resourceCount, 4, "the resources")) return false;
         if (e->resourceCount && !e->resources) return r.Fail("resources without records");
-        for (u32 i = 0; i < e->resourceCount; ++i)
+        for (u32 i = 0; i < e->resourceCount; ++i) {
             if (!r.Name(e->resources[i].name, pool)) return false;
+            if (r.mode == 0) {
+                e->resources[i].resolved = CUT_UNRESOLVED;
+                e->resources[i].unused5 = 0;
+            }
+        }
     }
 
     if (h->objects.Word()) {
@@ -153,6 +165,13 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
             CutObjectRecord& rec = o->records[i];
             if (!r.Name(rec.name, pool) || !r.Anim(rec.anim) || !r.Track(rec.visibility, r.animDelta, true))
                 return false;
+            // What the bind sets means nothing in a file.
+            if (r.mode == 0) {
+                rec.flags &= (u8)~CUT_OBJECT_BOUND;
+                rec.scene = nullptr;
+                rec.object = nullptr;
+                rec.firstEffectIndex = 0xFF;
+            }
         }
     }
 
@@ -166,6 +185,10 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
             CutCharacterRecord& rec = c->records[i];
             if (!r.Name(rec.name, pool) || !r.Anim(rec.rootAnim) || !r.Anim(rec.bodyAnim) || !r.Anim(rec.bsaAnim))
                 return false;
+            if (r.mode == 0) {
+                rec.binding = 0;
+                rec.bound = nullptr;
+            }
         }
         if (version >= 4 && h->charAnimTable.Word()) {
             if (!r.Move(h->charAnimTable, r.delta, 16, c->count, 4, "the character animation table")) return false;

@@ -124,7 +124,7 @@ static_assert(sizeof(CutEffectRecord) == 100, "effect record layout");
 struct CutResource {
     VxPtr32<char> name;
     u8 kinds;
-    u8 unused5;
+    u8 unused5;                        // set once a VFX name was cut at bind
     u16 resolved;                      // set at bind, 0xFFFF none
     u32 unused8;
 };

@@ -31,7 +31,7 @@ cw::Description Sample(u32 version) {
     cw::Effect e;
     e.resource = 0;
     d.effects = {e};
-    d.resources = {{"boom_2", CUT_RES_VFX}, {"target", CUT_RES_LOOKAT}};
+    d.resources = {{"boom_big_2", CUT_RES_VFX}, {"target", CUT_RES_LOOKAT}};
     d.hasBounds = true;
     for (int i = 0; i < 6; ++i) d.bounds[i] = (f32)i;
     return d;
@@ -56,7 +56,7 @@ TEST_F(CutsceneTest, LoadRelocatesEveryTableAndResolvesNames) {
         EXPECT_NE(d->objects->records[0].anim.Get(), nullptr);
         EXPECT_EQ(d->objects->records[0].visibility->count, 1);
         EXPECT_STREQ(d->characters->records[0].name, "Player");
-        EXPECT_STREQ(d->effects->resources[0].name, "boom_2");
+        EXPECT_STREQ(d->effects->resources[0].name, "boom_big_2");
         EXPECT_EQ(d->bounds.Get()[5], 5.0f);
         // The load keeps the deltas and, from version 10, the image size.
         EXPECT_EQ(d->selfAddress, (u32)(uintptr_t)d - (version < 2 ? 0u : 0x00400000u));
@@ -146,9 +146,10 @@ TEST_F(CutsceneTest, LookAtTargetsGetTheirTableAndVfxNamesAreCutAtTheLastUndersc
     ASSERT_NE(loaded, nullptr);
     // Without a look-at table on the camera there is no target table.
     EXPECT_EQ(loaded->targetIndex.Get(), nullptr);
-    CutsceneSetVfxHooks([](const char* name) { return std::strcmp(name, "boom") == 0 ? 7 : -1; }, nullptr);
+    CutsceneSetVfxHooks([](const char* name) { return std::strcmp(name, "boom_big") == 0 ? 7 : -1; }, nullptr);
     CutsceneBind(loaded, nullptr, nullptr, -1);
-    EXPECT_STREQ(loaded->effects->resources[0].name, "boom");
+    CutsceneBind(loaded, nullptr, nullptr, -1);  // a second bind cuts nothing more
+    EXPECT_STREQ(loaded->effects->resources[0].name, "boom_big");
     EXPECT_EQ(loaded->effects->resources[0].resolved, 7);
     EXPECT_EQ(loaded->effects->resources[1].resolved, CUT_UNRESOLVED);
 }

@@ -241,6 +241,8 @@ void CutSceneListQueueWork(CutSceneManager* manager, CutSceneList* list, VxScene
         needDrop |= !wanted && (e.instance || e.description);
     }
     if (!needLoad) return;
+    // A list without compaction room (the GLOBAL block's) only loads.
+    if (!list->scratch) needDrop = false;
     g_job = JobState{manager, list, defaultScene};
     std::atomic<u32>& word = needDrop ? g_cutSceneCompactJob : g_cutSceneLoadJob;
     word.store(1, std::memory_order_release);

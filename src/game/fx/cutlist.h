@@ -13,6 +13,7 @@ struct VxScene;
 
 constexpr u32 CUTSCENE_AREA_SIZE = 0x40000;  // 256 KB a level
 constexpr const char* CUTSCENE_PACK = "%s/cutscene_cu2.pak";
+constexpr u32 CUTSCENE_INSTANCE_ROOM = 0x1000;  // the GLOBAL block's room for each cut-scene's instance
 
 // The jobs' words: at most one runs.
 extern std::atomic<u32> g_cutSceneLoadJob;

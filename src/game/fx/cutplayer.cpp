@@ -203,7 +203,7 @@ void CutsceneBind(CutsceneDescription* d, VxScene* scene, void* targets, s32 par
             }
             // A second bind finds the index where the first put it.
             u32 first = rec.firstEffect;
-            if (rec.firstEffectIndex != 0xFF && effects && first == (u32)(uintptr_t)&effects->records[rec.firstEffectIndex])
+            if (rec.firstEffectIndex < effectCount && first == (u32)(uintptr_t)&effects->records[rec.firstEffectIndex])
                 first = rec.firstEffectIndex;
             if (rec.effectCount && first <= 254 && first + rec.effectCount <= effectCount) {
                 rec.firstEffectIndex = (u8)first;
@@ -232,7 +232,10 @@ void CutsceneBind(CutsceneDescription* d, VxScene* scene, void* targets, s32 par
                     }
             } else if (r.kinds & CUT_RES_VFX) {
                 if (g_cutscenePlayer.vfxFind) {
-                    if (char* cut = std::strrchr(name, '_')) *cut = 0;
+                    // Cut once: a second bind (a compaction's) finds it cut already.
+                    if (!r.unused5)
+                        if (char* cut = std::strrchr(name, '_')) *cut = 0;
+                    r.unused5 = 1;
                     const s32 s = g_cutscenePlayer.vfxFind(name);
                     if (s >= 0 && s < 0xFFFF) r.resolved = (u16)s;
                 }
@@ -534,11 +537,13 @@ u8* CutsceneCompactRun() {
         for (int j = 0; j < c.count; ++j) kept |= c.records[j].description == d && c.records[j].keep;
         if (!kept) d->version = CUT_DEAD_VERSION;
     }
-    // 2. Every recorded instance goes.
+    // 2. Every recorded instance goes. It may run on the worker: one still
+    // playing is only stopped at its end, its scene objects, creatures and
+    // emitters (the main thread's) left as they are.
     for (int i = 0; i < c.count; ++i)
         if (CutsceneInstance* in = c.instanceOf(c.records[i].owner)) {
             in->description = in->baseDescription;
-            if (in->flags & CUTI_PLAYING) CutsceneFinish(in);
+            if (in->flags & CUTI_PLAYING) CutsceneJumpToEnd(in);
             Unlink(in);
         }
     // 3. The kept descriptions to the area start, lowest address first.

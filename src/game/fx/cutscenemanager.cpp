@@ -81,7 +81,11 @@ CutSceneManager::CutSceneManager(u8** cursor, u8** end) {
             list = global;
             g_cutSceneCharacters.list = global;
             CutSceneListLoad(this, global, 0, nullptr);
-            *cursor = global->cursor;
+            // What follows in the heap belongs to others: the area closes
+            // after the loaded cut-scenes and room for their instances.
+            const size_t room = (size_t)CUTSCENE_INSTANCE_ROOM * (global->count + 1u);
+            global->areaEnd = (size_t)(limit - global->cursor) > room ? global->cursor + room : limit;
+            *cursor = global->areaEnd;
             pendingActivation = 1;
         }
     }
@@ -116,7 +120,9 @@ void CutSceneManager::ExitLevel(LevelRecord*, int) {
 }
 
 void CutSceneManager::PreProcess(ThingContext*, VxPad**) {
-    if (enabled) CutsceneUpdateAll(g_levelState.paused, 0, GameFrameTime);
+    // A compaction relinks the active list on the worker: it is not walked then.
+    if (enabled && !g_cutSceneCompactJob.load(std::memory_order_acquire))
+        CutsceneUpdateAll(g_levelState.paused, 0, GameFrameTime);
 }
 
 void CutSceneManager::Process(ThingContext*, VxPad**) {
@@ -125,7 +131,7 @@ void CutSceneManager::Process(ThingContext*, VxPad**) {
         CutsceneActivatePending();
     }
     // Instances a finished job made go live here, on the main thread.
-    if (g_cutscenePlayer.pending && !JobRunning()) CutsceneActivatePending();
+    if (!JobRunning() && g_cutscenePlayer.pending) CutsceneActivatePending();
     CutSceneListQueueWork(this, list, CutSceneLevelScene());
     CutscenePlayer& p = g_cutscenePlayer;
     if (p.cameraLive) {
@@ -146,7 +152,7 @@ void CutSceneManager::Process(ThingContext*, VxPad**) {
 void CutSceneManager::Draw2() { Render(); }
 
 void CutSceneManager::Render() {
-    if (pendingActivation || !list || !enabled) return;
+    if (pendingActivation || !list || !enabled || g_cutSceneCompactJob.load(std::memory_order_acquire)) return;
     LevelLightingUpdate();
     CutsceneDrawAll(g_levelState.paused);
     for (u16 i = 0; list->scenes && i <= list->capacity && list->scenes[i].scene; ++i)

@@ -151,6 +151,15 @@ TEST_F(CutSceneManagerTest, AWrittenCutScenePlaysTakesTheCameraOverEndsAndHandsI
     Frame();
     ASSERT_EQ(manager->Trigger("intro", 0, 0), 1);
     EXPECT_EQ(entries[0].instance->time, 1.0f);
+    // Skipped to its end, it stops at once and hands the camera back.
+    Frame();
+    EXPECT_EQ(manager->takeoverCount, 3);
+    CutsceneFinish(manager->current);
+    Frame();
+    EXPECT_FALSE(manager->flags & CUTSCENE_PLAYING);
+    EXPECT_EQ(manager->current, nullptr);
+    EXPECT_EQ(entries[0].instance->time, 11.0f);
+    EXPECT_EQ(CutSceneCameraLive(), nullptr);
 
     // One without a camera track never suspends anything.
     manager->ExitLevel(&record, 0);

@@ -279,22 +279,33 @@ void CutsceneCameraTrack(CutsceneInstance* in, f32 time) {
     g_cutscenePlayer.cameraLive = 1;
 }
 
+namespace {
+
+// A scene object at a time: its visibility stepped, then its matrix set
+// (while hidden too when `always`). True when its matrix was set.
+bool SceneObjectAt(CutsceneInstance* in, CutObjectRecord& rec, CutObjectState& st, f32 time, bool always, VuMtx* m) {
+    if (!(rec.flags & CUT_OBJECT_BOUND) || (rec.flags & CUT_OBJECT_OWNED)) return false;
+    u8 value = 0;
+    if (rec.visibility && VxEventTrackStep(rec.visibility, &st.cursor, &value, time))
+        VxSpecialSetVisible(&st.special, value != 0);
+    if (!always && !VxSpecialIsVisible(&st.special)) return false;
+    CutsceneSampleMatrix(&rec, time, m);
+    Place(in, m);
+    VxSpecialSetMatrix(&st.special, m);
+    return true;
+}
+
+}  // namespace
+
 void CutsceneObjectsUpdate(CutsceneInstance* in, f32 time, u32 paused) {
     u32 n = 0;
     CutObjectRecord* recs = Objects(in, &n);
     if (!in->objectState) return;
     for (u32 i = 0; i < n; ++i) {
-        CutObjectRecord& rec = recs[i];
-        CutObjectState& st = in->objectState[i];
-        if (!(rec.flags & CUT_OBJECT_BOUND) || (rec.flags & CUT_OBJECT_OWNED)) continue;
-        u8 value = 0;
-        if (rec.visibility && VxEventTrackStep(rec.visibility, &st.cursor, &value, time))
-            VxSpecialSetVisible(&st.special, value != 0);
         VuMtx m;
-        CutsceneSampleMatrix(&rec, time, &m);
-        Place(in, &m);
-        VxSpecialSetMatrix(&st.special, &m);
-        if (rec.effectCount && VxSpecialIsVisible(&st.special)) AttachedEffects(in, rec, &m, paused);
+        if (SceneObjectAt(in, recs[i], in->objectState[i], time, true, &m) && recs[i].effectCount &&
+            VxSpecialIsVisible(&in->objectState[i].special))
+            AttachedEffects(in, recs[i], &m, paused);
     }
 }
 
@@ -302,19 +313,8 @@ void CutsceneObjectsAt(CutsceneInstance* in, f32 time) {
     u32 n = 0;
     CutObjectRecord* recs = Objects(in, &n);
     if (!in->objectState) return;
-    for (u32 i = 0; i < n; ++i) {
-        CutObjectRecord& rec = recs[i];
-        CutObjectState& st = in->objectState[i];
-        if (!(rec.flags & CUT_OBJECT_BOUND) || (rec.flags & CUT_OBJECT_OWNED)) continue;
-        u8 value = 0;
-        if (rec.visibility && VxEventTrackStep(rec.visibility, &st.cursor, &value, time))
-            VxSpecialSetVisible(&st.special, value != 0);
-        if (!VxSpecialIsVisible(&st.special)) continue;
-        VuMtx m;
-        CutsceneSampleMatrix(&rec, time, &m);
-        Place(in, &m);
-        VxSpecialSetMatrix(&st.special, &m);
-    }
+    VuMtx m;
+    for (u32 i = 0; i < n; ++i) SceneObjectAt(in, recs[i], in->objectState[i], time, false, &m);
 }
 
 void CutsceneEvaluateEffect(CutsceneInstance* in, CutEffectList* list, CutEffectState* st, CutEffectRecord* rec,

@@ -774,7 +774,8 @@ void LevelFmvLine(VxFPar* p, void*) {
     }
     const char* path = ConfigNextWord(p) ? p->word : "";
     if (!ConfigNameInside(p, path)) return;
-    if (!LevelMovieSetPath(entry, path, hash)) ConfigWarn(p, "LEVELFMV movie path %s is too long", path);
+    if (!LevelMovieSetPath(entry, path, hash))
+        ConfigWarn(p, "LEVELFMV movie path \"%.32s...\" cut to %d characters", path, LEVEL_FMV_PATH_SIZE - 1);
 }
 
 int LevelMovieSetPath(LevelFmvEntry* row, const char* path, u32 kind) {
@@ -785,10 +786,12 @@ int LevelMovieSetPath(LevelFmvEntry* row, const char* path, u32 kind) {
     VxStrIReplace(movie, path, "$lang", "MultiLang\\");
     for (char* c = movie; *c; ++c)
         if (*c == '/') *c = '\\';
-    if (std::strlen(movie) >= sizeof row->path) return 0;
-    VxStrCpy(row->path, movie);
+    const size_t n = std::strlen(movie);
+    const size_t kept = n < sizeof row->path ? n : sizeof row->path - 1;
+    std::memcpy(row->path, movie, kept);
+    row->path[kept] = 0;
     row->hash = kind;
-    return 1;
+    return kept == n;
 }
 
 void LevelDefReset() {

@@ -104,7 +104,7 @@ const char* LevelFmvFind(const char* name);
 void LevelFmvLine(VxFPar* parser, void* arg);
 void LevelFmvClearLine(VxFPar* parser, void* arg);
 // A movie row: the path with every "$lang" (any case) made "MultiLang\\" and
-// every "/" a backslash, and the kind word. 0 when the path does not fit.
+// every "/" a backslash (cut to the row), and the kind word. 0 when it was cut.
 int LevelMovieSetPath(LevelFmvEntry* row, const char* path, u32 kind);
 
 // The state these blocks keep across the file, as the program starts:
