@@ -16,6 +16,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "vx2api/gamelib/vxbg.h"
 
 namespace {
 
@@ -296,6 +297,30 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     manager->UnbindCreature(creature.get());
     EXPECT_EQ(entry->creature, nullptr);
     charbaseSetJointObjHooks(nullptr);
+}
+
+// The last test of the file: the worker it starts stays for the process.
+TEST_F(CutSceneManagerTest, ALoadJobOnTheWorkerMakesPendingInstancesThatGoLiveOnTheMainThread) {
+    Put("lvl/intro.cu2", cw::Write(Written(11.0f, true)));
+    Put("lvl/later.cu2", cw::Write(Written(21.0f, true)));
+    LoadLevel();
+    VxBGStart();
+    ASSERT_TRUE(VxBGIsStarted());
+    Lines().clear();
+    manager->SetWanted("later");
+    Frame();  // queues the load on the worker
+    for (int i = 0; i < 5000 && g_cutSceneLoadJob.load(std::memory_order_acquire); ++i) VxBGWaitStep();
+    ASSERT_EQ(g_cutSceneLoadJob.load(std::memory_order_acquire), 0u);
+    // The job's console line was handed to this thread.
+    EXPECT_EQ(Count(Lines(), "Unable to load pakfile"), 1);
+    ASSERT_NE(entries[1].instance, nullptr);
+    EXPECT_EQ(g_cutscenePlayer.pending, entries[1].instance);
+    EXPECT_EQ(manager->Trigger("later", 0, 0), 1);
+    Frame();  // no job runs: the pending instance goes live at the frame's end
+    EXPECT_EQ(g_cutscenePlayer.pending, nullptr);
+    EXPECT_EQ(manager->takeoverCount, 0);
+    Frame();  // and plays from the next
+    EXPECT_EQ(manager->takeoverCount, 3);
 }
 
 }  // namespace
