@@ -304,7 +304,7 @@ void CutScenePlaySoundKey(CutsceneInstance*, CutEffectList* list, CutEffectState
     if (sound == CUT_UNRESOLVED) return;
     VuMtx m;
     CutEffectKeys k;
-    CutsceneSampleEffect(rec, time, &m, &k);
+    CutsceneSampleKey(rec, time, &m, &k);
     if (!k.active) {
         st->fired = 0;
         return;

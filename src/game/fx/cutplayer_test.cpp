@@ -172,7 +172,7 @@ TEST_F(CutsceneTest, RecordsSampleTheirChannelsInTheEnginesHandedness) {
     ASSERT_NE(loaded, nullptr);
     VuMtx m;
     CutEffectKeys k;
-    CutsceneSampleEffect(&loaded->effects->records[0], 1.0f, &m, &k);
+    CutsceneSampleKey(&loaded->effects->records[0], 1.0f, &m, &k);
     EXPECT_NEAR(m.m[12], 11.0f, 1e-5f);
     EXPECT_NEAR(m.m[13], 2.0f, 1e-5f);
     EXPECT_NEAR(m.m[14], -3.0f, 1e-5f);
@@ -193,7 +193,7 @@ TEST_F(CutsceneTest, RecordsSampleTheirChannelsInTheEnginesHandedness) {
     d.effects = {curve};
     CutsceneDescription* c = Load(d, "curve.cu2");
     ASSERT_NE(c, nullptr);
-    CutsceneSampleEffect(&c->effects->records[0], 2.0f, &m, &k);
+    CutsceneSampleKey(&c->effects->records[0], 2.0f, &m, &k);
     EXPECT_FALSE(k.active);
     EXPECT_EQ(k.amount, 5.0f);
 }

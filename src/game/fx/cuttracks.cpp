@@ -121,13 +121,13 @@ void AttachedEffects(CutsceneInstance* in, const CutObjectRecord& rec, const VuM
     }
 }
 
-void ParticleKey(CutsceneInstance*, CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time,
+void CutsceneParticleKey(CutsceneInstance*, CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time,
                  const VuMtx* parent) {
     const u16 type = list->resources[rec->resource].resolved;
     if (type == CUT_UNRESOLVED) return;
     VuMtx m;
     CutEffectKeys k;
-    CutsceneSampleEffect(rec, time, &m, &k);
+    CutsceneSampleKey(rec, time, &m, &k);
     if (k.active && k.amount < -0.5f && !(rec->flags & CUT_EFFECT_BURST)) {
         const VxParticleType* t = VxParticleTypeGet(type);
         k.amount = t ? (f32)t->particlesPerSecond : 0.0f;
@@ -169,11 +169,11 @@ void ParticleKey(CutsceneInstance*, CutEffectList* list, CutEffectState* st, Cut
     }
 }
 
-void VfxKey(CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time, const VuMtx* parent) {
+void CutsceneVfxKey(CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time, const VuMtx* parent) {
     if (!g_cutscenePlayer.vfxPlay) return;
     CutEffectKeys k;
     VuMtx m;
-    CutsceneSampleEffect(rec, time, &m, &k);
+    CutsceneSampleKey(rec, time, &m, &k);
     if (k.active && k.amount > 0.1f) {
         if (st->fired) return;
         const u16 sequence = list->resources[rec->resource].resolved;
@@ -201,7 +201,7 @@ void CutsceneSampleMatrix(const CutObjectRecord* record, f32 t, VuMtx* out) {
     BuildMatrix(s, record->matrix, kObject, out);
 }
 
-void CutsceneSampleEffect(const CutEffectRecord* record, f32 t, VuMtx* out, CutEffectKeys* keys) {
+void CutsceneSampleKey(const CutEffectRecord* record, f32 t, VuMtx* out, CutEffectKeys* keys) {
     Sample s;
     SampleAnim(record->anim, t, &s);
     BuildMatrix(s, record->matrix, kEffect, out);
@@ -236,7 +236,7 @@ void CutsceneSampleCharacter(const CutCharacterRecord* record, f32 t, VuMtx* out
 }
 
 void CutsceneEffectMatrix(const CutEffectRecord* record, f32 t, const VuMtx* parent, VuMtx* out) {
-    CutsceneSampleEffect(record, t, out, nullptr);
+    CutsceneSampleKey(record, t, out, nullptr);
     if (record->flags & CUT_EFFECT_OFFSET) {
         const VxVec o = {record->offset[0], record->offset[1], record->offset[2]};
         VxMtxPreTranslate(out, &o);
@@ -322,12 +322,12 @@ void CutsceneEvaluateEffect(CutsceneInstance* in, CutEffectList* list, CutEffect
     if (!list || !st || !rec || !list->resources || rec->resource >= list->resourceCount) return;
     const u8 kinds = list->resources[rec->resource].kinds;
     if (kinds & CUT_RES_PARTICLE) {
-        if (!paused) ParticleKey(in, list, st, rec, time, parent);
+        if (!paused) CutsceneParticleKey(in, list, st, rec, time, parent);
     } else if (kinds & CUT_RES_SHAKE) {
         const CameraShakeTableRow* row = ShakeRow(list->resources[rec->resource].resolved);
         if (row && row->key) row->key(rec);
     } else if (kinds & CUT_RES_VFX) {
-        VfxKey(list, st, rec, time, parent);
+        CutsceneVfxKey(list, st, rec, time, parent);
     } else if (kinds & CUT_RES_SOUND) {
         if (g_cutscenePlayer.hooks.playSoundKey && in->rate != 0.0f)
             g_cutscenePlayer.hooks.playSoundKey(in, list, st, rec, time, parent, (int)paused);

@@ -20,7 +20,7 @@ struct CutCharacterKeys {
 
 // The record's matrix (and keys) at frame t, in the engine's handedness.
 void CutsceneSampleMatrix(const CutObjectRecord* record, f32 t, VuMtx* out);
-void CutsceneSampleEffect(const CutEffectRecord* record, f32 t, VuMtx* out, CutEffectKeys* keys);
+void CutsceneSampleKey(const CutEffectRecord* record, f32 t, VuMtx* out, CutEffectKeys* keys);
 void CutsceneSampleCharacter(const CutCharacterRecord* record, f32 t, VuMtx* out, CutCharacterKeys* keys);
 // An effect record's key matrix: its matrix at t, moved by its offset when
 // its flags say so, then times the parent.
