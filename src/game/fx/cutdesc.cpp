@@ -112,8 +112,12 @@ struct Reloc {
     }
 };
 
+constexpr f32 kFramesMax = 1048576.0f;  // what a clock of floats counts in whole frames
+
 bool RelocateImage(CutsceneDescription* h, Reloc& r) {
     const u32 version = h->version;
+    // The clock runs from frame 1 to the frame count - 1.
+    if (!(h->frameCount >= 1.0f && h->frameCount <= kFramesMax)) return r.Fail("a frame count out of range");
     if (!r.Move(h->pool, r.delta, 1, 1, 1, "the string pool")) return false;
     if (r.mode == 0) {
         h->scene = nullptr;

@@ -118,6 +118,7 @@ TEST_F(CutsceneTest, DamagedImagesAreRefusedWholeWithOneWarning) {
         {"an animation outside the image", records + 0x4C, 0x10000},  // animation word past the end
         {"an event table", records + 0x50, 3},                        // misaligned table
         {"too small", 0xFFFFFFFF, 0x20},
+        {"a frame count out of range", 0x08, 0x7FC00000},  // not a number
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
