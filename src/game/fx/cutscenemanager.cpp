@@ -15,7 +15,8 @@
 // 2, and the count runs out over two more frames.
 //
 // Threads: everything here runs on the main thread except Load (the
-// loader's job) and the list's background jobs. Instances those make wait
+// loader's job) and the list's background jobs; the manager is made on the
+// main thread even when the loader makes it. Instances those make wait
 // on the pending list until the first frame with no job running.
 #include "game/fx/cutscenemanager.h"
 
@@ -31,6 +32,7 @@
 #include "game/shell/renderhooks.h"
 #include "game/shell/levellist.h"
 #include "pc/audio.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxstr.h"
 
 CutSceneManager* g_cutSceneManager = nullptr;
@@ -245,5 +247,11 @@ const VxCamera* CutSceneCameraLive() {
 }
 
 thing* CutSceneManagerConstruct(void* memory, u8** cursor, u8** end, u32) {
-    return memory ? new (memory) CutSceneManager(cursor, end) : nullptr;
+    if (!memory) return nullptr;
+    // Made while the loader runs on the worker: its camera reads the
+    // renderer's viewport, which the loading screen's frames set, so it is
+    // made on the main thread.
+    CutSceneManager* made = nullptr;
+    VxBGOnMainThread([&] { made = new (memory) CutSceneManager(cursor, end); });
+    return made;
 }
