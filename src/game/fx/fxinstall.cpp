@@ -11,6 +11,7 @@
 #include "game/fx/fxinstall.h"
 
 #include "game/fx/campresets.h"
+#include "game/fx/cutinstall.h"
 #include "game/fx/campath.h"
 #include "game/fx/camstate.h"
 #include "game/fx/effectsman.h"
@@ -264,6 +265,7 @@ void FxInstallHooks() {
     InstallCharacterVfx();
     ThingFactoryRegister(MODULE_EFFECTS_MANAGER, sizeof(EffectsMan), EffectsManConstruct);
     ThingFactoryRegister(MODULE_GAME_CAMERA, sizeof(GameCamera), GameCameraConstruct);
+    CutScenesInstallHooks();
 
     CreatureUpdateLinks creatureLinks = g_creatureUpdate;
     creatureLinks.cameraHeading = CreatureCameraHeading;
