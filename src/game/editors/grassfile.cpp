@@ -180,7 +180,7 @@ int GrassFileParse(const u8* bytes, size_t size, const char* name, GrassFileImag
             c.terrainOffset = 0.0f;
         }
         if (r.short_) return VX_SPAN_REFUSE(&span, "%s ends inside clump %d", name, k), 0;
-        if (c.count < 0 || c.count > GRASS_INSTANCES_MAX || (instances += c.count) > (s64)GRASS_INSTANCES_MAX * 8)
+        if (c.count < 0 || c.count > GRASS_INSTANCES_MAX || (instances += c.count) > GRASS_INSTANCES_MAX)
             return VX_SPAN_REFUSE(&span, "%s: clump %d has %d instances", name, k, c.count), 0;
         bool sound = Near(c.centre[0]) && Near(c.centre[1]) && Near(c.centre[2]) && Size(c.size) && Near(c.wind) &&
                      Near(c.bendHeight) && Size(c.minimumSize) && Size(c.maximumSize) && Near(c.fadeStart) &&
