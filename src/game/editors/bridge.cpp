@@ -47,6 +47,19 @@ f32 DistanceSquared(const VxVec& a, const VxVec& b) {
     return x * x + y * y + z * z;
 }
 
+// A new or moved bridge takes the editor's current settings.
+void TakeCurrent(const BridgeEditorState& e, const VxVec& at, BridgeDefinition* d) {
+    d->endA = at;
+    d->pitch = e.pitch;
+    d->heading = e.heading;
+    d->length = e.length;
+    d->width = e.width;
+    d->plankCount = (u8)e.plankCount;
+    d->postInterval = (u8)e.postInterval;
+    d->plankObject = e.plankObject;
+    d->postObject = e.postObject;
+}
+
 }  // namespace
 
 VxVec BridgeEndB(const BridgeDefinition& d) {
@@ -167,15 +180,7 @@ int BridgeAdd(const VxVec* at) {
         BridgeDefinition& d = e.defs[i];
         if (d.set != BRIDGE_FREE) continue;
         d = FreeDefinition();
-        d.endA = *at;
-        d.pitch = e.pitch;
-        d.heading = e.heading;
-        d.length = e.length;
-        d.width = e.width;
-        d.plankCount = (u8)e.plankCount;
-        d.postInterval = (u8)e.postInterval;
-        d.plankObject = e.plankObject;
-        d.postObject = e.postObject;
+        TakeCurrent(e, *at, &d);
         d.set = 0;
         d.tension = 0.18f;
         d.damping = 0.1f;
@@ -196,16 +201,7 @@ int BridgeAdd(const VxVec* at) {
 void BridgeMove(int index, const VxVec* to) {
     BridgeEditorState& e = *BridgeEditor();
     if (!to || index < 0 || index >= BRIDGE_DEFINITIONS || e.defs[index].set == BRIDGE_FREE) return;
-    BridgeDefinition& d = e.defs[index];
-    d.endA = *to;
-    d.pitch = e.pitch;
-    d.heading = e.heading;
-    d.length = e.length;
-    d.width = e.width;
-    d.plankCount = (u8)e.plankCount;
-    d.postInterval = (u8)e.postInterval;
-    d.plankObject = e.plankObject;
-    d.postObject = e.postObject;
+    TakeCurrent(e, *to, &e.defs[index]);
     BridgeBuild(index);
 }
 
@@ -254,21 +250,7 @@ int BridgeSave(const char* path) {
         entries.push_back(f);
     }
     const std::vector<u8> bytes = BridgeFileWriteBytes(entries.data(), (int)entries.size());
-    VxFileHandle h = VxFileBeginAtomic(path);
-    if (!h) {
-        VX_WARNING("bridge editor: %s cannot be written", path);
-        return 0;
-    }
-    if (VxFileWrite(h, bytes.data(), (int)bytes.size()) != (int)bytes.size()) {
-        VxFileClose(h);
-        VX_WARNING("bridge editor: %s could not be written whole; the old file stays", path);
-        return 0;
-    }
-    if (!VxFileCommit(h)) {
-        VX_WARNING("bridge editor: %s could not be put in place; the old file stays", path);
-        return 0;
-    }
-    return 1;
+    return PlacementFileWrite(path, bytes.data(), (int)bytes.size(), "bridge editor");
 }
 
 int BridgeLoad(const char* path) {

@@ -108,10 +108,6 @@ int BridgeFileParse(const u8* bytes, size_t size, const char* name, std::vector<
 }
 
 int BridgeFileMakePath(char* out, int size, const char* folder, const char* name, const char* extension) {
-    if (!out || size < 1) return 0;
-    auto part = [](const char* given, const char* fallback) { return given && *given ? given : fallback; };
-    const int n = std::snprintf(out, (size_t)size, "%s\\%s.%s", part(folder, "."), part(name, "bridge"),
-                                part(extension, "bri"));
-    return n >= 0 && n < size ? 1 : 0;
+    return PlacementFilePath(out, size, folder, name, extension, "bridge", "bri");
 }
 

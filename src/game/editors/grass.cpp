@@ -251,21 +251,7 @@ int GrassFileSave(const char* path) {
         clumps.push_back(std::move(f));
     }
     const std::vector<u8> bytes = GrassFileWriteBytes(clumps);
-    VxFileHandle h = VxFileBeginAtomic(path);
-    if (!h) {
-        VX_WARNING("grass editor: %s cannot be written", path);
-        return 0;
-    }
-    if (VxFileWrite(h, bytes.data(), (int)bytes.size()) != (int)bytes.size()) {
-        VxFileClose(h);
-        VX_WARNING("grass editor: %s could not be written whole; the old file stays", path);
-        return 0;
-    }
-    if (!VxFileCommit(h)) {
-        VX_WARNING("grass editor: %s could not be put in place; the old file stays", path);
-        return 0;
-    }
-    return 1;
+    return PlacementFileWrite(path, bytes.data(), (int)bytes.size(), "grass editor");
 }
 
 int GrassFileLoad(const char* path, const void* scene) {

@@ -219,9 +219,5 @@ int GrassFileParse(const u8* bytes, size_t size, const char* name, GrassFileImag
 }
 
 int GrassFileMakePath(char* out, int size, const char* folder, const char* name, const char* extension) {
-    if (!out || size < 1) return 0;
-    auto part = [](const char* given, const char* fallback) { return given && *given ? given : fallback; };
-    const int n = std::snprintf(out, (size_t)size, "%s\\%s.%s", part(folder, "."), part(name, "grass"),
-                                part(extension, "gra"));
-    return n >= 0 && n < size ? 1 : 0;
+    return PlacementFilePath(out, size, folder, name, extension, "grass", "gra");
 }
