@@ -5,6 +5,7 @@
 
 #include "game/editors/bridge.h"
 #include "game/editors/editorcamera.h"
+#include "game/editors/editorhelpers.h"
 #include "game/editors/editorservices.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/edtools/eduicolour.h"
@@ -280,8 +281,11 @@ void BridgeEditorDraw() {
     VxVec side;
     VxVecRotateY(&side, &across, (VxAngle)e.heading);
     EditorDrawLine({c.x - side.x, c.y, c.z - side.z}, {c.x + side.x, c.y, c.z + side.z}, kRed);
-    if (Selected()) EditorDrawCross(e.defs[e.selected].endA, 0.125f, kWhite);
     EditorDrawEnd();
+    if (Selected()) {
+        const VxVec& a = e.defs[e.selected].endA;
+        EditorDrawStar(a.x, a.y, a.z, 0.125f, kWhite, nullptr);
+    }
     if (g_options) eduiMenuDraw(g_options);
 }
 
