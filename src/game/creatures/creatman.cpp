@@ -25,6 +25,7 @@
 #include "game/creatures/creaturesense.h"
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creatureupdate.h"
+#include "game/shell/debugmenu.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -34,7 +35,7 @@
 #include "game/shell/modules.h"
 #include "game/shell/specialentry.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
-#include "platform/os/osthread.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxtrig.h"
 
@@ -290,8 +291,8 @@ void CreatMan::EnterLevel(LevelRecord*, u8**, u8**) {
 }
 
 int CreatMan::ReleaseModel(void* model, int flag) {
-    (void)model;
-    (void)flag;
+    for (Creature* c = creatures.first; c; c = c->next)
+        ReleaseInstancesOfSet(&c, 1, flag ? 1 : 0, static_cast<const AnimSet*>(model));
     return 1;
 }
 
@@ -400,12 +401,7 @@ void CreatMan::UpdateCreatures(const VxPad* pad) {
             g_splineFollower->timeLeft -= dt;
             if (g_splineFollower->timeLeft <= 0.0f) CreatureFollowSplineStop(g_splineFollower);
         }
-        if ((c->flags & CREATURE_VEHICLE_FORM) && (c->inputRequests & (INPUT_FIRE_HELD | INPUT_ALT_HELD)))
-            CreatureExtraPartStart(c);
-        if (c->flags & CREATURE_CLIMBING) c->moveAmount = 0.0f;
-        c->moveModeFlags &= ~0x7200u;
-        c->flags4 = 0;
-        CreatureSetDriveMode(c, 0);
+        CreatureFrameRequests(c);
         if (g_creatureUpdate.weaponsStep) g_creatureUpdate.weaponsStep(c);
         c->flags3 &= ~CREATURE_RANGED_IMMUNE;
         if (g_creatureUpdate.checkTransitions) g_creatureUpdate.checkTransitions(c);
@@ -461,6 +457,27 @@ void CreatMan::Reset() {
     attackSlots.Reset();
 }
 
+// The player's position and the frame rate, drawn every frame while their
+// debug options are on. The lowest rate holds until its option goes off.
+void CreatManDrawDebugText() {
+    static f32 lowest = FLT_MAX;
+    char text[96];
+    Creature* p = g_gameState.player;
+    if (DebugOptionTest(4) && p) {
+        const VuVec at = CreatureGetPosition(p);
+        std::snprintf(text, sizeof text, "Player Coords X:(%0.2f) Y:(%0.2f) Z:(%0.2f)", at.x, at.y, at.z);
+        DrawShadowedText(55.0f, 460.0f, 0xff00ffffu, 0, text, 0.85f);
+    }
+    if (!DebugOptionTest(3)) {
+        lowest = FLT_MAX;
+        return;
+    }
+    const f32 actual = GameFrameTime > 0.0f ? 1.0f / GameFrameTime : 0.0f;
+    lowest = std::min(lowest, actual);
+    std::snprintf(text, sizeof text, "FPS Actual:(%0.1f), FPS Min:(%0.1f)", actual, lowest);
+    DrawShadowedText(55.0f, 480.0f, 0xff00ff00u, 0, text, 0.85f);
+}
+
 // ------------------------------------------------------------ player swap
 
 void PlayerSwapPoll() { PlayerSwapStep(CharacterBGLoaderGet()); }
@@ -476,7 +493,8 @@ void PlayerSwapStep(CharacterBGLoader* l) {
     }
     if (g_renderEmptyFrames) g_renderEmptyFrames(2);
     if (!CharacterBGPost(l)) return;
-    while (!g_characterUnloadsDone.load()) OsSleep(10);
+    // The job may hand a call to the main thread while it unloads: serve it.
+    while (!g_characterUnloadsDone.load()) VxBGWaitStep();
 }
 
 void SwapPlayer(CharacterBGLoader* l) {

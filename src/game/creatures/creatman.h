@@ -42,10 +42,9 @@ struct CreatureList {
 };
 
 // The manager's steps that live in folders not yet here, or higher up: a
-// null entry skips the step (drawing, AI, the radar, the drones).
+// null entry skips the step (drawing, the radar, the drones).
 struct CreatManLinks {
     void (*draw)(Creature* c, u32 passFlags);  // one creature's drawing
-    void (*aiProcess)(Creature* c);            // the non-player's AI script and steering
     void (*updateRadar)();
     void (*updateDrones)();
     void (*creatureRemoved)(Creature* c);      // mission modules and cut-scene actors forget it
@@ -151,6 +150,9 @@ extern s32 g_playerSwapNewIndex;
 // Renders the two empty frames shown before the main thread waits for the
 // loader's unloads; null: none are shown.
 extern void (*g_renderEmptyFrames)(int count);
+
+// The debug read-outs of the player's position and the frame rate.
+void CreatManDrawDebugText();
 
 // The module factory the level's "Standard" row creates.
 void CreatManRegister();

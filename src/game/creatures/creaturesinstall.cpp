@@ -157,6 +157,7 @@ void CreaturesInstallHooks() {
     h.teleport = Teleport;
     // The creature manager.
     h.playerSwapStep = PlayerSwapPoll;
+    h.playerDebugReadouts = CreatManDrawDebugText;
     h.managerExists = ManagerExists;
     h.dropAllHeld = ManagerDropAllHeld;
     h.removeAllButPlayer = ManagerRemoveAllButPlayer;

@@ -33,7 +33,6 @@
 #include "vx2api/vxmath/vxrand.h"
 
 f32 g_playerFov = 0.0f;
-u8 g_disableAiControl = 0;
 SplineFollower* g_splineFollower = nullptr;
 
 namespace {
@@ -70,7 +69,8 @@ void CreaturePlayerStep(Creature* p) {
 void CreatureNpcStep(Creature* c) {
     if (c->characterDef && c->characterDef->animSet && !c->animInstance) return;
     if (AiActive(c) && !Down(c)) {
-        if (g_creatManLinks.aiProcess) g_creatManLinks.aiProcess(c);
+        if (AiLevel* level = CreatureAiLevel())
+            aiProcessCharacter(level, &c->aiBody, &c->ai, 1, GameFrameTime, 1, 1);
         CreatureChooseTarget(c);
         CreatureTargetGap(c);
     }
@@ -215,7 +215,7 @@ void CreatureUpdateMotion(Creature* c) {
     if (!Loaded(c) || (c->characterDef->animSet && !c->animInstance)) return;
     CreatureCheckVehicleImmunity(c);
     CreatureEdgeReset(c);
-    if (!(c->aiBody.flags2 & 0x80) && g_disableAiControl) return;
+    if (!(c->aiBody.flags2 & 0x80) && DebugOptionTest(8)) return;
     if ((c->flags2 & 0x60) != 0x60) {
         if (c->flags & CREATURE_VEHICLE_FORM) CreatureVehicleFormStep(c);
         else CreatureRobotFormStep(c);

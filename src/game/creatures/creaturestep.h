@@ -24,7 +24,6 @@ void CreatureSwitchToRobot(Creature* c);
 void CreaturePlaceInForm(Creature* c, const VuMtx& m, u8 inVehicle, u8 drop);
 // The camera's field of view the player step moves (0: not yet set).
 extern f32 g_playerFov;
-extern u8 g_disableAiControl;  // the debug option: non-players keep their states only
 
 // The edge of the world and the resets (creaturereset.cpp).
 constexpr u32 PLAY_FLAG_OUTSIDE_EDGE = 0x2000;
