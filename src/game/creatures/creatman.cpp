@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <new>
 
+#include "ai/ailevel.h"
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
 #include "game/creatures/creature.h"
@@ -335,6 +336,8 @@ void CreatMan::FindResetZones() {
 
 void CreatMan::Process(ThingContext*, VxPad** pads) {
     FreePending();
+    // The navigation follows the player of this frame (a swap may have made a new one).
+    if (AiLevel* level = CreatureAiLevel()) level->player1 = g_gameState.player ? &g_gameState.player->aiBody : nullptr;
     // Expired creatures: the dormant ones whose time is up.
     for (Creature* c = creatures.first; c;) {
         Creature* next = c->next;
