@@ -169,6 +169,9 @@ void CreaturesInstallHooks() {
     h.placeInForm = PlaceInForm;
     h.switchForm = SwitchForm;
     h.scaleMaxEnergy = CreatureScaleMaxEnergy;
+    h.takeHit = [](Creature* c, const VuVec& point) {
+        if (c) CreatureTakeHit(c, point);
+    };
     ShellSetCreatureHooks(&h);
     CreatManRegister();
     g_creatureUpdate.edgeCheck = CreatureEdgeCheck;
