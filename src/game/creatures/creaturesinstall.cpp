@@ -5,6 +5,7 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
+#include "game/creatures/creaturestate.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
@@ -20,6 +21,7 @@ int Position(Creature* c, VxVec* out) {
 }
 
 u32 FlagWord(Creature* c) { return c->flags; }
+s32 StateNumber(Creature* c) { return c->stateNumber; }
 u32 SecondFlagWord(Creature* c) { return c->flags2; }
 s32 Kind(Creature* c) { return c->characterKind; }
 f32 Radius(Creature* c) { return CreatureGetRadius(c); }
@@ -62,6 +64,7 @@ void CreaturesInstallHooks() {
     h.creatureGetEnergy = CreatureGetEnergy;
     h.creatureSetEnergy = CreatureSetEnergy;
     h.creatureSetState = SetState;
+    h.stateId = StateNumber;
     h.refillEnergy = CreatureRefillEnergy;
     h.energyFraction = CreatureGetEnergyFraction;
     h.changeFlags = ChangeFlags;
@@ -69,6 +72,9 @@ void CreaturesInstallHooks() {
     h.vehicleSpeed = VehicleSpeed;
     h.soundIdsLookup = CreatureMoveSoundsInit;
     ShellSetCreatureHooks(&h);
+
+    // The state machine: every change of state goes through it.
+    g_creatureSetState = CreatureStateMachineSetState;
 
     // Hits on a creature's bodies go on to the record of its active body.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {
