@@ -135,8 +135,8 @@ void StateSetAnimPhase(Creature* c, f32 phase) {
 
 f32 CreatureAnimExitPoint(const Creature* c) {
     const AnimInstance* in = c->animInstance;
-    if (!in || !in->current.entry) return 0.0f;
-    const f32 exit = (f32)in->current.entry->exitFrame;
+    if (!in || !in->current.entry) return 1.0f;
+    const f32 exit = in->current.entry->exitPhase;
     if (exit <= 1.0f) return exit;
     const f32 len = in->set ? charbaseEntryLength(in->set, in->current.entry) : 0.0f;
     return exit / (len > 0.0f ? len : 1.0f);
@@ -144,7 +144,7 @@ f32 CreatureAnimExitPoint(const Creature* c) {
 
 static bool HasExitValue(const Creature* c) {
     const AnimInstance* in = c->animInstance;
-    return in && in->current.entry && in->current.entry->exitFrame > 0;
+    return in && in->current.entry && in->current.entry->exitPhase > 0.0f;
 }
 
 f32 StateThreshold(const Creature* c, f32 base) {
@@ -406,7 +406,8 @@ bool CheckCommonTransitions(CreatureState* state, Creature* c) {
     }
     if (l.strafeCooldown > 0.0f) l.strafeCooldown -= dt;
 
-    if ((mask & TRANS_STRAFE) && StateHas(c, ABILITY_STRAFE) && (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) &&
+    // A strafe whose trigger is still held does not start itself again.
+    if ((mask & TRANS_STRAFE) && state->StateId() != STATE_STRAFE && StateHas(c, ABILITY_STRAFE) && (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) &&
         c->strafeLockTime <= 0.0f && l.strafeCooldown <= 0.0f) {
         EnterState(c, STATE_STRAFE);
         return true;

@@ -351,7 +351,8 @@ void CreatureStateStrafe::Update(Creature* c) {
         return;
     }
     const VuVec dir = Unit(v);
-    const s32 d = StateAngleDiff(Yaw(toLook), Yaw(VuVec(-v.x, 0.0f, -v.z)));
+    // Walking toward the look point is forward.
+    const s32 d = StateAngleDiff(Yaw(toLook), Yaw(v));
     const bool forward = (strafeFlags & kStrafeForward) != 0;
     const s32 limit = forward ? 0x6000 : 0x2000;
     bool nowForward = forward;
