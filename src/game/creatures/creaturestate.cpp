@@ -18,7 +18,10 @@
 #include "game/shell/missionshooks.h"
 #include "game/shell/recordutil.h"
 #include "game/world/records/physobj.h"
+#include "game/world/state/physworld.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -81,11 +84,10 @@ CreatureState* CreatureStateCreateNull(Creature* c, s32) {
 
 // ---- small operations ---------------------------------------------------------------------
 
-bool StateHas(const Creature* c, u32 ability) {
+bool StateHas(const Creature* c, u64 ability) {
     const CharacterDef* d = c->characterDef;
     if (!d) return false;
-    if (ability & ABILITY2) return (d->abilities2 & (ability & ~ABILITY2)) != 0;
-    return (d->abilities & ability) != 0;
+    return ((d->abilities & (u32)ability) | (d->abilities2 & (u32)(ability >> 32))) != 0;
 }
 
 static u32 SlotGroup(const Creature* c, s32 slot) {
@@ -180,6 +182,16 @@ void StateJumpImpulse(Creature* c, f32 power) {
     if (!std::isfinite(power)) return;
     CreatureAddVelocity(c, VuVec(0.0f, power, 0.0f), 0, 0.0f);
     c->body.flags |= PROXY_AIRBORNE;
+}
+
+bool StateRayCast(const VuVec& origin, const VuVec& direction, f32 length, RigoRayHit* hit) {
+    RigoScene* scene = PhysWorldGet();
+    if (!scene) return false;
+    RigoRay ray{};
+    ray.origin = origin;
+    ray.direction = direction;
+    ray.length = ray.fullLength = length;
+    return scene->RayCast(ray, hit, RIGO_CAST_POINT, 0xFFFF) != nullptr;
 }
 
 bool StatePlayerCreature(const Creature* c) { return c && g_gameState.player == c; }
@@ -290,7 +302,7 @@ bool TransformStep(CreatureState*, Creature* c) {
 
 bool SpecialStep(Creature* c) {
     const u32 in = c->inputRequests;
-    const auto tryEnter = [c](u32 ability, s32 n) {
+    const auto tryEnter = [c](u64 ability, s32 n) {
         if (!StateHas(c, ability) || c->stateNumber == n) return false;
         EnterState(c, n);
         return true;
@@ -330,9 +342,7 @@ PhysObj* FindGrabTarget(Creature* c) {
     return g_creatureStateServices.CreatureFindGrabTarget ? g_creatureStateServices.CreatureFindGrabTarget(c) : nullptr;
 }
 
-s32 SizeClass(const PhysObj* o) {
-    return g_creatureStateServices.physObjSizeClass ? g_creatureStateServices.physObjSizeClass(o) : CARRY_SIZE_NONE;
-}
+s32 SizeClass(const PhysObj* o) { return o->flags2 & PHYSOBJ_F2_HOLD_TYPE; }
 
 bool PickupStep(Creature* c) {
     CreatureLocomotion& l = c->loco;

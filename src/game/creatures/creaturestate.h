@@ -17,6 +17,8 @@
 struct CharacterDef;
 struct PhysObj;
 struct WeaponDef;
+class RigidBody;
+struct RigoRayHit;
 
 // State numbers.
 constexpr s32 STATE_MOVE = 0;
@@ -140,20 +142,25 @@ constexpr u32 ABILITY_KICK_TO_PUNCH = 0x200000;
 constexpr u32 ABILITY_CHARGE_UP = 0x1000000;
 constexpr u32 ABILITY_LOCK_WAIST = 0x10000000;
 constexpr u32 ABILITY_PREVENT_RECOIL = 0x20000000;
-// ...and the second (bit 31 of the value marks it).
-constexpr u32 ABILITY2 = 0x80000000;
-constexpr u32 ABILITY_BLOCK_NO_COUNTER = ABILITY2 | 0x1;
-constexpr u32 ABILITY_RUN_AFTER_JUMP = ABILITY2 | 0x80000;
-constexpr u32 ABILITY_RUN_AFTER_FALL = ABILITY2 | 0x100000;
-constexpr u32 ABILITY_CAN_ELECTROCUTE = ABILITY2 | 0x40;
-constexpr u32 ABILITY_SPECIAL_FLAIL = ABILITY2 | 0x100;
-constexpr u32 ABILITY_SPECIAL_BLOCK = ABILITY2 | 0x400;
-constexpr u32 ABILITY_SPECIAL_PICKUP = ABILITY2 | 0x1000;
-constexpr u32 ABILITY_SPECIAL_FLAME = ABILITY2 | 0x2000;
-constexpr u32 ABILITY_DRAXMOOR_FLAME = ABILITY2 | 0x4000;
-constexpr u32 ABILITY_SPECIAL_CHARGE = ABILITY2 | 0x8000;
-constexpr u32 ABILITY_SHOOT_MAD = ABILITY2 | 0x10000;
-constexpr u32 ABILITY_SONIC_BOOM = ABILITY2 | 0x20000;
+constexpr u32 ABILITY_TRANSFORM_SKID = 0x40000000;
+constexpr u32 ABILITY_FLY_BACK_ON_FEET = 0x80000000;
+// ...and the second, in the upper half.
+constexpr u64 Ability2(u32 bit) { return (u64)bit << 32; }
+constexpr u64 ABILITY_BLOCK_NO_COUNTER = Ability2(0x1);
+constexpr u64 ABILITY_INTO_RECOVER = Ability2(0x8);
+constexpr u64 ABILITY_CAN_BE_ELECTROCUTED = Ability2(0x10);
+constexpr u64 ABILITY_TRANSFORM_VEHICLE_LAND = Ability2(0x40000);
+constexpr u64 ABILITY_RUN_AFTER_JUMP = Ability2(0x80000);
+constexpr u64 ABILITY_RUN_AFTER_FALL = Ability2(0x100000);
+constexpr u64 ABILITY_CAN_ELECTROCUTE = Ability2(0x40);
+constexpr u64 ABILITY_SPECIAL_FLAIL = Ability2(0x100);
+constexpr u64 ABILITY_SPECIAL_BLOCK = Ability2(0x400);
+constexpr u64 ABILITY_SPECIAL_PICKUP = Ability2(0x1000);
+constexpr u64 ABILITY_SPECIAL_FLAME = Ability2(0x2000);
+constexpr u64 ABILITY_DRAXMOOR_FLAME = Ability2(0x4000);
+constexpr u64 ABILITY_SPECIAL_CHARGE = Ability2(0x8000);
+constexpr u64 ABILITY_SHOOT_MAD = Ability2(0x10000);
+constexpr u64 ABILITY_SONIC_BOOM = Ability2(0x20000);
 
 // Animation slots the states play.
 enum StateAnim : s32 {
@@ -254,7 +261,7 @@ s32 StateHitResponseMoving(const Creature* c, s32 kind);
 
 // ---- what every state uses --------------------------------------------------------------
 
-bool StateHas(const Creature* c, u32 ability);
+bool StateHas(const Creature* c, u64 ability);
 bool StateHasAnim(const Creature* c, s32 slot);  // the character has an animation for the slot
 void StateRequestAnim(Creature* c, s32 slot);    // unless the request is locked
 void StateForceAnim(Creature* c, s32 slot);      // with flags 5, lock or not
@@ -274,6 +281,8 @@ void StatePlaySoundEffect(Creature* c, u32 id);  // a game sound effect at its p
 VuVec StateStick(const Creature* c);  // moveDir x moveAmount, y 0
 s32 StateAngleDiff(s32 to, s32 from);  // wrapped to -32768..32767
 void StateJumpImpulse(Creature* c, f32 power);
+// A ray through the physics world; false without a world or a hit.
+bool StateRayCast(const VuVec& origin, const VuVec& direction, f32 length, RigoRayHit* hit);
 bool StatePlayerCreature(const Creature* c);  // the play state's player
 // Kind 7 on its hover pad does not fall (first ring of sub-mission type 5).
 bool StateFallException(Creature* c);
@@ -296,7 +305,6 @@ struct CreatureStateServices {
     // null) is offered to the visitor until it answers true.
     void (*quickCastQuery)(const VuVec& point, f32 radius, u32 category,
                            bool (*visit)(void* user, Creature* entry, const VuVec& position), void* user);
-    s32 (*physObjSizeClass)(const PhysObj* o);  // absent: 3, none
     WeaponDef* (*creatureWeapon)(Creature* c, s32 slot);  // its weapon copies 0..3
     void (*hudPickupCandidate)(PhysObj* candidate, u32 stamp);
     void (*hudClearTargetIndicator)();
@@ -305,6 +313,14 @@ struct CreatureStateServices {
     int (*aimServiceOn)();
     // The position of its aim target while the record is set and valid.
     int (*aimTargetPosition)(Creature* c, VuVec* out);
+    // The death effects, the completed death and the points of a reaction.
+    void (*CreatureDeathVfx)(Creature* c);
+    void (*CreatureKillNow)(Creature* c);
+    void (*CreatureAwardRecoilPoints)(Creature* c, s32 animSlot);
+    void (*CreatureThrownLandingHit)(Creature* c, f32 damage);
+    // Two bodies that do not collide while an electrocution holds them.
+    void (*PhysIgnoreCollision)(RigidBody* a, RigidBody* b);
+    void (*PhysRestoreCollision)(RigidBody* a, RigidBody* b);
 };
 extern CreatureStateServices g_creatureStateServices;
 

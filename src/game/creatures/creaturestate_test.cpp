@@ -22,28 +22,28 @@ TEST_F(StateTest, ChangeRunsExitFactoryEnterInOrderAndTheCallbackAtTheNextChange
     EXPECT_EQ(c->currentState->StateId(), STATE_MOVE);
 
     g_callbackRuns = 0;
-    CreatureSetState(c.get(), STATE_BLOCK, Callback);
+    CreatureSetState(c, STATE_BLOCK, Callback);
     EXPECT_EQ(g_callbackRuns, 0);  // it waits for the next change
     EXPECT_EQ(State(), STATE_BLOCK);
     // The Block's Enter made the creature immune to ranged hits.
     EXPECT_EQ(c->body.physObj.scalars.GetProjectile(), 0.0f);
 
-    CreatureSetState(c.get(), STATE_DODGE, nullptr);
+    CreatureSetState(c, STATE_DODGE, nullptr);
     EXPECT_EQ(g_callbackRuns, 1);
     EXPECT_EQ(g_callbackState, STATE_DODGE);
     EXPECT_EQ(c->body.physObj.scalars.GetProjectile(), 1.0f);  // the Block's Exit restored it
-    CreatureSetState(c.get(), STATE_MOVE, nullptr);
+    CreatureSetState(c, STATE_MOVE, nullptr);
     EXPECT_EQ(g_callbackRuns, 1);
 }
 
 TEST_F(StateTest, LockedCreatureKeepsStateMaskNumberAndCallback) {
     Start();
-    CreatureSetState(c.get(), STATE_CLIMB, Callback);
+    CreatureSetState(c, STATE_CLIMB, Callback);
     CreatureState* before = c->currentState;
     c->allowedTransitions = 0x5;
     c->flags |= CREATURE_STATE_LOCK;
     g_callbackRuns = 0;
-    CreatureSetState(c.get(), STATE_BLOCK, nullptr);
+    CreatureSetState(c, STATE_BLOCK, nullptr);
     EXPECT_EQ(State(), STATE_CLIMB);
     EXPECT_EQ(c->currentState, before);
     EXPECT_EQ(c->currentState->StateId(), STATE_CLIMB);
@@ -55,15 +55,15 @@ TEST_F(StateTest, LockedCreatureKeepsStateMaskNumberAndCallback) {
 TEST_F(StateTest, NumbersOutsideTheTableAreRefusedAndUnbuiltOnesAreNull) {
     Start();
     for (s32 n : {-1, 35, 1000, (s32)0x80000000}) {
-        CreatureSetState(c.get(), n, nullptr);
+        CreatureSetState(c, n, nullptr);
         EXPECT_EQ(State(), STATE_MOVE) << n;
         EXPECT_EQ(c->currentState->StateId(), STATE_MOVE) << n;
     }
     for (s32 n : {5, 9, 23, 24, 34}) {
-        CreatureSetState(c.get(), n, nullptr);
+        CreatureSetState(c, n, nullptr);
         EXPECT_EQ(State(), n);
         EXPECT_EQ(c->currentState->Self(), nullptr) << n;
-        EXPECT_EQ(c->currentState->HitResponse(c.get(), 3), 1) << n;
+        EXPECT_EQ(c->currentState->HitResponse(c, 3), 1) << n;
         EXPECT_EQ(c->currentState->StateId(), STATE_NONE) << n;
     }
 }
@@ -71,7 +71,7 @@ TEST_F(StateTest, NumbersOutsideTheTableAreRefusedAndUnbuiltOnesAreNull) {
 TEST_F(StateTest, KindOutsideTheRangeOnlyEverHasNullStates) {
     c->characterKind = KIND_NONE;
     Start();
-    CreatureSetState(c.get(), STATE_JUMP, nullptr);
+    CreatureSetState(c, STATE_JUMP, nullptr);
     EXPECT_EQ(c->currentState->Self(), nullptr);
     EXPECT_EQ(State(), STATE_JUMP);
 }
@@ -81,7 +81,7 @@ TEST_F(StateTest, EveryChangeFreesAnArmHeldInItsWeaponState) {
     c->bodyPartMode[0] = 2;
     c->bodyPartMode[1] = 4;
     c->bodyPartMode[2] = 2;
-    CreatureSetState(c.get(), STATE_QUICK_TURN, nullptr);
+    CreatureSetState(c, STATE_QUICK_TURN, nullptr);
     EXPECT_EQ(c->bodyPartMode[0], 6);
     EXPECT_EQ(c->bodyPartMode[1], 4);
     EXPECT_EQ(c->bodyPartMode[2], 2);  // only the two arms
@@ -97,21 +97,27 @@ TEST_F(StateTest, AChangeMadeInsideEnterHasTheLastWord) {
     EXPECT_EQ(c->currentState->StateId(), STATE_MOVE);
 }
 
-TEST_F(StateTest, DeathTestWaitsASecondAtLowEnergy) {
+TEST_F(StateTest, DeathTestWaitsASecondAtLowEnergyAndDyingIsFinal) {
     Start();
-    CreatureSetEnergyAllForms(c.get(), 1.0f);
+    CreatureSetEnergyAllForms(c, 1.0f);
     Frames(29);
     EXPECT_EQ(State(), STATE_MOVE);
     Frames(2);
     EXPECT_EQ(State(), STATE_DIE);
+    // Once dying, no other state can be entered.
+    CreatureSetState(c, STATE_MOVE, nullptr);
+    CreatureSetState(c, STATE_FLY_BACK, nullptr);
+    EXPECT_EQ(State(), STATE_DIE);
+    EXPECT_EQ(c->currentState->StateId(), STATE_DIE);
+}
 
-    // Energy back above 1.0 resets the count.
-    CreatureSetState(c.get(), STATE_MOVE, nullptr);
-    c->loco.deathTimer = 0.0f;
+TEST_F(StateTest, EnergyBackAboveOneRestartsTheDeathCount) {
+    Start();
+    CreatureSetEnergyAllForms(c, 1.0f);
     Frames(20);
-    CreatureSetEnergyAllForms(c.get(), 500.0f);
+    CreatureSetEnergyAllForms(c, 500.0f);
     Frame();
-    CreatureSetEnergyAllForms(c.get(), 1.0f);
+    CreatureSetEnergyAllForms(c, 1.0f);
     Frames(20);
     EXPECT_EQ(State(), STATE_MOVE);
 }
@@ -119,7 +125,7 @@ TEST_F(StateTest, DeathTestWaitsASecondAtLowEnergy) {
 // The common transition test from Move: input, abilities, expected state.
 struct CommonCase {
     const char* name;
-    u32 abilities, abilities2;
+    u64 abilities;  // both words
     u32 input;
     s32 after;
 };
@@ -128,7 +134,7 @@ class CommonTransitionTest : public StateTest, public ::testing::WithParamInterf
 
 TEST_P(CommonTransitionTest, FromMove) {
     const CommonCase& k = GetParam();
-    Abilities(k.abilities, k.abilities2);
+    Abilities((u32)k.abilities, (u32)(k.abilities >> 32));
     Give({ANIM_JUMP_LAUNCH, ANIM_JUMP_LAND, ANIM_COMBAT_IDLE, ANIM_STRAFE_DODGE_N});
     Start();
     Frame(k.input);
@@ -139,23 +145,23 @@ const u32 kMost = ABILITY_STRAFE | ABILITY_PUNCH | ABILITY_DODGE | ABILITY_JUMP 
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommonTransitionTest,
-    ::testing::Values(CommonCase{"nothing", kMost, 0, 0, STATE_MOVE},
-                      CommonCase{"strafe", kMost, 0, INPUT_FIRE_LEFT, STATE_STRAFE},
-                      CommonCase{"strafe before attack", kMost, 0, INPUT_FIRE_RIGHT | INPUT_ATTACK, STATE_STRAFE},
-                      CommonCase{"punch", kMost, 0, INPUT_ATTACK, STATE_PUNCH},
-                      CommonCase{"kick", ABILITY_KICK, 0, INPUT_KICK, STATE_PUNCH},
-                      CommonCase{"no punch ability", ABILITY_DODGE, 0, INPUT_ATTACK, STATE_MOVE},
-                      CommonCase{"dodge", kMost, 0, INPUT_DODGE, STATE_DODGE},
-                      CommonCase{"jump", kMost, 0, INPUT_JUMP, STATE_JUMP},
+    ::testing::Values(CommonCase{"nothing", kMost, 0, STATE_MOVE},
+                      CommonCase{"strafe", kMost, INPUT_FIRE_LEFT, STATE_STRAFE},
+                      CommonCase{"strafe before attack", kMost, INPUT_FIRE_RIGHT | INPUT_ATTACK, STATE_STRAFE},
+                      CommonCase{"punch", kMost, INPUT_ATTACK, STATE_PUNCH},
+                      CommonCase{"kick", ABILITY_KICK, INPUT_KICK, STATE_PUNCH},
+                      CommonCase{"no punch ability", ABILITY_DODGE, INPUT_ATTACK, STATE_MOVE},
+                      CommonCase{"dodge", kMost, INPUT_DODGE, STATE_DODGE},
+                      CommonCase{"jump", kMost, INPUT_JUMP, STATE_JUMP},
                       // A jump request without the ability is consumed: the block of
                       // the same frame does not fire.
-                      CommonCase{"jump without ability", ABILITY_BLOCK, 0, INPUT_JUMP | INPUT_BLOCK, STATE_MOVE},
-                      CommonCase{"block", kMost, 0, INPUT_BLOCK, STATE_BLOCK},
-                      CommonCase{"special block", 0, ABILITY_SPECIAL_BLOCK & ~ABILITY2, INPUT_SPECIAL,
+                      CommonCase{"jump without ability", ABILITY_BLOCK, INPUT_JUMP | INPUT_BLOCK, STATE_MOVE},
+                      CommonCase{"block", kMost, INPUT_BLOCK, STATE_BLOCK},
+                      CommonCase{"special block", ABILITY_SPECIAL_BLOCK, INPUT_SPECIAL,
                                  STATE_SPECIAL_BLOCK},
-                      CommonCase{"special charge", 0, ABILITY_SPECIAL_CHARGE & ~ABILITY2, INPUT_SPECIAL_CHARGE,
+                      CommonCase{"special charge", ABILITY_SPECIAL_CHARGE, INPUT_SPECIAL_CHARGE,
                                  STATE_SPECIAL_CHARGE},
-                      CommonCase{"special without ability", kMost, 0, INPUT_SPECIAL, STATE_MOVE}),
+                      CommonCase{"special without ability", kMost, INPUT_SPECIAL, STATE_MOVE}),
     [](const ::testing::TestParamInfo<CommonCase>& i) {
         std::string s = i.param.name;
         for (char& ch : s)
@@ -164,13 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(StateTest, SpecialRequestForTheCurrentStateFallsThroughToTheNext) {
-    Abilities(0, (ABILITY_SPECIAL_BLOCK | ABILITY_SPECIAL_PICKUP) & ~ABILITY2);
+    Abilities(0, (u32)((ABILITY_SPECIAL_BLOCK | ABILITY_SPECIAL_PICKUP) >> 32));
     Start();
-    CreatureSetState(c.get(), STATE_SPECIAL_BLOCK, nullptr);
-    CheckCommonTransitions(c->currentState, c.get());  // nothing requested
+    CreatureSetState(c, STATE_SPECIAL_BLOCK, nullptr);
+    CheckCommonTransitions(c->currentState, c);  // nothing requested
     EXPECT_EQ(State(), STATE_SPECIAL_BLOCK);
     c->inputRequests = INPUT_SPECIAL;
-    EXPECT_TRUE(CheckCommonTransitions(c->currentState, c.get()));
+    EXPECT_TRUE(CheckCommonTransitions(c->currentState, c));
     EXPECT_EQ(State(), STATE_SPECIAL_PICKUP);
 }
 
@@ -179,7 +185,7 @@ TEST_F(StateTest, MaskBitsGateTheirTransitions) {
     Start();
     c->allowedTransitions = TRANS_ALL & ~TRANS_JUMP;
     c->inputRequests = INPUT_JUMP;
-    EXPECT_FALSE(CheckCommonTransitions(c->currentState, c.get()));
+    EXPECT_FALSE(CheckCommonTransitions(c->currentState, c));
     EXPECT_EQ(State(), STATE_MOVE);
 }
 
@@ -201,7 +207,7 @@ TEST_F(StateTest, CombatIdleOnlyWithTheAnimationAndOutsideALonelyPlayer) {
     Start();
     Frame();
     EXPECT_EQ(c->loco.idleAnim, ANIM_COMBAT_IDLE);
-    g_gameState.player = c.get();
+    g_gameState.player = c;
     c->attackersHead = CREATURE_ATTACK_SLOT_NONE;
     Frame();
     EXPECT_EQ(c->loco.idleAnim, ANIM_IDLE);
@@ -220,23 +226,23 @@ TEST_F(StateTest, PickupWithoutACandidateChoosesTheBlockRecord) {
 }
 
 TEST_F(StateTest, ExitPointOfTheCurrentEntry) {
-    EXPECT_EQ(CreatureAnimExitPoint(c.get()), 1.0f);  // no entry: the end
+    EXPECT_EQ(CreatureAnimExitPoint(c), 1.0f);  // no entry: the end
     AnimEntry entry{};
     anim->current.entry = &entry;
     entry.exitPhase = 0.6f;
-    EXPECT_EQ(CreatureAnimExitPoint(c.get()), 0.6f);
+    EXPECT_EQ(CreatureAnimExitPoint(c), 0.6f);
     // Frames without an animation to measure divide by 1.0.
     entry.exitPhase = 12.0f;
     entry.anim = -1;
-    EXPECT_EQ(CreatureAnimExitPoint(c.get()), 12.0f);
+    EXPECT_EQ(CreatureAnimExitPoint(c), 12.0f);
     // The stick cuts an animation short only past half and with an exit value.
     entry.exitPhase = 0.6f;
     c->moveAmount = 0.4f;
-    EXPECT_EQ(StateThreshold(c.get(), 1.0f), 1.0f);
+    EXPECT_EQ(StateThreshold(c, 1.0f), 1.0f);
     c->moveAmount = 0.6f;
-    EXPECT_EQ(StateThreshold(c.get(), 1.0f), 0.6f);
+    EXPECT_EQ(StateThreshold(c, 1.0f), 0.6f);
     entry.exitPhase = 0.0f;
-    EXPECT_EQ(StateThreshold(c.get(), 0.95f), 0.95f);
+    EXPECT_EQ(StateThreshold(c, 0.95f), 0.95f);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "chardef/animinstance.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturestate.h"
 #include "game/creatures/statefactory.h"
 #include "game/shell/gamestate.h"
@@ -23,14 +24,10 @@
 
 namespace statetest {
 
-class StateTest : public ::testing::Test {
+class StateTest : public creaturetest::CreatureTest {
 protected:
-    static constexpr f32 kDt = 1.0f / 30.0f;
-
     void SetUp() override {
-        shelltest::ResetShellState();
-        VxSineTableInit();
-        GameFrameTime = kDt;
+        CreatureTest::SetUp();
         g_creatureSetState = CreatureStateMachineSetState;
         g_creatureStateServices = {};
         g_creaturePunchCount = 0;
@@ -44,12 +41,9 @@ protected:
         def->jumpPower = 8.0f;
         def->jumpMovementScale = 1.0f;
         def->fallMovementScale = 1.0f;
-        c = std::make_unique<Creature>();
+        c = Make(VuVec(0.0f, 0.0f, 0.0f));
         c->characterDef = def.get();
         c->characterKind = KIND_WEXBOLT;
-        c->maxEnergy = 1000.0f;
-        c->body.physObj.maxEnergy = 1000;
-        CreatureSetEnergyAllForms(c.get(), 1000.0f);
         anim = std::make_unique<AnimInstance>();
         *anim = AnimInstance{};
         anim->current.group = -1;
@@ -63,6 +57,7 @@ protected:
         g_creatureSetState = nullptr;
         g_creatureStateServices = {};
         g_gameState.player = nullptr;
+        CreatureTest::TearDown();
     }
 
     // Creation as the creature's creation does it: the factory of its kind,
@@ -70,7 +65,7 @@ protected:
     void Start() {
         c->stateFactory = CreatureStateFactoryFor(c->characterKind);
         c->transitionMaskSource = TRANS_ALL;
-        CreatureSetState(c.get(), STATE_MOVE, nullptr);
+        CreatureSetState(c, STATE_MOVE, nullptr);
         c->currentState->Release();
     }
 
@@ -91,7 +86,7 @@ protected:
         c->moveAmount = amount;
         c->moveDir = amount > 0.0f ? VuVec(stickX / amount, 0.0f, stickZ / amount) : VuVec(0.0f, 0.0f, 0.0f);
         c->flags4 = 0;
-        CreatureStateStep(c.get());
+        CreatureStateStep(c);
         Animate();
     }
 
@@ -116,7 +111,7 @@ protected:
     s32 State() const { return c->stateNumber; }
 
     std::unique_ptr<CharacterDef> def;
-    std::unique_ptr<Creature> c;
+    Creature* c = nullptr;
     std::unique_ptr<AnimInstance> anim;
     f32 lengths[CHARACTER_ANIM_SLOTS];
 };

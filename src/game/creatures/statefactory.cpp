@@ -3,9 +3,13 @@
 
 #include <new>
 
+#include "game/creatures/creaturehit.h"
+#include "game/creatures/stateelectro.h"
 #include "game/creatures/statejump.h"
 #include "game/creatures/statemelee.h"
 #include "game/creatures/statemove.h"
+#include "game/creatures/statereact.h"
+#include "game/creatures/statetransform.h"
 
 namespace {
 
@@ -17,7 +21,10 @@ static_assert(Fits<CreatureStateMove>() && Fits<CreatureStateStrafe>() && Fits<C
                   Fits<CreatureStateQuickTurn>() && Fits<CreatureStateJump>() && Fits<CreatureStateFall>() &&
                   Fits<CreatureStateClimb>() && Fits<CreatureStatePunch>() && Fits<CreatureStateClosingAttack>() &&
                   Fits<CreatureStateBlock>() && Fits<CreatureStateBlockCounter>() && Fits<CreatureStateDodge>() &&
-                  Fits<CreatureStateNull>(),
+                  Fits<CreatureStateNull>() && Fits<CreatureStateFlyBack>() && Fits<CreatureStateDie>() &&
+                  Fits<CreatureStateElectrocuted>() && Fits<CreatureStatePickedUp>() &&
+                  Fits<CreatureStateElectrocute>() && Fits<CreatureStateTransform>() &&
+                  Fits<CreatureStateVehicle>(),
               "a state class outgrows the creature's state storage");
 
 template <typename T, typename... A>
@@ -59,12 +66,19 @@ CreatureState* BuildClass(Creature* c, s32 n) {
     case STATE_JUMP: return Build<CreatureStateJump>(c);
     case STATE_FALL: return Build<CreatureStateFall>(c);
     case STATE_STRAFE_JUMP: return Build<CreatureStateStrafeJump>(c, PreviousStrafeFlags(c));
+    case STATE_PICKED_UP: return Build<CreatureStatePickedUp>(c);
+    case STATE_FLY_BACK: return Build<CreatureStateFlyBack>(c, CreatureRecoilAnim(c));
+    case STATE_DIE: return Build<CreatureStateDie>(c);
+    case STATE_ELECTROCUTE: return Build<CreatureStateElectrocute>(c);
+    case STATE_ELECTROCUTED: return Build<CreatureStateElectrocuted>(c);
     case STATE_TRANSFORM:
         c->vehicleFormSelector = 0;
-        return Build<CreatureStateNull>(c);
+        // The digging character's dive comes with its own state.
+        return Build<CreatureStateTransform>(c);
     case STATE_TRANSFORM_SECOND:
         c->vehicleFormSelector = 1;
-        return Build<CreatureStateNull>(c);
+        return Build<CreatureStateTransform>(c);
+    case STATE_VEHICLE: return Build<CreatureStateVehicle>(c);
     default: return Build<CreatureStateNull>(c);
     }
 }

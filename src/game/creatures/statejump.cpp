@@ -8,8 +8,6 @@
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
 #include "game/shell/fxhooks.h"
-#include "game/world/state/physworld.h"
-#include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/toolkit/rigoray.h"
 
@@ -396,16 +394,9 @@ void CreatureStateClimb::Update(Creature* c) {
         if ((StatePlaying(c, ANIM_JUMP_ON_ROOF) && StateProgress(c) >= 1.0f) || !Clinging(c)) phase = 17;
         break;
     case 11: {
-        bool hit = false;
-        if (RigoScene* scene = PhysWorldGet()) {
-            const VuVec o = CreatureBodyOrigin(c);
-            RigoRay ray{};
-            ray.origin = VuVec(o.x, o.y - 0.05f, o.z);
-            ray.direction = VuVec(0.0f, -1.0f, 0.0f);
-            ray.length = ray.fullLength = 8.0f;
-            RigoRayHit h{};
-            hit = scene->RayCast(ray, &h, RIGO_CAST_POINT, 0xFFFF) != nullptr;
-        }
+        const VuVec o = CreatureBodyOrigin(c);
+        RigoRayHit h{};
+        const bool hit = StateRayCast(VuVec(o.x, o.y - 0.05f, o.z), VuVec(0.0f, -1.0f, 0.0f), 8.0f, &h);
         if (!hit) {
             phase = 12;
         } else {

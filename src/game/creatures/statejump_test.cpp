@@ -1,6 +1,7 @@
 #include "game/creatures/statejump.h"
 
 #include "game/creatures/creaturestate_testkit.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(JumpTest, JumpLaunchesFliesLandsAndReturnsToMove) {
     Frames(3);
     EXPECT_EQ(Phase(), 2);
     EXPECT_FALSE(c->allowedTransitions & TRANS_FALL);  // still rising
-    c->body.velocity.y = -1.0f;
+    c->body.rigidBody()->mass->linearVelocity.y = -1.0f;
     Frame();
     EXPECT_TRUE(c->allowedTransitions & TRANS_FALL);
     Air(false);
@@ -103,7 +104,7 @@ TEST_F(JumpTest, FallLandsAndAllowsADodgeOnlyAfterFiveSeconds) {
     Frame(INPUT_DODGE);
     EXPECT_EQ(State(), STATE_DODGE);
 
-    CreatureSetState(c.get(), STATE_FALL, nullptr);
+    CreatureSetState(c, STATE_FALL, nullptr);
     Air(false);
     Frame();
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_JUMP_LAND);
@@ -115,7 +116,7 @@ TEST_F(JumpTest, FallLandsAndAllowsADodgeOnlyAfterFiveSeconds) {
 
 TEST_F(JumpTest, FallWithoutItsAnimationsReturnsToMove) {
     def->animSlots[ANIM_JUMP_CYCLE] = CHARACTER_SLOT_NONE;
-    CreatureSetState(c.get(), STATE_FALL, nullptr);
+    CreatureSetState(c, STATE_FALL, nullptr);
     EXPECT_EQ(State(), STATE_MOVE);
 }
 
@@ -126,7 +127,7 @@ protected:
         Abilities(ABILITY_CLIMB);
         Start();
         c->flags |= CREATURE_CLIMBING;
-        CreatureSetState(c.get(), STATE_CLIMB, nullptr);
+        CreatureSetState(c, STATE_CLIMB, nullptr);
     }
     s32 Phase() const { return static_cast<CreatureStateClimb*>(c->currentState)->Phase(); }
     void Stick(f32 x, f32 y) {

@@ -43,7 +43,7 @@ TEST_F(MeleeTest, PunchComboRunsAndTheSecondBlowAlternates) {
 }
 
 TEST_F(MeleeTest, PunchMarksTheComboStageAndCountsThePlayersBlows) {
-    g_gameState.player = c.get();
+    g_gameState.player = c;
     Frame(INPUT_ATTACK);
     ASSERT_EQ(State(), STATE_PUNCH);
     Frames(2);
@@ -51,9 +51,9 @@ TEST_F(MeleeTest, PunchMarksTheComboStageAndCountsThePlayersBlows) {
     EXPECT_EQ(g_creaturePunchCount, 1);
     // For the player, blows of ordinary impact kinds do not get through.
     c->hitType = 1;
-    EXPECT_EQ(c->currentState->HitResponse(c.get(), 3), 0);
+    EXPECT_EQ(c->currentState->HitResponse(c, 3), 0);
     c->hitType = 36;
-    EXPECT_EQ(c->currentState->HitResponse(c.get(), 3), 1);
+    EXPECT_EQ(c->currentState->HitResponse(c, 3), 1);
 }
 
 // Kick or punch by what the quick-cast pools hold ahead of the attacker.
@@ -84,7 +84,7 @@ TEST_F(MeleeTest, KickWhenAnObjectLiesAheadAndNoLiveCreatureIsNear) {
     for (KickCase k : {KickCase{false, false, ANIM_PUNCH_COMBO1}, KickCase{true, false, ANIM_KICK1},
                        KickCase{true, true, ANIM_PUNCH_COMBO1}}) {
         KickWorld::now = k;
-        CreatureSetState(c.get(), STATE_MOVE, nullptr);
+        CreatureSetState(c, STATE_MOVE, nullptr);
         Frame(INPUT_ATTACK);
         ASSERT_EQ(State(), STATE_PUNCH);
         Frame();
@@ -96,16 +96,16 @@ TEST_F(MeleeTest, BlockLetsBlowsThroughWhileRaisingAndHeavyOnesAlways) {
     Frame(INPUT_BLOCK | INPUT_BLOCK_HELD);
     ASSERT_EQ(State(), STATE_BLOCK);
     CreatureState* block = c->currentState;
-    EXPECT_EQ(block->HitResponse(c.get(), 3), 1);  // not up yet
+    EXPECT_EQ(block->HitResponse(c, 3), 1);  // not up yet
     Frames(10, INPUT_BLOCK | INPUT_BLOCK_HELD);
     EXPECT_TRUE(c->flags4 & POSE_BLOCK);
-    EXPECT_EQ(block->HitResponse(c.get(), 3), 0);  // held
-    EXPECT_EQ(block->HitResponse(c.get(), 0), 0);  // plain damage: 0 when not heavy
+    EXPECT_EQ(block->HitResponse(c, 3), 0);  // held
+    EXPECT_EQ(block->HitResponse(c, 0), 0);  // plain damage: 0 when not heavy
     ASSERT_EQ(State(), STATE_BLOCK);
     def->recoilTypes[1] = 3;  // a hit level that flies back
     c->hitLevel = 1;
-    EXPECT_EQ(block->HitResponse(c.get(), 3), 1);
-    EXPECT_EQ(block->HitResponse(c.get(), 1), 3);
+    EXPECT_EQ(block->HitResponse(c, 3), 1);
+    EXPECT_EQ(block->HitResponse(c, 1), 3);
     c->hitLevel = 0;
 
     Frame();  // released
@@ -115,25 +115,25 @@ TEST_F(MeleeTest, BlockLetsBlowsThroughWhileRaisingAndHeavyOnesAlways) {
 
 TEST_F(MeleeTest, SuccessiveBlowsOnAHeldBlockAlternateTheRecoils) {
     c->characterKind = 24;  // holds its block from the start
-    CreatureSetState(c.get(), STATE_BLOCK, nullptr);
+    CreatureSetState(c, STATE_BLOCK, nullptr);
     auto* b = static_cast<CreatureStateBlock*>(c->currentState);
     ASSERT_EQ(b->Phase(), 1);
-    b->OnHit(c.get(), 3, 0);
+    b->OnHit(c, 3, 0);
     EXPECT_EQ(b->Phase(), 1);  // only a registered hit counts
-    b->OnHit(c.get(), 3, 1);
+    b->OnHit(c, 3, 1);
     EXPECT_EQ(b->Phase(), 3);
     Frame(INPUT_BLOCK_HELD);
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_BLOCK_RECOIL1);
-    b->OnHit(c.get(), 3, 1);
+    b->OnHit(c, 3, 1);
     EXPECT_EQ(b->Phase(), 7);
     Frame(INPUT_BLOCK_HELD);
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_BLOCK_RECOIL2);
-    b->OnHit(c.get(), 3, 1);
+    b->OnHit(c, 3, 1);
     EXPECT_EQ(b->Phase(), 3);
 }
 
 TEST_F(MeleeTest, CounterFromTheBlockThenTheBlockInputRests) {
-    g_gameState.player = c.get();
+    g_gameState.player = c;
     Give({ANIM_BLOCK_COUNTER});
     Frame(INPUT_BLOCK | INPUT_BLOCK_HELD);
     ASSERT_EQ(State(), STATE_BLOCK);
@@ -164,7 +164,7 @@ TEST_F(MeleeTest, DodgeRollRepeatsWhileHeldWithBothRollTimes) {
 }
 
 TEST_F(MeleeTest, DodgeHitResponseByImpactKind) {
-    CreatureSetState(c.get(), STATE_DODGE, nullptr);
+    CreatureSetState(c, STATE_DODGE, nullptr);
     const struct {
         s32 hitType;
         bool player;
@@ -172,8 +172,8 @@ TEST_F(MeleeTest, DodgeHitResponseByImpactKind) {
     } rows[] = {{1, false, 3}, {27, false, 0}, {27, true, 1}, {37, true, 1}, {30, true, 3}};
     for (const auto& r : rows) {
         c->hitType = r.hitType;
-        g_gameState.player = r.player ? c.get() : nullptr;
-        EXPECT_EQ(c->currentState->HitResponse(c.get(), 3), r.answer) << r.hitType << r.player;
+        g_gameState.player = r.player ? c : nullptr;
+        EXPECT_EQ(c->currentState->HitResponse(c, 3), r.answer) << r.hitType << r.player;
     }
 }
 

@@ -14,22 +14,22 @@ TEST_F(StateTest, MoveStandsWalksAndRunsByTheStick) {
     Start();
     Frame();
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_IDLE);
-    EXPECT_EQ(DriveSpeed(c.get()), 0.0f);
+    EXPECT_EQ(DriveSpeed(c), 0.0f);
 
     Frame(0, 0.0f, -0.7f);  // |v|^2 0.49: walk
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_WALK);
-    EXPECT_NEAR(DriveSpeed(c.get()), 3.0f, 1e-4f);
+    EXPECT_NEAR(DriveSpeed(c), 3.0f, 1e-4f);
     EXPECT_TRUE(c->moveModeFlags & CREATURE_MOVE_MOVING);
     // The request faces along the stick: heading 0 faces -Z.
     EXPECT_NEAR(c->faceVector.z, -1.0f, 1e-3f);
 
     Frame(0, 0.0f, -0.95f);  // past 0.81: run
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_RUN);
-    EXPECT_NEAR(DriveSpeed(c.get()), 6.0f, 1e-4f);
+    EXPECT_NEAR(DriveSpeed(c), 6.0f, 1e-4f);
 
     // Without the Run ability the same stick walks.
     def->abilities = 0;
-    CreatureSetState(c.get(), STATE_MOVE, nullptr);
+    CreatureSetState(c, STATE_MOVE, nullptr);
     Frame(0, 0.0f, -1.0f);
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_WALK);
 }
@@ -44,7 +44,7 @@ TEST_F(StateTest, MoveKeepsItsLastDirectionForTheGraceTime) {
     EXPECT_NEAR(c->driveVector.x, dir.x, 1e-4f);
     Frames(2, 0, 0.1f, 0.0f);
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_IDLE);
-    EXPECT_EQ(DriveSpeed(c.get()), 0.0f);
+    EXPECT_EQ(DriveSpeed(c), 0.0f);
 }
 
 TEST_F(StateTest, StrafeEndsTwoSecondsAfterTheLastTriggerAndBlocksAQuickReturn) {
@@ -141,7 +141,7 @@ TEST_F(StateTest, StrafeForwardBackwardChoiceFlipsAtMostOnceAQuarterSecond) {
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_STRAFE_N);
     Frames(8, INPUT_STRAFE_MOVE, 0.0f, 1.0f);
     EXPECT_EQ(c->animRequest.requestedAnim, ANIM_STRAFE_S);
-    EXPECT_NEAR(DriveSpeed(c.get()), 1.5f, 1e-4f);
+    EXPECT_NEAR(DriveSpeed(c), 1.5f, 1e-4f);
     // Backward faces away from the stick.
     EXPECT_NEAR(c->faceVector.z, -1.0f, 1e-3f);
 }
@@ -174,7 +174,7 @@ TEST_F(StateTest, StrafeJumpNeedsItsThreeAnimations) {
 TEST_F(StateTest, QuickTurnTurnsHalfAroundAndReturnsToMove) {
     Start();
     c->heading = 0x1000;
-    CreatureSetState(c.get(), STATE_QUICK_TURN, nullptr);
+    CreatureSetState(c, STATE_QUICK_TURN, nullptr);
     Frame();  // no quickturn animation: at once
     EXPECT_EQ(State(), STATE_MOVE);
     EXPECT_EQ(c->heading, 0x9000);
@@ -182,7 +182,7 @@ TEST_F(StateTest, QuickTurnTurnsHalfAroundAndReturnsToMove) {
 
     Give({ANIM_QUICK_TURN});
     c->heading = 0;
-    CreatureSetState(c.get(), STATE_QUICK_TURN, nullptr);
+    CreatureSetState(c, STATE_QUICK_TURN, nullptr);
     Frames(10);
     EXPECT_EQ(State(), STATE_QUICK_TURN);
     Frames(10);
@@ -198,14 +198,14 @@ TEST_F(StateTest, MoveWhileCarryingTakesTheRecordsAnimationsAndHitsDropTheLoad) 
     c->heldBody = body;
     c->carrying = 1;
     c->loco.carryRecord = &g_carryPole;
-    CreatureSetState(c.get(), STATE_MOVE, nullptr);
+    CreatureSetState(c, STATE_MOVE, nullptr);
     EXPECT_EQ(c->loco.idleAnim, g_carryPole.idleAnim);
     EXPECT_EQ(c->loco.walkAnim, g_carryPole.walkAnim);
     EXPECT_EQ(c->loco.attackState, STATE_PICKUP);
     EXPECT_EQ(c->loco.runSpeed, 0.0f);
     EXPECT_EQ(c->loco.walkSpeed, 1.25f);
     EXPECT_FALSE(c->allowedTransitions & TRANS_STRAFE);
-    EXPECT_EQ(c->currentState->HitResponse(c.get(), 3), 3);
+    EXPECT_EQ(c->currentState->HitResponse(c, 3), 3);
     EXPECT_EQ(c->loco.dropRequest, 1);
     c->heldBody = nullptr;
     c->carrying = 0;

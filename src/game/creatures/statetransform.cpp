@@ -1,0 +1,246 @@
+// The change of form and the vehicle state (statetransform.h).
+#include "game/creatures/statetransform.h"
+
+#include <cmath>
+
+#include "chardef/animinstance.h"
+#include "chardef/characterdef.h"
+#include "chardef/charbaseinstance.h"
+#include "game/creatures/creaturefx.h"
+#include "game/creatures/creaturemove.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/levelstate.h"
+#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "pc/audio.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxmath/vxtrig.h"
+
+s32 g_creatureTransformCount = 0;
+
+namespace {
+
+constexpr s32 kToVehicle = 69, kToRobot = 70;
+constexpr s32 kFall = 118, kLand = 119, kSkid = 120;
+constexpr u32 kSoundToVehicle = 1, kSoundToRobot = 2;
+constexpr u32 kSkidPose = 0x40;  // flags3 and flags4
+
+void CharacterSound(Creature* c, u32 slot) {
+    if (!c->characterDef) return;
+    const s32 id = c->characterDef->sounds[slot];
+    if (id < 0) return;
+    const VuVec p = CreatureGetPosition(c);
+    const f32 at[3] = {p.x, p.y, p.z};
+    AudioPlayAt(id, at);
+}
+
+void SetDriveMode(Creature* c, u32 mode) { c->flags = (c->flags & ~CREATURE_DRIVE_MODE) | ((mode << 6) & CREATURE_DRIVE_MODE); }
+
+// The vehicle this creature changes into and out of; null when the form has
+// none to place.
+DDVehicle* FormVehicle(const Creature* c) {
+    const VehicleForm* f = CreatureGetVehicleForm(c);
+    return f && f->vehicle && f->vehicle->body ? f->vehicle : nullptr;
+}
+
+void StartChange(Creature* c, s32 slot) {
+    AnimInstance* in = c->models.transformModelInstance;
+    if (!in || !c->characterDef) return;
+    const u32 group = c->characterDef->animSlots[slot] & 0xFFFFu;
+    if (group != CHARACTER_SLOT_NONE) charbaseSetAnim(in, (int)group, 5);
+}
+
+f32 ChangeProgress(const Creature* c) {
+    const AnimInstance* in = c->models.transformModelInstance;
+    return in && in->current.group >= 0 ? in->current.phase : 1.0f;
+}
+
+f32 Speed2(const VuVec& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+
+}  // namespace
+
+// ---- Transform ----------------------------------------------------------------------------
+
+void CreatureStateTransform::Enter(Creature* c) {
+    if (!FormVehicle(c)) {
+        // No vehicle to become: the creature stays a robot.
+        VX_WARNING("creature of kind %d has no vehicle form to change into; it stays a robot", c->characterKind);
+        phase = 10;
+        return;
+    }
+    if (c->flags & CREATURE_VEHICLE_FORM) {
+        CharacterSound(c, kSoundToRobot);
+        phase = 5;
+    } else {
+        if (c->flags2 & CREATURE_NOT_DODGING) {
+            c->heading = c->headingTarget = (u16)(c->heading + (u16)c->aimAngleX);
+        }
+        CharacterSound(c, kSoundToVehicle);
+        phase = 1;
+        if (c->animInstance) c->animInstance->pendingGroup = -1;
+    }
+    if (StatePlayerCreature(c)) {
+        if (++g_creatureTransformCount == 1) AwardFlagSet(21);
+        if (g_creatureTransformCount == 500) AwardFlagSet(22);
+    }
+}
+
+void CreatureStateTransform::Exit(Creature* c) {
+    c->flags3 &= ~kSkidPose;
+    if (!(c->flags & CREATURE_VEHICLE_FORM) && g_shellFx.gameCameraSetBlend) g_shellFx.gameCameraSetBlend(1.0f, 0);
+    StateRestoreMask(c);
+}
+
+bool CreatureStateTransform::ChangeFinished(const Creature* c) const {
+    return ChangeProgress(c) >= 1.0f - StateFrameTime();
+}
+
+void CreatureStateTransform::CheckTransitions(Creature* c) {
+    skidTime = c->skidTime;
+    const f32 dt = StateFrameTime();
+    DDVehicle* v = FormVehicle(c);
+    if (phase == 10 || !v) {
+        CreatureSetState(c, STATE_MOVE, nullptr);
+        return;
+    }
+    switch (phase) {
+    case 1: {
+        StartChange(c, kToVehicle);
+        phase = 2;
+        // The vehicle takes the robot's place facing the robot's way.
+        VuMtx m = c->body.matrix;
+        for (int i : {0, 1, 2, 8, 9, 10}) m.m[i] = -m.m[i];
+        m.m[13] += 1.0f;
+        v->body->SetTransform(m);
+        v->active = 1;
+        changeTimer = 0.0001f;
+        break;
+    }
+    case 5:
+        StartChange(c, kToRobot);
+        phase = 6;
+        if (StatePlayerCreature(c) && g_shellFx.gameCameraRequest) g_shellFx.gameCameraRequest(0x2);
+        SetDriveMode(c, 1);
+        changeTimer = -0.0001f;
+        break;
+    case 2:
+    case 3:
+        SetDriveMode(c, 2);
+        changeTimer += dt;
+        if (changeTimer > 0.01f) c->flags |= CREATURE_VEHICLE_FORM;
+        if (ChangeFinished(c)) {
+            if (phase == 3 || !StateHas(c, ABILITY_TRANSFORM_VEHICLE_LAND)) {
+                CreatureSetState(c, STATE_VEHICLE, nullptr);
+                return;
+            }
+            if (v->speed > 0.1f) {
+                phase = 3;
+                StartChange(c, kToVehicle);
+            }
+        }
+        break;
+    case 6: {
+        SetDriveMode(c, 1);
+        changeTimer -= dt;
+        if (changeTimer < -0.01f && (c->flags & CREATURE_VEHICLE_FORM)) {
+            const VuMtx vm = v->body->transform;
+            const VuVec pos(vm.m[12], vm.m[13] - 0.9f, vm.m[14]);
+            // The vehicle's +Z row is the way the robot faced.
+            const u16 h = (u16)VxAngAtan2(-vm.m[8], -vm.m[10]);
+            c->body.PlaceAt(pos, h);
+            c->heading = c->headingTarget = h;
+            c->flags &= ~CREATURE_VEHICLE_FORM;
+            v->active = 0;
+        }
+        if (ChangeProgress(c) >= 1.0f && !(c->flags & CREATURE_VEHICLE_FORM)) {
+            if (!StateHas(c, ABILITY_TRANSFORM_SKID)) {
+                CreatureSetState(c, STATE_MOVE, nullptr);
+                return;
+            }
+            if (!CreatureIsAirborne(c)) {
+                StatePlayMoveSound(c, CREATURE_MOVE_SOUND_LAND);
+                phase = 12;
+                StateForceAnim(c, kLand);
+            } else {
+                phase = 8;
+                StateForceAnim(c, kFall);
+            }
+        }
+        break;
+    }
+    case 8:
+        StateRequestAnim(c, kFall);
+        if (!StatePlaying(c, kFall)) break;
+        if (CreatureIsAirborne(c) && Speed2(CreatureGetVelocity(c)) >= 1.0f) break;
+        Land(c);
+        return;
+    case 9:
+        StateRequestAnim(c, kLand);
+        if (!StateHasAnim(c, kLand) || (StatePlaying(c, kLand) && StateProgress(c) >= 1.0f)) {
+            phase = 10;
+            CreatureSetState(c, STATE_MOVE, nullptr);
+            return;
+        }
+        break;
+    case 12: {
+        c->flags4 |= kSkidPose;
+        const VuVec stick = StateStick(c);
+        if (stick.x * stick.x + stick.z * stick.z >= 0.25f || Speed2(CreatureGetVelocity(c)) < 16.0f) {
+            skidTime = 0.0f;
+            c->skidTime = 0.0f;
+        }
+        StateRequestAnim(c, kSkid);
+        if (!StateHasAnim(c, kSkid) || (StatePlaying(c, kSkid) && skidTime <= 0.0f)) {
+            CreatureSetState(c, STATE_MOVE, nullptr);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The landing after a change in the air: a gentle one lands, a still one
+// stands, a fast one skids.
+void CreatureStateTransform::Land(Creature* c) {
+    StatePlayMoveSound(c, CREATURE_MOVE_SOUND_LAND);
+    const VuVec own = c->body.velocity;
+    CreatureLandingShake(c, 1.0f, 1.0f, 0.7f, 0.75f);
+    if (own.x * own.x + own.z * own.z < 225.0f) {
+        phase = 9;
+        StateRequestAnim(c, kLand);
+        c->skidTime = 0.0f;
+        return;
+    }
+    if (Speed2(CreatureGetVelocity(c)) < 1.0f) {
+        StateForceAnim(c, ANIM_IDLE);
+        CreatureSetState(c, STATE_MOVE, nullptr);
+        return;
+    }
+    phase = 12;
+    StateRequestAnim(c, kSkid);
+}
+
+void CreatureStateTransform::Update(Creature* c) { CheckDeath(this, c); }
+
+// ---- Vehicle ------------------------------------------------------------------------------
+
+void CreatureStateVehicle::Enter(Creature* c) {
+    c->flags |= CREATURE_VEHICLE_FORM;
+    if (c->carrying) {
+        c->carrying = 0;
+        c->flags2 &= ~CREATURE_CARRY_POSE;
+    }
+    if (c->heldBody && g_creatureStateServices.CreatureDropHeld) g_creatureStateServices.CreatureDropHeld(c);
+}
+
+void CreatureStateVehicle::CheckTransitions(Creature* c) {
+    if (StatePlayerCreature(c) && g_creatureStateServices.hudPickupCandidate)
+        g_creatureStateServices.hudPickupCandidate(nullptr, 0);
+    if (c->inputRequests & (INPUT_TRANSFORM | INPUT_TRANSFORM_SECOND))
+        CreatureSetState(c, c->vehicleFormSelector == 1 ? STATE_TRANSFORM_SECOND : STATE_TRANSFORM, nullptr);
+}
+
+void CreatureStateVehicle::Update(Creature* c) { CheckDeath(this, c); }
