@@ -1,0 +1,111 @@
+#include "game/creatures/statetransform.h"
+
+#include "game/creatures/creaturestate_testkit.h"
+#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/managers/vehicleform.h"
+
+namespace {
+
+using statetest::StateTest;
+
+class TransformTest : public StateTest {
+protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        Abilities(ABILITY_TRANSFORM);
+        carBody = RigidBody::CreateBox(500.0f, VuVec(1.0f, 0.5f, 2.0f));
+        carRecord.Init(carBody, PHYSOBJ_KIND_VEHICLE_FORM, 217, "CAR");
+        carRecord.SetEnergySide(400.0f, 2);
+        car.body = carBody;
+        car.physObj = &carRecord;
+        form.vehicle = &car;
+        c->vehicleForm1 = &form;
+        c->flags |= CREATURE_HAS_VEHICLE_FORM;
+        c->body.PlaceAt(VuVec(5.0f, 0.0f, 3.0f), 0x2000);
+        c->heading = c->headingTarget = 0x2000;
+        Start();
+    }
+    void TearDown() override {
+        delete carBody;
+        StateTest::TearDown();
+    }
+    RigidBody* carBody = nullptr;
+    PhysObj carRecord{};
+    DDVehicle car;
+    VehicleForm form;
+};
+
+TEST_F(TransformTest, RobotToVehicleAndBackKeepsPlaceAndHeading) {
+    const VuVec start = CreatureGetPosition(c);
+    Frame(INPUT_TRANSFORM);
+    ASSERT_EQ(State(), STATE_TRANSFORM);
+    EXPECT_EQ(c->vehicleFormSelector, 0);
+    for (int i = 0; i < 5 && State() != STATE_VEHICLE; ++i) Frame();
+    ASSERT_EQ(State(), STATE_VEHICLE);
+    EXPECT_TRUE(c->flags & CREATURE_VEHICLE_FORM);
+    // The accessors now answer for the vehicle, which took the robot's place.
+    EXPECT_TRUE(CreatureVehicleActive(c));
+    EXPECT_EQ(CreatureGetBody(c), carBody);
+    const VuVec atCar = CreatureGetPosition(c);
+    EXPECT_NEAR(atCar.x, start.x, 1e-4f);
+    EXPECT_NEAR(atCar.z, start.z, 1e-4f);
+    EXPECT_NEAR(atCar.y, start.y + 1.0f, 1e-4f);
+
+    Frame(INPUT_TRANSFORM);
+    ASSERT_EQ(State(), STATE_TRANSFORM);
+    for (int i = 0; i < 5 && State() != STATE_MOVE; ++i) Frame();
+    ASSERT_EQ(State(), STATE_MOVE);
+    EXPECT_FALSE(c->flags & CREATURE_VEHICLE_FORM);
+    EXPECT_FALSE(CreatureVehicleActive(c));
+    EXPECT_NEAR(c->heading, 0x2000, 16);
+    const VuVec back = CreatureGetPosition(c);
+    EXPECT_NEAR(back.x, start.x, 1e-3f);
+    EXPECT_NEAR(back.z, start.z, 1e-3f);
+}
+
+TEST_F(TransformTest, TheSecondFormInputSelectsTheSecondForm) {
+    VehicleForm second;
+    second.vehicle = &car;
+    c->vehicleForm2 = &second;
+    Frame(INPUT_TRANSFORM_SECOND);
+    EXPECT_EQ(State(), STATE_TRANSFORM_SECOND);
+    EXPECT_EQ(c->vehicleFormSelector, 1);
+    EXPECT_EQ(CreatureGetVehicleForm(c), &second);
+}
+
+TEST_F(TransformTest, NoVehicleToBecomeLeavesTheRobotStanding) {
+    form.vehicle = nullptr;
+    Frame(INPUT_TRANSFORM);
+    Frame();
+    EXPECT_EQ(State(), STATE_MOVE);
+    EXPECT_FALSE(c->flags & CREATURE_VEHICLE_FORM);
+    EXPECT_EQ(CreatureGetBody(c), c->body.rigidBody());
+}
+
+TEST_F(TransformTest, NoTransformsLevelRefusesTheChange) {
+    LevelRecord level{};
+    level.levelFlags = LEVEL_FLAG_NO_TRANSFORMS;
+    g_currentLevel = &level;
+    Frame(INPUT_TRANSFORM);
+    EXPECT_EQ(State(), STATE_MOVE);
+    g_currentLevel = nullptr;
+}
+
+TEST_F(TransformTest, SkiddingCharacterSkidsUntilTheStickOrTheSpeedEndsIt) {
+    def->abilities |= ABILITY_TRANSFORM_SKID;
+    Give({119, 120});
+    Frame(INPUT_TRANSFORM);
+    for (int i = 0; i < 5 && State() != STATE_VEHICLE; ++i) Frame();
+    ASSERT_EQ(State(), STATE_VEHICLE);
+    Frame(INPUT_TRANSFORM);
+    bool skidded = false;
+    for (int i = 0; i < 6 && State() == STATE_TRANSFORM; ++i) {
+        skidded |= static_cast<CreatureStateTransform*>(c->currentState)->Phase() == 12;
+        Frame();
+    }
+    EXPECT_TRUE(skidded);  // landed after the change: a skid
+    // Standing still ends it.
+    EXPECT_EQ(State(), STATE_MOVE);
+}
+
+}  // namespace
