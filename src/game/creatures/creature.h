@@ -19,6 +19,7 @@
 #include "ai/airun.h"
 #include "game/creatures/creaturebody.h"
 #include "game/shell/gamestate.h"  // the flag bits the shell reads: vehicle form, state lock, down
+#include "gameapi/rtl/rtlsearch.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -246,6 +247,14 @@ struct CreatureAnimRequest {
     u32 lock = 0;  // bit 0 refuses new requests
 };
 
+// What the root motion remembers of one playback between frames: the entry
+// it sampled, the time it sampled it at and the root position it found.
+struct CreatureRootTrack {
+    const AnimEntry* entry = nullptr;
+    f32 time = 0.0f;
+    VuVec previous = VuVec(0.0f, 0.0f, 0.0f);
+};
+
 // The AI's combat memory.
 struct CreatureCombatMemory {
     VuVec trackedPosition, jinkPoint, interestPoint;
@@ -405,6 +414,13 @@ public:
     s32 side = 0;
     VuVec guardPoint;
     CreatureFollowOrder followOrder = {};
+
+    // The motion and effects bookkeeping: the root positions of the current
+    // and the blended playback, the feet as the last pose placed them, and
+    // the lights found for the creature this frame.
+    CreatureRootTrack rootTrack[2];
+    VuVec footPoints[CREATURE_FEET];
+    RtlObjectLight lights = {};
 };
 
 // The hub accessors: each answers for the active body.

@@ -4,6 +4,11 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturehit.h"
+#include "game/creatures/creatureworld.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/levelmanager.h"
+#include "game/creatures/creaturepfx.h"
+#include "vx2api/vxmath/vxmtx.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/recordutil.h"
@@ -42,6 +47,9 @@ const char* const g_creatureMoveSoundNames[CREATURE_MOVE_SOUNDS] = {
 s32 g_creatureMoveSounds[CREATURE_MOVE_SOUNDS];
 f32 g_playerHitStamps[2] = {-1.0f, -1.0f};
 u32 g_creatureFrame = 0;
+s32 g_creatureAttachedVfxCount = 0;
+s32 g_creatureAttachStepAngle = 0x2000;
+CreatureMountMatrixFunc g_creatureMountMatrix = nullptr;
 
 namespace {
 
@@ -124,9 +132,71 @@ void CreatureKnockBackLanding(Creature* c) {
         return;
     }
     if (CreatureIsAirborne(c)) return;
+    if (knocking) {
+        const bool hard = c->body.savedFallSpeed < CREATURE_HARD_KNOCK_LANDING;
+        const VuVec origin = CreatureBodyOrigin(c);
+        if (g_creatureWorld.addScorchMark)
+            g_creatureWorld.addScorchMark(&origin, c->heading, hard ? 3.0f : 1.5f, 0.0f);
+        CreaturePfxLanding(hard, &c->groundPoint);
+        if (g_creatureWorld.pushBodiesFrom)
+            g_creatureWorld.pushBodiesFrom(&c->groundPoint, 15.0f, hard ? 7.5f : 1.25f, 1.0f, 0.5f);
+    }
     c->flags &= ~CREATURE_KNOCK_BACK;
     c->body.flags &= ~PROXY_AIRBORNE;
     c->climbCooldown = 0.0f;
+}
+
+void CreatureAddTrailPoint(Creature* c, int index) {
+    if (index < 0 || index >= CREATURE_STRIKE_POINTS || !g_shellFx.streakTrailAddPoint) return;
+    CreatureStrikePoint& s = c->strikePoints[index];
+    if (!CreatureStampCurrent(s.stamp)) return;
+    g_shellFx.streakTrailAddPoint(s.points, 0.3f, 0x80808080u, &s.trail);
+}
+
+void CreatureFootEffects(Creature* c) {
+    if (c->skidTime > 0.0f && !CreatureIsAirborne(c)) c->skidTime -= GameFrameTime;
+    const CharacterDef* d = c->characterDef;
+    if (!d || d->skidEffectCount == 0) return;
+    bool moving = false;
+    if (RigidBody* b = c->body.rigidBody(); b && b->mass) moving = b->mass->linearVelocity.LengthSq() > 1.0f;
+    if (!moving && !(c->flags & CREATURE_FEET_TOUCHED)) return;
+    const u32 entries = d->skidEffectCount < CHARACTER_SKIDS ? d->skidEffectCount : CHARACTER_SKIDS;
+    // Rays are dear: each creature probes its feet on one frame in five.
+    const bool probe = ((g_creatureFrame + (u32)(uintptr_t)c) % 5) == 0;
+    for (int i = 0; i < CREATURE_FEET; ++i) {
+        if (!(c->flags & (1u << i))) continue;
+        if (!moving && !(c->flags & (8u << i))) continue;
+        const VuVec& foot = c->footPoints[i];
+        if (probe) {
+            const VuVec from(foot.x, foot.y + 0.5f, foot.z), down(0.0f, -1.0f, 0.0f);
+            VuVec hit;
+            u32 surface = 0;
+            if (!g_creatureWorld.staticRay || !g_creatureWorld.staticRay(&from, &down, 2.0f, &hit, &surface))
+                surface = 0;
+            c->footSurfaces[i] = surface;
+        }
+        for (u32 e = 0; e < entries; ++e) {
+            const SkidEffect& fx = d->skidEffects[e];
+            if (fx.surface == c->footSurfaces[i]) CreaturePfxEmit(fx.effect, fx.parameter, &foot);
+        }
+    }
+}
+
+void CreatureScorchBelow(Creature* c) {
+    if (!g_creatureWorld.addScorchMark || !g_creatureWorld.staticRay) return;
+    const VuVec origin = CreatureBodyOrigin(c);
+    const VuVec from(origin.x, origin.y + 1.0f, origin.z), down(0.0f, -1.0f, 0.0f);
+    VuVec hit;
+    u32 surface = 0;
+    if (!g_creatureWorld.staticRay(&from, &down, 5.0f, &hit, &surface)) return;
+    if (hit.Sub(origin).LengthSq() < 0.25f) g_creatureWorld.addScorchMark(&origin, c->heading, 1.6f, 0.0f);
+}
+
+void CreatureLightSearch(Creature* c) {
+    const RtlLightSet* set = static_cast<const RtlLightSet*>(LevelManagerLightSet());
+    if (!set) return;
+    const VuVec at = CreatureGetPosition(c);
+    LightSearch(set, &c->lights, &at, nullptr, -1, 1.0f);
 }
 
 void CreatureHitScore(Creature* c, u8 scored) {
@@ -139,11 +209,50 @@ void CreatureHitScore(Creature* c, u8 scored) {
 u8 CreatureHitShake(Creature* c, u8 strong) {
     if (c->characterKind == KIND_ENERGY_DRONE) return 0;
     if (!(CreatureGetPhysObj(c)->flags1 & PHYSOBJ_F1_SCORING)) return 0;
+    ShakeRecord* shake = g_shellFx.gameCameraShake ? g_shellFx.gameCameraShake() : nullptr;
     const s32 t = c->hitType;
-    // The camera's shake is the camera's; here only which blows shake and
-    // whether the hit counts as a strong one.
-    if (t >= 21 && t <= 26) return 1;
+    if (t >= 21 && t <= 26) {
+        if (strong) CameraShakeStart(shake, SHAKE_AMOUNT_UNIT, 0.5f, 6.0f, 2.0f);
+        return 1;
+    }
+    if (t >= 27 && t <= 29) CameraShakeStart(shake, SHAKE_AMOUNT_UNIT, 0.0f, 6.0f, 12.0f);
+    else if (t >= 30 && t <= 32 && strong) CameraShakeStart(shake, SHAKE_AMOUNT_UNIT, 0.5f, 6.0f, 2.0f);
     return 0;
+}
+
+void CreatureAttachedVfx(CreatureVfxAttachList* list) {
+    if (!list || !list->owner) return;
+    Creature* c = list->owner;
+    for (int i = 0; i < CREATURE_ATTACHED_VFX; ++i) {
+        const u16 e = list->entries[i];
+        if (e == CREATURE_ATTACHED_NONE) continue;
+        const s32 slot = e >> 10;
+        const bool playing = slot < 40 && g_shellFx.vfxIsPlaying && g_shellFx.vfxIsPlaying(slot);
+        if (!playing) {
+            list->entries[i] = CREATURE_ATTACHED_NONE;
+            list->counters[i] = 0;
+            if (g_creatureAttachedVfxCount > 0) --g_creatureAttachedVfxCount;
+            continue;
+        }
+        ++list->counters[i];
+        if (!g_creatureMountMatrix || !g_shellFx.vfxSetMatrix) continue;
+        const s32 step = e & 0x3f, part = (e >> 7) & 0x7;
+        VuMtx m;
+        if (step != 0) {
+            if (!g_creatureMountMatrix(c, CREATURE_MOUNT_STRIKE, 0, &m)) continue;
+            VuMtx turn;
+            VxMtxSetRotateZ(&turn, (VxAngle)((step - 1) * g_creatureAttachStepAngle));
+            m = turn.Mul(m);
+            const VuVec lead = list->velocity.Scale(list->leadTime);
+            m.m[12] += lead.x, m.m[13] += lead.y, m.m[14] += lead.z;
+        } else {
+            const s32 k = c->characterKind;
+            const bool vehiclePart = (e & 0x40) && (k == KIND_DRAXMOOR || k == KIND_VELKRYS || k == KIND_MURKAN);
+            if (!g_creatureMountMatrix(c, vehiclePart ? CREATURE_MOUNT_VEHICLE_PART : CREATURE_MOUNT_WEAPON, part, &m))
+                continue;
+        }
+        g_shellFx.vfxSetMatrix(slot, &m);
+    }
 }
 
 void CreatureModeSound(Creature* c) {

@@ -6,6 +6,8 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
 
+struct VuMtx;
+
 class Creature;
 
 constexpr int CREATURE_MOVE_SOUNDS = 49;
@@ -40,9 +42,41 @@ void CreatureRequestMoveSounds(const Creature* c);
 void CharacterRequestAttachSounds(const s32* sounds);  // the eight ids
 void CreatureEmitStrikeEffect(Creature* c, int effectIndex);
 void CreatureKnockBackLanding(Creature* c);
+// A streak trail point pair of a strike point placed this frame or the next.
+void CreatureAddTrailPoint(Creature* c, int strikePoint);
+// Dust and sparks at the feet that touch or move over a surface that the
+// character lists an effect for.
+void CreatureFootEffects(Creature* c);
+// A scorch mark at the model origin when the ground lies just below it.
+void CreatureScorchBelow(Creature* c);
+// The level's lights that reach the creature, into its light record.
+void CreatureLightSearch(Creature* c);
 void CreatureHitScore(Creature* c, u8 scored);
 u8 CreatureHitShake(Creature* c, u8 strong);
 void CreatureModeSound(Creature* c);
+
+// Visual effects riding a creature's weapon mounts or vehicle parts. Each
+// entry word (0xffff empty) holds its VFX slot in the top six bits, a
+// vehicle-part flag (bit 6), a part index (bits 7 to 9) and a rotation step
+// (bits 0 to 5); an entry whose slot stopped playing is freed.
+constexpr int CREATURE_ATTACHED_VFX = 8;
+constexpr u16 CREATURE_ATTACHED_NONE = 0xffff;
+struct CreatureVfxAttachList {
+    Creature* owner;
+    u16 entries[CREATURE_ATTACHED_VFX];
+    u16 counters[CREATURE_ATTACHED_VFX];
+    f32 leadTime;      // how far ahead along the velocity a turned entry sits
+    VuVec velocity;
+};
+void CreatureAttachedVfx(CreatureVfxAttachList* list);
+extern s32 g_creatureAttachedVfxCount;  // entries playing over all lists
+extern s32 g_creatureAttachStepAngle;   // the turn of one rotation step
+// The mounts and parts an entry rides: the matrices the pose keeps of the
+// creature's weapon mounts, its vehicle parts and its strike point; the
+// drawing installs it, and while it is null the entry stays where it is.
+typedef int (*CreatureMountMatrixFunc)(Creature* c, int where, int index, VuMtx* out);
+constexpr int CREATURE_MOUNT_WEAPON = 0, CREATURE_MOUNT_VEHICLE_PART = 1, CREATURE_MOUNT_STRIKE = 2;
+extern CreatureMountMatrixFunc g_creatureMountMatrix;
 
 // A stamp counts while it is the current frame's or the next's.
 bool CreatureStampCurrent(u32 stamp);

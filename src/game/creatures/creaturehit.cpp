@@ -7,15 +7,19 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturemove.h"
+#include "game/creatures/creatureworld.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelstate.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/impactdefs.h"
 #include "game/world/records/physobj.h"
+#include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 s32 g_creatureMissionContextType = -1;
+CreatureCanBeHitFunc g_creatureCanBeHit = nullptr;
+f32 g_creatureHealthDropChance[3] = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
@@ -511,5 +515,41 @@ void CreatureUpdateModeCycle(Creature* c) {
         break;
     default:
         break;
+    }
+}
+
+void CreaturesHitInRadius(const VuVec& point, f32 radius, u8 hard, const RigidBody* excluded) {
+    if (!g_creatureWorld.creaturesInRadius || !std::isfinite(radius) || radius <= 0.0f) return;
+    Creature* found[CREATURE_RADIUS_CANDIDATES];
+    s32 n = g_creatureWorld.creaturesInRadius(&point, radius, found, CREATURE_RADIUS_CANDIDATES);
+    n = std::clamp<s32>(n, 0, CREATURE_RADIUS_CANDIDATES);
+    for (s32 i = 0; i < n; ++i) {
+        Creature* c = found[i];
+        if (!c || (excluded && CreatureGetBody(c) == excluded)) continue;
+        if (g_creatureCanBeHit && !g_creatureCanBeHit(c, 2)) continue;
+        CreatureRegisterRecoil(c, hard ? ANIM_SLOT_FLYBACKINAIR : ANIM_SLOT_RECOIL2);
+    }
+}
+
+void CreatureDropPickups(Creature* c) {
+    Creature* player = g_gameState.player;
+    if (!g_creatureWorld.pickupSpawn || !player || c == player || IsPlayer(c)) return;
+    const f32 r = player->maxEnergy != 0.0f ? CreatureGetEnergy(player) / player->maxEnergy : 0.0f;
+    const VuMtx at = CreatureGetMatrix(c);
+    for (int row = 0; row < CHARACTER_PICKUP_SPAWNS; ++row) {
+        if (row == 0 && g_creatureHealthDropChance[0] > 0.0f && r < 1.0f) {
+            const f32 chance = r < 0.33f ? g_creatureHealthDropChance[0]
+                               : r < 0.66f ? g_creatureHealthDropChance[1]
+                                           : g_creatureHealthDropChance[2];
+            if (VxRandFloat() >= 1.0f - chance) g_creatureWorld.pickupSpawn(PICKUP_KIND_HEALTH, &at);
+            continue;
+        }
+        if (c->characterKind == KIND_ENERGY_DRONE) continue;
+        s32 count = 0, kind = 0;
+        if (!PickupSpawnRoll(c->characterDef, row, &count, &kind, r)) continue;
+        // A row's count comes from data: a handful at most lie about anyway.
+        count = std::clamp<s32>(count, 0, 20);
+        for (s32 k = 0; k < count; ++k)
+            if (!g_creatureWorld.pickupSpawn(kind, &at)) break;
     }
 }

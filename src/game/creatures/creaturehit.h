@@ -8,6 +8,9 @@
 // filters or caps the damage it takes; the big opponents carry a guard that
 // takes no damage until it is broken.
 #include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxvec.h"
+
+class RigidBody;
 
 class Creature;
 
@@ -38,6 +41,21 @@ void CreatureUpdateGuard(Creature* c);
 void CreatureUpdateModeCycle(Creature* c);
 // The guard of kinds 11, 28, 29, 30 and 31 (and the guard of kind 8's mode 1).
 void CreatureGuardFilter(Creature* c, f32* damage);
+
+// Every creature within radius of point, but the one whose active body is
+// excluded, whose state takes a level-2 hit, recoils: "flybackinair" when
+// hard, else "recoil2".
+void CreaturesHitInRadius(const VuVec& point, f32 radius, u8 hard, const RigidBody* excluded);
+// Whether a creature's current state takes a hit of a level; the state
+// machine installs it, and while it is null every state takes it.
+typedef int (*CreatureCanBeHitFunc)(Creature* c, s32 level);
+extern CreatureCanBeHitFunc g_creatureCanBeHit;
+// The pickups a dying non-player creature leaves for the player.
+void CreatureDropPickups(Creature* c);
+// The health-drop chances missions set: below a third of the player's
+// health, below two thirds, above; the first at 0 or below turns them off.
+extern f32 g_creatureHealthDropChance[3];
+constexpr s32 PICKUP_KIND_HEALTH = 1;
 
 // The game clock that hit times are kept in; the shell's play time.
 f32 CreatureGameClock();

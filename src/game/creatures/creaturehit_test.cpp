@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creatureworld.h"
+#include "vx2api/vxmath/vxrand.h"
 
 namespace {
 
@@ -162,7 +165,9 @@ TEST_F(CreatureHitTest, SentraxGuardTakesNoDamageUntilBroken) {
         EXPECT_EQ(damage, 0.0f) << k.what;
         EXPECT_EQ((c->specialState.flags & 1) != 0, k.breaks) << k.what;
         EXPECT_EQ(c->hitLevel, k.breaks ? 2 : 0) << k.what;
-        if (k.breaks) EXPECT_FLOAT_EQ(c->specialState.breakEnergy, 1000.0f) << k.what;
+        if (k.breaks) {
+            EXPECT_FLOAT_EQ(c->specialState.breakEnergy, 1000.0f) << k.what;
+        }
     }
 }
 
@@ -263,6 +268,85 @@ TEST_F(CreatureHitTest, PresetsSetTheDamageScalesByKind) {
     player->notPlayer = 0;
     CreatureApplyDamagePreset(player);
     EXPECT_EQ(player->body.physObj.scalars.Scale(IMPACTSCALAR_PROJECTILE), 1.0f);
+}
+
+Creature* g_found[3];
+s32 g_foundCount = 0;
+std::vector<s32> g_spawned;
+
+TEST_F(CreatureHitTest, HitsInARadiusSkipTheExcludedBodyAndRefusingStates) {
+    Creature* a = Robot();
+    Creature* b = Make(VuVec(2.0f, 0.0f, 0.0f));
+    Creature* e = Make(VuVec(-2.0f, 0.0f, 0.0f));
+    g_found[0] = a, g_found[1] = b, g_found[2] = e;
+    g_foundCount = 3;
+    CreatureWorldLinks w{};
+    w.creaturesInRadius = [](const VuVec*, f32, Creature** out, s32 most) {
+        for (s32 i = 0; i < g_foundCount && i < most; ++i) out[i] = g_found[i];
+        return g_foundCount;
+    };
+    CreatureWorldSetLinks(&w);
+    // b's state takes no level-2 hit.
+    static Creature* refuses;
+    refuses = b;
+    g_creatureCanBeHit = [](Creature* c, s32 level) { return (c != refuses && level == 2) ? 1 : 0; };
+    CreaturesHitInRadius(VuVec(0.0f, 0.0f, 0.0f), 5.0f, 1, e->body.rigidBody());
+    EXPECT_EQ(a->hitLevel, 3);  // hard: flybackinair
+    EXPECT_EQ(b->hitLevel, 0);
+    EXPECT_EQ(e->hitLevel, 0);
+    g_creatureCanBeHit = nullptr;
+    a->hitLevel = 0;
+    CreaturesHitInRadius(VuVec(0.0f, 0.0f, 0.0f), 5.0f, 0, nullptr);
+    EXPECT_EQ(a->hitLevel, 2);
+    EXPECT_EQ(b->hitLevel, 2);
+    // A radius that is no number finds nobody.
+    e->hitLevel = 0;
+    CreaturesHitInRadius(VuVec(0.0f, 0.0f, 0.0f), NAN, 1, nullptr);
+    EXPECT_EQ(e->hitLevel, 0);
+    CreatureWorldSetLinks(nullptr);
+}
+
+TEST_F(CreatureHitTest, DroppedPickupsFollowThePlayersHealth) {
+    CreatureWorldLinks w{};
+    w.pickupSpawn = [](s32 kind, const VuMtx*) {
+        g_spawned.push_back(kind);
+        return 1;
+    };
+    CreatureWorldSetLinks(&w);
+    Creature* player = Robot();
+    player->notPlayer = 0;
+    g_gameState.player = player;
+    Creature* c = Robot(KIND_GRUNDEL);
+    // Health chances: certain below a third, never above.
+    g_creatureHealthDropChance[0] = 1.0f;
+    g_creatureHealthDropChance[1] = 0.5f;
+    g_creatureHealthDropChance[2] = 0.0f;
+    struct Case {
+        f32 health;  // the player's share
+        size_t healthDrops;
+    } cases[] = {{0.2f, 1}, {0.9f, 0}, {1.0f, 0}};
+    for (const Case& k : cases) {
+        g_spawned.clear();
+        CreatureSetEnergy(player, k.health * player->maxEnergy);
+        CreatureDropPickups(c);
+        EXPECT_EQ(g_spawned.size(), k.healthDrops) << k.health;
+    }
+    // A definition row drops its kind when the player's health is in range.
+    g_creatureHealthDropChance[0] = 0.0f;
+    def->pickupSpawns[2] = {3, 1.0f, 0.0f, 1.0f, 2, 2};
+    g_spawned.clear();
+    CreatureSetEnergy(player, 0.5f * player->maxEnergy);
+    CreatureDropPickups(c);
+    ASSERT_FALSE(g_spawned.empty());
+    for (s32 kind : g_spawned) EXPECT_EQ(kind, 3);
+    // The energy drone leaves no rows' pickups; the player none at all.
+    g_spawned.clear();
+    c->characterKind = KIND_ENERGY_DRONE;
+    CreatureDropPickups(c);
+    CreatureDropPickups(player);
+    EXPECT_TRUE(g_spawned.empty());
+    g_gameState.player = nullptr;
+    CreatureWorldSetLinks(nullptr);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include "game/creatures/creaturemove.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
+#include "chardef/animinstance.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatureworld.h"
 #include "game/shell/gametime.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -20,6 +23,7 @@ u8 g_creatureAimOverrideSet = 0;
 u8 g_creatureFreeze = 0;
 s32 g_creatureTwistAxis = 0;
 u8 g_creatureDraxmoorAsFirst = 0;
+f32 g_creatureForwardLead = 0.1f;
 
 namespace {
 
@@ -278,7 +282,87 @@ void CreatureUpdateGroundStatus(Creature* c) {
         c->airFlags |= CREATURE_AIRBORNE;
         c->airTime += GameFrameTime;
     }
-    (void)wasAirborne;  // the hard landing's scorch mark waits for the world's scorch marks
+    // A hard landing scorches the ground it lands on.
+    if (wasAirborne && !CreatureIsAirborne(c) && c->body.actualVelocity.y < CREATURE_HARD_LANDING_SPEED &&
+        g_creatureWorld.addScorchMark)
+        g_creatureWorld.addScorchMark(&c->groundPoint, c->heading, 1.0f, c->body.actualVelocity.y);
+}
+
+namespace {
+
+bool TracksRoot(const AnimEntry* e) { return e && (e->flags & CB_ENTRY_TRACK_ROOT); }
+
+// One playback's root movement since the frame before. handOff is the
+// other track when this playback's entry may just have come from it.
+VuVec RootDelta(const AnimPlayback& pb, CreatureRootTrack* t, const CreatureRootTrack* handOff) {
+    if (!TracksRoot(pb.entry)) {
+        t->entry = pb.entry;
+        t->time = FLT_MAX;
+        return VuVec(0.0f, 0.0f, 0.0f);
+    }
+    const VuVec now(pb.root[0], pb.root[1], pb.root[2]);
+    if (pb.entry != t->entry) {
+        t->previous = (handOff && handOff->entry == pb.entry) ? handOff->previous : now;
+    } else if (pb.frame < t->time) {
+        t->previous = now;  // it looped
+    }
+    const VuVec d = now.Sub(t->previous);
+    t->previous = now;
+    t->entry = pb.entry;
+    t->time = pb.frame;
+    return d;
+}
+
+VuVec ToWorldFlat(const VuVec& d, const VuMtx& m) {
+    VuVec w;
+    VxVecMtxRotate(&w, &d, &m);
+    w.y = 0.0f;
+    w.w = 1.0f;
+    return w;
+}
+
+bool InWindow(const AnimPlayback& pb) {
+    return pb.entry && pb.entry->velStart <= pb.phase && pb.phase < pb.entry->velEnd;
+}
+
+f32 ForwardSpeed(const AnimPlayback& pb) {
+    const f32 v = pb.velocity[2];
+    return std::isfinite(v) && v != FLT_MAX ? v : 0.0f;
+}
+
+}  // namespace
+
+void CreatureRootMotion(Creature* c, VuVec* out) {
+    *out = VuVec(0.0f, 0.0f, 0.0f);
+    AnimInstance* in = c->animInstance;
+    if (!in) return;
+    const CreatureRootTrack before = c->rootTrack[1];
+    const VuVec cur = ToWorldFlat(RootDelta(in->current, &c->rootTrack[0], &before), in->matrix);
+    if (!in->incoming.entry) {
+        c->rootTrack[1] = CreatureRootTrack{};
+        *out = cur;
+        return;
+    }
+    const VuVec inc = ToWorldFlat(RootDelta(in->incoming, &c->rootTrack[1], nullptr), in->matrix);
+    f32 w = in->blend;
+    if (!std::isfinite(w)) w = 1.0f;
+    w = std::clamp(w, 0.0f, 1.0f);
+    out->x = inc.x + (cur.x - inc.x) * w;
+    out->z = inc.z + (cur.z - inc.z) * w;
+}
+
+void CreatureAnimForwardMotion(Creature* c, VuVec* out) {
+    *out = VuVec(0.0f, 0.0f, 0.0f);
+    const AnimInstance* in = c->animInstance;
+    if (!in || !in->current.entry) return;
+    f32 speed = 0.0f;
+    if (InWindow(in->current)) speed = ForwardSpeed(in->current);
+    const f32 blendSpeed = in->incoming.entry ? ForwardSpeed(in->incoming) : 0.0f;
+    if (blendSpeed > 0.0f && in->current.phase >= 1.0f - g_creatureForwardLead) speed = blendSpeed;
+    if (speed == 0.0f) return;
+    const VuVec f = CreatureHeadingDirection(c->heading);
+    out->x = f.x * speed * GameFrameTime;
+    out->z = f.z * speed * GameFrameTime;
 }
 
 void CreatureUpdateFallTimer(Creature* c) {

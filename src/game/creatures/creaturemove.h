@@ -44,6 +44,15 @@ extern s32 g_creatureAimOverride;  // used when g_creatureAimOverrideSet
 extern u8 g_creatureAimOverrideSet;
 
 // Per-frame motion.
+// The animation's own displacements of the frame: the root channel's
+// movement of the current and the blended playback, blended by the
+// instance's weight and turned into the world (y dropped), and the forward
+// push of an entry inside its velocity window along the heading.
+void CreatureRootMotion(Creature* c, VuVec* out);
+void CreatureAnimForwardMotion(Creature* c, VuVec* out);
+// How near its end (a share of its length) the current entry hands the
+// forward push to the entry it blends to.
+extern f32 g_creatureForwardLead;
 bool CreatureAttractDirection(Creature* c, VuVec* out);  // whether out was written
 void CreatureIntegrateVelocity(Creature* c, VuVec* out, f32 driveScale, f32 gravityScale);
 void CreatureUpdateGroundStatus(Creature* c);

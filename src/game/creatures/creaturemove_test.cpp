@@ -1,9 +1,13 @@
 #include "game/creatures/creaturemove.h"
 
+#include <vector>
+
 #include <cmath>
 #include <memory>
 
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creatureworld.h"
+#include "chardef/animinstance.h"
 
 namespace {
 
@@ -185,6 +189,110 @@ TEST(CreatureTwist, AxisAndSenseByKind) {
     const VuMtx before = joint;
     CreatureTwistJoint(&joint, c.get(), nullptr);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(joint.m[i], before.m[i], 1e-6f) << i;
+}
+
+}  // namespace
+
+namespace {
+
+using creaturetest::CreatureTest;
+
+std::vector<f32> g_scorchSpeeds;
+
+TEST_F(CreatureTest, HardLandingScorchesBelowMinusFifteen) {
+    CreatureWorldLinks w{};
+    w.addScorchMark = [](const VuVec*, u16, f32, f32 speed) { g_scorchSpeeds.push_back(speed); };
+    CreatureWorldSetLinks(&w);
+    for (f32 speed : {-15.0f, -15.1f}) {
+        Creature* c = Make(VuVec(0.0f, 0.0f, 0.0f));
+        c->airFlags = CREATURE_AIRBORNE;
+        c->body.flags |= PROXY_GROUNDED_RECENTLY;
+        c->body.actualVelocity.y = speed;
+        CreatureUpdateGroundStatus(c);
+        EXPECT_FALSE(CreatureIsAirborne(c));
+    }
+    ASSERT_EQ(g_scorchSpeeds.size(), 1u);
+    EXPECT_EQ(g_scorchSpeeds[0], -15.1f);
+    CreatureWorldSetLinks(nullptr);
+}
+
+// An instance playing one entry that tracks its root, turned a quarter
+// turn, and blending to a second entry that moves forward.
+struct RootFixture {
+    AnimEntry walk{}, run{};
+    AnimInstance in{};
+    RootFixture() {
+        walk.flags = CB_ENTRY_TRACK_ROOT;
+        walk.velStart = 0.25f;
+        walk.velEnd = 0.75f;
+        run.flags = CB_ENTRY_TRACK_ROOT;
+        VxMtxSetRotateY(&in.matrix, 0x4000);
+        in.current.entry = &walk;
+    }
+    void Root(AnimPlayback& pb, f32 x, f32 z, f32 frame) {
+        pb.root[0] = x, pb.root[1] = 7.0f, pb.root[2] = z;
+        pb.frame = frame;
+    }
+};
+
+TEST_F(CreatureTest, RootMotionFollowsTheRootChannelIntoTheWorld) {
+    RootFixture f;
+    Creature* c = Make(VuVec(0.0f, 0.0f, 0.0f));
+    c->animInstance = &f.in;
+    VuVec d;
+    f.Root(f.in.current, 0.0f, 1.0f, 1.0f);
+    CreatureRootMotion(c, &d);  // the first sample starts the track
+    EXPECT_EQ(d.LengthSq(), 0.0f);
+    f.Root(f.in.current, 0.0f, 3.0f, 2.0f);
+    CreatureRootMotion(c, &d);
+    VuVec expect;
+    const VuVec local(0.0f, 0.0f, 2.0f);
+    VxVecMtxRotate(&expect, &local, &f.in.matrix);
+    EXPECT_NEAR(d.x, expect.x, 1e-4f);
+    EXPECT_NEAR(d.z, expect.z, 1e-4f);
+    EXPECT_EQ(d.y, 0.0f);
+    // A loop (time back to the start) restarts the track: no jump back.
+    f.Root(f.in.current, 0.0f, 0.5f, 0.0f);
+    CreatureRootMotion(c, &d);
+    EXPECT_EQ(d.LengthSq(), 0.0f);
+    // Blending half way to an entry whose root stands still halves it.
+    f.in.incoming.entry = &f.run;
+    f.in.blend = 0.5f;
+    f.Root(f.in.incoming, 0.0f, 0.0f, 0.0f);
+    f.Root(f.in.current, 0.0f, 2.5f, 1.0f);
+    CreatureRootMotion(c, &d);
+    EXPECT_NEAR(VxVecLengthXZ(&d), 1.0f, 1e-4f);
+    // An entry without root tracking moves nothing.
+    f.walk.flags = 0;
+    f.in.incoming.entry = nullptr;
+    f.Root(f.in.current, 0.0f, 9.0f, 2.0f);
+    CreatureRootMotion(c, &d);
+    EXPECT_EQ(d.LengthSq(), 0.0f);
+}
+
+TEST_F(CreatureTest, ForwardMotionInsideTheWindowAlongTheHeading) {
+    RootFixture f;
+    Creature* c = Make(VuVec(0.0f, 0.0f, 0.0f));
+    c->animInstance = &f.in;
+    c->heading = 0x4000;  // faces -X
+    f.in.current.velocity[2] = 6.0f;
+    struct Case {
+        f32 phase, dx;
+    } cases[] = {{0.1f, 0.0f}, {0.5f, -6.0f * kDt}, {0.8f, 0.0f}};
+    for (const Case& k : cases) {
+        f.in.current.phase = k.phase;
+        VuVec d;
+        CreatureAnimForwardMotion(c, &d);
+        EXPECT_NEAR(d.x, k.dx, 1e-5f) << k.phase;
+        EXPECT_NEAR(d.z, 0.0f, 1e-5f);
+    }
+    // Near its end the entry hands over to the one it blends to.
+    f.in.incoming.entry = &f.run;
+    f.in.incoming.velocity[2] = 3.0f;
+    f.in.current.phase = 0.95f;
+    VuVec d;
+    CreatureAnimForwardMotion(c, &d);
+    EXPECT_NEAR(d.x, -3.0f * kDt, 1e-5f);
 }
 
 }  // namespace

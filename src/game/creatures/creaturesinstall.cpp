@@ -6,9 +6,12 @@
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
 #include "game/creatures/creaturestate.h"
+#include "game/creatures/creatureworld.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
+#include "game/world/state/physcasts.h"
+#include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 
 namespace {
@@ -48,6 +51,32 @@ f32 VehicleSpeed(Creature* c) {
 
 PhysObj* ActiveRecord(Creature* c) { return CreatureGetPhysObj(c); }
 
+// The world's casts and pushes the creatures use while the world's own
+// managers for them are still to come.
+int StaticRay(const VuVec* origin, const VuVec* direction, f32 length, VuVec* hit, u32* surface) {
+    return PhysRayWithSurface(*origin, *direction, length, hit, surface);
+}
+
+void PushBodiesFrom(const VuVec* centre, f32 radius, f32 strength, f32 inner, f32 outer) {
+    PhysPushBodiesFrom(*centre, radius, strength, inner, outer);
+}
+
+// The creatures whose bodies lie within a radius: each body's user word
+// names its PhysObj, and a creature's records name their creature.
+s32 CreaturesNear(const VuVec* centre, f32 radius, Creature** out, s32 most) {
+    RigidBody* bodies[CREATURE_RADIUS_CANDIDATES];
+    const s32 n = PhysBodiesInRadius(*centre, radius, bodies, most < CREATURE_RADIUS_CANDIDATES ? most : CREATURE_RADIUS_CANDIDATES);
+    s32 found = 0;
+    for (s32 i = 0; i < n; ++i) {
+        const PhysObj* o = reinterpret_cast<const PhysObj*>(bodies[i]->userWord);
+        if (!o || !o->owner || (o->kind != PHYSOBJ_KIND_CREATURE && o->kind != PHYSOBJ_KIND_VEHICLE_FORM)) continue;
+        bool seen = false;
+        for (s32 k = 0; k < found && !seen; ++k) seen = out[k] == o->owner;
+        if (!seen) out[found++] = o->owner;
+    }
+    return found;
+}
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -72,6 +101,12 @@ void CreaturesInstallHooks() {
     h.vehicleSpeed = VehicleSpeed;
     h.soundIdsLookup = CreatureMoveSoundsInit;
     ShellSetCreatureHooks(&h);
+
+    CreatureWorldLinks w{};
+    w.staticRay = StaticRay;
+    w.pushBodiesFrom = PushBodiesFrom;
+    w.creaturesInRadius = CreaturesNear;
+    CreatureWorldSetLinks(&w);
 
     // The state machine: every change of state goes through it.
     g_creatureSetState = CreatureStateMachineSetState;

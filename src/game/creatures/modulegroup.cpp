@@ -12,9 +12,14 @@
 // empty one, with one warning.
 #include "game/creatures/modulegroup.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "ai/airun.h"
 #include "game/creatures/creature.h"
 #include "game/shell/aihooks.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/vxcore/vxerror.h"
 
 s32 g_moduleGroupCreatureCount = 0;
@@ -30,6 +35,28 @@ template <typename F>
 void EachMember(ModuleGroup* group, F f) {
     for (Creature* c : group->members)
         if (c) f(c);
+}
+
+// A group energy word as a float; false (with a warning) when it holds no
+// finite number, so that a damaged word never reaches a creature.
+bool EnergyWord(u32 word, f32* out) {
+    f32 v;
+    std::memcpy(&v, &word, sizeof v);
+    if (!std::isfinite(v)) {
+        VX_WARNING("module group: energy word 0x%08x is not a number; refused", word);
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+// The group's energy words given to a creature as it joins.
+void GiveEnergyWords(const ModuleGroup* g, Creature* c) {
+    f32 v;
+    if ((g->flags & MODULE_GROUP_MAX_ENERGY) && g->maxEnergy && EnergyWord(g->maxEnergy, &v)) c->maxEnergy = v;
+    if ((g->flags & MODULE_GROUP_ENERGY_THRESHOLD) && g->energyThreshold && EnergyWord(g->energyThreshold, &v))
+        c->minEnergy = v;
+    if ((g->flags & MODULE_GROUP_ENERGY) && g->energy && EnergyWord(g->energy, &v)) CreatureSetEnergyAllForms(c, v);
 }
 
 }  // namespace
@@ -66,6 +93,7 @@ bool ModuleGroup::AddCreature(Creature* c) {
         slot = c;
         if (flags & MODULE_GROUP_MISSION) c->flags2 |= CREATURE_MISSION_GROUP;
         if (flags & MODULE_GROUP_STEP) c->flags2 |= CREATURE_MISSION_STEP;
+        GiveEnergyWords(this, c);
         ++count;
         ++g_moduleGroupCreatureCount;
         return true;
@@ -182,6 +210,38 @@ void CreatureRestartScript(Creature* c, const char* scriptName) {
     // The record starts over; the creature's steering record stays linked.
     aiCharacterInit(&c->ai, c->ai.body);
     aiSetScript(level, nullptr, &c->ai, nullptr, scriptName, nullptr, 1, nullptr, nullptr);
+}
+
+void ModuleGroup::ApplyEnergy() {
+    f32 v;
+    if (!EnergyWord(energy, &v)) return;
+    EachMember(this, [v](Creature* c) { CreatureSetEnergyAllForms(c, v < 1.0f ? v * c->maxEnergy : v); });
+}
+
+void ModuleGroup::ApplyMaxEnergy() {
+    f32 v;
+    if (!EnergyWord(maxEnergy, &v)) return;
+    EachMember(this, [v](Creature* c) {
+        c->maxEnergy = v;
+        if (CreatureGetEnergy(c) > v) CreatureSetEnergyAllForms(c, v);
+    });
+}
+
+void ModuleGroup::ApplyMinEnergy() {
+    f32 v;
+    if (!EnergyWord(energyThreshold, &v)) return;
+    EachMember(this, [v](Creature* c) {
+        c->minEnergy = v;
+        if (CreatureGetEnergy(c) < v) CreatureSetEnergyAllForms(c, v);
+    });
+}
+
+void ModuleGroup::SetCollisionFamily(u8 family) {
+    EachMember(this, [family](Creature* c) {
+        if (RigidBody* b = CreatureGetBody(c); b && b->geom) b->geom->family = family;
+        if (const VehicleForm* f = CreatureGetVehicleForm(c))
+            if (RigidBody* b = f->GetBody(); b && b->geom) b->geom->family = family;
+    });
 }
 
 void ModuleGroup::SetEnergy(u32 value) {

@@ -75,7 +75,19 @@ struct ModuleGroup {
     // The whole record zeroed: free again. Its creatures are gone first.
     void Free();
 
-    // Values for creatures added later; no member is touched.
+    // The energy words pushed onto every member now: the energy (below
+    // 1.0 a share of each member's maximum), the maximum (energy lowered to
+    // it) and the floor (energy raised to it). A word that is no finite
+    // number is refused with a warning.
+    void ApplyEnergy();
+    void ApplyMaxEnergy();
+    void ApplyMinEnergy();
+    // The collision family of every member's active body and vehicle body
+    // (bodies of one non-zero family never collide).
+    void SetCollisionFamily(u8 family);
+
+    // Values for creatures added later; no member is touched. The words
+    // hold the bits of a float.
     void SetEnergy(u32 value);
     void SetMaxEnergy(u32 value);
     void SetEnergyThreshold(u32 value);

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ai/airun.h"
 #include "ai/aiscript.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creature_testkit.h"
 #include "game/shell/aihooks.h"
 #include "game/shell/shellhooks.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -122,6 +125,44 @@ TEST_F(ModuleGroupTest, ScriptsStartOverAndTheLimitHasANoneValue) {
     EXPECT_EQ(g_moduleGroupCreatureLimit, 6);
     ModuleGroupSetCreatureLimit(-1);
     EXPECT_EQ(g_moduleGroupCreatureLimit, MODULE_GROUP_NO_LIMIT);
+}
+
+u32 Bits(f32 v) {
+    u32 w;
+    std::memcpy(&w, &v, sizeof w);
+    return w;
+}
+
+class ModuleGroupEnergyTest : public creaturetest::CreatureTest {};
+
+TEST_F(ModuleGroupEnergyTest, EnergyWordsReachMembersNowAndLater) {
+    ModuleGroup g{};
+    Creature* a = Make(VuVec(0.0f, 0.0f, 0.0f), 1.0f, 1.0f, 1000.0f);
+    g.SetMaxEnergy(Bits(800.0f));
+    g.SetEnergyThreshold(Bits(100.0f));
+    g.SetEnergy(Bits(600.0f));
+    ASSERT_TRUE(g.AddCreature(a));
+    EXPECT_EQ(a->maxEnergy, 800.0f);
+    EXPECT_EQ(a->minEnergy, 100.0f);
+    EXPECT_EQ(CreatureGetEnergy(a), 600.0f);
+    // Below 1.0 the energy is a share of each member's maximum.
+    g.energy = Bits(0.5f);
+    g.ApplyEnergy();
+    EXPECT_EQ(CreatureGetEnergy(a), 400.0f);
+    g.maxEnergy = Bits(300.0f);
+    g.ApplyMaxEnergy();
+    EXPECT_EQ(a->maxEnergy, 300.0f);
+    EXPECT_EQ(CreatureGetEnergy(a), 300.0f);
+    CreatureSetEnergy(a, 50.0f);
+    g.ApplyMinEnergy();
+    EXPECT_EQ(CreatureGetEnergy(a), 100.0f);
+    // A word that holds no number is refused and touches nobody.
+    g.energy = 0x7fc00000u;
+    g.ApplyEnergy();
+    EXPECT_EQ(CreatureGetEnergy(a), 100.0f);
+    // The collision family reaches the active body.
+    g.SetCollisionFamily(3);
+    EXPECT_EQ(CreatureGetBody(a)->geom->family, 3);
 }
 
 }  // namespace

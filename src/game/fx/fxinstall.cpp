@@ -141,6 +141,10 @@ void TrailReset() {
     if (g_effectsMan) g_effectsMan->trails.Clear();
 }
 
+void TrailAddPoint(const VuVec* edges, f32 width, u32 colour, u32* handle) {
+    if (g_effectsMan && edges && handle) g_effectsMan->trails.AddPoint(edges, width, colour, handle, 0, 0);
+}
+
 void ScriptRead(const char* name, u8** cursor, u8* end, u32 editable) { VfxScriptRead(name, cursor, end, editable); }
 
 void SetPosition(s32 slot, const VxVec* position) {
@@ -202,6 +206,7 @@ void FxInstallHooks() {
     h.particleTypeFind = VxParticleTypeFind;
     h.particleTypeFindInSet = VxParticleTypeFindInSet;
     h.effectsTrailReset = TrailReset;
+    h.streakTrailAddPoint = TrailAddPoint;
     h.vfxSetup = VfxInit;
     h.vfxSetScene = VfxSetScene;
     h.vfxSequenceFind = VfxFind;

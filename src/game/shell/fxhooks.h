@@ -12,6 +12,7 @@ class thing;
 struct ShakeRecord;
 struct VxScene;
 struct VuMtx;
+struct VuVec;
 
 // Cameras, cut-scenes and effects.
 struct ShellFxHooks {
@@ -115,6 +116,10 @@ struct ShellFxHooks {
     void (*cutSceneSnapToEnd)();
     // The game camera's field of view (its VxCamera's); null leaves it.
     void (*gameCameraSetFieldOfView)(f32 fieldOfView);
+    // StreakTrails::AddPoint of the effects manager's trails: a pair of
+    // edge points for the trail of a handle word (0 takes a new trail);
+    // null or no effects manager: no trail is drawn.
+    void (*streakTrailAddPoint)(const VuVec* edges, f32 width, u32 colour, u32* handle);
 };
 
 extern ShellFxHooks g_shellFx;

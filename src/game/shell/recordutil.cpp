@@ -14,6 +14,8 @@
 // warning rather than setting a bit somewhere else.
 #include "game/shell/recordutil.h"
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstring>
 
@@ -104,6 +106,11 @@ void ShakeAdd(ShakeRecord* shake, f32 a, f32 b, f32 c, f32 d) {
     ShakeSlotStart(shake, a * 1.5f, b * 1.5f, c * 2.5f, 0);
     if (d > 0.0f) ShakeSlotStart(shake, a * 2.0f * d, b * 8.0f * shake->sign * d, c * 0.5f * d, 1);
     shake->sign = -shake->sign;
+}
+
+void CameraShakeStart(ShakeRecord* shake, f32 amount, f32 strength, f32 rate, f32 roll) {
+    if (!shake || !(amount > 0.0f) || !std::isfinite(amount)) return;
+    ShakeAdd(shake, amount / SHAKE_AMOUNT_UNIT, strength, rate, roll);
 }
 
 ShakeSlot* ShakeSlotStart(ShakeRecord* shake, f32 duration, f32 p, f32 q, u32 kind) {

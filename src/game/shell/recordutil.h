@@ -68,6 +68,11 @@ struct ShakeRecord {
 };
 
 void ShakeAdd(ShakeRecord* shake, f32 a, f32 b, f32 c, f32 d);
+// A hit's shake of the camera: the amount is in the starters' own rate
+// units (10000 a unit of time and strength), the three shape values as
+// ShakeAdd takes its strength, rate and roll share.
+constexpr f32 SHAKE_AMOUNT_UNIT = 10000.0f;
+void CameraShakeStart(ShakeRecord* shake, f32 amount, f32 strength, f32 rate, f32 roll);
 ShakeSlot* ShakeSlotStart(ShakeRecord* shake, f32 duration, f32 p, f32 q, u32 kind);
 void ShakeSetValues(ShakeSlot* slot, f32 p, f32 q);
 void ShakeSetValuesWide(ShakeSlot* slot, f32 p, f32 q);
