@@ -193,7 +193,7 @@ struct CreatureLocomotion {
     s32 attackState = 4;
     s32 walkAnim = 3, runAnim = 4, idleAnim = 1;
     const CarryRecord* carryRecord = nullptr;
-    PhysObj* pickupTarget = nullptr;
+    RigidBody* pickupTarget = nullptr;
     s32 dropRequest = 0;
     u32 requestFlags = 0;  // 0x2 dug in by itself, 0x4 slam start, 0x8 double jump, 0x10 died flying back
     f32 digTimer = 0.0f;

@@ -333,13 +333,13 @@ bool StateFallException(Creature* c) {
 
 namespace {
 
-void PublishCandidate(Creature* c, PhysObj* candidate) {
+void PublishCandidate(Creature* c, RigidBody* candidate) {
     if (StatePlayerCreature(c) && g_creatureStateServices.hudPickupCandidate)
         g_creatureStateServices.hudPickupCandidate(candidate, EngineFrameCounter());
 }
 
-PhysObj* FindGrabTarget(Creature* c) {
-    return g_creatureStateServices.CreatureFindGrabTarget ? g_creatureStateServices.CreatureFindGrabTarget(c) : nullptr;
+RigidBody* FindGrabTarget(Creature* c) {
+    return g_creatureStateServices.CreatureFindGrabTarget ? g_creatureStateServices.CreatureFindGrabTarget(c, 0) : nullptr;
 }
 
 s32 SizeClass(const PhysObj* o) { return o->flags2 & PHYSOBJ_F2_HOLD_TYPE; }
@@ -355,21 +355,22 @@ bool PickupStep(Creature* c) {
         PublishCandidate(c, nullptr);
         return false;
     }
-    PhysObj* published = nullptr;
+    RigidBody* published = nullptr;
     if (StatePlayerCreature(c)) {
         published = c->heldBody ? nullptr : FindGrabTarget(c);
         PublishCandidate(c, published);
     }
     if ((in & INPUT_PICKUP) && !Carrying(c)) {
-        PhysObj* candidate = StatePlayerCreature(c) ? published : FindGrabTarget(c);
+        RigidBody* candidate = StatePlayerCreature(c) ? published : FindGrabTarget(c);
         l.pickupTarget = candidate;
-        if (!candidate || candidate->kind == PHYSOBJ_KIND_CREATURE) {
+        const PhysObj* object = PhysBodyOwner(candidate);
+        if (!object || object->kind == PHYSOBJ_KIND_CREATURE) {
             l.carryRecord = &g_carryBlock;
             EnterState(c, STATE_PICKUP);
             return true;
         }
         const CarryRecord* record = nullptr;
-        switch (SizeClass(candidate)) {
+        switch (SizeClass(object)) {
         case CARRY_SIZE_BLOCK:
             if (StateHas(c, ABILITY_PICKUP_BLOCK)) record = &g_carryBlock;
             break;

@@ -295,7 +295,8 @@ f32 StateRandom();  // 0..1
 // word and the camera's climb mode. A null entry is absent: nothing is found,
 // fired, dropped or published.
 struct CreatureStateServices {
-    PhysObj* (*CreatureFindGrabTarget)(Creature* c);
+    RigidBody* (*CreatureFindGrabTarget)(Creature* c, u8 skipCheck);
+    u8 (*CreatureInGrabReach)(Creature* c, RigidBody* body);
     void (*CreatureDropHeld)(Creature* c);
     int (*CreatureFireByAnimation)(Creature* c, s32 slot, s32 noTarget, s32 mode, f32 scale);
     void (*CreatureUpdateAimPoint)(Creature* c);
@@ -306,7 +307,7 @@ struct CreatureStateServices {
     void (*quickCastQuery)(const VuVec& point, f32 radius, u32 category,
                            bool (*visit)(void* user, Creature* entry, const VuVec& position), void* user);
     WeaponDef* (*creatureWeapon)(Creature* c, s32 slot);  // its weapon copies 0..3
-    void (*hudPickupCandidate)(PhysObj* candidate, u32 stamp);
+    void (*hudPickupCandidate)(RigidBody* candidate, u32 stamp);
     void (*hudClearTargetIndicator)();
     void (*playerAction)(u32 bits);
     int (*targetManagerExists)();

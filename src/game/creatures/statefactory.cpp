@@ -8,6 +8,7 @@
 #include "game/creatures/statejump.h"
 #include "game/creatures/statemelee.h"
 #include "game/creatures/statemove.h"
+#include "game/creatures/statepickup.h"
 #include "game/creatures/statereact.h"
 #include "game/creatures/statetransform.h"
 
@@ -24,7 +25,7 @@ static_assert(Fits<CreatureStateMove>() && Fits<CreatureStateStrafe>() && Fits<C
                   Fits<CreatureStateNull>() && Fits<CreatureStateFlyBack>() && Fits<CreatureStateDie>() &&
                   Fits<CreatureStateElectrocuted>() && Fits<CreatureStatePickedUp>() &&
                   Fits<CreatureStateElectrocute>() && Fits<CreatureStateTransform>() &&
-                  Fits<CreatureStateVehicle>(),
+                  Fits<CreatureStateVehicle>() && Fits<CreatureStatePickup>(),
               "a state class outgrows the creature's state storage");
 
 template <typename T, typename... A>
@@ -66,6 +67,7 @@ CreatureState* BuildClass(Creature* c, s32 n) {
     case STATE_JUMP: return Build<CreatureStateJump>(c);
     case STATE_FALL: return Build<CreatureStateFall>(c);
     case STATE_STRAFE_JUMP: return Build<CreatureStateStrafeJump>(c, PreviousStrafeFlags(c));
+    case STATE_PICKUP: return Build<CreatureStatePickup>(c);
     case STATE_PICKED_UP: return Build<CreatureStatePickedUp>(c);
     case STATE_FLY_BACK: return Build<CreatureStateFlyBack>(c, CreatureRecoilAnim(c));
     case STATE_DIE: return Build<CreatureStateDie>(c);
