@@ -25,7 +25,8 @@ static_assert(Fits<CreatureStateMove>() && Fits<CreatureStateStrafe>() && Fits<C
                   Fits<CreatureStateNull>() && Fits<CreatureStateFlyBack>() && Fits<CreatureStateDie>() &&
                   Fits<CreatureStateElectrocuted>() && Fits<CreatureStatePickedUp>() &&
                   Fits<CreatureStateElectrocute>() && Fits<CreatureStateTransform>() &&
-                  Fits<CreatureStateVehicle>() && Fits<CreatureStatePickup>(),
+                  Fits<CreatureStateVehicle>() && Fits<CreatureStatePickup>() &&
+                  Fits<CreatureStateDigUnderground>(),
               "a state class outgrows the creature's state storage");
 
 template <typename T, typename... A>
@@ -75,8 +76,10 @@ CreatureState* BuildClass(Creature* c, s32 n) {
     case STATE_ELECTROCUTED: return Build<CreatureStateElectrocuted>(c);
     case STATE_TRANSFORM:
         c->vehicleFormSelector = 0;
-        // The digging character's dive comes with its own state.
+        // The digging character dives where others change form.
+        if (c->characterKind == KIND_QUILLAX) return Build<CreatureStateDigUnderground>(c);
         return Build<CreatureStateTransform>(c);
+    case STATE_DIG: return Build<CreatureStateDigUnderground>(c);
     case STATE_TRANSFORM_SECOND:
         c->vehicleFormSelector = 1;
         return Build<CreatureStateTransform>(c);

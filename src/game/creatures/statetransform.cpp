@@ -1,6 +1,7 @@
 // The change of form and the vehicle state (statetransform.h).
 #include "game/creatures/statetransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "chardef/animinstance.h"
@@ -9,6 +10,8 @@
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
 #include "game/shell/fxhooks.h"
+#include "game/world/records/physobj.h"
+#include "gameapi/particle/vxparticleemit.h"
 #include "game/shell/levelstate.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
@@ -244,3 +247,170 @@ void CreatureStateVehicle::CheckTransitions(Creature* c) {
 }
 
 void CreatureStateVehicle::Update(Creature* c) { CheckDeath(this, c); }
+
+// ---- DigUnderground -----------------------------------------------------------------------
+
+namespace {
+
+constexpr s32 kDiveIn = 76, kDiveFail = 77, kDiveSuccess = 78, kJumpOut = 79, kDigWalk = 80, kDigIdle = 81;
+constexpr u32 kSurfaced = 0x20000;  // flags2: above ground again
+constexpr u32 kDigMoveSound = 154;
+constexpr int kFailDust = 11, kDiveDust = 10, kWalkDust = 9, kUnderDust = 12, kUnderDust2 = 13;
+
+bool SandyGround(const Creature* c) { return c->groundSurface == 2 || c->groundSurface == 3; }
+
+void OriginDust(Creature* c, int effect, s32 count, bool timed) {
+    const s32 id = c->effectIds[effect];
+    if (id < 0) return;
+    const VuVec o = CreatureBodyOrigin(c);
+    const VxVec at = {o.x, o.y, o.z};
+    if (timed) VxParticleAddEffectTimed(id, &at, count, (s16)c->heading, 0);
+    else VxParticleAddEffectRotated(id, &at, 30, StateFrameTime(), (s16)c->heading, 0, nullptr);
+}
+
+void Surface(Creature* c) {
+    c->flags2 |= kSurfaced;
+    c->flags &= ~CREATURE_UNDER_GROUND;
+}
+
+}  // namespace
+
+void CreatureStateDigUnderground::Enter(Creature* c) {
+    CharacterSound(c, kSoundToVehicle);
+    underTime = 0.0f;
+}
+
+void CreatureStateDigUnderground::Exit(Creature* c) {
+    c->flags2 |= kSurfaced;
+    StateRestoreMask(c);
+    c->flags &= ~CREATURE_UNDER_GROUND;
+    if (c->loco.digTimer <= 0.0f) c->loco.digTimer = 5.0f;
+}
+
+void CreatureStateDigUnderground::JumpOut(Creature* c, s32 to, bool sound) {
+    phase = to;
+    dustFlags = (dustFlags & ~0xeu) | 0x2u;
+    burstPoint = 0.1f;
+    if (sound) CharacterSound(c, kSoundToRobot);
+}
+
+void CreatureStateDigUnderground::LeaveForStrafe(Creature* c) {
+    Surface(c);
+    c->loco.digTimer = 4.5f;
+    CreatureSetState(c, STATE_STRAFE, nullptr);
+}
+
+void CreatureStateDigUnderground::CheckTransitions(Creature* c) {
+    const f32 threshold = StateThreshold(c, 1.0f);
+    const u32 in = c->inputRequests;
+    if (phase == 5) {
+        if (!SandyGround(c)) JumpOut(c, 3, true);
+        else if (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT | INPUT_ATTACK)) JumpOut(c, 4, false);
+        else if (in & INPUT_TRANSFORM) JumpOut(c, 3, true);
+    }
+    if ((phase == 3 || phase == 4) && StatePlaying(c, kJumpOut)) {
+        const f32 p = StateProgress(c);
+        if (p >= threshold * 0.5f) Surface(c);
+        if (p >= threshold) {
+            if (phase == 4) {
+                c->flags &= ~CREATURE_DIG_REQUEST;
+                c->loco.digTimer = 4.5f;
+                CreatureSetState(c, STATE_STRAFE, nullptr);
+            } else {
+                // Not again until it has stood on other ground.
+                c->flags |= CREATURE_DIG_REQUEST;
+                c->loco.digTimer = 5.0f;
+                CreatureSetState(c, STATE_MOVE, nullptr);
+            }
+        }
+    }
+}
+
+void CreatureStateDigUnderground::Update(Creature* c) {
+    const f32 dt = StateFrameTime();
+    const f32 threshold = StateThreshold(c, 1.0f);
+    const u32 in = c->inputRequests;
+    if (underTime < 120.0f) {
+        underTime = std::min(underTime + dt, 120.0f);
+        if (underTime >= 120.0f) AwardFlagSet(26);
+    }
+    switch (phase) {
+    case 0:
+        StateRequestAnim(c, kDiveIn);
+        if (!StatePlaying(c, kDiveIn)) break;
+        if (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) {
+            LeaveForStrafe(c);
+            return;
+        }
+        if (StateProgress(c) >= threshold - dt) {
+            const bool byItself = (c->loco.requestFlags & 0x2) != 0;
+            if (!byItself && (CreatureIsAirborne(c) || !SandyGround(c))) {
+                phase = 1;
+                OriginDust(c, kFailDust, 0, false);
+            } else {
+                phase = 2;
+                OriginDust(c, kDiveDust, 0, false);
+            }
+            CreatureScorchBelow(c);
+        }
+        break;
+    case 1:
+        StateRequestAnim(c, kDiveFail);
+        if (StatePlaying(c, kDiveFail) && StateProgress(c) >= threshold - dt) CreatureSetState(c, STATE_MOVE, nullptr);
+        break;
+    case 2:
+        StateRequestAnim(c, kDiveSuccess);
+        StateStand(c);
+        if (!StatePlaying(c, kDiveSuccess)) break;
+        if (StateProgress(c) > 0.2f && (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT))) {
+            LeaveForStrafe(c);
+            return;
+        }
+        if (StateProgress(c) >= threshold - dt) phase = 5;
+        break;
+    case 3:
+    case 4: {
+        StateRequestAnim(c, kJumpOut);
+        const u32 bursts = (dustFlags >> 1) & 0x7u;
+        if (bursts <= 2 && StatePlaying(c, kJumpOut) && StateProgress(c) >= burstPoint) {
+            dustFlags = (dustFlags & ~0xeu) | ((bursts + 1) << 1);
+            burstPoint = bursts == 1 ? 0.3f : 2.0f;
+            OriginDust(c, kDiveDust, 0, false);
+            CreatureScorchBelow(c);
+        }
+        break;
+    }
+    case 5: {
+        c->flags2 &= ~kSurfaced;
+        c->flags |= CREATURE_UNDER_GROUND;
+        if (walkGrace > 0.0f) walkGrace -= dt;
+        VuVec v = StateStick(c);
+        const f32 len2 = v.x * v.x + v.z * v.z;
+        if (len2 < 0.25f) {
+            if (walkGrace <= 0.0f) {
+                StateRequestAnim(c, kDigIdle);
+                StateStand(c);
+                break;
+            }
+            v = VuVec(lastX, 0.0f, lastZ);
+        } else {
+            walkGrace = 0.2f;
+            StatePlaySoundEffect(c, kDigMoveSound);
+        }
+        lastX = v.x;
+        lastZ = v.z;
+        StateRequestAnim(c, kDigWalk);
+        const s32 yaw = (u16)VxAngAtan2(-v.x, -v.z);
+        const s32 diff = std::clamp(StateAngleDiff(yaw, c->headingTarget), -64000, 64000);
+        const VuVec dir = CreatureHeadingDirection((u16)(c->headingTarget + diff));
+        StateMoveRequest(c, dir, dir, c->characterDef ? c->characterDef->runSpeed : 0.0f);
+        if (c->effectIds[kWalkDust] >= 0) {
+            OriginDust(c, kUnderDust2, 1, true);
+            OriginDust(c, kUnderDust, 4, true);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -108,4 +108,48 @@ TEST_F(TransformTest, SkiddingCharacterSkidsUntilTheStickOrTheSpeedEndsIt) {
     EXPECT_EQ(State(), STATE_MOVE);
 }
 
+class DigTest : public StateTest {
+protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        c->characterKind = KIND_QUILLAX;
+        Abilities(ABILITY_TRANSFORM | ABILITY_STRAFE);
+        Give({76, 78, 79, 81});
+        Start();
+        c->groundSurface = 2;  // sand
+    }
+    s32 Phase() const { return static_cast<CreatureStateDigUnderground*>(c->currentState)->Phase(); }
+};
+
+TEST_F(DigTest, DivesIntoSandAndIsForcedOutOnOtherGround) {
+    Frame(INPUT_TRANSFORM);
+    ASSERT_EQ(State(), STATE_TRANSFORM);
+    for (int i = 0; i < 60 && Phase() != 5; ++i) Frame();
+    ASSERT_EQ(Phase(), 5);
+    Frame();
+    EXPECT_TRUE(c->flags & CREATURE_UNDER_GROUND);
+    c->groundSurface = 1;  // tarmac
+    Frame();
+    EXPECT_EQ(Phase(), 3);
+    for (int i = 0; i < 60 && State() == STATE_TRANSFORM; ++i) Frame();
+    EXPECT_EQ(State(), STATE_MOVE);
+    EXPECT_FALSE(c->flags & CREATURE_UNDER_GROUND);
+    EXPECT_FLOAT_EQ(c->loco.digTimer, 5.0f);
+    // Back on sand it does not dig in by itself until it has stood elsewhere.
+    c->groundSurface = 2;
+    Frames(200);
+    EXPECT_EQ(State(), STATE_MOVE);
+}
+
+TEST_F(DigTest, ATriggerUnderGroundJumpsOutIntoTheStrafe) {
+    Frame(INPUT_TRANSFORM);
+    for (int i = 0; i < 60 && Phase() != 5; ++i) Frame();
+    ASSERT_EQ(Phase(), 5);
+    Frame(INPUT_FIRE_LEFT);
+    EXPECT_EQ(Phase(), 4);
+    for (int i = 0; i < 60 && State() == STATE_TRANSFORM; ++i) Frame();
+    EXPECT_EQ(State(), STATE_STRAFE);
+    EXPECT_FLOAT_EQ(c->loco.digTimer, 4.5f);
+}
+
 }  // namespace
