@@ -10,6 +10,7 @@
 #include "game/creatures/statemove.h"
 #include "game/creatures/statepickup.h"
 #include "game/creatures/statereact.h"
+#include "game/creatures/statespecial.h"
 #include "game/creatures/statetransform.h"
 
 namespace {
@@ -26,7 +27,10 @@ static_assert(Fits<CreatureStateMove>() && Fits<CreatureStateStrafe>() && Fits<C
                   Fits<CreatureStateElectrocuted>() && Fits<CreatureStatePickedUp>() &&
                   Fits<CreatureStateElectrocute>() && Fits<CreatureStateTransform>() &&
                   Fits<CreatureStateVehicle>() && Fits<CreatureStatePickup>() &&
-                  Fits<CreatureStateDigUnderground>(),
+                  Fits<CreatureStateDigUnderground>() && Fits<CreatureStateSpinHook>() &&
+                  Fits<CreatureStateSpecialFlame>() && Fits<CreatureStateSpecialCharge>() &&
+                  Fits<CreatureStateShootLikeAMadMan>() && Fits<CreatureStateSonicBoom>() &&
+                  Fits<CreatureStateDraxmoorFlame>() && Fits<CreatureStateStrafeCharge>(),
               "a state class outgrows the creature's state storage");
 
 template <typename T, typename... A>
@@ -56,8 +60,14 @@ CreatureState* BuildClass(Creature* c, s32 n) {
     case STATE_CLIMB: return Build<CreatureStateClimb>(c);
     case STATE_PUNCH: return Build<CreatureStatePunch>(c);
     case STATE_STRAFE:
-        // The digging character's charge comes with the special moves.
+        if (c->characterKind == KIND_QUILLAX) return Build<CreatureStateStrafeCharge>(c);
         return Build<CreatureStateStrafe>(c, PreviousStrafeFlags(c));
+    case STATE_SPIN_HOOK: return Build<CreatureStateSpinHook>(c);
+    case STATE_SPECIAL_FLAME: return Build<CreatureStateSpecialFlame>(c);
+    case STATE_SPECIAL_CHARGE: return Build<CreatureStateSpecialCharge>(c);
+    case STATE_SHOOT_MAD: return Build<CreatureStateShootLikeAMadMan>(c);
+    case STATE_SONIC_BOOM: return Build<CreatureStateSonicBoom>(c);
+    case STATE_DRAXMOOR_FLAME: return Build<CreatureStateDraxmoorFlame>(c);
     case STATE_DODGE:
     case STATE_SPECIAL_PICKUP: return Build<CreatureStateDodge>(c);
     case STATE_QUICK_TURN: return Build<CreatureStateQuickTurn>(c);
