@@ -77,6 +77,17 @@ s32 CreaturesNear(const VuVec* centre, f32 radius, Creature** out, s32 most) {
     return found;
 }
 
+// The states' pool walk over the creature pool; the other pools are the
+// quick-cast manager's, which has no query yet.
+void QuickCastQuery(const VuVec& centre, f32 radius, u32 category,
+                    bool (*visit)(void* user, Creature* entry, const VuVec& position), void* user) {
+    if (category != 512 || !g_creatureWorld.creaturesInRadius) return;
+    Creature* found[CREATURE_RADIUS_CANDIDATES];
+    const s32 n = g_creatureWorld.creaturesInRadius(&centre, radius, found, CREATURE_RADIUS_CANDIDATES);
+    for (s32 i = 0; i < n; ++i)
+        if (visit(user, found[i], CreatureGetPosition(found[i]))) return;
+}
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -110,6 +121,7 @@ void CreaturesInstallHooks() {
 
     // The state machine: every change of state goes through it.
     g_creatureSetState = CreatureStateMachineSetState;
+    g_creatureStateServices.quickCastQuery = QuickCastQuery;
 
     // Hits on a creature's bodies go on to the record of its active body.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {

@@ -194,6 +194,12 @@ bool StateRayCast(const VuVec& origin, const VuVec& direction, f32 length, RigoR
     return scene->RayCast(ray, hit, RIGO_CAST_POINT, 0xFFFF) != nullptr;
 }
 
+bool StateOpponent(const Creature* self, Creature* entry) {
+    if (!entry || entry == self) return false;
+    const u32 side = (CreatureGetPhysObj(entry)->flags0 & PHYSOBJ_F0_SIDE) >> 2;
+    return (side & (StatePlayerCreature(self) ? 2u : 1u)) != 0;
+}
+
 bool StatePlayerCreature(const Creature* c) { return c && g_gameState.player == c; }
 
 f32 StateFrameTime() { return GameFrameTime; }

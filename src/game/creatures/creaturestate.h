@@ -284,6 +284,8 @@ void StateJumpImpulse(Creature* c, f32 power);
 // A ray through the physics world; false without a world or a hit.
 bool StateRayCast(const VuVec& origin, const VuVec& direction, f32 length, RigoRayHit* hit);
 bool StatePlayerCreature(const Creature* c);  // the play state's player
+// An entry of the other side: the player looks for side bit 2, the others for 1.
+bool StateOpponent(const Creature* self, Creature* entry);
 // Kind 7 on its hover pad does not fall (first ring of sub-mission type 5).
 bool StateFallException(Creature* c);
 f32 StateFrameTime();

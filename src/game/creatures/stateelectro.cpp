@@ -16,7 +16,6 @@ u16 YawTo(const VuVec& from, const VuVec& to) { return (u16)VxAngAtan2(-(to.x - 
 
 struct VictimSearch {
     Creature* self;
-    u32 sideBit;
     VuVec origin;
     Creature* best;
     VuVec bestPosition;
@@ -25,7 +24,7 @@ struct VictimSearch {
 
 bool VisitVictim(void* user, Creature* entry, const VuVec& position) {
     VictimSearch* s = static_cast<VictimSearch*>(user);
-    if (!entry || entry == s->self || !((u32)entry->team & s->sideBit)) return false;
+    if (!StateOpponent(s->self, entry)) return false;
     const VuVec d = position.Sub(s->origin);
     const f32 d2 = d.x * d.x + d.y * d.y + d.z * d.z;
     if (d2 < 1e9f && d2 < s->bestDist) {
@@ -59,7 +58,7 @@ void CreatureStateElectrocute::Enter(Creature* c) {
     const VuVec origin = CreatureBodyOrigin(c);
     const VuVec centre = origin.Add(
         VuVec(3.5f * VxAngSin((VxAngle)c->heading), 3.0f, 3.5f * VxAngCos((VxAngle)c->heading)));
-    VictimSearch s{c, StatePlayerCreature(c) ? 2u : 1u, origin, nullptr, VuVec(0.0f, 0.0f, 0.0f), 1e9f};
+    VictimSearch s{c, origin, nullptr, VuVec(0.0f, 0.0f, 0.0f), 1e9f};
     if (g_creatureStateServices.quickCastQuery)
         g_creatureStateServices.quickCastQuery(centre, 36.0f, 512, VisitVictim, &s);
     if (!s.best) {

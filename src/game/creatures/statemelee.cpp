@@ -56,7 +56,6 @@ bool VisitLive(void* user, Creature* entry, const VuVec&) {
 
 struct NearestSearch {
     const Creature* self;
-    u32 teamBit;
     VuVec origin;
     Creature* best;
     f32 bestDist;
@@ -64,7 +63,7 @@ struct NearestSearch {
 
 bool VisitOpponent(void* user, Creature* entry, const VuVec& position) {
     NearestSearch* s = static_cast<NearestSearch*>(user);
-    if (!LiveCreature(s->self, entry) || !((u32)entry->team & s->teamBit) || (entry->flags2 & 0x60)) return false;
+    if (!LiveCreature(s->self, entry) || !StateOpponent(s->self, entry) || (entry->flags2 & 0x60)) return false;
     const VuVec d = position.Sub(s->origin);
     const f32 d2 = d.x * d.x + d.y * d.y + d.z * d.z;
     if (!s->best || d2 < s->bestDist) {
@@ -168,7 +167,7 @@ void CreatureStatePunch::TurnToOpponent(Creature* c) {
     if (!g_creatureStateServices.quickCastQuery) return;
     const VuVec origin = CreatureBodyOrigin(c);
     const VuVec point = origin.Add(CreatureHeadingDirection(c->heading).Scale(7.0f)).Add(VuVec(0.0f, 3.0f, 0.0f));
-    NearestSearch s{c, StatePlayerCreature(c) ? 2u : 1u, origin, nullptr, 0.0f};
+    NearestSearch s{c, origin, nullptr, 0.0f};
     g_creatureStateServices.quickCastQuery(point, 5.5f, kQuickCastCreatures, VisitOpponent, &s);
     if (!s.best || (StatePlayerCreature(c) && AimServiceOn())) return;
     CreatureFaceDirection(c, Unit(CreatureBodyOrigin(s.best).Sub(origin)), 768.0f);

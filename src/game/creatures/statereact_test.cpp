@@ -136,7 +136,7 @@ protected:
         victim->characterKind = KIND_WEXBOLT;
         victim->stateFactory = CreatureStateFactoryFor(KIND_WEXBOLT);
         victim->transitionMaskSource = TRANS_ALL;
-        victim->team = 1;
+        victim->body.physObj.SetSide(1);  // the player's side
         victim->heading = 0x8000;  // faces the electrocuter
         victim->hitLevel = 1;
         def->recoilTypes[1] = 1;  // knocked into a recoil
