@@ -215,6 +215,27 @@ s32 StateHitResponseMoving(const Creature* c, s32 kind) {
     return 3;
 }
 
+bool StateRunStep::Run(Creature* c, s32 idleAnim, s32 moveAnim, f32 speed) {
+    if (graceTimer > 0.0f) graceTimer -= StateFrameTime();
+    VuVec v = StateStick(c);
+    if (v.x * v.x + v.z * v.z < 0.25f) {
+        if (graceTimer <= 0.0f) {
+            StateRequestAnim(c, idleAnim);
+            StateStand(c);
+            return false;
+        }
+        v = lastStick;
+    } else {
+        graceTimer = 0.2f;
+    }
+    lastStick = v;
+    StateRequestAnim(c, moveAnim);
+    const s32 diff = std::clamp(StateAngleDiff((s32)(u16)VxAngAtan2(-v.x, -v.z), c->headingTarget), -64000, 64000);
+    const VuVec dir = CreatureHeadingDirection((u16)(c->headingTarget + diff));
+    StateMoveRequest(c, dir, dir, speed);
+    return true;
+}
+
 // ---- camera shakes --------------------------------------------------------------------------
 
 void CreatureShakeCamera(Creature* c, f32 amount, f32 strength, f32 a, f32 b) {

@@ -291,6 +291,15 @@ bool StateFallException(Creature* c);
 f32 StateFrameTime();
 f32 StateRandom();  // 0..1
 
+// The walking and running of the special moves and of the digging character under ground: the stick steers the request,
+// 0.2 s of grace keep the creature going its last way.
+struct StateRunStep {
+    f32 graceTimer = 0.0f;
+    VuVec lastStick;
+    // False when it stood the creature still (the idle requested).
+    bool Run(Creature* c, s32 idleAnim, s32 moveAnim, f32 speed);
+};
+
 // What the states use of code that is not built yet: the grab search, the
 // held-object drop, the weapon fire and aim, the look point, the quick-cast
 // query, the HUD's pick-up candidate and target indicator, the player-action

@@ -375,24 +375,17 @@ void CreatureStateBlock::Update(Creature* c) {
         StateRequestAnim(c, ANIM_BLOCK_IDLE);
         break;
     case 3:
-        StateRequestAnim(c, ANIM_BLOCK_RECOIL1);
-        if (StatePlaying(c, ANIM_BLOCK_RECOIL1)) phase = 4;
+    case 7:
+        // A recoil starts: it holds once it plays.
+        StateRequestAnim(c, phase == 3 ? ANIM_BLOCK_RECOIL1 : ANIM_BLOCK_RECOIL2);
+        if (StatePlaying(c, phase == 3 ? ANIM_BLOCK_RECOIL1 : ANIM_BLOCK_RECOIL2)) ++phase;
         break;
     case 4:
-        StateRequestAnim(c, ANIM_BLOCK_RECOIL1);
-        if (StateProgress(c) >= 1.0f) {
-            phase = 6;
-            StateRequestAnim(c, ANIM_BLOCK_IDLE);
-        }
-        break;
-    case 7:
-        StateRequestAnim(c, ANIM_BLOCK_RECOIL2);
-        if (StatePlaying(c, ANIM_BLOCK_RECOIL2)) phase = 8;
-        break;
     case 8:
-        StateRequestAnim(c, ANIM_BLOCK_RECOIL2);
+        // ...and back to the held block once it has played out.
+        StateRequestAnim(c, phase == 4 ? ANIM_BLOCK_RECOIL1 : ANIM_BLOCK_RECOIL2);
         if (StateProgress(c) >= 1.0f) {
-            phase = 2;
+            phase = phase == 4 ? 6 : 2;
             StateRequestAnim(c, ANIM_BLOCK_IDLE);
         }
         break;

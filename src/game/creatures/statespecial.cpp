@@ -72,27 +72,6 @@ bool ModeIs(const Creature* c, u32 mode) { return c->specialState.mode == mode; 
 
 }  // namespace
 
-bool StateRunStep::Run(Creature* c, s32 idleAnim, s32 moveAnim, f32 speed) {
-    if (graceTimer > 0.0f) graceTimer -= StateFrameTime();
-    VuVec v = StateStick(c);
-    if (v.x * v.x + v.z * v.z < 0.25f) {
-        if (graceTimer <= 0.0f) {
-            StateRequestAnim(c, idleAnim);
-            StateStand(c);
-            return false;
-        }
-        v = lastStick;
-    } else {
-        graceTimer = 0.2f;
-    }
-    lastStick = v;
-    StateRequestAnim(c, moveAnim);
-    const s32 diff = std::clamp(StateAngleDiff(Yaw(v), c->headingTarget), -64000, 64000);
-    const VuVec dir = CreatureHeadingDirection((u16)(c->headingTarget + diff));
-    StateMoveRequest(c, dir, dir, speed);
-    return true;
-}
-
 void StateFireBothArms(Creature* c, bool countOnlyFired) {
     WeaponDef* first = Weapon(c, 0);
     if (!first || first->Rounds() < 1 || first->fireTimer > 0.0f) return;

@@ -4,15 +4,6 @@
 // charged shock wave, and the digging character's strafe.
 #include "game/creatures/creaturestate.h"
 
-// The walking and running of the specials: the stick steers the request,
-// 0.2 s of grace keep the creature going its last way.
-struct StateRunStep {
-    f32 graceTimer = 0.0f;
-    VuVec lastStick;
-    // False when it stood the creature still (the idle requested).
-    bool Run(Creature* c, s32 idleAnim, s32 moveAnim, f32 speed);
-};
-
 class CreatureStateSpinHook : public CreatureState {
 public:
     CreatureStateSpinHook();

@@ -383,27 +383,9 @@ void CreatureStateDigUnderground::Update(Creature* c) {
     case 5: {
         c->flags2 &= ~kSurfaced;
         c->flags |= CREATURE_UNDER_GROUND;
-        if (walkGrace > 0.0f) walkGrace -= dt;
-        VuVec v = StateStick(c);
-        const f32 len2 = v.x * v.x + v.z * v.z;
-        if (len2 < 0.25f) {
-            if (walkGrace <= 0.0f) {
-                StateRequestAnim(c, kDigIdle);
-                StateStand(c);
-                break;
-            }
-            v = VuVec(lastX, 0.0f, lastZ);
-        } else {
-            walkGrace = 0.2f;
-            StatePlaySoundEffect(c, kDigMoveSound);
-        }
-        lastX = v.x;
-        lastZ = v.z;
-        StateRequestAnim(c, kDigWalk);
-        const s32 yaw = (u16)VxAngAtan2(-v.x, -v.z);
-        const s32 diff = std::clamp(StateAngleDiff(yaw, c->headingTarget), -64000, 64000);
-        const VuVec dir = CreatureHeadingDirection((u16)(c->headingTarget + diff));
-        StateMoveRequest(c, dir, dir, c->characterDef ? c->characterDef->runSpeed : 0.0f);
+        const VuVec stick = StateStick(c);
+        if (stick.x * stick.x + stick.z * stick.z >= 0.25f) StatePlaySoundEffect(c, kDigMoveSound);
+        if (!walk.Run(c, kDigIdle, kDigWalk, c->characterDef ? c->characterDef->runSpeed : 0.0f)) break;
         if (c->effectIds[kWalkDust] >= 0) {
             OriginDust(c, kUnderDust2, 1, true);
             OriginDust(c, kUnderDust, 4, true);

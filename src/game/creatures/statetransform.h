@@ -46,8 +46,7 @@ public:
 private:
     void JumpOut(Creature* c, s32 to, bool sound);
     void LeaveForStrafe(Creature* c);
-    f32 walkGrace = 0.0f;
-    f32 lastX = 0.0f, lastZ = 0.0f;
+    StateRunStep walk;
     u32 dustFlags = 0;  // bits 1 to 3: the dust bursts of the jump out
     f32 burstPoint = 0.1f;
     s32 phase = 0;  // 0 diving in, 1 failed, 2 succeeded, 3 out to Move, 4 out to Strafe, 5 under ground
