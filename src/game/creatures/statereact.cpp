@@ -14,6 +14,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/vfxremap.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -370,6 +371,16 @@ void CreatureStateDie::Complete(Creature* c) {
 void CreatureStateDie::Update(Creature* c) {
     c->heading = c->headingTarget = dieHeading;
     if (c->characterKind == KIND_ENERGY_DRONE) {
+        // Its end comes once: the effect, the pickups and the points.
+        if (dieFlags & 0x1u) return;
+        dieFlags |= 0x1u;
+        if (c->characterDef) {
+            const VuVec p = CreatureGetPosition(c);
+            const VxVec at = {p.x, p.y, p.z};
+            VfxRemapPlayAt(static_cast<const VfxRemapTable*>(g_levelState.vfxRemapTable), c->characterDef->deathVfx,
+                           &at);
+        }
+        CreatureDropPickups(c);
         if (StatePlayerCreature(c)) c->body.physObj.SetEnergy(0.0f);
         if (g_creatureStateServices.CreatureAwardRecoilPoints) g_creatureStateServices.CreatureAwardRecoilPoints(c, 29);
         c->flags2 |= 0x400;

@@ -121,6 +121,17 @@ TEST_F(ReactTest, DyingPlaysTheDeathAndCompletesItOnce) {
     EXPECT_EQ(g_kills, 1);
 }
 
+TEST_F(ReactTest, TheEnergyDronesEndComesOnce) {
+    static int points = 0;
+    points = 0;
+    g_creatureStateServices.CreatureAwardRecoilPoints = [](Creature*, s32 slot) { points += slot == 29; };
+    c->characterKind = KIND_ENERGY_DRONE;
+    CreatureSetState(c, STATE_DIE, nullptr);
+    Frames(10);
+    EXPECT_EQ(points, 1);
+    EXPECT_TRUE(c->flags2 & 0x400);
+}
+
 // ---- electrocution ----------------------------------------------------------------------
 
 class ElectrocuteTest : public ReactTest {
