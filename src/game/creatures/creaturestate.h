@@ -330,9 +330,7 @@ struct CreatureStateServices {
     void (*CreatureKillNow)(Creature* c);
     void (*CreatureAwardRecoilPoints)(Creature* c, s32 animSlot);
     void (*CreatureThrownLandingHit)(Creature* c, f32 damage);
-    // Two bodies that do not collide while an electrocution holds them.
-    void (*PhysIgnoreCollision)(RigidBody* a, RigidBody* b);
-    void (*PhysRestoreCollision)(RigidBody* a, RigidBody* b);
+
 };
 extern CreatureStateServices g_creatureStateServices;
 

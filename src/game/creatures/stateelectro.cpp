@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/shell/gametime.h"
+#include "game/world/state/physpairs.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
@@ -74,8 +75,7 @@ void CreatureStateElectrocute::Enter(Creature* c) {
     const s32 step = (s32)(StateFrameTime() * 15360.0f);
     const s32 diff = std::clamp(StateAngleDiff(c->headingTarget, c->heading), -step, step);
     c->heading = c->headingTarget = (u16)(c->heading + diff);
-    if (g_creatureStateServices.PhysIgnoreCollision)
-        g_creatureStateServices.PhysIgnoreCollision(c->body.rigidBody(), CreatureGetBody(victim));
+    PhysIgnoreCollision(c->body.rigidBody(), CreatureGetBody(victim));
     done = 0;
 }
 
@@ -83,8 +83,7 @@ void CreatureStateElectrocute::Exit(Creature* c) {
     c->flags3 &= ~kElectrocuting;
     StateRestoreMask(c);
     c->strafeLockTime = 0.1f;
-    if (victim && g_creatureStateServices.PhysRestoreCollision)
-        g_creatureStateServices.PhysRestoreCollision(c->body.rigidBody(), CreatureGetBody(victim));
+    if (victim) PhysRestoreCollision(c->body.rigidBody(), CreatureGetBody(victim));
 }
 
 void CreatureStateElectrocute::CheckTransitions(Creature* c) {

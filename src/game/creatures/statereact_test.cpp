@@ -2,6 +2,7 @@
 
 #include "game/creatures/creaturestate_testkit.h"
 #include "game/creatures/stateelectro.h"
+#include "game/world/state/physpairs.h"
 
 namespace {
 
@@ -153,26 +154,21 @@ protected:
         def->recoilTypes[1] = 1;  // knocked into a recoil
         CreatureSetState(victim, STATE_MOVE, nullptr);
         s_victim = victim;
-        s_ignored = s_restored = 0;
         g_creatureStateServices.quickCastQuery = Query;
-        g_creatureStateServices.PhysIgnoreCollision = [](RigidBody*, RigidBody*) { ++s_ignored; };
-        g_creatureStateServices.PhysRestoreCollision = [](RigidBody*, RigidBody*) { ++s_restored; };
     }
     static void Query(const VuVec&, f32, u32, bool (*visit)(void*, Creature*, const VuVec&), void* user) {
         if (s_victim) visit(user, s_victim, CreatureGetPosition(s_victim));
     }
+    bool Apart() const { return PhysCollisionIgnored(c->body.rigidBody(), victim->body.rigidBody()); }
     static Creature* s_victim;
-    static int s_ignored, s_restored;
     Creature* victim = nullptr;
 };
 Creature* ElectrocuteTest::s_victim;
-int ElectrocuteTest::s_ignored;
-int ElectrocuteTest::s_restored;
 
 TEST_F(ElectrocuteTest, HoldsTheVictimTwoSecondsThenKnocksItAway) {
     Frame(INPUT_SPECIAL);
     ASSERT_EQ(State(), STATE_ELECTROCUTE);
-    EXPECT_EQ(s_ignored, 1);
+    EXPECT_TRUE(Apart());
     EXPECT_EQ(c->allowedTransitions & TRANS_ALL, 0u);
     Frames(5);
     EXPECT_EQ(victim->stateNumber, STATE_MOVE);  // not before Electric_Start has finished
@@ -186,7 +182,7 @@ TEST_F(ElectrocuteTest, HoldsTheVictimTwoSecondsThenKnocksItAway) {
     EXPECT_EQ(victim->lastDamage, 100.0f);
     for (int i = 0; i < 30 && State() == STATE_ELECTROCUTE; ++i) Frame();
     EXPECT_EQ(State(), STATE_MOVE);
-    EXPECT_EQ(s_restored, 1);
+    EXPECT_FALSE(Apart());
 }
 
 TEST_F(ElectrocuteTest, NobodyToSeizeEndsAtTheNextFrameWithoutTouchingCollisions) {
@@ -195,8 +191,7 @@ TEST_F(ElectrocuteTest, NobodyToSeizeEndsAtTheNextFrameWithoutTouchingCollisions
     ASSERT_EQ(State(), STATE_ELECTROCUTE);
     Frame();
     EXPECT_EQ(State(), STATE_MOVE);
-    EXPECT_EQ(s_ignored, 0);
-    EXPECT_EQ(s_restored, 0);
+    EXPECT_FALSE(Apart());
 }
 
 TEST_F(ElectrocuteTest, AVictimThatTurnsAwayFails) {
@@ -206,7 +201,7 @@ TEST_F(ElectrocuteTest, AVictimThatTurnsAwayFails) {
     Frames(3);
     EXPECT_EQ(State(), STATE_MOVE);
     EXPECT_EQ(victim->stateNumber, STATE_MOVE);
-    EXPECT_EQ(s_restored, 1);
+    EXPECT_FALSE(Apart());  // undone on leaving by any path
 }
 
 }  // namespace
