@@ -77,10 +77,21 @@ s32 CreaturesNear(const VuVec* centre, f32 radius, Creature** out, s32 most) {
     return found;
 }
 
-// The states' pool walk over the creature pool; the other pools are the
-// quick-cast manager's, which has no query yet.
+// The states' pool walks: the creature pool (512) and the loose physics
+// objects (128); the quick-cast manager has no query of its own yet.
 void QuickCastQuery(const VuVec& centre, f32 radius, u32 category,
                     bool (*visit)(void* user, Creature* entry, const VuVec& position), void* user) {
+    if (category == 128) {
+        RigidBody* bodies[CREATURE_RADIUS_CANDIDATES];
+        const s32 n = PhysBodiesInRadius(centre, radius, bodies, CREATURE_RADIUS_CANDIDATES);
+        for (s32 i = 0; i < n; ++i) {
+            const PhysObj* o = PhysBodyOwner(bodies[i]);
+            if (!o || o->owner || bodies[i]->IsStatic()) continue;
+            const VuMtx& m = bodies[i]->GetTransform();
+            if (visit(user, nullptr, VuVec(m.m[12], m.m[13], m.m[14]))) return;
+        }
+        return;
+    }
     if (category != 512 || !g_creatureWorld.creaturesInRadius) return;
     Creature* found[CREATURE_RADIUS_CANDIDATES];
     const s32 n = g_creatureWorld.creaturesInRadius(&centre, radius, found, CREATURE_RADIUS_CANDIDATES);

@@ -1,6 +1,9 @@
 #include "game/creatures/creaturestate.h"
 
+#include "game/creatures/creaturesinstall.h"
 #include "game/creatures/creaturestate_testkit.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 #include "game/creatures/statemelee.h"
 
 namespace {
@@ -243,6 +246,44 @@ TEST_F(StateTest, ExitPointOfTheCurrentEntry) {
     EXPECT_EQ(StateThreshold(c, 1.0f), 0.6f);
     entry.exitPhase = 0.0f;
     EXPECT_EQ(StateThreshold(c, 0.95f), 0.95f);
+}
+
+}  // namespace
+
+namespace {
+
+struct Seen {
+    int creatures = 0;
+    int objects = 0;
+};
+
+bool Count(void* user, Creature* entry, const VuVec&) {
+    Seen* s = static_cast<Seen*>(user);
+    if (entry) ++s->creatures;
+    else ++s->objects;
+    return false;
+}
+
+TEST_F(StateTest, TheInstalledPoolWalkFindsCreaturesAndLooseObjects) {
+    CreaturesInstallHooks();
+    ASSERT_NE(g_creatureStateServices.quickCastQuery, nullptr);
+    Make(VuVec(2.0f, 0.0f, 0.0f));
+    RigidBody* crate = RigidBody::CreateBox(20.0f, VuVec(0.5f, 0.5f, 0.5f));
+    PhysObj record{};
+    record.Init(crate, PHYSOBJ_KIND_PLAIN, 217, "CRATE");
+    crate->userWord = reinterpret_cast<uintptr_t>(&record);
+    VuMtx m;
+    VxMtxSetTranslation(&m, VxVecTemp(0.0f, 0.5f, -2.0f));
+    crate->SetTransform(m);
+    ASSERT_TRUE(scene->AddBody(crate));
+    Seen near, objects;
+    g_creatureStateServices.quickCastQuery(VuVec(0.0f, 0.0f, 0.0f), 4.0f, 512, Count, &near);
+    EXPECT_EQ(near.creatures, 2);
+    g_creatureStateServices.quickCastQuery(VuVec(0.0f, 0.0f, -2.0f), 1.5f, 128, Count, &objects);
+    EXPECT_EQ(objects.objects, 1);
+    EXPECT_EQ(objects.creatures, 0);
+    scene->RemoveBody(crate);
+    delete crate;
 }
 
 }  // namespace
