@@ -9,6 +9,7 @@
 #include "chardef/charbaseinstance.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
+#include "game/creatures/creatureworld.h"
 #include "game/shell/fxhooks.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/particle/vxparticleemit.h"
@@ -129,6 +130,7 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
         break;
     case 2:
     case 3:
+        if (StatePlayerCreature(c) && g_shellFx.gameCameraSetBlend) g_shellFx.gameCameraSetBlend(0.0f, 0);
         SetDriveMode(c, 2);
         changeTimer += dt;
         if (changeTimer > 0.01f) c->flags |= CREATURE_VEHICLE_FORM;
@@ -137,13 +139,21 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
                 CreatureSetState(c, STATE_VEHICLE, nullptr);
                 return;
             }
-            if (v->speed > 0.1f) {
+            // Lands once it is near the ground (the static world below it)
+            // or already moving.
+            const VuVec at = v->GetPosition();
+            const VuVec down(0.0f, -1.0f, 0.0f);
+            VuVec hit;
+            u32 surface = 0;
+            const bool low = g_creatureWorld.staticRay && g_creatureWorld.staticRay(&at, &down, 0.5f, &hit, &surface);
+            if (low || v->speed > 0.1f) {
                 phase = 3;
                 StartChange(c, kToVehicle);
             }
         }
         break;
     case 6: {
+        if (StatePlayerCreature(c) && g_shellFx.gameCameraSetBlend) g_shellFx.gameCameraSetBlend(1.0f, 0);
         SetDriveMode(c, 1);
         changeTimer -= dt;
         if (changeTimer < -0.01f && (c->flags & CREATURE_VEHICLE_FORM)) {
