@@ -184,14 +184,15 @@ void StateJumpImpulse(Creature* c, f32 power) {
     c->body.flags |= PROXY_AIRBORNE;
 }
 
-bool StateRayCast(const VuVec& origin, const VuVec& direction, f32 length, RigoRayHit* hit) {
+bool StateRayCast(const Creature* c, const VuVec& origin, const VuVec& direction, f32 length, RigoRayHit* hit) {
     RigoScene* scene = PhysWorldGet();
     if (!scene) return false;
     RigoRay ray{};
     ray.origin = origin;
     ray.direction = direction;
     ray.length = ray.fullLength = length;
-    return scene->RayCast(ray, hit, RIGO_CAST_POINT, 0xFFFF) != nullptr;
+    const RigidBody* met = scene->RayCast(ray, hit, RIGO_CAST_POINT, 0xFFFF);
+    return met && met != c->body.rigidBody();
 }
 
 bool StateOpponent(const Creature* self, Creature* entry) {

@@ -281,8 +281,9 @@ void StatePlaySoundEffect(Creature* c, u32 id);  // a game sound effect at its p
 VuVec StateStick(const Creature* c);  // moveDir x moveAmount, y 0
 s32 StateAngleDiff(s32 to, s32 from);  // wrapped to -32768..32767
 void StateJumpImpulse(Creature* c, f32 power);
-// A ray through the physics world; false without a world or a hit.
-bool StateRayCast(const VuVec& origin, const VuVec& direction, f32 length, RigoRayHit* hit);
+// A ray through the physics world; false without a world or a hit, and when
+// the first thing it meets is the creature's own body.
+bool StateRayCast(const Creature* c, const VuVec& origin, const VuVec& direction, f32 length, RigoRayHit* hit);
 bool StatePlayerCreature(const Creature* c);  // the play state's player
 // An entry of the other side: the player looks for side bit 2, the others for 1.
 bool StateOpponent(const Creature* self, Creature* entry);

@@ -394,9 +394,10 @@ void CreatureStateClimb::Update(Creature* c) {
         if ((StatePlaying(c, ANIM_JUMP_ON_ROOF) && StateProgress(c) >= 1.0f) || !Clinging(c)) phase = 17;
         break;
     case 11: {
+        // Ground within 8.0 below: a drop; none: a jump off the wall.
         const VuVec o = CreatureBodyOrigin(c);
-        RigoRayHit h{};
-        const bool hit = StateRayCast(VuVec(o.x, o.y - 0.05f, o.z), VuVec(0.0f, -1.0f, 0.0f), 8.0f, &h);
+        RigoRayHit ground{};
+        const bool hit = StateRayCast(c, VuVec(o.x, o.y - 0.05f, o.z), VuVec(0.0f, -1.0f, 0.0f), 8.0f, &ground);
         if (!hit) {
             phase = 12;
         } else {

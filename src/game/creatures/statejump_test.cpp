@@ -181,6 +181,25 @@ TEST_F(ClimbTest, LosingTheWallFinishesNoSoonerThanTheExitTime) {
     EXPECT_FALSE(c->flags2 & CREATURE_CLIMB_BITS);
 }
 
+TEST_F(ClimbTest, LettingGoDropsOverGroundAndJumpsOffHigh) {
+    Frames(2);
+    Frame(INPUT_LET_GO);
+    EXPECT_EQ(Phase(), 11);
+    Frame();
+    // Ground below: pushed off the wall, which lets go of the climb.
+    EXPECT_EQ(State(), STATE_MOVE);
+    EXPECT_FALSE(c->flags & CREATURE_CLIMBING);
+    EXPECT_TRUE(c->flags & CREATURE_KNOCK_BACK);
+
+    c->body.PlaceAt(VuVec(0.0f, 30.0f, 0.0f), 0);
+    c->flags |= CREATURE_CLIMBING;
+    CreatureSetState(c, STATE_CLIMB, nullptr);
+    Frames(2);
+    Frame(INPUT_LET_GO);
+    Frame();
+    EXPECT_EQ(Phase(), 12);  // nothing within 8 below: a jump off
+}
+
 TEST_F(ClimbTest, LedgeTopClimbsOverWithTheAbility) {
     def->abilities |= ABILITY_CLIMB_OVER;
     Frames(2);

@@ -187,7 +187,7 @@ bool CreatureStateFlyBack::WallAhead(Creature* c, u16 heading, VuVec* normal) {
     const VuVec o = CreatureBodyOrigin(c).Add(VuVec(0.0f, 3.0f, 0.0f));
     const VuVec dir(VxAngSin((VxAngle)heading), 0.0f, VxAngCos((VxAngle)heading));
     RigoRayHit hit{};
-    if (!StateRayCast(o, dir, 2.0f, &hit) || hit.distance > 0.2f) return false;
+    if (!StateRayCast(c, o, dir, 2.0f, &hit) || hit.distance > 0.2f) return false;
     *normal = hit.normal;
     return true;
 }
