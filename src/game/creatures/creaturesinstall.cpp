@@ -5,7 +5,15 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
+#include "chardef/chargamehooks.h"
+#include "game/creatures/creatureanim.h"
+#include "game/creatures/creatureheld.h"
+#include "game/creatures/creaturemelee.h"
+#include "game/creatures/creaturepickup.h"
+#include "game/creatures/creatureplace.h"
+#include "game/creatures/creatureform.h"
 #include "game/creatures/creaturestate.h"
+#include "game/creatures/creatureupdate.h"
 #include "game/creatures/creatureworld.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
@@ -50,6 +58,18 @@ f32 VehicleSpeed(Creature* c) {
 }
 
 PhysObj* ActiveRecord(Creature* c) { return CreatureGetPhysObj(c); }
+
+// Held objects and animation links.
+PhysObj* HeldObject(Creature* c) { return c && CreatureHeldAlive(c) ? c->heldObj : nullptr; }
+void DropHeld(Creature* c) {
+    if (c) CreatureDropHeld(c, 0);
+}
+void Teleport(Creature* c, const VuMtx* m, int drop) {
+    if (c && m) CreatureTeleport(c, *m, drop ? 1 : 0, 0);
+}
+void DrawLocator(void* creature, const VuMtx* locator, ActivePoi* activation) {
+    if (creature && locator) CreatureDrawLocator(static_cast<Creature*>(creature), *locator, activation, VxMtxIdentity);
+}
 
 // The world's casts and pushes the creatures use while the world's own
 // managers for them are still to come.
@@ -99,6 +119,13 @@ void QuickCastQuery(const VuVec& centre, f32 radius, u32 category,
         if (visit(user, found[i], CreatureGetPosition(found[i]))) return;
 }
 
+// What the states reach of the held-object code and the vehicle-form helpers.
+void DropHeldNoThrow(Creature* c) { CreatureDropHeld(c, 0); }
+int LookPoint(Creature* c, VuVec* out) {
+    *out = CreatureLookPoint(c);
+    return 1;
+}
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -122,7 +149,16 @@ void CreaturesInstallHooks() {
     h.resetMotion = CreatureResetMoveRequest;
     h.vehicleSpeed = VehicleSpeed;
     h.soundIdsLookup = CreatureMoveSoundsInit;
+    h.heldObject = HeldObject;
+    h.dropHeld = DropHeld;
+    h.teleport = Teleport;
     ShellSetCreatureHooks(&h);
+
+    CharGameHooks game = *CharGameGetHooks();
+    game.creatureDrawLocator = DrawLocator;
+    game.creatureAnimEventPartMode = CreatureAnimEventPartMode;
+    game.creatureEventRecord = CreatureEventRecordEntry;
+    CharGameSetHooks(&game);
 
     CreatureWorldLinks w{};
     w.staticRay = StaticRay;
@@ -133,6 +169,13 @@ void CreaturesInstallHooks() {
     // The state machine: every change of state goes through it.
     g_creatureSetState = CreatureStateMachineSetState;
     g_creatureStateServices.quickCastQuery = QuickCastQuery;
+    g_creatureStateServices.CreatureFindGrabTarget = CreatureFindGrabTarget;
+    g_creatureStateServices.CreatureInGrabReach = CreatureInGrabReach;
+    g_creatureStateServices.CreatureDropHeld = DropHeldNoThrow;
+    g_creatureStateServices.CreatureLookPoint = LookPoint;
+    g_creatureUpdate.checkTransitions = CreatureStateCheckTransitions;
+    g_creatureUpdate.stateUpdate = CreatureStateUpdate;
+    g_creatureWeaponLayerQuery = CreatureStateWeaponLayerQuery;
 
     // Hits on a creature's bodies go on to the record of its active body.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {

@@ -1,5 +1,6 @@
 // The creature state machine (creaturestate.h).
 #include "game/creatures/creaturestate.h"
+#include "game/creatures/creaturepickup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "chardef/animinstance.h"
 #include "chardef/characterdef.h"
 #include "chardef/charbaseinstance.h"
+#include "game/creatures/creatureanim.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
 #include "game/shell/fxhooks.h"
@@ -72,10 +74,21 @@ void CreatureStateMachineSetState(Creature* c, s32 n, CreatureStateCallback call
     c->pendingStateCallback = callback;
 }
 
+void CreatureStateCheckTransitions(Creature* c) {
+    if (c && c->currentState) c->currentState->CheckTransitions(c);
+}
+
+void CreatureStateUpdate(Creature* c) {
+    if (c && c->currentState) c->currentState->Update(c);
+}
+
 void CreatureStateStep(Creature* c) {
-    if (!c || !c->currentState) return;
-    c->currentState->CheckTransitions(c);
-    if (c->currentState) c->currentState->Update(c);
+    CreatureStateCheckTransitions(c);
+    CreatureStateUpdate(c);
+}
+
+s32 CreatureStateWeaponLayerQuery(Creature* c, s32 slot) {
+    return c && c->currentState ? c->currentState->WeaponLayerQuery(c, slot) : 0;
 }
 
 CreatureState* CreatureStateCreateNull(Creature* c, s32) {
@@ -91,35 +104,35 @@ bool StateHas(const Creature* c, u64 ability) {
 }
 
 static u32 SlotGroup(const Creature* c, s32 slot) {
-    if (!c->characterDef || slot < 0 || slot >= CHARACTER_ANIM_SLOTS) return CHARACTER_SLOT_NONE;
-    return c->characterDef->animSlots[slot] & 0xFFFFu;
+    const s32 g = CreatureSlotGroup(c, slot);
+    return g < 0 ? CHARACTER_SLOT_NONE : (u32)g;
 }
 
 bool StateHasAnim(const Creature* c, s32 slot) { return SlotGroup(c, slot) != CHARACTER_SLOT_NONE; }
 
 void StateRequestAnim(Creature* c, s32 slot) {
     if (c->animRequest.lock & 1u) return;
-    c->animRequest.requestedAnim = slot;
+    c->requestedAnim = slot;
 }
 
 void StateForceAnim(Creature* c, s32 slot) {
-    c->animRequest.requestedAnim = slot;
-    c->animRequest.flags = STATE_ANIM_FORCE_FLAGS;
+    c->requestedAnim = slot;
+    c->animRequestFlags = STATE_ANIM_FORCE_FLAGS;
 }
 
 bool StatePlaying(const Creature* c, s32 slot) {
     const u32 group = SlotGroup(c, slot);
-    if (group == CHARACTER_SLOT_NONE) return slot == c->animRequest.requestedAnim;
+    if (group == CHARACTER_SLOT_NONE) return slot == c->requestedAnim;
     const AnimInstance* in = c->animInstance;
     // Without an instance nothing is drawn: the requested slot counts as
     // played so that no state waits for it for ever.
-    if (!in) return slot == c->animRequest.requestedAnim;
+    if (!in) return slot == c->requestedAnim;
     if (in->blend > 0.0f && in->incoming.group >= 0) return (u32)in->incoming.group == group;
     return (u32)in->current.group == group;
 }
 
 f32 StateProgress(const Creature* c) {
-    if (SlotGroup(c, c->animRequest.requestedAnim) == CHARACTER_SLOT_NONE) return 1.0f;
+    if (SlotGroup(c, c->requestedAnim) == CHARACTER_SLOT_NONE) return 1.0f;
     if (!c->animInstance) return 1.0f;
     return c->animInstance->current.phase;
 }
@@ -292,7 +305,7 @@ bool TransformStep(CreatureState*, Creature* c) {
     CreatureLocomotion& l = c->loco;
     const u32 in = c->inputRequests;
     if (c->characterKind == KIND_QUILLAX) {
-        if (StateHas(c, ABILITY_TRANSFORM) && (in & INPUT_TRANSFORM) && !Carrying(c)) {
+        if (StateHas(c, ABILITY_TRANSFORM) && (in & REQUEST_TRANSFORM) && !Carrying(c)) {
             l.requestFlags &= ~0x2u;
             EnterState(c, STATE_TRANSFORM);
             return true;
@@ -317,11 +330,11 @@ bool TransformStep(CreatureState*, Creature* c) {
         return false;
     }
     if (!StateHas(c, ABILITY_TRANSFORM) || Carrying(c)) return false;
-    if (in & INPUT_TRANSFORM) {
+    if (in & REQUEST_TRANSFORM) {
         EnterState(c, STATE_TRANSFORM);
         return true;
     }
-    if (in & INPUT_TRANSFORM_SECOND) {
+    if (in & REQUEST_TRANSFORM_SECOND) {
         EnterState(c, STATE_TRANSFORM_SECOND);
         return true;
     }
@@ -335,18 +348,18 @@ bool SpecialStep(Creature* c) {
         EnterState(c, n);
         return true;
     };
-    if (in & INPUT_SPECIAL) {
+    if (in & REQUEST_SPECIAL) {
         if (tryEnter(ABILITY_CAN_ELECTROCUTE, STATE_ELECTROCUTE)) return true;
         if (tryEnter(ABILITY_SPECIAL_BLOCK, STATE_SPECIAL_BLOCK)) return true;
         if (tryEnter(ABILITY_SPECIAL_PICKUP, STATE_SPECIAL_PICKUP)) return true;
         if (tryEnter(ABILITY_SPECIAL_FLAIL, STATE_SPIN_HOOK)) return true;
         if (tryEnter(ABILITY_SPECIAL_FLAME, STATE_SPECIAL_FLAME)) return true;
     }
-    if ((in & INPUT_SPECIAL_CHARGE) && tryEnter(ABILITY_SPECIAL_CHARGE, STATE_SPECIAL_CHARGE)) return true;
-    if ((in & INPUT_ALL_WEAPONS) && tryEnter(ABILITY_SHOOT_MAD, STATE_SHOOT_MAD)) return true;
-    if ((in & INPUT_FLAIL) && tryEnter(ABILITY_SPECIAL_FLAIL, STATE_SPIN_HOOK)) return true;
-    if ((in & INPUT_SONIC_BOOM) && tryEnter(ABILITY_SONIC_BOOM, STATE_SONIC_BOOM)) return true;
-    if ((in & INPUT_FLAME) && c->characterKind == KIND_DRAXMOOR && tryEnter(ABILITY_DRAXMOOR_FLAME, STATE_DRAXMOOR_FLAME))
+    if ((in & REQUEST_SPECIAL_CHARGE) && tryEnter(ABILITY_SPECIAL_CHARGE, STATE_SPECIAL_CHARGE)) return true;
+    if ((in & REQUEST_ALL_WEAPONS) && tryEnter(ABILITY_SHOOT_MAD, STATE_SHOOT_MAD)) return true;
+    if ((in & REQUEST_FLAIL) && tryEnter(ABILITY_SPECIAL_FLAIL, STATE_SPIN_HOOK)) return true;
+    if ((in & REQUEST_SONIC_BOOM) && tryEnter(ABILITY_SONIC_BOOM, STATE_SONIC_BOOM)) return true;
+    if ((in & REQUEST_FLAME) && c->characterKind == KIND_DRAXMOOR && tryEnter(ABILITY_DRAXMOOR_FLAME, STATE_DRAXMOOR_FLAME))
         return true;
     return false;
 }
@@ -388,7 +401,7 @@ bool PickupStep(Creature* c) {
         published = c->heldBody ? nullptr : FindGrabTarget(c);
         PublishCandidate(c, published);
     }
-    if ((in & INPUT_PICKUP) && !Carrying(c)) {
+    if ((in & REQUEST_PICKUP) && !Carrying(c)) {
         RigidBody* candidate = StatePlayerCreature(c) ? published : FindGrabTarget(c);
         l.pickupTarget = candidate;
         const PhysObj* object = PhysBodyOwner(candidate);
@@ -422,7 +435,7 @@ bool PickupStep(Creature* c) {
             EnterState(c, STATE_MOVE);
             return true;
         }
-        if ((in & (INPUT_ATTACK | INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT | INPUT_PICKUP)) &&
+        if ((in & (REQUEST_ATTACK | REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT | REQUEST_PICKUP)) &&
             (c->allowedTransitions & TRANS_ATTACK)) {
             EnterState(c, l.attackState);
             return true;
@@ -446,7 +459,7 @@ bool CheckCommonTransitions(CreatureState* state, Creature* c) {
     if (l.strafeCooldown > 0.0f) l.strafeCooldown -= dt;
 
     // A strafe whose trigger is still held does not start itself again.
-    if ((mask & TRANS_STRAFE) && state->StateId() != STATE_STRAFE && StateHas(c, ABILITY_STRAFE) && (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) &&
+    if ((mask & TRANS_STRAFE) && state->StateId() != STATE_STRAFE && StateHas(c, ABILITY_STRAFE) && (in & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT)) &&
         c->strafeLockTime <= 0.0f && l.strafeCooldown <= 0.0f) {
         EnterState(c, STATE_STRAFE);
         return true;
@@ -455,10 +468,10 @@ bool CheckCommonTransitions(CreatureState* state, Creature* c) {
     if (mask & TRANS_ATTACK) {
         bool attack;
         if (Carrying(c))
-            attack = (in & (INPUT_ATTACK | INPUT_CARRY_ATTACK | INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) != 0;
+            attack = (in & (REQUEST_ATTACK | REQUEST_CARRY_ATTACK | REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT)) != 0;
         else
-            attack = (StateHas(c, ABILITY_PUNCH) && (in & INPUT_ATTACK)) ||
-                     (StateHas(c, ABILITY_KICK) && (in & (INPUT_ATTACK | INPUT_KICK)));
+            attack = (StateHas(c, ABILITY_PUNCH) && (in & REQUEST_ATTACK)) ||
+                     (StateHas(c, ABILITY_KICK) && (in & (REQUEST_ATTACK | REQUEST_KICK)));
         if (attack) {
             EnterState(c, l.attackState);
             return true;
@@ -468,7 +481,7 @@ bool CheckCommonTransitions(CreatureState* state, Creature* c) {
     const bool noTransforms = g_currentLevel && (g_currentLevel->levelFlags & LEVEL_FLAG_NO_TRANSFORMS);
     if ((mask & TRANS_TRANSFORM) && !noTransforms && TransformStep(state, c)) return true;
 
-    if ((mask & TRANS_DODGE) && l.strafeCooldown <= 0.0f && StateHas(c, ABILITY_DODGE) && (in & INPUT_DODGE) &&
+    if ((mask & TRANS_DODGE) && l.strafeCooldown <= 0.0f && StateHas(c, ABILITY_DODGE) && (in & REQUEST_DODGE) &&
         !Carrying(c)) {
         EnterState(c, STATE_DODGE);
         return true;
@@ -478,19 +491,19 @@ bool CheckCommonTransitions(CreatureState* state, Creature* c) {
         l.strafeJumpCooldown -= dt;
     } else if (StateHas(c, ABILITY_STRAFE_JUMP) && (mask & TRANS_STRAFE_JUMP)) {
         const s32 id = state->StateId();
-        if (id == STATE_STRAFE && (in & INPUT_JUMP) && !Carrying(c)) {
+        if (id == STATE_STRAFE && (in & REQUEST_JUMP) && !Carrying(c)) {
             EnterState(c, STATE_STRAFE_JUMP);
             return true;
         }
         const bool slamming = l.jumpPhase >= 4 && l.jumpPhase <= 6;
         if (!slamming && id != STATE_STRAFE && (id == STATE_JUMP || id == STATE_FALL) &&
-            (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT))) {
+            (in & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT))) {
             EnterState(c, STATE_STRAFE_JUMP);
             return true;
         }
     }
 
-    if ((mask & TRANS_JUMP) && (in & INPUT_JUMP) && !Carrying(c)) {
+    if ((mask & TRANS_JUMP) && (in & REQUEST_JUMP) && !Carrying(c)) {
         if (StateHas(c, ABILITY_JUMP)) EnterState(c, STATE_JUMP);
         return true;
     }
@@ -502,7 +515,7 @@ bool CheckCommonTransitions(CreatureState* state, Creature* c) {
         return true;
     }
 
-    if ((mask & TRANS_BLOCK) && !StatePlaying(c, ANIM_BLOCK) && StateHas(c, ABILITY_BLOCK) && (in & INPUT_BLOCK) &&
+    if ((mask & TRANS_BLOCK) && !StatePlaying(c, ANIM_BLOCK) && StateHas(c, ABILITY_BLOCK) && (in & REQUEST_BLOCK) &&
         !Carrying(c)) {
         EnterState(c, STATE_BLOCK);
         return true;

@@ -69,30 +69,30 @@ constexpr u32 TRANS_FALL = 0x200;
 constexpr u32 TRANS_STRAFE_JUMP = 0x400;
 constexpr u32 TRANS_ALL = 0x7ff;
 
-// inputRequests.
-constexpr u32 INPUT_LET_GO = 0x1;
-constexpr u32 INPUT_ATTACK = 0x2;
-constexpr u32 INPUT_CARRY_ATTACK = 0x4;
-constexpr u32 INPUT_FIRE_LEFT = 0x8;
-constexpr u32 INPUT_FIRE_RIGHT = 0x10;
-constexpr u32 INPUT_STRAFE_MOVE = 0x20;
-constexpr u32 INPUT_TRANSFORM = 0x40;
-constexpr u32 INPUT_TRANSFORM_SECOND = 0x80;
-constexpr u32 INPUT_DODGE = 0x100;
-constexpr u32 INPUT_BLOCK = 0x200;
-constexpr u32 INPUT_BLOCK_HELD = 0x400;
-constexpr u32 INPUT_PICKUP = 0x800;
-constexpr u32 INPUT_SLAM = 0x1000;
-constexpr u32 INPUT_KICK = 0x2000;
-constexpr u32 INPUT_JUMP = 0x8000;
-constexpr u32 INPUT_JUMP_SLAM = 0x10000;
-constexpr u32 INPUT_DOUBLE_JUMP = 0x20000;
-constexpr u32 INPUT_SPECIAL = 0x40000;
-constexpr u32 INPUT_ALL_WEAPONS = 0x80000;
-constexpr u32 INPUT_SPECIAL_CHARGE = 0x100000;
-constexpr u32 INPUT_FLAIL = 0x200000;
-constexpr u32 INPUT_SONIC_BOOM = 0x400000;
-constexpr u32 INPUT_FLAME = 0x800000;
+// inputRequests: what the pad or the AI asks of the states this frame.
+constexpr u32 REQUEST_LET_GO = 0x1;
+constexpr u32 REQUEST_ATTACK = 0x2;
+constexpr u32 REQUEST_CARRY_ATTACK = 0x4;
+constexpr u32 REQUEST_FIRE_LEFT = 0x8;
+constexpr u32 REQUEST_FIRE_RIGHT = 0x10;
+constexpr u32 REQUEST_STRAFE_MOVE = 0x20;
+constexpr u32 REQUEST_TRANSFORM = 0x40;
+constexpr u32 REQUEST_TRANSFORM_SECOND = 0x80;
+constexpr u32 REQUEST_DODGE = 0x100;
+constexpr u32 REQUEST_BLOCK = 0x200;
+constexpr u32 REQUEST_BLOCK_HELD = 0x400;
+constexpr u32 REQUEST_PICKUP = 0x800;
+constexpr u32 REQUEST_SLAM = 0x1000;
+constexpr u32 REQUEST_KICK = 0x2000;
+constexpr u32 REQUEST_JUMP = 0x8000;
+constexpr u32 REQUEST_JUMP_SLAM = 0x10000;
+constexpr u32 REQUEST_DOUBLE_JUMP = 0x20000;
+constexpr u32 REQUEST_SPECIAL = 0x40000;
+constexpr u32 REQUEST_ALL_WEAPONS = 0x80000;
+constexpr u32 REQUEST_SPECIAL_CHARGE = 0x100000;
+constexpr u32 REQUEST_FLAIL = 0x200000;
+constexpr u32 REQUEST_SONIC_BOOM = 0x400000;
+constexpr u32 REQUEST_FLAME = 0x800000;
 
 // flags4: what the creature is doing this frame.
 constexpr u32 POSE_PUNCH = 0x1;
@@ -108,7 +108,7 @@ constexpr u32 POSE_CARRY_POLE = 0x1000;
 constexpr u32 POSE_CARRY_BLOCK = 0x2000;
 
 // flags2 and flags3 bits the states keep.
-constexpr u32 CREATURE_STRAFING = 0x80;
+constexpr u32 CREATURE_STRAFE_MODE = 0x80;
 constexpr u32 CREATURE_CARRY_POSE = 0x100;
 constexpr u32 CREATURE_NOT_DODGING = 0x800;
 constexpr u32 CREATURE_CLIMB_BITS = 0xfff80000;  // flags2 bits 19..31
@@ -121,9 +121,6 @@ constexpr u32 CREATURE_MOVE_BLOCK_BREAK = 0x80000;
 
 // Ability bits of a character definition: the first word...
 constexpr u32 ABILITY_RUN = 0x2;
-constexpr u32 ABILITY_PICKUP_POLE = 0x4;
-constexpr u32 ABILITY_PICKUP_BLOCK = 0x8;
-constexpr u32 ABILITY_PICKUP_SMALL = 0x10;
 constexpr u32 ABILITY_BLOCK = 0x20;
 constexpr u32 ABILITY_TRANSFORM = 0x40;
 constexpr u32 ABILITY_KICK = 0x80;
@@ -243,9 +240,13 @@ public:
 // A number outside 0..34 is refused with a warning: it comes from data or a
 // script and is never stored.
 void CreatureStateMachineSetState(Creature* c, s32 n, CreatureStateCallback callback);
-// The creature update's call: CheckTransitions, then Update of whatever
-// state is current after it.
+// The creature update's calls: CheckTransitions, then Update of whatever
+// state is current after it (CreatureStateStep runs both).
+void CreatureStateCheckTransitions(Creature* c);
+void CreatureStateUpdate(Creature* c);
 void CreatureStateStep(Creature* c);
+// The weapon layers' question to the current state (0: no request).
+s32 CreatureStateWeaponLayerQuery(Creature* c, s32 slot);
 // The factory of creatures whose kind lies outside 1..31.
 CreatureState* CreatureStateCreateNull(Creature* c, s32 n);
 

@@ -1,5 +1,6 @@
 #include "game/creatures/creaturestate.h"
 
+#include "game/creatures/creaturepickup.h"
 #include "game/creatures/creaturesinstall.h"
 #include "game/creatures/creaturestate_testkit.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
@@ -95,7 +96,7 @@ TEST_F(StateTest, AChangeMadeInsideEnterHasTheLastWord) {
     // creature must not be left numbered as jumping.
     Abilities(ABILITY_JUMP);
     Start();
-    Frame(INPUT_JUMP);
+    Frame(REQUEST_JUMP);
     EXPECT_EQ(State(), STATE_MOVE);
     EXPECT_EQ(c->currentState->StateId(), STATE_MOVE);
 }
@@ -149,22 +150,22 @@ const u32 kMost = ABILITY_STRAFE | ABILITY_PUNCH | ABILITY_DODGE | ABILITY_JUMP 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommonTransitionTest,
     ::testing::Values(CommonCase{"nothing", kMost, 0, STATE_MOVE},
-                      CommonCase{"strafe", kMost, INPUT_FIRE_LEFT, STATE_STRAFE},
-                      CommonCase{"strafe before attack", kMost, INPUT_FIRE_RIGHT | INPUT_ATTACK, STATE_STRAFE},
-                      CommonCase{"punch", kMost, INPUT_ATTACK, STATE_PUNCH},
-                      CommonCase{"kick", ABILITY_KICK, INPUT_KICK, STATE_PUNCH},
-                      CommonCase{"no punch ability", ABILITY_DODGE, INPUT_ATTACK, STATE_MOVE},
-                      CommonCase{"dodge", kMost, INPUT_DODGE, STATE_DODGE},
-                      CommonCase{"jump", kMost, INPUT_JUMP, STATE_JUMP},
+                      CommonCase{"strafe", kMost, REQUEST_FIRE_LEFT, STATE_STRAFE},
+                      CommonCase{"strafe before attack", kMost, REQUEST_FIRE_RIGHT | REQUEST_ATTACK, STATE_STRAFE},
+                      CommonCase{"punch", kMost, REQUEST_ATTACK, STATE_PUNCH},
+                      CommonCase{"kick", ABILITY_KICK, REQUEST_KICK, STATE_PUNCH},
+                      CommonCase{"no punch ability", ABILITY_DODGE, REQUEST_ATTACK, STATE_MOVE},
+                      CommonCase{"dodge", kMost, REQUEST_DODGE, STATE_DODGE},
+                      CommonCase{"jump", kMost, REQUEST_JUMP, STATE_JUMP},
                       // A jump request without the ability is consumed: the block of
                       // the same frame does not fire.
-                      CommonCase{"jump without ability", ABILITY_BLOCK, INPUT_JUMP | INPUT_BLOCK, STATE_MOVE},
-                      CommonCase{"block", kMost, INPUT_BLOCK, STATE_BLOCK},
-                      CommonCase{"special block", ABILITY_SPECIAL_BLOCK, INPUT_SPECIAL,
+                      CommonCase{"jump without ability", ABILITY_BLOCK, REQUEST_JUMP | REQUEST_BLOCK, STATE_MOVE},
+                      CommonCase{"block", kMost, REQUEST_BLOCK, STATE_BLOCK},
+                      CommonCase{"special block", ABILITY_SPECIAL_BLOCK, REQUEST_SPECIAL,
                                  STATE_SPECIAL_BLOCK},
-                      CommonCase{"special charge", ABILITY_SPECIAL_CHARGE, INPUT_SPECIAL_CHARGE,
+                      CommonCase{"special charge", ABILITY_SPECIAL_CHARGE, REQUEST_SPECIAL_CHARGE,
                                  STATE_SPECIAL_CHARGE},
-                      CommonCase{"special without ability", kMost, INPUT_SPECIAL, STATE_MOVE}),
+                      CommonCase{"special without ability", kMost, REQUEST_SPECIAL, STATE_MOVE}),
     [](const ::testing::TestParamInfo<CommonCase>& i) {
         std::string s = i.param.name;
         for (char& ch : s)
@@ -178,7 +179,7 @@ TEST_F(StateTest, SpecialRequestForTheCurrentStateFallsThroughToTheNext) {
     CreatureSetState(c, STATE_SPECIAL_BLOCK, nullptr);
     CheckCommonTransitions(c->currentState, c);  // nothing requested
     EXPECT_EQ(State(), STATE_SPECIAL_BLOCK);
-    c->inputRequests = INPUT_SPECIAL;
+    c->inputRequests = REQUEST_SPECIAL;
     EXPECT_TRUE(CheckCommonTransitions(c->currentState, c));
     EXPECT_EQ(State(), STATE_SPECIAL_PICKUP);
 }
@@ -187,7 +188,7 @@ TEST_F(StateTest, MaskBitsGateTheirTransitions) {
     Abilities(kMost);
     Start();
     c->allowedTransitions = TRANS_ALL & ~TRANS_JUMP;
-    c->inputRequests = INPUT_JUMP;
+    c->inputRequests = REQUEST_JUMP;
     EXPECT_FALSE(CheckCommonTransitions(c->currentState, c));
     EXPECT_EQ(State(), STATE_MOVE);
 }
@@ -222,7 +223,7 @@ TEST_F(StateTest, CombatIdleOnlyWithTheAnimationAndOutsideALonelyPlayer) {
 TEST_F(StateTest, PickupWithoutACandidateChoosesTheBlockRecord) {
     Abilities(ABILITY_PICKUP_SMALL);
     Start();
-    Frame(INPUT_PICKUP);
+    Frame(REQUEST_PICKUP);
     EXPECT_EQ(State(), STATE_PICKUP);
     EXPECT_EQ(c->loco.carryRecord, &g_carryBlock);
     EXPECT_EQ(c->loco.pickupTarget, nullptr);

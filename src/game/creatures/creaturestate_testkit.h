@@ -95,8 +95,8 @@ protected:
     }
 
     void Animate() {
-        const s32 slot = c->animRequest.requestedAnim;
-        c->animRequest.flags = 0;
+        const s32 slot = c->requestedAnim;
+        c->animRequestFlags = 0;
         if (slot <= 0 || slot >= CHARACTER_ANIM_SLOTS) return;
         const u32 group = def->animSlots[slot];
         if (group == CHARACTER_SLOT_NONE) return;

@@ -94,14 +94,14 @@ void CreatureStateJump::CheckTransitions(Creature* c) {
         CreatureSetState(c, STATE_CLIMB, nullptr);
         return;
     }
-    if (l.jumpPhase == 2 && (in & INPUT_JUMP_SLAM) && StateHas(c, ABILITY_JUMP_SLAM)) {
+    if (l.jumpPhase == 2 && (in & REQUEST_JUMP_SLAM) && StateHas(c, ABILITY_JUMP_SLAM)) {
         const f32 p = StateProgress(c);
         if (p > d.jumpSlamEnableTime && p < d.jumpSlamDisableTime) {
             c->allowedTransitions &= ~(c->transitionMaskSource & TRANS_FALL);
             l.jumpPhase = 4;
         }
     }
-    if (l.jumpPhase == 2 && (in & INPUT_DOUBLE_JUMP) && StateHas(c, ABILITY_DOUBLE_JUMP)) {
+    if (l.jumpPhase == 2 && (in & REQUEST_DOUBLE_JUMP) && StateHas(c, ABILITY_DOUBLE_JUMP)) {
         c->allowedTransitions &= ~(c->transitionMaskSource & TRANS_FALL);
         l.jumpPhase = 6;
     }
@@ -160,7 +160,7 @@ void CreatureStateJump::CheckTransitions(Creature* c) {
         break;
     case 7:
         l.strafeJumpCooldown = 0.3f;
-        if (c->animRequest.requestedAnim == ANIM_JUMP_SLAM && StateProgress(c) > threshold)
+        if (c->requestedAnim == ANIM_JUMP_SLAM && StateProgress(c) > threshold)
             StateRequestAnim(c, ANIM_JUMP_SLAM_FALL);
         if (Landed(c)) l.jumpPhase = 5;
         break;
@@ -347,7 +347,7 @@ void CreatureStateClimb::Update(Creature* c) {
         phase = 2;
         break;
     case 2:
-        if (in & INPUT_LET_GO) {
+        if (in & REQUEST_LET_GO) {
             phase = 11;
             break;
         }
@@ -361,7 +361,7 @@ void CreatureStateClimb::Update(Creature* c) {
     case 5:
     case 6: {
         c->flags2 &= ~CLIMB_MOVE_BITS;
-        if (in & INPUT_LET_GO) {
+        if (in & REQUEST_LET_GO) {
             phase = 11;
             break;
         }

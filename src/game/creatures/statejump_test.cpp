@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(JumpTest, JumpLaunchesFliesLandsAndReturnsToMove) {
-    Frame(INPUT_JUMP);
+    Frame(REQUEST_JUMP);
     ASSERT_EQ(State(), STATE_JUMP);
     EXPECT_EQ(Phase(), 1);
     // Only the strafe jump stays allowed while jumping.
@@ -46,7 +46,7 @@ TEST_F(JumpTest, JumpLaunchesFliesLandsAndReturnsToMove) {
     Air(false);
     Frame();
     EXPECT_EQ(Phase(), 3);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_JUMP_LAND);
+    EXPECT_EQ(c->requestedAnim, ANIM_JUMP_LAND);
     Frames(5);
     EXPECT_EQ(State(), STATE_JUMP);  // until runAfterJumpingTime
     Frames(10);
@@ -57,16 +57,16 @@ TEST_F(JumpTest, JumpLaunchesFliesLandsAndReturnsToMove) {
 
 TEST_F(JumpTest, SlamIsOnlyTakenInsideItsWindow) {
     lengths[ANIM_JUMP_LAUNCH] = 1.0f;
-    Frame(INPUT_JUMP);
+    Frame(REQUEST_JUMP);
     Frame();
     Air(true);
     ASSERT_EQ(Phase(), 2);
     // Progress 0.1 of the launch: too early.
     Frames(2);
-    Frame(INPUT_JUMP_SLAM);
+    Frame(REQUEST_JUMP_SLAM);
     EXPECT_EQ(Phase(), 2);
     Frames(5);
-    Frame(INPUT_JUMP_SLAM);
+    Frame(REQUEST_JUMP_SLAM);
     EXPECT_EQ(Phase(), 4);
     EXPECT_FALSE(c->allowedTransitions & TRANS_FALL);
     Frames(2);
@@ -82,7 +82,7 @@ TEST_F(JumpTest, SlamIsOnlyTakenInsideItsWindow) {
 }
 
 TEST_F(JumpTest, ClingingInTheAirStartsTheClimb) {
-    Frame(INPUT_JUMP);
+    Frame(REQUEST_JUMP);
     Frame();
     Air(true);
     c->flags |= CREATURE_CLIMBING;
@@ -97,17 +97,17 @@ TEST_F(JumpTest, FallLandsAndAllowsADodgeOnlyAfterFiveSeconds) {
     c->fallTimer = 0.15f;
     Frame();
     ASSERT_EQ(State(), STATE_FALL);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_JUMP_CYCLE);
-    Frames(140, INPUT_DODGE);
+    EXPECT_EQ(c->requestedAnim, ANIM_JUMP_CYCLE);
+    Frames(140, REQUEST_DODGE);
     EXPECT_EQ(State(), STATE_FALL);
     Frames(12);
-    Frame(INPUT_DODGE);
+    Frame(REQUEST_DODGE);
     EXPECT_EQ(State(), STATE_DODGE);
 
     CreatureSetState(c, STATE_FALL, nullptr);
     Air(false);
     Frame();
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_JUMP_LAND);
+    EXPECT_EQ(c->requestedAnim, ANIM_JUMP_LAND);
     Frames(4);
     EXPECT_EQ(State(), STATE_FALL);
     Frames(10);
@@ -146,7 +146,7 @@ TEST_F(ClimbTest, AttachesThenClimbsEachFreeDirection) {
     EXPECT_EQ(Phase(), 3);
     Frame();
     EXPECT_TRUE(c->flags2 & CLIMB_MOVE_UP);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_CLIMB_UP);
+    EXPECT_EQ(c->requestedAnim, ANIM_CLIMB_UP);
     // Stick released: back to idle once the 0.3 s hold has run out.
     Stick(0.0f, 0.0f);
     Frames(12);
@@ -183,7 +183,7 @@ TEST_F(ClimbTest, LosingTheWallFinishesNoSoonerThanTheExitTime) {
 
 TEST_F(ClimbTest, LettingGoDropsOverGroundAndJumpsOffHigh) {
     Frames(2);
-    Frame(INPUT_LET_GO);
+    Frame(REQUEST_LET_GO);
     EXPECT_EQ(Phase(), 11);
     Frame();
     // Ground below: pushed off the wall, which lets go of the climb.
@@ -195,7 +195,7 @@ TEST_F(ClimbTest, LettingGoDropsOverGroundAndJumpsOffHigh) {
     c->flags |= CREATURE_CLIMBING;
     CreatureSetState(c, STATE_CLIMB, nullptr);
     Frames(2);
-    Frame(INPUT_LET_GO);
+    Frame(REQUEST_LET_GO);
     Frame();
     EXPECT_EQ(Phase(), 12);  // nothing within 8 below: a jump off
 }
@@ -208,7 +208,7 @@ TEST_F(ClimbTest, LedgeTopClimbsOverWithTheAbility) {
     EXPECT_EQ(Phase(), 7);
     Frame();
     EXPECT_EQ(Phase(), 8);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_JUMP_ON_ROOF);
+    EXPECT_EQ(c->requestedAnim, ANIM_JUMP_ON_ROOF);
     Frame();
     EXPECT_EQ(Phase(), 17);  // no roof animation: over at once
 }

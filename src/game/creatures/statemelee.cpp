@@ -87,7 +87,7 @@ VuVec Unit(const VuVec& v) {
 }
 
 bool BlockRequest(const Creature* c) {
-    return StateHas(c, ABILITY_BLOCK) && (c->inputRequests & INPUT_BLOCK) && !Carrying(c);
+    return StateHas(c, ABILITY_BLOCK) && (c->inputRequests & REQUEST_BLOCK) && !Carrying(c);
 }
 
 bool AimServiceOn() { return g_creatureStateServices.aimServiceOn && g_creatureStateServices.aimServiceOn(); }
@@ -104,7 +104,7 @@ bool StateHeavyHit(const Creature* c) {
 void CreatureStatePunch::Enter(Creature* c) {
     const u32 in = c->inputRequests;
     if (StateHas(c, ABILITY_KICK)) {
-        if (!(in & INPUT_KICK) && StateHas(c, ABILITY_PUNCH)) {
+        if (!(in & REQUEST_KICK) && StateHas(c, ABILITY_PUNCH)) {
             // Kick what lies at the feet unless a live creature stands near.
             const VuVec point =
                 CreatureBodyOrigin(c).Add(CreatureHeadingDirection(c->heading).Scale(CreatureGetRadius(c) + 4.0f));
@@ -123,7 +123,7 @@ void CreatureStatePunch::Enter(Creature* c) {
     }
     comboTable = kComboTable;
     attackAnim = comboTable[0];
-    if (in & (INPUT_ATTACK | INPUT_KICK)) {
+    if (in & (REQUEST_ATTACK | REQUEST_KICK)) {
         if (punchFlags & kKicking) {
             attackAnim = ANIM_KICK1;
             PlayerAction(c, 0x8);
@@ -179,7 +179,7 @@ void CreatureStatePunch::PlayQueued(Creature* c) {
         queuedAnim = 0;
         return;
     }
-    if (c->animRequest.requestedAnim != queuedAnim) CountPunch(c);
+    if (c->requestedAnim != queuedAnim) CountPunch(c);
     StateRequestAnim(c, queuedAnim);
 }
 
@@ -193,7 +193,7 @@ void CreatureStatePunch::Update(Creature* c) {
         StateAwardTest();
         return;
     }
-    const bool attack = (c->inputRequests & INPUT_ATTACK) != 0;
+    const bool attack = (c->inputRequests & REQUEST_ATTACK) != 0;
     if (punchFlags & kKicking) {
         if (!queuedAnim) {
             const f32 threshold = StateThreshold(c, 1.0f);
@@ -273,8 +273,8 @@ void CreatureStateClosingAttack::CheckTransitions(Creature* c) {
     }
     const auto fire = g_creatureStateServices.CreatureFireByAnimation;
     if (fire) {
-        if (c->inputRequests & INPUT_FIRE_LEFT) fire(c, 0, 1, 2, 1.0f);
-        if (c->inputRequests & INPUT_FIRE_RIGHT) fire(c, 1, 1, 2, 1.0f);
+        if (c->inputRequests & REQUEST_FIRE_LEFT) fire(c, 0, 1, 2, 1.0f);
+        if (c->inputRequests & REQUEST_FIRE_RIGHT) fire(c, 1, 1, 2, 1.0f);
     }
 }
 
@@ -286,12 +286,12 @@ void CreatureStateClosingAttack::Update(Creature* c) {
     if (phase == 1 && c->stuckTime > 0.1f) phase = 3;
     if (phase == 1 || phase == 2) {
         if (!followAnim) {
-            const s32 requested = c->animRequest.requestedAnim;
+            const s32 requested = c->requestedAnim;
             if (!StateHasAnim(c, requested) || StateProgress(c) >= 1.0f) {
                 CreatureSetState(c, STATE_MOVE, nullptr);
                 return;
             }
-            if ((c->inputRequests & INPUT_ATTACK) && StatePlaying(c, attackAnim)) followAnim = ANIM_CLOSING_ATTACK2;
+            if ((c->inputRequests & REQUEST_ATTACK) && StatePlaying(c, attackAnim)) followAnim = ANIM_CLOSING_ATTACK2;
         } else if (StatePlaying(c, followAnim)) {
             phase = 2;
             followAnim = 0;
@@ -339,7 +339,7 @@ void CreatureStateBlock::Exit(Creature* c) {
 void CreatureStateBlock::CheckTransitions(Creature* c) {
     if (raiseTimer > 0.0f) raiseTimer -= StateFrameTime();
     c->flags4 |= POSE_BLOCK;
-    const bool attack = (c->inputRequests & INPUT_ATTACK) != 0;
+    const bool attack = (c->inputRequests & REQUEST_ATTACK) != 0;
     const s32 counter = (blockFlags & kSpecialBlock) ? ANIM_SPECIAL_BLOCK_COUNTER : ANIM_BLOCK_COUNTER;
     if (StatePlayerCreature(c)) {
         if (attack) counterAnim = counter;
@@ -394,17 +394,17 @@ void CreatureStateBlock::Update(Creature* c) {
     }
     if (!StatePlaying(c, ANIM_BLOCK) && !StatePlaying(c, ANIM_SPECIAL_BLOCK) && !StatePlaying(c, ANIM_BLOCK_IDLE)) return;
     const u32 in = c->inputRequests;
-    if (!(in & INPUT_BLOCK_HELD)) {
+    if (!(in & REQUEST_BLOCK_HELD)) {
         CreatureSetState(c, STATE_MOVE, nullptr);
         return;
     }
-    if (special && (in & INPUT_SPECIAL)) {
+    if (special && (in & REQUEST_SPECIAL)) {
         CreatureSetState(c, STATE_MOVE, nullptr);
         return;
     }
     if (!counterAnim) return;
     if (c->characterKind == 24) {
-        if (in & INPUT_ATTACK) {
+        if (in & REQUEST_ATTACK) {
             counterAnim = ANIM_BLOCK_COUNTER;
             CreatureSetState(c, STATE_BLOCK_COUNTER, nullptr);
         }
@@ -457,7 +457,7 @@ void CreatureStateDodge::Update(Creature* c) {
     StateRequestAnim(c, ANIM_STRAFE_DODGE_N);
     if (!StatePlaying(c, ANIM_STRAFE_DODGE_N)) return;
     const f32 progress = StateProgress(c);
-    if ((c->inputRequests & INPUT_DODGE) && progress > 0.3f) dodgeFlags |= kDodgeQueued;
+    if ((c->inputRequests & REQUEST_DODGE) && progress > 0.3f) dodgeFlags |= kDodgeQueued;
     const CharacterDef* d = c->characterDef;
     if (d && d->dodgeRollFlags == 3 && (dodgeFlags & kDodgeQueued)) {
         const f32 t = progress - d->dodgeEndRollTime;

@@ -6,7 +6,7 @@ namespace {
 
 using statetest::StateTest;
 
-class MeleeTest : public StateTest {
+class MeleeStateTest : public StateTest {
 protected:
     void SetUp() override {
         StateTest::SetUp();
@@ -18,33 +18,33 @@ protected:
 
     // The second blow of a combo, after punching the first with the attack held.
     s32 SecondBlow() {
-        for (int i = 0; i < 40 && c->stateNumber != STATE_PUNCH; ++i) Frame(INPUT_ATTACK);
+        for (int i = 0; i < 40 && c->stateNumber != STATE_PUNCH; ++i) Frame(REQUEST_ATTACK);
         for (int i = 0; i < 60; ++i) {
-            const s32 r = c->animRequest.requestedAnim;
+            const s32 r = c->requestedAnim;
             if (r == ANIM_PUNCH_COMBO2A || r == ANIM_PUNCH_COMBO2B) return r;
-            Frame(INPUT_ATTACK);
+            Frame(REQUEST_ATTACK);
         }
         return 0;
     }
 };
 
 
-TEST_F(MeleeTest, PunchComboRunsAndTheSecondBlowAlternates) {
+TEST_F(MeleeStateTest, PunchComboRunsAndTheSecondBlowAlternates) {
     const s32 first = SecondBlow();
     ASSERT_NE(first, 0);
     EXPECT_TRUE(c->flags4 & POSE_PUNCH);
     // Let the combo run out without input: back to Move with the idle.
     Frames(60);
     EXPECT_EQ(State(), STATE_MOVE);
-    EXPECT_EQ(c->animRequest.requestedAnim, c->loco.idleAnim);
+    EXPECT_EQ(c->requestedAnim, c->loco.idleAnim);
     const s32 second = SecondBlow();
     EXPECT_NE(second, 0);
     EXPECT_NE(second, first);
 }
 
-TEST_F(MeleeTest, PunchMarksTheComboStageAndCountsThePlayersBlows) {
+TEST_F(MeleeStateTest, PunchMarksTheComboStageAndCountsThePlayersBlows) {
     g_gameState.player = c;
-    Frame(INPUT_ATTACK);
+    Frame(REQUEST_ATTACK);
     ASSERT_EQ(State(), STATE_PUNCH);
     Frames(2);
     EXPECT_TRUE(c->flags4 & POSE_COMBO1);
@@ -74,7 +74,7 @@ struct KickWorld {
 KickCase KickWorld::now;
 Creature* KickWorld::other;
 
-TEST_F(MeleeTest, KickWhenAnObjectLiesAheadAndNoLiveCreatureIsNear) {
+TEST_F(MeleeStateTest, KickWhenAnObjectLiesAheadAndNoLiveCreatureIsNear) {
     Creature other;
     other.maxEnergy = 100.0f;
     other.body.physObj.maxEnergy = 100;
@@ -85,19 +85,19 @@ TEST_F(MeleeTest, KickWhenAnObjectLiesAheadAndNoLiveCreatureIsNear) {
                        KickCase{true, true, ANIM_PUNCH_COMBO1}}) {
         KickWorld::now = k;
         CreatureSetState(c, STATE_MOVE, nullptr);
-        Frame(INPUT_ATTACK);
+        Frame(REQUEST_ATTACK);
         ASSERT_EQ(State(), STATE_PUNCH);
         Frame();
-        EXPECT_EQ(c->animRequest.requestedAnim, k.attackAnim) << k.objectAhead << k.liveCreatureNear;
+        EXPECT_EQ(c->requestedAnim, k.attackAnim) << k.objectAhead << k.liveCreatureNear;
     }
 }
 
-TEST_F(MeleeTest, BlockLetsBlowsThroughWhileRaisingAndHeavyOnesAlways) {
-    Frame(INPUT_BLOCK | INPUT_BLOCK_HELD);
+TEST_F(MeleeStateTest, BlockLetsBlowsThroughWhileRaisingAndHeavyOnesAlways) {
+    Frame(REQUEST_BLOCK | REQUEST_BLOCK_HELD);
     ASSERT_EQ(State(), STATE_BLOCK);
     CreatureState* block = c->currentState;
     EXPECT_EQ(block->HitResponse(c, 3), 1);  // not up yet
-    Frames(10, INPUT_BLOCK | INPUT_BLOCK_HELD);
+    Frames(10, REQUEST_BLOCK | REQUEST_BLOCK_HELD);
     EXPECT_TRUE(c->flags4 & POSE_BLOCK);
     EXPECT_EQ(block->HitResponse(c, 3), 0);  // held
     EXPECT_EQ(block->HitResponse(c, 0), 0);  // plain damage: 0 when not heavy
@@ -113,7 +113,7 @@ TEST_F(MeleeTest, BlockLetsBlowsThroughWhileRaisingAndHeavyOnesAlways) {
     EXPECT_EQ(c->body.physObj.scalars.GetProjectile(), 1.0f);
 }
 
-TEST_F(MeleeTest, SuccessiveBlowsOnAHeldBlockAlternateTheRecoils) {
+TEST_F(MeleeStateTest, SuccessiveBlowsOnAHeldBlockAlternateTheRecoils) {
     c->characterKind = 24;  // holds its block from the start
     CreatureSetState(c, STATE_BLOCK, nullptr);
     auto* b = static_cast<CreatureStateBlock*>(c->currentState);
@@ -122,40 +122,40 @@ TEST_F(MeleeTest, SuccessiveBlowsOnAHeldBlockAlternateTheRecoils) {
     EXPECT_EQ(b->Phase(), 1);  // only a registered hit counts
     b->OnHit(c, 3, 1);
     EXPECT_EQ(b->Phase(), 3);
-    Frame(INPUT_BLOCK_HELD);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_BLOCK_RECOIL1);
+    Frame(REQUEST_BLOCK_HELD);
+    EXPECT_EQ(c->requestedAnim, ANIM_BLOCK_RECOIL1);
     b->OnHit(c, 3, 1);
     EXPECT_EQ(b->Phase(), 7);
-    Frame(INPUT_BLOCK_HELD);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_BLOCK_RECOIL2);
+    Frame(REQUEST_BLOCK_HELD);
+    EXPECT_EQ(c->requestedAnim, ANIM_BLOCK_RECOIL2);
     b->OnHit(c, 3, 1);
     EXPECT_EQ(b->Phase(), 3);
 }
 
-TEST_F(MeleeTest, CounterFromTheBlockThenTheBlockInputRests) {
+TEST_F(MeleeStateTest, CounterFromTheBlockThenTheBlockInputRests) {
     g_gameState.player = c;
     Give({ANIM_BLOCK_COUNTER});
-    Frame(INPUT_BLOCK | INPUT_BLOCK_HELD);
+    Frame(REQUEST_BLOCK | REQUEST_BLOCK_HELD);
     ASSERT_EQ(State(), STATE_BLOCK);
-    Frames(2, INPUT_BLOCK | INPUT_BLOCK_HELD);
-    Frame(INPUT_BLOCK_HELD | INPUT_ATTACK);
+    Frames(2, REQUEST_BLOCK | REQUEST_BLOCK_HELD);
+    Frame(REQUEST_BLOCK_HELD | REQUEST_ATTACK);
     ASSERT_EQ(State(), STATE_BLOCK_COUNTER);
-    Frame(INPUT_BLOCK_HELD);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_BLOCK_COUNTER);
+    Frame(REQUEST_BLOCK_HELD);
+    EXPECT_EQ(c->requestedAnim, ANIM_BLOCK_COUNTER);
     EXPECT_TRUE(c->flags4 & POSE_PUNCH);
     Frames(20);
     EXPECT_EQ(State(), STATE_MOVE);
     EXPECT_EQ(c->blockHoldTime, -0.5f);
 }
 
-TEST_F(MeleeTest, DodgeRollRepeatsWhileHeldWithBothRollTimes) {
+TEST_F(MeleeStateTest, DodgeRollRepeatsWhileHeldWithBothRollTimes) {
     Give({ANIM_STRAFE_DODGE_N});
     def->dodgeRollFlags = 3;
     def->dodgeStartRollTime = 0.2f;
     def->dodgeEndRollTime = 0.8f;
-    Frame(INPUT_DODGE);
+    Frame(REQUEST_DODGE);
     ASSERT_EQ(State(), STATE_DODGE);
-    Frames(60, INPUT_DODGE);
+    Frames(60, REQUEST_DODGE);
     EXPECT_EQ(State(), STATE_DODGE);  // rewound each time it passed 0.8
     EXPECT_LT(anim->current.phase, 0.85f);
     for (int i = 0; i < 20 && State() == STATE_DODGE; ++i) Frame();
@@ -163,7 +163,7 @@ TEST_F(MeleeTest, DodgeRollRepeatsWhileHeldWithBothRollTimes) {
     EXPECT_FLOAT_EQ(c->loco.strafeCooldown, 0.3f);
 }
 
-TEST_F(MeleeTest, DodgeHitResponseByImpactKind) {
+TEST_F(MeleeStateTest, DodgeHitResponseByImpactKind) {
     CreatureSetState(c, STATE_DODGE, nullptr);
     const struct {
         s32 hitType;

@@ -107,7 +107,7 @@ void CreatureStateMove::CheckTransitions(Creature* c) {
     CreatureLocomotion& l = c->loco;
     if (c->carrying) {
         const PhysObj* held = PhysBodyOwner(c->heldBody);
-        if ((c->inputRequests & INPUT_TRANSFORM) && !(held && held->kind == PHYSOBJ_KIND_CREATURE)) l.dropRequest = 2;
+        if ((c->inputRequests & REQUEST_TRANSFORM) && !(held && held->kind == PHYSOBJ_KIND_CREATURE)) l.dropRequest = 2;
         if (l.dropRequest) {
             CreatureSetState(c, STATE_PICKUP, nullptr);
             return;
@@ -123,7 +123,7 @@ void CreatureStateMove::Update(Creature* c) {
     CreatureLocomotion& l = c->loco;
     if (CheckDeath(this, c)) return;
     c->animSpeed = 1.0f;
-    if ((c->inputRequests & INPUT_STRAFE_MOVE) && l.strafeCooldown <= 0.0f) {
+    if ((c->inputRequests & REQUEST_STRAFE_MOVE) && l.strafeCooldown <= 0.0f) {
         CreatureSetState(c, STATE_STRAFE, nullptr);
         return;
     }
@@ -185,17 +185,17 @@ void CreatureStateStrafe::Enter(Creature* c) {
     const u32 src = c->transitionMaskSource;
     c->allowedTransitions = ((c->allowedTransitions | (src & TRANS_ALL)) & ~(src & 0x112)) & ~(src & TRANS_DODGE);
     if (g_creatureStateServices.hudClearTargetIndicator) g_creatureStateServices.hudClearTargetIndicator();
-    c->flags2 |= CREATURE_STRAFING;
+    c->flags2 |= CREATURE_STRAFE_MODE;
     holdTimer = 2.0f;
     side = 5;
     c->firingSide = 5;
-    if (c->inputRequests & INPUT_FIRE_RIGHT) side = 1;
-    if (c->inputRequests & INPUT_FIRE_LEFT) side = 0;
+    if (c->inputRequests & REQUEST_FIRE_RIGHT) side = 1;
+    if (c->inputRequests & REQUEST_FIRE_LEFT) side = 0;
     SwipeSound(c);
 }
 
 void CreatureStateStrafe::Exit(Creature* c) {
-    c->flags2 &= ~CREATURE_STRAFING;
+    c->flags2 &= ~CREATURE_STRAFE_MODE;
     c->heading = (u16)(c->heading + (u16)(c->aimAngleX & 0xFFFF));
     c->headingTarget = c->heading;
     c->strafeLockTime = 0.1f;
@@ -216,9 +216,9 @@ void CreatureStateStrafe::CheckTransitions(Creature* c) {
     bool skip = false;
     if (fireTimer > 0.0f) fireTimer -= dt;
     if (shots > 0) {
-        const bool onlyOwn = (side == 0 && (v & INPUT_FIRE_LEFT) && !(v & INPUT_FIRE_RIGHT)) ||
-                             (side == 1 && (v & INPUT_FIRE_RIGHT) && !(v & INPUT_FIRE_LEFT));
-        if ((v & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) == (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) {
+        const bool onlyOwn = (side == 0 && (v & REQUEST_FIRE_LEFT) && !(v & REQUEST_FIRE_RIGHT)) ||
+                             (side == 1 && (v & REQUEST_FIRE_RIGHT) && !(v & REQUEST_FIRE_LEFT));
+        if ((v & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT)) == (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT)) {
             strafeFlags |= kStrafeRepress;
         } else if (onlyOwn && !(strafeFlags & kStrafeRepress)) {
             fireTimer = 0.15f;
@@ -237,8 +237,8 @@ void CreatureStateStrafe::CheckTransitions(Creature* c) {
             strafeFlags &= ~kStrafeRepress;
             if (WeaponDef* w = Weapon(c, newSide)) w->fireTimerRate = 1.0f;
         };
-        if (v & INPUT_FIRE_RIGHT) choose(1);
-        else if (v & INPUT_FIRE_LEFT) choose(0);
+        if (v & REQUEST_FIRE_RIGHT) choose(1);
+        else if (v & REQUEST_FIRE_LEFT) choose(0);
         else side = c->firingSide = 5;
     }
     Fire(c);
@@ -260,11 +260,11 @@ void CreatureStateStrafe::Fire(Creature* c) {
             c->chargeTime = 0.0f;
             c->flags &= ~(CREATURE_CHARGE_LEFT | CREATURE_CHARGE_RIGHT);
         };
-        if (charging && !(v & INPUT_FIRE_RIGHT) && !(v & INPUT_FIRE_LEFT)) {
+        if (charging && !(v & REQUEST_FIRE_RIGHT) && !(v & REQUEST_FIRE_LEFT)) {
             const s32 s = (charging & CREATURE_CHARGE_LEFT) ? 0 : 1;
             release(s, Weapon(c, s));
-        } else if (v & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) {
-            const s32 s = (v & INPUT_FIRE_LEFT) ? 0 : 1;
+        } else if (v & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT)) {
+            const s32 s = (v & REQUEST_FIRE_LEFT) ? 0 : 1;
             c->flags = (c->flags & ~(CREATURE_CHARGE_LEFT | CREATURE_CHARGE_RIGHT)) |
                        (s == 0 ? CREATURE_CHARGE_LEFT : CREATURE_CHARGE_RIGHT);
             const WeaponDef* w = Weapon(c, s);
@@ -277,7 +277,7 @@ void CreatureStateStrafe::Fire(Creature* c) {
         }
     }
     if (side != 0 && side != 1) return;
-    const u32 trigger = side == 0 ? INPUT_FIRE_LEFT : INPUT_FIRE_RIGHT;
+    const u32 trigger = side == 0 ? REQUEST_FIRE_LEFT : REQUEST_FIRE_RIGHT;
     if (shots > 0 && !released && !(v & trigger)) return;
     WeaponDef* w = Weapon(c, side);
     if (!w || !WeaponCanFire(w, 1)) return;
@@ -292,7 +292,7 @@ void CreatureStateStrafe::Fire(Creature* c) {
 
 void CreatureStateStrafe::Dodge(Creature* c) {
     const u32 dodge = (strafeFlags & kStrafeDodgeMask) >> kStrafeDodgeShift;
-    if (dodge == 1 && !StatePlayerCreature(c) && (c->inputRequests & INPUT_DODGE)) {
+    if (dodge == 1 && !StatePlayerCreature(c) && (c->inputRequests & REQUEST_DODGE)) {
         const VuVec stick = Unit(StateStick(c));
         const s32 diff = std::clamp(StateAngleDiff(Yaw(stick), c->heading), -0x4000, 0x4000);
         c->heading = c->headingTarget = (u16)(c->heading + diff);
@@ -305,7 +305,7 @@ void CreatureStateStrafe::Dodge(Creature* c) {
         StatePlayMoveSound(c, CREATURE_MOVE_SOUND_ROLL);
         return;
     }
-    if (c->inputRequests & INPUT_DODGE) strafeFlags |= kStrafeDodgeQueued;
+    if (c->inputRequests & REQUEST_DODGE) strafeFlags |= kStrafeDodgeQueued;
     const CharacterDef* d = c->characterDef;
     if (d && d->dodgeRollFlags == 3 && (strafeFlags & kStrafeDodgeQueued)) {
         const f32 t = StateProgress(c) - d->dodgeEndRollTime;
@@ -330,7 +330,7 @@ void CreatureStateStrafe::Update(Creature* c) {
     if (holdTimer > 0.0f) holdTimer -= dt;
     if (dirLockTimer > 0.0f) dirLockTimer -= dt;
     const bool dodging = (strafeFlags & kStrafeDodgeMask) != 0;
-    if (!dodging && holdTimer <= 0.0f && !(c->inputRequests & INPUT_STRAFE_MOVE)) {
+    if (!dodging && holdTimer <= 0.0f && !(c->inputRequests & REQUEST_STRAFE_MOVE)) {
         CreatureSetState(c, STATE_MOVE, nullptr);
         return;
     }
@@ -343,7 +343,7 @@ void CreatureStateStrafe::Update(Creature* c) {
     const VuVec look = LookPoint(c);
     const VuVec toLook(look.x - origin.x, 0.0f, look.z - origin.z);
     if ((strafeFlags & kStrafeDodgeMask) || len2 < 0.16f) {
-        if (!(strafeFlags & kStrafeDodgeMask) && StateHas(c, ABILITY_STRAFE_DODGE) && (c->inputRequests & INPUT_DODGE))
+        if (!(strafeFlags & kStrafeDodgeMask) && StateHas(c, ABILITY_STRAFE_DODGE) && (c->inputRequests & REQUEST_DODGE))
             strafeFlags = (strafeFlags & ~kStrafeDodgeMask) | (2u << kStrafeDodgeShift);
         StateRequestAnim(c, ANIM_STRAFE_IDLE);
         c->headingTarget = (u16)Yaw(toLook);
@@ -367,7 +367,7 @@ void CreatureStateStrafe::Update(Creature* c) {
     }
     strafeFlags = nowForward ? (strafeFlags | kStrafeForward) : (strafeFlags & ~kStrafeForward);
     StateRequestAnim(c, nowForward ? ANIM_STRAFE_N : ANIM_STRAFE_S);
-    if (StateHas(c, ABILITY_STRAFE_DODGE) && (c->inputRequests & INPUT_DODGE))
+    if (StateHas(c, ABILITY_STRAFE_DODGE) && (c->inputRequests & REQUEST_DODGE))
         strafeFlags = (strafeFlags & ~kStrafeDodgeMask) | ((nowForward ? 1u : 2u) << kStrafeDodgeShift);
     const CharacterDef* def = c->characterDef;
     const f32 speed = def ? (nowForward ? def->strafeForwardSpeed : def->strafeBackwardSpeed) : 0.0f;
@@ -432,7 +432,7 @@ void CreatureStateStrafeJump::CheckTransitions(Creature* c) {
             jumpAnim = ANIM_STRAFEJUMP_LAND;
         }
     }
-    if ((c->inputRequests & INPUT_JUMP_SLAM) && jumpAnim != ANIM_STRAFEJUMP_LAND) {
+    if ((c->inputRequests & REQUEST_JUMP_SLAM) && jumpAnim != ANIM_STRAFEJUMP_LAND) {
         if (StateHas(c, ABILITY_JUMP_SLAM)) {
             l.requestFlags |= 0x4;
             CreatureSetState(c, STATE_JUMP, nullptr);

@@ -13,25 +13,25 @@ TEST_F(StateTest, MoveStandsWalksAndRunsByTheStick) {
     Abilities(ABILITY_RUN);
     Start();
     Frame();
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_IDLE);
+    EXPECT_EQ(c->requestedAnim, ANIM_IDLE);
     EXPECT_EQ(DriveSpeed(c), 0.0f);
 
     Frame(0, 0.0f, -0.7f);  // |v|^2 0.49: walk
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_WALK);
+    EXPECT_EQ(c->requestedAnim, ANIM_WALK);
     EXPECT_NEAR(DriveSpeed(c), 3.0f, 1e-4f);
     EXPECT_TRUE(c->moveModeFlags & CREATURE_MOVE_MOVING);
     // The request faces along the stick: heading 0 faces -Z.
     EXPECT_NEAR(c->faceVector.z, -1.0f, 1e-3f);
 
     Frame(0, 0.0f, -0.95f);  // past 0.81: run
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_RUN);
+    EXPECT_EQ(c->requestedAnim, ANIM_RUN);
     EXPECT_NEAR(DriveSpeed(c), 6.0f, 1e-4f);
 
     // Without the Run ability the same stick walks.
     def->abilities = 0;
     CreatureSetState(c, STATE_MOVE, nullptr);
     Frame(0, 0.0f, -1.0f);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_WALK);
+    EXPECT_EQ(c->requestedAnim, ANIM_WALK);
 }
 
 TEST_F(StateTest, MoveKeepsItsLastDirectionForTheGraceTime) {
@@ -40,10 +40,10 @@ TEST_F(StateTest, MoveKeepsItsLastDirectionForTheGraceTime) {
     const VuVec dir = c->driveVector;
     // Stick released: 0.2 s of grace keep the robot going its way.
     Frames(5, 0, 0.1f, 0.0f);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_WALK);
+    EXPECT_EQ(c->requestedAnim, ANIM_WALK);
     EXPECT_NEAR(c->driveVector.x, dir.x, 1e-4f);
     Frames(2, 0, 0.1f, 0.0f);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_IDLE);
+    EXPECT_EQ(c->requestedAnim, ANIM_IDLE);
     EXPECT_EQ(DriveSpeed(c), 0.0f);
 }
 
@@ -51,9 +51,9 @@ TEST_F(StateTest, StrafeEndsTwoSecondsAfterTheLastTriggerAndBlocksAQuickReturn) 
     Abilities(ABILITY_STRAFE | ABILITY_DODGE);
     Give({ANIM_STRAFE_DODGE_N});
     Start();
-    Frame(INPUT_FIRE_LEFT);
+    Frame(REQUEST_FIRE_LEFT);
     ASSERT_EQ(State(), STATE_STRAFE);
-    EXPECT_TRUE(c->flags2 & CREATURE_STRAFING);
+    EXPECT_TRUE(c->flags2 & CREATURE_STRAFE_MODE);
     // Attack, transform, jump and dodge are off at first...
     EXPECT_FALSE(c->allowedTransitions & (TRANS_ATTACK | TRANS_JUMP | TRANS_DODGE));
     Frames(9);
@@ -63,25 +63,25 @@ TEST_F(StateTest, StrafeEndsTwoSecondsAfterTheLastTriggerAndBlocksAQuickReturn) 
     EXPECT_EQ(State(), STATE_STRAFE);
     for (int i = 0; i < 3 && State() == STATE_STRAFE; ++i) Frame();
     EXPECT_EQ(State(), STATE_MOVE);
-    EXPECT_FALSE(c->flags2 & CREATURE_STRAFING);
+    EXPECT_FALSE(c->flags2 & CREATURE_STRAFE_MODE);
     EXPECT_FLOAT_EQ(c->loco.strafeCooldown, 0.3f);
 
     // The cooldown blocks Strafe and Dodge until it has run out.
-    Frame(INPUT_FIRE_LEFT);
+    Frame(REQUEST_FIRE_LEFT);
     EXPECT_EQ(State(), STATE_MOVE);
-    Frame(INPUT_DODGE);
+    Frame(REQUEST_DODGE);
     EXPECT_EQ(State(), STATE_MOVE);
     Frames(8);
-    Frame(INPUT_DODGE);
+    Frame(REQUEST_DODGE);
     EXPECT_EQ(State(), STATE_DODGE);
 }
 
 TEST_F(StateTest, StrafeFromMovementHoldsTheStrafe) {
     Abilities(ABILITY_STRAFE);
     Start();
-    Frame(INPUT_STRAFE_MOVE);
+    Frame(REQUEST_STRAFE_MOVE);
     ASSERT_EQ(State(), STATE_STRAFE);
-    Frames(90, INPUT_STRAFE_MOVE);
+    Frames(90, REQUEST_STRAFE_MOVE);
     EXPECT_EQ(State(), STATE_STRAFE);
     Frame();
     EXPECT_EQ(State(), STATE_MOVE);
@@ -109,21 +109,21 @@ TEST_F(StateTest, StrafeFiresTheHeldSidesWeaponWhileItIsReady) {
         for (WeaponDef& w : weapons) w.fireTimer = 0.0f;
         Frame(input);
     };
-    frame(INPUT_FIRE_RIGHT);
+    frame(REQUEST_FIRE_RIGHT);
     ASSERT_EQ(State(), STATE_STRAFE);
-    frame(INPUT_FIRE_RIGHT);
+    frame(REQUEST_FIRE_RIGHT);
     EXPECT_EQ(g_fired[1], 1);
     EXPECT_EQ(weapons[1].Rounds(), 49u);
     EXPECT_EQ(c->firingSide, 1);
-    frame(INPUT_FIRE_RIGHT);
+    frame(REQUEST_FIRE_RIGHT);
     EXPECT_EQ(g_fired[1], 2);
     // A weapon that is not ready holds its fire.
     weapons[1].fireTimer = 1.0f;
-    Frame(INPUT_FIRE_RIGHT);
+    Frame(REQUEST_FIRE_RIGHT);
     EXPECT_EQ(g_fired[1], 2);
     frame(0);
     EXPECT_EQ(c->firingSide, 5);
-    frame(INPUT_FIRE_LEFT);
+    frame(REQUEST_FIRE_LEFT);
     EXPECT_EQ(g_fired[0], 1);
     EXPECT_EQ(g_fired[1], 2);
 }
@@ -133,14 +133,14 @@ TEST_F(StateTest, StrafeForwardBackwardChoiceFlipsAtMostOnceAQuarterSecond) {
     Start();
     // The look point lies ahead (-Z) without a look service; stick toward it
     // walks forward, away from it backward.
-    Frame(INPUT_STRAFE_MOVE);
+    Frame(REQUEST_STRAFE_MOVE);
     ASSERT_EQ(State(), STATE_STRAFE);
-    Frame(INPUT_STRAFE_MOVE, 0.0f, -1.0f);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_STRAFE_N);
-    Frame(INPUT_STRAFE_MOVE, 0.0f, 1.0f);  // within 0.25 s of the choice: stays forward
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_STRAFE_N);
-    Frames(8, INPUT_STRAFE_MOVE, 0.0f, 1.0f);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_STRAFE_S);
+    Frame(REQUEST_STRAFE_MOVE, 0.0f, -1.0f);
+    EXPECT_EQ(c->requestedAnim, ANIM_STRAFE_N);
+    Frame(REQUEST_STRAFE_MOVE, 0.0f, 1.0f);  // within 0.25 s of the choice: stays forward
+    EXPECT_EQ(c->requestedAnim, ANIM_STRAFE_N);
+    Frames(8, REQUEST_STRAFE_MOVE, 0.0f, 1.0f);
+    EXPECT_EQ(c->requestedAnim, ANIM_STRAFE_S);
     EXPECT_NEAR(DriveSpeed(c), 1.5f, 1e-4f);
     // Backward faces away from the stick.
     EXPECT_NEAR(c->faceVector.z, -1.0f, 1e-3f);
@@ -149,22 +149,22 @@ TEST_F(StateTest, StrafeForwardBackwardChoiceFlipsAtMostOnceAQuarterSecond) {
 TEST_F(StateTest, StrafeJumpNeedsItsThreeAnimations) {
     Abilities(ABILITY_STRAFE | ABILITY_STRAFE_JUMP | ABILITY_JUMP);
     Start();
-    Frame(INPUT_FIRE_LEFT);
+    Frame(REQUEST_FIRE_LEFT);
     ASSERT_EQ(State(), STATE_STRAFE);
-    Frame(INPUT_JUMP);
+    Frame(REQUEST_JUMP);
     EXPECT_EQ(State(), STATE_STRAFE);  // without them it falls back at once
 
     Give({ANIM_STRAFEJUMP_ENTER, ANIM_STRAFEJUMP_FALL, ANIM_STRAFEJUMP_LAND});
     lengths[ANIM_STRAFEJUMP_ENTER] = 0.1f;
-    Frame(INPUT_JUMP);
+    Frame(REQUEST_JUMP);
     ASSERT_EQ(State(), STATE_STRAFE_JUMP);
     EXPECT_NEAR(c->body.velocity.y, 8.0f, 1e-4f);  // the jump impulse
     c->airFlags |= CREATURE_AIRBORNE;
     Frames(6);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_STRAFEJUMP_FALL);
+    EXPECT_EQ(c->requestedAnim, ANIM_STRAFEJUMP_FALL);
     c->airFlags &= ~CREATURE_AIRBORNE;
     Frames(2);
-    EXPECT_EQ(c->animRequest.requestedAnim, ANIM_STRAFEJUMP_LAND);
+    EXPECT_EQ(c->requestedAnim, ANIM_STRAFEJUMP_LAND);
     // The landing holds the strafe movement still.
     EXPECT_EQ(static_cast<CreatureStateStrafe*>(c->currentState)->MoveScale(), 0.0f);
     Frames(20);

@@ -33,12 +33,12 @@ void CreatureStatePickup::Enter(Creature* c) {
     switch (l.dropRequest) {
     case 0:
         if (c->flags4 & POSE_CARRY_POLE) {
-            if ((in & INPUT_ATTACK) && StateHasAnim(c, g_carryPole.attackAnim)) {
+            if ((in & REQUEST_ATTACK) && StateHasAnim(c, g_carryPole.attackAnim)) {
                 pickupFlags |= kAttacking;
                 if (StatePlayerCreature(c) && g_creatureStateServices.playerAction)
                     g_creatureStateServices.playerAction(0x20);
             }
-        } else if (((in & INPUT_ATTACK) || (c->carrying && (in & INPUT_CARRY_ATTACK))) && r.attackAnim) {
+        } else if (((in & REQUEST_ATTACK) || (c->carrying && (in & REQUEST_CARRY_ATTACK))) && r.attackAnim) {
             pickupFlags |= kAttacking;
         }
         break;

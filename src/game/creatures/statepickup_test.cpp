@@ -1,5 +1,6 @@
 #include "game/creatures/statepickup.h"
 
+#include "game/creatures/creaturepickup.h"
 #include "game/creatures/creaturestate_testkit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 
@@ -7,7 +8,7 @@ namespace {
 
 using statetest::StateTest;
 
-class PickupTest : public StateTest {
+class PickupStateTest : public StateTest {
 protected:
     void SetUp() override {
         StateTest::SetUp();
@@ -35,26 +36,26 @@ protected:
     RigidBody* crate = nullptr;
     PhysObj crateRecord{};
 };
-RigidBody* PickupTest::s_target;
-u8 PickupTest::s_reach;
+RigidBody* PickupStateTest::s_target;
+u8 PickupStateTest::s_reach;
 
-TEST_F(PickupTest, NothingToLiftPlaysTheBlockStartAndFail) {
-    Frame(INPUT_PICKUP);
+TEST_F(PickupStateTest, NothingToLiftPlaysTheBlockStartAndFail) {
+    Frame(REQUEST_PICKUP);
     ASSERT_EQ(State(), STATE_PICKUP);
     EXPECT_EQ(c->loco.carryRecord, &g_carryBlock);
     Frame();
-    EXPECT_EQ(c->animRequest.requestedAnim, g_carryBlock.startAnim);
+    EXPECT_EQ(c->requestedAnim, g_carryBlock.startAnim);
     for (int i = 0; i < 40 && !(Flags() & 0x20); ++i) Frame();
-    EXPECT_EQ(c->animRequest.requestedAnim, g_carryBlock.failAnim);
+    EXPECT_EQ(c->requestedAnim, g_carryBlock.failAnim);
     for (int i = 0; i < 40 && State() == STATE_PICKUP; ++i) Frame();
     EXPECT_EQ(State(), STATE_MOVE);
     EXPECT_EQ(c->carrying, 0);
 }
 
-TEST_F(PickupTest, ACandidateOfTheWrongSizeClassFails) {
+TEST_F(PickupStateTest, ACandidateOfTheWrongSizeClassFails) {
     crateRecord.flags2 = (crateRecord.flags2 & ~PHYSOBJ_F2_HOLD_TYPE) | CARRY_SIZE_SMALL;
     s_target = crate;
-    Frame(INPUT_PICKUP);
+    Frame(REQUEST_PICKUP);
     ASSERT_EQ(State(), STATE_PICKUP);
     EXPECT_EQ(c->loco.carryRecord, &g_carrySmall);
     // Between the choice and the lift the object turned out a block.
@@ -64,10 +65,10 @@ TEST_F(PickupTest, ACandidateOfTheWrongSizeClassFails) {
     EXPECT_FALSE(Flags() & 0x40);
 }
 
-TEST_F(PickupTest, LiftsAndCarriesThenThrowsReleasingPastAFifth) {
+TEST_F(PickupStateTest, LiftsAndCarriesThenThrowsReleasingPastAFifth) {
     crateRecord.flags2 = (crateRecord.flags2 & ~PHYSOBJ_F2_HOLD_TYPE) | CARRY_SIZE_BLOCK;
     s_target = crate;
-    Frame(INPUT_PICKUP);
+    Frame(REQUEST_PICKUP);
     ASSERT_EQ(State(), STATE_PICKUP);
     for (int i = 0; i < 40 && !(Flags() & 0x40); ++i) Frame();
     ASSERT_TRUE(Flags() & 0x40);
@@ -78,7 +79,7 @@ TEST_F(PickupTest, LiftsAndCarriesThenThrowsReleasingPastAFifth) {
     EXPECT_EQ(c->loco.attackState, STATE_PICKUP);
     EXPECT_EQ(c->loco.idleAnim, g_carryBlock.idleAnim);
 
-    Frame(INPUT_ATTACK);  // with a load, the attack throws it
+    Frame(REQUEST_ATTACK);  // with a load, the attack throws it
     ASSERT_EQ(State(), STATE_PICKUP);
     bool early = false;
     for (int i = 0; i < 40 && !(c->flags2 & CREATURE_THROW_HELD); ++i) {
@@ -91,7 +92,7 @@ TEST_F(PickupTest, LiftsAndCarriesThenThrowsReleasingPastAFifth) {
     EXPECT_GT(StateProgress(c), 0.2f);
 }
 
-TEST_F(PickupTest, GrabbingARobotHoldsItWithThisCreatureAsItsHolder) {
+TEST_F(PickupStateTest, GrabbingARobotHoldsItWithThisCreatureAsItsHolder) {
     Creature* other = Make(VuVec(0.0f, 0.0f, -2.0f));
     other->characterDef = def.get();
     other->characterKind = KIND_WEXBOLT;
@@ -101,7 +102,7 @@ TEST_F(PickupTest, GrabbingARobotHoldsItWithThisCreatureAsItsHolder) {
     other->body.physObj.owner = other;
     s_target = other->body.rigidBody();
     other->body.rigidBody()->userWord = reinterpret_cast<uintptr_t>(&other->body.physObj);
-    Frame(INPUT_PICKUP);
+    Frame(REQUEST_PICKUP);
     ASSERT_EQ(State(), STATE_PICKUP);
     for (int i = 0; i < 40 && !(Flags() & 0x40); ++i) Frame();
     EXPECT_EQ(other->stateNumber, STATE_PICKED_UP);

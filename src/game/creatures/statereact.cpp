@@ -139,7 +139,7 @@ void CreatureStateFlyBack::CheckTransitions(Creature* c) {
     c->lastHitClock = CreatureGameClock();
     if (Heavy(reactionAnim)) c->flags4 |= 0x80;
     const bool light = !(c->flags4 & 0x80);
-    if (light && StateHas(c, ABILITY_BLOCK) && (c->inputRequests & INPUT_BLOCK) &&
+    if (light && StateHas(c, ABILITY_BLOCK) && (c->inputRequests & REQUEST_BLOCK) &&
         (StateProgress(c) > 0.8f || c->blockHoldTime >= 0.0f))
         CreatureSetState(c, STATE_BLOCK, nullptr);
 }

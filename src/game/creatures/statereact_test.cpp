@@ -61,7 +61,7 @@ TEST_F(ReactTest, LightBlowsInsideTheWindowAddUpToARecoil2) {
     c->currentState->OnHit(c, 3, 0);  // 80 in all
     EXPECT_EQ(c->currentState->HitResponse(c, 3), 3);
     EXPECT_EQ(FlyBack()->Reaction(), 36);
-    EXPECT_EQ(c->animRequest.requestedAnim, 36);
+    EXPECT_EQ(c->requestedAnim, 36);
 }
 
 TEST_F(ReactTest, ALightRecoilEndsBackInMoveAndNoReactionAtAllAtOnce) {
@@ -166,7 +166,7 @@ protected:
 Creature* ElectrocuteTest::s_victim;
 
 TEST_F(ElectrocuteTest, HoldsTheVictimTwoSecondsThenKnocksItAway) {
-    Frame(INPUT_SPECIAL);
+    Frame(REQUEST_SPECIAL);
     ASSERT_EQ(State(), STATE_ELECTROCUTE);
     EXPECT_TRUE(Apart());
     EXPECT_EQ(c->allowedTransitions & TRANS_ALL, 0u);
@@ -187,7 +187,7 @@ TEST_F(ElectrocuteTest, HoldsTheVictimTwoSecondsThenKnocksItAway) {
 
 TEST_F(ElectrocuteTest, NobodyToSeizeEndsAtTheNextFrameWithoutTouchingCollisions) {
     s_victim = nullptr;
-    Frame(INPUT_SPECIAL);
+    Frame(REQUEST_SPECIAL);
     ASSERT_EQ(State(), STATE_ELECTROCUTE);
     Frame();
     EXPECT_EQ(State(), STATE_MOVE);
@@ -195,7 +195,7 @@ TEST_F(ElectrocuteTest, NobodyToSeizeEndsAtTheNextFrameWithoutTouchingCollisions
 }
 
 TEST_F(ElectrocuteTest, AVictimThatTurnsAwayFails) {
-    Frame(INPUT_SPECIAL);
+    Frame(REQUEST_SPECIAL);
     ASSERT_EQ(State(), STATE_ELECTROCUTE);
     victim->heading = 0;  // its back to the electrocuter
     Frames(3);

@@ -128,13 +128,13 @@ void CreatureStateSpinHook::Update(Creature* c) {
         if (moving) StateRequestAnim(c, l.walkAnim);
         // Hold the animation at its end until the request has taken over.
         if (AnimInstance* in = c->animInstance) {
-            const bool requested = StatePlaying(c, c->animRequest.requestedAnim);
+            const bool requested = StatePlaying(c, c->requestedAnim);
             if (requested) in->current.flags &= ~kHoldAtEnd;
             else in->current.flags |= kHoldAtEnd;
         }
-        const bool walkMissing = c->animRequest.requestedAnim == l.walkAnim && !StateHasAnim(c, l.walkAnim);
+        const bool walkMissing = c->requestedAnim == l.walkAnim && !StateHasAnim(c, l.walkAnim);
         if (!walkMissing && !(StateHasAnim(c, l.walkAnim) && StatePlaying(c, l.walkAnim) &&
-                              c->animRequest.requestedAnim == l.walkAnim)) {
+                              c->requestedAnim == l.walkAnim)) {
             StateStand(c);
         } else {
             const s32 diff = std::clamp(StateAngleDiff(Yaw(v), c->headingTarget), -64000, 64000);
@@ -176,13 +176,13 @@ void CreatureStateSpecialFlame::Enter(Creature* c) {
 
 void CreatureStateSpecialFlame::Exit(Creature* c) {
     c->flags3 &= ~kSpecialRuns;
-    c->flags2 &= ~CREATURE_STRAFING;
+    c->flags2 &= ~CREATURE_STRAFE_MODE;
     c->strafeLockTime = 0.1f;
     StateRestoreMask(c);
 }
 
 void CreatureStateSpecialFlame::CheckTransitions(Creature* c) {
-    const bool held = (c->inputRequests & INPUT_SPECIAL) != 0;
+    const bool held = (c->inputRequests & REQUEST_SPECIAL) != 0;
     if (StatePlaying(c, kFlame)) {
         FlameSounds(c);
         if (StateHasAnim(c, kFlame) && StateProgress(c) < 1.0f && !held) CreatureSetState(c, STATE_MOVE, nullptr);
@@ -193,7 +193,7 @@ void CreatureStateSpecialFlame::CheckTransitions(Creature* c) {
 }
 
 void CreatureStateSpecialFlame::Update(Creature* c) {
-    c->flags2 |= CREATURE_STRAFING;
+    c->flags2 |= CREATURE_STRAFE_MODE;
     StateFireBothArms(c, true);
     UpdateAimPoint(c);
     if (Creature* p = g_gameState.player) {
@@ -249,7 +249,7 @@ void CreatureStateShootLikeAMadMan::Update(Creature* c) {
     switch (phase) {
     case 0:
         StateRequestAnim(c, ANIM_IDLE);
-        if (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) phase = 1;
+        if (in & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT)) phase = 1;
         else run.Run(c, c->loco.idleAnim, c->loco.runAnim, c->loco.runSpeed);
         if (!ModeIs(c, 0)) CreatureSetState(c, STATE_MOVE, nullptr);
         break;
@@ -266,7 +266,7 @@ void CreatureStateShootLikeAMadMan::Update(Creature* c) {
         break;
     case 2: {
         StateRequestAnim(c, kWeaponsFire);
-        const bool left = (in & INPUT_FIRE_LEFT) != 0, right = (in & INPUT_FIRE_RIGHT) != 0;
+        const bool left = (in & REQUEST_FIRE_LEFT) != 0, right = (in & REQUEST_FIRE_RIGHT) != 0;
         if (!left && !right) {
             phase = 3;
         } else {
@@ -430,7 +430,7 @@ void CreatureStateDraxmoorFlame::Update(Creature* c) {
     if (StatePlaying(c, kFlame)) FlameSounds(c);
     StateFireBothArms(c, true);
     UpdateAimPoint(c);
-    if (c->inputRequests & INPUT_FLAME) releaseTimer = 0.0f;
+    if (c->inputRequests & REQUEST_FLAME) releaseTimer = 0.0f;
     else releaseTimer += StateFrameTime();
     if (releaseTimer > 0.2f) CreatureSetState(c, STATE_MOVE, nullptr);
 }
@@ -440,14 +440,14 @@ void CreatureStateDraxmoorFlame::Update(Creature* c) {
 void CreatureStateStrafeCharge::Enter(Creature* c) {
     if (g_creatureStateServices.hudClearTargetIndicator) g_creatureStateServices.hudClearTargetIndicator();
     StateRestoreMask(c);
-    c->flags2 |= CREATURE_STRAFING;
+    c->flags2 |= CREATURE_STRAFE_MODE;
     holdTimer = 0.5f;
     SwipeSound(c);
     lastHeading = c->heading;
 }
 
 void CreatureStateStrafeCharge::Exit(Creature* c) {
-    c->flags2 &= ~CREATURE_STRAFING;
+    c->flags2 &= ~CREATURE_STRAFE_MODE;
     StateRestoreMask(c);
     c->headingTarget = c->heading;
     c->strafeLockTime = 0.5f;
@@ -457,7 +457,7 @@ void CreatureStateStrafeCharge::Exit(Creature* c) {
 
 void CreatureStateStrafeCharge::CheckTransitions(Creature* c) {
     const u32 in = c->inputRequests;
-    if (StateHas(c, ABILITY_BLOCK) && (in & INPUT_BLOCK)) {
+    if (StateHas(c, ABILITY_BLOCK) && (in & REQUEST_BLOCK)) {
         CreatureSetState(c, STATE_BLOCK, nullptr);
         return;
     }
@@ -465,7 +465,7 @@ void CreatureStateStrafeCharge::CheckTransitions(Creature* c) {
     if (s.targetManagerExists && s.targetManagerExists() && s.CreatureAcquireTarget &&
         (!StatePlayerCreature(c) || !(c->flags & CREATURE_VEHICLE_FORM)))
         s.CreatureAcquireTarget(c);
-    const s32 slot = (in & INPUT_FIRE_LEFT) ? 0 : (in & INPUT_FIRE_RIGHT) ? 1 : -1;
+    const s32 slot = (in & REQUEST_FIRE_LEFT) ? 0 : (in & REQUEST_FIRE_RIGHT) ? 1 : -1;
     if (slot < 0) return;
     WeaponDef* w = Weapon(c, slot);
     if (!w || w->Rounds() < 1 || w->fireTimer > 0.0f) return;
@@ -478,7 +478,7 @@ void CreatureStateStrafeCharge::Update(Creature* c) {
     UpdateAimPoint(c);
     if (holdTimer > 0.0f) holdTimer -= StateFrameTime();
     const u32 in = c->inputRequests;
-    if (!dodge && holdTimer <= 0.0f && !(in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT))) {
+    if (!dodge && holdTimer <= 0.0f && !(in & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT))) {
         CreatureSetState(c, STATE_MOVE, nullptr);
         return;
     }
@@ -509,7 +509,7 @@ void CreatureStateStrafeCharge::Update(Creature* c) {
         return;
     }
     if (!dodge) {
-        if (StateHas(c, ABILITY_STRAFE_DODGE) && (in & INPUT_DODGE)) dodge = 2;
+        if (StateHas(c, ABILITY_STRAFE_DODGE) && (in & REQUEST_DODGE)) dodge = 2;
         const s32 t = StateAngleDiff(c->heading, lastHeading);
         StateRequestAnim(c, t < -100 ? kTurnLeft : t > 100 ? kTurnRight : ANIM_STRAFE_IDLE);
         c->headingTarget = (u16)Yaw(VuVec(look.x - origin.x, 0.0f, look.z - origin.z));

@@ -75,17 +75,17 @@ TEST_F(SpecialTest, MadManFiresTheThirdWeaponForBothTriggersAndLeavesWhenTheMode
     Give({148, 149, 150});
     CreatureSetState(c, STATE_SHOOT_MAD, nullptr);
     auto* s = static_cast<CreatureStateShootLikeAMadMan*>(c->currentState);
-    for (int i = 0; i < 40 && s->Phase() != 2; ++i) Frame(INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT);
+    for (int i = 0; i < 40 && s->Phase() != 2; ++i) Frame(REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT);
     ASSERT_EQ(s->Phase(), 2);
     const u32 rounds = g_weapons[0].Rounds();
-    Frames(3, INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT);
+    Frames(3, REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT);
     EXPECT_EQ(g_lastSlot, 2);
     EXPECT_EQ(g_weapons[0].Rounds(), rounds);  // slot 2 leaves the bookkeeping alone
-    Frame(INPUT_FIRE_RIGHT);
+    Frame(REQUEST_FIRE_RIGHT);
     EXPECT_EQ(g_lastSlot, 1);
     EXPECT_EQ(g_weapons[1].Rounds(), 99u);
     c->specialState.mode = 1;
-    Frame(INPUT_FIRE_RIGHT);
+    Frame(REQUEST_FIRE_RIGHT);
     EXPECT_EQ(s->Phase(), 3);  // the arms come down first
     for (int i = 0; i < 40 && State() == STATE_SHOOT_MAD; ++i) Frame();
     EXPECT_EQ(State(), STATE_MOVE);
@@ -126,7 +126,7 @@ TEST_F(SpecialTest, StrafeChargeWithoutATriggerLeavesAfterHalfASecond) {
     EXPECT_FLOAT_EQ(c->strafeLockTime, 0.5f);
 
     CreatureSetState(c, STATE_STRAFE, nullptr);
-    Frame(INPUT_FIRE_LEFT);
+    Frame(REQUEST_FIRE_LEFT);
     EXPECT_EQ(g_lastSlot, 0);
     EXPECT_EQ(g_weapons[0].Rounds(), 99u);
 }

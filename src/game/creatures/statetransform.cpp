@@ -8,6 +8,7 @@
 #include "chardef/characterdef.h"
 #include "chardef/charbaseinstance.h"
 #include "game/creatures/creaturefx.h"
+#include "game/creatures/creatureform.h"
 #include "game/creatures/creaturemove.h"
 #include "game/creatures/creatureworld.h"
 #include "game/shell/fxhooks.h"
@@ -39,7 +40,6 @@ void CharacterSound(Creature* c, u32 slot) {
     AudioPlayAt(id, at);
 }
 
-void SetDriveMode(Creature* c, u32 mode) { c->flags = (c->flags & ~CREATURE_DRIVE_MODE) | ((mode << 6) & CREATURE_DRIVE_MODE); }
 
 // The vehicle this creature changes into and out of; null when the form has
 // none to place.
@@ -125,13 +125,13 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
         StartChange(c, kToRobot);
         phase = 6;
         if (StatePlayerCreature(c) && g_shellFx.gameCameraRequest) g_shellFx.gameCameraRequest(0x2);
-        SetDriveMode(c, 1);
+        CreatureSetDriveMode(c, 1);
         changeTimer = -0.0001f;
         break;
     case 2:
     case 3:
         if (StatePlayerCreature(c) && g_shellFx.gameCameraSetBlend) g_shellFx.gameCameraSetBlend(0.0f, 0);
-        SetDriveMode(c, 2);
+        CreatureSetDriveMode(c, 2);
         changeTimer += dt;
         if (changeTimer > 0.01f) c->flags |= CREATURE_VEHICLE_FORM;
         if (ChangeFinished(c)) {
@@ -154,7 +154,7 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
         break;
     case 6: {
         if (StatePlayerCreature(c) && g_shellFx.gameCameraSetBlend) g_shellFx.gameCameraSetBlend(1.0f, 0);
-        SetDriveMode(c, 1);
+        CreatureSetDriveMode(c, 1);
         changeTimer -= dt;
         if (changeTimer < -0.01f && (c->flags & CREATURE_VEHICLE_FORM)) {
             const VuMtx vm = v->body->transform;
@@ -252,7 +252,7 @@ void CreatureStateVehicle::Enter(Creature* c) {
 void CreatureStateVehicle::CheckTransitions(Creature* c) {
     if (StatePlayerCreature(c) && g_creatureStateServices.hudPickupCandidate)
         g_creatureStateServices.hudPickupCandidate(nullptr, 0);
-    if (c->inputRequests & (INPUT_TRANSFORM | INPUT_TRANSFORM_SECOND))
+    if (c->inputRequests & (REQUEST_TRANSFORM | REQUEST_TRANSFORM_SECOND))
         CreatureSetState(c, c->vehicleFormSelector == 1 ? STATE_TRANSFORM_SECOND : STATE_TRANSFORM, nullptr);
 }
 
@@ -315,8 +315,8 @@ void CreatureStateDigUnderground::CheckTransitions(Creature* c) {
     const u32 in = c->inputRequests;
     if (phase == 5) {
         if (!SandyGround(c)) JumpOut(c, 3, true);
-        else if (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT | INPUT_ATTACK)) JumpOut(c, 4, false);
-        else if (in & INPUT_TRANSFORM) JumpOut(c, 3, true);
+        else if (in & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT | REQUEST_ATTACK)) JumpOut(c, 4, false);
+        else if (in & REQUEST_TRANSFORM) JumpOut(c, 3, true);
     }
     if ((phase == 3 || phase == 4) && StatePlaying(c, kJumpOut)) {
         const f32 p = StateProgress(c);
@@ -348,7 +348,7 @@ void CreatureStateDigUnderground::Update(Creature* c) {
     case 0:
         StateRequestAnim(c, kDiveIn);
         if (!StatePlaying(c, kDiveIn)) break;
-        if (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT)) {
+        if (in & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT)) {
             LeaveForStrafe(c);
             return;
         }
@@ -372,7 +372,7 @@ void CreatureStateDigUnderground::Update(Creature* c) {
         StateRequestAnim(c, kDiveSuccess);
         StateStand(c);
         if (!StatePlaying(c, kDiveSuccess)) break;
-        if (StateProgress(c) > 0.2f && (in & (INPUT_FIRE_LEFT | INPUT_FIRE_RIGHT))) {
+        if (StateProgress(c) > 0.2f && (in & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT))) {
             LeaveForStrafe(c);
             return;
         }

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(TransformTest, RobotToVehicleAndBackKeepsPlaceAndHeading) {
     const VuVec start = CreatureGetPosition(c);
-    Frame(INPUT_TRANSFORM);
+    Frame(REQUEST_TRANSFORM);
     ASSERT_EQ(State(), STATE_TRANSFORM);
     EXPECT_EQ(c->vehicleFormSelector, 0);
     for (int i = 0; i < 5 && State() != STATE_VEHICLE; ++i) Frame();
@@ -51,7 +51,7 @@ TEST_F(TransformTest, RobotToVehicleAndBackKeepsPlaceAndHeading) {
     EXPECT_NEAR(atCar.z, start.z, 1e-4f);
     EXPECT_NEAR(atCar.y, start.y + 1.0f, 1e-4f);
 
-    Frame(INPUT_TRANSFORM);
+    Frame(REQUEST_TRANSFORM);
     ASSERT_EQ(State(), STATE_TRANSFORM);
     for (int i = 0; i < 5 && State() != STATE_MOVE; ++i) Frame();
     ASSERT_EQ(State(), STATE_MOVE);
@@ -67,7 +67,7 @@ TEST_F(TransformTest, TheSecondFormInputSelectsTheSecondForm) {
     VehicleForm second;
     second.vehicle = &car;
     c->vehicleForm2 = &second;
-    Frame(INPUT_TRANSFORM_SECOND);
+    Frame(REQUEST_TRANSFORM_SECOND);
     EXPECT_EQ(State(), STATE_TRANSFORM_SECOND);
     EXPECT_EQ(c->vehicleFormSelector, 1);
     EXPECT_EQ(CreatureGetVehicleForm(c), &second);
@@ -75,7 +75,7 @@ TEST_F(TransformTest, TheSecondFormInputSelectsTheSecondForm) {
 
 TEST_F(TransformTest, NoVehicleToBecomeLeavesTheRobotStanding) {
     form.vehicle = nullptr;
-    Frame(INPUT_TRANSFORM);
+    Frame(REQUEST_TRANSFORM);
     Frame();
     EXPECT_EQ(State(), STATE_MOVE);
     EXPECT_FALSE(c->flags & CREATURE_VEHICLE_FORM);
@@ -86,7 +86,7 @@ TEST_F(TransformTest, NoTransformsLevelRefusesTheChange) {
     LevelRecord level{};
     level.levelFlags = LEVEL_FLAG_NO_TRANSFORMS;
     g_currentLevel = &level;
-    Frame(INPUT_TRANSFORM);
+    Frame(REQUEST_TRANSFORM);
     EXPECT_EQ(State(), STATE_MOVE);
     g_currentLevel = nullptr;
 }
@@ -94,10 +94,10 @@ TEST_F(TransformTest, NoTransformsLevelRefusesTheChange) {
 TEST_F(TransformTest, SkiddingCharacterSkidsUntilTheStickOrTheSpeedEndsIt) {
     def->abilities |= ABILITY_TRANSFORM_SKID;
     Give({119, 120});
-    Frame(INPUT_TRANSFORM);
+    Frame(REQUEST_TRANSFORM);
     for (int i = 0; i < 5 && State() != STATE_VEHICLE; ++i) Frame();
     ASSERT_EQ(State(), STATE_VEHICLE);
-    Frame(INPUT_TRANSFORM);
+    Frame(REQUEST_TRANSFORM);
     bool skidded = false;
     for (int i = 0; i < 6 && State() == STATE_TRANSFORM; ++i) {
         skidded |= static_cast<CreatureStateTransform*>(c->currentState)->Phase() == 12;
@@ -122,7 +122,7 @@ protected:
 };
 
 TEST_F(DigTest, DivesIntoSandAndIsForcedOutOnOtherGround) {
-    Frame(INPUT_TRANSFORM);
+    Frame(REQUEST_TRANSFORM);
     ASSERT_EQ(State(), STATE_TRANSFORM);
     for (int i = 0; i < 60 && Phase() != 5; ++i) Frame();
     ASSERT_EQ(Phase(), 5);
@@ -142,10 +142,10 @@ TEST_F(DigTest, DivesIntoSandAndIsForcedOutOnOtherGround) {
 }
 
 TEST_F(DigTest, ATriggerUnderGroundJumpsOutIntoTheStrafe) {
-    Frame(INPUT_TRANSFORM);
+    Frame(REQUEST_TRANSFORM);
     for (int i = 0; i < 60 && Phase() != 5; ++i) Frame();
     ASSERT_EQ(Phase(), 5);
-    Frame(INPUT_FIRE_LEFT);
+    Frame(REQUEST_FIRE_LEFT);
     EXPECT_EQ(Phase(), 4);
     for (int i = 0; i < 60 && State() == STATE_TRANSFORM; ++i) Frame();
     EXPECT_EQ(State(), STATE_STRAFE);
