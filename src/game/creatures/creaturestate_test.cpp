@@ -1,7 +1,9 @@
 #include "game/creatures/creaturestate.h"
 
 #include "game/creatures/creaturepickup.h"
+#include "game/creatures/creatureanim.h"
 #include "game/creatures/creaturesinstall.h"
+#include "game/creatures/creatureupdate.h"
 #include "game/creatures/creaturestate_testkit.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -285,6 +287,24 @@ TEST_F(StateTest, TheInstalledPoolWalkFindsCreaturesAndLooseObjects) {
     EXPECT_EQ(objects.creatures, 0);
     scene->RemoveBody(crate);
     delete crate;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StateTest, TheInstalledUpdateRunsTheStatesAndTheLayersAskThem) {
+    CreaturesInstallHooks();
+    Abilities(ABILITY_JUMP | ABILITY_STRAFE);
+    Give({ANIM_JUMP_LAUNCH, ANIM_JUMP_LAND});
+    Start();
+    c->inputRequests = REQUEST_JUMP;
+    g_creatureUpdate.checkTransitions(c);
+    EXPECT_EQ(State(), STATE_JUMP);
+    g_creatureUpdate.stateUpdate(c);
+    EXPECT_EQ(g_creatureWeaponLayerQuery(c, 0), 0);  // only the strafes ask for arm states
+    CreatureSetState(c, STATE_STRAFE, nullptr);
+    EXPECT_EQ(g_creatureWeaponLayerQuery(c, 0), 6);
 }
 
 }  // namespace

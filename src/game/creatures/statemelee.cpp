@@ -90,6 +90,14 @@ bool BlockRequest(const Creature* c) {
     return StateHas(c, ABILITY_BLOCK) && (c->inputRequests & REQUEST_BLOCK) && !Carrying(c);
 }
 
+// With nothing queued, the blow that plays ends the punch once it is over
+// (or cut short by the stick).
+bool BlowOver(Creature* c) {
+    if (StateProgress(c) < StateThreshold(c, 1.0f)) return false;
+    CreatureSetState(c, STATE_MOVE, nullptr);
+    return true;
+}
+
 bool AimServiceOn() { return g_creatureStateServices.aimServiceOn && g_creatureStateServices.aimServiceOn(); }
 
 }  // namespace
@@ -196,11 +204,7 @@ void CreatureStatePunch::Update(Creature* c) {
     const bool attack = (c->inputRequests & REQUEST_ATTACK) != 0;
     if (punchFlags & kKicking) {
         if (!queuedAnim) {
-            const f32 threshold = StateThreshold(c, 1.0f);
-            if (StateProgress(c) >= threshold) {
-                CreatureSetState(c, STATE_MOVE, nullptr);
-                return;
-            }
+            if (BlowOver(c)) return;
             if (attack) {
                 if (StateHas(c, ABILITY_PUNCH) && StateHas(c, ABILITY_KICK_TO_PUNCH) && StatePlaying(c, ANIM_KICK1)) {
                     queuedAnim = ANIM_KICK1_TO_COMBO2A;
@@ -220,11 +224,7 @@ void CreatureStatePunch::Update(Creature* c) {
             nextAnim = 0;
         }
         if (!queuedAnim) {
-            const f32 threshold = StateThreshold(c, 1.0f);
-            if (StateProgress(c) >= threshold) {
-                CreatureSetState(c, STATE_MOVE, nullptr);
-                return;
-            }
+            if (BlowOver(c)) return;
             if (attack) {
                 if (StatePlaying(c, comboTable[0])) {
                     // The second blow alternates from one combo to the next.
