@@ -45,7 +45,7 @@ void CharacterSound(Creature* c, u32 slot) {
 // none to place.
 DDVehicle* FormVehicle(const Creature* c) {
     const VehicleForm* f = CreatureGetVehicleForm(c);
-    return f && f->vehicle && f->vehicle->body ? f->vehicle : nullptr;
+    return f && f->vehicle && f->vehicle->GetBody() ? f->vehicle : nullptr;
 }
 
 void StartChange(Creature* c, s32 slot) {
@@ -116,8 +116,8 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
         VuMtx m = c->body.matrix;
         for (int i : {0, 1, 2, 8, 9, 10}) m.m[i] = -m.m[i];
         m.m[13] += 1.0f;
-        v->body->SetTransform(m);
-        v->active = 1;
+        v->GetBody()->SetTransform(m);
+        v->SetActive(true, StatePlayerCreature(c));
         changeTimer = 0.0001f;
         break;
     }
@@ -141,12 +141,12 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
             }
             // Lands once it is near the ground (the static world below it)
             // or already moving.
-            const VuVec at = v->GetPosition();
+            const VuVec at = CreatureGetVehicleForm(c)->GetPosition();
             const VuVec down(0.0f, -1.0f, 0.0f);
             VuVec hit;
             u32 surface = 0;
             const bool low = g_creatureWorld.staticRay && g_creatureWorld.staticRay(&at, &down, 0.5f, &hit, &surface);
-            if (low || v->speed > 0.1f) {
+            if (low || CreatureGetVehicleForm(c)->GetSpeed() > 0.1f) {
                 phase = 3;
                 StartChange(c, kToVehicle);
             }
@@ -157,14 +157,14 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
         CreatureSetDriveMode(c, 1);
         changeTimer -= dt;
         if (changeTimer < -0.01f && (c->flags & CREATURE_VEHICLE_FORM)) {
-            const VuMtx vm = v->body->transform;
+            const VuMtx vm = v->GetBody()->GetTransform();
             const VuVec pos(vm.m[12], vm.m[13] - 0.9f, vm.m[14]);
             // The vehicle's +Z row is the way the robot faced.
             const u16 h = (u16)VxAngAtan2(-vm.m[8], -vm.m[10]);
             c->body.PlaceAt(pos, h);
             c->heading = c->headingTarget = h;
             c->flags &= ~CREATURE_VEHICLE_FORM;
-            v->active = 0;
+            v->SetActive(false, StatePlayerCreature(c));
         }
         if (ChangeProgress(c) >= 1.0f && !(c->flags & CREATURE_VEHICLE_FORM)) {
             if (!StateHas(c, ABILITY_TRANSFORM_SKID)) {

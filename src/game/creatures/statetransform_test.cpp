@@ -1,7 +1,7 @@
 #include "game/creatures/statetransform.h"
 
 #include "game/creatures/creaturestate_testkit.h"
-#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/vehicles/managers/vehicleform.h"
 
 namespace {
@@ -14,11 +14,10 @@ protected:
         StateTest::SetUp();
         Abilities(ABILITY_TRANSFORM);
         carBody = RigidBody::CreateBox(500.0f, VuVec(1.0f, 0.5f, 2.0f));
-        carRecord.Init(carBody, PHYSOBJ_KIND_VEHICLE_FORM, 217, "CAR");
-        carRecord.SetEnergySide(400.0f, 2);
-        car.body = carBody;
-        car.physObj = &carRecord;
-        form.vehicle = &car;
+        car.record.Init(carBody, PHYSOBJ_KIND_VEHICLE_FORM, 217, "CAR");
+        car.record.SetEnergySide(400.0f, 2);
+        car.Bind(carBody);
+        form.vehicle = &car.vehicle;
         c->vehicleForm1 = &form;
         c->flags |= CREATURE_HAS_VEHICLE_FORM;
         c->body.PlaceAt(VuVec(5.0f, 0.0f, 3.0f), 0x2000);
@@ -30,8 +29,7 @@ protected:
         StateTest::TearDown();
     }
     RigidBody* carBody = nullptr;
-    PhysObj carRecord{};
-    DDVehicle car;
+    TestVehicle car;
     VehicleForm form;
 };
 
@@ -65,7 +63,7 @@ TEST_F(TransformTest, RobotToVehicleAndBackKeepsPlaceAndHeading) {
 
 TEST_F(TransformTest, TheSecondFormInputSelectsTheSecondForm) {
     VehicleForm second;
-    second.vehicle = &car;
+    second.vehicle = &car.vehicle;
     c->vehicleForm2 = &second;
     Frame(REQUEST_TRANSFORM_SECOND);
     EXPECT_EQ(State(), STATE_TRANSFORM_SECOND);
