@@ -23,6 +23,8 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 
+class Creature;
+struct CarryRecord;
 struct AnimInstance;
 struct AnimSet;
 struct AnimEntry;
@@ -170,11 +172,50 @@ struct CreatureMissionSettings {
     u8 formControl2 = 0;
 };
 
-// What the creature's current state object shares with mission code: its
-// first data word and the request word whose bits the state reads and clears.
-struct CreatureState {
+// The creature's current state: one object of a state class, built in place
+// in the creature's stateStorage on every change (creaturestate.h). The
+// creature is always passed in; a state never keeps a pointer to it. The
+// operations keep this slot order. Mission code reads and writes the two
+// words: the first data word and the request word whose bits the state reads.
+class CreatureState {
+public:
+    virtual void Release() {}
+    virtual void CheckTransitions(Creature*) {}
+    virtual void Enter(Creature*) {}
+    virtual void Exit(Creature*) {}
+    virtual void Update(Creature*) {}
+    virtual s32 WeaponLayerQuery(Creature*, s32) { return 0; }
+    virtual s32 HitResponse(Creature*, s32) { return 1; }
+    virtual void OnHit(Creature*, s32, s32) {}
+    virtual s32 StateId() const { return 34; }
+    virtual CreatureState* Self() { return this; }
+
     u32 dataWord = 0;
     u32 requestWord = 0;
+};
+
+typedef CreatureState* (*CreatureStateFactory)(Creature* c, s32 state);
+typedef void (*CreatureStateCallback)(Creature* c, s32 state);
+
+// The locomotion block: what the Move family of states and the common
+// transition test share, kept beside the state object so that it survives
+// every change of state. Only the Move construction resets part of it.
+struct CreatureLocomotion {
+    f32 walkSpeed = 0.0f;
+    f32 runSpeed = 0.0f;  // 0: cannot run
+    f32 strafeSpeed = 0.0f;
+    s32 attackState = 4;
+    s32 walkAnim = 3, runAnim = 4, idleAnim = 1;
+    const CarryRecord* carryRecord = nullptr;
+    RigidBody* pickupTarget = nullptr;
+    s32 dropRequest = 0;
+    u32 requestFlags = 0;  // 0x2 dug in by itself, 0x4 slam start, 0x8 double jump, 0x10 died flying back
+    f32 digTimer = 0.0f;
+    f32 strafeCooldown = 0.0f;
+    f32 strafeJumpCooldown = 0.0f;
+    f32 deathTimer = 0.0f;
+    s32 jumpPhase = 0;
+    f32 climbDownTime = 0.0f;  // set by the wall detection at a roof edge, counted down by the climb
 };
 
 // The models a creature is made with: the vehicle and transformation
@@ -306,6 +347,7 @@ public:
     VuVec vehicleMuzzles[4];
     VuVec groundUp = VuVec(0.0f, 1.0f, 0.0f);
     alignas(16) u8 stateStorage[CREATURE_STATE_STORAGE] = {};
+    CreatureLocomotion loco;
     u64 creatureMask = 0;
     f32 fallTimer = 0.0f;
     f32 thrownIgnoreTime = 0.0f, holdBlendTime = 0.0f, holdTime = 0.0f;
@@ -343,10 +385,10 @@ public:
     RigidBody* thrownBody = nullptr;
     VehicleForm* vehicleForm1 = nullptr;
     VehicleForm* vehicleForm2 = nullptr;
-    void* pendingStateCallback = nullptr;
+    CreatureStateCallback pendingStateCallback = nullptr;
     CreatureState* currentState = nullptr;
     void* climbWall = nullptr;
-    void* stateFactory = nullptr;
+    CreatureStateFactory stateFactory = nullptr;
     void* aimTarget = nullptr;
     Creature* lastAttacker = nullptr;
     void* bodyPartRecords[4] = {};
@@ -500,6 +542,6 @@ VuVec CreatureBodyOrigin(const Creature* c);
 
 // A state change. The state machine installs its entry; until then the
 // request only records the state number.
-typedef void (*CreatureSetStateFunc)(Creature* c, s32 state, void* callback);
+typedef void (*CreatureSetStateFunc)(Creature* c, s32 state, CreatureStateCallback callback);
 extern CreatureSetStateFunc g_creatureSetState;
-void CreatureSetState(Creature* c, s32 state, void* callback);
+void CreatureSetState(Creature* c, s32 state, CreatureStateCallback callback);

@@ -11,11 +11,13 @@
 #include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creatureplace.h"
+#include "game/creatures/creatureform.h"
+#include "game/creatures/creaturestate.h"
+#include "game/creatures/creatureupdate.h"
 #include "game/creatures/creatureworld.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturestep.h"
-#include "game/creatures/creatureupdate.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
@@ -34,6 +36,7 @@ int Position(Creature* c, VxVec* out) {
 }
 
 u32 FlagWord(Creature* c) { return c->flags; }
+s32 StateNumber(Creature* c) { return c->stateNumber; }
 u32 SecondFlagWord(Creature* c) { return c->flags2; }
 s32 Kind(Creature* c) { return c->characterKind; }
 f32 Radius(Creature* c) { return CreatureGetRadius(c); }
@@ -130,6 +133,35 @@ void SwitchForm(Creature* c, int vehicle) {
     else CreatureSwitchToRobot(c);
 }
 
+// The states' pool walks: the creature pool (512) and the loose physics
+// objects (128); the quick-cast manager has no query of its own yet.
+void QuickCastQuery(const VuVec& centre, f32 radius, u32 category,
+                    bool (*visit)(void* user, Creature* entry, const VuVec& position), void* user) {
+    if (category == 128) {
+        RigidBody* bodies[CREATURE_RADIUS_CANDIDATES];
+        const s32 n = PhysBodiesInRadius(centre, radius, bodies, CREATURE_RADIUS_CANDIDATES);
+        for (s32 i = 0; i < n; ++i) {
+            const PhysObj* o = PhysBodyOwner(bodies[i]);
+            if (!o || o->owner || bodies[i]->IsStatic()) continue;
+            const VuMtx& m = bodies[i]->GetTransform();
+            if (visit(user, nullptr, VuVec(m.m[12], m.m[13], m.m[14]))) return;
+        }
+        return;
+    }
+    if (category != 512 || !g_creatureWorld.creaturesInRadius) return;
+    Creature* found[CREATURE_RADIUS_CANDIDATES];
+    const s32 n = g_creatureWorld.creaturesInRadius(&centre, radius, found, CREATURE_RADIUS_CANDIDATES);
+    for (s32 i = 0; i < n; ++i)
+        if (visit(user, found[i], CreatureGetPosition(found[i]))) return;
+}
+
+// What the states reach of the held-object code and the vehicle-form helpers.
+void DropHeldNoThrow(Creature* c) { CreatureDropHeld(c, 0); }
+int LookPoint(Creature* c, VuVec* out) {
+    *out = CreatureLookPoint(c);
+    return 1;
+}
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -146,6 +178,7 @@ void CreaturesInstallHooks() {
     h.creatureGetEnergy = CreatureGetEnergy;
     h.creatureSetEnergy = CreatureSetEnergy;
     h.creatureSetState = SetState;
+    h.stateId = StateNumber;
     h.refillEnergy = CreatureRefillEnergy;
     h.energyFraction = CreatureGetEnergyFraction;
     h.changeFlags = ChangeFlags;
@@ -187,6 +220,17 @@ void CreaturesInstallHooks() {
     w.pushBodiesFrom = PushBodiesFrom;
     w.creaturesInRadius = CreaturesNear;
     CreatureWorldSetLinks(&w);
+
+    // The state machine: every change of state goes through it.
+    g_creatureSetState = CreatureStateMachineSetState;
+    g_creatureStateServices.quickCastQuery = QuickCastQuery;
+    g_creatureStateServices.CreatureFindGrabTarget = CreatureFindGrabTarget;
+    g_creatureStateServices.CreatureInGrabReach = CreatureInGrabReach;
+    g_creatureStateServices.CreatureDropHeld = DropHeldNoThrow;
+    g_creatureStateServices.CreatureLookPoint = LookPoint;
+    g_creatureUpdate.checkTransitions = CreatureStateCheckTransitions;
+    g_creatureUpdate.stateUpdate = CreatureStateUpdate;
+    g_creatureWeaponLayerQuery = CreatureStateWeaponLayerQuery;
 
     // Hits on a creature's bodies go on to the record of its active body.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {
