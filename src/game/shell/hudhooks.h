@@ -8,6 +8,8 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct VuVec;
+
 // The screen fade's state as the shell reads it.
 struct ShellFadeState {
     f32 level;      // the fade's direction: above 0 darkening (or dark), below 0 brightening, 0.0 idle
@@ -95,6 +97,14 @@ struct ShellHudHooks {
     // draw pass with the game frame time, and all released.
     void (*scorePopupsStepAndDraw)(f32 dt);
     void (*scorePopupsReleaseAll)();
+    // TargetManager::Acquire: a lock-on target along a direction from an
+    // origin for a creature (its not-player word), written to *target (a
+    // target record: its first word points at the position, bit 0 of its
+    // fifth word marks it valid), with the player, vehicle-form, holding and
+    // lock-request bits and two mode words; non-zero when a lock is held.
+    // Null: no lock is ever held.
+    int (*targetAcquire)(const VuVec* origin, const VuVec* direction, u32 notPlayer, void** target, int player,
+                         int vehicle, int holding, int lockRequest, int modeA, int modeB);
 };
 
 extern ShellHudHooks g_shellHud;
