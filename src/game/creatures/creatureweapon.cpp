@@ -66,14 +66,14 @@ VuVec YawDirection(s32 b) { return VuVec(VxAngSin((VxAngle)b), 0.0f, VxAngCos((V
 // The lock-on target record's position: its first word points at it.
 bool TargetPosition(const void* target, VuVec* out) {
     if (!target) return false;
-    const VxVec* p = *static_cast<const VxVec* const*>(target);
+    const VxVec* p = static_cast<const AimTargetRecord*>(target)->position;
     if (!p) return false;
     *out = VuVec(p->x, p->y, p->z);
     return true;
 }
 
 bool TargetValid(const void* target) {
-    return target && (static_cast<const u32*>(target)[4] & 1) != 0;
+    return target && (static_cast<const AimTargetRecord*>(target)->flags & AIM_TARGET_VALID) != 0;
 }
 
 // The creature an AI body is embedded in, or null for another owner's.
@@ -135,7 +135,9 @@ u32 CreatureFireByAnimation(Creature* c, s32 i, u8 noTarget, s32 mode, f32 scale
     c->flags2 ^= CREATURE_SECOND_MUZZLE;
 
     const void* target = spread == 0.0f ? c->aimTarget : nullptr;
-    const VuVec bodyZ = Row(c->body.matrix, 2);
+    // The robot's forward is its negated Z row: a lock in front of it is
+    // the one aimed at.
+    const VuVec forward = Row(c->body.matrix, 2).Negate();
     VuVec dir;
     if (type == CREATURE_PROJECTILE_MORTAR) {
         dir = YawDirection(c->heading + c->aimAngleX + 32768);
@@ -144,7 +146,7 @@ u32 CreatureFireByAnimation(Creature* c, s32 i, u8 noTarget, s32 mode, f32 scale
         dir = Unit(look.Sub(m));
     } else if (VuVec tp; TargetValid(target) && TargetPosition(target, &tp)) {
         dir = Unit(tp.Sub(m));
-        if (VxVecDot(&dir, &bodyZ) < CREATURE_LOCK_CONE) {
+        if (VxVecDot(&dir, &forward) < CREATURE_LOCK_CONE) {
             dir = c->lastFireDirection;
             if (mode == 2) mode = 0;
         }
