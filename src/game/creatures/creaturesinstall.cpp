@@ -6,6 +6,8 @@
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
 #include "game/creatures/creatureworld.h"
+#include "chardef/chargamehooks.h"
+#include "game/creatures/creaturehit.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
@@ -59,6 +61,20 @@ void PushBodiesFrom(const VuVec* centre, f32 radius, f32 strength, f32 inner, f3
     PhysPushBodiesFrom(*centre, radius, strength, inner, outer);
 }
 
+// What the weapon copies ask of their owners: the live projectiles of a
+// type an owner fired, the player's creature, and which of its four slots
+// a copy is.
+int CountLive(int type, const void* owner) {
+    return g_physObjWorld.projectileCountLive ? g_physObjWorld.projectileCountLive(type, owner) : 0;
+}
+const void* PlayerCreature() { return g_gameState.player; }
+int WeaponIndex(const void* creature, const void* weapon) {
+    const Creature* c = static_cast<const Creature*>(creature);
+    for (int i = 0; c && i < CREATURE_WEAPONS; ++i)
+        if (&c->weapons[i] == weapon) return i;
+    return -1;
+}
+
 // The creatures whose bodies lie within a radius: each body's user word
 // names its PhysObj, and a creature's records name their creature.
 s32 CreaturesNear(const VuVec* centre, f32 radius, Creature** out, s32 most) {
@@ -104,6 +120,16 @@ void CreaturesInstallHooks() {
     w.pushBodiesFrom = PushBodiesFrom;
     w.creaturesInRadius = CreaturesNear;
     CreatureWorldSetLinks(&w);
+
+    CharGameHooks g = *CharGameGetHooks();
+    g.projectileCountLive = CountLive;
+    g.playerCreature = PlayerCreature;
+    g.creatureWeaponIndex = WeaponIndex;
+    CharGameSetHooks(&g);
+    ShellCreatureHooks more = g_shellCreature;
+    more.scaleMaxEnergy = CreatureScaleMaxEnergy;
+    more.speed = [](Creature* c) { return CreatureGetSpeed(c); };
+    ShellSetCreatureHooks(&more);
 
     // Hits on a creature's bodies go on to the record of its active body.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {

@@ -4,6 +4,7 @@
 // AI's target or straight ahead with spread, and becomes projectiles of
 // the weapon slot's type or, for a close-damage weapon, a blast at the
 // muzzle. The lock-on choice and the aim point keep the aim current.
+#include "game/shell/hudhooks.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -21,15 +22,8 @@ constexpr s32 CREATURE_ROTARY_STEP = 6553;        // a tenth of a turn
 constexpr f32 CREATURE_LOCK_CONE = 0.7f;          // least cosine off the robot's axis
 constexpr f32 CREATURE_FREE_AIM_LIMIT = 20.0f;
 
-// A lock-on target record as the target manager keeps it (aimTarget points
-// at one): the target's position, three words of the manager's, and the
-// flag word whose bit 0 marks the record as valid.
-struct AimTargetRecord {
-    const VxVec* position;
-    u32 words[3];
-    u32 flags;
-};
-constexpr u32 AIM_TARGET_VALID = 0x1;
+// The lock-on target records are the target manager's (AimTargetRecord,
+// hudhooks.h).
 
 // Whether an animation slot lets a shot leave.
 bool CreatureIsFiringSlot(s32 slot);

@@ -157,7 +157,7 @@ TEST_F(CreatureWeaponTest, LockOnSpreadAndTheCone) {
     // A lock-on record: its first word points at the position, its fifth
     // word's bit 0 marks it valid.
     VxVec ahead = {1.0f, 2.0f, -20.0f};  // straight ahead of the robot
-    AimTargetRecord lock = {&ahead, {0, 0, 0}, AIM_TARGET_VALID};
+    AimTargetRecord lock = {&ahead, {0, 0, 0}, AIM_TARGET_VALID, {0, 0, 0}, 0.0f};
     c->aimTarget = &lock;
     CreatureFireByAnimation(c, 0, 1, 1, 1.0f);
     ASSERT_EQ(g_shots.size(), 1u);

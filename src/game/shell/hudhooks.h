@@ -11,6 +11,19 @@
 struct VuVec;
 
 // The screen fade's state as the shell reads it.
+// A lock-on target record as the target manager keeps it (a creature's
+// aimTarget and a vehicle weapon's target point at one): the target's
+// position, the manager's words, the flag word whose bit 0 marks the record
+// valid (taken), and the target's speed.
+struct AimTargetRecord {
+    const VxVec* position;
+    u32 words[3];
+    u32 flags;
+    u32 words2[3];
+    f32 speed;
+};
+constexpr u32 AIM_TARGET_VALID = 0x1;
+
 struct ShellFadeState {
     f32 level;      // the fade's direction: above 0 darkening (or dark), below 0 brightening, 0.0 idle
     u32 hold;       // hold flag
@@ -105,6 +118,12 @@ struct ShellHudHooks {
     // Null: no lock is ever held.
     int (*targetAcquire)(const VuVec* origin, const VuVec* direction, u32 notPlayer, void** target, int player,
                          int vehicle, int holding, int lockRequest, int modeA, int modeB);
+    // The lock a vehicle weapon asks for at its position with its two
+    // target-class masks: non-zero with the target record in *target.
+    int (*targetLockForWeapon)(u32 firstMask, u32 secondMask, const VuVec* position, void** target);
+    // A row (0..17) of the target manager's target-class table, seven
+    // words; 0 when it has none (the weapon keeps its own defaults).
+    int (*targetClassRow)(int row, f32 out[7]);
 };
 
 extern ShellHudHooks g_shellHud;
