@@ -8,6 +8,7 @@
 #include "game/creatures/creatureworld.h"
 #include "chardef/chargamehooks.h"
 #include "game/creatures/creaturehit.h"
+#include "game/vehicles/actors/vehicleweapon.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
@@ -129,6 +130,14 @@ void CreaturesInstallHooks() {
     ShellCreatureHooks more = g_shellCreature;
     more.scaleMaxEnergy = CreatureScaleMaxEnergy;
     more.speed = [](Creature* c) { return CreatureGetSpeed(c); };
+    // The vehicle weapons' pool comes from the level's memory as the level
+    // loads; each frame the lock turn passes to the next weapon and the
+    // tracer lines age.
+    more.weaponEffectsLoad = [](u8** cursor, u8* limit) { g_vehicleWeapons.EnterLevel(cursor, limit); };
+    more.weaponEffectsUpdate = []() {
+        g_vehicleWeapons.NextUsed();
+        g_vehicleWeapons.DrawTracers();
+    };
     ShellSetCreatureHooks(&more);
 
     // Hits on a creature's bodies go on to the record of its active body.
