@@ -130,10 +130,11 @@ void CreaturesInstallHooks() {
     ShellCreatureHooks more = g_shellCreature;
     more.scaleMaxEnergy = CreatureScaleMaxEnergy;
     more.speed = [](Creature* c) { return CreatureGetSpeed(c); };
-    // The vehicle weapons' pool comes from the level's memory as the level
-    // loads; each frame the lock turn passes to the next weapon and the
-    // tracer lines age.
-    more.weaponEffectsLoad = [](u8** cursor, u8* limit) { g_vehicleWeapons.EnterLevel(cursor, limit); };
+    // The vehicle weapons' pool starts empty as the level loads (it keeps
+    // its records in its own storage, so the level's memory is not asked);
+    // each frame the lock turn passes to the next weapon and the tracer
+    // lines age.
+    more.weaponEffectsLoad = [](u8**, u8*) { g_vehicleWeapons.EnterLevel(); };
     more.weaponEffectsUpdate = []() {
         g_vehicleWeapons.NextUsed();
         g_vehicleWeapons.DrawTracers();

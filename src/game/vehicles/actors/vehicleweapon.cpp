@@ -10,7 +10,6 @@
 #include "game/shell/hudhooks.h"
 #include "game/shell/recordutil.h"
 #include "game/vehicles/actors/weaponfire.h"
-#include "gameapi/particle/vxparticleemit.h"
 #include "pc/audio.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -51,6 +50,7 @@ struct FactoryRow {
 };
 
 constexpr s32 kFree = 32768, kTurn = 5461;
+constexpr s32 kSmokeUnbound = -2;
 constexpr VxVec O = {0.0f, 0.0f, 0.0f};
 
 const FactoryRow kRows[VEHICLE_WEAPON_TYPES] = {
@@ -374,7 +374,12 @@ void VehicleWeaponArtillery::Aim() {
 
 u32 VehicleWeaponArtillery::Fire() {
     const u32 r = VehicleWeapon::Fire();
-    if (r) WeaponLaunchSmoke(boneOrMuzzle.TransformedBy(gunMatrix), g_vehicleWeapons.smokeParticle);
+    if (!r) return r;
+    // The launch smoke is looked up the first time a gun needs it, so that
+    // a level without artillery never asks for it.
+    if (g_vehicleWeapons.smokeParticle == kSmokeUnbound)
+        g_vehicleWeapons.smokeParticle = ParticleFindInSet("CarExplode1", 0);
+    WeaponLaunchSmoke(boneOrMuzzle.TransformedBy(gunMatrix), g_vehicleWeapons.smokeParticle);
     return r;
 }
 
@@ -442,23 +447,27 @@ s32 VehicleWeaponTypeFor(const char* name, int nth) {
     return -1;
 }
 
-bool VehicleWeaponPool::EnterLevel(u8** memory, u8* end) {
+namespace {
+
+// The pool's records live in the module's own storage: the level's memory
+// is the scenes' and its characters', and stays theirs.
+VehicleWeaponSlot g_slotStorage[VEHICLE_WEAPONS];
+VehicleWeaponSet g_setStorage[VEHICLE_WEAPON_SETS];
+
+}  // namespace
+
+void VehicleWeaponPool::EnterLevel() {
     *this = VehicleWeaponPool{};
     cursor = -1;
-    smokeParticle = ParticleFindInSet("CarExplode1", 0);
-    const size_t need = sizeof(VehicleWeaponSlot) * VEHICLE_WEAPONS + sizeof(VehicleWeaponSet) * VEHICLE_WEAPON_SETS;
-    if (!memory || !*memory || !end) return false;
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(*memory) + 15) & ~uintptr_t(15);
-    if (at > reinterpret_cast<uintptr_t>(end) || need > reinterpret_cast<uintptr_t>(end) - at) {
-        VX_WARNING("vehicle weapons: no room for the pool; vehicles carry no weapons this level");
-        return false;
+    smokeParticle = kSmokeUnbound;
+    for (VehicleWeaponSlot& s : g_slotStorage) {
+        s.weapon = nullptr;
+        s.type = -1;
+        s.inUse = 0;
     }
-    u8* p = reinterpret_cast<u8*>(at);
-    std::memset(p, 0, need);
-    slots = reinterpret_cast<VehicleWeaponSlot*>(p);
-    sets = reinterpret_cast<VehicleWeaponSet*>(p + sizeof(VehicleWeaponSlot) * VEHICLE_WEAPONS);
-    *memory = p + need;
-    return true;
+    for (VehicleWeaponSet& s : g_setStorage) s = VehicleWeaponSet{};
+    slots = g_slotStorage;
+    sets = g_setStorage;
 }
 
 void VehicleWeaponPool::ExitLevel() { *this = VehicleWeaponPool{}; cursor = -1; }

@@ -173,14 +173,14 @@ struct VehicleWeaponTracer {
 };
 
 struct VehicleWeaponPool {
-    VehicleWeaponSlot* slots;        // VEHICLE_WEAPONS, from the level's memory
+    VehicleWeaponSlot* slots;        // VEHICLE_WEAPONS; null outside a level
     VehicleWeaponSet* sets;          // VEHICLE_WEAPON_SETS
     s32 cursor;                      // the slot that may ask for a lock this frame; -1 none
     VehicleWeaponTracer tracers[VEHICLE_WEAPON_TRACERS];
     s32 smokeParticle;
 
-    // Takes the slots and sets from the cursor (null when they do not fit).
-    bool EnterLevel(u8** cursor, u8* end);
+    // Every slot and set free, the lock turn with nobody.
+    void EnterLevel();
     void ExitLevel();
     s32 Alloc(s32 type);
     VehicleWeaponSet* AllocSet();

@@ -33,9 +33,7 @@ protected:
             return (u32)g_launched.size();
         };
         PhysObjSetWorldOps(&w);
-        memory.resize(sizeof(VehicleWeaponSlot) * VEHICLE_WEAPONS + sizeof(VehicleWeaponSet) * VEHICLE_WEAPON_SETS + 64);
-        u8* cursor = memory.data();
-        ASSERT_TRUE(g_vehicleWeapons.EnterLevel(&cursor, memory.data() + memory.size()));
+        g_vehicleWeapons.EnterLevel();
     }
     void TearDown() override {
         g_vehicleWeapons.ExitLevel();
@@ -57,7 +55,6 @@ protected:
         w->weaponFlags |= VWF_HAS_AIM;
         return w;
     }
-    std::vector<u8> memory;
 };
 
 TEST_F(VehicleWeaponTest, PoolAndSets) {
