@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "ai/attackslots.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturehit.h"
@@ -97,6 +98,10 @@ bool CreatureWantsMelee(Creature* c) {
     if ((c->characterKind == 22 || c->characterKind == 23) && c->specialState.mode != 0) return true;
     if (CreatureGetEnergyFraction(c) >= 0.25f) return true;
     return c->lowEnergyTime != 0.0f && CreatureGameClock() - c->lowEnergyTime > CREATURE_MELEE_RETURN;
+}
+
+void CreatureUpdateMeleeWish(AttackSlots* slots, Creature* c) {
+    if (slots && c && c->attackSlot >= 0) slots->UpdateMeleeWish(c->attackSlot, CreatureWantsMelee(c));
 }
 
 f32 TransformAdvice::Meter() const {
@@ -210,28 +215,4 @@ void CreatureQuickCastRegister(Creature* c) {
     const bool skip = !PlayerControlled(c) && (aiFlags & 0x10) && !(aiFlags & 0x1);
     if (!skip) add(&p, 4.0f, kPoolTargets, kEntryCreature, body, cls | (PlayerControlled(c) ? 1u : 2u));
     add(&p, 4.0f, kPoolBodies, kEntryBody, body, 0);
-}
-
-f32 ModuleGroupNearestDistanceToPlayer(const ModuleGroup* g) {
-    const Creature* p = Player();
-    if (!g || !p) return FLT_MAX;
-    f32 best = FLT_MAX;
-    for (const Creature* m : g->members) {
-        if (!m) continue;
-        const f32 d = CreatureGetPosition(m).Sub(CreatureGetPosition(p)).Length();
-        if (d < best) best = d;
-    }
-    return best;
-}
-
-f32 ModuleGroupMeanEnergyFraction(const ModuleGroup* g) {
-    if (!g) return 0.0f;
-    f32 sum = 0.0f;
-    s32 n = 0;
-    for (Creature* m : g->members) {
-        if (!m) continue;
-        ++n;
-        sum += Clamp01(CreatureGetEnergyFraction(m));
-    }
-    return n ? sum / (f32)n : 0.0f;
 }

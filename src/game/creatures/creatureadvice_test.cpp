@@ -115,15 +115,15 @@ TEST_F(CreatureAdviceTest, GroupReadingsAndTargetPools) {
     Creature* a = Make(VuVec(3.0f, 0.0f, 4.0f), 1.0f, 1.0f, 1000.0f);
     Creature* b = Make(VuVec(0.0f, 0.0f, 9.0f), 1.0f, 1.0f, 1000.0f);
     ModuleGroup g{};
-    EXPECT_EQ(ModuleGroupNearestDistanceToPlayer(&g), FLT_MAX);
-    EXPECT_EQ(ModuleGroupMeanEnergyFraction(&g), 0.0f);
+    EXPECT_EQ(g.NearestDistanceToPlayer(), FLT_MAX);
+    EXPECT_EQ(g.MeanEnergyFraction(), 0.0f);
     g.members[2] = a;
     g.members[9] = b;
-    EXPECT_EQ(ModuleGroupNearestDistanceToPlayer(&g), FLT_MAX);  // no player
+    EXPECT_EQ(g.NearestDistanceToPlayer(), FLT_MAX);  // no player
     g_gameState.player = player;
-    EXPECT_NEAR(ModuleGroupNearestDistanceToPlayer(&g), 5.0f, 1e-4f);
+    EXPECT_NEAR(g.NearestDistanceToPlayer(), 5.0f, 1e-4f);
     CreatureSetEnergy(b, 0.0f);
-    EXPECT_FLOAT_EQ(ModuleGroupMeanEnergyFraction(&g), 0.5f);
+    EXPECT_FLOAT_EQ(g.MeanEnergyFraction(), 0.5f);
 
     static int pools[12];
     for (int& p : pools) p = 0;

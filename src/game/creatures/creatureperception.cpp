@@ -5,6 +5,8 @@
 
 #include "game/creatures/creature.h"
 #include "game/creatures/creatureworld.h"
+#include "chardef/characterdef.h"
+#include "game/shell/hudhooks.h"
 
 namespace {
 
@@ -90,4 +92,34 @@ void CreaturePerception::Update(Creature* head) {
         }
         if (a == startA && b == startB) return;
     }
+}
+
+void CreaturesUpdateRadar(Creature* head) {
+    if (!g_shellHud.radarAddBlip) return;
+    for (Creature* c = head; c; c = c->next) {
+        const VuVec at = CreatureGetPosition(c);
+        if (c->flags2 & CREATURE_BEHAVIOUR_PLAYER) {
+            g_shellHud.radarAddBlip(c, &at, 0, (c->flags2 >> 1) & 1, 0xffffffffu, 1.0f);
+            continue;
+        }
+        if (!(c->flags2 & 0x3) || (c->moveModeFlags & CREATURE_AI_DEAD)) continue;
+        s32 kind = 1;
+        u32 colour = 0xffff0000u;
+        if (c->characterKind == KIND_ENERGY_DRONE) kind = 0, colour = 0xff0000ffu;
+        else if (c->characterDef && c->characterDef->side == SIDE_MORVAI) kind = 2, colour = 0xff0000ffu;
+        g_shellHud.radarAddBlip(c, &at, kind, 1, colour, 1.0f);
+    }
+}
+
+Creature* CreatureNearest(Creature* head, const VuVec& point, f32 startDistSq) {
+    Creature* best = nullptr;
+    f32 bestSq = startDistSq;
+    for (Creature* c = head; c; c = c->next) {
+        const f32 d = CreatureGetPosition(c).Sub(point).LengthSq();
+        if (d < bestSq) {
+            bestSq = d;
+            best = c;
+        }
+    }
+    return best;
 }

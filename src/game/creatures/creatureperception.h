@@ -8,6 +8,7 @@
 // eye ray offset by the creature's radius to one side, then the other, then
 // not at all, so that a thin post does not hide a robot for good.
 #include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxvec.h"
 
 class Creature;
 
@@ -21,6 +22,13 @@ struct CreaturePerception {
     // One frame's share of the sweep over the list starting at head.
     void Update(Creature* head);
 };
+
+// The radar blips of every creature on the list: the player's, and those
+// with radar ids that are not hidden, by side and kind.
+void CreaturesUpdateRadar(Creature* head);
+// The creature on the list nearest to a point, if nearer than the square
+// root of startDistSq; null otherwise.
+Creature* CreatureNearest(Creature* head, const VuVec& point, f32 startDistSq);
 
 // The pool slot a creature's bits use (its AI body's slot, below 64).
 s32 CreaturePerceptionSlot(const Creature* c);

@@ -4,6 +4,9 @@
 
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creatureworld.h"
+#include "game/shell/hudhooks.h"
+
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,46 @@ TEST_F(CreaturePerceptionTest, EnemiesInRangeSeeEachOtherUnlessWalledOrTooHigh) 
             EXPECT_TRUE(CreatureSees(a, b)) << k.what;
         }
     }
+}
+
+struct Blip {
+    s32 kind;
+    u32 flag, colour;
+};
+std::vector<Blip> g_blips;
+
+TEST_F(CreaturePerceptionTest, RadarBlipsAndTheNearestCreature) {
+    Creature* player = Watcher(VuVec(0.0f, 0.0f, 0.0f), 1, 0);
+    Creature* grunt = Watcher(VuVec(10.0f, 0.0f, 0.0f), 2, 1);
+    Creature* drone = Watcher(VuVec(20.0f, 0.0f, 0.0f), 2, 2);
+    Creature* quiet = Watcher(VuVec(4.0f, 0.0f, 0.0f), 2, 3);  // no radar ids
+    player->flags2 |= CREATURE_BEHAVIOUR_PLAYER | 0x2;
+    grunt->flags2 |= 0x1;
+    drone->flags2 |= 0x1;
+    drone->characterKind = KIND_ENERGY_DRONE;
+    player->next = grunt, grunt->next = drone, drone->next = quiet;
+    // Without a radar nothing is shown and nothing breaks.
+    CreaturesUpdateRadar(player);
+    ShellHudHooks h{};
+    h.radarAddBlip = [](const void*, const VxVec*, s32 kind, u32 flag, u32 colour, f32) {
+        g_blips.push_back({kind, flag, colour});
+    };
+    ShellSetHudHooks(&h);
+    g_blips.clear();
+    CreaturesUpdateRadar(player);
+    ShellSetHudHooks(nullptr);
+    ASSERT_EQ(g_blips.size(), 3u);
+    EXPECT_EQ(g_blips[0].kind, 0);
+    EXPECT_EQ(g_blips[0].flag, 1u);
+    EXPECT_EQ(g_blips[0].colour, 0xffffffffu);
+    EXPECT_EQ(g_blips[1].kind, 1);
+    EXPECT_EQ(g_blips[1].colour, 0xffff0000u);
+    EXPECT_EQ(g_blips[2].kind, 0);
+    EXPECT_EQ(g_blips[2].colour, 0xff0000ffu);
+
+    EXPECT_EQ(CreatureNearest(player, VuVec(9.0f, 0.0f, 0.0f), 100.0f), grunt);
+    EXPECT_EQ(CreatureNearest(player, VuVec(3.0f, 0.0f, 0.0f), 100.0f), quiet);
+    EXPECT_EQ(CreatureNearest(player, VuVec(50.0f, 0.0f, 0.0f), 100.0f), nullptr);
 }
 
 }  // namespace

@@ -124,6 +124,9 @@ struct ShellHudHooks {
     // A row (0..17) of the target manager's target-class table, seven
     // words; 0 when it has none (the weapon keeps its own defaults).
     int (*targetClassRow)(int row, f32 out[7]);
+    // RadarManager::AddBlip: a blip for a key at a position with a kind, a
+    // flag, a colour and a scale. Null: no radar, nothing shown.
+    void (*radarAddBlip)(const void* key, const VxVec* position, s32 kind, u32 flag, u32 colour, f32 scale);
 };
 
 extern ShellHudHooks g_shellHud;
