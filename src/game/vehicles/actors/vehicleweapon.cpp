@@ -11,6 +11,7 @@
 #include "game/shell/recordutil.h"
 #include "game/vehicles/actors/weaponfire.h"
 #include "pc/audio.h"
+#include "vx2api/vx3d/vxlightning.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxrand.h"
@@ -116,6 +117,13 @@ constexpr Selector kSelectors[] = {
 s32 Wrap(s32 a) {
     a &= 0xFFFF;
     return a >= 32768 ? a - 65536 : a;
+}
+
+// A channel's angle within its limits; a whole turn either way is no turn.
+void ClampChannel(VehicleWeaponChannel* ch) {
+    if (ch->angle > ch->limitAbove) ch->angle = ch->limitAbove;
+    if (ch->angle < -ch->limitBelow) ch->angle = -ch->limitBelow;
+    if (ch->angle == 65536 || ch->angle == -65536) ch->angle = 0;
 }
 
 s32 Sign(s32 v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -286,9 +294,7 @@ void VehicleWeapon::TurnChannel(VehicleWeaponChannel* ch, s32 delta) {
     } else {
         ch->angle += step;
     }
-    if (ch->angle > ch->limitAbove) ch->angle = ch->limitAbove;
-    if (ch->angle < -ch->limitBelow) ch->angle = -ch->limitBelow;
-    if (ch->angle == 65536 || ch->angle == -65536) ch->angle = 0;
+    ClampChannel(ch);
 }
 
 void VehicleWeapon::Steer(s32 pitchTarget, s32 yawTarget) {
@@ -299,9 +305,7 @@ void VehicleWeapon::Steer(s32 pitchTarget, s32 yawTarget) {
         const s32 delta = Wrap(targets[i] - ch->angle);
         if (targetRow.turningMode == 1) {
             ch->angle += delta;
-            if (ch->angle > ch->limitAbove) ch->angle = ch->limitAbove;
-            if (ch->angle < -ch->limitBelow) ch->angle = -ch->limitBelow;
-            if (ch->angle == 65536 || ch->angle == -65536) ch->angle = 0;
+            ClampChannel(ch);
         } else {
             TurnChannel(ch, delta);
         }
@@ -530,7 +534,13 @@ void VehicleWeaponPool::AddTracer(const VuVec& start, const VuVec& end, f32 dura
 void VehicleWeaponPool::DrawTracers() {
     for (VehicleWeaponTracer& t : tracers) {
         if (!t.inUse) continue;
-        // The bolt itself is the renderer's; here its life and its sound.
+        // Fades in over the first half of its life and out over the second.
+        const f32 r = t.age / t.duration;
+        const f32 fade = r < 0.5f ? 2.0f * r : 1.0f - 2.0f * (r - 0.5f);
+        const u32 alpha = (u32)(127.0f * (fade < 0.0f ? 0.0f : fade));
+        const u32 colour = (alpha << 24) | 0x7F7F7Fu;
+        const VxVec sag = {0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 2; ++k) VxRndrAddLightning(1, &t.start, &t.end, &sag, 1.5f, 2.0f, 0.015f, 1.0f, colour);
         const f32 p[3] = {t.start.x, t.start.y, t.start.z};
         AudioPlayNameAt("wpn_draxmoor_laser", p);
         t.age += GameFrameTime;

@@ -9,6 +9,7 @@
 #include "game/shell/gametime.h"
 #include "game/vehicles/actors/weaponfire.h"
 #include "game/world/records/physobjowner.h"
+#include "vx2api/vx3d/vxlightning.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
@@ -185,6 +186,29 @@ TEST_F(VehicleWeaponTest, FiringHelpersPickTheTypeAndTheTarget) {
     // Without a projectile manager nothing flies.
     PhysObjSetWorldOps(nullptr);
     EXPECT_EQ(WeaponFireProjectile(&w, 6, at, dir, 2, nullptr, 1, 1, nullptr, nullptr, 1, 0, 0), 0u);
+}
+
+TEST_F(VehicleWeaponTest, TheMagGunDrawsFadingTracerLines) {
+    VxRndrLightningReset();
+    VehicleWeapon* w = Ready(36);
+    const u32 before = w->weapon.Rounds();
+    EXPECT_EQ(w->Fire(), 0u);  // lines only, no projectile
+    EXPECT_TRUE(g_launched.empty());
+    EXPECT_EQ(w->weapon.Rounds(), before - 1);
+    s32 count = 0, previous = 0;
+    g_vehicleWeapons.DrawTracers();
+    const VxLightningBolt* bolts = VxRndrLightningBolts(&count, &previous);
+    ASSERT_EQ(count, 2);  // each line twice
+    EXPECT_EQ(bolts[0].type, 1);
+    EXPECT_EQ(bolts[0].colour >> 24, 0u);  // age 0: not yet faded in
+    // The line ends once its age reaches its duration (at most 0.5 s).
+    int frames = 0;
+    while (g_vehicleWeapons.tracers[0].inUse && frames < 100) {
+        g_vehicleWeapons.DrawTracers();
+        ++frames;
+    }
+    EXPECT_FALSE(g_vehicleWeapons.tracers[0].inUse);
+    EXPECT_LE(frames, 17);
 }
 
 }  // namespace
