@@ -27,6 +27,7 @@
 CreatureDamageEffectsOps g_creatureDamageEffects = {};
 CreatureShieldFlashFunc g_creatureShieldFlash = nullptr;
 CreatureWheelFunc g_creatureWheel = nullptr;
+CreatureModeOffsetFunc g_creatureModeOffset = nullptr;
 
 namespace {
 
@@ -247,9 +248,9 @@ void CreatureDeathVfx(Creature* c) {
     if (progress < d->deathVfxTime) return;
     if (d->deathVfx != CREATURE_DEATH_VFX_NONE) {
         VuVec at = CreatureBodyOrigin(c);
-        if (c->characterKind != KIND_ENERGY_DRONE && c->animInstance) {
-            // The offset of the shown instance, turned by the heading.
-            const VuVec local(c->animInstance->boundsCentre[0], 0.0f, c->animInstance->boundsCentre[2]);
+        VuVec local;
+        if (c->characterKind != KIND_ENERGY_DRONE && g_creatureModeOffset && g_creatureModeOffset(c, &local)) {
+            // The offset of the instance of its current mode, turned by the heading.
             VuVec turned;
             VxVecRotateY(&turned, &local, (VxAngle)c->heading);
             at.AddAssign(turned);

@@ -48,3 +48,8 @@ extern CreatureShieldFlashFunc g_creatureShieldFlash;
 // The ground vehicle form's wheel frames: count and position; null: none.
 typedef int (*CreatureWheelFunc)(Creature* c, s32 wheel, VuVec* out);
 extern CreatureWheelFunc g_creatureWheel;
+// The offset vector of the animation instance of the creature's current
+// mode (the animation links install it); null: the death effect plays at
+// the body origin.
+typedef int (*CreatureModeOffsetFunc)(Creature* c, VuVec* out);
+extern CreatureModeOffsetFunc g_creatureModeOffset;

@@ -64,7 +64,9 @@ TEST_F(CreatureDamageTest, FiltersByVictimKindAndBlow) {
         f32 d = k.in;
         CreatureFilterDamage(c, &d);
         EXPECT_FLOAT_EQ(d, k.out) << k.what;
-        if (k.levelOut >= 0) EXPECT_EQ(c->hitLevel, k.levelOut) << k.what;
+        if (k.levelOut >= 0) {
+            EXPECT_EQ(c->hitLevel, k.levelOut) << k.what;
+        }
     }
 }
 
