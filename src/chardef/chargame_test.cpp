@@ -306,7 +306,7 @@ TEST_F(CharacterDefs, GeneralAndObjectDataAreParsedByTheirWords) {
     static f32 record[3];
     static int partModes = 0;
     CharGameHooks h = GameHooks();
-    h.creatureEventRecord = [](void*, int, ActivePoi*) { return record; };
+    h.creatureEventRecord = [](void*, int, ActivePoi*, const VuMtx*) { return record; };
     h.creatureAnimEventPartMode = [](const VuMtx*, ActivePoi*, AnimInstance*) { ++partModes; };
     CharGameSetHooks(&h);
     GeneralPoiData fist = {0, 7, 1234, 0}, transform = {22, -1, 0, 4}, snap = {29, 16384, 0, 0};

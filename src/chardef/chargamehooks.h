@@ -81,8 +81,10 @@ struct CharGameHooks {
     // CreatureDrawLocator: an OBJECT point of interest shown on a locator.
     void (*creatureDrawLocator)(void* creature, const VuMtx* locator, ActivePoi* activation);
     // The three parameter floats of the creature's record of an animation
-    // event (null when none), stamped by the creature code.
-    f32* (*creatureEventRecord)(void* creature, int event, ActivePoi* activation);
+    // event (null when the creature drops it), stamped by the creature code,
+    // with the pose matrix of the locator (null for the events that run
+    // without one).
+    f32* (*creatureEventRecord)(void* creature, int event, ActivePoi* activation, const VuMtx* pose);
     // CreatureAnimEventPartMode: an event of an instance without a creature.
     void (*creatureAnimEventPartMode)(const VuMtx* locator, ActivePoi* activation, AnimInstance* instance);
 };

@@ -233,7 +233,7 @@ void GeneralPoiRun(AnimInstance* instance, const VuMtx* locator, uintptr_t user,
     void* creature = reinterpret_cast<void*>(user);
     if (creature) {
         if (!locator && !RunsWithoutLocator(d->event)) return;
-        f32* record = h.creatureEventRecord ? h.creatureEventRecord(creature, (int)d->event, a) : nullptr;
+        f32* record = h.creatureEventRecord ? h.creatureEventRecord(creature, (int)d->event, a, locator) : nullptr;
         if (record && d->event != EVENT_FLAIL) record[0] = d->a, record[1] = d->b, record[2] = d->c;
         return;
     }

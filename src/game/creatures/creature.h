@@ -32,6 +32,7 @@ class RigidBody;
 struct VehicleForm;
 struct PhysObj;
 struct SpecialEntry;
+struct BodyPart;
 
 // flags.
 constexpr u32 CREATURE_FEET_DOWN = 0x7;           // foot i on the ground: bit 1 << i
@@ -63,11 +64,24 @@ constexpr u32 CREATURE_BEHAVIOUR_PLAYER = 0x4000; // driven as the player (the c
 constexpr u32 CREATURE_COUNTED = 0x8000;
 constexpr u32 CREATURE_LEDGE_FOUND = 0x80000000;
 
+// flags2 bits of holding, breaking apart and death.
+constexpr u32 CREATURE_IDS_LINKED = 0x3;         // the ids of both forms are handed over
+constexpr u32 CREATURE_BREAK_FIELD = 0x60;       // break-apart steps: 2 asked, 1 next pass, 3 broken
+constexpr u32 CREATURE_DEAD = 0x400;
+constexpr u32 CREATURE_STRAFING = 0x800;
+constexpr u32 CREATURE_DUG_OUT = 0x20000;
+constexpr u32 CREATURE_HELD_DOWN = 0x40000;      // flown back or electrocuted: others may lift it
+constexpr u32 CREATURE_WALL_SLIDE = 0x100000;
+
 // flags3.
 constexpr u32 CREATURE_FAST_SKID_RECOVERY = 0x40;
 constexpr u32 CREATURE_HIT_THIS_FRAME = 0x800;
 constexpr u32 CREATURE_TARGET_POINT_SET = 0x1000;
 constexpr u32 CREATURE_PAD_CONTROL = 0x2000;
+constexpr u32 CREATURE_DRIVE_FORM = 0x1;          // a drive mode has been set
+constexpr u32 CREATURE_NO_SHIELD_FLASH = 0x8;
+constexpr u32 CREATURE_RANGED_IMMUNE = 0x100;
+constexpr u32 CREATURE_PUSHED = 0x200;
 
 // flags4.
 constexpr u32 CREATURE_POSE_BLOCK_HELD = 0x100;
@@ -268,6 +282,51 @@ struct CreatureFollowOrder {
     f32 speed;
 };
 
+// A body-part layer: an arm that turns into a weapon, played as a layer of
+// the robot's instance. state: 0 off, 1 resting, 2 held, 3 playing, 4 and 5
+// following the robot; a pending change is state + 1 until it plays.
+constexpr int CHARACTER_BODY_PARTS_MAX = 4;
+struct CreatureBodyPartLayer {
+    const BodyPart* def = nullptr;
+    s32 state = 0;
+    AnimInstance* instance = nullptr;
+    u8 pending = 0;
+    u16 jointBits = 0;
+};
+struct CreatureExtraPart {
+    s32 state = 0;
+    AnimInstance* instance = nullptr;
+    u16 jointBits = 0;
+};
+// How the climb animation carries the body: an offset gained each frame,
+// two phases of a duration and a speed, and the height left to spread.
+struct CreatureClimbMotionBlock {
+    VuVec offset = VuVec(0.0f, 0.0f, 0.0f);
+    f32 durations[2] = {0.0f, 0.0f};
+    f32 speeds[2] = {0.0f, 0.0f};
+    f32 amount = 0.0f;
+    u32 active = 0;
+};
+// One animation event's record, stamped with the frame it last fired.
+constexpr int CREATURE_EVENT_RECORDS = 31;
+struct CreatureEventRecord {
+    VuMtx matrix = VxMtxIdentity;
+    f32 params[3] = {0.0f, 0.0f, 0.0f};
+    u16 hitId = 0;
+    u16 previousHitId = 0;
+    u32 stamp = 0;
+    u32 eventFlags = 0;  // bit 0: this firing is new
+    u32 rest[2] = {0, 0};
+};
+// The pursuit slots around a driving creature: 4 rows of 5.
+struct CreaturePursuitSlots {
+    u8 taken[CREATURE_PURSUIT_SLOTS] = {};
+    s32* claimants[CREATURE_PURSUIT_SLOTS] = {};
+    f32 refreshTime = 10.0f;
+    f32 secondTime = 0.0f;
+    u32 flags = 0;
+};
+
 class Creature {
 public:
     Creature* next = nullptr;
@@ -425,6 +484,30 @@ public:
     // effect, the level and its peak, and the value shown.
     CreatureLocatorState locators[CREATURE_LOCATORS];
     CreatureLocatorState wheelLocators[CREATURE_WHEEL_LOCATORS];
+
+    // Held objects, animation links, senses, the update, falls and events.
+    PhysObj* heldObj = nullptr;    // heldBody's record: a freed object clears its body word
+    PhysObj* thrownObj = nullptr;  // thrownBody's record, read the same way
+    s32 requestedAnim = 0;         // the slot CreatureAnimUpdate plays next (151 none)
+    u32 animRequestFlags = 0;
+    f32 viewDistance = 0.0f, hearingDistance = 0.0f;
+    f32 maxViewHeight = 0.0f, minViewHeight = 0.0f;
+    f32 blockedTime = 0.0f;
+    f32 aiRadius[2] = {0.0f, 0.0f};
+    f32 hurtFeedbackTime = 0.0f;
+    f32 damageThisFrame = 0.0f;
+    f32 chargeLevels[2] = {0.0f, 0.0f};
+    f32 transformBlend = 0.0f;
+    f32 modeTimer = 0.0f, modeEnergy = 0.0f;
+    u32 kindMode = 0;
+    u8 guardTargetInRange = 0;
+    u16 previousHeading = 0;
+    f32 landingHeight = 0.0f;  // the body's height when it last stood unfrozen
+    CreatureClimbMotionBlock climbMotion;
+    CreatureBodyPartLayer bodyParts[CHARACTER_BODY_PARTS_MAX];
+    CreatureExtraPart extraPart;
+    CreatureEventRecord events[CREATURE_EVENT_RECORDS];
+    CreaturePursuitSlots pursuitSlots;
 };
 
 // The hub accessors: each answers for the active body.

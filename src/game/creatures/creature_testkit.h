@@ -19,6 +19,9 @@
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
+#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
 
 namespace creaturetest {
 
@@ -83,6 +86,37 @@ protected:
     VxPtr32<u8> kitCursor_, kitEnd_;
     RigoScene* scene = nullptr;
     std::vector<std::unique_ptr<Creature>> creatures;
+};
+
+// A robot with a vehicle form whose vehicle has a body and record of its own.
+class CreatureFormTest : public CreatureTest {
+protected:
+    void SetUp() override {
+        CreatureTest::SetUp();
+        robot = Make(VuVec(0.0f, 0.0f, 0.0f));
+        carBody = RigidBody::CreateBox(500.0f, VuVec(1.0f, 0.5f, 2.0f));
+        VuMtx m;
+        VxMtxSetTranslation(&m, VxVecTemp(10.0f, 0.5f, 0.0f));
+        carBody->SetTransform(m);
+        carBody->mass->linearVelocity = VuVec(3.0f, 0.0f, 4.0f);
+        carRecord.Init(carBody, PHYSOBJ_KIND_VEHICLE_FORM, 217, "CAR");
+        carRecord.SetEnergySide(400.0f, 2);
+        car.body = carBody;
+        car.physObj = &carRecord;
+        car.speed = 5.0f;
+        form.vehicle = &car;
+        robot->vehicleForm1 = &form;
+        robot->flags |= CREATURE_HAS_VEHICLE_FORM;
+    }
+    void TearDown() override {
+        delete carBody;
+        CreatureTest::TearDown();
+    }
+    Creature* robot = nullptr;
+    RigidBody* carBody = nullptr;
+    PhysObj carRecord{};
+    DDVehicle car;
+    VehicleForm form;
 };
 
 }  // namespace creaturetest

@@ -9,6 +9,7 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturehit.h"
+#include "game/creatures/creaturesense.h"
 #include "game/creatures/modulegroup.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
@@ -18,7 +19,6 @@
 #include "vx2api/vxcore/vxstr.h"
 
 CreatureGangSizeFunc g_creatureGangSize = nullptr;
-CreatureSpecialReadyFunc g_creatureSpecialReady = nullptr;
 
 namespace {
 
@@ -60,7 +60,7 @@ bool NearAndSlow(const TransformAdvice& t, const Creature* c) {
     return d < t.rangeCentre - t.rangeSpread && CreatureGetSpeed(p) < t.speedCentre - t.speedSpread;
 }
 
-bool SpecialReady(const Creature* c) { return g_creatureSpecialReady && g_creatureSpecialReady(c); }
+bool SpecialReady(const Creature* c) { return CreatureSpecialMoveReady(c) != 0; }
 
 const Creature* TargetCreature(const Creature* c) {
     const AiBody* t = c->ai.opponent;
@@ -123,7 +123,7 @@ void TransformAdvice::Update(Creature* c) {
             const VehicleForm* f = CreatureGetVehicleForm(c);
             const f32 speed = f ? f->GetSpeed() : 0.0f;
             if (CreatureGetPosition(t).Sub(CreatureGetPosition(c)).LengthSq() < 225.0f &&
-                (c->aiBody.stuckTime > 0.25f || speed < 1.0f))
+                (c->blockedTime > 0.25f || speed < 1.0f))
                 meterElapsed = meterTotal;
         }
     }

@@ -26,7 +26,3 @@ void CreatureQuickCastRegister(Creature* c);
 // attack slots install it); null: 0.
 typedef s32 (*CreatureGangSizeFunc)(const Creature* c);
 extern CreatureGangSizeFunc g_creatureGangSize;
-// Whether the creature's special move is ready (the senses install it);
-// null: never.
-typedef u8 (*CreatureSpecialReadyFunc)(const Creature* c);
-extern CreatureSpecialReadyFunc g_creatureSpecialReady;

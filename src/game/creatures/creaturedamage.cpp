@@ -11,6 +11,7 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturehit.h"
+#include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturemove.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/levelstate.h"
@@ -25,7 +26,6 @@
 #include "vx2api/vxmath/vxtrig.h"
 
 CreatureDamageEffectsOps g_creatureDamageEffects = {};
-CreatureShieldFlashFunc g_creatureShieldFlash = nullptr;
 CreatureWheelFunc g_creatureWheel = nullptr;
 CreatureModeOffsetFunc g_creatureModeOffset = nullptr;
 
@@ -304,7 +304,7 @@ bool CreatureLocatorPoint(Creature* c, s32 locator, VuVec* out) {
 
 void CreatureMarkDamageAt(Creature* c, const VuVec& point, f32 value) {
     if (!c || !c->characterDef || c->characterDef->loadState != CHARACTER_LOADED) return;
-    if ((c->flags3 & CREATURE_SHIELD_ON_HITS) && g_creatureShieldFlash) g_creatureShieldFlash(c, point);
+    if (c->flags3 & CREATURE_SHIELD_ON_HITS) CreatureShieldFlash(c, &point);
     const void* block = c->characterDef->damageEffects;
     const CreatureDamageEffectsOps& ops = g_creatureDamageEffects;
     if (value == 0.0f || !std::isfinite(value) || !block || !ops.locatorCount || !ops.effectFor || !ops.levelFor ||

@@ -42,9 +42,6 @@ struct CreatureDamageEffectsOps {
     f32 (*valueFor)(const void* block, u32 effect);
 };
 extern CreatureDamageEffectsOps g_creatureDamageEffects;
-// The shield's flash at a point (the melee events install it); null: none.
-typedef void (*CreatureShieldFlashFunc)(Creature* c, const VuVec& point);
-extern CreatureShieldFlashFunc g_creatureShieldFlash;
 // The ground vehicle form's wheel frames: count and position; null: none.
 typedef int (*CreatureWheelFunc)(Creature* c, s32 wheel, VuVec* out);
 extern CreatureWheelFunc g_creatureWheel;

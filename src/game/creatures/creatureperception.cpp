@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/creatures/creature.h"
+#include "game/creatures/creaturesense.h"
 #include "game/creatures/creatureworld.h"
 #include "chardef/characterdef.h"
 #include "game/shell/hudhooks.h"
@@ -16,11 +17,11 @@ VuVec Eye(const Creature* c) {
     return e;
 }
 
-// A sees B: within its view distance and with B's height over it strictly
-// between its lowest and highest view heights.
-bool InView(const Creature* a, f32 distSq, f32 heightOver) {
-    const f32 v = a->aiBody.viewDistance;
-    return distSq < v * v && heightOver > a->aiBody.minViewHeight && heightOver < a->aiBody.maxViewHeight;
+// A sees B: within its view distance of B and with B's height over it
+// strictly between its lowest and highest view heights.
+bool InView(const Creature* a, const Creature* b, f32 distSq, f32 heightOver) {
+    const f32 v = CreatureViewDistance(a, b);
+    return distSq < v * v && heightOver > a->minViewHeight && heightOver < a->maxViewHeight;
 }
 
 void SetSeen(Creature* c, const Creature* other, bool seen) {
@@ -65,7 +66,7 @@ void CreaturePerception::Update(Creature* head) {
                 }
             }
             const f32 distSq = d.LengthSq();
-            const bool aSees = InView(a, distSq, d.y), bSees = InView(b, distSq, -d.y);
+            const bool aSees = InView(a, b, distSq, d.y), bSees = InView(b, a, distSq, -d.y);
             if (!aSees && !bSees) {
                 SetSeen(a, b, false);
                 SetSeen(b, a, false);

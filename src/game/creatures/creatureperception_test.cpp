@@ -31,9 +31,9 @@ protected:
         Creature* c = Make(p);
         c->team = team;
         c->aiBody.slot = slot;
-        c->aiBody.viewDistance = 50.0f;
-        c->aiBody.maxViewHeight = 10.0f;
-        c->aiBody.minViewHeight = -10.0f;
+        c->viewDistance = 50.0f;
+        c->maxViewHeight = 10.0f;
+        c->minViewHeight = -10.0f;
         return c;
     }
     // Enough frames for the sweep to test every pair in every phase.

@@ -5,9 +5,17 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
+#include "chardef/chargamehooks.h"
+#include "game/creatures/creatureanim.h"
+#include "game/creatures/creatureheld.h"
+#include "game/creatures/creaturemelee.h"
+#include "game/creatures/creaturepickup.h"
+#include "game/creatures/creatureplace.h"
 #include "game/creatures/creatureworld.h"
 #include "chardef/chargamehooks.h"
 #include "game/creatures/creaturehit.h"
+#include "game/creatures/creatureupdate.h"
+#include "game/shell/gametime.h"
 #include "game/vehicles/actors/vehicleweapon.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
@@ -51,6 +59,18 @@ f32 VehicleSpeed(Creature* c) {
 }
 
 PhysObj* ActiveRecord(Creature* c) { return CreatureGetPhysObj(c); }
+
+// Held objects and animation links.
+PhysObj* HeldObject(Creature* c) { return c && CreatureHeldAlive(c) ? c->heldObj : nullptr; }
+void DropHeld(Creature* c) {
+    if (c) CreatureDropHeld(c, 0);
+}
+void Teleport(Creature* c, const VuMtx* m, int drop) {
+    if (c && m) CreatureTeleport(c, *m, drop ? 1 : 0, 0);
+}
+void DrawLocator(void* creature, const VuMtx* locator, ActivePoi* activation) {
+    if (creature && locator) CreatureDrawLocator(static_cast<Creature*>(creature), *locator, activation, VxMtxIdentity);
+}
 
 // The world's casts and pushes the creatures use while the world's own
 // managers for them are still to come.
@@ -114,13 +134,28 @@ void CreaturesInstallHooks() {
     h.resetMotion = CreatureResetMoveRequest;
     h.vehicleSpeed = VehicleSpeed;
     h.soundIdsLookup = CreatureMoveSoundsInit;
+    h.heldObject = HeldObject;
+    h.dropHeld = DropHeld;
+    h.teleport = Teleport;
     ShellSetCreatureHooks(&h);
+
+    CharGameHooks game = *CharGameGetHooks();
+    game.creatureDrawLocator = DrawLocator;
+    game.creatureAnimEventPartMode = CreatureAnimEventPartMode;
+    game.creatureEventRecord = CreatureEventRecordEntry;
+    CharGameSetHooks(&game);
 
     CreatureWorldLinks w{};
     w.staticRay = StaticRay;
     w.pushBodiesFrom = PushBodiesFrom;
     w.creaturesInRadius = CreaturesNear;
     CreatureWorldSetLinks(&w);
+
+    // The creature update's weapon step: each of the four copies reloads and
+    // counts its fire timer down by the frame.
+    g_creatureUpdate.weaponUpdate = [](Creature* c) {
+        for (WeaponDef& w : c->weapons) WeaponUpdate(&w, GameFrameTime);
+    };
 
     CharGameHooks g = *CharGameGetHooks();
     g.projectileCountLive = CountLive;

@@ -12,9 +12,12 @@
 
 #include "chardef/animinstance.h"
 #include "chardef/characterdef.h"
+#include "chardef/creaturepoi.h"
 #include "chardef/weapondef.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatureform.h"
 #include "game/creatures/creaturefx.h"
+#include "game/creatures/creaturemelee.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -23,16 +26,14 @@
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobj.h"
 #include "game/world/records/physobjowner.h"
+#include "game/world/state/physblastapply.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 f32 g_creatureFreeAimHeight = 0.0f;
-CreatureEventCurrentFunc g_creatureEventCurrent = nullptr;
-CreatureLookPointFunc g_creatureLookPoint = nullptr;
 CreatureWeaponFeedbackFunc g_creatureWeaponFeedback = nullptr;
-CreatureMeleeBlastFunc g_creatureMeleeBlast = nullptr;
 
 namespace {
 
@@ -47,8 +48,17 @@ bool SlotOk(s32 slot) {
     return false;
 }
 
+// An animation event's record while it is current.
+struct CreatureEventView {
+    VuMtx matrix;
+    u16 hitId;
+};
+
 bool Event(Creature* c, u32 e, CreatureEventView* out) {
-    return g_creatureEventCurrent && g_creatureEventCurrent(c, e, out);
+    if (e >= (u32)CREATURE_EVENT_RECORDS || !CreatureEventCurrent(c->events[e])) return false;
+    out->matrix = c->events[e].matrix;
+    out->hitId = c->events[e].hitId;
+    return true;
 }
 
 VuVec Row(const VuMtx& m, int r) { return VuVec(m.m[r * 4], m.m[r * 4 + 1], m.m[r * 4 + 2]); }
@@ -118,8 +128,8 @@ u32 CreatureFireByAnimation(Creature* c, s32 i, u8 noTarget, s32 mode, f32 scale
     const CharacterDef* d = c->characterDef;
     if (!d || !(d->abilities & CREATURE_ABILITY_SHOOT)) return 0;
     CreatureEventView first{}, second{}, shoot{};
-    const bool hasFirst = Event(c, CREATURE_EVENT_MISSILEPOS, &first);
-    const bool hasSecond = Event(c, CREATURE_EVENT_MISSILEPOS2, &second);
+    const bool hasFirst = Event(c, EVENT_MISSILEPOS, &first);
+    const bool hasSecond = Event(c, EVENT_MISSILEPOS2, &second);
     if (!hasFirst && !hasSecond) return 0;
     const s32 slot = CreaturePlayingSlot(c);
     if (!CreatureIsFiringSlot(slot)) return 0;
@@ -142,7 +152,7 @@ u32 CreatureFireByAnimation(Creature* c, s32 i, u8 noTarget, s32 mode, f32 scale
     if (type == CREATURE_PROJECTILE_MORTAR) {
         dir = YawDirection(c->heading + c->aimAngleX + 32768);
     } else if ((!npc || (c->flags3 & CREATURE_AIM_HELD)) && !noTarget) {
-        const VuVec look = g_creatureLookPoint ? g_creatureLookPoint(c) : c->aimPoint;
+        const VuVec look = CreatureLookPoint(c);
         dir = Unit(look.Sub(m));
     } else if (VuVec tp; TargetValid(target) && TargetPosition(target, &tp)) {
         dir = Unit(tp.Sub(m));
@@ -175,7 +185,7 @@ u32 CreatureFireByAnimation(Creature* c, s32 i, u8 noTarget, s32 mode, f32 scale
                                 nullptr, 120, 0);
     }
     const VuVec anchor = CreatureGetVelocity(c);
-    if (mode == 0 && Event(c, CREATURE_EVENT_SHOOT, &shoot)) {
+    if (mode == 0 && Event(c, EVENT_SHOOT, &shoot)) {
         dir = Unit(Row(shoot.matrix, 1).Negate());
         m = m.Add(dir);
     }
@@ -249,9 +259,9 @@ u32 CreatureFireWeapon(Creature* c, s32 i, VuVec* m, const VuVec& d, const void*
     b.damageScale = scale;
     b.skipImpulse = b.skipDamage = CreatureGetBody(c);
     b.side = CreatureGetPhysObj(c)->Side();
-    if (CreatureEventView e{}; Event(c, CREATURE_EVENT_MISSILEPOS, &e)) b.id = e.hitId;
+    if (CreatureEventView e{}; Event(c, EVENT_MISSILEPOS, &e)) b.id = e.hitId;
     b.attacker = c->body.uniqueId;
-    if (g_creatureMeleeBlast && std::isfinite(b.radius) && b.radius > 0.0f) g_creatureMeleeBlast(&b);
+    if (std::isfinite(b.radius) && b.radius > 0.0f) PhysBlastApplyMelee(&b);
     return 0;
 }
 

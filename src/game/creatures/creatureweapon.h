@@ -41,28 +41,8 @@ void CreatureUpdateAimPoint(Creature* c);
 // The free-aim height the right stick moves (one for the whole game).
 extern f32 g_creatureFreeAimHeight;
 
-// An animation event's record as the weapons read it: 1 while it is
-// current, with its matrix and hit id. The animation events install it;
-// while it is null no event is current and nothing fires by animation.
-struct CreatureEventView {
-    VuMtx matrix;
-    u16 hitId;
-};
-constexpr u32 CREATURE_EVENT_MISSILEPOS = 11, CREATURE_EVENT_MISSILEPOS2 = 12, CREATURE_EVENT_SHOOT = 25;
-typedef int (*CreatureEventCurrentFunc)(Creature* c, u32 event, CreatureEventView* out);
-extern CreatureEventCurrentFunc g_creatureEventCurrent;
-// The point the player's robot looks at; the senses install it, and while
-// it is null the aim point serves.
-typedef VuVec (*CreatureLookPointFunc)(Creature* c);
-extern CreatureLookPointFunc g_creatureLookPoint;
 // The player's weapon feedback (a kind per weapon slot); null: none.
 typedef void (*CreatureWeaponFeedbackFunc)(Creature* c, s32 kind);
 extern CreatureWeaponFeedbackFunc g_creatureWeaponFeedback;
-// A close-damage blow's blast on the world's bodies (0 nothing, 1 touched,
-// 2 damaged); the world's blast application installs it, and while it is
-// null a close-damage weapon strikes nothing.
-struct PhysBlast;
-typedef s32 (*CreatureMeleeBlastFunc)(const PhysBlast* blast);
-extern CreatureMeleeBlastFunc g_creatureMeleeBlast;
-// The HUD's target manager asked for a lock (TargetManager::Acquire); see
-// hudhooks.h. Without it no lock is ever held.
+// The lock-on choice asks the HUD's target manager (TargetManager::Acquire,
+// hudhooks.h); without it no lock is ever held.

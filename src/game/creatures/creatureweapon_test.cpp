@@ -8,7 +8,9 @@
 
 #include "chardef/animinstance.h"
 #include "chardef/characterdef.h"
+#include "chardef/creaturepoi.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturefx.h"
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobjowner.h"
 
@@ -22,15 +24,19 @@ struct Shot {
     const void* target;
 };
 std::vector<Shot> g_shots;
-s32 g_blasts = 0;
 // The events the fake animation has current this frame.
 bool g_first = false, g_second = false;
 VuMtx g_firstAt, g_secondAt;
 
-int CurrentEvent(Creature*, u32 e, CreatureEventView* out) {
-    if (e == CREATURE_EVENT_MISSILEPOS && g_first) return out->matrix = g_firstAt, out->hitId = 3, 1;
-    if (e == CREATURE_EVENT_MISSILEPOS2 && g_second) return out->matrix = g_secondAt, out->hitId = 4, 1;
-    return 0;
+// The muzzle events the animation placed this frame, then a shot.
+u32 Fire(Creature* c, s32 slot = 0) {
+    CreatureEventRecord& first = c->events[EVENT_MISSILEPOS];
+    CreatureEventRecord& second = c->events[EVENT_MISSILEPOS2];
+    first.matrix = g_firstAt;
+    second.matrix = g_secondAt;
+    first.stamp = g_first ? g_creatureFrame : g_creatureFrame + 5;
+    second.stamp = g_second ? g_creatureFrame : g_creatureFrame + 5;
+    return CreatureFireByAnimation(c, slot, 1, 1, 1.0f);
 }
 
 class CreatureWeaponTest : public CreatureTest {
@@ -38,7 +44,6 @@ protected:
     void SetUp() override {
         CreatureTest::SetUp();
         g_shots.clear();
-        g_blasts = 0;
         g_first = g_second = false;
         VxMtxSetTranslation(&g_firstAt, VxVecTemp(1.0f, 2.0f, 0.0f));
         VxMtxSetTranslation(&g_secondAt, VxVecTemp(-1.0f, 2.0f, 0.0f));
@@ -49,11 +54,6 @@ protected:
             return (u32)g_shots.size();
         };
         PhysObjSetWorldOps(&w);
-        g_creatureEventCurrent = CurrentEvent;
-        g_creatureMeleeBlast = [](const PhysBlast*) {
-            ++g_blasts;
-            return (s32)2;
-        };
         def = std::make_unique<CharacterDef>();
         *def = CharacterDef{};
         def->abilities = CREATURE_ABILITY_SHOOT;
@@ -63,8 +63,6 @@ protected:
     }
     void TearDown() override {
         PhysObjSetWorldOps(nullptr);
-        g_creatureEventCurrent = nullptr;
-        g_creatureMeleeBlast = nullptr;
         CreatureTest::TearDown();
     }
     // A robot playing its firing animation with weapon 0 loaded.
@@ -112,7 +110,7 @@ TEST_F(CreatureWeaponTest, RatesClipsAndReloadsFollowTheWeaponOnAFixedFrame) {
         g_shots.clear();
         Creature* c = Gunner(k.clip, k.delay, k.reload, k.fastReload);
         for (int f = 0; f < k.frames; ++f) {
-            CreatureFireByAnimation(c, 0, 1, 1, 1.0f);
+            Fire(c);
             WeaponUpdate(&c->weapons[0], dt);
         }
         EXPECT_EQ(g_shots.size(), k.shots) << k.what;
@@ -121,29 +119,29 @@ TEST_F(CreatureWeaponTest, RatesClipsAndReloadsFollowTheWeaponOnAFixedFrame) {
 
 TEST_F(CreatureWeaponTest, NoShotWithoutAbilityEventOrFiringSlot) {
     Creature* c = Gunner();
-    EXPECT_EQ(CreatureFireByAnimation(c, 0, 1, 1, 1.0f), 0u);  // no muzzle event
+    EXPECT_EQ(Fire(c), 0u);  // no muzzle event
     g_first = true;
     instance.current.group = 3;  // not a firing animation
-    EXPECT_EQ(CreatureFireByAnimation(c, 0, 1, 1, 1.0f), 0u);
+    EXPECT_EQ(Fire(c), 0u);
     instance.current.group = 7;
     def->abilities = 0;
-    EXPECT_EQ(CreatureFireByAnimation(c, 0, 1, 1, 1.0f), 0u);
+    EXPECT_EQ(Fire(c), 0u);
     def->abilities = CREATURE_ABILITY_SHOOT;
-    EXPECT_EQ(CreatureFireByAnimation(c, 4, 1, 1, 1.0f), 0u);  // no such weapon slot
-    EXPECT_NE(CreatureFireByAnimation(c, 0, 1, 1, 1.0f), 0u);
+    EXPECT_EQ(Fire(c, 4), 0u);  // no such weapon slot
+    EXPECT_NE(Fire(c), 0u);
     EXPECT_TRUE(c->flags4 & CREATURE_FIRED);
     EXPECT_EQ(g_shots.size(), 1u);
     // The dug-in kind always counts as charging its shot.
     c->characterKind = KIND_QUILLAX;
     instance.current.group = 3;
     c->weapons[0].fireTimer = 0.0f;
-    EXPECT_NE(CreatureFireByAnimation(c, 0, 1, 1, 1.0f), 0u);
+    EXPECT_NE(Fire(c), 0u);
 }
 
 TEST_F(CreatureWeaponTest, TwoMuzzleEventsTakeTurns) {
     Creature* c = Gunner();
     g_first = g_second = true;
-    for (int i = 0; i < 4; ++i) CreatureFireByAnimation(c, 0, 1, 1, 1.0f);
+    for (int i = 0; i < 4; ++i) Fire(c);
     ASSERT_EQ(g_shots.size(), 4u);
     EXPECT_EQ(g_shots[0].start.x, 1.0f);
     EXPECT_EQ(g_shots[1].start.x, -1.0f);
@@ -159,7 +157,7 @@ TEST_F(CreatureWeaponTest, LockOnSpreadAndTheCone) {
     VxVec ahead = {1.0f, 2.0f, -20.0f};  // straight ahead of the robot
     AimTargetRecord lock = {&ahead, {0, 0, 0}, AIM_TARGET_VALID, {0, 0, 0}, 0.0f};
     c->aimTarget = &lock;
-    CreatureFireByAnimation(c, 0, 1, 1, 1.0f);
+    Fire(c);
     ASSERT_EQ(g_shots.size(), 1u);
     EXPECT_EQ(g_shots[0].target, &lock);
     EXPECT_NEAR(g_shots[0].direction.z, -1.0f, 1e-5f);
@@ -167,13 +165,13 @@ TEST_F(CreatureWeaponTest, LockOnSpreadAndTheCone) {
     // so it does for a lock behind the robot.
     for (VxVec off : {VxVec{21.0f, 2.0f, 0.0f}, VxVec{1.0f, 2.0f, 20.0f}}) {
         ahead = off;
-        CreatureFireByAnimation(c, 0, 1, 1, 1.0f);
+        Fire(c);
         EXPECT_NEAR(g_shots.back().direction.z, -1.0f, 1e-5f);
     }
     // With spread the lock is ignored: no target, a flat direction within
     // spread x 90 degrees of the heading either way.
     c->fireSpread = 0.5f;
-    for (int i = 0; i < 20; ++i) CreatureFireByAnimation(c, 0, 1, 1, 1.0f);
+    for (int i = 0; i < 20; ++i) Fire(c);
     for (size_t i = 3; i < g_shots.size(); ++i) {
         EXPECT_EQ(g_shots[i].target, nullptr);
         const VuVec& d = g_shots[i].direction;
@@ -186,7 +184,7 @@ TEST_F(CreatureWeaponTest, RotaryBarrelCirclesTheMuzzle) {
     Creature* c = Gunner();
     g_first = true;
     c->weapons[0].rotaryRadius = 0.5f;
-    for (int i = 0; i < 10; ++i) CreatureFireByAnimation(c, 0, 1, 1, 1.0f);
+    for (int i = 0; i < 10; ++i) Fire(c);
     ASSERT_EQ(g_shots.size(), 10u);
     for (size_t i = 0; i < 10; ++i) {
         const VuVec d = g_shots[i].start.Sub(VuVec(1.0f, 2.0f, 0.0f));
@@ -195,15 +193,16 @@ TEST_F(CreatureWeaponTest, RotaryBarrelCirclesTheMuzzle) {
     }
 }
 
-TEST_F(CreatureWeaponTest, CloseDamageStrikesButNeverReportsAShot) {
+TEST_F(CreatureWeaponTest, CloseDamageNeverReportsAShot) {
     Creature* c = Gunner();
     g_first = true;
     c->weapons[0].SetCloseDamage(true);
     c->weapons[0].closeDamageRadius = 2.0f;
     VuVec m(0.0f, 1.0f, 0.0f);
+    const u32 rounds = c->weapons[0].Rounds();
     EXPECT_EQ(CreatureFireWeapon(c, 0, &m, VuVec(0.0f, 0.0f, -1.0f), nullptr, 1.0f, nullptr, 1, 0, 0, 0), 0u);
-    EXPECT_EQ(g_blasts, 1);
     EXPECT_TRUE(g_shots.empty());
+    EXPECT_EQ(c->weapons[0].Rounds(), rounds);
 }
 
 TEST_F(CreatureWeaponTest, FreeAimHeightFollowsTheStickAndStops) {

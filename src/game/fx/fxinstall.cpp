@@ -23,6 +23,7 @@
 #include "game/fx/vfxscript.h"
 #include "chardef/charbasefx.h"
 #include "chardef/chargamehooks.h"
+#include "game/creatures/creatureupdate.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/modules.h"
@@ -185,6 +186,19 @@ void FxParticleSystemInit(u8** cursor, u8* end, const char* texture, int normalC
     RainReset();
 }
 
+namespace {
+
+// The creature update turns the stick by the heading of the active
+// camera's forward row.
+u16 CreatureCameraHeading() {
+    const CameraController* cam = g_gameState.activeCamera;
+    if (!cam || !cam->camera) return 0;
+    const VuMtx& m = cam->camera->matrix;
+    return (u16)VxAngAtan2(m.m[8], m.m[10]);
+}
+
+}  // namespace
+
 void FxInstallHooks() {
     ShellFxHooks h = g_shellFx;
     h.particleSetDataPaths = VxParticleSetDataPaths;
@@ -249,4 +263,8 @@ void FxInstallHooks() {
     InstallCharacterVfx();
     ThingFactoryRegister(MODULE_EFFECTS_MANAGER, sizeof(EffectsMan), EffectsManConstruct);
     ThingFactoryRegister(MODULE_GAME_CAMERA, sizeof(GameCamera), GameCameraConstruct);
+
+    CreatureUpdateLinks creatureLinks = g_creatureUpdate;
+    creatureLinks.cameraHeading = CreatureCameraHeading;
+    g_creatureUpdate = creatureLinks;
 }

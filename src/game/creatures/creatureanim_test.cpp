@@ -1,0 +1,167 @@
+#include "game/creatures/creatureanim.h"
+
+#include <memory>
+
+#include "chardef/characterdef.h"
+#include "chardef/instance_testkit.h"
+#include "game/creatures/creature.h"
+#include "game/creatures/creaturesense.h"
+#include "game/shell/gametime.h"
+
+namespace {
+
+const char kRobot[] =
+    "CHARACTER Robot\n"
+    "  PATH chars\\robot\n"
+    "  OBJECT robot\n"
+    "  ANIMGROUP idle\n    ANIMENTRY idle idle\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
+    "  ANIMGROUP walk\n    ANIMENTRY walk walk\n      BLEND 0\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
+    "  ANIMGROUP run\n    ANIMENTRY run walk\n      BLEND 0\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
+    "  ANIMGROUP punch\n    ANIMENTRY punch idle\n      BLEND 0\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
+    "ENDCHARACTER\n";
+
+class CreatureAnimTest : public cdtest::InstanceTest {
+protected:
+    void SetUp() override {
+        cdtest::InstanceTest::SetUp();
+        ASSERT_EQ(Init({}), 1);
+        set = LoadSet(kRobot, "chars/robot", "Robot",
+                      {{"idle.an3", cdtest::MovingAnim(25)}, {"walk.an3", cdtest::MovingAnim(25, 100)}});
+        ASSERT_NE(set, nullptr);
+        def = std::make_unique<CharacterDef>();
+        def->scale = 1.0f;
+        def->animSet = set;
+        for (u32& s : def->animSlots) s = CHARACTER_SLOT_NONE;
+        c = std::make_unique<Creature>();
+        c->characterDef = def.get();
+        GameFrameTime = 1.0f / 30.0f;
+        ASSERT_TRUE(CreatureBindAnimInstance(c.get()));
+    }
+    void TearDown() override {
+        if (c->animInstance) charbaseReleaseInstance(c->animInstance);
+        cdtest::InstanceTest::TearDown();
+    }
+    AnimSet* set = nullptr;
+    std::unique_ptr<CharacterDef> def;
+    std::unique_ptr<Creature> c;
+};
+
+TEST_F(CreatureAnimTest, EachSlotPlaysTheGroupItsCharacterGives) {
+    struct Link {
+        const char* slot;
+        s32 group;  // -1: the character has no animation for it
+    } links[] = {{"walk", 1}, {"run", 2}, {"idle", 0}, {"strafe_n", -1}, {"run", 2}};
+    def->animSlots[CharacterAnimSlotFind("idle")] = 0;
+    def->animSlots[CharacterAnimSlotFind("walk")] = 1;
+    def->animSlots[CharacterAnimSlotFind("run")] = 2;
+    s32 playing = c->animInstance->current.group;
+    for (const Link& l : links) {
+        const int slot = CharacterAnimSlotFind(l.slot);
+        ASSERT_GE(slot, 0) << l.slot;
+        c->requestedAnim = slot;
+        c->animRequestFlags = CB_ANIM_IMMEDIATE;
+        CreatureAnimUpdate(c.get());
+        if (l.group >= 0) playing = l.group;
+        EXPECT_EQ(c->animInstance->current.group, playing) << l.slot;
+        EXPECT_EQ(c->animRequestFlags, 0u);
+    }
+    // Slot 151 stands for no animation.
+    c->requestedAnim = CREATURE_ANIM_NONE;
+    CreatureAnimUpdate(c.get());
+    EXPECT_EQ(c->animInstance->current.group, playing);
+}
+
+TEST_F(CreatureAnimTest, TheInstanceOfEachMode) {
+    AnimInstance robot, vehicle, transform;
+    c->animInstance = &robot;
+    c->models.vehicleModelInstance = &vehicle;
+    c->models.transformModelInstance = &transform;
+    struct Case {
+        s32 mode;
+        u32 flags;
+        AnimInstance* want;
+    } cases[] = {{1, 0, &transform}, {2, 0, &transform}, {3, 0, &vehicle}, {4, 0, &robot},
+                 {0, 0, &robot},     {0, CREATURE_VEHICLE_FORM, &vehicle}, {7, 1u << 6, &transform}};
+    for (const Case& k : cases) {
+        c->flags = k.flags;
+        EXPECT_EQ(CreatureGetModeInstance(c.get(), k.mode), k.want) << k.mode;
+    }
+    c->animInstance = nullptr;
+}
+
+TEST_F(CreatureAnimTest, BodyPartLayersChangeOnceAndFreeUpAfterRest) {
+    BodyPart arm{};
+    arm.arm = 0;
+    arm.attackClass = 2;
+    arm.ints[0] = 3;
+    arm.intCount = 1;
+    def->bodyParts[0] = &arm;
+    def->bodyPartCount = 1;
+    CreatureBindBodyParts(c.get());
+    CreatureBodyPartLayer& l = c->bodyParts[0];
+    ASSERT_EQ(l.def, &arm);
+    EXPECT_EQ(l.jointBits, 1u << 3);
+    CreatureSetWeaponLayer(c.get(), 0, 2);
+    EXPECT_EQ(l.state, 3);  // raising, the request pending
+    EXPECT_EQ(l.pending, 1);
+    EXPECT_TRUE(c->animInstance->layersOn & (1u << 3));
+    const CreatureBodyPartLayer before = l;
+    CreatureSetWeaponLayer(c.get(), 0, 2);
+    EXPECT_EQ(l.state, before.state);
+    EXPECT_EQ(l.pending, before.pending);
+    // The mode names the layer's state: the request is taken and the raise,
+    // having no animation of its own, is over at once.
+    CreatureSetBodyPartMode(c.get(), 0, 2);
+    EXPECT_EQ(l.pending, 0);
+    CreatureUpdateWeaponLayers(c.get());
+    EXPECT_EQ(l.state, 2);
+    // Held (2) refuses anything but rest.
+    CreatureSetWeaponLayer(c.get(), 0, 4);
+    EXPECT_EQ(l.state, 2);
+    // The mode frees it: it rests, and without a rest animation goes at once.
+    CreatureSetBodyPartMode(c.get(), 0, 0);
+    CreatureUpdateWeaponLayers(c.get());
+    EXPECT_EQ(l.state, 0);
+    EXPECT_FALSE(c->animInstance->layersOn & (1u << 3));
+    def->bodyPartCount = 0;
+    def->bodyParts[0] = nullptr;
+}
+
+TEST_F(CreatureAnimTest, OnlyMinorRobotsBreakApartOnTheSecondPass) {
+    struct Case {
+        u32 flags, flags2;
+        u32 after;
+    } cases[] = {{0, 0, 3}, {0, CREATURE_BEHAVIOUR_PLAYER, 0}, {CREATURE_NAMED_ROBOT, 0, 0}, {CREATURE_VEHICLE_FORM, 0, 0}};
+    for (const Case& k : cases) {
+        c->flags = k.flags;
+        c->flags2 = k.flags2 | (2u << 5);
+        CreatureBreakApart(c.get());
+        EXPECT_EQ((c->flags2 & CREATURE_BREAK_FIELD) >> 5, 1u);
+        CreatureBreakApart(c.get());
+        EXPECT_EQ((c->flags2 & CREATURE_BREAK_FIELD) >> 5, k.after) << k.flags << " " << k.flags2;
+        CreatureBreakApart(c.get());
+        EXPECT_EQ((c->flags2 & CREATURE_BREAK_FIELD) >> 5, k.after);
+    }
+}
+
+TEST_F(CreatureAnimTest, CustomPosingSamplesTheRootOfThePlayingEntry) {
+    def->animSlots[CharacterAnimSlotFind("walk")] = 1;
+    c->requestedAnim = CharacterAnimSlotFind("walk");
+    c->animRequestFlags = CB_ANIM_IMMEDIATE;
+    CreatureAnimUpdate(c.get());
+    for (int f = 0; f < 5; ++f) charbaseUpdateInstance(c->animInstance, 1.0f / 30.0f);
+    g_characterPoseMode = 1;
+    EXPECT_EQ(CharacterPoseCustom(c->animInstance), 0);  // the standard path poses it
+    g_characterPoseMode = 2;
+    EXPECT_GT(CharacterPoseCustom(c->animInstance), 0);
+    g_characterPoseMode = 1;
+    VuVec root;
+    CharacterSampleRoot(c->animInstance, c->animInstance->current.entry, &root);
+    // The walk's root runs from x = 100 one unit a frame.
+    EXPECT_GE(root.x, 100.0f);
+    EXPECT_EQ(root.x, c->animInstance->current.root[0]);
+    CharacterSampleRoot(c->animInstance, nullptr, &root);
+    EXPECT_EQ(root.x, 0.0f);
+}
+
+}  // namespace

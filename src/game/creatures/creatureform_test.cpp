@@ -1,0 +1,90 @@
+#include "game/creatures/creatureform.h"
+
+#include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturehelpers.h"
+#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "game/world/records/physobj.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
+
+namespace {
+
+using FormTest = creaturetest::CreatureFormTest;
+
+TEST_F(FormTest, TheIdFollowsTheCreatureToItsVehicleAndBack) {
+    CreatureSetUniqueIdCounter(41);
+    robot->body.uniqueId = 0;
+    CreatureSetDriveMode(robot, 1);
+    EXPECT_EQ(CreatureGetDriveMode(robot), 1u);
+    const u32 id = robot->body.uniqueId;
+    ASSERT_NE(id, 0u);
+    // The player's target link names the robot.
+    CreatureTargetLink link{};
+    link.position = &robot->body.rigidBody()->transform.m[12];
+    link.idRef = &robot->body.uniqueId;
+    link.targetId = id;
+    robot->aimTarget = &link;
+    CreatureHandIdToVehicle(robot, 1);
+    EXPECT_EQ(carRecord.serial, id);
+    EXPECT_EQ(robot->body.uniqueId, 0u);
+    EXPECT_EQ(link.position, &carBody->transform.m[12]);
+    EXPECT_EQ(link.idRef, &carRecord.serial);
+    CreatureHandIdToVehicle(robot, 0);
+    EXPECT_EQ(robot->body.uniqueId, id);
+    EXPECT_EQ(carRecord.serial, 0u);
+    EXPECT_EQ(link.idRef, &robot->body.uniqueId);
+    // Handing back again changes nothing: the vehicle no longer holds it.
+    CreatureHandIdToVehicle(robot, 0);
+    EXPECT_EQ(robot->body.uniqueId, id);
+    robot->aimTarget = nullptr;
+}
+
+TEST_F(FormTest, WeightClassGoesToBothForms) {
+    CreatureSetWeightClass(robot, 2);
+    EXPECT_EQ(carRecord.flags3 & PHYSOBJ_F3_WEIGHT_CLASS, 0x80);
+    EXPECT_EQ(robot->body.physObj.flags3 & PHYSOBJ_F3_WEIGHT_CLASS, 0x80);
+}
+
+TEST_F(FormTest, PursuitSlotsEmptyOnceTheTimerGoesBelowZero) {
+    s32 a = 7, b = 7;
+    EXPECT_EQ(CreaturePursuitSlotClaim(robot, &a), 0);
+    EXPECT_EQ(CreaturePursuitSlotClaim(robot, &b), 1);
+    robot->pursuitSlots.refreshTime = kDt;
+    CreatureUpdatePursuitSlots(robot);  // to 0
+    CreatureUpdatePursuitSlots(robot);  // at exactly 0 it counts down once more
+    EXPECT_EQ(a, 0);
+    CreatureUpdatePursuitSlots(robot);
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, -1);
+    EXPECT_EQ(robot->pursuitSlots.refreshTime, 10.0f);
+    EXPECT_EQ(CreaturePursuitSlotClaim(robot, &a), 0);
+}
+
+bool g_fired = false;
+bool Fire(DroneWeapons*) { return g_fired = true; }
+
+TEST_F(FormTest, DroneFiresWithinFortyMetres) {
+    DroneWeapons w{1, 1, Fire, nullptr};
+    DroneVehicle d;
+    d.weapons = &w;
+    g_fired = false;
+    CreatureDroneFire(&d, 41.0f * 41.0f);
+    EXPECT_FALSE(g_fired);
+    EXPECT_TRUE(d.flags & DRONE_FIRING);
+    CreatureDroneFire(&d, 39.0f * 39.0f);
+    EXPECT_TRUE(g_fired);
+    // The health bar and the vehicle need the direct-drive table.
+    EXPECT_EQ(CreatureGetDroneVehicle(&d), nullptr);
+    DDVehicle* table[1] = {&car};
+    g_droneVehicleTable = table, g_droneVehicleCount = 1;
+    d.vehicle = 0;
+    VuMtx m = VxMtxIdentity;
+    m.SetTrans(VxVec{3.0f, 2.0f, 1.0f});
+    CreatureDroneResetVehicle(&d, m);
+    EXPECT_NEAR(CreatureDroneVehiclePosition(&d).x, 3.0f, 1e-6f);
+    EXPECT_NEAR(d.aiBody.position.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(d.boxMax.y, 3.0f, 1e-6f);
+    g_droneVehicleTable = nullptr, g_droneVehicleCount = 0;
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "game/creatures/creatureupdate.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chardef/characterdef.h"
+#include "game/creatures/creature_testkit.h"
+#include "game/shell/worldhooks.h"
+#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "pc/vxpad.h"
+
+namespace {
+
+using creaturetest::CreatureTest;
+
+std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+class UpdateTest : public CreatureTest {
+protected:
+    void SetUp() override {
+        CreatureTest::SetUp();
+        g_creatureUpdate = CreatureUpdateLinks{};
+        CreatureResetDoublePush();
+        Log().clear();
+        pad = std::make_unique<VxPad>();
+        *pad = VxPad{};
+        def = std::make_unique<CharacterDef>();
+        def->scale = 1.0f;
+        def->loadState = CHARACTER_LOADED;
+        for (u32& s : def->animSlots) s = CHARACTER_SLOT_NONE;
+        c = Make(VuVec(0.0f, 1.0f, 0.0f));
+        c->characterDef = def.get();
+        c->aiBody.flags2 |= 0x80;  // pad control
+    }
+    void TearDown() override {
+        g_creatureUpdate = CreatureUpdateLinks{};
+        g_gameState.player = nullptr;
+        CreatureTest::TearDown();
+    }
+    void Stick(f32 x, f32 y) { pad->stickFloats[0] = x, pad->stickFloats[1] = y; }
+    std::unique_ptr<VxPad> pad;
+    std::unique_ptr<CharacterDef> def;
+    Creature* c = nullptr;
+};
+
+TEST_F(UpdateTest, ButtonsBecomeRequests) {
+    struct Case {
+        u32 pressed, held;
+        s32 state;
+        u32 want;
+    } cases[] = {
+        {PAD_ATTACK, 0, 0, INPUT_ATTACK | INPUT_STRIKE},
+        {PAD_JUMP, 0, 0, INPUT_JUMP_PRESS},
+        {PAD_JUMP, 0, STATE_JUMP, INPUT_JUMP_PRESS | INPUT_AIR_JUMP},
+        {0, PAD_FIRE, 0, INPUT_FIRE_HELD},
+        {0, PAD_ALT, 0, INPUT_ALT_HELD},
+        {PAD_ACTION, 0, 0, INPUT_ACTION},
+        {0, PAD_BLOCK, 0, INPUT_BLOCK},
+        {PAD_TRANSFORM, 0, 0, 0},  // no vehicle form
+    };
+    for (const Case& k : cases) {
+        pad->pressed = k.pressed, pad->buttons = k.held;
+        c->stateNumber = k.state;
+        CreaturePadInput(c, pad.get());
+        EXPECT_EQ(c->inputRequests, k.want) << k.pressed << " " << k.held;
+    }
+    c->flags |= CREATURE_HAS_VEHICLE_FORM;
+    pad->pressed = PAD_TRANSFORM, pad->buttons = 0;
+    CreaturePadInput(c, pad.get());
+    EXPECT_EQ(c->inputRequests, INPUT_TRANSFORM);
+    c->groundSurface = SURFACE_NO_TRANSFORM;
+    CreaturePadInput(c, pad.get());
+    EXPECT_EQ(c->inputRequests, 0u);
+    // A missing pad gives no requests; a paused player reads nothing.
+    CreaturePadInput(c, nullptr);
+    EXPECT_EQ(c->inputRequests, 0u);
+}
+
+TEST_F(UpdateTest, BlockHoldTimeIsTheFrameTimeWhileHeld) {
+    pad->buttons = PAD_BLOCK;
+    CreaturePadInput(c, pad.get());
+    EXPECT_EQ(c->blockHoldTime, kDt);
+    pad->buttons = 0;
+    CreaturePadInput(c, pad.get());
+    EXPECT_EQ(c->blockHoldTime, 0.0f);
+}
+
+TEST_F(UpdateTest, DoublePushTheSameWaySetsItsBit) {
+    struct Step {
+        f32 x, y;
+        bool bit;
+    };
+    const auto run = [&](const std::vector<Step>& steps) {
+        CreatureResetDoublePush();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            Stick(steps[i].x, steps[i].y);
+            CreaturePadInput(c, pad.get());
+            EXPECT_EQ((c->inputRequests & INPUT_DOUBLE_PUSH) != 0, steps[i].bit) << "step " << i;
+        }
+    };
+    run({{0.0f, -1.0f, false}, {0.0f, 0.0f, false}, {0.0f, -1.0f, true}});
+    run({{0.0f, -1.0f, false}, {0.0f, 0.0f, false}, {1.0f, 0.0f, false}});  // 90 degrees on
+    // Released too late: 0.3 s of waiting runs the timer out.
+    std::vector<Step> late = {{0.0f, -1.0f, false}};
+    for (int i = 0; i < 12; ++i) late.push_back({0.0f, 0.0f, false});
+    late.push_back({0.0f, -1.0f, false});
+    run(late);
+    // The look direction follows a deflected stick.
+    Stick(0.0f, -1.0f);
+    CreaturePadInput(c, pad.get());
+    EXPECT_NEAR(c->lookDir.z, 1.0f, 1e-5f);
+}
+
+TEST_F(UpdateTest, SprintingUnpinsWithinTwoAndAHalfRadii) {
+    static f32 radius = 0.0f;
+    ShellWorldHooks w = g_shellWorld;
+    g_shellWorld.unpinInRadius = [](const VxVec*, f32 r) { radius = r; };
+    CreaturePushBodies(c);
+    EXPECT_EQ(radius, c->body.radius);
+    c->moveModeFlags |= 0x80000000u;
+    CreaturePushBodies(c);
+    EXPECT_EQ(radius, 2.5f * c->body.radius);
+    g_shellWorld = w;
+}
+
+TEST_F(UpdateTest, AWreckedVehicleKillsItsDriverOnce) {
+    static int deaths = 0;
+    deaths = 0;
+    g_creatureSetState = [](Creature*, s32 state, void*) {
+        if (state == CREATURE_STATE_DIE) ++deaths;
+    };
+    RigidBody* car = RigidBody::CreateBox(1000.0f, VuVec(1.0f, 0.5f, 2.0f));
+    DDVehicle v;
+    v.body = car;
+    v.flags = DDVEHICLE_WRECKED;
+    VehicleForm form;
+    form.vehicle = &v;
+    c->vehicleForm1 = &form;
+    c->flags |= CREATURE_HAS_VEHICLE_FORM | CREATURE_VEHICLE_FORM;
+    CreatureSetEnergyAllForms(c, 0.0f);
+    CreaturePostStep(c);
+    CreaturePostStep(c);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(c->flags2 & CREATURE_DEAD);
+    EXPECT_EQ(c->dormant, 1);
+    c->vehicleForm1 = nullptr;
+    c->flags &= ~(CREATURE_HAS_VEHICLE_FORM | CREATURE_VEHICLE_FORM);
+    g_creatureSetState = nullptr;
+    delete car;
+}
+
+TEST_F(UpdateTest, TheStepRunsInItsOrder) {
+    g_creatureUpdate.weaponsStep = [](Creature*) { Log().push_back("weapons"); };
+    g_creatureUpdate.checkTransitions = [](Creature* k) {
+        Log().push_back("transitions");
+        k->driveVector = VuVec(0.0f, 0.0f, -5.0f);  // the state asks to walk
+    };
+    g_creatureUpdate.stateUpdate = [](Creature*) { Log().push_back("update"); };
+    g_creatureUpdate.weaponUpdate = [](Creature*) { Log().push_back("weapon"); };
+    g_creatureUpdate.edgeCheck = [](Creature*) { Log().push_back("edge"); };
+    pad->pressed = PAD_ATTACK;
+    g_gameState.player = c;
+    const VuVec before = CreatureBodyOrigin(c);
+    for (int f = 0; f < 10; ++f) {
+        CreatureUpdateStep(c, pad.get());
+        scene->Step(kDt, kDt, 1);
+    }
+    EXPECT_EQ(c->inputRequests & INPUT_ATTACK, INPUT_ATTACK);
+    const std::vector<std::string> frame = {"weapons", "transitions", "update", "weapon", "edge"};
+    ASSERT_EQ(Log().size(), 10 * frame.size());
+    for (size_t i = 0; i < frame.size(); ++i) EXPECT_EQ(Log()[i], frame[i]);
+    EXPECT_LT(CreatureBodyOrigin(c).z, before.z - 0.1f);  // the motion step moved it
+    // A character that is not loaded is skipped.
+    Log().clear();
+    def->loadState = 0;
+    CreatureUpdateStep(c, pad.get());
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(UpdateTest, AfterburnerModesRunOnTheirTimers) {
+    c->characterKind = 22;
+    struct Case {
+        u32 mode;
+        f32 seconds;
+        u32 after;
+    } cases[] = {{2, 0.9f, 2}, {2, 1.05f, 1}, {3, 9.9f, 3}, {3, 10.05f, 1}, {0, 19.9f, 0}, {0, 20.05f, 4}, {1, 30.0f, 1}};
+    for (const Case& k : cases) {
+        c->kindMode = k.mode;
+        c->modeTimer = 0.0f;
+        c->modeEnergy = CreatureGetEnergyFraction(c);
+        for (f32 t = 0.0f; t < k.seconds; t += kDt) CreatureKindExtras(c);
+        EXPECT_EQ(c->kindMode, k.after) << k.mode << " after " << k.seconds;
+    }
+    // Mode 0 also ends when the energy has dropped by 0.3 since the change.
+    c->kindMode = 0;
+    c->modeTimer = 0.0f;
+    c->modeEnergy = 1.0f;
+    CreatureSetEnergy(c, 0.65f * c->maxEnergy);
+    CreatureKindExtras(c);
+    EXPECT_EQ(c->kindMode, 4u);
+}
+
+}  // namespace
