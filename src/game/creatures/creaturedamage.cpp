@@ -12,6 +12,7 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturemelee.h"
+#include "game/creatures/creaturesense.h"
 #include "game/creatures/creaturemove.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/levelstate.h"
@@ -31,7 +32,6 @@ CreatureModeOffsetFunc g_creatureModeOffset = nullptr;
 
 namespace {
 
-constexpr f32 kKindSevenAllowance = 9.0f;
 constexpr u16 kTipFlag = 0x80;  // the material's tip bit
 
 bool PlayerControlled(const Creature* c) { return (c->flags2 & CREATURE_BEHAVIOUR_PLAYER) != 0; }
@@ -74,7 +74,7 @@ void FilterKindSeven(Creature* c, f32* damage) {
         }
         break;
     case 2: {
-        const f32 floor = g.recordedEnergy - kKindSevenAllowance * 100.0f;
+        const f32 floor = g.recordedEnergy - CreatureGuardAllowance(c) * 100.0f;
         const f32 most = CreatureGetEnergy(c) - floor;
         if (*damage > most) *damage = most > 0.0f ? most : 0.0f;
         break;
