@@ -14,6 +14,7 @@
 // current controller and makes its own engine camera current each frame.
 #include "main/gameglue.h"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "frame/vxpcinit.h"
+#include "pc/dsplay_bink.h"
+#include "vx2api/vxcore/vxfile.h"
 #include "game/creatures/creaturesinstall.h"
 #include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
@@ -553,8 +556,45 @@ int GameGlueParseKeys(const char* text, std::vector<GameGlueScriptedKey>* out) {
     return 1;
 }
 
+// ---- the movie player, as the shell's PlayLangMovie asks for it --------------------
+//
+// The shell hands its tag list (2 name, 3, 14 the address of its volume
+// word, 4 mode, 7 frame callback, 9, end tag 1); the player takes its own
+// tags, with the volume as a float. Tags 3 and 9 carry no value.
+static int GlueMoviePlay(u32 tag, ...) {
+    const char* name = nullptr;
+    int mode = 0;
+    MovieCallback callback = nullptr;
+    va_list args;
+    va_start(args, tag);
+    for (int n = 0; tag != (u32)MOVIE_TAG_END && n < 32; ++n, tag = va_arg(args, u32)) {
+        if (tag == (u32)MOVIE_TAG_NAME) name = va_arg(args, const char*);
+        else if (tag == 14) (void)va_arg(args, u32*);
+        else if (tag == (u32)MOVIE_TAG_MODE) mode = (int)va_arg(args, u32);
+        else if (tag == (u32)MOVIE_TAG_CALLBACK) callback = va_arg(args, MovieCallback);
+    }
+    va_end(args);
+    if (!name) return 0;
+    // A data folder may come without the movies (the sample data has none):
+    // a movie that is not there is passed over, as if it had been skipped.
+    char file[VX_FILE_NAME_MAX];
+    if (!MovieMakeFileName(file, (int)sizeof file, name) || !VxFileExists(file)) return 0;
+    f32 volume = 1.0f;
+    if (callback)
+        MoviePlay(MOVIE_TAG_NAME, name, MOVIE_TAG_VOLUME, &volume, MOVIE_TAG_MODE, mode, MOVIE_TAG_CALLBACK, callback,
+                  MOVIE_TAG_END);
+    else
+        MoviePlay(MOVIE_TAG_NAME, name, MOVIE_TAG_VOLUME, &volume, MOVIE_TAG_MODE, mode, MOVIE_TAG_END);
+    return 1;
+}
+
 void GameGlueInstall() {
     VxPcInitSetReleaseHook(ReleaseDeviceObjects);
+    if (!g_shellEngine.moviePlay) {
+        ShellEngineHooks movie = g_shellEngine;
+        movie.moviePlay = GlueMoviePlay;
+        ShellSetEngineHooks(&movie);
+    }
     ShellRenderHooks r = g_shellRender;
     r.stageBegin = VxRenderStageBegin;
     r.stageEnd = VxRenderStageEnd;

@@ -265,6 +265,20 @@ protected:
         ReleaseAll();
     }
 
+    // A registered GUI action run on a window, and a query's output.
+    void Act(const char* name, GuiWindow* w, GuiArg arg = GuiArgNone()) {
+        GuiAction* a = m_->FindAction(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->function(w, arg);
+    }
+    template <typename T>
+    T Query(const char* name, GuiWindow* w = nullptr, s32 argument = 0) {
+        GuiQuery* q = m_->FindQuery(name);
+        T out{};
+        if (q) q->function(w, &out, argument);
+        return out;
+    }
+
     LevelRecord level_{};
     std::vector<LevelRecord> records_;
     LevelsAvailRecord avail_{};

@@ -6,9 +6,16 @@
 // Nothing is ever unregistered.
 #include "game/frontend/gameguifunctions.h"
 
+#include "game/frontend/pages/cheatentry.h"
 #include "game/frontend/pages/cubeactions.h"
+#include "game/frontend/pages/gallery.h"
+#include "game/frontend/pages/menulists.h"
 #include "game/frontend/pages/menupulse.h"
 #include "game/frontend/pages/objectactions.h"
+#include "game/frontend/pages/optionbuttons.h"
+#include "game/frontend/pages/optionpages.h"
+#include "game/frontend/pages/pauseactions.h"
+#include "game/frontend/pages/screenfuncs.h"
 #include "game/frontend/pages/storyactions.h"
 #include "gameapi/gui/guievent.h"
 #include "gameapi/gui/guimanager.h"
@@ -40,6 +47,13 @@ const GameGuiRows* const kGameGuiTables[] = {
     &g_cubeObjectsGuiRows,
     &g_storyGuiRows,
     &g_menuPulseGuiRows,
+    &g_galleryGuiRows,
+    &g_cheatEntryGuiRows,
+    &g_optionButtonsGuiRows,
+    &g_pauseActionsGuiRows,
+    &g_menuListsGuiRows,
+    &g_optionPagesGuiRows,
+    &g_screenFuncsGuiRows,
     &kNothingRows,
 };
 

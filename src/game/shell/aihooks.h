@@ -22,6 +22,13 @@ struct ShellAiHooks {
     // Bits set in the Scripts module's state word (the mission controller's
     // end sequences set 0x1); absent: nothing is set.
     void (*setStateBits)(u32 bits);
+    // The level AI's message of that name set to value (aiMessageSet);
+    // absent: no message is sent.
+    void (*levelMessageSet)(const char* name, f32 value);
+    // The first of the level AI's characters whose script has the name
+    // (case ignored) is switched to its state of that name (aiFindState,
+    // aiSetState); absent: no character changes state.
+    void (*levelCharacterSetState)(const char* script, const char* state);
 };
 
 extern ShellAiHooks g_shellAi;

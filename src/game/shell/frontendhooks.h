@@ -7,6 +7,18 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+// The pause screen as the pause menu's option pages see it (the HUD owns
+// it): its opening amount (0 to 1), whether it is open, its state (3 and 4
+// are a mission end's), and how the pages close it.
+struct ShellPauseHost {
+    f32 opening;
+    u8 open;
+    s32 state;
+    void (*close)();    // the pause screen closes
+    void (*hideNow)();  // its window fader to 1.0 and the window hidden at once
+    u32* quitRequested;
+};
+
 // The frontend: the game's GUI functions, the game menus, the options page.
 struct ShellFrontendHooks {
     // actions and queries by name; RegisterGameGuiActions, RegisterGameGuiQueries
@@ -65,6 +77,12 @@ struct ShellFrontendHooks {
     // the getter, and the setter that also writes the settings file.
     int (*optionsGetVibration)();  // OptionsGetVibration
     void (*optionsSetVibration)(int on);  // OptionsSetVibration
+    // The pause menu's option pages: back to the main page with the options
+    // read again; a frame's input (1 when no row acted at the main page, so
+    // the pause screen may take it); the open page drawn.
+    void (*pausePagesOpen)();
+    int (*pausePagesInput)(u32 pressed, const ShellPauseHost* host);
+    void (*pausePagesDraw)(const ShellPauseHost* host);
 };
 
 extern ShellFrontendHooks g_shellFrontend;

@@ -6,11 +6,17 @@
 // and binds the names again to the scene it draws.
 #include "game/frontend/base/guiobjects.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "game/shell/framestate.h"
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guilist.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiwindow.h"
+#include "pc/vxpad.h"
 #include "vx2api/vxcore/vxstr.h"
+#include "vx2api/vxcore/vxtext.h"
 
 namespace {
 
@@ -106,4 +112,31 @@ void GuiObjectsRebind(VxScene* scene) {
         for (GuiElement* e = m->databanks[b].lists[GUI_LIST_WINDOWS].first; e; e = e->next)
             WindowForTree(static_cast<GuiWindow*>(e), Forget, nullptr);
     if (scene) m->RegisterScene3D(scene);
+}
+
+char* QueryTextBuffer(void* out) {
+    GuiManager* m = g_guiManager;
+    if (!m || !out) return nullptr;
+    char* buffer = m->NextTextBuffer();
+    *static_cast<const char**>(out) = buffer;
+    return buffer;
+}
+
+void QueryTextPrintf(void* out, const char* format, ...) {
+    char* buffer = QueryTextBuffer(out);
+    if (!buffer) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, kGuiTextRingSize, format, args);
+    va_end(args);
+}
+
+const char* LocalText(const char* label) {
+    const char* text = label ? static_cast<const char*>(VxTextGet(label)) : nullptr;
+    return text ? text : " ";
+}
+
+u32 PadPressed() {
+    const VxPad* pad = g_padPointers[0];
+    return pad ? pad->pressed : 0;
 }

@@ -36,6 +36,17 @@ void WindowTreeSetOpened(GuiWindow* window);
 // The window and its descendants open their animation over seconds.
 void WindowTreeSetDuration(GuiWindow* window, f32 seconds);
 
+// A query's text: the next buffer of the GUI manager's text ring, cleared,
+// and written to the query's output; null (output untouched) without a
+// manager or an output.
+char* QueryTextBuffer(void* out);
+// A query's text printed into the next ring buffer (cut at its end).
+void QueryTextPrintf(void* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The string table's text of a label (a single blank when it has none).
+const char* LocalText(const char* label);
+// The player's pad's newly pressed buttons (0 without a pad).
+u32 PadPressed();
+
 // The GUI's input record back to rest (nothing held, the repeat timings).
 void GuiInputReset();
 

@@ -25,6 +25,7 @@
 
 #include "game/frontend/base/guiobjects.h"
 #include "game/frontend/base/storylevels.h"
+#include "game/frontend/cube/gallerytextures.h"
 #include "game/frontend/cube/materialpool.h"
 #include "game/shell/bonuscontent.h"
 #include "game/shell/cheats.h"
@@ -136,7 +137,9 @@ void FrontEnd::Construct() {
     PreloadSounds();
     PrepareLevelPictures(this);
     BonusContentGet();
-    // The gallery's movie thumbnails load here with the gallery pages.
+    for (s32& t : imageThumbnails) t = kThumbnailNone;
+    for (s32& t : movieThumbnails) t = kThumbnailNone;
+    GalleryThumbnailsLoad(this);
     Set(FE_DEFERRED_DRAWS | FE_CUTSCENE_ARG);
     MusicReleaseHold();
     if (g_cheatState.mask) Set(FE_CHEAT_SHOWN);
@@ -194,6 +197,31 @@ bool FrontEnd::ForeignCutScene() const {
     return playing && !Test(FE_TURN_CUTSCENE);
 }
 
+int SelectorRingStep(SelectorSet* set, GuiWindow* selected) {
+    if (!set || !set->deselected) return 0;
+    int count = 0, at = -1;
+    for (int i = 0; i < kSelectorWindows && set->windows[i]; ++i) {
+        if (set->windows[i] == selected) at = i;
+        count = i + 1;
+    }
+    GuiWindow* after = at >= 0 && count > 0 ? set->windows[(at + 1) % count] : nullptr;
+    const int step = set->deselected == after ? -1 : 1;
+    set->deselected = nullptr;
+    return step;
+}
+
+bool SelectorRegister(SelectorSet* set, GuiWindow* window) {
+    if (!set || !window) return false;
+    for (GuiWindow*& slot : set->windows) {
+        if (slot == window) return true;
+        if (!slot) {
+            slot = window;
+            return true;
+        }
+    }
+    return false;
+}
+
 FrontEnd* GetFrontEnd() {
     if (g_frontEnd || !MayMake()) return g_frontEnd;
     PictureMaterialsCreate();
@@ -218,6 +246,7 @@ void FrontEndShutdown() {
     g_storyScreen.faction = fe->Test(FE_FACTION_A) ? 1 : 0;
     // No shell word rides in the carried-word flag: the shell keeps none
     // that the frontend sets aside.
+    GalleryTexturesRelease(fe);
     PictureMaterialGive(fe->pictureMaterial);
     for (VxMaterial*& m : fe->levelPictures) {
         PictureMaterialGive(m);

@@ -73,6 +73,12 @@ struct SelectorSet {
     GuiWindow* deselected;
 };
 enum FrontEndSelector : int { FE_SELECT_LEVELS = 0, FE_SELECT_IMAGES = 1, FE_SELECT_MOVIES = 2 };
+// The step a selection makes in a set's ring of windows: moving onto the
+// window after the one last deselected steps back (-1), any other move
+// forward (1); 0 when nothing was deselected. The deselection is used up.
+int SelectorRingStep(SelectorSet* set, GuiWindow* selected);
+// A window joins the set once (at most three); false when it is full.
+bool SelectorRegister(SelectorSet* set, GuiWindow* window);
 
 // Made in cleared memory and value-initialised, so every field without an
 // initialiser below starts at zero; the initialisers are construction's

@@ -152,36 +152,17 @@ void RegisterLevelSelector(GuiWindow* w, const GuiArg&) {
     SelectorSet* set = Levels(fe);
     if (!set || !w) return;
     fe->levelIndex = 0;
-    for (GuiWindow*& slot : set->windows) {
-        if (slot == w) return;
-        if (!slot) {
-            slot = w;
-            return;
-        }
-    }
+    SelectorRegister(set, w);
 }
 
 void DeselectLevel(GuiWindow* w, const GuiArg&) {
     if (SelectorSet* set = Levels(GetFrontEnd())) set->deselected = w;
 }
 
-int RingStep(SelectorSet* set, GuiWindow* selected) {
-    if (!set->deselected) return 0;
-    int count = 0, at = -1;
-    for (int i = 0; i < kSelectorWindows && set->windows[i]; ++i) {
-        if (set->windows[i] == selected) at = i;
-        count = i + 1;
-    }
-    GuiWindow* after = at >= 0 && count > 0 ? set->windows[(at + 1) % count] : nullptr;
-    const int step = set->deselected == after ? -1 : 1;
-    set->deselected = nullptr;
-    return step;
-}
-
 void SelectLevel(GuiWindow* w, const GuiArg&) {
     FrontEnd* fe = GetFrontEnd();
     if (!fe || fe->selectorTimer > 0.0f) return;
-    int step = RingStep(Levels(fe), w);
+    int step = SelectorRingStep(Levels(fe), w);
     const int factionA = fe->Test(FE_FACTION_A) ? 1 : 0;
     int candidate;
     if (fe->Test(FE_LEVEL_RESET)) {
@@ -229,14 +210,7 @@ void GoToLevel(GuiWindow*, const GuiArg&) {
         if (fe->levelName[0]) LevelRequestByName(fe->levelName);
 }
 
-void PlayLevel(GuiWindow*, const GuiArg& a) {
-    const char* name = GuiArgText(a);
-    // A name no level has changes nothing: the exit would only reload the
-    // level being played.
-    if (!name || !LevelRequestByName(name)) return;
-    g_levelState.levelExitDelay = kPlayLevelExitDelay;
-    AudioStopMusic();
-}
+void PlayLevel(GuiWindow*, const GuiArg& a) { StoryPlayLevel(GuiArgText(a)); }
 
 void ArrowCutScene(const char* name) {
     if (g_shellFx.cutSceneTrigger) g_shellFx.cutSceneTrigger(name, 0, 1);
@@ -348,5 +322,14 @@ const GameGuiQueryRow kQueries[] = {
 };
 
 }  // namespace
+
+bool StoryPlayLevel(const char* name) {
+    // A name no level has changes nothing: the exit would only reload the
+    // level being played.
+    if (!name || !LevelRequestByName(name)) return false;
+    g_levelState.levelExitDelay = kPlayLevelExitDelay;
+    AudioStopMusic();
+    return true;
+}
 
 const GameGuiRows g_storyGuiRows = {kActions, GameGuiRowCount(kActions), kQueries, GameGuiRowCount(kQueries)};

@@ -5,3 +5,7 @@
 #include "game/frontend/base/guirows.h"
 
 extern const GameGuiRows g_storyGuiRows;
+
+// A level requested by name: the exit counts down 2 s and the music stops;
+// false (nothing changes) when no level has the name.
+bool StoryPlayLevel(const char* name);

@@ -1,0 +1,106 @@
+#include "game/frontend/pages/screenfuncs.h"
+
+#include "game/frontend/frontend_testkit.h"
+#include "game/frontend/pages/menupulse.h"
+#include "game/shell/enginehooks.h"
+#include "game/shell/framestate.h"
+#include "game/shell/savedata.h"
+#include "pc/pcsave.h"
+#include "vx2api/vxcore/vxtext.h"
+
+namespace {
+
+using fetest::FrontEndTest;
+
+int g_movies = 0;
+int CountMovie(u32, ...) { return ++g_movies; }
+
+class ScreenFuncs : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        g_padPointers[0] = pad_;
+        g_screenFuncs = ScreenFuncState{};
+        MenuPulseReset();
+        g_movies = 0;
+        ShellEngineHooks e{};
+        e.moviePlay = CountMovie;
+        ShellSetEngineHooks(&e);
+    }
+    void TearDown() override {
+        g_padPointers[0] = nullptr;
+        VxPcSave = VxPcSaveState{};
+        FrontEndTest::TearDown();
+    }
+    std::string Text(const char* name, GuiWindow* w, s32 argument = 0) {
+        const char* out = nullptr;
+        if (GuiQuery* q = m_->FindQuery(name)) q->function(w, &out, argument);
+        return out ? out : "(none)";
+    }
+};
+
+TEST_F(ScreenFuncs, AnIdleStartScreenPlaysTheIntroEveryThirtySeconds) {
+    GuiScriptWriter w;
+    w.Begin("Window").Name("Start").Size(640, 480).End();
+    ASSERT_EQ(LoadScript(0, w.Text()), 1);
+    ASSERT_EQ(m_->OpenWindow("Start", 1), 1);
+    Frames(10);
+    GuiWindow* start = Window("Start");
+    GameFrameTime = 0.5f;
+    for (int i = 0; i < 61; ++i) Act("ProcStartScreen", start);
+    EXPECT_EQ(g_movies, 1);
+    for (int i = 0; i < 60; ++i) Act("ProcStartScreen", start);
+    EXPECT_EQ(g_movies, 2);
+    // A held button keeps it waiting; start closes the screen.
+    pad_->buttons = 0x40;
+    for (int i = 0; i < 100; ++i) Act("ProcStartScreen", start);
+    EXPECT_EQ(g_movies, 2);
+    pad_->buttons = 0;
+    Act("ProcStartScreen", start);
+    pad_->pressed = 0x800;
+    Act("ProcStartScreen", start);
+    pad_->pressed = 0;
+    EXPECT_FALSE(start->IsOpen());
+}
+
+TEST_F(ScreenFuncs, SaveSlotTextsAndTheLevelCompleteTextByName) {
+    GuiScriptWriter w;
+    w.Begin("Window").Name("MemSlot1").Size(20, 20).End().Begin("Window").Name("MemSlot2").Size(20, 20).End();
+    ASSERT_EQ(LoadScript(0, w.Text()), 1);
+    g_saveData.slotWindows[0] = Window("MemSlot1");
+    g_saveData.slotWindows[1] = Window("MemSlot2");
+    VxPcSave.present[0] = 1;
+    VxPcSave.trailer[0] = 755;
+    struct Case {
+        const char* window;
+        s32 field;
+        const char* text;
+    };
+    for (const Case& c : {Case{"MemSlot1", 0, "1"}, Case{"MemSlot1", 3, "75%"}, Case{"MemSlot2", 3, " "},
+                          Case{"MemSlot1", 7, " "}, Case{"MemSlot2", 0, "2"}})
+        EXPECT_EQ(Text("MemCardText", Window(c.window), c.field), c.text) << c.window << " " << c.field;
+    static LevelRecord city{};
+    city.name = "CITY";
+    g_currentLevel = &city;
+    EXPECT_EQ(Text("GetLevelCompleteText", nullptr), static_cast<const char*>(VxTextGet("Level_Cmplt_Text_A5")));
+    g_currentLevel = &level_;
+    EXPECT_EQ(Text("GetLevelCompleteText", nullptr), "(none)");
+}
+
+TEST_F(ScreenFuncs, TheLoadingScreenRequestsTheChosenLevelOnceItHasOpened) {
+    Levels({{"FrontEnd", 0, true, nullptr, 1, 0}, {"Qatar", 1, false, nullptr, 1, 0}});
+    GuiScriptWriter w;
+    w.Begin("Window").Name("loading_screen").Size(640, 480).Event("OnProcess", "ProcLoadingScreen").End();
+    ASSERT_EQ(LoadScript(0, w.Text()), 1);
+    FrontEnd* fe = GetFrontEnd();
+    ASSERT_NE(fe, nullptr);
+    VxStrCpy(fe->levelName, "Qatar");
+    g_levelState.currentLevelIndex = 0;
+    OpenLoadingScreen();
+    Frames(20);
+    EXPECT_EQ(g_levelState.currentLevelIndex.load(), 1);
+    EXPECT_FLOAT_EQ(g_levelState.levelExitDelay, 2.0f);
+    EXPECT_EQ(g_menuPulse.loading[0], 1);
+}
+
+}  // namespace
