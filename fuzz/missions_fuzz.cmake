@@ -3,6 +3,7 @@
 # configuration target, whose instrumented game shell library it links. Run
 # it with tools/fuzz missions 300; missions_seeds writes its seeds.
 file(GLOB_RECURSE missions_sources ${root}/src/ai/*.cpp ${root}/src/game/creatures/*.cpp
+     ${root}/src/game/hud/*.cpp ${root}/src/game/vehicles/*.cpp
      ${root}/src/game/missions/*.cpp)
 list(FILTER missions_sources EXCLUDE REGEX "_test\\.cpp$")
 # The GUI's glue to the renderer, which the GUI's own target leaves out.
@@ -12,7 +13,8 @@ target_compile_options(fuzz_missions_code PRIVATE -fsanitize=fuzzer-no-link)
 # The controller's effects and the counter texts reach the particle system
 # and the GUI; the manager tells modules of their removed physics objects
 # through the world folder.
-target_link_libraries(fuzz_missions_code PUBLIC fuzz_world fuzz_ptl_lib fuzz_gui_engine fuzz_shell)
+target_link_libraries(fuzz_missions_code PUBLIC fuzz_world fuzz_chardef_lib fuzz_rtledit_lib fuzz_gui_engine
+                      fuzz_shell)
 add_executable(fuzz_missions ${CMAKE_CURRENT_LIST_DIR}/missions_fuzz.cpp)
 target_compile_options(fuzz_missions PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_missions PRIVATE -fsanitize=fuzzer)

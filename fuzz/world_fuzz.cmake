@@ -11,7 +11,7 @@ add_library(fuzz_world STATIC ${world})
 target_compile_options(fuzz_world PRIVATE -fsanitize=fuzzer-no-link)
 target_link_libraries(fuzz_world PUBLIC fuzz_shell)
 
-foreach(t physobjtypes physobjcache physadobjects)
+foreach(t physobjtypes physobjcache physadobjects weaponcfg)
   add_executable(fuzz_${t} ${CMAKE_CURRENT_LIST_DIR}/${t}_fuzz.cpp)
   target_compile_options(fuzz_${t} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${t} PRIVATE -fsanitize=fuzzer)

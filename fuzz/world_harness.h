@@ -12,16 +12,31 @@
 // - RunAdverts: the bytes as a level's advert-object file
 //   ("physadobjects.dat"); a read table is written again and must read back
 //   the same.
+// - RunWeaponCfg: the bytes as main-configuration text with the IMPACT,
+//   Explosion, Projectile and BuildingDamage blocks; every impact,
+//   explosion and projectile record read is written out again by the block
+//   writer and read back, and must come back the same; every explosion type
+//   is made into a request.
 // Models are found for any name that starts with a lower-case letter, so
 // both found and missing models are reached.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include "game/shell/configfile.h"
+#include "game/shell/configmain.h"
 #include "game/shell/initree.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/renderhooks.h"
+#include "game/world/records/buildings.h"
+#include "game/world/records/effectids.h"
+#include "game/world/records/explosiondefs.h"
+#include "game/world/records/impactdefs.h"
 #include "game/world/records/physadobjects.h"
+#include "game/world/records/projectiledefs.h"
+#include "game/world/records/weaponcfgwriter.h"
 #include "game/world/records/physarea.h"
 #include "game/world/records/physobjcache.h"
 #include "game/world/records/physobjtype.h"
@@ -133,6 +148,85 @@ inline void RunAdverts(const u8* data, size_t size) {
     for (s32 i = 0; i < table.count; ++i) {
         if (again.entries[i].id != table.entries[i].id) std::abort();
         g_sink += (s64)table.entries[i].position.x;
+    }
+}
+
+inline void ReadWeaponText(const std::string& text) {
+    ConfigClearReaders();
+    ConfigSetReader(CONFIG_READERS_MAIN, "IMPACT", GameCfgImpact);
+    ConfigSetReader(CONFIG_READERS_MAIN, "Explosion", GameCfgExplosion);
+    ConfigSetReader(CONFIG_READERS_MAIN, "Projectile", GameCfgProjectile);
+    ConfigSetReader(CONFIG_READERS_MAIN, "BuildingDamage", GameCfgBuildingDamage);
+    ReadConfigMemory(text.data(), (u32)text.size(), ConfigTopTable());
+    ConfigClearReaders();
+}
+
+inline void RunWeaponCfg(const u8* data, size_t size) {
+    if (size > (1u << 18)) return;
+    static ExplosionDef explosionDefaults[EXPLOSION_TYPE_COUNT];
+    static ProjectileDef shotDefaults[PROJECTILE_TYPE_COUNT];
+    static bool defaultsKept = false;
+    ImpactDefsClear();
+    ExplosionDefsReset();
+    ProjectileDefsClear();
+    BuildingDamageTableReset();
+    if (!defaultsKept) {
+        for (u32 t = 0; t < EXPLOSION_TYPE_COUNT; ++t) explosionDefaults[t] = *GetExplosionDef(t);
+        for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) shotDefaults[t] = *GetProjectileDef(t);
+        defaultsKept = true;
+    }
+    ReadWeaponText(std::string(reinterpret_cast<const char*>(data), size));
+    // What was read (the records a block changed), written and read again,
+    // comes back the same.
+    static ExplosionDef explosions[EXPLOSION_TYPE_COUNT];
+    static ProjectileDef shots[PROJECTILE_TYPE_COUNT];
+    static ImpactDef impacts[IMPACT_TYPE_COUNT];
+    static bool changed[EXPLOSION_TYPE_COUNT + PROJECTILE_TYPE_COUNT];
+    ConfigTextWriter w;
+    for (u32 t = 0; t < IMPACT_TYPE_COUNT; ++t) {
+        impacts[t] = *GetImpactDef(t);
+        ImpactBlockWrite(&w, t, impacts[t]);
+    }
+    for (u32 t = 0; t < EXPLOSION_TYPE_COUNT; ++t) {
+        explosions[t] = *GetExplosionDef(t);
+        changed[t] = std::memcmp(&explosions[t], &explosionDefaults[t], sizeof(ExplosionDef)) != 0;
+        if (changed[t]) ExplosionBlockWrite(&w, t, explosions[t]);
+        ExplosionRequest r;
+        r.Reset();
+        r.SetType(t);
+        g_sink += (s64)r.particleCount + (s64)r.vfxCount + (s64)(r.radius > 0.0f);
+    }
+    for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) {
+        shots[t] = *GetProjectileDef(t);
+        bool& c = changed[EXPLOSION_TYPE_COUNT + t];
+        c = std::memcmp(&shots[t], &shotDefaults[t], sizeof(ProjectileDef)) != 0;
+        if (c) ProjectileBlockWrite(&w, t, shots[t]);
+    }
+    ImpactDefsClear();
+    ExplosionDefsReset();
+    ProjectileDefsClear();
+    ReadWeaponText(w.Text());
+    for (u32 t = 0; t < IMPACT_TYPE_COUNT; ++t) {
+        const ImpactDef& a = impacts[t];
+        const ImpactDef& b = *GetImpactDef(t);
+        if (a.hitParam != b.hitParam || a.recoilType != b.recoilType || a.flags != b.flags) std::abort();
+    }
+    for (u32 t = 0; t < EXPLOSION_TYPE_COUNT; ++t) {
+        if (!changed[t]) continue;
+        const ExplosionDef& a = explosions[t];
+        const ExplosionDef& b = *GetExplosionDef(t);
+        if (a.particleCount != b.particleCount || a.vfxCount != b.vfxCount || a.chainTo != b.chainTo ||
+            a.impactType != b.impactType || a.maxBuildingDamage != b.maxBuildingDamage)
+            std::abort();
+    }
+    for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) {
+        if (!changed[EXPLOSION_TYPE_COUNT + t]) continue;
+        const ProjectileDef& a = shots[t];
+        const ProjectileDef& b = *GetProjectileDef(t);
+        if (a.flags != b.flags || a.trail != b.trail || a.explosion != b.explosion || a.debugColour != b.debugColour)
+            std::abort();
+        // A name the writer can put on a line (no double quote) reads back.
+        if (!std::strchr(a.modelName, '"') && std::strcmp(a.modelName, b.modelName) != 0) std::abort();
     }
 }
 

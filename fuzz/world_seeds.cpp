@@ -148,13 +148,57 @@ bool AdvertSeeds(const std::string& out) {
            Put(out + "/no_number", noNumber);
 }
 
+// Weapon blocks made with the block writer: the sample data's few, every
+// record of a fresh table, and hand-made faults.
+bool WeaponSeeds(const std::string& out) {
+    ConfigTextWriter few;
+    ImpactDef hit{};
+    hit.damage = 5.0f;
+    hit.impactVelocity = 6.0f;
+    hit.flags = IMPACT_DEF_INSTANT_DETONATE;
+    ImpactBlockWrite(&few, IMPACT_COLLISION_MIN, hit);
+    ExplosionDefsReset();
+    ExplosionDef blast = *GetExplosionDef(EFX_GENERIC_MED);
+    blast.chainTo = EFX_BOMB;
+    blast.chainTime = 0.5f;
+    blast.particleCount = 2;
+    blast.particles[0] = {PFX_UNPIN, VuVec(0.0f, 1.0f, 0.0f)};
+    blast.particles[1] = {3, VuVec(1.0f, 0.0f, 0.0f)};
+    blast.vfxCount = 1;
+    blast.vfx[0] = {9, VuVec()};
+    ExplosionBlockWrite(&few, EFX_GENERIC_MED, blast);
+    ProjectileDefsClear();
+    ProjectileDef shot = *GetProjectileDef(PROJ_MISSILE);
+    std::snprintf(shot.modelName, sizeof shot.modelName, "rocket");
+    shot.flags = PROJ_FLAG_EXPLODE_WHEN_DEAD | PROJ_FLAG_TRACK_ON_LAUNCH;
+    shot.homingRate = 0.8f;
+    shot.trail = 1;
+    shot.debugColour = 0x01020304u;
+    ProjectileBlockWrite(&few, PROJ_MISSILE, shot);
+    ProjectileDef physics = *GetProjectileDef(PROJ_BOMB);
+    physics.flags = PROJ_FLAG_PHYSICS | PROJ_FLAG_BOUNCE;
+    physics.physObjType = PHYSOBJ_TYPE_CRATE;
+    physics.spin = VuVec(90.0f, 0.0f, -10.0f);
+    ProjectileBlockWrite(&few, PROJ_BOMB, physics);
+    ConfigTextWriter all;
+    for (u32 t = 0; t < EXPLOSION_TYPE_COUNT; t += 7) ExplosionBlockWrite(&all, t, *GetExplosionDef(t));
+    for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; t += 5) ProjectileBlockWrite(&all, t, *GetProjectileDef(t));
+    const std::string text = few.Text();
+    return Put(out + "/few", text) && Put(out + "/tables", all.Text()) &&
+           Put(out + "/cut", text.substr(0, text.size() / 2)) &&
+           Put(out + "/unknown_names", "IMPACT NOPE\nDAMAGE x\nIMPACTEND\nExplosion NOPE\nParticleEffect NOPE\n"
+                                       "VFX NOPE 1\nEndExplosion\nProjectile NOPE\nRange 3\nEndProjectile\n") &&
+           Put(out + "/unended", "Explosion EFX_BOMB\nRadius 9\nProjectile GRENADE\nSpin -1 -2 -3\n") &&
+           Put(out + "/building_damage", "BuildingDamage 1 20\nBuildingDamage -4 3\nBuildingDamage 99999999 1\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: make_world_seeds TYPES_DIR CACHE_DIR ADVERTS_DIR\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: make_world_seeds TYPES_DIR CACHE_DIR ADVERTS_DIR WEAPONS_DIR\n");
         return 2;
     }
     worldfuzz::Setup();
-    return TypeSeeds(argv[1]) && CacheSeeds(argv[2]) && AdvertSeeds(argv[3]) ? 0 : 1;
+    return TypeSeeds(argv[1]) && CacheSeeds(argv[2]) && AdvertSeeds(argv[3]) && WeaponSeeds(argv[4]) ? 0 : 1;
 }

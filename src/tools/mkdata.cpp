@@ -20,6 +20,9 @@
 #include "game/vehicles/base/routewriter.h"
 #include "game/world/records/physobjtypenames.h"
 #include "game/world/records/physobjtypewriter.h"
+#include "game/world/records/effectids.h"
+#include "game/world/records/projectiledefs.h"
+#include "game/world/records/weaponcfgwriter.h"
 #include "gameapi/gui/guiscriptwriter.h"
 #include "gameapi/particle/parlist.h"
 #include "gameapi/particle/parwriter.h"
@@ -85,6 +88,44 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     w->Blank();
 }
 
+// What hurts on the sample level: the collision levels by closing speed, an
+// explosion for the props that blow up and the plain bullet.
+void WeaponBlocks(ConfigTextWriter* w) {
+    w->Blank().Comment("impacts, explosions and projectiles");
+    const struct {
+        u32 type;
+        f32 damage, velocity;
+    } impacts[] = {{IMPACT_COLLISION_MIN, 2.0f, 6.0f},  {IMPACT_COLLISION_MED, 6.0f, 12.0f},
+                   {IMPACT_COLLISION_MAX, 15.0f, 20.0f}, {IMPACT_EXPLOSION_MED, 25.0f, 0.0f},
+                   {IMPACT_PROJECTILE_MIN, 5.0f, 0.0f}};
+    for (const auto& i : impacts) {
+        ImpactDef d{};
+        d.type = i.type;
+        d.damage = i.damage;
+        d.impactVelocity = i.velocity;
+        d.hitParam = CANTAKEHITPARAM_PHYSICS;
+        ImpactBlockWrite(w, i.type, d);
+    }
+    ExplosionDefsReset();
+    ExplosionDef blast = *GetExplosionDef(EFX_GENERIC_MED);
+    blast.radius = 4.0f;
+    blast.force = 6000.0f;
+    blast.impactType = IMPACT_EXPLOSION_MED;
+    blast.shakeTime = 0.5f;
+    blast.shakeAmplitude = 1.0f;
+    blast.shakeFrequency = 20.0f;
+    blast.sound = SfxFind("SFX_EXPLOSION2");
+    ExplosionBlockWrite(w, EFX_GENERIC_MED, blast);
+    ProjectileDefsClear();
+    ProjectileDef bullet = *GetProjectileDef(PROJ_BULLET);
+    bullet.minSpeedValue = 120.0f;
+    bullet.range = 200.0f;
+    bullet.flags = PROJ_FLAG_DETONATE_ON_IMPACT;
+    bullet.explosion = EFX_BULLET;
+    ProjectileBlockWrite(w, PROJ_BULLET, bullet);
+    ProjectileDefsClear();
+}
+
 std::string MainConfig() {
     ConfigTextWriter w;
     w.Comment("Brindlemark sample data: made by brindlemark-mkdata, do not edit");
@@ -114,6 +155,7 @@ std::string MainConfig() {
         .Line({"LEVEL", kFirstLevelB, "0"})
         .Line({"DEFAULT", kFrontEndLevel})
         .End("ENDLEVELSAVAIL");
+    WeaponBlocks(&w);
     return w.Text();
 }
 
@@ -470,7 +512,7 @@ void Line(VxParticlePoint* p, f32 v0, f32 v1) {
 // Writes the particle system's types and placements as a list of the kind
 // into out, then empties the system again for the next list.
 int WriteParticleList(u8 kind, Bytes* out, std::string* why, const char* tooBig) {
-    out->assign(4096, 0);
+    out->assign(65536, 0);  // room for the general list's trails
     u32 size = 0;
     const int ok = ParFileWriteImage(kind, out->data(), (u32)out->size(), &size);
     out->resize(size);
@@ -527,8 +569,15 @@ int GeneralParticles(Bytes* out, std::string* why) {
         u8 red, green, blue;
         f32 rise;
     };
-    const Trail trails[] = {{"BitFire1", 255, 140, 40, 1.0f}, {"BitSmoke1", 90, 90, 90, 0.5f}};
-    for (int k = 0; k < 2; ++k) {
+    std::vector<Trail> trails = {{"BitFire1", 255, 140, 40, 1.0f}, {"BitSmoke1", 90, 90, 90, 0.5f}};
+    // The projectiles' trails, each a particle effect of the list: bright
+    // for the bolts and flames, grey for the smoke.
+    for (const char* name : g_trailTypeNames) {
+        const bool smoke = std::strstr(name, "smoke") != nullptr;
+        trails.push_back({name, (u8)(smoke ? 150 : 255), (u8)(smoke ? 150 : 200), (u8)(smoke ? 150 : 90),
+                          smoke ? 0.5f : 0.0f});
+    }
+    for (int k = 0; k < (int)trails.size(); ++k) {
         VxParticleType* t = VxParticleTypeStorage(1 + k);
         *t = *VxParticleTemplate();
         std::strcpy(t->name, trails[k].name);

@@ -16,10 +16,12 @@
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/vehicles/actors/vehicleweapon.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
+#include "game/world/managers/projectileman.h"
 #include "game/world/state/physcasts.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -96,6 +98,23 @@ int WeaponIndex(const void* creature, const void* weapon) {
     return -1;
 }
 
+// A shot handed to the level's projectile manager: a lock-on record's
+// position becomes the projectile's target; non-zero when it flew.
+u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, const void*, const void* target,
+             const VuVec* anchor, const VuVec* aim) {
+    if (!g_projectileManager || !start || !direction || type < 0 || type >= PROJECTILE_TYPE_COUNT) return 0;
+    ProjectileTarget t{};
+    const ProjectileTarget* to = nullptr;
+    if (const AimTargetRecord* r = static_cast<const AimTargetRecord*>(target); r && r->position) {
+        t.position = &r->position->x;
+        t.flags = 1;
+        to = &t;
+    }
+    VuVec at = *start;
+    return g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f) ? 1u
+                                                                                                                  : 0u;
+}
+
 // The creatures whose bodies lie within a radius: each body's user word
 // names its PhysObj, and a creature's records name their creature.
 s32 CreaturesNear(const VuVec* centre, f32 radius, Creature** out, s32 most) {
@@ -156,6 +175,10 @@ void CreaturesInstallHooks() {
     g_creatureUpdate.weaponUpdate = [](Creature* c) {
         for (WeaponDef& w : c->weapons) WeaponUpdate(&w, GameFrameTime);
     };
+
+    PhysObjWorldOps ops = g_physObjWorld;
+    ops.projectileFireFrom = FireFrom;
+    PhysObjSetWorldOps(&ops);
 
     CharGameHooks g = *CharGameGetHooks();
     g.projectileCountLive = CountLive;

@@ -5,7 +5,7 @@
 // camera evaluates the running one in its pre-process pass and ends it when
 // its time is up. At most one runs; a start ends the running one first.
 // Paths live in the level heap and are never freed singly.
-#include "game/shell/splinepath.h"
+#include "game/world/state/splinepath.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxvec.h"

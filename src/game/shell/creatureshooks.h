@@ -9,7 +9,10 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 class Creature;
+class RigidBody;
+struct ExplosionRequest;
 struct PhysObj;
+struct VuVec;
 struct VuMtx;
 
 // What the game camera reads of the player's creature each frame, in one
@@ -136,6 +139,18 @@ struct ShellCreatureHooks {
     void (*squadAdd)(Creature* creature, Creature* leader);  // CreatMan::SquadAdd, out of any squad first
     f32 (*speed)(Creature* creature);                    // CreatureGetSpeed
     f32 (*idleTime)(Creature* creature);                 // seconds it has stood idle
+    // What the world's physics, explosions and projectiles hand a creature;
+    // null entries: the creature is not told.
+    // CreatureAddVelocity: a velocity added to its active body (mode, factor).
+    void (*addVelocity)(Creature* creature, const VuVec& velocity, s32 mode, f32 factor);
+    void (*touchBody)(Creature* creature, RigidBody* body);  // CreatureTouchBody
+    void (*blastHit)(Creature* creature, const VuVec& centre, f32 damage);  // CreatureBlastHit
+    // CreaturesHitInRadius: the knock-back or recoil of an explosion on the
+    // creatures within radius, but the one of skip's body.
+    void (*hitInRadius)(const ExplosionRequest* request, f32 radius, u32 flags, RigidBody* skip);
+    void (*takeHit)(Creature* creature, const VuVec& point);  // CreatureTakeHit of a projectile
+    // Whether a homing shot lets go: in an aircraft form that flies.
+    int (*flyingAircraft)(Creature* creature);
 };
 
 extern ShellCreatureHooks g_shellCreature;

@@ -11,6 +11,7 @@
 struct VxScene;
 struct VuMtx;
 struct SpecialEntry;
+struct RigoSceneSource;
 
 // The renderer: filled by the renderer's glue.
 struct ShellRenderHooks {
@@ -125,6 +126,10 @@ struct ShellRenderHooks {
     // Named objects of a scene by name with flags, and by a part of their name.
     ShellSpecial (*specialFindFlags)(VxScene* scene, const char* name, u32 flags);  // VxSpecialFind
     s32 (*specialCollect)(VxScene* scene, ShellSpecial* out, const char* text, s32 most, u32 flags);  // VxSpecialCollect
+    // The physics a scene carries (its terrain record and physics block
+    // inside its image), 1 when it has any; null or 0: the scene adds no
+    // static world or bodies to the level's physics world.
+    int (*scenePhysics)(VxScene* scene, RigoSceneSource* out);
     // The level's real-time light set: whether the light-set code has room
     // for one (its third argument 8), the load of "<folder>/<name>.rtl" (null
     // when none), and the per-frame update.

@@ -33,6 +33,10 @@ struct ShellVehicleHooks {
     // level override, as mission scripts set them; absent: no manager.
     void (*setResponseSwitch)(s32 value);
     void (*setTrafficOverride)(s32 level);
+    // PedestriansAddPanic: a danger source the pedestrians flee, from an
+    // explosion at a position (radius x scale, for the seconds given);
+    // absent: no pedestrian module.
+    void (*addPanic)(const VxVec* position, f32 radius, u32 kind, f32 seconds, f32 scale);
 };
 
 extern ShellVehicleHooks g_shellVehicle;

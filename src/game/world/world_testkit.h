@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/shell/shell_testkit.h"
 #include "game/shell/splinefile.h"
 #include "game/shell/splinewriter.h"
+#include "game/shell/worldhooks.h"
 #include "game/world/managers/physdebris.h"
 #include "game/world/managers/physman.h"
 #include "game/world/records/effectids.h"
@@ -119,6 +121,30 @@ protected:
         return w;
     }
 
+    // The shell's world table with the physics scene the world publishes.
+    static void PublishScene() {
+        ShellWorldHooks w{};
+        w.physicsScene = [] { return PhysWorldGet(); };
+        ShellSetWorldHooks(&w);
+    }
+
+    // A box body of the world at a point, with a record of its own (kind,
+    // energy 100 of 100); the records go with the test.
+    RigidBody* AddBox(RigoScene* w, VuVec at, f32 half, f32 mass = 10.0f, u32 kind = PHYSOBJ_KIND_MANAGED) {
+        RigidBody* b = RigidBody::CreateBox(mass, VuVec(half, half, half));
+        VuMtx m = VxMtxIdentity;
+        m.SetTrans(at);
+        b->SetTransform(m);
+        w->AddBody(b);
+        boxRecords_.emplace_back(new PhysObj{});
+        PhysObj* o = boxRecords_.back().get();
+        o->Init(b, kind, 217, nullptr);
+        o->maxEnergy = 100;
+        o->energy = 100.0f;
+        b->userWord = reinterpret_cast<uintptr_t>(o);
+        return b;
+    }
+
     void AddModel(const std::string& name) { Models().insert(Upper(name)); }
 
     // The level's point lists, as "\Spline.dat" gives them.
@@ -166,6 +192,7 @@ protected:
     std::filesystem::path dir_;
     std::vector<u8> image_;
     u8* kit_ = nullptr;
+    std::vector<std::unique_ptr<PhysObj>> boxRecords_;
     VxPtr32<u8> kitCursor_;
     VxPtr32<u8> kitEnd_;
 };

@@ -5,8 +5,25 @@
 
 #include "game/shell/worldhooks.h"
 #include "game/world/managers/physman.h"
+#include "game/world/managers/projectileman.h"
+#include "game/world/managers/scenemanager.h"
+#include "game/world/records/explosiondefs.h"
+#include "game/world/records/impactdefs.h"
+#include "game/world/records/projectiledefs.h"
+#include "game/world/state/explosions.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
+#include "game/world/records/physobjowner.h"
+#include "game/world/records/buildings.h"
+#include "game/shell/configfile.h"
+#include "game/shell/playview.h"
+#include "game/world/state/physquery.h"
+#include "game/world/state/physworld.h"
+#include "game/world/state/splinepath.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
+#include "gameapi/rigosdk/geometries/collisionworld.h"
+#include "gameapi/rigosdk/geometries/kdterrain.h"
+#include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 
@@ -60,6 +77,97 @@ void ParticleBurstOriented(s32 type, const VxVec* position, f32 count, f32 frame
     VxParticleAddEffect(type, position, &kStill, (s32)count, frameTime, matrix, nullptr);
 }
 
+// The scene manager and the physics world as the shell and the camera
+// reach them.
+void SceneStepHook(thing* t) {
+    if (t && t->type == QL_SCENEMANAGER) static_cast<SceneManager*>(t)->Step();
+}
+void SceneReleaseHook(thing* t) {
+    SceneManager* m = t && t->type == QL_SCENEMANAGER ? static_cast<SceneManager*>(t) : nullptr;
+    if (m && m->bodies) m->bodies->ReleaseAll();
+}
+u16 TerrainMaskHook() { return KdTerrain::GetIgnoreFlags(); }
+void TerrainSetMaskHook(u16 mask) { KdTerrain::SetIgnoreFlags(mask); }
+void CollisionNoneHook() { CollisionSetWorld(nullptr); }
+VuVec Vu(const VxVec* v) { return v ? VuVec(v->x, v->y, v->z) : VuVec(); }
+int SceneRayHook(const VxVec* origin, const VxVec* direction, f32 length, VxVec* hit) {
+    VuVec point;
+    f32 l = length;
+    if (!origin || !direction || !PhysRayCastLength(Vu(origin), Vu(direction), &l, 0xFFFF, 0, &point)) return 0;
+    if (hit) *hit = point;
+    return 1;
+}
+int RayLengthHook(const VxVec* start, const VxVec* direction, f32* length, s32 filter) {
+    return start && direction && PhysRayCastLength(Vu(start), Vu(direction), length, (u16)filter, 0) ? 1 : 0;
+}
+int CameraSceneRayHook(const VxVec* start, const VxVec* direction, f32 length, VxVec* point) {
+    RigoScene* w = PhysWorldGet();
+    if (!w || !start || !direction || !(length > 0.0f)) return 0;
+    RigoRay ray{};
+    ray.origin = Vu(start);
+    ray.direction = Vu(direction);
+    ray.length = ray.fullLength = length;
+    RigoRayHit hit{};
+    if (!w->RayCast(ray, &hit, RIGO_CAST_POINT, 1)) return 0;
+    if (point) *point = hit.point;
+    return 1;
+}
+int CameraStaticCastHook(const VxVec* start, const VxVec* direction, f32 length, f32 radius, f32* distance,
+                         VxVec* normal) {
+    RigoScene* w = PhysWorldGet();
+    StaticWorld* s = w ? w->GetStaticWorld() : nullptr;
+    if (!s || !start || !direction || !(length > 0.0f)) return 0;
+    RigoRay ray{};
+    ray.origin = Vu(start);
+    ray.direction = Vu(direction);
+    ray.length = ray.fullLength = length;
+    ray.radius = radius;
+    RigoRayHit hit{};
+    hit.distance = length;
+    if (!s->SphereCast(ray, &hit, RIGO_CAST_POINT)) return 0;
+    if (distance) *distance = hit.distance;
+    if (normal) *normal = hit.normal;
+    return 1;
+}
+RigoScene* PhysicsSceneHook() { return PhysWorldGet(); }
+void UnpinHook(const VxVec* point, f32 radius) {
+    if (point) PhysUnpinInRadius(Vu(point), radius);
+}
+int PointHiddenHook(const NearestPathTracker* t, s32 index, f32* distance) {
+    return t && SplinePointHidden(t->points, t->pointCount, index, distance) ? 1 : 0;
+}
+void DebugEntriesHook(eduiMenu* menu) { SceneManager::DebugMenu(menu, PhysWorldGet()); }
+
+// Explosions and projectiles as the shell and the physics objects reach
+// them.
+void ExplodeAtHook(u32 side, const VuVec* position, u32 type) { ExplodeAt(&g_explosionRing, side, position, type); }
+void ExplodeNamedHook(const char* type, const VxVec* position) {
+    const VuVec at = position ? Vu(position) : VuVec();
+    ExplodeAt(&g_explosionRing, 0, &at, ExplosionTypeIndex(type));
+}
+f32 ExplosionRadiusHook(const char* type) {
+    ExplosionRequest r;
+    r.Reset();
+    r.SetType(ExplosionTypeIndex(type));
+    return r.radius;
+}
+// A request of a type at a position with its blast radius, its building
+// radii and its side.
+void DetonateHook(s32 efx, const VuVec* position, f32 radius, f32 buildingMin, f32 buildingMax, u32 side) {
+    ExplosionRequest r;
+    r.Reset();
+    r.SetType(efx < 0 ? EXPLOSION_TYPE_NONE : (u32)efx);
+    if (position) r.position = *position;
+    r.radius = radius;
+    r.buildingRadiusMin = buildingMin;
+    r.buildingRadiusMax = buildingMax;
+    r.side = side;
+    DetonateExplosion(&g_explosionRing, &r);
+}
+void ProjectilesResetHook() {
+    if (g_projectileManager) g_projectileManager->Reset();
+}
+
 }  // namespace
 
 void WorldInstallHooks() {
@@ -69,6 +177,19 @@ void WorldInstallHooks() {
     bursts.particleOriented = ParticleBurstOriented;
     PfxSetBurstOps(&bursts);
     PhysManRegister();
+    SceneManagerRegister();
+    ProjectileManagerRegister();
+    // The weapon tables as the run starts, before the configuration fills them.
+    ExplosionDefsReset();
+    ProjectileDefsClear();
+    ConfigSetReader(CONFIG_READERS_MAIN, "IMPACT", GameCfgImpact);
+    ConfigSetReader(CONFIG_READERS_MAIN, "Explosion", GameCfgExplosion);
+    ConfigSetReader(CONFIG_READERS_MAIN, "Projectile", GameCfgProjectile);
+    PhysObjWorldOps ops = g_physObjWorld;
+    ops.explodeAt = ExplodeAtHook;
+    ops.collisionHitBuildings = ExplosionCollisionHitBuildings;
+    PhysObjSetWorldOps(&ops);
+    ConfigSetReader(CONFIG_READERS_MAIN, "BuildingDamage", GameCfgBuildingDamage);
     ShellWorldHooks w = g_shellWorld;
     w.loadLevelAreas = LoadAreasHook;
     w.physManReload = ReloadHook;
@@ -78,5 +199,23 @@ void WorldInstallHooks() {
     w.bodyBox = BodyBox;
     w.sfxRequest = SfxRequestHook;
     w.sfxPlay = SfxPlayHook;
+    w.sceneManagerStep = SceneStepHook;
+    w.sceneManagerReleaseBodies = SceneReleaseHook;
+    w.terrainIgnoreMask = TerrainMaskHook;
+    w.terrainSetIgnoreMask = TerrainSetMaskHook;
+    w.collisionSetWorldNone = CollisionNoneHook;
+    w.sceneRayCast = SceneRayHook;
+    w.rayCastLength = RayLengthHook;
+    w.cameraSceneRay = CameraSceneRayHook;
+    w.cameraStaticCast = CameraStaticCastHook;
+    w.physicsScene = PhysicsSceneHook;
+    w.unpinInRadius = UnpinHook;
+    w.pathSegmentVisible = PointHiddenHook;
+    w.debugMenuAddEntries = DebugEntriesHook;
+    w.buildingsSetup = SetupBuildings;
+    w.explode = ExplodeNamedHook;
+    w.explosionRadius = ExplosionRadiusHook;
+    w.detonateExplosion = DetonateHook;
+    w.projectilesReset = ProjectilesResetHook;
     ShellSetWorldHooks(&w);
 }

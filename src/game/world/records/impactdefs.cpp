@@ -3,6 +3,10 @@
 // so a mistyped name in a block refills IMPACT_INVALID.
 #include "game/world/records/impactdefs.h"
 
+#include <cmath>
+
+#include "game/shell/configfile.h"
+#include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxcore/vxstr.h"
 
 const char* const g_impactTypeNames[IMPACT_TYPE_COUNT] = {
@@ -52,4 +56,48 @@ ImpactDef* GetImpactDef(u32 impactType) { return &g_impactDefs[impactType < IMPA
 
 void ImpactDefsClear() {
     for (ImpactDef& d : g_impactDefs) d = ImpactDef{};
+}
+
+// ---- the IMPACT block ----------------------------------------------------------------
+
+namespace {
+
+ImpactDef* g_filling = &g_impactDefs[0];
+
+const char* Word(VxFPar* p) { return ConfigNextWord(p) ? p->word : nullptr; }
+// A damage or speed that is not finite is taken as 0.
+f32 Finite(f32 v) { return std::isfinite(v) ? v : 0.0f; }
+void Damage(VxFPar* p, void*) { g_filling->damage = Finite(VxFParGetFloat(p)); }
+void Velocity(VxFPar* p, void*) { g_filling->impactVelocity = Finite(VxFParGetFloat(p)); }
+void Flag(VxFPar* p, u8 bit) {
+    if (VxFParGetFloat(p) != 0.0f)
+        g_filling->flags |= bit;
+    else
+        g_filling->flags &= (u8)~bit;
+}
+void InstantDetonate(VxFPar* p, void*) { Flag(p, IMPACT_DEF_INSTANT_DETONATE); }
+void NoPlayerRecoil(VxFPar* p, void*) { Flag(p, IMPACT_DEF_NO_PLAYER_RECOIL); }
+void HitParamKey(VxFPar* p, void*) { g_filling->hitParam = HitParamIndex(Word(p)); }
+void RecoilKey(VxFPar* p, void*) { g_filling->recoilType = RecoilTypeIndex(Word(p)); }
+void End(VxFPar* p, void*) { VxFParPopCommands(p); }
+
+const VxFParCmd kImpactTable[] = {
+    {"DAMAGE", Damage},
+    {"IMPACTVELOCITY", Velocity},
+    {"INSTANTDETONATE", InstantDetonate},
+    {"CREATUREHITPARAM", HitParamKey},
+    {"CREATURERECOILTYPE", RecoilKey},
+    {"NOPLAYERRECOIL", NoPlayerRecoil},
+    {"IMPACTEND", End},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+void GameCfgImpact(VxFPar* p, void*) {
+    const u32 index = ImpactTypeIndex(Word(p));
+    g_filling = &g_impactDefs[index];
+    *g_filling = ImpactDef{};
+    g_filling->type = index;
+    VxFParPushCommands(p, kImpactTable);
 }

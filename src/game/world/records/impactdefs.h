@@ -5,6 +5,8 @@
 // which nibble of an ImpactScalars record scales it.
 #include "vx2api/vxcore/vxtypes.h"
 
+struct VxFPar;
+
 constexpr u32 IMPACT_TYPE_COUNT = 39;
 constexpr u32 RECOIL_TYPE_COUNT = 4;
 constexpr u32 HIT_PARAM_COUNT = 5;
@@ -69,3 +71,9 @@ u32 HitParamIndex(const char* name);
 // table. The table is cleared at program start and filled by IMPACT blocks.
 ImpactDef* GetImpactDef(u32 impactType);
 void ImpactDefsClear();
+
+// IMPACT name: selects that type's definition (IMPACT_INVALID's for an
+// unknown name), clears it, and reads its keys (DAMAGE, IMPACTVELOCITY,
+// INSTANTDETONATE, CREATUREHITPARAM, CREATURERECOILTYPE, NOPLAYERRECOIL)
+// up to IMPACTEND.
+void GameCfgImpact(VxFPar* parser, void* arg);

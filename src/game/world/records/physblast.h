@@ -2,7 +2,8 @@
 // PhysBlast: the description of a hit. Explosions, projectiles, contacts
 // and melee blows fill one and hand it to PhysObj::TakeHit; a blast also
 // says which bodies it pushes (impulse mask) and which it hurts (damage
-// mask), tested against the physics object's kind.
+// mask), tested against the physics object's kind. One concept with
+// physobj: the hit and what it hits include each other.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
 
@@ -34,4 +35,11 @@ struct PhysBlast {
 
     // Force, radius and both scales 1.0, both masks every kind, no id.
     void Init();
+    // The blast on the bodies around its position (at least 15 searched, so
+    // that large bodies are found by their surface): each body with mass
+    // whose nearest surface point lies within its object's radius + the
+    // blast's radius, and not on the centre itself, is pushed by
+    // force x (1 - distance / reach) (unless the masks or the skipped body
+    // say otherwise) and hit with this description. Whether any body was.
+    bool Apply();
 };

@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "game/shell/creatureshooks.h"
 #include "game/shell/gabimeter.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -537,3 +538,118 @@ bool PhysUnpinLinked(PhysObj* obj, const VuVec& point, f32 radius, bool forced) 
 }
 
 u32 PhysObjNextSerial() { return g_gameState.NextObjectSerial(); }
+
+// ---- collisions --------------------------------------------------------------------
+
+namespace {
+
+constexpr u32 kThrownLevels = 3;             // thrown collisions follow the three plain levels
+constexpr s32 kOwnerThrowStates[2] = {30, 31};  // a creature mid-throw keeps its speed
+constexpr f32 kLightThrow = 175.0f;
+constexpr f32 kMediumThrow = 300.0f;
+constexpr u32 kVehicleBusyStates = 0x1C0;
+
+VuVec BodyVelocity(const RigidBody* b) { return b && b->mass ? b->mass->linearVelocity : VuVec(0.0f, 0.0f, 0.0f); }
+
+}  // namespace
+
+f32 PhysObj::ThrownImpactSpeed(f32 speed) {
+    if (owner && g_shellCreature.stateId) {
+        const s32 state = g_shellCreature.stateId(owner);
+        if (state == kOwnerThrowStates[0] || state == kOwnerThrowStates[1]) return speed;
+    }
+    RigidBody* other = ContactBody();
+    speed = BodyVelocity(body).Sub(BodyVelocity(other)).Length();
+    PhysObj* o = PhysBodyOwner(other);
+    const f32 weight = (other && other->mass ? other->mass->GetMass() : 0.0f) * (o ? o->radius : 0.0f);
+    if (weight < kLightThrow)
+        speed *= 0.3f;
+    else if (weight < kMediumThrow)
+        speed *= 0.6f;
+    if (o) {
+        o->flags1 &= (u8)~PHYSOBJ_F1_THROWN;
+        o->flags3 &= (u8)~PHYSOBJ_F3_THROW_SCORING;
+    }
+    return speed;
+}
+
+void PhysObj::RunOverImpact(f32* speed, u32* level) {
+    if (kind != PHYSOBJ_KIND_CREATURE || !speed || !level) return;
+    RigidBody* other = ContactBody();
+    PhysObj* v = PhysBodyOwner(other);
+    if (!v || v->kind != PHYSOBJ_KIND_VEHICLE_FORM || !v->owner) return;
+    const PhysObjOwnerOps& ops = PhysObjOwnerOpsOf(PHYSOBJ_KIND_VEHICLE_FORM);
+    if (ops.stateWord && (ops.stateWord(v->owner) & kVehicleBusyStates)) return;
+    const VuVec mine = BodyVelocity(body), theirs = BodyVelocity(other);
+    if (!(theirs.LengthSq() > mine.LengthSq())) return;
+    if (v->Side() == Side()) {
+        *level = 0;
+        return;
+    }
+    f32 vehicleMass = 0.0f, ownMass = 0.0f, limits[3] = {0.0f, 0.0f, 0.0f}, unused[3];
+    const PhysObjOwnerOps& mineOps = PhysObjOwnerOpsOf(kind);
+    if (!ops.runOverValues || !ops.runOverValues(v->owner, &vehicleMass, limits)) return;
+    if (!mineOps.runOverValues || !mineOps.runOverValues(owner, &ownMass, unused)) return;
+    *speed = mine.Sub(theirs).Length();
+    f32 ratio = ownMass > 0.0f ? vehicleMass / ownMass : 1.0f;
+    ratio = Clamp(ratio, 0.25f, 4.0f);
+    const f32 s = ratio * *speed;
+    if (s < limits[0])
+        *level = 0;
+    else if (s < limits[1])
+        *level = IMPACT_RUNOVERCOLLISION_MIN;
+    else if (s < limits[2])
+        *level = IMPACT_RUNOVERCOLLISION_MED;
+    else
+        *level = IMPACT_RUNOVERCOLLISION_MAX;
+}
+
+void PhysObj::CollisionBuildingHit(bool byThrown) {
+    if (!HasContact() || kind == PHYSOBJ_KIND_CREATURE || !g_physObjWorld.collisionHitBuildings) return;
+    g_physObjWorld.collisionHitBuildings(&hitPoint, radius * 0.5f, kind, type, byThrown ? 1 : 0);
+}
+
+void PhysObj::CollisionDamage(f32 s, bool byThrown, const VuVec& point) {
+    if (IsInert() || IgnoresHits()) return;
+    if (!(s >= 0.0f) || !(energy >= 0.0f)) return;
+    impactSpeedSum += s;
+    if (s > impactSpeedMax) impactSpeedMax = s;
+    if (byThrown) s = ThrownImpactSpeed(s);
+    u32 level;
+    if (s < GetImpactDef(IMPACT_COLLISION_MIN)->impactVelocity) return;
+    if (s < GetImpactDef(IMPACT_COLLISION_MED)->impactVelocity)
+        level = IMPACT_COLLISION_MIN;
+    else if (s < GetImpactDef(IMPACT_COLLISION_MAX)->impactVelocity)
+        level = IMPACT_COLLISION_MED;
+    else
+        level = IMPACT_COLLISION_MAX;
+    if (byThrown) level += kThrownLevels;
+    RunOverImpact(&s, &level);
+    if (level == 0) return;
+    hitPoint = point;
+    CollisionBuildingHit(byThrown);
+    if (owner && level < IMPACT_THROWNCOLLISION_MIN) return;
+    const f32 scale = scalars.ScaleFor(level);
+    if (scale == 0.0f) return;
+    const f32 damage = scale * GetImpactDef(level)->damage;
+    if (damageCooldown > 0) {
+        if (!(damage > lastDamage)) return;
+        AddEnergy(lastDamage);  // the larger hit replaces the first
+    }
+    damageCooldown = PHYSOBJ_DAMAGE_COOLDOWN;
+    lastDamage = damage;
+    if (!owner) {
+        if (scale < 0.0f)
+            SetEnergy(-1.0f);
+        else
+            AddEnergy(-damage);
+        if ((flags1 & PHYSOBJ_F1_CANNOT_DIE) && energy < 0.0f) {
+            energy = 1.0f;
+            lastDamage = 0.0f;
+            return;
+        }
+    }
+    flags1 |= PHYSOBJ_F1_DAMAGED;
+    hitPoint = point;
+    AfterDamage(level, damage, nullptr);
+}

@@ -35,7 +35,8 @@
 // to the creature's own handling through the owner row of its kind,
 // physobjowner.h), unpins, pays points and marks the object destroyed. The
 // owners read the result from the record and run their own wreck, section
-// or death sequences.
+// or death sequences. PhysBlast (physblast.h) is one concept with this
+// record: a blast applies itself through the records it finds.
 //
 // Handles: the physics-object manager names the objects it spawned by a
 // PhysObjHandle, high byte the loaded type slot, low byte the instance in
@@ -242,6 +243,21 @@ struct PhysObj {
     void TakeHit(const PhysBlast* hit);
     void AfterDamage(u32 impactType, f32 damage, const PhysBlast* hit);
     void Unpin();
+
+    // Collision damage from a contact of closing speed s at point (the scene
+    // manager's contact handling): the impact level by the collision types'
+    // impact velocities (thrown-collision types when byThrown), the
+    // run-over types for a creature under a robot's vehicle form, building
+    // damage at the contact, then the scaled damage inside the 51-tick
+    // cooldown. Creatures take only thrown-object and run-over damage.
+    void CollisionDamage(f32 s, bool byThrown, const VuVec& point);
+    // The closing speed a thrown object's hit counts with: the relative speed
+    // of the two bodies, lowered for light throws.
+    f32 ThrownImpactSpeed(f32 speed);
+    // A creature's record struck by a robot's vehicle form: may replace the
+    // speed and the impact level (0 none, else an IMPACT_RUNOVERCOLLISION_).
+    void RunOverImpact(f32* speed, u32* level);
+    void CollisionBuildingHit(bool byThrown);
 
     // Flag views.
     u32 Side() const { return (flags0 & PHYSOBJ_F0_SIDE) >> 2; }

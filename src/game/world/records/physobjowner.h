@@ -34,6 +34,10 @@ struct PhysObjOwnerOps {
     PhysObj* (*activeRecord)(Creature* owner);
     // The owner's state word; bit 14 lets objects it threw score.
     u32 (*stateWord)(Creature* owner);
+    // What a run-over reads of the owner's character definition: its mass
+    // value (the fifth word) and its three run-over speed limits; 0 when it
+    // has none.
+    int (*runOverValues)(Creature* owner, f32* mass, f32 limits[3]);
 };
 
 // The row of a body kind (2, 4, 8, 16 or 32); an unknown kind has an empty
@@ -62,6 +66,10 @@ struct PhysObjWorldOps {
     // a projectile of its owner at a target (PhysMan::SpawnThrown, then
     // ProjectileManager::AdoptPhysObj); 0 when none was made.
     u32 (*projectileLaunchPhysical)(s32 type, const VuMtx* matrix, const void* owner, const void* target);
+    // A collision's damage to the buildings at a contact point: building
+    // radius up to radiusMax, the source's kind and physics-object type, and
+    // whether a thrown object hit (then the damage has no limit).
+    void (*collisionHitBuildings)(const VuVec* point, f32 radiusMax, u32 sourceKind, u32 type, u32 byThrown);
 };
 extern PhysObjWorldOps g_physObjWorld;
 void PhysObjSetWorldOps(const PhysObjWorldOps* ops);  // null clears

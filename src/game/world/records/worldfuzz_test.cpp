@@ -57,6 +57,7 @@ TEST_F(WorldCorpusTest, EveryKeptInputRunsCleanly) {
     EXPECT_GE(ReplayAll("physobjtypes", worldfuzz::RunTypes), 7);
     EXPECT_GE(ReplayAll("physobjcache", worldfuzz::RunCache), 6);
     EXPECT_GE(ReplayAll("physadobjects", worldfuzz::RunAdverts), 5);
+    EXPECT_GE(ReplayAll("weaponcfg", worldfuzz::RunWeaponCfg), 6);
     VxReportSetSink(nullptr);
 }
 

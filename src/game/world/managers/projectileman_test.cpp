@@ -1,0 +1,206 @@
+#include "game/world/managers/projectileman.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "game/shell/worldhooks.h"
+#include "game/world/records/impactdefs.h"
+#include "game/world/state/explosions.h"
+#include "game/world/state/physworld.h"
+#include "game/world/world_testkit.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
+#include "gameapi/rigosdk/geometries/boxgeom.h"
+#include "gameapi/rigosdk/geometries/staticworld.h"
+
+namespace {
+
+class ProjectileTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        world_ = MakeWorld();
+        PublishScene();
+        ProjectileDefsClear();
+        ExplosionDefsReset();
+        g_explosionRing.Clear();
+        void* mem = LevelHeapAlloc(sizeof(ProjectileManager), true);
+        manager_ = new (mem) ProjectileManager(30, LevelHeapCursorAddress(), LevelHeapEndAddress());
+        GameFrameTime = 1.0f / 30.0f;
+    }
+    void TearDown() override {
+        manager_->~ProjectileManager();
+        ShellSetWorldHooks(nullptr);
+        ProjectileDefsClear();
+        ExplosionDefsReset();
+        WorldTest::TearDown();
+    }
+    RigidBody* Box(VuVec at, f32 half) {
+        RigidBody* b = AddBox(world_, at, half);
+        b->flags &= ~BODY_GRAVITY;
+        PhysBodyOwner(b)->serial = 77;
+        return b;
+    }
+    void Ground() {
+        BoxGeom* g = new BoxGeom(100.0f, 0.5f, 100.0f);
+        VuMtx at = VxMtxIdentity;
+        at.SetTrans(VuVec(0.0f, -0.5f, 0.0f));
+        g->SetTransform(at);
+        StaticWorld* s = new StaticWorld();
+        s->AddGeom(g);
+        world_->staticWorld = s;
+    }
+    ProjectileDef* Def(u32 type, f32 speed, f32 range) {
+        ProjectileDef* d = GetProjectileDef(type);
+        d->minSpeedValue = speed;
+        d->range = range;
+        return d;
+    }
+    RigoScene* world_ = nullptr;
+    ProjectileManager* manager_ = nullptr;
+};
+
+TEST_F(ProjectileTest, FullPoolRefusesAShotButThePlayerTakesTheOldest) {
+    Def(PROJ_BULLET, 50.0f, 500.0f);
+    std::vector<Projectile*> shots;
+    for (int i = 0; i < 30; ++i) {
+        Projectile* p = manager_->Fire(PROJ_BULLET, VuVec(0.0f, 10.0f, 0.0f), VuVec(1.0f, 0.0f, 0.0f), 2, nullptr, 1.0f,
+                                       1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+        ASSERT_NE(p, nullptr) << i;
+        shots.push_back(p);
+    }
+    EXPECT_EQ(manager_->ActiveCount(), 30);
+    EXPECT_EQ(manager_->Fire(PROJ_BULLET, VuVec(), VuVec(1.0f, 0.0f, 0.0f), 2, nullptr, 1.0f, 1.0f, nullptr, nullptr,
+                             0.0f, 0.0f, 0.0f),
+              nullptr);
+    VuVec muzzle(0.0f, 10.0f, 0.0f);
+    EXPECT_EQ(manager_->FireFrom(PROJ_BULLET, &muzzle, VuVec(1.0f, 0.0f, 0.0f), 2, nullptr, 1.0f, 1.0f, nullptr, nullptr,
+                                 0, 50.0f),
+              nullptr);
+    // The caller's muzzle moves on either way.
+    EXPECT_NEAR(muzzle.x, 2.0f * GameFrameTime * 50.0f, 1e-4f);
+    shots[7]->life = 0.1f;  // nearest its end
+    Projectile* taken = manager_->FireFrom(PROJ_BULLET, &muzzle, VuVec(1.0f, 0.0f, 0.0f), 1, nullptr, 1.0f, 1.0f,
+                                           nullptr, nullptr, 0, 50.0f);
+    EXPECT_EQ(taken, shots[7]);
+    EXPECT_EQ(taken->side, 1u);
+    EXPECT_EQ(manager_->ActiveCount(), 30);
+}
+
+TEST_F(ProjectileTest, HomingShotTurnsAtItsRateAndHitsAMovingTarget) {
+    ProjectileDef* d = Def(PROJ_MISSILE, 40.0f, 400.0f);
+    d->homingRate = 0.25f;
+    d->flags = PROJ_FLAG_DETONATE_ON_IMPACT;
+    d->explosion = EFX_MISSILEIMPACT;
+    ExplosionDef* e = GetExplosionDef(EFX_MISSILEIMPACT);
+    e->impactType = IMPACT_MISSILE_MED;
+    e->buildingRadiusMax = 0.0f;
+    e->radius = 3.0f;
+    GetImpactDef(IMPACT_MISSILE_MED)->damage = 25.0f;
+    RigidBody* target = Box(VuVec(0.0f, 10.0f, 40.0f), 2.0f);
+    target->mass->linearVelocity = VuVec(6.0f, 0.0f, 0.0f);
+    PhysObj* t = PhysBodyOwner(target);
+    ProjectileTarget aim{};
+    const VuVec* velocity;
+    const u32* serial;
+    const f32* position;
+    t->GetMotionRefs(&position, &velocity, &serial);
+    aim.position = position;
+    aim.velocity = velocity;
+    aim.watch = serial;
+    aim.object = t;
+    Projectile* p = manager_->Fire(PROJ_MISSILE, VuVec(0.0f, 10.0f, 0.0f), VuVec(1.0f, 0.0f, 0.0f), 1, &aim, 1.0f,
+                                   1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(p, nullptr);
+    // One frame: the direction moves a quarter of the way to the aim point.
+    const VuVec before = p->direction;
+    const VuVec at(p->matrix.m[12], p->matrix.m[13], p->matrix.m[14]);
+    VuVec to = VuVec(position[0], position[1], position[2]).Add(velocity->Scale(0.3f)).Sub(at);
+    to.Normalise();
+    VuVec want = to.Scale(0.25f).Add(before.Scale(0.75f));
+    want.Normalise();
+    manager_->ProcessAt(GameFrameTime);
+    EXPECT_NEAR(p->direction.x, want.x, 1e-4f);
+    EXPECT_NEAR(p->direction.z, want.z, 1e-4f);
+    // It keeps turning onto the target as the target moves, and explodes on it.
+    for (int i = 0; i < 90 && p->Active(); ++i) {
+        VuMtx m = target->GetTransform();
+        m.m[12] += 6.0f * GameFrameTime;
+        target->SetTransform(m);
+        manager_->ProcessAt(GameFrameTime);
+    }
+    EXPECT_FALSE(p->Active());
+    EXPECT_FLOAT_EQ(t->energy, 75.0f);
+}
+
+TEST_F(ProjectileTest, LostTargetStopsTheHoming) {
+    ProjectileDef* d = Def(PROJ_MISSILE, 40.0f, 400.0f);
+    d->homingRate = 0.5f;
+    RigidBody* target = Box(VuVec(30.0f, 10.0f, 30.0f), 1.0f);
+    PhysObj* t = PhysBodyOwner(target);
+    ProjectileTarget aim{};
+    const VuVec* velocity;
+    t->GetMotionRefs(&aim.position, &velocity, &aim.watch);
+    aim.velocity = velocity;
+    Projectile* p = manager_->Fire(PROJ_MISSILE, VuVec(0.0f, 10.0f, 0.0f), VuVec(1.0f, 0.0f, 0.0f), 1, &aim, 1.0f,
+                                   1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(p, nullptr);
+    t->serial = 78;  // the object was released and its record reused
+    const VuVec before = p->direction;
+    manager_->ProcessAt(GameFrameTime);
+    EXPECT_FLOAT_EQ(p->homing, 0.0f);
+    EXPECT_NEAR(p->direction.x, before.x, 1e-5f);
+}
+
+TEST_F(ProjectileTest, BouncingGrenadeBouncesUntilItsLifeEnds) {
+    Ground();
+    ProjectileDef* d = Def(PROJ_GRENADE, 15.0f, 100.0f);
+    d->gravity = -20.0f;
+    d->flags = PROJ_FLAG_BOUNCE | PROJ_FLAG_EXPLODE_WHEN_DEAD;
+    Projectile* p = manager_->Fire(PROJ_GRENADE, VuVec(0.0f, 2.0f, 0.0f), VuVec(1.0f, -0.2f, 0.0f), 2, nullptr, 1.0f,
+                                   1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->life, 3.0f);  // a bouncing shot lives 3 s
+    int bounces = 0, frames = 0;
+    f32 speedBefore = 0.0f, speedAfter = 0.0f;
+    while (p->Active() && frames < 200) {
+        const f32 g = p->gravity;
+        const f32 s = p->speed;
+        manager_->ProcessAt(GameFrameTime);
+        ++frames;
+        if (p->gravity == -27.0f && (g != -27.0f || p->speed < s * 0.75f)) {
+            if (bounces == 0) speedBefore = s, speedAfter = p->speed;
+            ++bounces;
+        }
+        EXPECT_GE(p->matrix.m[13], -0.01f) << frames;  // never through the ground
+    }
+    EXPECT_GE(bounces, 1);
+    EXPECT_LT(speedAfter, speedBefore);
+    EXPECT_NEAR(frames * GameFrameTime, 3.0f, 2.0f * GameFrameTime);
+}
+
+TEST_F(ProjectileTest, StraightShotExplodesAtThePredictedWall) {
+    Ground();
+    ProjectileDef* d = Def(PROJ_BULLET, 60.0f, 300.0f);
+    d->explosion = EFX_BULLET;
+    Projectile* p = manager_->Fire(PROJ_BULLET, VuVec(0.0f, 5.0f, 0.0f), VuVec(1.0f, -0.25f, 0.0f), 2, nullptr, 1.0f,
+                                   1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->flight & PROJECTILE_FLIGHT_PREDICTED);
+    EXPECT_NEAR(p->predicted.y, 0.0f, 1e-3f);
+    for (int i = 0; i < 60 && p->Active(); ++i) manager_->ProcessAt(GameFrameTime);
+    EXPECT_FALSE(p->Active());
+    EXPECT_NEAR(p->matrix.m[12], 20.0f, 0.05f);  // stopped on the predicted point
+}
+
+TEST_F(ProjectileTest, PhysicsShotsFillSixteenSlotsAndCountByOwner) {
+    for (int i = 0; i < PROJECTILE_PHYSICS_SHOTS; ++i)
+        EXPECT_TRUE(manager_->AddPhysicsShot((PhysObjHandle)i, PROJECTILE_PHYSICS_TYPE, nullptr, i % 2, 9, nullptr));
+    EXPECT_FALSE(manager_->AddPhysicsShot(99, PROJECTILE_PHYSICS_TYPE, nullptr, 0, 9, nullptr));
+    EXPECT_EQ(manager_->CountPhysicsShots(1, 9), 8);
+    manager_->RemovePhysicsShot(3);
+    EXPECT_EQ(manager_->CountPhysicsShots(1, 9), 7);
+    EXPECT_TRUE(manager_->AddPhysicsShot(99, PROJECTILE_PHYSICS_TYPE, nullptr, 1, 9, nullptr));
+}
+
+}  // namespace
