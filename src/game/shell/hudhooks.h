@@ -127,6 +127,8 @@ struct ShellHudHooks {
     // RadarManager::AddBlip: a blip for a key at a position with a kind, a
     // flag, a colour and a scale. Null: no radar, nothing shown.
     void (*radarAddBlip)(const void* key, const VxVec* position, s32 kind, u32 flag, u32 colour, f32 scale);
+    // HUD::GetBoostGauge: the boost gauge's fill, 0..1.
+    f32 (*boostGauge)();
 };
 
 extern ShellHudHooks g_shellHud;
@@ -163,6 +165,9 @@ inline void HudFadeWait() {
 inline void HudSetGauge(f32 value) {
     if (g_shellHud.setGauge) g_shellHud.setGauge(value);
 }
+// Full while the HUD is absent: a vehicle switched on then starts with its
+// whole boost.
+inline f32 HudGetBoostGauge() { return g_shellHud.boostGauge ? g_shellHud.boostGauge() : 1.0f; }
 inline void HudSetWeaponSlot(s32 slot) {
     if (g_shellHud.setWeaponSlot) g_shellHud.setWeaponSlot(slot);
 }
