@@ -17,6 +17,7 @@
 // word and the embedded AI record. The creature code decides what each bit
 // does; mission code only sets them.
 #include "ai/airun.h"
+#include "chardef/weapondef.h"
 #include "game/creatures/creaturebody.h"
 #include "game/shell/gamestate.h"  // the flag bits the shell reads: vehicle form, state lock, down
 #include "gameapi/rtl/rtlsearch.h"
@@ -243,6 +244,7 @@ struct CreatureSpecialState {
     u32 options = 0;         // kind 8: option bits
     u32 guardFlags = 0;      // kind 8: the guard its combat mode 1 uses
     f32 guardBreakEnergy = 0.0f;
+    f32 flagOrTime = 0.0f;   // kinds 22 and 23: the flag-or-time word of modes 2 and 3
 };
 
 // A strike point placed by the animation: two points, its trail and the
@@ -267,6 +269,39 @@ struct CreatureRootTrack {
     const AnimEntry* entry = nullptr;
     f32 time = 0.0f;
     VuVec previous = VuVec(0.0f, 0.0f, 0.0f);
+};
+
+// When a computer-driven robot turns into its vehicle and back: distance
+// and speed bands around the player, the transform meter and its blocks.
+class Creature;
+struct TransformAdvice {
+    // Once a frame: fills or empties the meter. The answers the AI's
+    // transform conditions read (see creatureadvice.cpp).
+    void Update(Creature* c);
+    bool ToVehicle(const Creature* c) const;
+    bool ToRobot(const Creature* c) const;
+    bool RemainRobot(const Creature* c) const;
+    bool RemainVehicle(const Creature* c) const;
+    f32 Meter() const;  // meterElapsed / meterTotal, 0 when either is 0
+
+    f32 rangeCentre = 0.0f, rangeSpread = 0.0f;
+    f32 speedCentre = 0.0f, speedSpread = 0.0f;
+    f32 meterElapsed = 0.0f;
+    f32 kept[2] = {0.0f, 0.0f};  // the combat-memory step's own words
+    f32 meterTotal = 0.0f;
+    f32 holdValue = 0.0f;
+    u8 adviceFlags = 0;   // 0x1 obey the meter, 0x10 force the vehicle form, 0x20, 0x80
+    u8 adviceBlocks = 0;  // 0x1 force the advice, 0x2 never robot form, 0x4 never vehicle form
+};
+
+// A damage locator's state: what hits near it have shown so far.
+constexpr int CREATURE_LOCATORS = 8;
+constexpr int CREATURE_WHEEL_LOCATORS = 8;
+struct CreatureLocatorState {
+    u32 effect = 0;
+    f32 level = 0.0f;
+    f32 peak = 0.0f;
+    f32 value = 0.0f;
 };
 
 // The AI's combat memory.
@@ -480,6 +515,17 @@ public:
     CreatureRootTrack rootTrack[2];
     VuVec footPoints[CREATURE_FEET];
     RtlObjectLight lights = {};
+
+    // Weapons, aim and the AI's advice: the four private weapon copies, the
+    // direction the last aimed shot took, and the transform advice record.
+    WeaponDef weapons[CREATURE_WEAPONS] = {};
+    VuVec lastFireDirection = VuVec(0.0f, 0.0f, -1.0f);
+    TransformAdvice transformAdvice;
+    u8 combatFlags = 0;  // the combat memory's AI flag byte: 0x1, 0x10 out of the target pool
+    // The damage locators: per robot locator and per vehicle wheel the
+    // effect, the level and its peak, and the value shown.
+    CreatureLocatorState locators[CREATURE_LOCATORS];
+    CreatureLocatorState wheelLocators[CREATURE_WHEEL_LOCATORS];
 
     // Held objects, animation links, senses, the update, falls and events.
     PhysObj* heldObj = nullptr;    // heldBody's record: a freed object clears its body word

@@ -19,9 +19,13 @@
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturestep.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
+#include "game/vehicles/actors/vehicleweapon.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
+#include "game/world/managers/projectileman.h"
 #include "game/world/state/physcasts.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -83,6 +87,37 @@ int StaticRay(const VuVec* origin, const VuVec* direction, f32 length, VuVec* hi
 
 void PushBodiesFrom(const VuVec* centre, f32 radius, f32 strength, f32 inner, f32 outer) {
     PhysPushBodiesFrom(*centre, radius, strength, inner, outer);
+}
+
+// What the weapon copies ask of their owners: the live projectiles of a
+// type an owner fired, the player's creature, and which of its four slots
+// a copy is.
+int CountLive(int type, const void* owner) {
+    return g_physObjWorld.projectileCountLive ? g_physObjWorld.projectileCountLive(type, owner) : 0;
+}
+const void* PlayerCreature() { return g_gameState.player; }
+int WeaponIndex(const void* creature, const void* weapon) {
+    const Creature* c = static_cast<const Creature*>(creature);
+    for (int i = 0; c && i < CREATURE_WEAPONS; ++i)
+        if (&c->weapons[i] == weapon) return i;
+    return -1;
+}
+
+// A shot handed to the level's projectile manager: a lock-on record's
+// position becomes the projectile's target; non-zero when it flew.
+u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, const void*, const void* target,
+             const VuVec* anchor, const VuVec* aim) {
+    if (!g_projectileManager || !start || !direction || type < 0 || type >= PROJECTILE_TYPE_COUNT) return 0;
+    ProjectileTarget t{};
+    const ProjectileTarget* to = nullptr;
+    if (const AimTargetRecord* r = static_cast<const AimTargetRecord*>(target); r && r->position) {
+        t.position = &r->position->x;
+        t.flags = 1;
+        to = &t;
+    }
+    VuVec at = *start;
+    return g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f) ? 1u
+                                                                                                                  : 0u;
 }
 
 // The creatures whose bodies lie within a radius: each body's user word
@@ -231,6 +266,34 @@ void CreaturesInstallHooks() {
     g_creatureUpdate.checkTransitions = CreatureStateCheckTransitions;
     g_creatureUpdate.stateUpdate = CreatureStateUpdate;
     g_creatureWeaponLayerQuery = CreatureStateWeaponLayerQuery;
+    // The creature update's weapon step: each of the four copies reloads and
+    // counts its fire timer down by the frame.
+    g_creatureUpdate.weaponUpdate = [](Creature* c) {
+        for (WeaponDef& w : c->weapons) WeaponUpdate(&w, GameFrameTime);
+    };
+
+    PhysObjWorldOps ops = g_physObjWorld;
+    ops.projectileFireFrom = FireFrom;
+    PhysObjSetWorldOps(&ops);
+
+    CharGameHooks g = *CharGameGetHooks();
+    g.projectileCountLive = CountLive;
+    g.playerCreature = PlayerCreature;
+    g.creatureWeaponIndex = WeaponIndex;
+    CharGameSetHooks(&g);
+    ShellCreatureHooks more = g_shellCreature;
+    more.scaleMaxEnergy = CreatureScaleMaxEnergy;
+    more.speed = [](Creature* c) { return CreatureGetSpeed(c); };
+    // The vehicle weapons' pool starts empty as the level loads (it keeps
+    // its records in its own storage, so the level's memory is not asked);
+    // each frame the lock turn passes to the next weapon and the tracer
+    // lines age.
+    more.weaponEffectsLoad = [](u8**, u8*) { g_vehicleWeapons.EnterLevel(); };
+    more.weaponEffectsUpdate = []() {
+        g_vehicleWeapons.NextUsed();
+        g_vehicleWeapons.DrawTracers();
+    };
+    ShellSetCreatureHooks(&more);
 
     // Hits on a creature's bodies go on to the record of its active body.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {
