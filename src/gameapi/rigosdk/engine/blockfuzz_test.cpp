@@ -27,7 +27,9 @@ TEST(BlockFuzzReplay, CorpusRunsCleanAndSeedsLoad) {
         std::vector<u8> bytes = ReadFile(entry.path());
         const bool accepted = RigoBlockFuzzRun(bytes.data(), bytes.size());
         const std::string name = entry.path().filename().string();
-        if (name.rfind("seed_", 0) == 0) EXPECT_TRUE(accepted) << name;
+        if (name.rfind("seed_", 0) == 0) {
+            EXPECT_TRUE(accepted) << name;
+        }
         ++inputs;
     }
     EXPECT_GE(inputs, 3);

@@ -12,20 +12,14 @@
 
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/engine/rigosceneload.h"
+#include "gameapi/rigosdk/geometries/recordfuzzinput.h"
 #include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "platform/os/oslowmem.h"
 #include "vx2api/vxcore/vxasan.h"
 
-constexpr size_t RIGO_BLOCK_FUZZ_IMAGE = 1 << 16;
-constexpr size_t RIGO_BLOCK_FUZZ_HEAP = 4 << 20;
 
 inline void RigoBlockFuzzResolve(u8* image, size_t size, size_t at) {
-    if (at + 4 > size) return;
-    u32 w;
-    std::memcpy(&w, image + at, 4);
-    if (!w) return;
-    const u32 resolved = (u32)(uintptr_t)(image + w % (u32)(size + 64));
-    std::memcpy(image + at, &resolved, 4);
+    if (at + 4 <= size) RigoFuzzResolve(image, size, at);
 }
 
 // Offsets from the image start of what a block's slots hold, for the
@@ -40,13 +34,13 @@ inline void RigoBlockFuzzOffsets(u8* bytes, const Slots& slots) {
 
 // 1 when the block was accepted (its bodies or static world loaded).
 inline bool RigoBlockFuzzRun(const u8* data, size_t size) {
-    static u8* image = static_cast<u8*>(OsLowMemReserve(RIGO_BLOCK_FUZZ_IMAGE));
-    static u8* heap = static_cast<u8*>(OsLowMemReserve(RIGO_BLOCK_FUZZ_HEAP));
+    static u8* image = static_cast<u8*>(OsLowMemReserve(RIGO_FUZZ_IMAGE));
+    static u8* heap = static_cast<u8*>(OsLowMemReserve(RIGO_FUZZ_HEAP));
     if (!image || !heap || size < sizeof(RigoPhysicsBlock)) return false;
-    const size_t n = size < RIGO_BLOCK_FUZZ_IMAGE ? size : RIGO_BLOCK_FUZZ_IMAGE;
+    const size_t n = size < RIGO_FUZZ_IMAGE ? size : RIGO_FUZZ_IMAGE;
     const size_t room = (n + 15) & ~(size_t)15;
-    u8* at = image + RIGO_BLOCK_FUZZ_IMAGE - room;
-    VX_UNPOISON(image, RIGO_BLOCK_FUZZ_IMAGE);
+    u8* at = image + RIGO_FUZZ_IMAGE - room;
+    VX_UNPOISON(image, RIGO_FUZZ_IMAGE);
     std::memset(at, 0, room);
     std::memcpy(at, data, n);
     VX_POISON(image, (size_t)(at - image));
@@ -60,10 +54,10 @@ inline bool RigoBlockFuzzRun(const u8* data, size_t size) {
             RigoBlockFuzzResolve(at, n, word);
         }
     }
-    VX_UNPOISON(heap, RIGO_BLOCK_FUZZ_HEAP);
+    VX_UNPOISON(heap, RIGO_FUZZ_HEAP);
     static VxPtr32<u8> cursor, end;
     cursor = heap;
-    end = heap + RIGO_BLOCK_FUZZ_HEAP;
+    end = heap + RIGO_FUZZ_HEAP;
     if (RigoHeapInit(&cursor, &end) != 0) return false;
     const RigoSceneSource source{nullptr, block, at, (u32)n, nullptr};
     if (!RigoScene::CheckSource(source)) return false;
