@@ -41,6 +41,7 @@ const u16* LevelEdges(const RigoPhysicsBlock* block) {
 // Sizes, masses and placements drive motion: a value past this, or one that
 // is not a number, is a damaged block.
 constexpr f32 kRecordFloatLimit = 1.0e6f;
+constexpr f32 kAxisTolerance = 0.01f;
 
 bool InRange(f32 v, f32 least) { return std::isfinite(v) && v >= least && v <= kRecordFloatLimit; }
 
@@ -50,8 +51,17 @@ bool Aligned(const void* p) { return ((uintptr_t)p & 3) == 0; }
 bool CheckMatrix(const VxSpan& im, const VuMtx* base, s16 index) {
     if (index == -1) return true;
     if (index < 0 || !Aligned(base) || !VxSpanHolds(&im, base, sizeof(VuMtx), (u64)index + 1)) return false;
-    for (f32 v : base[index].m)
-        if (!InRange(v, -kRecordFloatLimit)) return false;
+    const f32* m = base[index].m;
+    for (int i = 0; i < 16; ++i)
+        if (!InRange(m[i], -kRecordFloatLimit)) return false;
+    // A placement turns a geom, never squashes it: its axis rows are unit
+    // length and square to each other.
+    for (int i = 0; i < 3; ++i) {
+        for (int j = i; j < 3; ++j) {
+            const f32 d = m[4 * i] * m[4 * j] + m[4 * i + 1] * m[4 * j + 1] + m[4 * i + 2] * m[4 * j + 2];
+            if (std::fabs(d - (i == j ? 1.0f : 0.0f)) > kAxisTolerance) return false;
+        }
+    }
     return true;
 }
 
