@@ -18,7 +18,7 @@ TEST_F(CreatureFormTest, AccessorsAnswerForTheActiveBody) {
     EXPECT_FLOAT_EQ(CreatureGetSpeed(robot), 0.0f);
     EXPECT_FLOAT_EQ(CreatureGetEnergy(robot), 1000.0f);
 
-    car.active = 1;
+    carVehicle.SetActive(true);
     EXPECT_EQ(CreatureGetBody(robot), carBody);
     EXPECT_EQ(CreatureGetPhysObj(robot), &carRecord);
     EXPECT_NEAR(CreatureGetPosition(robot).x, 10.0f, 1e-5f);

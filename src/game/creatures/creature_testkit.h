@@ -19,7 +19,7 @@
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
-#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 
@@ -101,9 +101,7 @@ protected:
         carBody->mass->linearVelocity = VuVec(3.0f, 0.0f, 4.0f);
         carRecord.Init(carBody, PHYSOBJ_KIND_VEHICLE_FORM, 217, "CAR");
         carRecord.SetEnergySide(400.0f, 2);
-        car.body = carBody;
-        car.physObj = &carRecord;
-        car.speed = 5.0f;
+        carVehicle.Bind(carBody);
         form.vehicle = &car;
         robot->vehicleForm1 = &form;
         robot->flags |= CREATURE_HAS_VEHICLE_FORM;
@@ -114,8 +112,9 @@ protected:
     }
     Creature* robot = nullptr;
     RigidBody* carBody = nullptr;
-    PhysObj carRecord{};
-    DDVehicle car;
+    TestVehicle carVehicle;
+    PhysObj& carRecord = carVehicle.record;
+    DDVehicle& car = carVehicle.vehicle;
     VehicleForm form;
 };
 

@@ -150,13 +150,13 @@ VuVec CreatureLookPoint(const Creature* c) {
 }
 
 void CreatureVehicleResetAt(DDVehicle* vehicle, const VuMtx& m) {
-    if (!vehicle || !vehicle->body) return;
-    vehicle->body->SetTransform(m);
-    if (vehicle->body->mass) {
-        vehicle->body->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);
-        vehicle->body->mass->angularVelocity = VuVec(0.0f, 0.0f, 0.0f);
+    RigidBody* body = vehicle ? vehicle->GetBody() : nullptr;
+    if (!body) return;
+    body->SetTransform(m);
+    if (body->mass) {
+        body->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);
+        body->mass->angularVelocity = VuVec(0.0f, 0.0f, 0.0f);
     }
-    vehicle->speed = 0.0f;
 }
 
 void PhysObjAddEnergy(PhysObj* obj, f32 amount) {
@@ -170,14 +170,14 @@ DDVehicle* CreatureGetDroneVehicle(const DroneVehicle* d) {
 
 VuVec CreatureDroneVehiclePosition(const DroneVehicle* d) {
     const DDVehicle* v = CreatureGetDroneVehicle(d);
-    return v ? BodyPosition(v->body) : VuVec(0.0f, 0.0f, 0.0f);
+    return v ? BodyPosition(v->GetBody()) : VuVec(0.0f, 0.0f, 0.0f);
 }
 
 void CreatureDroneResetVehicle(DroneVehicle* d, const VuMtx& m) {
     DDVehicle* v = CreatureGetDroneVehicle(d);
     if (!v) return;
     CreatureVehicleResetAt(v, m);
-    CreatureDroneSetHome(d, BodyPosition(v->body));
+    CreatureDroneSetHome(d, BodyPosition(v->GetBody()));
     d->checkTime = d->movedDistance = d->respawnTime = 0.0f;
 }
 
@@ -220,16 +220,16 @@ void CreatureDroneWeaponsUpdate(DroneVehicle* d) {
 
 void CreatureDroneHealthBar(DroneVehicle* d) {
     const DDVehicle* v = CreatureGetDroneVehicle(d);
-    if (!(d->flags & DRONE_HEALTH_BAR) || !g_droneAddHealthBar || !v || !v->physObj) return;
-    const PhysObj* o = v->physObj;
+    if (!(d->flags & DRONE_HEALTH_BAR) || !g_droneAddHealthBar || !v || !v->GetPhysObj()) return;
+    const PhysObj* o = v->GetPhysObj();
     const f32 f = o->maxEnergy > 0 ? o->energy / (f32)o->maxEnergy : 0.0f;
     if (f > 0.0f) g_droneAddHealthBar(VuVec::FromVxVec(d->aiBody.position), d->barHeight, std::clamp(f, 0.0f, 1.0f));
 }
 
 void CreatureDroneFollow(DroneVehicle* d) {
     DDVehicle* v = CreatureGetDroneVehicle(d);
-    if (d->finished || !v || !v->body || !d->spline || d->spline->pointCount == 0) return;
-    const VuVec at = BodyPosition(v->body);
+    if (d->finished || !v || !v->GetBody() || !d->spline || d->spline->pointCount == 0) return;
+    const VuVec at = BodyPosition(v->GetBody());
     VuVec keep;
     if (d->node == 0) {
         keep = VuVec::FromVxVec(*SpecialEntryPoint(d->spline, 0));
@@ -238,8 +238,8 @@ void CreatureDroneFollow(DroneVehicle* d) {
         return;
     }
     // Pushed horizontally relative to the point, ramped between 3 and 8 away.
-    const f32 strength = v->physObj ? v->physObj->ClassScale() : 1.0f;
-    PhysObjPushFrom(keep, v->body, strength, 3.0f, 8.0f);
+    const f32 strength = v->GetPhysObj() ? v->GetPhysObj()->ClassScale() : 1.0f;
+    PhysObjPushFrom(keep, v->GetBody(), strength, 3.0f, 8.0f);
 }
 
 void CreatureDroneFire(DroneVehicle* d, f32 d2) {

@@ -165,7 +165,7 @@ RigidBody* CreatureFindGrabTarget(Creature* c, u8 skipCheck) {
 
 void CreatureHoldOffset(const Creature* c, const PhysObj* obj, VuVec* out) {
     f32 y = -0.5f;
-    switch (obj && obj->vehicle ? obj->vehicle->driveType : -1) {
+    switch (obj && obj->vehicle ? (s32)obj->vehicle->GetDriveType() : -1) {
     case 2: y = -1.75f; break;
     case 4: y = -1.25f; break;
     case 5: y = -0.75f; break;

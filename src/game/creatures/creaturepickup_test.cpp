@@ -7,7 +7,7 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creatureheld.h"
-#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physpairs.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
@@ -84,11 +84,11 @@ TEST_F(PickupTest, WhatMayBeGrabbed) {
     EXPECT_FALSE(CreatureCanGrab(o->body));
     o->body->SetFrozen(false);
     EXPECT_TRUE(CreatureCanGrab(o->body));
-    DDVehicle car;
-    car.flags = DDVEHICLE_WRECKED;
-    o->vehicle = &car;
+    TestVehicle car;
+    car.SetWrecked(true);
+    o->vehicle = &car.vehicle;
     EXPECT_FALSE(CreatureCanGrab(o->body));
-    car.active = 1, car.flags = 0;
+    car.SetActive(true), car.SetWrecked(false);
     EXPECT_TRUE(CreatureCanGrab(o->body));
     o->vehicle = nullptr;
     // Another robot only while it is held down.

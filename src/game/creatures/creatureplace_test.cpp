@@ -6,7 +6,7 @@
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creatureworld.h"
-#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 
@@ -101,11 +101,10 @@ TEST_F(PlaceTest, TeleportFacesTheMatrixForwardAndDropsToTheGround) {
 
 TEST_F(PlaceTest, TeleportMovesOnlyAnActiveVehicle) {
     RigidBody* car = RigidBody::CreateBox(1000.0f, VuVec(1.0f, 0.5f, 2.0f));
-    DDVehicle v;
-    v.body = car;
-    v.active = 1;
+    TestVehicle v(car);
+    v.SetActive(true);
     VehicleForm form;
-    form.vehicle = &v;
+    form.vehicle = &v.vehicle;
     c->vehicleForm1 = &form;
     c->flags |= CREATURE_HAS_VEHICLE_FORM;
     const VuVec robotBefore = CreatureBodyOrigin(c);

@@ -7,7 +7,7 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/shell/worldhooks.h"
-#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "pc/vxpad.h"
 
@@ -135,11 +135,10 @@ TEST_F(UpdateTest, AWreckedVehicleKillsItsDriverOnce) {
         if (state == CREATURE_STATE_DIE) ++deaths;
     };
     RigidBody* car = RigidBody::CreateBox(1000.0f, VuVec(1.0f, 0.5f, 2.0f));
-    DDVehicle v;
-    v.body = car;
-    v.flags = DDVEHICLE_WRECKED;
+    TestVehicle v(car);
+    v.SetWrecked(true);
     VehicleForm form;
-    form.vehicle = &v;
+    form.vehicle = &v.vehicle;
     c->vehicleForm1 = &form;
     c->flags |= CREATURE_HAS_VEHICLE_FORM | CREATURE_VEHICLE_FORM;
     CreatureSetEnergyAllForms(c, 0.0f);

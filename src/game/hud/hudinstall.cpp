@@ -200,6 +200,7 @@ void HudInstallHooks() {
     h.showMissionFailed = ShowMissionFailed;
     h.scorePopupsStepAndDraw = [](f32 dt) { g_scorePopups.StepAndDraw(dt); };
     h.scorePopupsReleaseAll = [] { g_scorePopups.ReleaseAll(); };
+    h.boostGauge = [] { return g_hud.gaugeValue; };
     h.targetLockHeld = [] { return (int)g_targetHold.on; };
     ShellSetHudHooks(&h);
     g_scorePopups.Init();

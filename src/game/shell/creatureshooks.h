@@ -151,6 +151,15 @@ struct ShellCreatureHooks {
     void (*takeHit)(Creature* creature, const VuVec& point);  // CreatureTakeHit of a projectile
     // Whether a homing shot lets go: in an aircraft form that flies.
     int (*flyingAircraft)(Creature* creature);
+    // What the ground vehicles ask of a creature: the push of a ram
+    // (CreatureAddVelocity with no knock flag and 1.0 s, only in a state
+    // that allows a knock-back), the hold value of what it holds (0 none)
+    // and its mission flags word (bit 4 keeps a vehicle it owns out of the
+    // AI's targets). Null: a rammed creature is not pushed, nobody holds a
+    // vehicle hard enough to make its occupants bail out, no flag is set.
+    void (*ramPush)(Creature* creature, const VuVec* velocity);
+    f32 (*holdValue)(Creature* creature);
+    u32 (*missionFlags)(Creature* creature);
 };
 
 extern ShellCreatureHooks g_shellCreature;

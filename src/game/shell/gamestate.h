@@ -234,6 +234,10 @@ struct GameState {
     VuMtx postEffectMatrix = VxMtxIdentity;
     u32 postEffectFlag = 0;
     u16 fogZoneWord = 0;
+    // A point AI vehicles drive toward instead of the player while the flag
+    // is set.
+    VuVec routeGoalPoint;
+    u8 routeGoalOverride = 0;
 
     GameState();
 

@@ -95,6 +95,8 @@ struct ShellHudHooks {
     // draw pass with the game frame time, and all released.
     void (*scorePopupsStepAndDraw)(f32 dt);
     void (*scorePopupsReleaseAll)();
+    // HUD::GetBoostGauge: the boost gauge's fill, 0..1.
+    f32 (*boostGauge)();
 };
 
 extern ShellHudHooks g_shellHud;
@@ -131,6 +133,9 @@ inline void HudFadeWait() {
 inline void HudSetGauge(f32 value) {
     if (g_shellHud.setGauge) g_shellHud.setGauge(value);
 }
+// Full while the HUD is absent: a vehicle switched on then starts with its
+// whole boost.
+inline f32 HudGetBoostGauge() { return g_shellHud.boostGauge ? g_shellHud.boostGauge() : 1.0f; }
 inline void HudSetWeaponSlot(s32 slot) {
     if (g_shellHud.setWeaponSlot) g_shellHud.setWeaponSlot(slot);
 }

@@ -1,28 +1,76 @@
 #pragma once
-// DDVehicle: a direct-drive vehicle, as far as a robot's vehicle form reaches
-// it: its body, its physics-object record, its speed and whether it is
-// switched on in the world. The drive models fill these; the robots read
-// them through their vehicle form (managers/vehicleform.h).
+// DDVehicle: every driven machine of a level that is not a robot on foot
+// (traffic, police and army vehicles, guns on wheels, drones, aircraft and
+// the robots' vehicle forms) as one small record. It owns either a ground
+// vehicle (ddgroundvehicle.h) or an air vehicle and hides which behind one
+// set of accessors: each tests the air vehicle first and otherwise acts on
+// the ground vehicle. Owners hold the record (or its slot index in the
+// direct-drive module, managers/vehiclesdd.h) and never the ground or air
+// record itself.
+//
+// The record lives at the start of its slot in the direct-drive module and
+// is built and released only there. The five callbacks and the user object
+// are the owner's to fill after creation; the record only calls them, and a
+// null callback is skipped.
 #include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxvec.h"
 
 class RigidBody;
 struct PhysObj;
+struct DDGroundVehicle;
+struct DDAirVehicle;
+class DDVehicle;
 
-constexpr u8 DDVEHICLE_WRECKED = 0x80;  // flags: switched off for good
+typedef void (*DDVehicleCallback)(DDVehicle* vehicle);
+
+// DDVehicle::flags.
+constexpr u8 DDV_CREATED = 0x1;            // set when built, left set by the release
+constexpr u8 DDV_PERSISTENT = 0x2;         // kept by a clear that keeps persistent vehicles
+constexpr u8 DDV_RELEASE_REQUESTED = 0x4;  // released by the module's next second draw pass
+
+// The flag word of a drive order.
+constexpr u32 DDRIVEAIFLAGS_DEFAULT = 1;
+constexpr u32 DDRIVEAIFLAGS_IGNORETRAFFICLIGHTS = 2;
+constexpr u32 DDRIVEAIFLAGS_IGNOREAVOIDSTOP = 4;
+constexpr u32 DDRIVEAIFLAGS_IGNOREAVOIDANCE = 8;
 
 class DDVehicle {
 public:
     u8 flags = 0;
-    s32 driveType = -1;
-    RigidBody* body = nullptr;    // the ground vehicle's or the aircraft's body
-    PhysObj* physObj = nullptr;   // the record of that body
-    f32 speed = 0.0f;             // metres per second
-    u8 active = 0;                // switched on in the world
+    u16 slotIndex = 0;
+    DDGroundVehicle* ground = nullptr;
+    DDAirVehicle* air = nullptr;
+    DDVehicleCallback updateCallback = nullptr;     // after its update, while active
+    DDVehicleCallback quickCastCallback = nullptr;  // after it registered its targets
+    DDVehicleCallback drawCallback = nullptr;       // after it is drawn, while active
+    DDVehicleCallback destroyedCallback = nullptr;  // when it is finally destroyed
+    DDVehicleCallback releaseCallback = nullptr;    // first thing of its release
+    void* user = nullptr;                           // the owner's object
 
-    PhysObj* GetPhysObj() const { return physObj; }
-    VuVec GetPosition() const;    // the body's; the origin without one
-    void GetVelocity(VuVec* out) const;  // the body's linear velocity; 0 without mass
-    bool IsActive() const { return active != 0; }
-    bool IsWrecked() const { return !active && (flags & DDVEHICLE_WRECKED) != 0; }
+    bool IsActive() const;
+    bool HasWreckFlag() const;
+    bool IsWrecked() const { return !IsActive() && HasWreckFlag(); }
+    RigidBody* GetBody() const;
+    // Row 3 of the body's transform (x, y, z); null without a body.
+    const f32* GetPosition() const;
+    const VuMtx* GetMatrix() const;
+    PhysObj* GetPhysObj() const;
+    f32 GetEnergy() const;
+    void SetEnergy(f32 energy);
+    u32 GetDriveType() const;
+    // The body's linear velocity; 0 without a body or mass.
+    void GetVelocity(VuVec* out) const;
+    void SetSpeedScale(f32 scale);
+    void SetCollisionGroup(u16 group);
+    void SetRouteGoal(const VuVec* point);
+    void SetAltTargetKind(bool on);
+    void RequestStop(bool on);
+    void AddToScene();
+    void Reset(const VuMtx* matrix);
+    void ResetAt(const f32* position);
+    // Speeds in miles per hour; the flag word is a ground vehicle's only.
+    void DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secondSpeed);
+    void PlayHorn();
+    void SetActive(bool on, bool playerDriven);
 };

@@ -2,7 +2,8 @@
 // What the vehicles ask of the world folder's physics objects and quick-cast
 // pools: the placements of a type near a point, a placement's rotation and
 // whether its object still stands, and the count of quick-cast entries
-// around a point.
+// around a point; and what the ground vehicles set off in it (explosions,
+// blasts) and ask of its pools while they avoid and ram.
 //
 // The world folder lies below this one, so these are plain calls once its
 // modules stand; until VehiclesInstallHooks fills an entry it stays null,
@@ -11,7 +12,10 @@
 // vehicle or pedestrian is seen without the quick-cast manager.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
+#include "vx2api/vxmath/vxvec.h"
 
+class RigidBody;
+struct PhysBlast;
 struct PhysPlacement;
 struct VuMtx;
 
@@ -29,7 +33,52 @@ struct VehWorldLinks {
     s32 (*quickCastCount)(const VxVec* at, f32 radius, u32 poolMask, s32 kind);
 };
 
+// What a ground vehicle sets off: an explosion of a type (102 none: no
+// particles or sound of its own, the sizes as given) at a position for a
+// side, with at most one particle slot (39 none).
+struct VehExplosion {
+    u32 type = 102;
+    VuVec position;
+    u32 side = 0;
+    f32 radius = 0.0f;
+    f32 force = 0.0f;
+    f32 buildingRadiusMin = 0.0f;
+    f32 buildingRadiusMax = 0.0f;
+    f32 buildingDamageStart = 0.0f;
+    f32 buildingDamageEnd = 0.0f;
+    u32 particle = 39;
+};
+
+// The first hit of a query of the gathered quick-cast candidates.
+struct VehCastHit {
+    VuVec point;
+    VuVec normal;
+    f32 distance = 0.0f;
+    f32 radius = 0.0f;  // the entry's
+    u32 kind = 0;
+    RigidBody* owner = nullptr;
+};
+
+// The ground vehicles' calls into the world's explosions, blasts, physics
+// queries and quick-cast pools; a null entry: no explosion, no push, no
+// clamp, no target gathered or found.
+struct VehWorldOps {
+    void (*detonate)(const VehExplosion* request);     // DetonateExplosion
+    void (*blastApply)(const PhysBlast* blast);        // PhysBlast::Apply
+    void (*clampBodySpeed)(RigidBody* body, f32 speed);  // PhysClampBodySpeed
+    // QuickCastManager: the current range squared, and back to its default.
+    void (*quickCastSetRange)(f32 rangeSquared);
+    void (*quickCastResetRange)();
+    // GatherNear: the candidates of the pools in poolMask within radius,
+    // leaving out one body; QueryCandidates: the first along a segment, 1
+    // with it in hit.
+    void (*quickCastGatherNear)(const VxVec* at, f32 radius, u32 poolMask, const RigidBody* leaveOut);
+    int (*quickCastQueryCandidates)(const VxVec* from, const VxVec* direction, f32 length, VehCastHit* hit);
+};
+
 extern VehWorldLinks g_vehWorld;
+extern VehWorldOps g_vehWorldOps;
+void VehWorldSetOps(const VehWorldOps* ops);  // null clears
 
 // Fills the table (null clears it).
 void VehWorldSetLinks(const VehWorldLinks* links);

@@ -1,16 +1,22 @@
 #include "game/vehicles/managers/vehicleform.h"
 
 #include "game/vehicles/actors/ddvehicle.h"
-#include "gameapi/rigosdk/entities/rigidbody.h"
 
 VuMtx VehicleForm::GetMatrix() const {
-    if (!vehicle || !vehicle->body) return VxMtxIdentity;
-    return vehicle->body->transform;
+    const VuMtx* m = vehicle ? vehicle->GetMatrix() : nullptr;
+    return m ? *m : VxMtxIdentity;
 }
 
-VuVec VehicleForm::GetPosition() const { return vehicle ? vehicle->GetPosition() : VuVec(0.0f, 0.0f, 0.0f); }
+VuVec VehicleForm::GetPosition() const {
+    const f32* p = vehicle ? vehicle->GetPosition() : nullptr;
+    return p ? VuVec(p[0], p[1], p[2]) : VuVec(0.0f, 0.0f, 0.0f);
+}
 
-f32 VehicleForm::GetSpeed() const { return vehicle ? vehicle->speed : 0.0f; }
+f32 VehicleForm::GetSpeed() const {
+    VuVec v;
+    GetVelocity(&v);
+    return v.Length();
+}
 
 void VehicleForm::GetVelocity(VuVec* out) const {
     if (vehicle) vehicle->GetVelocity(out);
@@ -19,7 +25,7 @@ void VehicleForm::GetVelocity(VuVec* out) const {
 
 PhysObj* VehicleForm::GetPhysObj() const { return vehicle ? vehicle->GetPhysObj() : nullptr; }
 
-RigidBody* VehicleForm::GetBody() const { return vehicle ? vehicle->body : nullptr; }
+RigidBody* VehicleForm::GetBody() const { return vehicle ? vehicle->GetBody() : nullptr; }
 
 bool VehicleForm::IsActive() const { return vehicle && vehicle->IsActive(); }
 

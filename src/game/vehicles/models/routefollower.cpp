@@ -368,3 +368,19 @@ void RouteFollower::Track(const VuVec* position, f32 nearDist, f32 farDist, cons
     }
     if (!nearFound) toPoint = fromPoint;
 }
+
+void RouteFollower::InitForVehicles() {
+    kind = ROUTE_VEHICLE;
+    farPoint = VuVec(0.0f, 0.0f, 0.0f);
+    farSide = VuVec(0.0f, 0.0f, 1.0f);
+    farLane = 0.0f;
+    lane2 = 0.0f;
+    spareLanes[0] = spareLanes[1] = 0.0f;
+    turnBias = 0.0f;
+}
+
+bool RouteFollower::AttachToSpareStart() {
+    RouteNetwork* net = Network();
+    if (!net || !net->splines || net->splineCount == 0) return false;
+    return AttachToPoint(nullptr, &net->splines[0], 0, 0);
+}

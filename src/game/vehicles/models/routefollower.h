@@ -72,6 +72,11 @@ struct RouteFollower {
     f32 spareLanes[2] = {0.0f, 0.0f};
     f32 turnBias = 0.0f;
 
+    // A vehicle's follower: on the roads, its vehicle part cleared.
+    void InitForVehicles();
+    // At the first point of the spare network's first spline. False when
+    // that network holds none.
+    bool AttachToSpareStart();
     // The network this follower walks: kind 0 the footpaths, kind 2 its
     // spare slot, any other the roads.
     RouteNetwork* Network() const;
