@@ -14,6 +14,8 @@
 #include "game/creatures/creatureworld.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
+#include "game/world/managers/pickups.h"
+#include "game/shell/gamestate.h"
 #include "game/world/records/physobjowner.h"
 #include "game/world/state/physcasts.h"
 #include "game/world/state/physworld.h"
@@ -93,6 +95,19 @@ s32 CreaturesNear(const VuVec* centre, f32 radius, Creature** out, s32 most) {
     return found;
 }
 
+// The world's pickups as the creatures drop them, and the player as the
+// pickups read it.
+int PickupSpawnLink(s32 kind, const VuMtx* matrix) {
+    return g_pickupManager && matrix && g_pickupManager->Spawn((u32)kind, *matrix) ? 1 : 0;
+}
+Creature* PickupPlayerCreature() { return g_gameState.player; }
+void PickupPlayerState(Creature* c, PickupPlayer* out) {
+    out->position = CreatureGetPosition(c);
+    out->radius = CreatureGetRadius(c);
+    out->vehicleForm = CreatureVehicleActive(c);
+}
+f32 PickupPlayerMaxEnergy(Creature* c) { return c->maxEnergy; }
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -130,6 +145,14 @@ void CreaturesInstallHooks() {
     w.staticRay = StaticRay;
     w.pushBodiesFrom = PushBodiesFrom;
     w.creaturesInRadius = CreaturesNear;
+    w.pickupSpawn = PickupSpawnLink;
+    PickupPlayerLinks pickupPlayer{};
+    pickupPlayer.player = PickupPlayerCreature;
+    pickupPlayer.state = PickupPlayerState;
+    pickupPlayer.energy = CreatureGetEnergy;
+    pickupPlayer.maxEnergy = PickupPlayerMaxEnergy;
+    pickupPlayer.setEnergyAllForms = CreatureSetEnergyAllForms;
+    PickupSetPlayerLinks(&pickupPlayer);
     CreatureWorldSetLinks(&w);
 
     // Hits on a creature's bodies go on to the record of its active body.
