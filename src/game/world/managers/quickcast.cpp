@@ -97,31 +97,27 @@ QuickCastEntry* QuickCastManager::Slot(const VuVec& position, u32 pool, u32 kind
     return e;
 }
 
-void QuickCastManager::Add(const VuVec& position, f32 radius, u32 pool, u32 kind, const void* owner, u32 flag) {
+void QuickCastManager::Fill(const VuVec& position, const VuVec& normal, u8 shape, f32 radius, u32 pool, u32 kind,
+                            const void* owner, u32 flag) {
     QuickCastEntry* e = Slot(position, pool, kind);
     if (!e) return;
     e->position = position;
-    e->normal = VuVec(0.0f, 1.0f, 0.0f);
+    e->normal = normal;
     e->pool = (u8)pool;
-    e->shape = QUICKCAST_SPHERE;
+    e->shape = shape;
     e->kind = (u8)kind;
     e->flag = (u8)flag;
     e->radius = radius;
     e->owner = owner;
 }
 
+void QuickCastManager::Add(const VuVec& position, f32 radius, u32 pool, u32 kind, const void* owner, u32 flag) {
+    Fill(position, VuVec(0.0f, 1.0f, 0.0f), QUICKCAST_SPHERE, radius, pool, kind, owner, flag);
+}
+
 void QuickCastManager::AddDisc(const VuVec& position, const VuVec& normal, f32 radius, u32 pool, u32 kind,
                                const void* owner, u32 flag) {
-    QuickCastEntry* e = Slot(position, pool, kind);
-    if (!e) return;
-    e->position = position;
-    e->normal = normal;
-    e->pool = (u8)pool;
-    e->shape = QUICKCAST_DISC;
-    e->kind = (u8)kind;
-    e->flag = (u8)flag;
-    e->radius = radius;
-    e->owner = owner;
+    Fill(position, normal, QUICKCAST_DISC, radius, pool, kind, owner, flag);
 }
 
 void QuickCastManager::AddHit(const VuVec& point, const VuVec& normal, f32 distance, const QuickCastEntry* entry) {

@@ -76,6 +76,8 @@ public:
 
 private:
     QuickCastEntry* Slot(const VuVec& position, u32 pool, u32 kind);
+    void Fill(const VuVec& position, const VuVec& normal, u8 shape, f32 radius, u32 pool, u32 kind,
+              const void* owner, u32 flag);
     void AddHit(const VuVec& point, const VuVec& normal, f32 distance, const QuickCastEntry* entry);
 };
 
