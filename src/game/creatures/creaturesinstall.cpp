@@ -24,6 +24,8 @@
 #include "game/vehicles/actors/vehicleweapon.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
+#include "game/world/managers/pickups.h"
+#include "game/shell/gamestate.h"
 #include "game/world/records/physobjowner.h"
 #include "game/world/managers/projectileman.h"
 #include "game/world/state/physcasts.h"
@@ -197,6 +199,19 @@ int LookPoint(Creature* c, VuVec* out) {
     return 1;
 }
 
+// The world's pickups as the creatures drop them, and the player as the
+// pickups read it.
+int PickupSpawnLink(s32 kind, const VuMtx* matrix) {
+    return g_pickupManager && matrix && g_pickupManager->Spawn((u32)kind, *matrix) ? 1 : 0;
+}
+Creature* PickupPlayerCreature() { return g_gameState.player; }
+void PickupPlayerState(Creature* c, PickupPlayer* out) {
+    out->position = CreatureGetPosition(c);
+    out->radius = CreatureGetRadius(c);
+    out->vehicleForm = CreatureVehicleActive(c);
+}
+f32 PickupPlayerMaxEnergy(Creature* c) { return c->maxEnergy; }
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -254,6 +269,14 @@ void CreaturesInstallHooks() {
     w.staticRay = StaticRay;
     w.pushBodiesFrom = PushBodiesFrom;
     w.creaturesInRadius = CreaturesNear;
+    w.pickupSpawn = PickupSpawnLink;
+    PickupPlayerLinks pickupPlayer{};
+    pickupPlayer.player = PickupPlayerCreature;
+    pickupPlayer.state = PickupPlayerState;
+    pickupPlayer.energy = CreatureGetEnergy;
+    pickupPlayer.maxEnergy = PickupPlayerMaxEnergy;
+    pickupPlayer.setEnergyAllForms = CreatureSetEnergyAllForms;
+    PickupSetPlayerLinks(&pickupPlayer);
     CreatureWorldSetLinks(&w);
 
     // The state machine: every change of state goes through it.
