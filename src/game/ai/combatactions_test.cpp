@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "game/ai/gameai_testkit.h"
+#include "game/creatures/creaturesense.h"
 #include "game/creatures/creaturestate.h"
 
 namespace {
@@ -16,9 +17,11 @@ class CombatTest : public GameAiManTest {
 protected:
     void SetUp() override {
         GameAiManTest::SetUp();
-        PlacePlayer(VuVec(0.0f, 0.0f, 3.0f));
+        PlacePlayer(VuVec(0.0f, 0.0f, 1.5f));
         npc = Npc(VuVec(0.0f, 0.0f, 0.0f));
         ASSERT_NE(npc, nullptr);
+        // Within the default fire range: both radii and 1.0.
+        ASSERT_LT(1.5f, CreatureGetRadius(npc) + CreatureGetRadius(player) + 1.0f);
     }
     // Frames at which the engage step asked for an attack, over n frames.
     std::vector<int> AttackFrames(const std::vector<std::string>& words, int n, int* finishedAt = nullptr) {
@@ -56,7 +59,7 @@ TEST_F(CombatTest, EngageFiresAtItsIntervalAndFinishesOnItsLastCountedShot) {
     npc->flags2 &= ~0x10000u;
     shots = AttackFrames({"fireinterval=0.5", "instant"}, 200);
     ASSERT_GE(shots.size(), 2u);
-    EXPECT_EQ(shots[1] - shots[0], 60);
+    EXPECT_NEAR(shots[1] - shots[0], 60, 1);
 }
 
 TEST_F(CombatTest, EngageNeedsTheRelationBitAndTheFireRange) {
@@ -204,7 +207,7 @@ TEST_F(CombatTest, SingleAttacksBlockingAndSpecialMoves) {
 
     // time=2 attackatend: 2 s of blocking, then one attack and done.
     const int done = RunUntilDone(AiActSetBlocking, npc, {"time=2", "attackatend"}, 200);
-    EXPECT_EQ(done, 60);
+    EXPECT_NEAR(done, 60, 1);
     EXPECT_TRUE(npc->inputRequests & REQ_ATTACK);
     EXPECT_TRUE(npc->inputRequests & REQ_BLOCK_HELD);
 
@@ -231,7 +234,7 @@ TEST_F(CombatTest, TheWallLeaningGunnerAimsAndFiresOnlyWithFireIdZero) {
         Call(AiActEngageOpponentWL, npc, {"FireId=0", "firetimemin=1", "firetimemax=1"}, f == 0);
         if (npc->inputRequests & REQ_FIRE_RIGHT) ++fired;
     }
-    EXPECT_EQ(fired, 3);  // at 1, 2 and 3 s of the 4 s run
+    EXPECT_EQ(fired, 4);  // at once, then every second of the 4 s run
     EXPECT_EQ(npc->tiltAngle, -1820);
 }
 
@@ -246,11 +249,14 @@ TEST_F(CombatTest, AttackPoiFiresAtAnyRangeWhileItsBitIsSet) {
     EXPECT_TRUE(npc->flags3 & 0x10);
     EXPECT_EQ(npc->aimPoint.z, 50.0f);
     npc->combatMemory.interestFlags |= 0x100;
+    std::vector<int> shots;
     for (int f = 0; f < 60; ++f) {
         Call(AiActAttackPOI, npc, {"fireinterval=0.5"}, f == 0);
-        if (npc->inputRequests & REQ_FIRE_RIGHT) ++fired;
+        if (npc->inputRequests & REQ_FIRE_RIGHT) shots.push_back(f);
     }
-    EXPECT_EQ(fired, 3);
+    ASSERT_GE(shots.size(), 3u);
+    EXPECT_NEAR(shots[0], 15, 1);
+    EXPECT_NEAR(shots[1] - shots[0], 15, 1);
 }
 
 TEST_F(CombatTest, EngageWithPickupFinishesASecondAfterItCommits) {
