@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ai/aimem.h"
 #include "ai/aiscript.h"
+#include "ai/aiwriter.h"
+#include "testsupport/pakwriter.h"
 #include "ai/airun.h"
 #include "game/ai/gameaiutil.h"
 #include "chardef/characterdef.h"
@@ -170,6 +174,34 @@ protected:
         c->ai.opponent = &player->aiBody;
         return c;
     }
+    // A level from a written AI file and script texts, in the manager's heap.
+    AiLevel* WrittenLevel(const Ai2File* file, const std::map<std::string, std::string>& texts) {
+        AiLevel* l = static_cast<AiLevel*>(aiAlloc(&cursor, &end, sizeof(AiLevel)));
+        u8* block = static_cast<u8*>(aiAlloc(&cursor, &end, AI_LEVEL_BUDGET));
+        l->blockStart = l->blockCursor = block;
+        l->blockEnd = block + AI_LEVEL_BUDGET;
+        l->blockSize = AI_LEVEL_BUDGET;
+        if (file) {
+            image = aiWriteAi2(*file);
+            EXPECT_EQ(aiLoadLevelImage(l, image.data(), (u32)image.size()), 1);
+            if (l->network && l->network->pathCount) l->network->current = l->network->paths[0];
+        }
+        std::vector<testsupport::BundleItem> items;
+        std::vector<std::string> names;
+        for (const auto& t : texts) {
+            names.push_back(t.first);
+            items.push_back({t.first + ".scp", testsupport::Bytes(t.second.begin(), t.second.end()), 0});
+        }
+        const std::string list = aiWriteScriptList(names);
+        items.push_back({"script.txt", testsupport::Bytes(list.begin(), list.end()), 0});
+        bundle = testsupport::BuildBundle(items);
+        bundle.resize(bundle.size() + 32);
+        u8* at = reinterpret_cast<u8*>(((uintptr_t)bundle.data() + 15) & ~(uintptr_t)15);
+        std::memmove(at, bundle.data(), bundle.size() - 32);
+        aiLoadScriptList(at, "", &l->blockCursor, &l->blockEnd, l);
+        return l;
+    }
+
     void PlacePlayer(VuVec p) {
         player->body.PlaceAt(p, 0);
         Sync(player);
@@ -184,6 +216,8 @@ protected:
     u8* end = nullptr;
     CreatMan* man = nullptr;
     Creature* player = nullptr;
+    std::vector<u8> image;
+    testsupport::Bytes bundle;
 };
 
 }  // namespace gameaitest

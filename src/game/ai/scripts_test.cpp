@@ -37,24 +37,7 @@ protected:
     }
     // A level whose scripts are the texts given, entered by the module.
     void Level(const std::map<std::string, std::string>& texts) {
-        std::vector<testsupport::BundleItem> items;
-        std::vector<std::string> names;
-        for (const auto& t : texts) {
-            names.push_back(t.first);
-            items.push_back({t.first + ".scp", testsupport::Bytes(t.second.begin(), t.second.end()), 0});
-        }
-        const std::string list = aiWriteScriptList(names);
-        items.push_back({"script.txt", testsupport::Bytes(list.begin(), list.end()), 0});
-        bundle = testsupport::BuildBundle(items);
-        bundle.resize(bundle.size() + 32);
-        u8* at = reinterpret_cast<u8*>(((uintptr_t)bundle.data() + 15) & ~(uintptr_t)15);
-        std::memmove(at, bundle.data(), bundle.size() - 32);
-        AiLevel* l = static_cast<AiLevel*>(aiAlloc(&cursor, &end, sizeof(AiLevel)));
-        u8* block = static_cast<u8*>(aiAlloc(&cursor, &end, 65536));
-        l->blockStart = l->blockCursor = block;
-        l->blockEnd = block + 65536;
-        aiLoadScriptList(at, "", &l->blockCursor, &l->blockEnd, l);
-        scripts->level = l;
+        scripts->level = WrittenLevel(nullptr, texts);
         scripts->Reset();
     }
     static std::string States(const std::vector<std::string>& names) {
@@ -65,7 +48,6 @@ protected:
     const char* DirectorState(int i) { return scripts->directors[i].state ? scripts->directors[i].state->name : ""; }
 
     Scripts* scripts = nullptr;
-    testsupport::Bytes bundle;
 };
 
 TEST_F(ScriptsTest, LevelScriptsBecomeDirectorsInNameOrder) {
