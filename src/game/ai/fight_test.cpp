@@ -146,10 +146,15 @@ TEST_F(FightTest, AFrozenAiHoldsTheRobotWhereItStands) {
     ShellAiHooks h = g_shellAi;
     h.aiFrozen = [] { return 1; };
     ShellSetAiHooks(&h);
+    for (int i = 0; i < 5; ++i) Frame();  // what it had under way settles
+    const int attacks = g_attacks;
+    const std::string state = State();
     const VuVec start = CreatureGetPosition(npc);
     for (int i = 0; i < 90; ++i) Frame();
-    EXPECT_LT(CreatureGetPosition(npc).Sub(start).Length(), 0.2f);
-    EXPECT_EQ(g_attacks, 0);
+    // Unfrozen it runs 6 m a second; frozen it only comes to rest.
+    EXPECT_LT(CreatureGetPosition(npc).Sub(start).Length(), 0.15f);
+    EXPECT_EQ(g_attacks, attacks);
+    EXPECT_EQ(state, State());  // its script did not run
 }
 
 }  // namespace

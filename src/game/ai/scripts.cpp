@@ -21,6 +21,7 @@
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/manager/scriptprepass.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelrecord.h"
@@ -81,6 +82,9 @@ void Scripts::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     void* scene = record->aiScene ? static_cast<void*>(record->aiScene) : static_cast<void*>(record->scenes[0]);
     level = aiLoadLevel(cursor, end, kLevelAiBudget, scene, folder, AiFileName(record), "ai", folder);
     if (level && g_gameState.player) level->player1 = &g_gameState.player->aiBody;
+    // The mission words of the level's scripts become name literals (with a
+    // Module Manager only).
+    if (level) ScriptLiteralPrePass();
 }
 
 void Scripts::ExitLevel(LevelRecord*, int) {
