@@ -13,6 +13,7 @@
 
 #include "ai/airun.h"
 #include "ai/aiscript.h"
+#include "game/ai/gametables.h"
 #include "game/ai/scripts.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
@@ -22,7 +23,11 @@
 
 namespace {
 
-thing* MakeScripts(void* memory, u8** cursor, u8** end, u32) { return new (memory) Scripts(cursor, end); }
+// The module's scripts are read with the game's rows in place.
+thing* MakeScripts(void* memory, u8** cursor, u8** end, u32) {
+    GameAiInstallTables();
+    return new (memory) Scripts(cursor, end);
+}
 
 void LevelMessageSet(const char* name, f32 value) {
     if (AiMessagePool* pool = ScriptsMessagePool()) aiMessageSet(pool, name, value, nullptr);

@@ -3,5 +3,5 @@
 
 // Registers the Scripts module with the module table and fills the shell's
 // AI hooks (game/shell/aihooks.h); once, from the program's glue, before
-// GameMain. The module itself installs the game's AI tables when it is made.
+// GameMain. The game's AI tables are installed as the module is made.
 void AiInstallHooks();

@@ -37,10 +37,7 @@ constexpr u32 kSpecialRunning = 0x8000;  // flags3
 constexpr u32 kPunchState = 0x1;         // flags4
 constexpr u32 kBlockPose = 0x20;         // flags4
 
-f32 Eval(AiCharacter* ch, AiCharacter* sc, const char* v) {
-    const f32 f = aiEvalArg(ch, sc, v);
-    return std::isfinite(f) ? f : 0.0f;
-}
+f32 Eval(AiCharacter* ch, AiCharacter* sc, const char* v) { return GameAiEval(ch, sc, v); }
 
 f32 FireStep(const Creature* c, f32 dt) { return (c->flags2 & kFullRateClock) ? dt : dt * 0.25f; }
 bool Strafing(const Creature* c) { return (c->moveModeFlags & AIC_STRAFE) != 0; }

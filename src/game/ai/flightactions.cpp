@@ -33,10 +33,7 @@ constexpr f32 kMax = AI_FLT_MAX;
 constexpr u16 kRayGroups = 1;
 constexpr u32 kRestart = 0x2, kKeepDriving = 0x4, kSplineEnd = 0x8, kHoverHeight = 0x20, kNoGroundRay = 0x40;
 
-f32 Eval(AiCharacter* ch, AiCharacter* sc, const char* v) {
-    const f32 f = aiEvalArg(ch, sc, v);
-    return std::isfinite(f) ? f : 0.0f;
-}
+f32 Eval(AiCharacter* ch, AiCharacter* sc, const char* v) { return GameAiEval(ch, sc, v); }
 bool VehicleMode(const Creature* c) { return (c->flags & AIC_VEHICLE_MODE) != 0; }
 const SpecialEntry* Spline(const Creature* c) { return static_cast<const SpecialEntry*>(c->aiSpline); }
 

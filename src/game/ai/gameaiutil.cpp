@@ -41,6 +41,11 @@ AiPathPos GameAiPlaceOf(const AiCharacter* ch) {
     return p;
 }
 
+f32 GameAiEval(AiCharacter* ch, AiCharacter* scriptCh, const char* text) {
+    const f32 f = aiEvalArg(ch, scriptCh, text);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
 f32 GameAiClock() { return CreatureGameClock(); }
 
 VuVec GameAiVu(const VxVec& v) { return VuVec(v.x, v.y, v.z); }

@@ -60,6 +60,10 @@ inline const char* GameAiKey(const char* arg, const char* key) { return aiArgAt(
 inline bool GameAiIs(const char* arg, const char* word) { return aiArgIs(arg, word) != 0; }
 inline bool GameAiHas(const char* arg, const char* key) { return aiArgHas(arg, key) != 0; }
 
+// An argument's value (aiEvalArg); 0 for a value that is not finite, so
+// that no clock, range or speed of an action starts from NaN.
+f32 GameAiEval(AiCharacter* ch, AiCharacter* scriptCh, const char* text);
+
 // The action's own record over the scratch: all zero when the action starts.
 template <typename T>
 T& GameAiRecord(AiCharacter* sc) {

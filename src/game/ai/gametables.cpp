@@ -59,12 +59,6 @@ constexpr f32 kMax = AI_FLT_MAX;
 constexpr u32 kQueryEnd = 0xc08d034b;
 constexpr u32 kPickupAbilities = ABILITY_PICKUP_POLE | ABILITY_PICKUP_BLOCK | ABILITY_PICKUP_SMALL;
 
-AiWord FloatWord(f32 f) {
-    u32 bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
 f32 B(bool v) { return v ? 1.0f : 0.0f; }
 Creature* Player() { return g_gameState.player; }
 bool VehicleMode(const Creature* c) { return (c->flags & AIC_VEHICLE_MODE) != 0; }
@@ -493,15 +487,15 @@ ACT(ActSetPhysicsState) {
     for (int i = 0; i < count; ++i) {
         const char* a = args[i];
         if (const char* v = GameAiKey(a, "static=")) {
-            if (aiEvalArg(ch, sc, v) != 0.0f) o->SetPinned(kMax, 0, 1);
+            if (GameAiEval(ch, sc, v) != 0.0f) o->SetPinned(kMax, 0, 1);
             else o->Unpin();
         } else if (const char* v2 = GameAiKey(a, "immunetoshots=")) {
-            const u8 idx = aiEvalArg(ch, sc, v2) != 0.0f ? ImpactScalars::IndexOf(0.0f) : ImpactScalars::IndexOf(1.0f);
+            const u8 idx = GameAiEval(ch, sc, v2) != 0.0f ? ImpactScalars::IndexOf(0.0f) : ImpactScalars::IndexOf(1.0f);
             for (int k : {IMPACTSCALAR_PROJECTILE, IMPACTSCALAR_MISSILE, IMPACTSCALAR_ARMOURP}) o->scalars.SetIndex(k, idx);
         } else if (const char* v3 = GameAiKey(a, "immunetothrown=")) {
-            o->scalars.SetThrown(aiEvalArg(ch, sc, v3) != 0.0f ? 0.0f : 1.0f);
+            o->scalars.SetThrown(GameAiEval(ch, sc, v3) != 0.0f ? 0.0f : 1.0f);
         } else if (const char* v4 = GameAiKey(a, "immunetomelee=")) {
-            const u8 idx = aiEvalArg(ch, sc, v4) != 0.0f ? ImpactScalars::IndexOf(0.0f) : ImpactScalars::IndexOf(1.0f);
+            const u8 idx = GameAiEval(ch, sc, v4) != 0.0f ? ImpactScalars::IndexOf(0.0f) : ImpactScalars::IndexOf(1.0f);
             for (int k : {IMPACTSCALAR_MELEENORMAL, IMPACTSCALAR_MELEECOMBO, IMPACTSCALAR_MELEESLAM, IMPACTSCALAR_MELEEWEAPON})
                 o->scalars.SetIndex(k, idx);
         }
@@ -533,7 +527,7 @@ ACT(ActSetSpecialPhase) {
     c->moveModeFlags |= AIC_STRAFE;
     for (int i = 0; i < count; ++i)
         if (const char* v = aiArgValue(args[i], "Val"))
-            if (PhaseKind(c)) c->specialState.mode = (u32)(s32)aiEvalArg(ch, sc, v);
+            if (PhaseKind(c)) c->specialState.mode = (u32)(s32)GameAiEval(ch, sc, v);
     return 1;
 }
 ACT(ActDropCurrentPickup) {
@@ -551,7 +545,7 @@ ACT(ActSetWalkToLocatorTimer) {
     Creature* c = GameAiSelf(ch);
     if (!c) return 1;
     for (int i = 0; i < count; ++i)
-        c->aiMemory.walkToLocatorTime = GameAiIs(args[i], "max") ? kMax : GameAiClock() + aiEvalArg(ch, sc, args[i]);
+        c->aiMemory.walkToLocatorTime = GameAiIs(args[i], "max") ? kMax : GameAiClock() + GameAiEval(ch, sc, args[i]);
     return 1;
 }
 ACT(ActBeenHitHard) {
@@ -564,7 +558,7 @@ ACT(ActSetTransformMeter) {
     Creature* c = GameAiSelf(ch);
     if (!c) return 1;
     for (int i = 0; i < count; ++i)
-        if (const char* v = GameAiKey(args[i], "value=")) c->transformAdvice.meterElapsed = aiEvalArg(ch, sc, v);
+        if (const char* v = GameAiKey(args[i], "value=")) c->transformAdvice.meterElapsed = GameAiEval(ch, sc, v);
     return 1;
 }
 ACT(ActSetFlag) {
@@ -587,7 +581,7 @@ ACT(ActSetFlag) {
         const int n = std::min((int)(eq - a), (int)sizeof name - 1);
         std::memcpy(name, a, (size_t)n);
         name[n] = 0;
-        const bool on = aiEvalArg(ch, sc, eq + 1) != 0.0f;
+        const bool on = GameAiEval(ch, sc, eq + 1) != 0.0f;
         const int f = GameAiFlagNumber(name);
         auto set = [&](u32& word, u32 bit) { word = on ? (word | bit) : (word & ~bit); };
         if (f >= 1 && f <= 4) {
@@ -609,9 +603,9 @@ ACT(ActSetEnergy) {
     for (int i = 0; i < count; ++i) {
         const char* a = args[i];
         if (GameAiIs(a, "player")) onPlayer = true;
-        else if (const char* x = aiArgValue(a, "inc")) inc = true, v = aiEvalArg(ch, sc, x);
-        else if (const char* y = aiArgValue(a, "set")) set = true, v = aiEvalArg(ch, sc, y);
-        else if (const char* z = aiArgValue(a, "abs")) abs = true, v = aiEvalArg(ch, sc, z);
+        else if (const char* x = aiArgValue(a, "inc")) inc = true, v = GameAiEval(ch, sc, x);
+        else if (const char* y = aiArgValue(a, "set")) set = true, v = GameAiEval(ch, sc, y);
+        else if (const char* z = aiArgValue(a, "abs")) abs = true, v = GameAiEval(ch, sc, z);
     }
     Creature* c = onPlayer ? Player() : GameAiSelf(ch);
     if (!c || !std::isfinite(v)) return 1;
@@ -627,7 +621,7 @@ ACT(ActSetEnergy) {
 ACT(ActSetMinAggression) {
     UNUSED;
     Creature* c = GameAiSelf(ch);
-    if (c && count > 0) c->combatMemory.minAggression = aiEvalArg(ch, sc, args[count - 1]);
+    if (c && count > 0) c->combatMemory.minAggression = GameAiEval(ch, sc, args[count - 1]);
     return 1;
 }
 ACT(ActIncreasePlayerHealth) {
@@ -714,7 +708,7 @@ ACT(ActFadeIn) {
     UNUSED;
     f32 t = 1.0f;
     for (int i = 0; i < count; ++i)
-        if (const char* v = aiArgValue(args[i], "time")) t = aiEvalArg(ch, sc, v);
+        if (const char* v = aiArgValue(args[i], "time")) t = GameAiEval(ch, sc, v);
     if (g_shellHud.fadeIn && std::isfinite(t)) g_shellHud.fadeIn(t);
     return 1;
 }
@@ -837,8 +831,9 @@ int HookSymbol(AiCharacter* ch, const char* name, f32* value) {
 const AiGameHooks kHooks = {HookTypeIndex, HookPlacementType, HookMoveSpeed, HookSpeedWord, HookView,
                             HookHear,      HookMaxHeight,     HookMinHeight, HookSymbol,    HookBodyByName};
 
-// The jump arc of a "Requires Jump" connection in the debug view: drawn by
-// the level's line drawer when one is there.
+// The jump arc of a "Requires Jump" connection in the debug view. The game
+// has no debug line drawer yet, so the kind is registered and its arc is
+// not drawn.
 void DrawJumpArc(AiLevel*, AiPath*, AiConnection*, u32) {}
 
 }  // namespace

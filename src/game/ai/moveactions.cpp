@@ -19,10 +19,7 @@ namespace {
 constexpr f32 kMax = AI_FLT_MAX;
 constexpr s32 kTransformState = 6;
 
-f32 Eval(AiCharacter* ch, AiCharacter* sc, const char* v) {
-    const f32 f = aiEvalArg(ch, sc, v);
-    return std::isfinite(f) ? f : 0.0f;
-}
+f32 Eval(AiCharacter* ch, AiCharacter* sc, const char* v) { return GameAiEval(ch, sc, v); }
 bool VehicleMode(const Creature* c) { return (c->flags & AIC_VEHICLE_MODE) != 0; }
 bool Transforming(const Creature* c) { return (c->flags & AIC_TRANSFORMING) != 0; }
 

@@ -25,10 +25,7 @@ namespace {
 
 constexpr f32 kMax = AI_FLT_MAX;
 
-f32 Eval(AiCharacter* ch, AiCharacter* sc, const char* v) {
-    const f32 f = aiEvalArg(ch, sc, v);
-    return std::isfinite(f) ? f : 0.0f;
-}
+f32 Eval(AiCharacter* ch, AiCharacter* sc, const char* v) { return GameAiEval(ch, sc, v); }
 
 // A key word's value one character after the key (MinAngle=30).
 const char* After(const char* arg, const char* key) { return aiArgValue(arg, key); }

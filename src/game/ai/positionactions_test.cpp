@@ -54,7 +54,9 @@ TEST_F(PositionTest, CloseStrafeCirclesHalfATurnAtItsRangeThenLeavesStrafeMode) 
     for (int f = 0; f < 600 && done < 0; ++f) {
         if (Call(AiActCloseStrafe, npc, {"AntiClockwise"}, f == 0)) done = f;
         if (f > 30) widest = std::max(widest, std::fabs(CreatureGetPosition(npc).Length() - 5.0f));
-        if (done < 0) EXPECT_TRUE(npc->moveModeFlags & AIC_STRAFE);
+        if (done < 0) {
+            EXPECT_TRUE(npc->moveModeFlags & AIC_STRAFE);
+        }
         Move(npc);
     }
     ASSERT_GT(done, 0);

@@ -17,7 +17,6 @@
 
 #include "ai/ailevel.h"
 #include "ai/aiscript.h"
-#include "game/ai/gametables.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
 #include "game/missions/manager/modulemanager.h"
@@ -59,7 +58,6 @@ bool Begins(const char* text, const char* prefix) {
 
 Scripts::Scripts(u8** cursor, u8** end) {
     g_scripts = nullptr;
-    GameAiInstallTables();
     aiSetUsePack((g_levelState.debugBits & DEBUG_NO_PACK) ? 0 : 1);
     if (cursor && end && *cursor && *end) {
         aiLoadScripts("Scripts", cursor, end, nullptr);

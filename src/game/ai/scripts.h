@@ -1,12 +1,13 @@
 #pragma once
 // The Scripts module: the game-wide manager of the AI script system. It is
 // made once with the other game managers and lives for the whole run. Made,
-// it installs the game's condition and action tables and hooks, loads the
+// with the game's condition and action tables and hooks in place, it loads the
 // global scripts and makes the pool of AI messages; at every level it loads
 // the level's AI data, gives the level's director scripts (at most two) to
 // its directors, keeps the trigger-area membership of the player and the
 // creatures, runs the directors and turns a failed mission into a jump of
-// the directors to their failure states. See scripts.cpp.
+// the directors to their failure states. The game's tables are installed
+// just before it is made (aiinstall.cpp). See scripts.cpp.
 #include "ai/airun.h"
 #include "game/shell/thing.h"
 #include "vx2api/vxcore/vxtypes.h"

@@ -22,6 +22,7 @@ class ScriptsTest : public GameAiManTest {
 protected:
     void SetUp() override {
         GameAiManTest::SetUp();
+        GameAiInstallTables();
         u8* c = cursor;
         scripts = new (LevelHeapAllocAt(&c, end, sizeof(Scripts), true)) Scripts(&c, &end);
         cursor = c;
@@ -74,7 +75,9 @@ TEST_F(ScriptsTest, AFailedMissionSendsDirectorsToTheirFailureStates) {
     for (const Case& k : cases) {
         char out[32] = {};
         EXPECT_EQ(ScriptsFailState(k.in, out, sizeof out), *k.out != 0) << k.in;
-        if (*k.out) EXPECT_STREQ(out, k.out) << k.in;
+        if (*k.out) {
+            EXPECT_STREQ(out, k.out) << k.in;
+        }
     }
     Level({{"Level", States({"Base", "Chapter3_Fight", "Chapter3_FailMission"})},
            {"Level1", States({"Base", "SubMission2"})}});
