@@ -44,13 +44,20 @@ std::string Fighter() {
         .Text();
 }
 
+// Back to where it was spawned and a turn to its spawn heading.
+std::string Homing() {
+    return AiScriptWriter()
+        .State("Base", {}, {"SetMoveRadius", "GoToOrigin turntime=1"})
+        .Text();
+}
+
 class FightTest : public GameAiManTest {
 protected:
     void SetUp() override {
         GameAiManTest::SetUp();
         GameAiInstallTables();
         const Ai2File file = Level();
-        g_level = WrittenLevel(&file, {{"Fighter", Fighter()}});
+        g_level = WrittenLevel(&file, {{"Fighter", Fighter()}, {"Homing", Homing()}});
         aiBindScripts(g_level);
         ShellAiHooks h = {};
         h.levelData = [] { return g_level; };
@@ -155,6 +162,29 @@ TEST_F(FightTest, AFrozenAiHoldsTheRobotWhereItStands) {
     EXPECT_LT(CreatureGetPosition(npc).Sub(start).Length(), 0.15f);
     EXPECT_EQ(g_attacks, attacks);
     EXPECT_EQ(state, State());  // its script did not run
+}
+
+TEST_F(FightTest, GoToOriginWalksBackAndTurnsForItsTurnTime) {
+    // Spawned at (0, -15), facing +x; now at the far end of the network.
+    npc->spawnPosition = VuVec(0.0f, 0.0f, -15.0f);
+    npc->tiltAngle = 16384;
+    Place(npc, VuVec(20.0f, 1.0f, 20.0f));
+    aiUpdatePathPosition(g_level, &npc->aiBody, &npc->ai, 255, 1);
+    aiSetScript(g_level, nullptr, &npc->ai, nullptr, "Homing", nullptr, 0, nullptr, nullptr);
+    int arrived = -1, done = -1;
+    for (int f = 0; f < 900 && done < 0; ++f) {
+        Frame();
+        const VuVec at = CreatureGetPosition(npc);
+        if (arrived < 0 && std::hypot(at.x, at.z + 15.0f) < 0.5f + 0.2f + 0.3f) arrived = f;
+        // The state's actions have all run once GoToOrigin has finished.
+        if (!npc->ai.action) done = f;
+    }
+    ASSERT_GE(arrived, 0) << "it never came back";
+    ASSERT_GE(done, 0);
+    EXPECT_NEAR(done - arrived, 30, 6);  // about one second of turning after it arrives
+    // It turned toward the point 50 m out along its spawn heading.
+    EXPECT_NEAR(npc->ai.scratch.actionFacePoint.x, 50.0f, 0.1f);
+    EXPECT_NEAR(npc->ai.scratch.actionFacePoint.z, -15.0f, 0.1f);
 }
 
 }  // namespace
