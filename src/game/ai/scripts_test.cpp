@@ -7,6 +7,7 @@
 
 #include "ai/aimem.h"
 #include "ai/aiwriter.h"
+#include "game/ai/aiinstall.h"
 #include "game/ai/gameai_testkit.h"
 #include "game/ai/gametables.h"
 #include "game/shell/aihooks.h"
@@ -138,6 +139,26 @@ TEST_F(ScriptsTest, TriggerAreasMarkThePlayerEveryFrameAndOneAreaOfCreatures) {
     EXPECT_EQ(player->aiBody.areaMask, 0u);
     EXPECT_FALSE(areas[1].flags & AI_AREA_ENEMY);
     EXPECT_EQ(npc->aiBody.areaMask, 0x2u);  // not tested: kept
+}
+
+TEST_F(ScriptsTest, TheShellsTableReachesTheModule) {
+    Level({{"Level1", States({"Base", "SkipLevel"})}});
+    AiInstallHooks();
+    ASSERT_NE(g_shellAi.levelCharacterSetState, nullptr);
+    EXPECT_EQ(g_shellAi.levelData(), scripts->level);
+    g_shellAi.levelCharacterSetState("level1", "SkipLevel");
+    EXPECT_STREQ(DirectorState(0), "SkipLevel");
+    g_shellAi.levelCharacterSetState("Level1", "NoSuchState");  // stays
+    EXPECT_STREQ(DirectorState(0), "SkipLevel");
+    g_shellAi.levelMessageSet("MissionMessage", 2.0f);
+    AiMessage* m = aiMessageFind(ScriptsMessagePool(), "MissionMessage", nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->value, 2.0f);
+    g_shellAi.setStateBits(SCRIPTS_FREEZE_AI);
+    EXPECT_EQ(g_shellAi.aiFrozen(), 1);
+    g_shellAi.clearRestart();  // the reset of the AI clears the freeze
+    EXPECT_EQ(g_shellAi.aiFrozen(), 0);
+    ShellSetAiHooks(nullptr);
 }
 
 }  // namespace
