@@ -26,6 +26,7 @@
 #include "frame/vxpcinit.h"
 #include "pc/dsplay_bink.h"
 #include "vx2api/vxcore/vxfile.h"
+#include "game/ai/aiinstall.h"
 #include "game/creatures/creaturesinstall.h"
 #include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
@@ -490,7 +491,7 @@ void GameFoldersInstall() {
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
     FrontendInstallHooks();      // game/frontend
-    // game/ai:         AiInstallHooks();
+    AiInstallHooks();            // game/ai
     EditorsInstallHooks();  // game/editors
 }
 

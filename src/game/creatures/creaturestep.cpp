@@ -20,6 +20,7 @@
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creaturesense.h"
 #include "game/creatures/creatureupdate.h"
+#include "game/shell/aihooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -69,10 +70,16 @@ void CreaturePlayerStep(Creature* p) {
 void CreatureNpcStep(Creature* c) {
     if (c->characterDef && c->characterDef->animSet && !c->animInstance) return;
     if (AiActive(c) && !Down(c)) {
-        if (AiLevel* level = CreatureAiLevel())
+        bool steered = true;
+        if (g_shellAi.aiFrozen && g_shellAi.aiFrozen())
+            c->ai.moveOutput = c->aiBody.position;  // frozen: it holds where it stands
+        else if (AiLevel* level = CreatureAiLevel())
             aiProcessCharacter(level, &c->aiBody, &c->ai, 1, GameFrameTime, 1, 1);
+        else
+            steered = false;
         CreatureChooseTarget(c);
         CreatureTargetGap(c);
+        if (steered) CreatureAiSteer(c);
     }
     if (c->moveModeFlags & 0x400000) {
         c->hitLevel = 1;
@@ -80,6 +87,18 @@ void CreatureNpcStep(Creature* c) {
         c->moveModeFlags &= ~0x400000u;
     }
     CreatureCombatMemoryStep(c);
+}
+
+// What the AI's frame leaves for the creature: its target as the AI's
+// opponent, the move output as the point it moves to and the face target
+// as the point it looks at.
+void CreatureAiSteer(Creature* c) {
+    Creature* t = c->attackTarget;
+    c->ai.opponent = t ? &t->aiBody : nullptr;
+    c->ai.opponentRange = t ? CreatureGetPosition(t).Sub(CreatureGetPosition(c)).Length() : 0.0f;
+    c->moveTarget = VuVec(c->ai.moveOutput.x, c->ai.moveOutput.y, c->ai.moveOutput.z);
+    c->hasLookTarget = c->ai.faceTarget ? 1 : 0;
+    if (c->ai.faceTarget) c->lookTarget = VuVec(c->ai.faceTarget->x, c->ai.faceTarget->y, c->ai.faceTarget->z);
 }
 
 void CreatureChooseTarget(Creature* a) {

@@ -14,6 +14,7 @@ void CreaturePlayerStep(Creature* player);
 void CreatureNpcStep(Creature* c);
 void CreatureChooseTarget(Creature* c);
 void CreatureTargetGap(Creature* c);
+void CreatureAiSteer(Creature* c);
 void CreatureCombatMemoryStep(Creature* c);
 void CreatureUpdateMotion(Creature* c);
 void CreatureVehicleFormStep(Creature* c);
