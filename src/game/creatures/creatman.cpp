@@ -14,6 +14,7 @@
 #include "ai/ailevel.h"
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
+#include "chardef/creaturescfg.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creatureanim.h"
 #include "game/creatures/creatureform.h"
@@ -38,6 +39,7 @@
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 CreatManLinks g_creatManLinks = {};
@@ -83,9 +85,12 @@ const SpecialEntry* FindEntry(const char* format, int i) {
 }
 
 void LoadCharacter(CharacterDefTable* table, const char* name) {
+    if (name) name = AlternateSkinName(name);
     const CharacterDef* d = name ? CharacterDefFind(table, name) : nullptr;
     if (d && d->loadState != CHARACTER_LOADED) CharacterSlotLoad(table, name);
 }
+
+bool IsPedName(const char* name) { return name && VxStrNICmp(name, "ped_", 4) == 0; }
 
 }  // namespace
 
@@ -107,12 +112,7 @@ CreatMan::CreatMan(u8** cursor, u8** end) {
     poolCount_ = pool_ && used_ ? n : 0;
     if (!poolCount_) VX_WARNING("creature manager: no room for %d creatures", (int)n);
     CharacterDefTable* table = CharacterDefTableGet();
-    // The level's characters into character memory, the start character too.
-    if (record && table) {
-        const u32 names = std::min<u32>(record->levelCharacterNameCount, LEVEL_CHARACTER_NAMES);
-        for (u32 i = 0; i < names; ++i) LoadCharacter(table, record->levelCharacterNames[i]);
-        LoadCharacter(table, record->startCharacter);
-    }
+    PreloadCharacters(record, table);
     if (record && record->startCharacter && table) {
         const int index = CharacterDefIndex(table, record->startCharacter);
         if (index >= 0) CreateCreature(index, 1);
@@ -127,7 +127,33 @@ CreatMan::~CreatMan() {
         CreatureDestroy(c);
         ReturnToPool(c);
     }
+    // The level's character memory goes with it; a swap still queued is
+    // dropped (none runs: the level loop waits for a running one).
+    if (CharacterDefTable* table = CharacterDefTableGet()) CharacterUnloadAll(table);
+    if (CharacterBGLoader* l = CharacterBGLoaderGet(); l && !l->busy.load()) {
+        l->loadCount = l->unloadCount = 0;
+        l->swapName = nullptr;
+    }
     if (g_creatMan == this) g_creatMan = nullptr;
+}
+
+// The level's character list ("creatures.cfg" binds their animation sets),
+// the character memory and its slots, then every character the level names
+// (the start character too, so that the player can be made) and every
+// pedestrian character.
+void CreatMan::PreloadCharacters(LevelRecord* record, CharacterDefTable* table) {
+    if (!table) return;
+    CharacterPartAreaReset();
+    CreaturesCfgLoad();
+    CharacterMemoryInit(table, CharacterMemorySize());
+    if (record) {
+        const u32 names = std::min<u32>(record->levelCharacterNameCount, LEVEL_CHARACTER_NAMES);
+        for (u32 i = 0; i < names; ++i) LoadCharacter(table, record->levelCharacterNames[i]);
+        LoadCharacter(table, record->startCharacter);
+    }
+    for (int i = 0; i < table->count && i < CHARACTER_DEFS_MAX; ++i)
+        if (table->defs[i] && IsPedName(table->defs[i]->name)) LoadCharacter(table, table->defs[i]->name);
+    CharMemDump(&table->slots);
 }
 
 s32 CreatMan::SlotOf(const Creature* c) const {

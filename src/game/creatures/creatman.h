@@ -18,6 +18,7 @@ class Creature;
 struct SpecialEntry;
 struct CharacterBGLoader;
 struct CharacterDef;
+struct CharacterDefTable;
 struct VxPad;
 struct VuMtx;
 struct VehicleForm;
@@ -115,6 +116,9 @@ public:
     u64* relations[CREATMAN_RELATION_SETS] = {};
     Creature* perceptionCursor[3] = {};
     u32 perceptionMode = 0;
+
+    // The level's characters into character memory (the constructor's step).
+    static void PreloadCharacters(LevelRecord* record, CharacterDefTable* table);
 
 private:
     Creature* TakeSlot();
