@@ -17,6 +17,8 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/specialentry.h"
+#include "game/world/state/physpairs.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -354,6 +356,11 @@ TEST_F(CreatManTest, HitReactions) {
     CreatureHitReaction(c, 1.0f, 1, CreatureGetPosition(c));
     EXPECT_EQ(CreatureGetEnergy(c), 1.0f);
     EXPECT_EQ(c->stateNumber, CREATURE_STATE_DIE);
+    // The dying creature no longer meets the player, and its geom leaves
+    // the creatures' group; the player keeps its own.
+    EXPECT_TRUE(PhysCollisionIgnored(c->body.rigidBody(), g_gameState.player->body.rigidBody()));
+    EXPECT_EQ(c->body.rigidBody()->geom->group, 6);
+    EXPECT_EQ(g_gameState.player->body.rigidBody()->geom->group, 1);
     // A melee hit the state refuses does nothing unless it kills.
     g_creatureHitState.hitResponse = [](Creature*, s32) { return 0; };
     CreatureSetEnergyAllForms(c, 50.0f);
