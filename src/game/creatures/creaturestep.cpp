@@ -13,6 +13,7 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatureadvice.h"
 #include "game/creatures/creatureanim.h"
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creaturefx.h"
@@ -152,6 +153,7 @@ void CreatureCombatMemoryStep(Creature* c) {
     c->meleePartner = Decay(c->meleePartner);
     c->physicsScore = std::min(Decay(c->physicsScore), 1.95f);
     if (c->attackTarget && Down(c->attackTarget)) c->threat = 0.0f;
+    TransformAdviceStep(&c->transformAdvice, c);
     CreatureCombatMemory& m = c->combatMemory;
     m.threatLevel = std::clamp(c->threat * 0.1f, 0.0f, 1.0f);
     m.meleeLevel = std::clamp(c->meleeCount * 0.25f, 0.0f, 1.0f);
