@@ -28,6 +28,7 @@
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/debugmenu.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -115,7 +116,9 @@ CreatMan::CreatMan(u8** cursor, u8** end) {
     PreloadCharacters(record, table);
     if (record && record->startCharacter && table) {
         const int index = CharacterDefIndex(table, record->startCharacter);
-        if (index >= 0) CreateCreature(index, 1);
+        Creature* player = index >= 0 ? CreateCreature(index, 1) : nullptr;
+        // The cut-scenes' "Player" actors play the player's robot.
+        if (player && g_shellFx.cutSceneRegisterCreature) g_shellFx.cutSceneRegisterCreature("Player", player);
     }
     skipFlags |= CREATMAN_SKIP & ~THING_SKIP_ALL;
 }
@@ -250,6 +253,7 @@ void CreatMan::RemoveCreature(Creature* c, u8 freeNow) {
     if (InList(creatures, c)) Unlink(&creatures, c);
     for (ModuleGroup& g : groups)
         if (g.nameHash) g.RemoveCreature(c);
+    if (g_shellFx.cutSceneUnbindCreature) g_shellFx.cutSceneUnbindCreature(c);
     if (g_creatManLinks.creatureRemoved) g_creatManLinks.creatureRemoved(c);
     if (freeNow) FreeLater(c);
 }
@@ -315,6 +319,9 @@ void CreatMan::DropAllHeld(const CreatureList& list) {
 
 void CreatMan::EnterLevel(LevelRecord*, u8**, u8**) {
     for (Creature* c = creatures.first; c; c = c->next) CreatureLookUpEffects(c);
+    eggShieldRed = eggShieldBlue = nullptr;
+    LevelFindSpecial(&eggShieldRed, "redEggShield", 0, false);
+    LevelFindSpecial(&eggShieldBlue, "blueEggShield", 0, false);
 }
 
 int CreatMan::ReleaseModel(void* model, int flag) {

@@ -10,6 +10,7 @@
 
 #include "ai/attackslots.h"
 #include "game/creatures/modulegroup.h"
+#include "game/shell/shellhandles.h"
 #include "game/shell/thing.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
@@ -116,6 +117,9 @@ public:
     u64* relations[CREATMAN_RELATION_SETS] = {};
     Creature* perceptionCursor[3] = {};
     u32 perceptionMode = 0;
+    // The egg shields' scene objects, looked up as the level is entered.
+    ShellSpecial eggShieldRed = nullptr;
+    ShellSpecial eggShieldBlue = nullptr;
 
     // The level's characters into character memory (the constructor's step).
     static void PreloadCharacters(LevelRecord* record, CharacterDefTable* table);

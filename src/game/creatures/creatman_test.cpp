@@ -17,6 +17,9 @@
 #include "game/creatures/statejump.h"
 #include "game/shell/worldhooks.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/helpmanager.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/renderhooks.h"
@@ -450,6 +453,45 @@ TEST_F(CreatManTest, ThePlayerClimbsAWallItRunsInto) {
     EXPECT_FALSE(p->flags & CREATURE_CLIMBING);
     CreatureWorldSetLinks(nullptr);
     g_creatureSetState = nullptr;
+}
+
+// What a creation and a removal tell the rest of the game: the player's
+// robot binds the HUD's health bar and the cut-scenes' "Player" actors, a
+// removed creature leaves its actors, and the robots worth a hint ask for
+// it while they live.
+TEST_F(CreatManTest, CreationBindsTheHudTheCutScenesAndTheHints) {
+    static int binds;
+    static std::vector<std::string> registered;
+    static std::vector<Creature*> unbound;
+    binds = 0, registered.clear(), unbound.clear();
+    ShellHudHooks hud = g_shellHud;
+    hud.healthWindowBind = [] { ++binds; };
+    ShellSetHudHooks(&hud);
+    ShellFxHooks fx = g_shellFx;
+    fx.cutSceneRegisterCreature = [](const char* name, Creature*) { registered.push_back(name); };
+    fx.cutSceneUnbindCreature = [](Creature* c) { unbound.push_back(c); };
+    ShellSetFxHooks(&fx);
+    void* memory = LevelHeapAllocAt(&cursor, end, sizeof(HelpManager), true);
+    HelpManager* help = new (memory) HelpManager(&cursor, end);
+    Make();
+    EXPECT_EQ(binds, 1);
+    EXPECT_EQ(registered, std::vector<std::string>{"Player"});
+    EXPECT_EQ(help->hintMask, 0u);  // the player asks for no hint
+    Creature* w = man->CreateCreature(Index("WexBolt"), 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(binds, 1);
+    EXPECT_EQ(help->hintMask, 1u << HINT_TARGET);
+    man->RemoveCreature(w, 1);
+    EXPECT_EQ(unbound, std::vector<Creature*>{w});
+    man->Process(nullptr, nullptr);  // freed at the next pass: the hint goes
+    EXPECT_EQ(help->hintMask, 0u);
+    help->~HelpManager();
+    g_helpManager = nullptr;
+    hud.healthWindowBind = nullptr;
+    ShellSetHudHooks(&hud);
+    fx.cutSceneRegisterCreature = nullptr;
+    fx.cutSceneUnbindCreature = nullptr;
+    ShellSetFxHooks(&fx);
 }
 
 TEST_F(CreatManTest, TheSplineRunTakesThePadForItsTime) {

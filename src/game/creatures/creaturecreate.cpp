@@ -16,6 +16,8 @@
 #include "game/creatures/statefactory.h"
 #include "game/shell/altskins.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/helpmanager.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobj.h"
@@ -129,6 +131,14 @@ s32 FormKindOf(const KindRow& row) {
     return row.formKind;
 }
 
+// The help hint a non-player robot of a kind asks for: the target hint for
+// the two shockwave robots, the block hint for the guard; -1 none.
+int HintOfKind(s32 kind) {
+    if (kind == KIND_WEXBOLT || kind == KIND_WEXBOLT2) return HINT_TARGET;
+    if (kind == KIND_SENTRAX) return HINT_BLOCK;
+    return -1;
+}
+
 }  // namespace
 
 s32 CreatureKindOfIndex(s32 characterIndex) { return RowOfIndex(characterIndex).kind; }
@@ -202,6 +212,8 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     }
     if (row.kind != KIND_NONE) c->body.physObj.SetSide(isPlayer ? 1 : 2);
     if (row.kind == KIND_CORVATH && !isPlayer && g_creatManLinks.setWeapon) g_creatManLinks.setWeapon(c, 2, "CorvathAAGun");
+    // The robots that fight the player in ways worth a hint ask for it.
+    if (!isPlayer && g_helpManager && HintOfKind(row.kind) >= 0) g_helpManager->ShowHint(HintOfKind(row.kind));
 
     c->attackScale2 = 1.0f;
     c->maxEnergy = (f32)def->energy;
@@ -229,6 +241,8 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     c->transitionMaskSource = 0x7ff;
     CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
     if (c->currentState) c->currentState->Release();
+    // The HUD's health bar follows the new player.
+    if (isPlayer && g_shellHud.healthWindowBind) g_shellHud.healthWindowBind();
     c->animSpeed = 1.0f;
     c->animRequest = CreatureAnimRequest{};
     CreatureLookUpEffects(c);
@@ -237,6 +251,8 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
 
 void CreatureDestroy(Creature* c) {
     if (!c) return;
+    if (!(c->flags2 & CREATURE_CREATED_AS_PLAYER) && g_helpManager && HintOfKind(c->characterKind) >= 0)
+        g_helpManager->hintMask &= ~(1u << HintOfKind(c->characterKind));
     if (c->characterDef && c->characterDef->name) {
         const int named = CharacterNameToKind(c->characterDef->name);
         if (named > 0 && named < 150 && g_namedRobots[named] == c) g_namedRobots[named] = nullptr;
