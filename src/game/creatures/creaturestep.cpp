@@ -246,6 +246,11 @@ VuVec Unit(const VuVec& v) {
     return len > 0.0f ? v.Scale(1.0f / len) : v;
 }
 
+// A blocked way shows the clinging idle, unless a request is locked in.
+void RequestClimbIdle(Creature* c) {
+    if (!(c->animRequest.lock & 1)) c->animRequest.requestedAnim = ANIM_CLIMB_IDLE;
+}
+
 // The wall ends above: the climb state takes the robot over the top.
 void LedgeTop(Creature* c) { c->flags2 |= CREATURE_LEDGE_FOUND; }
 
@@ -291,21 +296,17 @@ void CreatureClimbStep(Creature* c) {
         c->flags3 &= ~kClimbEntered;
     }
     s32 move = 0;
-    if (c->flags2 & CLIMB_MOVE_RIGHT) {
-        if (CreatureFindClimbWall(c, origin.Add(side.Scale(0.5f * r)), &hit, 0) == 1) {
-            v = v.Add(side.Scale(d->climbSpeedLateral));
-            move = 4;
+    // Sideways, right (move 4) or left (move 3): a wall half a radius that
+    // way carries the robot along it, else that side is blocked.
+    const bool right = (c->flags2 & CLIMB_MOVE_RIGHT) != 0;
+    if (right || (c->flags2 & CLIMB_MOVE_LEFT)) {
+        const VuVec way = side.Scale(right ? 1.0f : -1.0f);
+        if (CreatureFindClimbWall(c, origin.Add(way.Scale(0.5f * r)), &hit, 0) == 1) {
+            v = v.Add(way.Scale(d->climbSpeedLateral));
+            move = right ? 4 : 3;
         } else {
-            c->flags2 |= CLIMB_BLOCKED_RIGHT;
-            c->animRequest.requestedAnim = c->animRequest.lock & 1 ? c->animRequest.requestedAnim : ANIM_CLIMB_IDLE;
-        }
-    } else if (c->flags2 & CLIMB_MOVE_LEFT) {
-        if (CreatureFindClimbWall(c, origin.Sub(side.Scale(0.5f * r)), &hit, 0) == 1) {
-            v = v.Sub(side.Scale(d->climbSpeedLateral));
-            move = 3;
-        } else {
-            c->flags2 |= CLIMB_BLOCKED_LEFT;
-            c->animRequest.requestedAnim = c->animRequest.lock & 1 ? c->animRequest.requestedAnim : ANIM_CLIMB_IDLE;
+            c->flags2 |= right ? CLIMB_BLOCKED_RIGHT : CLIMB_BLOCKED_LEFT;
+            RequestClimbIdle(c);
         }
     }
     if (c->flags2 & CLIMB_MOVE_UP) {
@@ -315,7 +316,7 @@ void CreatureClimbStep(Creature* c) {
             move = 1;
         } else if (w == 2) {
             c->flags2 |= CLIMB_BLOCKED_UP;
-            c->animRequest.requestedAnim = c->animRequest.lock & 1 ? c->animRequest.requestedAnim : ANIM_CLIMB_IDLE;
+            RequestClimbIdle(c);
         } else {
             LedgeTop(c);
         }
