@@ -33,6 +33,7 @@
 #include "pc/wavwriter.h"
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
+#include "tools/mkchars.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "gameapi/rigosdk/engine/rigoscenewrite.h"
@@ -80,6 +81,8 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
         .Line({"DRAWRANGESCALE", "1"})
         .Line({"LEVELTYPE", faction});
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
+    // The player's robot, which the creature manager makes at the start.
+    w->Line({"STARTCHAR", kPlayerCharacter}).Line({"CREATURE", kPlayerCharacter});
     // The level's modules: the standard managers, and the plainest level
     // module, which reads the level's data files at its load.
     w->Line({"EXTRATHING", "Standard", "0"})
@@ -161,6 +164,16 @@ std::string MainConfig() {
     ConfigTextWriter w;
     w.Comment("Brindlemark sample data: made by brindlemark-mkdata, do not edit");
     w.Blank();
+    // Before the levels: a level's CREATURE line names a defined character.
+    w.Comment("the player's robot");
+    const std::string player = PlayerCharacterBlock(kPlayerCharacter);
+    for (size_t at = 0, end; at < player.size(); at = end + 1) {
+        end = player.find('\n', at);
+        if (end == std::string::npos) end = player.size();
+        w.Raw(std::string_view(player).substr(at, end - at));
+    }
+    w.Blank();
+
     // The frontend: its cube scene, the level manager (its lights and clear
     // colour) and the start screen, which opens the press-start page.
     w.Begin({"LEVEL", kFrontEndLevel})
@@ -543,7 +556,7 @@ void Line(VxParticlePoint* p, f32 v0, f32 v1) {
 // Writes the particle system's types and placements as a list of the kind
 // into out, then empties the system again for the next list.
 int WriteParticleList(u8 kind, Bytes* out, std::string* why, const char* tooBig) {
-    out->assign(65536, 0);  // room for the general list's trails
+    out->assign(262144, 0);  // room for the general list's trails and the robots' effects
     u32 size = 0;
     const int ok = ParFileWriteImage(kind, out->data(), (u32)out->size(), &size);
     out->resize(size);
@@ -608,6 +621,9 @@ int GeneralParticles(Bytes* out, std::string* why) {
         trails.push_back({name, (u8)(smoke ? 150 : 255), (u8)(smoke ? 150 : 200), (u8)(smoke ? 150 : 90),
                           smoke ? 0.5f : 0.0f});
     }
+    // The robots' own effects (their punches, foot falls, charges and
+    // shields), which every creature looks up as it is made: small puffs.
+    for (const char* name : CreatureParticleNames()) trails.push_back({name, 200, 200, 220, 0.5f});
     for (int k = 0; k < (int)trails.size(); ++k) {
         VxParticleType* t = VxParticleTypeStorage(1 + k);
         *t = *VxParticleTemplate();

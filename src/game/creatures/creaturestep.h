@@ -20,6 +20,9 @@ void CreatureUpdateMotion(Creature* c);
 void CreatureVehicleFormStep(Creature* c);
 void CreatureRobotFormStep(Creature* c);
 void CreatureScrapeStep(Creature* c);
+// The player's wall climb of the motion step: clinging, the moves along the
+// wall and what stops them.
+void CreatureClimbStep(Creature* c);
 void CreatureSwitchToVehicle(Creature* c);
 void CreatureSwitchToRobot(Creature* c);
 void CreaturePlaceInForm(Creature* c, const VuMtx& m, u8 inVehicle, u8 drop);
