@@ -21,6 +21,8 @@ struct CharacterDef;
 struct VxPad;
 struct VuMtx;
 struct VehicleForm;
+struct DroneVehicle;
+struct VxFreeList;
 
 constexpr int CREATMAN_RESET_ZONES = 5;
 constexpr int CREATMAN_PENDING_FREE = 20;
@@ -101,6 +103,18 @@ public:
     // The relation bit of a pair (bit b of set a).
     bool RelationBit(const Creature* a, const Creature* b) const;
     void SetRelationBit(const Creature* a, const Creature* b, bool on);
+
+    // The drone vehicles (dronevehicle.cpp): a pool of the level record's
+    // drone count and the list of live drones in the order they are stepped.
+    DroneVehicle* CreateDrone(const VuMtx& m, s32 driveType, s32 weaponType);
+    void UpdateDrones();
+    void ReleaseDrones();
+    void CreateDronePool(u8** cursor, u8* limit, s32 count);
+    void FreeDrones();
+    VxFreeList* dronePool = nullptr;
+    DroneVehicle* dronesFirst = nullptr;
+    DroneVehicle* dronesLast = nullptr;
+    s32 droneCount = 0;
 
     const SpecialEntry* resetPoints[CREATMAN_RESET_ZONES] = {};
     const SpecialEntry* resetBounds[CREATMAN_RESET_ZONES] = {};
