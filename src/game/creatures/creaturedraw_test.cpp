@@ -129,6 +129,7 @@ TEST_F(DrawTest, SmokeRunsHalfOfEvery64FramesWhileItsTimeLasts) {
 }
 
 TEST(PlayerShadowViewCompute, LooksAlongTheLightAndReachesTheScreensGround) {
+    VxSineTableInit();
     const VuVec player(10.0f, 5.0f, 20.0f);
     // Corner rays pointing down at 45 degrees: 7 units up, the ground is 7 away.
     VuVec corners[4];

@@ -48,6 +48,7 @@ struct DroneWeapons {
     // Fires once; whether a shot left.
     bool (*fire)(DroneWeapons* set);
     void (*update)(DroneWeapons* set);
+    void* user = nullptr;  // the weapon set the functions act on
 };
 struct VehicleWeaponSet;
 struct DroneVehicle {

@@ -76,10 +76,7 @@ void PlaceAt(DroneVehicle* d, const VuVec& p) {
     if (level) aiMoveTo(level, &p, &d->ai.scratch.actionPlace, d->ai.path, 255);
 }
 
-bool LinkFire(DroneWeapons* w) {
-    auto* d = reinterpret_cast<DroneVehicle*>(reinterpret_cast<u8*>(w) - offsetof(DroneVehicle, weaponLink));
-    return VehicleWeaponsFire(d->weaponSet);
-}
+bool LinkFire(DroneWeapons* w) { return VehicleWeaponsFire(static_cast<VehicleWeaponSet*>(w->user)); }
 
 }  // namespace
 
@@ -113,7 +110,7 @@ DroneVehicle* DroneVehicleInit(DroneVehicle* d, s32 driveType, s32 weaponType, s
     v->SetActive(true, false);
     d->weaponSet = weaponType >= 0 ? VehicleWeaponsCreate(&g_vehicleWeapons, v, weaponType) : nullptr;
     if (d->weaponSet) {
-        d->weaponLink = DroneWeapons{1u, VehicleWeaponsCount(d->weaponSet), LinkFire, nullptr};
+        d->weaponLink = DroneWeapons{1u, VehicleWeaponsCount(d->weaponSet), LinkFire, nullptr, d->weaponSet};
         d->weapons = &d->weaponLink;
     }
     if (RigidBody* body = v->GetBody(); body && body->geom) {
