@@ -257,7 +257,7 @@ void CreatureDraw(Creature* c, s32 pass) {
     if (InVehicleForm(c)) CreatureUpdatePursuitSlots(c);
     const f32 range = DrawRange(c);
     if (CreatureGetPosition(c).Sub(CameraPosition()).LengthSq() > LevelDrawRangeScale() * range * range) return;
-    if (c->flags2 & CREATURE_LIGHTS_SEARCHED) CreatureLightSearch(c);
+    if (c->flags2 & CREATURE_COUNTED) CreatureLightSearch(c);
     g_creatureDrawShadowMaps = pass < 0 ? 0 : ShadowFrustumTestBody(CreatureGetBody(c));
     AddPoseHooks(c);
     const bool force = (pass & (s32)CREATURE_DRAW_FORCE_VISIBLE) != 0;

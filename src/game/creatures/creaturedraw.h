@@ -10,6 +10,7 @@
 //
 // The shadow view that follows the player is aimed once per game frame.
 #include "vx2api/vxcore/vxtypes.h"
+#include "game/creatures/creature.h"
 #include "vx2api/vxmath/vxmtx.h"
 
 class Creature;
@@ -19,8 +20,7 @@ constexpr f32 CREATURE_SHADOW_MIN = 1.0f;
 constexpr f32 CREATURE_SHADOW_MAX = 20.0f;
 constexpr u32 CREATURE_DRAWN = 0x10000;        // flags2: on screen at the last draw
 constexpr u32 CREATURE_HIDDEN = 0x60;          // flags2: both bits hide it
-constexpr u32 CREATURE_KIND_POSING = 0x800;    // flags2: the kind's posing hooks
-constexpr u32 CREATURE_LIGHTS_SEARCHED = 0x8000;
+constexpr u32 CREATURE_KIND_POSING = CREATURE_STRAFING;  // flags2: the kind's posing hooks (the aiming twist)
 constexpr u32 CREATURE_FORM_AT_DRAW = 0x80000; // flags: vehicle form at the last draw
 constexpr u32 CREATURE_SHADOW_BLOB = 0x10000000;  // flags: the blob, asked again every frame
 constexpr u32 CREATURE_DRAW_FORCE_VISIBLE = 1u << 26;
