@@ -10,7 +10,11 @@
 
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturedrawinstall.h"
 #include "game/creatures/creatureform.h"
+#include "game/creatures/creatureupdate.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/specialentry.h"
 #include "game/vehicles/actors/ddvehicle_testkit.h"
@@ -222,6 +226,34 @@ TEST_F(DroneTest, AWreckedDroneIsReleasedAtTheEndOfThePass) {
     // goes back.
     EXPECT_EQ(man->CreateDrone(VxMtxIdentity, 1, -1), nullptr);
     EXPECT_EQ(man->dronePool->freeCount, free - 1);
+}
+
+int g_bars = 0;
+TEST_F(DroneTest, TheManagersFrameAndDrawRunTheDronesThroughItsLinks) {
+    CreaturesDrawInstallHooks();
+    ShellHudHooks hud = g_shellHud;
+    hud.addStatBar = [](const VuVec*, f32, f32 fraction, s32 segments, s32, f32, u8) {
+        g_bars += fraction > 0.0f && segments == 4 ? 1 : 0;
+    };
+    ShellSetHudHooks(&hud);
+    Manager(2);
+    TestVehicle& car = Vehicle(VuVec(0.0f, 0.0f, 0.0f));
+    car.record.maxEnergy = 100;
+    car.record.energy = 50.0f;
+    DroneVehicle* d = Add(0);
+    d->flags |= DRONE_HEALTH_BAR;
+    g_bars = 0;
+    man->Draw();
+    EXPECT_EQ(g_bars, 1);
+    car.SetActive(false);
+    car.SetWrecked(true);
+    man->Process(nullptr, nullptr);
+    EXPECT_EQ(man->droneCount, 0);
+    g_creatManLinks = CreatManLinks{};
+    g_creatureUpdate.weaponsStep = nullptr;
+    g_droneAddHealthBar = nullptr;
+    ShellSetHudHooks(nullptr);
+    ShellSetCreatureHooks(nullptr);
 }
 
 }  // namespace
