@@ -10,10 +10,15 @@
 
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/shell/leveldata.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "game/vehicles/actors/aircraft.h"
+
+// The renderer's special draws as the shield test watches them (creaturedrawvx_test.cpp).
+void WatchSpecialDraws(const void** sink);
+void RestoreSpecialDraws();
 
 namespace {
 
@@ -126,6 +131,46 @@ TEST_F(DrawTest, SmokeRunsHalfOfEvery64FramesWhileItsTimeLasts) {
     CreatureEffectsStep(robot);
     CreatureEffectsStep(robot);
     EXPECT_FLOAT_EQ(robot->smokeTime, -19.99f - kDt);
+}
+
+// The level's two shield specials, and the one the renderer was asked to draw.
+int g_red = 0, g_blue = 0;
+const void* g_drawnShield = nullptr;
+
+TEST_F(DrawTest, TheEggShieldIsRedForSideOneAndBlueForTheOthers) {
+    int sceneStandIn = 0;
+    LevelScenesClear();
+    LevelScenesAdd(reinterpret_cast<VxScene*>(&sceneStandIn));
+    ShellRenderHooks r = g_shellRender;
+    r.specialFindFlags = [](VxScene*, const char* name, u32) -> ShellSpecial {
+        if (std::strcmp(name, "redEggShield") == 0) return &g_red;
+        if (std::strcmp(name, "blueEggShield") == 0) return &g_blue;
+        return nullptr;
+    };
+    ShellSetRenderHooks(&r);
+    CreatureEggShieldsLookUp();
+    WatchSpecialDraws(&g_drawnShield);
+    const struct {
+        s32 side;
+        f32 flash;
+        u32 flags3;
+        const void* expect;
+    } cases[] = {
+        {1, 0.5f, 0, &g_red},   {0, 0.5f, 0, &g_blue}, {2, 1.0f, 0, &g_blue}, {3, 0.5f, 0, &g_blue},
+        {1, 0.01f, 0, nullptr},  // faded out
+        {1, 0.5f, CREATURE_NO_SHIELD_FLASH, nullptr},
+    };
+    for (const auto& k : cases) {
+        g_drawnShield = nullptr;
+        def->side = k.side;
+        robot->shieldFlash[1] = k.flash;
+        robot->flags3 = k.flags3;
+        CreatureDrawEggShield(robot);
+        EXPECT_EQ(g_drawnShield, k.expect) << k.side << " " << k.flash;
+    }
+    RestoreSpecialDraws();
+    LevelScenesClear();
+    CreatureEggShieldsLookUp();
 }
 
 TEST(PlayerShadowViewCompute, LooksAlongTheLightAndReachesTheScreensGround) {
