@@ -123,6 +123,13 @@ const MissionHudCalls kHud = {
                 g_hud.SetPause(1, 2);
             });
         },
+    .challengeKind =
+        [](s32 index, u32 kind) {
+            OnMain([=] {
+                PauseWindow* w = g_hud.windowList ? g_hud.windowList->Pause() : nullptr;
+                if (w && index >= 0 && index < 4) w->challengeKinds[index] = kind;
+            });
+        },
 };
 
 const MissionHudCalls* g_calls = &kHud;
@@ -265,4 +272,8 @@ void MissionHudSetClock(f32 seconds) {
 
 void MissionHudOffer(u32 kind, s32 cost, bool bought, bool completed) {
     if (H().offer) H().offer(kind, cost, bought ? 1 : 0, completed ? 1 : 0);
+}
+
+void MissionHudChallengeKind(s32 index, u32 kind) {
+    if (H().challengeKind) H().challengeKind(index, kind);
 }

@@ -53,6 +53,8 @@ void MissionHudSpeechHead(s32 character, const void* text, f32 seconds);
 void MissionHudSetClock(f32 seconds);
 // The offer page of the pause window with a sub-mission's kind and price.
 void MissionHudOffer(u32 kind, s32 cost, bool bought, bool completed);
+// The kind of the level's sub-mission i (0..3) as the pause window lists it.
+void MissionHudChallengeKind(s32 index, u32 kind);
 // Whether the HUD is shown (its shown switch), and up: shown with the
 // mission-failed screen (HUD bit 0x10000) down.
 bool MissionHudShown();
@@ -125,6 +127,7 @@ struct MissionHudCalls {
     void (*speechHead)(s32 character, const void* text, f32 seconds);
     void (*setClock)(f32 seconds);
     void (*offer)(u32 kind, s32 cost, u8 bought, u8 completed);
+    void (*challengeKind)(s32 index, u32 kind);
 };
 // Puts a stand-in in place of the HUD (tests); null puts the HUD back.
 void MissionHudSetCalls(const MissionHudCalls* calls);

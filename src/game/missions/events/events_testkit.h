@@ -55,6 +55,7 @@ protected:
         WriteSplines(s);
         u8* cursor = g_heapCursor;
         ASSERT_TRUE(SplineFileLoad(&cursor, g_mainHeapEnd));
+        g_heapCursor = cursor;  // the splines stay while the test allocates
     }
     MissionModule* Teller(const char* name) { return Create<MissionModule>(kCreatureType, name); }
 
