@@ -321,13 +321,15 @@ void MissionDataSpark::SetUp() {
         n = g_physMan->ClaimAtPoints(spline, radius, bodies, excluded, 1, DATASPARK_OBJECTS, handles,
                                      ModuleManager::OnPhysObjCallback);
     } else if (nameText[0] && g_physMan) {
+        // The spawners fill handles in order and answer nothing of their count.
         if (sparkFlags & SPARK_PLACEMENTS) {
-            n = g_physMan->SpawnFromPlacements(nameText, DATASPARK_OBJECTS, handles);
+            g_physMan->SpawnFromPlacements(nameText, DATASPARK_OBJECTS, handles);
         } else {
             char text[72];
             std::snprintf(text, sizeof text, "LO_%s", nameText);
-            n = g_physMan->SpawnFromSpecials(text, DATASPARK_OBJECTS, handles);
+            g_physMan->SpawnFromSpecials(text, DATASPARK_OBJECTS, handles);
         }
+        while (n < DATASPARK_OBJECTS && handles[n] != kNoHandle) ++n;
         for (s32 i = 0; i < n; ++i) {
             PhysObjInstance* inst = g_physManData ? PhysMan::GetInstance(g_physManData, handles[i]) : nullptr;
             bodies[i] = inst ? inst->body : nullptr;
