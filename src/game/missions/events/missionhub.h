@@ -7,7 +7,7 @@
 #include "game/shell/shellhandles.h"
 
 struct SpecialEntry;
-struct BuildingInstance;
+class BuildingInstance;
 
 constexpr int HUB_CUBES = 100;
 constexpr int HUB_NODES = 4;
