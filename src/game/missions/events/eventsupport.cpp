@@ -3,15 +3,18 @@
 
 #include <cstring>
 
+#include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/modulemanager.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/leveldata.h"
 #include "game/shell/specialentry.h"
 #include "game/world/managers/quickcast.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "vx2api/vx3d/vxlightning.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 void ModuleLink::Init(u32 hash, AiCharacter* who) {
@@ -83,3 +86,9 @@ VxVec EventBodyPosition(const RigidBody* body) {
 void EventBodySetTransform(RigidBody* body, const VuMtx& m) { body->SetTransform(m); }
 
 void EventBodySleep(RigidBody* body) { body->Sleep(); }
+
+f32 EventNumber(const char* value) {
+    f32 v = 0.0f;
+    ArgReadFloatOrMax(value, &v);
+    return v;
+}

@@ -52,3 +52,9 @@ const VuMtx& EventBodyMatrix(const RigidBody* body);
 VxVec EventBodyPosition(const RigidBody* body);
 void EventBodySetTransform(RigidBody* body, const VuMtx& m);
 void EventBodySleep(RigidBody* body);
+
+// The number after a key (0.0 for none).
+f32 EventNumber(const char* value);
+// The bolts take the look of the level's "Electric" special: its first
+// material goes to the bolt renderer. Null when the level has none.
+const void* EventBoltLook();

@@ -48,12 +48,6 @@ constexpr s32 kCogSound = 211;
 enum { NODE2, NODE1, NODE3, PICKUP, TRACER };
 const char* const kEffects[5] = {"PickNode2", "PickNode1", "PickNode3", "PickNodePickup", "PickNodeTracer"};
 
-f32 Number(const char* value) {
-    f32 v = 0.0f;
-    ArgReadFloatOrMax(value, &v);
-    return v;
-}
-
 }  // namespace
 
 void MissionCogPickups::Command(const char* text, u32 hash, int first) {
@@ -74,18 +68,18 @@ bool MissionCogPickups::ClassCommand(const char* text, u32 hash) {
     case kKeyAll: cogFlags |= COG_ALL_AT_ONCE; return true;
     case kKeySequential: cogFlags &= ~COG_ALL_AT_ONCE; return true;
     case kKeyRange: {
-        const f32 v = Number(value);
+        const f32 v = EventNumber(value);
         reachTerm = v * v;
         return true;
     }
     case kKeyRadarRange: {
-        const f32 v = Number(value);
+        const f32 v = EventNumber(value);
         radarRangeSq = v * v;
         radarScale = MissionRadarToRange(v);
         return true;
     }
     case kKeyAgain: {
-        const s32 k = 5 * CutToInt(Number(value)) + 4;
+        const s32 k = 5 * CutToInt(EventNumber(value)) + 4;
         if (k >= 0 && k < 96) activeBits[k >> 5] |= 1u << (k & 31);
         return true;
     }

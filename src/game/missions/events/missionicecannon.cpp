@@ -75,12 +75,7 @@ void Blast(const VuVec& at, const VuVec& dir) {
 
 MissionIceCannon::MissionIceCannon() {
     hitPfx = ParticleFindInSet("PickNodePickup", 0);
-    // The beam takes the look of the level's "Electric" special.
-    if (LevelFindSpecial(&boltSpecial, "Electric", 0, false) && boltSpecial) {
-        const VxHSpecial* s = H(boltSpecial);
-        if (VxMaterial* m = VxSpecialGetMaterialCount(s) > 0 ? VxSpecialGetMaterial(s, 0) : nullptr)
-            VxRndrSetLightningParams(m, 0.0f, 0.0f, 1.0f, 1.0f);
-    }
+    boltSpecial = EventBoltLook();
 }
 
 void MissionIceCannon::ApplyArgs() {
@@ -232,6 +227,24 @@ void MissionIceCannon::Update() {
     BaseUpdate();
 }
 
+s32 MissionIceCannon::Casts(VuVec p, const VuVec& to, f32 step, bool blast) {
+    s32 hits = 0;
+    for (int i = 0; i < kCasts; ++i) {
+        VuVec d(to.x - p.x, to.y - p.y, to.z - p.z);
+        f32 len = d.Length();
+        if (len <= 0.0f) break;
+        d.ScaleAssign(1.0f / len);
+        VuVec hit;
+        // A miss leaves the ray as it was: the casts after it miss as well.
+        if (!PhysRayCastLength(p, d, &len, 0xFFFF, 0, &hit)) break;
+        EventBurst(hitPfx, hit);
+        if (blast) Blast(hit, aimDir);
+        ++hits;
+        p = VuVec(hit.x + step * aimDir.x, hit.y + step * aimDir.y, hit.z + step * aimDir.z);
+    }
+    return hits;
+}
+
 void MissionIceCannon::Beam() {
     if (beamTimer <= 0.0f) {
         beamTimer = 0.0f;
@@ -252,31 +265,7 @@ void MissionIceCannon::Beam() {
     for (int i = 0; i < 2; ++i) VxRndrAddLightning(1, &start, &end, &aimDir, 1.5f, 2.0f, 0.015f, 1.0f, colour);
     if (phase < 0.5f || shotDone) return;
     shotDone = 1;
-    forwardHits = backwardHits = 0;
-    VuVec p = start;
-    for (int i = 0; i < kCasts; ++i) {
-        VuVec d(end.x - p.x, end.y - p.y, end.z - p.z);
-        f32 len = d.Length();
-        if (len <= 0.0f) break;
-        d.ScaleAssign(1.0f / len);
-        VuVec hit;
-        if (!PhysRayCastLength(p, d, &len, 0xFFFF, 0, &hit)) break;
-        EventBurst(hitPfx, hit);
-        Blast(hit, aimDir);
-        ++forwardHits;
-        p = VuVec(hit.x + aimDir.x, hit.y + aimDir.y, hit.z + aimDir.z);
-    }
     const VuVec back(start.x - 5.0f * aimDir.x, start.y - 5.0f * aimDir.y, start.z - 5.0f * aimDir.z);
-    p = end;
-    for (int i = 0; i < kCasts; ++i) {
-        VuVec d(back.x - p.x, back.y - p.y, back.z - p.z);
-        f32 len = d.Length();
-        if (len <= 0.0f) break;
-        d.ScaleAssign(1.0f / len);
-        VuVec hit;
-        if (!PhysRayCastLength(p, d, &len, 0xFFFF, 0, &hit)) break;
-        EventBurst(hitPfx, hit);
-        ++backwardHits;
-        p = VuVec(hit.x - aimDir.x, hit.y - aimDir.y, hit.z - aimDir.z);
-    }
+    forwardHits = Casts(start, end, 1.0f, true);
+    backwardHits = Casts(end, back, -1.0f, false);
 }

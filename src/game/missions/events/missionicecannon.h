@@ -29,6 +29,9 @@ public:
     void Aim(bool followPlayer);
     // The beam of this frame, from Draw.
     void Beam();
+    // Up to three casts from p towards to, each from one unit past the last
+    // hit; the hits, each blasted when asked.
+    s32 Casts(VuVec p, const VuVec& to, f32 step, bool blast);
     // Ice layer k's opacity (0, 1, 2).
     f32 IceOpacity(int k) const;
 

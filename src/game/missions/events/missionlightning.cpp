@@ -66,12 +66,6 @@ const Words& W() {
 
 const VxHSpecial* H(ShellSpecial s) { return static_cast<const VxHSpecial*>(s); }
 
-f32 Number(const char* value) {
-    f32 v = 0.0f;
-    ArgReadFloatOrMax(value, &v);
-    return v;
-}
-
 void BindPath(SplinePath* path, void** buffer, MissionModule* self, const char* value) {
     char name[64];
     ArgCopyString(value, name, sizeof name);
@@ -84,12 +78,7 @@ void BindPath(SplinePath* path, void** buffer, MissionModule* self, const char* 
 }  // namespace
 
 MissionLightningSpawner::MissionLightningSpawner() {
-    // The bolts take the look of the level's "Electric" special.
-    if (LevelFindSpecial(&boltSpecial, "Electric", 0, false) && boltSpecial) {
-        const VxHSpecial* s = H(boltSpecial);
-        if (VxMaterial* m = VxSpecialGetMaterialCount(s) > 0 ? VxSpecialGetMaterial(s, 0) : nullptr)
-            VxRndrSetLightningParams(m, 0.0f, 0.0f, 1.0f, 1.0f);
-    }
+    boltSpecial = EventBoltLook();
     arrivalPfx = ParticleFindInSet("PickNodePickup", 0);
 }
 
@@ -146,38 +135,38 @@ bool MissionLightningSpawner::ClassCommand(const char* text, u32 hash) {
     } else if (hash == kKeyTargets) {
         BindPath(&targetPath, &targetBuffer, this, value);
     } else if (hash == w.time) {
-        duration = Number(value);
+        duration = EventNumber(value);
         elapsed = 0.0f;
     } else if (hash == w.start) {
         along = elapsed = 0.0f;
         state = 1;
     } else if (hash == kKeyBob) {
         bobOn = 1;
-        bobAmplitude = Number(value);
+        bobAmplitude = EventNumber(value);
     } else if (hash == w.creature) {
         spawnModule = HashFromAtLiteral(value);
     } else if (hash == kKeyWave) {
-        waveSize = CutToInt(Number(value));
+        waveSize = CutToInt(EventNumber(value));
         waveMode = 1;
         spawned = nextPoint = 0;
         WaveUpdate();
     } else if (hash == kKeyMaxAlive) {
-        maxAlive = CutToInt(Number(value));
+        maxAlive = CutToInt(EventNumber(value));
     } else if (hash == kKeyWaveOff) {
         waveMode = 0;
     } else if (hash == kKeyInterval) {
-        baseInterval = Number(value);
+        baseInterval = EventNumber(value);
     } else if (hash == kKeyIntervalAdd) {
-        baseInterval += Number(value);
+        baseInterval += EventNumber(value);
         WaveUpdate();
     } else if (hash == kKeyCountdown) {
-        countdown = countdownStart = Number(value);
+        countdown = countdownStart = EventNumber(value);
         flags2 |= LIGHTNING_COUNTDOWN;
         MissionHudShowAllyHealth(14, 2);
     } else if (hash == kKeyClock) {
-        clockTotal = Number(value);
+        clockTotal = EventNumber(value);
     } else if (hash == w.setMessage) {
-        messageTimer = Number(value);
+        messageTimer = EventNumber(value);
     } else if (hash == w.draw) {
         if (carrier) VxSpecialSetVisible(H(carrier), 0);
         flags2 |= LIGHTNING_DRAWN;

@@ -68,12 +68,6 @@ const Words& W() {
     return w;
 }
 
-f32 Number(const char* value) {
-    f32 v = 0.0f;
-    ArgReadFloatOrMax(value, &v);
-    return v;
-}
-
 // A blast at a point after the objects there are unpinned; the player's
 // body is spared both.
 void FireBlast(const VxVec& at, f32 force, f32 radius, bool front) {
@@ -130,10 +124,10 @@ bool MissionTunnelExplosion::ClassCommand(const char* text, u32 hash) {
         ArgCopyString(value, name, sizeof name);
         if (void* buffer = ModuleManager::AllocBlock(this)) path.InitByName(name, 0, buffer, MISSION_MODULE_BLOCK_SIZE);
     } else if (hash == kKeySpeed) {
-        speedSetting = Number(value);
+        speedSetting = EventNumber(value);
         speed = 0.0f;
     } else if (hash == w.start) {
-        const f32 d = Number(value);
+        const f32 d = EventNumber(value);
         delay = delayTotal = d > 0.0f ? d : 0.001f;
         speed = speedSetting;
         startedFlag = 1;
@@ -173,7 +167,7 @@ bool MissionTunnelExplosion::ClassCommand(const char* text, u32 hash) {
         if (last) last->eventName = HashFromAtLiteral(value);
     } else if (hash == kKeyEventRadius) {
         if (last) {
-            const f32 r = Number(value);
+            const f32 r = EventNumber(value);
             last->radiusSq = r * r;
         }
     } else if (hash == kKeySnap) {
