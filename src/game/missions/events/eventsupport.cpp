@@ -11,6 +11,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/specialentry.h"
+#include "game/shell/worldhooks.h"
 #include "game/world/managers/quickcast.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -91,4 +92,24 @@ f32 EventNumber(const char* value) {
     f32 v = 0.0f;
     ArgReadFloatOrMax(value, &v);
     return v;
+}
+
+s16 EventBuildingPart(BuildingInstance* building, const VxVec& point) {
+    if (!building || !g_shellWorld.buildingNearestSection) return -1;
+    const s32 s = g_shellWorld.buildingNearestSection(building, &point);
+    return s >= 0 && s < 0x7FFF ? (s16)s : (s16)-1;
+}
+
+s32 EventBuildingPartStage(BuildingInstance* building, s16 part) {
+    return building && part >= 0 && g_shellWorld.buildingSectionStage ? g_shellWorld.buildingSectionStage(building, part)
+                                                                      : 0;
+}
+
+s32 EventBuildingWreckedStage(BuildingInstance* building) {
+    return building && g_shellWorld.buildingDestroyedStage ? g_shellWorld.buildingDestroyedStage(building) : 0;
+}
+
+bool EventBuildingPartWrecked(BuildingInstance* building, s16 part) {
+    const s32 t = EventBuildingWreckedStage(building);
+    return part >= 0 && t > 0 && EventBuildingPartStage(building, part) == t;
 }

@@ -6,6 +6,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+class BuildingInstance;
 class MissionModule;
 class RigidBody;
 struct VuMtx;
@@ -58,3 +59,10 @@ f32 EventNumber(const char* value);
 // The bolts take the look of the level's "Electric" special: its first
 // material goes to the bolt renderer. Null when the level has none.
 const void* EventBoltLook();
+
+// The building part that holds a point (-1 none), its damage stage, its
+// building's destroyed stage, and whether the part has reached it.
+s16 EventBuildingPart(BuildingInstance* building, const VxVec& point);
+s32 EventBuildingPartStage(BuildingInstance* building, s16 part);
+s32 EventBuildingWreckedStage(BuildingInstance* building);
+bool EventBuildingPartWrecked(BuildingInstance* building, s16 part);

@@ -50,7 +50,9 @@ TEST_F(DataSparkTest, KeysSetTheirFlagsAndClaimOnlyTheirOwn) {
     for (const Case& k : cases) {
         const std::string text = Key(k.key, k.value);
         EXPECT_EQ(d->HandleKey(text.c_str(), k.key), k.claimed) << std::hex << k.key;
-        if (k.set) EXPECT_EQ(d->sparkFlags & k.set, k.set) << std::hex << k.key;
+        if (k.set) {
+            EXPECT_EQ(d->sparkFlags & k.set, k.set) << std::hex << k.key;
+        }
         EXPECT_EQ(d->sparkFlags & k.cleared, 0u) << std::hex << k.key;
     }
     // A spawn without a physics world adds nothing.

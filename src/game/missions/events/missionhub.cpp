@@ -116,7 +116,7 @@ void MissionSubMissionHub::ApplyArgs() {
     for (int i = 0; i < HUB_CUBES; ++i) {
         const VxVec* p = EventPoint(cubeList, i);
         BuildingInstance* b = g_shellWorld.buildingAt ? g_shellWorld.buildingAt(p) : nullptr;
-        cubeSpots[i] = b ? HubCubeSpot{b, -1, 0} : HubCubeSpot{nullptr, -1, (u16)(i * 2300)};
+        cubeSpots[i] = b ? HubCubeSpot{b, EventBuildingPart(b, *p), 0} : HubCubeSpot{nullptr, -1, (u16)(i * 2300)};
     }
     for (int i = 0; i < 8; ++i) effects[i] = ParticleFindInSet(kEffects[i], 0);
     LevelFindSpecial(&cubeModel, "vyriumCubePickup", 0, false);
@@ -271,7 +271,13 @@ void MissionSubMissionHub::Draw() {
                 MissionHudSubMissionCounter(true, false);
                 SfxPlay(kCubeSound, 1.0f);
                 ++cubesCollected;
+                continue;
             }
+        }
+        // A cube hidden in a building is won by wrecking the part that holds it.
+        if (EventBuildingPartWrecked(spot.building, spot.face)) {
+            CubeProgressCollect(&hubProgress, i);
+            ++cubesCollected;
         }
     }
     if (!paused) {

@@ -44,33 +44,13 @@ constexpr u32 kKeyNothing = 0x7ede658a;
 constexpr u32 kQueryChosenA = 0x47c6ed8f;
 constexpr u32 kQueryChosenB = 0xed0513de;
 constexpr u32 kQueryCounted = 0xc5356373;
-constexpr u32 kWreckedLevel = 3;  // the destroyed stage of a building part
 
 const VxHSpecial* H(ShellSpecial s) { return static_cast<const VxHSpecial*>(s); }
-
-// The section of a building instance nearest to a point: the building's
-// parts are its sections, each with a damage level.
-s16 SectionAt(const BuildingInstance* b, const VxVec& p) {
-    const s32 i = (s32)(b - g_buildings.instances);
-    if (!g_buildings.instances || i < 0 || i >= g_buildings.instanceCount || !g_buildings.bounds) return -1;
-    const BuildingType* t = b->type < g_buildings.typeCount ? &g_buildings.types[b->type] : nullptr;
-    if (!t || !t->sections) return -1;
-    const BuildingBounds& at = g_buildings.bounds[i];
-    const VxVec local{p.x - at.x * 0.1f, p.y - at.y * 0.1f, p.z - at.z * 0.1f};
-    s16 best = -1;
-    f32 bestD = 0.0f;
-    for (u32 s = 0; s < t->sectionCount; ++s) {
-        const BuildingSection& c = t->sections[s];
-        const f32 d = EventDistSq(local, VxVec{c.x, c.y, c.z});
-        if (best < 0 || d < bestD) best = (s16)s, bestD = d;
-    }
-    return best;
-}
 
 }  // namespace
 
 bool MissionSecretBlocks::PartWrecked(const SecretBlock& b) const {
-    return b.building && b.face >= 0 && b.building->damage && b.building->SectionDamage((u32)b.face) >= kWreckedLevel;
+    return EventBuildingPartWrecked(b.building, b.face);
 }
 
 void MissionSecretBlocks::Command(const char* text, u32 hash, int first) {
@@ -134,7 +114,7 @@ void MissionSecretBlocks::ApplyArgs() {
             if (!b.special || d < best) b.special = found[i], best = d;
         }
         b.building = g_shellWorld.buildingAt ? g_shellWorld.buildingAt(p) : nullptr;
-        if (b.building) b.face = SectionAt(b.building, *p);
+        b.face = EventBuildingPart(b.building, *p);
     }
     f32 lo = minCount, hi = maxCount;
     if (minCount < 1.0f && maxCount <= 1.0f) lo *= (f32)count, hi *= (f32)count;
@@ -230,9 +210,9 @@ void MissionSecretBlocks::Update() {
             const SecretBlock& b = blocks[k];
             if (!(b.blockFlags & SECRET_IN_SIGHT)) continue;
             if ((b.blockFlags & SECRET_COUNTED) && !(b.blockFlags & SECRET_BROKEN)) continue;
-            const f32 s = b.building && b.face >= 0 && b.building->damage ? (f32)b.building->SectionDamage((u32)b.face)
-                                                                          : 0.0f;
-            const f32 bar = s == 0.0f ? 1.0f : 1.0f - s / (f32)kWreckedLevel;
+            const f32 s = (f32)EventBuildingPartStage(b.building, b.face);
+            const f32 t = (f32)EventBuildingWreckedStage(b.building);
+            const f32 bar = s == 0.0f || t == 0.0f ? 1.0f : 1.0f - s / t;
             if (bar > 0.0f) MissionStatBar(*EventPoint(pointList, k), 0.0f, bar, 10, 3, 1.0f, 1);
         }
     BaseUpdate();

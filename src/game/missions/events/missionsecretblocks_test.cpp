@@ -7,12 +7,14 @@
 #include <set>
 
 #include "game/missions/events/events_testkit.h"
+#include "game/shell/worldhooks.h"
 
 namespace {
 
 using namespace eventtest;
 
 constexpr u32 kType = 0xd1ecf849;
+s32 g_stages[4];  // the damage stages of the test tower's four parts
 
 class SecretBlocksTest : public EventTest {
 protected:
@@ -83,6 +85,37 @@ TEST_F(SecretBlocksTest, TheLinkedModuleIsToldWhereTheLastCountedBlockLies) {
     Send(m, {Key(0x2f582893, Key("Nobody"))});
     EXPECT_EQ(m->linked, nullptr);
     EXPECT_EQ(g_told.size(), 1u);
+}
+
+TEST_F(SecretBlocksTest, ABlockBreaksWithTheBuildingPartThatHoldsItAndCountsUnlessExplosionsMust) {
+    static BuildingInstance* tower = reinterpret_cast<BuildingInstance*>(&g_stages);
+    ShellWorldHooks w = g_shellWorld;
+    w.buildingAt = [](const VxVec* p) { return p->x < 35.0f ? tower : nullptr; };
+    w.buildingNearestSection = [](BuildingInstance*, const VxVec* p) { return (s32)(p->x / 10.0f); };
+    w.buildingSectionStage = [](BuildingInstance*, s32 s) { return s >= 0 && s < 4 ? g_stages[s] : 0; };
+    w.buildingDestroyedStage = [](BuildingInstance*) { return 3; };
+    ShellSetWorldHooks(&w);
+    for (s32& st : g_stages) st = 0;
+    MissionSecretBlocks* direct = Blocks({Key(0x02f101ce, "2"), Key(0x63e0e45c, "2")});
+    MissionSecretBlocks* blasted = Blocks({Key(0xfb8c1c32)});
+    EXPECT_EQ(direct->blocks[2].building, tower);
+    EXPECT_EQ(direct->blocks[2].face, 2);
+    EXPECT_EQ(direct->blocks[5].building, nullptr);
+    g_stages[2] = 3;
+    Run(0.5f);
+    EXPECT_EQ(direct->counted, 0);  // nothing in the first second
+    Run(0.6f);
+    EXPECT_TRUE(direct->blocks[2].blockFlags & SECRET_BROKEN);
+    EXPECT_EQ(direct->counted, 1);
+    EXPECT_EQ(direct->chosen, -1);  // one of two found
+    EXPECT_TRUE(blasted->blocks[2].blockFlags & SECRET_BROKEN);
+    EXPECT_EQ(blasted->counted, 0);
+    g_stages[1] = 3;
+    Frames(1);
+    EXPECT_EQ(direct->counted, 2);
+    EXPECT_EQ(direct->lastCounted, 1);  // the block that reached the target
+    EXPECT_GE(direct->chosen, 0);
+    EXPECT_FALSE(direct->blocks[direct->chosen].blockFlags & SECRET_COUNTED);
 }
 
 }  // namespace
