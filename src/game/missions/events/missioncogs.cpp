@@ -50,12 +50,6 @@ const char* const kEffects[5] = {"PickNode2", "PickNode1", "PickNode3", "PickNod
 
 }  // namespace
 
-void MissionCogPickups::Command(const char* text, u32 hash, int first) {
-    (void)hash;
-    (void)first;
-    ParseArg(text);
-}
-
 bool MissionCogPickups::ClassCommand(const char* text, u32 hash) {
     const char* value = ArgValueAfterLiteral(text);
     switch (hash) {

@@ -1,7 +1,7 @@
 #pragma once
 // The cog pickups: cogs on the points of a level point list, collected one
 // after another or all at once (missioncogs.cpp).
-#include "game/missions/manager/missionmodule.h"
+#include "game/missions/events/argcommandmodule.h"
 #include "game/shell/shellhandles.h"
 
 struct SpecialEntry;
@@ -9,12 +9,10 @@ struct SpecialEntry;
 constexpr int COG_MOST = 80;
 constexpr u32 COG_ALL_AT_ONCE = 0x2;
 
-class MissionCogPickups : public MissionModule {
+class MissionCogPickups : public MissionArgCommandModule {
 public:
     void ApplyArgs() override;
     void Draw() override;
-    void ParseArg(const char* text) override { ParseArgWithClassKeys(text); }
-    void Command(const char* text, u32 hash, int first) override;
     f32 GetValue(const u32* words) override;
     bool ClassCommand(const char* text, u32 hash) override;
 

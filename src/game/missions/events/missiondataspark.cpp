@@ -112,16 +112,6 @@ void MissionDataSpark::ApplyArgs() {
     burstPfx = ParticleFindInSet("DataSpark", 0);
 }
 
-void MissionDataSpark::ParseArg(const char* text) {
-    HandleKey(text, HashFromAtLiteral(text));
-    BaseParseArg(text);
-}
-
-void MissionDataSpark::Command(const char* text, u32 hash, int first) {
-    const u32 key = HashFromAtLiteral(text);
-    if (!HandleKey(text, key ? key : hash)) BaseCommand(text, hash, first);
-}
-
 void MissionDataSpark::Immunities(PhysObj* obj) const {
     if (sparkFlags & SPARK_RANGED_IMMUNE) obj->scalars.SetRangedImmune(1);
     if (sparkFlags & SPARK_MELEE_WEAPON_IMMUNE) obj->scalars.SetMeleeWeaponImmune(1);

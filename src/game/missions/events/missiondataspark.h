@@ -57,8 +57,7 @@ public:
     void PreUpdate() override;
     void Update() override;
     void Release() override;
-    void ParseArg(const char* text) override;
-    void Command(const char* text, u32 hash, int first) override;
+    void ParseArg(const char* text) override { ParseArgWithClassKeys(text); }
     f32 GetValue(const u32* words) override;
     void OnPhysObjNotice(PhysObjInstance* instance) override;
     void QuickCast() override;

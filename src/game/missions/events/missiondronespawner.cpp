@@ -123,15 +123,6 @@ void MissionDroneSpawner::ApplyArgs() {
     if ((spawnerFlags & 0x1) && n != 0) spacing = spawnPath.totalLength / (f32)n;
 }
 
-void MissionDroneSpawner::ParseArg(const char* text) {
-    if (!HandleKey(text, HashFromAtLiteral(text))) BaseParseArg(text);
-}
-
-void MissionDroneSpawner::Command(const char* text, u32 hash, int first) {
-    const u32 key = HashFromAtLiteral(text);
-    if (!HandleKey(text, key ? key : hash)) BaseCommand(text, hash, first);
-}
-
 bool MissionDroneSpawner::HandleKey(const char* text, u32 hash) {
     const char* value = ArgValueAfterLiteral(text);
     const Words& w = W();

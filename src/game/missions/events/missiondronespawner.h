@@ -51,8 +51,8 @@ public:
     void ApplyArgs() override;
     void Update() override;
     void Release() override;
-    void ParseArg(const char* text) override;
-    void Command(const char* text, u32 hash, int first) override;
+    void ParseArg(const char* text) override { ParseArgWithClassKeys(text); }
+    bool ClassCommand(const char* text, u32 hash) override { return HandleKey(text, hash); }
     f32 GetValue(const u32* words) override;
     void OnVehicleRemoved(DDVehicle* vehicle) override;
     bool HandleKey(const char* text, u32 hash);

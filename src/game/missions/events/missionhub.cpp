@@ -124,12 +124,6 @@ void MissionSubMissionHub::ApplyArgs() {
     for (int i = 0; i < 6; ++i) LevelFindSpecial(&sideModels[i], kModels[i], 0, false);
 }
 
-void MissionSubMissionHub::Command(const char* text, u32 hash, int first) {
-    (void)hash;
-    (void)first;
-    ParseArg(text);
-}
-
 void MissionSubMissionHub::SetState(int i, u32 state) {
     SubMissionSetState(&hubProgress.states, i, state);
     SubMissionSetState(&g_gameState.challengeStates, i, state);

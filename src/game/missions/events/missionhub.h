@@ -2,7 +2,7 @@
 // The sub-mission hub: the level's 100 Vyrium cubes and its four
 // sub-mission nodes, bought with cubes, with the progress kept in the
 // level record and saved with the game (missionhub.cpp).
-#include "game/missions/manager/missionmodule.h"
+#include "game/missions/events/argcommandmodule.h"
 #include "game/missions/manager/modulemanager.h"
 #include "game/shell/shellhandles.h"
 
@@ -34,14 +34,12 @@ void SubMissionSetState(u32* states, int n, u32 state);
 // the play state's count, and one cube for the bonus content.
 void CubeProgressCollect(SubMissionProgress* progress, int i);
 
-class MissionSubMissionHub : public MissionModule {
+class MissionSubMissionHub : public MissionArgCommandModule {
 public:
     MissionSubMissionHub();
     void ApplyArgs() override;
     void Draw() override;
     void Update() override;
-    void ParseArg(const char* text) override { ParseArgWithClassKeys(text); }
-    void Command(const char* text, u32 hash, int first) override;
     f32 GetValue(const u32* words) override;
     MissionSubMissionHub* AsSubMissionHub() override { return this; }
     bool ClassCommand(const char* text, u32 hash) override;

@@ -121,12 +121,6 @@ void MissionIceCannon::Release() {
     MissionModule::Release();
 }
 
-void MissionIceCannon::Command(const char* text, u32 hash, int first) {
-    (void)hash;
-    (void)first;
-    ParseArg(text);
-}
-
 bool MissionIceCannon::ClassCommand(const char* text, u32 hash) {
     const char* value = ArgValueAfterLiteral(text);
     const Words& w = W();

@@ -2,7 +2,7 @@
 // The ice cannon: a boss beam weapon at the first point of a two-point
 // spline that charges as its ice melts and fires lightning beams through up
 // to three objects (missionicecannon.cpp).
-#include "game/missions/manager/missionmodule.h"
+#include "game/missions/events/argcommandmodule.h"
 #include "game/shell/shellhandles.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -14,15 +14,13 @@ enum IceCannonState : s32 {
     ICE_CANNON_CHARGED = 4,
 };
 
-class MissionIceCannon : public MissionModule {
+class MissionIceCannon : public MissionArgCommandModule {
 public:
     MissionIceCannon();
     void ApplyArgs() override;
     void Draw() override;
     void Update() override;
     void Release() override;
-    void ParseArg(const char* text) override { ParseArgWithClassKeys(text); }
-    void Command(const char* text, u32 hash, int first) override;
     bool ClassCommand(const char* text, u32 hash) override;
 
     // The aim: the frames turned towards the aim point by the charge.

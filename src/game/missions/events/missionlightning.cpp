@@ -115,12 +115,6 @@ void MissionLightningSpawner::Release() {
     MissionModule::Release();
 }
 
-void MissionLightningSpawner::Command(const char* text, u32 hash, int first) {
-    (void)hash;
-    (void)first;
-    ParseArg(text);
-}
-
 bool MissionLightningSpawner::ClassCommand(const char* text, u32 hash) {
     const char* value = ArgValueAfterLiteral(text);
     const Words& w = W();

@@ -2,7 +2,7 @@
 // The lightning spawner: a carrier special flown along a spline strikes
 // bolts at the points of a second spline, and an actor module spawns a
 // creature where each bolt lands, in waves (missionlightning.cpp).
-#include "game/missions/manager/missionmodule.h"
+#include "game/missions/events/argcommandmodule.h"
 #include "game/shell/shellhandles.h"
 #include "game/world/state/splinepath.h"
 
@@ -15,15 +15,13 @@ constexpr u32 LIGHTNING_RADAR = 0x20;
 constexpr u32 LIGHTNING_RADAR_WINDOW = 0x40;
 constexpr s32 LIGHTNING_GROUP_FULL = 20;
 
-class MissionLightningSpawner : public MissionModule {
+class MissionLightningSpawner : public MissionArgCommandModule {
 public:
     MissionLightningSpawner();
     void ApplyArgs() override;
     void Draw() override;
     void Update() override;
     void Release() override;
-    void ParseArg(const char* text) override { ParseArgWithClassKeys(text); }
-    void Command(const char* text, u32 hash, int first) override;
     f32 GetValue(const u32* words) override;
     bool ClassCommand(const char* text, u32 hash) override;
 

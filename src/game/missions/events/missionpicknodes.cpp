@@ -73,11 +73,6 @@ void PickNodeReadLetters(const char* text, u8 letters[PICKNODE_MOST], f32 fracti
     }
 }
 
-void MissionPickNodes::Command(const char* text, u32 hash, int first) {
-    const u32 key = HashFromAtLiteral(text);
-    if (!ClassCommand(text, key ? key : hash)) BaseCommand(text, hash, first);
-}
-
 bool MissionPickNodes::ClassCommand(const char* text, u32 hash) {
     const char* value = ArgValueAfterLiteral(text);
     char buffer[64];

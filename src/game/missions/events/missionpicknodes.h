@@ -45,7 +45,6 @@ public:
     void PreUpdate() override;
     void Release() override;
     void ParseArg(const char* text) override { ParseArgWithClassKeys(text); }
-    void Command(const char* text, u32 hash, int first) override;
     f32 GetValue(const u32* words) override;
     void OnPhysObjNotice(PhysObjInstance* instance) override;
     bool ClassCommand(const char* text, u32 hash) override;

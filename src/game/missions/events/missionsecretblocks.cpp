@@ -53,12 +53,6 @@ bool MissionSecretBlocks::PartWrecked(const SecretBlock& b) const {
     return EventBuildingPartWrecked(b.building, b.face);
 }
 
-void MissionSecretBlocks::Command(const char* text, u32 hash, int first) {
-    (void)hash;
-    (void)first;
-    ParseArg(text);
-}
-
 bool MissionSecretBlocks::ClassCommand(const char* text, u32 hash) {
     const char* value = ArgValueAfterLiteral(text);
     switch (hash) {

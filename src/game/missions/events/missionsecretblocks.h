@@ -3,7 +3,7 @@
 // building parts that hold them are wrecked (or, in quick-cast mode, when
 // an explosion reaches a revealed block); a random target count, a chosen
 // block, a shrinking search area (missionsecretblocks.cpp).
-#include "game/missions/manager/missionmodule.h"
+#include "game/missions/events/argcommandmodule.h"
 #include "game/shell/shellhandles.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -31,7 +31,7 @@ struct SecretBlock {
     ShellSpecial special;
 };
 
-class MissionSecretBlocks : public MissionModule {
+class MissionSecretBlocks : public MissionArgCommandModule {
 public:
     void ApplyArgs() override;
     void Start() override;
@@ -39,8 +39,6 @@ public:
     void Update() override;
     void Release() override;
     void QuickCast() override;
-    void ParseArg(const char* text) override { ParseArgWithClassKeys(text); }
-    void Command(const char* text, u32 hash, int first) override;
     f32 GetValue(const u32* words) override;
     bool ClassCommand(const char* text, u32 hash) override;
 

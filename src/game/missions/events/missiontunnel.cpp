@@ -108,11 +108,6 @@ void MissionTunnelExplosion::ApplyArgs() {
     for (int i = 0; i < TUNNEL_EFFECTS; ++i) effects[i] = ParticleFindInSet(kEffectNames[i], 0);
 }
 
-void MissionTunnelExplosion::Command(const char* text, u32 hash, int first) {
-    const u32 key = HashFromAtLiteral(text);
-    if (!ClassCommand(text, key ? key : hash)) BaseCommand(text, hash, first);
-}
-
 bool MissionTunnelExplosion::ClassCommand(const char* text, u32 hash) {
     const char* value = ArgValueAfterLiteral(text);
     const Words& w = W();

@@ -23,7 +23,6 @@ public:
     void ApplyArgs() override;
     void Update() override;
     void ParseArg(const char* text) override { ParseArgWithClassKeys(text); }
-    void Command(const char* text, u32 hash, int first) override;
     f32 GetValue(const u32* words) override;
     bool ClassCommand(const char* text, u32 hash) override;
 

@@ -82,11 +82,6 @@ MissionZoneBeacon::MissionZoneBeacon() {
     LevelFindSpecial(&beaconModel, "Beacon", 0, false);
 }
 
-void MissionZoneBeacon::Command(const char* text, u32 hash, int first) {
-    const u32 key = HashFromAtLiteral(text);
-    if (!ClassCommand(text, key ? key : hash)) BaseCommand(text, hash, first);
-}
-
 bool MissionZoneBeacon::ClassCommand(const char* text, u32 hash) {
     const char* value = ArgValueAfterLiteral(text);
     const Words& w = W();
