@@ -4,6 +4,7 @@
 #include "game/missions/events/missiondataspark.h"
 
 #include "game/missions/events/events_testkit.h"
+#include "game/world/managers/physman.h"
 
 namespace {
 
@@ -60,6 +61,59 @@ TEST_F(DataSparkTest, KeysSetTheirFlagsAndClaimOnlyTheirOwn) {
     EventSpawnAtText(text, VxVec{1, 2, 3}, 0.0f);
     EXPECT_TRUE(d->HandleKey(text, 0xbe931a3b));
     EXPECT_EQ(d->count, 0u);
+}
+
+// Objects as the set-up would have taken them in, the anchor at the last.
+class DataSparkObjectsTest : public EventTest {
+protected:
+    MissionDataSpark* Spark(const std::vector<VxVec>& at, std::vector<std::string> words = {}) {
+        MissionDataSpark* d = Create<MissionDataSpark>(kType, "Spark", words);
+        d->setupDelay = 0;
+        d->setUp = 1;
+        for (const VxVec& p : at) {
+            d->objects[d->count++] = DataSparkObject{kit.Body(p, 300.0f), 0xFFFF, 0, 0};
+            d->anchor = VuVec(p.x, p.y, p.z);
+        }
+        return d;
+    }
+    BodyKit kit;
+};
+
+TEST_F(DataSparkObjectsTest, ObjectsAreLostWhenSpentOrCarriedOffWhileTheWatchRuns) {
+    MissionDataSpark* d = Spark({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, {Key(0x12cf3f6a, "30"), Key(0x174a9e34, Key(0xc9312364))});
+    Frames(1);
+    EXPECT_FLOAT_EQ(d->watchTimer, 30.0f - 3.0f * kFrame);  // once for each live object
+    EXPECT_FLOAT_EQ(d->progress, 0.0f);
+    kit.records[0]->SetEnergy(0.0f);
+    Frames(1);
+    EXPECT_TRUE(d->objects[0].state & DATASPARK_LOST);
+    EXPECT_NEAR(d->progress, 1.0f / 3.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(d->watchTimer, 30.0f - 6.0f * kFrame);  // the spent one ran it down as it went
+    BodyKit::Move(d->objects[1].body, VxVec{50.0f, 0.0f, 0.0f});  // 40 from the anchor
+    Frames(1);
+    EXPECT_TRUE(d->objects[1].state & DATASPARK_LOST);
+    EXPECT_LT(kit.records[1]->energy, 0.0f);
+    EXPECT_FLOAT_EQ(d->lastLost.x, 50.0f);
+    EXPECT_EQ(d->pickupName, 0xc9312364u);  // not all gone yet
+    PhysObjInstance gone{};
+    gone.body = d->objects[2].body;
+    d->OnPhysObjNotice(&gone);
+    Frames(1);
+    EXPECT_FLOAT_EQ(d->progress, 1.0f);
+    EXPECT_EQ(d->pickupName, 0u);  // dropped once
+    EXPECT_FLOAT_EQ(Value(d, {0x3bb22f68}), 1.0f);
+    EXPECT_FLOAT_EQ(Value(d, {0x9cb55b5c}), 1.0f);  // the first object is lost
+    Send(d, {Key(0x6033e358)});
+    EXPECT_FLOAT_EQ(Value(d, {0x3bb22f68}), 0.0f);
+}
+
+TEST_F(DataSparkObjectsTest, TheFirstObjectsEnergyAgainstTheThreshold) {
+    MissionDataSpark* d = Spark({{0, 0, 0}}, {Key(0x70050a2a, "100")});
+    Frames(1);
+    EXPECT_FLOAT_EQ(Value(d, {0xf54fbe27}), 300.0f / 400.0f);
+    EXPECT_FLOAT_EQ(Value(d, {0x9cb55b5c}), 0.0f);
+    kit.records[0]->SetEnergy(90.0f);
+    EXPECT_FLOAT_EQ(Value(d, {0x9cb55b5c}), 1.0f);
 }
 
 }  // namespace

@@ -24,48 +24,18 @@ protected:
     void SetUp() override {
         EventTest::SetUp();
         Splines({{"Yard", {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}}});
-        // The bodies live on a kit heap of the test's own.
-        kit_ = static_cast<u8*>(OsLowMemReserve(kKitHeap));
-        ASSERT_NE(kit_, nullptr);
-        kitCursor_ = kit_;
-        kitEnd_ = kit_ + kKitHeap;
-        ASSERT_EQ(RigoHeapInit(&kitCursor_, &kitEnd_), 0);
     }
-    void TearDown() override {
-        EventTest::TearDown();
-        for (RigidBody* b : made) delete b;
-        if (kit_) {
-            VX_UNPOISON(kit_, kKitHeap);
-            OsLowMemRelease(kit_, kKitHeap);
-        }
-    }
-    static constexpr size_t kKitHeap = 1u << 20;
-    u8* kit_ = nullptr;
-    VxPtr32<u8> kitCursor_, kitEnd_;
     // The module with objects of these energies at these x positions, as
     // its gathering would have found them.
     MissionObjectTargets* Targets(std::vector<std::pair<f32, f32>> objects, std::vector<std::string> words = {}) {
         words.push_back(Key(0xeda66426, "Crates"));
         MissionObjectTargets* t = Create<MissionObjectTargets>(kType, "Targets", words);
         t->startDelay = 0.0f;
-        for (const auto& [x, energy] : objects) {
-            RigidBody* b = RigidBody::CreateBox(10.0f, VuVec(0.5f, 0.5f, 0.5f));
-            made.push_back(b);
-            VuMtx m = VxMtxIdentity;
-            m.SetTrans(VxVec{x, 0.0f, 0.0f});
-            b->SetTransform(m);
-            records.push_back(std::make_unique<PhysObj>());
-            PhysObj* o = records.back().get();
-            o->Init(b, PHYSOBJ_KIND_MANAGED, 217, nullptr);
-            o->maxEnergy = 400;
-            o->energy = energy;
-            b->userWord = reinterpret_cast<uintptr_t>(o);
-            t->bodies[t->count++] = b;
-        }
+        for (const auto& [x, energy] : objects) t->bodies[t->count++] = kit.Body(VxVec{x, 0.0f, 0.0f}, energy);
         return t;
     }
-    std::vector<RigidBody*> made;
-    std::vector<std::unique_ptr<PhysObj>> records;
+    BodyKit kit;
+    std::vector<std::unique_ptr<PhysObj>>& records = kit.records;
 };
 
 TEST_F(ObjectTargetsTest, ObjectsAreDoneAtTheThresholdAndAllDoneFinishes) {
@@ -100,9 +70,7 @@ TEST_F(ObjectTargetsTest, ArmouredWreckedAndAreaRules) {
     Frames(1);
     EXPECT_EQ(w->done[0], 1);
     EXPECT_EQ(y->done[0], 0);
-    VuMtx m = VxMtxIdentity;
-    m.SetTrans(VxVec{80.0f, 0.0f, 0.0f});  // pushed out of the yard, intact
-    y->bodies[0]->SetTransform(m);
+    BodyKit::Move(y->bodies[0], VxVec{80.0f, 0.0f, 0.0f});  // pushed out of the yard, intact
     Frames(1);
     EXPECT_EQ(y->done[0], 1);
 }
