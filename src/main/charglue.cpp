@@ -13,6 +13,7 @@
 
 #include "chardef/charbase.h"
 #include "chardef/characterdef.h"
+#include "chardef/charscenemodel.h"
 #include "chardef/charactermem.h"
 #include "chardef/chargamehooks.h"
 #include "chardef/creaturescfg.h"
@@ -26,6 +27,7 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/vfxremap.h"
+#include "main/gameglue.h"
 
 namespace {
 
@@ -52,6 +54,10 @@ int RemapPlay(int vfx, const VuMtx* matrix, f32) {
 
 void CharGlueInstall() {
     CharacterDefTableSet(&g_characters);
+    // The characters' LOD scenes load as jointed models of their parts,
+    // which posing describes and the renderer draws.
+    const CharSceneLoaders loaders = {GlueSceneLoadNamed, GlueSceneLoadMemory, GlueSceneFree};
+    CharSceneModelInstallHooks(&loaders);
 
     CharGameHooks game = *CharGameGetHooks();
     game.heapCursor = HeapCursor;

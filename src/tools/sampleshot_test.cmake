@@ -94,6 +94,37 @@ foreach(place "200;320;red" "260;360;red" "760;320;blue" "790;360;blue")
   endif()
 endforeach()
 
+# The player's robot, its model of dark yellow boxes drawn in its rest pose
+# where the level stands it, in front of the camera between the props: its
+# legs and body above the horizon (y 384). Every fourth pixel of every
+# fourth row of the upper half is counted: red and green well above blue,
+# green at least 0.7 of red (the brick has far less green).
+set(robot 0)
+foreach(y RANGE 0 380 4)
+  math(EXPR at "54 + ((767 - ${y}) * 1024 + 200) * 3")
+  file(READ ${shot} row OFFSET ${at} LIMIT 1872 HEX)
+  foreach(i RANGE 0 623 4)
+    math(EXPR o "${i} * 6")
+    string(SUBSTRING "${row}" ${o} 6 pixel)
+    string(SUBSTRING "${pixel}" 0 2 b)
+    string(SUBSTRING "${pixel}" 2 2 g)
+    string(SUBSTRING "${pixel}" 4 2 r)
+    math(EXPR r "0x${r}")
+    math(EXPR g "0x${g}")
+    math(EXPR b "0x${b}")
+    math(EXPR g10 "${g} * 10")
+    math(EXPR r7 "${r} * 7")
+    math(EXPR gb "${g} - ${b}")
+    math(EXPR rb "${r} - ${b}")
+    if(r GREATER 80 AND g10 GREATER r7 AND gb GREATER 48 AND rb GREATER 64)
+      math(EXPR robot "${robot} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(robot LESS 500)
+  message(FATAL_ERROR "no player robot in front of the camera: ${robot} of its pixels")
+endif()
+
 # The title over the level: the GUI page's title text is near-white where
 # the sky (the level's clear colour) and the tower behind it are dark. The
 # box holds the text "BRINDLEMARK" with a margin; every second pixel of
@@ -184,8 +215,15 @@ count_sample_draws("${draws}")
 if(others)
   message(FATAL_ERROR "the last frame draws a strip of no scene object: ${others}")
 endif()
-if(NOT props EQUAL 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
-  message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
+# The robot's seven parts are boxes of the props' five faces, drawn in
+# whole sets of seven beside the two props.
+math(EXPR robot_parts "${props} - 2")
+math(EXPR robot_sets "${robot_parts} % 7")
+if(robot_parts LESS 7 OR NOT robot_sets EQUAL 0)
+  message(FATAL_ERROR "the last frame draws ${props} five-faced boxes, not the two props and the robot's parts\n${draws}")
+endif()
+if(quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
+  message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings\n${draws}")
 endif()
 # The GUI is drawn once a frame, over the world: the title's three buttons,
 # the HUD's three panels of the level's default set (the radar, the

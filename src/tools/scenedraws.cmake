@@ -1,7 +1,7 @@
 # The sample level's scene among the indexed draws of a frame's device calls
 # (the call log's DrawIndexedPrimitive lines), told apart by their triangles:
 # a quad 2 (the ground, a roof), a building's four sides 20, a marked prop's
-# five faces 26. Sets quads, sides and props, and others to the draws that
+# five faces 26 (a robot part's too). Sets quads, sides and props, and others to the draws that
 # are no strip of the scene.
 function(count_sample_draws draws)
   set(q 0)
