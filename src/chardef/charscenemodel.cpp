@@ -18,7 +18,6 @@
 #include "chardef/charbase.h"
 #include "chardef/charbaseint.h"
 #include "chardef/charbasepose.h"
-#include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/vxscene.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxmtx.h"
@@ -45,12 +44,8 @@ void Grow(VxVec* lo, VxVec* hi, const VxVec& p) {
 
 // A part's box at rest, added to the model's bounds.
 void AddBox(VxVec* lo, VxVec* hi, const VxHSpecial& part, const VuMtx& rest) {
-    VxVec bmin, bmax;
-    if (part.object) {
-        bmin = part.object->boxMin, bmax = part.object->boxMax;
-    } else {
-        bmin = bmax = VxVec{0.0f, 0.0f, 0.0f};
-    }
+    VxVec bmin = {0.0f, 0.0f, 0.0f}, bmax = bmin;
+    if (!VxSpecialGetBoundingBox(&part, &bmin, &bmax)) bmin = bmax = VxVec{0.0f, 0.0f, 0.0f};
     for (int c = 0; c < 8; ++c) {
         const VxVec p = {(c & 1) ? bmax.x : bmin.x, (c & 2) ? bmax.y : bmin.y, (c & 4) ? bmax.z : bmin.z};
         VxVec w;
@@ -182,7 +177,7 @@ void CharSceneModelInstallHooks(const CharSceneLoaders* loaders) {
     h.sceneLoadNamed = LoadNamed;
     h.sceneLoadMemory = LoadMemory;
     h.sceneFree = Free;
-    h.materialSetClass = [](int klass) -> int { return (int)VxMaterialSetClass((s32)klass); };
+    h.materialSetClass = g_loaders.materialSetClass;
     charbaseSetHooks(&h);
     CharJointObjHooks j{};
     j.describe = Describe;

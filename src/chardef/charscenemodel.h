@@ -2,11 +2,12 @@
 // The jointed model of a character's LOD scene: every named object of the
 // scene is one rigid part on a joint of its own, at rest where the scene
 // places it (see charscenemodel.cpp).
-#include "vx2api/vx3d/pc/vxscenefile.h"
 #include "vx2api/vx3d/vxdrawhelp.h"
 #include "vx2api/vx3d/vxinstdraw.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxanim/vxanim.h"
+
+struct VxScene;
 
 constexpr u32 CHAR_SCENE_MODEL_MAGIC = 0x4C444F4Du;  // "MODL"
 constexpr int CHAR_SCENE_MODEL_JOINTS_MAX = 254;     // joint numbers and parents are bytes
@@ -33,11 +34,14 @@ CharSceneModel* CharSceneModelOf(void* object);
 
 // How the scenes under the models load and go: the program keeps count of
 // its loaded scenes (they give their device objects back at shutdown).
-// Null entries are the renderer's own.
+// Null loaders are the renderer's own.
 struct CharSceneLoaders {
     VxScene* (*loadNamed)(const char* name, u8** cursor, u8* end);
     VxScene* (*loadMemory)(const void* image, u32 size, u8** cursor, u8* end);
     void (*free)(VxScene* scene);
+    // The material class stamped on the materials of the loads (null: the
+    // class is left as it is).
+    int (*materialSetClass)(int materialClass);
 };
 
 // The character library's hooks over these models: its LOD scene loaders

@@ -28,6 +28,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/vfxremap.h"
 #include "main/gameglue.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ void CharGlueInstall() {
     CharacterDefTableSet(&g_characters);
     // The characters' LOD scenes load as jointed models of their parts,
     // which posing describes and the renderer draws.
-    const CharSceneLoaders loaders = {GlueSceneLoadNamed, GlueSceneLoadMemory, GlueSceneFree};
+    const CharSceneLoaders loaders = {GlueSceneLoadNamed, GlueSceneLoadMemory, GlueSceneFree, [](int klass) {
+                                          return (int)VxMaterialSetClass((s32)klass);
+                                      }};
     CharSceneModelInstallHooks(&loaders);
 
     CharGameHooks game = *CharGameGetHooks();
