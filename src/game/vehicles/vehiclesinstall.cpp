@@ -10,6 +10,8 @@
 // module name, and so is the direct-drive module that owns the level's
 // vehicles; the shell's partial reset clears its vehicles but the persistent
 // ones, and the shell reads the pad masks of the controls here. The
+// Vehicles module, made by its name after the direct-drive module, holds
+// the robots' vehicle forms. The
 // wheeled-vehicle model answers nothing of the shell: it is
 // made and driven by the ground vehicles that own it, and stepped by the
 // physics scene as its chassis body's controller. What the world folder is
@@ -20,6 +22,7 @@
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/managers/flowmanager.h"
 #include "game/vehicles/managers/trafficsettings.h"
+#include "game/vehicles/managers/vehicleform.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -59,4 +62,5 @@ void VehiclesInstallHooks() {
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
     VehiclesDDRegister();
+    VehiclesModuleRegister();
 }
