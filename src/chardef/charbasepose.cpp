@@ -431,3 +431,22 @@ void charbaseClearJointHooks(AnimInstance* in) {
     }
     in->hookTail = nullptr;
 }
+
+int charbaseDrawModel(void* scene, const void* anim, f32 frame, const VuMtx* matrix, int layerCount, const s32* layers) {
+    CharJointObj obj;
+    if (!matrix || !Describe(scene, &obj) || !g_objHooks.draw) return 0;
+    // The shared joint buffer holds CB_SHARED_JOINTS: a larger skeleton is not posed.
+    if (obj.skeleton.jointCount > CB_SHARED_JOINTS) return 0;
+    VuMtx* joints = charbaseGetJointMatrices();
+    if (!anim) {
+        VxHierarchyPose(&obj.skeleton, 0, nullptr, joints);
+    } else {
+        VxAnimPose work;
+        VxAnimWorkAlloc(&work);
+        VxVec root = {0, 0, 0};
+        VxAnimSample(&work, anim, frame, 1, 0.0f, 0, &obj.skeleton, &root);
+        VxAnimPoseToMatrices(&work, &obj.skeleton, joints, anim, nullptr, nullptr, nullptr);
+        VxAnimWorkFree(&work);
+    }
+    return g_objHooks.draw(scene, matrix, layerCount, layers, joints, nullptr);
+}

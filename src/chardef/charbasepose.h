@@ -58,5 +58,11 @@ int charbaseAddJointHook(AnimInstance* instance, int jointDef, CharJointHookFunc
 int charbaseListJointHooks(const AnimInstance* instance, uintptr_t* hooks, s32* joints, int capacity);
 void charbaseClearJointHooks(AnimInstance* instance);
 
+// A model drawn outside any instance (a cut-scene's character): the jointed
+// object of a LOD scene posed by an animation at a frame (its rest pose
+// without one) into the shared joint buffer and drawn with the layers.
+// Non-zero when it drew.
+int charbaseDrawModel(void* scene, const void* anim, f32 frame, const VuMtx* matrix, int layerCount, const s32* layers);
+
 // The jointed object of the LOD an instance's last pose chose (0 none).
 int charbaseInstanceJointObj(const AnimInstance* instance, void** scene, CharJointObj* out);

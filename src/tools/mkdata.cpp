@@ -16,6 +16,7 @@
 #include "game/shell/configwriter.h"
 #include "game/shell/initreewriter.h"
 #include "game/shell/splinewriter.h"
+#include "game/fx/cutwriter.h"
 #include "game/fx/vfxscript.h"
 #include "game/vehicles/base/routewriter.h"
 #include "game/world/records/physobjtypenames.h"
@@ -31,6 +32,7 @@
 #include "gameapi/rtl/rtlwriter.h"
 #include "pc/wavwriter.h"
 #include "platform/os/osfile.h"
+#include "testsupport/pakwriter.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/pc/vxddswriter.h"
@@ -84,6 +86,15 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
         .Line({"EXTRATHING", "PhysMan", "0"})
         // The traffic lights of the level's road network.
         .Line({"EXTRATHING", "FlowManager", "0"})
+        // The HUD's level modules: targets, bars over things, the radar and
+        // markers on world points.
+        .Line({"EXTRATHING", "TargetManager", "0"})
+        .Line({"EXTRATHING", "StatMan", "0"})
+        .Line({"EXTRATHING", "RadarManager", "0"})
+        .Line({"EXTRATHING", "Draw3Dto2DManager", "0"})
+        // The level's opening cut-scene, loaded with the level.
+        .Line({"NUMCUTSCENES", "1"})
+        .Line({"CUTSCENE", kIntroCutScene, "none", std::string(kIntroCutScene) + ".cu2", "load"})
         .End("ENDLEVEL");
     w->Blank();
 }
@@ -124,6 +135,25 @@ void WeaponBlocks(ConfigTextWriter* w) {
     bullet.explosion = EFX_BULLET;
     ProjectileBlockWrite(w, PROJ_BULLET, bullet);
     ProjectileDefsClear();
+}
+
+// The opening cut-scene: three seconds at 30 frames a second, a fixed view
+// over the plaza, then a cut to a camera that rises and sweeps along it.
+Bytes IntroCutScene() {
+    cutwriter::Description d;
+    d.frameCount = 91.0f;
+    d.hasCamera = true;
+    VuMtx fixed = VxMtxIdentity;
+    fixed.m[12] = 0.0f, fixed.m[13] = 6.0f, fixed.m[14] = -30.0f;
+    d.cameras = {cutwriter::Camera{fixed, 0, 0}, cutwriter::Camera{VxMtxIdentity, 1, 0}};
+    d.firstCamera = 0;
+    d.cameraAnim = cutwriter::ChannelSet({{{-20.0f, 20.0f}, {4.0f, 12.0f}, {25.0f, 20.0f}, {0.2f}, {0.0f, 0.6f}, {0.0f}}}, 91,
+                                         {VX_ANIM_HAS_ROTATION});
+    d.cuts = {{30.0f}, {1}};
+    d.hasBounds = true;
+    const f32 bounds[6] = {-40.0f, 0.0f, -40.0f, 40.0f, 20.0f, 40.0f};
+    for (int i = 0; i < 6; ++i) d.bounds[i] = bounds[i];
+    return cutwriter::Write(d);
 }
 
 std::string MainConfig() {
@@ -1300,6 +1330,10 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     if (!VfxScript(&vfx, why)) return 0;
     add("VFX.cfg", vfx);
     add("VFXRemap.cfg", FromText(VfxRemap()));
+    // The level's cut-scene pack holds it; the loose file stands beside it.
+    const Bytes intro = IntroCutScene();
+    add(level + "/" + kIntroCutScene + ".cu2", intro);
+    add(level + "/cutscene_cu2.pak", testsupport::BuildBundle({{std::string(kIntroCutScene) + ".cu2", intro, 16, 0}}));
     add("misc/particle_PC.dds", Texture(Spark));
     add("pc/stuff/PlazoCubeMap.dds", Cube(false));
     add("pc/stuff/PhongMap.dds", Cube(true));

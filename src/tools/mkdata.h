@@ -24,6 +24,7 @@ struct File {
 // The sample level and what the pixel tests look for in it.
 constexpr const char* kLevelName = "Sample";
 constexpr const char* kLevelPath = "levels\\sample";
+constexpr const char* kIntroCutScene = "Intro";  // the sample level's cut-scene
 constexpr const char* kSceneName = "sample";
 constexpr const char* kMainConfig = "Brindlemark.cfg";
 // The frontend level the game starts on, and the first story level of each

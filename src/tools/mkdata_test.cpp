@@ -12,6 +12,9 @@
 #include "game/frontend/gameguifunctions.h"
 #include "game/fx/vfxplayer.h"
 #include "game/fx/vfxscript.h"
+#include "game/fx/cutdesc.h"
+#include "game/shell/leveldef.h"
+#include "vx2api/vxcore/vxlowheap.h"
 #include "game/missions/manager/mission_testkit.h"
 #include "game/missions/manager/scriptprepass.h"
 #include "game/shell/aihooks.h"
@@ -148,6 +151,28 @@ TEST_F(MkDataRead, TheConfigurationDefinesTheLevelsAndStartsOnTheFrontend) {
         ASSERT_NE(g_levelState.startLevelName, nullptr);
         EXPECT_STREQ(g_levelState.startLevelName, mkdata::kFrontEndLevel);
     }
+}
+
+TEST_F(MkDataRead, TheLevelsCutSceneIsListedWantedAndLoads) {
+    ResetReader();
+    ASSERT_EQ(ReadConfigFile(mkdata::kMainConfig, ConfigTopTable()), 1);
+    const LevelRecord* sample = LevelFind(mkdata::kLevelName);
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(sample->cutScenes, nullptr);
+    ASSERT_EQ(sample->cutScenes->count, 1);
+    const CutSceneEntry& intro = sample->cutScenes->entries[0];
+    EXPECT_STREQ(intro.name, mkdata::kIntroCutScene);
+    EXPECT_TRUE(intro.flags & CUTSCENE_FLAG_LOAD);
+    ASSERT_NE(intro.path, nullptr);
+    constexpr u32 kArea = 0x10000;
+    u8* area = static_cast<u8*>(VxLowHeapAlloc(kArea));
+    u8* cursor = area;
+    CutsceneDescription* d = CutsceneLoad(intro.path, &cursor, area + kArea, 0);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->camera.Get(), nullptr);
+    EXPECT_EQ(d->camera->count, 2u);
+    EXPECT_EQ(d->frameCount, 91.0f);
+    VxLowHeapFree(area);
 }
 
 TEST_F(MkDataRead, TheMarkedPropsArePlacedAsPhysicsObjects) {

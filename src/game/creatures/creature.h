@@ -462,6 +462,15 @@ public:
     CreatureExtraPart extraPart;
     CreatureEventRecord events[CREATURE_EVENT_RECORDS];
     CreaturePursuitSlots pursuitSlots;
+
+    // The manager's frame steps: the hit immunity, the target choice and
+    // its gap, the combat memory's decaying scores and the boost effect.
+    f32 hitImmuneTime = 0.0f;
+    f32 targetGap = 0.0f;
+    f32 threat = 0.0f, meleeCount = 0.0f, meleePartner = 0.0f, physicsScore = 0.0f;
+    f32 contactTime = 0.0f;
+    f32 boostShakeTime = 0.0f;
+    Creature* attackTarget = nullptr;
 };
 
 // The hub accessors: each answers for the active body.

@@ -12,6 +12,11 @@
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creatureworld.h"
+#include "game/creatures/creatman.h"
+#include "game/creatures/creaturehit.h"
+#include "game/creatures/creaturestep.h"
+#include "game/creatures/creatureupdate.h"
+#include "game/shell/gamestate.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
@@ -93,6 +98,38 @@ s32 CreaturesNear(const VuVec* centre, f32 radius, Creature** out, s32 most) {
     return found;
 }
 
+// The creature manager as the shell and the mission actors reach it.
+int ManagerExists() { return g_creatMan != nullptr; }
+void ManagerDropAllHeld() {
+    if (g_creatMan) g_creatMan->DropAllHeld(g_creatMan->creatures);
+}
+void ManagerRemoveAllButPlayer() {
+    if (g_creatMan) g_creatMan->RemoveAllButPlayer();
+}
+void ManagerRemovePlayer(Creature* c) {
+    if (!g_creatMan || !c) return;
+    g_creatMan->RemoveCreature(c, 0);
+    CreatureDestroy(c);
+    g_creatMan->ReturnToPool(c);
+}
+Creature* ManagerCreatePlayer(s32 definition) { return g_creatMan ? g_creatMan->CreateCreature(definition, 1) : nullptr; }
+Creature* ManagerSpawn(s32 character, const VxVec* position, s32 heading, const char* script) {
+    if (!g_creatMan || !position) return nullptr;
+    return g_creatMan->CreateAt(nullptr, VuVec(position->x, position->y, position->z), (u16)heading, character, script);
+}
+void ManagerRemove(Creature* c) {
+    if (g_creatMan) g_creatMan->RemoveCreature(c, 1);
+}
+void FollowSpline(Creature*, f32 seconds, const char* spline) { CreatureFollowSplineNew(seconds, spline); }
+void PlaceInForm(Creature* c, const VuMtx* m, int vehicle) {
+    if (c && m) CreaturePlaceInForm(c, *m, vehicle ? 1 : 0, 1);
+}
+void SwitchForm(Creature* c, int vehicle) {
+    if (!c) return;
+    if (vehicle) CreatureSwitchToVehicle(c);
+    else CreatureSwitchToRobot(c);
+}
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -118,7 +155,26 @@ void CreaturesInstallHooks() {
     h.heldObject = HeldObject;
     h.dropHeld = DropHeld;
     h.teleport = Teleport;
+    // The creature manager.
+    h.playerSwapStep = PlayerSwapPoll;
+    h.playerDebugReadouts = CreatManDrawDebugText;
+    h.managerExists = ManagerExists;
+    h.dropAllHeld = ManagerDropAllHeld;
+    h.removeAllButPlayer = ManagerRemoveAllButPlayer;
+    h.removePlayer = ManagerRemovePlayer;
+    h.createPlayer = ManagerCreatePlayer;
+    h.spawnCreature = ManagerSpawn;
+    h.removeCreature = ManagerRemove;
+    h.followSpline = FollowSpline;
+    h.placeInForm = PlaceInForm;
+    h.switchForm = SwitchForm;
+    h.scaleMaxEnergy = CreatureScaleMaxEnergy;
+    h.takeHit = [](Creature* c, const VuVec& point) {
+        if (c) CreatureTakeHit(c, point);
+    };
     ShellSetCreatureHooks(&h);
+    CreatManRegister();
+    g_creatureUpdate.edgeCheck = CreatureEdgeCheck;
 
     CharGameHooks game = *CharGameGetHooks();
     game.creatureDrawLocator = DrawLocator;

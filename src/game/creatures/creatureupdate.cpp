@@ -415,6 +415,15 @@ void CreatureVehicleShieldMatrix(const Creature* c, VuMtx* out) {
     VxMtxMul(out, &s, &b->transform);
 }
 
+void CreatureFrameRequests(Creature* c) {
+    if ((c->flags & CREATURE_VEHICLE_FORM) && (c->inputRequests & (INPUT_FIRE_HELD | INPUT_ALT_HELD)))
+        CreatureExtraPartStart(c);
+    if (c->flags & CREATURE_CLIMBING) c->moveAmount = 0.0f;
+    c->moveModeFlags &= ~0x7200u;
+    c->flags4 = 0;
+    CreatureSetDriveMode(c, 0);
+}
+
 void CreatureUpdateStep(Creature* c, const VxPad* pad) {
     if (!c->characterDef || c->characterDef->loadState != CHARACTER_LOADED) return;
     if (c == g_gameState.player) PlayerHurtFeedback(c);
@@ -424,12 +433,7 @@ void CreatureUpdateStep(Creature* c, const VxPad* pad) {
         CreaturePadInput(c, pad);
     else
         CreatureUpdateMoveRequest(c);
-    if ((c->flags & CREATURE_VEHICLE_FORM) && (c->inputRequests & (INPUT_FIRE_HELD | INPUT_ALT_HELD)))
-        CreatureExtraPartStart(c);
-    if (c->flags & CREATURE_CLIMBING) c->moveAmount = 0.0f;
-    c->moveModeFlags &= ~0x7200u;
-    c->flags4 = 0;
-    CreatureSetDriveMode(c, 0);
+    CreatureFrameRequests(c);
     if (g_creatureUpdate.weaponsStep) g_creatureUpdate.weaponsStep(c);
     if (g_creatureUpdate.checkTransitions) g_creatureUpdate.checkTransitions(c);
     if (g_creatureUpdate.stateUpdate) g_creatureUpdate.stateUpdate(c);

@@ -72,6 +72,9 @@ void CreatureKindExtras(Creature* c);
 void CreaturePostStep(Creature* c);
 void CreatureTransformMatrix(Creature* c, VuMtx* out);
 void CreatureVehicleShieldMatrix(const Creature* c, VuMtx* out);
+// The vehicle strafe's extra part, and the per-frame activity bits and
+// drive mode cleared before the states set them again.
+void CreatureFrameRequests(Creature* c);
 // One creature's frame in the update's order, for a loaded character.
 void CreatureUpdateStep(Creature* c, const VxPad* pad);
 // The double push shared by every pad-controlled creature (tests reset it).

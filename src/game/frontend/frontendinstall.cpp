@@ -19,6 +19,7 @@
 #include "game/frontend/menus/menutext.h"
 #include "game/frontend/menus/options.h"
 #include "game/frontend/menus/pausepages.h"
+#include "game/shell/levelrecord.h"
 #include "game/frontend/menus/savemenus.h"
 #include "game/frontend/pages/cheatentry.h"
 #include "game/frontend/pages/cview.h"
@@ -110,6 +111,7 @@ void FrontendInstallHooks() {
     f.pausePagesOpen = PausePagesOpen;
     f.pausePagesInput = PausePagesInput;
     f.pausePagesDraw = PausePagesDraw;
+    f.levelChapterNumber = [] { return ChapterNumber(g_currentLevel ? g_currentLevel->name : nullptr); };
     ShellSetFrontendHooks(&f);
     GuiSetSceneFind(GuiSceneFindSpecial);
     CViewInstall();

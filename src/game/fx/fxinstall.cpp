@@ -11,6 +11,7 @@
 #include "game/fx/fxinstall.h"
 
 #include "game/fx/campresets.h"
+#include "game/fx/cutinstall.h"
 #include "game/fx/campath.h"
 #include "game/fx/camstate.h"
 #include "game/fx/effectsman.h"
@@ -24,6 +25,7 @@
 #include "chardef/charbasefx.h"
 #include "chardef/chargamehooks.h"
 #include "game/creatures/creatureupdate.h"
+#include "game/hud/hud/targetmanager.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/modules.h"
@@ -263,8 +265,12 @@ void FxInstallHooks() {
     InstallCharacterVfx();
     ThingFactoryRegister(MODULE_EFFECTS_MANAGER, sizeof(EffectsMan), EffectsManConstruct);
     ThingFactoryRegister(MODULE_GAME_CAMERA, sizeof(GameCamera), GameCameraConstruct);
+    CutScenesInstallHooks();
 
     CreatureUpdateLinks creatureLinks = g_creatureUpdate;
     creatureLinks.cameraHeading = CreatureCameraHeading;
     g_creatureUpdate = creatureLinks;
+    // The HUD's target manager reads the game camera's flag word: its
+    // look-back and driving views suppress targeting.
+    g_targetWorld.cameraFlags = [] { return g_gameCamera ? g_gameCamera->flags : 0u; };
 }

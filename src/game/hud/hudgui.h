@@ -16,3 +16,9 @@
 
 // Nothing before the GUI manager exists.
 void HudRegisterGuiFunctions();
+
+// The radar's layers, the health bars, the dialog text, the sub-mission
+// offer's buttons, the response meter's pieces, the nitro and ammunition
+// bars, the combo texts, and the queries that read the HUD windows and
+// the HUD's text block (hudguidraw.cpp).
+void HudRegisterDrawActions();

@@ -16,10 +16,18 @@
 // it at its next frame while the loader waits.
 #include "game/hud/hudinstall.h"
 
+#include <cmath>
+
 #include "game/hud/hud/hud.h"
 #include "game/hud/hud/hudmessages.h"
 #include "game/hud/hud/hudwindowlist.h"
 #include "game/hud/hud/scorepopups.h"
+#include "game/hud/base/hudsprites.h"
+#include "game/hud/base/hudview.h"
+#include "game/hud/hud/markers.h"
+#include "game/hud/hud/statman.h"
+#include "game/hud/windows/hudmap.h"
+#include "game/hud/windows/radarblips.h"
 #include "game/hud/hud/targetmanager.h"
 #include "game/hud/hud/screenfade.h"
 #include "game/hud/hudgui.h"
@@ -29,7 +37,12 @@
 #include "game/hud/windows/screenwindows.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/hudhooks.h"
+#include "game/creatures/creature.h"
+#include "game/shell/worldhooks.h"
 #include "vx2api/gamelib/vxbg.h"
+#include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vxmath/vxtrig.h"
+#include "vx2api/vxmath/vxvec.h"
 
 namespace {
 
@@ -107,7 +120,7 @@ void SetPlayValues(f32 value) {
 }
 // The level's entry event waits for the map's tiles; without a map job
 // running it may fire at once.
-int EventReady() { return Exists() && !g_hud.mapTileJobBusy; }
+int EventReady() { return Exists() && !HudMapTileJobBusy(); }
 void ZoneTextHide() { VxBGOnMainThread([] { g_hud.ShowLevelZoneText(0); }); }
 int ZoneTextShow(const void*) {
     int shown = 0;
@@ -146,6 +159,34 @@ void ShowSpeedometer(int on, int atOnce) {
 }
 void ShowMissionFailed(s32 reason, int on) {
     VxBGOnMainThread([reason, on] { g_hud.ShowMissionFailed(reason, (u8)on); });
+}
+
+// ---- what the target manager reads of the world and the creatures ----
+
+// The scene's first hit along the segment (SceneManager::RayCast).
+int TargetRayCast(const VuVec& from, const VuVec& to, f32* distance) {
+    if (!g_shellWorld.sceneRayCast) return 0;
+    const f32 dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    const f32 length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(length > 0.0f)) return 0;
+    const VxVec origin{from.x, from.y, from.z}, direction{dx / length, dy / length, dz / length};
+    VxVec hit{0.0f, 0.0f, 0.0f};
+    if (!g_shellWorld.sceneRayCast(&origin, &direction, length, &hit)) return 0;
+    const f32 hx = hit.x - from.x, hy = hit.y - from.y, hz = hit.z - from.z;
+    *distance = std::sqrt(hx * hx + hy * hy + hz * hz);
+    return 1;
+}
+
+void TargetWorldInstall() {
+    TargetWorldOps t = g_targetWorld;
+    // The quick-cast pools are the world's to build; until they are, the
+    // query stays as it is (null: no candidates).
+    t.rayCast = TargetRayCast;
+    t.creatureStateWord = [](Creature* c) { return c ? c->flags : 0u; };
+    t.creaturePosition = [](Creature* c) { return c ? CreatureGetPosition(c) : VuVec(0.0f, 0.0f, 0.0f); };
+    t.creatureBodyHeight = [](Creature* c) { return c ? c->body.height * c->sizeScale : 0.0f; };
+    t.creaturePhysObj = [](Creature* c) { return c ? CreatureGetPhysObj(c) : nullptr; };
+    g_targetWorld = t;
 }
 
 }  // namespace
@@ -188,6 +229,14 @@ void HudInstallHooks() {
     h.textScreenUp = TextScreenUp;
     h.textScreenFlags = TextScreenFlags;
     h.registerGuiFunctions = HudRegisterGuiFunctions;
+    h.addMarker = [](int type, const VxVec* p, f32 distance, f32 size, f32 xScale, f32 yScale, f32 alpha) {
+        if (g_draw3Dto2DManager && p)
+            g_draw3Dto2DManager->AddMarker(type, VuVec(p->x, p->y, p->z), distance, size, xScale, yScale, 0, 0, alpha);
+    };
+    h.setPause = [](int on, int page) { VxBGOnMainThread([on, page] { g_hud.SetPause((u8)on, page); }); };
+    h.pauseAllowed = [] { return Exists() && !g_hud.screen && !g_hud.offer ? 1 : 0; };
+    h.openOfferPage = [] { VxBGOnMainThread([] { g_hud.OfferReplay(); }); };
+    h.coloursAndIcons = [] { VxBGOnMainThread([] { HudSpritesBind(); }); };
     h.showMsg = ShowMsg;
     h.showMsg2 = ShowMsg2;
     h.fadeIn = FadeIn;
@@ -202,6 +251,28 @@ void HudInstallHooks() {
     h.scorePopupsReleaseAll = [] { g_scorePopups.ReleaseAll(); };
     h.boostGauge = [] { return g_hud.gaugeValue; };
     h.targetLockHeld = [] { return (int)g_targetHold.on; };
+    h.homingLockUpdate = [](const VxVec* p, const VxVec* d, const AimRow* row, TargetRecord** lock, u32 kind,
+                            u32 flags) -> int {
+        if (!g_targetManager || !p || !d || !lock) return 0;
+        const HomingShotView shot{VuVec(p->x, p->y, p->z), VuVec(d->x, d->y, d->z), row, lock, kind, flags};
+        return g_targetManager->UpdateHomingLock(shot) ? 1 : 0;
+    };
     ShellSetHudHooks(&h);
     g_scorePopups.Init();
+    // The HUD's level modules, made by name from the level's module set.
+    TargetManagerRegister();
+    StatManRegister();
+    RadarManagerRegister();
+    Draw3Dto2DManagerRegister();
+    TargetWorldInstall();
+    g_radarView.player = [](VuVec* out) {
+        Creature* p = HudPlayer();
+        if (!p) return false;
+        *out = CreatureGetPosition(p);
+        return true;
+    };
+    g_radarView.heading = [] {
+        const VxCamera* c = VxCameraGetCurrent();
+        return c ? (f32)VxAngAtan2(c->matrix.m[8], c->matrix.m[10]) : 0.0f;
+    };
 }

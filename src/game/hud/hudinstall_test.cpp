@@ -9,6 +9,7 @@
 #include "game/hud/hudinstall.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/worldhooks.h"
+#include "game/hud/windows/hudmap.h"
 #include "testsupport/wait_testkit.h"
 #include "vx2api/gamelib/vxbg.h"
 
@@ -52,6 +53,31 @@ TEST_F(HudThreads, TheLoadersCallsRunOnTheMainThread) {
     EXPECT_STREQ(g_hudMessages.text[0], "From the loader");
     EXPECT_TRUE(Open("HUDMsg"));
     EXPECT_EQ(g_screenFade.direction, 1.0f);
+}
+
+TEST_F(HudThreads, MapTilesLoadOnTheWorkerOneAtATime) {
+    VxBGStart();
+    alignas(16) static u8 memory[4 * 40 * 1024 + 4096];
+    u8* cursor = memory;
+    HudMapLevelLoad(&cursor, "nomap");
+    Map::SetPosition(10.0f, 10.0f, 0);
+    // Each frame selects the tiles while the worker loads the one asked
+    // for; a missing tile file leaves its entry holding the id without a
+    // material, so it is not asked for again and the map never shows.
+    int requested = 0;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        Map::Update(0);
+        if (HudMapTileJobBusy()) ++requested;
+        VxBGWaitStep();
+        int held = 0;
+        for (int i = 0; i < kMapTiles; ++i) held += MapCacheEntry(i)->id.load() != kMapNoTile ? 1 : 0;
+        return held == kMapTiles && !HudMapTileJobBusy();
+    }));
+    EXPECT_GE(requested, 1);
+    EXPECT_FALSE(Map::IsReady());
+    for (int i = 0; i < kMapTiles; ++i) EXPECT_EQ(MapCacheEntry(i)->material.load(), nullptr);
+    HudMapLevelExit();
+    EXPECT_EQ(g_hudMap.initialised, 0);
 }
 
 }  // namespace

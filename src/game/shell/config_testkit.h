@@ -27,7 +27,7 @@ namespace configtest {
 
 inline std::string Str(const char* s) { return s ? std::string("\"") + s + "\"" : "null"; }
 
-inline std::string DescribeCutScenes(const CutSceneTable* t) {
+inline std::string DescribeCutScenes(const CutSceneList* t) {
     if (!t) return "none";
     std::ostringstream o;
     o << "cap " << t->capacity << " count " << t->count;

@@ -83,6 +83,9 @@ struct ShellFrontendHooks {
     void (*pausePagesOpen)();
     int (*pausePagesInput)(u32 pressed, const ShellPauseHost* host);
     void (*pausePagesDraw)(const ShellPauseHost* host);
+    // The current level's chapter number (1..6 the story levels, -7 the
+    // home worlds, 0 elsewhere); null: 0.
+    s32 (*levelChapterNumber)();
 };
 
 extern ShellFrontendHooks g_shellFrontend;

@@ -8,6 +8,7 @@
 #include "vx2api/vxmath/vxmathtypes.h"
 
 class CameraController;
+class Creature;
 class thing;
 struct ShakeRecord;
 struct VxScene;
@@ -120,6 +121,13 @@ struct ShellFxHooks {
     // edge points for the trail of a handle word (0 takes a new trail);
     // null or no effects manager: no trail is drawn.
     void (*streakTrailAddPoint)(const VuVec* edges, f32 width, u32 colour, u32* handle);
+    // The cut-scene characters' creatures: the creature manager registers
+    // the player's creature (as "Player") and forgets destroyed ones, and
+    // the AI scripts bind the level's named creatures once its AI data is
+    // loaded. Null: cut-scenes draw no creature.
+    void (*cutSceneRegisterCreature)(const char* name, Creature* creature);  // CutSceneManager::RegisterCreature
+    void (*cutSceneUnbindCreature)(Creature* creature);  // CutSceneManager::UnbindCreature
+    void (*cutSceneBindFromAI)();  // CutSceneManager::BindFromAI
 };
 
 extern ShellFxHooks g_shellFx;

@@ -8,6 +8,9 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct AimRow;
+struct TargetRecord;
+
 // The screen fade's state as the shell reads it.
 struct ShellFadeState {
     f32 level;      // the fade's direction: above 0 darkening (or dark), below 0 brightening, 0.0 idle
@@ -97,6 +100,11 @@ struct ShellHudHooks {
     void (*scorePopupsReleaseAll)();
     // HUD::GetBoostGauge: the boost gauge's fill, 0..1.
     f32 (*boostGauge)();
+    // TargetManager::UpdateHomingLock: a homing shot (its position, direction
+    // of flight, aim row, lock field, kind and flags words) keeps or picks
+    // its lock; 1 while it holds one. Null: a shot never locks.
+    int (*homingLockUpdate)(const VxVec* position, const VxVec* direction, const AimRow* row, TargetRecord** lock,
+                            u32 kind, u32 flags);
 };
 
 extern ShellHudHooks g_shellHud;

@@ -38,7 +38,7 @@
 
 LevelFmvTable g_levelFmvTable;
 PhysicsLimits g_physicsLimits = {2048, 2048, 4096, 400, 400, 10, 10};
-CutSceneTable* g_globalCutScenes = nullptr;
+CutSceneList* g_globalCutScenes = nullptr;
 
 namespace {
 
@@ -454,7 +454,7 @@ void DisablePedScreams(VxFPar* p, void*) {
 
 // ---- cut-scenes ---------------------------------------------------------------------------------------
 
-CutSceneTable** CutSceneTarget() { return g_levelBeingRead ? &g_levelBeingRead->cutScenes : &g_globalCutScenes; }
+CutSceneList** CutSceneTarget() { return g_levelBeingRead ? &g_levelBeingRead->cutScenes : &g_globalCutScenes; }
 
 void* StoreZeroed(u32 size) {
     void* block = ConfigStoreAlloc(size, 16);
@@ -470,7 +470,7 @@ void NumCutScenes(VxFPar* p, void*) {
         return;
     }
     u32 entries = (u32)n + 1;
-    CutSceneTable* t = static_cast<CutSceneTable*>(StoreZeroed(sizeof(CutSceneTable)));
+    CutSceneList* t = static_cast<CutSceneList*>(StoreZeroed(sizeof(CutSceneList)));
     if (t) {
         t->scenes = static_cast<CutSceneSceneEntry*>(StoreZeroed(entries * sizeof(CutSceneSceneEntry)));
         t->animations = static_cast<CutSceneAnimEntry*>(StoreZeroed(entries * sizeof(CutSceneAnimEntry)));
@@ -485,7 +485,7 @@ void NumCutScenes(VxFPar* p, void*) {
 }
 
 void CutSceneLine(VxFPar* p, void*) {
-    CutSceneTable* t = *CutSceneTarget();
+    CutSceneList* t = *CutSceneTarget();
     if (!t || t->count >= t->capacity) return;
     u16 index = t->count;
     CutSceneEntry& e = t->entries[index];
@@ -494,8 +494,10 @@ void CutSceneLine(VxFPar* p, void*) {
     e.name = Str(name);
     e.soundId = AudioFindSound(ConfigNextWord(p) ? p->word : "");
     if (e.soundId >= 0) AudioVisitSound(e.soundId, AudioRequestSound);
-    e.flags &= (u8)~CUTSCENE_FLAG_LOAD;
-    e.instance = -1;
+    e.flags &= (u16)~CUTSCENE_FLAG_LOAD;
+    e.music = -1;
+    e.description = nullptr;
+    e.instance = nullptr;
 
     const LevelRecord* level = g_levelBeingRead;
     int empty = 0;
@@ -513,16 +515,15 @@ void CutSceneLine(VxFPar* p, void*) {
                 std::snprintf(composite, sizeof composite, "%s", w);
             if (ConfigNameInside(p, composite)) e.path = Str(composite);
             e.frameRate = CUTSCENE_FRAME_RATE;
-            e.spare[0] = e.spare[1] = 0;
         } else if (VxStrIStr(w, ".ghg")) {
-            if (ConfigNameInside(p, w)) t->animations[index] = {Str(name), Str(w)};
+            if (ConfigNameInside(p, w)) t->animations[index] = {Str(name), Str(w), nullptr};
         } else if (VxStrIStr(w, ".gsc")) {
             if (level) {
                 e.sceneName = level->cutSceneSceneName;
             } else if (ConfigNameInside(p, w)) {
                 std::snprintf(composite, sizeof composite, "%s_scn", name);
                 const char* scene = Str(composite);
-                t->scenes[index] = {scene, Str(w)};
+                t->scenes[index] = {scene, Str(w), nullptr};
                 e.sceneName = scene;
             }
         } else if (VxStrICmp(w, "load") == 0) {
@@ -771,14 +772,26 @@ void LevelFmvLine(VxFPar* p, void*) {
         ConfigWarn(p, "LEVELFMV %s ignored: the movie table holds %d", p->word, LEVEL_FMV_ENTRIES);
         return;
     }
+    const char* path = ConfigNextWord(p) ? p->word : "";
+    if (!ConfigNameInside(p, path)) return;
+    if (!LevelMovieSetPath(entry, path, hash))
+        ConfigWarn(p, "LEVELFMV movie path \"%.32s...\" cut to %d characters", path, LEVEL_FMV_PATH_SIZE - 1);
+}
+
+int LevelMovieSetPath(LevelFmvEntry* row, const char* path, u32 kind) {
+    if (!row || !path) return 0;
     // "$lang" may double a name's length at most.
     char movie[2 * VX_FPAR_WORD_SIZE + 16];
-    VxStrIReplace(movie, ConfigNextWord(p) ? p->word : "", "$lang", "MultiLang\\");
+    if (std::strlen(path) >= VX_FPAR_WORD_SIZE) return 0;
+    VxStrIReplace(movie, path, "$lang", "MultiLang\\");
     for (char* c = movie; *c; ++c)
         if (*c == '/') *c = '\\';
-    if (!ConfigNameInside(p, movie)) return;
-    entry->hash = hash;
-    ConfigCopyField(p, entry->path, LEVEL_FMV_PATH_SIZE, movie, "LEVELFMV movie path");
+    const size_t n = std::strlen(movie);
+    const size_t kept = n < sizeof row->path ? n : sizeof row->path - 1;
+    std::memcpy(row->path, movie, kept);
+    row->path[kept] = 0;
+    row->hash = kind;
+    return kept == n;
 }
 
 void LevelDefReset() {

@@ -10,38 +10,52 @@ constexpr int LEVEL_FMV_ENTRIES = 32;
 constexpr int LEVEL_FMV_PATH_SIZE = 64;
 constexpr int LEVEL_TABLE_ROWS = 90;
 constexpr f32 CUTSCENE_FRAME_RATE = 30.0f;
-constexpr u8 CUTSCENE_FLAG_LOAD = 0x2;
+constexpr u16 CUTSCENE_FLAG_LOAD = 0x2;
+
+struct CutsceneDescription;
+struct CutsceneInstance;
+struct VxScene;
 
 struct CutSceneSceneEntry {
     const char* name;  // the cut-scene's name with "_scn"
     const char* file;
+    VxScene* scene;    // loaded: null until then
 };
 
 struct CutSceneAnimEntry {
     const char* name;
     const char* file;  // ".ghg"
+    void* object;      // loaded: null until then
 };
+
+// Entry flags: bit 0 loaded and bound, bit 1 wanted.
+constexpr u16 CUTSCENE_FLAG_BOUND = 0x1;
 
 struct CutSceneEntry {
     const char* name;
     const char* path;       // ".cu2"
     const char* sceneName;
     f32 frameRate;
-    u8 flags;
+    u16 flags;
     s32 soundId;            // -1 none
-    s32 instance;           // -1 until played
-    u32 spare[2];
+    s32 music;              // always -1
+    CutsceneDescription* description;
+    CutsceneInstance* instance;
 };
 
-// The header and its three arrays (capacity + 1 entries each, zero-filled)
-// come from the configuration string store.
-struct CutSceneTable {
+// A LEVEL or GLOBAL block's cut-scenes. The header and its three arrays
+// (capacity + 1 entries each, zero-filled) come from the configuration
+// string store; the cut-scene manager places the memory area.
+struct CutSceneList {
     CutSceneSceneEntry* scenes;
     CutSceneAnimEntry* animations;
     CutSceneEntry* entries;
     u16 capacity;
     u16 count;
-    u32 spare[3];
+    u8* areaStart;
+    u8* cursor;
+    u8* areaEnd;
+    u8* scratch;
 };
 
 struct LevelFmvEntry {
@@ -68,7 +82,7 @@ struct LevelFmvTable {
 extern LevelFmvTable g_levelFmvTable;
 extern PhysicsLimits g_physicsLimits;
 // The cut-scenes of the GLOBAL block (read while no LEVEL block has been).
-extern CutSceneTable* g_globalCutScenes;
+extern CutSceneList* g_globalCutScenes;
 
 // Handlers of the top table: LEVEL reads one block into a new record and
 // returns the record it copied from, or null; GLOBAL pushes its table.
@@ -89,6 +103,9 @@ const char* LevelFmvFind(const char* name);
 // LEVEL-table handlers that the level-local files share.
 void LevelFmvLine(VxFPar* parser, void* arg);
 void LevelFmvClearLine(VxFPar* parser, void* arg);
+// A movie row: the path with every "$lang" (any case) made "MultiLang\\" and
+// every "/" a backslash (cut to the row), and the kind word. 0 when it was cut.
+int LevelMovieSetPath(LevelFmvEntry* row, const char* path, u32 kind);
 
 // The state these blocks keep across the file, as the program starts:
 // no record being read, no global cut-scenes, the default physics limits and

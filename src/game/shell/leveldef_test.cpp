@@ -258,7 +258,7 @@ TEST_F(LevelDefTest, CutScenesGoToTheGlobalTableOnlyBeforeTheFirstLevel) {
     EXPECT_EQ(intro.flags, CUTSCENE_FLAG_LOAD);
     EXPECT_EQ(intro.frameRate, 30.0f);
     EXPECT_EQ(intro.soundId, -1);
-    EXPECT_EQ(intro.instance, -1);
+    EXPECT_EQ(intro.instance, nullptr);
 
     const LevelRecord* city = LevelFind("city");
     ASSERT_NE(city->cutScenes, nullptr);

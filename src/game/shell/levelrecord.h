@@ -13,7 +13,7 @@
 
 struct VxScene;
 struct CharacterDef;
-struct CutSceneTable;
+struct CutSceneList;
 
 constexpr int LEVEL_SCENES = 8;
 constexpr int LEVEL_DEFAULT_CHARACTERS = 3;
@@ -160,7 +160,7 @@ struct LevelRecord {
     u32 levelFlags;
     s8 objectivesDone;
     f32 quickCastRange;
-    CutSceneTable* cutScenes;
+    CutSceneList* cutScenes;
     u32 creatureCacheSize;  // KB
     u16 creaturePoolSize;
     s16 driverPoolSize;

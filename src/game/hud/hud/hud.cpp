@@ -20,7 +20,6 @@
 #include "game/hud/base/hudview.h"
 #include "game/hud/base/hudwindow.h"
 #include "game/hud/hud/hudwindowlist.h"
-#include "game/hud/hud/targetmanager.h"
 #include "game/hud/windows/pieces.h"
 #include "game/hud/windows/radarwindow.h"
 #include "game/hud/windows/rewardheads.h"
@@ -125,6 +124,13 @@ void HUD::Init() {
     g_hudScreenLinks.screenClosed = &screenClosed;
     g_hudScreenLinks.levelDone = &levelDone;
     g_hudScreenLinks.requested = list ? &list->requested : nullptr;
+    g_hudScreenLinks.offer = &offer;
+    g_hudScreenLinks.levelScoreText = levelScoreText;
+    g_hudScreenLinks.levelScoreTextSize = (int)sizeof levelScoreText;
+    g_hudScreenLinks.scoreStore = [] { g_hud.LevelScoreStore(); };
+    g_hudScreenLinks.gabiStore = [] { g_hud.OfferScoreStore(); };
+    g_hudScreenLinks.setPause = [](u8 on, s32 page) { g_hud.SetPause(on, page); };
+    g_hudScreenLinks.objectiveIndex = [](char* out, int size) { return g_hud.CurrentObjectiveIndex(out, size); };
     active = 1;
     offer = 0;
     secondSet = 1;
@@ -162,7 +168,6 @@ void HUD::ResetForLevel() {
         }
     }
     for (u8& b : rewardDisplay) b = 0;
-    g_targetManager.Reset();
     screenClosed = 1;
     speech = 0;
     zoneText = 0;
@@ -195,8 +200,6 @@ bool HUD::PauseSetConsidered() const {
 
 void HUD::Update() {
     HudFrameTimesStep();
-    // The target manager's hold and suppression run down with the frame.
-    g_targetManager.Process(GameFrameTime);
     UpdateGauge();
     if (active && windowList) {
         HUDWindowList& l = *windowList;

@@ -136,6 +136,10 @@ public:
     VuVec* TargetHintPosition(VuVec* out);
     // The screen point of a world position through the active camera.
     VuVec* ProjectToScreen(VuVec* out, const VuVec& world) const;
+    // The pause screen: open on a page (1 missions, 2 the sub-mission
+    // offer, 3 the replay offer, else options) or closed; the replay offer.
+    void SetPause(u8 pause, s32 page);
+    void OfferReplay();
     // Other.
     s32 CurrentObjectiveIndex(char* out, int size);
     s32 PauseStateWord() const;

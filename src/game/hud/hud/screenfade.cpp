@@ -108,6 +108,9 @@ const bool kFadeLinked = [] {
         g_screenFade.duration = duration;
         g_screenFade.direction = direction;
     };
+    g_hudScreenLinks.stopDarkening = [] {
+        if (g_screenFade.direction > 0.0f) g_screenFade.direction = 0.0f;
+    };
     return true;
 }();
 

@@ -5,8 +5,13 @@
 // better); the lock hold keeps a target, the suppression timer drops every
 // target for 2 s. Main thread only.
 #include "game/hud/windows/reticle.h"
+#include "game/shell/gametime.h"
+#include "game/shell/thing.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
+
+class Creature;
+struct PhysObj;
 
 struct AimRow {
     f32 maxRange, minRange, aimCosine, lockCosine, hold, secondRange;
@@ -25,24 +30,130 @@ struct TargetCandidate {
     s32 cls;
 };
 
+// A hit of the quick-cast query as the search reads it: the point, the
+// target class, the category bits and the object behind it (a creature for
+// class 6, else the object's physics record).
+struct TargetEntry {
+    VuVec position;
+    u8 cls = 0;
+    u8 categories = 0;
+    PhysObj* object = nullptr;
+    Creature* creature = nullptr;
+};
+constexpr int kTargetQueryMax = 64;
+constexpr u32 kTargetPoolMask = 0x200;
+
+// What the target manager reads of the world, the camera and the creatures.
+// The glue fills it; a null entry is a world without that service: no
+// query gives no candidate, no ray cast blocks nothing, no camera flag word
+// never suppresses, a creature without its entries stands on foot at its
+// entry's point with no body.
+struct TargetWorldOps {
+    // QuickCastManager::Query: the hits of a sphere in the pools of the mask,
+    // at most max of them written; the count.
+    s32 (*query)(const VuVec& centre, f32 radius, u32 poolMask, TargetEntry* out, s32 max);
+    // SceneManager::RayCast (mode 2): 1 on a hit, its distance written.
+    int (*rayCast)(const VuVec& from, const VuVec& to, f32* distance);
+    // The active game camera's flag word.
+    u32 (*cameraFlags)();
+    // The creature's state word (bit 18 in vehicle form), position, the
+    // product of its two body-size values, and its active physics record.
+    u32 (*creatureStateWord)(Creature* creature);
+    VuVec (*creaturePosition)(Creature* creature);
+    f32 (*creatureBodyHeight)(Creature* creature);
+    PhysObj* (*creaturePhysObj)(Creature* creature);
+};
+extern TargetWorldOps g_targetWorld;
+
+constexpr u32 kTargetCameraSuppress = 0x200;
+constexpr u32 kTargetCameraSuppressDriving = 0x400;
+
+// What a homing shot hands its lock update: its position and direction of
+// flight, its own aim row, its lock field, its kind word (kind 9 skips the
+// line-of-sight check) and its flags word (bits 10 to 15 the required and
+// 16 to 21 the excluded categories).
+struct TargetRecord;
+struct HomingShotView {
+    VuVec position, direction;
+    const AimRow* row;
+    TargetRecord** lock;
+    u32 kind;
+    u32 flags;
+};
+
+// The screen test's last step: within 25 units of the hint point across and
+// 25 times the size factor down; twice across and five times down while
+// driving a ground vehicle. Borders count as near.
+bool TargetNearHint(f32 dx, f32 dy, f32 sizeFactor, bool drivingGround);
+
 // Target records, 16 to a pool.
 constexpr u32 kTargetInUse = 0x1;
 constexpr int kTargetPoolSize = 16;
 struct TargetRecord {
-    void* refs[3] = {};
-    void* object = nullptr;
+    // The body's position, its velocity and its object's current id.
+    const f32* position = nullptr;
+    const VuVec* velocity = nullptr;
+    const u32* idRef = nullptr;
+    PhysObj* object = nullptr;
     u32 flags = 0;
     f32 lockValue = 0.0f;
     s32 id = 0;
     s32 cls = 0;
     f32 hold = 0.0f;
     f32 sizeFactor = 1.0f;
+    Creature* creature = nullptr;  // a class-6 target's creature
+
+    // Its object still carries the id it had at lock time.
+    bool Current() const { return idRef && *idRef == (u32)id; }
+    VuVec Position() const;
 };
 
 constexpr f32 kTargetSuppressSeconds = 2.0f;
 
-class TargetManager {
+// The thing of the level's module set; one, reachable through
+// g_targetManager while it exists.
+class TargetManager : public thing {
 public:
+    TargetManager();
+    ~TargetManager() override;
+    void Process(ThingContext*, VxPad**) override { Step(GameFrameTime); }
+    void Reset() override;
+
+    // Keeps or replaces the record *current refers to for an origin, an aim
+    // direction and an aim row; true while a target is held. A lock search
+    // (lock set) drives the reticle; a plain one only picks.
+    bool Acquire(const VuVec& origin, const VuVec& aim, s32 row, TargetRecord** current, u8 lock, u8 vehicleCheck,
+                 u8 cameraTest, u8 skipCurrent, u8 required, u8 excluded);
+    // The player is within the row's maximum range of the position.
+    static bool InRange(const VuVec& position, const AimRow& row);
+    // In range, in front of the camera, and near the reticle's hint point on
+    // screen (wider and taller while driving a ground vehicle).
+    static bool ScreenProximityTest(const VuVec& position, f32 sizeFactor, const AimRow& row);
+    // A ray from one point to the other hits the scene (a hit nearer than
+    // 0.0001 counts as clear).
+    static bool LineOfSightBlocked(const VuVec& from, const VuVec& to);
+    static f32 LockValue(const TargetRecord& record, const TargetEntry& entry);
+    // The entry's aim point and size factor (a creature on foot aims at its
+    // body's middle).
+    static VuVec AimPoint(const TargetEntry& entry, f32* sizeFactor);
+    // The entry's physics record, null for a class that cannot be locked.
+    static PhysObj* EntryObject(const TargetEntry& entry);
+    // Fills a record from an entry: motion references, id, class, hold.
+    static bool FillRecord(TargetRecord* record, const TargetEntry& entry, const AimRow& row, f32 sizeFactor);
+    static void Release(TargetRecord** current);
+
+    // The homing shots' keep-or-pick, with and without the one-frame-in-four
+    // line-of-sight check, and the pick itself.
+    bool KeepOrPickChecked(const VuVec& position, const VuVec& aim, const AimRow& row, TargetRecord** lock,
+                           u8 required, u8 excluded);
+    bool KeepOrPick(const VuVec& position, const VuVec& aim, const AimRow& row, TargetRecord** lock, u8 required,
+                    u8 excluded);
+    // The homing shot's lock after the call (written back to its lock field);
+    // true while it holds one.
+    bool UpdateHomingLock(const HomingShotView& shot);
+    bool PickForShot(const VuVec& position, const VuVec& aim, const AimRow& row, TargetRecord** lock, u8 required,
+                     u8 excluded);
+
     // Score: the share of the row's aim cone off the aim, times the class
     // weight, times the squared distance; lower is better.
     static f32 AimScore(const VuVec& origin, const VuVec& aim, const AimRow& row, const TargetCandidate& c);
@@ -60,8 +171,7 @@ public:
     // A free record of a pool, null when all 16 are in use.
     static TargetRecord* FreeRecord(TargetRecord* pool);
 
-    void Process(f32 dt);
-    void Reset();
+    void Step(f32 dt);
     void Suppress() { suppression = kTargetSuppressSeconds; }
     bool Suppressed() const { return suppression > 0.0f; }
 
@@ -72,9 +182,20 @@ public:
     u16 frame = 0;
     f32 bestScore = 3.4028235e38f;
     f32 suppression = 0.0f;
+    u32 searchWord = 0;
+    PhysObj* lastWinner = nullptr;
+
+private:
+    bool Search(const VuVec& origin, const VuVec& aim, const AimRow& row, TargetRecord** out, u8 lock,
+                u8 vehicle, u8 hadCurrent, u8 required, u8 excluded);
+    bool Keep(TargetRecord** current, const AimRow& row, u8 lock, u8 skipCurrent);
+    void FailLock();
+    bool KeepOrPickWith(const VuVec& position, const VuVec& aim, const AimRow& row, TargetRecord** lock,
+                        u8 required, u8 excluded, bool sightCheck);
 };
 
-extern TargetManager g_targetManager;
+extern TargetManager* g_targetManager;
+void TargetManagerRegister();  // the module's factory
 
 // Sets the lock hold for the given time: a lock search keeps its target.
 void TargetLockHold(f32 seconds);

@@ -4,7 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/world/records/physobj.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
+#include "platform/os/oslowmem.h"
+#include "vx2api/vxcore/vxasan.h"
 
 namespace {
 
@@ -78,10 +88,14 @@ TEST(TargetManager, TheHoldAndTheSuppressionRunOut) {
     m.Suppress();
     int frames = 0;
     while (m.Suppressed() && frames < 1000) {
-        m.Process(0.1f);
+        m.Step(0.1f);
         ++frames;
-        if (frames == 6) EXPECT_EQ(g_targetHold.on, 0);
-        if (frames == 4) EXPECT_EQ(g_targetHold.on, 1);
+        if (frames == 6) {
+            EXPECT_EQ(g_targetHold.on, 0);
+        }
+        if (frames == 4) {
+            EXPECT_EQ(g_targetHold.on, 1);
+        }
     }
     EXPECT_EQ(frames, 20);
     EXPECT_EQ(m.frame, 20);
@@ -93,3 +107,242 @@ TEST(TargetManager, TheHoldAndTheSuppressionRunOut) {
 }
 
 }  // namespace
+
+// ---- searches over a stand-in world ----
+
+namespace search {
+
+// The world of one test: the quick-cast hits, the points a wall hides, the
+// player at the origin.
+struct World {
+    std::vector<TargetEntry> entries;
+    std::vector<VuVec> hidden;
+    u32 camera = 0;
+};
+World* g_world = nullptr;
+
+bool Near(const VuVec& a, const VuVec& b) {
+    return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
+}
+
+class TargetSearch : public ::testing::Test {
+protected:
+    static constexpr size_t kKitHeap = 1u << 20;
+
+    void SetUp() override {
+        // The bodies come from a kit heap of the test's own.
+        kit_ = static_cast<u8*>(OsLowMemReserve(kKitHeap));
+        ASSERT_NE(kit_, nullptr);
+        kitCursor_ = kit_;
+        kitEnd_ = kit_ + kKitHeap;
+        ASSERT_EQ(RigoHeapInit(&kitCursor_, &kitEnd_), 0);
+        g_world = &world_;
+        g_targetHold = TargetHold{};
+        g_gameState.player = reinterpret_cast<Creature*>(&playerStandIn_);
+        g_targetWorld = TargetWorldOps{};
+        g_targetWorld.query = [](const VuVec&, f32, u32 mask, TargetEntry* out, s32 max) -> s32 {
+            EXPECT_EQ(mask, kTargetPoolMask);
+            s32 n = 0;
+            for (const TargetEntry& e : g_world->entries)
+                if (n < max) out[n++] = e;
+            return n;
+        };
+        g_targetWorld.rayCast = [](const VuVec&, const VuVec& to, f32* d) -> int {
+            for (const VuVec& h : g_world->hidden)
+                if (Near(h, to)) {
+                    *d = 3.0f;
+                    return 1;
+                }
+            return 0;
+        };
+        g_targetWorld.cameraFlags = [] { return g_world->camera; };
+        g_targetWorld.creaturePosition = [](Creature*) { return VuVec(0.0f, 0.0f, 0.0f); };
+        // No camera made current: every point lies on the screen's centre,
+        // the hint point of a HUD without its reticle.
+        bodies_.reserve(16);
+        objects_.reserve(16);
+    }
+    void TearDown() override {
+        g_targetWorld = TargetWorldOps{};
+        g_gameState.player = nullptr;
+        g_world = nullptr;
+        objects_.clear();
+        bodies_.clear();
+        VX_UNPOISON(kit_, kKitHeap);
+        OsLowMemRelease(kit_, kKitHeap);
+    }
+    // An object target of a class at a point, with an id.
+    TargetEntry& Add(s32 cls, VuVec at, u32 id, u8 categories = 0) {
+        bodies_.emplace_back(new RigidBody());
+        VuMtx m = VxMtxIdentity;
+        m.m[12] = at.x, m.m[13] = at.y, m.m[14] = at.z;
+        bodies_.back()->SetTransform(m);
+        objects_.emplace_back(new PhysObj{});
+        objects_.back()->body = bodies_.back().get();
+        objects_.back()->serial = id;
+        TargetEntry e;
+        e.position = at;
+        e.cls = (u8)cls;
+        e.categories = categories;
+        e.object = objects_.back().get();
+        world_.entries.push_back(e);
+        return world_.entries.back();
+    }
+    PhysObj* Object(size_t i) { return objects_[i].get(); }
+
+    World world_;
+    TargetManager manager_;
+    int playerStandIn_ = 0;
+    u8* kit_ = nullptr;
+    VxPtr32<u8> kitCursor_, kitEnd_;
+    std::vector<std::unique_ptr<RigidBody>> bodies_;
+    std::vector<std::unique_ptr<PhysObj>> objects_;
+};
+
+const VuVec kAhead(0.0f, 0.0f, 1.0f);
+
+TEST_F(TargetSearch, APlainSearchPicksByScoreSightCategoryAndRange) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<s32, VuVec>> targets;
+        std::vector<int> hidden;
+        u8 categories[3];
+        u8 required, excluded;
+        int want;  // index of the target held, -1 none
+    };
+    const Case cases[] = {
+        {"a creature-weight class beats a vehicle at the same place", {{2, {0.3f, 0, 20}}, {7, {0.3f, 0, 20}}}, {}, {}, 0, 0, 1},
+        {"equal scores keep the first", {{2, {0, 0, 20}}, {2, {0, 0, 20}}}, {}, {}, 0, 0, 0},
+        {"a target behind a wall is never chosen", {{1, {0, 0, 5}}, {1, {0.5f, 0, 60}}}, {0}, {}, 0, 0, 1},
+        {"only a wall: nothing", {{1, {0, 0, 5}}}, {0}, {}, 0, 0, -1},
+        {"beyond the row's range", {{1, {0, 0, 250}}}, {}, {}, 0, 0, -1},
+        {"required categories", {{1, {0, 0, 20}}, {1, {0.2f, 0, 30}}}, {}, {0x1, 0x3}, 0x2, 0, 1},
+        {"excluded categories", {{1, {0, 0, 20}}, {1, {0.2f, 0, 30}}}, {}, {0x4, 0x0}, 0, 0x4, 1},
+        {"a class that cannot be locked", {{5, {0, 0, 20}}}, {}, {}, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        world_ = World{};
+        objects_.clear();
+        bodies_.clear();
+        manager_.Reset();
+        for (size_t i = 0; i < c.targets.size(); ++i) Add(c.targets[i].first, c.targets[i].second, 10 + (u32)i, c.categories[i]);
+        for (int h : c.hidden) world_.hidden.push_back(c.targets[(size_t)h].second);
+        TargetRecord* held = nullptr;
+        const bool got = manager_.Acquire(VuVec(0, 0, 0), kAhead, 0, &held, 0, 0, 0, 0, c.required, c.excluded);
+        EXPECT_EQ(got, c.want >= 0) << c.what;
+        if (c.want >= 0 && held) {
+            EXPECT_EQ(held->id, 10 + c.want) << c.what;
+            EXPECT_TRUE(held->flags & kTargetInUse) << c.what;
+            EXPECT_TRUE(held >= manager_.poolB && held < manager_.poolB + kTargetPoolSize) << c.what;
+        }
+    }
+}
+
+TEST_F(TargetSearch, AHeldTargetIsKeptUntilItsObjectIsReusedOrSuppressed) {
+    Add(1, VuVec(0, 0, 20), 10);
+    TargetRecord* held = nullptr;
+    ASSERT_TRUE(manager_.Acquire(VuVec(0, 0, 0), kAhead, 0, &held, 0, 0, 0, 0, 0, 0));
+    TargetRecord* first = held;
+    // The same target again keeps the same record and takes no second one.
+    ASSERT_TRUE(manager_.Acquire(VuVec(0, 0, 0), kAhead, 0, &held, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(held, first);
+    int used = 0;
+    for (const TargetRecord& r : manager_.poolB) used += (r.flags & kTargetInUse) ? 1 : 0;
+    EXPECT_EQ(used, 1);
+
+    // The object is reused: its id changes and the world no longer offers it.
+    Object(0)->serial = 99;
+    world_.entries.clear();
+    EXPECT_FALSE(manager_.Acquire(VuVec(0, 0, 0), kAhead, 0, &held, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(held, nullptr);
+    EXPECT_FALSE(first->flags & kTargetInUse);
+
+    // The camera's flag suppresses every target for 2 s of game time.
+    Add(1, VuVec(0, 0, 20), 11);
+    world_.camera = kTargetCameraSuppress;
+    EXPECT_FALSE(manager_.Acquire(VuVec(0, 0, 0), kAhead, 0, &held, 0, 0, 0, 0, 0, 0));
+    world_.camera = 0;
+    int frames = 0;
+    while (!manager_.Acquire(VuVec(0, 0, 0), kAhead, 0, &held, 0, 0, 0, 0, 0, 0) && frames < 100) {
+        manager_.Step(0.1f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 20);
+}
+
+TEST_F(TargetSearch, AllRecordsInUseGiveNoTarget) {
+    Add(1, VuVec(0, 0, 20), 10);
+    for (TargetRecord& r : manager_.poolB) r.flags = kTargetInUse;
+    TargetRecord* held = nullptr;
+    EXPECT_FALSE(manager_.Acquire(VuVec(0, 0, 0), kAhead, 0, &held, 0, 0, 0, 0, 0, 0));
+}
+
+TEST(TargetManager, TheScreenTestsDistanceFromTheHintPoint) {
+    struct Case {
+        f32 dx, dy, size;
+        bool driving, pass;
+    };
+    for (const Case& c : {Case{25.0f, 0.0f, 1.0f, false, true}, Case{25.1f, 0.0f, 1.0f, false, false},
+                          Case{-25.0f, 25.0f, 1.0f, false, true}, Case{0.0f, 30.0f, 1.0f, false, false},
+                          Case{0.0f, 30.0f, 1.5f, false, true}, Case{50.0f, 125.0f, 1.0f, true, true},
+                          Case{50.1f, 0.0f, 1.0f, true, false}})
+        EXPECT_EQ(TargetNearHint(c.dx, c.dy, c.size, c.driving), c.pass) << c.dx << "," << c.dy;
+}
+
+// ---- homing shots ----
+
+TEST_F(TargetSearch, AHomingShotKeepsItsLockInItsConeAndPicksTheBestOtherwise) {
+    Add(1, VuVec(10, 0, 40), 10);
+    Add(1, VuVec(1, 0, 40), 11);
+    Add(1, VuVec(0, 0, 5), 12);  // too near for the row
+    AimRow row = kAimRowTable[0];
+    TargetRecord* lock = nullptr;
+    HomingShotView shot{VuVec(0, 0, 0), kAhead, &row, &lock, 3, 0};
+    ASSERT_TRUE(manager_.UpdateHomingLock(shot));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->id, 11);  // nearest the line of flight
+    EXPECT_FLOAT_EQ(lock->hold, row.hold);
+
+    // Flying away from it: the lock holds while its hold value runs down.
+    row.hold = 0.25f;
+    lock->hold = 0.25f;
+    shot.direction = VuVec(0.0f, 0.0f, -1.0f);
+    world_.entries.clear();
+    GameFrameTime = 0.1f;
+    int kept = 0;
+    while (manager_.UpdateHomingLock(shot) && kept < 10) ++kept;
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(lock, nullptr);
+}
+
+TEST_F(TargetSearch, AHomingShotLosesAHiddenLockOneFrameInFourUnlessOfKindNine) {
+    Add(1, VuVec(0, 0, 40), 10);
+    const AimRow row = kAimRowTable[0];
+    for (u32 kind : {3u, 9u}) {
+        manager_.Reset();
+        world_.hidden.clear();
+        TargetRecord* lock = nullptr;
+        HomingShotView shot{VuVec(0, 0, 0), kAhead, &row, &lock, kind, 0};
+        ASSERT_TRUE(manager_.UpdateHomingLock(shot));
+        world_.hidden.push_back(VuVec(0, 0, 40));
+        int frames = 0;
+        while (manager_.UpdateHomingLock(shot) && frames < 8) {
+            manager_.Step(0.0f);
+            ++frames;
+        }
+        if (kind == 9)
+            EXPECT_EQ(frames, 8) << "kind 9 never checks the line of sight";
+        else
+            EXPECT_EQ(frames, 3) << "the check runs on frames whose two low bits are set";
+    }
+}
+
+TEST_F(TargetSearch, AnObjectWithoutAnIdCannotBeLocked) {
+    Add(1, VuVec(0, 0, 40), 0);
+    const AimRow row = kAimRowTable[0];
+    TargetRecord* lock = nullptr;
+    EXPECT_FALSE(manager_.PickForShot(VuVec(0, 0, 0), kAhead, row, &lock, 0, 0));
+    EXPECT_EQ(lock, nullptr);
+}
+
+}  // namespace search

@@ -1,6 +1,10 @@
 // The radar window's interference and speed zoom (see radarwindow.h).
 #include "game/hud/windows/radarwindow.h"
 
+#include "game/hud/windows/hudmap.h"
+#include "game/hud/windows/radarblips.h"
+#include "game/shell/levelrecord.h"
+
 #include "game/hud/base/huddraw.h"
 #include "game/hud/base/hudview.h"
 #include "game/shell/gamestate.h"
@@ -32,8 +36,21 @@ RadarWindow::RadarWindow() : HUDWindow(0) {
 }
 
 void RadarWindow::Process(int) {
-    InterferenceStep(GameFrameTime);
     ZoomStep();
+    if (g_radarManager) g_radarManager->range = range;
+    // The map follows the player, turned with the camera.
+    VuVec p;
+    if (g_radarManager && g_hudMap.initialised && g_radarView.player && g_radarView.player(&p)) {
+        const f32 heading = g_radarView.heading ? g_radarView.heading() : 0.0f;
+        const f32* offset = g_currentLevel ? g_currentLevel->mapOffset : nullptr;
+        Map::SetPosition(p.x + (offset ? offset[0] : 0.0f), p.z + (offset ? offset[2] : 0.0f), (s32)heading);
+        Map::Update(0);
+    }
+    InterferenceStep(GameFrameTime);
+    if (g_radarManager)
+        g_radarManager->BuildDrawList();
+    else
+        g_radarDrawList.count = 0;
 }
 
 void RadarWindow::Update(int show, u8 hudOff) {

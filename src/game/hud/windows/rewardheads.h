@@ -38,6 +38,15 @@ class RewardHeadsWindow : public HUDWindow {
 public:
     RewardHeadsWindow();
     void Update(int show, u8 hudOff) override;
+    // The per-frame process: the heads' timing, their pulses, the award of
+    // a completed reward and the finishing flash (rewardprocess.cpp).
+    void Process(int argument) override;
+    void StartType(u8 on, s32 type);
+    void PulseStep(f32 dt);
+    void Complete();
+    void EndCheck();
+    void FinishStep(f32 dt);
+    void ResetAll();
 
     // A feat event of reward type t: taken when t is a type (0..5) that is
     // in progress or may start, not yet earned on the level and offered
@@ -82,9 +91,32 @@ public:
     f32 slots[kRewardSlots][2] = {};
     s32 slotCount = 0;
     s32 slotTypes[kRewardSlots] = {};
+    // The process's own state.
+    u8 pulsing[kRewardHeads] = {};
+    f32 pulseTimer[kRewardHeads] = {};
+    f32 pulseScale[kRewardHeads] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    u8 inProgress = 0;
+    u8 done = 0;
+    u8 held = 0;
+    u8 postFlight = 0;
+    u8 factionAMarker = 0;
+    s32 finishState = 0;
+    f32 finishTimer = 0.0f;
+    f32 headTimer = 0.0f;  // seconds since the last head
+    f32 gateTimer = 0.0f;
     // The sprites of the heads and shields, bound with the HUD's sprites.
     const HudSprite* sprites[REWARD_SPRITES] = {};
 };
+
+constexpr f32 kRewardPulseRate = 6.6666665f;
+constexpr f32 kRewardPulsePeak = 1.7f;
+constexpr f32 kRewardFlashStep = 0.15f;
+constexpr s32 kRewardSfxHead = 174;
+constexpr s32 kRewardSfxFinish = 175;
+extern s32 g_rewardFlashCount;
+extern s32 g_rewardFlashTarget;  // 4 flashes
+// The award flag a completed reward type sets, -1 none.
+s32 RewardAwardFlag(s32 type, bool factionA);
 
 // The rewards block of the current level, null without a level.
 GabiRewardBlock* HudLevelRewards();

@@ -67,6 +67,10 @@ void LevelCompleteWindow::Reset() {
     words[0] = words[1] = 0;
     bytes[0] = bytes[1] = 0;
     started = 1;
+    active = 1;
+    step = 0;
+    timer = 0.0f;
+    scoreShown = 0;
 }
 
-PauseWindow::PauseWindow() : HUDWindow(6) {}
+

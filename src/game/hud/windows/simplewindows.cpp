@@ -1,6 +1,9 @@
 // The HUD's plain following windows (see simplewindows.h).
 #include "game/hud/windows/simplewindows.h"
 
+#include "game/hud/windows/drawpieces.h"
+#include "game/shell/gametime.h"
+
 #include <cstdio>
 
 #include "game/hud/base/huddraw.h"
@@ -58,6 +61,7 @@ GaugeWindow::GaugeWindow() : HUDWindow(13) {}
 
 ComboCounterWindow::ComboCounterWindow() : HUDWindow(kHudNoDescriptor) { window = HudFindWindow("ComboWindow"); }
 void ComboCounterWindow::Update(int show, u8 hudOff) { HudFollow(window, show, hudOff); }
+void ComboCounterWindow::Process(int) { HudComboStep(GameFrameTime); }
 
 LevelZoneTextWindow::LevelZoneTextWindow() : HUDWindow(kHudNoDescriptor) {
     window = HudFindWindow("LevelZoneTextScreen");

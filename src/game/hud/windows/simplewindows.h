@@ -65,6 +65,8 @@ class ComboCounterWindow : public HUDWindow {
 public:
     ComboCounterWindow();
     void Update(int show, u8 hudOff) override;
+    // The combo texts' step.
+    void Process(int argument) override;
 
     GuiWindow* window = nullptr;
 };

@@ -1,0 +1,530 @@
+// The creature manager (see creatman.h).
+//
+// A creature removed during a frame stays in memory, unlinked, until the
+// start of the next process pass: the lists walked in this frame stay valid
+// and nothing reads it after it is freed. The player is never queued: it is
+// freed only by the swap and by the manager's own teardown.
+#include "game/creatures/creatman.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <new>
+
+#include "ai/ailevel.h"
+#include "chardef/characterdef.h"
+#include "chardef/charactermem.h"
+#include "game/creatures/creature.h"
+#include "game/creatures/creatureanim.h"
+#include "game/creatures/creatureform.h"
+#include "game/creatures/creaturefx.h"
+#include "game/creatures/creaturehit.h"
+#include "game/creatures/creatureheld.h"
+#include "game/creatures/creaturepickup.h"
+#include "game/creatures/creaturemove.h"
+#include "game/creatures/creatureplace.h"
+#include "game/creatures/creaturesense.h"
+#include "game/creatures/creaturestep.h"
+#include "game/creatures/creatureupdate.h"
+#include "game/shell/debugmenu.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/leveldata.h"
+#include "game/shell/levelheap.h"
+#include "game/shell/levelrecord.h"
+#include "game/shell/modules.h"
+#include "game/shell/specialentry.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "vx2api/gamelib/vxbg.h"
+#include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxmath/vxtrig.h"
+
+CreatManLinks g_creatManLinks = {};
+CreatMan* g_creatMan = nullptr;
+u8 g_creatManFreeOnReset = 0;
+u8 g_creatManUpdateDone = 0;
+s32 g_playerSwapPreviousIndex = -1;
+s32 g_playerSwapNewIndex = -1;
+void (*g_renderEmptyFrames)(int count) = nullptr;
+
+namespace {
+
+bool IsPlayer(const Creature* c) { return c == g_gameState.player || (c->flags2 & CREATURE_BEHAVIOUR_PLAYER); }
+
+void Unlink(CreatureList* list, Creature* c) {
+    if (c->prev) c->prev->next = c->next;
+    else if (list->first == c) list->first = c->next;
+    if (c->next) c->next->prev = c->prev;
+    else if (list->last == c) list->last = c->prev;
+    c->next = c->prev = nullptr;
+    if (list->count > 0) --list->count;
+}
+
+void Append(CreatureList* list, Creature* c) {
+    c->prev = list->last;
+    c->next = nullptr;
+    if (list->last) list->last->next = c;
+    else list->first = c;
+    list->last = c;
+    ++list->count;
+}
+
+bool InList(const CreatureList& list, const Creature* c) {
+    for (const Creature* k = list.first; k; k = k->next)
+        if (k == c) return true;
+    return false;
+}
+
+const SpecialEntry* FindEntry(const char* format, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, i);
+    return LevelFindSpecialEntry(name);
+}
+
+void LoadCharacter(CharacterDefTable* table, const char* name) {
+    const CharacterDef* d = name ? CharacterDefFind(table, name) : nullptr;
+    if (d && d->loadState != CHARACTER_LOADED) CharacterSlotLoad(table, name);
+}
+
+}  // namespace
+
+CreatMan::CreatMan(u8** cursor, u8** end) {
+    type = QL_CHARACTERMANAGER;
+    u8* limit = end ? *end : nullptr;
+    for (u64*& set : relations) {
+        set = static_cast<u64*>(LevelHeapAllocAt(cursor, limit, sizeof(u64), true));
+    }
+    g_creatMan = this;
+    LevelRecord* record = g_currentLevel;
+    s32 n = record ? record->creaturePoolSize : 0;
+    if (n <= 0) {
+        n = CREATMAN_DEFAULT_POOL;
+        if (record) record->creaturePoolSize = (u16)n;
+    }
+    pool_ = static_cast<Creature*>(LevelHeapAllocAt(cursor, limit, (u32)(n * sizeof(Creature)), true));
+    used_ = static_cast<u8*>(LevelHeapAllocAt(cursor, limit, (u32)n, true));
+    poolCount_ = pool_ && used_ ? n : 0;
+    if (!poolCount_) VX_WARNING("creature manager: no room for %d creatures", (int)n);
+    CharacterDefTable* table = CharacterDefTableGet();
+    // The level's characters into character memory, the start character too.
+    if (record && table) {
+        const u32 names = std::min<u32>(record->levelCharacterNameCount, LEVEL_CHARACTER_NAMES);
+        for (u32 i = 0; i < names; ++i) LoadCharacter(table, record->levelCharacterNames[i]);
+        LoadCharacter(table, record->startCharacter);
+    }
+    if (record && record->startCharacter && table) {
+        const int index = CharacterDefIndex(table, record->startCharacter);
+        if (index >= 0) CreateCreature(index, 1);
+    }
+    skipFlags |= CREATMAN_SKIP & ~THING_SKIP_ALL;
+}
+
+CreatMan::~CreatMan() {
+    FreePending();
+    while (Creature* c = creatures.first) {
+        Unlink(&creatures, c);
+        CreatureDestroy(c);
+        ReturnToPool(c);
+    }
+    if (g_creatMan == this) g_creatMan = nullptr;
+}
+
+s32 CreatMan::SlotOf(const Creature* c) const {
+    if (!pool_ || c < pool_ || c >= pool_ + poolCount_) return -1;
+    return (s32)(c - pool_);
+}
+
+s32 CreatMan::PoolFree() const {
+    s32 n = 0;
+    for (s32 i = 0; i < poolCount_; ++i) n += used_[i] ? 0 : 1;
+    return n;
+}
+
+Creature* CreatMan::TakeSlot() {
+    for (s32 i = 0; i < poolCount_; ++i) {
+        if (used_[i]) continue;
+        used_[i] = 1;
+        return new (&pool_[i]) Creature();
+    }
+    return nullptr;
+}
+
+void CreatMan::ReturnToPool(Creature* c) {
+    const s32 slot = SlotOf(c);
+    if (slot < 0 || !used_[slot]) return;
+    c->~Creature();
+    used_[slot] = 0;
+}
+
+bool CreatMan::RelationBit(const Creature* a, const Creature* b) const {
+    const s32 sa = SlotOf(a), sb = SlotOf(b);
+    if (sa < 0 || sa >= CREATMAN_RELATION_SETS || sb < 0 || sb >= CREATMAN_MASK_SLOTS || !relations[sa]) return false;
+    return (*relations[sa] >> sb) & 1u;
+}
+
+void CreatMan::SetRelationBit(const Creature* a, const Creature* b, bool on) {
+    const s32 sa = SlotOf(a), sb = SlotOf(b);
+    if (sa < 0 || sa >= CREATMAN_RELATION_SETS || sb < 0 || sb >= CREATMAN_MASK_SLOTS || !relations[sa]) return;
+    if (on) *relations[sa] |= 1ull << sb;
+    else *relations[sa] &= ~(1ull << sb);
+}
+
+Creature* CreatMan::CreateCreature(s32 characterIndex, s32 isPlayer) {
+    Creature* previousPlayer = g_gameState.player;
+    Creature* c = TakeSlot();
+    if (!c) return nullptr;
+    CreatureCreate(c, characterIndex, isPlayer, SlotOf(c));
+    if (c->flags2 & CREATURE_CREATED) {
+        Append(&creatures, c);
+        return c;
+    }
+    CreatureDestroy(c);
+    ReturnToPool(c);
+    // A failed player creation does not leave the play state naming the slot.
+    if (isPlayer) g_gameState.player = previousPlayer == c ? nullptr : previousPlayer;
+    return nullptr;
+}
+
+Creature* CreatMan::CreateAt(ModuleGroup* group, const VuVec& position, u16 heading, s32 characterIndex,
+                             const char* script) {
+    Creature* c = CreateCreature(characterIndex, 0);
+    if (c) CreatureSpawnAt(c, position, heading, script, nullptr, nullptr, 1);
+    if (group && c) group->AddCreature(c);
+    return c;
+}
+
+Creature* CreatMan::CreateOnSpline(ModuleGroup* group, const SpecialEntry* spline, s32 point, s32 characterIndex,
+                                   const char* script) {
+    if (!spline || spline->pointCount < 2) return nullptr;
+    if (point < 0) point = 0;
+    if (point > spline->pointCount - 2) point = spline->pointCount - 2;
+    const VuVec a = VuVec::FromVxVec(*SpecialEntryPoint(spline, (u32)point));
+    const VuVec b = VuVec::FromVxVec(*SpecialEntryPoint(spline, (u32)point + 1));
+    return CreateAt(group, a, VxAngAtan2(b.x - a.x, b.z - a.z), characterIndex, script);
+}
+
+void CreatMan::RemoveCreature(Creature* c, u8 freeNow) {
+    if (!c) return;
+    for (Creature*& cursor : perceptionCursor) {
+        if (cursor != c) continue;
+        cursor = c->next;
+        if (&cursor == &perceptionCursor[0]) perceptionCursor[1] = nullptr;
+    }
+    const s32 slot = SlotOf(c);
+    for (u64* set : relations)
+        if (set && slot >= 0 && slot < CREATMAN_MASK_SLOTS) *set &= ~(1ull << slot);
+    if (slot >= 0 && slot < CREATMAN_RELATION_SETS && relations[slot]) *relations[slot] = 0;
+    for (Creature* k = creatures.first; k; k = k->next) {
+        if (k == c) continue;
+        if (k->lastAttacker == c) k->lastAttacker = nullptr;
+        if (k->captor == c) k->captor = nullptr;
+        if (slot >= 0 && slot < CREATMAN_MASK_SLOTS) k->creatureMask &= ~(1ull << slot);
+    }
+    if (InList(creatures, c)) Unlink(&creatures, c);
+    for (ModuleGroup& g : groups)
+        if (g.nameHash) g.RemoveCreature(c);
+    if (g_creatManLinks.creatureRemoved) g_creatManLinks.creatureRemoved(c);
+    if (freeNow) FreeLater(c);
+}
+
+void CreatMan::FreeLater(Creature* c) {
+    if (!c || IsPlayer(c)) return;
+    for (Creature*& p : pendingFree) {
+        if (p == c) return;
+        if (!p) {
+            p = c;
+            return;
+        }
+    }
+    CreatureDestroy(c);
+    ReturnToPool(c);
+}
+
+void CreatMan::FreePending() {
+    for (Creature*& p : pendingFree) {
+        if (!p || IsPlayer(p)) break;
+        CreatureDestroy(p);
+        ReturnToPool(p);
+    }
+    for (Creature*& p : pendingFree) p = nullptr;
+}
+
+void CreatMan::RemoveAllButPlayer() {
+    Creature* c = creatures.first;
+    while (c) {
+        Creature* next = c->next;
+        if (!IsPlayer(c)) {
+            RemoveCreature(c, 0);
+            CreatureDestroy(c);
+            ReturnToPool(c);
+        }
+        c = next;
+    }
+}
+
+ModuleGroup* CreatMan::NewGroup(u32 a, u32 inUse, u32 c) {
+    for (ModuleGroup& g : groups) {
+        if (g.nameHash) continue;
+        g.typeHash = a;
+        g.nameHash = inUse;
+        g.managerWord2 = c;
+        return &g;
+    }
+    return nullptr;
+}
+
+bool CreatMan::PlaceGroupLeader(ModuleGroup* group, const VuMtx& m) {
+    Creature* c = group ? group->GetMember(0) : nullptr;
+    if (!c) return false;
+    if (c->stateNumber == CREATURE_STATE_CLIMB) CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
+    if (c->flags & CREATURE_VEHICLE_FORM) CreatureSwitchToRobot(c);
+    CreatureTeleport(c, m, 1, 0);
+    return true;
+}
+
+void CreatMan::DropAllHeld(const CreatureList& list) {
+    for (Creature* c = list.first; c; c = c->next) CreatureDropHeld(c, 0);
+}
+
+void CreatMan::EnterLevel(LevelRecord*, u8**, u8**) {
+    for (Creature* c = creatures.first; c; c = c->next) CreatureLookUpEffects(c);
+}
+
+int CreatMan::ReleaseModel(void* model, int flag) {
+    for (Creature* c = creatures.first; c; c = c->next)
+        ReleaseInstancesOfSet(&c, 1, flag ? 1 : 0, static_cast<const AnimSet*>(model));
+    return 1;
+}
+
+void CreatMan::PreStep() {
+    for (Creature* c = creatures.first; c; c = c->next) c->flags3 &= ~CREATURE_TARGET_POINT_SET;
+}
+
+void CreatMan::PostStep() {
+    for (Creature* c = creatures.first; c; c = c->next) CreaturePostStep(c);
+}
+
+void CreatMan::QuickCastPass() {}
+
+void CreatMan::FindResetZones() {
+    if (zoneFlags & CREATMAN_ZONES_FOUND) return;
+    edgeOfWorld = LevelFindSpecialEntry("EdgeOfTheWorld");
+    if (edgeOfWorld && edgeOfWorld->pointCount > 0) {
+        VuVec lo = VuVec::FromVxVec(*SpecialEntryPoint(edgeOfWorld, 0)), hi = lo;
+        for (u32 i = 1; i < edgeOfWorld->pointCount; ++i) {
+            const VuVec p = VuVec::FromVxVec(*SpecialEntryPoint(edgeOfWorld, i));
+            lo = VuVec(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = VuVec(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        worldCentre = VuVec((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f);
+        worldCentre.w = lo.w;
+    }
+    for (int i = 1; i <= CREATMAN_RESET_ZONES; ++i) {
+        const SpecialEntry* points = FindEntry("Reset_%i", i);
+        if (!points) break;
+        resetPoints[i - 1] = points;
+        resetBounds[i - 1] = FindEntry("Reset_%i_Bounds", i);
+        zoneFlags |= CREATMAN_ZONES_FOUND;
+    }
+    // The fall reset reads the zones through the creature senses' table.
+    for (int i = 0; i < CREATMAN_RESET_ZONES; ++i) {
+        g_creatureZones[i] = resetBounds[i];
+        g_creatureZoneOutlines[i] = resetPoints[i];
+    }
+}
+
+void CreatMan::Process(ThingContext*, VxPad** pads) {
+    FreePending();
+    // The navigation follows the player of this frame (a swap may have made a new one).
+    if (AiLevel* level = CreatureAiLevel()) level->player1 = g_gameState.player ? &g_gameState.player->aiBody : nullptr;
+    // Expired creatures: the dormant ones whose time is up.
+    for (Creature* c = creatures.first; c;) {
+        Creature* next = c->next;
+        if (CreatureDormantUpdate(c)) {
+            if (IsPlayer(c)) c->flags2 |= CREATURE_DEAD;
+            else RemoveCreature(c, 1);
+        }
+        c = next;
+    }
+    for (Creature* c = creatures.first; c; c = c->next) CreaturePreStep(c);
+    elapsed += GameFrameTime;
+    for (Creature* c = creatures.first; c; c = c->next) {
+        if (c->flags2 & CREATURE_BEHAVIOUR_PLAYER) CreaturePlayerStep(c);
+        else CreatureNpcStep(c);
+        CreatureRequestMoveSounds(c);
+    }
+    if (g_creatManLinks.updateDrones) g_creatManLinks.updateDrones();
+    for (ModuleGroup& g : groups)
+        if (g.nameHash) UpdateGroup(&g);
+    // Spacing between the first creatures of the list.
+    SeparationMover movers[CREATMAN_RELATION_SETS];
+    u8 blocked[CREATMAN_RELATION_SETS];
+    VuVec positions[CREATMAN_RELATION_SETS];
+    s32 n = 0;
+    for (Creature* c = creatures.first; c && n < CREATMAN_RELATION_SETS; c = c->next, ++n) {
+        positions[n] = CreatureGetPosition(c);
+        movers[n] = SeparationMover{};
+        movers[n].position = &positions[n];
+        movers[n].radius = CreatureGetRadius(c);
+        movers[n].bottom = positions[n].y;
+        movers[n].top = positions[n].y + c->body.height;
+        blocked[n] = c->characterKind == KIND_ENERGY_DRONE ? 1 : 0;
+    }
+    CreatureSeparationPass(n, movers, blocked, 3.0f);
+    const VxPad* pad = g_gameState.pad ? g_gameState.pad : (pads ? pads[0] : nullptr);
+    UpdateCreatures(pad);
+    if (g_creatManLinks.updateRadar) g_creatManLinks.updateRadar();
+    FindResetZones();
+}
+
+void CreatMan::UpdateCreatures(const VxPad* pad) {
+    const f32 dt = GameFrameTime;
+    g_creatManUpdateDone = 0;
+    for (Creature* c = creatures.first; c; c = c->next) {
+        if (!c->characterDef || c->characterDef->loadState != CHARACTER_LOADED) continue;
+        if (c == g_gameState.player) PlayerHurtFeedback(c);
+        if (c->hitImmuneTime > 0.0f) c->hitImmuneTime -= dt;
+        if (c->hitSlowTime > 0.0f) c->hitSlowTime -= dt;
+        if (c->hitImmuneTime > 0.0f) c->body.physObj.flags0 |= 0x80;
+        else c->body.physObj.flags0 &= (u8)~0x80u;
+        c->driveVector = c->faceVector = VuVec(0.0f, 0.0f, 0.0f);
+        c->faceWeight = 0.0f;
+        if (c->aiBody.flags2 & 0x80) {
+            CreaturePadInput(c, pad);
+            if (c->flags3 & 0x4000000) {
+                c->inputRequests |= INPUT_TRANSFORM;
+                c->flags3 &= ~0x4000000u;
+            }
+        } else {
+            CreatureUpdateMoveRequest(c);
+        }
+        // Once a frame, on the player's turn, however many creatures run.
+        if (g_splineFollower && c == g_gameState.player) {
+            g_splineFollower->timeLeft -= dt;
+            if (g_splineFollower->timeLeft <= 0.0f) CreatureFollowSplineStop(g_splineFollower);
+        }
+        CreatureFrameRequests(c);
+        if (g_creatureUpdate.weaponsStep) g_creatureUpdate.weaponsStep(c);
+        c->flags3 &= ~CREATURE_RANGED_IMMUNE;
+        if (g_creatureUpdate.checkTransitions) g_creatureUpdate.checkTransitions(c);
+        if (g_creatureUpdate.stateUpdate) g_creatureUpdate.stateUpdate(c);
+        CreatureUpdateMotion(c);
+        CreatureFallWatch(c);
+        if (c == g_gameState.player) CreatureEdgeCheck(c);
+        CreatureExtraPartUpdate(c);
+        if (c->transformBlend > 0.0f) c->transformBlend -= dt;
+        for (CreatureEventRecord& r : c->events) r.eventFlags &= ~1u;
+        CreatureUpdateWeaponLayers(c);
+        CreatureResolveHit(c);
+    }
+    for (Creature* c = creatures.first; c; c = c->next) {
+        if (c->heldObj && !c->heldObj->body) c->heldBody = c->thrownBody = nullptr, c->thrownIgnoreTime = 0.0f;
+        CreatureBreakApart(c);
+        if (c == g_gameState.player && g_shellHud.showSpeedometer)
+            g_shellHud.showSpeedometer((c->flags & CREATURE_VEHICLE_FORM) ? 1 : 0, 0);
+    }
+    g_creatManUpdateDone = 1;
+}
+
+void CreatMan::UpdateGroup(ModuleGroup* g) {
+    if ((g->flags & MODULE_GROUP_DESPAWN_FAR) && g_gameState.player && g_creatManLinks.visibleToPlayer) {
+        const VuVec p = CreatureGetPosition(g_gameState.player);
+        for (Creature* m : g->members) {
+            if (!m) continue;
+            const VuVec d = CreatureGetPosition(m).Sub(p);
+            if (d.LengthSq() >= CREATMAN_DESPAWN_RANGE_SQ && !g_creatManLinks.visibleToPlayer(CreatureGetPosition(m))) {
+                RemoveCreature(m, 1);
+                break;
+            }
+        }
+    }
+    if (g->flags & MODULE_GROUP_MAX_ENERGY) g->ApplyMaxEnergy();
+    if (g->flags & MODULE_GROUP_ENERGY_THRESHOLD) g->ApplyMinEnergy();
+    if (g->flags & MODULE_GROUP_ENERGY) g->ApplyEnergy();
+}
+
+void CreatMan::Draw() {
+    if (!g_creatManLinks.draw) return;
+    for (Creature* c = creatures.first; c; c = c->next)
+        if (c->characterDef && c->characterDef->loadState == CHARACTER_LOADED && (c->aiBody.flags & 0x1000) &&
+            (c->flags2 & CREATURE_COUNTED))
+            g_creatManLinks.draw(c, 0);
+}
+
+void CreatMan::Reset() {
+    RemoveAllButPlayer();
+    for (Creature*& p : perceptionCursor) p = nullptr;
+    if (g_creatManFreeOnReset) FreePending();
+    pendingFree[0] = nullptr;
+    attackSlots.Reset();
+}
+
+// The player's position and the frame rate, drawn every frame while their
+// debug options are on. The lowest rate holds until its option goes off.
+void CreatManDrawDebugText() {
+    static f32 lowest = FLT_MAX;
+    char text[96];
+    Creature* p = g_gameState.player;
+    if (DebugOptionTest(4) && p) {
+        const VuVec at = CreatureGetPosition(p);
+        std::snprintf(text, sizeof text, "Player Coords X:(%0.2f) Y:(%0.2f) Z:(%0.2f)", at.x, at.y, at.z);
+        DrawShadowedText(55.0f, 460.0f, 0xff00ffffu, 0, text, 0.85f);
+    }
+    if (!DebugOptionTest(3)) {
+        lowest = FLT_MAX;
+        return;
+    }
+    const f32 actual = GameFrameTime > 0.0f ? 1.0f / GameFrameTime : 0.0f;
+    lowest = std::min(lowest, actual);
+    std::snprintf(text, sizeof text, "FPS Actual:(%0.1f), FPS Min:(%0.1f)", actual, lowest);
+    DrawShadowedText(55.0f, 480.0f, 0xff00ff00u, 0, text, 0.85f);
+}
+
+// ------------------------------------------------------------ player swap
+
+void PlayerSwapPoll() { PlayerSwapStep(CharacterBGLoaderGet()); }
+
+void PlayerSwapStep(CharacterBGLoader* l) {
+    if (!l) return;
+    Creature* p = g_gameState.player;
+    if (p && (p->flags & CREATURE_STATE_LOCK) && l->busy.load()) l->cancel.store(1);
+    if (g_characterJobRunning.load() || l->busy.load()) return;
+    if (l->loadCount == 0 && l->unloadCount == 0) {
+        SwapPlayer(l);
+        return;
+    }
+    if (g_renderEmptyFrames) g_renderEmptyFrames(2);
+    if (!CharacterBGPost(l)) return;
+    // The job may hand a call to the main thread while it unloads: serve it.
+    while (!g_characterUnloadsDone.load()) VxBGWaitStep();
+}
+
+void SwapPlayer(CharacterBGLoader* l) {
+    if (!l || !l->swapName || !g_creatMan) return;
+    CharacterDefTable* table = CharacterDefTableGet();
+    const int newIndex = table ? CharacterDefIndex(table, l->swapName) : -1;
+    Creature* old = g_gameState.player;
+    const VuMtx m = old ? CreatureGetMatrix(old) : VxMtxIdentity;
+    LevelRecord* record = g_currentLevel;
+    g_playerSwapPreviousIndex = record && record->startCharacter && table ? CharacterDefIndex(table, record->startCharacter) : -1;
+    g_playerSwapNewIndex = newIndex;
+    if (record) record->startCharacter = l->swapName;
+    if (old) {
+        g_creatMan->RemoveCreature(old, 1);
+        CreatureDestroy(old);
+        g_creatMan->ReturnToPool(old);
+    }
+    g_gameState.player = nullptr;
+    Creature* c = newIndex >= 0 ? g_creatMan->CreateCreature(newIndex, 1) : nullptr;
+    g_gameState.player = c;
+    if (c) CreatureTeleport(c, m, 1, 0);
+    else VX_WARNING("player swap: no player could be made of %s", l->swapName);
+    l->swapName = nullptr;
+}
+
+void CreatManRegister() {
+    ThingFactoryRegister(MODULE_CREATURE_MANAGER, sizeof(CreatMan), [](void* memory, u8** cursor, u8** end, u32) -> thing* {
+        return new (memory) CreatMan(cursor, end);
+    });
+}

@@ -1,0 +1,404 @@
+#include "game/creatures/creatman.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chardef/characterdef.h"
+#include "chardef/charactermem.h"
+#include "game/creatures/creature_testkit.h"
+#include "game/creatures/creatureplace.h"
+#include "game/creatures/creaturestep.h"
+#include "game/creatures/creatureupdate.h"
+#include "game/shell/leveldata.h"
+#include "game/shell/levelrecord.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/specialentry.h"
+#include "pc/vxpad.h"
+#include "vx2api/vxcore/vxmem.h"
+#include "vx2api/vxcore/vxstr.h"
+
+namespace {
+
+using creaturetest::CreatureTest;
+
+// Named point lists the level's scene answers with.
+struct Specials {
+    std::vector<SpecialEntry> entries;
+    std::vector<void*> low;
+    void Add(const char* name, std::vector<VxVec> points) {
+        char* n = static_cast<char*>(VxMemAlloc((u32)std::strlen(name) + 1, __FILE__, __LINE__));
+        std::strcpy(n, name);
+        auto* p = static_cast<VxVec*>(VxMemAlloc((u32)(points.size() + 1) * sizeof(VxVec), __FILE__, __LINE__));
+        std::memcpy(p, points.data(), points.size() * sizeof(VxVec));
+        low.push_back(n), low.push_back(p);
+        entries.reserve(16);
+        entries.push_back(SpecialEntry{(u16)points.size(), SPECIAL_ENTRY_STRIDE, n, p});
+    }
+    ~Specials() {
+        for (void* p : low) VxMemFree(p, __FILE__, __LINE__);
+    }
+};
+Specials* g_specials = nullptr;
+
+// A square polygon of half-size h about the origin.
+std::vector<VxVec> Square(f32 h) { return {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}; }
+
+class CreatManTest : public CreatureTest {
+protected:
+    void SetUp() override {
+        CreatureTest::SetUp();
+        g_creatureUpdate = CreatureUpdateLinks{};
+        g_creatManLinks = CreatManLinks{};
+        g_creatureHitState = CreatureHitStateLinks{};
+        CreatureResetDoublePush();
+        g_splineFollower = nullptr;
+        g_gameState.flags.store(0);
+        table = std::make_unique<CharacterDefTable>();
+        std::memset(static_cast<void*>(table.get()), 0, sizeof *table);
+        for (const char* n : {"WexBolt", "Grundel", "DroneForklift", "DroneForklift_a", "DroneDefault", "Corvath", "Nobody"})
+            AddDef(n);
+        CharacterDefTableSet(table.get());
+        record = std::make_unique<LevelRecord>();
+        std::memset(static_cast<void*>(record.get()), 0, sizeof *record);
+        record->startCharacter = "WexBolt";
+        g_currentLevel = record.get();
+        specials = std::make_unique<Specials>();
+        g_specials = specials.get();
+        LevelScenesClear();
+        LevelScenesAdd(reinterpret_cast<VxScene*>(specials.get()));
+        ShellRenderHooks r = g_shellRender;
+        r.sceneFindEntry = [](VxScene*, const char* name) -> const SpecialEntry* {
+            for (const SpecialEntry& e : g_specials->entries)
+                if (VxStrICmp(e.name.Get(), name) == 0) return &e;
+            return nullptr;
+        };
+        ShellSetRenderHooks(&r);
+        heap = static_cast<u8*>(OsLowMemReserve(kHeap));
+        ASSERT_NE(heap, nullptr);
+        cursor = heap, end = heap + kHeap;
+        pad = std::make_unique<VxPad>();
+        *pad = VxPad{};
+        g_gameState.pad = pad.get();
+    }
+    void TearDown() override {
+        if (man) man->~CreatMan();
+        man = nullptr;
+        g_gameState.player = nullptr;
+        g_gameState.pad = nullptr;
+        g_currentLevel = nullptr;
+        CharacterDefTableSet(nullptr);
+        LevelScenesClear();
+        OsLowMemRelease(heap, kHeap);
+        g_creatureUpdate = CreatureUpdateLinks{};
+        CreatureTest::TearDown();
+    }
+    void AddDef(const char* name) {
+        defs.push_back(std::make_unique<CharacterDef>());
+        CharacterDef* d = defs.back().get();
+        std::memset(static_cast<void*>(d), 0, sizeof *d);
+        d->name = name;
+        d->mass = 100.0f;
+        d->scale = 1.0f;
+        d->energy = 100;
+        d->loadState = CHARACTER_LOADED;
+        for (u32& s : d->animSlots) s = CHARACTER_SLOT_NONE;
+        for (s32& w : d->weaponTypes) w = 70;
+        table->defs[table->count++] = d;
+    }
+    s32 Index(const char* name) { return CharacterDefIndex(table.get(), name); }
+    CreatMan* Make() {
+        void* memory = LevelHeapAllocAt(&cursor, end, sizeof(CreatMan), true);
+        man = new (memory) CreatMan(&cursor, &end);
+        return man;
+    }
+    // One game frame: the manager's pass, then physics.
+    void Frame() {
+        man->Process(nullptr, nullptr);
+        man->PreStep();
+        scene->Step(kDt, kDt, 1);
+        man->PostStep();
+    }
+    std::vector<Creature*> List() {
+        std::vector<Creature*> out;
+        for (Creature* c = man->creatures.first; c; c = c->next) out.push_back(c);
+        return out;
+    }
+
+    static constexpr size_t kHeap = 8u << 20;
+    std::unique_ptr<CharacterDefTable> table;
+    std::vector<std::unique_ptr<CharacterDef>> defs;
+    std::unique_ptr<LevelRecord> record;
+    std::unique_ptr<Specials> specials;
+    std::unique_ptr<VxPad> pad;
+    u8* heap = nullptr;
+    u8* cursor = nullptr;
+    u8* end = nullptr;
+    CreatMan* man = nullptr;
+};
+
+TEST_F(CreatManTest, MakesThePlayerAndAPoolOfTheDefaultSize) {
+    Make();
+    EXPECT_EQ(record->creaturePoolSize, CREATMAN_DEFAULT_POOL);
+    EXPECT_EQ(man->PoolSize(), CREATMAN_DEFAULT_POOL);
+    ASSERT_NE(g_gameState.player, nullptr);
+    EXPECT_EQ(List(), std::vector<Creature*>{g_gameState.player});
+    Creature* p = g_gameState.player;
+    EXPECT_EQ(p->characterKind, KIND_WEXBOLT);
+    EXPECT_TRUE(p->flags2 & CREATURE_BEHAVIOUR_PLAYER);
+    EXPECT_TRUE(p->aiBody.flags2 & 0x80);
+    EXPECT_EQ(p->aiBody.slot, 0);
+    EXPECT_EQ(p->team, 1);
+    EXPECT_EQ(CreatureGetEnergy(p), 100.0f);
+    // A creation with no definition changes nothing.
+    EXPECT_EQ(man->CreateCreature(140, 0), nullptr);
+    EXPECT_EQ(man->CreateCreature(-3, 0), nullptr);
+    EXPECT_EQ(man->creatures.count, 1);
+    EXPECT_EQ(man->PoolFree(), CREATMAN_DEFAULT_POOL - 1);
+    // A full pool gives null.
+    for (int i = 1; i < CREATMAN_DEFAULT_POOL; ++i) EXPECT_NE(man->CreateCreature(Index("Grundel"), 0), nullptr);
+    EXPECT_EQ(man->CreateCreature(Index("Grundel"), 0), nullptr);
+    EXPECT_EQ(man->creatures.count, CREATMAN_DEFAULT_POOL);
+}
+
+TEST_F(CreatManTest, KindsFollowTheCharacterName) {
+    struct Case {
+        const char* name;
+        s32 kind;
+        f32 sizeScale;
+    } cases[] = {
+        {"WexBolt", 3, 1.5f},       {"Grundel", 2, 1.5f},  {"DroneForklift", 20, 1.0f}, {"DroneForklift_a", 21, 1.0f},
+        {"dronedefault", 18, 1.25f}, {"Corvath", 7, 1.75f}, {"Nobody", 0, 1.5f},
+    };
+    Make();
+    for (const Case& k : cases) {
+        EXPECT_EQ(CreatureKindOfIndex(Index(k.name)), k.kind) << k.name;
+        Creature* c = man->CreateCreature(Index(k.name), 0);
+        ASSERT_NE(c, nullptr) << k.name;
+        EXPECT_EQ(c->characterKind, k.kind) << k.name;
+        EXPECT_EQ(c->sizeScale, k.sizeScale) << k.name;
+        EXPECT_EQ((c->flags & CREATURE_NAMED_ROBOT) != 0, k.kind >= 1 && k.kind <= 16) << k.name;
+        EXPECT_EQ(c->aiBody.flags & 0x4400, 0x4400u) << k.name;
+        man->RemoveCreature(c, 1);
+    }
+    EXPECT_EQ(CreatureKindOfIndex(CREATMAN_DEFAULT_CHARACTER), 0);
+    EXPECT_STREQ(CreatureWeaponName(45), "CorVathPrimary");
+    EXPECT_EQ(CreatureWeaponName(10), nullptr);
+    EXPECT_EQ(CreatureWeaponName(70), nullptr);
+}
+
+TEST_F(CreatManTest, RemovedCreaturesAreFreedAtTheNextPass) {
+    record->creaturePoolSize = 24;
+    Make();
+    std::vector<Creature*> made;
+    for (int i = 0; i < 21; ++i) made.push_back(man->CreateCreature(Index("Grundel"), 0));
+    ASSERT_EQ(man->PoolFree(), 24 - 22);
+    Creature* a = made[0];
+    Creature* b = made[1];
+    a->lastAttacker = b;
+    b->creatureMask = ~0ull;
+    man->RemoveCreature(b, 1);
+    EXPECT_EQ(a->lastAttacker, nullptr);
+    EXPECT_EQ(b->creatureMask, ~0ull);  // its own record stays readable until freed
+    EXPECT_EQ(man->PoolFree(), 24 - 22);
+    for (int i = 2; i < 21; ++i) man->RemoveCreature(made[i], 1);
+    EXPECT_EQ(man->PoolFree(), 24 - 22);
+    // 20 wait; the 21st is destroyed at once.
+    man->RemoveCreature(a, 1);
+    EXPECT_EQ(man->PoolFree(), 24 - 22 + 1);
+    EXPECT_EQ(man->creatures.count, 1);
+    man->Process(nullptr, nullptr);
+    EXPECT_EQ(man->PoolFree(), 24 - 1);
+    // The player is never queued, and survives a level reset in its place.
+    man->FreeLater(g_gameState.player);
+    EXPECT_EQ(man->pendingFree[0], nullptr);
+    Creature* p = g_gameState.player;
+    man->Reset();
+    EXPECT_EQ(List(), std::vector<Creature*>{p});
+    EXPECT_EQ(man->PoolFree(), 23);
+}
+
+TEST_F(CreatManTest, PadFramesMoveThePlayerAcrossTheScene) {
+    // A state that drives at the stick, as the Move state does.
+    g_creatureUpdate.stateUpdate = [](Creature* c) { c->driveVector = c->moveDir.Scale(6.0f * c->moveAmount); };
+    Make();
+    Creature* p = g_gameState.player;
+    VuMtx m = VxMtxIdentity;
+    VxMtxSetTranslation(&m, VxVecTemp(0.0f, 1.0f, 0.0f));
+    CreatureTeleport(p, m, 0, 0);
+    for (int i = 0; i < 10; ++i) Frame();  // settle on the ground
+    const VuVec start = CreatureGetPosition(p);
+    pad->stickFloats[1] = -1.0f;  // forward
+    for (int i = 0; i < 60; ++i) Frame();
+    const VuVec moved = CreatureGetPosition(p).Sub(start);
+    EXPECT_GT(std::sqrt(moved.x * moved.x + moved.z * moved.z), 3.0f);
+    EXPECT_GT(p->ageTime, 2.0f);
+    EXPECT_GE(p->body.inSceneFlag, 1);
+}
+
+TEST_F(CreatManTest, ResetZonesNeedTheFirstPoint) {
+    Make();
+    specials->Add("Reset_2", Square(5.0f));
+    man->Process(nullptr, nullptr);
+    EXPECT_EQ(man->zoneFlags, 0u);
+    specials->Add("Reset_1", Square(5.0f));
+    specials->Add("Reset_1_Bounds", Square(50.0f));
+    specials->Add("EdgeOfTheWorld", {{-100, 0, -100}, {300, 0, -100}, {300, 0, 100}, {-100, 0, 100}});
+    man->Process(nullptr, nullptr);
+    EXPECT_EQ(man->zoneFlags, CREATMAN_ZONES_FOUND);
+    EXPECT_NE(man->resetPoints[0], nullptr);
+    EXPECT_NE(man->resetPoints[1], nullptr);
+    EXPECT_EQ(man->resetPoints[2], nullptr);
+    EXPECT_NE(man->resetBounds[0], nullptr);
+    EXPECT_EQ(man->resetBounds[1], nullptr);
+    EXPECT_NEAR(man->worldCentre.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(man->worldCentre.z, 0.0f, 1e-4f);
+}
+
+TEST_F(CreatManTest, APlayerFarOutsideTheEdgeIsPutBack) {
+    specials->Add("EdgeOfTheWorld", Square(40.0f));
+    specials->Add("SafeRespawn", {{10, 0, 10}, {10, 0, 20}, {-30, 0, -30}, {-30, 0, -20}});
+    Make();
+    Creature* p = g_gameState.player;
+    man->Process(nullptr, nullptr);
+    ASSERT_NE(man->edgeOfWorld, nullptr);
+    // Just outside: the countdown runs.
+    p->body.PlaceAt(VuVec(45.0f, 1.0f, 0.0f), 0);
+    CreatureEdgeCheck(p);
+    EXPECT_NEAR(p->edgeTime, kDt, 1e-6f);
+    EXPECT_TRUE(g_gameState.flags.load() & PLAY_FLAG_OUTSIDE_EDGE);
+    // Back inside: the warning goes.
+    p->body.PlaceAt(VuVec(0.0f, 1.0f, 0.0f), 0);
+    CreatureEdgeCheck(p);
+    EXPECT_EQ(p->edgeTime, 0.0f);
+    EXPECT_FALSE(g_gameState.flags.load() & PLAY_FLAG_OUTSIDE_EDGE);
+    // 300 units out: the time jumps to the end, and the next check arms the reset.
+    p->body.PlaceAt(VuVec(400.0f, 1.0f, 0.0f), 0);
+    CreatureEdgeCheck(p);
+    EXPECT_GE(p->edgeTime, EDGE_COUNTDOWN);
+    CreatureEdgeCheck(p);
+    EXPECT_TRUE(g_gameState.flags.load() & PLAY_FLAG_EDGE_RESET);
+    EXPECT_NEAR(p->safePosition.x, 40.0f, 1e-4f);
+    // Reset now: it goes to the nearest respawn pair, raised, facing its second point.
+    p->flags |= CREATURE_RESET_NOW;
+    CreatureEdgeReset(p);
+    const VuVec at = CreatureGetPosition(p);
+    EXPECT_NEAR(at.x, 10.0f, 0.01f);
+    EXPECT_NEAR(at.z, 10.0f, 0.01f);
+    EXPECT_FALSE(g_gameState.flags.load() & PLAY_FLAG_EDGE_RESET);
+    EXPECT_FALSE(p->flags & CREATURE_RESET_NOW);
+    // A dying player outside gets no countdown.
+    p->body.PlaceAt(VuVec(45.0f, 1.0f, 0.0f), 0);
+    p->stateNumber = CREATURE_STATE_DIE;
+    CreatureEdgeCheck(p);
+    EXPECT_EQ(p->edgeTime, 0.0f);
+}
+
+TEST_F(CreatManTest, AFallWithoutRespawnGoesToItsZone) {
+    specials->Add("Reset_1", {{0, 0, 0}, {10, 0, 0}});
+    specials->Add("Reset_1_Bounds", Square(20.0f));
+    specials->Add("Reset_2", {{100, 0, 0}, {110, 0, 0}});
+    specials->Add("Reset_2_Bounds", Square(20.0f));
+    Make();
+    man->Process(nullptr, nullptr);
+    Creature* p = g_gameState.player;
+    p->safePosition = VuVec(5.0f, 0.0f, 7.0f);
+    p->flags |= CREATURE_RESET_NOW | CREATURE_FALLEN_OUT;
+    CreatureEdgeReset(p);
+    const VuVec at = CreatureGetPosition(p);
+    EXPECT_NEAR(at.x, 5.0f, 0.01f);  // zone 1 wins over zone 2, both contain the point
+    EXPECT_NEAR(at.z, 0.0f, 0.01f);
+    EXPECT_FALSE(p->flags & (CREATURE_RESET_NOW | CREATURE_FALLEN_OUT));
+}
+
+TEST_F(CreatManTest, TheSwapReplacesThePlayerWhereItStood) {
+    Make();
+    Creature* old = g_gameState.player;
+    old->body.PlaceAt(VuVec(12.0f, 3.0f, -4.0f), 0);
+    CharacterBGLoader* l = CharacterBGLoaderGet();
+    l->loadCount = l->unloadCount = 0;
+    l->swapName = "Grundel";
+    // Refused while a job is busy.
+    l->busy.store(1);
+    PlayerSwapStep(l);
+    EXPECT_EQ(g_gameState.player, old);
+    l->busy.store(0);
+    PlayerSwapStep(l);
+    Creature* p = g_gameState.player;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->characterKind, KIND_GRUNDEL);
+    EXPECT_EQ(l->swapName, nullptr);
+    EXPECT_STREQ(record->startCharacter, "Grundel");
+    EXPECT_EQ(g_playerSwapPreviousIndex, Index("WexBolt"));
+    EXPECT_EQ(g_playerSwapNewIndex, Index("Grundel"));
+    EXPECT_EQ(List(), std::vector<Creature*>{p});
+    EXPECT_EQ(man->PoolFree(), CREATMAN_DEFAULT_POOL - 1);
+    const VuVec at = CreatureGetPosition(p);
+    EXPECT_NEAR(at.x, 12.0f, 0.01f);
+    EXPECT_NEAR(at.z, -4.0f, 0.01f);
+    EXPECT_TRUE(p->aiBody.flags2 & 0x80);  // the pad drives the new player
+    // Nothing more to do once swapped.
+    PlayerSwapStep(l);
+    EXPECT_EQ(g_gameState.player, p);
+}
+
+TEST_F(CreatManTest, HitReactions) {
+    Make();
+    Creature* c = man->CreateCreature(Index("Grundel"), 0);
+    ASSERT_NE(c, nullptr);
+    // A hit that leaves 1.0 or less kills and leaves exactly 1.0.
+    CreatureSetEnergyAllForms(c, 1.5f);
+    CreatureHitReaction(c, 1.0f, 1, CreatureGetPosition(c));
+    EXPECT_EQ(CreatureGetEnergy(c), 1.0f);
+    EXPECT_EQ(c->stateNumber, CREATURE_STATE_DIE);
+    // A melee hit the state refuses does nothing unless it kills.
+    g_creatureHitState.hitResponse = [](Creature*, s32) { return 0; };
+    CreatureSetEnergyAllForms(c, 50.0f);
+    c->stateNumber = 0;
+    CreatureHitReaction(c, 10.0f, 3, CreatureGetPosition(c));
+    EXPECT_EQ(CreatureGetEnergy(c), 50.0f);
+    CreatureHitReaction(c, 60.0f, 3, CreatureGetPosition(c));
+    EXPECT_EQ(c->stateNumber, CREATURE_STATE_DIE);
+    // While immune nothing is applied; the manager runs the time down.
+    g_creatureHitState.hitResponse = nullptr;
+    CreatureSetEnergyAllForms(c, 50.0f);
+    c->hitImmuneTime = 0.5f;
+    CreatureHitReaction(c, 10.0f, 1, CreatureGetPosition(c));
+    EXPECT_EQ(CreatureGetEnergy(c), 50.0f);
+    man->UpdateCreatures(nullptr);
+    EXPECT_NEAR(c->hitImmuneTime, 0.5f - kDt, 1e-6f);
+    // A kind-0 character ignores physics hits.
+    c->hitImmuneTime = 0.0f;
+    c->characterKind = KIND_NONE;
+    CreaturePhysHit(c, 10.0f, 1, CreatureGetPosition(c), 1, 0, 3, nullptr);
+    EXPECT_EQ(CreatureGetEnergy(c), 50.0f);
+    c->characterKind = KIND_GRUNDEL;
+    CreaturePhysHit(c, -10.0f, 1, CreatureGetPosition(c), 1, 2, 3, nullptr);
+    EXPECT_EQ(CreatureGetEnergy(c), 40.0f);
+    EXPECT_EQ(c->hitLevel, 2);
+}
+
+TEST_F(CreatManTest, TheSplineRunTakesThePadForItsTime) {
+    Make();
+    Creature* p = g_gameState.player;
+    SplineFollower f{0.0f};
+    CreatureFollowSpline(&f, "Route");
+    EXPECT_EQ(g_splineFollower, &f);
+    EXPECT_FALSE(p->aiBody.flags2 & 0x80);
+    EXPECT_FALSE(p->flags2 & CREATURE_BEHAVIOUR_PLAYER);
+    EXPECT_EQ(p->splineSpeeds[2], 50.0f);
+    // A second run stops the first.
+    SplineFollower g{0.0f};
+    CreatureFollowSpline(&g, "Route");
+    EXPECT_EQ(g_splineFollower, &g);
+    // A run of 0 seconds ends at the next update.
+    man->UpdateCreatures(nullptr);
+    EXPECT_EQ(g_splineFollower, nullptr);
+    EXPECT_TRUE(p->aiBody.flags2 & 0x80);
+    EXPECT_TRUE(p->flags2 & CREATURE_BEHAVIOUR_PLAYER);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Creature creation and teardown over a pool slot: the character kind is
+// decided from the character's name alone, and with it the vehicle form,
+// the tuning factors, the weapons and the first state.
+#include <cstring>
+#include <strings.h>
+
+#include "chardef/animinstance.h"
+#include "chardef/characterdef.h"
+#include "game/creatures/creature.h"
+#include "game/creatures/creatman.h"
+#include "game/creatures/creaturefx.h"
+#include "game/creatures/creatureheld.h"
+#include "game/creatures/creaturepickup.h"
+#include "game/creatures/creaturehit.h"
+#include "game/creatures/creaturestep.h"
+#include "game/shell/altskins.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/levelrecord.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "game/world/records/physobj.h"
+
+Creature* g_namedRobots[150] = {};
+
+namespace {
+
+struct KindRow {
+    const char* name;
+    s32 kind;
+    s32 cameraClass;
+    s32 formKind;  // -1: none
+    f32 shakeScale, reachScale;
+    s32 sizeClass;
+};
+
+// In the order the names are compared; the first equal index decides.
+const KindRow kKinds[] = {
+    {"AldrixSovra", 1, 1, 0, 2.0f, 2.0f, 5},
+    {"Grundel", 2, 0, 13, 1.3f, 1.0f, 3},
+    {"WexBolt", 3, 2, 1, 1.0f, 1.0f, 3},
+    {"WexBolt07", 4, 2, 2, 1.0f, 1.0f, 3},
+    {"Tamber", 5, 3, 3, 1.0f, 1.0f, 2},
+    {"Kettrin", 6, 0, 4, 1.0f, 1.0f, 3},
+    {"Corvath", 7, 4, 5, 2.0f, 0.9f, 4},
+    {"Draxmoor", 8, 5, 6, 2.0f, 2.0f, 5},
+    {"Velkrys", 9, 6, 7, 2.0f, 2.0f, 4},
+    {"Murkan", 10, 7, 8, 2.0f, 2.0f, 4},
+    {"Sentrax", 11, 8, 9, 1.2f, 1.0f, 3},
+    {"Quillax", 12, 9, 10, 1.0f, 1.0f, 2},
+    {"Zibbet", 13, 0, 11, 1.0f, 1.0f, 3},
+    {"Hackmaw", 14, 0, 12, 2.0f, 2.0f, 4},
+    {"Wrenl", 15, 0, 14, 2.0f, 1.0f, 4},
+    {"WrenlTurret", 16, 0, -1, 2.0f, 1.0f, 4},
+    {"VyriumDrone", 17, 0, -1, 1.0f, 1.0f, 1},
+    {"DroneDefault", 18, 0, 19, 1.0f, 1.0f, 2},
+    {"DroneDefault_a", 19, 0, 19, 1.0f, 1.0f, 2},
+    {"DroneForkLift", 20, 0, 20, 1.0f, 1.0f, 1},
+    {"DroneForklift_a", 21, 0, 20, 1.0f, 1.0f, 1},
+    {"DroneMig", 22, 0, 22, 1.6f, 1.0f, 3},
+    {"DroneMig_a", 23, 0, 22, 1.6f, 1.0f, 3},
+    {"DroneCement", 24, 0, 21, 1.8f, 1.0f, 4},
+    {"DroneCement_a", 25, 0, 21, 1.8f, 1.0f, 4},
+    {"DronePickupTruck", 26, 0, 24, 1.6f, 1.0f, 2},
+    {"DronePickupTruck_a", 27, 0, 24, 1.6f, 1.0f, 2},
+    {"DroneArmouredCar", 28, 0, 23, 1.0f, 1.0f, 4},
+    {"DroneArmouredCar_a", 29, 0, 23, 1.0f, 1.0f, 4},
+    {"DroneTowTruck", 30, 0, 25, 1.4f, 1.0f, 3},
+    {"DroneTowTruck_a", 31, 0, 25, 1.4f, 1.0f, 3},
+};
+const KindRow kNoKind = {"", 0, 0, 0, 1.0f, 1.0f, 3};
+
+struct WeaponRow {
+    u32 type;
+    const char* name;
+};
+const WeaponRow kWeapons[] = {
+    {0, "Bullet"}, {1, "PoliceCarBullet"}, {2, "Missile"}, {3, "QuillaxMissile"}, {4, "MissileWL"},
+    {5, "Grenade"}, {6, "Laser"}, {7, "LaserX2"}, {8, "EnemyLaser"}, {9, "Missile"},
+    {15, "WL_Artillery"}, {19, "MortarShell"}, {21, "WexBoltMachineGun"}, {22, "WexBoltPlasma"},
+    {23, "MurkanStar"}, {24, "MurkanDisk"}, {27, "SentraxPrimary"}, {28, "SentraxSecondary"},
+    {29, "HackMawPrimary"}, {30, "HackMawSecondary"}, {31, "GrundelPrimary"}, {32, "GrundelSecondary"},
+    {33, "TamberPrimary"}, {34, "TamberSecondary"}, {35, "DraxmoorPrimary"}, {36, "DraxmoorSecondary"},
+    {39, "AldrixPrimary"}, {40, "AldrixSecondary"}, {41, "VelkrysPrimary"}, {42, "VelkrysSecondary"},
+    {45, "CorVathPrimary"}, {46, "CorVathSecondary"}, {47, "QuillaxPrimary"}, {48, "QuillaxSecondary"},
+    {49, "DroneForkliftPrimary"}, {50, "DroneForkliftSecondary"}, {51, "DroneDefaultPrimary"},
+    {52, "DroneDefaultSecondary"}, {53, "DroneTowTruckPrimary"}, {54, "DroneTowTruckSecondary"},
+    {55, "DronePickupTruckPrimary"}, {56, "DronePickupTruckSecondary"}, {57, "DroneArmoredCarPrimary"},
+    {58, "DroneArmoredCarSecondary"}, {59, "DroneCementMixerPrimary"}, {60, "DroneCementMixerSecondary"},
+    {61, "DroneMigJetPrimary"}, {62, "DroneMigJetSecondary"}, {63, "DroneVyriumPrimary"},
+    {64, "DroneVyriumSecondary"}, {65, "W9Jeep"}, {66, "TracerShilkaTank"}, {67, "DroneMigFlame"},
+    {68, "DraxmoorFlame"},
+};
+
+const KindRow& RowOfIndex(s32 index) {
+    CharacterDefTable* table = CharacterDefTableGet();
+    if (!table || index == CREATMAN_DEFAULT_CHARACTER) return kNoKind;
+    for (const KindRow& row : kKinds) {
+        const int i = CharacterDefIndex(table, AlternateSkinName(row.name));
+        if (i >= 0 && i == index) return row;
+    }
+    return kNoKind;
+}
+
+CharacterDef* DefaultDef(CharacterDefTable* table) {
+    const LevelRecord* r = g_currentLevel;
+    if (!table || !r || !r->defaultCharacters[0]) return nullptr;
+    return CharacterDefFind(table, r->defaultCharacters[0]);
+}
+
+f32 SizeScaleOf(s32 sizeClass) {
+    switch (sizeClass) {
+        case 2: return 1.25f;
+        case 3: return 1.5f;
+        case 4: return 1.75f;
+        case 5: return 2.0f;
+        default: return 1.0f;
+    }
+}
+
+// The vehicle-form kind a row builds, with the alternate skins of the two
+// robots whose forms change with them.
+s32 FormKindOf(const KindRow& row) {
+    if (row.kind == KIND_ALDRIXSOVRA && g_alternateSkins[0].unlocked) return 26;
+    if (row.kind == KIND_DRAXMOOR) {
+        const char* base = nullptr;
+        const char* alternate = nullptr;
+        if (AlternateSkinFind(row.name, &base, &alternate)) return 27;
+    }
+    return row.formKind;
+}
+
+}  // namespace
+
+s32 CreatureKindOfIndex(s32 characterIndex) { return RowOfIndex(characterIndex).kind; }
+
+const char* CreatureWeaponName(u32 type) {
+    for (const WeaponRow& w : kWeapons)
+        if (w.type == type) return w.name;
+    return nullptr;
+}
+
+Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
+    c->next = c->prev = nullptr;
+    for (s32& id : c->effectIds) id = -1;
+    c->attackSlot = c->attackersHead = CREATURE_ATTACK_SLOT_NONE;
+    c->sizeScale = c->attackScale = 1.0f;
+    c->creatureMask = 0;
+    c->airFlags |= CREATURE_TOUCHED_GROUND;
+    if (isPlayer) {
+        c->team = 1;
+        g_gameState.player = c;
+        c->flags2 |= CREATURE_BEHAVIOUR_PLAYER;
+        c->aiBody.flags |= 0x4002 | 0x1080;
+        c->aiBody.flags2 |= 0x80;  // pad control
+        c->flags3 |= CREATURE_PAD_CONTROL;
+    } else {
+        c->aiBody.flags |= 0x4400;
+    }
+
+    CharacterDefTable* table = CharacterDefTableGet();
+    CharacterDef* def = nullptr;
+    if (index == CREATMAN_DEFAULT_CHARACTER)
+        def = DefaultDef(table);
+    else if (table && index >= 0 && index < CHARACTER_DEFS_MAX)
+        def = CharacterDefGet(table, index);
+    if (def && def->animSet && def->loadState != CHARACTER_LOADED) def = DefaultDef(table);
+    if (!def) return c;  // not created: the manager frees the slot
+    c->characterDef = def;
+
+    c->aiBody.flags |= 0x1001;
+    c->aiBody.owner = c;
+    c->aiBody.ai = &c->ai;
+    c->aiBody.slot = (u8)(slot < 0 ? 255 : slot);
+    c->aiBody.index = 255;
+    c->aiBody.attachWord = 0xFFFF;
+
+    c->body.Init(c, def->mass > 0.0f ? def->mass : 100.0f, 1.0f, 1.0f);
+    c->notPlayer = isPlayer ? 0 : 1;
+    c->gravity = CREATURE_GRAVITY;
+    c->flags2 |= 0x22000;
+    c->vehicleForm1 = c->vehicleForm2 = nullptr;
+    c->vehicleFormSelector = 0;
+    c->flags &= ~(CREATURE_HAS_VEHICLE_FORM | CREATURE_VEHICLE_FORM | 0x80000u);
+    if (isPlayer) c->flags2 |= CREATURE_CREATED_AS_PLAYER;
+    else c->flags2 &= ~CREATURE_CREATED_AS_PLAYER;
+
+    const KindRow& row = RowOfIndex(index);
+    c->characterKind = row.kind;
+    c->cameraClass = row.cameraClass;
+    c->shakeScale = row.shakeScale;
+    c->reachScale = row.reachScale;
+    c->sizeClass = row.sizeClass;
+    c->slopeFriction = row.kind == KIND_VELKRYS ? 3.0f : CREATURE_SLOPE_FRICTION;
+    c->attackScale = row.kind == KIND_MURKAN ? 1.3f : 1.0f;
+    if (row.kind >= 1 && row.kind <= 16) c->flags |= CREATURE_NAMED_ROBOT;
+    const s32 formKind = FormKindOf(row);
+    if (formKind >= 0 && g_creatManLinks.newForm) {
+        if (VehicleForm* f = g_creatManLinks.newForm(formKind)) {
+            c->vehicleForm1 = f;
+            c->flags |= CREATURE_HAS_VEHICLE_FORM;
+        }
+    }
+    if (row.kind != KIND_NONE) c->body.physObj.SetSide(isPlayer ? 1 : 2);
+    if (row.kind == KIND_CORVATH && !isPlayer && g_creatManLinks.setWeapon) g_creatManLinks.setWeapon(c, 2, "CorvathAAGun");
+
+    c->attackScale2 = 1.0f;
+    c->maxEnergy = (f32)def->energy;
+    CreatureScaleMaxEnergy(c, 1.0f);
+    if (!isPlayer) CreatureApplyDamagePreset(c);
+    c->sizeScale = SizeScaleOf(c->sizeClass);
+    CreatureSetEnergyAllForms(c, c->maxEnergy);
+
+    for (int k = 0; k < CREATURE_WEAPONS; ++k) {
+        const s32 type = def->weaponTypes[2 * k + (isPlayer ? 0 : 1)];
+        const char* name = type >= 0 ? CreatureWeaponName((u32)type) : nullptr;
+        if (name && g_creatManLinks.setWeapon) g_creatManLinks.setWeapon(c, k, name);
+    }
+    if (row.kind == KIND_QUILLAX) c->flags |= CREATURE_DIGS;
+    c->models.modelVecA = VuVec::FromVxVec(VxVec{def->vehicleOffset.x, def->vehicleOffset.y, def->vehicleOffset.z});
+    c->models.modelVecB = VuVec::FromVxVec(VxVec{def->transformOffset.x, def->transformOffset.y, def->transformOffset.z});
+    c->bodyPartMode[0] = c->bodyPartMode[1] = 6;
+    if (def->name) {
+        const int named = CharacterNameToKind(def->name);
+        if (named > 0 && named < 150) g_namedRobots[named] = c;
+    }
+    std::memset(c->stateStorage, 0, sizeof c->stateStorage);
+    c->transitionMaskSource = 0x7ff;
+    CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
+    c->animSpeed = 1.0f;
+    c->animRequest = CreatureAnimRequest{};
+    CreatureLookUpEffects(c);
+    return c;
+}
+
+void CreatureDestroy(Creature* c) {
+    if (!c) return;
+    if (c->characterDef && c->characterDef->name) {
+        const int named = CharacterNameToKind(c->characterDef->name);
+        if (named > 0 && named < 150 && g_namedRobots[named] == c) g_namedRobots[named] = nullptr;
+    }
+    if (c->heldBody || c->heldObj) CreatureDropHeld(c, 0);
+    c->body.RemoveFromScene();
+    c->body.owner = nullptr;
+    for (VehicleForm** f : {&c->vehicleForm1, &c->vehicleForm2}) {
+        if (*f && g_creatManLinks.releaseForm) g_creatManLinks.releaseForm(*f);
+        *f = nullptr;
+    }
+    c->flags &= ~CREATURE_HAS_VEHICLE_FORM;
+    if (g_gameState.player == c) g_gameState.player = nullptr;
+}

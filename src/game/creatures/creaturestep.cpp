@@ -1,0 +1,311 @@
+// The player's and the non-players' own steps, the motion step, the form
+// switches and the player's scripted spline run (see creaturestep.h).
+#include "game/creatures/creaturestep.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+
+#include "ai/ainav.h"
+#include "ai/airun.h"
+#include "ai/aiscript.h"
+#include "chardef/characterdef.h"
+#include "game/creatures/creatman.h"
+#include "game/creatures/creature.h"
+#include "game/creatures/creatureanim.h"
+#include "game/creatures/creatureform.h"
+#include "game/creatures/creaturefx.h"
+#include "game/creatures/creaturehit.h"
+#include "game/creatures/creaturemove.h"
+#include "game/creatures/creatureplace.h"
+#include "game/creatures/creaturesense.h"
+#include "game/creatures/creatureupdate.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
+#include "game/shell/leveldata.h"
+#include "game/shell/levelheap.h"
+#include "game/shell/levelrecord.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
+#include "game/world/state/physworld.h"
+#include "vx2api/vxmath/vxrand.h"
+
+f32 g_playerFov = 0.0f;
+SplineFollower* g_splineFollower = nullptr;
+
+namespace {
+
+constexpr u32 kAiActive = 0x1000;
+constexpr u32 kRobotInWorld = 0x100000;
+constexpr u32 kVehicleModeBits = 0x1c0000;
+constexpr f32 kFovBase = 0.75f;
+constexpr f32 kFovGround = 0.9f;
+constexpr f32 kFovAir = 1.2f;
+constexpr f32 kFovBoost = 1.3f;
+constexpr f32 kFovRate = 0.2f;
+constexpr f32 kMaxRobotSpeed = 44.694447f;
+
+bool AiActive(const Creature* c) { return (c->aiBody.flags & kAiActive) != 0; }
+bool Down(const Creature* c) { return (c->flags2 & CREATURE_DEAD) != 0; }
+bool Loaded(const Creature* c) { return c->characterDef && c->characterDef->loadState == CHARACTER_LOADED; }
+
+f32 Decay(f32 v) { return std::max(0.0f, v - GameFrameTime); }
+
+}  // namespace
+
+void CreaturePlayerStep(Creature* p) {
+    if (AiLevel* level = CreatureAiLevel()) aiUpdatePathPosition(level, &p->aiBody, &p->ai, 255, 1);
+    if (g_playerFov == 0.0f) g_playerFov = kFovBase;
+    f32 target = kFovBase;
+    if (p->flags & CREATURE_VEHICLE_FORM)
+        target = g_creatureFormIsAircraft && g_creatureFormIsAircraft(p) ? kFovAir : kFovGround;
+    const f32 step = GameFrameTime * kFovRate;
+    if (g_playerFov < target) g_playerFov = std::min(target, g_playerFov + step);
+    else if (g_playerFov > target) g_playerFov = std::max(target, g_playerFov - 2.0f * step);
+}
+
+void CreatureNpcStep(Creature* c) {
+    if (c->characterDef && c->characterDef->animSet && !c->animInstance) return;
+    if (AiActive(c) && !Down(c)) {
+        if (AiLevel* level = CreatureAiLevel())
+            aiProcessCharacter(level, &c->aiBody, &c->ai, 1, GameFrameTime, 1, 1);
+        CreatureChooseTarget(c);
+        CreatureTargetGap(c);
+    }
+    if (c->moveModeFlags & 0x400000) {
+        c->hitLevel = 1;
+        CreatureSetState(c, CREATURE_STATE_FLY_BACK, nullptr);
+        c->moveModeFlags &= ~0x400000u;
+    }
+    CreatureCombatMemoryStep(c);
+}
+
+void CreatureChooseTarget(Creature* a) {
+    CreatMan* m = g_creatMan;
+    const f32 now = CreatureGameClock();
+    if (a->lastAttacker && (a->flags3 & CREATURE_HIT_THIS_FRAME) && a->lastAttacker->characterDef != a->characterDef &&
+        VxRandFloat() < 0.5f) {
+        if (a->attackTarget) a->targetHoldTime = FLT_MAX;
+        if (m) {
+            const s32 slot = m->SlotOf(a->lastAttacker);
+            if (slot >= 0 && slot < CREATMAN_MASK_SLOTS) a->creatureMask |= 1ull << slot;
+        }
+    }
+    a->flags3 &= ~CREATURE_HIT_THIS_FRAME;
+    Creature* t = a->attackTarget;
+    if (t && a->targetHoldTime > now && AiActive(t) && !Down(t)) return;
+    if (!m) return;
+    const bool forgets = (a->aiBody.flags & 0x20000) != 0;
+    Creature* best = nullptr;
+    f32 bestScore = FLT_MAX;
+    const VuVec pa = CreatureGetPosition(a);
+    for (Creature* b = m->creatures.first; b; b = b->next) {
+        if (b == a || !AiActive(b)) continue;
+        if (b == g_gameState.player && (a->flags3 & 0x4000)) continue;
+        if (b->team == a->team) continue;
+        const s32 slot = m->SlotOf(b);
+        if (slot < 0 || slot >= CREATMAN_MASK_SLOTS) continue;
+        const u64 bit = 1ull << slot;
+        const VuVec dir = CreatureGetPosition(b).Sub(pa);
+        const f32 d = dir.Length();
+        if (a->creatureMask & bit) {
+            const f32 range = CreatureViewDistance(a, b);
+            const bool hold = a->targetHoldTime != 0.0f;
+            if (forgets && hold && (d > range || (!m->RelationBit(a, b) && now - a->targetTime > 10.0f))) {
+                a->creatureMask &= ~bit;
+                continue;
+            }
+        } else {
+            if (forgets && !m->RelationBit(a, b)) continue;
+            if (!CreatureCanSense(a, b, d, d > 0.0f ? dir.Scale(1.0f / d) : dir)) continue;
+            a->creatureMask |= bit;
+        }
+        const f32 score = d - (b == a->attackTarget ? 5.0f : 0.0f);
+        if (score < bestScore) bestScore = score, best = b;
+    }
+    if (best) {
+        if (a->attackTarget) a->targetHoldTime = FLT_MAX;
+        a->attackTarget = best;
+        if (!(forgets && !m->RelationBit(a, best))) a->targetTime = now;
+    } else {
+        a->attackTarget = nullptr;
+    }
+    a->targetAge = a->targetTime == now ? a->targetAge + GameFrameTime : 0.0f;
+}
+
+void CreatureTargetGap(Creature* c) {
+    if (!c->attackTarget) return;
+    const f32 d = CreatureGetPosition(c->attackTarget).Sub(CreatureGetPosition(c)).Length();
+    c->targetGap = d - CreatureGetRadius(c) - CreatureGetRadius(c->attackTarget);
+}
+
+void CreatureCombatMemoryStep(Creature* c) {
+    c->threat = std::min(Decay(c->threat), 15.0f);
+    c->meleeCount = std::min(Decay(c->meleeCount), 6.0f);
+    c->meleePartner = Decay(c->meleePartner);
+    c->physicsScore = std::min(Decay(c->physicsScore), 1.95f);
+    if (c->attackTarget && Down(c->attackTarget)) c->threat = 0.0f;
+    CreatureCombatMemory& m = c->combatMemory;
+    m.threatLevel = std::clamp(c->threat * 0.1f, 0.0f, 1.0f);
+    m.meleeLevel = std::clamp(c->meleeCount * 0.25f, 0.0f, 1.0f);
+    m.physicsLevel = std::clamp(c->physicsScore * 0.7692308f, 0.0f, 1.0f);
+    if (c->attackTarget) {
+        VuVec d = CreatureGetPosition(c->attackTarget).Sub(CreatureGetPosition(c));
+        d.y = 0.0f;
+        const f32 gap = d.Length() - CreatureGetRadius(c) - CreatureGetRadius(c->attackTarget);
+        c->contactTime = gap < 0.5f ? c->contactTime + GameFrameTime : 0.0f;
+    } else {
+        c->contactTime = 0.0f;
+    }
+}
+
+void CreatureVehicleFormStep(Creature* c) {
+    if (!(c->flags & kRobotInWorld)) return;
+    c->flags &= ~kRobotInWorld;
+    c->body.RemoveFromScene();
+    c->transformBlend = 0.0f;
+    VehicleForm* f = CreatureGetVehicleForm(c);
+    if (!(c->flags & CREATURE_HAS_VEHICLE_FORM) || !f) return;
+    f->active = 1;
+    if (RigidBody* vb = f->GetBody(); vb && vb->mass) {
+        const VuMtx m = f->GetMatrix();
+        VuVec v = VuVec(m.m[8], m.m[9], m.m[10]).Scale(15.0f);
+        v.y += 5.0f;
+        VuVec robot = CreatureGetVelocity(c);
+        robot.y = std::max(robot.y, -7.0f);
+        vb->mass->linearVelocity = v.Add(robot);
+    }
+    CreatureHandIdToVehicle(c, 1);
+    if (c->characterDef) {
+        c->delayedImpulse = VuVec(0.0f, c->characterDef->robotToVehicleJumpVelocity, 0.0f);
+        c->delayedImpulseTime = c->characterDef->robotToVehicleJumpTime;
+    }
+}
+
+void CreatureRobotFormStep(Creature* c) {
+    if (c->flags & kRobotInWorld) return;
+    c->flags |= kRobotInWorld;
+    VehicleForm* f = (c->flags & CREATURE_HAS_VEHICLE_FORM) ? CreatureGetVehicleForm(c) : nullptr;
+    VuVec v(0.0f, 0.0f, 0.0f);
+    if (f) f->GetVelocity(&v);
+    if (f) f->active = 0;
+    if (RigoScene* scene = PhysWorldGet()) c->body.AddToScene(scene);
+    c->transformBlend = 1.0f;
+    if (f) {
+        const f32 len = v.Length();
+        if (len > kMaxRobotSpeed) v = v.Scale(kMaxRobotSpeed / len);
+        CreatureSetVelocity(c, v);
+        CreatureHandIdToVehicle(c, 0);
+        if ((c->stateNumber == 6 || c->stateNumber == 7) && c->characterKind != KIND_GRUNDEL && c->characterDef) {
+            CreatureSetDelayedImpulse(c, VuVec(0.0f, c->characterDef->vehicleToRobotJumpVelocity, 0.0f),
+                                      c->characterDef->vehicleToRobotJumpTime);
+            c->skidTime = 2.5f;
+        }
+    }
+    c->vehicleFormSelector = 0;
+}
+
+void CreatureScrapeStep(Creature* c) {
+    if (c->skidTime > 0.0f) c->skidTime -= GameFrameTime;
+}
+
+void CreatureUpdateMotion(Creature* c) {
+    if (!Loaded(c) || (c->characterDef->animSet && !c->animInstance)) return;
+    CreatureCheckVehicleImmunity(c);
+    CreatureEdgeReset(c);
+    if (!(c->aiBody.flags2 & 0x80) && DebugOptionTest(8)) return;
+    if ((c->flags2 & 0x60) != 0x60) {
+        if (c->flags & CREATURE_VEHICLE_FORM) CreatureVehicleFormStep(c);
+        else CreatureRobotFormStep(c);
+    }
+    CreatureKnockBackLanding(c);
+    CreatureUpdateDelayedImpulse(c);
+    CreatureScrapeStep(c);
+    CreaturePushBodies(c);
+    CreatureUpdateDig(c);
+    CreatureUpdateTilt(c);
+    if (CreatureGetEnergy(c) <= 1.0f) CreatureClearIds(c);
+    c->ageTime += GameFrameTime;
+    if (AiActive(c)) {
+        if (g_creatManUpdateDone) {
+            g_creatManUpdateDone = 0;
+            if (c->flags3 & CREATURE_PAD_CONTROL) c->aiBody.flags2 |= 0x80;
+            else c->aiBody.flags2 &= ~0x80u;
+        }
+        CreatureMarkCounted(c);
+        CreatureMoveStep(c);
+        CreatureFootEffects(c);
+        CreatureStuckDrain(c);
+    }
+    if (!(c->flags & CREATURE_VEHICLE_FORM) && g_creatureUpdate.weaponUpdate) g_creatureUpdate.weaponUpdate(c);
+}
+
+void CreatureSwitchToVehicle(Creature* c) {
+    if (!(c->flags & CREATURE_HAS_VEHICLE_FORM)) return;
+    if (g_currentLevel && (g_currentLevel->levelFlags & 0x4)) return;
+    VehicleForm* f = CreatureGetVehicleForm(c);
+    if (!f) return;
+    if (c == g_gameState.player && g_shellHud.showSpeedometer) g_shellHud.showSpeedometer(1, 0);
+    c->vehicleFormSelector = 0;
+    CreatureSetState(c, 14, nullptr);
+    f->active = 1;
+    CreatureTeleport(c, CreatureGetMatrix(c), 1, 0);
+    c->flags |= kVehicleModeBits;
+    CreatureUpdateGroundStatus(c);
+}
+
+void CreatureSwitchToRobot(Creature* c) {
+    if (c == g_gameState.player && g_shellHud.showSpeedometer) g_shellHud.showSpeedometer(0, 0);
+    CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
+    if (VehicleForm* f = CreatureGetVehicleForm(c)) f->active = 0;
+    c->flags &= ~kVehicleModeBits;
+}
+
+void CreaturePlaceInForm(Creature* c, const VuMtx& m, u8 inVehicle, u8 drop) {
+    if (c->stateNumber == CREATURE_STATE_CLIMB) CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
+    if (inVehicle && (c->flags & CREATURE_HAS_VEHICLE_FORM)) CreatureSwitchToVehicle(c);
+    else if (c->flags & CREATURE_VEHICLE_FORM) CreatureSwitchToRobot(c);
+    CreatureTeleport(c, m, drop, 0);
+}
+
+// ------------------------------------------------------------ spline run
+
+SplineFollower* CreatureFollowSplineNew(f32 seconds, const char* splineName) {
+    auto* f = static_cast<SplineFollower*>(LevelHeapAlloc(sizeof(SplineFollower), true));
+    if (!f) return nullptr;
+    CreatureFollowSpline(f, splineName);
+    f->timeLeft = seconds;
+    return f;
+}
+
+SplineFollower* CreatureFollowSpline(SplineFollower* follower, const char* splineName) {
+    if (g_splineFollower) CreatureFollowSplineStop(g_splineFollower);
+    Creature* p = g_gameState.player;
+    if (p) {
+        std::memset(static_cast<void*>(&p->ai), 0, sizeof p->ai);
+        if (AiLevel* level = CreatureAiLevel())
+            if (AiScript* s = aiFindScript(level, "FollowSplineCre", 0, 1, 1))
+                aiSetScript(level, nullptr, &p->ai, nullptr, nullptr, "FollowSpline", 0, s, nullptr);
+        p->flags3 &= ~CREATURE_PAD_CONTROL;
+        p->flags2 &= ~CREATURE_BEHAVIOUR_PLAYER;
+        p->aiBody.flags2 &= ~0x80u;
+        p->aiSpline = const_cast<SpecialEntry*>(splineName ? LevelFindSpecialEntry(splineName) : nullptr);
+        p->splineSpeeds[0] = p->splineSpeeds[1] = 80.0f;
+        p->splineSpeeds[2] = 50.0f;
+    }
+    g_splineFollower = follower;
+    return follower;
+}
+
+void CreatureFollowSplineStop(SplineFollower* follower) {
+    if (follower && follower == g_splineFollower) g_splineFollower = nullptr;
+    Creature* p = g_gameState.player;
+    if (!p) return;
+    std::memset(static_cast<void*>(&p->ai), 0, sizeof p->ai);
+    p->flags3 |= CREATURE_PAD_CONTROL;
+    p->flags2 |= CREATURE_BEHAVIOUR_PLAYER;
+    p->aiBody.flags2 |= 0x80u;
+    p->splineIndex = CREATURE_SPLINE_POINT_NONE;
+}

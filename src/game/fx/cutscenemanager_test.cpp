@@ -1,0 +1,326 @@
+// The cut-scene manager over a level's list: a written cut-scene loads from
+// its loose file and plays on a fixed frame time, takes the camera over and
+// suspends the vehicles while its camera is live, ends and hands the camera
+// back; wanted marks drive the background load and compaction; characters
+// bind to registered creatures by name and form.
+#include "game/fx/cutscenemanager.h"
+
+#include <memory>
+#include <new>
+
+#include "chardef/animset.h"
+#include "chardef/charbasepose.h"
+#include "chardef/characterdef.h"
+#include "game/creatures/creature.h"
+#include "game/fx/cutscene_testkit.h"
+#include "game/shell/gametime.h"
+#include "game/shell/levelrecord.h"
+#include "game/shell/levelstate.h"
+#include "vx2api/gamelib/vxbg.h"
+
+namespace {
+
+using namespace cuttest;
+
+constexpr f32 kFrame = 1.0f / 30.0f;
+
+// A scene nothing reads: the cut-scenes here drive no scene objects.
+VxScene* const kScene = reinterpret_cast<VxScene*>(0x1000);
+
+cw::Description Written(f32 frames, bool camera) {
+    cw::Description d;
+    d.frameCount = frames;
+    if (camera) {
+        d.hasCamera = true;
+        d.cameras = {cw::Camera{Translated(1, 2, 3), 0, 0}};
+        d.firstCamera = 0;
+    }
+    return d;
+}
+
+struct Vehicles : thing {
+    Vehicles() { type = QL_VEHICLES; }
+};
+
+class CutSceneManagerTest : public CutsceneTest {
+protected:
+    LevelRecord record{};
+    CutSceneList list{};
+    CutSceneEntry entries[4]{};
+    CutSceneSceneEntry scenes[4]{};
+    CutSceneAnimEntry models[4]{};
+    alignas(16) u8 memory[sizeof(CutSceneManager)];
+    CutSceneManager* manager = nullptr;
+    Vehicles vehicles;
+
+    void SetUp() override {
+        CutsceneTest::SetUp();
+        g_globalCutScenes = nullptr;
+        GameFrameTime = kFrame;
+        g_levelState.paused = 0;
+        record.name = "test";
+        record.path = "lvl";
+        record.dataPath = "lvl";
+        record.scenes[0] = kScene;
+        list.scenes = scenes;
+        list.animations = models;
+        list.entries = entries;
+        list.capacity = 3;
+        Add("intro", "lvl\\intro.cu2", true);
+        Add("later", "lvl\\later.cu2", false);
+        Add("still", "lvl\\still.cu2", false);
+        record.cutScenes = &list;
+        g_currentLevel = &record;
+        g_thingCount = 0;
+        ThingRegister(&vehicles);
+        manager = new (memory) CutSceneManager(nullptr, nullptr);
+    }
+    void TearDown() override {
+        manager->ExitLevel(&record, 0);
+        manager->~CutSceneManager();
+        g_currentLevel = nullptr;
+        g_thingCount = 0;
+        CutsceneTest::TearDown();
+    }
+    void Add(const char* name, const char* path, bool wanted) {
+        CutSceneEntry& e = entries[list.count++];
+        e.name = name;
+        e.path = path;
+        e.frameRate = 30.0f;
+        e.flags = wanted ? CUTSCENE_FLAG_LOAD : 0;
+        e.soundId = -1;
+        e.music = -1;
+    }
+    void Frame() {
+        manager->PreProcess(nullptr, nullptr);
+        manager->Process(nullptr, nullptr);
+    }
+    void LoadLevel() {
+        u8* c = cursor;
+        u8* e = end;
+        manager->Load(&record, &c, &e);
+        cursor = c;
+    }
+};
+
+TEST_F(CutSceneManagerTest, AWrittenCutScenePlaysTakesTheCameraOverEndsAndHandsItBack) {
+    Put("lvl/intro.cu2", cw::Write(Written(11.0f, true)));
+    cw::Description silent = Written(11.0f, false);
+    Put("lvl/still.cu2", cw::Write(silent));
+    entries[2].flags |= CUTSCENE_FLAG_LOAD;  // its line says "load"
+    LoadLevel();
+    EXPECT_EQ(Count(Lines(), "Unable to load pakfile lvl/cutscene_cu2.pak"), 1);
+    ASSERT_NE(entries[0].instance, nullptr);
+    EXPECT_EQ(entries[0].instance->rate, 30.0f);
+    EXPECT_EQ(entries[1].instance, nullptr);  // not wanted, never loaded
+    EXPECT_EQ(manager->TimeRemaining(), 0.0f);
+
+    EXPECT_EQ(manager->Trigger("later", 0, 0), 0);
+    EXPECT_EQ(Count(Lines(), "Failed to trigger cutscene <later>"), 1);
+    EXPECT_EQ(manager->Trigger("nothing", 0, 0), 0);
+    EXPECT_EQ(manager->Trigger(nullptr, 0, 0), 0);
+
+    ASSERT_EQ(manager->Trigger("INTRO", 0, 1), 1);
+    EXPECT_EQ(Count(Lines(), "Triggered cutscene <intro>"), 1);
+    EXPECT_TRUE(manager->flags & CUTSCENE_PLAYING);
+    Frame();
+    EXPECT_EQ(manager->takeoverCount, 3);
+    EXPECT_EQ(vehicles.skipFlags, THING_SKIP_ALL);
+    const VxCamera* live = CutSceneCameraLive();
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->matrix.m[13], 2.0f);
+    EXPECT_NEAR(manager->TimeRemaining(), 9.0f / 30.0f, 1e-4f);
+    // Frames 1 to 10: the tenth update reaches the end frame, 11 - 1.
+    int frames = 1;
+    while ((manager->flags & CUTSCENE_PLAYING) && frames < 20) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(manager->current, nullptr);
+    // The frame the camera went: the vehicles resume and the game camera stops copying.
+    EXPECT_EQ(manager->takeoverCount, 2);
+    EXPECT_EQ(vehicles.skipFlags, 0u);
+    EXPECT_EQ(CutSceneCameraLive(), nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(manager->takeoverCount, 0);
+
+    // Triggered twice, it starts again from frame 1.
+    ASSERT_EQ(manager->Trigger("intro", 0, 0), 1);
+    Frame();
+    Frame();
+    ASSERT_EQ(manager->Trigger("intro", 0, 0), 1);
+    EXPECT_EQ(entries[0].instance->time, 1.0f);
+    // Skipped to its end, it stops at once and hands the camera back.
+    Frame();
+    EXPECT_EQ(manager->takeoverCount, 3);
+    CutsceneFinish(manager->current);
+    Frame();
+    EXPECT_FALSE(manager->flags & CUTSCENE_PLAYING);
+    EXPECT_EQ(manager->current, nullptr);
+    EXPECT_EQ(entries[0].instance->time, 11.0f);
+    EXPECT_EQ(CutSceneCameraLive(), nullptr);
+
+    // One without a camera track never suspends anything.
+    manager->ExitLevel(&record, 0);
+    EXPECT_EQ(entries[0].instance, nullptr);
+    EXPECT_EQ(manager->list, nullptr);
+    EXPECT_EQ(vehicles.skipFlags, 0u);
+    cursor = area;  // the next level's heap starts where this one's did
+    LoadLevel();
+    ASSERT_EQ(manager->Trigger("still", 0, 0), 1);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(manager->takeoverCount, 0);
+    EXPECT_EQ(vehicles.skipFlags, 0u);
+}
+
+TEST_F(CutSceneManagerTest, WantedMarksLoadInTheBackgroundAndDroppedOnesAreCompactedAway) {
+    Put("lvl/intro.cu2", cw::Write(Written(11.0f, true)));
+    Put("lvl/later.cu2", cw::Write(Written(21.0f, true)));
+    Put("lvl/still.cu2", cw::Write(Written(5.0f, false)));
+    LoadLevel();
+    ASSERT_NE(entries[0].instance, nullptr);
+    CutsceneDescription* intro = entries[0].description;
+    EXPECT_EQ(manager->SetWanted("later"), &entries[1]);
+    EXPECT_EQ(manager->SetWanted("none"), nullptr);
+    Frame();  // no worker here: the load job runs in place
+    ASSERT_NE(entries[1].instance, nullptr);
+    EXPECT_EQ(entries[1].instance->rate, 30.0f);
+    // Dropping intro while nothing needs loading does nothing; once still is
+    // wanted the compaction squeezes intro out first.
+    manager->ClearWanted("intro");
+    Frame();
+    EXPECT_NE(entries[0].instance, nullptr);
+    manager->SetWanted("still");
+    CutSceneList* l = manager->list;
+    u8* areaStart = l->areaStart;
+    Frame();
+    EXPECT_EQ(entries[0].instance, nullptr);
+    EXPECT_EQ(entries[0].description, nullptr);
+    EXPECT_FALSE(entries[0].flags & CUTSCENE_FLAG_LOAD);
+    ASSERT_NE(entries[1].instance, nullptr);
+    // The kept one moved down over where intro lay.
+    EXPECT_EQ((u8*)entries[1].description, areaStart);
+    EXPECT_EQ((u8*)intro, areaStart);
+    // The next frame loads what still needs loading.
+    Frame();
+    EXPECT_NE(entries[2].instance, nullptr);
+    // The kept one plays from its new place.
+    Frame();
+    ASSERT_EQ(manager->Trigger("later", 0, 0), 1);
+    Frame();
+    EXPECT_EQ(manager->takeoverCount, 3);
+    EXPECT_EQ(CutSceneCameraLive()->matrix.m[14], 3.0f);
+}
+
+TEST(CutSceneNames, FormEndingsAreCutAndNamed) {
+    struct Case {
+        const char* name;
+        const char* cut;
+        u32 suffix;
+    } cases[] = {
+        {"OptimusCar", "Optimus", 1}, {"car", "car", 0},       {"PlayerTRAN", "Player", 2},
+        {"Playertrans", "Player", 2}, {"trans", "trans", 0},   {"Player", "Player", 0},
+        {"xtran", "x", 2},            {"tran", "tran", 0},
+    };
+    for (const Case& c : cases) {
+        char cut[32];
+        EXPECT_EQ(CharacterNameSuffix(c.name, cut, sizeof cut), c.suffix) << c.name;
+        EXPECT_STREQ(cut, c.cut) << c.name;
+    }
+}
+
+void* g_drawn = nullptr;
+
+TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm) {
+    cw::Description d = Written(11.0f, false);
+    cw::Character player, trans, ghost;
+    player.name = "Player";
+    player.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
+    trans.name = "PlayerTrans";
+    trans.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
+    ghost.name = "Nobody";
+    ghost.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
+    d.characters = {player, trans, ghost};
+    Put("lvl/intro.cu2", cw::Write(d));
+    LoadLevel();
+    CutsceneDescription* loaded = entries[0].description;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Count(Lines(), "FindCharacter: Failed to find character definition <Nobody>."), 1);
+    // Each unknown name is a binding entry; the two "Player" names share none.
+    CharacterBinding* entry = manager->FindBinding("player");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(manager->FindBinding("PlayerTrans"), entry);
+    EXPECT_EQ(loaded->characters->records[0].binding, 2);
+
+    // A creature with a robot and a transformation model.
+    AnimLod robotLod{0, reinterpret_cast<void*>(0x2000), 0.0f}, transLod{0, reinterpret_cast<void*>(0x3000), 0.0f};
+    AnimSet robotSet{}, transSet{};
+    robotSet.lods = &robotLod;
+    robotSet.lodCount = 1;
+    transSet.lods = &transLod;
+    transSet.lodCount = 1;
+    CharacterDef def{};
+    def.animSet = &robotSet;
+    std::unique_ptr<Creature> creature(new Creature());
+    creature->characterDef = &def;
+    creature->models.transformModelSet = &transSet;
+    manager->RegisterCreature("Player", creature.get());
+    EXPECT_EQ(entry->creature, creature.get());
+    EXPECT_EQ(manager->FindBinding("PlayerTrans")->suffix, 2u);
+
+    CharJointObjHooks hooks{};
+    hooks.describe = [](void*, CharJointObj* out) {
+        *out = CharJointObj{};
+        return 1;
+    };
+    hooks.draw = [](void* scene, const VuMtx*, int, const s32*, const VuMtx*, VxAnimValues**) {
+        if (!g_drawn) g_drawn = scene;
+        return 1;
+    };
+    charbaseSetJointObjHooks(&hooks);
+    CutsceneInstance* in = entries[0].instance;
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(manager->Trigger("intro", 0, 0), 1);
+    Frame();
+    g_drawn = nullptr;
+    CutSceneDrawCharacter(in, loaded, &in->characterState[0], &loaded->characters->records[0], 1.0f, 0);
+    EXPECT_EQ(g_drawn, reinterpret_cast<void*>(0x2000));
+    g_drawn = nullptr;
+    CutSceneDrawCharacter(in, loaded, &in->characterState[1], &loaded->characters->records[1], 1.0f, 0);
+    EXPECT_EQ(g_drawn, reinterpret_cast<void*>(0x3000));
+    g_drawn = nullptr;
+    CutSceneDrawCharacter(in, loaded, &in->characterState[2], &loaded->characters->records[2], 1.0f, 0);
+    EXPECT_EQ(g_drawn, nullptr);  // nothing bound: nothing drawn
+
+    manager->UnbindCreature(creature.get());
+    EXPECT_EQ(entry->creature, nullptr);
+    charbaseSetJointObjHooks(nullptr);
+}
+
+// The last test of the file: the worker it starts stays for the process.
+TEST_F(CutSceneManagerTest, ALoadJobOnTheWorkerMakesPendingInstancesThatGoLiveOnTheMainThread) {
+    Put("lvl/intro.cu2", cw::Write(Written(11.0f, true)));
+    Put("lvl/later.cu2", cw::Write(Written(21.0f, true)));
+    LoadLevel();
+    VxBGStart();
+    ASSERT_TRUE(VxBGIsStarted());
+    Lines().clear();
+    manager->SetWanted("later");
+    Frame();  // queues the load on the worker
+    for (int i = 0; i < 5000 && g_cutSceneLoadJob.load(std::memory_order_acquire); ++i) VxBGWaitStep();
+    ASSERT_EQ(g_cutSceneLoadJob.load(std::memory_order_acquire), 0u);
+    // The job's console line was handed to this thread.
+    EXPECT_EQ(Count(Lines(), "Unable to load pakfile"), 1);
+    ASSERT_NE(entries[1].instance, nullptr);
+    EXPECT_EQ(g_cutscenePlayer.pending, entries[1].instance);
+    EXPECT_EQ(manager->Trigger("later", 0, 0), 1);
+    Frame();  // no job runs: the pending instance goes live at the frame's end
+    EXPECT_EQ(g_cutscenePlayer.pending, nullptr);
+    EXPECT_EQ(manager->takeoverCount, 0);
+    Frame();  // and plays from the next
+    EXPECT_EQ(manager->takeoverCount, 3);
+}
+
+}  // namespace

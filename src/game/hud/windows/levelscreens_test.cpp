@@ -1,0 +1,112 @@
+// The level-end screens: the level-complete screen shows the score and
+// takes the game on to the next level or back to the frontend; the screens
+// end their own way and give the HUD back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/hud/hud_testkit.h"
+#include "game/hud/windows/screenwindows.h"
+#include "game/shell/levellist.h"
+#include "gameapi/gui/guievent.h"
+
+namespace {
+
+class LevelScreens : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        // FrontEnd, city, tower: one set of one faction.
+        avail_ = std::make_unique<LevelsAvailRecord>();
+        const char* names[3] = {"FrontEnd", "city", "LumrCityBoss"};
+        for (int i = 0; i < 3; ++i) {
+            levels_[i] = std::make_unique<LevelRecord>();
+            levels_[i]->name = names[i];
+            avail_->levelNames[i] = names[i];
+            avail_->records[i] = levels_[i].get();
+        }
+        avail_->levelCount = 3;
+        avail_->setCount = 1;
+        avail_->sets[0] = LevelSet{"story", 0, 3};
+        g_levelsAvail = avail_.get();
+        LoadHud(Page({"FadeScreen", "levelCompleteScreen", "levelCompleteText", "ContinueToStartButton"}));
+    }
+    void TearDown() override {
+        g_levelsAvail = nullptr;
+        HudTest::TearDown();
+    }
+    // Runs the level-complete screen of a level through its buttons; the
+    // level it requests.
+    s32 RunLevelComplete(int level) {
+        g_currentLevel = levels_[level].get();
+        g_levelState.currentLevelIndex = level;
+        g_levelState.gameFlags = 0;
+        g_hud.ShowLevelComplete(1);
+        LevelCompleteWindow* w = List().LevelComplete();
+        for (int i = 0; i < 300 && w->step != 10; ++i) Step();
+        EXPECT_EQ(w->step, 10);
+        EXPECT_TRUE(Open("ContinueToStartButton"));
+        EXPECT_EQ(g_levelState.requestedPause, 1u);
+        text_ = g_hud.levelScoreText;
+        Action("LevelCompleteContinuePressed", "ContinueToStartButton");
+        Step(2);
+        EXPECT_FALSE(Open("levelCompleteScreen"));
+        EXPECT_EQ(w->step, 12) << "waits for the screen to close";
+        Action("LevelCompleteScreenClosed", "levelCompleteScreen");
+        Step();
+        EXPECT_EQ(w->active, 0);
+        EXPECT_EQ(g_hud.levelDone, 1);
+        EXPECT_EQ(g_hud.screenClosed, 1);
+        EXPECT_FALSE(g_hud.TestFlag((s32)HUD_BIT_LEVEL_COMPLETE));
+        return g_levelState.currentLevelIndex;
+    }
+    void Action(const char* name, const char* window) {
+        GuiAction* a = m_->FindAction(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->function(m_->FindWindow(window, 1), GuiArgNone());
+    }
+
+    std::unique_ptr<LevelsAvailRecord> avail_;
+    std::unique_ptr<LevelRecord> levels_[3];
+    std::string text_;
+};
+
+TEST_F(LevelScreens, LevelCompleteShowsTheScoreThenGoesOnOrBackToTheFrontEnd) {
+    g_gameState.SetScore(1234);
+    EXPECT_EQ(RunLevelComplete(1), 2) << "the city's successor";
+    EXPECT_EQ(text_, std::to_string(g_gameState.ShownScore()));
+    // A level with "Boss" in its name ends the story: credits and the frontend.
+    EXPECT_EQ(RunLevelComplete(2), 0);
+    EXPECT_TRUE(g_levelState.gameFlags & GAME_FLAG_FRONTEND_REQUESTED);
+}
+
+TEST_F(LevelScreens, MissionFailedWaitsForItsPromptAndGivesTheDefaultHudBack) {
+    LoadHud(Page({"FadeScreen", "MissionFailedTitleScreen", "ContinueWindow"}));
+    VxPad pad{};
+    g_gameState.pad = &pad;
+    for (s32 variant : {0, 1}) {
+        g_hud.ShowMissionFailed(variant, 1);
+        MissionFailedWindow* w = List().MissionFailed();
+        int frames = 0;
+        while (w->step != 7 && frames < 2000) {
+            Step();
+            ++frames;
+        }
+        ASSERT_EQ(w->step, 7) << variant;
+        // Accept in the first frame of the prompt: taken by game over only.
+        pad.pressed = 0x40;
+        Step();
+        EXPECT_EQ(w->step == 7, variant == 1) << variant;
+        pad.pressed = 0x40;
+        for (int i = 0; i < 2000 && w->active; ++i) {
+            Step();
+            pad.pressed = 0;
+        }
+        EXPECT_EQ(w->active, 0) << variant;
+        EXPECT_EQ(g_hud.Requested() & ~(u64)HUD_BIT_KEPT, (u64)HUD_DEFAULT_SET) << variant;
+    }
+    g_gameState.pad = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The pause screen: its pages by the opening request, the offers' choice,
+// closing only once it has opened, and never in the frontend.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/hud/hud_testkit.h"
+#include "game/hud/windows/screenwindows.h"
+#include "game/hud/windows/submissionwindows.h"
+#include "game/shell/frontendhooks.h"
+#include "pc/vxpad.h"
+
+namespace {
+
+class Pause : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        LoadHud(Page({"FadeScreen", "SubMissionCounter"}));
+        g_gameState.pad = &pad_;
+        level_ = std::make_unique<LevelRecord>();
+        level_->name = "city";
+        g_currentLevel = level_.get();
+    }
+    void TearDown() override {
+        g_gameState.pad = nullptr;
+        HudTest::TearDown();
+    }
+    PauseWindow& W() { return *List().Pause(); }
+    // One frame of the window with a button pressed.
+    void Press(u32 buttons) {
+        pad_.pressed = buttons;
+        g_levelState.paused = 1;
+        W().HandleInput();
+        pad_.pressed = 0;
+    }
+    VxPad pad_{};
+    std::unique_ptr<LevelRecord> level_;
+};
+
+TEST_F(Pause, TheRequestChoosesThePageAndTheFrontEndNeverPauses) {
+    struct Case {
+        s32 select;
+        s32 page;
+    };
+    for (const Case& c : {Case{0, PAUSE_OPTIONS}, Case{1, PAUSE_MISSIONS}, Case{2, PAUSE_OFFER}, Case{3, PAUSE_REPLAY},
+                          Case{7, PAUSE_OPTIONS}}) {
+        g_hud.SetPause(1, c.select);
+        EXPECT_EQ(W().page, c.page) << c.select;
+        EXPECT_EQ(W().open, 1);
+        EXPECT_EQ(g_hud.pause, 1);
+        EXPECT_EQ(W().offerChoice, 0);
+        g_hud.SetPause(0, 0);
+        EXPECT_EQ(g_hud.pause, 0);
+        EXPECT_EQ(W().open, 0);
+    }
+    level_->name = "FrontEnd";
+    g_hud.SetPause(1, 1);
+    EXPECT_EQ(g_hud.pause, 0) << "the frontend level has no pause screen";
+}
+
+TEST_F(Pause, StartClosesOnlyOnceTheScreenHasOpenedAndTheFloorEndsThePause) {
+    g_hud.SetPause(1, 0);
+    W().transition = 0.05f;
+    Press(0x800);
+    EXPECT_EQ(W().open, 1) << "still opening: start does nothing";
+    for (int i = 0; i < 30; ++i) Press(0);
+    EXPECT_FLOAT_EQ(W().transition, 1.0f);
+    Press(0x800);
+    EXPECT_EQ(W().open, 0);
+    int frames = 0;
+    while (g_hud.pause && frames < 100) {
+        Press(0);
+        ++frames;
+    }
+    EXPECT_EQ(g_hud.pause, 0) << "at its floor the screen ends the pause";
+    EXPECT_LT(frames, 40);
+}
+
+TEST_F(Pause, AnOfferTooDearShowsOnlyCancelAndAcceptDeclines) {
+    W().offerCost = 10;
+    W().offerFree = 0;
+    g_gameState.collectedCubes = 3;
+    g_hud.SetPause(1, 2);
+    W().transition = 1.0f;
+    Press(0x8000);
+    EXPECT_EQ(W().offerChoice, 0) << "left cannot highlight Accept";
+    Press(0x40);
+    EXPECT_EQ(W().open, 0) << "accept declines";
+    EXPECT_FALSE(g_hud.TestFlag((s32)0x20000000));
+
+    g_gameState.collectedCubes = 12;
+    g_hud.SetPause(1, 2);
+    W().transition = 1.0f;
+    Press(0x8000);
+    EXPECT_EQ(W().offerChoice, 1);
+    Press(0x40);
+    EXPECT_EQ(W().open, 0);
+    EXPECT_TRUE(g_gameState.flags & PLAY_FLAG_SUBMISSION_ACCEPTED);
+}
+
+TEST_F(Pause, TheUnlockPageNeedsAStoryChapter) {
+    g_hud.SetPause(1, 0);
+    W().transition = 1.0f;
+    Press(0x2000);
+    EXPECT_EQ(W().page, PAUSE_OPTIONS) << "chapter 0: no unlock page";
+    Press(0x8000);
+    EXPECT_EQ(W().page, PAUSE_MISSIONS);
+    ShellFrontendHooks f = g_shellFrontend;
+    f.levelChapterNumber = [] { return (s32)3; };
+    ShellSetFrontendHooks(&f);
+    Press(0x2000);
+    Press(0x2000);
+    EXPECT_EQ(W().page, PAUSE_UNLOCKS);
+    f.levelChapterNumber = nullptr;
+    ShellSetFrontendHooks(&f);
+}
+
+}  // namespace
