@@ -282,6 +282,12 @@ void cVehicles::Draw() {
     }
 }
 
+VehicleForm* VehicleFormNew(s32 kind) { return g_vehicles ? g_vehicles->Take(kind) : nullptr; }
+
+void VehicleFormRelease(VehicleForm* form) {
+    if (g_vehicles && form) g_vehicles->Release(form);
+}
+
 void VehiclesModuleRegister() {
     ThingFactoryRegister(MODULE_VEHICLES, sizeof(cVehicles), [](void* memory, u8** cursor, u8** end, u32) -> thing* {
         (void)cursor, (void)end;

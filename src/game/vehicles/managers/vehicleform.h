@@ -128,5 +128,10 @@ public:
 
 extern cVehicles* g_vehicles;
 
+// The level's form slots as the creature side takes and returns them: null
+// while the Vehicles module does not exist or every slot is taken.
+VehicleForm* VehicleFormNew(s32 kind);
+void VehicleFormRelease(VehicleForm* form);
+
 // Registers the module's factory (the program's glue calls it once).
 void VehiclesModuleRegister();
