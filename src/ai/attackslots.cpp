@@ -14,6 +14,9 @@
 // VxAngle values and their arithmetic wraps.
 #include "ai/attackslots.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "ai/aimath.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -315,4 +318,53 @@ void AttackSlots::Trim(s32* head, int most) {
         }
         i = next;
     }
+}
+
+void AttackSlots::GiveTokens(int first, int n, const VxVec* camera) {
+    if (first < 0 || first >= ATTACK_SLOTS || !slots[first].owner) return;
+    const AiBody* target = slots[first].owner->attackTarget;
+    if (!target || !target->owner) return;
+    VxVec r = target->position;
+    if (camera) {
+        f32 dx = r.x - camera->x, dz = r.z - camera->z;
+        const f32 l = std::sqrt(dx * dx + dz * dz);
+        if (l > 0.0f) r.x += dx / l * ATTACK_TOKEN_BEHIND, r.z += dz / l * ATTACK_TOKEN_BEHIND;
+    }
+    int ring[ATTACK_SLOTS];
+    f32 key[ATTACK_SLOTS];
+    int count = 0;
+    for (int i = first, g = 0; i >= 0 && g < ATTACK_SLOTS; i = slots[i].next, ++g) {
+        const AttackSlot& s = slots[i];
+        f32 k = FLT_MAX;
+        if ((s.tokenFlags & ATTACK_WANTS_MELEE) && s.owner && s.owner->self) {
+            const VxVec& p = s.owner->self->position;
+            k = (p.x - r.x) * (p.x - r.x) + (p.y - r.y) * (p.y - r.y) + (p.z - r.z) * (p.z - r.z);
+            if (s.tokenFlags & ATTACK_TOKEN) k *= ATTACK_TOKEN_KEEP;
+        }
+        // Sorted as it is gathered: the ring holds 16 at most.
+        int at = count++;
+        while (at > 0 && key[at - 1] > k) {
+            key[at] = key[at - 1];
+            ring[at] = ring[at - 1];
+            --at;
+        }
+        key[at] = k;
+        ring[at] = i;
+    }
+    int given = 0;
+    for (int j = 0; j < count; ++j) {
+        AttackSlot& s = slots[ring[j]];
+        s.tokenFlags &= (u8)~ATTACK_TOKEN;
+        if (given < n && (s.tokenFlags & ATTACK_WANTS_MELEE)) {
+            s.tokenFlags |= ATTACK_TOKEN;
+            ++given;
+        }
+    }
+    slots[first].tokensGiven = (u8)given;
+}
+
+void AttackSlots::UpdateMeleeWish(int slot, bool wants) {
+    if (slot < 0 || slot >= ATTACK_SLOTS) return;
+    if (wants) slots[slot].tokenFlags |= ATTACK_WANTS_MELEE;
+    else slots[slot].tokenFlags &= (u8)~ATTACK_WANTS_MELEE;
 }

@@ -30,7 +30,13 @@ struct AttackSlot {
     s16 step;
     s16 prev, next;
     s8 ringCount;
+    u8 tokenFlags;   // ATTACK_TOKEN: may strike now; ATTACK_WANTS_MELEE
+    u8 tokensGiven;  // on a ring's first slot: the tokens handed out last
 };
+constexpr u8 ATTACK_TOKEN = 0x1;
+constexpr u8 ATTACK_WANTS_MELEE = 0x2;
+constexpr f32 ATTACK_TOKEN_KEEP = 0.85f;      // a holder's squared distance counts this much
+constexpr f32 ATTACK_TOKEN_BEHIND = 12.0f;    // how far behind the target, seen from the camera
 
 class AttackSlots {
 public:
@@ -50,6 +56,15 @@ public:
     int RingSizeBoth(int index) const;
     void Update(AttackSlotLinks* attacker);
     void Trim(s32* head, int most);
+    // Hands at most n attack tokens to the slots of the ring starting at
+    // first that want melee, nearest first to a point behind the ring's
+    // target (12 further along the line from the camera, when one is
+    // given); a holder keeps its token against a rival up to about 8
+    // percent farther. The number given is kept on the first slot.
+    void GiveTokens(int first, int n, const VxVec* camera);
+    // The wants-melee bit of an attacker's slot (none for -1), from its
+    // creature's melee mood.
+    void UpdateMeleeWish(int slot, bool wants);
 
     u32 slotWidth;
     AttackSlot slots[ATTACK_SLOTS];

@@ -167,4 +167,41 @@ TEST_F(AttackSlotsTest, TrimKeepsTheLimitButNotTheExempt) {
     EXPECT_EQ(slots.RingSize(other.links.attackersHead), 1);
 }
 
+TEST_F(AttackSlotsTest, TokensGoToTheNearestThatWantMeleeBehindTheTarget) {
+    // Three attackers round the target at the origin; the camera looks from
+    // -Z, so the point that counts lies 12 behind the target at z = 12.
+    const VxAngle around[3] = {0, 0x4000, 0xC000};  // +Z, +X, -X
+    Surround(3, around);
+    std::vector<int> ring = Ring();
+    ASSERT_EQ(ring.size(), 3u);
+    for (int i : ring) slots.slots[i].tokenFlags = ATTACK_WANTS_MELEE;
+    const VxVec camera = {0.0f, 0.0f, -30.0f};
+    const int first = target.links.attackersHead;
+    auto holder = [&](const Fighter& who) {
+        return (slots.slots[who.links.attackSlot].tokenFlags & ATTACK_TOKEN) != 0;
+    };
+    slots.GiveTokens(first, 2, &camera);
+    EXPECT_EQ(slots.slots[first].tokensGiven, 2);
+    EXPECT_TRUE(holder(f[0]));  // 7 from the point behind
+    EXPECT_EQ(holder(f[1]) + holder(f[2]), 1);  // both 13 away: one of them
+    // One that does not want melee never holds one, and fewer are given.
+    slots.slots[f[0].links.attackSlot].tokenFlags = 0;
+    slots.GiveTokens(first, 2, &camera);
+    EXPECT_FALSE(holder(f[0]));
+    EXPECT_TRUE(holder(f[1]) && holder(f[2]));
+    // A holder keeps its token against a rival a little nearer.
+    slots.slots[f[0].links.attackSlot].tokenFlags = ATTACK_WANTS_MELEE;
+    f[0].body.position = {0.0f, 0.0f, 12.0f + 13.0f / 1.05f};  // 5 percent nearer than the holders
+    slots.GiveTokens(first, 2, &camera);
+    EXPECT_FALSE(holder(f[0]));
+    EXPECT_TRUE(holder(f[1]) && holder(f[2]));
+    // An empty ring, or one whose creature has no target, gives nothing.
+    slots.GiveTokens(-1, 2, &camera);
+    f[0].links.attackTarget = nullptr;
+    const int head0 = f[0].links.attackSlot;
+    slots.slots[head0].tokensGiven = 9;
+    slots.GiveTokens(head0, 2, &camera);
+    EXPECT_EQ(slots.slots[head0].tokensGiven, 9);
+}
+
 }  // namespace

@@ -500,3 +500,31 @@ TEST_F(CharacterDefs, WeaponDefinitionsAsATable) {
     EXPECT_EQ(w.muzzleEffectHandles[1] >> 10, 18);
     EXPECT_EQ(sequence, 18u);
 }
+
+TEST_F(CharacterDefs, WeaponCountsAndTimesOutOfRangeAreClampedOrRefused) {
+    ASSERT_EQ(Init(), 1);
+    static int warnings;
+    warnings = 0;
+    VxReportSetSink([](VxReportKind, const char*) { ++warnings; });
+    ReadConfig("game.cfg",
+               "Weapon Wild\n  ClipSize 600\n  ReloadTime -3\n  PostFireDelay -1\n  BulletsPerShot -2\n"
+               "  MaxActiveBullets 40\nEndWeapon\n"
+               "Weapon Tame\n  ClipSize 12\n  ReloadTime 0.5\nEndWeapon\n");
+    VxReportSetSink(nullptr);
+    const WeaponDef* wild = WeaponDefFind("Wild");
+    ASSERT_NE(wild, nullptr);
+    WeaponDef defaults;
+    defaults.SetDefaults();
+    // Counts are clamped to what the packed word holds, not wrapped by it.
+    EXPECT_EQ(wild->ClipSize(), 0x1FFu);
+    EXPECT_EQ(wild->BulletsPerShot(), 0u);
+    EXPECT_EQ(wild->MaxActiveBullets(), 15u);
+    // Negative times keep their defaults.
+    EXPECT_EQ(wild->reloadTime, defaults.reloadTime);
+    EXPECT_EQ(wild->postFireDelay, defaults.postFireDelay);
+    EXPECT_EQ(warnings, 5);
+    const WeaponDef* tame = WeaponDefFind("Tame");
+    ASSERT_NE(tame, nullptr);
+    EXPECT_EQ(tame->ClipSize(), 12u);
+    EXPECT_EQ(tame->reloadTime, 0.5f);
+}

@@ -14,6 +14,7 @@
 // or less refills at once, and a refill never passes the clip.
 #include "chardef/weapondef.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "chardef/characterdef.h"
@@ -57,23 +58,40 @@ int PfxIndex(const char* name) {
 
 WeaponDef* W() { return g_filling; }
 
+// A count of the packed word from data: one outside 0..most is clamped,
+// with a warning naming the weapon, rather than wrapped by the mask.
+u32 CountWord(const char* what, s32 n, s32 most) {
+    if (n >= 0 && n <= most) return (u32)n;
+    const s32 kept = n < 0 ? 0 : most;
+    VX_WARNING("weapon %s: %s %d outside 0..%d; %d kept", W() && W()->name ? W()->name : "?", what, n, most, kept);
+    return (u32)kept;
+}
+
+// A time, rate or size from data: no number, or a negative one, is refused with
+// a warning and the value before it kept.
+bool AmountWord(const char* what, f32 v) {
+    if (std::isfinite(v) && v >= 0.0f) return true;
+    VX_WARNING("weapon %s: %s is no finite amount of 0 or more; refused", W() && W()->name ? W()->name : "?", what);
+    return false;
+}
+
 void CmdClipSize(VxFPar* p, void*) {
     const s32 n = Int(p);
     if (!W()) return;
-    W()->SetClipSize((u32)n);
+    W()->SetClipSize(CountWord("ClipSize", n, 0x1FF));
     if (W()->Rounds() > W()->ClipSize()) W()->SetRounds(W()->ClipSize());
 }
 void CmdPostFireDelay(VxFPar* p, void*) {
     const f32 v = Float(p);
-    if (W()) W()->postFireDelay = v;
+    if (W() && AmountWord("PostFireDelay", v)) W()->postFireDelay = v;
 }
 void CmdReloadTime(VxFPar* p, void*) {
     const f32 v = Float(p);
-    if (W()) W()->reloadTime = v;
+    if (W() && AmountWord("ReloadTime", v)) W()->reloadTime = v;
 }
 void CmdFastReloadTime(VxFPar* p, void*) {
     const f32 v = Float(p);
-    if (W()) W()->fastReloadTime = v;
+    if (W() && AmountWord("FastReloadTime", v)) W()->fastReloadTime = v;
 }
 void CmdMuzzleParticle(VxFPar* p, void*) {
     const char* w = Word(p);
@@ -106,34 +124,34 @@ void CmdProjectile(VxFPar* p, void*) {
 }
 void CmdTracerRate(VxFPar* p, void*) {
     const s32 n = Int(p);
-    if (W()) W()->tracerRate = (u8)n;
+    if (W()) W()->tracerRate = (u8)CountWord("TracerRate", n, 0xFF);
 }
 void CmdBulletsPerShot(VxFPar* p, void*) {
     const s32 n = Int(p);
-    if (W()) W()->SetBulletsPerShot((u32)n);
+    if (W()) W()->SetBulletsPerShot(CountWord("BulletsPerShot", n, 0xF));
 }
 void CmdMaxActiveBullets(VxFPar* p, void*) {
     const s32 n = Int(p);
-    if (W()) W()->SetMaxActiveBullets((u32)n);
+    if (W()) W()->SetMaxActiveBullets(CountWord("MaxActiveBullets", n, 0xF));
 }
 void CmdHoldBurst(VxFPar* p, void*) {
     const f32 v = Float(p);
-    if (W()) W()->holdBurst = v;
+    if (W() && AmountWord("HoldBurst", v)) W()->holdBurst = v;
 }
 void CmdCloseDamage(VxFPar*, void*) {
     if (W()) W()->SetCloseDamage(true);
 }
 void CmdCloseDamageForce(VxFPar* p, void*) {
     const f32 v = Float(p);
-    if (W()) W()->closeDamageForce = v;
+    if (W() && AmountWord("CloseDamageForce", v)) W()->closeDamageForce = v;
 }
 void CmdCloseDamageRadius(VxFPar* p, void*) {
     const f32 v = Float(p);
-    if (W()) W()->closeDamageRadius = v;
+    if (W() && AmountWord("CloseDamageRadius", v)) W()->closeDamageRadius = v;
 }
 void CmdRotaryRadius(VxFPar* p, void*) {
     const f32 v = Float(p);
-    if (W()) W()->rotaryRadius = v;
+    if (W() && AmountWord("RotaryRadius", v)) W()->rotaryRadius = v;
 }
 void CmdEndWeapon(VxFPar* p, void*) {
     // ForceProjectiles is consulted here but names no step for a definition

@@ -46,6 +46,7 @@
 #include "game/vehicles/vehiclesinstall.h"
 #include "game/world/worldinstall.h"
 #include "gameapi/gui/guimanager.h"
+#include "main/scenephysicsglue.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guirender.h"
 #include "gameapi/gui/guiwindow.h"
@@ -606,6 +607,7 @@ void GameGlueInstall() {
     r.cameraSetMatrix = CameraSetMatrix;
     r.sceneLoadNamed = VxSceneLoadNamed;
     r.sceneLoadCopies = SceneLoadCopies;
+    r.scenePhysics = ScenePhysicsOf;
     r.sceneFree = SceneFree;
     r.visibilityUpdate = VisibilityUpdate;
     r.sceneDraw = VxSceneDraw;

@@ -35,6 +35,7 @@
 #include "testsupport/pakwriter.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
+#include "gameapi/rigosdk/engine/rigoscenewrite.h"
 #include "vx2api/vx3d/pc/vxddswriter.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/vxdisplayclip.h"
@@ -734,6 +735,22 @@ scenewriter::Material SceneMaterial(s32 texture, u32 features) {
     return out;
 }
 
+// The level's static world: the ground as a slab whose top is the drawn
+// ground, and each building as the box it is drawn as.
+scenewriter::Blob ScenePhysics() {
+    RigoPhysicsDesc d;
+    auto box = [&](VxVec lo, VxVec hi) {
+        const s16 place = (s16)d.placements.size();
+        d.placements.push_back(Translation((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f));
+        d.geoms.push_back(RigoGeomRecord{RIGO_GEOM_BOX, 0, -1, place, 0, (hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f,
+                                         (hi.z - lo.z) * 0.5f});
+    };
+    box({-200, -2, -200}, {200, 0, 200});
+    for (const Box& b : kBuildings) box(b.min, b.max);
+    RigoPhysicsBytes w = RigoPhysicsBlockWrite(d);
+    return scenewriter::Blob{std::move(w.bytes), std::move(w.slots)};
+}
+
 Bytes SceneFile() {
     scenewriter::Scene s;
     for (const TextureRecipe& t : kTextures) {
@@ -814,6 +831,7 @@ Bytes SceneFile() {
         const VxVec c = p.centre;
         s.splines.push_back({std::string(p.model) + "_01", {c, {c.x + 1, c.y, c.z}, {c.x, c.y + 1, c.z}, {c.x, c.y, c.z + 1}}});
     }
+    s.physics = ScenePhysics();
     return scenewriter::WriteScene(s);
 }
 

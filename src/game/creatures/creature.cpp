@@ -11,7 +11,7 @@
 
 CreatureSetStateFunc g_creatureSetState = nullptr;
 
-void CreatureSetState(Creature* c, s32 state, void* callback) {
+void CreatureSetState(Creature* c, s32 state, CreatureStateCallback callback) {
     if (!c) return;
     if (g_creatureSetState) {
         g_creatureSetState(c, state, callback);

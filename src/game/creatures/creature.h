@@ -17,12 +17,15 @@
 // word and the embedded AI record. The creature code decides what each bit
 // does; mission code only sets them.
 #include "ai/airun.h"
+#include "chardef/weapondef.h"
 #include "game/creatures/creaturebody.h"
 #include "game/shell/gamestate.h"  // the flag bits the shell reads: vehicle form, state lock, down
 #include "gameapi/rtl/rtlsearch.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 
+class Creature;
+struct CarryRecord;
 struct AnimInstance;
 struct AnimSet;
 struct AnimEntry;
@@ -170,11 +173,50 @@ struct CreatureMissionSettings {
     u8 formControl2 = 0;
 };
 
-// What the creature's current state object shares with mission code: its
-// first data word and the request word whose bits the state reads and clears.
-struct CreatureState {
+// The creature's current state: one object of a state class, built in place
+// in the creature's stateStorage on every change (creaturestate.h). The
+// creature is always passed in; a state never keeps a pointer to it. The
+// operations keep this slot order. Mission code reads and writes the two
+// words: the first data word and the request word whose bits the state reads.
+class CreatureState {
+public:
+    virtual void Release() {}
+    virtual void CheckTransitions(Creature*) {}
+    virtual void Enter(Creature*) {}
+    virtual void Exit(Creature*) {}
+    virtual void Update(Creature*) {}
+    virtual s32 WeaponLayerQuery(Creature*, s32) { return 0; }
+    virtual s32 HitResponse(Creature*, s32) { return 1; }
+    virtual void OnHit(Creature*, s32, s32) {}
+    virtual s32 StateId() const { return 34; }
+    virtual CreatureState* Self() { return this; }
+
     u32 dataWord = 0;
     u32 requestWord = 0;
+};
+
+typedef CreatureState* (*CreatureStateFactory)(Creature* c, s32 state);
+typedef void (*CreatureStateCallback)(Creature* c, s32 state);
+
+// The locomotion block: what the Move family of states and the common
+// transition test share, kept beside the state object so that it survives
+// every change of state. Only the Move construction resets part of it.
+struct CreatureLocomotion {
+    f32 walkSpeed = 0.0f;
+    f32 runSpeed = 0.0f;  // 0: cannot run
+    f32 strafeSpeed = 0.0f;
+    s32 attackState = 4;
+    s32 walkAnim = 3, runAnim = 4, idleAnim = 1;
+    const CarryRecord* carryRecord = nullptr;
+    RigidBody* pickupTarget = nullptr;
+    s32 dropRequest = 0;
+    u32 requestFlags = 0;  // 0x2 dug in by itself, 0x4 slam start, 0x8 double jump, 0x10 died flying back
+    f32 digTimer = 0.0f;
+    f32 strafeCooldown = 0.0f;
+    f32 strafeJumpCooldown = 0.0f;
+    f32 deathTimer = 0.0f;
+    s32 jumpPhase = 0;
+    f32 climbDownTime = 0.0f;  // set by the wall detection at a roof edge, counted down by the climb
 };
 
 // The models a creature is made with: the vehicle and transformation
@@ -202,6 +244,7 @@ struct CreatureSpecialState {
     u32 options = 0;         // kind 8: option bits
     u32 guardFlags = 0;      // kind 8: the guard its combat mode 1 uses
     f32 guardBreakEnergy = 0.0f;
+    f32 flagOrTime = 0.0f;   // kinds 22 and 23: the flag-or-time word of modes 2 and 3
 };
 
 // A strike point placed by the animation: two points, its trail and the
@@ -226,6 +269,39 @@ struct CreatureRootTrack {
     const AnimEntry* entry = nullptr;
     f32 time = 0.0f;
     VuVec previous = VuVec(0.0f, 0.0f, 0.0f);
+};
+
+// When a computer-driven robot turns into its vehicle and back: distance
+// and speed bands around the player, the transform meter and its blocks.
+class Creature;
+struct TransformAdvice {
+    // Once a frame: fills or empties the meter. The answers the AI's
+    // transform conditions read (see creatureadvice.cpp).
+    void Update(Creature* c);
+    bool ToVehicle(const Creature* c) const;
+    bool ToRobot(const Creature* c) const;
+    bool RemainRobot(const Creature* c) const;
+    bool RemainVehicle(const Creature* c) const;
+    f32 Meter() const;  // meterElapsed / meterTotal, 0 when either is 0
+
+    f32 rangeCentre = 0.0f, rangeSpread = 0.0f;
+    f32 speedCentre = 0.0f, speedSpread = 0.0f;
+    f32 meterElapsed = 0.0f;
+    f32 kept[2] = {0.0f, 0.0f};  // the combat-memory step's own words
+    f32 meterTotal = 0.0f;
+    f32 holdValue = 0.0f;
+    u8 adviceFlags = 0;   // 0x1 obey the meter, 0x10 force the vehicle form, 0x20, 0x80
+    u8 adviceBlocks = 0;  // 0x1 force the advice, 0x2 never robot form, 0x4 never vehicle form
+};
+
+// A damage locator's state: what hits near it have shown so far.
+constexpr int CREATURE_LOCATORS = 8;
+constexpr int CREATURE_WHEEL_LOCATORS = 8;
+struct CreatureLocatorState {
+    u32 effect = 0;
+    f32 level = 0.0f;
+    f32 peak = 0.0f;
+    f32 value = 0.0f;
 };
 
 // The AI's combat memory.
@@ -306,6 +382,7 @@ public:
     VuVec vehicleMuzzles[4];
     VuVec groundUp = VuVec(0.0f, 1.0f, 0.0f);
     alignas(16) u8 stateStorage[CREATURE_STATE_STORAGE] = {};
+    CreatureLocomotion loco;
     u64 creatureMask = 0;
     f32 fallTimer = 0.0f;
     f32 thrownIgnoreTime = 0.0f, holdBlendTime = 0.0f, holdTime = 0.0f;
@@ -343,10 +420,10 @@ public:
     RigidBody* thrownBody = nullptr;
     VehicleForm* vehicleForm1 = nullptr;
     VehicleForm* vehicleForm2 = nullptr;
-    void* pendingStateCallback = nullptr;
+    CreatureStateCallback pendingStateCallback = nullptr;
     CreatureState* currentState = nullptr;
     void* climbWall = nullptr;
-    void* stateFactory = nullptr;
+    CreatureStateFactory stateFactory = nullptr;
     void* aimTarget = nullptr;
     Creature* lastAttacker = nullptr;
     void* bodyPartRecords[4] = {};
@@ -439,6 +516,17 @@ public:
     VuVec footPoints[CREATURE_FEET];
     RtlObjectLight lights = {};
 
+    // Weapons, aim and the AI's advice: the four private weapon copies, the
+    // direction the last aimed shot took, and the transform advice record.
+    WeaponDef weapons[CREATURE_WEAPONS] = {};
+    VuVec lastFireDirection = VuVec(0.0f, 0.0f, -1.0f);
+    TransformAdvice transformAdvice;
+    u8 combatFlags = 0;  // the combat memory's AI flag byte: 0x1, 0x10 out of the target pool
+    // The damage locators: per robot locator and per vehicle wheel the
+    // effect, the level and its peak, and the value shown.
+    CreatureLocatorState locators[CREATURE_LOCATORS];
+    CreatureLocatorState wheelLocators[CREATURE_WHEEL_LOCATORS];
+
     // Held objects, animation links, senses, the update, falls and events.
     PhysObj* heldObj = nullptr;    // heldBody's record: a freed object clears its body word
     PhysObj* thrownObj = nullptr;  // thrownBody's record, read the same way
@@ -500,6 +588,6 @@ VuVec CreatureBodyOrigin(const Creature* c);
 
 // A state change. The state machine installs its entry; until then the
 // request only records the state number.
-typedef void (*CreatureSetStateFunc)(Creature* c, s32 state, void* callback);
+typedef void (*CreatureSetStateFunc)(Creature* c, s32 state, CreatureStateCallback callback);
 extern CreatureSetStateFunc g_creatureSetState;
-void CreatureSetState(Creature* c, s32 state, void* callback);
+void CreatureSetState(Creature* c, s32 state, CreatureStateCallback callback);

@@ -13,6 +13,7 @@
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturestep.h"
+#include "game/creatures/statefactory.h"
 #include "game/shell/altskins.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/levelrecord.h"
@@ -223,8 +224,11 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
         if (named > 0 && named < 150) g_namedRobots[named] = c;
     }
     std::memset(c->stateStorage, 0, sizeof c->stateStorage);
+    // The states of its kind, every transition open, then state 0.
+    c->stateFactory = CreatureStateFactoryFor(c->characterKind);
     c->transitionMaskSource = 0x7ff;
     CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
+    if (c->currentState) c->currentState->Release();
     c->animSpeed = 1.0f;
     c->animRequest = CreatureAnimRequest{};
     CreatureLookUpEffects(c);

@@ -163,7 +163,7 @@ void CreatureResolveHit(Creature* c) {
                 c->headingTarget = c->heading;
                 VuVec dir(VxAngSin((VxAngle)c->heading), e.lift, VxAngCos((VxAngle)c->heading));
                 f32 speed = CreatureKnockBackFactor(c) * e.speed * CreatureGetPhysObj(c)->ClassScale();
-                if (c->animRequest.requestedAnim == ANIM_SLOT_FLYBACKRECOVER) {
+                if (c->requestedAnim == ANIM_SLOT_FLYBACKRECOVER) {
                     speed = std::clamp(2.0f * speed, 10.0f, 20.0f);
                 }
                 if (!(c->flags & CREATURE_HITS_NO_PUSH)) CreatureImpulse(c, dir, speed, 0.001f);

@@ -15,7 +15,7 @@ using creaturetest::CreatureTest;
 
 s32 g_stateCalls = 0;
 s32 g_lastState = -1;
-void CountState(Creature* c, s32 state, void*) {
+void CountState(Creature* c, s32 state, CreatureStateCallback) {
     ++g_stateCalls;
     g_lastState = state;
     c->stateNumber = state;

@@ -103,7 +103,10 @@ void CreatureLetGoOfWall(Creature* c) {
     c->flags &= ~CREATURE_CLIMBING;
     c->body.flags &= ~PROXY_NO_PROBE;
     c->climbWall = nullptr;
-    if (c->stateNumber == CREATURE_STATE_CLIMB) CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
+    // The current object decides: a Move being entered still carries the
+    // climb's number and must not be entered again.
+    const s32 id = c->currentState ? c->currentState->StateId() : c->stateNumber;
+    if (id == CREATURE_STATE_CLIMB) CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
 }
 
 void CreaturePushOffWall(Creature* c, f32 speed) {

@@ -11,15 +11,23 @@
 #include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creatureplace.h"
+#include "game/creatures/creatureform.h"
+#include "game/creatures/creaturestate.h"
+#include "game/creatures/creatureupdate.h"
 #include "game/creatures/creatureworld.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturestep.h"
-#include "game/creatures/creatureupdate.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
+#include "game/vehicles/actors/vehicleweapon.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
+#include "game/world/managers/pickups.h"
+#include "game/shell/gamestate.h"
 #include "game/world/records/physobjowner.h"
+#include "game/world/managers/projectileman.h"
 #include "game/world/state/physcasts.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -34,6 +42,7 @@ int Position(Creature* c, VxVec* out) {
 }
 
 u32 FlagWord(Creature* c) { return c->flags; }
+s32 StateNumber(Creature* c) { return c->stateNumber; }
 u32 SecondFlagWord(Creature* c) { return c->flags2; }
 s32 Kind(Creature* c) { return c->characterKind; }
 f32 Radius(Creature* c) { return CreatureGetRadius(c); }
@@ -80,6 +89,37 @@ int StaticRay(const VuVec* origin, const VuVec* direction, f32 length, VuVec* hi
 
 void PushBodiesFrom(const VuVec* centre, f32 radius, f32 strength, f32 inner, f32 outer) {
     PhysPushBodiesFrom(*centre, radius, strength, inner, outer);
+}
+
+// What the weapon copies ask of their owners: the live projectiles of a
+// type an owner fired, the player's creature, and which of its four slots
+// a copy is.
+int CountLive(int type, const void* owner) {
+    return g_physObjWorld.projectileCountLive ? g_physObjWorld.projectileCountLive(type, owner) : 0;
+}
+const void* PlayerCreature() { return g_gameState.player; }
+int WeaponIndex(const void* creature, const void* weapon) {
+    const Creature* c = static_cast<const Creature*>(creature);
+    for (int i = 0; c && i < CREATURE_WEAPONS; ++i)
+        if (&c->weapons[i] == weapon) return i;
+    return -1;
+}
+
+// A shot handed to the level's projectile manager: a lock-on record's
+// position becomes the projectile's target; non-zero when it flew.
+u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, const void*, const void* target,
+             const VuVec* anchor, const VuVec* aim) {
+    if (!g_projectileManager || !start || !direction || type < 0 || type >= PROJECTILE_TYPE_COUNT) return 0;
+    ProjectileTarget t{};
+    const ProjectileTarget* to = nullptr;
+    if (const AimTargetRecord* r = static_cast<const AimTargetRecord*>(target); r && r->position) {
+        t.position = &r->position->x;
+        t.flags = 1;
+        to = &t;
+    }
+    VuVec at = *start;
+    return g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f) ? 1u
+                                                                                                                  : 0u;
 }
 
 // The creatures whose bodies lie within a radius: each body's user word
@@ -130,6 +170,48 @@ void SwitchForm(Creature* c, int vehicle) {
     else CreatureSwitchToRobot(c);
 }
 
+// The states' pool walks: the creature pool (512) and the loose physics
+// objects (128); the quick-cast manager has no query of its own yet.
+void QuickCastQuery(const VuVec& centre, f32 radius, u32 category,
+                    bool (*visit)(void* user, Creature* entry, const VuVec& position), void* user) {
+    if (category == 128) {
+        RigidBody* bodies[CREATURE_RADIUS_CANDIDATES];
+        const s32 n = PhysBodiesInRadius(centre, radius, bodies, CREATURE_RADIUS_CANDIDATES);
+        for (s32 i = 0; i < n; ++i) {
+            const PhysObj* o = PhysBodyOwner(bodies[i]);
+            if (!o || o->owner || bodies[i]->IsStatic()) continue;
+            const VuMtx& m = bodies[i]->GetTransform();
+            if (visit(user, nullptr, VuVec(m.m[12], m.m[13], m.m[14]))) return;
+        }
+        return;
+    }
+    if (category != 512 || !g_creatureWorld.creaturesInRadius) return;
+    Creature* found[CREATURE_RADIUS_CANDIDATES];
+    const s32 n = g_creatureWorld.creaturesInRadius(&centre, radius, found, CREATURE_RADIUS_CANDIDATES);
+    for (s32 i = 0; i < n; ++i)
+        if (visit(user, found[i], CreatureGetPosition(found[i]))) return;
+}
+
+// What the states reach of the held-object code and the vehicle-form helpers.
+void DropHeldNoThrow(Creature* c) { CreatureDropHeld(c, 0); }
+int LookPoint(Creature* c, VuVec* out) {
+    *out = CreatureLookPoint(c);
+    return 1;
+}
+
+// The world's pickups as the creatures drop them, and the player as the
+// pickups read it.
+int PickupSpawnLink(s32 kind, const VuMtx* matrix) {
+    return g_pickupManager && matrix && g_pickupManager->Spawn((u32)kind, *matrix) ? 1 : 0;
+}
+Creature* PickupPlayerCreature() { return g_gameState.player; }
+void PickupPlayerState(Creature* c, PickupPlayer* out) {
+    out->position = CreatureGetPosition(c);
+    out->radius = CreatureGetRadius(c);
+    out->vehicleForm = CreatureVehicleActive(c);
+}
+f32 PickupPlayerMaxEnergy(Creature* c) { return c->maxEnergy; }
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -146,6 +228,7 @@ void CreaturesInstallHooks() {
     h.creatureGetEnergy = CreatureGetEnergy;
     h.creatureSetEnergy = CreatureSetEnergy;
     h.creatureSetState = SetState;
+    h.stateId = StateNumber;
     h.refillEnergy = CreatureRefillEnergy;
     h.energyFraction = CreatureGetEnergyFraction;
     h.changeFlags = ChangeFlags;
@@ -186,7 +269,54 @@ void CreaturesInstallHooks() {
     w.staticRay = StaticRay;
     w.pushBodiesFrom = PushBodiesFrom;
     w.creaturesInRadius = CreaturesNear;
+    w.pickupSpawn = PickupSpawnLink;
+    PickupPlayerLinks pickupPlayer{};
+    pickupPlayer.player = PickupPlayerCreature;
+    pickupPlayer.state = PickupPlayerState;
+    pickupPlayer.energy = CreatureGetEnergy;
+    pickupPlayer.maxEnergy = PickupPlayerMaxEnergy;
+    pickupPlayer.setEnergyAllForms = CreatureSetEnergyAllForms;
+    PickupSetPlayerLinks(&pickupPlayer);
     CreatureWorldSetLinks(&w);
+
+    // The state machine: every change of state goes through it.
+    g_creatureSetState = CreatureStateMachineSetState;
+    g_creatureStateServices.quickCastQuery = QuickCastQuery;
+    g_creatureStateServices.CreatureFindGrabTarget = CreatureFindGrabTarget;
+    g_creatureStateServices.CreatureInGrabReach = CreatureInGrabReach;
+    g_creatureStateServices.CreatureDropHeld = DropHeldNoThrow;
+    g_creatureStateServices.CreatureLookPoint = LookPoint;
+    g_creatureUpdate.checkTransitions = CreatureStateCheckTransitions;
+    g_creatureUpdate.stateUpdate = CreatureStateUpdate;
+    g_creatureWeaponLayerQuery = CreatureStateWeaponLayerQuery;
+    // The creature update's weapon step: each of the four copies reloads and
+    // counts its fire timer down by the frame.
+    g_creatureUpdate.weaponUpdate = [](Creature* c) {
+        for (WeaponDef& w : c->weapons) WeaponUpdate(&w, GameFrameTime);
+    };
+
+    PhysObjWorldOps ops = g_physObjWorld;
+    ops.projectileFireFrom = FireFrom;
+    PhysObjSetWorldOps(&ops);
+
+    CharGameHooks g = *CharGameGetHooks();
+    g.projectileCountLive = CountLive;
+    g.playerCreature = PlayerCreature;
+    g.creatureWeaponIndex = WeaponIndex;
+    CharGameSetHooks(&g);
+    ShellCreatureHooks more = g_shellCreature;
+    more.scaleMaxEnergy = CreatureScaleMaxEnergy;
+    more.speed = [](Creature* c) { return CreatureGetSpeed(c); };
+    // The vehicle weapons' pool starts empty as the level loads (it keeps
+    // its records in its own storage, so the level's memory is not asked);
+    // each frame the lock turn passes to the next weapon and the tracer
+    // lines age.
+    more.weaponEffectsLoad = [](u8**, u8*) { g_vehicleWeapons.EnterLevel(); };
+    more.weaponEffectsUpdate = []() {
+        g_vehicleWeapons.NextUsed();
+        g_vehicleWeapons.DrawTracers();
+    };
+    ShellSetCreatureHooks(&more);
 
     // Hits on a creature's bodies go on to the record of its active body.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {

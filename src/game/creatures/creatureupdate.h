@@ -5,6 +5,7 @@
 // weapons step, the current state's CheckTransitions then Update, the
 // non-player extras, the motion step, the fall watch; CreaturePreStep runs
 // for every creature before the loop and CreaturePostStep after physics.
+#include "game/creatures/creaturestate.h"  // the state numbers
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -33,9 +34,6 @@ constexpr u32 PAD_ACTION = 0x20;
 constexpr u32 PAD_ATTACK = 0x40;
 constexpr u32 PAD_JUMP = 0x80;
 
-constexpr s32 STATE_JUMP = 19;
-constexpr s32 STATE_FALL = 20;
-constexpr s32 STATE_STRAFE_JUMP = 33;
 constexpr s32 STATE_SHOVED = 33;
 constexpr u32 SURFACE_NO_TRANSFORM = 6;
 constexpr u16 SURFACE_CLIMBABLE = 5;

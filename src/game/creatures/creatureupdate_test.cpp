@@ -131,7 +131,7 @@ TEST_F(UpdateTest, SprintingUnpinsWithinTwoAndAHalfRadii) {
 TEST_F(UpdateTest, AWreckedVehicleKillsItsDriverOnce) {
     static int deaths = 0;
     deaths = 0;
-    g_creatureSetState = [](Creature*, s32 state, void*) {
+    g_creatureSetState = [](Creature*, s32 state, CreatureStateCallback) {
         if (state == CREATURE_STATE_DIE) ++deaths;
     };
     RigidBody* car = RigidBody::CreateBox(1000.0f, VuVec(1.0f, 0.5f, 2.0f));

@@ -2,18 +2,17 @@
 // What the creatures ask of the world folder's managers that come after
 // the records: scorch marks, pickups, the quick-cast pool of creatures, the
 // push of loose bodies around a point, the static world's rays with their
-// surface, and projectiles.
+// surface.
 //
 // The world folder lies below this one, so these become plain calls once
 // its managers stand; until the world's install fills an entry it stays
 // null, and each caller does what the game does without that manager: no
 // scorch mark is left, no pickup dropped, no creature found in a radius, no
-// body pushed, no surface found under a foot, no projectile fired.
+// body pushed, no surface found under a foot.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
 class Creature;
-struct PhysObj;
 struct VuMtx;
 struct VuVec;
 
@@ -31,13 +30,6 @@ struct CreatureWorldLinks {
     void (*pushBodiesFrom)(const VuVec* centre, f32 radius, f32 strength, f32 inner, f32 falloff);
     // A ray against the static world: 1 on a hit with its point and surface type.
     int (*staticRay)(const VuVec* origin, const VuVec* direction, f32 length, VuVec* hit, u32* surface);
-    // ProjectileManager::FireFrom: one projectile of a type (0..69) from a
-    // start along a direction for a side, at a target object (null none) and
-    // an aim point; a non-zero handle when it flew.
-    u32 (*projectileFire)(s32 type, const VuVec* start, const VuVec* direction, u32 side, Creature* owner,
-                          PhysObj* target, const VuVec* aimPoint);
-    // ProjectileManager::CountLive: live projectiles of a type an owner fired.
-    s32 (*projectileCountLive)(s32 type, Creature* owner);
 };
 
 extern CreatureWorldLinks g_creatureWorld;

@@ -12,12 +12,15 @@
 // empty one, with one warning.
 #include "game/creatures/modulegroup.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
+#include "ai/ainav.h"
 #include "ai/airun.h"
 #include "game/creatures/creature.h"
 #include "game/shell/aihooks.h"
+#include "game/shell/gamestate.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -267,4 +270,39 @@ void ModuleGroupCountersReset() {
     g_moduleGroupCreatureCount = 0;
     g_moduleGroupCreatureLimit = MODULE_GROUP_NO_LIMIT;
     g_slotWarned = false;
+}
+
+f32 ModuleGroup::NearestDistanceToPlayer() const {
+    const Creature* p = g_gameState.player;
+    if (!p) return FLT_MAX;
+    f32 best = FLT_MAX;
+    for (const Creature* m : members) {
+        if (!m) continue;
+        const f32 d = CreatureGetPosition(m).Sub(CreatureGetPosition(p)).Length();
+        if (d < best) best = d;
+    }
+    return best;
+}
+
+f32 ModuleGroup::MeanEnergyFraction() const {
+    f32 sum = 0.0f;
+    s32 n = 0;
+    for (Creature* m : members) {
+        if (!m) continue;
+        ++n;
+        const f32 f = CreatureGetEnergyFraction(m);
+        sum += f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    }
+    return n ? sum / (f32)n : 0.0f;
+}
+
+void ModuleGroup::SetPath(AiPath* path) {
+    AiLevel* level = g_shellAi.levelData ? g_shellAi.levelData() : nullptr;
+    EachMember(this, [&](Creature* c) {
+        aiSetPath(&c->ai, path);
+        const VuVec at = CreatureGetPosition(c);
+        const VxVec p = {at.x, at.y, at.z};
+        aiEnterConnection(&c->ai, &p, nullptr, 0);
+        if (level && c->ai.body) aiUpdatePathPosition(level, c->ai.body, &c->ai, 255, 1);
+    });
 }

@@ -9,6 +9,7 @@
 
 class Creature;
 struct AiCharacter;
+struct AiPath;
 
 constexpr int MODULE_GROUP_MEMBERS = 20;
 constexpr int MODULE_GROUPS = 10;  // records the creature manager keeps a level
@@ -82,6 +83,15 @@ struct ModuleGroup {
     void ApplyEnergy();
     void ApplyMaxEnergy();
     void ApplyMinEnergy();
+    // The smallest distance from a member to the player (FLT_MAX without
+    // either) and the mean of the members' energy fractions, each clamped
+    // to 0..1 (0 without members).
+    f32 NearestDistanceToPlayer() const;
+    f32 MeanEnergyFraction() const;
+    // Every member takes a path of the level's network and finds its place
+    // on it from where it stands.
+    void SetPath(AiPath* path);
+
     // The collision family of every member's active body and vehicle body
     // (bodies of one non-zero family never collide).
     void SetCollisionFamily(u8 family);

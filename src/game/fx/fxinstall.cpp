@@ -140,6 +140,10 @@ void PathAtSpline(const char* path, f32 seconds, const char* spline) {
 
 thing* GetShockWaves(u8** cursor, u8** end) { return ShockWavesGet(cursor, end); }
 
+void StartShockWave(const VuVec* position) {
+    if (ShockWaves* s = ShockWavesGet(nullptr, nullptr)) s->Start(position);
+}
+
 void TrailReset() {
     if (g_effectsMan) g_effectsMan->trails.Clear();
 }
@@ -219,6 +223,7 @@ void FxInstallHooks() {
     h.rainSetAmount = RainSetStrength;
     h.rainUpdate = RainUpdate;
     h.shockWavesGet = GetShockWaves;
+    h.shockWaveStart = StartShockWave;
     h.particleTypeFind = VxParticleTypeFind;
     h.particleTypeFindInSet = VxParticleTypeFindInSet;
     h.effectsTrailReset = TrailReset;

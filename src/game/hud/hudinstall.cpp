@@ -16,6 +16,9 @@
 // it at its next frame while the loader waits.
 #include "game/hud/hudinstall.h"
 
+#include "game/world/managers/quickcast.h"
+#include "game/world/records/physobj.h"
+
 #include <cmath>
 
 #include "game/hud/hud/hud.h"
@@ -177,10 +180,31 @@ int TargetRayCast(const VuVec& from, const VuVec& to, f32* distance) {
     return 1;
 }
 
+// The world's quick-cast pools as the target search reads them: each hit's
+// entry kind is its class and its flag its categories; its owner is the
+// body whose physics record (and, for a creature's, the creature) it names.
+s32 TargetQuery(const VuVec& centre, f32 radius, u32 poolMask, TargetEntry* out, s32 max) {
+    QuickCastManager* q = g_quickCastManager;
+    if (!q || !out || max <= 0) return 0;
+    const u32 n = q->Query(centre, radius, poolMask, nullptr);
+    s32 written = 0;
+    for (u32 i = 0; i < n && written < max; ++i) {
+        const QuickCastEntry* e = q->hits[i].entry;
+        TargetEntry& t = out[written++];
+        t = TargetEntry{};
+        t.position = e->position;
+        t.cls = e->kind;
+        t.categories = e->flag;
+        PhysObj* o = e->owner ? PhysBodyOwner(static_cast<const RigidBody*>(e->owner)) : nullptr;
+        t.object = o;
+        if (o && (o->kind == PHYSOBJ_KIND_CREATURE || o->kind == PHYSOBJ_KIND_VEHICLE_FORM)) t.creature = o->owner;
+    }
+    return written;
+}
+
 void TargetWorldInstall() {
     TargetWorldOps t = g_targetWorld;
-    // The quick-cast pools are the world's to build; until they are, the
-    // query stays as it is (null: no candidates).
+    t.query = TargetQuery;
     t.rayCast = TargetRayCast;
     t.creatureStateWord = [](Creature* c) { return c ? c->flags : 0u; };
     t.creaturePosition = [](Creature* c) { return c ? CreatureGetPosition(c) : VuVec(0.0f, 0.0f, 0.0f); };

@@ -19,6 +19,7 @@
 
 #include "game/missions/manager/modulemanager.h"
 #include "game/missions/actors/missionactor.h"
+#include "game/missions/actors/missionringactor.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/modules/missiongeneral.h"
 #include "game/missions/modules/missionplayermove.h"
@@ -69,4 +70,5 @@ void MissionsInstallHooks() {
     ShellSetMissionHooks(&h);
     MissionPlayerMoveInstall();
     MissionActorInstall();
+    MissionRingActorInstall();
 }

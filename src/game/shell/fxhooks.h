@@ -42,6 +42,7 @@ struct ShellFxHooks {
     int (*vfxEditorActive)();  // VfxEditorActive
     // Creates the shockwave module on first request, else returns it.
     thing* (*shockWavesGet)(u8** cursor, u8** end);  // ShockWavesGet
+    void (*shockWaveStart)(const VuVec* position);   // ShockWaves::Start of the module ShockWavesGet makes
     s32 (*particleTypeFind)(const char* name);  // VxParticleTypeFind; -1 absent
     s32 (*particleTypeFindInSet)(const char* name, s32 set);  // VxParticleTypeFindInSet
     void (*gameCameraReset)();

@@ -119,6 +119,7 @@ void GameState::ResetOwnPart() {
     responseLevel = 0;
     previousResponseLevel = 10;
     missionOffer = nullptr;
+    for (Beacon*& ring : offerRings) ring = nullptr;
     jumpConversion = 1.0f;
     slideConversion = 1.0f;
     missionTitle[0] = 0;

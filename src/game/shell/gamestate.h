@@ -195,6 +195,7 @@ struct GameState {
     std::atomic<u32> flags{0};     // play flags; the loader changes them while the screen runs
     u32 subMissionHash = 0;        // NameHash of the running sub-mission's type
     Beacon* missionOffer = nullptr;  // the mission beacon offered to the player
+    Beacon* offerRings[4] = {};      // the ring actor's four ring records (their titles and flags)
     char missionTitle[MISSION_TITLE_SIZE] = {};
     u32 playerRestrictionBits = 0;
     u32 flyCamera = 0;

@@ -10,6 +10,20 @@
 
 struct AimRow;
 struct TargetRecord;
+struct VuVec;
+
+// A lock-on target record as the target manager keeps it (a creature's
+// aimTarget and a vehicle weapon's target point at one): the target's
+// position, the manager's words, the flag word whose bit 0 marks the record
+// valid (taken), and the target's speed.
+struct AimTargetRecord {
+    const VxVec* position;
+    u32 words[3];
+    u32 flags;
+    u32 words2[3];
+    f32 speed;
+};
+constexpr u32 AIM_TARGET_VALID = 0x1;
 
 // The screen fade's state as the shell reads it.
 struct ShellFadeState {
@@ -98,6 +112,23 @@ struct ShellHudHooks {
     // draw pass with the game frame time, and all released.
     void (*scorePopupsStepAndDraw)(f32 dt);
     void (*scorePopupsReleaseAll)();
+    // TargetManager::Acquire: a lock-on target along a direction from an
+    // origin for a creature (its not-player word), written to *target (a
+    // target record: its first word points at the position, bit 0 of its
+    // fifth word marks it valid), with the player, vehicle-form, holding and
+    // lock-request bits and two mode words; non-zero when a lock is held.
+    // Null: no lock is ever held.
+    int (*targetAcquire)(const VuVec* origin, const VuVec* direction, u32 notPlayer, void** target, int player,
+                         int vehicle, int holding, int lockRequest, int modeA, int modeB);
+    // The lock a vehicle weapon asks for at its position with its two
+    // target-class masks: non-zero with the target record in *target.
+    int (*targetLockForWeapon)(u32 firstMask, u32 secondMask, const VuVec* position, void** target);
+    // A row (0..17) of the target manager's target-class table, seven
+    // words; 0 when it has none (the weapon keeps its own defaults).
+    int (*targetClassRow)(int row, f32 out[7]);
+    // RadarManager::AddBlip: a blip for a key at a position with a kind, a
+    // flag, a colour and a scale. Null: no radar, nothing shown.
+    void (*radarAddBlip)(const void* key, const VxVec* position, s32 kind, u32 flag, u32 colour, f32 scale);
     // HUD::GetBoostGauge: the boost gauge's fill, 0..1.
     f32 (*boostGauge)();
     // TargetManager::UpdateHomingLock: a homing shot (its position, direction

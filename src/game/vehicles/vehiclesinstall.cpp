@@ -25,6 +25,8 @@
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/vehicles/base/ddrivetype.h"
+#include "game/vehicles/base/vehworld.h"
+#include "game/world/managers/quickcast.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -47,6 +49,41 @@ void VehiclesDDReset(int keepPersistent) {
 
 u32 ControlMask(s32 control) { return control >= 0 && control < CONTROL_MASKS ? GetControlMaskTable()[control] : 0u; }
 
+// The world's quick-cast pools as the vehicles ask them; without the
+// manager nothing is counted or gathered.
+s32 QuickCastCount(const VxVec* at, f32 radius, u32 poolMask, s32 kind) {
+    QuickCastManager* q = g_quickCastManager;
+    if (!q || !at) return 0;
+    const u32 n = q->Query(VuVec::FromVxVec(*at), radius, poolMask, nullptr);
+    s32 found = 0;
+    for (u32 i = 0; i < n; ++i) found += kind < 0 || q->hits[i].entry->kind == (u32)kind;
+    return found;
+}
+void QuickCastSetRange(f32 rangeSquared) {
+    if (g_quickCastManager) g_quickCastManager->rangeSquared = rangeSquared;
+}
+void QuickCastResetRange() {
+    if (g_quickCastManager) g_quickCastManager->ResetRange();
+}
+void QuickCastGatherNear(const VxVec* at, f32 radius, u32 poolMask, const RigidBody* leaveOut) {
+    if (g_quickCastManager && at) g_quickCastManager->GatherNear(VuVec::FromVxVec(*at), radius, poolMask, leaveOut);
+}
+int QuickCastQueryCandidates(const VxVec* from, const VxVec* direction, f32 length, VehCastHit* hit) {
+    QuickCastManager* q = g_quickCastManager;
+    if (!q || !from || !direction || !q->QueryCandidates(VuVec::FromVxVec(*from), VuVec::FromVxVec(*direction), length))
+        return 0;
+    if (hit) {
+        const QuickCastHit& h = q->hits[0];
+        hit->point = h.point;
+        hit->normal = h.normal;
+        hit->distance = h.distance;
+        hit->radius = h.entry->radius;
+        hit->kind = h.entry->kind;
+        hit->owner = static_cast<RigidBody*>(const_cast<void*>(h.entry->owner));
+    }
+    return 1;
+}
+
 }  // namespace
 
 void VehiclesInstallHooks() {
@@ -63,4 +100,13 @@ void VehiclesInstallHooks() {
     FlowManagerRegister();
     VehiclesDDRegister();
     VehiclesModuleRegister();
+    VehWorldLinks links = g_vehWorld;
+    links.quickCastCount = QuickCastCount;
+    VehWorldSetLinks(&links);
+    VehWorldOps ops = g_vehWorldOps;
+    ops.quickCastSetRange = QuickCastSetRange;
+    ops.quickCastResetRange = QuickCastResetRange;
+    ops.quickCastGatherNear = QuickCastGatherNear;
+    ops.quickCastQueryCandidates = QuickCastQueryCandidates;
+    VehWorldSetOps(&ops);
 }

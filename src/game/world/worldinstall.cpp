@@ -6,6 +6,8 @@
 #include "game/shell/worldhooks.h"
 #include "game/world/managers/physman.h"
 #include "game/world/managers/projectileman.h"
+#include "game/world/managers/quickcast.h"
+#include "game/world/managers/pickups.h"
 #include "game/world/managers/scenemanager.h"
 #include "game/world/records/explosiondefs.h"
 #include "game/world/records/impactdefs.h"
@@ -164,6 +166,20 @@ void DetonateHook(s32 efx, const VuVec* position, f32 radius, f32 buildingMin, f
     r.side = side;
     DetonateExplosion(&g_explosionRing, &r);
 }
+// The quick-cast pools as the physics objects, the shell and the level
+// reach them.
+void QuickCastAddHook(const VxVec* position, f32 radius, u32 pool, u32 kind, RigidBody* owner, u32 flag) {
+    if (g_quickCastManager && position) g_quickCastManager->Add(Vu(position), radius, pool, kind, owner, flag);
+}
+void QuickCastResetHook() {
+    if (g_quickCastManager) g_quickCastManager->Reset();
+}
+void QuickCastSetRangeHook(f32 rangeSquared) {
+    if (!g_quickCastManager) return;
+    g_quickCastManager->defaultRangeSquared = rangeSquared;
+    g_quickCastManager->ResetRange();
+}
+
 void ProjectilesResetHook() {
     if (g_projectileManager) g_projectileManager->Reset();
 }
@@ -179,6 +195,8 @@ void WorldInstallHooks() {
     PhysManRegister();
     SceneManagerRegister();
     ProjectileManagerRegister();
+    QuickCastManagerRegister();
+    PickupManagerRegister();
     // The weapon tables as the run starts, before the configuration fills them.
     ExplosionDefsReset();
     ProjectileDefsClear();
@@ -188,6 +206,7 @@ void WorldInstallHooks() {
     PhysObjWorldOps ops = g_physObjWorld;
     ops.explodeAt = ExplodeAtHook;
     ops.collisionHitBuildings = ExplosionCollisionHitBuildings;
+    ops.quickCastAdd = QuickCastAddHook;
     PhysObjSetWorldOps(&ops);
     ConfigSetReader(CONFIG_READERS_MAIN, "BuildingDamage", GameCfgBuildingDamage);
     ShellWorldHooks w = g_shellWorld;
@@ -217,5 +236,7 @@ void WorldInstallHooks() {
     w.explosionRadius = ExplosionRadiusHook;
     w.detonateExplosion = DetonateHook;
     w.projectilesReset = ProjectilesResetHook;
+    w.quickCastReset = QuickCastResetHook;
+    w.quickCastSetRange = QuickCastSetRangeHook;
     ShellSetWorldHooks(&w);
 }

@@ -218,6 +218,8 @@ VxScene* Bring(u8* image, u32 size, u8** cursor, const u8* end) {
     BindTexAnims(h, cursor && *cursor ? cursor : nullptr);
     h->copies = nullptr;
     h->frameWord = 0;
+    h->image = image;
+    h->imageSize = size;
     // Registered and given its buffers in one hold of the display-list lock:
     // a loader brings scenes in on the worker, and the frame end draws the
     // registered displays and writes their scenes' per-frame word.
@@ -361,4 +363,13 @@ void VxImageRelease(VxImageRecord* record) {
     const VxTexId texture = m->texture;
     VxMaterialRelease(m);
     if (!(record->flags & VX_IMAGE_BORROWED_TEXTURE) && texture > 0) VxTexRelease(texture);
+}
+
+int VxSceneGetPhysics(const VxScene* scene, const void** terrain, const void** physics, const void** image, u32* imageSize) {
+    if (!scene || (!scene->terrain && !scene->physics) || !scene->image) return 0;
+    *terrain = scene->terrain.Get();
+    *physics = scene->physics.Get();
+    *image = scene->image.Get();
+    *imageSize = scene->imageSize;
+    return 1;
 }

@@ -34,6 +34,9 @@ VxScene* VxSceneLoadCopies(u8** cursor, u8* end, const char* name, s32 copies);
 // textures (material references back in their file form), the displays of
 // its copies and its own, its buffers. The memory stays the caller's.
 void VxSceneFree(VxScene* scene);
+// The physics a loaded scene carries (header words 64 and 65) and the image
+// they lie in, 1 when it has a terrain record or a physics block.
+int VxSceneGetPhysics(const VxScene* scene, const void** terrain, const void** physics, const void** image, u32* imageSize);
 
 // A GUI image element's record: its material in word 16, a borrowed
 // texture in bit 0 of byte 6.

@@ -154,6 +154,12 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
     header.texAnimCount = (s32)s.texAnims.size();
     header.setup.instanceCount = (s32)n;
     auto field = [&](size_t offset) { return hdr + (u32)offset; };
+    if (!s.physics.bytes.empty()) {
+        const u32 at = im.Take(s.physics.bytes.size(), 16);
+        std::memcpy(&im.b[at], s.physics.bytes.data(), s.physics.bytes.size());
+        for (const auto& p : s.physics.slots) im.Ptr(at + p.first, at + p.second);
+        im.Ptr(field(offsetof(VxScene, physics)), at);
+    }
 
     // Textures: the id table, the entries and their records, one per slot.
     const u32 ids = im.Take(4 * slotCount, 4);

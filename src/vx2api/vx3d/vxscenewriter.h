@@ -111,6 +111,13 @@ struct TexAnim {
     std::vector<u16> textures;      // scene-local texture indices
 };
 
+// A block the physics kit reads in place (its own writer lays it out):
+// its bytes, and its pointer slots as (slot, target) offsets in the bytes.
+struct Blob {
+    Bytes bytes;
+    std::vector<std::pair<u32, u32>> slots;
+};
+
 struct Scene {
     std::vector<Texture> textures;
     std::vector<Bytes> vertexBuffers;
@@ -133,6 +140,7 @@ struct Scene {
     u32 treeLeafSize = 0;           // above 0: a tree split in halves down to leaves this size
     bool grid = false;
     Grid gridData;
+    Blob physics;                   // header word 65; empty for none
 };
 
 // The whole file.

@@ -37,6 +37,7 @@
 #include "gameapi/rigosdk/geometries/collisionworld.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/toolkit/rigoheap.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxrand.h"
 
@@ -309,7 +310,9 @@ void SceneManager::BuildWorld(u8** cursor, u8** end) {
     g_gameState.MaskCollisionGroups(0xFFFF);
     g_sceneDefaultRecord.Reset();
     g_sceneDefaultRecord.flags2 |= PHYSOBJ_F2_INERT;
-    FixedFrameRate = 0.0f;
+    // The frame reads the fixed rate each frame end; the level builds on the
+    // worker, so the clear is handed to the main thread.
+    VxBGOnMainThread([] { FixedFrameRate = 0.0f; });
     for (const GroupPairs& p : kNeverCollide)
         for (u32 g = 0; g < 16; ++g)
             if ((p.mask >> g) & 1) world->DisableGroupPair((int)p.group, (int)g);

@@ -21,6 +21,7 @@ class RigidBody;
 struct PhysObj;
 struct PhysBlast;
 struct VuVec;
+struct VuMtx;
 
 struct PhysObjOwnerOps {
     // CreatureTakeDamage: the owner's damage handling for a hit on obj.
@@ -50,6 +51,21 @@ struct PhysObjWorldOps {
     void (*explodeAt)(u32 side, const VuVec* position, u32 explosionType);
     // QuickCastManager::Add: one target for this frame in one of the pools.
     void (*quickCastAdd)(const VxVec* position, f32 radius, u32 pool, u32 kind, RigidBody* owner, u32 flag);
+    // The projectile manager: ProjectileManager::FireFrom of one projectile
+    // of a type (0..69) from a start along a unit direction for a side, with
+    // its owner, a target record (null none), the carrier's motion as anchor
+    // (null none) and an aim point (null none), a non-zero handle when it
+    // flew; ProjectileManager::CountLive of a type and owner; and whether a
+    // type's definition launches physics objects. Null: nothing flies, none
+    // live, no type is physical.
+    u32 (*projectileFireFrom)(s32 type, const VuVec* start, const VuVec* direction, u32 side, const void* owner,
+                              const void* target, const VuVec* anchor, const VuVec* aimPoint);
+    s32 (*projectileCountLive)(s32 type, const void* owner);
+    int (*projectileIsPhysical)(s32 type);
+    // A physics object of a type launched from a matrix with a velocity as
+    // a projectile of its owner at a target (PhysMan::SpawnThrown, then
+    // ProjectileManager::AdoptPhysObj); 0 when none was made.
+    u32 (*projectileLaunchPhysical)(s32 type, const VuMtx* matrix, const void* owner, const void* target);
     // A collision's damage to the buildings at a contact point: building
     // radius up to radiusMax, the source's kind and physics-object type, and
     // whether a thrown object hit (then the damage has no limit).

@@ -21,6 +21,7 @@
 
 #include <xmmintrin.h>
 
+#include <cmath>
 #include <initializer_list>
 
 #include "gameapi/rigosdk/agents/boxagents.h"
@@ -50,6 +51,24 @@ u32 DirectionKey(const VuVec& n) {
     u32 ky = (u32)(s32)((n.y + 1.0f) * 2.495f);
     u32 kz = (u32)(s32)((n.z + 1.0f) * 2.495f);
     return (kz << 22) + (ky << 11) + kx;
+}
+
+// A degenerate pair (a zero-size geom, a body with no sensible mass) can
+// give a contact with no direction; it would poison the reduction's keys and
+// the solver, so it is dropped as if the pair had not touched there.
+void DropNonFiniteContacts(ContactPoint** list) {
+    for (ContactPoint** at = list; *at;) {
+        ContactPoint* c = *at;
+        const bool finite = std::isfinite(c->normal.x) && std::isfinite(c->normal.y) && std::isfinite(c->normal.z) &&
+                            std::isfinite(c->point.x) && std::isfinite(c->point.y) && std::isfinite(c->point.z) &&
+                            std::isfinite(c->depth);
+        if (finite) {
+            at = &c->next;
+            continue;
+        }
+        *at = c->next;
+        delete c;
+    }
 }
 
 }  // namespace
@@ -229,6 +248,7 @@ void Agent::Update(const AgentScene& scene) {
     if (!BodyAwake(geomA) && !BodyAwake(geomB)) return;
     ContactPoint* list = nullptr;
     if (AgentGroupsCollide(scene, geomA->group, geomB->group)) Collide(&list);
+    DropNonFiniteContacts(&list);
     ReduceContacts(&list);
 
     const f32 slop = RigoGetContactSlop();

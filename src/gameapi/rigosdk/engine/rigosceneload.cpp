@@ -13,6 +13,8 @@
 // warning, and nothing of it is loaded. Blocks below version 10 are ignored.
 #include "gameapi/rigosdk/engine/rigosceneload.h"
 
+#include <cmath>
+
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/speciallink.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
@@ -36,8 +38,31 @@ const u16* LevelEdges(const RigoPhysicsBlock* block) {
     return block->version >= RIGO_BLOCK_EDGE_VERSION ? block->levelEdges.Get() : nullptr;
 }
 
+// Sizes, masses and placements drive motion: a value past this, or one that
+// is not a number, is a damaged block.
+constexpr f32 kRecordFloatLimit = 1.0e6f;
+constexpr f32 kAxisTolerance = 0.01f;
+
+bool InRange(f32 v, f32 least) { return std::isfinite(v) && v >= least && v <= kRecordFloatLimit; }
+
+// Records are read as words: an array at an odd address is damage too.
+bool Aligned(const void* p) { return ((uintptr_t)p & 3) == 0; }
+
 bool CheckMatrix(const VxSpan& im, const VuMtx* base, s16 index) {
-    return index == -1 || (index >= 0 && VxSpanHolds(&im, base, sizeof(VuMtx), (u64)index + 1));
+    if (index == -1) return true;
+    if (index < 0 || !Aligned(base) || !VxSpanHolds(&im, base, sizeof(VuMtx), (u64)index + 1)) return false;
+    const f32* m = base[index].m;
+    for (int i = 0; i < 16; ++i)
+        if (!InRange(m[i], -kRecordFloatLimit)) return false;
+    // A placement turns a geom, never squashes it: its axis rows are unit
+    // length and square to each other.
+    for (int i = 0; i < 3; ++i) {
+        for (int j = i; j < 3; ++j) {
+            const f32 d = m[4 * i] * m[4 * j] + m[4 * i + 1] * m[4 * j + 1] + m[4 * i + 2] * m[4 * j + 2];
+            if (std::fabs(d - (i == j ? 1.0f : 0.0f)) > kAxisTolerance) return false;
+        }
+    }
+    return true;
 }
 
 u8 RecordFlags(const RigoPhysicsBlock* block, const RigoBodyRecord& r) {
@@ -66,10 +91,13 @@ bool RigoScene::CheckSource(const RigoSceneSource& s) {
                                                                    : offsetof(RigoPhysicsBlock, terrainEdges);
     if (!VxSpanHolds(&im, block, need)) return REFUSE("block", 0);
     const s32 nb = block->bodyCount, ng = block->geomCount;
-    if (nb < 0 || (nb > 0 && !VxSpanHolds(&im, block->bodies.Get(), sizeof(RigoBodyRecord), (u64)nb))) {
+    if (!Aligned(block)) return REFUSE("block", 0);
+    if (nb < 0 || (nb > 0 && (!Aligned(block->bodies.Get()) ||
+                              !VxSpanHolds(&im, block->bodies.Get(), sizeof(RigoBodyRecord), (u64)nb)))) {
         return REFUSE("body records", nb);
     }
-    if (ng < 0 || (ng > 0 && !VxSpanHolds(&im, block->geoms.Get(), sizeof(RigoGeomRecord), (u64)ng))) {
+    if (ng < 0 || (ng > 0 && (!Aligned(block->geoms.Get()) ||
+                              !VxSpanHolds(&im, block->geoms.Get(), sizeof(RigoGeomRecord), (u64)ng)))) {
         return REFUSE("geom records", ng);
     }
     if (const KdTerrainRecord* t = block->levelTerrain.Get()) {
@@ -80,13 +108,19 @@ bool RigoScene::CheckSource(const RigoSceneSource& s) {
         const RigoBodyRecord& r = block->bodies.Get()[i];
         if (r.name && !VxSpanHoldsText(&im, r.name.Get())) return REFUSE("body name", i);
         if (!CheckMatrix(im, block->placements.Get(), r.placement)) return REFUSE("body placement", i);
+        if (!InRange(r.mass, 0.0f)) return REFUSE("body mass", i);
     }
     for (s32 i = 0; i < ng; ++i) {
         const RigoGeomRecord& g = block->geoms.Get()[i];
         if (g.owner < -1 || g.owner >= nb) return REFUSE("geom owner", i);
         if (!CheckMatrix(im, block->placements.Get(), g.placement)) return REFUSE("geom placement", i);
+        if (g.kind >= RIGO_GEOM_SPHERE && g.kind <= RIGO_GEOM_BOX &&
+            (!InRange(g.a, 0.0f) || !InRange(g.b, 0.0f) || !InRange(g.c, 0.0f))) {
+            return REFUSE("geom size", i);
+        }
         if (g.kind == RIGO_GEOM_CONVEX) {
-            if (g.index < 0 || !VxSpanHolds(&im, block->meshes.Get(), sizeof(ConvexMeshRecord), (u64)g.index + 1) ||
+            if (g.index < 0 || !Aligned(block->meshes.Get()) || !Aligned(block->meshReferences.Get()) ||
+                !VxSpanHolds(&im, block->meshes.Get(), sizeof(ConvexMeshRecord), (u64)g.index + 1) ||
                 !VxSpanHolds(&im, block->meshReferences.Get(), sizeof(VuMtx), (u64)g.index + 1)) {
                 return REFUSE("convex mesh index", i);
             }
@@ -95,12 +129,14 @@ bool RigoScene::CheckSource(const RigoSceneSource& s) {
                 return REFUSE("convex mesh", i);
             }
         } else if (g.kind == RIGO_GEOM_TERRAIN) {
-            if (g.index < 0 || !VxSpanHolds(&im, block->terrains.Get(), sizeof(KdTerrainRecord), (u64)g.index + 1)) {
+            if (g.index < 0 || !Aligned(block->terrains.Get()) ||
+                !VxSpanHolds(&im, block->terrains.Get(), sizeof(KdTerrainRecord), (u64)g.index + 1)) {
                 return REFUSE("terrain index", i);
             }
             const u16* edges = nullptr;
             if (block->version >= RIGO_BLOCK_EDGE_VERSION && block->terrainEdges) {
-                if (!VxSpanHolds(&im, block->terrainEdges.Get(), sizeof(VxPtr32<const u16>), (u64)g.index + 1)) {
+                if (!Aligned(block->terrainEdges.Get()) ||
+                    !VxSpanHolds(&im, block->terrainEdges.Get(), sizeof(VxPtr32<const u16>), (u64)g.index + 1)) {
                     return REFUSE("terrain edges", i);
                 }
                 edges = TerrainEdges(block, g.index);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "gameapi/rigosdk/engine/island.h"
@@ -200,6 +201,13 @@ TEST_F(SceneLoadTest, BadBlocksAreRefusedWhole) {
         {"name outside", [](SceneImage* im) { const_cast<RigoBodyRecord&>(im->block->bodies.Get()[0]).name = reinterpret_cast<const char*>(im->base + SceneImage::kSize); }},
         {"convex index", [](SceneImage* im) { im->Geom(RIGO_GEOM_CONVEX, 0, 0, 0, 0).index = 3; }},
         {"terrain index", [](SceneImage* im) { im->Geom(RIGO_GEOM_TERRAIN, -1, 0, 0, 0).index = -2; }},
+        {"size not a number", [](SceneImage* im) { const_cast<RigoGeomRecord&>(im->block->geoms.Get()[1]).b = std::nanf(""); }},
+        {"negative size", [](SceneImage* im) { const_cast<RigoGeomRecord&>(im->block->geoms.Get()[0]).a = -1.0f; }},
+        {"mass too large", [](SceneImage* im) { const_cast<RigoBodyRecord&>(im->block->bodies.Get()[0]).mass = 1.0e30f; }},
+        {"placement not finite", [](SceneImage* im) {
+             const_cast<RigoGeomRecord&>(im->block->geoms.Get()[1]).placement = im->Place(0, 0, 0);
+             reinterpret_cast<VuMtx*>(im->base + SceneImage::kPlaces)[0].m[13] = INFINITY;
+         }},
     };
     for (const Case& c : cases) {
         SceneImage im;

@@ -3,6 +3,10 @@
 // in row 3. A box of zero extents is a point and answers as one.
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 
+#include <utility>
+
+#include "gameapi/rigosdk/geometries/trianglegeom.h"
+#include "gameapi/rigosdk/geometries/trilistgeom.h"
 #include "gameapi/rigosdk/toolkit/rigodraw.h"
 #include "vx2api/vxmath/vxscalar.h"
 
@@ -199,4 +203,45 @@ void BoxGeom::Support(VuVec* out, const VuVec& v) const {
         VecAddScaled(&p, p, axis, wi[i] >= 0.0f ? half[i] : -half[i]);
     }
     *out = p;
+}
+
+// The static world hands its geoms the contact query as a gathering of
+// triangles; a box that gave none would let every body through it. Each
+// face becomes two triangles wound outwards, gathered when the face's own
+// bounds meet the query box.
+void BoxGeom::GatherInBox(const VuVec& min, const VuVec& max, TriangleListGeom* list) {
+    if (!list) return;
+    VuVec lo, hi;
+    GetAABB(&lo, &hi);
+    if (lo.x > max.x || lo.y > max.y || lo.z > max.z || hi.x < min.x || hi.y < min.y || hi.z < min.z) return;
+    list->owner = owner;
+    const VuVec axis[3] = {VuVec(matrix.m[0], matrix.m[1], matrix.m[2]), VuVec(matrix.m[4], matrix.m[5], matrix.m[6]),
+                           VuVec(matrix.m[8], matrix.m[9], matrix.m[10])};
+    const VuVec centre(matrix.m[12], matrix.m[13], matrix.m[14]);
+    for (int k = 0; k < 3; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            const f32 s = side ? -1.0f : 1.0f;
+            // (u, v, normal) right-handed, so the corners run anticlockwise
+            // seen from outside.
+            int a = (k + 1) % 3, b = (k + 2) % 3;
+            if (side) std::swap(a, b);
+            const VuVec n = axis[k].Scale(s * half[k]);
+            const VuVec u = axis[a].Scale(half[a]), v = axis[b].Scale(half[b]);
+            const VuVec c = centre.Add(n);
+            const VuVec p[4] = {c.Sub(u).Sub(v), c.Add(u).Sub(v), c.Add(u).Add(v), c.Sub(u).Add(v)};
+            VuVec flo = p[0], fhi = p[0];
+            for (const VuVec& q : p) {
+                flo = VuVec(VxFMin(flo.x, q.x), VxFMin(flo.y, q.y), VxFMin(flo.z, q.z));
+                fhi = VuVec(VxFMax(fhi.x, q.x), VxFMax(fhi.y, q.y), VxFMax(fhi.z, q.z));
+            }
+            if (flo.x > max.x || flo.y > max.y || flo.z > max.z || fhi.x < min.x || fhi.y < min.y || fhi.z < min.z) continue;
+            for (int t = 0; t < 2; ++t) {
+                TriangleGeom* tri = new TriangleGeom();
+                if (!tri) return;
+                tri->Set(p[0], p[t + 1], p[t + 2], userWord);
+                tri->source = (u32)(k * 2 + side) + (t ? TRIANGLE_SOURCE_SECOND : 0);
+                list->AddTriangle(tri);
+            }
+        }
+    }
 }

@@ -20,6 +20,8 @@ public:
     f32 ClosestPoint(const VuVec& p, VuVec* out, f32 limit) override;
     bool RayCast(const RigoRay& ray, RigoRayHit* hit, u32 flags) override;
     bool SphereCast(const RigoRay& ray, RigoRayHit* hit, u32 flags) override;
+    // A box of the static world: its faces' triangles that may meet the box.
+    void GatherInBox(const VuVec& min, const VuVec& max, TriangleListGeom* list) override;
     void Inflate(f32 amount) override;
     Geom* Clone() const override;
     f32 GetVolume() const override;

@@ -155,7 +155,7 @@ TEST_F(StaticWorldTest, TerrainLeavesGiveTrianglesColumnsAndSweeps) {
     w.GatherInBox(VuVec(0, -1, 0), VuVec(4, 4, 4), &list);
     int n = 0;
     for (TriangleGeom* t = list.triangles; t; t = t->next) ++n;
-    EXPECT_EQ(n, 2);  // the box has no triangles
+    EXPECT_EQ(n, 2 + 12);  // the quad's two and the box's six faces inside the query box
     EXPECT_EQ(list.links, nullptr);
 
     BoxGeom probe(0.25f, 0.25f, 0.25f);
@@ -168,6 +168,25 @@ TEST_F(StaticWorldTest, TerrainLeavesGiveTrianglesColumnsAndSweeps) {
     EXPECT_NEAR(h.distance, 0.475f, 0.01f);
     h.distance = 1.0f;
     EXPECT_FALSE(w.Sweep(&probe, VuVec(0, 2, 0), &h, 0.05f));
+}
+
+TEST_F(StaticWorldTest, AStaticBoxGivesTheFacesAQueryMeetsWoundOutwards) {
+    std::unique_ptr<BoxGeom> box(BoxAt(0, -1, 0, 1.0f));  // its top at y 0
+    StaticWorld w;
+    w.AddGeom(box.get());
+    TriangleListGeom list;
+    w.GatherInBox(VuVec(-0.5f, -0.1f, -0.5f), VuVec(0.5f, 0.9f, 0.5f), &list);
+    int n = 0;
+    for (TriangleGeom* t = list.triangles; t; t = t->next, ++n) {
+        const VuVec e1 = t->v[1].Sub(t->v[0]), e2 = t->v[2].Sub(t->v[0]);
+        const f32 ny = e1.z * e2.x - e1.x * e2.z;  // y of e1 x e2
+        EXPECT_GT(ny, 0.0f);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(t->v[k].y, 0.0f);
+    }
+    EXPECT_EQ(n, 2);  // the top only: the sides and bottom lie outside
+    TriangleListGeom far;
+    w.GatherInBox(VuVec(5, 5, 5), VuVec(6, 6, 6), &far);
+    EXPECT_EQ(far.triangles, nullptr);
 }
 
 }  // namespace

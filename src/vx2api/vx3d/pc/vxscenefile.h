@@ -216,7 +216,14 @@ struct VxScene {
     u32 zoneWalk;                              // 61
     VxPtr32<VxVec4> zoneSpheres;               // 62: centre and radius per object
     VxPtr32<VxVec4> zoneBoxes;                 // 63: two per object
-    u32 reserved64[4];
+    // The level's physics that a converted scene carries: its terrain
+    // record and physics block (null when none; the physics kit reads and
+    // checks them), and where the loaded image lies, set at load so the
+    // kit can check every record against it.
+    VxPtr32<const void> terrain;               // 64
+    VxPtr32<const void> physics;               // 65
+    VxPtr32<const u8> image;                   // 66: the image's start (copies share it)
+    u32 imageSize;                             // 67
     VxPtr32<VxSceneDisplay> display;           // 68
     u32 reserved69[3];
     VxSceneRenderSetup setup;                  // 72-82

@@ -1,0 +1,126 @@
+// The perception sweep (creatureperception.h).
+#include "game/creatures/creatureperception.h"
+
+#include <cmath>
+
+#include "game/creatures/creature.h"
+#include "game/creatures/creaturesense.h"
+#include "game/creatures/creatureworld.h"
+#include "chardef/characterdef.h"
+#include "game/shell/hudhooks.h"
+
+namespace {
+
+VuVec Eye(const Creature* c) {
+    VuVec e = CreatureGetPosition(c);
+    e.y += 0.75f * c->body.height;
+    return e;
+}
+
+// A sees B: within its view distance of B and with B's height over it
+// strictly between its lowest and highest view heights.
+bool InView(const Creature* a, const Creature* b, f32 distSq, f32 heightOver) {
+    const f32 v = CreatureViewDistance(a, b);
+    return distSq < v * v && heightOver > a->minViewHeight && heightOver < a->maxViewHeight;
+}
+
+void SetSeen(Creature* c, const Creature* other, bool seen) {
+    const s32 s = CreaturePerceptionSlot(other);
+    if (s < 0) return;
+    if (seen) c->creatureMask |= 1ull << s;
+    else c->creatureMask &= ~(1ull << s);
+}
+
+}  // namespace
+
+s32 CreaturePerceptionSlot(const Creature* c) { return c && c->aiBody.slot < 64 ? c->aiBody.slot : -1; }
+
+bool CreatureSees(const Creature* c, const Creature* other) {
+    const s32 s = CreaturePerceptionSlot(other);
+    return c && s >= 0 && (c->creatureMask >> s) & 1;
+}
+
+void CreaturePerception::Update(Creature* head) {
+    if (!head) {
+        a = b = nullptr;
+        return;
+    }
+    if (!a) a = head;
+    if (!b) b = head;
+    int rays = 0;
+    const Creature* startA = a;
+    const Creature* startB = b;
+    while (rays < CREATURE_PERCEPTION_RAYS) {
+        if (a != b && a->team != b->team) {
+            VuVec ea = Eye(a);
+            const VuVec eb = Eye(b);
+            VuVec d = eb.Sub(ea);
+            if (phase != 0) {
+                // Sideways by A's radius along the flat perpendicular of d.
+                VuVec side(-d.z, 0.0f, d.x);
+                const f32 l = side.Length();
+                if (l > 0.0f) {
+                    side.ScaleAssign((phase == 1 ? 1.0f : -1.0f) * a->body.radius / l);
+                    ea.AddAssign(side);
+                    d = eb.Sub(ea);
+                }
+            }
+            const f32 distSq = d.LengthSq();
+            const bool aSees = InView(a, b, distSq, d.y), bSees = InView(b, a, distSq, -d.y);
+            if (!aSees && !bSees) {
+                SetSeen(a, b, false);
+                SetSeen(b, a, false);
+            } else {
+                const f32 len = std::sqrt(distSq);
+                VuVec dir = len > 0.0f ? d.Scale(1.0f / len) : d;
+                VuVec hit;
+                u32 surface = 0;
+                const bool blocked = g_creatureWorld.staticRay && len > 0.0f &&
+                                     g_creatureWorld.staticRay(&ea, &dir, len, &hit, &surface);
+                SetSeen(a, b, !blocked && aSees);
+                SetSeen(b, a, !blocked && bSees);
+                ++rays;
+            }
+        }
+        // A advances; past the end B advances and the phase turns.
+        a = a->next;
+        if (!a) {
+            a = head;
+            b = b->next;
+            if (!b) b = head;
+            phase = (phase + 1) % 3;
+            return;
+        }
+        if (a == startA && b == startB) return;
+    }
+}
+
+void CreaturesUpdateRadar(Creature* head) {
+    if (!g_shellHud.radarAddBlip) return;
+    for (Creature* c = head; c; c = c->next) {
+        const VuVec at = CreatureGetPosition(c);
+        if (c->flags2 & CREATURE_BEHAVIOUR_PLAYER) {
+            g_shellHud.radarAddBlip(c, &at, 0, (c->flags2 >> 1) & 1, 0xffffffffu, 1.0f);
+            continue;
+        }
+        if (!(c->flags2 & 0x3) || (c->moveModeFlags & CREATURE_AI_DEAD)) continue;
+        s32 kind = 1;
+        u32 colour = 0xffff0000u;
+        if (c->characterKind == KIND_ENERGY_DRONE) kind = 0, colour = 0xff0000ffu;
+        else if (c->characterDef && c->characterDef->side == SIDE_MORVAI) kind = 2, colour = 0xff0000ffu;
+        g_shellHud.radarAddBlip(c, &at, kind, 1, colour, 1.0f);
+    }
+}
+
+Creature* CreatureNearest(Creature* head, const VuVec& point, f32 startDistSq) {
+    Creature* best = nullptr;
+    f32 bestSq = startDistSq;
+    for (Creature* c = head; c; c = c->next) {
+        const f32 d = CreatureGetPosition(c).Sub(point).LengthSq();
+        if (d < bestSq) {
+            bestSq = d;
+            best = c;
+        }
+    }
+    return best;
+}
