@@ -20,7 +20,10 @@
 
 #include "game/shell/vehicleshooks.h"
 #include "game/vehicles/base/routenetwork.h"
+#include "game/vehicles/base/vehconfig.h"
+#include "game/vehicles/managers/debugradar.h"
 #include "game/vehicles/managers/flowmanager.h"
+#include "game/vehicles/managers/vehiclemanager.h"
 #include "game/vehicles/managers/trafficsettings.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/vehicles/managers/vehiclesdd.h"
@@ -84,6 +87,15 @@ int QuickCastQueryCandidates(const VxVec* from, const VxVec* direction, f32 leng
     return 1;
 }
 
+// The vehicle manager's answers to the shell: whether anybody chases the
+// player, and the clear of its response and traffic sets.
+int ResponseActive() { return VehicleManagerChasingCount() > 0; }
+void VehicleSetsClear() {
+    if (!g_vehicleManager) return;
+    g_vehicleManager->ResponseSetClear();
+    g_vehicleManager->TrafficSetClear();
+}
+
 }  // namespace
 
 void VehiclesInstallHooks() {
@@ -96,10 +108,17 @@ void VehiclesInstallHooks() {
     hooks.setTrafficOverride = VehicleSetTrafficOverride;
     hooks.vehiclesDDReset = VehiclesDDReset;
     hooks.controlMask = ControlMask;
+    hooks.responseActive = ResponseActive;
+    hooks.vehicleSetsClear = VehicleSetsClear;
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
     VehiclesDDRegister();
     VehiclesModuleRegister();
+    // The level-local vehicle blocks, the vehicle manager they fill and the
+    // debug radar's layout module.
+    VehConfigRegisterReaders();
+    VehicleManagerRegister();
+    DebugRadarRegister();
     VehWorldLinks links = g_vehWorld;
     links.quickCastCount = QuickCastCount;
     VehWorldSetLinks(&links);

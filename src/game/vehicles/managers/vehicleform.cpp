@@ -8,6 +8,7 @@
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/base/ddrivetype.h"
+#include "game/vehicles/base/vehconfig.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/records/physobj.h"
 
@@ -228,6 +229,7 @@ void VehicleForm::DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secon
 
 cVehicles::cVehicles() {
     type = QL_VEHICLES;
+    ObjectSkinClear();  // before the level-local file dresses the vehicle parts again
     g_vehicles = this;
 }
 
