@@ -123,7 +123,10 @@ void ApplyDamageModel(ManagedVehicle* mv) {
     PhysObj* o = mv->vehicle ? mv->vehicle->GetPhysObj() : nullptr;
     if (!o) return;
     o->score = mv->score;
-    o->SetEnergySideScalars(mv->damage.energy, mv->damage.spare, &mv->damage.scalars);
+    // A block without a damage model leaves energy 0: the vehicle then keeps
+    // its type's own energy rather than being wrecked as it is switched on.
+    if (mv->damage.energy > 0.0f) o->SetEnergySideScalars(mv->damage.energy, mv->damage.spare, &mv->damage.scalars);
+    else o->scalars = mv->damage.scalars;
 }
 
 bool CreateVehicle(ManagedVehicle* mv) {
@@ -233,12 +236,7 @@ void ChaseOnFoot(ManagedVehicle* mv) {
 }
 
 void ChaseInVehicle(VehicleManager* m, ManagedVehicle* mv) {
-    if (mv->chaseSlot == MANAGED_NONE) {
-        // The side of the player the chaser is on: its offset along the
-        // player's right axis.
-        const f32 side = -(mv->toPlayer.x * g_player.matrix.m[0] + mv->toPlayer.z * g_player.matrix.m[2]);
-        mv->chaseSlot = m->TakeChasePlace(mv, side > 0.0f);
-    }
+    if (mv->chaseSlot == MANAGED_NONE) mv->chaseSlot = m->TakeChasePlace(mv);
     VuVec target = g_player.position;
     if (mv->chaseSlot != MANAGED_NONE) {
         f32 f = g_player.speed * 0.07458048f;
@@ -578,18 +576,12 @@ VuVec ChasePlaceOffset(u32 place) {
     return VuVec(place >= 10 ? -o[0] : o[0], 0.0f, o[1]);
 }
 
-u32 VehicleManager::TakeChasePlace(const ManagedVehicle* chaser, bool onRight) {
-    u32 left = MANAGED_NONE, right = MANAGED_NONE;
-    for (u32 i = 0; i < 10 && left == MANAGED_NONE; ++i)
-        if (!chasePlaces[i]) left = i;
-    for (u32 i = 10; i < 20 && right == MANAGED_NONE; ++i)
-        if (!chasePlaces[i]) right = i;
-    u32 place;
-    if (left == MANAGED_NONE) place = right;
-    else if (right == MANAGED_NONE) place = left;
-    else if (left < right - 10) place = left;
-    else if (right - 10 < left) place = right;
-    else place = onRight ? right : left;
+u32 VehicleManager::TakeChasePlace(const ManagedVehicle* chaser) {
+    // Left places are numbered below the right ones: the first free left
+    // place wins while there is one.
+    u32 place = MANAGED_NONE;
+    for (u32 i = 0; i < (u32)CHASE_PLACES && place == MANAGED_NONE; ++i)
+        if (!chasePlaces[i]) place = i;
     if (place != MANAGED_NONE) chasePlaces[place] = chaser;
     return place;
 }

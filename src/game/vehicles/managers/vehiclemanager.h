@@ -171,9 +171,9 @@ public:
     u32 ChasingCount() const;
     void AddQuickCast(const VehicleQuickCastEntry& entry);
 
-    // The chase place a chaser takes on the player; MANAGED_NONE when all 20
-    // are taken.
-    u32 TakeChasePlace(const ManagedVehicle* chaser, bool onRight);
+    // The chase place a chaser takes on the player (the lowest free one);
+    // MANAGED_NONE when all 20 are taken.
+    u32 TakeChasePlace(const ManagedVehicle* chaser);
     void FreeChasePlace(ManagedVehicle* chaser);
     // The rammer turn: granted unless disabled, or two or more chase and
     // this one rammed last.
