@@ -1,8 +1,10 @@
 #include "game/vehicles/managers/vehicleform.h"
 
+#include <cmath>
 #include <new>
 
 #include "game/shell/creatureshooks.h"
+#include "game/shell/gabimeter.h"
 #include "game/shell/modules.h"
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
@@ -10,7 +12,13 @@
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/vehconfig.h"
 #include "game/vehicles/managers/vehiclesdd.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/recordutil.h"
+#include "game/shell/gametime.h"
+#include "game/world/records/effectids.h"
+#include "game/world/records/pfxloop.h"
 #include "game/world/records/physobj.h"
+#include "game/world/state/explosions.h"
 
 cVehicles* g_vehicles = nullptr;
 
@@ -227,6 +235,88 @@ void VehicleForm::DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secon
     SetDriveTarget(point, &look, speed, flagWord, secondSpeed);
 }
 
+void VehicleForm::GroundControl() {
+    if (!vehicle || !vehicle->ground || !OwnerIsPlayer(creature)) return;
+    DDGroundVehicle* g = vehicle->ground;
+    WheeledVehicle& w = g->wheeled;
+    FormGroundControl& c = ground;
+    const f32 dt = GameFrameTime;
+    const PhysObj* o = vehicle->GetPhysObj();
+    const f32 impacts = o ? o->impactSpeedSum : 0.0f;
+    VuVec v;
+    vehicle->GetVelocity(&v);
+    const f32 speed = v.Length();
+    const f32* score = g_gameState.responseScoring;
+    u8 feats = (u8)(c.featFlags & (FORM_FEAT_SLIDING | FORM_FEAT_SIREN));
+    if (c.featFlags & FORM_FEAT_AIRBORNE) feats |= FORM_FEAT_AIRBORNE_LAST;
+    if (c.featFlags & FORM_FEAT_FAST) feats |= FORM_FEAT_FAST_LAST;
+
+    // Jump: airborne and moving; the meter fills once past 10 m of flight.
+    const bool airborne =
+        w.GetAirborne() >= FORM_JUMP_AIRBORNE && w.forwardSpeed >= FORM_JUMP_MIN_SPEED && impacts <= 1.0f;
+    if (airborne) {
+        feats |= FORM_FEAT_AIRBORNE;
+        c.jumpDistance += speed * dt;
+        if (c.jumpDistance > FORM_JUMP_DISTANCE) g_gameState.AddGabi(score[SCORE_JUMP] * dt);
+        if (speed > 0.0f) GabiFeatEvent(3);
+    } else if (feats & FORM_FEAT_AIRBORNE_LAST) {
+        if (c.jumpDistance > FORM_JUMP_DISTANCE) c.landingTimer = 3.0f;
+        c.jumpDistance = 0.0f;
+    }
+    if (c.landingTimer > 0.0f) c.landingTimer -= dt;
+
+    // Slide: moving with a side speed of 2.5 mph or more, after the
+    // cool-down; a stopped car holds its slide for 51 ticks.
+    if (c.slideCooldown > 0.0f) c.slideCooldown -= dt;
+    const VuMtx* m = vehicle->GetMatrix();
+    const f32 side = m ? std::fabs(v.x * m->m[0] + v.y * m->m[1] + v.z * m->m[2]) : 0.0f;
+    bool sliding = false;
+    if (speed < 0.01f && (c.featFlags & FORM_FEAT_SLIDING)) {
+        sliding = ++c.slideHoldTicks <= FORM_SLIDE_HOLD_TICKS;
+    } else if (c.slideCooldown <= 0.0f && speed >= 0.01f && side >= FORM_SLIDE_SIDE_SPEED) {
+        sliding = true;
+        c.slideHoldTicks = 0;
+        c.slideDistance += speed * dt;
+        if (c.slideDistance > FORM_SLIDE_DISTANCE) {
+            GabiFeatEvent(4);
+            g_gameState.AddGabi(score[SCORE_SLIDE] * dt);
+        }
+    }
+    if (sliding) {
+        feats |= FORM_FEAT_SLIDING;
+    } else {
+        feats &= (u8)~FORM_FEAT_SLIDING;
+        if (c.featFlags & FORM_FEAT_SLIDING) {
+            if (c.slideDistance > FORM_SLIDE_DISTANCE) c.slideCooldown = 1.0f;
+            c.slideDistance = 0.0f;
+            c.slideHoldTicks = 0;
+        }
+    }
+
+    // Speed: past 95 mph for more than 5 m.
+    if (speed > FORM_FAST_SPEED) {
+        feats |= FORM_FEAT_FAST;
+        c.speedDistance += speed * dt;
+        if (c.speedDistance > FORM_FAST_DISTANCE) {
+            GabiFeatEvent(2);
+            g_gameState.AddGabi(score[SCORE_SPEEDY] * dt);
+        }
+    } else {
+        c.speedDistance = 0.0f;
+    }
+    c.featFlags = feats;
+
+    // Damage smoke: a hard knock keeps the car from righting itself in the
+    // air for five seconds.
+    if (impacts > FORM_SMOKE_IMPACTS) c.smokeTimer = 5.0f;
+    if (c.smokeTimer > 0.0f) {
+        c.smokeTimer -= dt;
+        w.flags |= WV_NO_AIR_RIGHTING;
+    } else {
+        w.flags &= (u8)~WV_NO_AIR_RIGHTING;
+    }
+}
+
 cVehicles::cVehicles() {
     type = QL_VEHICLES;
     ObjectSkinClear();  // before the level-local file dresses the vehicle parts again
@@ -269,9 +359,18 @@ void cVehicles::Release(VehicleForm* form) {
 void cVehicles::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     (void)record, (void)cursor, (void)end;
     VehicleHandlingReset();
+    PfxBind();  // once a run: later entries keep the binding
 }
 
-void cVehicles::Process(ThingContext* context, VxPad** pads) { (void)context, (void)pads; }
+void cVehicles::Process(ThingContext* context, VxPad** pads) {
+    (void)context, (void)pads;
+    for (u32 i = 0; i < usedCount; ++i) {
+        VehicleForm* f = usedList[i];
+        if (f->vehicle && f->vehicle->IsActive() && f->vehicle->ground) f->GroundControl();
+    }
+    g_explosionRing.ProcessFrame(GameFrameCounterNow());
+    PfxLoopList::Sweep();
+}
 
 void cVehicles::Draw() {
     for (u32 i = 0; i < usedCount; ++i) {

@@ -92,7 +92,22 @@ struct VehicleForm {
     void SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, u32 flagWord, f32 secondSpeed);
     // Looks one unit past the point, seen from the body.
     void DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secondSpeed);
+    // The ground controller's frame while the vehicle is active: for the
+    // player the jump, slide and speed feats that feed the score meter and
+    // the damage smoke after a hard knock.
+    void GroundControl();
 };
+
+// The feats' thresholds.
+constexpr f32 FORM_JUMP_AIRBORNE = 0.99f;
+constexpr f32 FORM_JUMP_MIN_SPEED = 5.0f;         // m/s forward
+constexpr f32 FORM_JUMP_DISTANCE = 10.0f;         // m before it counts
+constexpr f32 FORM_SLIDE_SIDE_SPEED = 1.1173611f; // 2.5 mph sideways
+constexpr f32 FORM_SLIDE_DISTANCE = 5.0f;
+constexpr s16 FORM_SLIDE_HOLD_TICKS = 51;
+constexpr f32 FORM_FAST_SPEED = 42.45972f;        // 95 mph
+constexpr f32 FORM_FAST_DISTANCE = 5.0f;
+constexpr f32 FORM_SMOKE_IMPACTS = 75.0f;
 
 // The drive type of a form kind; 0 for kind 15, which has none.
 u32 VehicleFormDriveType(s32 kind);

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/shell/creatureshooks.h"
+#include "game/shell/gabimeter.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/hudhooks.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
 
 namespace {
@@ -151,6 +158,59 @@ TEST_F(VehicleFormTest, AnAIRobotsFormDrivesToAPoint) {
     EXPECT_GT(end.z - start.z, 10.0f);
     EXPECT_GT(f->GetSpeed(), 1.0f);
     EXPECT_FALSE(f->IsWrecked());
+}
+
+std::vector<s32> g_feats;
+
+// The player's car slides sideways at 3 mph, or runs at 100 mph, for a
+// distance; the feats report and feed the meter only past their 5 m, and a
+// slide that counted starts a second's cool-down once it ends.
+TEST_F(VehicleFormTest, SlideAndSpeedFeatsFeedTheMeterPastTheirDistance) {
+    ShellHudHooks hud{};
+    hud.gabiReward = [](s32 code) { g_feats.push_back(code); };
+    ShellSetHudHooks(&hud);
+    owner.flags2 = 0x4000;
+    g_gameState.responseScoring[SCORE_SLIDE] = 10.0f;  // as a level's RESPONSESCORING gives them
+    g_gameState.responseScoring[SCORE_SPEEDY] = 10.0f;
+    const struct {
+        f32 side, forward, metres;
+        s32 feat;
+        bool counts, coolDown;
+    } cases[] = {
+        {3.0f * 0.44694445f, 0.0f, 6.0f, 4, true, true},
+        {3.0f * 0.44694445f, 0.0f, 4.0f, 4, false, false},
+        {0.0f, 100.0f * 0.44694445f, 8.0f, 2, true, false},
+        {0.0f, 100.0f * 0.44694445f, 4.0f, 2, false, false},
+    };
+    for (const auto& c : cases) {
+        VehicleForm* f = vehicles->Take(0);
+        ASSERT_NE(f, nullptr);
+        f->SetActive(true, Owner());
+        RigidBody* body = f->GetBody();
+        ASSERT_TRUE(body && body->mass);
+        const VuMtx* m = f->vehicle->GetMatrix();
+        const VuVec right(m->m[0], m->m[1], m->m[2]), ahead(m->m[8], m->m[9], m->m[10]);
+        const VuVec v = right.Scale(c.side).Add(ahead.Scale(c.forward));
+        g_feats.clear();
+        g_gameState.gabi.Current()->value = 0.0f;
+        const f32 speed = v.Length();
+        const int frames = (int)(c.metres / (speed * GameFrameTime));
+        for (int i = 0; i < frames; ++i) {
+            body->mass->linearVelocity = v;
+            f->GroundControl();
+        }
+        const bool reported = !g_feats.empty() && g_feats.back() == GabiFeatCode(c.feat);
+        EXPECT_EQ(reported, c.counts) << c.metres;
+        EXPECT_EQ(g_gameState.gabi.Current()->value > 0.0f, c.counts) << c.metres;
+        // It stops: a slide holds 51 ticks, then ends.
+        body->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < 60; ++i) f->GroundControl();
+        EXPECT_EQ(f->ground.featFlags & (FORM_FEAT_SLIDING | FORM_FEAT_FAST), 0) << c.metres;
+        EXPECT_EQ(f->ground.slideCooldown > 0.0f, c.coolDown) << c.metres;
+        vehicles->Release(f);
+        Frame();
+    }
+    ShellSetHudHooks(nullptr);
 }
 
 }  // namespace
