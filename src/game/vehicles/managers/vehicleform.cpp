@@ -9,6 +9,7 @@
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/vehicleweaponsets.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/vehconfig.h"
 #include "game/vehicles/managers/vehiclesdd.h"
@@ -146,6 +147,9 @@ void VehicleForm::SetActive(bool on, Creature* owner) {
     }
     vehicle->SetActive(on, player);
     vehicle->flags &= (u8)~DDV_FORM_SHOWN;
+    // A flying form builds its weapon set the first time it is switched on.
+    if (on && vehicle->air && weaponSetKind != -1 && !VehicleWeaponSetOf(vehicle))
+        VehicleWeaponSetAttach(&g_vehicleWeapons, vehicle, weaponSetKind);
     active = on ? 1 : 0;
     if (PhysObj* o = vehicle->GetPhysObj()) {
         o->owner = owner;
@@ -211,6 +215,14 @@ bool VehicleForm::IsAircraft() const { return vehicle && vehicle->air; }
 
 u32 VehicleForm::GetWheelCount() const {
     return vehicle && !vehicle->air && vehicle->ground ? vehicle->ground->wheeled.wheelCount : 0u;
+}
+
+VehicleWeaponSet* VehicleForm::GetWeaponSet() const {
+    return vehicle && vehicle->air ? VehicleWeaponSetOf(vehicle) : nullptr;
+}
+
+void VehicleForm::SetAirHeightOffset(f32 value) {
+    if (vehicle && vehicle->air) vehicle->air->aircraft.state.goalHeightOffset = value;
 }
 
 void VehicleForm::SetAIDrive(bool on, u32 mode) {
@@ -320,6 +332,7 @@ void VehicleForm::GroundControl() {
 cVehicles::cVehicles() {
     type = QL_VEHICLES;
     ObjectSkinClear();  // before the level-local file dresses the vehicle parts again
+    VehicleWeaponSetsForget();
     g_vehicles = this;
 }
 
@@ -359,7 +372,6 @@ void cVehicles::Release(VehicleForm* form) {
 void cVehicles::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     (void)record, (void)cursor, (void)end;
     VehicleHandlingReset();
-    PfxBind();  // once a run: later entries keep the binding
 }
 
 void cVehicles::Process(ThingContext* context, VxPad** pads) {

@@ -16,6 +16,7 @@
 class Creature;
 class DDVehicle;
 class RigidBody;
+struct VehicleWeaponSet;
 struct PhysObj;
 
 constexpr int VEHICLE_FORMS_MAX = 32;
@@ -88,6 +89,10 @@ struct VehicleForm {
     bool IsDestroyed() const;
     bool IsAircraft() const;
     u32 GetWheelCount() const;
+    // The weapon set of a flying form (built when first switched on); null
+    // otherwise.
+    VehicleWeaponSet* GetWeaponSet() const;
+    void SetAirHeightOffset(f32 value);  // air only
     void SetAIDrive(bool on, u32 mode);
     void SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, u32 flagWord, f32 secondSpeed);
     // Looks one unit past the point, seen from the body.

@@ -8,15 +8,18 @@
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/levelmodule.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/vehicleweaponsets.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/managers/trafficsettings.h"
 #include "game/vehicles/managers/vehiclesdd.h"
+#include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -116,6 +119,7 @@ void Release(ManagedVehicle* mv) {
         mv->vehicleIndex = MANAGED_NONE;
     }
     mv->vehicle = nullptr;
+    mv->weapons = nullptr;  // the vehicle's release gave the set back
     mv->flags &= (u8)~MV_ALIVE;
 }
 
@@ -140,8 +144,30 @@ bool CreateVehicle(ManagedVehicle* mv) {
         return false;
     }
     if (mv->vehicle->air) mv->vehicle->air->aircraft.state.goalHeightOffset = (f32)mv->trackerHeight;
+    if (mv->weapon.kind != -1) mv->weapons = VehicleWeaponSetAttach(&g_vehicleWeapons, mv->vehicle, mv->weapon.kind);
     ApplyDamageModel(mv);
     return true;
+}
+
+// A chaser's weapons fire at the player's position, jittered, each time the
+// reload runs out while rounds are left (0xFFFF never runs out).
+void FireWeapons(ManagedVehicle* mv) {
+    VehicleWeaponSet* set = mv->weapons;
+    if (!set) return;
+    WeaponComponent& w = mv->weapon;
+    w.reloadTimer -= GameFrameTime;
+    if (w.reloadTimer > 0.0f || w.roundsLeft == 0) return;
+    const bool transforming = (g_player.flags & kPlayerFlagTransforming) != 0;
+    const f32 xz = transforming ? 40.0f : 15.0f, y = transforming ? 40.0f : 3.75f;
+    const VuVec target = g_player.position.Add(
+        VuVec((VxRandFloat() - 0.5f) * xz, (VxRandFloat() - 0.5f) * y, (VxRandFloat() - 0.5f) * xz));
+    for (int i = 0; i < VEHICLE_WEAPONS_PER_SET; ++i) {
+        if (!set->weapons[i]) continue;
+        set->AimAt(i, target);
+        set->Fire(i);
+    }
+    w.reloadTimer = w.reloadTime;
+    if (w.roundsLeft != 0xFFFF) --w.roundsLeft;
 }
 
 // A physics body within radius of p, the vehicle's own left out.
@@ -297,6 +323,7 @@ void ChaseStep(VehicleManager* m, ManagedVehicle* mv) {
     mv->stateTime = Ticks16(FrameTime256, mv->stateTime);
     if (g_player.InVehicle()) ChaseInVehicle(m, mv);
     else ChaseOnFoot(mv);
+    FireWeapons(mv);
     RamTest(m, mv);
 }
 
@@ -522,6 +549,27 @@ void SetVehicleStates(VehicleManager* m, VehicleSet* set, ManagedVehicle* mv) {
     (void)set;
 }
 
+// A chasing police car wails within range of the player (its samples asked
+// for every frame it sounds, so that the loader keeps them) and, stopped,
+// sounds its horn every 5 to 10 seconds.
+void SirenAndHorn(ManagedVehicle* mv, f32 sirenRange) {
+    if (mv->state != MV_STATE_CHASE || (g_player.InVehicle() && g_player.airForm)) return;
+    if (mv->stateTime && mv->distance < sirenRange) {
+        SfxRequest(SFX_POLICESIREN2);
+        SfxRequest(SFX_POLICESIREN1);
+        const VuVec at = Translation(mv->world);
+        SfxPlayAtPitched(SFX_POLICESIREN1, &at, 1.0f, 1.0f);
+    }
+    if (!mv->vehicle->ground) return;
+    mv->hornTimer = Down16(mv->hornTimer, FrameTime256);
+    if (mv->hornTimer > 0) return;
+    VuVec v;
+    mv->vehicle->GetVelocity(&v);
+    if (v.Length() >= 1.0f) return;
+    mv->vehicle->PlayHorn();
+    mv->hornTimer = (s16)((VxRandFloat() + 1.0f) * 5.0f * 256.0f);
+}
+
 // A traffic car hit hard, or touched by the player, stands for 3 s.
 void KnockOutTest(ManagedVehicle* mv) {
     PhysObj* o = mv->vehicle->GetPhysObj();
@@ -669,6 +717,7 @@ void VehicleManager::PatrolsUpdate() {
             continue;
         }
         MeasurePlayer(mv);
+        if (mv->PhysicsOn() && mv->driveType == DDRIVETYPE_POLICECAR) SirenAndHorn(mv, 100.0f);
         PhysicsRangeStep(mv);
         switch (mv->state) {
             case MV_STATE_CRUISE_SPLINE: CruiseSpline(this, mv); break;
@@ -748,6 +797,10 @@ void VehicleManager::ResponseSetUpdate() {
             mv->world = mv->route;
         }
         if (mv->state == MV_STATE_CHASE || mv->state == MV_STATE_RAM) ++s.chasingCount;
+        if ((mv->driveType == DDRIVETYPE_POLICECAR && mv->PhysicsOn()) || mv->driveType == DDRIVETYPE_WARD9SUV) {
+            const s32 id = LevelModuleId();
+            if (id != 0 && id != 14 && id != 16 && mv->lights[0]) SirenAndHorn(mv, 200.0f);
+        }
     }
     RefillBagIfChanged(&s, level, setting);
     if (leaving) {

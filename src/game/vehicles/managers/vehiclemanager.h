@@ -19,6 +19,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 class DDVehicle;
+struct VehicleWeaponSet;
 
 constexpr int PATROLS_MAX = 16;
 constexpr int VEHICLE_SET_SLOTS = 32;
@@ -70,6 +71,7 @@ struct ManagedVehicle {
     u32 vehicleIndex = MANAGED_NONE;
     u32 chaseSlot = MANAGED_NONE;
     DDVehicle* vehicle = nullptr;
+    VehicleWeaponSet* weapons = nullptr;  // carried by the vehicle; null for none
     ChaseRecord chase;
     WeaponComponent weapon;
     SplinePath path;
@@ -110,7 +112,7 @@ struct VehicleSet {
     u16 chasingCount = 0;
     s16 spawnCooldown = 0;
     u16 spawnedCount = 0;
-    s32 levelSeen = TRAFFIC_SEEN_NONE;
+    s32 levelSeen = LEVEL_SEEN_NONE;  // the first update fills the bag
     ManagedVehicle slots[VEHICLE_SET_SLOTS];
     ManagedVehicle* active[VEHICLE_SET_SLOTS] = {};
     ShuffleBag bag;
@@ -118,7 +120,7 @@ struct VehicleSet {
     u8 placedThisFrame = 0;
     u8 nodeCounter = 0;
 
-    static constexpr s32 TRAFFIC_SEEN_NONE = 11;
+    static constexpr s32 LEVEL_SEEN_NONE = -1;
 };
 
 struct VehicleQuickCastEntry {

@@ -15,6 +15,7 @@
 #include "game/shell/shell_testkit.h"
 #include "game/shell/splinefile.h"
 #include "game/shell/splinewriter.h"
+#include "game/vehicles/actors/vehicleweaponsets.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/route_testkit.h"
 #include "game/vehicles/base/routefile.h"
@@ -31,6 +32,8 @@ alignas(16) u8 g_playerRecord[16];
 class VehicleManagerTest : public DDVehicleTest {
 protected:
     void SetUp() override {
+        g_gameState.~GameState();
+        new (&g_gameState) GameState();
         DDVehicleTest::SetUp();
         levelHeap_ = std::make_unique<shelltest::Heap>(4u << 20);
         VxRandSetSeed(0x5EED);
@@ -58,12 +61,16 @@ protected:
         };
         ShellSetRenderHooks(&r);
         g_vehicleTrafficSettings = VehicleTrafficSettings();
+        g_vehicleWeapons.EnterLevel();
+        VehicleWeaponSetsForget();
         manager = new (managerMemory) VehicleManager();
     }
     void TearDown() override {
         manager->ExitLevel(nullptr, 0);
         manager->~VehicleManager();
         Frames(1);
+        VehicleWeaponSetsForget();
+        g_vehicleWeapons.ExitLevel();
         ShellSetCreatureHooks(nullptr);
         ShellSetRenderHooks(nullptr);
         SplineFileClear();
@@ -126,7 +133,11 @@ protected:
 // the three-dimensional distance passed that earlier.
 TEST_F(VehicleManagerTest, APatrolCirclesItsSplineAndChasesThePlayerInRange) {
     Splines({{"Beat", {{0, 0, 0}, {200, 0, 0}, {200, 0, 200}, {0, 0, 200}}}});
-    ASSERT_TRUE(manager->AddPatrol(Beat()));
+    PatrolConfig armed = Beat();
+    armed.weapon.kind = 19;  // the police car's gun
+    armed.weapon.reloadTime = 0.25f;
+    armed.weapon.rounds = armed.weapon.roundsLeft = 3;
+    ASSERT_TRUE(manager->AddPatrol(armed));
     PatrolConfig noSpline = Beat();
     std::snprintf(noSpline.spline, sizeof noSpline.spline, "Nowhere");
     EXPECT_FALSE(manager->AddPatrol(noSpline));
@@ -155,6 +166,12 @@ TEST_F(VehicleManagerTest, APatrolCirclesItsSplineAndChasesThePlayerInRange) {
     EXPECT_EQ(manager->ChasingCount(), 1u);
     Step(30);
     EXPECT_EQ(mv->state, (u32)MV_STATE_CHASE);
+    // Its gun fires every quarter second of the chase until its rounds are out.
+    ASSERT_NE(mv->weapons, nullptr);
+    EXPECT_EQ(mv->weapons, VehicleWeaponSetOf(mv->vehicle));
+    EXPECT_EQ(mv->weapon.roundsLeft, 1);
+    Step(30);
+    EXPECT_EQ(mv->weapon.roundsLeft, 0);
 
     // High above but close across the ground the chase goes on; far across
     // the ground it ends and the car heads back to its spline.
