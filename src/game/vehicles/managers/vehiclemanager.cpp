@@ -427,6 +427,21 @@ bool PlaceOnRoute(VehicleManager* m, VehicleSet* set, ManagedVehicle* mv, f32 in
     return true;
 }
 
+// A vehicle of a set waiting to be placed: its timer runs down (not below
+// -1) and, once negative, it tries a place on the roads unless the set
+// placed one this frame; a failed try waits half a second.
+void CountDownAndPlace(VehicleManager* m, VehicleSet* set, ManagedVehicle* mv, f32 inner, f32 outer, f32 farDepth) {
+    mv->respawnTimer = Down16(mv->respawnTimer, FrameTime256);
+    if (mv->respawnTimer < -1) mv->respawnTimer = -1;
+    if (mv->respawnTimer >= 0 || set->placedThisFrame) return;
+    if (PlaceOnRoute(m, set, mv, inner, outer, farDepth)) {
+        PlaceAlive(mv, MV_STATE_CRUISE_ROUTE);
+        mv->respawnTimer = (s16)mv->spawnDelay;
+    } else {
+        mv->respawnTimer = MV_RETRY_TICKS;
+    }
+}
+
 // The level record a set uses this frame.
 VehicleLevel* ChooseLevel(int table, s32 setting, bool debugApplies) {
     s32 level = setting;
@@ -765,17 +780,7 @@ void VehicleManager::ResponseSetUpdate() {
             continue;
         }
         if (!mv->Alive()) {
-            mv->respawnTimer = Down16(mv->respawnTimer, FrameTime256);
-            if (mv->respawnTimer < -1) mv->respawnTimer = -1;
-            if (mv->respawnTimer < 0 && !s.placedThisFrame) {
-                const bool air = mv->IsAir();
-                if (PlaceOnRoute(this, &s, mv, mv->spawnRangeMin, mv->spawnRangeMax, air ? 1000.0f : 50.0f)) {
-                    PlaceAlive(mv, MV_STATE_CRUISE_ROUTE);
-                    mv->respawnTimer = (s16)mv->spawnDelay;
-                } else {
-                    mv->respawnTimer = MV_RETRY_TICKS;
-                }
-            }
+            CountDownAndPlace(this, &s, mv, mv->spawnRangeMin, mv->spawnRangeMax, mv->IsAir() ? 1000.0f : 50.0f);
             continue;
         }
         if (mv->vehicle->HasWreckFlag()) {
@@ -831,19 +836,11 @@ void VehicleManager::TrafficSetUpdate() {
             continue;
         }
         if (!mv->Alive()) {
-            mv->respawnTimer = Down16(mv->respawnTimer, FrameTime256);
-            if (mv->respawnTimer < -1) mv->respawnTimer = -1;
-            if (mv->respawnTimer < 0 && !s.placedThisFrame) {
-                const bool filling = level && s.spawnedCount < level->limit;
-                const f32 inner = filling ? 0.0f : (f32)mv->spawnRangeMin;
-                const f32 outer = filling ? (f32)mv->spawnRangeMax * 0.5f : (f32)mv->spawnRangeMax;
-                if (PlaceOnRoute(this, &s, mv, inner, outer, 200.0f)) {
-                    PlaceAlive(mv, MV_STATE_CRUISE_ROUTE);
-                    mv->respawnTimer = (s16)mv->spawnDelay;
-                } else {
-                    mv->respawnTimer = MV_RETRY_TICKS;
-                }
-            }
+            // While the set fills up, cars come nearer: within half the range.
+            const bool filling = level && s.spawnedCount < level->limit;
+            const f32 inner = filling ? 0.0f : (f32)mv->spawnRangeMin;
+            const f32 outer = filling ? (f32)mv->spawnRangeMax * 0.5f : (f32)mv->spawnRangeMax;
+            CountDownAndPlace(this, &s, mv, inner, outer, 200.0f);
             continue;
         }
         if (mv->vehicle->HasWreckFlag()) mv->state = MV_STATE_WRECKED;
