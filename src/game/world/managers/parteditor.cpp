@@ -679,15 +679,7 @@ void OnSwitchMenu(eduiMenu* from, eduiItem*, u32) {
 
 void OnScaleFactor(eduiMenu*, eduiItem* item, u32) { E().scaleFactor = ValueOf(item); }
 void OnApplyScale(eduiMenu*, eduiItem*, u32) {
-    PartType* t = HighlightType();
-    if (!t) return;
-    const f32 s = E().scaleFactor;
-    t->instanceScale *= s;
-    t->debrisScale *= s;
-    t->emitterVelocity *= s;
-    t->gravity *= s;
-    for (int k = 0; k < 3; ++k) t->randomStart[k] *= s, t->randomEmit[k] *= s;
-    t->cutoffRadius *= s;
+    if (PartType* t = HighlightType()) PartTypeScaleLengths(t, E().scaleFactor);
 }
 void OnScaleType(eduiMenu* from, eduiItem*, u32) {
     eduiMenu* m = Sub(from, "Scale Type");

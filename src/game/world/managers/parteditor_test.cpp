@@ -3,14 +3,11 @@
 #include "game/world/managers/parteditor.h"
 
 #include <filesystem>
-#include <strings.h>
-#include <fstream>
-#include <iterator>
 
 #include "game/shell/editorshooks.h"
-#include "game/world/part_testkit.h"
+#include "game/world/partworld_testkit.h"
 #include "game/world/records/partfuzzinput.h"
-#include "game/world/world_testkit.h"
+#include "gameapi/edtools/edui.h"
 #include "gameapi/particle/vxparticle.h"
 #include "pc/vxpad.h"
 
@@ -20,11 +17,36 @@ using namespace parttest;
 
 VxVec g_pivot{0, 0, 0};
 
-class PartEditorTest : public worldtest::WorldTest {
+// The item of a menu with a label, and a click on it (a value item takes
+// the value first); the menu it opened is the last of the chain.
+eduiItem* Item(eduiMenu* m, const char* label) {
+    for (eduiItem* i = m ? m->first : nullptr; i; i = i->next)
+        if (i->name && std::strcmp(i->name, label) == 0) return i;
+    return nullptr;
+}
+eduiMenu* Click(eduiMenu* m, const char* label, f32 value = 0.0f) {
+    eduiItem* i = Item(m, label);
+    EXPECT_NE(i, nullptr) << label;
+    if (!i) return nullptr;
+    if (i->kind == EDUI_KIND_VALUE) {
+        eduiItemValue* v = reinterpret_cast<eduiItemValue*>(i);
+        v->value = value;
+        if (v->callback) v->callback(m, i, 0);
+    } else if (eduiItemFunc f = reinterpret_cast<eduiItemButton*>(i)->callback) {
+        if (i->kind == EDUI_KIND_TOGGLE) i->flags ^= EDUI_ITEM_TICKED;  // as the toolkit does
+        f(m, i, 0);
+    }
+    return eduiMenuLast(m);
+}
+f32 Shown(eduiMenu* m, const char* label) {
+    eduiItem* i = Item(m, label);
+    return i ? reinterpret_cast<eduiItemValue*>(i)->value : -1.0f;
+}
+
+class PartEditorTest : public PartWorldTest {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        PartSetup(&memory_);
+        PartWorldTest::SetUp();
         std::filesystem::create_directories(dir_ / "misc");
         OsPathCacheFlush();
         VxParticleSetDataPaths("misc", "general", nullptr, "lvl", "Level", nullptr);
@@ -40,21 +62,7 @@ protected:
     void TearDown() override {
         PartEdShutdown();
         ShellSetEditorHooks(nullptr);
-        PartTeardown();
-        WorldTest::TearDown();
-    }
-    // A file the game wrote (the native device names new files in upper case).
-    std::vector<u8> Get(const char* name) {
-        std::filesystem::path at = dir_;
-        for (const auto& part : std::filesystem::path(name)) {
-            std::filesystem::path next = at / part;
-            if (std::filesystem::is_directory(at))
-                for (const auto& e : std::filesystem::directory_iterator(at))
-                    if (strcasecmp(e.path().filename().c_str(), part.c_str()) == 0) next = e.path();
-            at = next;
-        }
-        std::ifstream in(at, std::ios::binary);
-        return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        PartWorldTest::TearDown();
     }
     int Press(u32 pressed, u32 held = 0) {
         static VxPad pad;
@@ -78,7 +86,6 @@ protected:
         Press(PARTED_PAD_PLACE);
         return t;
     }
-    std::vector<u8> memory_;
 };
 
 TEST_F(PartEditorTest, SuperScaleWidensRangesAndGravityShowsHalf) {
@@ -109,6 +116,34 @@ TEST_F(PartEditorTest, SuperScaleWidensRangesAndGravityShowsHalf) {
     EXPECT_NEAR(PartEdFieldShown(t, PARTED_ROT_Y), 90.0f, 0.01f);
     PartEdFieldSet(&t, PARTED_EMITS, 12.7f);
     EXPECT_FLOAT_EQ(t.emitsPerSecond, 12.0f);
+}
+
+TEST_F(PartEditorTest, MenusEditTheHighlightedType) {
+    const s32 t = Placed("Crates", {1, 2, 3});
+    Press(PARTED_PAD_MENU);
+    eduiMenu* main = g_partEditor.mainMenu;
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(Item(main, "Instance Settings...")->flags & EDUI_ITEM_DISABLED);
+    eduiMenu* gravity = Click(Click(main, "Emitter Settings..."), "Gravity...");
+    ASSERT_NE(gravity, nullptr);
+    EXPECT_STREQ(gravity->name, "Gravity");
+    Click(gravity, "Gravity", 2.0f);
+    EXPECT_FLOAT_EQ(g_parts.types[t].gravity, 4.0f);
+    eduiMenu* again = Click(gravity->previous, "Gravity...");
+    EXPECT_FLOAT_EQ(Shown(again, "Gravity"), 2.0f);
+    eduiMenu* flags = Click(Click(main, "Instance Settings..."), "Instance Flags...");
+    Click(flags, "No Bounce");
+    EXPECT_EQ(g_parts.types[t].flags & PART_NO_BOUNCE, PART_NO_BOUNCE);
+    Click(flags, "No Bounce");
+    EXPECT_EQ(g_parts.types[t].flags & PART_NO_BOUNCE, 0u);
+    // Choosing a type closes every menu.
+    eduiMenu* level = Click(Click(main, "Emitter Type..."), "Level List...");
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->name, "Emitter Type (Level)");
+    Click(level, "Crates");
+    EXPECT_EQ(g_partEditor.mainMenu, nullptr);
+    EXPECT_EQ(g_partEditor.currentType, t);
+    Press(0);  // the closed menus are freed on the next frame
 }
 
 TEST_F(PartEditorTest, ThePadPlacesHighlightsAndDeletesEmitters) {

@@ -6,46 +6,18 @@
 
 #include <cmath>
 #include <filesystem>
-#include <strings.h>
 #include <fstream>
 #include <iterator>
 
-#include "game/world/part_testkit.h"
+#include "game/world/partworld_testkit.h"
 #include "game/world/records/partfuzzinput.h"
-#include "game/world/world_testkit.h"
 
 namespace {
 
 using namespace parttest;
 
-class PartFileTest : public worldtest::WorldTest {
+class PartFileTest : public PartWorldTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        PartSetup(&memory_);
-    }
-    void TearDown() override {
-        PartTeardown();
-        WorldTest::TearDown();
-    }
-    std::string Put(const char* name, const std::vector<u8>& bytes) {
-        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (long)bytes.size());
-        OsPathCacheFlush();
-        return name;
-    }
-    // A file the game wrote (the native device names new files in upper case).
-    std::vector<u8> Get(const char* name) {
-        std::filesystem::path at = dir_;
-        for (const auto& part : std::filesystem::path(name)) {
-            std::filesystem::path next = at / part;
-            if (std::filesystem::is_directory(at))
-                for (const auto& e : std::filesystem::directory_iterator(at))
-                    if (strcasecmp(e.path().filename().c_str(), part.c_str()) == 0) next = e.path();
-            at = next;
-        }
-        std::ifstream in(at, std::ios::binary);
-        return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
     static PartFileImage General() {
         PartFileImage g;
         g.types = {partfuzz::Sample(1, "Chip")};
@@ -57,7 +29,6 @@ protected:
         l.emitters = {partfuzz::Emitter(0, "Planks"), partfuzz::Emitter(1, "Crate_Debris"), partfuzz::Emitter(2, "Chip")};
         return l;
     }
-    std::vector<u8> memory_;
 };
 
 TEST_F(PartFileTest, TheLayoutHasItsSizesForEveryVersion) {

@@ -79,6 +79,15 @@ void PartTypeCountModels(PartType* t) {
     t->modelCount = n;
 }
 
+void PartTypeScaleLengths(PartType* t, f32 s) {
+    t->instanceScale *= s;
+    t->debrisScale *= s;
+    t->emitterVelocity *= s;
+    t->gravity *= s;
+    for (int k = 0; k < 3; ++k) t->randomStart[k] *= s, t->randomEmit[k] *= s;
+    t->cutoffRadius *= s;
+}
+
 void PartTypeFree(s32 index) {
     if (index < 0 || index >= PART_TYPES) return;
     for (s32 e = 0; e < PART_EMITTERS; ++e)
@@ -144,12 +153,7 @@ s32 PartTypeScaled(s32 t, f32 s) {
         PartType& v = g_parts.types[i];
         const PartType& b = g_parts.types[t];
         v = b;
-        v.instanceScale *= s;
-        v.debrisScale *= s;
-        v.emitterVelocity *= s;
-        v.gravity *= s;
-        for (int k = 0; k < 3; ++k) v.randomStart[k] *= s, v.randomEmit[k] *= s;
-        v.cutoffRadius *= s;
+        PartTypeScaleLengths(&v, s);
         v.variantScale = s;
         v.baseType = t;
         v.lastEmission = g_parts.clock;

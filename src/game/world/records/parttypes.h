@@ -171,6 +171,10 @@ int PartTypeInUse(s32 index);
 int PartTypeHasSounds(const PartType* type);
 // The type recounts its models (slots neither empty nor "NULL instance").
 void PartTypeCountModels(PartType* type);
+// Every length-like field of a type multiplied by a factor: the instance
+// and debris scales, the emitter velocity, gravity, the random start and
+// emit half-extents and the cut-off radius.
+void PartTypeScaleLengths(PartType* type, f32 factor);
 // Frees a type and every emitter of it.
 void PartTypeFree(s32 index);
 

@@ -2,8 +2,7 @@
 // ending, and drawing.
 #include "game/world/state/partinstances.h"
 
-#include "game/world/part_testkit.h"
-#include "game/world/world_testkit.h"
+#include "game/world/partworld_testkit.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/staticworld.h"
 
@@ -11,16 +10,8 @@ namespace {
 
 using namespace parttest;
 
-class PartInstanceTest : public worldtest::WorldTest {
+class PartInstanceTest : public PartWorldTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        PartSetup(&memory_);
-    }
-    void TearDown() override {
-        PartTeardown();
-        WorldTest::TearDown();
-    }
     // A static world of boxes (centre, half extents).
     void Boxes(std::initializer_list<std::pair<VuVec, VuVec>> boxes) {
         RigoScene* w = MakeWorld();
@@ -49,7 +40,6 @@ protected:
     static void Run(f32 seconds) {
         for (f32 t = 0.0f; t < seconds; t += 1.0f / 30.0f) PartInstancesUpdate(1.0f / 30.0f);
     }
-    std::vector<u8> memory_;
 };
 
 TEST_F(PartInstanceTest, AFullPoolStealsTheOldestUnprotectedSlotOrRefuses) {
