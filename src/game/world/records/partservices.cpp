@@ -3,16 +3,14 @@
 // partservices.h).
 #include "game/world/records/partservices.h"
 
-#include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticleemit.h"
+#include "gameapi/particle/vxparticleops.h"
 #include "pc/audio.h"
 #include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/pc/vxlightstate.h"
-#include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxobjdraw.h"
 #include "vx2api/vx3d/vxspecial.h"
 
@@ -28,22 +26,8 @@ s32 ParticleList(s32 type) {
     return t ? t->listKind : -1;
 }
 
-s32 SoundFind(const char* name) {
-    if (!name || !*name) return -1;
-    for (s32 i = 0, n = AudioGetSoundCount(); i < n; ++i) {
-        const char* s = AudioGetSoundName(i);
-        if (s && strncasecmp(s, name, 16) == 0) return i;
-    }
-    return -1;
-}
+s32 SoundFind(const char* name) { return AudioSoundIndexByName(name, 16); }
 void SoundPlay(s32 sound, const VxVec* at) { AudioPlayAt(sound, at ? &at->x : nullptr); }
-
-f32 CameraDistance(const VxVec* p) {
-    const VxCamera* c = VxCameraGetCurrent();
-    if (!c || !p) return 0.0f;
-    const f32 dx = p->x - c->matrix.m[12], dy = p->y - c->matrix.m[13], dz = p->z - c->matrix.m[14];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 void Emit(s32 type, const VxVec* at, f32 scale, const VuMtx* orientation) {
     if (scale != 1.0f) {
@@ -52,18 +36,14 @@ void Emit(s32 type, const VxVec* at, f32 scale, const VuMtx* orientation) {
     }
     VxParticleAddEffectCount(type, at, nullptr, 1, nullptr, orientation);
 }
-void AtRate(s32 type, const VxVec* at, f32 rate, f32 frameTime, f32 scale) {
-    VxParticleAddEffectScaled(type, at, (s32)rate, frameTime, nullptr, nullptr, scale);
-}
-
 u32 EmitterStart(s32 type, const VxVec* at, f32 scale) {
     if (scale != 1.0f) {
         const s32 v = VxParticleTypeScaled(type, scale);
         if (v >= 0) type = v;
     }
     u32 h = VX_PARTICLE_NO_HANDLE;
-    if (at) VxParticleStart(&h, type, at->x, at->y, at->z);
-    if (h != VX_PARTICLE_NO_HANDLE) VxParticleInitTimingAt(h, 0.0f);
+    if (at) VxParticleEmitterCreate(&h, type, at->x, at->y, at->z);
+    VxParticleEmitterInit(h, 0.0f);
     return h;
 }
 void EmitterMove(u32 h, const VuMtx* m, const VxVec* at) {
@@ -72,7 +52,7 @@ void EmitterMove(u32 h, const VuMtx* m, const VxVec* at) {
 }
 void EmitterStop(u32 h) {
     u32 handle = h;
-    VxParticleSwitchOff(&handle);
+    VxParticleStop(&handle);
 }
 void EmitterRelease(u32 h) {
     u32 handle = h;
@@ -113,7 +93,7 @@ void Pop() { VxRndrPopLightingState(); }
 
 const PartServices kEngine = {
     VxParticleTypeFind, ParticleName, ParticleCount, ParticleList, SoundFind, AudioGetSoundName,
-    AudioGetSoundCount, AudioRequestSound, SoundPlay, CameraDistance, Emit, AtRate, EmitterStart,
+    AudioGetSoundCount, AudioRequestSound, SoundPlay, VxParticleCameraDistance, Emit, VxParticleEmitAtRate, EmitterStart,
     EmitterMove, EmitterStop, EmitterRelease, SceneCount, SceneName, SceneGet, ModelExists,
     ModelDraw, SetAmbient, Push, Pop};
 
