@@ -4,9 +4,10 @@
 // before anything reaches the tables. Loading then keeps only as many
 // types and emitters as there are free slots (the rest are dropped
 // silently), resolves model names in the scenes paired with the set and
-// particle, sound and impact-PART names in their tables. Files are read and
-// written through the editors' binary stream on the native device, the
-// writes through the atomic writer.
+// particle, sound and impact-PART names in their tables. Files are read
+// through the file layer (the level list loads on the loader's worker) and
+// written by the editor through the editors' binary stream on the native
+// device, which goes through the atomic writer.
 #include "game/world/records/partfile.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "game/world/records/partservices.h"
 #include "gameapi/edtools/eduifile.h"
+#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxerror.h"
 
 namespace {
@@ -206,15 +208,18 @@ s32 PartFileLoad(const char* path, s32 list, VxScene* const* scenes, s32 sceneCo
     for (s32 s = 1; list != PART_LIST_GENERAL && s < PART_SETS && set < 0; ++s)
         if (!g_parts.sets[s].loaded) set = s;
     if (set < 0 || !path) return -1;
-    eduiFileSetMode(EDUI_FILE_DEVICE_NATIVE);
-    if (!eduiFileOpen(path, EDUI_FILE_READ)) return -1;
-    const s64 size = eduiFileReadLeft();
+    // Read through the file layer itself (current pak, then disc): the level
+    // list loads on the loader's worker, and the editors' stream is the main
+    // thread's.
+    const VxFileHandle file = VxFileOpen(path, VX_FILE_MODE_READ);
+    if (file == 0) return -1;
+    const s64 size = VxFileHandleSize(file);
     std::vector<u8> bytes;
     if (size > 0 && size <= kFileMost) {
         bytes.resize((size_t)size);
-        eduiFileRead(bytes.data(), (int)size);
+        if (VxFileRead(file, bytes.data(), (int)size) != (int)size) bytes.clear();
     }
-    eduiFileClose();
+    VxFileClose(file);
     PartFileImage image;
     if (size > kFileMost) {
         VX_WARNING("PART file %s is damaged (too large); not loaded", path);
