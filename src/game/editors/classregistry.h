@@ -61,6 +61,9 @@ constexpr u32 CLASS_TYPE_NAMED = 0x4000000;       // every object is written wit
 constexpr u32 CLASS_DRAW_UNSELECTED = 0x8000000;  // the class draws its unselected instances
 constexpr u32 CLASS_NOT_SAVED = 0x10000000;       // left out of normal saves
 constexpr u32 CLASS_NOT_LISTED = 0x20000000;      // left out of the show/hide, new and select menus
+// Its objects are written inside another class's objects (their extra
+// data): the class list names it, it has no object list of its own.
+constexpr u32 CLASS_CARRIED = 0x1000000;
 
 // Field flags: the roles, then how the field is saved and copied.
 constexpr u32 FIELD_ROLE_FLAGS = 0x1;        // the object's flags word (an Int)
