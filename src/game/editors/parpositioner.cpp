@@ -73,11 +73,6 @@ s32 StartNew(const VxVec* at, s32 type) {
     return -1;
 }
 
-f32 DistanceSq(const VxVec& a, const VxVec& b) {
-    const f32 x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
-
 VxVec Turned(VxVec v, s32 z, s32 y, s32 x = 0, bool withX = false) {
     VxVec a, b;
     VxVecRotateZ(&a, &v, (VxAngle)z);
@@ -133,7 +128,18 @@ void TakePlacement(const ParInstance& p) {
     if (const VxParticleType* t = VxParticleTypeGet(p.typeIndex)) e.listKind = t->listKind;
 }
 
-s32 Clamp(s32 v, s32 lo, s32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// The position and the editor's rotations and reflection angles.
+void TakeEditorPose(ParInstance* p, const VxVec* position) {
+    const ParPositionerState& e = E();
+    p->position = *position;
+    p->rotZ = (u16)e.cursorRotZ;
+    p->rotY = (u16)e.cursorRotY;
+    p->emitRotZ = (u16)e.emitRotZ;
+    p->emitRotY = (u16)e.emitRotY;
+    p->emitRotX = (u16)e.emitRotX;
+    p->reflectAngle[0] = (u16)e.reflect1;
+    p->reflectAngle[1] = (u16)e.reflect2;
+}
 
 void Dpad(const VxPad* pad) {
     ParPositionerState& e = E();
@@ -195,15 +201,8 @@ s32 ParPlacementAdd(const VxVec* position, s32 type) {
     const u32 handle = p->handle;
     std::memset(p, 0, sizeof *p);
     p->handle = handle;
-    p->position = *position;
-    p->rotZ = (u16)e.cursorRotZ;
-    p->rotY = (u16)e.cursorRotY;
-    p->emitRotZ = (u16)e.emitRotZ;
-    p->emitRotY = (u16)e.emitRotY;
-    p->emitRotX = (u16)e.emitRotX;
+    TakeEditorPose(p, position);
     p->startOffset = e.startOffset;
-    p->reflectAngle[0] = (u16)e.reflect1;
-    p->reflectAngle[1] = (u16)e.reflect2;
     p->typeIndex = type;
     p->switchType = 0;
     p->switchId = -1;
@@ -247,15 +246,7 @@ void ParPlacementMove(s32 index, const VxVec* position) {
     if (index < 0 || index >= PAR_MAX_PLACEMENTS || !position) return;
     ParInstance* p = &ParInstances[index];
     if (p->handle == PAR_HANDLE_FREE) return;
-    const ParPositionerState& e = E();
-    p->position = *position;
-    p->rotZ = (u16)e.cursorRotZ;
-    p->rotY = (u16)e.cursorRotY;
-    p->emitRotZ = (u16)e.emitRotZ;
-    p->emitRotY = (u16)e.emitRotY;
-    p->emitRotX = (u16)e.emitRotX;
-    p->reflectAngle[0] = (u16)e.reflect1;
-    p->reflectAngle[1] = (u16)e.reflect2;
+    TakeEditorPose(p, position);
     if (!ParPlacementRunning(p)) return;
     VxParticleSetPosition(p->handle, position->x, position->y, position->z);
     VxParticleSetRotation(p->handle, (s16)p->rotZ, (s16)p->rotY);

@@ -1031,7 +1031,10 @@ s32 ParEditorCopyType() {
     char base[13];
     std::memset(base, 0, sizeof base);
     std::memcpy(base, from->name, strnlen(from->name, 12));
-    std::snprintf(t->name, sizeof t->name, "%s%03d", base, (int)k);
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%03d", base, (int)(k % 1000));
+    std::memset(t->name, 0, sizeof t->name);
+    std::memcpy(t->name, name, strnlen(name, VX_PARTICLE_NAME_SIZE - 1));
     VxParticleTypes[k] = t;
     ++VxParticleTypeCount;
     P().currentType = k;
