@@ -167,8 +167,10 @@ void OptionsBack(eduiMenu* menu, eduiMenu*) {
     if (menu == g_options) g_options = nullptr;
 }
 
+// From inside an item: the tree goes after the frame's menu processing.
 void CloseOptions() {
-    if (g_options) OptionsBack(g_options, nullptr);
+    PlacementMenuRetire(g_options);
+    g_options = nullptr;
 }
 
 void OnBase(eduiMenu*, eduiItem* item, u32) { E().object = (s32)item->id; }
@@ -440,7 +442,10 @@ void Init() {
     E().selectedInstance = -1;
     E().individual = 0;
 }
-void Shutdown() { CloseOptions(); }
+void Shutdown() {
+    CloseOptions();
+    PlacementMenusFlush();
+}
 void Enter() {
     G().selected = -1;
     E().selectedInstance = -1;
@@ -532,8 +537,10 @@ int GrassEditorUpdate(f32 frameTime, VxPad* pad) {
     if (!pad) return 0;
     GrassState& s = G();
     GrassEditorState& e = E();
+    PlacementMenusFlush();
     if (g_options) {
         eduiMenuProcess(g_options, frameTime, pad);
+        PlacementMenusFlush();
         return 0;
     }
     const u32 held = pad->buttons, pressed = pad->pressed;

@@ -7,6 +7,7 @@
 
 #include "game/editors/editorcamera.h"
 #include "game/editors/editorhelpers.h"
+#include "game/editors/placementmenus.h"
 #include "game/editors/placementpanel.h"
 #include "gameapi/edtools/eduidraw.h"
 #include "gameapi/edtools/eduieditor.h"
@@ -352,8 +353,10 @@ void Leave() { eduiSetCamera(nullptr); }
 int ParEditorUpdate(f32 frameTime, VxPad* pad) {
     if (!pad) return 0;
     ParPositionerState& e = E();
+    PlacementMenusFlush();
     if (e.popup) {
         eduiMenuProcess(e.popup, frameTime, pad);
+        PlacementMenusFlush();
         return 0;
     }
     ParEditorInput(frameTime, pad);

@@ -224,3 +224,64 @@ TEST_F(PositionerTest, SquareOpensTheTreeThatTakesThePad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The item of that name in the chain, and a plain or radio item chosen.
+eduiItem* ItemIn(eduiMenu* chain, const char* name, eduiMenu** in) {
+    for (eduiMenu* m = chain; m; m = m->next)
+        for (eduiItem* i = m->first; i; i = i->next)
+            if (i->name && std::strcmp(i->name, name) == 0) {
+                *in = m;
+                return i;
+            }
+    return nullptr;
+}
+
+bool ChooseIn(eduiMenu* chain, const char* name) {
+    eduiMenu* m = nullptr;
+    eduiItem* i = ItemIn(chain, name, &m);
+    eduiItemButton* b = reinterpret_cast<eduiItemButton*>(i);
+    if (!i || !b->callback) return false;
+    b->callback(m, i, 0);
+    return true;
+}
+
+TEST_F(PositionerTest, ChoosingATypeClosesTheTreeAndTypeMenusNeedARunningPlacement) {
+    Type(2);
+    std::strcpy(VxParticleTypeGet(2)->name, "Alpha");
+    std::strcpy(smoke->name, "beta");
+    Frame(EDUI_PAD_SQUARE);
+    eduiMenu* options = ParPositioner()->popup;
+    ASSERT_NE(options, nullptr);
+    // Without a current placement the type menus open nothing.
+    ASSERT_TRUE(ChooseIn(options, "Emitter Settings..."));
+    EXPECT_EQ(options->next, nullptr);
+    ASSERT_TRUE(ChooseIn(options, "Particle Type..."));
+    ASSERT_NE(options->next, nullptr);
+    EXPECT_STREQ(options->next->name, "Particle Types (2)");
+    // "Add Effect" first, then the types by name.
+    EXPECT_STREQ(options->next->first->name, "Add Effect");
+    EXPECT_STREQ(options->next->first->next->name, "Alpha");
+    ASSERT_TRUE(ChooseIn(options, "Alpha"));
+    EXPECT_EQ(g_parEditor.currentType, 2);
+    EXPECT_EQ(ParPositioner()->popup, nullptr);
+    EXPECT_EQ(options->next, nullptr);
+    Frame(0);  // the closed menus are freed
+    // With a placement of the type current, its value menus edit it.
+    MoveTo(0, 0, 0);
+    Frame(EDUI_PAD_CROSS);
+    Frame(0);
+    ASSERT_NE(ParCurrentRunning(), nullptr);
+    Frame(EDUI_PAD_SQUARE);
+    ASSERT_TRUE(ChooseIn(options, "Emitter Settings..."));
+    ASSERT_TRUE(ChooseIn(options, "Particle Life..."));
+    eduiMenu* m = nullptr;
+    eduiItem* life = ItemIn(options, "Particle Life", &m);
+    ASSERT_NE(life, nullptr);
+    eduiItemSetValue(life, 2.0f, 0, 1);
+    EXPECT_FLOAT_EQ(VxParticleTypeGet(2)->life, 2.0f);
+    EXPECT_EQ(VxParticleTypeGet(2)->particleCount, 120);
+}
+
+}  // namespace

@@ -41,8 +41,10 @@ bool TypeUsed(s32 type) {
 void Add(eduiMenu* m, eduiItem* item) { PlacementAdd(m, item); }
 eduiMenu* Sub(eduiMenu* from, const char* name, s32 w, s32 h) { return PlacementSubMenu(from, name, w, h); }
 
+// The whole tree closes: the Options menu stays built, every menu opened
+// from it goes (after the frame's menu processing).
 void CloseTree() {
-    if (g_options) eduiMenuClose(g_options);
+    if (g_options) PlacementMenuRetire(g_options->next);
     E().popup = nullptr;
 }
 
@@ -970,8 +972,8 @@ eduiMenu* ParMenusBuild() {
 
 void ParMenusDestroy() {
     if (!g_options) return;
-    eduiMenuClose(g_options);
-    eduiMenuDestroy(g_options);
+    PlacementMenuRetire(g_options);
+    PlacementMenusFlush();
     g_options = nullptr;
 }
 

@@ -1,7 +1,13 @@
 // The placement editors' shared menu pieces (see placementmenus.h).
 #include "game/editors/placementmenus.h"
 
+#include <vector>
+
 #include "game/editors/placementobjects.h"
+
+namespace {
+std::vector<eduiMenu*> g_retired;
+}  // namespace
 
 const u32 kPlacementColours[4] = {0x80000000u, 0x80FF0000u, 0x80808080u, 0x80404040u};
 const u32 kPlacementGrey[4] = {0x80303030u, 0x80303030u, 0x80808080u, 0x80808080u};
@@ -42,3 +48,21 @@ eduiMenu* PlacementObjectMenu(eduiMenu* from, const char* name, s32 current, edu
 }
 
 f32 PlacementItemValue(const eduiItem* item) { return reinterpret_cast<const eduiItemValue*>(item)->value; }
+
+void PlacementMenuRetire(eduiMenu* m) {
+    if (!m) return;
+    if (m->previous) m->previous->next = nullptr;
+    m->previous = nullptr;
+    for (eduiMenu* k = m; k;) {
+        eduiMenu* next = k->next;
+        k->next = k->previous = nullptr;
+        g_retired.push_back(k);
+        k = next;
+    }
+}
+
+void PlacementMenusFlush() {
+    std::vector<eduiMenu*> menus;
+    menus.swap(g_retired);
+    for (eduiMenu* m : menus) eduiMenuDestroy(m);
+}

@@ -20,3 +20,8 @@ void PlacementAddPlain(eduiMenu* menu, const char* name, eduiItemFunc callback, 
 // "None" radio (id -1) when asked; the current one ticked and current.
 eduiMenu* PlacementObjectMenu(eduiMenu* from, const char* name, s32 current, eduiItemFunc pick, bool none);
 f32 PlacementItemValue(const eduiItem* item);
+// A menu and every menu opened after it, closed from inside one of their
+// own items: unlinked at once, freed by the next flush (after the frame's
+// menu processing, so that the toolkit never works on a freed menu).
+void PlacementMenuRetire(eduiMenu* menu);
+void PlacementMenusFlush();
