@@ -111,7 +111,7 @@ void OnValue(eduiMenu*, eduiItem* item, u32) {
     case F_ON: t->onTime = v, Recount(index); break;
     case F_RAND_ON: t->randomOnTime = v, Recount(index); break;
     case F_OFF: t->offTime = v, Recount(index); break;
-    case F_RAND_OFF: t->randomOffTime = v; break;
+    case F_RAND_OFF: t->randomOffTime = v, Recount(index); break;
     case F_REPEAT: t->repeatFlag = ticked; break;
     case F_BOX_X: t->repeatBox.x = v, (void)(e.xzLock ? t->repeatBox.z = v : 0); break;
     case F_BOX_Y: t->repeatBox.y = v; break;
