@@ -145,7 +145,9 @@ public:
     virtual void Spare13() {}                                     // 13
     virtual void Rebuild() {}                                     // 14: from the loaded level
     virtual void Refresh() {}                                     // 15: every frame
-    virtual void SerialiseExtra(EditorStream*, void*) {}          // 16: after an object's fields
+    // 16: after an object's fields. Reading with a null object (the check
+    // of a whole file, or an object not loaded) passes the data over.
+    virtual void SerialiseExtra(EditorStream*, void*) {}
     // 17 and 18: from a point or a ray (direction of any length) to the
     // object's position less its radius, never below 0; part 0.
     virtual f32 PointDistance(const VuVec& point, void* object, s32* part);

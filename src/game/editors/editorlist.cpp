@@ -186,8 +186,10 @@ void ReadObject(EditorStream* s, const ClassEditorRegistry* saved, const ClassEd
         if (!t->stream(s, buffer, HandlerCount(cf, t))) break;
         if (object && !s->dryRun) cf->Set(object, t, buffer, (s32)sizeof buffer);
     }
-    if (object && !s->dryRun && current && current->object && !s->Failed())
-        current->object->SerialiseExtra(s, object);
+    // The class reads its extra data in the dry run too (with no object),
+    // so that a damaged one refuses the file before anything changes.
+    if (current && current->object && !s->Failed())
+        current->object->SerialiseExtra(s, object && !s->dryRun ? object : nullptr);
     s->CloseSection();
 }
 

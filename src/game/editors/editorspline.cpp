@@ -343,8 +343,9 @@ void EditorSplineClass::Refresh() {
 
 void EditorSplineClass::SerialiseExtra(EditorStream* stream, void* object) {
     EditorSpline* s = static_cast<EditorSpline*>(object);
-    if (!stream || !s) return;
+    if (!stream) return;
     if (!stream->Reading()) {
+        if (!s) return;
         s32 n = s->knotCount;
         stream->Transfer(&n, 4, 1);
         for (EditorKnot* k = s->firstKnot; k && !stream->Failed(); k = k->next) EditorSerialiseObject(stream, g_knots.entry, k);
@@ -356,7 +357,8 @@ void EditorSplineClass::SerialiseExtra(EditorStream* stream, void* object) {
         stream->Fail("a spline's knot count is out of range");
         return;
     }
-    for (s32 i = 0; i < n && !stream->Failed(); ++i) {
+    for (s32 i = 0; i < n && !stream->Failed() && !s; ++i) EditorSerialiseObject(stream, g_knots.entry, nullptr);
+    for (s32 i = 0; i < n && !stream->Failed() && s; ++i) {
         EditorKnot* k = NewKnot();
         if (!k) {
             stream->Fail("no memory is left for a spline's knots");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -180,6 +181,25 @@ TEST_F(SplineTest, ASplineSavedInTheListComesBackWithItsKnots) {
     EXPECT_EQ(r->lastKnot->spline, r);
     EXPECT_STREQ(r->next->name, "Lone");
     EXPECT_EQ(r->next->knotCount, 1);
+
+    // A knot count out of range refuses the whole file before anything changes.
+    const f32 fields[2] = {0.5f, 0.25f};
+    const s32 words[3] = {1, 1, 3};
+    u8 pattern[20];
+    std::memcpy(pattern, fields, 8);
+    std::memcpy(pattern + 8, words, 12);
+    u8* at = std::search(bytes.data(), bytes.data() + n, pattern, pattern + sizeof pattern);
+    ASSERT_NE(at, bytes.data() + n);
+    const s32 tooMany = EDITOR_SPLINE_KNOTS_MAX + 1;
+    std::memcpy(at + 16, &tooMany, 4);
+    edtest::g_warnings.clear();
+    EXPECT_EQ(EditorListLoadBytes("splines.lst", bytes.data(), n, &got, editors, 1, scratch.data(),
+                                  (u32)scratch.size(), &keep),
+              0);
+    EXPECT_EQ(TheSplineClass().Count(), 2);
+    EXPECT_EQ(TheSplineClass().first->knotCount, 3);
+    ASSERT_EQ(edtest::g_warnings.size(), 1u);
+    EXPECT_NE(edtest::g_warnings[0].find("splines.lst"), std::string::npos);
 }
 
 }  // namespace
