@@ -318,8 +318,8 @@ void ParEditorInput(f32 frameTime, VxPad* pad) {
 }
 
 void ParEditorInit() {
-    g_lineMaterial = Material(true, false);
-    g_panelMaterial = Material(false, true);
+    if (!g_lineMaterial) g_lineMaterial = Material(true, false);
+    if (!g_panelMaterial) g_panelMaterial = Material(false, true);
     E().firstEnter = 1;
     P().currentPlacement = -1;
     P().currentType = -1;

@@ -21,7 +21,8 @@ s32 Y(s32 y) { return y * 8; }
 }  // namespace
 
 void PlacementMaterialsMake(PlacementMaterials* out) {
-    if (!out) return;
+    // Made once and kept, as the debug drawing keeps its own.
+    if (!out || (out->depth && out->onTop)) return;
     out->depth = EdDrawMakeMaterial(0, 0.5f);
     out->onTop = EdDrawMakeMaterial(3, 0.5f);
 }

@@ -14,8 +14,8 @@ struct PlacementMaterials {
     VxMaterial* depth;  // depth-tested
     VxMaterial* onTop;  // drawn over the scene
 };
-// Both materials, or null ones without a renderer (the lines then take the
-// renderer's default world material).
+// Both materials (once: a second call keeps them), or null ones without a
+// renderer (the lines then take the renderer's default world material).
 void PlacementMaterialsMake(PlacementMaterials* out);
 
 constexpr int PLACEMENT_PANEL_LINES = 7;  // the title and six lines
