@@ -1,11 +1,12 @@
 // Writes the chardef target's seeds: a definition with groups, points of
 // interest and joints; a creatures.cfg; ModCreTypes.cfg; CREATURE, Weapon
-// and ForceProjectiles blocks; and an animation pack and a loose animation
-// for the fixed definition.
+// and ForceProjectiles blocks, one as the definitions' writer writes it; and
+// an animation pack and a loose animation for the fixed definition.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "chardef/characterdef.h"
 #include "testsupport/pakwriter.h"
 #include "vx2api/vxanim/animwriter.h"
 #include "vx2api/vxanim/vxanim.h"
@@ -67,10 +68,18 @@ int main(int argc, char** argv) {
         "  WEAPONTYPE Weapon1 Gun\n  PICKUPSPAWN TYPE PICKUP_ENERGY_25 MINSPAWN 1 MAXSPAWN 3\nENDCREATURE\n"
         "Weapon Gun\n  ClipSize 6\n  ReloadTime 1.5\n  PostFireDelay 0.2\n  TracerRate 3\n  BulletsPerShot 2\nEndWeapon\n"
         "ForceProjectiles 4\n";
+    // A definition as the CREATURE block's own writer writes it.
+    CharacterDef written{};
+    CharacterDefSetBlockDefaults(&written);
+    written.name = "Walker";
+    written.energy = 1200;
+    written.walkSpeed = 4.0f;
+    written.abilities = 0x1 | 0x2 | 0x4000;
+    written.weaponTypes[0] = 21;
     const testsupport::Bytes pack = testsupport::BuildBundle(
         {{"idle.an3", Anim(8), 16}, {"walk.an3", Anim(12), 16}, {"fz_pc.ghg", testsupport::Bytes(64, 1), 16}});
     const bool ok = PutText(dir, "definition", 0, def) && PutText(dir, "creatures", 1, creatures) &&
                     PutText(dir, "types", 2, types) && PutText(dir, "rows", 3, rows) && Put(dir, "pack", 4, pack) &&
-                    Put(dir, "loose", 5, Anim(6));
+                    Put(dir, "loose", 5, Anim(6)) && PutText(dir, "written", 3, CreatureBlockText(&written));
     return ok ? 0 : 1;
 }

@@ -115,6 +115,9 @@ struct AiActionScratch {
     f32 actionTime;
     f32 actionMin, actionMax;
     u16 meleePlan;             // the game's melee plan word
+    // What the game's own actions keep while they run (their options,
+    // clocks, counters and places), laid over by each action's record.
+    alignas(16) u8 game[192];
 };
 
 struct AiCharacter {

@@ -181,11 +181,20 @@ void ParseTail(VxFPar* p, AiConditionLine* line) {
     }
 }
 
+// A name no table holds: the line is skipped, said once as the script is read.
+void UnknownName(VxFPar* p, const char* kind, const char* name) {
+    const char* script = g_parse.script && g_parse.script->name ? g_parse.script->name : "?";
+    VX_WARNING("AI script %s line %d: no %s named %s, line skipped", script, p->lineNumber + 1, kind, name);
+}
+
 void ParseCondition(VxFPar* p, VxDList* list, int* exprSlot) {
     char w[kWord];
     if (!NextWord(p, w)) return;
     const AiConditionDef* def = aiLookupCondition(w);
-    if (!def) return;
+    if (!def) {
+        UnknownName(p, "condition", w);
+        return;
+    }
     AiConditionLine* line = New<AiConditionLine>();
     if (!line) return;
     line->condition = def;
@@ -263,7 +272,10 @@ void ReadConditions(VxFPar* p, VxDList* list) {
 
 void ParseAction(VxFPar* p, VxDList* list, const char* name) {
     const AiActionDef* def = aiLookupAction(name);
-    if (!def) return;
+    if (!def) {
+        UnknownName(p, "action", name);
+        return;
+    }
     AiActionLine* line = New<AiActionLine>();
     if (!line) return;
     line->action = def;
@@ -300,6 +312,7 @@ void ReadActions(VxFPar* p, VxDList* list) {
     while (VxFParGetLine(p)) {
         if (!NextWord(p, w)) continue;
         if (VxStrCmp(w, "}") == 0) break;
+        if (VxStrCmp(w, "{") == 0) continue;
         if (Is(w, "DoMacro")) {
             if (!NextWord(p, w)) continue;
             AiMacro* m = FindMacro(&g_parse.script->actionMacros, w);

@@ -314,3 +314,40 @@ TEST_F(AiScriptTest, ArgumentValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line of text (1-based) that holds the word.
+int LineOf(const std::string& text, const std::string& word) {
+    int line = 1;
+    for (size_t i = 0; i < text.find(word); ++i)
+        if (text[i] == '\n') ++line;
+    return line;
+}
+
+TEST_F(AiScriptTest, ANameNoTableHoldsIsSaidOnceWithItsLineAndSkipped) {
+    std::string text = AiScriptWriter()
+                           .State("Base", {"IF Timer > 1 goto Base", "IF Bogus > 1 goto Base"},
+                                  {"ResetTimer", "NoSuchAction 1 2", "Idle time=1"})
+                           .Text();
+    LoadScripts({{"Sentry", text}});
+    AiState* base = aiFindState("Base", Global("Sentry"));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(Lines(base).size(), 1u);
+    ASSERT_EQ(Actions(base).size(), 2u);
+    EXPECT_STREQ(Actions(base)[1]->action->name, "Idle");
+    const std::string action = "AI script Sentry line " + std::to_string(LineOf(text, "NoSuchAction")) +
+                               ": no action named NoSuchAction, line skipped";
+    const std::string condition = "AI script Sentry line " + std::to_string(LineOf(text, "Bogus")) +
+                                  ": no condition named Bogus, line skipped";
+    int said = 0;
+    for (const std::string& t : AiWarnings::Texts()) {
+        if (t.find(action) != std::string::npos || t.find(condition) != std::string::npos) ++said;
+    }
+    std::string all;
+    for (const std::string& t : AiWarnings::Texts()) all += t + "\n";
+    EXPECT_EQ(said, 2) << all;
+    EXPECT_EQ(AiWarnings::Texts().size(), 2u) << all;
+}
+
+}  // namespace

@@ -20,9 +20,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "chardef/charbase.h"
+#include "chardef/charbasewriter.h"
 #include "chardef/chargameint.h"
 #include "pc/audio.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -588,8 +590,8 @@ void CmdSkidEffect(VxFPar* p, void*) {
     }
     const char* name = Word(p);
     const CharGameHooks& h = Hooks();
-    const int effect = (name && h.pfxFind) ? h.pfxFind(name) : PFX_NONE;
-    if (effect < 0 || effect >= PFX_NONE) return;
+    const int effect = (name && h.pfxFind) ? h.pfxFind(name) : (int)PFX_NONE;
+    if (effect < 0 || effect >= (int)PFX_NONE) return;
     SkidEffect& s = d->skidEffects[d->skidEffectCount++];
     s.effect = (u32)effect;
     s.parameter = (u16)Int(p);
@@ -836,10 +838,15 @@ void CreatureBlockRead(VxFPar* p, void*) {
         return;
     }
     if (!d) return;
-    CharacterDefSetDefaults(d);
+    CharacterDefSetBlockDefaults(d);
     d->defIndex = table->count;
     table->defs[table->count++] = d;
     d->name = CharacterNameIntern("default");
+}
+
+void CharacterDefSetBlockDefaults(CharacterDef* d) {
+    if (!d) return;
+    CharacterDefSetDefaults(d);
     d->animSet = nullptr;
     d->viewCosHalfAngle = -1.0f;
     d->viewDistance = 100;
@@ -992,4 +999,97 @@ int PickupSpawnRoll(const CharacterDef* d, int entry, s32* count, s32* type, f32
     if (count) *count = TruncateClamped(t * (f32)(e.maxCount - e.minCount) + 1.0f, -0x7FFFFFFF, 0x7FFFFFFF);
     if (type) *type = e.type;
     return 1;
+}
+
+// ---- the CREATURE block's text
+
+namespace {
+
+std::string Num(double v) { return CharDefWriter::Number(v); }
+
+void Put(std::string* out, const char* keyword, std::initializer_list<std::string> words) {
+    out->append("  ");
+    out->append(keyword);
+    for (const std::string& w : words) {
+        out->push_back(' ');
+        out->append(CharDefWriter::Word(w));
+    }
+    out->push_back('\n');
+}
+
+const char* WeaponWordOf(s32 type) {
+    for (const WeaponWord& w : kWeaponWords)
+        if (w.type == type) return w.word;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string CreatureBlockText(const CharacterDef* d) {
+    if (!d) return std::string();
+    std::string out = "CREATURE\n";
+    if (d->name) {
+        Put(&out, "CHARACTER", {d->name});
+        Put(&out, "ENDCHARACTER", {});
+    }
+    static const char* const kSides[] = {"LUMARI", "MORVAI", "FRIEND", "ENEMY"};
+    static const char* const kSizes[] = {"SMALL", "MEDIUM", "LARGE"};
+    if (d->side >= 0 && d->side < 4) Put(&out, "SIDE", {kSides[d->side]});
+    if (d->size >= 0 && d->size < 3) Put(&out, "SIZE", {kSizes[d->size]});
+    Put(&out, "ENERGY", {std::to_string(d->energy)});
+    for (const FloatRow& r : kFloatRows)
+        Put(&out, r.keyword, {Num(*reinterpret_cast<const f32*>(reinterpret_cast<const u8*>(d) + r.offset))});
+    Put(&out, "FIRERATE", {Num(d->fireRate)});
+    // The view cone is kept as the cosine of its half angle.
+    const f32 c = d->viewCosHalfAngle < -1.0f ? -1.0f : (d->viewCosHalfAngle > 1.0f ? 1.0f : d->viewCosHalfAngle);
+    // A whole turn reads as no cone at all: the widest cone the reader keeps
+    // is a step short of it.
+    const double degrees = 2.0 * std::acos((double)c) * 180.0 / 3.14159265358979323846;
+    Put(&out, "VIEWANGLE", {Num(degrees < 359.99 ? degrees : 359.99)});
+    Put(&out, "VIEWDISTANCE", {std::to_string(d->viewDistance)});
+    Put(&out, "VIEWDISTANCEVEH", {std::to_string(d->viewDistanceVehicle)});
+    Put(&out, "HEARDISTANCE", {std::to_string(d->hearDistance)});
+    Put(&out, "HEARDISTANCEVEH", {std::to_string(d->hearDistanceVehicle)});
+    Put(&out, "MAXVIEWHEIGHT", {std::to_string(d->maxViewHeight)});
+    Put(&out, "MINVIEWHEIGHT", {std::to_string(d->minViewHeight)});
+    for (const FloatRow& r : kAnimControlFloats)
+        Put(&out, "ANIMCONTROL",
+            {r.keyword, Num(*reinterpret_cast<const f32*>(reinterpret_cast<const u8*>(d) + r.offset))});
+    Put(&out, "ANIMCONTROL", {"StrafeBackwardSpeed", Num(d->strafeBackwardSpeed)});
+    Put(&out, "ANIMCONTROL", {"CanRunAfterJumping", (d->abilities2 & 0x80000u) ? "1" : "0"});
+    Put(&out, "ANIMCONTROL", {"CanRunAfterFalling", (d->abilities2 & 0x100000u) ? "1" : "0"});
+    Put(&out, "ANIMCONTROL", {"PickupBias", Num(d->pickupBias)});
+    {
+        std::string line = "  ANIMCONTROL RecoilTypes";
+        for (s32 t : d->recoilTypes) line += " " + std::to_string(t);
+        out += line + "\n";
+    }
+    for (const Ability& a : kAbilities)
+        if ((a.word ? d->abilities2 : d->abilities) & a.bit) Put(&out, "ENABLEABILITY", {a.name});
+    for (int slot = 0; slot < 2; ++slot) {
+        const char* player = WeaponWordOf(d->weaponTypes[2 * slot]);
+        const char* other = WeaponWordOf(d->weaponTypes[2 * slot + 1]);
+        const std::string n = std::to_string(slot + 1);
+        Put(&out, "WEAPONTYPE",
+            {"Weapon" + n + "Player", player ? player : "NONE", "Weapon" + n + "NonPlayer", other ? other : "NONE"});
+    }
+    Put(&out, "TRANSFORMMETER", {Num(d->transformMeter[0]), Num(d->transformMeter[1]), Num(d->transformMeter[2])});
+    const struct {
+        const char* keyword;
+        const VxVec4& v;
+    } vecs[] = {{"TRANSFORMOFFSET", d->transformOffset}, {"VEHICLEOFFSET", d->vehicleOffset},
+                {"PICKEDUPPOSITION", d->pickedUpPosition}};
+    for (const auto& v : vecs) Put(&out, v.keyword, {Num(v.v.x), Num(v.v.y), Num(v.v.z)});
+    {
+        std::string line = "  RECOILRUNOVERVELOCITIES";
+        for (f32 v : d->runOverRecoilVelocities) line += " " + Num((double)v / kMphToMetres);
+        out += line + "\n";
+    }
+    for (int i = 1; i < CHARACTER_IMPACT_CLASSES; ++i)
+        if (d->impactVelocities[i].speed != kImpactDefaults[i].speed || d->impactVelocities[i].lift != kImpactDefaults[i].lift)
+            Put(&out, "IMPACTVELOCITY", {kImpactNames[i], Num(d->impactVelocities[i].speed), Num(d->impactVelocities[i].lift)});
+    static const char* const kRecoils[] = {"LIGHTRECOIL", "MEDIUMRECOIL", "FLYBACK"};
+    if (d->meleeWeaponRecoil >= 0 && d->meleeWeaponRecoil < 3) Put(&out, "MELEEWEAPONRECOIL", {kRecoils[d->meleeWeaponRecoil]});
+    out += "ENDCREATURE\n";
+    return out;
 }

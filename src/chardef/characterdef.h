@@ -4,7 +4,10 @@
 // file and of creature include files, kept in the CharacterDefTable, found by
 // name and bound to their animation set when the character loads (see
 // characterdef.cpp).
+#include <string>
+
 #include "chardef/animset.h"
+#include "chardef/pfxids.h"
 #include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
@@ -26,9 +29,6 @@ constexpr int CHARACTER_PENDING_PARTS = 4;
 constexpr int BODY_PART_INTS = 8;
 constexpr int BODY_PART_NAME = 64;
 constexpr int VFX_NONE = 175;
-constexpr int PFX_NONE = 39;
-constexpr int PFX_SPARKS = 6;
-constexpr int PFX_IMPACT = 7;
 constexpr int PROJECTILE_NONE = 70;
 
 // Sides and sizes.
@@ -223,6 +223,16 @@ void CreatureBlockRead(VxFPar* parser, void* arg);
 const VxFParCmd* CreatureBlockTable();
 int CreatureIncludeFileRead(CharacterDefTable* table, const char* fileName);
 void CharacterDefSetDefaults(CharacterDef* def);
+// The defaults and the values a CREATURE block starts from (senses, mass,
+// energy, jump power), as the reader gives a new definition.
+void CharacterDefSetBlockDefaults(CharacterDef* def);
+
+// The CREATURE block of a definition as the reader above reads it back: the
+// name, side, size, energy, senses, tuning, animation controls, abilities,
+// the two weapon slots' types, the meter, the offsets and the recoil and
+// impact tables. Sounds, effects, pickups, skids, combo names and body parts
+// name other tables and are not written.
+std::string CreatureBlockText(const CharacterDef* def);
 
 // ---- lookups
 const char* CharacterNameIntern(const char* name);

@@ -117,6 +117,9 @@ CharacterBGLoader* CharacterBGLoaderGet() { return &g_loader; }
 
 void CharacterMemoryInit(CharacterDefTable* table, u32 size) {
     u8** cursor = Hooks().heapCursor ? Hooks().heapCursor() : nullptr;
+    // The slots lie 32-byte aligned and fill the block exactly: the block
+    // starts on such a boundary, or its last slot would not fit.
+    if (cursor && *cursor && ((uintptr_t)Align(*cursor, 16) & 31u)) HeapAlloc(16, false, "character memory");
     g_mem.base = cursor ? Align(*cursor, 16) : nullptr;
     g_mem.end = g_mem.base;
     if (HeapAlloc(size, false, "character memory")) g_mem.end = *cursor;

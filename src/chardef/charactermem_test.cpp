@@ -130,6 +130,22 @@ TEST_F(CharacterMemory, SlotsTakeCharactersByClassAndRefuseWhenFull) {
     EXPECT_EQ(CharacterLoadedCount(), before);
 }
 
+// A heap cursor between two 32-byte boundaries still gives every slot:
+// the block starts on the slots' boundary.
+TEST_F(CharacterMemory, EverySlotFitsWhereverTheHeapCursorStands) {
+    static int warnings;
+    warnings = 0;
+    VxReportSetSink([](VxReportKind, const char*) { ++warnings; });
+    for (int pad : {0, 16}) {
+        Game().heapCursor = reinterpret_cast<u8*>(((uintptr_t)Game().heap + 31) & ~(uintptr_t)31) + pad;
+        CharacterMemoryInit(&table_, CharacterMemorySize());
+        EXPECT_EQ(table_.slots.count, 25) << pad;
+        EXPECT_LE(table_.slots.slots[24].end, Game().heapCursor) << pad;
+    }
+    VxReportSetSink(nullptr);
+    EXPECT_EQ(warnings, 0);
+}
+
 TEST_F(CharacterMemory, TheDumpIsWrittenOnlyBehindItsSwitch) {
     std::filesystem::create_directories(dir_ + "/CharMem");
     OsPathCacheFlush();

@@ -2,7 +2,10 @@
 // table), body parts, pickup spawns, a definition bound to a character
 // loaded from a pack and played by slot, the creature point-of-interest
 // data, creatures.cfg and ModCreTypes.cfg, and weapon definitions.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "chardef/chargame_testkit.h"
 #include "chardef/creaturepoi.h"
@@ -134,6 +137,77 @@ TEST_F(CharacterDefs, CreatureBlocksTakeTheirDefaultsAndKeywords) {
     EXPECT_EQ(CharacterNameToKind("q1draxmoor"), 8);
     EXPECT_EQ(CharacterNameToKind("Wexbolt07"), 4);
     EXPECT_EQ(CharacterNameIntern("PLAIN"), p->name);
+}
+
+// A block written from a definition reads back as the same definition:
+// every field the writer covers, from the defaults and from a block that
+// changes them.
+TEST_F(CharacterDefs, AWrittenCreatureBlockReadsBackTheSame) {
+    ASSERT_EQ(Init(), 1);
+    VxSineTableInit();  // the view cone's cosine
+    ReadConfig("game.cfg",
+               "CREATURE\n  CHARACTER Plain\n  ENDCHARACTER\nENDCREATURE\n"
+               "CREATURE\n"
+               "  CHARACTER Wexbolt\n  ENDCHARACTER\n"
+               "  VIEWANGLE 90\n  VIEWDISTANCE 700\n  HEARDISTANCEVEH 30\n  MINVIEWHEIGHT -40\n"
+               "  ENERGY 1250\n  SIDE MORVAI\n  SIZE LARGE\n  MASS 2500\n  JUMPPOWER 7.25\n  YOFFSET -0.5\n"
+               "  WEAPONTYPE Weapon1Player WEXBOLTMACHINEGUN Weapon2NonPlayer MISSILE\n"
+               "  ANIMCONTROL WalkSpeed 4.5\n  ANIMCONTROL RunSpeed 9\n  ANIMCONTROL ClimbSpeedUp 3.125\n"
+               "  ANIMCONTROL StrafeBackwardSpeed -4\n  ANIMCONTROL CanRunAfterJumping 0\n"
+               "  ANIMCONTROL CanRunAfterFalling 1\n  ANIMCONTROL PickupBias never\n"
+               "  ANIMCONTROL RecoilTypes 4 3 2 1 0\n"
+               "  ENABLEABILITY Walk\n  ENABLEABILITY Run\n  ENABLEABILITY Jump\n  ENABLEABILITY SpecialFlail\n"
+               "  TRANSFORMMETER 1 2 3\n  VEHICLEOFFSET 0 1.5 -2\n  PICKEDUPPOSITION 1 2 3\n"
+               "  RECOILRUNOVERVELOCITIES 10 20 30 40 50\n  IMPACTVELOCITY IMPACT_MELEESLAM_MAX 20 0.5\n"
+               "  MELEEWEAPONRECOIL MEDIUMRECOIL\n  FIRERATE 2.5\n"
+               "ENDCREATURE\n");
+    ASSERT_EQ(table_.count, 2);
+    CharacterDef first[2] = {*table_.defs[0], *table_.defs[1]};
+    const std::string text = CreatureBlockText(&first[0]) + CreatureBlockText(&first[1]);
+    EXPECT_EQ(CreatureBlockText(nullptr), "");
+    std::memset(&table_, 0, sizeof table_);
+    CharacterDefReset();
+    ReadConfig("again.cfg", text);
+    ASSERT_EQ(table_.count, 2) << text;
+    for (int i = 0; i < 2; ++i) {
+        const CharacterDef& a = first[i];
+        const CharacterDef& b = *table_.defs[i];
+        SCOPED_TRACE(a.name);
+        EXPECT_STREQ(a.name, b.name);
+        EXPECT_EQ(a.side, b.side);
+        EXPECT_EQ(a.size, b.size);
+        EXPECT_EQ(a.energy, b.energy);
+        EXPECT_NEAR(a.viewCosHalfAngle, b.viewCosHalfAngle, 1e-3f);
+        EXPECT_EQ(a.viewDistance, b.viewDistance);
+        EXPECT_EQ(a.hearDistanceVehicle, b.hearDistanceVehicle);
+        EXPECT_EQ(a.minViewHeight, b.minViewHeight);
+        EXPECT_EQ(a.maxViewHeight, b.maxViewHeight);
+        EXPECT_EQ(a.abilities, b.abilities);
+        EXPECT_EQ(a.abilities2, b.abilities2);
+        EXPECT_EQ(a.meleeWeaponRecoil, b.meleeWeaponRecoil);
+        for (int k = 0; k < 2 * CHARACTER_WEAPON_SLOTS; ++k) EXPECT_EQ(a.weaponTypes[k], b.weaponTypes[k]) << k;
+        for (int k = 0; k < CHARACTER_RECOIL_TYPES; ++k) {
+            EXPECT_EQ(a.recoilTypes[k], b.recoilTypes[k]);
+            EXPECT_NEAR(a.runOverRecoilVelocities[k], b.runOverRecoilVelocities[k], 1e-4f);
+        }
+        for (int k = 0; k < CHARACTER_IMPACT_CLASSES; ++k) {
+            EXPECT_EQ(a.impactVelocities[k].speed, b.impactVelocities[k].speed) << k;
+            EXPECT_EQ(a.impactVelocities[k].lift, b.impactVelocities[k].lift) << k;
+        }
+        static f32 CharacterDef::* const kFloats[] = {
+            &CharacterDef::mass, &CharacterDef::scale, &CharacterDef::yOffset, &CharacterDef::dieWait,
+            &CharacterDef::drawDistance, &CharacterDef::recoilTimer, &CharacterDef::runSpeed, &CharacterDef::walkSpeed,
+            &CharacterDef::strafeBackwardSpeed, &CharacterDef::climbSpeedUp, &CharacterDef::climbSpeedJumpIn,
+            &CharacterDef::jumpPower, &CharacterDef::jumpSlamGravityScale, &CharacterDef::fallEntryHeightOffset,
+            &CharacterDef::vehicleToRobotJumpVelocity, &CharacterDef::throwScale, &CharacterDef::pickupBias,
+            &CharacterDef::fireRate, &CharacterDef::blockChance, &CharacterDef::speedStreak,
+            &CharacterDef::flyBackUpForce, &CharacterDef::deathVfxTime};
+        for (f32 CharacterDef::* f : kFloats) EXPECT_NEAR(a.*f, b.*f, 1e-4f * std::max(1.0f, std::fabs(a.*f)));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(a.transformMeter[k], b.transformMeter[k]);
+        EXPECT_EQ(a.vehicleOffset.y, b.vehicleOffset.y);
+        EXPECT_EQ(a.vehicleOffset.z, b.vehicleOffset.z);
+        EXPECT_EQ(a.pickedUpPosition.x, b.pickedUpPosition.x);
+    }
 }
 
 TEST_F(CharacterDefs, BodyPartsReadTheirFilesAndAnUnreadableOneIsDropped) {

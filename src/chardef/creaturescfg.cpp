@@ -99,8 +99,11 @@ int CreaturesCfgRead(const char* fileName) {
 void CreaturesCfgLoad() {
     const char* folder = Hooks().levelDataPath ? Hooks().levelDataPath() : nullptr;
     char path[VX_FPAR_NAME_SIZE];
-    const int n = std::snprintf(path, sizeof path, "%s\\creatures.cfg", folder ? folder : "");
     charbaseReleaseAllAnimSets();
+    // Without a level folder there is no list to read (never the data
+    // folder's root).
+    if (!folder || !folder[0]) return;
+    const int n = std::snprintf(path, sizeof path, "%s\\creatures.cfg", folder);
     if (n < 0 || n >= (int)sizeof path) {
         VX_WARNING("level data path too long for creatures.cfg");
         return;

@@ -21,7 +21,9 @@
 #include "game/shell/characterhooks.h"
 #include "game/shell/completion.h"
 #include "game/shell/configfile.h"
+#include "game/shell/gamestate.h"
 #include "game/shell/levelheap.h"
+#include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/vfxremap.h"
 
@@ -61,6 +63,15 @@ void CharGlueInstall() {
     game.vfxRemapPlay = RemapPlay;
     game.platform = PLATFORM;
     game.endPlatform = ENDPLATFORM;
+    // What character memory reads of the level being loaded: its folder
+    // (the level's creatures.cfg), its start and default characters, and a
+    // robot's unlocked alternate skin.
+    game.alternateSkinName = AlternateSkinName;
+    game.levelDataPath = []() -> const char* { return g_currentLevel ? g_currentLevel->dataPath : nullptr; };
+    game.levelStartChar = []() -> const char* { return g_currentLevel ? g_currentLevel->startCharacter : nullptr; };
+    game.levelDefaultChar = []() -> const char* {
+        return g_currentLevel ? g_currentLevel->defaultCharacters[0] : nullptr;
+    };
     CharGameSetHooks(&game);
 
     ShellCharacterHooks c = g_shellCharacter;

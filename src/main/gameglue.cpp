@@ -23,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "frame/vxframe.h"
 #include "frame/vxpcinit.h"
 #include "pc/dsplay_bink.h"
 #include "vx2api/vxcore/vxfile.h"
+#include "game/ai/aiinstall.h"
 #include "game/creatures/creaturesinstall.h"
 #include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
@@ -56,6 +58,7 @@
 #include "gameapi/rtl/rtllightset.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
+#include "pc/pcstartup.h"
 #include "platform/d3d9/d3d9headless.h"
 #include "platform/d3dx/d3dxcache.h"
 #include "platform/dinput/dikeys.h"
@@ -490,7 +493,7 @@ void GameFoldersInstall() {
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
     FrontendInstallHooks();      // game/frontend
-    // game/ai:         AiInstallHooks();
+    AiInstallHooks();            // game/ai
     EditorsInstallHooks();  // game/editors
 }
 
@@ -530,7 +533,9 @@ struct KeyName {
 };
 const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"SPACE", DIK_SPACE},
                              {"BACK", DIK_BACK},     {"UP", DIK_UP},         {"DOWN", DIK_DOWN},
-                             {"LEFT", DIK_LEFT},     {"RIGHT", DIK_RIGHT}};
+                             {"LEFT", DIK_LEFT},     {"RIGHT", DIK_RIGHT},
+                             // the left stick's keys, which walk the player
+                             {"W", DIK_W}, {"A", DIK_A}, {"S", DIK_S}, {"D", DIK_D}};
 
 }  // namespace
 
@@ -587,6 +592,17 @@ static int GlueMoviePlay(u32 tag, ...) {
     else
         MoviePlay(MOVIE_TAG_NAME, name, MOVIE_TAG_VOLUME, &volume, MOVIE_TAG_MODE, mode, MOVIE_TAG_END);
     return 1;
+}
+
+void GameGlueSetEngineHooks() {
+    ShellEngineHooks engine{};
+    engine.pcInit = VxPcInit;
+    engine.frameBegin = VxFrameBegin;
+    engine.frameEnd = VxFrameEnd;
+    engine.selectHiresPak = VxPcSelectHiresPak;
+    engine.selectMainPak = VxPcSelectMainPak;
+    engine.displayAspect = VxPcGetAspectRatio;
+    ShellSetEngineHooks(&engine);
 }
 
 void GameGlueInstall() {

@@ -6,6 +6,11 @@
 // shell's hook tables here, and then each game folder fills its own with its
 // <Folder>InstallHooks(), once, before GameMain (see gameglue.cpp).
 
+// The shell's engine hooks: the PC start-up, the engine's frame bracket,
+// the paks and the display aspect. Before GameGlueInstall, which wraps the
+// frame end.
+void GameGlueSetEngineHooks();
+
 // Fills the shell's render, light-set and GUI hooks with the engine's own
 // functions, then calls every game folder's install in the folders' order;
 // the engine hooks given are wrapped for the screenshot capture.
@@ -39,7 +44,7 @@ int GameGlueTimesAsked();
 // from 1 (the loading screens' frames do not count), and runs the clock on
 // the nominal frame period of 1/60 s, so that a script of key presses meets
 // the same frames in every run. Keys: RETURN ESCAPE SPACE BACK UP DOWN LEFT
-// RIGHT; entries apart by blanks or commas.
+// RIGHT, and W A S D (the left stick); entries apart by blanks or commas.
 struct GameGlueScriptedKey {
     int frame;
     int key;  // the keyboard's scan code

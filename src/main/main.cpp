@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     if (!GameGlueParseKeys(std::getenv("BRINDLEMARK_HEADLESS_KEYS"), &keys)) {
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_HEADLESS_KEYS=%s is not a key script; it accepts entries "
                              "FRAME:KEY apart by blanks or commas, FRAME a game frame from 1, KEY one of RETURN "
-                             "ESCAPE SPACE BACK UP DOWN LEFT RIGHT\n", std::getenv("BRINDLEMARK_HEADLESS_KEYS"));
+                             "ESCAPE SPACE BACK UP DOWN LEFT RIGHT W A S D\n", std::getenv("BRINDLEMARK_HEADLESS_KEYS"));
         return kExitBadSetting;
     }
     std::string line;
@@ -96,14 +96,7 @@ int main(int argc, char** argv) {
     }
     // The arguments point into this buffer until the process ends.
     static char* commandLine = strdup(line.c_str());
-    ShellEngineHooks engine{};
-    engine.pcInit = VxPcInit;
-    engine.frameBegin = VxFrameBegin;
-    engine.frameEnd = VxFrameEnd;
-    engine.selectHiresPak = VxPcSelectHiresPak;
-    engine.selectMainPak = VxPcSelectMainPak;
-    engine.displayAspect = VxPcGetAspectRatio;
-    ShellSetEngineHooks(&engine);
+    GameGlueSetEngineHooks();
     GameGlueInstall();
     CharGlueInstall();
     return VxPcWinMain(nullptr, commandLine, OS_SW_SHOWNORMAL, GameMain);

@@ -18,7 +18,10 @@
 #include "game/shell/splinewriter.h"
 #include "game/fx/cutwriter.h"
 #include "game/fx/vfxscript.h"
+#include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/routewriter.h"
+#include "game/vehicles/base/vehconfigwriter.h"
+#include "game/world/records/partformat.h"
 #include "game/world/records/physobjtypenames.h"
 #include "game/world/records/physobjtypewriter.h"
 #include "game/world/records/effectids.h"
@@ -33,6 +36,7 @@
 #include "pc/wavwriter.h"
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
+#include "tools/mkchars.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "gameapi/rigosdk/engine/rigoscenewrite.h"
@@ -80,6 +84,8 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
         .Line({"DRAWRANGESCALE", "1"})
         .Line({"LEVELTYPE", faction});
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
+    // The player's robot, which the creature manager makes at the start.
+    w->Line({"STARTCHAR", kPlayerCharacter}).Line({"CREATURE", kPlayerCharacter});
     // The level's modules: the standard managers, and the plainest level
     // module, which reads the level's data files at its load.
     w->Line({"EXTRATHING", "Standard", "0"})
@@ -161,6 +167,16 @@ std::string MainConfig() {
     ConfigTextWriter w;
     w.Comment("Brindlemark sample data: made by brindlemark-mkdata, do not edit");
     w.Blank();
+    // Before the levels: a level's CREATURE line names a defined character.
+    w.Comment("the player's robot");
+    const std::string player = PlayerCharacterBlock(kPlayerCharacter);
+    for (size_t at = 0, end; at < player.size(); at = end + 1) {
+        end = player.find('\n', at);
+        if (end == std::string::npos) end = player.size();
+        w.Raw(std::string_view(player).substr(at, end - at));
+    }
+    w.Blank();
+
     // The frontend: its cube scene, the level manager (its lights and clear
     // colour) and the start screen, which opens the press-start page.
     w.Begin({"LEVEL", kFrontEndLevel})
@@ -210,6 +226,26 @@ std::string LevelLocal() {
     w.Begin({"ScorePoints", "BUILDINGS"}).Line({"Destroy", "250"}).End("EndScorePoints");
     // The square the route networks' search grid covers.
     w.Line({"WorldRoadNetworkSize", std::to_string((int)kRoadWorldSize)});
+    // The level's vehicles: a police patrol round the plaza's spline, which
+    // runs its physics only when the player walks up to it, and one taxi of
+    // traffic on the roads, placed out of the camera's sight.
+    PatrolConfig beat;
+    std::snprintf(beat.name, sizeof beat.name, "PlazaBeat");
+    std::snprintf(beat.spline, sizeof beat.spline, "PatrolLoop");
+    beat.driveType = DDRIVETYPE_POLICECAR;
+    beat.maxVelocity = 15.0f;
+    beat.physicsRange = 12.0f;
+    beat.chase.rangeOn = 8;
+    beat.chase.rangeOff = 30;
+    PatrolBlockWrite(&w, beat);
+    VehicleConfig taxi;
+    std::snprintf(taxi.name, sizeof taxi.name, "Taxi");
+    taxi.driveType = DDRIVETYPE_TAXI;
+    taxi.maxVelocity = 25.0f;
+    taxi.spawnRangeMin = 20.0f;
+    taxi.spawnRangeMax = 120.0f;
+    taxi.physicsRange = 30.0f;
+    VehicleLevelBlockWrite(&w, VEH_TABLE_TRAFFIC, 1, 1, {{taxi, 1}});
     return w.Text();
 }
 
@@ -543,7 +579,7 @@ void Line(VxParticlePoint* p, f32 v0, f32 v1) {
 // Writes the particle system's types and placements as a list of the kind
 // into out, then empties the system again for the next list.
 int WriteParticleList(u8 kind, Bytes* out, std::string* why, const char* tooBig) {
-    out->assign(65536, 0);  // room for the general list's trails
+    out->assign(262144, 0);  // room for the general list's trails and the robots' effects
     u32 size = 0;
     const int ok = ParFileWriteImage(kind, out->data(), (u32)out->size(), &size);
     out->resize(size);
@@ -588,6 +624,44 @@ int LevelParticles(Bytes* out, std::string* why) {
     return WriteParticleList(PAR_LIST_LEVEL, out, why, "the level's particle list does not fit its image");
 }
 
+// The level's PART list (Level.par): chips of the red prop's model thrown
+// up between the two props on a schedule, bouncing on the plaza and ending
+// when their life runs out.
+Bytes LevelParts() {
+    PartFileType t{};
+    for (u8& scene : t.modelScene) scene = 0xFF;
+    std::strcpy(t.name, "PlazaChips");
+    t.modelScene[0] = 0;  // the level's World scene
+    std::strcpy(t.modelNames[0], "prop_red");
+    t.instanceScale = 0.15f;
+    t.debrisScale = 1.0f;
+    t.baseMaxLife = 3.0f;
+    t.randomMaxLife = 1.0f;
+    t.emitterVelocity = 4.0f;
+    t.gravity = -9.0f;
+    t.emitsPerSecond = 6.0f;
+    t.bounce = 0.5f;
+    t.randomEmit[0] = t.randomEmit[2] = 1.5f;
+    t.randomEmit[1] = 0.5f;
+    t.onTime = 2.0f;
+    t.offTime = 3.0f;
+    t.rotationVariation[0] = t.rotationVariation[1] = t.rotationVariation[2] = 32768;
+    t.flags = 0x80;  // "Rotate Randomly"
+    t.trail1Rate = t.trail2Rate = 60.0f;
+    t.cutoffRadius = 0.0f;
+    t.tint[0] = t.tint[1] = t.tint[2] = 1.0f;
+    PartFileEmitter e{};
+    e.position[0] = 0.0f;
+    e.position[1] = 0.5f;
+    e.position[2] = 20.0f;
+    std::strcpy(e.type, "PlazaChips");
+    PartFileImage image;
+    image.types = {t};
+    image.emitters = {e};
+    const std::vector<u8> bytes = PartFileWriteBytes(image);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
 // The general particle list (misc/general.ptl, read at start-up for every
 // level): the fire and smoke that a physics object's debris trails, which
 // the world's effect table names; a game without them says so on the
@@ -608,6 +682,9 @@ int GeneralParticles(Bytes* out, std::string* why) {
         trails.push_back({name, (u8)(smoke ? 150 : 255), (u8)(smoke ? 150 : 200), (u8)(smoke ? 150 : 90),
                           smoke ? 0.5f : 0.0f});
     }
+    // The robots' own effects (their punches, foot falls, charges and
+    // shields), which every creature looks up as it is made: small puffs.
+    for (const char* name : CreatureParticleNames()) trails.push_back({name, 200, 200, 220, 0.5f});
     for (int k = 0; k < (int)trails.size(); ++k) {
         VxParticleType* t = VxParticleTypeStorage(1 + k);
         *t = *VxParticleTemplate();
@@ -1341,6 +1418,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);
+    add(level + "/Level.par", LevelParts());
     Bytes general;
     if (!GeneralParticles(&general, why)) return 0;
     add("misc/general.ptl", general);

@@ -34,6 +34,9 @@ constexpr const char* kFrontEndPath = "levels\\FrontEnd";
 constexpr const char* kFrontEndScene = "frontend";
 constexpr const char* kFirstLevelA = "DemoTranquility";
 constexpr const char* kFirstLevelB = "Qatar";
+// The character the sample levels start the player as (a robot of its own
+// kind, so that it takes the robots' states).
+constexpr const char* kPlayerCharacter = "WexBolt";
 constexpr const char* kPicturesFolder = "pictures";  // empty; the screenshots' place
 // Clear colour of the level (the sky behind everything) as the frame's clear
 // word holds it: red in the low byte, then green, blue and alpha.

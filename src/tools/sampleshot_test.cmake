@@ -184,14 +184,17 @@ count_sample_draws("${draws}")
 if(others)
   message(FATAL_ERROR "the last frame draws a strip of no scene object: ${others}")
 endif()
-if(NOT props EQUAL 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
+# The two props, and the plaza's PART chips thrown between them, drawn with
+# the red prop's model.
+if(NOT props GREATER 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
   message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
 endif()
-# The GUI is drawn once a frame, over the world: the title's three buttons
-# and the HUD's three panels of the level's default set (the radar, the
-# player's health and the ammunition), each one quad.
+# The GUI is drawn once a frame, over the world: the title's three buttons,
+# the HUD's three panels of the level's default set (the radar, the
+# player's health and the ammunition) and the mission clock the level's
+# director script starts, each one quad.
 file(STRINGS ${HOME_DIR}/last_frame_calls.txt gui_quads REGEX "^DrawPrimitiveUP\\(4, 2, ")
 list(LENGTH gui_quads gui_quad_count)
-if(NOT gui_quad_count EQUAL 6)
-  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the title's 3 and the HUD's 3")
+if(NOT gui_quad_count EQUAL 7)
+  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the title's 3, the HUD's 3 and the mission clock")
 endif()

@@ -14,6 +14,7 @@
 #include "ai/ailevel.h"
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
+#include "chardef/creaturescfg.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creatureanim.h"
 #include "game/creatures/creatureform.h"
@@ -27,6 +28,7 @@
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/debugmenu.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -38,6 +40,7 @@
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 CreatManLinks g_creatManLinks = {};
@@ -83,9 +86,12 @@ const SpecialEntry* FindEntry(const char* format, int i) {
 }
 
 void LoadCharacter(CharacterDefTable* table, const char* name) {
+    if (name) name = AlternateSkinName(name);
     const CharacterDef* d = name ? CharacterDefFind(table, name) : nullptr;
     if (d && d->loadState != CHARACTER_LOADED) CharacterSlotLoad(table, name);
 }
+
+bool IsPedName(const char* name) { return name && VxStrNICmp(name, "ped_", 4) == 0; }
 
 }  // namespace
 
@@ -107,15 +113,12 @@ CreatMan::CreatMan(u8** cursor, u8** end) {
     poolCount_ = pool_ && used_ ? n : 0;
     if (!poolCount_) VX_WARNING("creature manager: no room for %d creatures", (int)n);
     CharacterDefTable* table = CharacterDefTableGet();
-    // The level's characters into character memory, the start character too.
-    if (record && table) {
-        const u32 names = std::min<u32>(record->levelCharacterNameCount, LEVEL_CHARACTER_NAMES);
-        for (u32 i = 0; i < names; ++i) LoadCharacter(table, record->levelCharacterNames[i]);
-        LoadCharacter(table, record->startCharacter);
-    }
+    PreloadCharacters(record, table);
     if (record && record->startCharacter && table) {
         const int index = CharacterDefIndex(table, record->startCharacter);
-        if (index >= 0) CreateCreature(index, 1);
+        Creature* player = index >= 0 ? CreateCreature(index, 1) : nullptr;
+        // The cut-scenes' "Player" actors play the player's robot.
+        if (player && g_shellFx.cutSceneRegisterCreature) g_shellFx.cutSceneRegisterCreature("Player", player);
     }
     skipFlags |= CREATMAN_SKIP & ~THING_SKIP_ALL;
 }
@@ -127,7 +130,33 @@ CreatMan::~CreatMan() {
         CreatureDestroy(c);
         ReturnToPool(c);
     }
+    // The level's character memory goes with it; a swap still queued is
+    // dropped (none runs: the level loop waits for a running one).
+    if (CharacterDefTable* table = CharacterDefTableGet()) CharacterUnloadAll(table);
+    if (CharacterBGLoader* l = CharacterBGLoaderGet(); l && !l->busy.load()) {
+        l->loadCount = l->unloadCount = 0;
+        l->swapName = nullptr;
+    }
     if (g_creatMan == this) g_creatMan = nullptr;
+}
+
+// The level's character list ("creatures.cfg" binds their animation sets),
+// the character memory and its slots, then every character the level names
+// (the start character too, so that the player can be made) and every
+// pedestrian character.
+void CreatMan::PreloadCharacters(LevelRecord* record, CharacterDefTable* table) {
+    if (!table) return;
+    CharacterPartAreaReset();
+    CreaturesCfgLoad();
+    CharacterMemoryInit(table, CharacterMemorySize());
+    if (record) {
+        const u32 names = std::min<u32>(record->levelCharacterNameCount, LEVEL_CHARACTER_NAMES);
+        for (u32 i = 0; i < names; ++i) LoadCharacter(table, record->levelCharacterNames[i]);
+        LoadCharacter(table, record->startCharacter);
+    }
+    for (int i = 0; i < table->count && i < CHARACTER_DEFS_MAX; ++i)
+        if (table->defs[i] && IsPedName(table->defs[i]->name)) LoadCharacter(table, table->defs[i]->name);
+    CharMemDump(&table->slots);
 }
 
 s32 CreatMan::SlotOf(const Creature* c) const {
@@ -224,6 +253,7 @@ void CreatMan::RemoveCreature(Creature* c, u8 freeNow) {
     if (InList(creatures, c)) Unlink(&creatures, c);
     for (ModuleGroup& g : groups)
         if (g.nameHash) g.RemoveCreature(c);
+    if (g_shellFx.cutSceneUnbindCreature) g_shellFx.cutSceneUnbindCreature(c);
     if (g_creatManLinks.creatureRemoved) g_creatManLinks.creatureRemoved(c);
     if (freeNow) FreeLater(c);
 }
@@ -289,6 +319,9 @@ void CreatMan::DropAllHeld(const CreatureList& list) {
 
 void CreatMan::EnterLevel(LevelRecord*, u8**, u8**) {
     for (Creature* c = creatures.first; c; c = c->next) CreatureLookUpEffects(c);
+    eggShieldRed = eggShieldBlue = nullptr;
+    LevelFindSpecial(&eggShieldRed, "redEggShield", 0, false);
+    LevelFindSpecial(&eggShieldBlue, "blueEggShield", 0, false);
 }
 
 int CreatMan::ReleaseModel(void* model, int flag) {

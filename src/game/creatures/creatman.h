@@ -10,6 +10,7 @@
 
 #include "ai/attackslots.h"
 #include "game/creatures/modulegroup.h"
+#include "game/shell/shellhandles.h"
 #include "game/shell/thing.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
@@ -18,6 +19,7 @@ class Creature;
 struct SpecialEntry;
 struct CharacterBGLoader;
 struct CharacterDef;
+struct CharacterDefTable;
 struct VxPad;
 struct VuMtx;
 struct VehicleForm;
@@ -115,6 +117,12 @@ public:
     u64* relations[CREATMAN_RELATION_SETS] = {};
     Creature* perceptionCursor[3] = {};
     u32 perceptionMode = 0;
+    // The egg shields' scene objects, looked up as the level is entered.
+    ShellSpecial eggShieldRed = nullptr;
+    ShellSpecial eggShieldBlue = nullptr;
+
+    // The level's characters into character memory (the constructor's step).
+    static void PreloadCharacters(LevelRecord* record, CharacterDefTable* table);
 
 private:
     Creature* TakeSlot();

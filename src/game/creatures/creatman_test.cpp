@@ -13,10 +13,19 @@
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creatureupdate.h"
+#include "game/creatures/creatureworld.h"
+#include "game/creatures/statejump.h"
+#include "game/shell/worldhooks.h"
+#include "gameapi/rigosdk/geometries/boxgeom.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/helpmanager.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/specialentry.h"
+#include "game/world/state/physpairs.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -354,6 +363,11 @@ TEST_F(CreatManTest, HitReactions) {
     CreatureHitReaction(c, 1.0f, 1, CreatureGetPosition(c));
     EXPECT_EQ(CreatureGetEnergy(c), 1.0f);
     EXPECT_EQ(c->stateNumber, CREATURE_STATE_DIE);
+    // The dying creature no longer meets the player, and its geom leaves
+    // the creatures' group; the player keeps its own.
+    EXPECT_TRUE(PhysCollisionIgnored(c->body.rigidBody(), g_gameState.player->body.rigidBody()));
+    EXPECT_EQ(c->body.rigidBody()->geom->group, 6);
+    EXPECT_EQ(g_gameState.player->body.rigidBody()->geom->group, 1);
     // A melee hit the state refuses does nothing unless it kills.
     g_creatureHitState.hitResponse = [](Creature*, s32) { return 0; };
     CreatureSetEnergyAllForms(c, 50.0f);
@@ -379,6 +393,105 @@ TEST_F(CreatManTest, HitReactions) {
     CreaturePhysHit(c, -10.0f, 1, CreatureGetPosition(c), 1, 2, 3, nullptr);
     EXPECT_EQ(CreatureGetEnergy(c), 40.0f);
     EXPECT_EQ(c->hitLevel, 2);
+}
+
+// The player runs into a climbable wall (a static box 1.5 ahead, which the
+// world calls climbable), clings to it facing it, climbs up at its climb
+// speed, lets go where the wall stops climbing, and is pushed off once its
+// way down meets the ground.
+TEST_F(CreatManTest, ThePlayerClimbsAWallItRunsInto) {
+    g_creatureSetState = CreatureStateMachineSetState;
+    RigidBody* wall = new RigidBody(nullptr, new BoxGeom(10.0f, 20.0f, 0.5f));
+    VuMtx wm;
+    VxMtxSetTranslation(&wm, VxVecTemp(0.0f, 0.0f, 2.0f));
+    wall->SetTransform(wm);
+    ASSERT_TRUE(scene->AddBody(wall));
+    static int stops = 0;
+    stops = 0;
+    CreatureWorldLinks w{};
+    w.staticRay = [](const VuVec* o, const VuVec* d, f32 len, VuVec* hit, u32* surface) {
+        *hit = o->Add(d->Scale(len * 0.5f));
+        *surface = SURFACE_CLIMBABLE;
+        return 1;
+    };
+    w.buildingStopsClimb = [](BuildingInstance*, const VuVec*) { return stops; };
+    CreatureWorldSetLinks(&w);
+    ShellWorldHooks sw = g_shellWorld;
+    static int building;
+    sw.buildingAt = [](const VxVec*) { return reinterpret_cast<BuildingInstance*>(&building); };
+    ShellSetWorldHooks(&sw);
+    defs[0]->abilities |= 0x80000;  // Climb
+    defs[0]->climbSpeedUp = 2.5f;
+    Make();
+    Creature* p = g_gameState.player;
+    p->body.PlaceAt(VuVec(0.0f, 1.0f, 0.0f), 0);
+    p->heading = 32768;  // toward +z, the wall
+    CreatureSetState(p, STATE_MOVE, nullptr);
+    p->body.velocity = VuVec(0.0f, 0.0f, 3.0f);
+    CreatureClimbStep(p);
+    ASSERT_TRUE(p->flags & CREATURE_CLIMBING);
+    EXPECT_EQ(p->stateNumber, STATE_CLIMB);
+    EXPECT_EQ(p->climbWall, &building);
+    EXPECT_FALSE(p->body.rigidBody()->flags & BODY_GRAVITY);
+    // Facing the wall: its heading's direction runs into the wall.
+    const VuVec facing = CreatureHeadingDirection(p->headingTarget);
+    EXPECT_GT(facing.z, 0.99f);
+    // Up: pressed to the wall and climbing at its speed.
+    p->flags2 |= CLIMB_MOVE_UP;
+    CreatureClimbStep(p);
+    EXPECT_NEAR(p->body.velocity.y, 2.5f, 1e-4f);
+    EXPECT_GT(p->body.velocity.z, 0.5f);
+    // A section that stops climbing makes the robot let go.
+    stops = 1;
+    CreatureClimbStep(p);
+    ASSERT_EQ(p->stateNumber, STATE_CLIMB);
+    EXPECT_EQ(static_cast<CreatureStateClimb*>(p->currentState)->Phase(), 11);
+    // Down onto the ground below: pushed off the wall.
+    stops = 0;
+    p->flags2 = (p->flags2 & ~CLIMB_MOVE_BITS) | CLIMB_MOVE_DOWN;
+    CreatureClimbStep(p);
+    EXPECT_FALSE(p->flags & CREATURE_CLIMBING);
+    CreatureWorldSetLinks(nullptr);
+    g_creatureSetState = nullptr;
+}
+
+// What a creation and a removal tell the rest of the game: the player's
+// robot binds the HUD's health bar and the cut-scenes' "Player" actors, a
+// removed creature leaves its actors, and the robots worth a hint ask for
+// it while they live.
+TEST_F(CreatManTest, CreationBindsTheHudTheCutScenesAndTheHints) {
+    static int binds;
+    static std::vector<std::string> registered;
+    static std::vector<Creature*> unbound;
+    binds = 0, registered.clear(), unbound.clear();
+    ShellHudHooks hud = g_shellHud;
+    hud.healthWindowBind = [] { ++binds; };
+    ShellSetHudHooks(&hud);
+    ShellFxHooks fx = g_shellFx;
+    fx.cutSceneRegisterCreature = [](const char* name, Creature*) { registered.push_back(name); };
+    fx.cutSceneUnbindCreature = [](Creature* c) { unbound.push_back(c); };
+    ShellSetFxHooks(&fx);
+    void* memory = LevelHeapAllocAt(&cursor, end, sizeof(HelpManager), true);
+    HelpManager* help = new (memory) HelpManager(&cursor, end);
+    Make();
+    EXPECT_EQ(binds, 1);
+    EXPECT_EQ(registered, std::vector<std::string>{"Player"});
+    EXPECT_EQ(help->hintMask, 0u);  // the player asks for no hint
+    Creature* w = man->CreateCreature(Index("WexBolt"), 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(binds, 1);
+    EXPECT_EQ(help->hintMask, 1u << HINT_TARGET);
+    man->RemoveCreature(w, 1);
+    EXPECT_EQ(unbound, std::vector<Creature*>{w});
+    man->Process(nullptr, nullptr);  // freed at the next pass: the hint goes
+    EXPECT_EQ(help->hintMask, 0u);
+    help->~HelpManager();
+    g_helpManager = nullptr;
+    hud.healthWindowBind = nullptr;
+    ShellSetHudHooks(&hud);
+    fx.cutSceneRegisterCreature = nullptr;
+    fx.cutSceneUnbindCreature = nullptr;
+    ShellSetFxHooks(&fx);
 }
 
 TEST_F(CreatManTest, TheSplineRunTakesThePadForItsTime) {

@@ -559,6 +559,17 @@ public:
     f32 contactTime = 0.0f;
     f32 boostShakeTime = 0.0f;
     Creature* attackTarget = nullptr;
+
+    // The game AI's own words about the creature (game/ai): the strike its
+    // scripts last forgot, its timers and its personal locator.
+    struct AiMemory {
+        f32 struckClearedAt = 0.0f;      // lastHitClock when ClearLastHitBy ran
+        f32 walkToLocatorTime = 3.4028235e38f;
+        f32 blockRollTime = 0.0f;        // game clock of the last block roll
+        f32 lastSpecialMoveTime = 0.0f;
+        u8 savedHitEvents = 0;           // TakeHitSave's copy of the hit event bits
+        AiLocator personalLocator = {};  // SetLocator's "CreaturePos"
+    } aiMemory;
 };
 
 // The hub accessors: each answers for the active body.

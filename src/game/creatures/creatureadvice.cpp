@@ -1,6 +1,7 @@
 // AI support services (creatureadvice.h).
 #include "game/creatures/creatureadvice.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include "game/creatures/modulegroup.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/gametime.h"
 #include "game/shell/worldhooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
@@ -164,6 +166,30 @@ bool TransformAdvice::RemainRobot(const Creature* c) const {
 }
 
 bool TransformAdvice::RemainVehicle(const Creature* c) const { return Player() && !FarOrFast(*this, c); }
+
+bool CreatureKeepVehicle(const TransformAdvice& t, const Creature* c) {
+    if (t.adviceBlocks & 0x4) return false;
+    if (t.adviceFlags & (0x40 | 0x80)) return (t.adviceFlags & 0x20) != 0;
+    if (t.adviceFlags & 0x10) return true;
+    if (t.adviceFlags & 0x1) return t.Meter() < 1.0f;
+    if (t.adviceBlocks & 0x1) return false;
+    if (!Vehicle(c) && c->ageTime < CREATURE_ADVICE_AGE) return false;
+    if (SpecialReady(c)) return false;
+    if (t.holdValue > 0.0f) return false;
+    return !NearAndSlow(t, c);
+}
+
+void TransformAdviceStep(TransformAdvice* t, Creature* c) {
+    // A block goes once its reason has passed.
+    if ((t->adviceBlocks & 0x1) && !FarOrFast(*t, c)) t->adviceBlocks &= ~0x1u;
+    if ((t->adviceBlocks & 0x2) && Vehicle(c) && c->ageTime > 1.0f) t->adviceBlocks &= ~0x2u;
+    if ((t->adviceBlocks & 0x4) && !Vehicle(c) && c->ageTime > 1.0f) t->adviceBlocks &= ~0x4u;
+    t->Update(c);
+    // A robot held in its vehicle form shrugs hits off for a moment.
+    if (((t->adviceFlags & 0x10) || ((t->adviceFlags & 0x1) && Vehicle(c))) && c->hitImmuneTime != FLT_MAX)
+        c->hitImmuneTime = 0.5f;
+    if (t->holdValue > 0.0f) t->holdValue = std::max(0.0f, t->holdValue - GameFrameTime);
+}
 
 bool PointVisibleToPlayer(const VuVec& point, u8 checkLine) {
     VuMtx cam;

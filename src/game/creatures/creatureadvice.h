@@ -21,6 +21,12 @@ void CreatureUpdateMeleeWish(AttackSlots* slots, Creature* c);
 // The transform order of the flag word: 1 transform now, 2 stay.
 u32 CreatureTransformOrder(const Creature* c);
 bool PointVisibleToPlayer(const VuVec& point, u8 checkLine);
+// Whether a computer-driven robot keeps its vehicle form, by its advice.
+struct TransformAdvice;
+bool CreatureKeepVehicle(const TransformAdvice& advice, const Creature* c);
+// The advice's frame: blocks whose reason has passed go, the meter moves,
+// a robot held in its vehicle form is briefly immune, the hold runs down.
+void TransformAdviceStep(TransformAdvice* advice, Creature* c);
 void CreatureQuickCastRegister(Creature* c);
 // The ring size of the attack ring a creature's slot is in (the AI's
 // attack slots install it); null: 0.

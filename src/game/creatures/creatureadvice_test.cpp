@@ -110,6 +110,70 @@ TEST_F(CreatureAdviceTest, TransformAdviceByDistanceAgeAndMeter) {
     EXPECT_TRUE(t.ToRobot(c));
 }
 
+// Whether a robot keeps its vehicle form, and the advice's own frame:
+// blocks lift once their reason has passed, a robot held in its vehicle
+// form is briefly immune, and the hold runs down.
+TEST_F(CreatureAdviceTest, KeepingTheVehicleAndTheAdvicesFrame) {
+    Creature* player = Make(VuVec(0.0f, 0.0f, 0.0f));
+    Creature* c = Make(VuVec(0.0f, 0.0f, 60.0f));
+    g_gameState.player = player;
+    TransformAdvice& t = c->transformAdvice;
+    t.rangeCentre = 40.0f, t.rangeSpread = 10.0f;
+    t.speedCentre = 50.0f, t.speedSpread = 10.0f;
+    c->ageTime = 10.0f;
+    struct Case {
+        u8 flags, blocks;
+        f32 meter, hold;
+        bool vehicle, keeps;
+    } cases[] = {
+        {0, 0, 0, 0, false, true},         // far from the player: keep it
+        {0, 0x4, 0, 0, true, false},       // never the vehicle form
+        {0x40, 0, 0, 0, true, false},      // told: 0x20 is the answer
+        {0x40 | 0x20, 0, 0, 0, true, true},
+        {0x10, 0x1, 0, 0, false, true},    // forced into the vehicle form
+        {0, 0x1, 0, 0, true, false},       // the advice is forced
+        {0, 0, 0, 2.0f, true, false},      // a hold runs
+        {0x1, 0x1, 0.5f, 0, true, true},   // the meter rules: not yet full
+        {0x1, 0, 1.0f, 0, false, false},
+    };
+    t.meterTotal = 1.0f;
+    for (const Case& k : cases) {
+        t.adviceFlags = k.flags, t.adviceBlocks = k.blocks;
+        t.meterElapsed = k.meter, t.holdValue = k.hold;
+        c->flags = k.vehicle ? (c->flags | CREATURE_VEHICLE_FORM) : (c->flags & ~CREATURE_VEHICLE_FORM);
+        EXPECT_EQ(CreatureKeepVehicle(t, c), k.keeps) << (int)k.flags << " " << (int)k.blocks;
+    }
+    // A young robot form keeps nothing, and near and slow neither form does.
+    t.adviceFlags = t.adviceBlocks = 0, t.holdValue = 0.0f;
+    c->flags &= ~CREATURE_VEHICLE_FORM;
+    c->ageTime = 1.0f;
+    EXPECT_FALSE(CreatureKeepVehicle(t, c));
+    c->ageTime = 10.0f;
+    c->body.PlaceAt(VuVec(0.0f, 0.0f, 20.0f), 0);
+    EXPECT_FALSE(CreatureKeepVehicle(t, c));
+
+    // The frame: near the player the forced advice lifts; in the robot form
+    // past a second the no-vehicle block lifts, the no-robot one stays.
+    t.adviceBlocks = 0x1 | 0x2 | 0x4;
+    t.adviceFlags = 0;
+    t.holdValue = 1.0f;
+    c->ageTime = 2.0f;
+    c->hitImmuneTime = 0.0f;
+    TransformAdviceStep(&t, c);
+    EXPECT_EQ(t.adviceBlocks, 0x2);
+    EXPECT_NEAR(t.holdValue, 1.0f - kDt, 1e-6f);
+    EXPECT_EQ(c->hitImmuneTime, 0.0f);
+    // Held in the vehicle form: immune for half a second, unless held for good.
+    c->flags |= CREATURE_VEHICLE_FORM;
+    t.adviceFlags = 0x1;
+    TransformAdviceStep(&t, c);
+    EXPECT_EQ(t.adviceBlocks, 0);
+    EXPECT_EQ(c->hitImmuneTime, 0.5f);
+    c->hitImmuneTime = FLT_MAX;
+    TransformAdviceStep(&t, c);
+    EXPECT_EQ(c->hitImmuneTime, FLT_MAX);
+}
+
 TEST_F(CreatureAdviceTest, GroupReadingsAndTargetPools) {
     Creature* player = Make(VuVec(0.0f, 0.0f, 0.0f), 1.0f, 1.0f, 1000.0f);
     Creature* a = Make(VuVec(3.0f, 0.0f, 4.0f), 1.0f, 1.0f, 1000.0f);

@@ -1,12 +1,17 @@
 #include "game/creatures/creatureanim.h"
 
 #include <memory>
+#include <string>
 
 #include "chardef/characterdef.h"
 #include "chardef/instance_testkit.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatman.h"
 #include "game/creatures/creaturesense.h"
 #include "game/shell/gametime.h"
+#include "gameapi/rigosdk/toolkit/rigoheap.h"
+#include "platform/os/oslowmem.h"
+#include "vx2api/vxcore/vxasan.h"
 
 namespace {
 
@@ -162,6 +167,67 @@ TEST_F(CreatureAnimTest, CustomPosingSamplesTheRootOfThePlayingEntry) {
     EXPECT_EQ(root.x, c->animInstance->current.root[0]);
     CharacterSampleRoot(c->animInstance, nullptr, &root);
     EXPECT_EQ(root.x, 0.0f);
+}
+
+// A robot made of a character with a vehicle form shows the models of its
+// kind, named after its character, each playing its first group; its
+// teardown gives every instance back.
+TEST_F(CreatureAnimTest, CreationShowsTheFormModelsOfItsKind) {
+    const std::string car = "CHARACTER WexBoltCar\n  PATH chars\\robot\n"
+                            "  ANIMGROUP drive\n    ANIMENTRY drive walk\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
+                            "  ANIMGROUP idle\n    ANIMENTRY idle idle\n    ENDANIMENTRY\n  ENDANIMGROUP\nENDCHARACTER\n";
+    const std::string tran = "CHARACTER WexBoltTran\n  PATH chars\\robot\n"
+                             "  ANIMGROUP transformfromvehicle\n    ANIMENTRY a walk\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
+                             "  ANIMGROUP transformfromrobot\n    ANIMENTRY b idle\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
+                             "ENDCHARACTER\n";
+    AnimSet* carSet = LoadSet(car.c_str(), "chars/robot", "WexBoltCar",
+                              {{"idle.an3", cdtest::MovingAnim(25)}, {"walk.an3", cdtest::MovingAnim(25, 100)}});
+    AnimSet* tranSet = LoadSet(tran.c_str(), "chars/robot", "WexBoltTran",
+                               {{"idle.an3", cdtest::MovingAnim(25)}, {"walk.an3", cdtest::MovingAnim(25, 100)}});
+    ASSERT_NE(carSet, nullptr);
+    ASSERT_NE(tranSet, nullptr);
+    CharacterDef wex = *def;
+    wex.name = "WexBolt";
+    wex.animSet = nullptr;
+    wex.energy = 100;
+    wex.mass = 100.0f;
+    wex.loadState = CHARACTER_LOADED;
+    for (s32& w : wex.weaponTypes) w = 70;
+    CharacterDefTable table{};
+    table.defs[table.count++] = &wex;
+    CharacterDefTableSet(&table);
+    // The robots' bodies come from a physics heap of the test's own.
+    constexpr size_t kKit = 4u << 20;
+    u8* kit = static_cast<u8*>(OsLowMemReserve(kKit));
+    ASSERT_NE(kit, nullptr);
+    VxPtr32<u8> kitCursor = kit, kitEnd = kit + kKit;
+    ASSERT_EQ(RigoHeapInit(&kitCursor, &kitEnd), 0);
+    {
+        Creature robot;
+        CreatureCreate(&robot, 0, 0, 0);
+        EXPECT_EQ(robot.characterKind, KIND_WEXBOLT);
+        EXPECT_EQ(robot.models.vehicleModelSet, carSet);
+        EXPECT_EQ(robot.models.transformModelSet, tranSet);
+        ASSERT_NE(robot.models.vehicleModelInstance, nullptr);
+        ASSERT_NE(robot.models.transformModelInstance, nullptr);
+        EXPECT_EQ(robot.models.vehicle2ModelInstance, nullptr);
+        EXPECT_EQ(robot.models.vehicleModelInstance->current.group, 1);    // idle
+        EXPECT_EQ(robot.models.transformModelInstance->current.group, 1);  // transformfromrobot
+        CreatureDestroy(&robot);
+        EXPECT_EQ(robot.models.vehicleModelInstance, nullptr);
+        EXPECT_EQ(robot.models.transformModelInstance, nullptr);
+        EXPECT_EQ(robot.models.vehicleModelSet, nullptr);
+        // A kind without such models (the drone of kind 17) shows none.
+        wex.name = "VyriumDrone";
+        Creature drone;
+        CreatureCreate(&drone, 0, 0, 0);
+        EXPECT_EQ(drone.models.vehicleModelInstance, nullptr);
+        EXPECT_EQ(drone.models.transformModelInstance, nullptr);
+        CreatureDestroy(&drone);
+        CharacterDefTableSet(nullptr);
+    }
+    VX_UNPOISON(kit, kKit);
+    OsLowMemRelease(kit, kKit);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Creature creation and teardown over a pool slot: the character kind is
 // decided from the character's name alone, and with it the vehicle form,
 // the tuning factors, the weapons and the first state.
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "chardef/animinstance.h"
+#include "chardef/charbase.h"
+#include "chardef/charbaseinstance.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creatman.h"
@@ -16,6 +19,8 @@
 #include "game/creatures/statefactory.h"
 #include "game/shell/altskins.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/helpmanager.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobj.h"
@@ -129,6 +134,97 @@ s32 FormKindOf(const KindRow& row) {
     return row.formKind;
 }
 
+// The help hint a non-player robot of a kind asks for: the target hint for
+// the two shockwave robots, the block hint for the guard; -1 none.
+int HintOfKind(s32 kind) {
+    if (kind == KIND_WEXBOLT || kind == KIND_WEXBOLT2) return HINT_TARGET;
+    if (kind == KIND_SENTRAX) return HINT_BLOCK;
+    return -1;
+}
+
+// The models a robot shows in its vehicle form and while it transforms,
+// by kind, from its character's name (after the alternate skin for the
+// robots whose skins change their vehicle). The ambulance forms of kinds 6
+// and 13 show their vehicle's own model: none here.
+struct ModelNames {
+    char vehicle[CHARACTER_NAME_MAX + 8] = {};
+    char vehicle2[CHARACTER_NAME_MAX + 8] = {};
+    char transform[CHARACTER_NAME_MAX + 8] = {};
+};
+
+ModelNames ModelNamesOf(s32 kind, const char* name) {
+    ModelNames m;
+    const auto put = [](char* out, const char* format, const char* n) {
+        std::snprintf(out, CHARACTER_NAME_MAX + 8, format, n);
+    };
+    switch (kind) {
+    case 2: case 3: case 4: case 11: case 14: case 18: case 19: case 20: case 21:
+    case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31:
+        put(m.vehicle, "%sCar", name), put(m.transform, "%sTran", name);
+        break;
+    case 1: case 5: case 8: case 9:
+        put(m.vehicle, "%sCar", AlternateSkinName(name)), put(m.transform, "%sTran", AlternateSkinName(name));
+        break;
+    case 7: case 22: case 23:
+        put(m.vehicle, "%sVeh", name), put(m.transform, "%sTran", name);
+        break;
+    case 10:
+        put(m.vehicle, "%sHeli", name), put(m.transform, "%sTran", name);
+        break;
+    case 12:
+        put(m.vehicle, "%s", "Quillax"), put(m.transform, "%s", "Quillax");
+        break;
+    case 15:
+        put(m.vehicle, "%s", "WrenlHeli"), put(m.vehicle2, "%s", "WrenlTurret"), put(m.transform, "%s", "WrenlTran");
+        break;
+    case 16:
+        put(m.vehicle, "%s", "WrenlTurret");
+        break;
+    default:
+        break;
+    }
+    return m;
+}
+
+// A model set by name and an instance of it; none when the set is not
+// defined or its data is not loaded.
+AnimInstance* ModelInstance(const char* name, AnimSet** set) {
+    *set = name[0] ? charbaseFindCharacter(name) : nullptr;
+    AnimInstance* in = *set ? charbaseCreateInstance(*set) : nullptr;
+    if (!in) *set = nullptr;
+    return in;
+}
+
+// The model plays a group by name (or its first group); the group's index.
+s32 PlayGroup(AnimInstance* in, const AnimSet* set, const char* group) {
+    if (!in) return -1;
+    const s32 g = group ? charbaseFindAnimGroup(set, group) : (set->groupCount > 0 ? 0 : -1);
+    if (g >= 0) charbaseSetAnim(in, g, CB_ANIM_IMMEDIATE | CB_ANIM_RESTART);
+    return g;
+}
+
+void LoadModels(Creature* c, s32 kind, const char* name) {
+    if (!name) return;
+    const ModelNames n = ModelNamesOf(kind, name);
+    CreatureModels& m = c->models;
+    m.vehicleModelInstance = ModelInstance(n.vehicle, &m.vehicleModelSet);
+    m.vehicle2ModelInstance = ModelInstance(n.vehicle2, &m.vehicle2ModelSet);
+    m.transformModelInstance = ModelInstance(n.transform, &m.transformModelSet);
+    m.vehicleEntry = PlayGroup(m.vehicleModelInstance, m.vehicleModelSet, kind == 16 ? nullptr : "idle");
+    m.vehicle2Entry = PlayGroup(m.vehicle2ModelInstance, m.vehicle2ModelSet, "idle");
+    m.transformEntry = PlayGroup(m.transformModelInstance, m.transformModelSet, "transformfromrobot");
+}
+
+void ReleaseModels(Creature* c) {
+    CreatureModels& m = c->models;
+    for (AnimInstance** in : {&c->animInstance, &m.vehicleModelInstance, &m.vehicle2ModelInstance,
+                              &m.transformModelInstance}) {
+        if (*in) charbaseReleaseInstance(*in);
+        *in = nullptr;
+    }
+    m.vehicleModelSet = m.vehicle2ModelSet = m.transformModelSet = nullptr;
+}
+
 }  // namespace
 
 s32 CreatureKindOfIndex(s32 characterIndex) { return RowOfIndex(characterIndex).kind; }
@@ -202,6 +298,8 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     }
     if (row.kind != KIND_NONE) c->body.physObj.SetSide(isPlayer ? 1 : 2);
     if (row.kind == KIND_CORVATH && !isPlayer && g_creatManLinks.setWeapon) g_creatManLinks.setWeapon(c, 2, "CorvathAAGun");
+    // The robots that fight the player in ways worth a hint ask for it.
+    if (!isPlayer && g_helpManager && HintOfKind(row.kind) >= 0) g_helpManager->ShowHint(HintOfKind(row.kind));
 
     c->attackScale2 = 1.0f;
     c->maxEnergy = (f32)def->energy;
@@ -216,6 +314,7 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
         if (name && g_creatManLinks.setWeapon) g_creatManLinks.setWeapon(c, k, name);
     }
     if (row.kind == KIND_QUILLAX) c->flags |= CREATURE_DIGS;
+    LoadModels(c, row.kind, def->name);
     c->models.modelVecA = VuVec::FromVxVec(VxVec{def->vehicleOffset.x, def->vehicleOffset.y, def->vehicleOffset.z});
     c->models.modelVecB = VuVec::FromVxVec(VxVec{def->transformOffset.x, def->transformOffset.y, def->transformOffset.z});
     c->bodyPartMode[0] = c->bodyPartMode[1] = 6;
@@ -229,6 +328,8 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     c->transitionMaskSource = 0x7ff;
     CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
     if (c->currentState) c->currentState->Release();
+    // The HUD's health bar follows the new player.
+    if (isPlayer && g_shellHud.healthWindowBind) g_shellHud.healthWindowBind();
     c->animSpeed = 1.0f;
     c->animRequest = CreatureAnimRequest{};
     CreatureLookUpEffects(c);
@@ -237,11 +338,15 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
 
 void CreatureDestroy(Creature* c) {
     if (!c) return;
+    if (!(c->flags2 & CREATURE_CREATED_AS_PLAYER) && g_helpManager && HintOfKind(c->characterKind) >= 0)
+        g_helpManager->hintMask &= ~(1u << HintOfKind(c->characterKind));
     if (c->characterDef && c->characterDef->name) {
         const int named = CharacterNameToKind(c->characterDef->name);
         if (named > 0 && named < 150 && g_namedRobots[named] == c) g_namedRobots[named] = nullptr;
     }
     if (c->heldBody || c->heldObj) CreatureDropHeld(c, 0);
+    // Its robot and form models go back to the instance pool.
+    ReleaseModels(c);
     c->body.RemoveFromScene();
     c->body.owner = nullptr;
     for (VehicleForm** f : {&c->vehicleForm1, &c->vehicleForm2}) {

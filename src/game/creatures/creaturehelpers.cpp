@@ -83,7 +83,8 @@ bool CreatureCastRay(const VuVec& from, const VuVec& unitDirection, f32 length, 
     if (!scene) return false;
     RigoRay ray;
     RigoRayInit(&ray, from, unitDirection, length);
-    return scene->RayCast(ray, hit, 2, 1) != nullptr;
+    // The point and the surface's normal: the wall tests compare normals.
+    return scene->RayCast(ray, hit, RIGO_CAST_NORMAL | RIGO_CAST_POINT, 1) != nullptr;
 }
 
 VuVec CreatureThrowTarget(const Creature* c) {

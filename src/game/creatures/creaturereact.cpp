@@ -7,14 +7,18 @@
 
 #include "ai/airun.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creaturedamage.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturehit.h"
+#include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturesense.h"
 #include "game/creatures/creaturestep.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobj.h"
+#include "game/world/state/physpairs.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 
 CreatureHitStateLinks g_creatureHitState = {};
 
@@ -24,13 +28,16 @@ constexpr s32 kFlyBackInAir = 111;
 constexpr s32 kPickedUpThrown = 88;
 constexpr u32 kTempBlock = 0x800;
 constexpr u32 kMissionHash = 0xcf081989u;
+constexpr s8 kDeadGroup = 6;   // the collision group of a dying creature's geom
 
 s32 Response(Creature* c, s32 kind) { return g_creatureHitState.hitResponse ? g_creatureHitState.hitResponse(c, kind) : 1; }
 
-void Send(Creature* c, const char* message) {
-    AiLevel* level = CreatureAiLevel();
-    (void)level;
-    aiGotoState(&c->ai, message);
+// A message the script has a state for runs that state at once, this
+// frame; 1 when it had one.
+bool Send(Creature* c, const char* message) {
+    if (!aiGotoState(&c->ai, message)) return false;
+    if (AiLevel* level = CreatureAiLevel()) aiRunScript(level, &c->aiBody, &c->ai, &c->ai, GameFrameTime);
+    return true;
 }
 
 // The hit messages; a script without the message's state hears nothing.
@@ -39,8 +46,18 @@ void HitMessages(Creature* c, s32 kind) {
     const char* m = nullptr;
     if ((c->hitEventFlags & 0x1) && (kind == 1 || kind == 2)) m = "TakenHitPhysics";
     else if ((c->hitEventFlags & 0x2) && (kind == 3 || kind == 4)) m = "TakenHitMelee";
-    const bool sent = m && aiGotoState(&c->ai, m);
+    const bool sent = m && Send(c, m);
     if (!sent && (c->hitEventFlags & 0x8)) Send(c, "TakenHit");
+}
+
+// A creature that dies no longer meets the player's body, nor anything of
+// the world's dead-creature group.
+void StopMeetingPlayer(Creature* c) {
+    RigidBody* own = c->body.rigidBody();
+    const Creature* p = g_gameState.player;
+    RigidBody* player = p ? p->body.rigidBody() : nullptr;
+    if (own && player) PhysIgnoreCollision(own, player);
+    if (own && own->geom) own->geom->group = kDeadGroup;
 }
 
 void CountHit(Creature* c, f32 damage, s32 kind) {
@@ -55,7 +72,8 @@ void CountHit(Creature* c, f32 damage, s32 kind) {
 }  // namespace
 
 void CreatureHitReaction(Creature* c, f32 damage, s32 kind, const VuVec& source) {
-    (void)source;
+    // The damage shows where it struck, also for a hit that is then ignored.
+    CreatureMarkDamageAt(c, source, damage);
     if (c->hitImmuneTime > 0.0f) return;
     PhysObj* active = CreatureGetPhysObj(c);
     if (kind == 3 && active && active->scalars.IsMeleeImmune()) return;
@@ -119,7 +137,10 @@ void CreatureHitReaction(Creature* c, f32 damage, s32 kind, const VuVec& source)
             return;
         }
         CreatureSetState(c, CREATURE_STATE_DIE, nullptr);
-        if (!player) CreatureHitShake(c, 1);
+        if (!player) {
+            CreatureHitShake(c, 1);
+            StopMeetingPlayer(c);
+        }
         return;
     }
     if (active) active->SetEnergy(active->energy - c->lastDamage);
@@ -166,15 +187,17 @@ void CreaturePhysNudge(Creature* c, s32 kind, const VuVec& source, s32 impactTyp
     if (g_creatureHitState.onHit) g_creatureHitState.onHit(c, kind, 1);
     c->hitType = impactType;
     if (hitLevel > c->hitLevel) c->hitLevel = hitLevel;
+    CreatureFilterNoDamageHit(c);
     HitMessages(c, kind);
 }
 
 void CreatureTakeHit(Creature* c, const VuVec& hitPoint) {
-    (void)hitPoint;
     c->lastHitClock = CreatureGameClock();
-    if (c->body.physObj.scalars.IsRangedImmune())
+    if (c->body.physObj.scalars.IsRangedImmune()) {
         c->missionSettings.transformMeter =
             std::min(c->missionSettings.transformMeter + 1.0f, c->missionSettings.transformMeterFull);
+        CreatureShieldFlash(c, &hitPoint);
+    }
     if (!(c->moveModeFlags & kTempBlock) && (c->hitEventFlags & 0x4)) Send(c, "TakenHitReflect");
 }
 

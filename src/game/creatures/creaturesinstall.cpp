@@ -286,6 +286,13 @@ void CreaturesInstallHooks() {
     g_creatureStateServices.CreatureInGrabReach = CreatureInGrabReach;
     g_creatureStateServices.CreatureDropHeld = DropHeldNoThrow;
     g_creatureStateServices.CreatureLookPoint = LookPoint;
+    // The hit reactions ask the current state how it takes a hit.
+    g_creatureHitState.hitResponse = [](Creature* c, s32 kind) -> s32 {
+        return c->currentState ? c->currentState->HitResponse(c, kind) : 1;
+    };
+    g_creatureHitState.onHit = [](Creature* c, s32 kind, s32 nudge) {
+        if (c->currentState) c->currentState->OnHit(c, kind, nudge);
+    };
     g_creatureUpdate.checkTransitions = CreatureStateCheckTransitions;
     g_creatureUpdate.stateUpdate = CreatureStateUpdate;
     g_creatureWeaponLayerQuery = CreatureStateWeaponLayerQuery;
@@ -324,4 +331,7 @@ void CreaturesInstallHooks() {
         ops.activeRecord = ActiveRecord;
         PhysObjSetOwnerOps(kind, &ops);
     }
+    // Robots take their vehicle forms from the level's Vehicles module.
+    g_creatManLinks.newForm = VehicleFormNew;
+    g_creatManLinks.releaseForm = VehicleFormRelease;
 }

@@ -3,6 +3,7 @@
 #include "game/creatures/creaturestep.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cfloat>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatureadvice.h"
 #include "game/creatures/creatureanim.h"
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creaturefx.h"
@@ -19,7 +21,11 @@
 #include "game/creatures/creaturemove.h"
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creaturesense.h"
+#include "game/creatures/creaturehelpers.h"
+#include "game/creatures/creatureworld.h"
+#include "game/creatures/statejump.h"
 #include "game/creatures/creatureupdate.h"
+#include "game/shell/aihooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -31,6 +37,7 @@
 #include "gameapi/rigosdk/entities/rigidmass.h"
 #include "game/world/state/physworld.h"
 #include "vx2api/vxmath/vxrand.h"
+#include "vx2api/vxmath/vxtrig.h"
 
 f32 g_playerFov = 0.0f;
 SplineFollower* g_splineFollower = nullptr;
@@ -69,10 +76,16 @@ void CreaturePlayerStep(Creature* p) {
 void CreatureNpcStep(Creature* c) {
     if (c->characterDef && c->characterDef->animSet && !c->animInstance) return;
     if (AiActive(c) && !Down(c)) {
-        if (AiLevel* level = CreatureAiLevel())
+        bool steered = true;
+        if (g_shellAi.aiFrozen && g_shellAi.aiFrozen())
+            c->ai.moveOutput = c->aiBody.position;  // frozen: it holds where it stands
+        else if (AiLevel* level = CreatureAiLevel())
             aiProcessCharacter(level, &c->aiBody, &c->ai, 1, GameFrameTime, 1, 1);
+        else
+            steered = false;
         CreatureChooseTarget(c);
         CreatureTargetGap(c);
+        if (steered) CreatureAiSteer(c);
     }
     if (c->moveModeFlags & 0x400000) {
         c->hitLevel = 1;
@@ -80,6 +93,18 @@ void CreatureNpcStep(Creature* c) {
         c->moveModeFlags &= ~0x400000u;
     }
     CreatureCombatMemoryStep(c);
+}
+
+// What the AI's frame leaves for the creature: its target as the AI's
+// opponent, the move output as the point it moves to and the face target
+// as the point it looks at.
+void CreatureAiSteer(Creature* c) {
+    Creature* t = c->attackTarget;
+    c->ai.opponent = t ? &t->aiBody : nullptr;
+    c->ai.opponentRange = t ? CreatureGetPosition(t).Sub(CreatureGetPosition(c)).Length() : 0.0f;
+    c->moveTarget = VuVec(c->ai.moveOutput.x, c->ai.moveOutput.y, c->ai.moveOutput.z);
+    c->hasLookTarget = c->ai.faceTarget ? 1 : 0;
+    if (c->ai.faceTarget) c->lookTarget = VuVec(c->ai.faceTarget->x, c->ai.faceTarget->y, c->ai.faceTarget->z);
 }
 
 void CreatureChooseTarget(Creature* a) {
@@ -147,6 +172,7 @@ void CreatureCombatMemoryStep(Creature* c) {
     c->meleePartner = Decay(c->meleePartner);
     c->physicsScore = std::min(Decay(c->physicsScore), 1.95f);
     if (c->attackTarget && Down(c->attackTarget)) c->threat = 0.0f;
+    TransformAdviceStep(&c->transformAdvice, c);
     CreatureCombatMemory& m = c->combatMemory;
     m.threatLevel = std::clamp(c->threat * 0.1f, 0.0f, 1.0f);
     m.meleeLevel = std::clamp(c->meleeCount * 0.25f, 0.0f, 1.0f);
@@ -211,6 +237,141 @@ void CreatureScrapeStep(Creature* c) {
     if (c->skidTime > 0.0f) c->skidTime -= GameFrameTime;
 }
 
+// ------------------------------------------------------------ wall climb
+
+namespace {
+
+constexpr u32 kClimbEntered = 0x4;       // flags3: set by the climb state on entry
+constexpr u32 kClimbOverPending = 0x4;   // flags4: the climb-over carries the body
+constexpr s32 kPhaseLetGo = 11;
+constexpr s32 kPhaseIdle = 2;
+constexpr s32 kPhaseClimbDown = 18;
+constexpr f32 kWallPushOff = 7.5f;
+
+CreatureStateClimb* ClimbState(Creature* c) {
+    return c->currentState && c->currentState->StateId() == STATE_CLIMB ? static_cast<CreatureStateClimb*>(c->currentState)
+                                                                        : nullptr;
+}
+
+// A wall section that stops climbing (the building's stop surface); none
+// without the world's answer.
+bool StopsClimb(Creature* c, const VuVec& at) {
+    return c->climbWall && g_creatureWorld.buildingStopsClimb &&
+           g_creatureWorld.buildingStopsClimb(static_cast<BuildingInstance*>(c->climbWall), &at);
+}
+
+VuVec Unit(const VuVec& v) {
+    const f32 len = v.Length();
+    return len > 0.0f ? v.Scale(1.0f / len) : v;
+}
+
+// A blocked way shows the clinging idle, unless a request is locked in.
+void RequestClimbIdle(Creature* c) {
+    if (!(c->animRequest.lock & 1)) c->animRequest.requestedAnim = ANIM_CLIMB_IDLE;
+}
+
+// The wall ends above: the climb state takes the robot over the top.
+void LedgeTop(Creature* c) { c->flags2 |= CREATURE_LEDGE_FOUND; }
+
+}  // namespace
+
+void CreatureClimbStep(Creature* c) {
+    if (c != g_gameState.player || (c->flags & (CREATURE_DRIVE_MODE | CREATURE_VEHICLE_FORM))) return;
+    const s32 state = c->stateNumber;
+    const VuVec& bv = c->body.velocity;
+    const bool moving = state == STATE_MOVE && bv.x * bv.x + bv.z * bv.z >= 0.01f;
+    if (!(state == STATE_CLIMB || state == STATE_STRAFE || state == STATE_JUMP || state == STATE_FALL || moving)) return;
+    if (c->flags4 & kClimbOverPending) {
+        CreatureClimbOver(c);
+        return;
+    }
+    CreatureClimbCheck(c);
+    if (!(c->flags & CREATURE_CLIMBING)) return;
+    const VuVec origin = CreatureBodyOrigin(c);
+    CreatureStateClimb* climb = ClimbState(c);
+    if (StopsClimb(c, origin)) {
+        if (climb) climb->SetPhase(kPhaseLetGo);
+        return;
+    }
+    RigidBody* rb = c->body.rigidBody();
+    if (rb) rb->flags &= ~BODY_GRAVITY;
+    const VuVec push = c->pushDir;
+    // A heading along the wall's normal faces the wall (the heading's
+    // direction runs against its angle), and the wall rays go along it.
+    c->headingTarget = (u16)VxAngAtan2(push.x, push.z);
+    VuVec v = push.Scale(-1.0f);
+    const VuVec up(0.0f, 1.0f, 0.0f);
+    VuVec side, wallUp;
+    side.Cross(up, push);
+    side = Unit(side);
+    wallUp.Cross(push, side);  // up the wall, for a wall normal pointing out of it
+    wallUp = Unit(wallUp);
+    const CharacterDef* d = c->characterDef;
+    const f32 r = c->body.radius, h = c->body.height;
+    RigoRayHit hit;
+    if (c->flags3 & kClimbEntered) {
+        const s32 w = CreatureFindClimbWall(c, origin.Add(VuVec(0.0f, 1.15f * h, 0.0f)), &hit, 0);
+        if (w != 1 && w != 2) LedgeTop(c);
+        c->flags3 &= ~kClimbEntered;
+    }
+    s32 move = 0;
+    // Sideways, right (move 4) or left (move 3): a wall half a radius that
+    // way carries the robot along it, else that side is blocked.
+    const bool right = (c->flags2 & CLIMB_MOVE_RIGHT) != 0;
+    if (right || (c->flags2 & CLIMB_MOVE_LEFT)) {
+        const VuVec way = side.Scale(right ? 1.0f : -1.0f);
+        if (CreatureFindClimbWall(c, origin.Add(way.Scale(0.5f * r)), &hit, 0) == 1) {
+            v = v.Add(way.Scale(d->climbSpeedLateral));
+            move = right ? 4 : 3;
+        } else {
+            c->flags2 |= right ? CLIMB_BLOCKED_RIGHT : CLIMB_BLOCKED_LEFT;
+            RequestClimbIdle(c);
+        }
+    }
+    if (c->flags2 & CLIMB_MOVE_UP) {
+        const s32 w = CreatureFindClimbWall(c, origin.Add(VuVec(0.0f, 1.05f * h, 0.0f)), &hit, 0);
+        if (w == 1) {
+            v = v.Add(wallUp.Scale(d->climbSpeedUp));
+            move = 1;
+        } else if (w == 2) {
+            c->flags2 |= CLIMB_BLOCKED_UP;
+            RequestClimbIdle(c);
+        } else {
+            LedgeTop(c);
+        }
+    } else if (c->flags2 & CLIMB_MOVE_DOWN) {
+        if (CreatureCastRay(CreatureGetPosition(c), VuVec(0.0f, -1.0f, 0.0f), 2.0f * r, &hit)) {
+            CreaturePushOffWall(c, kWallPushOff);
+            return;
+        }
+        v = v.Sub(wallUp.Scale(d->climbSpeedDown * c->climbAnimSpeed));
+        move = 2;
+        c->flags2 &= ~CREATURE_LEDGE_FOUND;
+    }
+    const u32 blocked = CLIMB_BLOCKED_UP | CLIMB_BLOCKED_DOWN | CLIMB_BLOCKED_LEFT | CLIMB_BLOCKED_RIGHT;
+    if (!move) {
+        c->body.velocity = VuVec(0.0f, 0.0f, 0.0f);
+        if (rb && rb->mass) rb->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);
+    } else {
+        c->body.velocity = v;
+        // The probe reaches further up, where the body's top meets the wall.
+        const f32 reach = move == 1 ? 2.0f * r : r;
+        const VuVec probe = origin.Add(Unit(v.Add(push)).Scale(reach));
+        if (!c->climbWall) {
+            c->flags2 &= ~blocked;
+        } else if (StopsClimb(c, probe)) {
+            c->body.velocity = push.Scale(-1.0f);
+            if (climb && climb->Phase() != kPhaseClimbDown && climb->Phase() != kPhaseIdle) climb->SetPhase(kPhaseIdle);
+            c->flags2 &= ~CLIMB_MOVE_BITS;
+            static const u32 kBlockedOf[5] = {0, CLIMB_BLOCKED_UP, CLIMB_BLOCKED_DOWN, CLIMB_BLOCKED_LEFT, CLIMB_BLOCKED_RIGHT};
+            c->flags2 |= kBlockedOf[move];
+        } else {
+            c->flags2 &= ~blocked;
+        }
+    }
+    if (c->flags2 & CLIMB_OFF_WALL) CreaturePushOffWall(c, kWallPushOff);
+}
+
 void CreatureUpdateMotion(Creature* c) {
     if (!Loaded(c) || (c->characterDef->animSet && !c->animInstance)) return;
     CreatureCheckVehicleImmunity(c);
@@ -220,6 +381,11 @@ void CreatureUpdateMotion(Creature* c) {
         if (c->flags & CREATURE_VEHICLE_FORM) CreatureVehicleFormStep(c);
         else CreatureRobotFormStep(c);
     }
+    // The wall climb, unless a jump is past its launch or a point draws the
+    // creature along.
+    const bool attracted = std::fabs(c->attractPoint.x) > 0.001f || std::fabs(c->attractPoint.y) > 0.001f ||
+                           std::fabs(c->attractPoint.z) > 0.001f;
+    if (!(c->stateNumber == STATE_JUMP && c->loco.jumpPhase >= 3) && !attracted) CreatureClimbStep(c);
     CreatureKnockBackLanding(c);
     CreatureUpdateDelayedImpulse(c);
     CreatureScrapeStep(c);

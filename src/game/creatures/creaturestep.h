@@ -14,11 +14,15 @@ void CreaturePlayerStep(Creature* player);
 void CreatureNpcStep(Creature* c);
 void CreatureChooseTarget(Creature* c);
 void CreatureTargetGap(Creature* c);
+void CreatureAiSteer(Creature* c);
 void CreatureCombatMemoryStep(Creature* c);
 void CreatureUpdateMotion(Creature* c);
 void CreatureVehicleFormStep(Creature* c);
 void CreatureRobotFormStep(Creature* c);
 void CreatureScrapeStep(Creature* c);
+// The player's wall climb of the motion step: clinging, the moves along the
+// wall and what stops them.
+void CreatureClimbStep(Creature* c);
 void CreatureSwitchToVehicle(Creature* c);
 void CreatureSwitchToRobot(Creature* c);
 void CreaturePlaceInForm(Creature* c, const VuMtx& m, u8 inVehicle, u8 drop);

@@ -13,6 +13,7 @@
 #include "vx2api/vxmath/vxmathtypes.h"
 
 class Creature;
+class BuildingInstance;
 struct VuMtx;
 struct VuVec;
 
@@ -30,6 +31,9 @@ struct CreatureWorldLinks {
     void (*pushBodiesFrom)(const VuVec* centre, f32 radius, f32 strength, f32 inner, f32 falloff);
     // A ray against the static world: 1 on a hit with its point and surface type.
     int (*staticRay)(const VuVec* origin, const VuVec* direction, f32 length, VuVec* hit, u32* surface);
+    // 1 when the building's section nearest a point is of the building's
+    // stop surface, which no robot climbs past; null: no wall stops a climb.
+    int (*buildingStopsClimb)(BuildingInstance* building, const VuVec* point);
 };
 
 extern CreatureWorldLinks g_creatureWorld;

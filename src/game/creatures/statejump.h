@@ -57,6 +57,9 @@ public:
     s32 StateId() const override { return STATE_CLIMB; }
 
     s32 Phase() const { return phase; }
+    // The wall step's hand on the climb: let go (11), or back to clinging
+    // idle (2) against a wall that stops the move.
+    void SetPhase(s32 p) { phase = p; }
 
 private:
     s32 ReadDirection(const Creature* c) const;  // 0 none, else the phase 3..6

@@ -21,6 +21,7 @@
 #include "game/missions/actors/missionactor.h"
 #include "game/missions/actors/missionringactor.h"
 #include "game/missions/base/missionhelpers.h"
+#include "game/missions/events/missionhub.h"
 #include "game/missions/modules/missiongeneral.h"
 #include "game/missions/modules/missionplayermove.h"
 #include "game/missions/modules/missionscorecounter.h"
@@ -71,4 +72,5 @@ void MissionsInstallHooks() {
     MissionPlayerMoveInstall();
     MissionActorInstall();
     MissionRingActorInstall();
+    MissionSubMissionHubInstall();
 }

@@ -29,6 +29,9 @@ struct ShellAiHooks {
     // (case ignored) is switched to its state of that name (aiFindState,
     // aiSetState); absent: no character changes state.
     void (*levelCharacterSetState)(const char* script, const char* state);
+    // Whether the Scripts module has frozen the creatures' AI (a mission
+    // module sets it, the reset of the AI clears it); absent: never frozen.
+    int (*aiFrozen)();
 };
 
 extern ShellAiHooks g_shellAi;

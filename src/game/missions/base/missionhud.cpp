@@ -8,7 +8,12 @@
 
 #include "game/hud/hud/hud.h"
 #include "game/hud/hud/hudmessages.h"
+#include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/hud/markers.h"
 #include "game/hud/hud/screenfade.h"
+#include "game/hud/hud/statman.h"
+#include "game/hud/windows/radarblips.h"
+#include "game/hud/windows/screenwindows.h"
 #include "vx2api/gamelib/vxbg.h"
 
 namespace {
@@ -82,6 +87,49 @@ const MissionHudCalls kHud = {
     // The radar's blips come with the radar.
     .radarBlip = nullptr,
     .radarToRange = nullptr,
+    // Blips, bars and markers are queued for the frame being built, on the
+    // main thread where the modules update.
+    .radarAdd =
+        [](const void* key, const VxVec* p, s32 kind, u8 flag, u32 colour, f32 scale) {
+            if (!g_radarManager) return;
+            const uintptr_t k = reinterpret_cast<uintptr_t>(key);
+            const VuVec at(p->x, p->y, p->z);
+            g_radarManager->AddBlip((u32)k ^ (u32)((u64)k >> 32), &at, kind, flag, colour, scale);
+        },
+    .statBar =
+        [](const VxVec* p, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag) {
+            if (g_statMan) g_statMan->AddBar(VuVec(p->x, p->y, p->z), height, fraction, segments, kind, extra, flag);
+        },
+    .marker =
+        [](s32 type, const VxVec* p, f32 distance, f32 size, f32 a, f32 b, s32 mode, s32 roll, f32 alpha) {
+            if (g_draw3Dto2DManager)
+                g_draw3Dto2DManager->AddMarker(type, VuVec(p->x, p->y, p->z), distance, size, a, b, mode, roll, alpha);
+        },
+    .subMissionCounter = [](u8 on, u8 hold) { OnMain([=] { g_hud.ShowSubMissionCounter(on, hold); }); },
+    .speechHead =
+        [](s32 character, const void* text, f32 seconds) {
+            OnMain([=] { g_hud.ShowSpeechHead(character, text, 0, seconds); });
+        },
+    .setClock = [](f32 seconds) { OnMain([=] { g_hud.ShowTimer(seconds, 0, 0); }); },
+    .offer =
+        [](u32 kind, s32 cost, u8 bought, u8 completed) {
+            OnMain([=] {
+                if (PauseWindow* w = g_hud.windowList ? g_hud.windowList->Pause() : nullptr) {
+                    w->offerKind = kind;
+                    w->offerCost = cost;
+                    w->offerFree = bought;
+                    w->offerSecond = completed;
+                }
+                g_hud.SetPause(1, 2);
+            });
+        },
+    .challengeKind =
+        [](s32 index, u32 kind) {
+            OnMain([=] {
+                PauseWindow* w = g_hud.windowList ? g_hud.windowList->Pause() : nullptr;
+                if (w && index >= 0 && index < 4) w->challengeKinds[index] = kind;
+            });
+        },
 };
 
 const MissionHudCalls* g_calls = &kHud;
@@ -190,4 +238,42 @@ void MissionHudFadeSetDarken(f32 darkness) {
 
 void MissionHudFadeSetHold(bool hold) {
     if (H().fadeSetHold) H().fadeSetHold(hold ? 1 : 0);
+}
+
+void MissionRadarAdd(const void* key, const VxVec& position, s32 kind, u8 flag, u32 colour, f32 scale) {
+    if (H().radarAdd) H().radarAdd(key, &position, kind, flag, colour, scale);
+}
+
+f32 MissionRadarToRange(f32 distance) {
+    if (H().radarToRange) return H().radarToRange(distance);
+    return g_radarManager && g_radarManager->range > 0.0f ? g_radarManager->ToRange(distance) : distance;
+}
+
+void MissionStatBar(const VxVec& position, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag) {
+    if (H().statBar) H().statBar(&position, height, fraction, segments, kind, extra, flag);
+}
+
+void MissionMarker(s32 type, const VxVec& position, f32 distance, f32 size, f32 a, f32 b, s32 mode, s32 roll,
+                   f32 alpha) {
+    if (H().marker) H().marker(type, &position, distance, size, a, b, mode, roll, alpha);
+}
+
+void MissionHudSubMissionCounter(bool on, bool hold) {
+    if (H().subMissionCounter) H().subMissionCounter(on ? 1 : 0, hold ? 1 : 0);
+}
+
+void MissionHudSpeechHead(s32 character, const void* text, f32 seconds) {
+    if (H().speechHead) H().speechHead(character, text, seconds);
+}
+
+void MissionHudSetClock(f32 seconds) {
+    if (H().setClock) H().setClock(seconds);
+}
+
+void MissionHudOffer(u32 kind, s32 cost, bool bought, bool completed) {
+    if (H().offer) H().offer(kind, cost, bought ? 1 : 0, completed ? 1 : 0);
+}
+
+void MissionHudChallengeKind(s32 index, u32 kind) {
+    if (H().challengeKind) H().challengeKind(index, kind);
 }

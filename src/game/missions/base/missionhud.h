@@ -42,6 +42,19 @@ void MissionHudAddTimerTime(f32 seconds);
 // A radar blip for this frame; its size a world distance turned into radar
 // units.
 void MissionHudBlip(const void* key, const VxVec& position, s32 kind, u32 colour, f32 distance, bool hidden = false);
+// A radar blip keyed by the field that owns it (flag: held at the rim).
+void MissionRadarAdd(const void* key, const VxVec& position, s32 kind, u8 flag, u32 colour, f32 scale);
+f32 MissionRadarToRange(f32 distance);
+void MissionStatBar(const VxVec& position, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag);
+void MissionMarker(s32 type, const VxVec& position, f32 distance, f32 size, f32 a, f32 b, s32 mode, s32 roll,
+                   f32 alpha);
+void MissionHudSubMissionCounter(bool on, bool hold);
+void MissionHudSpeechHead(s32 character, const void* text, f32 seconds);
+void MissionHudSetClock(f32 seconds);
+// The offer page of the pause window with a sub-mission's kind and price.
+void MissionHudOffer(u32 kind, s32 cost, bool bought, bool completed);
+// The kind of the level's sub-mission i (0..3) as the pause window lists it.
+void MissionHudChallengeKind(s32 index, u32 kind);
 // Whether the HUD is shown (its shown switch), and up: shown with the
 // mission-failed screen (HUD bit 0x10000) down.
 bool MissionHudShown();
@@ -102,6 +115,19 @@ struct MissionHudCalls {
     // Keyed by the field that owns it, with its size in radar units.
     void (*radarBlip)(const void* key, const VxVec* position, s32 kind, u32 colour, f32 size, u8 hidden);
     f32 (*radarToRange)(f32 distance);
+    // The event modules' calls: a radar blip with its edge flag and its size
+    // as a radar scale, a health bar and a screen marker for this frame, the
+    // sub-mission counter, a speech portrait, the clock, and a sub-mission
+    // offer on the pause window.
+    void (*radarAdd)(const void* key, const VxVec* position, s32 kind, u8 flag, u32 colour, f32 scale);
+    void (*statBar)(const VxVec* position, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag);
+    void (*marker)(s32 type, const VxVec* position, f32 distance, f32 size, f32 a, f32 b, s32 mode, s32 roll,
+                   f32 alpha);
+    void (*subMissionCounter)(u8 on, u8 hold);
+    void (*speechHead)(s32 character, const void* text, f32 seconds);
+    void (*setClock)(f32 seconds);
+    void (*offer)(u32 kind, s32 cost, u8 bought, u8 completed);
+    void (*challengeKind)(s32 index, u32 kind);
 };
 // Puts a stand-in in place of the HUD (tests); null puts the HUD back.
 void MissionHudSetCalls(const MissionHudCalls* calls);

@@ -178,9 +178,10 @@ TEST_F(ModuleManagerTest, TheFirstRingActorAnswersTheActiveRing) {
 
 TEST_F(ModuleManagerTest, AHubsProgressReachesTheLevelRecordAndTheSaveHook) {
     MissionModuleClass hub{0x77c5a7ae, "HubModule", MissionModuleConstructIn<HubModule>};
-    g_moduleManagerClassHooks.hubProgress = [](MissionSubMissionHub* h) {
+    const auto progress = [](MissionSubMissionHub* h) {
         return static_cast<const SubMissionProgress*>(&reinterpret_cast<HubModule*>(h)->progress);
     };
+    g_moduleManagerClassHooks.hubProgress = progress;
     ASSERT_TRUE(Create("Plain"));
     MissionModule* h = Create("Hub", {}, 0x77c5a7ae);
     LevelRecord record{};
@@ -189,8 +190,10 @@ TEST_F(ModuleManagerTest, AHubsProgressReachesTheLevelRecordAndTheSaveHook) {
     const u32 words[5] = {1, 2, 3, 4, 5};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(record.subMissionBits[i], words[i]);
     EXPECT_EQ(record.challengeRatings, 6u);
-    // The shell's save writer asks through its hook, slot by slot.
+    // The shell's save writer asks through its hook, slot by slot (the
+    // install puts the program's hub in; this test's hub stays).
     MissionsInstallHooks();
+    g_moduleManagerClassHooks.hubProgress = progress;
     u32 sub[5] = {}, states = 0;
     EXPECT_EQ(g_shellMission.moduleProgress(0, sub, &states), 0);
     EXPECT_EQ(g_shellMission.moduleProgress(1, sub, &states), 1);

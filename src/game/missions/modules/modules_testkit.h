@@ -82,6 +82,17 @@ struct FakeHud {
     f32 darken = 0.0f;
     u32 keys[2] = {};
     std::vector<std::string> blips;  // "kind colour"
+    // The event modules' radar blips ("kind colour flag") and their keys, the
+    // bars ("fraction kind"), markers (their types), sub-mission counter
+    // calls, the clock and the offers ("kind cost bought completed").
+    std::vector<std::string> blips2;
+    std::vector<const void*> blipKeys;
+    std::vector<std::string> bars;
+    std::vector<s32> markers;
+    int counterCalls = 0;
+    f32 setClock = -1.0f;
+    std::vector<std::string> offers;
+    std::vector<s32> speechHeads;
 };
 inline FakeHud g_fakeHud;
 
@@ -136,6 +147,26 @@ inline void InstallFakeHud() {
         char b[32];
         std::snprintf(b, sizeof b, "%d %08x", kind, colour);
         g_fakeHud.blips.push_back(b);
+    };
+    h.radarAdd = [](const void* key, const VxVec*, s32 kind, u8 flag, u32 colour, f32) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%d %08x %d", kind, colour, flag);
+        g_fakeHud.blips2.push_back(b);
+        g_fakeHud.blipKeys.push_back(key);
+    };
+    h.statBar = [](const VxVec*, f32, f32 fraction, s32, s32 kind, f32, u8) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%.2f %d", fraction, kind);
+        g_fakeHud.bars.push_back(b);
+    };
+    h.marker = [](s32 type, const VxVec*, f32, f32, f32, f32, s32, s32, f32) { g_fakeHud.markers.push_back(type); };
+    h.subMissionCounter = [](u8, u8) { ++g_fakeHud.counterCalls; };
+    h.speechHead = [](s32 character, const void*, f32) { g_fakeHud.speechHeads.push_back(character); };
+    h.setClock = [](f32 t) { g_fakeHud.setClock = t; };
+    h.offer = [](u32 kind, s32 cost, u8 bought, u8 completed) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%08x %d %d %d", kind, cost, bought, completed);
+        g_fakeHud.offers.push_back(b);
     };
     static MissionHudCalls s_calls;
     s_calls = h;
@@ -245,6 +276,13 @@ protected:
             manager->Process(nullptr, nullptr);
             manager->Draw();
         }
+    }
+    // A frame's blips and bars start empty.
+    void ClearShown() {
+        g_fakeHud.blips2.clear();
+        g_fakeHud.blipKeys.clear();
+        g_fakeHud.bars.clear();
+        g_fakeHud.markers.clear();
     }
     // Frames for a span of seconds (rounded to whole frames).
     void Run(f32 seconds) { Frames((int)(seconds / kFrame + 0.5f)); }

@@ -1,0 +1,68 @@
+#pragma once
+// What the event modules share: a link to a module by name that notices
+// when its module is gone, the player's point, the radar's distance scale,
+// the particle bursts and the quick-cast targets of this frame, and the
+// spawn-at message an actor takes.
+#include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmathtypes.h"
+
+class BuildingInstance;
+class MissionModule;
+class RigidBody;
+struct VuMtx;
+struct AiCharacter;
+struct SpecialEntry;
+
+// A module by name and owner, its look-up kept: once the module it found
+// is released, or its slot holds another module, the link answers false.
+struct ModuleLink {
+    u32 nameHash;
+    AiCharacter* owner;
+    MissionModule* module;
+
+    void Init(u32 hash, AiCharacter* who);
+    bool Resolve();
+};
+
+// The player's position; false without a player.
+bool EventPlayerPosition(VxVec* out);
+// 1.0 when off or within 250 of the player; falls to 0.35 at 700.
+f32 RadarDistanceScale(const VxVec& point, bool on);
+// Point i of a level point list, null past its end.
+const VxVec* EventPoint(const SpecialEntry* list, s32 i);
+s32 EventPointCount(const SpecialEntry* list);
+
+// Particles of an effect at a point for this frame (rate a second), and one
+// burst through a fresh handle; nothing for a missing effect (-1).
+void EventParticles(s32 effect, const VxVec& at, s32 rate);
+void EventBurst(s32 effect, const VxVec& at);
+// A quick-cast target for this frame; nothing without the manager.
+void EventQuickCast(const VxVec& at, f32 radius, u32 pool, u32 kind, const void* owner, u32 flag);
+// The actor message that spawns one creature at a point with a heading:
+// the literal of 0xbe931a3b, then x, y, z and the heading as four floats.
+constexpr u32 kEventSpawnAtKey = 0xbe931a3b;
+constexpr int kEventSpawnAtSize = 5 + 16;
+void EventSpawnAtText(char out[kEventSpawnAtSize + 1], const VxVec& at, f32 heading);
+// Squared distance, and the same in the ground plane.
+f32 EventDistSq(const VxVec& a, const VxVec& b);
+f32 EventGroundDistSq(const VxVec& a, const VxVec& b);
+
+// A body's frame and position, moved, put to sleep (the body's own header
+// does not sit beside the scene handles the modules also use).
+const VuMtx& EventBodyMatrix(const RigidBody* body);
+VxVec EventBodyPosition(const RigidBody* body);
+void EventBodySetTransform(RigidBody* body, const VuMtx& m);
+void EventBodySleep(RigidBody* body);
+
+// The number after a key (0.0 for none).
+f32 EventNumber(const char* value);
+// The bolts take the look of the level's "Electric" special: its first
+// material goes to the bolt renderer. Null when the level has none.
+const void* EventBoltLook();
+
+// The building part that holds a point (-1 none), its damage stage, its
+// building's destroyed stage, and whether the part has reached it.
+s16 EventBuildingPart(BuildingInstance* building, const VxVec& point);
+s32 EventBuildingPartStage(BuildingInstance* building, s16 part);
+s32 EventBuildingWreckedStage(BuildingInstance* building);
+bool EventBuildingPartWrecked(BuildingInstance* building, s16 part);

@@ -1,0 +1,54 @@
+# The player's robot on the sample level, driven through the program's glue
+# by scripted keys (brindlemark_playrun: the game with a watch on the player,
+# which says where the player stood on the first and the last level frame
+# and how far it went over the ground, in centimetres):
+#   - left alone, the robot stands where the level put it;
+#   - with W (the left stick pushed forward) held for a second and a half,
+#     it walks away from there.
+# Both runs fail on any warning or error the program prints.
+# SLOW: how many times longer a run may take (ThreadSanitizer's build).
+if(NOT SLOW)
+  set(SLOW 1)
+endif()
+math(EXPR run_timeout "120 * ${SLOW}")
+set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
+set(ENV{BRINDLEMARK_BACKEND} headless)
+set(ENV{HOME} ${HOME_DIR})
+set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
+set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
+set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
+file(MAKE_DIRECTORY ${HOME_DIR})
+
+function(play keys)
+  set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
+  set(ENV{BRINDLEMARK_HEADLESS_FRAMES} 120)
+  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample NOSOUND
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${run_timeout})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "keys '${keys}': exit '${result}'\n${out}${err}")
+  endif()
+  string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error)[^\n]*" bad "${out}${err}")
+  if(bad)
+    message(FATAL_ERROR "keys '${keys}': the run reported: ${bad}\n${out}${err}")
+  endif()
+  if(NOT out MATCHES "playrun: frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); frame [0-9]+ at [-0-9 ]+; moved ([0-9]+)")
+    message(FATAL_ERROR "keys '${keys}': no player on the level:\n${out}${err}")
+  endif()
+  set(moved ${CMAKE_MATCH_4} PARENT_SCOPE)
+  set(said "${out}" PARENT_SCOPE)
+endfunction()
+
+play("")
+if(moved GREATER 20)
+  message(FATAL_ERROR "left alone, the player moved ${moved} cm:\n${said}")
+endif()
+
+set(keys "")
+foreach(f RANGE 20 110)
+  string(APPEND keys "${f}:W ")
+endforeach()
+play("${keys}")
+# Walking at its walk speed of 4 m/s, or running, for 1.5 s.
+if(moved LESS 300)
+  message(FATAL_ERROR "with W held the player moved ${moved} cm only:\n${said}")
+endif()
