@@ -17,6 +17,8 @@
 #include "chardef/creaturescfg.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creatureanim.h"
+#include "game/creatures/creaturedraw.h"
+#include "game/creatures/dronevehicle.h"
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturehit.h"
@@ -112,6 +114,7 @@ CreatMan::CreatMan(u8** cursor, u8** end) {
     used_ = static_cast<u8*>(LevelHeapAllocAt(cursor, limit, (u32)n, true));
     poolCount_ = pool_ && used_ ? n : 0;
     if (!poolCount_) VX_WARNING("creature manager: no room for %d creatures", (int)n);
+    CreateDronePool(cursor, limit, record ? record->dronePoolSize : 0);
     CharacterDefTable* table = CharacterDefTableGet();
     PreloadCharacters(record, table);
     if (record && record->startCharacter && table) {
@@ -124,6 +127,7 @@ CreatMan::CreatMan(u8** cursor, u8** end) {
 }
 
 CreatMan::~CreatMan() {
+    FreeDrones();
     FreePending();
     while (Creature* c = creatures.first) {
         Unlink(&creatures, c);
@@ -319,9 +323,7 @@ void CreatMan::DropAllHeld(const CreatureList& list) {
 
 void CreatMan::EnterLevel(LevelRecord*, u8**, u8**) {
     for (Creature* c = creatures.first; c; c = c->next) CreatureLookUpEffects(c);
-    eggShieldRed = eggShieldBlue = nullptr;
-    LevelFindSpecial(&eggShieldRed, "redEggShield", 0, false);
-    LevelFindSpecial(&eggShieldBlue, "blueEggShield", 0, false);
+    CreatureEggShieldsLookUp();
 }
 
 int CreatMan::ReleaseModel(void* model, int flag) {
@@ -445,6 +447,7 @@ void CreatMan::UpdateCreatures(const VxPad* pad) {
         CreatureUpdateMotion(c);
         CreatureFallWatch(c);
         if (c == g_gameState.player) CreatureEdgeCheck(c);
+        CreatureEffectsStep(c);
         CreatureExtraPartUpdate(c);
         if (c->transformBlend > 0.0f) c->transformBlend -= dt;
         for (CreatureEventRecord& r : c->events) r.eventFlags &= ~1u;
@@ -478,11 +481,12 @@ void CreatMan::UpdateGroup(ModuleGroup* g) {
 }
 
 void CreatMan::Draw() {
-    if (!g_creatManLinks.draw) return;
-    for (Creature* c = creatures.first; c; c = c->next)
-        if (c->characterDef && c->characterDef->loadState == CHARACTER_LOADED && (c->aiBody.flags & 0x1000) &&
-            (c->flags2 & CREATURE_COUNTED))
-            g_creatManLinks.draw(c, 0);
+    if (g_creatManLinks.draw)
+        for (Creature* c = creatures.first; c; c = c->next)
+            if (c->characterDef && c->characterDef->loadState == CHARACTER_LOADED && (c->aiBody.flags & 0x1000) &&
+                (c->flags2 & CREATURE_COUNTED))
+                g_creatManLinks.draw(c, 0);
+    for (DroneVehicle* d = dronesFirst; d; d = d->next) CreatureDroneHealthBar(d);
 }
 
 void CreatMan::Reset() {

@@ -23,6 +23,8 @@ struct CharacterDefTable;
 struct VxPad;
 struct VuMtx;
 struct VehicleForm;
+struct DroneVehicle;
+struct VxFreeList;
 
 constexpr int CREATMAN_RESET_ZONES = 5;
 constexpr int CREATMAN_PENDING_FREE = 20;
@@ -104,6 +106,18 @@ public:
     bool RelationBit(const Creature* a, const Creature* b) const;
     void SetRelationBit(const Creature* a, const Creature* b, bool on);
 
+    // The drone vehicles (dronevehicle.cpp): a pool of the level record's
+    // drone count and the list of live drones in the order they are stepped.
+    DroneVehicle* CreateDrone(const VuMtx& m, s32 driveType, s32 weaponType);
+    void UpdateDrones();
+    void ReleaseDrones();
+    void CreateDronePool(u8** cursor, u8* limit, s32 count);
+    void FreeDrones();
+    VxFreeList* dronePool = nullptr;
+    DroneVehicle* dronesFirst = nullptr;
+    DroneVehicle* dronesLast = nullptr;
+    s32 droneCount = 0;
+
     const SpecialEntry* resetPoints[CREATMAN_RESET_ZONES] = {};
     const SpecialEntry* resetBounds[CREATMAN_RESET_ZONES] = {};
     const SpecialEntry* edgeOfWorld = nullptr;
@@ -117,9 +131,6 @@ public:
     u64* relations[CREATMAN_RELATION_SETS] = {};
     Creature* perceptionCursor[3] = {};
     u32 perceptionMode = 0;
-    // The egg shields' scene objects, looked up as the level is entered.
-    ShellSpecial eggShieldRed = nullptr;
-    ShellSpecial eggShieldBlue = nullptr;
 
     // The level's characters into character memory (the constructor's step).
     static void PreloadCharacters(LevelRecord* record, CharacterDefTable* table);

@@ -359,6 +359,13 @@ struct CreatureEventRecord {
     u32 eventFlags = 0;  // bit 0: this firing is new
     u32 rest[2] = {0, 0};
 };
+// A damage locator's running effect: its locator, its count-down and the
+// VFX slot playing there (-1 none).
+struct CreatureDamageEffectSlot {
+    s32 locator = 0;
+    f32 timer = 0.0f;
+    s32 vfx = -1;
+};
 // The pursuit slots around a driving creature: 4 rows of 5.
 struct CreaturePursuitSlots {
     u8 taken[CREATURE_PURSUIT_SLOTS] = {};
@@ -570,6 +577,17 @@ public:
         u8 savedHitEvents = 0;           // TakeHitSave's copy of the hit event bits
         AiLocator personalLocator = {};  // SetLocator's "CreaturePos"
     } aiMemory;
+    // The drawing and the per-frame effects: the creature's own draw range
+    // (0 takes the character's), the ground blob, the timed smoke and drop a
+    // mission sets, the egg shield's last matrix and the damage effects.
+    u16 drawRange = 0;
+    f32 shadowFade = 0.0f;
+    f32 smokeTime = 0.0f, dropTime = 0.0f;
+    u8 smokeCounter = 0;
+    u32 dropType = 0;
+    f32 puffTime = 0.0f;
+    VuMtx shieldMatrix = VxMtxIdentity;
+    CreatureDamageEffectSlot damageEffectSlots[2][CREATURE_LOCATORS];  // robot, vehicle form
 };
 
 // The hub accessors: each answers for the active body.

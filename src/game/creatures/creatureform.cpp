@@ -12,6 +12,7 @@
 #include "game/shell/specialentry.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
+#include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physcasts.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -164,8 +165,9 @@ void PhysObjAddEnergy(PhysObj* obj, f32 amount) {
 }
 
 DDVehicle* CreatureGetDroneVehicle(const DroneVehicle* d) {
-    if (!d || !g_droneVehicleTable || d->vehicle < 0 || d->vehicle >= g_droneVehicleCount) return nullptr;
-    return g_droneVehicleTable[d->vehicle];
+    if (!d || d->vehicle < 0) return nullptr;
+    if (g_droneVehicleTable) return d->vehicle < g_droneVehicleCount ? g_droneVehicleTable[d->vehicle] : nullptr;
+    return g_vehiclesDD ? g_vehiclesDD->GetVehicle((u32)d->vehicle) : nullptr;
 }
 
 VuVec CreatureDroneVehiclePosition(const DroneVehicle* d) {
@@ -228,7 +230,7 @@ void CreatureDroneHealthBar(DroneVehicle* d) {
 
 void CreatureDroneFollow(DroneVehicle* d) {
     DDVehicle* v = CreatureGetDroneVehicle(d);
-    if (d->finished || !v || !v->GetBody() || !d->spline || d->spline->pointCount == 0) return;
+    if (d->aiBody.noAreaTest || !v || !v->GetBody() || !d->spline || d->spline->pointCount == 0) return;
     const VuVec at = BodyPosition(v->GetBody());
     VuVec keep;
     if (d->node == 0) {

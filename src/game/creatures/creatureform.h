@@ -35,7 +35,12 @@ void PhysObjAddEnergy(PhysObj* obj, f32 amount);
 constexpr u32 DRONE_FOLLOW_PLAYER = 0x1;
 constexpr u32 DRONE_FIRING = 0x2;
 constexpr u32 DRONE_SPLINE_END = 0x4;
+constexpr u32 DRONE_ONE_WAY = 0x8;
+constexpr u32 DRONE_FIRE_AT_PLAYER = 0x10;
+constexpr u32 DRONE_KEEP_ON_SPLINE = 0x20;
+constexpr u32 DRONE_DIRECT_STEER = 0x80;
 constexpr u32 DRONE_BURST_CHANCE = 0x100;
+constexpr u32 DRONE_CHASE_SPEED = 0x200;
 constexpr u32 DRONE_HEALTH_BAR = 0x400;
 struct DroneWeapons {
     u32 flags;  // bit 0 active
@@ -43,22 +48,35 @@ struct DroneWeapons {
     // Fires once; whether a shot left.
     bool (*fire)(DroneWeapons* set);
     void (*update)(DroneWeapons* set);
+    void* user = nullptr;  // the weapon set the functions act on
 };
+struct VehicleWeaponSet;
 struct DroneVehicle {
+    DroneVehicle* next = nullptr;
+    DroneVehicle* prev = nullptr;
     s32 vehicle = -1;  // index into the direct-drive table
     DroneWeapons* weapons = nullptr;
     const SpecialEntry* spline = nullptr;
     s32 node = -1;
+    s32 lastNode = -1;
+    s32 nextNode = -1;
     f32 dwellTime = 0.0f, burstTime = 0.0f, pauseTime = 0.0f, fireCooldown = 0.0f;
     f32 checkTime = 0.0f, movedDistance = 0.0f, respawnTime = 0.0f;
+    f32 followDistance = 0.0f;
+    f32 chaseFactor = 0.0f;
     f32 barHeight = 0.0f;
+    VuVec chaseAnchor = VuVec(0.0f, 0.0f, 0.0f);
     void* targetOwner = nullptr;
     const VuVec* targetPoint = nullptr;
     u32 flags = 0;
-    u8 finished = 0;
     VuVec boxMin, boxMax;  // the AI body's box around its position
+    // The AI body's noAreaTest byte is the finished mark: 1 frees the drone
+    // at the end of the frame's drone pass.
     AiBody aiBody = {};
     AiCharacter ai = {};
+    // The vehicle's weapon set and the fire and update link over it.
+    VehicleWeaponSet* weaponSet = nullptr;
+    DroneWeapons weaponLink = {};
 };
 // The direct-drive table the drones name their vehicles in.
 extern DDVehicle** g_droneVehicleTable;

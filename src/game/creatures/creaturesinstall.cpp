@@ -2,6 +2,8 @@
 // physics objects reach of a creature through the accessors.
 #include "game/creatures/creaturesinstall.h"
 
+#include "game/creatures/creaturedrawinstall.h"
+
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
@@ -324,6 +326,8 @@ void CreaturesInstallHooks() {
         g_vehicleWeapons.DrawTracers();
     };
     ShellSetCreatureHooks(&more);
+
+    CreaturesDrawInstallHooks();
 
     // Hits on a creature's bodies go on to the record of its active body.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {

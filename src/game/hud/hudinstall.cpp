@@ -275,6 +275,13 @@ void HudInstallHooks() {
     h.scorePopupsReleaseAll = [] { g_scorePopups.ReleaseAll(); };
     h.boostGauge = [] { return g_hud.gaugeValue; };
     h.targetLockHeld = [] { return (int)g_targetHold.on; };
+    h.dropAimTarget = [](void** target, int isPlayer) {
+        TargetManager::Release(reinterpret_cast<TargetRecord**>(target));
+        if (isPlayer && g_targetManager) g_targetManager->lock = 0, g_targetManager->lockId = 0;
+    };
+    h.addStatBar = [](const VuVec* at, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 root) {
+        if (g_statMan && at) g_statMan->AddBar(*at, height, fraction, segments, kind, extra, root);
+    };
     h.homingLockUpdate = [](const VxVec* p, const VxVec* d, const AimRow* row, TargetRecord** lock, u32 kind,
                             u32 flags) -> int {
         if (!g_targetManager || !p || !d || !lock) return 0;

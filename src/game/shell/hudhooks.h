@@ -87,6 +87,14 @@ struct ShellHudHooks {
     void (*fadeOut)(f32 seconds);
     int (*targetingState)();                // HUDTargetingState
     int (*targetLockHeld)();                // the target manager holds its lock (TargetLockHold)
+    // A creature's aim target let go (TargetManager::Release); for the
+    // player the manager's lock byte and locked-target word are cleared too.
+    // Null: only the target word is cleared.
+    void (*dropAimTarget)(void** target, int isPlayer);
+    // StatMan::AddBar: a bar over a world point (height, fraction, segments,
+    // kind, extra, square root); null or no bar manager: no bar is shown.
+    void (*addStatBar)(const VuVec* position, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra,
+                       u8 squareRoot);
     // Draw3Dto2DManager::AddMarker (type, world position, size, offset, x
     // scale, y scale, 0, 0, alpha).
     void (*addMarker)(int type, const VxVec* position, f32 size, f32 offset, f32 xScale, f32 yScale, f32 alpha);

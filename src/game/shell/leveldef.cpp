@@ -539,7 +539,11 @@ void CreatureCacheSize(VxFPar* p, void*) {
     if (LevelRecord* r = Target()) r->creatureCacheSize = (u32)VxFParGetInt(p);
 }
 void CreaturePoolAlloc(VxFPar* p, void*) {
-    if (LevelRecord* r = Target()) r->creaturePoolSize = (u16)VxFParGetInt(p);
+    if (LevelRecord* r = Target()) {
+        const u32 v = (u32)VxFParGetInt(p);
+        r->creaturePoolSize = (u16)v;
+        r->dronePoolSize = (u16)(v >> 16);
+    }
 }
 void DriverPoolAlloc(VxFPar* p, void*) {
     LevelRecord* r = Target();

@@ -111,6 +111,7 @@ TEST_F(LevelDefTest, KeywordsFillTheirFields) {
     EXPECT_EQ(r->movieUnlocks[0].value, 9u);
     EXPECT_EQ(r->creatureCacheSize, 512u);
     EXPECT_EQ(r->creaturePoolSize, 5);
+    EXPECT_EQ(r->dronePoolSize, 1);
     EXPECT_EQ(r->pedMix[1], 12.5f);
     EXPECT_EQ(r->responseLevels[1].vehicleKind, 1u);
     EXPECT_EQ(r->responseLevels[1].lightColour, 2u);

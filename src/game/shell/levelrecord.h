@@ -163,6 +163,7 @@ struct LevelRecord {
     CutSceneList* cutScenes;
     u32 creatureCacheSize;  // KB
     u16 creaturePoolSize;
+    u16 dronePoolSize;  // the high half of the creature pool word: drone vehicles
     s16 driverPoolSize;
     u32 subMissionBits[LEVEL_SUBMISSION_WORDS];
     u32 challengeRatings;

@@ -138,6 +138,14 @@ struct ShellRenderHooks {
     void (*lightSetUpdate)(f32 seconds);
     // VxRndrStoreDirectionalLights: up to three directions and colours.
     void (*storeDirectionalLights)(const VxVec* directions, const f32 (*colours)[3], int count);
+    // The shadow view aimed along the light at the player: its eye and
+    // target, its orthographic projection and the current camera's shadow
+    // range (VxShadowSetRange: near and far); and the current camera's rays
+    // through the four screen corners with its far value (VxCameraScreenToRay),
+    // 0 without a camera. Null: the shadow view stays where it is.
+    void (*shadowViewAim)(void* view, const VxVec* eye, const VxVec* target, const VuMtx* projection, f32 rangeNear,
+                          f32 rangeFar);
+    int (*cameraCornerRays)(VxVec rays[4], f32* cameraFar);
     // VxRndrSetSpecularLight: a null direction or colour is not set.
     void (*setSpecularLight)(const VxVec* direction, const f32* colour, f32 intensity);
     // The level's fog to the renderer (VxRndrSetFogEnable, VxRndrSetFog): on

@@ -451,6 +451,11 @@ s32 VehicleWeaponTypeFor(const char* name, int nth) {
     return -1;
 }
 
+const char* VehicleWeaponSetupName(s32 index) {
+    constexpr s32 n = (s32)(sizeof kSelectors / sizeof kSelectors[0]);
+    return index >= 0 && index < n ? kSelectors[index].name : nullptr;
+}
+
 namespace {
 
 // The pool's records live in the module's own storage: the level's memory

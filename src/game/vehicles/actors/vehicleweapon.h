@@ -197,3 +197,5 @@ extern VehicleWeaponPool g_vehicleWeapons;
 VehicleWeapon* VehicleWeaponCreate(VehicleWeaponSlot* slot, s32 type);
 // The factory type a WEAPON_ name selects, the nth of its list (-1 none).
 s32 VehicleWeaponTypeFor(const char* name, int nth);
+// The WEAPON_ name of a set-up index (0 .. count - 1), null outside.
+const char* VehicleWeaponSetupName(s32 index);

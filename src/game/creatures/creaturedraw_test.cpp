@@ -1,0 +1,195 @@
+// The drawing's range test and what it feeds back, the ground blob's size
+// and the timed drop of the effects step.
+#include "game/creatures/creaturedraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "chardef/characterdef.h"
+#include "game/creatures/creature_testkit.h"
+#include "game/shell/leveldata.h"
+#include "game/shell/levelrecord.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shellhandles.h"
+#include "game/vehicles/actors/aircraft.h"
+
+// The renderer's special draws as the shield test watches them (creaturedrawvx_test.cpp).
+void WatchSpecialDraws(const void** sink);
+void RestoreSpecialDraws();
+
+namespace {
+
+using creaturetest::CreatureFormTest;
+
+class DrawTest : public CreatureFormTest {
+protected:
+    void SetUp() override {
+        CreatureFormTest::SetUp();
+        def = std::make_unique<CharacterDef>();
+        std::memset(static_cast<void*>(def.get()), 0, sizeof *def);
+        def->scale = 1.0f;
+        def->loadState = CHARACTER_LOADED;
+        def->drawDistance = 200.0f;
+        for (s32& j : def->jointSlots) j = -1;
+        robot->characterDef = def.get();
+        record = std::make_unique<LevelRecord>();
+        std::memset(static_cast<void*>(record.get()), 0, sizeof *record);
+        g_currentLevel = record.get();
+        ShellRenderHooks r = g_shellRender;
+        r.cameraView = [](ShellViewCamera* out) { *out = ShellViewCamera{}; };  // at the origin
+        ShellSetRenderHooks(&r);
+    }
+    void TearDown() override {
+        g_currentLevel = nullptr;
+        robot->characterDef = nullptr;
+        CreatureFormTest::TearDown();
+    }
+    // Whether a draw at x from the camera reached the models (the drawn bit
+    // is rewritten only then; nothing here shows on screen).
+    bool DrawnAt(f32 x) {
+        robot->body.PlaceAt(VuVec(x, 0.0f, 0.0f), 0);
+        robot->flags2 |= CREATURE_DRAWN;
+        CreatureDraw(robot, 0);
+        return !(robot->flags2 & CREATURE_DRAWN);
+    }
+    std::unique_ptr<CharacterDef> def;
+    std::unique_ptr<LevelRecord> record;
+};
+
+TEST_F(DrawTest, TheDrawRangeIsTheCreaturesOwnOrItsCharactersScaledByTheLevel) {
+    record->drawRangeScale = 0.5f;  // range 200 reaches sqrt(0.5) x 200 = 141.4
+    EXPECT_TRUE(DrawnAt(141.0f));
+    EXPECT_FALSE(DrawnAt(142.0f));
+    robot->drawRange = 100;
+    EXPECT_TRUE(DrawnAt(70.0f));
+    EXPECT_FALSE(DrawnAt(71.0f));
+    // Hidden creatures are not drawn at any range.
+    robot->flags2 |= CREATURE_HIDDEN;
+    EXPECT_FALSE(DrawnAt(1.0f));
+}
+
+TEST_F(DrawTest, AnAirVehicleFormIsDrawnFarAndAWreckDrawsNothingButCounts) {
+    auto air = std::make_unique<DDAirVehicle>();
+    air->aircraft.body = carBody;
+    air->active = 1;
+    car.air = air.get();
+    robot->flags |= CREATURE_VEHICLE_FORM;
+    robot->drawRange = 10;
+    VuMtx m = VxMtxIdentity;
+    m.SetTrans(VxVec{540.0f, 0.0f, 0.0f});
+    carBody->SetTransform(m);
+    robot->flags2 |= CREATURE_DRAWN;
+    CreatureDraw(robot, 0);
+    EXPECT_FALSE(robot->flags2 & CREATURE_DRAWN);  // reached: the model did not show
+    EXPECT_TRUE(robot->flags & CREATURE_FORM_AT_DRAW);
+    car.air = nullptr;
+    // A wrecked ground form draws nothing and still counts as drawn.
+    m.SetTrans(VxVec{5.0f, 0.0f, 0.0f});
+    carBody->SetTransform(m);
+    carVehicle.SetActive(false);
+    carVehicle.SetWrecked(true);
+    robot->flags2 &= ~CREATURE_DRAWN;
+    CreatureDraw(robot, 0);
+    EXPECT_TRUE(robot->flags2 & CREATURE_DRAWN);
+    robot->flags &= ~CREATURE_VEHICLE_FORM;
+}
+
+TEST_F(DrawTest, TheGroundBlobKeepsItsSizeWithinItsLimitsAndIsAskedEveryFrame) {
+    const struct {
+        f32 size, expect;
+    } cases[] = {{0.5f, 1.0f}, {35.0f, 20.0f}, {7.0f, 7.0f}};
+    for (const auto& k : cases) {
+        robot->shadowFade = 0.0f;
+        robot->shadowSize = k.size;
+        robot->flags |= CREATURE_SHADOW_BLOB;
+        EXPECT_TRUE(DrawnAt(1.0f));
+        EXPECT_FLOAT_EQ(robot->shadowSize, k.expect);
+        EXPECT_GT(robot->shadowFade, 0.01f);
+        EXPECT_FALSE(robot->flags & CREATURE_SHADOW_BLOB);
+    }
+    // Not asked again: the blob fades and the size is left alone.
+    for (int i = 0; i < 120; ++i) DrawnAt(1.0f);
+    EXPECT_LT(robot->shadowFade, 0.01f);
+    robot->shadowSize = 0.5f;
+    DrawnAt(1.0f);
+    EXPECT_FLOAT_EQ(robot->shadowSize, 0.5f);
+}
+
+TEST_F(DrawTest, SmokeRunsHalfOfEvery64FramesWhileItsTimeLasts) {
+    robot->smokeTime = 10.0f;
+    int lit = 0;
+    for (int i = 0; i < 128; ++i) {
+        CreatureEffectsStep(robot);
+        lit += (robot->smokeCounter & 0x10) ? 1 : 0;
+    }
+    EXPECT_EQ(lit, 64);
+    // Spent time runs down to its floor and stops there.
+    robot->smokeTime = -19.99f;
+    CreatureEffectsStep(robot);
+    CreatureEffectsStep(robot);
+    EXPECT_FLOAT_EQ(robot->smokeTime, -19.99f - kDt);
+}
+
+// The level's two shield specials, and the one the renderer was asked to draw.
+int g_red = 0, g_blue = 0;
+const void* g_drawnShield = nullptr;
+
+TEST_F(DrawTest, TheEggShieldIsRedForSideOneAndBlueForTheOthers) {
+    int sceneStandIn = 0;
+    LevelScenesClear();
+    LevelScenesAdd(reinterpret_cast<VxScene*>(&sceneStandIn));
+    ShellRenderHooks r = g_shellRender;
+    r.specialFindFlags = [](VxScene*, const char* name, u32) -> ShellSpecial {
+        if (std::strcmp(name, "redEggShield") == 0) return &g_red;
+        if (std::strcmp(name, "blueEggShield") == 0) return &g_blue;
+        return nullptr;
+    };
+    ShellSetRenderHooks(&r);
+    CreatureEggShieldsLookUp();
+    WatchSpecialDraws(&g_drawnShield);
+    const struct {
+        s32 side;
+        f32 flash;
+        u32 flags3;
+        const void* expect;
+    } cases[] = {
+        {1, 0.5f, 0, &g_red},   {0, 0.5f, 0, &g_blue}, {2, 1.0f, 0, &g_blue}, {3, 0.5f, 0, &g_blue},
+        {1, 0.01f, 0, nullptr},  // faded out
+        {1, 0.5f, CREATURE_NO_SHIELD_FLASH, nullptr},
+    };
+    for (const auto& k : cases) {
+        g_drawnShield = nullptr;
+        def->side = k.side;
+        robot->shieldFlash[1] = k.flash;
+        robot->flags3 = k.flags3;
+        CreatureDrawEggShield(robot);
+        EXPECT_EQ(g_drawnShield, k.expect) << k.side << " " << k.flash;
+    }
+    RestoreSpecialDraws();
+    LevelScenesClear();
+    CreatureEggShieldsLookUp();
+}
+
+TEST(PlayerShadowViewCompute, LooksAlongTheLightAndReachesTheScreensGround) {
+    VxSineTableInit();
+    const VuVec player(10.0f, 5.0f, 20.0f);
+    // Corner rays pointing down at 45 degrees: 7 units up, the ground is 7 away.
+    VuVec corners[4];
+    for (VuVec& c : corners) c = VuVec(0.7071068f, -0.7071068f, 0.0f);
+    PlayerShadowAim aim;
+    PlayerShadowViewCompute(player, 0.0f, 0.0f, 7.0f, corners, 1000.0f, &aim);
+    EXPECT_NEAR(aim.eye.z - player.z, 400.0f, 1e-3f);
+    EXPECT_NEAR(aim.rangeNear, 420.0f, 1e-3f);
+    EXPECT_NEAR(aim.rangeFar, 17.0f, 1e-3f);
+    // A corner that looks up leaves the reach to the camera's far value.
+    corners[2] = VuVec(0.0f, 0.2f, 1.0f);
+    PlayerShadowViewCompute(player, 90.0f, 0.0f, 7.0f, corners, 800.0f, &aim);
+    EXPECT_NEAR(aim.rangeFar, 800.0f, 1e-3f);
+    EXPECT_NEAR(aim.eye.Sub(player).Length(), 400.0f, 1e-2f);
+    EXPECT_GT(std::fabs(aim.eye.y - player.y), 399.0f);  // pitched a quarter: straight above or below
+}
+
+}  // namespace
