@@ -211,11 +211,14 @@ bool BuildFxSeeds(const std::string& out) {
     none.version = BUILDFX_VERSION_CLASSES - 1;
     auto text = [](const std::vector<u8>& v) { return std::string(v.begin(), v.end()); };
     auto word = [](std::string* b, size_t at, u32 v) { std::memcpy(&(*b)[at], &v, 4); };
-    // A field of type 11, four bytes long, in place of the lifetime.
-    std::string skipped = text(BuildFxImage(none));
+    // A field of type 11, four bytes long, in place of the lifetime: each
+    // record's last byte becomes four the reader skips.
+    const std::string plain = text(BuildFxImage(none));
+    const size_t records = 8 + 10 * 8;
+    std::string skipped = plain.substr(0, records);
     word(&skipped, 8 + 8 * 8, 4);
     word(&skipped, 8 + 8 * 8 + 4, 11);
-    skipped.insert(skipped.end(), 18, '\0');  // three bytes more per record
+    for (size_t r = 0; r < s.entries.size(); ++r) skipped += plain.substr(records + r * 9, 8) + "\xEE\xEE\xEE\xEE";
     // Twelve fields: the type field twice more at the front.
     std::string twelve = text(both);
     twelve.insert(8, std::string("\1\0\0\0\2\0\0\0\1\0\0\0\2\0\0\0\1\0\0\0\2\0\0\0", 24));
