@@ -8,6 +8,8 @@
 // (or set at y 50 when nothing is there) and put to sleep.
 #include "game/world/managers/scenemanager.h"
 
+#include "game/world/state/scorchmarks.h"
+
 #include <cmath>
 #include <new>
 
@@ -271,10 +273,15 @@ SceneManager::~SceneManager() {
     if (PhysWorldGet() == world) PhysWorldSet(nullptr);
 }
 
-void SceneManager::EnterLevel(LevelRecord*, u8**, u8**) {}
+// The ground decals start each level afresh, with the level's materials.
+void SceneManager::EnterLevel(LevelRecord*, u8**, u8**) {
+    g_scorchMarks.Reset();
+    ScorchMarks::FindMaterials();
+}
 
 void SceneManager::Draw() {
     if (bodies) bodies->Draw();
+    g_scorchMarks.Draw();
     DebugDraw();
 }
 

@@ -97,7 +97,7 @@ bool BuildFxFromImage(BuildFxFile* out, const u8* image, u32 size, const char* f
         u32 effectValue = 0;  // the field's byte: six bits of it are kept
         for (int f = 0; f < fieldCount && !why; ++f) {
             const Descriptor& d = fields[f];
-            const u8 v = *p;
+            const u8 v = Known(d.type) ? *p : 0;  // a skipped field may be empty, at the end
             p += FieldBytes(d);
             switch (d.type) {
                 case BUILDFX_FIELD_TYPE:

@@ -116,6 +116,8 @@ bool DamageEffects::AddLimit(const DamageLimitPair& pair) {
 s32 DamageEffects::FindEntry(const char* name, s32 form) const {
     EffectRef r;
     EffectRefResolve(name, &r);
+    // A name of no effect finds nothing, not the entries of other unknown names.
+    if (!r.isVfx && r.id == PFX_NONE) return -1;
     for (s32 i = 0; i < EntryCount(); ++i) {
         const DamageEffectEntry& e = entries[i];
         if (e.isVfx == r.isVfx && e.effect == r.id && (form == -1 || (s32)e.form == form)) return i;
@@ -139,12 +141,19 @@ s32 DamageEffects::Pick(f32 damage, u8 form, s32 formCount) const {
 s32 DamageEffects::PickRobotEffect(f32 damage) const { return Pick(damage, DAMAGE_FORM_ROBOT, robotCount); }
 s32 DamageEffects::PickVehicleEffect(f32 damage) const { return Pick(damage, DAMAGE_FORM_VEHICLE, vehicleCount); }
 
-DamageEffects* AllocDamageEffects() {
-    void* m = LevelHeapAllocUncleared(sizeof(DamageEffects));
+namespace {
+DamageEffects* Made(void* m) {
     if (!m) return nullptr;
     std::memset(m, 0, sizeof(DamageEffects));
     g_current = static_cast<DamageEffects*>(m);
     return g_current;
+}
+}  // namespace
+
+DamageEffects* AllocDamageEffects() { return Made(LevelHeapAllocUncleared(sizeof(DamageEffects))); }
+
+DamageEffects* AllocDamageEffectsAt(u8** cursor, u8* end) {
+    return Made(cursor ? LevelHeapAllocAt(cursor, end, sizeof(DamageEffects), false) : nullptr);
 }
 
 DamageEffects* DamageEffectsCurrent() { return g_current; }

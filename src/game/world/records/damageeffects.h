@@ -89,6 +89,8 @@ private:
 // A cleared block from the level heap, also the block being filled; null
 // when the heap has no room.
 DamageEffects* AllocDamageEffects();
+// The same at a cursor of the caller's (the definitions' own store).
+DamageEffects* AllocDamageEffectsAt(u8** cursor, u8* end);
 DamageEffects* DamageEffectsCurrent();
 void DamageEffectsSetCurrent(DamageEffects* block);
 void DamageEffectsReadLocator(VxFPar* parser, void* arg);
