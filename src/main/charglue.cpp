@@ -26,7 +26,6 @@
 #include "game/shell/vfxremap.h"
 #include "game/creatures/creaturedamage.h"
 #include "game/world/records/damageeffects.h"
-#include "game/world/records/effectids.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ void CharGlueInstall() {
     game.vfxRemapPlay = RemapPlay;
     game.platform = PLATFORM;
     game.endPlatform = ENDPLATFORM;
-    game.pfxFind = [](const char* name) { return (int)PfxFind(name); };
+    game.pfxFind = DamageEffectsPfxIndex;
     game.allocDamageEffects = AllocEffects;
     game.damageLocatorRead = DamageEffectsReadLocator;
     game.damageEffectRead = DamageEffectsReadEffect;

@@ -57,6 +57,9 @@ u32 EffectRefResolve(const char* name, EffectRef* out) {
     return r.id;
 }
 
+int DamageEffectsVfxIndex(const char* name) { return (int)VfxRemapIndex(name); }
+int DamageEffectsPfxIndex(const char* name) { return (int)PfxFind(name); }
+
 bool DamageEffects::AddLowEnergy(const LowEnergyEffect& record) {
     if (lowEnergyCount < 0 || lowEnergyCount >= DAMAGE_LOW_ENERGY_MOST) return false;
     lowEnergy[lowEnergyCount++] = record;

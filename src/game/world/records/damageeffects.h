@@ -97,6 +97,10 @@ void DamageEffectsReadLocator(VxFPar* parser, void* arg);
 void DamageEffectsReadEffect(VxFPar* parser, void* arg);
 void DamageEffectsReadLowEnergy(VxFPar* parser, void* arg);
 u32 EffectRefResolve(const char* name, EffectRef* out);
+// The two name look-ups as the character definitions and the creature
+// code take them: a VFX_ index (175 none) and a PFX_ index (39 none).
+int DamageEffectsVfxIndex(const char* name);
+int DamageEffectsPfxIndex(const char* name);
 
 // The effects played at a position: the handle a locator keeps (-1 none).
 s32 DamageEffectPlay(const EffectRef& effect, const VuVec& position);
