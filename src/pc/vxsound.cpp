@@ -560,7 +560,10 @@ void VxSoundStopAll(int wait) {
     if (!wait) return;
     VxSoundStopStereo(0);
     VxSoundStopStereo(1);
-    while (StreamPlayerStatus(&g_players[0]) == 2 || StreamPlayerStatus(&g_players[1]) == 2) OsSleep(10);
+    // A player still playing reports 1 while its stop waits in the ring, so
+    // wait for the ring to empty as well as for the busy status.
+    auto busy = [](StreamPlayer* p) { return StreamPlayerQueued(p) > 0 || StreamPlayerStatus(p) == 2; };
+    while (busy(&g_players[0]) || busy(&g_players[1])) OsSleep(10);
 }
 
 void VxSoundStopEverything() {
