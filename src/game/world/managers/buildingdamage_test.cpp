@@ -2,51 +2,22 @@
 
 #include <cstring>
 
-#include "game/shell/levelheap.h"
 #include "game/shell/shell_testkit.h"
+#include "game/world/managers/building_testkit.h"
 #include "game/world/records/explosiondefs.h"
 #include "game/world/state/explosions.h"
-#include "vx2api/vx3d/pc/vxscenefile.h"
-#include "vx2api/vx3d/vxspecial.h"
 
 namespace {
 
-// One building at the origin: four sections wide, three floors, one deep
-// (sections 4 x 4 x 4 units), damage values 0, 4, 8, 12 and at most 12.
-// Section k lies at grid (k / 3, k % 3, 0).
-class BuildingDamageTest : public ::testing::Test {
+// The shared building (building_testkit.h), hit by explosions.
+class BuildingDamageTest : public ::testing::Test, protected buildingtest::OneBuilding {
 protected:
     void SetUp() override {
         shelltest::ResetShellState();
         heap_ = new shelltest::Heap(4u << 20);
-        BuildingsClear();
         BuildingByteChangesClear();
         ExplosionSetBuildingHit(BuildingExplosionHit);
-        const u32 n[9] = {1, 4, 1, 3, 1, 0, 0, 0, 3};
-        ASSERT_TRUE(BuildingTypeFromNumbers(&type, n, LevelHeapCursorAddress(), g_mainHeapEnd, "BUILDTYPE_test"));
-        type.halfExtents = VuVec(8.0f, 6.0f, 2.0f);
-        type.sectionHalf = VuVec(2.0f, 2.0f, 2.0f);
-        type.sectionRadius = type.sectionHalf.Length();
-        BuildingLayoutSections(&type, 0.0f);
-        scene = static_cast<VxScene*>(LevelHeapAlloc(64, true));
-        object = static_cast<VxSceneObject*>(LevelHeapAlloc(sizeof(VxSceneObject), true));
-        object->world = VxMtxIdentity;
-        // The scene object's handle: its scene, no special record, the object.
-        VxHSpecial h{};
-        h.scene = scene;
-        h.object = object;
-        std::memcpy(&instance.model, &h, sizeof h);
-        instance.type = 0;
-        instance.radius = type.halfExtents.Length();
-        instance.sectionRadius = type.sectionRadius;
-        instance.scale[0] = instance.scale[1] = instance.scale[2] = 1.0f;
-        instance.sectionPieces = VxByteArrayCreate(LevelHeapCursorAddress(), type.sectionCount, g_mainHeapEnd);
-        instance.damage = static_cast<u32*>(LevelHeapAlloc(16, true));
-        BuildingInstanceReset(&instance);
-        g_buildings.types = &type;
-        g_buildings.typeCount = 1;
-        g_buildings.instances = &instance;
-        g_buildings.instanceCount = 1;
+        Make();
     }
     void TearDown() override {
         ExplosionSetBuildingHit(nullptr);
@@ -54,17 +25,11 @@ protected:
         BuildingsClear();
         delete heap_;
     }
-    static VuVec Centre(u32 s) { return VuVec((f32)(s / 3) * 4.0f - 6.0f, (f32)(s % 3) * 4.0f + 2.0f, 0.0f); }
     bool Blast(const VuVec& at, f32 radius, s32 low = -1, s32 high = -1) {
         return DamageBuildingsAt(at, radius, 1.0f, 1.0f, ExplosionNextSerial(), low, high, false);
     }
-    u8 Piece(u32 s) const { return instance.sectionPieces->bytes.Get()[s]; }
 
     shelltest::Heap* heap_ = nullptr;
-    BuildingType type{};
-    BuildingInstance instance{};
-    VxScene* scene = nullptr;
-    VxSceneObject* object = nullptr;
 };
 
 TEST_F(BuildingDamageTest, AHitAtASectionDestroysItAndSpreadsByGridDistance) {

@@ -4,21 +4,19 @@
 #include <new>
 #include <vector>
 
-#include "game/shell/levelheap.h"
 #include "game/shell/shell_testkit.h"
 #include "game/shell/worldhooks.h"
+#include "game/world/managers/building_testkit.h"
 #include "game/world/managers/buildingdamage.h"
 #include "game/world/state/explosions.h"
-#include "vx2api/vx3d/pc/vxscenefile.h"
-#include "vx2api/vx3d/vxspecial.h"
 
 namespace {
 
 std::vector<s32> g_partsStarted;
 
-// One building at the origin, four sections wide, three floors, one deep,
-// and the module with a file of records made by the writer.
-class BuildingFxTest : public ::testing::Test {
+// The shared building (building_testkit.h) and the module, with a file of
+// records made by the writer.
+class BuildingFxTest : public ::testing::Test, protected buildingtest::OneBuilding {
 protected:
     void SetUp() override {
         shelltest::ResetShellState();
@@ -31,30 +29,8 @@ protected:
             return (s32)g_partsStarted.size();
         };
         ShellSetWorldHooks(&w);
-        BuildingsClear();
         ExplosionSetBuildingHit(BuildingExplosionHit);
-        const u32 n[9] = {1, 4, 1, 3, 1, 0, 0, 0, 3};
-        ASSERT_TRUE(BuildingTypeFromNumbers(&type, n, LevelHeapCursorAddress(), g_mainHeapEnd, "BUILDTYPE_fx"));
-        type.halfExtents = VuVec(8.0f, 6.0f, 2.0f);
-        type.sectionHalf = VuVec(2.0f, 2.0f, 2.0f);
-        type.sectionRadius = type.sectionHalf.Length();
-        BuildingLayoutSections(&type, 0.0f);
-        object = static_cast<VxSceneObject*>(LevelHeapAlloc(sizeof(VxSceneObject), true));
-        object->world = VxMtxIdentity;
-        VxHSpecial h{};
-        h.scene = static_cast<VxScene*>(LevelHeapAlloc(64, true));
-        h.object = object;
-        std::memcpy(&instance.model, &h, sizeof h);
-        instance.radius = type.halfExtents.Length();
-        instance.sectionRadius = type.sectionRadius;
-        instance.scale[0] = instance.scale[1] = instance.scale[2] = 1.0f;
-        instance.sectionPieces = VxByteArrayCreate(LevelHeapCursorAddress(), type.sectionCount, g_mainHeapEnd);
-        instance.damage = static_cast<u32*>(LevelHeapAlloc(16, true));
-        BuildingInstanceReset(&instance);
-        g_buildings.types = &type;
-        g_buildings.typeCount = 1;
-        g_buildings.instances = &instance;
-        g_buildings.instanceCount = 1;
+        Make();
         fx = new (LevelHeapAlloc(sizeof(BuildingFXMan), true)) BuildingFXMan(LevelHeapCursorAddress(), LevelHeapEndAddress());
         fx->ComputeFaceMasks();
     }
@@ -86,9 +62,6 @@ protected:
     }
 
     shelltest::Heap* heap_ = nullptr;
-    BuildingType type{};
-    BuildingInstance instance{};
-    VxSceneObject* object = nullptr;
     BuildingFXMan* fx = nullptr;
 };
 

@@ -4,8 +4,6 @@
 
 #include "game/shell/gamestate.h"
 #include "game/world/world_testkit.h"
-#include "gameapi/rigosdk/geometries/boxgeom.h"
-#include "gameapi/rigosdk/geometries/staticworld.h"
 #include "vx2api/vx3d/vxcamera.h"
 
 namespace {
@@ -16,14 +14,7 @@ class ScorchMarkTest : public worldtest::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        RigoScene* w = MakeWorld();
-        BoxGeom* g = new BoxGeom(100.0f, 0.5f, 100.0f);
-        VuMtx at = VxMtxIdentity;
-        at.SetTrans(VuVec(0.0f, -0.5f, 0.0f));
-        g->SetTransform(at);
-        StaticWorld* s = new StaticWorld();
-        s->AddGeom(g);
-        w->staticWorld = s;
+        AddGround(MakeWorld());
         g_scorchMarks.Reset();
         g_gameState.frameCounter = 1;
     }
