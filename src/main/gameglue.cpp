@@ -27,6 +27,7 @@
 #include "pc/dsplay_bink.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "game/creatures/creaturesinstall.h"
+#include "game/creatures/creatureworld.h"
 #include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
 #include "game/fx/fxinstall.h"
@@ -44,6 +45,7 @@
 #include "game/shell/shellhooks.h"
 #include "game/shell/specialentry.h"
 #include "game/vehicles/vehiclesinstall.h"
+#include "game/world/state/scorchmarks.h"
 #include "game/world/worldinstall.h"
 #include "gameapi/gui/guimanager.h"
 #include "main/scenephysicsglue.h"
@@ -486,6 +488,15 @@ void GameFoldersInstall() {
     WorldInstallHooks();         // game/world
     VehiclesInstallHooks();      // game/vehicles
     CreaturesInstallHooks();     // game/creatures
+    {
+        // The marks landings and slams leave: the world's scorch marks, which
+        // turn each mark at random and take no speed.
+        CreatureWorldLinks links = g_creatureWorld;
+        links.addScorchMark = [](const VuVec* point, u16, f32 size, f32) {
+            if (point) AddScorchMark(&g_scorchMarks, *point, size);
+        };
+        CreatureWorldSetLinks(&links);
+    }
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
