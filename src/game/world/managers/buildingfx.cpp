@@ -74,9 +74,12 @@ const BuildingFxDef g_buildingFxDefs[BUILDFX_EFFECTS] = {
     {44, -1, -1, 8, 0.0f, 0.01f, 48000.0f, 1, 0x01, "", 1.0f},
 };
 
-const char* const g_buildingPartDefNames[BUILDFX_PARTS] = {
-    "BFXBounce", "BuildRubble", "BFXGasFireExp2", "BFXGasFireExp3", "BFXGasFireExp4",
-    "BuildRubble", "FridgeExplode", "WashExplode", "StadSeats",
+const BuildingPartDef g_buildingPartDefs[BUILDFX_PARTS] = {
+    {0, 0, 3000.0f, 1, 0, "BFXBounce"},      {1, 0, 3000.0f, 1, 0, "BuildRubble"},
+    {2, 0, 3000.0f, 1, 0, "BFXGasFireExp2"}, {3, 0, 3000.0f, 1, 0, "BFXGasFireExp3"},
+    {4, 0, 3000.0f, 1, 0, "BFXGasFireExp4"}, {5, 0, 3000.0f, 1, 0, "BuildRubble"},
+    {6, 0, 3000.0f, 1, 0, "FridgeExplode"},  {7, 0, 3000.0f, 1, 0, "WashExplode"},
+    {8, 0, 3000.0f, 1, 0, "StadSeats"},
 };
 
 namespace {
@@ -128,8 +131,8 @@ BuildingFXMan::BuildingFXMan(u8** cursor, u8** end) {
     Resolve();
     effectFree.Reset();
     partFree.Reset();
-    fileState = ReadBuildFx(&file, cursor, end ? *end : nullptr);
-    // Without a file no building type has records (Clear saw to that).
+    // Without a file no building type has records (the read clears them).
+    ReadFile(cursor, end ? *end : nullptr);
     smokeIn = smokeOut = smokeDrop = -1;
 }
 
@@ -152,10 +155,17 @@ void BuildingFXMan::Resolve() {
         }
     }
     for (int i = 0; i < BUILDFX_PARTS; ++i)
-        partTypes[i] = g_shellWorld.partTypeFind && g_buildingPartDefNames[i][0] ? g_shellWorld.partTypeFind(g_buildingPartDefNames[i]) : -1;
+        partTypes[i] = g_shellWorld.partTypeFind && g_buildingPartDefs[i].name[0]
+                           ? g_shellWorld.partTypeFind(g_buildingPartDefs[i].name)
+                           : -1;
     smokeIn = ParticleFindInSet("BuildSmokeIn", 0);
     smokeOut = ParticleFindInSet("BuildSmokeOut", 0);
     smokeDrop = ParticleFindInSet("BuildSmokeDrop", 0);
+}
+
+bool BuildingFXMan::ReadFile(u8** cursor, u8* end) {
+    fileState = ReadBuildFx(&file, cursor, end);
+    return fileState == 1;
 }
 
 void BuildingFXMan::EnterLevel(LevelRecord*, u8**, u8**) {

@@ -51,8 +51,16 @@ struct BuildingFxDef {
     f32 scale;
 };
 extern const BuildingFxDef g_buildingFxDefs[BUILDFX_EFFECTS];
-// The PART effects' names in index order.
-extern const char* const g_buildingPartDefNames[BUILDFX_PARTS];
+// The PART effects: each names a PART type, found at level entry.
+struct BuildingPartDef {
+    s32 index;
+    s32 word;
+    f32 drawDistanceSq;
+    s32 count;
+    u32 flags;
+    const char* name;
+};
+extern const BuildingPartDef g_buildingPartDefs[BUILDFX_PARTS];
 
 struct BuildingFx {
     VuVec position;
@@ -92,6 +100,8 @@ public:
 
     // The definitions' particle ids, specials and PART types, and the smoke.
     void Resolve();
+    // The level's "buildfx.dat" at the cursor; whether it was read.
+    bool ReadFile(u8** cursor, u8* end);
     void SectionDestroyed(BuildingInstance* building, const VuMtx& sectionMatrix, u32 section);
     void ComputeFaceMasks();
     void NotifyStage(BuildingInstance* building, int stage);
