@@ -29,6 +29,7 @@
 #include "vx2api/vxcore/vxfile.h"
 #include "game/ai/aiinstall.h"
 #include "game/creatures/creaturesinstall.h"
+#include "game/creatures/creatureworld.h"
 #include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
 #include "game/fx/fxinstall.h"
@@ -46,6 +47,7 @@
 #include "game/shell/shellhooks.h"
 #include "game/shell/specialentry.h"
 #include "game/vehicles/vehiclesinstall.h"
+#include "game/world/state/scorchmarks.h"
 #include "game/world/worldinstall.h"
 #include "gameapi/gui/guimanager.h"
 #include "main/scenephysicsglue.h"
@@ -489,6 +491,15 @@ void GameFoldersInstall() {
     WorldInstallHooks();         // game/world
     VehiclesInstallHooks();      // game/vehicles
     CreaturesInstallHooks();     // game/creatures
+    {
+        // The marks landings and slams leave: the world's scorch marks, which
+        // turn each mark at random and take no speed.
+        CreatureWorldLinks links = g_creatureWorld;
+        links.addScorchMark = [](const VuVec* point, u16, f32 size, f32) {
+            if (point) AddScorchMark(&g_scorchMarks, *point, size);
+        };
+        CreatureWorldSetLinks(&links);
+    }
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "game/shell/worldhooks.h"
+#include "game/world/managers/buildingdamage.h"
+#include "game/world/managers/buildingfx.h"
 #include "game/world/managers/physman.h"
 #include "game/world/records/partfile.h"
 #include "game/world/state/partemitters.h"
@@ -209,6 +211,33 @@ s32 PartStartScaledHook(s32 type, const VxVec* position, u32 bursts, f32 scale) 
 }
 // A PART row of the effect ids: one burst of its type's emitter at the point.
 void PartBurst(s32 type, const VxVec* position, f32, f32, const VuMtx*) { PartStartEmitter(type, position, 1); }
+// The buildings' damage as the shell, creatures, missions and projectiles
+// reach it.
+BuildingInstance* BuildingAtHook(const VxVec* p) { return p ? BuildingAt(Vu(p)) : nullptr; }
+u8 BuildingStateHook(BuildingInstance* b) { return b ? b->flags : 0; }
+s32 NearestSectionHook(BuildingInstance* b, const VxVec* p) { return p ? BuildingNearestSection(b, Vu(p)) : -1; }
+s32 SectionStageHook(BuildingInstance* b, s32 s) {
+    const BuildingType* t = b && b->type < g_buildings.typeCount ? &g_buildings.types[b->type] : nullptr;
+    return t && s >= 0 && s < t->sectionCount ? (s32)b->SectionDamage((u32)s) : 0;
+}
+s32 DestroyedStageHook(BuildingInstance* b) {
+    const BuildingType* t = b && b->type < g_buildings.typeCount ? &g_buildings.types[b->type] : nullptr;
+    return t ? (s32)BuildingLevelValue(t, 3) : 0;
+}
+void BuildingResetHook(BuildingInstance* b) { BuildingInstanceReset(b); }
+void BuildingsSetupHook(u8** cursor, u8* limit) {
+    BuildingsReset(cursor, limit);
+    SetupBuildings(cursor, limit);
+}
+// At the level's entry, on the main thread: the changes of the last level
+// dropped and the walls the effects smoke from worked out.
+void BuildingsEnteredHook() {
+    BuildingByteChangesClear();
+    if (g_buildingFx) g_buildingFx->ComputeFaceMasks();
+}
+void BuildingFxResetHook() {
+    if (g_buildingFx) g_buildingFx->Reset();
+}
 
 }  // namespace
 
@@ -223,6 +252,8 @@ void WorldInstallHooks() {
     ProjectileManagerRegister();
     QuickCastManagerRegister();
     PickupManagerRegister();
+    BuildingFXManRegister();
+    ExplosionSetBuildingHit(BuildingExplosionHit);
     // The weapon tables as the run starts, before the configuration fills them.
     ExplosionDefsReset();
     ProjectileDefsClear();
@@ -257,7 +288,16 @@ void WorldInstallHooks() {
     w.unpinInRadius = UnpinHook;
     w.pathSegmentVisible = PointHiddenHook;
     w.debugMenuAddEntries = DebugEntriesHook;
-    w.buildingsSetup = SetupBuildings;
+    w.buildingsSetup = BuildingsSetupHook;
+    w.buildingAt = BuildingAtHook;
+    w.buildingState = BuildingStateHook;
+    w.buildingNearestSection = NearestSectionHook;
+    w.buildingSectionStage = SectionStageHook;
+    w.buildingDestroyedStage = DestroyedStageHook;
+    w.buildingReset = BuildingResetHook;
+    w.buildingFxLevelPass = BuildingsEnteredHook;
+    w.buildingFxReset = BuildingFxResetHook;
+    w.buildingsDraw = BuildingsDrawPass;
     w.explode = ExplodeNamedHook;
     w.explosionRadius = ExplosionRadiusHook;
     w.detonateExplosion = DetonateHook;

@@ -9,6 +9,8 @@
 #include "game/world/managers/scenemanager.h"
 #include "game/world/state/partsweep.h"
 
+#include "game/world/state/scorchmarks.h"
+
 #include <cmath>
 #include <new>
 
@@ -273,10 +275,15 @@ SceneManager::~SceneManager() {
     PartSetPhysicsScene(nullptr, 1);
 }
 
-void SceneManager::EnterLevel(LevelRecord*, u8**, u8**) {}
+// The ground decals start each level afresh, with the level's materials.
+void SceneManager::EnterLevel(LevelRecord*, u8**, u8**) {
+    g_scorchMarks.Reset();
+    ScorchMarks::FindMaterials();
+}
 
 void SceneManager::Draw() {
     if (bodies) bodies->Draw();
+    g_scorchMarks.Draw();
     DebugDraw();
 }
 
