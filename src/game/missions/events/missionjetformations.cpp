@@ -29,7 +29,7 @@
 #include "game/shell/namehash.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/actors/vehicleweapon.h"
-#include "game/vehicles/actors/vehicleweaponsetpool.h"
+#include "game/vehicles/actors/vehicleweaponscreate.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/records/physobj.h"

@@ -1,15 +1,11 @@
 #pragma once
-// Weapon sets by WEAPON_ name from the level's pool, for owners that are no
-// vehicle (a bombardment that fires from nowhere) and for vehicles armed
-// by a mission rather than by their own set-up.
+// Weapon sets by WEAPON_ name from the level's pool, also for owners that
+// are no vehicle (a bombardment that fires from nowhere).
 #include "vx2api/vxcore/vxtypes.h"
 
-class DDVehicle;
 struct VehicleWeaponPool;
 struct VehicleWeaponSet;
 
-// A free set holding the weapons of that name; null outside a level, for an
-// unknown name or a full pool.
+// A free set holding the weapons of that name (none for a name of none);
+// null outside a level or when the pool is full.
 VehicleWeaponSet* VehicleWeaponSetAlloc(VehicleWeaponPool* pool, const char* name);
-// The same set attached to a vehicle, placed and posed by its callbacks.
-VehicleWeaponSet* VehicleWeaponSetAllocFor(VehicleWeaponPool* pool, DDVehicle* vehicle, const char* name);
