@@ -25,6 +25,7 @@
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/runloop.h"
 #include "game/shell/vfxremap.h"
 
 namespace {
@@ -72,12 +73,15 @@ void CharGlueInstall() {
     game.levelDefaultChar = []() -> const char* {
         return g_currentLevel ? g_currentLevel->defaultCharacters[0] : nullptr;
     };
+    // The blocking loads' empty frames are the run loop's.
+    game.renderEmptyFrames = RenderEmptyFrames;
     CharGameSetHooks(&game);
 
     ShellCharacterHooks c = g_shellCharacter;
     c.charbaseInit = charbaseInit;
     c.readModCreTypes = ReadCreatureTypes;
     c.backgroundBusy = CharacterBGLoadBusy;
+    c.characterDefFind = [](const char* name) { return CharacterDefFind(&g_characters, name); };
     ShellSetCharacterHooks(&c);
 
     ConfigSetReader(CONFIG_READERS_MAIN, "CREATURE", CreatureBlockRead);
