@@ -221,7 +221,7 @@ int CheckHooks() {
 constexpr u32 kSoakFrame = 10;
 
 struct SoakFigures {
-    u32 levelHeap;  // bytes above the persistent mark
+    u32 levelHeap;  // the main heap in use up to the level heap's cursor
     u32 liveBytes;  // the engine allocator's
     u32 liveBlocks;
 };
