@@ -25,6 +25,7 @@
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/runloop.h"
 #include "game/shell/vfxremap.h"
 #include "game/creatures/creaturedamage.h"
 #include "game/world/records/damageeffects.h"
@@ -90,6 +91,8 @@ void CharGlueInstall() {
     game.damageLocatorRead = DamageEffectsReadLocator;
     game.damageEffectRead = DamageEffectsReadEffect;
     game.lowEnergyEffectRead = DamageEffectsReadLowEnergy;
+    // The blocking loads' empty frames are the run loop's.
+    game.renderEmptyFrames = RenderEmptyFrames;
     CharGameSetHooks(&game);
     // The model node of a locator is the creature code's to find: until it
     // fills locatorJoint, robot-form hits mark no locator.
@@ -104,6 +107,7 @@ void CharGlueInstall() {
     c.charbaseInit = charbaseInit;
     c.readModCreTypes = ReadCreatureTypes;
     c.backgroundBusy = CharacterBGLoadBusy;
+    c.characterDefFind = [](const char* name) { return CharacterDefFind(&g_characters, name); };
     ShellSetCharacterHooks(&c);
 
     ConfigSetReader(CONFIG_READERS_MAIN, "CREATURE", CreatureBlockRead);

@@ -79,6 +79,7 @@
 #include "vx2api/vx3d/vxscreenshot.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vx3d/vxstage.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -652,6 +653,11 @@ void GameGlueInstall() {
     r.lightSearchAtView = LightSearchAtView;
     r.fogZoneAtCamera = FogZoneAtCamera;
     r.setFog = SetFog;
+    // The texture-animation scripts the start-up reads ("ats" bundle) and
+    // the level state's trigger and group masks, set each frame.
+    r.texAnimLoad = VxTexAnimLoad;
+    r.texAnimSetTriggerMask = VxTexAnimSetTriggers;
+    r.texAnimSetGroupMask = VxTexAnimSetMask;
     ShellSetRenderHooks(&r);
 
     ShellGuiHooks g = g_shellGui;
@@ -666,6 +672,9 @@ void GameGlueInstall() {
     g.drawElements = GuiDrawElements;
     g.openWindow = GuiOpenWindow;
     g.closeAllExcept = GuiCloseAllExcept;
+    g.findWindow = [](const char* name) -> GuiWindow* {
+        return g_guiManager && name ? g_guiManager->FindWindow(name, 0) : nullptr;
+    };
     ShellSetGuiHooks(&g);
 
     // The general particle list is the particle system's (an engine piece),
