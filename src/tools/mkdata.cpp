@@ -18,7 +18,9 @@
 #include "game/shell/splinewriter.h"
 #include "game/fx/cutwriter.h"
 #include "game/fx/vfxscript.h"
+#include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/routewriter.h"
+#include "game/vehicles/base/vehconfigwriter.h"
 #include "game/world/records/physobjtypenames.h"
 #include "game/world/records/physobjtypewriter.h"
 #include "game/world/records/effectids.h"
@@ -223,6 +225,26 @@ std::string LevelLocal() {
     w.Begin({"ScorePoints", "BUILDINGS"}).Line({"Destroy", "250"}).End("EndScorePoints");
     // The square the route networks' search grid covers.
     w.Line({"WorldRoadNetworkSize", std::to_string((int)kRoadWorldSize)});
+    // The level's vehicles: a police patrol round the plaza's spline, which
+    // runs its physics only when the player walks up to it, and one taxi of
+    // traffic on the roads, placed out of the camera's sight.
+    PatrolConfig beat;
+    std::snprintf(beat.name, sizeof beat.name, "PlazaBeat");
+    std::snprintf(beat.spline, sizeof beat.spline, "PatrolLoop");
+    beat.driveType = DDRIVETYPE_POLICECAR;
+    beat.maxVelocity = 15.0f;
+    beat.physicsRange = 12.0f;
+    beat.chase.rangeOn = 8;
+    beat.chase.rangeOff = 30;
+    PatrolBlockWrite(&w, beat);
+    VehicleConfig taxi;
+    std::snprintf(taxi.name, sizeof taxi.name, "Taxi");
+    taxi.driveType = DDRIVETYPE_TAXI;
+    taxi.maxVelocity = 25.0f;
+    taxi.spawnRangeMin = 20.0f;
+    taxi.spawnRangeMax = 120.0f;
+    taxi.physicsRange = 30.0f;
+    VehicleLevelBlockWrite(&w, VEH_TABLE_TRAFFIC, 1, 1, {{taxi, 1}});
     return w.Text();
 }
 

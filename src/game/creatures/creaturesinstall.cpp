@@ -335,4 +335,7 @@ void CreaturesInstallHooks() {
         ops.activeRecord = ActiveRecord;
         PhysObjSetOwnerOps(kind, &ops);
     }
+    // Robots take their vehicle forms from the level's Vehicles module.
+    g_creatManLinks.newForm = VehicleFormNew;
+    g_creatManLinks.releaseForm = VehicleFormRelease;
 }

@@ -10,6 +10,8 @@
 // module name, and so is the direct-drive module that owns the level's
 // vehicles; the shell's partial reset clears its vehicles but the persistent
 // ones, and the shell reads the pad masks of the controls here. The
+// Vehicles module, made by its name after the direct-drive module, holds
+// the robots' vehicle forms. The
 // wheeled-vehicle model answers nothing of the shell: it is
 // made and driven by the ground vehicles that own it, and stepped by the
 // physics scene as its chassis body's controller. What the world folder is
@@ -18,8 +20,12 @@
 
 #include "game/shell/vehicleshooks.h"
 #include "game/vehicles/base/routenetwork.h"
+#include "game/vehicles/base/vehconfig.h"
+#include "game/vehicles/managers/debugradar.h"
 #include "game/vehicles/managers/flowmanager.h"
+#include "game/vehicles/managers/vehiclemanager.h"
 #include "game/vehicles/managers/trafficsettings.h"
+#include "game/vehicles/managers/vehicleform.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/vehworld.h"
@@ -81,6 +87,15 @@ int QuickCastQueryCandidates(const VxVec* from, const VxVec* direction, f32 leng
     return 1;
 }
 
+// The vehicle manager's answers to the shell: whether anybody chases the
+// player, and the clear of its response and traffic sets.
+int ResponseActive() { return VehicleManagerChasingCount() > 0; }
+void VehicleSetsClear() {
+    if (!g_vehicleManager) return;
+    g_vehicleManager->ResponseSetClear();
+    g_vehicleManager->TrafficSetClear();
+}
+
 }  // namespace
 
 void VehiclesInstallHooks() {
@@ -93,9 +108,17 @@ void VehiclesInstallHooks() {
     hooks.setTrafficOverride = VehicleSetTrafficOverride;
     hooks.vehiclesDDReset = VehiclesDDReset;
     hooks.controlMask = ControlMask;
+    hooks.responseActive = ResponseActive;
+    hooks.vehicleSetsClear = VehicleSetsClear;
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
     VehiclesDDRegister();
+    VehiclesModuleRegister();
+    // The level-local vehicle blocks, the vehicle manager they fill and the
+    // debug radar's layout module.
+    VehConfigRegisterReaders();
+    VehicleManagerRegister();
+    DebugRadarRegister();
     VehWorldLinks links = g_vehWorld;
     links.quickCastCount = QuickCastCount;
     VehWorldSetLinks(&links);

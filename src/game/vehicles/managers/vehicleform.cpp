@@ -1,6 +1,184 @@
 #include "game/vehicles/managers/vehicleform.h"
 
+#include <cmath>
+#include <new>
+
+#include "game/shell/creatureshooks.h"
+#include "game/shell/gabimeter.h"
+#include "game/shell/modules.h"
+#include "game/vehicles/actors/aircraft.h"
+#include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/vehicleweaponsets.h"
+#include "game/vehicles/base/ddrivetype.h"
+#include "game/vehicles/base/vehconfig.h"
+#include "game/vehicles/managers/vehiclesdd.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/recordutil.h"
+#include "game/shell/gametime.h"
+#include "game/world/records/effectids.h"
+#include "game/world/records/pfxloop.h"
+#include "game/world/records/physobj.h"
+#include "game/world/state/explosions.h"
+
+cVehicles* g_vehicles = nullptr;
+
+namespace {
+
+// Drive types of the form kinds 0 .. 27; 0 where the kind has none. Kinds
+// past the table drive an ambulance.
+constexpr u32 kFormDriveTypes[28] = {
+    DDRIVETYPE_ALDRIXCAR,        DDRIVETYPE_WEXBOLTCAR,        DDRIVETYPE_WEXBOLTCAR_09,  DDRIVETYPE_TAMBERCAR,
+    DDRIVETYPE_AMBULANCE,        DDRIVETYPE_CORVATHCAR,        DDRIVETYPE_DRAXMOORJET,    DDRIVETYPE_VELKRYSJET,
+    DDRIVETYPE_MURKAN_HELI,      DDRIVETYPE_SENTRAXCAR,        DDRIVETYPE_AMBULANCE,      DDRIVETYPE_AMBULANCE,
+    DDRIVETYPE_HACKMAWCAR,       DDRIVETYPE_GRUNDELCAR,        DDRIVETYPE_WRENLOCK_HELI,  0,
+    DDRIVETYPE_AMBULANCE,        DDRIVETYPE_HELI,              DDRIVETYPE_MIG,            DDRIVETYPE_DRONECAR,
+    DDRIVETYPE_DRONEFORKLIFT,    DDRIVETYPE_DRONECEMENTMIXER,  DDRIVETYPE_DRONEMIG,       DDRIVETYPE_DRONEARMOURCAR,
+    DDRIVETYPE_DRONEPICKUP,      DDRIVETYPE_DRONETOWTRUCK,     DDRIVETYPE_ALDRIXCAR_Q1,   DDRIVETYPE_DRAXMOORJET_Q1,
+};
+
+// The handling presets; NaN marks a field the preset leaves as it was.
+constexpr f32 X = __builtin_nanf("");
+constexpr f32 kPresets[5][HANDLING_FIELDS] = {
+    {2000, 500, X, 5000, 0.25f, 3, 0.3f, 0.3f, 1.5f, 1.5f, 2, 6, 3, 4, 3, 3, 1.2f, 1.2f, 15, 0, 150, 155, 0.4f, 0.1f, 1.5f},
+    {4000, 500, X, 4000, 0.25f, 3, 0.7f, 0.7f, 1.5f, 1.5f, X, 6, X, 4, X, 3, 1.2f, 1.2f, 15, 0, 150, 155, 0.4f, 0.1f, 1.5f},
+    {3000, 500, X, 3000, 0.25f, 3, 0.3f, 0.3f, 1.5f, 1.5f, X, 6, X, 4, X, 3, 1.2f, 1.2f, 15, 0, 150, 155, 0.4f, 0.1f, 1.5f},
+    {750, 500, X, 5000, 0.25f, 3, 0.4f, 0.4f, 1, 1, 2, 3, 2, 5, 4, 3, 1.2f, 1.2f, 3.5f, 30, 20, 90, 0.4f, X, X},
+    {2000, 500, X, 5000, 0.25f, 3, 0.3f, 0.3f, 1.5f, 1.5f, 2, 6, 3, 4, 2, 3, 1.2f, 1.2f, 15, 0, 150, 155, 0.4f, 0.1f, 1.5f},
+};
+
+f32 g_tuning[HANDLING_FIELDS];
+bool g_tuningReady = false;
+
+void ApplyPreset(int preset) {
+    const f32* p = kPresets[preset - 1];
+    for (int i = 0; i < HANDLING_FIELDS; ++i)
+        if (p[i] == p[i]) g_tuning[i] = p[i];
+}
+
+void EnsureTuning() {
+    if (g_tuningReady) return;
+    for (f32& f : g_tuning) f = 0.0f;
+    ApplyPreset(5);
+    g_tuningReady = true;
+}
+
+bool OwnerIsPlayer(Creature* c) {
+    return c && g_shellCreature.secondFlagWord && (g_shellCreature.secondFlagWord(c) & 0x4000u) != 0;
+}
+
+}  // namespace
+
+u32 VehicleFormDriveType(s32 kind) {
+    if (kind < 0) return 0;
+    return kind < 28 ? kFormDriveTypes[kind] : (u32)DDRIVETYPE_AMBULANCE;
+}
+
+s32 VehicleFormWeaponSetKind(s32 kind) {
+    switch (kind) {
+    case 6: case 27: return 18;
+    case 7: return 17;
+    case 8: return 16;
+    default: return -1;
+    }
+}
+
+int VehicleHandlingPreset(s32 kind) {
+    switch (kind) {
+    case 3: return 1;
+    case 0: case 26: return 2;
+    case 5: return 3;
+    case 20: return 4;
+    default: return 5;
+    }
+}
+
+void VehicleHandlingSelect(s32 kind) {
+    EnsureTuning();
+    ApplyPreset(VehicleHandlingPreset(kind));
+}
+
+const f32* VehicleHandlingTuning() {
+    EnsureTuning();
+    return g_tuning;
+}
+
+void VehicleHandlingReset() { g_tuningReady = false; }
+
+bool VehicleForm::Init(s32 formKind) {
+    if (used) return false;
+    u32 type = VehicleFormDriveType(formKind);
+    if (type == 0) return false;
+    used = 1;
+    kind = formKind;
+    ground = FormGroundControl();
+    air = FormAirControl();
+    ground.form = this;
+    air.form = this;
+    weaponSetKind = -1;
+    vehicle = nullptr;
+    vehicleIndex = -1;
+    if (g_vehiclesDD) {
+        s32 index = g_vehiclesDD->CreateVehicle(type, &VxMtxIdentity, false);
+        if (index >= 0) {
+            vehicleIndex = index;
+            vehicle = g_vehiclesDD->GetVehicle((u32)index);
+        }
+    }
+    if (!vehicle) return false;
+    vehicle->flags |= DDV_VEHICLE_FORM;
+    if (PhysObj* o = vehicle->GetPhysObj()) o->kind = PHYSOBJ_KIND_VEHICLE_FORM;
+    if (vehicle->air) weaponSetKind = VehicleFormWeaponSetKind(formKind);
+    return true;
+}
+
+void VehicleForm::SetActive(bool on, Creature* owner) {
+    creature = owner;
+    if (!vehicle) return;
+    bool player = OwnerIsPlayer(owner);
+    if (player && on) VehicleHandlingSelect(kind);
+    if (on && vehicle->ground && g_shellCreature.position) {
+        VxVec p;
+        if (g_shellCreature.position(owner, &p)) {
+            VuMtx m = VxMtxIdentity;
+            VxMtxSetTranslation(&m, VxVecTemp(p.x, p.y, p.z));
+            vehicle->Reset(&m);
+        }
+    }
+    vehicle->SetActive(on, player);
+    vehicle->flags &= (u8)~DDV_FORM_SHOWN;
+    // A flying form builds its weapon set the first time it is switched on.
+    if (on && vehicle->air && weaponSetKind != -1 && !VehicleWeaponSetOf(vehicle))
+        VehicleWeaponSetAttach(&g_vehicleWeapons, vehicle, weaponSetKind);
+    active = on ? 1 : 0;
+    if (PhysObj* o = vehicle->GetPhysObj()) {
+        o->owner = owner;
+        if (player && vehicle->ground) o->flags3 = (u8)((o->flags3 | 0x80) & ~0x40);
+        if (owner && g_shellCreature.creatureGetEnergy) {
+            if (on) {
+                f32 e = g_shellCreature.creatureGetEnergy(owner);
+                if (e > (f32)o->maxEnergy) o->maxEnergy = (s16)(e < 32767.0f ? e : 32767.0f);
+                o->SetEnergy(e);
+            } else if (g_shellCreature.creatureSetEnergy) {
+                g_shellCreature.creatureSetEnergy(owner, o->energy);
+            }
+        }
+    }
+    ground.featFlags = 0;
+    ground.jumpDistance = ground.landingTimer = ground.speedDistance = ground.slideDistance = 0.0f;
+    ground.slideCooldown = ground.fireHold = ground.lightTimer = ground.smokeTimer = 0.0f;
+    ground.slideHoldTicks = 0;
+}
+
+void VehicleForm::SwitchOff() {
+    if (!vehicle) return;
+    vehicle->SetActive(false, false);
+    active = 0;
+}
+
+void VehicleForm::ResetAt(const VuMtx* matrix) {
+    if (vehicle) vehicle->Reset(matrix);
+}
 
 VuMtx VehicleForm::GetMatrix() const {
     const VuMtx* m = vehicle ? vehicle->GetMatrix() : nullptr;
@@ -30,3 +208,202 @@ RigidBody* VehicleForm::GetBody() const { return vehicle ? vehicle->GetBody() : 
 bool VehicleForm::IsActive() const { return vehicle && vehicle->IsActive(); }
 
 bool VehicleForm::IsWrecked() const { return vehicle && vehicle->IsWrecked(); }
+
+bool VehicleForm::IsDestroyed() const { return vehicle && vehicle->HasWreckFlag(); }
+
+bool VehicleForm::IsAircraft() const { return vehicle && vehicle->air; }
+
+u32 VehicleForm::GetWheelCount() const {
+    return vehicle && !vehicle->air && vehicle->ground ? vehicle->ground->wheeled.wheelCount : 0u;
+}
+
+VehicleWeaponSet* VehicleForm::GetWeaponSet() const {
+    return vehicle && vehicle->air ? VehicleWeaponSetOf(vehicle) : nullptr;
+}
+
+void VehicleForm::SetAirHeightOffset(f32 value) {
+    if (vehicle && vehicle->air) vehicle->air->aircraft.state.goalHeightOffset = value;
+}
+
+void VehicleForm::SetAIDrive(bool on, u32 mode) {
+    (void)mode;
+    if (!vehicle || vehicle->air || !vehicle->ground) return;
+    DDGroundVehicle* g = vehicle->ground;
+    g->flags = (u8)(on ? (g->flags | DDG_AI_DRIVING) : (g->flags & ~DDG_AI_DRIVING));
+    g->flags &= (u8)~DDG_STOP_REQUESTED;
+}
+
+void VehicleForm::SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, u32 flagWord, f32 secondSpeed) {
+    if (!vehicle) return;
+    if (vehicle->air) vehicle->air->aircraft.SetDriveTarget(target, look, speed, secondSpeed);
+    else if (vehicle->ground) vehicle->ground->SetDriveTarget(target, look, speed, flagWord, secondSpeed);
+}
+
+void VehicleForm::DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secondSpeed) {
+    if (!vehicle) return;
+    VuVec d;
+    const f32 len = DistAndDelta(GetPosition(), *point, &d);
+    const VuVec look = len > 1e-6f ? point->Add(d.Scale(1.0f / len)) : *point;
+    SetDriveTarget(point, &look, speed, flagWord, secondSpeed);
+}
+
+void VehicleForm::GroundControl() {
+    if (!vehicle || !vehicle->ground || !OwnerIsPlayer(creature)) return;
+    DDGroundVehicle* g = vehicle->ground;
+    WheeledVehicle& w = g->wheeled;
+    FormGroundControl& c = ground;
+    const f32 dt = GameFrameTime;
+    const PhysObj* o = vehicle->GetPhysObj();
+    const f32 impacts = o ? o->impactSpeedSum : 0.0f;
+    VuVec v;
+    vehicle->GetVelocity(&v);
+    const f32 speed = v.Length();
+    const f32* score = g_gameState.responseScoring;
+    u8 feats = (u8)(c.featFlags & (FORM_FEAT_SLIDING | FORM_FEAT_SIREN));
+    if (c.featFlags & FORM_FEAT_AIRBORNE) feats |= FORM_FEAT_AIRBORNE_LAST;
+    if (c.featFlags & FORM_FEAT_FAST) feats |= FORM_FEAT_FAST_LAST;
+
+    // Jump: airborne and moving; the meter fills once past 10 m of flight.
+    const bool airborne =
+        w.GetAirborne() >= FORM_JUMP_AIRBORNE && w.forwardSpeed >= FORM_JUMP_MIN_SPEED && impacts <= 1.0f;
+    if (airborne) {
+        feats |= FORM_FEAT_AIRBORNE;
+        c.jumpDistance += speed * dt;
+        if (c.jumpDistance > FORM_JUMP_DISTANCE) g_gameState.AddGabi(score[SCORE_JUMP] * dt);
+        if (speed > 0.0f) GabiFeatEvent(3);
+    } else if (feats & FORM_FEAT_AIRBORNE_LAST) {
+        if (c.jumpDistance > FORM_JUMP_DISTANCE) c.landingTimer = 3.0f;
+        c.jumpDistance = 0.0f;
+    }
+    if (c.landingTimer > 0.0f) c.landingTimer -= dt;
+
+    // Slide: moving with a side speed of 2.5 mph or more, after the
+    // cool-down; a stopped car holds its slide for 51 ticks.
+    if (c.slideCooldown > 0.0f) c.slideCooldown -= dt;
+    const VuMtx* m = vehicle->GetMatrix();
+    const f32 side = m ? std::fabs(v.x * m->m[0] + v.y * m->m[1] + v.z * m->m[2]) : 0.0f;
+    bool sliding = false;
+    if (speed < 0.01f && (c.featFlags & FORM_FEAT_SLIDING)) {
+        sliding = ++c.slideHoldTicks <= FORM_SLIDE_HOLD_TICKS;
+    } else if (c.slideCooldown <= 0.0f && speed >= 0.01f && side >= FORM_SLIDE_SIDE_SPEED) {
+        sliding = true;
+        c.slideHoldTicks = 0;
+        c.slideDistance += speed * dt;
+        if (c.slideDistance > FORM_SLIDE_DISTANCE) {
+            GabiFeatEvent(4);
+            g_gameState.AddGabi(score[SCORE_SLIDE] * dt);
+        }
+    }
+    if (sliding) {
+        feats |= FORM_FEAT_SLIDING;
+    } else {
+        feats &= (u8)~FORM_FEAT_SLIDING;
+        if (c.featFlags & FORM_FEAT_SLIDING) {
+            if (c.slideDistance > FORM_SLIDE_DISTANCE) c.slideCooldown = 1.0f;
+            c.slideDistance = 0.0f;
+            c.slideHoldTicks = 0;
+        }
+    }
+
+    // Speed: past 95 mph for more than 5 m.
+    if (speed > FORM_FAST_SPEED) {
+        feats |= FORM_FEAT_FAST;
+        c.speedDistance += speed * dt;
+        if (c.speedDistance > FORM_FAST_DISTANCE) {
+            GabiFeatEvent(2);
+            g_gameState.AddGabi(score[SCORE_SPEEDY] * dt);
+        }
+    } else {
+        c.speedDistance = 0.0f;
+    }
+    c.featFlags = feats;
+
+    // Damage smoke: a hard knock keeps the car from righting itself in the
+    // air for five seconds.
+    if (impacts > FORM_SMOKE_IMPACTS) c.smokeTimer = 5.0f;
+    if (c.smokeTimer > 0.0f) {
+        c.smokeTimer -= dt;
+        w.flags |= WV_NO_AIR_RIGHTING;
+    } else {
+        w.flags &= (u8)~WV_NO_AIR_RIGHTING;
+    }
+}
+
+cVehicles::cVehicles() {
+    type = QL_VEHICLES;
+    ObjectSkinClear();  // before the level-local file dresses the vehicle parts again
+    VehicleWeaponSetsForget();
+    g_vehicles = this;
+}
+
+cVehicles::~cVehicles() {
+    for (u32 i = usedCount; i > 0; --i) Release(usedList[i - 1]);
+    if (g_vehicles == this) g_vehicles = nullptr;
+}
+
+VehicleForm* cVehicles::Take(s32 formKind) {
+    for (VehicleForm& f : forms) {
+        if (f.used) continue;
+        if (!f.Init(formKind)) {
+            f = VehicleForm();
+            return nullptr;
+        }
+        usedList[usedCount++] = &f;
+        return &f;
+    }
+    return nullptr;
+}
+
+void cVehicles::Release(VehicleForm* form) {
+    for (u32 i = 0; i < usedCount; ++i) {
+        if (usedList[i] != form) continue;
+        if (form->vehicleIndex >= 0 && g_vehiclesDD) g_vehiclesDD->SetUntargetable((u32)form->vehicleIndex);
+        form->vehicleIndex = -1;
+        form->vehicle = nullptr;
+        form->creature = nullptr;
+        form->used = 0;
+        form->active = 0;
+        usedList[i] = usedList[--usedCount];
+        usedList[usedCount] = nullptr;
+        return;
+    }
+}
+
+void cVehicles::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
+    (void)record, (void)cursor, (void)end;
+    VehicleHandlingReset();
+}
+
+void cVehicles::Process(ThingContext* context, VxPad** pads) {
+    (void)context, (void)pads;
+    for (u32 i = 0; i < usedCount; ++i) {
+        VehicleForm* f = usedList[i];
+        if (f->vehicle && f->vehicle->IsActive() && f->vehicle->ground) f->GroundControl();
+    }
+    g_explosionRing.ProcessFrame(GameFrameCounterNow());
+    PfxLoopList::Sweep();
+}
+
+void cVehicles::Draw() {
+    for (u32 i = 0; i < usedCount; ++i) {
+        VehicleForm* f = usedList[i];
+        if (!f->vehicle || !f->vehicle->IsActive()) continue;
+        u32 word = f->creature && g_shellCreature.flagWord ? g_shellCreature.flagWord(f->creature) : 0u;
+        u32 state = word & 0x1c0u;
+        bool shown = (word & 0x40000u) && (state == 0 || state == (3u << 6));
+        f->vehicle->flags = (u8)(shown ? (f->vehicle->flags | DDV_FORM_SHOWN) : (f->vehicle->flags & ~DDV_FORM_SHOWN));
+    }
+}
+
+VehicleForm* VehicleFormNew(s32 kind) { return g_vehicles ? g_vehicles->Take(kind) : nullptr; }
+
+void VehicleFormRelease(VehicleForm* form) {
+    if (g_vehicles && form) g_vehicles->Release(form);
+}
+
+void VehiclesModuleRegister() {
+    ThingFactoryRegister(MODULE_VEHICLES, sizeof(cVehicles), [](void* memory, u8** cursor, u8** end, u32) -> thing* {
+        (void)cursor, (void)end;
+        return new (memory) cVehicles();
+    });
+}
