@@ -66,7 +66,8 @@ endforeach()
 run_script("60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN" 500)
 include(${CMAKE_CURRENT_LIST_DIR}/scenedraws.cmake)
 count_sample_draws("${draws}")
-if(others OR NOT props EQUAL 2 OR quads LESS 1 OR sides LESS 1)
+# The two props and any PART chips of the plaza, which use the red prop's model.
+if(others OR props LESS 2 OR quads LESS 1 OR sides LESS 1)
   message(FATAL_ERROR "the level chosen on the frontend did not load: the last frame draws ${quads} quads, "
                       "${sides} buildings, ${props} props and other strips '${others}'\n${draws}")
 endif()

@@ -21,6 +21,7 @@
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/routewriter.h"
 #include "game/vehicles/base/vehconfigwriter.h"
+#include "game/world/records/partformat.h"
 #include "game/world/records/physobjtypenames.h"
 #include "game/world/records/physobjtypewriter.h"
 #include "game/world/records/effectids.h"
@@ -621,6 +622,44 @@ int LevelParticles(Bytes* out, std::string* why) {
     p.detailMask = 7;
     ParPlacementCount = 1;
     return WriteParticleList(PAR_LIST_LEVEL, out, why, "the level's particle list does not fit its image");
+}
+
+// The level's PART list (Level.par): chips of the red prop's model thrown
+// up between the two props on a schedule, bouncing on the plaza and ending
+// when their life runs out.
+Bytes LevelParts() {
+    PartFileType t{};
+    for (u8& scene : t.modelScene) scene = 0xFF;
+    std::strcpy(t.name, "PlazaChips");
+    t.modelScene[0] = 0;  // the level's World scene
+    std::strcpy(t.modelNames[0], "prop_red");
+    t.instanceScale = 0.15f;
+    t.debrisScale = 1.0f;
+    t.baseMaxLife = 3.0f;
+    t.randomMaxLife = 1.0f;
+    t.emitterVelocity = 4.0f;
+    t.gravity = -9.0f;
+    t.emitsPerSecond = 6.0f;
+    t.bounce = 0.5f;
+    t.randomEmit[0] = t.randomEmit[2] = 1.5f;
+    t.randomEmit[1] = 0.5f;
+    t.onTime = 2.0f;
+    t.offTime = 3.0f;
+    t.rotationVariation[0] = t.rotationVariation[1] = t.rotationVariation[2] = 32768;
+    t.flags = 0x80;  // "Rotate Randomly"
+    t.trail1Rate = t.trail2Rate = 60.0f;
+    t.cutoffRadius = 0.0f;
+    t.tint[0] = t.tint[1] = t.tint[2] = 1.0f;
+    PartFileEmitter e{};
+    e.position[0] = 0.0f;
+    e.position[1] = 0.5f;
+    e.position[2] = 20.0f;
+    std::strcpy(e.type, "PlazaChips");
+    PartFileImage image;
+    image.types = {t};
+    image.emitters = {e};
+    const std::vector<u8> bytes = PartFileWriteBytes(image);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 // The general particle list (misc/general.ptl, read at start-up for every
@@ -1379,6 +1418,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);
+    add(level + "/Level.par", LevelParts());
     Bytes general;
     if (!GeneralParticles(&general, why)) return 0;
     add("misc/general.ptl", general);

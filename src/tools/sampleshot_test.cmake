@@ -184,7 +184,9 @@ count_sample_draws("${draws}")
 if(others)
   message(FATAL_ERROR "the last frame draws a strip of no scene object: ${others}")
 endif()
-if(NOT props EQUAL 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
+# The two props, and the plaza's PART chips thrown between them, drawn with
+# the red prop's model.
+if(NOT props GREATER 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
   message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
 endif()
 # The GUI is drawn once a frame, over the world: the title's three buttons,

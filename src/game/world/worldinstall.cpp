@@ -3,8 +3,13 @@
 // back, so entries others filled stay.
 #include "game/world/worldinstall.h"
 
+#include <cstring>
+
 #include "game/shell/worldhooks.h"
 #include "game/world/managers/physman.h"
+#include "game/world/records/partfile.h"
+#include "game/world/state/partemitters.h"
+#include "game/world/state/partinstances.h"
 #include "game/world/managers/projectileman.h"
 #include "game/world/managers/quickcast.h"
 #include "game/world/managers/pickups.h"
@@ -184,13 +189,34 @@ void ProjectilesResetHook() {
     if (g_projectileManager) g_projectileManager->Reset();
 }
 
+// The PART debris system as the effects manager, the VFX player and the
+// effect ids reach it.
+s32 PartListLoadHook(const char* name, s32 kind, VxScene* scene) { return PartFileLoadForScene(name, kind, scene); }
+void PartListStopHook(s32 set) {
+    PartSetDisable(set);
+    PartSetUnload(set);
+}
+const char* PartTypeNameHook(s32 type) {
+    static char names[PART_TYPES][PART_NAME_SIZE + 1];
+    const PartType* t = PartTypeGet(type);
+    if (!t) return nullptr;
+    std::memcpy(names[type], t->name, PART_NAME_SIZE);
+    names[type][PART_NAME_SIZE] = 0;
+    return names[type];
+}
+s32 PartStartScaledHook(s32 type, const VxVec* position, u32 bursts, f32 scale) {
+    return PartStartScaledEmitter(type, position, bursts, scale);
+}
+// A PART row of the effect ids: one burst of its type's emitter at the point.
+void PartBurst(s32 type, const VxVec* position, f32, f32, const VuMtx*) { PartStartEmitter(type, position, 1); }
+
 }  // namespace
 
 void WorldInstallHooks() {
-    // PART rows wait for the PART debris system.
     PfxBurstOps bursts{};
     bursts.particle = ParticleBurst;
     bursts.particleOriented = ParticleBurstOriented;
+    bursts.part = PartBurst;
     PfxSetBurstOps(&bursts);
     PhysManRegister();
     SceneManagerRegister();
@@ -238,5 +264,21 @@ void WorldInstallHooks() {
     w.projectilesReset = ProjectilesResetHook;
     w.quickCastReset = QuickCastResetHook;
     w.quickCastSetRange = QuickCastSetRangeHook;
+    w.partSystemInit = PartSystemInit;
+    w.partListLoad = PartListLoadHook;
+    w.partListStart = PartSetEnable;
+    w.partListStop = PartListStopHook;
+    w.partUpdate = PartUpdate;
+    w.partDraw = PartDrawAll;
+    w.partReset = PartResetInstances;
+    w.partTypeFind = PartTypeFind;
+    w.partTypeName = PartTypeNameHook;
+    w.partTypeOnTimeMax = PartTypeMaxOnTime;
+    w.partTypeOffTimeMax = PartTypeMaxOffTime;
+    w.partTypeScaled = PartTypeScaled;
+    w.partStartEmitterScaled = PartStartScaledHook;
+    w.partEmitterCreate = PartEmitterCreate;
+    w.partEmitterRelease = PartEmitterRemove;
+    w.partEmitterSetPosition = PartEmitterSetPosition;
     ShellSetWorldHooks(&w);
 }

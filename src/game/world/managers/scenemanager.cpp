@@ -7,6 +7,7 @@
 // anything else is dropped from 250 straight down onto the ground under it
 // (or set at y 50 when nothing is there) and put to sleep.
 #include "game/world/managers/scenemanager.h"
+#include "game/world/state/partsweep.h"
 
 #include <cmath>
 #include <new>
@@ -269,6 +270,7 @@ SceneManager::~SceneManager() {
     if (bodies) bodies->ReleaseAll();
     bodies = nullptr;
     if (PhysWorldGet() == world) PhysWorldSet(nullptr);
+    PartSetPhysicsScene(nullptr, 1);
 }
 
 void SceneManager::EnterLevel(LevelRecord*, u8**, u8**) {}
@@ -322,6 +324,7 @@ void SceneManager::BuildWorld(u8** cursor, u8** end) {
     PhysWorldSet(world);
     if (world->GetStaticWorld()) {
         CollisionSetWorld(world->GetStaticWorld());
+        PartSetPhysicsScene(world, 1);  // PART debris bounces off the static world
         if (g_shellEditor.setCollisionWorld) g_shellEditor.setCollisionWorld(world->GetStaticWorld(), 0);
     }
 }
