@@ -12,16 +12,23 @@
 #include "game/vehicles/actors/vehicleweaponsets.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/vehconfig.h"
+#include "game/vehicles/base/vehmath.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/recordutil.h"
 #include "game/shell/gametime.h"
+#include "game/shell/levelstate.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/pfxloop.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/explosions.h"
+#include "pc/vxpad.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
 
 cVehicles* g_vehicles = nullptr;
+HandlingAssistState g_handlingAssist;
+bool g_handlingAssistOn = true;
 
 namespace {
 
@@ -103,7 +110,10 @@ const f32* VehicleHandlingTuning() {
     return g_tuning;
 }
 
-void VehicleHandlingReset() { g_tuningReady = false; }
+void VehicleHandlingReset() {
+    g_tuningReady = false;
+    g_handlingAssist = HandlingAssistState();
+}
 
 bool VehicleForm::Init(s32 formKind) {
     if (used) return false;
@@ -217,6 +227,14 @@ u32 VehicleForm::GetWheelCount() const {
     return vehicle && !vehicle->air && vehicle->ground ? vehicle->ground->wheeled.wheelCount : 0u;
 }
 
+bool VehicleForm::GetWheelMatrix(u32 i, VuMtx* out) const {
+    if (!out || i >= GetWheelCount()) return false;
+    const Wheel* w = vehicle->ground->wheeled.wheels[i];
+    if (!w) return false;
+    *out = w->worldMatrix;
+    return true;
+}
+
 VehicleWeaponSet* VehicleForm::GetWeaponSet() const {
     return vehicle && vehicle->air ? VehicleWeaponSetOf(vehicle) : nullptr;
 }
@@ -239,12 +257,12 @@ void VehicleForm::SetDriveTarget(const VuVec* target, const VuVec* look, f32 spe
     else if (vehicle->ground) vehicle->ground->SetDriveTarget(target, look, speed, flagWord, secondSpeed);
 }
 
+void VehicleForm::SetHalt(bool on) {
+    if (vehicle) vehicle->RequestStop(on);
+}
+
 void VehicleForm::DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secondSpeed) {
-    if (!vehicle) return;
-    VuVec d;
-    const f32 len = DistAndDelta(GetPosition(), *point, &d);
-    const VuVec look = len > 1e-6f ? point->Add(d.Scale(1.0f / len)) : *point;
-    SetDriveTarget(point, &look, speed, flagWord, secondSpeed);
+    if (vehicle) vehicle->DriveTo(point, speed, flagWord, secondSpeed);
 }
 
 void VehicleForm::GroundControl() {
@@ -327,6 +345,115 @@ void VehicleForm::GroundControl() {
     } else {
         w.flags &= (u8)~WV_NO_AIR_RIGHTING;
     }
+    if (g_handlingAssistOn) HandlingAssist();
+}
+
+void VehicleForm::HandlingAssist() {
+    if (!vehicle || !vehicle->ground) return;
+    DDGroundVehicle* g = vehicle->ground;
+    WheeledVehicle& w = g->wheeled;
+    RigidBody* body = w.GetChassis();
+    if (!body || w.GetAirborne() > 0.9f || w.forwardSpeed < 1.0f) return;
+    const f32* tuning = VehicleHandlingTuning();
+    auto t = [tuning](int field) { return tuning[field - 1]; };  // fields 1 .. 25
+    HandlingAssistState& st = g_handlingAssist;
+    const f32 dt = GameFrameTime;
+    const DriveInput& in = g->input;
+
+    w.brakeForce = t(4);
+    w.downforce = t(5);
+    w.steerResponse = t(6);
+    if (t(3) > 0.0f && w.chassisMass) w.chassisMass->SetMass(t(3));
+
+    // The boost control held on the player's pad.
+    const u32 held = g_gameState.pad ? g_gameState.pad->buttons : 0u;
+    if (held & 0x40u) {
+        st.lockTarget[0] = LerpClamped(t(11), t(7), ClampFloat(std::fabs(w.forwardSpeed) * 0.04474829f, 0.0f, 1.0f) * dt * 30.0f);
+        st.lockTarget[1] = t(8);
+    } else {
+        st.lockTarget[0] = t(9);
+        st.lockTarget[1] = t(10);
+    }
+    w.lowSpeedLock = LerpClamped(w.lowSpeedLock, st.lockTarget[0], 15.0f * dt);
+    w.highSpeedLock = LerpClamped(w.highSpeedLock, st.lockTarget[1], 15.0f * dt);
+
+    auto holdFraction = [&]() {
+        const f32 q = (st.steerHold - t(24)) / (t(25) - t(24));
+        return q == q ? ClampFloat(q, 0.0f, 1.0f) : 0.0f;
+    };
+    f32 h = holdFraction();
+    const f32 sp = std::fabs(w.speed) * 0.008938889f;
+    f32 gripStatic = LerpClamped(LerpClamped(t(12), t(14), h), t(12), sp);
+    f32 gripSliding = LerpClamped(LerpClamped(t(13), t(15), h), t(13), sp);
+
+    // The steer held hard one way for a while loosens the lock.
+    const f32 steer = in.steer;
+    if ((steer > 0.0f && st.steerRight == 0) || (steer < 0.0f && st.steerRight == 1)) st.steerHold = 0.0f;
+    if (std::fabs(steer) <= 0.75f) {
+        st.steerHold = std::fmax(st.steerHold - 5.0f * dt, 0.0f);
+    } else {
+        st.steerHold = std::fmin(st.steerHold + dt, t(25));
+        st.steerRight = steer >= 0.0f ? 1 : 0;
+    }
+    h = holdFraction();
+    w.lowSpeedLock = LerpClamped(w.lowSpeedLock, t(9), dt * h * 30.0f);
+    w.highSpeedLock = LerpClamped(w.highSpeedLock, t(10), dt * h * 30.0f);
+
+    // The slip angle past the preset's lower angle, in a window that closes
+    // as the slide goes on.
+    const VuMtx& m = body->transform;
+    const VuVec right(m.m[0], m.m[1], m.m[2]), ahead(m.m[8], m.m[9], m.m[10]), at(m.m[12], m.m[13], m.m[14]);
+    VuVec v;
+    vehicle->GetVelocity(&v);
+    const f32 vLen = v.Length();
+    const f32 slip = vLen > 1e-6f ? (f32)VehAngAsin(VxVecDot(&right, &v) / vLen) * 0.005493164f : 0.0f;
+    const f32 u = ClampFloat((st.slideTime - 0.5f) / t(19), 0.0f, 1.0f);
+    const f32 lower = LerpClamped(t(21), 1.0f, u);
+    const f32 window = (t(22) - lower) * (1.0f - u);
+    const f32 excess = slip >= 0.0f ? std::fmax(slip - lower, 0.0f) : std::fmin(slip + lower, 0.0f);
+    // A closed window leaves the whole push, never more.
+    const f32 share = window > 1e-6f ? ClampFloat(excess / window, -1.0f, 1.0f)
+                                     : (excess > 0.0f ? 1.0f : excess < 0.0f ? -1.0f : 0.0f);
+    f32 a = share * ClampFloat((w.forwardSpeed - 4.4694443f) * 0.11187073f, 0.0f, 1.0f);
+    if (st.holdTimer > 0.0f) {
+        st.holdTimer = std::fmax(st.holdTimer - dt, 0.0f);
+        a *= 1.0f - st.holdTimer * 0.5f;
+    }
+
+    if (!(in.controlFlags & DRIVE_HANDBRAKE)) {
+        if (a == 0.0f) {
+            st.slideTime = 0.0f;
+            w.engineForce = LerpClamped(w.engineForce, t(1), 7.5f * dt);
+        } else {
+            st.slideTime += dt;
+            if (body->mass)
+                body->mass->AddForceAtPoint(right.Scale(-w.mass * t(20) * a), at.Sub(ahead.Scale(2.0f)));
+            w.engineForce = LerpClamped(w.engineForce, t(2), u);
+            gripStatic *= t(23);
+            gripSliding *= t(23);
+        }
+        for (u32 i = 0; i < w.wheelCount; ++i) {
+            Wheel* wh = w.wheels[i];
+            if (!wh) continue;
+            wh->slidingFriction = LerpClamped(wh->slidingFriction, gripSliding, 15.0f * dt);
+            wh->staticFriction = LerpClamped(wh->staticFriction, gripStatic, 15.0f * dt);
+        }
+        return;
+    }
+    // The handbrake: the rear wheels let go, the front ones bite.
+    st.slideTime = 0.0f;
+    st.holdTimer = std::fmin(st.holdTimer + t(16) * dt, 2.0f);
+    const f32 r = 7.5f * dt;
+    w.engineForce = LerpClamped(w.engineForce, t(1), r);
+    w.lowSpeedLock = LerpClamped(w.lowSpeedLock, t(17), r);
+    w.highSpeedLock = LerpClamped(w.highSpeedLock, t(18), r);
+    for (u32 i = 0; i < w.wheelCount; ++i) {
+        Wheel* wh = w.wheels[i];
+        if (!wh) continue;
+        const bool front = wh->position.z >= 0.0f;
+        wh->slidingFriction = LerpClamped(wh->slidingFriction, front ? 2.0f * gripSliding : 0.6f * t(15), r);
+        wh->staticFriction = LerpClamped(wh->staticFriction, front ? 2.0f * gripStatic : 0.6f * t(14), r);
+    }
 }
 
 cVehicles::cVehicles() {
@@ -372,6 +499,7 @@ void cVehicles::Release(VehicleForm* form) {
 void cVehicles::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     (void)record, (void)cursor, (void)end;
     VehicleHandlingReset();
+    LevelStateMemMarkEnd("cVehicles EnterLevel");
 }
 
 void cVehicles::Process(ThingContext* context, VxPad** pads) {

@@ -89,11 +89,17 @@ struct VehicleForm {
     bool IsDestroyed() const;
     bool IsAircraft() const;
     u32 GetWheelCount() const;
+    // Wheel i's world frame of a ground form; false (out untouched) for an
+    // air form or a wheel it does not have.
+    bool GetWheelMatrix(u32 i, VuMtx* out) const;
     // The weapon set of a flying form (built when first switched on); null
     // otherwise.
     VehicleWeaponSet* GetWeaponSet() const;
     void SetAirHeightOffset(f32 value);  // air only
+    // Ground only: the AI drives (the stop request cleared with it).
     void SetAIDrive(bool on, u32 mode);
+    // Ground only: the stop request that halts an AI-driven vehicle.
+    void SetHalt(bool on);
     void SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, u32 flagWord, f32 secondSpeed);
     // Looks one unit past the point, seen from the body.
     void DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secondSpeed);
@@ -101,7 +107,26 @@ struct VehicleForm {
     // player the jump, slide and speed feats that feed the score meter and
     // the damage smoke after a hard knock.
     void GroundControl();
+    // The player's handling assist on the ground: the tuning record's brake,
+    // lock and grip targets, and a push against a slide past the preset's
+    // angle (see HandlingAssistState).
+    void HandlingAssist();
 };
+
+// The assist's own values: the lock-factor targets, the slide time, the
+// hold timer, the steer-hold time and its direction. One set for the
+// player's car, cleared with the tuning record.
+struct HandlingAssistState {
+    f32 lockTarget[2] = {0.0f, 0.0f};
+    f32 slideTime = 0.0f;
+    f32 holdTimer = 0.0f;
+    f32 steerHold = 0.0f;
+    u8 steerRight = 0;
+};
+extern HandlingAssistState g_handlingAssist;
+extern bool g_handlingAssistOn;  // the assist switch, on by default
+// The drive input's flag that hands the rear wheels their slide grip.
+constexpr u32 DRIVE_HANDBRAKE = 8;
 
 // The feats' thresholds.
 constexpr f32 FORM_JUMP_AIRBORNE = 0.99f;

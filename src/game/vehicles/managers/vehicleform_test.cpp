@@ -96,8 +96,16 @@ TEST_F(VehicleFormTest, FormsMakeTheirKindsVehicleAndRefuseKindsWithout) {
         EXPECT_EQ(f->IsAircraft(), kind == 6);
         EXPECT_EQ(f->weaponSetKind, kind == 6 ? 18 : -1);
         EXPECT_EQ(f->ground.form, f);
-        if (kind == 6) EXPECT_EQ(f->GetWheelCount(), 0u);
-        else EXPECT_GE(f->GetWheelCount(), 4u);
+        VuMtx wheel = VxMtxIdentity;
+        if (kind == 6) {
+            EXPECT_EQ(f->GetWheelCount(), 0u);
+            EXPECT_FALSE(f->GetWheelMatrix(0, &wheel));
+        } else {
+            EXPECT_GE(f->GetWheelCount(), 4u);
+            ASSERT_TRUE(f->GetWheelMatrix(0, &wheel));
+            EXPECT_EQ(wheel.m[12], f->vehicle->ground->wheeled.wheels[0]->worldMatrix.m[12]);
+            EXPECT_FALSE(f->GetWheelMatrix(f->GetWheelCount(), &wheel));
+        }
     }
     EXPECT_EQ(vehicles->usedCount, 4u);
     EXPECT_EQ(vehicles->Take(15), nullptr);
@@ -142,7 +150,7 @@ TEST_F(VehicleFormTest, SwitchingOnTakesTheOwnersEnergyAndPlaceAndGivesItBack) {
     VehicleHandlingReset();
 }
 
-TEST_F(VehicleFormTest, AnAIRobotsFormDrivesToAPoint) {
+TEST_F(VehicleFormTest, AnAIRobotsFormDrivesToAPointAndHalts) {
     VehicleForm* f = vehicles->Take(0);
     ASSERT_NE(f, nullptr);
     owner.position = VxVec{0.0f, 0.0f, 0.0f};
@@ -158,6 +166,21 @@ TEST_F(VehicleFormTest, AnAIRobotsFormDrivesToAPoint) {
     EXPECT_GT(end.z - start.z, 10.0f);
     EXPECT_GT(f->GetSpeed(), 1.0f);
     EXPECT_FALSE(f->IsWrecked());
+    // A halt holds for the frame it is asked in: asked every frame, the car
+    // comes to rest though its goal still lies ahead; no longer asked, it
+    // drives on.
+    for (int i = 0; i < 240; ++i) {
+        f->DriveTo(&goal, 15.0f, DDRIVEAIFLAGS_DEFAULT, 15.0f);
+        f->SetHalt(true);
+        Frame();
+    }
+    EXPECT_LT(f->GetSpeed(), 0.5f);
+    const VuVec halted = f->GetPosition();
+    for (int i = 0; i < 120; ++i) {
+        f->DriveTo(&goal, 15.0f, DDRIVEAIFLAGS_DEFAULT, 15.0f);
+        Frame();
+    }
+    EXPECT_GT(f->GetPosition().z - halted.z, 2.0f);
 }
 
 std::vector<s32> g_feats;
@@ -211,6 +234,73 @@ TEST_F(VehicleFormTest, SlideAndSpeedFeatsFeedTheMeterPastTheirDistance) {
         Frame();
     }
     ShellSetHudHooks(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The player's car at 15 m/s with a slip of 45 degrees, or held by the
+// handbrake: only the forklift's preset (its lower angle 20 degrees) pushes
+// against the slide; a preset whose lower angle is 150 leaves the slide
+// alone and pulls the engine force back; the handbrake loosens the rear
+// wheels and grips with the front ones. Airborne, the assist does nothing.
+TEST_F(VehicleFormTest, HandlingAssistPushesOnlyPastThePresetsSlipAngle) {
+    owner.flags2 = 0x4000;
+    const struct {
+        s32 kind;
+        bool handbrake, airborne, pushes;
+    } cases[] = {
+        {20, false, false, true},
+        {0, false, false, false},
+        {0, true, false, false},
+        {20, false, true, false},
+    };
+    const f32 dt = GameFrameTime;
+    for (const auto& c : cases) {
+        VehicleHandlingReset();
+        VehicleForm* f = vehicles->Take(c.kind);
+        ASSERT_NE(f, nullptr);
+        f->SetActive(true, Owner());
+        WheeledVehicle& w = f->vehicle->ground->wheeled;
+        RigidBody* body = f->GetBody();
+        ASSERT_TRUE(body && body->mass && w.wheelCount >= 4);
+        body->mass->linearVelocity = VuVec(15.0f * 0.70710678f, 0.0f, 15.0f * 0.70710678f);
+        body->mass->force = VuVec(0.0f, 0.0f, 0.0f);
+        w.forwardSpeed = w.absForwardSpeed = w.speed = 15.0f;
+        w.smoothedAirborne = c.airborne ? 1.0f : 0.0f;
+        w.brakeForce = -1.0f;
+        f->vehicle->ground->input.steer = 0.0f;
+        f->vehicle->ground->input.controlFlags = c.handbrake ? DRIVE_HANDBRAKE : 0u;
+        const f32 engine = w.engineForce;
+        f32 statics[WHEELED_VEHICLE_MAX_WHEELS];
+        for (u32 i = 0; i < w.wheelCount; ++i) statics[i] = w.wheels[i]->staticFriction;
+        f->HandlingAssist();
+        const f32* tuning = VehicleHandlingTuning();
+        auto t = [tuning](int field) { return tuning[field - 1]; };
+        if (c.airborne) {
+            EXPECT_EQ(w.brakeForce, -1.0f);
+        } else {
+            EXPECT_EQ(w.brakeForce, t(4)) << c.kind;
+            EXPECT_EQ(body->mass->force.x < 0.0f, c.pushes) << c.kind;
+            EXPECT_EQ(g_handlingAssist.slideTime > 0.0f, c.pushes) << c.kind;
+            if (!c.pushes) {
+                EXPECT_NEAR(w.engineForce, LerpClamped(engine, t(1), 7.5f * dt), 1e-2f) << c.kind;
+            }
+            for (u32 i = 0; i < w.wheelCount; ++i) {
+                const bool front = w.wheels[i]->position.z >= 0.0f;
+                f32 goal = c.handbrake ? (front ? 2.0f * t(12) : 0.6f * t(14)) : (c.pushes ? t(12) * t(23) : t(12));
+                const f32 rate = c.handbrake ? 7.5f * dt : 15.0f * dt;
+                EXPECT_NEAR(w.wheels[i]->staticFriction, LerpClamped(statics[i], goal, rate), 1e-4f) << c.kind << " " << i;
+            }
+            if (c.handbrake) {
+                EXPECT_NEAR(g_handlingAssist.holdTimer, t(16) * dt, 1e-6f);
+            }
+        }
+        vehicles->Release(f);
+        Frame();
+    }
+    VehicleHandlingReset();
 }
 
 }  // namespace

@@ -929,6 +929,33 @@ void VehicleManager::Draw() {
         VuMtx m = mv->world;
         mv->lights[phase < 0.5f ? 0 : 1]->DrawNear(&m);
     }
+    // The siren lights of the response set, at the body's frame.
+    const s32 levelId = LevelModuleId();
+    for (u32 i = 0; i < response.activeCount; ++i) {
+        const ManagedVehicle* mv = response.active[i];
+        if (!mv || !mv->Alive() || !mv->vehicle) continue;
+        const VuMtx* body = mv->vehicle->GetMatrix();
+        if (!body || !InView(Translation(*body), 3.0f, (f32)mv->drawRange)) continue;
+        const LodModelSet* sets[2];
+        const u32 n = ResponseSirenLights(mv, levelId, sets);
+        for (u32 k = 0; k < n; ++k) {
+            VuMtx m = *body;
+            sets[k]->DrawNear(&m);
+        }
+    }
+}
+
+u32 ResponseSirenLights(const ManagedVehicle* mv, s32 levelId, const LodModelSet* out[2]) {
+    out[0] = out[1] = nullptr;
+    u32 n = 0;
+    if (mv->state == MV_STATE_CHASE && mv->stateTime && !mv->IsAir()) {
+        const bool firstHalf = std::fmod((f32)mv->stateTime / 256.0f, 1.0f) < 0.5f;
+        for (int k : {firstHalf ? 1 : 0, firstHalf ? 3 : 2})
+            if (mv->lights[k]) out[n++] = mv->lights[k];
+    } else if ((levelId == 3 || levelId == 14 || levelId == 19) && mv->lights[2]) {
+        out[n++] = mv->lights[2];
+    }
+    return n;
 }
 
 void VehicleManager::Reset() {

@@ -187,6 +187,13 @@ extern VehicleManager* g_vehicleManager;
 // The formation offset (x, z in the player vehicle's frame) of chase place i.
 VuVec ChasePlaceOffset(u32 place);
 
+// The light sets a response vehicle shows this frame on the level of id
+// levelId (up to two, null-padded; their count returned): a ground chaser
+// with its chase time running alternates every half second between its
+// second and fourth sets and its first and third; any other keeps its third
+// set lit on the levels 3, 14 and 19 only.
+u32 ResponseSirenLights(const ManagedVehicle* mv, s32 levelId, const LodModelSet* out[2]);
+
 void VehicleManagerReset();
 u32 VehicleManagerChasingCount();
 void VehicleManagerSetResponseLevel(s32 level);

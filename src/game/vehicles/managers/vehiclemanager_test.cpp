@@ -332,3 +332,46 @@ TEST_F(VehicleManagerTest, ChasePlacesFillLowestFirstAndThenTheOtherSide) {
     manager->FreeChasePlace(&chasers[4]);
     EXPECT_EQ(manager->TakeChasePlace(&chasers[20]), 4u);
 }
+
+namespace {
+
+// A chasing response car flashes its second and fourth sets in the first
+// half of each second and its first and third in the other; at rest or off
+// the chase it shows its third set only on the levels that keep it lit.
+TEST(ResponseSirenLightsTest, ChasersAlternateAndOthersKeepTheThirdOnSomeLevels) {
+    LodModelSet sets[4] = {};
+    ManagedVehicle mv;
+    for (int i = 0; i < 4; ++i) mv.lights[i] = &sets[i];
+    const struct {
+        u32 state;
+        u16 stateTime;
+        s32 level;
+        int first, second;  // -1 none
+    } cases[] = {
+        {MV_STATE_CHASE, 64, 1, 1, 3},         // 0.25 s
+        {MV_STATE_CHASE, 192, 1, 0, 2},        // 0.75 s
+        {MV_STATE_CHASE, 256 + 64, 1, 1, 3},   // 1.25 s
+        {MV_STATE_CHASE, 0, 14, 2, -1},        // the chase has not started
+        {MV_STATE_CRUISE_SPLINE, 100, 19, 2, -1},
+        {MV_STATE_CRUISE_SPLINE, 100, 3, 2, -1},
+        {MV_STATE_CRUISE_SPLINE, 100, 5, -1, -1},
+    };
+    for (const auto& c : cases) {
+        mv.state = c.state;
+        mv.stateTime = c.stateTime;
+        const LodModelSet* out[2];
+        const u32 n = ResponseSirenLights(&mv, c.level, out);
+        EXPECT_EQ(n, (u32)(c.first >= 0) + (u32)(c.second >= 0)) << c.stateTime << " " << c.level;
+        EXPECT_EQ(out[0], c.first >= 0 ? &sets[c.first] : nullptr) << c.stateTime << " " << c.level;
+        EXPECT_EQ(out[1], c.second >= 0 ? &sets[c.second] : nullptr) << c.stateTime << " " << c.level;
+    }
+    // A car without its fourth set flashes the second alone.
+    mv.lights[3] = nullptr;
+    mv.state = MV_STATE_CHASE;
+    mv.stateTime = 64;
+    const LodModelSet* out[2];
+    EXPECT_EQ(ResponseSirenLights(&mv, 1, out), 1u);
+    EXPECT_EQ(out[0], &sets[1]);
+}
+
+}  // namespace
