@@ -19,6 +19,8 @@
 #include "game/vehicles/vehiclesinstall.h"
 
 #include "game/shell/vehicleshooks.h"
+#include "game/vehicles/base/pedkinds.h"
+#include "game/vehicles/base/tyremarks.h"
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/base/vehconfig.h"
 #include "game/vehicles/managers/debugradar.h"
@@ -48,6 +50,8 @@ void RouteNetworkLoad(const char* name, u8** cursor, u8* limit) {
 // vehicles; a control number outside the table has no button.
 void VehiclesDDReset(int keepPersistent) {
     if (g_vehiclesDD) g_vehiclesDD->ClearVehicles(keepPersistent != 0);
+    // The vehicles that took tyre-mark strips are gone with a whole reset.
+    if (!keepPersistent) g_tyreMarkStrips.Reset();
 }
 
 u32 ControlMask(s32 control) { return control >= 0 && control < CONTROL_MASKS ? GetControlMaskTable()[control] : 0u; }
@@ -110,6 +114,7 @@ void VehiclesInstallHooks() {
     hooks.controlMask = ControlMask;
     hooks.responseActive = ResponseActive;
     hooks.vehicleSetsClear = VehicleSetsClear;
+    hooks.addPanic = PedestriansAddPanic;
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
     VehiclesDDRegister();
