@@ -155,7 +155,7 @@ bool MissionActor::HandleCommand(const char* text, u32 hash) {
     if (hash == w.aggression) return aggression = Number(value), true;
     if (hash == w.health || hash == w.energy || hash == w.setEnergy || hash == kEnergy4) {
         if (!group) return true;
-        if (value[0] == NAME_LITERAL_MARK && HashFromAtLiteral(value) == w.maximum) {
+        if ((value[0] == NAME_LITERAL_MARK && HashFromAtLiteral(value) == w.maximum) || SameWord(value, "Maximum")) {
             if (first) group->SetEnergy(Bits(first->maxEnergy));
         } else {
             group->SetEnergy(Bits(Number(value)));
@@ -354,13 +354,27 @@ f32 MissionActor::GetValue(const u32* words) {
     if (q == kQueryEverAdded) return spawnedOnce ? (f32)(spawned) : 0.0f;
     if (q == w.health || q == w.energy || q == w.getEnergy || q == kQueryEnergy4) {
         if (!spawnedOnce || spawned == 0) return 1.0f;
-        return group->MeanEnergyFraction();
+        f32 sum = 0.0f;
+        s32 alive = 0;
+        Each(group, [&](Creature* c) {
+            if (c->moveModeFlags & CREATURE_AI_DEAD) return;
+            sum += Fraction(c);
+            ++alive;
+        });
+        return alive ? sum / (f32)alive : 0.0f;
     }
     if (q == kQueryAllGone) {
         if (spawnedOnce && group->count == 0 && spawned > 0) return 1.0f;
         return group && group->AllDead() ? 1.0f : 0.0f;
     }
-    if (q == w.playerRange) return group ? group->NearestDistanceToPlayer() : VX_FLT_MAX;
+    if (q == w.playerRange) {
+        f32 nearest = VX_FLT_MAX;
+        Each(group, [&](Creature* c) {
+            const f32 d = Distance(c, g_gameState.player);
+            if (d < nearest) nearest = d;
+        });
+        return nearest;
+    }
     if (q == kQueryLinkDistance) {
         MissionModule* a = linkedModule && linkedModule->Live() ? linkedModule->AsActor() : nullptr;
         ModuleGroup* other = a ? static_cast<MissionActor*>(a)->group : nullptr;

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "chardef/characterdef.h"
+#include "chardef/chargamehooks.h"
 #include "chardef/creaturescfg.h"
 #include "game/creatures/modulegroup.h"
 #include "game/missions/modules/modules_testkit.h"
@@ -40,6 +41,14 @@ protected:
         table.defs[0] = &g_carDef;
         table.count = 1;
         CharacterDefTableSet(&table);
+        // The creature types are kept on the level heap.
+        static CharGameHooks heap = [] {
+            CharGameHooks h{};
+            h.heapCursor = [] { return &g_heapCursor; };
+            h.heapEnd = [] { return g_mainHeapEnd; };
+            return h;
+        }();
+        CharGameSetHooks(&heap);
         Write("ModCreTypes.cfg", "BEGINCREATURE\n  NAME Car\n  SPECIES dummycar\nEND\n");
         ASSERT_EQ(ModCreTypesRead("ModCreTypes.cfg"), 1);
         // A square loop of side 200 around the origin, a route that starts
@@ -67,6 +76,7 @@ protected:
     void TearDown() override {
         CharacterDefTableSet(nullptr);
         ModCreTypesClear();
+        CharGameSetHooks(nullptr);
         ModuleGroupsReset();
         ModuleTestOn<leveltest::LevelDataTest>::TearDown();
     }
@@ -130,7 +140,7 @@ TEST_F(DummyCarTest, TheCarCrossesTheLoopTakesARouteAndLeavesWhenItsLoopsAreDone
 TEST_F(DummyCarTest, ARouteWhoseLastPointIsNearIsDrivenBackwardsAndExitBIsTaken) {
     MissionDummyCar* m = Car({Key(kLoop, "Loop"), Key(kRoute, "null"), Key(kRoute, "Back"), Key(kMaxLoops, "0"),
                               Key(kExitBOnly, "Exit")});
-    EXPECT_EQ(m->routes[0], nullptr);  // "null" fills nothing
+    EXPECT_EQ(m->routes[0], LevelFindSpecialEntry("Back"));  // "null" fills nothing
     EXPECT_EQ(m->routes[1], nullptr);
     Frames(1);
     m->state = DUMMY_CHOOSE_ROUTE;

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "chardef/characterdef.h"
+#include "chardef/chargamehooks.h"
 #include "chardef/creaturescfg.h"
 #include "game/creatures/modulegroup.h"
 #include "game/missions/modules/modules_testkit.h"
@@ -43,6 +44,14 @@ protected:
         table.defs[0] = &def;
         table.count = 1;
         CharacterDefTableSet(&table);
+        // The creature types are kept on the level heap.
+        static CharGameHooks heap = [] {
+            CharGameHooks h{};
+            h.heapCursor = [] { return &g_heapCursor; };
+            h.heapEnd = [] { return g_mainHeapEnd; };
+            return h;
+        }();
+        CharGameSetHooks(&heap);
         Write("ModCreTypes.cfg", "BEGINCREATURE\n  NAME Convoy\n  SPECIES Hauler\n  ENERGYSCALE 2\nEND\n");
         ASSERT_EQ(ModCreTypesRead("ModCreTypes.cfg"), 1);
         WriteSplines({{"Route", {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}, {10, 0, 20}}}});
@@ -68,11 +77,13 @@ protected:
     void TearDown() override {
         CharacterDefTableSet(nullptr);
         ModCreTypesClear();
+        CharGameSetHooks(nullptr);
         ModuleGroupsReset();
         ModuleTestOn<leveltest::LevelDataTest>::TearDown();
     }
-    MissionFollowSplineVeh* Programs(std::vector<std::string> words = {Key(kRecord, Key("Convoy"))}) {
-        return Create<MissionFollowSplineVeh>(MISSION_FOLLOW_SPLINE_VEH_TYPE, "Chase", words);
+    MissionFollowSplineVeh* Programs(std::vector<std::string> words = {Key(kRecord, Key("Convoy"))},
+                                     const char* name = "Chase") {
+        return Create<MissionFollowSplineVeh>(MISSION_FOLLOW_SPLINE_VEH_TYPE, name, words);
     }
     std::vector<std::string> Convoy(std::vector<std::string> more = {}) {
         std::vector<std::string> m = {Key("CREATURE", "Convoy"), Key("SPLINE", "Route")};
@@ -177,10 +188,12 @@ TEST_F(StepProgramTest, StepsWithoutARecordAreIgnoredAndTheLimitsHold) {
     EXPECT_LT(m->records[15].stepCount, 100);
     EXPECT_GT(m->records[15].stepCount, 10);
     // One step's bytes stop at 63.
-    MissionFollowSplineVeh* n = Programs();
+    MissionFollowSplineVeh* n = Programs({Key(kRecord)}, "Other");
+    ASSERT_NE(n, nullptr);
     std::vector<std::string> many;
     for (int i = 0; i < 40; ++i) many.push_back(Key("strength", "1"));
     Send(n, many);
+    ASSERT_NE(n->records[0].first, nullptr);
     EXPECT_LE(n->records[0].first->opsLength, STEP_OPS_MOST);
     EXPECT_EQ(n->records[0].first->opsLength, 60);  // twelve 5-byte operations
     Frames(1);
