@@ -136,7 +136,8 @@ bool MissionItemCounter::HandleItemCommand(const char* text, u32 hash) {
 }
 
 void MissionItemCounter::CountOne() {
-    if (count < total) ++count;
+    const u32 n = (u32)count + 1;
+    count = (u16)(n > total ? total : n);
 }
 
 f32 MissionItemCounter::GetValue(const u32* words) {

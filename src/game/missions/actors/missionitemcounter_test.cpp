@@ -178,6 +178,7 @@ TEST_F(CameraPathActorTest, TheFirstUpdateStartsThePathAndProgressFollowsIt) {
     g_cameraPath->End();
     Frames(1);
     EXPECT_FLOAT_EQ(a->progress, 1.0f);
+    Frames(1);  // the base update latches the last frame's progress
     EXPECT_TRUE(a->flags & MODULE_DONE);
     EXPECT_EQ(g_cameraPath, nullptr);  // started once only
     (void)running;
