@@ -793,10 +793,12 @@ Bytes SceneFile() {
     for (const M& m : materials) s.materials.push_back(SceneMaterial(m.texture, m.features));
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
-    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false) {
+    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false,
+                      u8 extraFlags = 0) {
         scenewriter::Object o;
         o.name = name;
         o.hidden = hidden;
+        o.extraFlags = extraFlags;
         o.material = material;
         o.primitive = {0, 0, (u16)sizeof(SceneVertex), 0, (u32)vertices.size(), strip.first, strip.count - 2};
         o.boxMin = lo;
@@ -812,10 +814,12 @@ Bytes SceneFile() {
     for (const Box& b : kBuildings) {
         StripBuilder sides = strip();
         AddBoxSides(&sides, b);
-        object(b.name, b.material, sides, b.min, b.max);
+        // The buildings cast the sun's shadow on the ground.
+        object(b.name, b.material, sides, b.min, b.max, false, VX_OBJFLAG_SHADOW);
         StripBuilder top = strip();
         AddTop(&top, b, 0xFF806050u);
-        object((std::string(b.name) + "_roof").c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max);
+        object((std::string(b.name) + "_roof").c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max, false,
+               VX_OBJFLAG_SHADOW);
     }
     // The camera's place at level start: an object without geometry, since
     // a displayed scene names its objects, not its special records.
