@@ -903,10 +903,12 @@ Bytes SceneFile() {
     for (const M& m : materials) s.materials.push_back(SceneMaterial(m.texture, m.features));
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
-    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false) {
+    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false,
+                      u8 extraFlags = 0) {
         scenewriter::Object o;
         o.name = name;
         o.hidden = hidden;
+        o.extraFlags = extraFlags;
         o.material = material;
         o.primitive = {0, 0, (u16)sizeof(SceneVertex), 0, (u32)vertices.size(), strip.first, strip.count - 2};
         o.boxMin = lo;
@@ -932,11 +934,13 @@ Bytes SceneFile() {
         const VuMtx at = Translation(world.min.x + half.x, world.min.y, world.min.z + half.z);
         StripBuilder sides = strip();
         AddBoxSides(&sides, b);
-        object(SampleBuildingName(i, 's').c_str(), b.material, sides, b.min, b.max, true);
+        // The buildings cast the sun's shadow on the ground.
+        object(SampleBuildingName(i, 's').c_str(), b.material, sides, b.min, b.max, true, VX_OBJFLAG_SHADOW);
         s.objects.back().matrix = at;
         StripBuilder top = strip();
         AddTop(&top, b, 0xFF806050u);
-        object(SampleBuildingName(i, 'w').c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max, true);
+        object(SampleBuildingName(i, 'w').c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max, true,
+               VX_OBJFLAG_SHADOW);
         s.objects.back().matrix = at;
         for (char kind : {'t', 'i'}) {
             scenewriter::Object o;
