@@ -1,6 +1,7 @@
 // Writes the editorlist target's seeds with the list file's own writer: a
 // file of markers with every field set, one with no object, one whose
-// markers bind by name, and cuts of the first (which the reader refuses).
+// markers bind by name, one of tracks carrying their points, and cuts of
+// the first and the tracks (which the reader refuses).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,7 +37,14 @@ int main(int argc, char** argv) {
     editorlistfuzz::Setup bound;
     Fill(bound.markers.Add("Post", 0, 0, 0), 3);
     bound.markers.markers[0].flags = OBJECT_BIND_BY_NAME;
-    bool ok = Put(dir, "good_markers", full) && Put(dir, "good_empty", editorlistfuzz::Write(&empty.registry, info)) &&
+    editorlistfuzz::Setup tracks;
+    Fill(tracks.markers.Add("Lamp", 0, 0, 0), 4);
+    tracks.tracks.Add("Road", 3);
+    tracks.tracks.Add("Empty", 0);
+    const std::vector<u8> carried = editorlistfuzz::Write(&tracks.registry, info);
+    bool ok = Put(dir, "good_tracks", carried) &&
+              Put(dir, "cut_tracks", std::vector<u8>(carried.begin(), carried.end() - 7)) &&
+              Put(dir, "good_markers", full) && Put(dir, "good_empty", editorlistfuzz::Write(&empty.registry, info)) &&
               Put(dir, "good_bound", editorlistfuzz::Write(&bound.registry, info));
     for (size_t cut : {full.size() / 3, full.size() / 2, full.size() - 1})
         ok = ok && Put(dir, "cut_" + std::to_string(cut), std::vector<u8>(full.begin(), full.begin() + (long)cut));

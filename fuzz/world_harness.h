@@ -12,6 +12,9 @@
 // - RunAdverts: the bytes as a level's advert-object file
 //   ("physadobjects.dat"); a read table is written again and must read back
 //   the same.
+// - RunBuildFx: the bytes as a level's building-effects file ("buildfx.dat");
+//   a read file is written again by its writer and must read back with the
+//   same records, lists and class bytes.
 // - RunWeaponCfg: the bytes as main-configuration text with the IMPACT,
 //   Explosion, Projectile and BuildingDamage blocks; every impact,
 //   explosion and projectile record read is written out again by the block
@@ -30,6 +33,7 @@
 #include "game/shell/initree.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/renderhooks.h"
+#include "game/world/records/buildfxfile.h"
 #include "game/world/records/buildings.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/explosiondefs.h"
@@ -228,6 +232,26 @@ inline void RunWeaponCfg(const u8* data, size_t size) {
         // A name the writer can put on a line (no double quote) reads back.
         if (!std::strchr(a.modelName, '"') && std::strcmp(a.modelName, b.modelName) != 0) std::abort();
     }
+}
+
+inline void RunBuildFx(const u8* data, size_t size) {
+    if (size > (1u << 20)) return;
+    static BuildFxFile file, again;
+    u8* cursor = g_heap;
+    u8* limit = g_heap + kHeapSize;
+    if (!BuildFxFromImage(&file, data, (u32)size, "fuzz", &cursor, limit)) return;
+    // Every list lies inside the records.
+    for (const BuildFxList& l : file.lists)
+        if (l.count && (l.first < 0 || l.first + (s64)l.count > file.recordCount)) std::abort();
+    const BuildFxSource source = BuildFxSourceOf(file);
+    const std::vector<u8> image = BuildFxImage(source);
+    if (!BuildFxFromImage(&again, image.data(), (u32)image.size(), "rewrite", &cursor, limit)) std::abort();
+    const BuildFxSource back = BuildFxSourceOf(again);
+    if (back.entries.size() != source.entries.size() || std::memcmp(again.classes, file.classes, sizeof file.classes) != 0)
+        std::abort();
+    for (size_t i = 0; i < source.entries.size(); ++i)
+        if (std::memcmp(&back.entries[i], &source.entries[i], sizeof(BuildFxEntry)) != 0) std::abort();
+    g_sink += file.recordCount;
 }
 
 }  // namespace worldfuzz

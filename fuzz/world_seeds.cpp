@@ -3,7 +3,8 @@
 // and a few hand-made faults; area caches made with the cache's image
 // writer over the harness's fixed types, cut short and with a count
 // changed; advert-object files made with their writer, cut short, with too
-// many entries and with a position that is no number.
+// many entries and with a position that is no number; building-effects
+// files (see BuildFxSeeds).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -192,13 +193,63 @@ bool WeaponSeeds(const std::string& out) {
            Put(out + "/building_damage", "BuildingDamage 1 20\nBuildingDamage -4 3\nBuildingDamage 99999999 1\n");
 }
 
+// Building-effects files made with their writer in each of the three
+// versions, and hand-made faults: a skipped field, dropped records, a cut
+// file, too many fields, a kind before any building type, a split type.
+bool BuildFxSeeds(const std::string& out) {
+    BuildFxSource s;
+    s.entries = {{1, BUILDFX_KIND_PARTICLE, 9, 0, 0, 128, 255, 16, 0},
+                 {1, BUILDFX_KIND_PART, 5, 2, 10, 20, 30, 0, 0},
+                 {3, BUILDFX_KIND_PARTICLE, 44, 1, 128, 128, 128, 64, 30},
+                 {3, BUILDFX_KIND_PARTICLE, 45, 1, 128, 128, 128, 64, 30},
+                 {3, BUILDFX_KIND_OCCUPANT, 2, 1, 0, 0, 0, 0, 0},
+                 {3, BUILDFX_KIND_NONE, 2, 1, 0, 0, 0, 0, 0}};
+    for (int t = 0; t < BUILDFX_TYPES; ++t) s.classes[t] = (u8)(t % 16), s.grades[t] = (u8)(t % 4);
+    const std::vector<u8> both = BuildFxImage(s);
+    BuildFxSource classes = s, none = s;
+    classes.version = BUILDFX_VERSION_CLASSES;
+    none.version = BUILDFX_VERSION_CLASSES - 1;
+    auto text = [](const std::vector<u8>& v) { return std::string(v.begin(), v.end()); };
+    auto word = [](std::string* b, size_t at, u32 v) { std::memcpy(&(*b)[at], &v, 4); };
+    // A field of type 11, four bytes long, in place of the lifetime: each
+    // record's last byte becomes four the reader skips.
+    const std::string plain = text(BuildFxImage(none));
+    const size_t records = 8 + 10 * 8;
+    std::string skipped = plain.substr(0, records);
+    word(&skipped, 8 + 8 * 8, 4);
+    word(&skipped, 8 + 8 * 8 + 4, 11);
+    for (size_t r = 0; r < s.entries.size(); ++r) skipped += plain.substr(records + r * 9, 8) + "\xEE\xEE\xEE\xEE";
+    // Twelve fields: the type field twice more at the front.
+    std::string twelve = text(both);
+    twelve.insert(8, std::string("\1\0\0\0\2\0\0\0\1\0\0\0\2\0\0\0\1\0\0\0\2\0\0\0", 24));
+    // The kind field ahead of the building type field.
+    std::string kindFirst = text(both);
+    word(&kindFirst, 8, 1);
+    word(&kindFirst, 12, BUILDFX_FIELD_KIND);
+    word(&kindFirst, 16, 1);
+    word(&kindFirst, 20, BUILDFX_FIELD_TYPE);
+    // Type 1 again after type 3.
+    BuildFxSource split = s;
+    std::vector<u8> splitImage = BuildFxImage(split);
+    const size_t lastRecord = 8 + 10 * 8 + 5 * 9;
+    splitImage[lastRecord] = 1;
+    return Put(out + "/both_tables", text(both)) && Put(out + "/classes_only", text(BuildFxImage(classes))) &&
+           Put(out + "/no_tables", text(BuildFxImage(none))) && Put(out + "/skipped_field", skipped) &&
+           Put(out + "/cut", text(both).substr(0, both.size() - 100)) && Put(out + "/twelve_fields", twelve) &&
+           Put(out + "/kind_first", kindFirst) && Put(out + "/split_type", text(splitImage)) &&
+           Put(out + "/empty", text(BuildFxImage(BuildFxSource{})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: make_world_seeds TYPES_DIR CACHE_DIR ADVERTS_DIR WEAPONS_DIR\n");
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: make_world_seeds TYPES_DIR CACHE_DIR ADVERTS_DIR WEAPONS_DIR BUILDFX_DIR\n");
         return 2;
     }
     worldfuzz::Setup();
-    return TypeSeeds(argv[1]) && CacheSeeds(argv[2]) && AdvertSeeds(argv[3]) && WeaponSeeds(argv[4]) ? 0 : 1;
+    return TypeSeeds(argv[1]) && CacheSeeds(argv[2]) && AdvertSeeds(argv[3]) && WeaponSeeds(argv[4]) &&
+                   BuildFxSeeds(argv[5])
+               ? 0
+               : 1;
 }

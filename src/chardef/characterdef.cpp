@@ -590,8 +590,8 @@ void CmdSkidEffect(VxFPar* p, void*) {
     }
     const char* name = Word(p);
     const CharGameHooks& h = Hooks();
-    const int effect = (name && h.pfxFind) ? h.pfxFind(name) : PFX_NONE;
-    if (effect < 0 || effect >= PFX_NONE) return;
+    const int effect = (name && h.pfxFind) ? h.pfxFind(name) : (int)PFX_NONE;
+    if (effect < 0 || effect >= (int)PFX_NONE) return;
     SkidEffect& s = d->skidEffects[d->skidEffectCount++];
     s.effect = (u32)effect;
     s.parameter = (u16)Int(p);

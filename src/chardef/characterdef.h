@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chardef/animset.h"
+#include "chardef/pfxids.h"
 #include "vx2api/vxcore/vxfpar.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
@@ -28,9 +29,6 @@ constexpr int CHARACTER_PENDING_PARTS = 4;
 constexpr int BODY_PART_INTS = 8;
 constexpr int BODY_PART_NAME = 64;
 constexpr int VFX_NONE = 175;
-constexpr int PFX_NONE = 39;
-constexpr int PFX_SPARKS = 6;
-constexpr int PFX_IMPACT = 7;
 constexpr int PROJECTILE_NONE = 70;
 
 // Sides and sizes.

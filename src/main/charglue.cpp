@@ -26,7 +26,10 @@
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/runloop.h"
 #include "game/shell/vfxremap.h"
+#include "game/creatures/creaturedamage.h"
+#include "game/world/records/damageeffects.h"
 #include "main/gameglue.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 
@@ -50,6 +53,17 @@ void ReadCreatureTypes() { ReadConfigFile(kCreatureTypesFile, ModCreTypesTable()
 int RemapPlay(int vfx, const VuMtx* matrix, f32) {
     return VfxRemapPlay(static_cast<const VfxRemapTable*>(g_levelState.vfxRemapTable), vfx, matrix);
 }
+
+// The damage-effects blocks of the definitions, in the definitions' store,
+// and what the creatures' damage locators read of them.
+void* AllocEffects() { return AllocDamageEffectsAt(HeapCursor(), HeapEnd()); }
+const DamageEffects* Block(const void* b) { return static_cast<const DamageEffects*>(b); }
+s32 LocatorCount(const void* b) { return Block(b)->locatorCount > 0 ? Block(b)->locatorCount : 0; }
+u32 EffectFor(const void* b, u8 vehicle, f32 value) {
+    return (u32)(vehicle ? Block(b)->PickVehicleEffect(value) : Block(b)->PickRobotEffect(value));
+}
+f32 LevelFor(const void* b, u32 effect, f32 value) { return Block(b)->ScaleDuration((s32)effect, value); }
+f32 ValueFor(const void* b, u32 effect) { return Block(b)->GetPeriod((s32)effect); }
 
 }  // namespace
 
@@ -81,12 +95,28 @@ void CharGlueInstall() {
     game.levelDefaultChar = []() -> const char* {
         return g_currentLevel ? g_currentLevel->defaultCharacters[0] : nullptr;
     };
+    game.pfxFind = DamageEffectsPfxIndex;
+    game.allocDamageEffects = AllocEffects;
+    game.damageLocatorRead = DamageEffectsReadLocator;
+    game.damageEffectRead = DamageEffectsReadEffect;
+    game.lowEnergyEffectRead = DamageEffectsReadLowEnergy;
+    // The blocking loads' empty frames are the run loop's.
+    game.renderEmptyFrames = RenderEmptyFrames;
     CharGameSetHooks(&game);
+    // The model node of a locator is the creature code's to find: until it
+    // fills locatorJoint, robot-form hits mark no locator.
+    CreatureDamageEffectsOps effects = g_creatureDamageEffects;
+    effects.locatorCount = LocatorCount;
+    effects.effectFor = EffectFor;
+    effects.levelFor = LevelFor;
+    effects.valueFor = ValueFor;
+    g_creatureDamageEffects = effects;
 
     ShellCharacterHooks c = g_shellCharacter;
     c.charbaseInit = charbaseInit;
     c.readModCreTypes = ReadCreatureTypes;
     c.backgroundBusy = CharacterBGLoadBusy;
+    c.characterDefFind = [](const char* name) { return CharacterDefFind(&g_characters, name); };
     ShellSetCharacterHooks(&c);
 
     ConfigSetReader(CONFIG_READERS_MAIN, "CREATURE", CreatureBlockRead);

@@ -29,6 +29,7 @@
 #include "vx2api/vxcore/vxfile.h"
 #include "game/ai/aiinstall.h"
 #include "game/creatures/creaturesinstall.h"
+#include "game/creatures/creatureworld.h"
 #include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
 #include "game/fx/fxinstall.h"
@@ -46,6 +47,7 @@
 #include "game/shell/shellhooks.h"
 #include "game/shell/specialentry.h"
 #include "game/vehicles/vehiclesinstall.h"
+#include "game/world/state/scorchmarks.h"
 #include "game/world/worldinstall.h"
 #include "gameapi/gui/guimanager.h"
 #include "main/scenephysicsglue.h"
@@ -77,6 +79,7 @@
 #include "vx2api/vx3d/vxscreenshot.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vx3d/vxstage.h"
+#include "vx2api/vx3d/vxtexanm.h"
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -507,6 +510,15 @@ void GameFoldersInstall() {
     WorldInstallHooks();         // game/world
     VehiclesInstallHooks();      // game/vehicles
     CreaturesInstallHooks();     // game/creatures
+    {
+        // The marks landings and slams leave: the world's scorch marks, which
+        // turn each mark at random and take no speed.
+        CreatureWorldLinks links = g_creatureWorld;
+        links.addScorchMark = [](const VuVec* point, u16, f32 size, f32) {
+            if (point) AddScorchMark(&g_scorchMarks, *point, size);
+        };
+        CreatureWorldSetLinks(&links);
+    }
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
@@ -673,6 +685,11 @@ void GameGlueInstall() {
     r.lightSearchAtView = LightSearchAtView;
     r.fogZoneAtCamera = FogZoneAtCamera;
     r.setFog = SetFog;
+    // The texture-animation scripts the start-up reads ("ats" bundle) and
+    // the level state's trigger and group masks, set each frame.
+    r.texAnimLoad = VxTexAnimLoad;
+    r.texAnimSetTriggerMask = VxTexAnimSetTriggers;
+    r.texAnimSetGroupMask = VxTexAnimSetMask;
     ShellSetRenderHooks(&r);
 
     ShellGuiHooks g = g_shellGui;
@@ -687,6 +704,9 @@ void GameGlueInstall() {
     g.drawElements = GuiDrawElements;
     g.openWindow = GuiOpenWindow;
     g.closeAllExcept = GuiCloseAllExcept;
+    g.findWindow = [](const char* name) -> GuiWindow* {
+        return g_guiManager && name ? g_guiManager->FindWindow(name, 0) : nullptr;
+    };
     ShellSetGuiHooks(&g);
 
     // The general particle list is the particle system's (an engine piece),

@@ -18,6 +18,8 @@
 // 31 and file names of 63 characters.
 #include "pc/audio.h"
 
+#include <strings.h>
+
 #include "pc/musicmanager.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfpar.h"
@@ -337,6 +339,13 @@ s32 AudioFindSoundPrefix(const char* text, int n) {
     if (!text || n < 0) return -1;
     for (s32 i = 0; i < AUDIO_MAX_SOUNDS; ++i)
         if (g_sounds[i].name && VxStrNICmp(g_sounds[i].name, text, n) == 0) return i;
+    return -1;
+}
+
+s32 AudioSoundIndexByName(const char* name, int n) {
+    if (!name || !name[0] || n <= 0) return -1;
+    for (s32 i = 0; i < g_soundCount; ++i)
+        if (g_sounds[i].name && strncasecmp(g_sounds[i].name, name, (size_t)n) == 0) return i;
     return -1;
 }
 

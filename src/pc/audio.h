@@ -57,6 +57,9 @@ struct AudioGroup {
 void AudioSetSampleList(const VxSoundSampleRec* musicTracks);
 int AudioInit(u8** cursor, u8* end, const char* fileName);
 s32 AudioFindSound(const char* name);
+// The first sound whose name equals the name in its first n characters
+// without regard to case; -1 when none has it or for an empty name.
+s32 AudioSoundIndexByName(const char* name, int n);
 s32 AudioFindSoundPrefix(const char* text, int n);
 const char* AudioGetSoundName(s32 index);
 s32 AudioGetSoundCount();

@@ -108,6 +108,11 @@ TEST(AudioTable, ReadsEntriesWithTheirLimitsAndSharesSampleFiles) {
     EXPECT_EQ(AudioFindSound("thisnameislongerthanthirtyonech"), 3);
     EXPECT_EQ(AudioFindSound("ThisNameIsLongerThanThirtyOneChars"), -1);
     EXPECT_EQ(AudioFindSoundPrefix("g", 1), 7);
+    // the table's first entry of a name, over 16 characters without regard to case
+    EXPECT_EQ(AudioSoundIndexByName("BOOM", 16), 0);
+    EXPECT_EQ(AudioSoundIndexByName("thisnameislongerXXXX", 16), 3);
+    EXPECT_EQ(AudioSoundIndexByName("nosuchsound", 16), -1);
+    EXPECT_EQ(AudioSoundIndexByName("", 16), -1);
     // disabled and comment entries name a file but take no sample
     EXPECT_EQ(AudioGetSound(4)->flags & AUDIO_SAMPLE_MASK, AUDIO_SAMPLE_MASK);
     EXPECT_STREQ(AudioGetSound(4)->fileName, "sfx\\off.wav");

@@ -18,7 +18,12 @@
 #include "game/shell/splinewriter.h"
 #include "game/fx/cutwriter.h"
 #include "game/fx/vfxscript.h"
+#include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/routewriter.h"
+#include "game/vehicles/base/vehconfigwriter.h"
+#include "game/world/records/partformat.h"
+#include "game/world/managers/buildingfx.h"
+#include "game/world/records/buildfxfile.h"
 #include "game/world/records/physobjtypenames.h"
 #include "game/world/records/physobjtypewriter.h"
 #include "game/world/records/effectids.h"
@@ -88,6 +93,8 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     w->Line({"EXTRATHING", "Standard", "0"})
         .Line({"EXTRATHING", "LevelTranquility", "0"})
         .Line({"EXTRATHING", "PhysMan", "0"})
+        // What destroyed building sections show.
+        .Line({"EXTRATHING", "BuildingFXMan", "0"})
         // The traffic lights of the level's road network.
         .Line({"EXTRATHING", "FlowManager", "0"})
         // The HUD's level modules: targets, bars over things, the radar and
@@ -223,6 +230,26 @@ std::string LevelLocal() {
     w.Begin({"ScorePoints", "BUILDINGS"}).Line({"Destroy", "250"}).End("EndScorePoints");
     // The square the route networks' search grid covers.
     w.Line({"WorldRoadNetworkSize", std::to_string((int)kRoadWorldSize)});
+    // The level's vehicles: a police patrol round the plaza's spline, which
+    // runs its physics only when the player walks up to it, and one taxi of
+    // traffic on the roads, placed out of the camera's sight.
+    PatrolConfig beat;
+    std::snprintf(beat.name, sizeof beat.name, "PlazaBeat");
+    std::snprintf(beat.spline, sizeof beat.spline, "PatrolLoop");
+    beat.driveType = DDRIVETYPE_POLICECAR;
+    beat.maxVelocity = 15.0f;
+    beat.physicsRange = 12.0f;
+    beat.chase.rangeOn = 8;
+    beat.chase.rangeOff = 30;
+    PatrolBlockWrite(&w, beat);
+    VehicleConfig taxi;
+    std::snprintf(taxi.name, sizeof taxi.name, "Taxi");
+    taxi.driveType = DDRIVETYPE_TAXI;
+    taxi.maxVelocity = 25.0f;
+    taxi.spawnRangeMin = 20.0f;
+    taxi.spawnRangeMax = 120.0f;
+    taxi.physicsRange = 30.0f;
+    VehicleLevelBlockWrite(&w, VEH_TABLE_TRAFFIC, 1, 1, {{taxi, 1}});
     return w.Text();
 }
 
@@ -336,6 +363,8 @@ std::vector<SplineWriterEntry> Splines() {
     };
 }
 
+// Placements keep their positions and scales in tenths of a unit. The
+// player starts at "StartPos", the START option's default locator.
 std::string Placements() {
     IniTextWriter w;
     w.Comment("where things start in the sample level").Begin("Placements");
@@ -343,14 +372,15 @@ std::string Placements() {
         const char* tag;
         f32 x, y, z, rotY;
     };
-    const P places[] = {{"PlayerStart", 0, 0, -6, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128}};
+    const P places[] = {{"StartPos", 0, 0, -6, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128}};
+    constexpr f32 kTenths = 10.0f;
     for (const P& p : places)
         w.Begin("Placement")
             .Value("TagString", p.tag)
-            .Value("PosX", p.x)
-            .Value("PosY", p.y)
-            .Value("PosZ", p.z)
-            .Value("Scale", 1.0f)
+            .Value("PosX", p.x * kTenths)
+            .Value("PosY", p.y * kTenths)
+            .Value("PosZ", p.z * kTenths)
+            .Value("Scale", kTenths)
             .Value("RotY", p.rotY)
             .End();
     w.End();
@@ -601,10 +631,48 @@ int LevelParticles(Bytes* out, std::string* why) {
     return WriteParticleList(PAR_LIST_LEVEL, out, why, "the level's particle list does not fit its image");
 }
 
+// The level's PART list (Level.par): chips of the red prop's model thrown
+// up between the two props on a schedule, bouncing on the plaza and ending
+// when their life runs out.
+Bytes LevelParts() {
+    PartFileType t{};
+    for (u8& scene : t.modelScene) scene = 0xFF;
+    std::strcpy(t.name, "PlazaChips");
+    t.modelScene[0] = 0;  // the level's World scene
+    std::strcpy(t.modelNames[0], "prop_red");
+    t.instanceScale = 0.15f;
+    t.debrisScale = 1.0f;
+    t.baseMaxLife = 3.0f;
+    t.randomMaxLife = 1.0f;
+    t.emitterVelocity = 4.0f;
+    t.gravity = -9.0f;
+    t.emitsPerSecond = 6.0f;
+    t.bounce = 0.5f;
+    t.randomEmit[0] = t.randomEmit[2] = 1.5f;
+    t.randomEmit[1] = 0.5f;
+    t.onTime = 2.0f;
+    t.offTime = 3.0f;
+    t.rotationVariation[0] = t.rotationVariation[1] = t.rotationVariation[2] = 32768;
+    t.flags = 0x80;  // "Rotate Randomly"
+    t.trail1Rate = t.trail2Rate = 60.0f;
+    t.cutoffRadius = 0.0f;
+    t.tint[0] = t.tint[1] = t.tint[2] = 1.0f;
+    PartFileEmitter e{};
+    e.position[0] = 0.0f;
+    e.position[1] = 0.5f;
+    e.position[2] = 20.0f;
+    std::strcpy(e.type, "PlazaChips");
+    PartFileImage image;
+    image.types = {t};
+    image.emitters = {e};
+    const std::vector<u8> bytes = PartFileWriteBytes(image);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
 // The general particle list (misc/general.ptl, read at start-up for every
 // level): the fire and smoke that a physics object's debris trails, which
-// the world's effect table names; a game without them says so on the
-// console.
+// the world's effect table names, and the building effects' smoke, fire
+// and sparks; a game without them says so on the console.
 int GeneralParticles(Bytes* out, std::string* why) {
     VxParticleSystemReset();
     VxParticleListsReset();
@@ -624,6 +692,18 @@ int GeneralParticles(Bytes* out, std::string* why) {
     // The robots' own effects (their punches, foot falls, charges and
     // shields), which every creature looks up as it is made: small puffs.
     for (const char* name : CreatureParticleNames()) trails.push_back({name, 200, 200, 220, 0.5f});
+    // What destroyed buildings burst and burn with: the section smoke, the
+    // dust of a hit, and every particle effect of the building effects.
+    auto listed = [&](const char* name) {
+        for (const Trail& t : trails)
+            if (std::strcmp(t.name, name) == 0) return true;
+        return false;
+    };
+    for (const char* name : {"BuildSmokeIn", "BuildSmokeOut", "BuildSmokeDrop", "BuildHitDust", "LargeBuildDust"})
+        trails.push_back({name, 120, 110, 100, 0.5f});
+    for (const BuildingFxDef& d : g_buildingFxDefs)
+        if (d.name[0] && !(d.flags & BUILDFX_DEF_SPECIAL) && !listed(d.name))
+            trails.push_back({d.name, 255, 120, 30, 1.0f});
     for (int k = 0; k < (int)trails.size(); ++k) {
         VxParticleType* t = VxParticleTypeStorage(1 + k);
         *t = *VxParticleTemplate();
@@ -704,6 +784,39 @@ const Box kProps[] = {
     {"prop_red", 5, 5, {-kPropHalf, -kPropHalf, -kPropHalf}, {kPropHalf, kPropHalf, kPropHalf}, 0.5f},
     {"prop_blue", 6, 6, {-kPropHalf, -kPropHalf, -kPropHalf}, {kPropHalf, kPropHalf, kPropHalf}, 0.5f},
 };
+
+// The names the building set-up reads its numbers from, building i
+// (0-based) of kBuildings: its skin 's' (instance i + 1 of type i + 1, no
+// material swaps, interior variant 1), its roof as its windows 'w', its
+// type 't' (the grid below, interior i + 1, damage class 3) and its
+// interior 'i'.
+std::string SampleBuildingName(size_t i, char kind) {
+    static const char* const kGrids[] = {"2_2_2", "2_2_3", "1_1_4"};  // x_z_floors
+    const std::string n = std::to_string(i + 1);
+    switch (kind) {
+        case 's': return "BUILD_SKIN_" + n + "_" + n + "_1_0_1";
+        case 'w': return "BUILD_WIN_" + n;
+        case 't': return "BUILDTYPE_" + n + "_" + kGrids[i] + "_" + n + "_0_0_0_3";
+        default: return "BUILDINTTYPE_" + n + "_1";
+    }
+}
+
+// What the sample buildings' destroyed sections start: fires and smoke on
+// the brick building's floors, sparks on the concrete one, and at the top
+// of the tower a fire that ends in a blast breaking the floor below. Types
+// are the buildings' 0-based type numbers.
+Bytes SampleBuildFx() {
+    BuildFxSource s;
+    for (u8 section = 0; section < 8; ++section)
+        s.entries.push_back({0, BUILDFX_KIND_PARTICLE, (u8)(section % 2 ? 18 : 0), section, 128, 200, 128, 0, 0});
+    for (u8 section = 0; section < 12; section += 3)
+        s.entries.push_back({1, BUILDFX_KIND_PARTICLE, 21, section, 128, 128, 128, 0, 0});
+    s.entries.push_back({2, BUILDFX_KIND_PARTICLE, 9, 3, 128, 64, 128, 0, 0});
+    s.entries.push_back({2, BUILDFX_KIND_PARTICLE, 19, 2, 128, 255, 128, 0, 0});
+    s.classes[0] = 1, s.classes[1] = 2, s.classes[2] = 2;
+    s.grades[2] = 1;
+    return BuildFxImage(s);
+}
 
 void AddBoxSides(StripBuilder* s, const Box& b, u32 white = 0xFFFFFFFFu) {
     const VxVec lo = b.min, hi = b.max;
@@ -793,10 +906,12 @@ Bytes SceneFile() {
     for (const M& m : materials) s.materials.push_back(SceneMaterial(m.texture, m.features));
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
-    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false) {
+    auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false,
+                      u8 extraFlags = 0) {
         scenewriter::Object o;
         o.name = name;
         o.hidden = hidden;
+        o.extraFlags = extraFlags;
         o.material = material;
         o.primitive = {0, 0, (u16)sizeof(SceneVertex), 0, (u32)vertices.size(), strip.first, strip.count - 2};
         o.boxMin = lo;
@@ -809,13 +924,41 @@ Bytes SceneFile() {
         g.Quad({{-200, 0, -200}, {-200, 0, 200}, {200, 0, -200}, {200, 0, 200}}, {0, 1, 0}, {1, 0, 0}, 0xFFFFFFFFu, 50, 50);
         object("ground", 0, g, {-200, 0, -200}, {200, 0, 200});
     }
-    for (const Box& b : kBuildings) {
+    // The buildings are the game's destructible buildings: each of its own
+    // type, made about its base's middle and placed by its matrix, with its
+    // roof as its second object and an interior record that gives the type
+    // its size (see SampleBuildingName). The building code draws them.
+    for (size_t i = 0; i < std::size(kBuildings); ++i) {
+        const Box& world = kBuildings[i];
+        const VxVec half{(world.max.x - world.min.x) * 0.5f, 0.0f, (world.max.z - world.min.z) * 0.5f};
+        Box b = world;
+        b.min = {-half.x, 0.0f, -half.z};
+        b.max = {half.x, world.max.y - world.min.y, half.z};
+        const VuMtx at = Translation(world.min.x + half.x, world.min.y, world.min.z + half.z);
         StripBuilder sides = strip();
         AddBoxSides(&sides, b);
-        object(b.name, b.material, sides, b.min, b.max);
+        // The buildings cast the sun's shadow on the ground.
+        object(SampleBuildingName(i, 's').c_str(), b.material, sides, b.min, b.max, true, VX_OBJFLAG_SHADOW);
+        s.objects.back().matrix = at;
         StripBuilder top = strip();
         AddTop(&top, b, 0xFF806050u);
-        object((std::string(b.name) + "_roof").c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max);
+        object(SampleBuildingName(i, 'w').c_str(), b.topMaterial, top, {b.min.x, b.max.y, b.min.z}, b.max, true,
+               VX_OBJFLAG_SHADOW);
+        s.objects.back().matrix = at;
+        for (char kind : {'t', 'i'}) {
+            scenewriter::Object o;
+            o.name = SampleBuildingName(i, kind);
+            o.boxMin = b.min;
+            o.boxMax = b.max;
+            o.hidden = true;
+            s.objects.push_back(o);
+        }
+    }
+    {
+        scenewriter::Object o;
+        o.name = "BUILDMATSWAP_1_1_1";
+        o.hidden = true;
+        s.objects.push_back(o);
     }
     // The camera's place at level start: an object without geometry, since
     // a displayed scene names its objects, not its special records.
@@ -1347,6 +1490,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/LevelLocal.cfg", FromText(LevelLocal()));
     add(level + "/Spline.dat", SplineFileImage(Splines()));
     add(level + "/PhysObjTypes.ini", FromText(PhysObjTypes()));
+    add(level + "/buildfx.dat", SampleBuildFx());
     add(level + "/VSpline.rn", RouteFileImage(Roads()));
     add(level + "/PSpline.rn", RouteFileImage(Footpaths()));
     add(level + "/Placements.ini", FromText(Placements()));
@@ -1376,6 +1520,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);
+    add(level + "/Level.par", LevelParts());
     Bytes general;
     if (!GeneralParticles(&general, why)) return 0;
     add("misc/general.ptl", general);

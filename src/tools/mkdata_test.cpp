@@ -565,7 +565,9 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     ASSERT_NE(scene, nullptr) << (reports_.empty() ? "" : reports_[0]);
     EXPECT_TRUE(reports_.empty()) << reports_[0];
     EXPECT_EQ(scene->materialCount, 7);
-    EXPECT_EQ(scene->instanceCount, 10);  // the ground, three buildings and their roofs, the camera's place, two props
+    // The ground, three buildings with their roofs, types and interiors, a
+    // material swap, the camera's place, two props.
+    EXPECT_EQ(scene->instanceCount, 17);
     ASSERT_NE(scene->display.Get(), nullptr);
     for (s32 i = 0; i < scene->materialCount; ++i)
         EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;

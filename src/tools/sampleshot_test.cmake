@@ -7,9 +7,11 @@
 # props show where the camera puts them, the title and the HUD's panels show
 # over the level, the level's particle sparks show in front of the tower and
 # the sky is the level's background colour; the last frame
-# draws the ground and each marked prop once, and draws nothing but the
+# draws the ground and each marked prop once, no part of the player robot
+# (it starts at its placement behind the start camera), and nothing but the
 # scene's object strips (two triangles a quad, a building's four sides 20, a
-# prop's five faces 26).
+# prop's five faces 26). A third run, headless, starts the player at the
+# blue prop's placement (the START option) and finds the robot's parts drawn.
 # Both runs keep leak detection on: the shut-down releases every device
 # object the game and the frame draw made.
 # SLOW: how many times longer a run may take (ThreadSanitizer's build).
@@ -93,37 +95,6 @@ foreach(place "200;320;red" "260;360;red" "760;320;blue" "790;360;blue")
     message(FATAL_ERROR "no ${prop} prop at (${x}, ${y}): red ${r}, blue ${b}")
   endif()
 endforeach()
-
-# The player's robot, its model of dark yellow boxes drawn in its rest pose
-# where the level stands it, in front of the camera between the props: its
-# legs and body above the horizon (y 384). Every fourth pixel of every
-# fourth row of the upper half is counted: red and green well above blue,
-# green at least 0.7 of red (the brick has far less green).
-set(robot 0)
-foreach(y RANGE 0 380 4)
-  math(EXPR at "54 + ((767 - ${y}) * 1024 + 200) * 3")
-  file(READ ${shot} row OFFSET ${at} LIMIT 1872 HEX)
-  foreach(i RANGE 0 623 4)
-    math(EXPR o "${i} * 6")
-    string(SUBSTRING "${row}" ${o} 6 pixel)
-    string(SUBSTRING "${pixel}" 0 2 b)
-    string(SUBSTRING "${pixel}" 2 2 g)
-    string(SUBSTRING "${pixel}" 4 2 r)
-    math(EXPR r "0x${r}")
-    math(EXPR g "0x${g}")
-    math(EXPR b "0x${b}")
-    math(EXPR g10 "${g} * 10")
-    math(EXPR r7 "${r} * 7")
-    math(EXPR gb "${g} - ${b}")
-    math(EXPR rb "${r} - ${b}")
-    if(r GREATER 80 AND g10 GREATER r7 AND gb GREATER 48 AND rb GREATER 64)
-      math(EXPR robot "${robot} + 1")
-    endif()
-  endforeach()
-endforeach()
-if(robot LESS 500)
-  message(FATAL_ERROR "no player robot in front of the camera: ${robot} of its pixels")
-endif()
 
 # The title over the level: the GUI page's title text is near-white where
 # the sky (the level's clear colour) and the tower behind it are dark. The
@@ -209,21 +180,21 @@ execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the headless run: exit '${result}'\n${out}${err}")
 endif()
-file(STRINGS ${HOME_DIR}/last_frame_calls.txt draws REGEX "^DrawIndexedPrimitive\\(")
+file(STRINGS ${HOME_DIR}/last_frame_calls.txt draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
 include(${CMAKE_CURRENT_LIST_DIR}/scenedraws.cmake)
 count_sample_draws("${draws}")
 if(others)
   message(FATAL_ERROR "the last frame draws a strip of no scene object: ${others}")
 endif()
-# The robot's seven parts are boxes of the props' five faces, drawn in
-# whole sets of seven beside the two props.
-math(EXPR robot_parts "${props} - 2")
-math(EXPR robot_sets "${robot_parts} % 7")
-if(robot_parts LESS 7 OR NOT robot_sets EQUAL 0)
-  message(FATAL_ERROR "the last frame draws ${props} five-faced boxes, not the two props and the robot's parts\n${draws}")
+# The two props, and the plaza's PART chips thrown between them, drawn with
+# the red prop's model.
+if(NOT props GREATER 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
+  message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
 endif()
-if(quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
-  message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings\n${draws}")
+# The player robot stands at its start placement ("StartPos", two units
+# behind the start camera), out of the view: none of its parts is drawn.
+if(NOT parts EQUAL 0)
+  message(FATAL_ERROR "the last frame draws ${parts} parts of a character in the start view: the player is not at its start placement\n${draws}")
 endif()
 # The GUI is drawn once a frame, over the world: the title's three buttons,
 # the HUD's three panels of the level's default set (the radar, the
@@ -233,4 +204,20 @@ file(STRINGS ${HOME_DIR}/last_frame_calls.txt gui_quads REGEX "^DrawPrimitiveUP\
 list(LENGTH gui_quads gui_quad_count)
 if(NOT gui_quad_count EQUAL 7)
   message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the title's 3, the HUD's 3 and the mission clock")
+endif()
+
+# The START option names another start locator: the blue prop's placement,
+# in the start view. The robot stands there and its seven parts are drawn,
+# in whole sets of seven (each of its material's passes draws them all).
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample START PropBlue
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${headless_timeout})
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the headless run with START PropBlue: exit '${result}'\n${out}${err}")
+endif()
+file(STRINGS ${HOME_DIR}/last_frame_calls.txt draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
+count_sample_draws("${draws}")
+math(EXPR part_sets "${parts} % 7")
+if(others OR parts LESS 7 OR NOT part_sets EQUAL 0)
+  message(FATAL_ERROR "with START PropBlue the last frame draws ${parts} character parts and other strips '${others}', "
+                      "not the player robot's seven parts at the blue prop\n${draws}")
 endif()

@@ -7,9 +7,6 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturehit.h"
 #include "game/shell/specialentry.h"
-#include "game/vehicles/actors/aircraft.h"
-#include "game/vehicles/actors/ddgroundvehicle.h"
-#include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "vx2api/vxmath/vxvec.h"
 
@@ -70,28 +67,26 @@ VuVec GameAiLookAhead(const VuVec& from, const VuVec& toward) {
 
 VehicleForm* GameAiForm(Creature* c) { return c ? CreatureGetVehicleForm(c) : nullptr; }
 
-bool GameAiFormIsAircraft(const VehicleForm* form) { return form && form->vehicle && form->vehicle->air; }
+bool GameAiFormIsAircraft(const VehicleForm* form) { return form && form->IsAircraft(); }
 
 void GameAiFormSetAIDrive(VehicleForm* form, bool on) {
-    if (!form || !form->vehicle || !form->vehicle->ground) return;
-    DDGroundVehicle* g = form->vehicle->ground;
-    if (on) g->flags |= DDG_AI_DRIVING;
-    else g->flags &= (u8)~DDG_AI_DRIVING;
+    if (form) form->SetAIDrive(on, 0);
 }
 
 void GameAiFormSetHalt(VehicleForm* form, bool on) {
-    if (form && form->vehicle) form->vehicle->RequestStop(on);
+    if (form) form->SetHalt(on);
 }
 
 void GameAiFormDriveTo(VehicleForm* form, const VuVec& point, f32 speed, u32 mode, f32 range) {
-    if (form && form->vehicle) form->vehicle->DriveTo(&point, speed, mode, range);
+    if (form) form->DriveTo(&point, speed, mode, range);
 }
 
 void GameAiFormSetDriveTarget(VehicleForm* form, const VuVec& target, const VuVec& look, f32 speed, f32 second,
                               u32 groundMode, f32 groundRange) {
-    if (!form || !form->vehicle) return;
-    if (form->vehicle->air) form->vehicle->air->aircraft.SetDriveTarget(&target, &look, speed, second);
-    else if (form->vehicle->ground) form->vehicle->ground->SetDriveTarget(&target, &look, speed, groundMode, groundRange);
+    // An aircraft takes the two speeds, a ground vehicle the mode and range.
+    if (!form) return;
+    if (form->IsAircraft()) form->SetDriveTarget(&target, &look, speed, 0, second);
+    else form->SetDriveTarget(&target, &look, speed, groundMode, groundRange);
 }
 
 s32 GameAiSplineCount(const SpecialEntry* spline) {

@@ -370,6 +370,11 @@ void CreatMan::FindResetZones() {
 }
 
 void CreatMan::Process(ThingContext*, VxPad** pads) {
+    // The frame the animation events' stamps are read against: a stamp
+    // counts for the frame that wrote it and the next, so the counter moves
+    // on every pass (standing still, every event ever stamped, and every
+    // record never stamped, would fire each frame).
+    ++g_creatureFrame;
     FreePending();
     // The navigation follows the player of this frame (a swap may have made a new one).
     if (AiLevel* level = CreatureAiLevel()) level->player1 = g_gameState.player ? &g_gameState.player->aiBody : nullptr;

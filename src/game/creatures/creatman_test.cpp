@@ -10,6 +10,7 @@
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturemelee.h"
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creatureupdate.h"
@@ -171,6 +172,23 @@ TEST_F(CreatManTest, MakesThePlayerAndAPoolOfTheDefaultSize) {
     for (int i = 1; i < CREATMAN_DEFAULT_POOL; ++i) EXPECT_NE(man->CreateCreature(Index("Grundel"), 0), nullptr);
     EXPECT_EQ(man->CreateCreature(Index("Grundel"), 0), nullptr);
     EXPECT_EQ(man->creatures.count, CREATMAN_DEFAULT_POOL);
+}
+
+TEST_F(CreatManTest, EachPassMovesTheEventFrameOn) {
+    Make();
+    Creature* p = g_gameState.player;
+    ASSERT_NE(p, nullptr);
+    // A record never stamped is not current, and one stamped in a pass
+    // counts for that pass and the next only.
+    man->Process(nullptr, nullptr);
+    EXPECT_FALSE(CreatureEventCurrent(CreatureEventRecord{}));
+    CreatureEventRecord r{};
+    CreatureEventStamp(&r);
+    EXPECT_TRUE(CreatureEventCurrent(r));
+    man->Process(nullptr, nullptr);
+    EXPECT_TRUE(CreatureEventCurrent(r));
+    man->Process(nullptr, nullptr);
+    EXPECT_FALSE(CreatureEventCurrent(r));
 }
 
 TEST_F(CreatManTest, KindsFollowTheCharacterName) {

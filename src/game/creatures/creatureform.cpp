@@ -14,7 +14,7 @@
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/records/physobj.h"
-#include "game/world/state/physcasts.h"
+#include "game/world/state/physquery.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 #include "vx2api/vxmath/vxrand.h"
@@ -241,7 +241,7 @@ void CreatureDroneFollow(DroneVehicle* d) {
     }
     // Pushed horizontally relative to the point, ramped between 3 and 8 away.
     const f32 strength = v->GetPhysObj() ? v->GetPhysObj()->ClassScale() : 1.0f;
-    PhysObjPushFrom(keep, v->GetBody(), strength, 3.0f, 8.0f);
+    PhysObjPushFrom(keep, at, v->GetBody(), strength, 3.0f, 8.0f);
 }
 
 void CreatureDroneFire(DroneVehicle* d, f32 d2) {

@@ -7,6 +7,7 @@
 
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creatureworld.h"
+#include "game/creatures/creaturesinstall.h"
 #include "chardef/animinstance.h"
 
 namespace {
@@ -102,6 +103,26 @@ TEST_F(CreatureTest, KnockBackRules) {
             EXPECT_TRUE(c->body.flags & PROXY_AIRBORNE) << k.what;
         }
         c->heldBody = nullptr;
+    }
+}
+
+// A car's ram pushes the player on foot, with no knock flag, for a second;
+// any other creature is not pushed.
+TEST_F(CreatureTest, RamPushTakesOnlyThePlayerOnFoot) {
+    const struct {
+        u32 flags2;
+        f32 pushed;
+    } cases[] = {{CREATURE_BEHAVIOUR_PLAYER, 6.0f}, {0, 0.0f}};
+    for (const auto& k : cases) {
+        Creature* c = Make(VuVec(0.0f, 0.0f, 0.0f));
+        c->flags2 = k.flags2 | CREATURE_KNOCK_REQUESTED;
+        const VuVec shove(6.0f, 0.0f, 0.0f);
+        CreatureRamPush(c, &shove);
+        EXPECT_NEAR(c->body.velocity.x, k.pushed, 1e-5f) << k.flags2;
+        if (k.pushed > 0.0f) {
+            EXPECT_FALSE(c->flags2 & CREATURE_KNOCK_REQUESTED);
+            EXPECT_FLOAT_EQ(c->knockTime, 1.0f);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creatureheld.h"
+#include "game/creatures/creaturesinstall.h"
 #include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physpairs.h"
@@ -109,6 +110,7 @@ TEST_F(PickupTest, WhatMayBeGrabbed) {
 TEST_F(PickupTest, HeldObjectLeavesTheSceneAndFollowsTheHand) {
     PhysObj* o = Crate(VuVec(0.0f, 2.0f, -3.0f));
     o->score.pickup = 0;
+    EXPECT_EQ(CreatureHoldValue(robot), 0.0f);  // holding nothing
     ASSERT_EQ(CreatureGrab(robot, o->body), 1);
     EXPECT_EQ(robot->heldBody, o->body);
     EXPECT_TRUE(o->IsHeld());
@@ -128,6 +130,7 @@ TEST_F(PickupTest, HeldObjectLeavesTheSceneAndFollowsTheHand) {
     EXPECT_NEAR(Pos(o->body).y, 3.5f, 1e-4f);
     EXPECT_NEAR(Pos(o->body).z, -1.0f, 1e-4f);
     EXPECT_NEAR(robot->holdTime, 45 * kDt, 1e-4f);
+    EXPECT_NEAR(CreatureHoldValue(robot), 45 * kDt, 1e-4f);  // what a car's bail-out reads
     // The hand moves on: the object keeps to it.
     hand.SetTrans(VxVec{-2.0f, 4.0f, 0.0f});
     CreatureUpdateHeld(robot, hand);

@@ -73,6 +73,20 @@ PhysObj* ActiveRecord(Creature* c) { return CreatureGetPhysObj(c); }
 
 // Held objects and animation links.
 PhysObj* HeldObject(Creature* c) { return c && CreatureHeldAlive(c) ? c->heldObj : nullptr; }
+
+}  // namespace
+
+// A rammed creature is pushed only where a knock-back may take it: driven
+// as the player and on foot.
+void CreatureRamPush(Creature* c, const VuVec* velocity) {
+    if (!c || !velocity || !(c->flags2 & CREATURE_BEHAVIOUR_PLAYER) || CreatureVehicleActive(c)) return;
+    CreatureAddVelocity(c, *velocity, 0, 1.0f);
+}
+
+// How long it has held what it holds; 0 while it holds nothing.
+f32 CreatureHoldValue(Creature* c) { return c && CreatureHeldAlive(c) && c->heldObj ? c->holdTime : 0.0f; }
+
+namespace {
 void DropHeld(Creature* c) {
     if (c) CreatureDropHeld(c, 0);
 }
@@ -325,6 +339,10 @@ void CreaturesInstallHooks() {
         g_vehicleWeapons.NextUsed();
         g_vehicleWeapons.DrawTracers();
     };
+    // What the ground vehicles ask of a creature they ram, hold or carry.
+    more.ramPush = CreatureRamPush;
+    more.holdValue = CreatureHoldValue;
+    more.missionFlags = [](Creature* c) { return c ? c->missionMode : 0u; };
     ShellSetCreatureHooks(&more);
 
     CreaturesDrawInstallHooks();
@@ -335,4 +353,7 @@ void CreaturesInstallHooks() {
         ops.activeRecord = ActiveRecord;
         PhysObjSetOwnerOps(kind, &ops);
     }
+    // Robots take their vehicle forms from the level's Vehicles module.
+    g_creatManLinks.newForm = VehicleFormNew;
+    g_creatManLinks.releaseForm = VehicleFormRelease;
 }

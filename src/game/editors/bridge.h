@@ -114,3 +114,6 @@ struct VxPad;
 int BridgeEditorUpdate(f32 frameTime, VxPad* pad);
 void BridgeEditorDraw();
 eduiMenu* BridgeEditorMenu();
+struct PlacementPanel;
+// The info box's lines for the current state.
+void BridgeEditorPanel(PlacementPanel* panel);

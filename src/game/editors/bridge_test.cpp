@@ -9,6 +9,7 @@
 
 #include "game/editors/bridgefuzzinput.h"
 #include "game/editors/editorcamera.h"
+#include "game/editors/placementpanel.h"
 #include "gameapi/edtools/edui.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
@@ -211,6 +212,26 @@ TEST_F(BridgeTest, TheDpadOrientsAndSizesWithinLimits) {
     for (int i = 0; i < 1000; ++i) BridgeEditorUpdate(1.0f / 60.0f, &p);
     EXPECT_FLOAT_EQ(e.length, 0.1f);
     EXPECT_FLOAT_EQ(e.width, 0.1f);
+}
+
+TEST_F(BridgeTest, TheInfoBoxShowsTheCurrentSettings) {
+    BridgeEditorState& e = *BridgeEditor();
+    e.plankObject = 0;
+    e.postObject = -1;
+    e.cursor = {1.5f, -2.0f, 10.25f};
+    const VxVec a{0, 0, 0};
+    ASSERT_EQ(BridgeAdd(&a), 0);
+    PlacementPanel panel;
+    BridgeEditorPanel(&panel);
+    ASSERT_EQ(panel.count, 6);
+    EXPECT_STREQ(panel.lines[0].text, "Info Box");
+    EXPECT_STREQ(panel.lines[1].text, "Plank Inst: Plank01");
+    EXPECT_STREQ(panel.lines[2].text, "Post Inst: <none>");
+    EXPECT_STREQ(panel.lines[3].text, "Planks (Interval): 11 (5)");
+    EXPECT_STREQ(panel.lines[4].text, "Used: 1/64");
+    EXPECT_STREQ(panel.lines[5].text, " 1.50 -2.00 10.25");
+    EXPECT_EQ(panel.x, 370);
+    EXPECT_EQ(panel.height, 130);
 }
 
 TEST(BridgeFile, TheCommittedSeedsReplay) {

@@ -7,6 +7,8 @@
 #include "game/editors/editorcamera.h"
 #include "game/editors/editorhelpers.h"
 #include "game/editors/editorservices.h"
+#include "game/editors/placementmenus.h"
+#include "game/editors/placementpanel.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/edtools/eduicolour.h"
 #include "gameapi/edtools/eduidraw.h"
@@ -17,17 +19,15 @@
 
 namespace {
 
-const u32 kColours[4] = {0x80000000u, 0x80FF0000u, 0x80808080u, 0x80404040u};
-const u32 kGreyColours[4] = {0x80303030u, 0x80303030u, 0x80808080u, 0x80808080u};
-constexpr s32 kMenuX = 70, kMenuY = 70;
 constexpr u32 kWhite = 0x80ffffffu, kRed = 0x800000ffu;
 
+const u32* const kColours = kPlacementColours;
 eduiMenu* g_options = nullptr;
+PlacementMaterials g_materials = {nullptr, nullptr};
 
 BridgeEditorState& E() { return *BridgeEditor(); }
 bool Selected() { return E().selected >= 0 && E().defs[E().selected].set != BRIDGE_FREE; }
 
-void DestroyBack(eduiMenu* menu, eduiMenu*) { eduiMenuDestroy(menu); }
 void OptionsBack(eduiMenu* menu, eduiMenu*) {
     eduiMenuClose(menu);
     eduiMenuDestroy(menu);
@@ -35,36 +35,17 @@ void OptionsBack(eduiMenu* menu, eduiMenu*) {
 }
 
 eduiMenu* SubMenu(eduiMenu* from, const char* name, s32 width, s32 height) {
-    eduiMenu* m = eduiMenuCreate(kMenuX, kMenuY, width, height, from ? from->owner : 0, DestroyBack, name);
-    if (!m) return nullptr;
-    if (from) {
-        m->x = from->x + 10;
-        m->y = from->y + 40;
-        eduiMenuOpenSub(from, m);
-    }
-    return m;
+    return PlacementSubMenu(from, name, width, height);
 }
-
-void Add(eduiMenu* m, eduiItem* item) {
-    if (m && item) eduiMenuAppendItem(m, item);
-}
-
-// Object choices: "None" then one radio per placement scene object.
+void Add(eduiMenu* m, eduiItem* item) { PlacementAdd(m, item); }
 void ObjectMenu(eduiMenu* from, const char* name, s32 current, eduiItemFunc pick) {
-    eduiMenu* m = SubMenu(from, name, 200, 300);
-    if (!m) return;
-    Add(m, eduiItemCreateRadio((u32)-1, kColours, current < 0, 1, pick, "None"));
-    for (int i = 0; i < PlacementObjectCount(); ++i) {
-        eduiItem* item = eduiItemCreateRadio((u32)i, kColours, current == i, 1, pick, PlacementObjectName(i));
-        Add(m, item);
-        if (item && current == i) m->current = item;
-    }
+    PlacementObjectMenu(from, name, current, pick, true);
 }
 
 void OnPlank(eduiMenu*, eduiItem* item, u32) { E().plankObject = (s32)item->id; }
 void OnPost(eduiMenu*, eduiItem* item, u32) { E().postObject = (s32)item->id; }
 
-f32 ValueOf(eduiItem* item) { return reinterpret_cast<eduiItemValue*>(item)->value; }
+f32 ValueOf(eduiItem* item) { return PlacementItemValue(item); }
 
 void OnCount(eduiMenu*, eduiItem* item, u32) {
     const int v = (int)ValueOf(item);
@@ -153,16 +134,13 @@ void OnLoad(eduiMenu* menu, eduiItem*, u32) {
 
 void OpenOptions() {
     if (g_options) return;
-    g_options = eduiMenuCreate(kMenuX, kMenuY, 220, 300, 0, OptionsBack, "Options");
+    g_options = eduiMenuCreate(PLACEMENT_MENU_X, PLACEMENT_MENU_Y, 220, 300, 0, OptionsBack, "Options");
     if (!g_options) return;
     Add(g_options, eduiItemCreate(0, kColours, 0, 0, OpenPlank, "Plank Instance..."));
     Add(g_options, eduiItemCreate(0, kColours, 0, 0, OpenPost, "Post Instance..."));
     Add(g_options, eduiItemCreate(0, kColours, 0, 0, OpenCounts, "Plank Counts..."));
     Add(g_options, eduiItemCreate(0, kColours, 0, 0, OpenDpad, "Dpad Mode..."));
-    if (Selected())
-        Add(g_options, eduiItemCreate(0, kColours, 0, 0, OpenProperties, "Bridge Properties..."));
-    else
-        Add(g_options, eduiItemCreate(0, kGreyColours, 0, 0, nullptr, "Bridge Properties..."));
+    PlacementAddPlain(g_options, "Bridge Properties...", OpenProperties, Selected());
     Add(g_options, eduiItemCreate(0, kColours, 0, 0, OnSave, "Save Bridges"));
     Add(g_options, eduiItemCreate(0, kColours, 0, 0, OnLoad, "Load Bridges"));
 }
@@ -214,6 +192,8 @@ void DpadMode(const VxPad* pad) {
 
 void Init() {
     BridgeEditorReset();
+    PlacementMaterialsMake(&g_materials);
+    E().plankObject = E().postObject = -1;
 }
 void Shutdown() {
     if (g_options) OptionsBack(g_options, nullptr);
@@ -262,6 +242,19 @@ int BridgeEditorUpdate(f32 frameTime, VxPad* pad) {
 
 eduiMenu* BridgeEditorMenu() { return g_options; }
 
+void BridgeEditorPanel(PlacementPanel* panel) {
+    const BridgeEditorState& e = E();
+    PlacementPanelStart(panel, 370, 310, 220, 130);
+    PlacementPanelAdd(panel, PLACEMENT_PANEL_INK, "Info Box");
+    const char* plank = PlacementObjectName(e.plankObject);
+    const char* post = PlacementObjectName(e.postObject);
+    PlacementPanelAdd(panel, PLACEMENT_PANEL_INK, "Plank Inst: %s", plank[0] ? plank : "<none>");
+    PlacementPanelAdd(panel, PLACEMENT_PANEL_INK, "Post Inst: %s", post[0] ? post : "<none>");
+    PlacementPanelAdd(panel, PLACEMENT_PANEL_INK, "Planks (Interval): %d (%d)", e.plankCount, e.postInterval);
+    PlacementPanelAdd(panel, PLACEMENT_PANEL_INK, "Used: %d/%d", e.used, BRIDGE_DEFINITIONS);
+    PlacementPanelAdd(panel, PLACEMENT_PANEL_INK, "%5.2f %5.2f %5.2f", e.cursor.x, e.cursor.y, e.cursor.z);
+}
+
 void BridgeEditorDraw() {
     BridgeEditorState& e = E();
     eduiCameraApply();
@@ -282,9 +275,12 @@ void BridgeEditorDraw() {
     VxVecRotateY(&side, &across, (VxAngle)e.heading);
     EditorDrawLine({c.x - side.x, c.y, c.z - side.z}, {c.x + side.x, c.y, c.z + side.z}, kRed);
     EditorDrawEnd();
+    PlacementPanel panel;
+    BridgeEditorPanel(&panel);
+    PlacementPanelDraw(&panel, nullptr);
     if (Selected()) {
         const VxVec& a = e.defs[e.selected].endA;
-        EditorDrawStar(a.x, a.y, a.z, 0.125f, kWhite, nullptr);
+        EditorDrawStar(a.x, a.y, a.z, 0.125f, kWhite, g_materials.depth);
     }
     if (g_options) eduiMenuDraw(g_options);
 }

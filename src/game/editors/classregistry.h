@@ -61,6 +61,9 @@ constexpr u32 CLASS_TYPE_NAMED = 0x4000000;       // every object is written wit
 constexpr u32 CLASS_DRAW_UNSELECTED = 0x8000000;  // the class draws its unselected instances
 constexpr u32 CLASS_NOT_SAVED = 0x10000000;       // left out of normal saves
 constexpr u32 CLASS_NOT_LISTED = 0x20000000;      // left out of the show/hide, new and select menus
+// Its objects are written inside another class's objects (their extra
+// data): the class list names it, it has no object list of its own.
+constexpr u32 CLASS_CARRIED = 0x1000000;
 
 // Field flags: the roles, then how the field is saved and copied.
 constexpr u32 FIELD_ROLE_FLAGS = 0x1;        // the object's flags word (an Int)
@@ -142,7 +145,9 @@ public:
     virtual void Spare13() {}                                     // 13
     virtual void Rebuild() {}                                     // 14: from the loaded level
     virtual void Refresh() {}                                     // 15: every frame
-    virtual void SerialiseExtra(EditorStream*, void*) {}          // 16: after an object's fields
+    // 16: after an object's fields. Reading with a null object (the check
+    // of a whole file, or an object not loaded) passes the data over.
+    virtual void SerialiseExtra(EditorStream*, void*) {}
     // 17 and 18: from a point or a ray (direction of any length) to the
     // object's position less its radius, never below 0; part 0.
     virtual f32 PointDistance(const VuVec& point, void* object, s32* part);

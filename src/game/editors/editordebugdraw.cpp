@@ -27,14 +27,7 @@ struct DrawState {
 const EdDrawSink* g_sink = nullptr;
 EdDrawSink g_sinkCopy;
 
-VxMaterial* Material(u32 depthMode) {
-    VxMaterial* m = VxMaterialPoolBase() ? VxMaterialAllocDynamic(0) : nullptr;
-    if (!m) return nullptr;
-    // Translucent lines: depth-tested, or always passing to draw over the scene.
-    m->renderFlags = (m->renderFlags & ~((3u << VX_RF_DEPTH_SHIFT) | VX_RF_BLEND_MASK)) | (depthMode << VX_RF_DEPTH_SHIFT) | 1u;
-    VxMaterialUpdate(m);
-    return m;
-}
+VxMaterial* Material(u32 depthMode) { return EdDrawMakeMaterial(depthMode, -1.0f); }
 
 void Open(u32 type) {
     if (g_sink) {
@@ -92,6 +85,16 @@ void EdDrawSetSink(const EdDrawSink* sink) {
     } else {
         g_sink = nullptr;
     }
+}
+
+VxMaterial* EdDrawMakeMaterial(u32 depthMode, f32 alpha) {
+    VxMaterial* m = VxMaterialPoolBase() ? VxMaterialAllocDynamic(0) : nullptr;
+    if (!m) return nullptr;
+    // Translucent lines: depth-tested, or always passing to draw over the scene.
+    m->renderFlags = (m->renderFlags & ~((3u << VX_RF_DEPTH_SHIFT) | VX_RF_BLEND_MASK)) | (depthMode << VX_RF_DEPTH_SHIFT) | 1u;
+    if (alpha >= 0.0f) m->alpha = alpha;
+    VxMaterialUpdate(m);
+    return m;
 }
 
 void EdDrawBegin(int mode) {

@@ -7,6 +7,11 @@
 
 constexpr int EDITOR_DRAW_CLOSED = 0, EDITOR_DRAW_BEGUN = 1, EDITOR_DRAW_LINES = 2, EDITOR_DRAW_TRIANGLES = 3;
 
+struct VxMaterial;
+// A translucent line material: depth-tested (depth mode 0) or always
+// passing (3), with an alpha; null without a renderer.
+VxMaterial* EdDrawMakeMaterial(u32 depthMode, f32 alpha);
+
 void EdDrawBegin(int mode);  // 0 depth-tested, 1 over the scene
 void EdDrawEnd();
 int EdDrawState();

@@ -51,7 +51,7 @@ constexpr int kEditorsMax = 64;
 constexpr int kNestDepth = kEditorStreamSections - 3;  // "Editors", the editor, "ObjectList" lie around it
 
 bool ClassInMode(const ClassEditorClass* c, u32 mode) {
-    if (!c->object) return false;
+    if (!c->object || (c->flags & CLASS_CARRIED)) return false;
     return (mode & EDITOR_MODE_MARKED) ? (c->flags & CLASS_HAS_MARKED) != 0 : (c->flags & CLASS_NOT_SAVED) == 0;
 }
 
@@ -100,6 +100,11 @@ int ChooseClasses(const ClassEditorRegistry* live, u32 mode, s32* list, s32* map
     for (s32 i = 0; i < live->classCount; ++i) map[i] = -1;
     for (s32 i = 0; i < live->classCount; ++i)
         if (ClassInMode(&live->classes[i], mode)) {
+            map[i] = n;
+            list[n++] = i;
+        }
+    for (s32 i = 0; i < live->classCount && n > 0; ++i)
+        if ((live->classes[i].flags & CLASS_CARRIED) && map[i] < 0) {
             map[i] = n;
             list[n++] = i;
         }
@@ -181,8 +186,10 @@ void ReadObject(EditorStream* s, const ClassEditorRegistry* saved, const ClassEd
         if (!t->stream(s, buffer, HandlerCount(cf, t))) break;
         if (object && !s->dryRun) cf->Set(object, t, buffer, (s32)sizeof buffer);
     }
-    if (object && !s->dryRun && current && current->object && !s->Failed())
-        current->object->SerialiseExtra(s, object);
+    // The class reads its extra data in the dry run too (with no object),
+    // so that a damaged one refuses the file before anything changes.
+    if (current && current->object && !s->Failed())
+        current->object->SerialiseExtra(s, object && !s->dryRun ? object : nullptr);
     s->CloseSection();
 }
 
@@ -251,9 +258,30 @@ void ReadFieldList(EditorStream* s, ClassEditorRegistry* saved, ClassEditorClass
 
 }  // namespace
 
+namespace {
+// The registries of the read in progress, for objects that a class reads
+// inside its own extra data.
+const ClassEditorRegistry* g_readSaved = nullptr;
+const ClassEditorRegistry* g_readLive = nullptr;
+}  // namespace
+
 void EditorSerialiseObject(EditorStream* s, const ClassEditorClass* cls, void* object) {
-    if (!s || !cls || !object) return;
-    WriteObject(s, cls, object, 0);
+    if (!s || !cls) return;
+    if (!s->Reading()) {
+        if (object) WriteObject(s, cls, object, 0);
+        return;
+    }
+    const ClassEditorClass* savedClass = nullptr;
+    if (g_readSaved)
+        for (s32 i = 0; i < g_readSaved->classCount && !savedClass; ++i)
+            if (g_readSaved->classes[i].name &&
+                VxStrICmp(ClassEditorAliasOf(g_readLive, g_readSaved->classes[i].name), cls->name) == 0)
+                savedClass = &g_readSaved->classes[i];
+    if (!savedClass) {
+        s->Fail("an object's class is not in the file");
+        return;
+    }
+    ReadObject(s, g_readSaved, savedClass, g_readLive, cls, object, 0);
 }
 
 void ClassEditorWriteLists(EditorStream* s, ClassEditorRegistry* live) {
@@ -381,7 +409,10 @@ void ClassEditorReadLists(EditorStream* s, ClassEditorRegistry* live) {
             s->Fail("a class has no \"ObjectList\"");
             break;
         }
+        g_readSaved = &saved;
+        g_readLive = live;
         ReadObjectList(s, &saved, &saved.classes[i], live);
+        g_readSaved = g_readLive = nullptr;
         s->CloseSection();
     }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@ using edtest::Marker;
 using edtest::MarkerClass;
 
 using editorlistfuzz::RegistryEditor;
+using editorlistfuzz::Track;
 
 struct Saved {
     std::vector<u8> bytes;
@@ -270,6 +273,37 @@ TEST_F(EditorListTest, TheCommittedSeedsReplay) {
     }
     EXPECT_GT(files, 0);
     EXPECT_GT(read, 0);
+}
+
+TEST(EditorListCarried, ObjectsInsideOthersComeBackAndADamagedCountRefusesTheFile) {
+    editorlistfuzz::Setup from;
+    from.tracks.Add("Road", 3);
+    from.tracks.Add("Lane", 1);
+    const EditorListInfo info{1, 1.0f, 1};
+    std::vector<u8> bytes = editorlistfuzz::Write(&from.registry, info);
+    ASSERT_FALSE(bytes.empty());
+    editorlistfuzz::Setup to;
+    EditorListInfo got{0, 1.0f, 1};
+    ASSERT_EQ(editorlistfuzz::Read(&to, bytes.data(), bytes.size(), &got), 1);
+    ASSERT_EQ(to.tracks.Count(), 2);
+    const Track& road = to.tracks.tracks[0];
+    EXPECT_STREQ(road.name, "Road");
+    ASSERT_EQ(road.count, 3);
+    EXPECT_EQ(road.points[2]->at.y, 4.0f);
+    EXPECT_EQ(to.tracks.tracks[1].count, 1);
+    EXPECT_EQ(to.points.Count(), 4);
+    // The point count of the first track past its limit: nothing is made.
+    const char name[] = "Road";
+    auto at = std::search(bytes.begin(), bytes.end(), name, name + 4);
+    ASSERT_NE(at, bytes.end());
+    const s32 three = 3;
+    auto count = std::search(at, bytes.end(), (const u8*)&three, (const u8*)&three + 4);
+    ASSERT_NE(count, bytes.end());
+    *count = 9;
+    editorlistfuzz::Setup refused;
+    EXPECT_EQ(editorlistfuzz::Read(&refused, bytes.data(), bytes.size(), &got), 0);
+    EXPECT_EQ(refused.Created(), 0);
+    EXPECT_GE(editorlistfuzz::Run(bytes.data(), bytes.size()), 0);
 }
 
 }  // namespace

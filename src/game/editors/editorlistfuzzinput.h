@@ -13,6 +13,7 @@
 #include "game/editors/classregistry.h"
 #include "game/editors/editorbase.h"
 #include "game/editors/editorlist.h"
+#include "game/editors/editorstream.h"
 
 namespace editorlistfuzz {
 
@@ -131,6 +132,132 @@ inline void Fill(Marker* m, int k) {
     m->inner.offset = VuVec(0.0f, (f32)k, 1.0f);
 }
 
+// Tracks, each carrying up to four points in its extra data: the points'
+// class has no object list of its own (they are written inside their
+// track), as a spline carries its knots.
+struct Point {
+    VuVec at;
+    bool inUse;
+};
+
+struct Track {
+    char name[32];
+    s32 count;
+    Point* points[4];
+    bool inUse;
+};
+
+class PointClass : public EditorObjectClass {
+public:
+    static constexpr int kMax = 64;
+    s32 Count() override {
+        s32 n = 0;
+        for (const Point& p : points) n += p.inUse;
+        return n;
+    }
+    void* Next(void* after) override {
+        int i = after ? (int)(static_cast<Point*>(after) - points) + 1 : 0;
+        for (; i < kMax; ++i)
+            if (points[i].inUse) return &points[i];
+        return nullptr;
+    }
+    Point* Take() {
+        for (Point& p : points)
+            if (!p.inUse) {
+                p = Point{};
+                p.inUse = true;
+                ++created;
+                return &p;
+            }
+        return nullptr;
+    }
+    Point points[kMax] = {};
+    int created = 0;
+};
+
+class TrackClass : public EditorObjectClass {
+public:
+    static constexpr int kMax = 8;
+    explicit TrackClass(PointClass* p) : pointClass(p) {}
+    s32 Count() override {
+        s32 n = 0;
+        for (const Track& t : tracks) n += t.inUse;
+        return n;
+    }
+    void* Next(void* after) override {
+        int i = after ? (int)(static_cast<Track*>(after) - tracks) + 1 : 0;
+        for (; i < kMax; ++i)
+            if (tracks[i].inUse) return &tracks[i];
+        return nullptr;
+    }
+    void* Create() override {
+        for (Track& t : tracks)
+            if (!t.inUse) {
+                t = Track{};
+                t.inUse = true;
+                ++created;
+                return &t;
+            }
+        return nullptr;
+    }
+    void SerialiseExtra(EditorStream* s, void* object) override {
+        Track* t = static_cast<Track*>(object);
+        if (!s->Reading()) {
+            s32 n = t ? t->count : 0;
+            s->Transfer(&n, 4, 1);
+            for (s32 i = 0; t && i < n; ++i) EditorSerialiseObject(s, pointClass->entry, t->points[i]);
+            return;
+        }
+        s32 n = 0;
+        s->Transfer(&n, 4, 1);
+        if (n < 0 || n > 4) {
+            s->Fail("a track's point count is out of range");
+            return;
+        }
+        for (s32 i = 0; i < n && !s->Failed(); ++i) {
+            Point* p = t ? pointClass->Take() : nullptr;
+            if (t && !p) {
+                s->Fail("no point is free");
+                return;
+            }
+            EditorSerialiseObject(s, pointClass->entry, p);
+            if (p) t->points[t->count++] = p;
+        }
+    }
+    Track* Add(const char* name, int points) {
+        Track* t = static_cast<Track*>(Create());
+        if (!t) return nullptr;
+        std::snprintf(t->name, sizeof t->name, "%s", name);
+        for (int i = 0; i < points && i < 4; ++i)
+            if (Point* p = pointClass->Take()) {
+                p->at = VuVec((f32)i, 2.0f * (f32)i, -1.0f);
+                t->points[t->count++] = p;
+            }
+        return t;
+    }
+    PointClass* pointClass;
+    Track tracks[kMax] = {};
+    int created = 0;
+};
+
+inline const ClassEditorClassDesc* PointDesc(PointClass* object) {
+    static const ClassEditorFieldDesc f[] = {
+        {"at", EDITOR_TYPE_VUVEC, ClassEditorOffset(&Point::at), 0, FIELD_ROLE_POSITION, nullptr, nullptr},
+    };
+    static ClassEditorClassDesc d;
+    d = ClassEditorClassDesc{"TrackPoint", CLASS_CARRIED, f, 1, object};
+    return &d;
+}
+
+inline const ClassEditorClassDesc* TrackDesc(TrackClass* object) {
+    static const ClassEditorFieldDesc f[] = {
+        {"name", EDITOR_TYPE_STRING, ClassEditorOffset(&Track::name), 32, FIELD_ROLE_NAME, nullptr, nullptr},
+    };
+    static ClassEditorClassDesc d;
+    d = ClassEditorClassDesc{"Track", 0, f, 1, object};
+    return &d;
+}
+
 // A level editor's editor over a registry.
 class RegistryEditor : public LevelEditorEditor {
 public:
@@ -150,12 +277,17 @@ struct Setup {
     EditorMemArea area{memory.data(), memory.data() + memory.size()};
     ClassEditorRegistry registry{};
     MarkerClass markers;
+    PointClass points;
+    TrackClass tracks{&points};
     bool ready = false;
     Setup() {
         const ClassEditorClassDesc d = MarkerDesc(&markers);
         ready = ClassEditorRegistryInit(&registry, &area, kClassEditorLiveTypes, kClassEditorLiveClasses) &&
-                ClassEditorRegisterBuiltInTypes(&registry) && ClassEditorRegisterClass(&registry, &d) >= 0;
+                ClassEditorRegisterBuiltInTypes(&registry) && ClassEditorRegisterClass(&registry, &d) >= 0 &&
+                ClassEditorRegisterClass(&registry, PointDesc(&points)) >= 0 &&
+                ClassEditorRegisterClass(&registry, TrackDesc(&tracks)) >= 0;
     }
+    int Created() const { return markers.created + points.created + tracks.created; }
 };
 
 // The file's bytes written from a registry; empty when they did not fit.
@@ -183,7 +315,7 @@ inline int Run(const u8* data, size_t size) {
     if (!first.ready) return -1;
     EditorListInfo info{0, 1.0f, 1};
     const int ok = Read(&first, data, size, &info);
-    if (!ok) return first.markers.created == 0 ? 0 : -1;
+    if (!ok) return first.Created() == 0 ? 0 : -1;
     // What was read writes again and reads back, and the file settles. A
     // pass changes the file only by dropping objects: one whose flags word
     // was read as binding by name gives its fields to an earlier object of
@@ -192,7 +324,7 @@ inline int Run(const u8* data, size_t size) {
     // are objects.
     std::vector<u8> again = Write(&first.registry, info);
     for (int pass = 0;; ++pass) {
-        if (again.empty() || pass > first.markers.created + 1) return -1;
+        if (again.empty() || pass > first.markers.created + first.tracks.created + 1) return -1;
         Setup next;
         EditorListInfo nextInfo{0, 1.0f, 1};
         if (!Read(&next, again.data(), again.size(), &nextInfo)) return -1;

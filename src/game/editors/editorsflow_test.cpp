@@ -8,7 +8,10 @@
 
 #include <cmath>
 
+#include "game/editors/bridge.h"
 #include "game/editors/editors_testkit.h"
+#include "game/editors/grasseditor.h"
+#include "game/editors/parpositioner.h"
 #include "game/shell/editorshooks.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/framestate.h"
@@ -249,6 +252,20 @@ TEST_F(EditorsFlowTest, TheLightEditorOpensThroughTheListAndSaves) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->lights[0].radius, 9.0f);
     EXPECT_EQ(saved->lights[0].position.y, 2.0f);
+}
+
+TEST_F(EditorsFlowTest, ThePlacementEditorsAreOfferedAndTheWorldDrawIsTheirs) {
+    EXPECT_NE(g_shellEditor.grassLevel, nullptr);
+    EXPECT_NE(g_shellEditor.worldDraw, nullptr);
+    for (const EditorDescriptor* d : {&g_grassEditorDescriptor, &g_parPositionerDescriptor, &g_bridgeEditorDescriptor}) {
+        Frame(0, {DIK_GRAVE});
+        Frame();
+        Choose(EditorHostMenu(), d->name);
+        EXPECT_EQ(eduiRunningDescriptor(), d) << d->name;
+        Tap(kStart);
+        EXPECT_EQ(eduiRunningDescriptor(), nullptr) << d->name;
+        Tap(kTriangle);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "game/editors/editorhost.h"
 #include "game/editors/editorservices.h"
 #include "game/editors/editorworld.h"
+#include "game/editors/editorspecial.h"
+#include "game/editors/grassgroups.h"
+#include "game/editors/leveleditor.h"
 #include "game/shell/editorshooks.h"
 #include "game/shell/framestate.h"
 #include "gameapi/edtools/eduipointer.h"
@@ -50,6 +53,11 @@ void DrawBox(const VuMtx* matrix, f32 halfSize, u32 colour) {
     if (matrix) EditorDrawBox(*matrix, halfSize, colour);
 }
 
+void WorldDraw() {
+    GrassWorldDraw();
+    TheSpecialClass().DrawCreated(TheLevelEditor().active);
+}
+
 void CursorShow(int show) { VxPcSetCursorMode(show ? 1 : 0); }
 int AltHeld() { return VxInputKeyDown(DIK_LMENU); }
 
@@ -82,6 +90,8 @@ void EditorsInstallHooks() {
     e.drawEnd = EditorDrawEnd;
     e.drawCross = DrawCross;
     e.drawBox = DrawBox;
+    e.grassLevel = GrassLevelRequest;
+    e.worldDraw = WorldDraw;
     ShellSetEditorHooks(&e);
     const eduiPointerHost host = {VxPcGetMousePosition, VxPcSetMousePosition, CursorShow, AltHeld,
                                   VxInputMouseButtons, VxInputMouseDeltaX, VxInputMouseDeltaY};

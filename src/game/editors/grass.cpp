@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/editors/grassgroups.h"
 #include "game/editors/placementobjects.h"
 #include "gameapi/rigosdk/geometries/collisionworld.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -81,6 +82,8 @@ void GrassClear() {
     g_grass.groundCursor = 0;
     g_grass.instancesInUse = 0;
     g_grass.selected = -1;
+    GrassGroupsReset(0);
+    GrassGroupsReset(1);
 }
 
 GrassGround GrassGroundProbe(const VxVec* position) {
@@ -201,9 +204,13 @@ void GrassBuildSet(int set) {
     }
     for (const GrassClump& c : s.clumps) {
         if (c.count <= 0 || c.set != set) continue;
+        if (c.first < 0 || c.first + c.count > GRASS_INSTANCES_MAX) continue;
         int n = c.count;
         if (s.instancesInUse + n > GRASS_INSTANCES_MAX) n = GRASS_INSTANCES_MAX - s.instancesInUse;
-        // The instance groups that would hand these to rendering have no pool here.
+        if (n <= 0) continue;
+        GrassClump shown = c;
+        shown.count = n;
+        GrassGroupCreate(c.mode == GRASS_MODE_WIND, shown, s.transforms + c.first);
         s.instancesInUse += n;
     }
     gs.built = 1;
@@ -212,6 +219,8 @@ void GrassBuildSet(int set) {
 void GrassRebuildAll() {
     GrassState& s = *Grass();
     s.instancesInUse = 0;
+    GrassGroupsReset(0);
+    GrassGroupsReset(1);
     for (GrassSet& gs : s.sets) gs.built = 0;
     for (int i = 0; i < GRASS_SETS; ++i)
         if (s.sets[i].active) GrassBuildSet(i);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <new>
 
+#include "game/shell/editorshooks.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamemain.h"
 #include "game/shell/gametime.h"
@@ -92,6 +93,7 @@ void EffectsMan::EnterLevel(LevelRecord* record, u8**, u8**) {
         const char* folder = record->dataPath ? record->dataPath : "";
         VxParticleSetDataPaths("misc", "general", nullptr, folder, "Level", nullptr);
         g_parEditor.levelZoneSet = scene;
+        if (g_shellEditor.grassLevel) g_shellEditor.grassLevel(folder);
         char path[VX_FILE_NAME_MAX];
         if (std::snprintf(path, sizeof path, "%s\\Level.ptl", folder) < (int)sizeof path && VxFileExists(path)) {
             // Loaded here, on the loader's worker; started on the main thread,
@@ -111,6 +113,7 @@ void EffectsMan::EnterLevel(LevelRecord* record, u8**, u8**) {
 
 void EffectsMan::ExitLevel(LevelRecord*, int) {
     levelSetStartPending = 0;
+    if (g_shellEditor.grassLevel) g_shellEditor.grassLevel(nullptr);
     VxParticleReleaseStarted();
     if (levelPartList >= 0) {
         if (g_shellWorld.partListStop) g_shellWorld.partListStop(levelPartList);

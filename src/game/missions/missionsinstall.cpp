@@ -22,6 +22,8 @@
 #include "game/missions/actors/missionringactor.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/events/missionhub.h"
+#include "game/missions/actors/missionitemcounter.h"
+#include "game/missions/events/missioncogs.h"
 #include "game/missions/modules/missiongeneral.h"
 #include "game/missions/modules/missionplayermove.h"
 #include "game/missions/modules/missionscorecounter.h"
@@ -73,4 +75,7 @@ void MissionsInstallHooks() {
     MissionActorInstall();
     MissionRingActorInstall();
     MissionSubMissionHubInstall();
+    // The item counter: the HUD's current counter and the cog pickups' count.
+    MissionItemCounterInstall();
+    g_missionCogHooks.sendItemCount = MissionItemCounter::SendItemCount;
 }

@@ -56,6 +56,12 @@ struct ShellEditorHooks {
     void (*drawEnd)();                                                    // EditorDrawEnd
     void (*drawCross)(const VxVec* centre, f32 halfLength, u32 colour);   // EditorDrawCross
     void (*drawBox)(const VuMtx* matrix, f32 halfSize, u32 colour);       // EditorDrawBox
+    // The level's grass: its data folder named at level entry (from the
+    // loader's worker; null at exit). Then what the editors draw with the
+    // world from the current camera: the grass and the objects made in the
+    // level editor. Null: the level shows neither.
+    void (*grassLevel)(const char* folder);  // GrassLevelRequest
+    void (*worldDraw)();                     // EditorsWorldDraw
 };
 
 extern ShellEditorHooks g_shellEditor;

@@ -304,6 +304,7 @@ void RenderWorld(int a, int b, u32 clearFlags) {
     ThingsDrawFx();
     // The full-screen pause page covers the world: its things are not drawn.
     bool pausePage = g_shellHud.pauseWindow && g_shellHud.pauseWindow();
+    if (!pausePage && g_shellEditor.worldDraw) g_shellEditor.worldDraw();
     if (!pausePage) ThingsDraw();
     if (g_shellCreature.playerDebugReadouts) g_shellCreature.playerDebugReadouts();
     if (!pausePage) LevelStateDraw2Pass();

@@ -149,6 +149,7 @@ struct GameState {
     u32 playerEventBits = 0;
     f32 buttonLockTimer = 0.0f;  // Start and Select are stripped from pad 0 while above 0
     f32 pauseCooldown = 0.5f;
+    f32 rumbleHold = 0.0f;       // no pad rumble plays while above 0
     f32 inputTimer = 0.0f;
     CameraController* activeCamera = nullptr;  // the camera controller driving the view
     void* gameCamera = nullptr;

@@ -18,6 +18,7 @@
 
 #include <cstring>
 
+#include "vx2api/vxcore/vxasan.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
 
@@ -101,8 +102,13 @@ void* LevelHeapAllocUncleared(u32 size) { return LevelHeapAlloc(size, false); }
 
 void LevelHeapReset() {
     g_heapCursor = g_heapPersistentMark;
-    if (g_heapCursor && g_mainHeapEnd > g_heapCursor)
+    if (g_heapCursor && g_mainHeapEnd > g_heapCursor) {
+        // The heaps the last level placed here (the physics kit's) marked
+        // their free blocks for the sanitizer; the memory is the level
+        // heap's again.
+        VX_UNPOISON(g_heapCursor, (size_t)(g_mainHeapEnd - g_heapCursor));
         std::memset(g_heapCursor, LEVEL_HEAP_FILL, (size_t)(g_mainHeapEnd - g_heapCursor));
+    }
 }
 
 u32 LevelHeapUsed() { return g_heapCursor ? (u32)(g_heapCursor - g_mainHeapBase) : 0; }

@@ -129,6 +129,10 @@ void BaseLevel::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     if (g_shellHud.levelEntryReset) g_shellHud.levelEntryReset();
 }
 
+void BaseLevel::Draw() {
+    if (g_shellWorld.buildingsDraw) g_shellWorld.buildingsDraw();
+}
+
 void BaseLevel::Process(ThingContext* context, VxPad** pads) {
     (void)context, (void)pads;
     Creature* player = g_gameState.player;

@@ -38,7 +38,7 @@ public:
     void EnterLevel(LevelRecord* record, u8** cursor, u8** end) override;
     void Process(ThingContext* context, VxPad** pads) override;
     void PreProcess(ThingContext* context, VxPad** pads) override { (void)context, (void)pads; }
-    void Draw() override {}
+    void Draw() override;
     virtual void LevelEntered() {}
     virtual bool LevelQueryHook(s32 a, s32 b) { return (void)a, (void)b, true; }
     virtual void TriggerFired(TriggerRecord* trigger, TriggerActivator* const* activators, int count) {

@@ -8,6 +8,7 @@
 #include "vx2api/vxmath/vxmathtypes.h"
 
 struct PhysObj;
+struct VuMtx;
 
 // Vehicles, traffic and pedestrians.
 struct ShellVehicleHooks {
@@ -37,6 +38,11 @@ struct ShellVehicleHooks {
     // explosion at a position (radius x scale, for the seconds given);
     // absent: no pedestrian module.
     void (*addPanic)(const VxVec* position, f32 radius, u32 kind, f32 seconds, f32 scale);
+    // ObjectSkinGet and ObjectSkinDraw: the level's object-skin record of a
+    // number (null none) and its model drawn at a matrix; absent, a mission
+    // object drawn by skin shows nothing.
+    const void* (*objectSkinGet)(s32 skin);
+    void (*objectSkinDraw)(const void* skin, const VuMtx* matrix);
 };
 
 extern ShellVehicleHooks g_shellVehicle;

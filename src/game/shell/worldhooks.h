@@ -112,6 +112,9 @@ struct ShellWorldHooks {
                             VxVec* normal);
     int (*cameraSceneRay)(const VxVec* start, const VxVec* direction, f32 length, VxVec* point);
     int (*rayCastLength)(const VxVec* start, const VxVec* direction, f32* length, s32 filter);
+    // The level's building draw pass (BuildingsDrawPass), from the level
+    // module's draw; null: the buildings' scene objects are not drawn.
+    void (*buildingsDraw)();
     // The game's sound-effect ids: SfxRequest marks an effect's samples as
     // wanted, SfxPlay plays it at the listener; absent, nothing plays.
     void (*sfxRequest)(s32 id);

@@ -10,6 +10,8 @@
 // module name, and so is the direct-drive module that owns the level's
 // vehicles; the shell's partial reset clears its vehicles but the persistent
 // ones, and the shell reads the pad masks of the controls here. The
+// Vehicles module, made by its name after the direct-drive module, holds
+// the robots' vehicle forms. The
 // wheeled-vehicle model answers nothing of the shell: it is
 // made and driven by the ground vehicles that own it, and stepped by the
 // physics scene as its chassis body's controller. What the world folder is
@@ -17,9 +19,15 @@
 #include "game/vehicles/vehiclesinstall.h"
 
 #include "game/shell/vehicleshooks.h"
+#include "game/vehicles/base/pedkinds.h"
+#include "game/vehicles/base/tyremarks.h"
 #include "game/vehicles/base/routenetwork.h"
+#include "game/vehicles/base/vehconfig.h"
+#include "game/vehicles/managers/debugradar.h"
 #include "game/vehicles/managers/flowmanager.h"
+#include "game/vehicles/managers/vehiclemanager.h"
 #include "game/vehicles/managers/trafficsettings.h"
+#include "game/vehicles/managers/vehicleform.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/vehworld.h"
@@ -42,6 +50,8 @@ void RouteNetworkLoad(const char* name, u8** cursor, u8* limit) {
 // vehicles; a control number outside the table has no button.
 void VehiclesDDReset(int keepPersistent) {
     if (g_vehiclesDD) g_vehiclesDD->ClearVehicles(keepPersistent != 0);
+    // The vehicles that took tyre-mark strips are gone with a whole reset.
+    if (!keepPersistent) g_tyreMarkStrips.Reset();
 }
 
 u32 ControlMask(s32 control) { return control >= 0 && control < CONTROL_MASKS ? GetControlMaskTable()[control] : 0u; }
@@ -81,6 +91,15 @@ int QuickCastQueryCandidates(const VxVec* from, const VxVec* direction, f32 leng
     return 1;
 }
 
+// The vehicle manager's answers to the shell: whether anybody chases the
+// player, and the clear of its response and traffic sets.
+int ResponseActive() { return VehicleManagerChasingCount() > 0; }
+void VehicleSetsClear() {
+    if (!g_vehicleManager) return;
+    g_vehicleManager->ResponseSetClear();
+    g_vehicleManager->TrafficSetClear();
+}
+
 }  // namespace
 
 void VehiclesInstallHooks() {
@@ -93,9 +112,18 @@ void VehiclesInstallHooks() {
     hooks.setTrafficOverride = VehicleSetTrafficOverride;
     hooks.vehiclesDDReset = VehiclesDDReset;
     hooks.controlMask = ControlMask;
+    hooks.responseActive = ResponseActive;
+    hooks.vehicleSetsClear = VehicleSetsClear;
+    hooks.addPanic = PedestriansAddPanic;
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
     VehiclesDDRegister();
+    VehiclesModuleRegister();
+    // The level-local vehicle blocks, the vehicle manager they fill and the
+    // debug radar's layout module.
+    VehConfigRegisterReaders();
+    VehicleManagerRegister();
+    DebugRadarRegister();
     VehWorldLinks links = g_vehWorld;
     links.quickCastCount = QuickCastCount;
     VehWorldSetLinks(&links);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "game/shell/gametime.h"
@@ -10,7 +11,10 @@
 #include "game/shell/modules.h"
 #include "game/shell/vehicleshooks.h"
 #include "game/vehicles/base/route_testkit.h"
+#include "game/vehicles/base/ddrivetype.h"
+#include "game/vehicles/base/vehconfigwriter.h"
 #include "game/vehicles/managers/flowmanager.h"
+#include "game/vehicles/managers/vehiclemanager.h"
 
 namespace {
 
@@ -71,4 +75,37 @@ TEST_F(VehiclesInstallTest, ALevelLoadsItsNetworksAndRunsItsLights) {
     v.routeTrafficReset();
     EXPECT_EQ(g_vehicleNetwork.splineCount, 0);
     EXPECT_EQ(g_pedestrianNetwork.grid, nullptr);
+}
+
+// The glue puts the vehicle blocks into the LevelLocal table and makes the
+// vehicle manager by its module name: a level's load hands the manager the
+// file's patrol on the level's spline and fills its traffic level; the
+// shell's clear of the sets reaches the manager.
+TEST_F(VehiclesInstallTest, TheLevelLocalFileFillsTheVehicleManager) {
+    WriteSplines({{"Beat", {{0, 0, 0}, {40, 0, 0}, {40, 0, 40}}}});
+    ConfigTextWriter w;
+    PatrolConfig p;
+    std::snprintf(p.name, sizeof p.name, "beat");
+    std::snprintf(p.spline, sizeof p.spline, "Beat");
+    PatrolBlockWrite(&w, p);
+    VehicleConfig taxi;
+    taxi.driveType = DDRIVETYPE_TAXI;
+    VehicleLevelBlockWrite(&w, VEH_TABLE_TRAFFIC, 1, 0, {{taxi, 2}});
+    Write("levels/city/LevelLocal.cfg", w.Text());
+
+    thing* manager = CreateModule(MODULE_VEHICLE_MANAGER, 0, &g_heapCursor, &g_mainHeapEnd, "VehicleManager");
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager, g_vehicleManager);
+    EXPECT_EQ(ThingFind(QL_VEHICLESMANAGER), manager);
+    thing* level = CreateModule(MODULE_LEVEL_CITY, 0, &g_heapCursor, &g_mainHeapEnd, "test");
+    ASSERT_NE(level, nullptr);
+    level->EnterLevel(&record_, &g_heapCursor, &g_mainHeapEnd);
+    EXPECT_TRUE(shelltest::g_warnings.empty()) << (shelltest::g_warnings.empty() ? "" : shelltest::g_warnings[0]);
+    ASSERT_EQ(g_vehicleManager->patrolCount, 1u);
+    EXPECT_STREQ(g_vehicleManager->patrols[0]->path.GetName(), "Beat");
+    EXPECT_EQ(TrafficLevelGet(0)->count, 2u);
+    EXPECT_EQ(TrafficLevelGet(0)->limit, 2u);
+    ASSERT_TRUE(g_shellVehicle.vehicleSetsClear && g_shellVehicle.responseActive);
+    EXPECT_EQ(g_shellVehicle.responseActive(), 0);
+    g_shellVehicle.vehicleSetsClear();
 }

@@ -27,6 +27,8 @@
 #include "game/world/records/physobjtypewriter.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
+#include "gameapi/rigosdk/geometries/boxgeom.h"
+#include "gameapi/rigosdk/geometries/staticworld.h"
 #include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "platform/os/osfile.h"
 #include "platform/os/oslowmem.h"
@@ -119,6 +121,17 @@ protected:
         RigoScene* w = new RigoScene(capacity);
         PhysWorldSet(w);
         return w;
+    }
+
+    // A flat static ground 200 x 200 whose top is y = 0.
+    static void AddGround(RigoScene* w) {
+        BoxGeom* g = new BoxGeom(100.0f, 0.5f, 100.0f);
+        VuMtx at = VxMtxIdentity;
+        at.SetTrans(VuVec(0.0f, -0.5f, 0.0f));
+        g->SetTransform(at);
+        StaticWorld* s = new StaticWorld();
+        s->AddGeom(g);
+        w->staticWorld = s;
     }
 
     // The shell's world table with the physics scene the world publishes.

@@ -3,8 +3,15 @@
 // back, so entries others filled stay.
 #include "game/world/worldinstall.h"
 
+#include <cstring>
+
 #include "game/shell/worldhooks.h"
+#include "game/world/managers/buildingdamage.h"
+#include "game/world/managers/buildingfx.h"
 #include "game/world/managers/physman.h"
+#include "game/world/records/partfile.h"
+#include "game/world/state/partemitters.h"
+#include "game/world/state/partinstances.h"
 #include "game/world/managers/projectileman.h"
 #include "game/world/managers/quickcast.h"
 #include "game/world/managers/pickups.h"
@@ -184,19 +191,69 @@ void ProjectilesResetHook() {
     if (g_projectileManager) g_projectileManager->Reset();
 }
 
+// The PART debris system as the effects manager, the VFX player and the
+// effect ids reach it.
+s32 PartListLoadHook(const char* name, s32 kind, VxScene* scene) { return PartFileLoadForScene(name, kind, scene); }
+void PartListStopHook(s32 set) {
+    PartSetDisable(set);
+    PartSetUnload(set);
+}
+const char* PartTypeNameHook(s32 type) {
+    static char names[PART_TYPES][PART_NAME_SIZE + 1];
+    const PartType* t = PartTypeGet(type);
+    if (!t) return nullptr;
+    std::memcpy(names[type], t->name, PART_NAME_SIZE);
+    names[type][PART_NAME_SIZE] = 0;
+    return names[type];
+}
+s32 PartStartScaledHook(s32 type, const VxVec* position, u32 bursts, f32 scale) {
+    return PartStartScaledEmitter(type, position, bursts, scale);
+}
+// A PART row of the effect ids: one burst of its type's emitter at the point.
+void PartBurst(s32 type, const VxVec* position, f32, f32, const VuMtx*) { PartStartEmitter(type, position, 1); }
+// The buildings' damage as the shell, creatures, missions and projectiles
+// reach it.
+BuildingInstance* BuildingAtHook(const VxVec* p) { return p ? BuildingAt(Vu(p)) : nullptr; }
+u8 BuildingStateHook(BuildingInstance* b) { return b ? b->flags : 0; }
+s32 NearestSectionHook(BuildingInstance* b, const VxVec* p) { return p ? BuildingNearestSection(b, Vu(p)) : -1; }
+s32 SectionStageHook(BuildingInstance* b, s32 s) {
+    const BuildingType* t = b && b->type < g_buildings.typeCount ? &g_buildings.types[b->type] : nullptr;
+    return t && s >= 0 && s < t->sectionCount ? (s32)b->SectionDamage((u32)s) : 0;
+}
+s32 DestroyedStageHook(BuildingInstance* b) {
+    const BuildingType* t = b && b->type < g_buildings.typeCount ? &g_buildings.types[b->type] : nullptr;
+    return t ? (s32)BuildingLevelValue(t, 3) : 0;
+}
+void BuildingResetHook(BuildingInstance* b) { BuildingInstanceReset(b); }
+void BuildingsSetupHook(u8** cursor, u8* limit) {
+    BuildingsReset(cursor, limit);
+    SetupBuildings(cursor, limit);
+}
+// At the level's entry, on the main thread: the changes of the last level
+// dropped and the walls the effects smoke from worked out.
+void BuildingsEnteredHook() {
+    BuildingByteChangesClear();
+    if (g_buildingFx) g_buildingFx->ComputeFaceMasks();
+}
+void BuildingFxResetHook() {
+    if (g_buildingFx) g_buildingFx->Reset();
+}
+
 }  // namespace
 
 void WorldInstallHooks() {
-    // PART rows wait for the PART debris system.
     PfxBurstOps bursts{};
     bursts.particle = ParticleBurst;
     bursts.particleOriented = ParticleBurstOriented;
+    bursts.part = PartBurst;
     PfxSetBurstOps(&bursts);
     PhysManRegister();
     SceneManagerRegister();
     ProjectileManagerRegister();
     QuickCastManagerRegister();
     PickupManagerRegister();
+    BuildingFXManRegister();
+    ExplosionSetBuildingHit(BuildingExplosionHit);
     // The weapon tables as the run starts, before the configuration fills them.
     ExplosionDefsReset();
     ProjectileDefsClear();
@@ -231,12 +288,37 @@ void WorldInstallHooks() {
     w.unpinInRadius = UnpinHook;
     w.pathSegmentVisible = PointHiddenHook;
     w.debugMenuAddEntries = DebugEntriesHook;
-    w.buildingsSetup = SetupBuildings;
+    w.buildingsSetup = BuildingsSetupHook;
+    w.buildingAt = BuildingAtHook;
+    w.buildingState = BuildingStateHook;
+    w.buildingNearestSection = NearestSectionHook;
+    w.buildingSectionStage = SectionStageHook;
+    w.buildingDestroyedStage = DestroyedStageHook;
+    w.buildingReset = BuildingResetHook;
+    w.buildingFxLevelPass = BuildingsEnteredHook;
+    w.buildingFxReset = BuildingFxResetHook;
+    w.buildingsDraw = BuildingsDrawPass;
     w.explode = ExplodeNamedHook;
     w.explosionRadius = ExplosionRadiusHook;
     w.detonateExplosion = DetonateHook;
     w.projectilesReset = ProjectilesResetHook;
     w.quickCastReset = QuickCastResetHook;
     w.quickCastSetRange = QuickCastSetRangeHook;
+    w.partSystemInit = PartSystemInit;
+    w.partListLoad = PartListLoadHook;
+    w.partListStart = PartSetEnable;
+    w.partListStop = PartListStopHook;
+    w.partUpdate = PartUpdate;
+    w.partDraw = PartDrawAll;
+    w.partReset = PartResetInstances;
+    w.partTypeFind = PartTypeFind;
+    w.partTypeName = PartTypeNameHook;
+    w.partTypeOnTimeMax = PartTypeMaxOnTime;
+    w.partTypeOffTimeMax = PartTypeMaxOffTime;
+    w.partTypeScaled = PartTypeScaled;
+    w.partStartEmitterScaled = PartStartScaledHook;
+    w.partEmitterCreate = PartEmitterCreate;
+    w.partEmitterRelease = PartEmitterRemove;
+    w.partEmitterSetPosition = PartEmitterSetPosition;
     ShellSetWorldHooks(&w);
 }

@@ -425,10 +425,16 @@ TEST_F(ShaderDrawOpcodes, MaterialsBindTheirProgramsOrABuiltInSet) {
     VxMaterial* none = VxMaterialAllocDynamic(1);
     log = Run(VX_OP_MTL, none);
     EXPECT_EQ(VxRndrShaderBound(), 0);
-    // The depth-only table binds the material's second program for a
-    // dynamic material, and skips what depth passes do not draw.
+    // The depth-only table binds the material's second program, for a
+    // dynamic material and for a static one (a scene's caster), and skips
+    // what depth passes do not draw.
     log = Run(VX_OP_MTL, shaded_, VX_DLIST_MODE_DEPTH);
     ShaderRecord* depth = ShaderRecordFromHandle(shaded_->attributes.fragmentProgram);
+    EXPECT_EQ(Only(log, {"SetVertexShader("}), (std::vector<std::string>{"SetVertexShader(" + Id(depth->vertexShader) + ")"}));
+    bare->attributes.fragmentProgram = shaded_->attributes.fragmentProgram;
+    Run(VX_OP_MTL, none);  // another program bound first
+    log = Run(VX_OP_MTL, bare, VX_DLIST_MODE_DEPTH);
+    bare->attributes.fragmentProgram = 0;
     EXPECT_EQ(Only(log, {"SetVertexShader("}), (std::vector<std::string>{"SetVertexShader(" + Id(depth->vertexShader) + ")"}));
     for (int op : {VX_OP_FACEON, VX_OP_LIGHTS, VX_OP_CAMERA, VX_OP_GEOMCALL2D, VX_OP_TINT, VX_OP_FOG})
         EXPECT_TRUE(Run(op, rig_.Low<VxCameraSnapshot>(), VX_DLIST_MODE_DEPTH).empty()) << op;

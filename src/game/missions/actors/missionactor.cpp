@@ -59,8 +59,6 @@ constexpr u32 kCmdSpawnAt = 0xbe931a3b; // 16 bytes: x, y, z and a heading
 constexpr u32 kCmdAccepted = 0xe13b398d;
 
 // Queries of the actor itself.
-constexpr u32 kQueryToBeat = 0xf9f09921;
-constexpr u32 kQueryTotal = 0x3b5dc53e;
 
 constexpr u64 kHudAllyBar1 = 0x800;
 constexpr u64 kHudAllyBar2 = 0x100000;
@@ -224,24 +222,6 @@ bool MissionActor::HandleSpawnerCommand(const char* text, u32 hash) {
     case kCmdAccepted: return true;
     default: return HandleCommand(text, hash);
     }
-}
-
-bool MissionActor::HandleCommand(const char* text, u32 hash) {
-    // The rest of the actor vocabulary goes to the group's messages.
-    return group && ModuleGroupMessage(group, text ? ArgValueAfterLiteral(text) : nullptr, hash);
-}
-
-f32 MissionActor::GetValue(const u32* words) {
-    if (words && words[0] == kQueryToBeat) {
-        if (maxTotal) {
-            const s32 alive = group ? group->count : 0;
-            const s64 left = (s64)alive + (s64)maxTotal - (s64)spawned;
-            return left > 0 ? (f32)left : 0.0f;
-        }
-        return group && (group->flags & MODULE_GROUP_SPAWNED) ? (f32)group->count : 0.0f;
-    }
-    if (words && words[0] == kQueryTotal) return (f32)maxTotal;
-    return BaseGetValue(words);
 }
 
 void MissionActor::OnCreatureRemoved(Creature* c) {

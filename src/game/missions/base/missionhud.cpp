@@ -130,6 +130,17 @@ const MissionHudCalls kHud = {
                 if (w && index >= 0 && index < 4) w->challengeKinds[index] = kind;
             });
         },
+    // The mission item panel: opened on a kind with its maximum, its
+    // maximum (-1: the count alone) and its count.
+    .itemPanelOpen =
+        [](s32 kind, s32 max) {
+            OnMain([=] {
+                g_hud.ShowMissionItem(kind);
+                g_hud.SetMissionItemMax(max);
+            });
+        },
+    .itemPanelValue = [](s32 max) { OnMain([=] { g_hud.SetMissionItemMax(max); }); },
+    .itemPanelCount = [](s32 count) { OnMain([=] { g_hud.SetMissionItemCount(count); }); },
 };
 
 const MissionHudCalls* g_calls = &kHud;
@@ -276,4 +287,16 @@ void MissionHudOffer(u32 kind, s32 cost, bool bought, bool completed) {
 
 void MissionHudChallengeKind(s32 index, u32 kind) {
     if (H().challengeKind) H().challengeKind(index, kind);
+}
+
+void MissionHudItemPanelOpen(s32 kind, s32 max) {
+    if (H().itemPanelOpen) H().itemPanelOpen(kind, max);
+}
+
+void MissionHudItemPanelValue(s32 max) {
+    if (H().itemPanelValue) H().itemPanelValue(max);
+}
+
+void MissionHudItemPanelCount(s32 count) {
+    if (H().itemPanelCount) H().itemPanelCount(count);
 }

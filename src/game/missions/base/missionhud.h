@@ -55,6 +55,12 @@ void MissionHudSetClock(f32 seconds);
 void MissionHudOffer(u32 kind, s32 cost, bool bought, bool completed);
 // The kind of the level's sub-mission i (0..3) as the pause window lists it.
 void MissionHudChallengeKind(s32 index, u32 kind);
+// The mission item panel: opened on a kind (0..9) with its maximum; its
+// maximum (-1 shows the count alone); its count.
+void MissionHudItemPanelOpen(s32 kind, s32 max);
+void MissionHudItemPanelValue(s32 max);
+void MissionHudItemPanelCount(s32 count);
+constexpr u64 kMissionHudItemBit = 0x200000;
 // Whether the HUD is shown (its shown switch), and up: shown with the
 // mission-failed screen (HUD bit 0x10000) down.
 bool MissionHudShown();
@@ -128,6 +134,10 @@ struct MissionHudCalls {
     void (*setClock)(f32 seconds);
     void (*offer)(u32 kind, s32 cost, u8 bought, u8 completed);
     void (*challengeKind)(s32 index, u32 kind);
+    // The item counters' mission item panel.
+    void (*itemPanelOpen)(s32 kind, s32 max);
+    void (*itemPanelValue)(s32 max);
+    void (*itemPanelCount)(s32 count);
 };
 // Puts a stand-in in place of the HUD (tests); null puts the HUD back.
 void MissionHudSetCalls(const MissionHudCalls* calls);

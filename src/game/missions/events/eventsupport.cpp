@@ -3,17 +3,23 @@
 
 #include <cstring>
 
+#include "chardef/creaturescfg.h"
+#include "game/creatures/creaturehelpers.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/modulemanager.h"
+#include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/specialentry.h"
 #include "game/shell/worldhooks.h"
+#include "game/world/managers/physman.h"
 #include "game/world/managers/quickcast.h"
+#include "game/world/state/physworld.h"
 #include "gameapi/particle/vxparticleemit.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/vx3d/vxlightning.h"
 #include "vx2api/vxmath/vxscalar.h"
@@ -113,3 +119,38 @@ bool EventBuildingPartWrecked(BuildingInstance* building, s16 part) {
     const s32 t = EventBuildingWreckedStage(building);
     return part >= 0 && t > 0 && EventBuildingPartStage(building, part) == t;
 }
+
+void EventReleasePhysObj(u16 handle) {
+    if (!g_physManData || handle == 0xFFFF || !PhysMan::IsInUse(g_physManData, handle)) return;
+    if (g_shellCreature.dropAllHeld) g_shellCreature.dropAllHeld();
+    PhysMan::Release(g_physManData, handle);
+}
+
+namespace {
+
+bool CastDown(const VxVec& from, f32 radius, f32 length, VxVec* hit, bool sphere) {
+    RigoScene* scene = PhysWorldGet();
+    if (!scene) return false;
+    RigoRay ray;
+    RigoRayInit(&ray, VuVec(from.x, from.y, from.z), VuVec(0.0f, -1.0f, 0.0f), length);
+    RigoRayHit h{};
+    bool found;
+    if (sphere) {
+        ray.radius = radius;
+        found = scene->SphereCast(&ray, &h, 0, 1) != nullptr;
+    } else {
+        found = scene->RayCast(ray, &h, 2, 1) != nullptr;
+    }
+    if (found && hit) *hit = VxVec{h.point.x, h.point.y, h.point.z};
+    return found;
+}
+
+}  // namespace
+
+bool EventSphereCastDown(const VxVec& from, f32 radius, f32 length, VxVec* hit) {
+    return CastDown(from, radius, length, hit, true);
+}
+
+bool EventRayCastDown(const VxVec& from, f32 length, VxVec* hit) { return CastDown(from, 0.0f, length, hit, false); }
+
+ModCreType* EventCreatureType(const char* name) { return name && *name ? ModCreTypeFind(name, 1) : nullptr; }

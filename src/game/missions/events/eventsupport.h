@@ -66,3 +66,16 @@ s16 EventBuildingPart(BuildingInstance* building, const VxVec& point);
 s32 EventBuildingPartStage(BuildingInstance* building, s16 part);
 s32 EventBuildingWreckedStage(BuildingInstance* building);
 bool EventBuildingPartWrecked(BuildingInstance* building, s16 part);
+
+// The shared release of a module's physics object: whatever the creatures
+// hold is dropped first, then the object goes; nothing for a free handle.
+void EventReleasePhysObj(u16 handle);
+
+// Casts straight down from a point over a length, through the scene
+// manager's scene: a sphere of a radius, and a ray (ray flags 2, group 1).
+// False without a scene or a hit.
+bool EventSphereCastDown(const VxVec& from, f32 radius, f32 length, VxVec* hit);
+bool EventRayCastDown(const VxVec& from, f32 length, VxVec* hit);
+// The creature-types entry of a creature kind by name; null for none.
+struct ModCreType;
+ModCreType* EventCreatureType(const char* name);

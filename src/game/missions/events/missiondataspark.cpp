@@ -119,17 +119,21 @@ void MissionDataSpark::Immunities(PhysObj* obj) const {
 }
 
 void MissionDataSpark::Spawn(const VxVec& at, f32 yaw) {
-    if (count >= DATASPARK_OBJECTS || !g_physManData) return;
     VuMtx m = VxMtxIdentity;
     VxMtxSetRotateY(&m, (VxAngle)yaw);
     m.SetTrans(at);
+    SpawnObjectAt(m);
+}
+
+void MissionDataSpark::SpawnObjectAt(const VuMtx& m) {
+    if (count >= DATASPARK_OBJECTS || !g_physManData) return;
     const PhysObjHandle h = PhysMan::SpawnObject(g_physManData, (u32)physType, &m, 1);
     PhysObjInstance* inst = h == kNoHandle ? nullptr : PhysMan::GetInstance(g_physManData, h);
     if (!inst || !inst->body) return;
     inst->release = ModuleManager::OnPhysObjCallback;
     DataSparkObject& o = objects[count];
     o = DataSparkObject{inst->body, h, 0, 0};
-    respawnPoints[count] = VuVec(at.x, at.y, at.z);
+    respawnPoints[count] = VuVec(m.m[12], m.m[13], m.m[14]);
     ++count;
     PhysObj* obj = ObjectOf(o);
     if (!obj) return;
@@ -604,10 +608,7 @@ void MissionDataSpark::Release() {
     for (u32 i = 0; i < count; ++i) {
         DataSparkObject& o = objects[i];
         if (o.state & DATASPARK_LOST) continue;
-        if (g_physManData && o.handle != kNoHandle && PhysMan::IsInUse(g_physManData, o.handle)) {
-            if (g_shellCreature.dropAllHeld) g_shellCreature.dropAllHeld();
-            PhysMan::Release(g_physManData, o.handle);
-        }
+        EventReleasePhysObj(o.handle);
         o.state |= DATASPARK_LOST;
     }
     MissionModule::Release();

@@ -74,6 +74,9 @@ public:
     void Fan();
     void Fire();
     void Spawn(const VxVec& at, f32 yaw);
+    // A new object of physType taken in at a matrix (a spawn message's or
+    // a landed hurled object's); nothing when full or the spawn fails.
+    void SpawnObjectAt(const VuMtx& m);
     PhysObj* ObjectOf(const DataSparkObject& o) const;
 
     VuVec anchor;

@@ -230,10 +230,7 @@ void MissionObjectTargets::Draw() {
 void MissionObjectTargets::Release() {
     for (u32 i = 0; i < count; ++i) {
         if (done[i]) continue;
-        if (g_physManData && handles[i] != kNoHandle && PhysMan::IsInUse(g_physManData, handles[i])) {
-            if (g_shellCreature.dropAllHeld) g_shellCreature.dropAllHeld();
-            PhysMan::Release(g_physManData, handles[i]);
-        }
+        EventReleasePhysObj(handles[i]);
         done[i] = 1;
     }
     MissionModule::Release();

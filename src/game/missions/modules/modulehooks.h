@@ -19,6 +19,9 @@ struct MissionModuleHooks {
     void (*actorStopSpawning)(MissionModule* actor);
     // The level's current item counter with its count and total; null none.
     MissionModule* (*itemCounter)(s32* count, s32* total);
+    // MissionItemCounter::CountOne on a module that is an item counter; a
+    // module of another class counts nothing.
+    void (*itemCounterCountOne)(MissionModule* counter);
     // The scripted player move: whether it runs; arm it with a kind unless
     // it is armed and start it; stop it.
     int (*playerMoveRunning)();

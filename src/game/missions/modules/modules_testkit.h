@@ -93,6 +93,10 @@ struct FakeHud {
     f32 setClock = -1.0f;
     std::vector<std::string> offers;
     std::vector<s32> speechHeads;
+    // The mission item panel: its kind (-1 closed), maximum and count.
+    s32 itemKind = -1;
+    s32 itemMax = 0;
+    s32 itemCount = -1;
 };
 inline FakeHud g_fakeHud;
 
@@ -168,6 +172,12 @@ inline void InstallFakeHud() {
         std::snprintf(b, sizeof b, "%08x %d %d %d", kind, cost, bought, completed);
         g_fakeHud.offers.push_back(b);
     };
+    h.itemPanelOpen = [](s32 kind, s32 max) {
+        g_fakeHud.itemKind = kind;
+        g_fakeHud.itemMax = max;
+    };
+    h.itemPanelValue = [](s32 max) { g_fakeHud.itemMax = max; };
+    h.itemPanelCount = [](s32 count) { g_fakeHud.itemCount = count; };
     static MissionHudCalls s_calls;
     s_calls = h;
     MissionHudSetCalls(&s_calls);

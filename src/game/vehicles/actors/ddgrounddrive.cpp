@@ -150,6 +150,7 @@ void DDGroundVehicle::SetActive(bool on, bool playerDriven) {
         physObj.SetHitSides(0, 0, 1, 0);  // only the player's side hurts an AI vehicle
     }
     SyncInScene();
+    if (playerDriven) TakeTyreStrips();
 }
 
 void DDGroundVehicle::Reset(const VuMtx* matrix) {
@@ -222,8 +223,7 @@ void DDGroundVehicle::Update() {
     }
     SyncInScene();
     if (!IsActive() || !Chassis()) return;
-    // The horn's cooldown runs with the engine sounds.
-    hornCooldown = (s16)(hornCooldown > FrameTime256 ? hornCooldown - FrameTime256 : 0);
+    UpdateSounds();
     if (physObj.IsThrown() && !physObj.IsHeld()) {
         if (physObj.energy > 0.0f) physObj.energy = 0.0f;
         if (damageMode == 1 && physObj.impactSpeedSum > 22.5f) damageMode = 2;

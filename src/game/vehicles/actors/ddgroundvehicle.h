@@ -27,6 +27,7 @@
 
 class DDVehicle;
 struct VehCastHit;
+struct TyreMarkStrip;
 
 constexpr f32 MPH_TO_MPS = 0.44694445f;
 constexpr f32 MPS_TO_MPH = 2.2374146f;
@@ -161,7 +162,7 @@ struct alignas(16) DDGroundVehicle {
     s16 hornCooldown = 0;
     const char* skins[DDG_SKINS] = {};
     DDVehicle* owner = nullptr;
-    void* tyreStrips[4] = {};
+    TyreMarkStrip* tyreStrips[4] = {};
     // The 16-bit group word of the chassis shape, as owners set it; the
     // physics kit's shapes carry no such word, so it is kept here.
     u16 shapeGroupWord = 0;
@@ -201,7 +202,52 @@ struct alignas(16) DDGroundVehicle {
     void PlayExplosionSound();
     void ThrowDebris();
     void Explode();
+
+    // Sounds and tyre marks (ddgroundsound.cpp).
+    void UpdateSounds();
+    void EngineSound();
+    void PlayerEngineSound();
+    void GetEnginePitchFactors(f32* first, f32* second, f32* ceiling) const;
+    void IdleSound();
+    void TakeTyreStrips();
+    void UpdateTyreMarks();
+
+    // Drawing and effects (ddgrounddraw.cpp).
+    void Draw();
+    void DrawBody();
+    void DrawWheels();
+    void DrawBrakeLights();
+    void DrawReverseLights();
+    void DrawDriver();
+    void DrawBackLights();
+    void QueueHeadlights();
+    void DrawEffects();
+    void ExhaustSmoke();
+    void BoostFlames();
+    void SurfaceDust();
+    void StartTyreSmoke();
+    void DamageSparks();
+    void AirbornePuffs();
+    // Back lights and headlights: the player's vehicle, or one with at least
+    // 90 per cent of its energy.
+    bool LightsOn() const;
 };
+
+// The headlights of this frame, drawn together after the vehicles: a full
+// list drops further ones for the frame.
+struct LodModelSet;
+constexpr u32 DDG_HEADLIGHTS_MAX = 64;
+struct DDGroundHeadlights {
+    VuMtx matrices[DDG_HEADLIGHTS_MAX];
+    const LodModelSet* skins[DDG_HEADLIGHTS_MAX] = {};
+    u32 count = 0;
+    void Queue(const VuMtx& matrix, const LodModelSet* skin);
+    void DrawAndEmpty();
+};
+extern DDGroundHeadlights g_ddgHeadlights;
+
+// The one-layer engine sound's gear hold, shared by every vehicle using it.
+extern f32 g_ddgGearChangeHold;
 
 // The point AI vehicles chase along the roads: the play state's route-goal
 // point while its flag is set, else the player's position; false for none.

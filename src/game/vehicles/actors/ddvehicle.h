@@ -28,6 +28,8 @@ typedef void (*DDVehicleCallback)(DDVehicle* vehicle);
 constexpr u8 DDV_CREATED = 0x1;            // set when built, left set by the release
 constexpr u8 DDV_PERSISTENT = 0x2;         // kept by a clear that keeps persistent vehicles
 constexpr u8 DDV_RELEASE_REQUESTED = 0x4;  // released by the module's next second draw pass
+constexpr u8 DDV_VEHICLE_FORM = 0x8;       // a robot's vehicle form
+constexpr u8 DDV_FORM_SHOWN = 0x10;        // its owner is in vehicle mode, not mid-transformation
 
 // The flag word of a drive order.
 constexpr u32 DDRIVEAIFLAGS_DEFAULT = 1;

@@ -4,7 +4,9 @@
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/actors/vehicleweapon.h"
+#include "game/vehicles/actors/vehicleweaponsetpool.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "vx2api/vxcore/vxstr.h"
 
 namespace {
 
@@ -37,21 +39,19 @@ void Release(DDVehicle* v) {
 VehicleWeaponSet* VehicleWeaponsCreate(VehicleWeaponPool* pool, DDVehicle* vehicle, s32 index) {
     const char* name = VehicleWeaponSetupName(index);
     if (!pool || !vehicle || !name) return nullptr;
-    VehicleWeaponSet* set = pool->AllocSet();
+    VehicleWeaponSet* set = VehicleWeaponSetAlloc(pool, name);
     if (!set) return nullptr;
-    int k = 0;
-    for (int nth = 0; nth < 4 && k < VEHICLE_WEAPONS_PER_SET; ++nth) {
-        const s32 type = VehicleWeaponTypeFor(name, nth);
-        if (type < 0) continue;
-        const s32 slot = pool->Alloc(type);
-        if (slot == VEHICLE_WEAPON_NONE) break;
-        set->weapons[k++] = pool->Get(slot);
-    }
     vehicle->user = set;
     vehicle->updateCallback = Update;
     vehicle->drawCallback = Draw;
     vehicle->releaseCallback = Release;
     return set;
+}
+
+VehicleWeaponSet* VehicleWeaponSetAllocFor(VehicleWeaponPool* pool, DDVehicle* vehicle, const char* name) {
+    for (s32 i = 0; const char* n = VehicleWeaponSetupName(i); ++i)
+        if (name && VxStrICmp(n, name) == 0) return VehicleWeaponsCreate(pool, vehicle, i);
+    return nullptr;
 }
 
 s32 VehicleWeaponsCount(const VehicleWeaponSet* set) {

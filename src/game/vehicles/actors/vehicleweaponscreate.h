@@ -12,6 +12,9 @@ struct VehicleWeaponSet;
 
 // Null for index -1, a null vehicle or pool, an unknown index or an empty pool.
 VehicleWeaponSet* VehicleWeaponsCreate(VehicleWeaponPool* pool, DDVehicle* vehicle, s32 setupIndex);
+// The same by WEAPON_ name, for vehicles armed by a mission rather than by
+// their own set-up; null for a name of no set-up.
+VehicleWeaponSet* VehicleWeaponSetAllocFor(VehicleWeaponPool* pool, DDVehicle* vehicle, const char* name);
 // The weapons of a set that exist.
 s32 VehicleWeaponsCount(const VehicleWeaponSet* set);
 // Every weapon of the set tries a shot; whether one left.

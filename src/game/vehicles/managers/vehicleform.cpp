@@ -1,6 +1,194 @@
 #include "game/vehicles/managers/vehicleform.h"
 
+#include <cmath>
+#include <new>
+
+#include "game/shell/creatureshooks.h"
+#include "game/shell/gabimeter.h"
+#include "game/shell/modules.h"
+#include "game/vehicles/actors/aircraft.h"
+#include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/vehicleweaponsets.h"
+#include "game/vehicles/base/ddrivetype.h"
+#include "game/vehicles/base/vehconfig.h"
+#include "game/vehicles/base/vehmath.h"
+#include "game/vehicles/managers/vehiclesdd.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/recordutil.h"
+#include "game/shell/gametime.h"
+#include "game/shell/levelstate.h"
+#include "game/world/records/effectids.h"
+#include "game/world/records/pfxloop.h"
+#include "game/world/records/physobj.h"
+#include "game/world/state/explosions.h"
+#include "pc/vxpad.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
+
+cVehicles* g_vehicles = nullptr;
+HandlingAssistState g_handlingAssist;
+bool g_handlingAssistOn = true;
+
+namespace {
+
+// Drive types of the form kinds 0 .. 27; 0 where the kind has none. Kinds
+// past the table drive an ambulance.
+constexpr u32 kFormDriveTypes[28] = {
+    DDRIVETYPE_ALDRIXCAR,        DDRIVETYPE_WEXBOLTCAR,        DDRIVETYPE_WEXBOLTCAR_09,  DDRIVETYPE_TAMBERCAR,
+    DDRIVETYPE_AMBULANCE,        DDRIVETYPE_CORVATHCAR,        DDRIVETYPE_DRAXMOORJET,    DDRIVETYPE_VELKRYSJET,
+    DDRIVETYPE_MURKAN_HELI,      DDRIVETYPE_SENTRAXCAR,        DDRIVETYPE_AMBULANCE,      DDRIVETYPE_AMBULANCE,
+    DDRIVETYPE_HACKMAWCAR,       DDRIVETYPE_GRUNDELCAR,        DDRIVETYPE_WRENLOCK_HELI,  0,
+    DDRIVETYPE_AMBULANCE,        DDRIVETYPE_HELI,              DDRIVETYPE_MIG,            DDRIVETYPE_DRONECAR,
+    DDRIVETYPE_DRONEFORKLIFT,    DDRIVETYPE_DRONECEMENTMIXER,  DDRIVETYPE_DRONEMIG,       DDRIVETYPE_DRONEARMOURCAR,
+    DDRIVETYPE_DRONEPICKUP,      DDRIVETYPE_DRONETOWTRUCK,     DDRIVETYPE_ALDRIXCAR_Q1,   DDRIVETYPE_DRAXMOORJET_Q1,
+};
+
+// The handling presets; NaN marks a field the preset leaves as it was.
+constexpr f32 X = __builtin_nanf("");
+constexpr f32 kPresets[5][HANDLING_FIELDS] = {
+    {2000, 500, X, 5000, 0.25f, 3, 0.3f, 0.3f, 1.5f, 1.5f, 2, 6, 3, 4, 3, 3, 1.2f, 1.2f, 15, 0, 150, 155, 0.4f, 0.1f, 1.5f},
+    {4000, 500, X, 4000, 0.25f, 3, 0.7f, 0.7f, 1.5f, 1.5f, X, 6, X, 4, X, 3, 1.2f, 1.2f, 15, 0, 150, 155, 0.4f, 0.1f, 1.5f},
+    {3000, 500, X, 3000, 0.25f, 3, 0.3f, 0.3f, 1.5f, 1.5f, X, 6, X, 4, X, 3, 1.2f, 1.2f, 15, 0, 150, 155, 0.4f, 0.1f, 1.5f},
+    {750, 500, X, 5000, 0.25f, 3, 0.4f, 0.4f, 1, 1, 2, 3, 2, 5, 4, 3, 1.2f, 1.2f, 3.5f, 30, 20, 90, 0.4f, X, X},
+    {2000, 500, X, 5000, 0.25f, 3, 0.3f, 0.3f, 1.5f, 1.5f, 2, 6, 3, 4, 2, 3, 1.2f, 1.2f, 15, 0, 150, 155, 0.4f, 0.1f, 1.5f},
+};
+
+f32 g_tuning[HANDLING_FIELDS];
+bool g_tuningReady = false;
+
+void ApplyPreset(int preset) {
+    const f32* p = kPresets[preset - 1];
+    for (int i = 0; i < HANDLING_FIELDS; ++i)
+        if (p[i] == p[i]) g_tuning[i] = p[i];
+}
+
+void EnsureTuning() {
+    if (g_tuningReady) return;
+    for (f32& f : g_tuning) f = 0.0f;
+    ApplyPreset(5);
+    g_tuningReady = true;
+}
+
+bool OwnerIsPlayer(Creature* c) {
+    return c && g_shellCreature.secondFlagWord && (g_shellCreature.secondFlagWord(c) & 0x4000u) != 0;
+}
+
+}  // namespace
+
+u32 VehicleFormDriveType(s32 kind) {
+    if (kind < 0) return 0;
+    return kind < 28 ? kFormDriveTypes[kind] : (u32)DDRIVETYPE_AMBULANCE;
+}
+
+s32 VehicleFormWeaponSetKind(s32 kind) {
+    switch (kind) {
+    case 6: case 27: return 18;
+    case 7: return 17;
+    case 8: return 16;
+    default: return -1;
+    }
+}
+
+int VehicleHandlingPreset(s32 kind) {
+    switch (kind) {
+    case 3: return 1;
+    case 0: case 26: return 2;
+    case 5: return 3;
+    case 20: return 4;
+    default: return 5;
+    }
+}
+
+void VehicleHandlingSelect(s32 kind) {
+    EnsureTuning();
+    ApplyPreset(VehicleHandlingPreset(kind));
+}
+
+const f32* VehicleHandlingTuning() {
+    EnsureTuning();
+    return g_tuning;
+}
+
+void VehicleHandlingReset() {
+    g_tuningReady = false;
+    g_handlingAssist = HandlingAssistState();
+}
+
+bool VehicleForm::Init(s32 formKind) {
+    if (used) return false;
+    u32 type = VehicleFormDriveType(formKind);
+    if (type == 0) return false;
+    used = 1;
+    kind = formKind;
+    ground = FormGroundControl();
+    air = FormAirControl();
+    ground.form = this;
+    air.form = this;
+    weaponSetKind = -1;
+    vehicle = nullptr;
+    vehicleIndex = -1;
+    if (g_vehiclesDD) {
+        s32 index = g_vehiclesDD->CreateVehicle(type, &VxMtxIdentity, false);
+        if (index >= 0) {
+            vehicleIndex = index;
+            vehicle = g_vehiclesDD->GetVehicle((u32)index);
+        }
+    }
+    if (!vehicle) return false;
+    vehicle->flags |= DDV_VEHICLE_FORM;
+    if (PhysObj* o = vehicle->GetPhysObj()) o->kind = PHYSOBJ_KIND_VEHICLE_FORM;
+    if (vehicle->air) weaponSetKind = VehicleFormWeaponSetKind(formKind);
+    return true;
+}
+
+void VehicleForm::SetActive(bool on, Creature* owner) {
+    creature = owner;
+    if (!vehicle) return;
+    bool player = OwnerIsPlayer(owner);
+    if (player && on) VehicleHandlingSelect(kind);
+    if (on && vehicle->ground && g_shellCreature.position) {
+        VxVec p;
+        if (g_shellCreature.position(owner, &p)) {
+            VuMtx m = VxMtxIdentity;
+            VxMtxSetTranslation(&m, VxVecTemp(p.x, p.y, p.z));
+            vehicle->Reset(&m);
+        }
+    }
+    vehicle->SetActive(on, player);
+    vehicle->flags &= (u8)~DDV_FORM_SHOWN;
+    // A flying form builds its weapon set the first time it is switched on.
+    if (on && vehicle->air && weaponSetKind != -1 && !VehicleWeaponSetOf(vehicle))
+        VehicleWeaponSetAttach(&g_vehicleWeapons, vehicle, weaponSetKind);
+    active = on ? 1 : 0;
+    if (PhysObj* o = vehicle->GetPhysObj()) {
+        o->owner = owner;
+        if (player && vehicle->ground) o->flags3 = (u8)((o->flags3 | 0x80) & ~0x40);
+        if (owner && g_shellCreature.creatureGetEnergy) {
+            if (on) {
+                f32 e = g_shellCreature.creatureGetEnergy(owner);
+                if (e > (f32)o->maxEnergy) o->maxEnergy = (s16)(e < 32767.0f ? e : 32767.0f);
+                o->SetEnergy(e);
+            } else if (g_shellCreature.creatureSetEnergy) {
+                g_shellCreature.creatureSetEnergy(owner, o->energy);
+            }
+        }
+    }
+    ground.featFlags = 0;
+    ground.jumpDistance = ground.landingTimer = ground.speedDistance = ground.slideDistance = 0.0f;
+    ground.slideCooldown = ground.fireHold = ground.lightTimer = ground.smokeTimer = 0.0f;
+    ground.slideHoldTicks = 0;
+}
+
+void VehicleForm::SwitchOff() {
+    if (!vehicle) return;
+    vehicle->SetActive(false, false);
+    active = 0;
+}
+
+void VehicleForm::ResetAt(const VuMtx* matrix) {
+    if (vehicle) vehicle->Reset(matrix);
+}
 
 VuMtx VehicleForm::GetMatrix() const {
     const VuMtx* m = vehicle ? vehicle->GetMatrix() : nullptr;
@@ -30,3 +218,320 @@ RigidBody* VehicleForm::GetBody() const { return vehicle ? vehicle->GetBody() : 
 bool VehicleForm::IsActive() const { return vehicle && vehicle->IsActive(); }
 
 bool VehicleForm::IsWrecked() const { return vehicle && vehicle->IsWrecked(); }
+
+bool VehicleForm::IsDestroyed() const { return vehicle && vehicle->HasWreckFlag(); }
+
+bool VehicleForm::IsAircraft() const { return vehicle && vehicle->air; }
+
+u32 VehicleForm::GetWheelCount() const {
+    return vehicle && !vehicle->air && vehicle->ground ? vehicle->ground->wheeled.wheelCount : 0u;
+}
+
+bool VehicleForm::GetWheelMatrix(u32 i, VuMtx* out) const {
+    if (!out || i >= GetWheelCount()) return false;
+    const Wheel* w = vehicle->ground->wheeled.wheels[i];
+    if (!w) return false;
+    *out = w->worldMatrix;
+    return true;
+}
+
+VehicleWeaponSet* VehicleForm::GetWeaponSet() const {
+    return vehicle && vehicle->air ? VehicleWeaponSetOf(vehicle) : nullptr;
+}
+
+void VehicleForm::SetAirHeightOffset(f32 value) {
+    if (vehicle && vehicle->air) vehicle->air->aircraft.state.goalHeightOffset = value;
+}
+
+void VehicleForm::SetAIDrive(bool on, u32 mode) {
+    (void)mode;
+    if (!vehicle || vehicle->air || !vehicle->ground) return;
+    DDGroundVehicle* g = vehicle->ground;
+    g->flags = (u8)(on ? (g->flags | DDG_AI_DRIVING) : (g->flags & ~DDG_AI_DRIVING));
+    g->flags &= (u8)~DDG_STOP_REQUESTED;
+}
+
+void VehicleForm::SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, u32 flagWord, f32 secondSpeed) {
+    if (!vehicle) return;
+    if (vehicle->air) vehicle->air->aircraft.SetDriveTarget(target, look, speed, secondSpeed);
+    else if (vehicle->ground) vehicle->ground->SetDriveTarget(target, look, speed, flagWord, secondSpeed);
+}
+
+void VehicleForm::SetHalt(bool on) {
+    if (vehicle) vehicle->RequestStop(on);
+}
+
+void VehicleForm::DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secondSpeed) {
+    if (vehicle) vehicle->DriveTo(point, speed, flagWord, secondSpeed);
+}
+
+void VehicleForm::GroundControl() {
+    if (!vehicle || !vehicle->ground || !OwnerIsPlayer(creature)) return;
+    DDGroundVehicle* g = vehicle->ground;
+    WheeledVehicle& w = g->wheeled;
+    FormGroundControl& c = ground;
+    const f32 dt = GameFrameTime;
+    const PhysObj* o = vehicle->GetPhysObj();
+    const f32 impacts = o ? o->impactSpeedSum : 0.0f;
+    VuVec v;
+    vehicle->GetVelocity(&v);
+    const f32 speed = v.Length();
+    const f32* score = g_gameState.responseScoring;
+    u8 feats = (u8)(c.featFlags & (FORM_FEAT_SLIDING | FORM_FEAT_SIREN));
+    if (c.featFlags & FORM_FEAT_AIRBORNE) feats |= FORM_FEAT_AIRBORNE_LAST;
+    if (c.featFlags & FORM_FEAT_FAST) feats |= FORM_FEAT_FAST_LAST;
+
+    // Jump: airborne and moving; the meter fills once past 10 m of flight.
+    const bool airborne =
+        w.GetAirborne() >= FORM_JUMP_AIRBORNE && w.forwardSpeed >= FORM_JUMP_MIN_SPEED && impacts <= 1.0f;
+    if (airborne) {
+        feats |= FORM_FEAT_AIRBORNE;
+        c.jumpDistance += speed * dt;
+        if (c.jumpDistance > FORM_JUMP_DISTANCE) g_gameState.AddGabi(score[SCORE_JUMP] * dt);
+        if (speed > 0.0f) GabiFeatEvent(3);
+    } else if (feats & FORM_FEAT_AIRBORNE_LAST) {
+        if (c.jumpDistance > FORM_JUMP_DISTANCE) c.landingTimer = 3.0f;
+        c.jumpDistance = 0.0f;
+    }
+    if (c.landingTimer > 0.0f) c.landingTimer -= dt;
+
+    // Slide: moving with a side speed of 2.5 mph or more, after the
+    // cool-down; a stopped car holds its slide for 51 ticks.
+    if (c.slideCooldown > 0.0f) c.slideCooldown -= dt;
+    const VuMtx* m = vehicle->GetMatrix();
+    const f32 side = m ? std::fabs(v.x * m->m[0] + v.y * m->m[1] + v.z * m->m[2]) : 0.0f;
+    bool sliding = false;
+    if (speed < 0.01f && (c.featFlags & FORM_FEAT_SLIDING)) {
+        sliding = ++c.slideHoldTicks <= FORM_SLIDE_HOLD_TICKS;
+    } else if (c.slideCooldown <= 0.0f && speed >= 0.01f && side >= FORM_SLIDE_SIDE_SPEED) {
+        sliding = true;
+        c.slideHoldTicks = 0;
+        c.slideDistance += speed * dt;
+        if (c.slideDistance > FORM_SLIDE_DISTANCE) {
+            GabiFeatEvent(4);
+            g_gameState.AddGabi(score[SCORE_SLIDE] * dt);
+        }
+    }
+    if (sliding) {
+        feats |= FORM_FEAT_SLIDING;
+    } else {
+        feats &= (u8)~FORM_FEAT_SLIDING;
+        if (c.featFlags & FORM_FEAT_SLIDING) {
+            if (c.slideDistance > FORM_SLIDE_DISTANCE) c.slideCooldown = 1.0f;
+            c.slideDistance = 0.0f;
+            c.slideHoldTicks = 0;
+        }
+    }
+
+    // Speed: past 95 mph for more than 5 m.
+    if (speed > FORM_FAST_SPEED) {
+        feats |= FORM_FEAT_FAST;
+        c.speedDistance += speed * dt;
+        if (c.speedDistance > FORM_FAST_DISTANCE) {
+            GabiFeatEvent(2);
+            g_gameState.AddGabi(score[SCORE_SPEEDY] * dt);
+        }
+    } else {
+        c.speedDistance = 0.0f;
+    }
+    c.featFlags = feats;
+
+    // Damage smoke: a hard knock keeps the car from righting itself in the
+    // air for five seconds.
+    if (impacts > FORM_SMOKE_IMPACTS) c.smokeTimer = 5.0f;
+    if (c.smokeTimer > 0.0f) {
+        c.smokeTimer -= dt;
+        w.flags |= WV_NO_AIR_RIGHTING;
+    } else {
+        w.flags &= (u8)~WV_NO_AIR_RIGHTING;
+    }
+    if (g_handlingAssistOn) HandlingAssist();
+}
+
+void VehicleForm::HandlingAssist() {
+    if (!vehicle || !vehicle->ground) return;
+    DDGroundVehicle* g = vehicle->ground;
+    WheeledVehicle& w = g->wheeled;
+    RigidBody* body = w.GetChassis();
+    if (!body || w.GetAirborne() > 0.9f || w.forwardSpeed < 1.0f) return;
+    const f32* tuning = VehicleHandlingTuning();
+    auto t = [tuning](int field) { return tuning[field - 1]; };  // fields 1 .. 25
+    HandlingAssistState& st = g_handlingAssist;
+    const f32 dt = GameFrameTime;
+    const DriveInput& in = g->input;
+
+    w.brakeForce = t(4);
+    w.downforce = t(5);
+    w.steerResponse = t(6);
+    if (t(3) > 0.0f && w.chassisMass) w.chassisMass->SetMass(t(3));
+
+    // The boost control held on the player's pad.
+    const u32 held = g_gameState.pad ? g_gameState.pad->buttons : 0u;
+    if (held & 0x40u) {
+        st.lockTarget[0] = LerpClamped(t(11), t(7), ClampFloat(std::fabs(w.forwardSpeed) * 0.04474829f, 0.0f, 1.0f) * dt * 30.0f);
+        st.lockTarget[1] = t(8);
+    } else {
+        st.lockTarget[0] = t(9);
+        st.lockTarget[1] = t(10);
+    }
+    w.lowSpeedLock = LerpClamped(w.lowSpeedLock, st.lockTarget[0], 15.0f * dt);
+    w.highSpeedLock = LerpClamped(w.highSpeedLock, st.lockTarget[1], 15.0f * dt);
+
+    auto holdFraction = [&]() {
+        const f32 q = (st.steerHold - t(24)) / (t(25) - t(24));
+        return q == q ? ClampFloat(q, 0.0f, 1.0f) : 0.0f;
+    };
+    f32 h = holdFraction();
+    const f32 sp = std::fabs(w.speed) * 0.008938889f;
+    f32 gripStatic = LerpClamped(LerpClamped(t(12), t(14), h), t(12), sp);
+    f32 gripSliding = LerpClamped(LerpClamped(t(13), t(15), h), t(13), sp);
+
+    // The steer held hard one way for a while loosens the lock.
+    const f32 steer = in.steer;
+    if ((steer > 0.0f && st.steerRight == 0) || (steer < 0.0f && st.steerRight == 1)) st.steerHold = 0.0f;
+    if (std::fabs(steer) <= 0.75f) {
+        st.steerHold = std::fmax(st.steerHold - 5.0f * dt, 0.0f);
+    } else {
+        st.steerHold = std::fmin(st.steerHold + dt, t(25));
+        st.steerRight = steer >= 0.0f ? 1 : 0;
+    }
+    h = holdFraction();
+    w.lowSpeedLock = LerpClamped(w.lowSpeedLock, t(9), dt * h * 30.0f);
+    w.highSpeedLock = LerpClamped(w.highSpeedLock, t(10), dt * h * 30.0f);
+
+    // The slip angle past the preset's lower angle, in a window that closes
+    // as the slide goes on.
+    const VuMtx& m = body->transform;
+    const VuVec right(m.m[0], m.m[1], m.m[2]), ahead(m.m[8], m.m[9], m.m[10]), at(m.m[12], m.m[13], m.m[14]);
+    VuVec v;
+    vehicle->GetVelocity(&v);
+    const f32 vLen = v.Length();
+    const f32 slip = vLen > 1e-6f ? (f32)VehAngAsin(VxVecDot(&right, &v) / vLen) * 0.005493164f : 0.0f;
+    const f32 u = ClampFloat((st.slideTime - 0.5f) / t(19), 0.0f, 1.0f);
+    const f32 lower = LerpClamped(t(21), 1.0f, u);
+    const f32 window = (t(22) - lower) * (1.0f - u);
+    const f32 excess = slip >= 0.0f ? std::fmax(slip - lower, 0.0f) : std::fmin(slip + lower, 0.0f);
+    // A closed window leaves the whole push, never more.
+    const f32 share = window > 1e-6f ? ClampFloat(excess / window, -1.0f, 1.0f)
+                                     : (excess > 0.0f ? 1.0f : excess < 0.0f ? -1.0f : 0.0f);
+    f32 a = share * ClampFloat((w.forwardSpeed - 4.4694443f) * 0.11187073f, 0.0f, 1.0f);
+    if (st.holdTimer > 0.0f) {
+        st.holdTimer = std::fmax(st.holdTimer - dt, 0.0f);
+        a *= 1.0f - st.holdTimer * 0.5f;
+    }
+
+    if (!(in.controlFlags & DRIVE_HANDBRAKE)) {
+        if (a == 0.0f) {
+            st.slideTime = 0.0f;
+            w.engineForce = LerpClamped(w.engineForce, t(1), 7.5f * dt);
+        } else {
+            st.slideTime += dt;
+            if (body->mass)
+                body->mass->AddForceAtPoint(right.Scale(-w.mass * t(20) * a), at.Sub(ahead.Scale(2.0f)));
+            w.engineForce = LerpClamped(w.engineForce, t(2), u);
+            gripStatic *= t(23);
+            gripSliding *= t(23);
+        }
+        for (u32 i = 0; i < w.wheelCount; ++i) {
+            Wheel* wh = w.wheels[i];
+            if (!wh) continue;
+            wh->slidingFriction = LerpClamped(wh->slidingFriction, gripSliding, 15.0f * dt);
+            wh->staticFriction = LerpClamped(wh->staticFriction, gripStatic, 15.0f * dt);
+        }
+        return;
+    }
+    // The handbrake: the rear wheels let go, the front ones bite.
+    st.slideTime = 0.0f;
+    st.holdTimer = std::fmin(st.holdTimer + t(16) * dt, 2.0f);
+    const f32 r = 7.5f * dt;
+    w.engineForce = LerpClamped(w.engineForce, t(1), r);
+    w.lowSpeedLock = LerpClamped(w.lowSpeedLock, t(17), r);
+    w.highSpeedLock = LerpClamped(w.highSpeedLock, t(18), r);
+    for (u32 i = 0; i < w.wheelCount; ++i) {
+        Wheel* wh = w.wheels[i];
+        if (!wh) continue;
+        const bool front = wh->position.z >= 0.0f;
+        wh->slidingFriction = LerpClamped(wh->slidingFriction, front ? 2.0f * gripSliding : 0.6f * t(15), r);
+        wh->staticFriction = LerpClamped(wh->staticFriction, front ? 2.0f * gripStatic : 0.6f * t(14), r);
+    }
+}
+
+cVehicles::cVehicles() {
+    type = QL_VEHICLES;
+    ObjectSkinClear();  // before the level-local file dresses the vehicle parts again
+    VehicleWeaponSetsForget();
+    g_vehicles = this;
+}
+
+cVehicles::~cVehicles() {
+    for (u32 i = usedCount; i > 0; --i) Release(usedList[i - 1]);
+    if (g_vehicles == this) g_vehicles = nullptr;
+}
+
+VehicleForm* cVehicles::Take(s32 formKind) {
+    for (VehicleForm& f : forms) {
+        if (f.used) continue;
+        if (!f.Init(formKind)) {
+            f = VehicleForm();
+            return nullptr;
+        }
+        usedList[usedCount++] = &f;
+        return &f;
+    }
+    return nullptr;
+}
+
+void cVehicles::Release(VehicleForm* form) {
+    for (u32 i = 0; i < usedCount; ++i) {
+        if (usedList[i] != form) continue;
+        if (form->vehicleIndex >= 0 && g_vehiclesDD) g_vehiclesDD->SetUntargetable((u32)form->vehicleIndex);
+        form->vehicleIndex = -1;
+        form->vehicle = nullptr;
+        form->creature = nullptr;
+        form->used = 0;
+        form->active = 0;
+        usedList[i] = usedList[--usedCount];
+        usedList[usedCount] = nullptr;
+        return;
+    }
+}
+
+void cVehicles::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
+    (void)record, (void)cursor, (void)end;
+    VehicleHandlingReset();
+    LevelStateMemMarkEnd("cVehicles EnterLevel");
+}
+
+void cVehicles::Process(ThingContext* context, VxPad** pads) {
+    (void)context, (void)pads;
+    for (u32 i = 0; i < usedCount; ++i) {
+        VehicleForm* f = usedList[i];
+        if (f->vehicle && f->vehicle->IsActive() && f->vehicle->ground) f->GroundControl();
+    }
+    g_explosionRing.ProcessFrame(GameFrameCounterNow());
+    PfxLoopList::Sweep();
+}
+
+void cVehicles::Draw() {
+    for (u32 i = 0; i < usedCount; ++i) {
+        VehicleForm* f = usedList[i];
+        if (!f->vehicle || !f->vehicle->IsActive()) continue;
+        u32 word = f->creature && g_shellCreature.flagWord ? g_shellCreature.flagWord(f->creature) : 0u;
+        u32 state = word & 0x1c0u;
+        bool shown = (word & 0x40000u) && (state == 0 || state == (3u << 6));
+        f->vehicle->flags = (u8)(shown ? (f->vehicle->flags | DDV_FORM_SHOWN) : (f->vehicle->flags & ~DDV_FORM_SHOWN));
+    }
+}
+
+VehicleForm* VehicleFormNew(s32 kind) { return g_vehicles ? g_vehicles->Take(kind) : nullptr; }
+
+void VehicleFormRelease(VehicleForm* form) {
+    if (g_vehicles && form) g_vehicles->Release(form);
+}
+
+void VehiclesModuleRegister() {
+    ThingFactoryRegister(MODULE_VEHICLES, sizeof(cVehicles), [](void* memory, u8** cursor, u8** end, u32) -> thing* {
+        (void)cursor, (void)end;
+        return new (memory) cVehicles();
+    });
+}

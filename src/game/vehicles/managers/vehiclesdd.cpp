@@ -203,11 +203,13 @@ void Vehicles_DD::Draw() {
         if (DDAirVehicle* a = v->air) {
             if (a->used && a->active) a->aircraft.Draw();
         } else if (v->ground) {
+            v->ground->Draw();
             // An inactive vehicle is drawn only in the frame its owner asks.
             v->ground->flags2 &= (u8)~DDG2_DRAW_INACTIVE;
         }
         if (v->drawCallback && v->IsActive()) v->drawCallback(v);
     }
+    g_ddgHeadlights.DrawAndEmpty();
 }
 
 void Vehicles_DD::Draw2() {

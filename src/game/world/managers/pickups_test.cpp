@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/shell/gametime.h"
+#include "game/world/world_testkit.h"
 
 namespace {
 
@@ -130,6 +131,66 @@ TEST_F(PickupTest, LandedPickupIsDrawnTowardThePlayer) {
     Frames(30);
     EXPECT_GT(p->matrix.m[12], 0.5f);
     EXPECT_LT(p->matrix.m[12], 20.0f);
+}
+
+// The level's "Health" placements: a pickup appears at one the player comes
+// within 100 of (but not within 40), three seconds into the level, and fades
+// once the player is 120 away.
+class PickupPlacementTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        SetPointLists({{"Health", {{0.0f, 0.0f, 0.0f}, {500.0f, 0.0f, 0.0f}}}});
+        void* mem = LevelHeapAlloc(sizeof(PickupManager), true);
+        pm = new (mem) PickupManager(LevelHeapCursorAddress(), LevelHeapEndAddress());
+        pm->EnterLevel(nullptr, LevelHeapCursorAddress(), LevelHeapEndAddress());
+        g_player = &player;
+        PickupPlayerLinks l{};
+        l.player = [] { return g_player ? reinterpret_cast<Creature*>(g_player) : nullptr; };
+        l.state = [](Creature* c, PickupPlayer* out) {
+            out->position = reinterpret_cast<TestPlayer*>(c)->position;
+            out->radius = 1.0f;
+        };
+        PickupSetPlayerLinks(&l);
+    }
+    void TearDown() override {
+        pm->~PickupManager();
+        PickupSetPlayerLinks(nullptr);
+        g_player = nullptr;
+        WorldTest::TearDown();
+    }
+    void Seconds(f32 s) {
+        GameFrameTime = 0.25f;
+        for (f32 t = 0.0f; t < s; t += 0.25f) pm->Step(0.25f);
+    }
+
+    PickupManager* pm = nullptr;
+    TestPlayer player;
+};
+
+TEST_F(PickupPlacementTest, APlacementPickupAppearsNearTheHealthPointAndFadesBehindThePlayer) {
+    ASSERT_EQ(pm->placementCount, 2);
+    player.position = VuVec(60.0f, 0.0f, 0.0f);
+    Seconds(2.75f);
+    EXPECT_EQ(pm->live, 0);  // the markers arm three seconds in
+    Seconds(0.5f);
+    ASSERT_EQ(pm->live, 1);  // the far placement stays empty
+    Pickup* p = pm->slots[0];
+    EXPECT_EQ(p->kind, PICKUP_KIND_PLACEMENT);
+    EXPECT_FLOAT_EQ(p->matrix.m[12], 0.0f);
+    // Left 130 behind: it fades and goes.
+    player.position = VuVec(-130.0f, 0.0f, 0.0f);
+    Seconds(0.25f);
+    EXPECT_TRUE(p->flags & PICKUP_FADING);
+    Seconds(1.0f);  // its 0.35 s fade, a frame at a time
+    EXPECT_EQ(pm->live, 0);
+    // Too close to appear in view, then far enough: it comes back.
+    player.position = VuVec(30.0f, 0.0f, 0.0f);
+    Seconds(1.0f);
+    EXPECT_EQ(pm->live, 0);
+    player.position = VuVec(0.0f, 0.0f, 70.0f);
+    Seconds(0.25f);
+    EXPECT_EQ(pm->live, 1);
 }
 
 }  // namespace

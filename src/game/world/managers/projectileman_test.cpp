@@ -41,15 +41,7 @@ protected:
         PhysBodyOwner(b)->serial = 77;
         return b;
     }
-    void Ground() {
-        BoxGeom* g = new BoxGeom(100.0f, 0.5f, 100.0f);
-        VuMtx at = VxMtxIdentity;
-        at.SetTrans(VuVec(0.0f, -0.5f, 0.0f));
-        g->SetTransform(at);
-        StaticWorld* s = new StaticWorld();
-        s->AddGeom(g);
-        world_->staticWorld = s;
-    }
+    void Ground() { AddGround(world_); }
     ProjectileDef* Def(u32 type, f32 speed, f32 range) {
         ProjectileDef* d = GetProjectileDef(type);
         d->minSpeedValue = speed;

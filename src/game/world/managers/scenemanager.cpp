@@ -7,6 +7,9 @@
 // anything else is dropped from 250 straight down onto the ground under it
 // (or set at y 50 when nothing is there) and put to sleep.
 #include "game/world/managers/scenemanager.h"
+#include "game/world/state/partsweep.h"
+
+#include "game/world/state/scorchmarks.h"
 
 #include <cmath>
 #include <new>
@@ -269,12 +272,18 @@ SceneManager::~SceneManager() {
     if (bodies) bodies->ReleaseAll();
     bodies = nullptr;
     if (PhysWorldGet() == world) PhysWorldSet(nullptr);
+    PartSetPhysicsScene(nullptr, 1);
 }
 
-void SceneManager::EnterLevel(LevelRecord*, u8**, u8**) {}
+// The ground decals start each level afresh, with the level's materials.
+void SceneManager::EnterLevel(LevelRecord*, u8**, u8**) {
+    g_scorchMarks.Reset();
+    ScorchMarks::FindMaterials();
+}
 
 void SceneManager::Draw() {
     if (bodies) bodies->Draw();
+    g_scorchMarks.Draw();
     DebugDraw();
 }
 
@@ -322,6 +331,7 @@ void SceneManager::BuildWorld(u8** cursor, u8** end) {
     PhysWorldSet(world);
     if (world->GetStaticWorld()) {
         CollisionSetWorld(world->GetStaticWorld());
+        PartSetPhysicsScene(world, 1);  // PART debris bounces off the static world
         if (g_shellEditor.setCollisionWorld) g_shellEditor.setCollisionWorld(world->GetStaticWorld(), 0);
     }
 }

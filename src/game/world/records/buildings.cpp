@@ -6,12 +6,14 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/recordutil.h"
 #include "game/shell/worldhooks.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxfpar.h"
 
@@ -221,6 +223,7 @@ void SetupBuildingsFrom(VxScene* scene, u8** cursor, u8* limit) {
         }
     }
     if (!skins || !types || !interiors || !sets) return;
+    std::vector<VxHSpecial> hidden;
     b.types = Take<BuildingType>(cursor, limit, types, true);
     b.interiors = Take<BuildingInteriorType>(cursor, limit, interiors, true);
     b.instances = Take<BuildingInstance>(cursor, limit, skins, true);
@@ -246,7 +249,7 @@ void SetupBuildingsFrom(VxScene* scene, u8** cursor, u8* limit) {
         BuildingNameNumbers(name, kInteriorNumbersAt, n, 2);
         BuildingInteriorType& it = b.interiors[b.interiorCount++];
         it.special = Keep(h);
-        VxSpecialSetVisible(&h, 0);
+        hidden.push_back(h);
         it.interior = (u8)(n[0] ? n[0] - 1 : 0);
         it.variant = (u8)(n[1] ? n[1] - 1 : 0);
         it.key = (u8)(it.interior * 4 + it.variant);
@@ -316,8 +319,8 @@ void SetupBuildingsFrom(VxScene* scene, u8** cursor, u8* limit) {
         in.materials = materials;
         in.model = Keep(h);
         in.lod = Keep(lod);
-        VxSpecialSetVisible(&h, 0);
-        if (VxSpecialExists(&lod) && g_currentLevel && g_currentLevel->lodMaterialSwap) VxSpecialSetVisible(&lod, 0);
+        hidden.push_back(h);
+        if (VxSpecialExists(&lod) && g_currentLevel && g_currentLevel->lodMaterialSwap) hidden.push_back(lod);
         const VuMtx* m = VxSpecialGetMatrix(&h);
         const VuMtx placed = m ? *m : VxMtxIdentity;
         for (int r = 0; r < 3; ++r) in.scale[r] = RowLength(placed, r);
@@ -344,7 +347,7 @@ void SetupBuildingsFrom(VxScene* scene, u8** cursor, u8* limit) {
         }
         BuildingInstance& in = b.instances[n - 1];
         in.window = Keep(h);
-        VxSpecialSetVisible(&h, 0);
+        hidden.push_back(h);
         in.windowPieces = VxByteArrayCreate(cursor, b.types[in.type].sectionCount, limit);
         if (in.windowPieces)
             for (s32 j = 0; j < in.windowPieces->count; ++j) VxByteArraySet(in.windowPieces, j, 1);
@@ -353,4 +356,9 @@ void SetupBuildingsFrom(VxScene* scene, u8** cursor, u8* limit) {
         for (VuVec& p : c.points) p = VuVec(0.0f, 0.0f, 0.0f);
         c.points[2].y = c.points[3].y = 0.5f;
     }
+    // The scene's display flags are the drawing frame's: the objects the
+    // building code draws itself leave the scene's own drawing there.
+    VxBGOnMainThread([&] {
+        for (const VxHSpecial& x : hidden) VxSpecialSetVisible(&x, 0);
+    });
 }

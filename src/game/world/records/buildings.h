@@ -21,7 +21,8 @@
 // the building effects work on these tables.
 //
 // Built once per level by SetupBuildings on the loader's worker, before the
-// level's frames start, into the level heap; dropped with it. A level
+// level's frames start, into the level heap; dropped with it (the objects
+// it takes out of the scene's drawing are hidden on the main thread). A level
 // lacking any of the four kinds has no buildings. Numbers that name no
 // type, instance, set or slot are faults of the level data: such an object
 // is left out with a warning.

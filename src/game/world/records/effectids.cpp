@@ -1,6 +1,7 @@
 // effectids: the game's sound, particle and rumble ids and their play
 // operations (see effectids.h).
 #include "game/world/records/effectids.h"
+#include "game/world/records/parttypes.h"
 
 #include "game/shell/gametime.h"
 #include "game/shell/levelstate.h"
@@ -353,10 +354,10 @@ void PfxBind() {
         row.part = 0;
         row.handle = ParticleFindInSet(row.effect, 0);
         if (row.handle < 0) {
-            // Not a particle type: a PART debris type of that name, which
-            // the PART system resolves when it has one (-1 until then).
+            // Not a particle type: a PART debris type of that name (-1
+            // when the PART lists have none).
             row.part = 1;
-            row.handle = -1;
+            row.handle = PartTypeFind(row.effect);
         }
     }
 }

@@ -18,6 +18,7 @@
 // PfxBursts, filled by the program's glue from the particle system's and
 // the PART system's burst calls; an entry not filled emits nothing.
 // Main thread only.
+#include "chardef/pfxids.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
@@ -25,8 +26,6 @@ struct VuMtx;
 
 constexpr u32 SFX_COUNT = 217;
 constexpr u32 SFX_NONE = SFX_COUNT;
-constexpr u32 PFX_COUNT = 39;
-constexpr u32 PFX_NONE = PFX_COUNT;
 constexpr u32 RFX_COUNT = 12;
 
 enum SfxId : u32 {
@@ -249,47 +248,6 @@ enum SfxId : u32 {
     SFX_HUD_TIMER = 216,
 };
 
-enum PfxId : u32 {
-    PFX_SMOKE = 0,
-    PFX_FIRE = 1,
-    PFX_FIREA = 2,
-    PFX_FIREB = 3,
-    PFX_TYRESMOKE = 4,
-    PFX_EXHAUST = 5,
-    PFX_SPARKS = 6,
-    PFX_IMPACT = 7,
-    PFX_DEBRIS = 8,
-    PFX_SHOCKWAVE = 9,
-    PFX_UNPIN = 10,
-    PFX_HELIDUST = 11,
-    PFX_HELIEXPLOSION1 = 12,
-    PFX_HELIEXPLOSION2 = 13,
-    PFX_HELIEXPLOSION3 = 14,
-    PFX_CAREXPLODETYRES1 = 15,
-    PFX_HELIEXPLODE = 16,
-    PFX_HELIEXHAUST = 17,
-    PFX_JETEXHAUST = 18,
-    PFX_DUSTSAND = 19,
-    PFX_CARBOOST1 = 20,
-    PFX_CREATURELAND1 = 21,
-    PFX_CREATURELAND2 = 22,
-    PFX_GENERIC_EXPLOSION4 = 23,
-    PFX_GENERIC_EXPLOSION4A = 24,
-    PFX_DUSTGRASS = 25,
-    PFX_DUSTMUD = 26,
-    PFX_DAMAGE_SMOKE1 = 27,
-    PFX_DAMAGE_SPARKS1 = 28,
-    PFX_JETVORTEX1 = 29,
-    PFX_JETVORTEX2 = 30,
-    PFX_ENERGYPICKUP = 31,
-    PFX_ENERGYPICKUPTAKEN = 32,
-    PFX_FLAME_BURN = 33,
-    PFX_AIRCRAFTFIRE = 34,
-    PFX_AIRCRAFTSMOKE = 35,
-    PFX_AFTERBURNER = 36,
-    PFX_METEORITE = 37,
-    PFX_HELIBLADESPARKS = 38,
-};
 
 enum RfxId : u32 {
     RFX_NONE = 0,

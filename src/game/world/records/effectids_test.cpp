@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chardef/characterdef.h"  // its particle ids are the table's: both headers in one file
 #include "game/shell/fxhooks.h"
 #include "game/world/world_testkit.h"
 #include "pc/audio.h"
@@ -41,6 +42,9 @@ TEST_F(EffectIdsTest, FindsAreCaseBlindInTableOrderAndSayNoneOtherwise) {
     EXPECT_STREQ(g_sfxTable[174].sample, "SFX_MENUMOVE");
     EXPECT_EQ(PfxFind("pfx_fire"), 1u);
     EXPECT_EQ(PfxFind("PFX_NOTAN_EFFECT"), PFX_NONE);
+    EXPECT_EQ(PfxFind("PFX_SPARKS"), (u32)PFX_SPARKS);  // the character definitions' skid default
+    EXPECT_EQ(PfxFind("PFX_IMPACT"), (u32)PFX_IMPACT);
+    EXPECT_EQ(PFX_NONE, 39u);
     EXPECT_EQ(RfxFind("RFX_EXPLODE"), 6u);
     EXPECT_EQ(RfxFind("RFX_NOTARUMBLE"), 0u);
     // Every row finds itself (or the earlier row of its name), and every

@@ -58,6 +58,7 @@ TEST_F(WorldCorpusTest, EveryKeptInputRunsCleanly) {
     EXPECT_GE(ReplayAll("physobjcache", worldfuzz::RunCache), 6);
     EXPECT_GE(ReplayAll("physadobjects", worldfuzz::RunAdverts), 5);
     EXPECT_GE(ReplayAll("weaponcfg", worldfuzz::RunWeaponCfg), 6);
+    EXPECT_GE(ReplayAll("buildfx", worldfuzz::RunBuildFx), 9);
     VxReportSetSink(nullptr);
 }
 
@@ -101,6 +102,36 @@ TEST_F(WorldCorpusTest, TheSeedsReadAsWritten) {
         const bool read = PhysAdvertTableFromImage(&t, reinterpret_cast<const u8*>(bytes.data()), (u32)bytes.size(), c.seed);
         EXPECT_EQ(read ? t.count : -1, c.entries) << c.seed;
     }
+}
+
+TEST_F(WorldCorpusTest, BuildingEffectSeedsReadByTheirVersionAndFields) {
+    const struct {
+        const char* seed;
+        s32 records;  // -1 refused
+        u32 type1, type3;  // list counts
+        s32 kept;          // records not dropped
+        u8 class7;         // type 7's class byte
+    } cases[] = {
+        // Effect 45, a kind 2 record: dropped; effect 44 and kind 3 kept.
+        {"both_tables", 6, 2, 4, 4, 0x37}, {"classes_only", 6, 2, 4, 4, 0x07}, {"no_tables", 6, 2, 4, 4, 0},
+        {"skipped_field", 6, 2, 4, 4, 0}, {"empty", 0, 0, 0, 0, 0x00},
+        {"cut", -1, 0, 0, 0, 0}, {"twelve_fields", -1, 0, 0, 0, 0}, {"kind_first", -1, 0, 0, 0, 0},
+        {"split_type", -1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = Read(Corpus("buildfx") + "/" + c.seed);
+        BuildFxFile f;
+        u8* cursor = worldfuzz::g_heap;
+        const bool read = BuildFxFromImage(&f, reinterpret_cast<const u8*>(bytes.data()), (u32)bytes.size(), c.seed,
+                                           &cursor, worldfuzz::g_heap + worldfuzz::kHeapSize);
+        EXPECT_EQ(read ? f.recordCount : -1, c.records) << c.seed;
+        if (!read) continue;
+        EXPECT_EQ(f.lists[1].count, c.type1) << c.seed;
+        EXPECT_EQ(f.lists[3].count, c.type3) << c.seed;
+        EXPECT_EQ((s32)BuildFxSourceOf(f).entries.size(), c.kept) << c.seed;
+        EXPECT_EQ(f.classes[7], c.class7) << c.seed;
+    }
+    EXPECT_EQ(Warnings().size(), 4u);  // one per refused file
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/world/records/buildings.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/physblast.h"
+#include "game/world/state/scorchmarks.h"
 
 ExplosionRing g_explosionRing{};
 
@@ -95,9 +96,9 @@ void DetonateExplosion(ExplosionRing* ring, ExplosionRequest* r) {
     }
     const VuVec q = p.Add(r->blastOffset);
     if (r->force > 0.0f) {
-        // The scorch mark waits for the scorch-mark store; its point is q
-        // raised by 0.5.
-        (void)kScorchRaise;
+        // Unpinning blasts leave no mark.
+        if (!(r->particleCount > 0 && r->particles[0].effect == PFX_UNPIN))
+            AddScorchMark(&g_scorchMarks, VuVec(q.x, q.y + kScorchRaise, q.z), r->radius);
         PhysBlast b;
         b.Init();
         b.position = q;
@@ -143,7 +144,10 @@ void ExplosionSetBuildingHit(BuildingExplosionHitFn hit) { g_buildingHit = hit; 
 const VuVec& ExplosionLastBuildingPosition() { return g_lastBuildingPosition; }
 
 s32 ExplosionNextSerial() {
-    g_serial = g_serial == 0x7FFFFFFF ? 0 : g_serial + 1;
+    // A building keeps the low bytes of recent serials with 0xFF for none:
+    // a serial ending in 0xFF would look already applied, so none is handed out.
+    do g_serial = g_serial == 0x7FFFFFFF ? 0 : g_serial + 1;
+    while ((g_serial & 0xFF) == BUILDING_NO_EXPLOSION);
     return g_serial;
 }
 

@@ -15,6 +15,21 @@ namespace {
 constexpr s32 kPushBodies = 64;  // bodies one push reaches at most
 constexpr f32 kRampMin = 0.01f;
 
+void PushOne(const VuVec& centre, RigidBody* body, f32 strength, f32 inner, f32 outer) {
+    if (!body || !body->mass || body->IsStatic() || outer == inner) return;
+    const VuMtx& t = body->GetTransform();
+    const VuVec p(t.m[12], t.m[13], t.m[14]);
+    VuVec d(p.x - centre.x, 0.0f, p.z - centre.z);
+    const f32 dist = d.Length();
+    if (!(dist > 0.0f)) return;
+    f32 ramp = (dist - inner) / (outer - inner);
+    if (!(ramp >= kRampMin)) return;
+    if (ramp > 1.0f) ramp = 1.0f;
+    d.ScaleAssign(body->mass->GetMass() * strength * ramp / dist);
+    body->Wake();
+    body->mass->ApplyImpulse(d);
+}
+
 }  // namespace
 
 int PhysRayWithSurface(const VuVec& origin, const VuVec& direction, f32 length, VuVec* hit, u32* surface) {
@@ -34,23 +49,8 @@ int PhysRayWithSurface(const VuVec& origin, const VuVec& direction, f32 length, 
     return 1;
 }
 
-void PhysObjPushFrom(const VuVec& centre, RigidBody* body, f32 strength, f32 inner, f32 outer) {
-    if (!body || !body->mass || body->IsStatic() || outer == inner) return;
-    const VuMtx& t = body->GetTransform();
-    const VuVec p(t.m[12], t.m[13], t.m[14]);
-    VuVec d(p.x - centre.x, 0.0f, p.z - centre.z);
-    const f32 dist = d.Length();
-    if (!(dist > 0.0f)) return;
-    f32 ramp = (dist - inner) / (outer - inner);
-    if (!(ramp >= kRampMin)) return;
-    if (ramp > 1.0f) ramp = 1.0f;
-    d.ScaleAssign(body->mass->GetMass() * strength * ramp / dist);
-    body->Wake();
-    body->mass->ApplyImpulse(d);
-}
-
 void PhysPushBodiesFrom(const VuVec& centre, f32 radius, f32 strength, f32 inner, f32 outer) {
     RigidBody* found[kPushBodies];
     const s32 n = PhysBodiesInRadius(centre, radius, found, kPushBodies);
-    for (s32 i = 0; i < n; ++i) PhysObjPushFrom(centre, found[i], strength, inner, outer);
+    for (s32 i = 0; i < n; ++i) PushOne(centre, found[i], strength, inner, outer);
 }

@@ -12,10 +12,9 @@ struct VuVec;
 // id, 0 when the hit has no material); 0 otherwise.
 int PhysRayWithSurface(const VuVec& origin, const VuVec& direction, f32 length, VuVec* hit, u32* surface);
 
-// PhysObjPushFrom: a horizontal impulse on a loose body along the line from
-// centre to it, of its mass x strength x the ramp (distance - inner) /
-// (outer - inner) capped at 1.0; nothing when the ramp is below 0.01, for a
-// body without mass, or for one right at the centre.
-void PhysObjPushFrom(const VuVec& centre, RigidBody* body, f32 strength, f32 inner, f32 outer);
-// PhysObjPushFrom on every body within radius of centre.
+// Every loose body within radius of centre gets a horizontal impulse along
+// the line from centre to it, of its mass x strength x the ramp (distance -
+// inner) / (outer - inner) capped at 1.0; nothing for a ramp below 0.01, a
+// body without mass, or one right at the centre. (The push of one body from
+// a point, with its neighbours, is PhysObjPushFrom of physquery.h.)
 void PhysPushBodiesFrom(const VuVec& centre, f32 radius, f32 strength, f32 inner, f32 outer);

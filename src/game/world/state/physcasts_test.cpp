@@ -37,9 +37,11 @@ TEST_F(PhysCastsTest, PushRampsFromInnerToOuterAndRaysMeetTheGround) {
         ASSERT_NE(b, nullptr);
         VxMtxSetTranslation(&m, VxVecTemp(k.x, 3.0f, 0.0f));
         b->SetTransform(m);
-        PhysObjPushFrom(VuVec(0, 0, 0), b, 2.0f, 1.0f, 5.0f);
+        ASSERT_TRUE(w->AddBody(b));
+        PhysPushBodiesFrom(VuVec(0, 3, 0), 10.0f, 2.0f, 1.0f, 5.0f);
         EXPECT_NEAR(b->mass->linearVelocity.x, k.speed, 1e-4f) << k.x;
         EXPECT_EQ(b->mass->linearVelocity.y, 0.0f);
+        w->RemoveBody(b);
         delete b;
     }
 }

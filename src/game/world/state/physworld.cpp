@@ -1,6 +1,9 @@
 // physworld: the level's physics world pointer (see physworld.h).
 #include "game/world/state/physworld.h"
 
+#include "gameapi/rigosdk/geometries/staticworld.h"
+#include "gameapi/rigosdk/geometries/trianglegeom.h"
+
 #include <atomic>
 
 #include "gameapi/rigosdk/engine/rigoscene.h"
@@ -20,4 +23,13 @@ s32 PhysBodiesInRadius(const VuVec& point, f32 radius, RigidBody** out, s32 most
     RigoScene* w = PhysWorldGet();
     if (!w || !out || most <= 0 || !(radius >= 0.0f)) return 0;
     return w->FindBodiesNear(point, radius * radius, most, out);
+}
+
+bool PhysStaticDecal(const VuMtx& box, DecalPolygons* out) {
+    RigoScene* w = PhysWorldGet();
+    StaticWorld* ground = w ? w->GetStaticWorld() : nullptr;
+    if (out) out->polygonCount = out->vertexCount = 0;
+    if (!ground || !out) return false;
+    RigoBuildDecal(box, out, ground);
+    return true;
 }

@@ -11,6 +11,8 @@
 
 class RigoScene;
 class RigidBody;
+struct DecalPolygons;
+struct VuMtx;
 struct VuVec;
 
 RigoScene* PhysWorldGet();
@@ -19,3 +21,6 @@ void PhysWorldSet(RigoScene* world);
 // The bodies of the world whose position lies within radius of point, at
 // most most of them; 0 without a world.
 s32 PhysBodiesInRadius(const VuVec& point, f32 radius, RigidBody** out, s32 most);
+// The static world's polygons clipped to a decal's box (RigoBuildDecal's
+// box); false, and none, without a world or a static world.
+bool PhysStaticDecal(const VuMtx& box, DecalPolygons* out);

@@ -364,7 +364,10 @@ void VxDrawMaterialDepth(void* data) {
                        : nullptr;
     if (!shader) return;
     g_material = m;
-    if (!(m->flags2 & (VX_MTL2_SET2 | VX_MTL2_SET1)) && VxMaterialIsDynamic(m)) {
+    // Every material with a depth program binds it, static scene materials
+    // too: left to dynamic ones, a static caster drew into the map with the
+    // last program bound, a colour program writing no depth.
+    if (!(m->flags2 & (VX_MTL2_SET2 | VX_MTL2_SET1))) {
         if (h->shaderUploadMaterial) h->shaderUploadMaterial(shader, m);
         if (h->shaderBind) h->shaderBind(shader);
         d3dSetVertexDeclaration(m->declaration);

@@ -1,0 +1,306 @@
+#include "game/vehicles/managers/vehicleform.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/shell/creatureshooks.h"
+#include "game/shell/gabimeter.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/hudhooks.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
+#include "game/vehicles/managers/vehiclesdd_testkit.h"
+
+namespace {
+
+// A creature stand-in the shell's creature hooks answer for.
+struct FakeOwner {
+    u32 flags2 = 0;
+    f32 energy = 300.0f;
+    VxVec position{5.0f, 1.0f, -3.0f};
+};
+FakeOwner* g_owner = nullptr;
+
+class VehicleFormTest : public DDVehicleTest {
+protected:
+    void SetUp() override {
+        DDVehicleTest::SetUp();
+        saved = g_shellCreature;
+        g_shellCreature.secondFlagWord = [](Creature*) { return g_owner->flags2; };
+        g_shellCreature.creatureGetEnergy = [](Creature*) { return g_owner->energy; };
+        g_shellCreature.creatureSetEnergy = [](Creature*, f32 e) { g_owner->energy = e; };
+        g_shellCreature.position = [](Creature*, VxVec* out) { *out = g_owner->position; return 1; };
+        g_owner = &owner;
+        vehicles = new cVehicles();
+    }
+    void TearDown() override {
+        delete vehicles;
+        g_shellCreature = saved;
+        g_owner = nullptr;
+        DDVehicleTest::TearDown();
+    }
+    Creature* Owner() { return reinterpret_cast<Creature*>(&owner); }
+
+    ShellCreatureHooks saved{};
+    FakeOwner owner;
+    cVehicles* vehicles = nullptr;
+};
+
+TEST(VehicleFormKinds, KindsMapToTheirDriveTypesWeaponsAndPresets) {
+    struct Case { s32 kind; u32 type; s32 weapons; int preset; };
+    const Case cases[] = {
+        {0, DDRIVETYPE_ALDRIXCAR, -1, 2},     {3, DDRIVETYPE_TAMBERCAR, -1, 1},
+        {5, DDRIVETYPE_CORVATHCAR, -1, 3},    {6, DDRIVETYPE_DRAXMOORJET, 18, 5},
+        {7, DDRIVETYPE_VELKRYSJET, 17, 5},    {8, DDRIVETYPE_MURKAN_HELI, 16, 5},
+        {9, DDRIVETYPE_SENTRAXCAR, -1, 5},    {10, DDRIVETYPE_AMBULANCE, -1, 5},
+        {15, 0, -1, 5},                       {20, DDRIVETYPE_DRONEFORKLIFT, -1, 4},
+        {26, DDRIVETYPE_ALDRIXCAR_Q1, -1, 2}, {27, DDRIVETYPE_DRAXMOORJET_Q1, 18, 5},
+        {28, DDRIVETYPE_AMBULANCE, -1, 5},    {400, DDRIVETYPE_AMBULANCE, -1, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VehicleFormDriveType(c.kind), c.type) << c.kind;
+        EXPECT_EQ(VehicleFormWeaponSetKind(c.kind), c.weapons) << c.kind;
+        EXPECT_EQ(VehicleHandlingPreset(c.kind), c.preset) << c.kind;
+    }
+}
+
+TEST(VehicleFormKinds, PresetsOverlayTheRecordAndLeaveDashedFields) {
+    VehicleHandlingReset();
+    const f32* t = VehicleHandlingTuning();
+    EXPECT_FLOAT_EQ(t[0], 2000.0f);   // starts as the fifth preset
+    EXPECT_FLOAT_EQ(t[2], 0.0f);      // never written
+    EXPECT_FLOAT_EQ(t[14], 2.0f);
+    VehicleHandlingSelect(20);        // P4 leaves fields 24 and 25
+    EXPECT_FLOAT_EQ(t[0], 750.0f);
+    EXPECT_FLOAT_EQ(t[19], 30.0f);
+    EXPECT_FLOAT_EQ(t[23], 0.1f);
+    VehicleHandlingSelect(0);         // P2 leaves fields 11, 13 and 15 at P4's values
+    EXPECT_FLOAT_EQ(t[0], 4000.0f);
+    EXPECT_FLOAT_EQ(t[10], 2.0f);
+    EXPECT_FLOAT_EQ(t[14], 4.0f);
+    EXPECT_FLOAT_EQ(t[20], 150.0f);
+    EXPECT_FLOAT_EQ(t[2], 0.0f);
+    VehicleHandlingReset();
+}
+
+TEST_F(VehicleFormTest, FormsMakeTheirKindsVehicleAndRefuseKindsWithout) {
+    for (s32 kind : {10, 28, 9, 6}) {
+        VehicleForm* f = vehicles->Take(kind);
+        ASSERT_NE(f, nullptr) << kind;
+        ASSERT_NE(f->vehicle, nullptr);
+        EXPECT_EQ(f->vehicle->GetDriveType(), VehicleFormDriveType(kind));
+        EXPECT_TRUE(f->vehicle->flags & DDV_VEHICLE_FORM);
+        EXPECT_EQ(f->GetPhysObj()->kind, PHYSOBJ_KIND_VEHICLE_FORM);
+        EXPECT_FALSE(f->IsActive());
+        EXPECT_EQ(f->IsAircraft(), kind == 6);
+        EXPECT_EQ(f->weaponSetKind, kind == 6 ? 18 : -1);
+        EXPECT_EQ(f->ground.form, f);
+        VuMtx wheel = VxMtxIdentity;
+        if (kind == 6) {
+            EXPECT_EQ(f->GetWheelCount(), 0u);
+            EXPECT_FALSE(f->GetWheelMatrix(0, &wheel));
+        } else {
+            EXPECT_GE(f->GetWheelCount(), 4u);
+            ASSERT_TRUE(f->GetWheelMatrix(0, &wheel));
+            EXPECT_EQ(wheel.m[12], f->vehicle->ground->wheeled.wheels[0]->worldMatrix.m[12]);
+            EXPECT_FALSE(f->GetWheelMatrix(f->GetWheelCount(), &wheel));
+        }
+    }
+    EXPECT_EQ(vehicles->usedCount, 4u);
+    EXPECT_EQ(vehicles->Take(15), nullptr);
+    EXPECT_EQ(vehicles->usedCount, 4u);
+    for (const VehicleForm& f : vehicles->forms) EXPECT_TRUE(f.used ? f.vehicle != nullptr : f.vehicleIndex == -1);
+}
+
+TEST_F(VehicleFormTest, ReleaseFreesTheSlotAndTheVehicle) {
+    VehicleForm* a = vehicles->Take(0);
+    VehicleForm* b = vehicles->Take(4);
+    ASSERT_TRUE(a && b);
+    const s32 index = a->vehicleIndex;
+    vehicles->Release(a);
+    EXPECT_EQ(vehicles->usedCount, 1u);
+    EXPECT_EQ(vehicles->usedList[0], b);
+    EXPECT_FALSE(a->used);
+    EXPECT_EQ(a->vehicle, nullptr);
+    vehicles->Release(a);  // not in the list any more
+    EXPECT_EQ(vehicles->usedCount, 1u);
+    Frame();               // the release pass frees the slot
+    EXPECT_EQ(dd->GetVehicle((u32)index), nullptr);
+    EXPECT_EQ(vehicles->Take(0), a);
+}
+
+TEST_F(VehicleFormTest, SwitchingOnTakesTheOwnersEnergyAndPlaceAndGivesItBack) {
+    VehicleForm* f = vehicles->Take(9);
+    ASSERT_NE(f, nullptr);
+    owner.flags2 = 0x4000;  // the player
+    VehicleHandlingSelect(0);
+    f->SetActive(true, Owner());
+    EXPECT_TRUE(f->IsActive());
+    EXPECT_TRUE(f->vehicle->ground->IsPlayerDriven());
+    EXPECT_FLOAT_EQ(VehicleHandlingTuning()[0], 2000.0f);  // the police car drives on P5
+    EXPECT_FLOAT_EQ(f->GetPhysObj()->energy, 300.0f);
+    EXPECT_EQ(f->GetPhysObj()->owner, Owner());
+    EXPECT_NEAR(f->GetPosition().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(f->GetPosition().z, -3.0f, 1e-3f);
+    f->GetPhysObj()->SetEnergy(120.0f);
+    f->SetActive(false, Owner());
+    EXPECT_FALSE(f->IsActive());
+    EXPECT_FLOAT_EQ(owner.energy, 120.0f);
+    VehicleHandlingReset();
+}
+
+TEST_F(VehicleFormTest, AnAIRobotsFormDrivesToAPointAndHalts) {
+    VehicleForm* f = vehicles->Take(0);
+    ASSERT_NE(f, nullptr);
+    owner.position = VxVec{0.0f, 0.0f, 0.0f};
+    f->SetActive(true, Owner());
+    f->SetAIDrive(true, 0);
+    const VuVec goal(0.0f, 0.0f, 60.0f);
+    const VuVec start = f->GetPosition();
+    for (int i = 0; i < 240; ++i) {
+        f->DriveTo(&goal, 15.0f, DDRIVEAIFLAGS_DEFAULT, 15.0f);
+        Frame();
+    }
+    const VuVec end = f->GetPosition();
+    EXPECT_GT(end.z - start.z, 10.0f);
+    EXPECT_GT(f->GetSpeed(), 1.0f);
+    EXPECT_FALSE(f->IsWrecked());
+    // A halt holds for the frame it is asked in: asked every frame, the car
+    // comes to rest though its goal still lies ahead; no longer asked, it
+    // drives on.
+    for (int i = 0; i < 240; ++i) {
+        f->DriveTo(&goal, 15.0f, DDRIVEAIFLAGS_DEFAULT, 15.0f);
+        f->SetHalt(true);
+        Frame();
+    }
+    EXPECT_LT(f->GetSpeed(), 0.5f);
+    const VuVec halted = f->GetPosition();
+    for (int i = 0; i < 120; ++i) {
+        f->DriveTo(&goal, 15.0f, DDRIVEAIFLAGS_DEFAULT, 15.0f);
+        Frame();
+    }
+    EXPECT_GT(f->GetPosition().z - halted.z, 2.0f);
+}
+
+std::vector<s32> g_feats;
+
+// The player's car slides sideways at 3 mph, or runs at 100 mph, for a
+// distance; the feats report and feed the meter only past their 5 m, and a
+// slide that counted starts a second's cool-down once it ends.
+TEST_F(VehicleFormTest, SlideAndSpeedFeatsFeedTheMeterPastTheirDistance) {
+    ShellHudHooks hud{};
+    hud.gabiReward = [](s32 code) { g_feats.push_back(code); };
+    ShellSetHudHooks(&hud);
+    owner.flags2 = 0x4000;
+    g_gameState.responseScoring[SCORE_SLIDE] = 10.0f;  // as a level's RESPONSESCORING gives them
+    g_gameState.responseScoring[SCORE_SPEEDY] = 10.0f;
+    const struct {
+        f32 side, forward, metres;
+        s32 feat;
+        bool counts, coolDown;
+    } cases[] = {
+        {3.0f * 0.44694445f, 0.0f, 6.0f, 4, true, true},
+        {3.0f * 0.44694445f, 0.0f, 4.0f, 4, false, false},
+        {0.0f, 100.0f * 0.44694445f, 8.0f, 2, true, false},
+        {0.0f, 100.0f * 0.44694445f, 4.0f, 2, false, false},
+    };
+    for (const auto& c : cases) {
+        VehicleForm* f = vehicles->Take(0);
+        ASSERT_NE(f, nullptr);
+        f->SetActive(true, Owner());
+        RigidBody* body = f->GetBody();
+        ASSERT_TRUE(body && body->mass);
+        const VuMtx* m = f->vehicle->GetMatrix();
+        const VuVec right(m->m[0], m->m[1], m->m[2]), ahead(m->m[8], m->m[9], m->m[10]);
+        const VuVec v = right.Scale(c.side).Add(ahead.Scale(c.forward));
+        g_feats.clear();
+        g_gameState.gabi.Current()->value = 0.0f;
+        const f32 speed = v.Length();
+        const int frames = (int)(c.metres / (speed * GameFrameTime));
+        for (int i = 0; i < frames; ++i) {
+            body->mass->linearVelocity = v;
+            f->GroundControl();
+        }
+        const bool reported = !g_feats.empty() && g_feats.back() == GabiFeatCode(c.feat);
+        EXPECT_EQ(reported, c.counts) << c.metres;
+        EXPECT_EQ(g_gameState.gabi.Current()->value > 0.0f, c.counts) << c.metres;
+        // It stops: a slide holds 51 ticks, then ends.
+        body->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < 60; ++i) f->GroundControl();
+        EXPECT_EQ(f->ground.featFlags & (FORM_FEAT_SLIDING | FORM_FEAT_FAST), 0) << c.metres;
+        EXPECT_EQ(f->ground.slideCooldown > 0.0f, c.coolDown) << c.metres;
+        vehicles->Release(f);
+        Frame();
+    }
+    ShellSetHudHooks(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The player's car at 15 m/s with a slip of 45 degrees, or held by the
+// handbrake: only the forklift's preset (its lower angle 20 degrees) pushes
+// against the slide; a preset whose lower angle is 150 leaves the slide
+// alone and pulls the engine force back; the handbrake loosens the rear
+// wheels and grips with the front ones. Airborne, the assist does nothing.
+TEST_F(VehicleFormTest, HandlingAssistPushesOnlyPastThePresetsSlipAngle) {
+    owner.flags2 = 0x4000;
+    const struct {
+        s32 kind;
+        bool handbrake, airborne, pushes;
+    } cases[] = {
+        {20, false, false, true},
+        {0, false, false, false},
+        {0, true, false, false},
+        {20, false, true, false},
+    };
+    const f32 dt = GameFrameTime;
+    for (const auto& c : cases) {
+        VehicleHandlingReset();
+        VehicleForm* f = vehicles->Take(c.kind);
+        ASSERT_NE(f, nullptr);
+        f->SetActive(true, Owner());
+        WheeledVehicle& w = f->vehicle->ground->wheeled;
+        RigidBody* body = f->GetBody();
+        ASSERT_TRUE(body && body->mass && w.wheelCount >= 4);
+        body->mass->linearVelocity = VuVec(15.0f * 0.70710678f, 0.0f, 15.0f * 0.70710678f);
+        body->mass->force = VuVec(0.0f, 0.0f, 0.0f);
+        w.forwardSpeed = w.absForwardSpeed = w.speed = 15.0f;
+        w.smoothedAirborne = c.airborne ? 1.0f : 0.0f;
+        w.brakeForce = -1.0f;
+        f->vehicle->ground->input.steer = 0.0f;
+        f->vehicle->ground->input.controlFlags = c.handbrake ? DRIVE_HANDBRAKE : 0u;
+        const f32 engine = w.engineForce;
+        f32 statics[WHEELED_VEHICLE_MAX_WHEELS];
+        for (u32 i = 0; i < w.wheelCount; ++i) statics[i] = w.wheels[i]->staticFriction;
+        f->HandlingAssist();
+        const f32* tuning = VehicleHandlingTuning();
+        auto t = [tuning](int field) { return tuning[field - 1]; };
+        if (c.airborne) {
+            EXPECT_EQ(w.brakeForce, -1.0f);
+        } else {
+            EXPECT_EQ(w.brakeForce, t(4)) << c.kind;
+            EXPECT_EQ(body->mass->force.x < 0.0f, c.pushes) << c.kind;
+            EXPECT_EQ(g_handlingAssist.slideTime > 0.0f, c.pushes) << c.kind;
+            if (!c.pushes) {
+                EXPECT_NEAR(w.engineForce, LerpClamped(engine, t(1), 7.5f * dt), 1e-2f) << c.kind;
+            }
+            for (u32 i = 0; i < w.wheelCount; ++i) {
+                const bool front = w.wheels[i]->position.z >= 0.0f;
+                f32 goal = c.handbrake ? (front ? 2.0f * t(12) : 0.6f * t(14)) : (c.pushes ? t(12) * t(23) : t(12));
+                const f32 rate = c.handbrake ? 7.5f * dt : 15.0f * dt;
+                EXPECT_NEAR(w.wheels[i]->staticFriction, LerpClamped(statics[i], goal, rate), 1e-4f) << c.kind << " " << i;
+            }
+            if (c.handbrake) {
+                EXPECT_NEAR(g_handlingAssist.holdTimer, t(16) * dt, 1e-6f);
+            }
+        }
+        vehicles->Release(f);
+        Frame();
+    }
+    VehicleHandlingReset();
+}
+
+}  // namespace

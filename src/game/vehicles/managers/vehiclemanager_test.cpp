@@ -1,0 +1,377 @@
+// The vehicle manager over the direct-drive test kit: a patrol circles its
+// spline and chases a player who comes within range, its physics follows
+// the player's distance with hysteresis, response vehicles come as the
+// meter rises, traffic fills a written network up to its level, and the
+// bag and the chase places hand out what they hold.
+#include "game/vehicles/managers/vehiclemanager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/shell/creatureshooks.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/shell_testkit.h"
+#include "game/shell/splinefile.h"
+#include "game/shell/splinewriter.h"
+#include "game/vehicles/actors/vehicleweaponsets.h"
+#include "game/vehicles/base/ddrivetype.h"
+#include "game/vehicles/base/route_testkit.h"
+#include "game/vehicles/base/routefile.h"
+#include "game/vehicles/managers/trafficsettings.h"
+#include "game/vehicles/managers/vehiclesdd_testkit.h"
+#include "vx2api/vxmath/vxrand.h"
+
+namespace {
+
+VuVec g_playerAt(0.0f, 0.0f, 0.0f);
+u32 g_playerFlags = 0;
+alignas(16) u8 g_playerRecord[16];
+
+class VehicleManagerTest : public DDVehicleTest {
+protected:
+    void SetUp() override {
+        g_gameState.~GameState();
+        new (&g_gameState) GameState();
+        DDVehicleTest::SetUp();
+        levelHeap_ = std::make_unique<shelltest::Heap>(4u << 20);
+        VxRandSetSeed(0x5EED);
+        g_playerAt = VuVec(1000.0f, 0.0f, 1000.0f);
+        g_playerFlags = 0;
+        g_gameState.player = reinterpret_cast<Creature*>(g_playerRecord);
+        ShellCreatureHooks c{};
+        c.position = [](Creature*, VxVec* out) {
+            *out = g_playerAt;
+            return 1;
+        };
+        c.flagWord = [](Creature*) { return g_playerFlags; };
+        c.speed = [](Creature*) { return 0.0f; };
+        ShellSetCreatureHooks(&c);
+        // The camera looks away from the streets: nothing placed is seen.
+        ShellRenderHooks r = g_shellRender;
+        r.cameraView = [](ShellViewCamera* v) {
+            *v = ShellViewCamera{};
+            v->position = VxVec{0.0f, 0.0f, -5000.0f};
+            v->right = VxVec{-1.0f, 0.0f, 0.0f};
+            v->forward = VxVec{0.0f, 0.0f, -1.0f};
+            v->worldToView[0] = v->worldToView[5] = v->worldToView[15] = 1.0f;
+            v->worldToView[10] = -1.0f;
+            v->worldToView[14] = -5000.0f;
+        };
+        ShellSetRenderHooks(&r);
+        g_vehicleTrafficSettings = VehicleTrafficSettings();
+        g_vehicleWeapons.EnterLevel();
+        VehicleWeaponSetsForget();
+        manager = new (managerMemory) VehicleManager();
+    }
+    void TearDown() override {
+        manager->ExitLevel(nullptr, 0);
+        manager->~VehicleManager();
+        Frames(1);
+        VehicleWeaponSetsForget();
+        g_vehicleWeapons.ExitLevel();
+        ShellSetCreatureHooks(nullptr);
+        ShellSetRenderHooks(nullptr);
+        SplineFileClear();
+        RouteNetworksReset();
+        levelHeap_.reset();
+        DDVehicleTest::TearDown();
+    }
+
+    void Splines(const std::vector<SplineWriterEntry>& s) {
+        image_ = SplineFileImage(s);
+        u8* cursor = g_heapCursor;
+        ASSERT_TRUE(SplineFileRead(image_.data(), image_.size(), &cursor, g_mainHeapEnd));
+        g_heapCursor = cursor;
+    }
+    void Roads() {
+        roadImage_ = RouteFileImage(routetest::Town());
+        RouteNetwork::SetWorldSize(routetest::kWorld);
+        ASSERT_EQ(RouteFileRead(roadImage_.data(), roadImage_.size(), "VSpline.rn", &g_vehicleNetwork, false,
+                                &roadMemory_.cursor, roadMemory_.limit()),
+                  ROUTE_FILE_LOADED);
+    }
+    // A game frame: the manager, then the vehicles and the physics.
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            manager->Process(nullptr, nullptr);
+            Frame();
+        }
+    }
+    // The meter moves to a level: the frame after it the change is seen, as
+    // the meter's own update reports it.
+    void SetMeter(s32 level) {
+        g_gameState.gabi.previousLevel = g_gameState.gabi.Current()->level;
+        g_gameState.gabi.Current()->level = level;
+        Step(1);
+        g_gameState.gabi.previousLevel = level;
+    }
+    static VuVec At(const ManagedVehicle* mv) { return VuVec(mv->world.m[12], mv->world.m[13], mv->world.m[14]); }
+
+    static PatrolConfig Beat() {
+        PatrolConfig p;
+        std::snprintf(p.name, sizeof p.name, "beat");
+        std::snprintf(p.spline, sizeof p.spline, "Beat");
+        p.driveType = DDRIVETYPE_POLICECAR;
+        p.maxVelocity = 20.0f;
+        return p;
+    }
+
+    alignas(16) u8 managerMemory[sizeof(VehicleManager)];
+    VehicleManager* manager = nullptr;
+    std::unique_ptr<shelltest::Heap> levelHeap_;
+    std::vector<u8> image_, roadImage_;
+    routetest::Memory roadMemory_{4u << 20};
+};
+
+}  // namespace
+
+// Out of range the patrol only moves along its spline; a player who comes
+// near switches its physics on and, within 50 m, is chased; the chase ends
+// when the player is more than 75 m away across the ground, even while
+// the three-dimensional distance passed that earlier.
+TEST_F(VehicleManagerTest, APatrolCirclesItsSplineAndChasesThePlayerInRange) {
+    Splines({{"Beat", {{0, 0, 0}, {200, 0, 0}, {200, 0, 200}, {0, 0, 200}}}});
+    PatrolConfig armed = Beat();
+    armed.weapon.kind = 19;  // the police car's gun
+    armed.weapon.reloadTime = 0.25f;
+    armed.weapon.rounds = armed.weapon.roundsLeft = 3;
+    ASSERT_TRUE(manager->AddPatrol(armed));
+    PatrolConfig noSpline = Beat();
+    std::snprintf(noSpline.spline, sizeof noSpline.spline, "Nowhere");
+    EXPECT_FALSE(manager->AddPatrol(noSpline));
+    PatrolConfig noType = Beat();
+    noType.driveType = 0;
+    EXPECT_FALSE(manager->AddPatrol(noType));
+    ASSERT_EQ(manager->patrolCount, 1u);
+    ManagedVehicle* mv = manager->patrols[0];
+
+    Step(60);
+    ASSERT_TRUE(mv->Alive());
+    EXPECT_FALSE(mv->PhysicsOn());
+    EXPECT_EQ(mv->state, (u32)MV_STATE_CRUISE_SPLINE);
+    // A second at 20 mph plus 10 m/s along the first side of the square.
+    const f32 travelled = mv->splinePos;
+    EXPECT_NEAR(travelled, 20.0f * 0.44694445f + 10.0f, 1.0f);
+    EXPECT_NEAR(At(mv).x, travelled, 0.5f);
+    EXPECT_NEAR(At(mv).z, 0.0f, 0.01f);
+
+    // The player steps up beside the route: physics comes on, the car chases.
+    g_playerAt = At(mv).Add(VuVec(0.0f, 0.0f, 40.0f));
+    Step(1);
+    EXPECT_TRUE(mv->PhysicsOn());
+    EXPECT_TRUE(mv->vehicle->IsActive());
+    EXPECT_EQ(mv->state, (u32)MV_STATE_CHASE);
+    EXPECT_EQ(manager->ChasingCount(), 1u);
+    Step(30);
+    EXPECT_EQ(mv->state, (u32)MV_STATE_CHASE);
+    // Its gun fires every quarter second of the chase until its rounds are out.
+    ASSERT_NE(mv->weapons, nullptr);
+    EXPECT_EQ(mv->weapons, VehicleWeaponSetOf(mv->vehicle));
+    EXPECT_EQ(mv->weapon.roundsLeft, 1);
+    Step(30);
+    EXPECT_EQ(mv->weapon.roundsLeft, 0);
+
+    // High above but close across the ground the chase goes on; far across
+    // the ground it ends and the car heads back to its spline.
+    g_playerAt = At(mv).Add(VuVec(0.0f, 90.0f, 30.0f));
+    Step(1);
+    EXPECT_EQ(mv->state, (u32)MV_STATE_CHASE);
+    g_playerAt = At(mv).Add(VuVec(80.0f, 0.0f, 0.0f));
+    Step(1);
+    EXPECT_EQ(mv->state, (u32)MV_STATE_RETURN);
+    EXPECT_EQ(mv->chaseSlot, MANAGED_NONE);
+    EXPECT_EQ(manager->ChasingCount(), 0u);
+
+    // Suspended patrols switch their vehicles off and stay down.
+    manager->patrolMode = 1;
+    Step(2);
+    EXPECT_FALSE(mv->Alive());
+    EXPECT_FALSE(mv->vehicle->IsActive());
+}
+
+// Physics comes on within the physics range and goes off only 20 m past it.
+TEST_F(VehicleManagerTest, PhysicsFollowsTheDistanceWithHysteresis) {
+    Splines({{"Beat", {{0, 0, 0}, {2000, 0, 0}}}});
+    PatrolConfig p = Beat();
+    p.chase.rangeOn = 0;  // no chase
+    ASSERT_TRUE(manager->AddPatrol(p));
+    ManagedVehicle* mv = manager->patrols[0];
+    Step(1);
+    ASSERT_TRUE(mv->Alive());
+    const struct {
+        f32 distance;
+        bool on;
+    } cases[] = {{130, false}, {124, true}, {140, true}, {144, true}, {146, false}, {130, false}, {100, true}};
+    for (const auto& c : cases) {
+        g_playerAt = At(mv).Add(VuVec(0.0f, 0.0f, c.distance));
+        Step(1);
+        EXPECT_EQ(mv->PhysicsOn(), c.on) << c.distance;
+        EXPECT_EQ(mv->vehicle->IsActive(), c.on) << c.distance;
+    }
+}
+
+// Nothing responds at meter level 0; at level 1 the level's two cars come,
+// half a second apart, onto the road network out of sight; a car that
+// spawned at level 1 gives up its chase when the meter moves on.
+TEST_F(VehicleManagerTest, ResponseVehiclesArriveAsTheMeterRises) {
+    Roads();
+    VehicleConfig cop;
+    cop.driveType = DDRIVETYPE_POLICECAR;
+    cop.spawnRangeMin = 40.0f;
+    cop.spawnRangeMax = 120.0f;
+    cop.maxVelocity = 30.0f;
+    VehicleConfig copies[2] = {cop, cop};
+    VehicleLevel* l = ResponseLevelGet(1);
+    for (u32 i = 0; i < 2; ++i) {
+        copies[i].index = i;
+        l->vehicles[i] = &copies[i];
+    }
+    l->count = l->limit = 2;
+    g_playerAt = VuVec(0.0f, 0.0f, 50.0f);
+    SetMeter(0);
+    Step(60);
+    EXPECT_EQ(manager->response.activeCount, 0u);
+
+    SetMeter(1);
+    EXPECT_EQ(manager->response.activeCount, 1u);
+    Step(10);
+    EXPECT_EQ(manager->response.activeCount, 1u);  // the next waits half a second
+    Step(40);
+    ASSERT_EQ(manager->response.activeCount, 2u);
+    Step(240);  // a node without a point makes a placement wait half a second
+    for (u32 i = 0; i < 2; ++i) {
+        const ManagedVehicle* mv = manager->response.active[i];
+        EXPECT_TRUE(mv->Alive()) << i;
+        const f32 d = Dist(At(mv), g_playerAt);
+        EXPECT_GE(d, 40.0f) << i;
+        EXPECT_LE(d, 120.0f) << i;
+        EXPECT_EQ(mv->meterLevel, 1);
+    }
+    EXPECT_NE(manager->response.active[0]->configIndex, manager->response.active[1]->configIndex);
+
+    ManagedVehicle* chaser = manager->response.active[0];
+    chaser->state = MV_STATE_CHASE;
+    chaser->flags |= MV_PHYSICS;
+    SetMeter(2);
+    EXPECT_EQ(chaser->state, (u32)MV_STATE_RETURN);
+}
+
+// Traffic fills a written network up to its level's limit, never two cars
+// within 30 m of each other, and a car left far behind is removed and its
+// configuration comes up again.
+TEST_F(VehicleManagerTest, TrafficFillsTheNetworkUpToItsLevel) {
+    Roads();
+    VehicleConfig taxi;
+    taxi.driveType = DDRIVETYPE_TAXI;
+    taxi.spawnRangeMin = 0.0f;
+    taxi.spawnRangeMax = 250.0f;
+    VehicleConfig cars[4] = {taxi, taxi, taxi, taxi};
+    VehicleLevel* l = TrafficLevelGet(0);
+    for (u32 i = 0; i < 4; ++i) {
+        cars[i].index = i;
+        l->vehicles[i] = &cars[i];
+    }
+    l->count = 4;
+    l->limit = 3;
+    SetMeter(0);
+    g_playerAt = VuVec(0.0f, 0.0f, 50.0f);
+    Step(600);
+    ASSERT_EQ(manager->traffic.activeCount, 3u);
+    std::set<u16> configs;
+    for (u32 i = 0; i < 3; ++i) {
+        const ManagedVehicle* a = manager->traffic.active[i];
+        configs.insert(a->configIndex);
+        EXPECT_TRUE(a->Alive()) << i;
+        EXPECT_EQ(a->state, (u32)MV_STATE_CRUISE_ROUTE);
+        for (u32 j = i + 1; j < 3; ++j) EXPECT_GE(Dist(At(a), At(manager->traffic.active[j])), 30.0f);
+    }
+    EXPECT_EQ(configs.size(), 3u);
+
+    // The player goes far away: every car is marked to leave, then removed
+    // one a frame with its configuration back in the bag; when the player
+    // comes back the set fills again.
+    g_playerAt = VuVec(5000.0f, 0.0f, 5000.0f);
+    Step(4);
+    EXPECT_EQ(manager->traffic.activeCount, 0u);
+    EXPECT_EQ(manager->traffic.bag.remaining, 4u);
+    g_playerAt = VuVec(0.0f, 0.0f, 50.0f);
+    Step(600);
+    u32 alive = 0;
+    for (u32 i = 0; i < manager->traffic.activeCount; ++i) alive += manager->traffic.active[i]->Alive();
+    EXPECT_EQ(alive, 3u);
+}
+
+TEST(ShuffleBagTest, EveryIndexComesUpOnceBeforeAnyTwice) {
+    VxRandSetSeed(7);
+    ShuffleBag b;
+    b.Fill(5);
+    std::set<s32> seen;
+    for (int i = 0; i < 5; ++i) seen.insert(b.Draw());
+    EXPECT_EQ(seen, (std::set<s32>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(b.Draw(), -1);
+    b.GiveBack(3);
+    b.GiveBack(3);
+    b.GiveBack(9);  // past the total
+    EXPECT_EQ(b.remaining, 1u);
+    EXPECT_EQ(b.Draw(), 3);
+}
+
+// The lower-numbered free place wins, so the left side fills first and the
+// 11th chaser takes the first right place; a full ring gives none.
+TEST_F(VehicleManagerTest, ChasePlacesFillLowestFirstAndThenTheOtherSide) {
+    ManagedVehicle chasers[21];
+    for (u32 i = 0; i < 10; ++i) EXPECT_EQ(manager->TakeChasePlace(&chasers[i]), i);
+    EXPECT_EQ(manager->TakeChasePlace(&chasers[10]), 10u);
+    EXPECT_EQ(ChasePlaceOffset(10).x, 3.75f);
+    EXPECT_EQ(ChasePlaceOffset(3).z, -10.0f);
+    for (u32 i = 11; i < 20; ++i) manager->TakeChasePlace(&chasers[i]);
+    EXPECT_EQ(manager->TakeChasePlace(&chasers[20]), MANAGED_NONE);
+    chasers[4].chaseSlot = 4;
+    manager->FreeChasePlace(&chasers[4]);
+    EXPECT_EQ(manager->TakeChasePlace(&chasers[20]), 4u);
+}
+
+namespace {
+
+// A chasing response car flashes its second and fourth sets in the first
+// half of each second and its first and third in the other; at rest or off
+// the chase it shows its third set only on the levels that keep it lit.
+TEST(ResponseSirenLightsTest, ChasersAlternateAndOthersKeepTheThirdOnSomeLevels) {
+    LodModelSet sets[4] = {};
+    ManagedVehicle mv;
+    for (int i = 0; i < 4; ++i) mv.lights[i] = &sets[i];
+    const struct {
+        u32 state;
+        u16 stateTime;
+        s32 level;
+        int first, second;  // -1 none
+    } cases[] = {
+        {MV_STATE_CHASE, 64, 1, 1, 3},         // 0.25 s
+        {MV_STATE_CHASE, 192, 1, 0, 2},        // 0.75 s
+        {MV_STATE_CHASE, 256 + 64, 1, 1, 3},   // 1.25 s
+        {MV_STATE_CHASE, 0, 14, 2, -1},        // the chase has not started
+        {MV_STATE_CRUISE_SPLINE, 100, 19, 2, -1},
+        {MV_STATE_CRUISE_SPLINE, 100, 3, 2, -1},
+        {MV_STATE_CRUISE_SPLINE, 100, 5, -1, -1},
+    };
+    for (const auto& c : cases) {
+        mv.state = c.state;
+        mv.stateTime = c.stateTime;
+        const LodModelSet* out[2];
+        const u32 n = ResponseSirenLights(&mv, c.level, out);
+        EXPECT_EQ(n, (u32)(c.first >= 0) + (u32)(c.second >= 0)) << c.stateTime << " " << c.level;
+        EXPECT_EQ(out[0], c.first >= 0 ? &sets[c.first] : nullptr) << c.stateTime << " " << c.level;
+        EXPECT_EQ(out[1], c.second >= 0 ? &sets[c.second] : nullptr) << c.stateTime << " " << c.level;
+    }
+    // A car without its fourth set flashes the second alone.
+    mv.lights[3] = nullptr;
+    mv.state = MV_STATE_CHASE;
+    mv.stateTime = 64;
+    const LodModelSet* out[2];
+    EXPECT_EQ(ResponseSirenLights(&mv, 1, out), 1u);
+    EXPECT_EQ(out[0], &sets[1]);
+}
+
+}  // namespace
