@@ -1030,7 +1030,7 @@ const FrontEndObject kFrontEndObjects[] = {
 // A scene of named boxes about their own origins, each placed by its
 // matrix; the scene hides them from its own drawing (their users draw them).
 template <typename Part>
-Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey) {
+Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, bool listed) {
     scenewriter::Scene s;
     scenewriter::Texture tex;
     tex.dds = Texture(White);
@@ -1052,6 +1052,7 @@ Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey) {
         out.matrix = Translation(o.at.x, o.at.y, o.at.z);
         out.boxMin = b.min;
         out.boxMax = b.max;
+        out.listed = listed;
         s.objects.push_back(out);
     }
     scenewriter::Bytes vb(vertices.size() * sizeof(SceneVertex));
@@ -1064,13 +1065,15 @@ Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey) {
 
 // The frontend hides its objects in the scene and draws them itself.
 Bytes FrontEndSceneFile() {
-    return BoxObjectsScene(kFrontEndObjects, sizeof kFrontEndObjects / sizeof kFrontEndObjects[0], "fe_white");
+    return BoxObjectsScene(kFrontEndObjects, sizeof kFrontEndObjects / sizeof kFrontEndObjects[0], "fe_white", true);
 }
 
-// The player robot's parts, the joints of its model.
+// The player robot's parts, the joints of its model: left out of the
+// scene's own list, which nothing clips, so that they are drawn only where
+// posing puts them.
 Bytes PlayerModelSceneFile() {
     const std::vector<ModelPart> parts = PlayerModelParts();
-    return BoxObjectsScene(parts.data(), parts.size(), "wx_white");
+    return BoxObjectsScene(parts.data(), parts.size(), "wx_white", false);
 }
 
 // ------------------------------------------------------------ sounds

@@ -207,8 +207,8 @@ if(NOT gui_quad_count EQUAL 7)
 endif()
 
 # The START option names another start locator: the blue prop's placement,
-# in the start view. The robot stands there and its seven parts are drawn,
-# in whole sets of seven (each of its material's passes draws them all).
+# in the start view. The robot stands there and each of its seven parts is
+# drawn once, where posing puts it (its scene's own list draws none).
 execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample START PropBlue
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${headless_timeout})
 if(NOT result EQUAL 0)
@@ -216,8 +216,7 @@ if(NOT result EQUAL 0)
 endif()
 file(STRINGS ${HOME_DIR}/last_frame_calls.txt draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
 count_sample_draws("${draws}")
-math(EXPR part_sets "${parts} % 7")
-if(others OR parts LESS 7 OR NOT part_sets EQUAL 0)
+if(others OR NOT parts EQUAL 7)
   message(FATAL_ERROR "with START PropBlue the last frame draws ${parts} character parts and other strips '${others}', "
                       "not the player robot's seven parts at the blue prop\n${draws}")
 endif()
