@@ -160,9 +160,15 @@ void MissionActor::ParseArg(const char* text) {
     if (!ClassHandleCommand(text, HashFromAtLiteral(text))) BaseParseArg(text);
 }
 
-void MissionActor::Command(const char* text, u32 hash, int first) {
+void MissionActor::Command(const char* text, u32 hash, int first) { HandleMessageShared(text, hash, first); }
+
+void MissionActor::HandleMessageShared(const char* text, u32 hash, int first) {
     const u32 h = text ? HashFromAtLiteral(text) : hash;
     if (!ClassHandleCommand(text, h)) MissionModule::BaseCommand(text, hash, first);
+}
+
+void MissionActor::DropCreature(Creature* c) {
+    if (group && c && group->RemoveCreature(c)) respawnTimer = respawnDelay;
 }
 
 int MissionActor::AdjustCounts(int how) {

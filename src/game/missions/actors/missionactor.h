@@ -101,9 +101,17 @@ public:
     void Command(const char* text, u32 hash, int first) override;
     void OnCreatureRemoved(Creature* creature) override;
     MissionModule* AsActor() override;
+    // The run-time message of every actor class: the class's command
+    // operation, then the base module's.
+    void HandleMessageShared(const char* text, u32 hash, int first);
+    // The queries about the group that every actor class shares (all but
+    // the spawner's two), then the base module's answer.
+    f32 GetGroupValue(const u32* words);
+    // A creature that left taken out of the group, without counting a loss.
+    void DropCreature(Creature* creature);
     // 0 counts one more spawned (and one more in all), 1 one fewer; returns
     // its argument.
-    int AdjustCounts(int how);
+    virtual int AdjustCounts(int how);
     // The class's command operation: the spawner's commands, then the rest.
     virtual bool ClassHandleCommand(const char* text, u32 hash) { return HandleSpawnerCommand(text, hash); }
     virtual void OnSpawned(Creature* creature);
