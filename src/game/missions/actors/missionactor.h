@@ -16,6 +16,8 @@ struct SpecialEntry;
 
 constexpr int MISSION_ACTOR_SCRIPT_SIZE = 16;
 constexpr s32 MISSION_ACTOR_NO_LIMIT = 0x7FFFFFFF;
+// A count from a script: -1 stands for no limit.
+constexpr s32 MissionActorCount(s32 n) { return n == -1 ? MISSION_ACTOR_NO_LIMIT : n; }
 
 // Actor flags.
 constexpr u32 ACTOR_PLACES_IN_ORDER = 0x1;

@@ -101,7 +101,6 @@ f32 Number(const char* value) {
     return v;
 }
 s32 Whole(const char* value) { return CutToInt(Number(value)); }
-s32 NoLimit(s32 n) { return n == -1 ? MISSION_ACTOR_NO_LIMIT : n; }
 u32 Bits(f32 v) {
     u32 w;
     std::memcpy(&w, &v, sizeof w);
@@ -296,7 +295,7 @@ bool MissionActor::HandleCommand(const char* text, u32 hash) {
     case kGroupWord:
         if (group) Each(group, [&](Creature* c) { c->missionWord = (u16)Whole(value); });
         return true;
-    case kMaxAlive: maxAlive = NoLimit(Whole(value)); return true;
+    case kMaxAlive: maxAlive = MissionActorCount(Whole(value)); return true;
     case kGlobalLimit: ModuleGroupSetCreatureLimit(Whole(value)); return true;
     case kRespawn: respawnDelay = Number(value); return true;
     case kSpawnOff:

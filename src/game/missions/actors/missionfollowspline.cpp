@@ -97,12 +97,6 @@ const Words& W() {
     return w;
 }
 
-f32 Number(const char* value) {
-    f32 v = 0.0f;
-    ArgReadFloatOrMax(value, &v);
-    return v;
-}
-s32 NoLimit(s32 n) { return n == -1 ? MISSION_ACTOR_NO_LIMIT : n; }
 
 // A value is given when anything but separators follows the literal.
 bool HasValue(const char* value) {
@@ -292,12 +286,12 @@ bool MissionFollowSpline::HandleCommand(const char* text, u32 hash) {
     const char* value = text ? ArgValueAfterLiteral(text) : "";
     const Words& w = W();
     if (hash == w.spline || hash == kSpawnSpline2) return spawnSpline = SplineNamed(value), true;
-    if (hash == w.count) return maxSpawn = NoLimit(CutToInt(Number(value))), true;
+    if (hash == w.count) return maxSpawn = MissionActorCount(CutToInt(ArgFloat(value))), true;
     if (hash == w.range) {
-        const f32 r = Number(value);
+        const f32 r = ArgFloat(value);
         return rangeSq = r * r, true;
     }
-    if (hash == w.speed) return baseSpeed = Number(value), true;
+    if (hash == w.speed) return baseSpeed = ArgFloat(value), true;
     if (hash == w.health) {
         if (const u32 h = HashFromAtLiteral(value)) healthLink = ModuleManager::FindModule(h, owner);
         return true;
@@ -308,16 +302,16 @@ bool MissionFollowSpline::HandleCommand(const char* text, u32 hash) {
     case kLoopSpline: loopSpline = SplineNamed(value); return true;
     case kEndSpline: endSpline = SplineNamed(value); return true;
     case kLapCount:
-        lapCount = NoLimit(CutToInt(Number(value)));
+        lapCount = MissionActorCount(CutToInt(ArgFloat(value)));
         std::memset(laps, 0, sizeof laps);
         return true;
-    case kSpawnPoint: spawnPoint = CutToInt(Number(value)); return true;
-    case kNearDistance: nearDistance = Number(value); return true;
-    case kFarDistance: farDistance = Number(value); return true;
-    case kFarSpeed: farSpeed = Number(value); return true;
-    case kNearSpeed: nearSpeed = Number(value); return true;
+    case kSpawnPoint: spawnPoint = CutToInt(ArgFloat(value)); return true;
+    case kNearDistance: nearDistance = ArgFloat(value); return true;
+    case kFarDistance: farDistance = ArgFloat(value); return true;
+    case kFarSpeed: farSpeed = ArgFloat(value); return true;
+    case kNearSpeed: nearSpeed = ArgFloat(value); return true;
     case kHealthTimer: {
-        const f32 s = Number(value);
+        const f32 s = ArgFloat(value);
         if (healthLink && healthLink->Live() && healthLink->typeHash == kTimerType && s != 0.0f) {
             // The timer's remaining time runs out in s seconds.
             MissionTimer* t = static_cast<MissionTimer*>(healthLink);
@@ -333,7 +327,7 @@ bool MissionFollowSpline::HandleCommand(const char* text, u32 hash) {
         });
         return true;
     case kDropValue: {
-        const f32 v = Number(value);
+        const f32 v = ArgFloat(value);
         EachSlot(group, [&](int, Creature* c) { c->dropValue = v; });
         return true;
     }
@@ -402,7 +396,7 @@ bool MissionGoto::HandleCommand(const char* text, u32 hash) {
     auto transform = [&](u8 clear, u8 set) {
         formControl = (u8)((formControl & ~clear) | set);
         ApplyForm();
-        if (HasValue(value)) transformScale = Number(value);
+        if (HasValue(value)) transformScale = ArgFloat(value);
         return true;
     };
     if (hash == w.location) return locationStyle = named, true;
@@ -438,8 +432,8 @@ bool MissionGoto::HandleCommand(const char* text, u32 hash) {
         speechText = VxTextGet(label[0] ? label : "A2_ch3_obj1");
         return true;
     }
-    case kSpeechRange: speechRange = Number(value); return true;
-    case kGoalTimeMax: goalTimeMax = Number(value); return true;
+    case kSpeechRange: speechRange = ArgFloat(value); return true;
+    case kGoalTimeMax: goalTimeMax = ArgFloat(value); return true;
     case kTransformHold: formControl |= 0x4; return transform(0x10, 0x1);
     case kTransformKeep: return transform(0, 0x11);
     case kKeepOff:
@@ -471,8 +465,8 @@ bool MissionGoto::HandleCommand(const char* text, u32 hash) {
             timeLeft = time;
         }
         return true;
-    case kGoalIndex: goalIndex = CutToInt(Number(value)); return true;
-    case kGoalSource: goalSource = CutToInt(Number(value)); return true;
+    case kGoalIndex: goalIndex = CutToInt(ArgFloat(value)); return true;
+    case kGoalSource: goalSource = CutToInt(ArgFloat(value)); return true;
     default: return MissionFollowSpline::HandleCommand(text, hash);
     }
 }

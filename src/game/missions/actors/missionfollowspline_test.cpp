@@ -7,14 +7,8 @@
 
 #include <deque>
 
-#include "chardef/characterdef.h"
-#include "chardef/chargamehooks.h"
-#include "chardef/creaturescfg.h"
-#include "game/creatures/modulegroup.h"
+#include "game/missions/actors/actors_testkit.h"
 #include "game/missions/modules/missiontimer.h"
-#include "game/missions/modules/modules_testkit.h"
-#include "game/shell/leveldata_testkit.h"
-#include "game/shell/splinefile.h"
 #include "vx2api/vx3d/vxcamera.h"
 
 namespace {
@@ -29,40 +23,23 @@ std::deque<Creature> g_pool;
 std::vector<VxVec> g_spawnedAt;
 std::vector<VuMtx> g_teleports;
 
-class FollowSplineTest : public ModuleTestOn<leveltest::LevelDataTest> {
+class FollowSplineTest : public actortest::ActorTest {
 protected:
     void SetUp() override {
-        ModuleTestOn<leveltest::LevelDataTest>::SetUp();
+        ActorTest::SetUp();
         g_pool.clear();
         g_spawnedAt.clear();
         g_teleports.clear();
-        ModuleGroupsReset();
-        ModuleGroupCountersReset();
         def = CharacterDef{};
         def.name = "Runner";
-        table = CharacterDefTable{};
-        table.defs[0] = &def;
-        table.count = 1;
-        CharacterDefTableSet(&table);
-        static CharGameHooks heap = [] {
-            CharGameHooks h{};
-            h.heapCursor = [] { return &g_heapCursor; };
-            h.heapEnd = [] { return g_mainHeapEnd; };
-            return h;
-        }();
-        CharGameSetHooks(&heap);
-        Write("ModCreTypes.cfg", "BEGINCREATURE\n  NAME Runner\n  SPECIES Runner\nEND\n");
-        ASSERT_EQ(ModCreTypesRead("ModCreTypes.cfg"), 1);
+        SetUpActors(&def, "BEGINCREATURE\n  NAME Runner\n  SPECIES Runner\nEND\n");
         std::vector<VxVec> line;
         for (int i = 0; i < 20; ++i) line.push_back({(f32)(i * 10), 0.0f, 0.0f});
-        WriteSplines({{"Spawn", line},
-                      {"In", {{0, 0, 0}, {0, 0, 50}, {0, 0, 100}}},
-                      {"Round", {{0, 0, 100}, {100, 0, 100}, {100, 0, 200}, {0, 0, 200}}},
-                      {"Out", {{0, 0, 200}, {0, 0, 300}}},
-                      {"Road", {{0, 0, 0}, {0, 0, 1000}}}});
-        u8* cursor = g_heapCursor;
-        ASSERT_TRUE(SplineFileLoad(&cursor, g_mainHeapEnd));
-        g_heapCursor = cursor;
+        LoadSplines({{"Spawn", line},
+                     {"In", {{0, 0, 0}, {0, 0, 50}, {0, 0, 100}}},
+                     {"Round", {{0, 0, 100}, {100, 0, 100}, {100, 0, 200}, {0, 0, 200}}},
+                     {"Out", {{0, 0, 200}, {0, 0, 300}}},
+                     {"Road", {{0, 0, 0}, {0, 0, 1000}}}});
         ShellCreatureHooks c = g_shellCreature;
         c.spawnCreature = [](s32 character, const VxVec* at, s32, const char*) -> Creature* {
             if (character != 0) return nullptr;
@@ -83,13 +60,6 @@ protected:
         c.speed = [](Creature*) { return 10.0f; };
         ShellSetCreatureHooks(&c);
     }
-    void TearDown() override {
-        CharacterDefTableSet(nullptr);
-        ModCreTypesClear();
-        CharGameSetHooks(nullptr);
-        ModuleGroupsReset();
-        ModuleTestOn<leveltest::LevelDataTest>::TearDown();
-    }
     // The creature marks the end of its current spline, as the AI does.
     static void AtEnd(Creature* c) {
         c->splineIndex = c->followOrder.spline ? (s32)c->followOrder.spline->pointCount : 0;
@@ -100,7 +70,6 @@ protected:
         c->missionMode &= ~CREATURE_MODE_SPLINE_END;
     }
     CharacterDef def;
-    CharacterDefTable table;
 };
 
 TEST_F(FollowSplineTest, ACountOfFiveFillsEverySecondSpawnPointInTheFirstUpdate) {

@@ -47,11 +47,6 @@ constexpr u16 kGroupDriving = 7, kGroupSmashing = 4;
 constexpr u32 kCableColour = 0xFF0080FFu;
 constexpr f32 kCableDrop = 1.5f;
 
-f32 Number(const char* value) {
-    f32 v = 0.0f;
-    ArgReadFloatOrMax(value, &v);
-    return v;
-}
 
 f32 FlatDistance(const VuVec& a, const VuVec& b) {
     const f32 dx = a.x - b.x, dz = a.z - b.z;
@@ -81,12 +76,12 @@ bool MissionDragnetVehicle::ClassCommand(const char* text, u32 hash) {
     const char* value = text + NAME_LITERAL_SIZE;
     switch (hash) {
     case kSpline: ArgCopyString(value, splineName, sizeof splineName); break;
-    case kSlow: slowSpeed = Number(value); break;
-    case kFast: fastSpeed = Number(value); break;
-    case kBonus: progressBonus = Number(value); break;
-    case kNear: nearDistance = Number(value); break;
-    case kFar: farDistance = Number(value); break;
-    case kHeight: heightOffset = Number(value); break;
+    case kSlow: slowSpeed = ArgFloat(value); break;
+    case kFast: fastSpeed = ArgFloat(value); break;
+    case kBonus: progressBonus = ArgFloat(value); break;
+    case kNear: nearDistance = ArgFloat(value); break;
+    case kFar: farDistance = ArgFloat(value); break;
+    case kHeight: heightOffset = ArgFloat(value); break;
     case kDriveType: {
         char name[64];
         ArgCopyString(value, name, sizeof name);

@@ -49,11 +49,6 @@ constexpr f32 kReach = 50.0f, kEndReach = 5.0f, kFarPlayer = 200.0f, kShotRange 
 constexpr f32 kShotGap = 0.5f, kPassWait = 1.0f, kBehind = 10.0f, kFloorRange = 150.0f;
 constexpr f32 kLastPassAhead = 50.0f;
 
-f32 Number(const char* value) {
-    f32 v = 0.0f;
-    ArgReadFloatOrMax(value, &v);
-    return v;
-}
 
 VxVec Where(Creature* c) {
     VxVec p{0.0f, 0.0f, 0.0f};
@@ -139,21 +134,21 @@ bool MissionDummyAircraft::ClassCommand(const char* text, u32 hash) {
         if (AddSpline(value)) startSpline = (s32)splineCount - 1;
         break;
     case kEvent: AddEvent(value); break;
-    case kPasses: passes = CutToInt(Number(value)); break;
-    case kSlow: slowSpeed = Number(value); break;
-    case kFast: fastSpeed = Number(value); break;
-    case kWait: waitTimer = Number(value); break;
-    case kMinHealth: minHealth = Number(value); break;
-    case kFleeTime: fleeTime = Number(value); break;
-    case kFleeHealth: fleeHealth = Number(value); break;
-    case kValueA: airValueA = Number(value); break;
-    case kValueB: airValueB = Number(value); break;
+    case kPasses: passes = CutToInt(ArgFloat(value)); break;
+    case kSlow: slowSpeed = ArgFloat(value); break;
+    case kFast: fastSpeed = ArgFloat(value); break;
+    case kWait: waitTimer = ArgFloat(value); break;
+    case kMinHealth: minHealth = ArgFloat(value); break;
+    case kFleeTime: fleeTime = ArgFloat(value); break;
+    case kFleeHealth: fleeHealth = ArgFloat(value); break;
+    case kValueA: airValueA = ArgFloat(value); break;
+    case kValueB: airValueB = ArgFloat(value); break;
     case kBurstGap:
-        burstGap = Number(value);
+        burstGap = ArgFloat(value);
         flightFlags |= FLIGHT_BURSTS;
         break;
     case kBurstLength:
-        burstLength = Number(value);
+        burstLength = ArgFloat(value);
         flightFlags |= FLIGHT_BURSTS;
         break;
     case kBursts: flightFlags |= FLIGHT_BURSTS; break;
@@ -164,7 +159,7 @@ bool MissionDummyAircraft::ClassCommand(const char* text, u32 hash) {
     case kDraw: flightFlags &= (u16)~FLIGHT_BAR_HIDDEN; break;
     case kBarKept: flightFlags |= FLIGHT_BAR_KEPT; break;
     case kPortrait: portrait = PortraitIndexFromHash(HashFromAtLiteral(value)); break;
-    case kBarNumber: bar = CutToInt(Number(value)); break;
+    case kBarNumber: bar = CutToInt(ArgFloat(value)); break;
     case kReturnScript: ArgCopyString(value, returnScript, sizeof returnScript); break;
     case kFlyOffScript: ArgCopyString(value, flyOffScript, sizeof flyOffScript); break;
     case kLink: {

@@ -7,11 +7,8 @@
 
 #include <deque>
 
-#include "game/creatures/modulegroup.h"
+#include "game/missions/actors/actors_testkit.h"
 #include "game/missions/actors/missionactor.h"
-#include "game/missions/modules/modules_testkit.h"
-#include "game/shell/leveldata_testkit.h"
-#include "game/shell/splinefile.h"
 
 namespace {
 
@@ -23,17 +20,13 @@ constexpr u32 kMinHealth = 0x137421ae, kReturnScript = 0xdf9af1a6, kLink = 0x48f
 
 std::deque<Creature> g_craft;
 
-class DummyAircraftTest : public ModuleTestOn<leveltest::LevelDataTest> {
+class DummyAircraftTest : public actortest::ActorTest {
 protected:
     void SetUp() override {
-        ModuleTestOn<leveltest::LevelDataTest>::SetUp();
+        ActorTest::SetUp();
         g_craft.clear();
         ModuleGroupsReset();
-        ModuleGroupCountersReset();
-        WriteSplines({{"RunA", {{0, 50, 0}, {0, 50, 60}}}, {"RunB", {{100, 50, 0}, {100, 50, 60}}}});
-        u8* cursor = g_heapCursor;
-        ASSERT_TRUE(SplineFileLoad(&cursor, g_mainHeapEnd));
-        g_heapCursor = cursor;
+        LoadSplines({{"RunA", {{0, 50, 0}, {0, 50, 60}}}, {"RunB", {{100, 50, 0}, {100, 50, 60}}}});
         ShellCreatureHooks c = g_shellCreature;
         c.energyFraction = [](Creature* k) { return g_energy.count(k) ? g_energy[k] / k->maxEnergy : 1.0f; };
         ShellSetCreatureHooks(&c);
@@ -45,10 +38,6 @@ protected:
         g_energy[craft] = 100.0f;
         ASSERT_TRUE(actor->group->AddCreature(craft));
         PlacePlayer(0.0f, 0.0f, -500.0f);  // far behind the runs
-    }
-    void TearDown() override {
-        ModuleGroupsReset();
-        ModuleTestOn<leveltest::LevelDataTest>::TearDown();
     }
     MissionDummyAircraft* Flight(std::vector<std::string> more) {
         std::vector<std::string> w = {Key(kLink, Key("Wing")), Key("SPLINE", "RunA"), Key("SPLINE", "RunB")};
@@ -146,7 +135,9 @@ TEST_F(DummyAircraftTest, AnEventIsTakenOnceAtItsDistanceAndUnknownSplinesAreDro
     for (int i = 0; i < 200 && m->currentSpline == 0; ++i) {
         Fly(m, 1);
         if (taken < 0 && m->eventIndex == 1) taken = i;
-        if (m->eventIndex == 1) EXPECT_GE(m->pathDistance, 30.0f);
+        if (m->eventIndex == 1) {
+            EXPECT_GE(m->pathDistance, 30.0f);
+        }
     }
     EXPECT_GE(taken, 0);
     EXPECT_EQ(m->eventIndex, 1);  // once

@@ -53,11 +53,6 @@ constexpr s32 kBlipKind = 39;
 constexpr u32 kBlipColour = 0xFF006400u;
 constexpr f32 kBarTime = 0.5f;
 
-f32 Number(const char* value) {
-    f32 v = 0.0f;
-    ArgReadFloatOrMax(value, &v);
-    return v;
-}
 s8 Small(f32 v) { return (s8)(v != v ? 0 : v < -128.0f ? -128 : v > 127.0f ? 127 : CutToInt(v)); }
 
 const BuildingType* TypeOf(const BuildingInstance* in) {
@@ -307,14 +302,14 @@ bool MissionHeliTargets::ClassCommand(const char* text, u32 hash) {
         ArgCopyString(value, word, sizeof word);
         pointList = LevelFindSpecialEntry(word);
         return true;
-    case kScale: damageScale = Number(value); return true;
-    case kPointsPerGroup: pointsPerGroup = CutToInt(Number(value)); return false;
+    case kScale: damageScale = ArgFloat(value); return true;
+    case kPointsPerGroup: pointsPerGroup = CutToInt(ArgFloat(value)); return false;
     case kRequiredMin:
-        requiredMin = Small(Number(value));
+        requiredMin = Small(ArgFloat(value));
         groupsEnabled = 1;
         return false;
     case kRequiredMax:
-        requiredMax = Small(Number(value));
+        requiredMax = Small(ArgFloat(value));
         groupsEnabled = 1;
         return false;
     case kWeaponType: {
@@ -333,13 +328,13 @@ bool MissionHeliTargets::ClassCommand(const char* text, u32 hash) {
     case kExplosions: explosionsOn = 1; return false;
     case kMaskNone: damageMask = 0; return false;
     case kMaskBit: {
-        const s32 n = CutToInt(Number(value));
+        const s32 n = CutToInt(ArgFloat(value));
         if (n >= 0 && n < 32) damageMask |= 1u << n;
         return false;
     }
     case kClearChanged: changed = 0; return true;
     case kClearFlag: {
-        const s32 n = CutToInt(Number(value));
+        const s32 n = CutToInt(ArgFloat(value));
         if (n == 0) changed = 0;
         else if (n >= 1 && n <= HELI_GROUPS) groupDone[n - 1] = 0;
         return true;
