@@ -19,6 +19,7 @@
 #include "gameapi/gui/prompttext.h"
 #include "gameapi/rtl/rtlhooks.h"
 #include "pc/vxinput.h"
+#include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -27,6 +28,8 @@
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxfontprint.h"
 #include "vx2api/vx3d/vxtimebar.h"
+#include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -149,6 +152,26 @@ void CameraView(ShellViewCamera* out) {
     for (int i = 0; i < 4; ++i) out->sides[i] = VxPlane{s.m[i], s.m[4 + i], s.m[8 + i], s.m[12 + i]};
 }
 
+// ---- the frame's render stage and lights -----------------------------------------------------
+
+void SetBloom(u32 paused, const u32 words[21]) { VxRenderStageSetBloom((int)paused, words); }
+void SetPreviousMatrix(const VuMtx* matrix) { VxRenderStageSetPreviousCamera(matrix); }
+// Off: every zone counts as visible (free and cut-scene cameras).
+void SetZoneVisibility(int on) { VxSetPortalVisibility(on); }
+
+void SetAmbient(const f32 colour[4]) {
+    if (!colour) return;
+    const VxVec c{colour[0], colour[1], colour[2]};
+    VxRndrSetAmbientLight(&c);
+}
+
+// The colour's fourth word is the intensity; a null direction or colour is
+// switched off.
+void SetSpecularLight(const VxVec* direction, const f32* colour, f32 intensity) {
+    const VxVec4 c{colour ? colour[0] : 0.0f, colour ? colour[1] : 0.0f, colour ? colour[2] : 0.0f, intensity};
+    VxRndrSetSpecularLight(direction, colour ? &c : nullptr);
+}
+
 // ---- the GUI manager -------------------------------------------------------------------
 
 void GuiSetScriptMode(u32 mode) {
@@ -253,6 +276,11 @@ void ServiceGlueInstall() {
     Fill(r.timeBarDraw, TimeBarDraw);
     Fill(r.timeBarShow, VxTimeBarShow);
     Fill(r.cameraView, CameraView);
+    Fill(r.setBloom, SetBloom);
+    Fill(r.setPreviousMatrix, SetPreviousMatrix);
+    Fill(r.setZoneVisibility, SetZoneVisibility);
+    Fill(r.setAmbient, SetAmbient);
+    Fill(r.setSpecularLight, SetSpecularLight);
     ShellSetRenderHooks(&r);
 
     ShellGuiHooks g = g_shellGui;

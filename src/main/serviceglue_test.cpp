@@ -12,11 +12,13 @@
 #include "gameapi/gui/prompttext.h"
 #include "gameapi/rtl/rtlhooks.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxtimebar.h"
 #include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxtrig.h"
 
@@ -122,6 +124,23 @@ TEST_F(ServiceGlueTest, A2DMaterialTakesTheMasksTextureAndColour) {
     EXPECT_EQ(m->renderFlags, 0x12u);
     g_shellRender.materialRelease(m);
     VxMaterialSystemShutdown();
+}
+
+TEST_F(ServiceGlueTest, TheLevelsSpecularLightCarriesItsIntensityAndZonesFollowTheCamera) {
+    const f32 colour[3] = {0.2f, 0.4f, 0.6f};
+    const VxVec axis{0.57735f, 0.57735f, 0.57735f};
+    g_shellRender.setSpecularLight(&axis, colour, 3.0f);
+    const VxSpecularLight& s = VxRndrLights.specular;
+    EXPECT_TRUE(s.directionOn && s.colourOn);
+    EXPECT_FLOAT_EQ(s.colour.y, 0.4f);
+    EXPECT_FLOAT_EQ(s.colour.w, 3.0f);
+    g_shellRender.setSpecularLight(nullptr, colour, 0.0f);  // no direction: only the colour
+    EXPECT_FALSE(s.directionOn);
+    EXPECT_TRUE(s.colourOn);
+    g_shellRender.setZoneVisibility(0);  // a free camera sees every zone
+    EXPECT_EQ(VxGetPortalVisibility(), 0);
+    g_shellRender.setZoneVisibility(1);
+    EXPECT_EQ(VxGetPortalVisibility(), 1);
 }
 
 TEST_F(ServiceGlueTest, PromptTextsAreCutToTheBufferAndWrapsCountTheirLines) {
