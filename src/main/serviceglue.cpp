@@ -221,6 +221,16 @@ void LoadButtonFont(const char* name, u8** cursor, u8* end) {
     g_fontEnd = nullptr;
 }
 
+// The prompt texts take the GUI's "default" font (its size and scale are
+// the font's own) and the button glyphs go into it.
+int ApplyDefaultFont() {
+    GuiFont* f = g_guiManager ? g_guiManager->FindFont("default") : nullptr;
+    if (!f || !f->font) return 0;
+    PromptTextSetMenuFont(f->font);
+    FontCopyButtonGlyphs(f->font, nullptr);
+    return 1;
+}
+
 void PromptScale(f32 x, f32 y) { PromptTextSetScale(x, y); }
 
 void PromptExpand(const char* text, char* out, int size) {
@@ -295,6 +305,7 @@ void ServiceGlueInstall() {
     Fill(g.windowShown, GuiWindowShown);
     Fill(g.windowSetAlpha, GuiWindowSetAlpha);
     Fill(g.loadFont, LoadButtonFont);
+    Fill(g.applyDefaultFont, ApplyDefaultFont);
     Fill(g.promptScale, PromptScale);
     Fill(g.promptTextExpand, PromptExpand);
     Fill(g.promptTextWrap, PromptWrap);
