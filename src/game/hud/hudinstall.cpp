@@ -307,6 +307,8 @@ void HudInstallHooks() {
         return g_targetManager->UpdateHomingLock(shot) ? 1 : 0;
     };
     h.radarAddBlip = RadarAddBlip;
+    // The pause byte: set while the pause screen is open.
+    h.pauseWindow = [] { return (int)g_hud.pause; };
     ShellSetHudHooks(&h);
     g_scorePopups.Init();
     // The HUD's level modules, made by name from the level's module set.

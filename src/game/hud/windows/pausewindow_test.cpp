@@ -7,7 +7,9 @@
 #include "game/hud/hud_testkit.h"
 #include "game/hud/windows/screenwindows.h"
 #include "game/hud/windows/submissionwindows.h"
+#include "game/hud/hudinstall.h"
 #include "game/shell/controllerscreen.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/shellhooks.h"
 #include "pc/vxpad.h"
@@ -89,6 +91,9 @@ TEST_F(Pause, TheControllerScreenTakesThePausesFramesUntilItHasSlidOut) {
     ControllerScreenReset();
     g_controllerScreen.initialised = 1;
     g_hud.SetPause(1, 0);
+    ShellSetHudHooks(nullptr);
+    HudInstallHooks();
+    EXPECT_TRUE(g_shellHud.pauseWindow()) << "the pause screen counts as a menu";
     ControllerScreenStart(0);
     ASSERT_EQ(g_controllerScreen.screenState, CONTROL_SCREEN_OPENING);
     const f32 before = W().transition;
@@ -108,6 +113,9 @@ TEST_F(Pause, TheControllerScreenTakesThePausesFramesUntilItHasSlidOut) {
     while (ControllerScreenIsActive() && frames < 200) frame(0), ++frames;
     EXPECT_FALSE(ControllerScreenIsActive());
     EXPECT_EQ(W().open, 1) << "back in the pause screen";
+    g_hud.SetPause(0, 0);
+    EXPECT_FALSE(g_shellHud.pauseWindow());
+    ShellSetHudHooks(nullptr);
     ControllerScreenReset();
     ShellSetControllerHooks(&saved);
 }
