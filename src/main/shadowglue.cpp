@@ -6,8 +6,10 @@
 // shadow settings, is aimed along the sun at the player each game frame and
 // fitted to the camera then, so that its maps follow the view. The shadow
 // draw marks a render stage to capture the casters of one map (split) and
-// gathers the level's scenes into the maps; the post-effect stage asks the
-// frame draw for the screen-space shadow with the settings' blend word.
+// gathers the level's scenes into the maps, and what the game draws casts
+// into the maps its box touches while it marks them; the post-effect stage
+// asks the frame draw for the screen-space shadow with the settings' blend
+// word.
 //
 // The stencil volumes take the sun as the shell hands it (a direction and
 // the volumes' two lengths), and the creature lighting its three lights.
@@ -122,6 +124,8 @@ void RenderScene(VxScene* scene) {
 
 u32 TestBox(void* view, const VxVec* lo, const VxVec* hi) { return VxShadowTestBox(Set(view), lo, hi); }
 
+void DrawCasters(void* view, u32 mask) { VxShadowMapSetDrawCasters(Set(view), mask); }
+
 int ForceVisibility(int on) { return VxRndrSetVisibilityOverride(on, 1) >= 0 ? 1 : 0; }
 
 void SetShadowWord(u32 index, u32 value) { VxRenderStageSetScreenShadowParam((int)index, value); }
@@ -168,6 +172,7 @@ void ShadowGlueFill(ShellRenderHooks* r) {
     r->shadowTarget = Target;
     r->shadowRenderScene = RenderScene;
     r->shadowTestBox = TestBox;
+    r->shadowDrawCasters = DrawCasters;
     r->forceVisibility = ForceVisibility;
     r->setShadowWord = SetShadowWord;
     r->enableShadowComposite = VxRenderStageRequestScreenShadow;

@@ -262,7 +262,10 @@ void CreatureDraw(Creature* c, s32 pass) {
     AddPoseHooks(c);
     const bool force = (pass & (s32)CREATURE_DRAW_FORCE_VISIBLE) != 0;
     const s32 previous = force ? CreatureDrawVisibilityOverride(1, 1) : 0;
+    // The renderer casts this creature's draws into the maps its body touches.
+    if (g_creatureDrawShadowMaps) ShadowFrustumDrawMask(g_creatureDrawShadowMaps);
     const s32 shown = DrawModels(c, (u32)pass);
+    if (g_creatureDrawShadowMaps) ShadowFrustumDrawMask(0);
     SlamPoint(c);
     if (force) CreatureDrawVisibilityOverride(previous != -1, previous);
     if (shown != 0) c->flags2 |= CREATURE_DRAWN;
