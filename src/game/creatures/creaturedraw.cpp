@@ -433,6 +433,9 @@ void PlayerShadowView() {
     VuVec corners[4];
     for (int i = 0; i < 4; ++i) corners[i] = VuVec::FromVxVec(rays[i]);
     PlayerShadowAim aim;
-    PlayerShadowViewCompute(at, g_levelState.shadow[1].f, g_levelState.shadow[2].f, at.y - hit.y, corners, cameraFar, &aim);
+    // The shadow block's sun angles: word 1 the yaw, word 2 the pitch, as
+    // the sun light turns them.
+    PlayerShadowViewCompute(at, g_levelState.shadow[2].f, g_levelState.shadow[1].f, at.y - hit.y, corners, cameraFar,
+                            &aim);
     g_shellRender.shadowViewAim(view, &aim.eye, &aim.target, &aim.projection, aim.rangeNear, aim.rangeFar);
 }
