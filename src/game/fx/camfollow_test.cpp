@@ -5,6 +5,7 @@
 
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturecamera.h"
+#include "game/fx/camera_testkit.h"
 #include "game/fx/campresets.h"
 #include "game/fx/camstate.h"
 #include "game/fx/gamecamera.h"
@@ -40,17 +41,9 @@ protected:
         camera_.reset(new GameCamera());
         return c;
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) camera_->Update(nullptr, nullptr);
-    }
-    VxVec Eye() const {
-        const VuMtx& m = camera_->camera->matrix;
-        return VxVec{m.m[12], m.m[13], m.m[14]};
-    }
-    VxVec Forward() const {
-        const VuMtx& m = camera_->camera->matrix;
-        return VxVec{m.m[8], m.m[9], m.m[10]};
-    }
+    void Frames(int n) { CameraFrames(camera_.get(), n); }
+    VxVec Eye() const { return CameraEye(*camera_); }
+    VxVec Forward() const { return CameraForward(*camera_); }
     std::unique_ptr<GameCamera> camera_;
 };
 
