@@ -20,6 +20,7 @@
 #include "game/creatures/creatman.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturestep.h"
+#include "game/creatures/creaturecamera.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -343,6 +344,8 @@ void CreaturesInstallHooks() {
     more.ramPush = CreatureRamPush;
     more.holdValue = CreatureHoldValue;
     more.missionFlags = [](Creature* c) { return c ? c->missionMode : 0u; };
+    // The game camera follows the player by what it reads of the creature.
+    more.cameraTarget = CreatureCameraTarget;
     ShellSetCreatureHooks(&more);
 
     CreaturesDrawInstallHooks();
