@@ -6,7 +6,7 @@
 #   - with W (the left stick pushed forward) held for a second and a half,
 #     it walks away from there;
 #   - BACK (the transform button) turns it into its car, which rolls on;
-#     RETURN (the car's gas) held takes it further, and D (the stick right)
+#     W (the car's gas) held takes it further, and D (the stick right)
 #     held with the gas turns it aside.
 # Both runs fail on any warning or error the program prints.
 # SLOW: how many times longer a run may take (ThreadSanitizer's build).
@@ -74,12 +74,13 @@ function(drive extra)
   set(moved ${moved} PARENT_SCOPE)
   set(end_x ${end_x} PARENT_SCOPE)
   set(end_z ${end_z} PARENT_SCOPE)
+  set(said "${said}" PARENT_SCOPE)
 endfunction()
 drive("")
 set(rolled ${moved})
 set(gas "")
 foreach(f RANGE 60 170)
-  string(APPEND gas "${f}:RETURN ")
+  string(APPEND gas "${f}:W ")
 endforeach()
 drive("${gas}")
 set(driven ${moved})
