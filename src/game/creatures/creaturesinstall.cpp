@@ -2,6 +2,8 @@
 // physics objects reach of a creature through the accessors.
 #include "game/creatures/creaturesinstall.h"
 
+#include <cstring>
+
 #include "game/creatures/creaturedrawinstall.h"
 
 #include "game/creatures/creature.h"
@@ -343,6 +345,14 @@ void CreaturesInstallHooks() {
     more.ramPush = CreatureRamPush;
     more.holdValue = CreatureHoldValue;
     more.missionFlags = [](Creature* c) { return c ? c->missionMode : 0u; };
+    // A creature that takes the wheel of its form: its AI block cleared,
+    // driven by the pad as the player.
+    more.currentVehicleForm = [](Creature* c) { return c ? CreatureGetVehicleForm(c) : nullptr; };
+    more.takeManualControl = [](Creature* c) {
+        std::memset(static_cast<void*>(&c->ai), 0, sizeof c->ai);
+        c->flags2 |= CREATURE_BEHAVIOUR_PLAYER;
+        c->flags3 |= CREATURE_PAD_CONTROL;
+    };
     ShellSetCreatureHooks(&more);
 
     CreaturesDrawInstallHooks();
