@@ -9,6 +9,7 @@
 #include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "chardef/creaturepoi.h"
+#include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creaturemove.h"
@@ -20,7 +21,6 @@
 #include "vx2api/vxmath/vxtrig.h"
 
 void (*g_creatureBreakModel)(AnimInstance* instance, CharacterDef* def) = nullptr;
-Creature* g_creatureNamedRobots[150] = {};
 s32 (*g_creatureWeaponLayerQuery)(Creature* c, s32 kind) = nullptr;
 s32 g_characterPoseMode = 1;
 
@@ -123,7 +123,7 @@ void CreatureAnimEventPartMode(const VuMtx* locator, ActivePoi* activation, Anim
     (void)locator, (void)instance;
     const GeneralPoiData* d = activation ? reinterpret_cast<const GeneralPoiData*>(activation->data) : nullptr;
     if (!d || d->event != EVENT_TRANSFORM || !(d->a >= 0.0f && d->a < 150.0f)) return;
-    Creature* target = g_creatureNamedRobots[(s32)d->a];
+    Creature* target = NamedRobotTable[(s32)d->a];
     if (target && !(target->flags2 & CREATURE_DEAD)) CreatureSetBodyPartMode(target, (s32)d->b, (s32)d->c);
 }
 

@@ -66,6 +66,3 @@ s32 CharacterPoseCustom(AnimInstance* instance);
 // for the playback that plays the entry; the origin for an entry that does
 // not play.
 void CharacterSampleRoot(const AnimInstance* instance, const AnimEntry* entry, VuVec* out);
-// The named robots that transform events name by index (the creature
-// manager fills it).
-extern Creature* g_creatureNamedRobots[150];

@@ -266,6 +266,16 @@ void FxInstallHooks() {
     h.gameCameraAimPoint = AimPoint;
     h.gameCameraShake = Shake;
     h.gameCameraShakeScale = ShakeScale;
+    // The field of view the player's step widens while it drives or boosts.
+    h.gameCameraSetFieldOfView = [](f32 fov) {
+        if (!g_gameCamera) return;
+        g_gameCamera->fieldOfViewOverride = fov > 0.0f ? fov : 0.0f;
+        VxCamera* c = g_gameCamera->camera;
+        if (c && fov > 0.0f) c->fov = fov;
+        else if (c && g_gameCamera->ownFieldOfView > 0.0f) c->fov = g_gameCamera->ownFieldOfView;
+    };
+    // 0 until the camera's projection has run once.
+    h.gameCameraFieldOfView = []() -> f32 { return g_gameCamera ? g_gameCamera->ownFieldOfView : 0.0f; };
     ShellSetFxHooks(&h);
     InstallCharacterVfx();
     ThingFactoryRegister(MODULE_EFFECTS_MANAGER, sizeof(EffectsMan), EffectsManConstruct);

@@ -240,6 +240,11 @@ struct GameState {
     // is set.
     VuVec routeGoalPoint;
     u8 routeGoalOverride = 0;
+    // The game clock of the player's last hit, and the word that, while not
+    // 0, switches the player's edge test and fall detection off and makes
+    // its hits harmless.
+    f32 playerLastHitTime = 0.0f;
+    u32 playerSwitchOff = 0;
 
     GameState();
 

@@ -329,6 +329,12 @@ void SoundMgr::UpdateListener() {
     AudioSetListener(&g_listener);
 }
 
+void SoundPreloadCharacter(const void* character) {
+    if (g_soundMgr) g_soundMgr->MarkCharacterSounds(character);
+}
+
+void SoundPlayerReset() { g_listenerSet = false; }
+
 void MusicReleaseHold() { g_musicHold = 0; }
 
 void MusicSetHold() {
