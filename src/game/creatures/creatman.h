@@ -27,6 +27,7 @@ struct VehicleForm;
 struct DroneVehicle;
 struct VxFreeList;
 struct AnimInstance;
+struct BodyPart;
 
 constexpr int CREATMAN_RESET_ZONES = 5;
 constexpr int CREATMAN_PENDING_FREE = 20;
@@ -69,7 +70,7 @@ struct RelationBits {
 // part's model and its in-use byte; the manager keeps a pool of nine.
 constexpr int CREATMAN_BODY_PART_RECORDS = 9;
 struct BodyPartRecord {
-    const void* entry = nullptr;
+    const BodyPart* entry = nullptr;
     u32 word = 0;
     AnimInstance* instance = nullptr;
     u8 used = 0;

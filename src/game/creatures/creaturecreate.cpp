@@ -10,6 +10,7 @@
 #include "chardef/charbaseinstance.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatureanim.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creatureheld.h"
@@ -242,19 +243,14 @@ void TakeBodyParts(Creature* c) {
         BodyPartRecord* r = part ? m->TakeBodyPart() : nullptr;
         if (!r) continue;
         r->entry = part;
-        r->instance = part->def && part->def->animSet ? charbaseCreateInstance(part->def->animSet) : nullptr;
+        r->instance = CreatureBodyPartInstance(part);
         c->bodyPartRecords[i] = r;
-        CreatureBodyPartLayer& l = c->bodyParts[i];
-        l = CreatureBodyPartLayer{};
-        l.def = part;
-        l.instance = r->instance;
-        for (s32 k = 0; k < part->intCount && k < BODY_PART_INTS; ++k)
-            if (part->ints[k] >= 0 && part->ints[k] < 16) l.jointBits |= (u16)(1u << part->ints[k]);
+        CreatureBindBodyPart(&c->bodyParts[i], part, r->instance);
     }
     if (const BodyPart* part = d->vehicleWeaponPart) {
         if (BodyPartRecord* r = m->TakeBodyPart()) {
             r->entry = part;
-            r->instance = part->def && part->def->animSet ? charbaseCreateInstance(part->def->animSet) : nullptr;
+            r->instance = CreatureBodyPartInstance(part);
             c->extraBodyPartRecord = r;
             c->extraPart.instance = r->instance;
         }
