@@ -329,11 +329,17 @@ void SoundMgr::UpdateListener() {
     AudioSetListener(&g_listener);
 }
 
+// The bitmaps and the listener are the frame's: a creature made by the
+// level load on the worker hands these over to the main thread.
 void SoundPreloadCharacter(const void* character) {
-    if (g_soundMgr) g_soundMgr->MarkCharacterSounds(character);
+    VxBGOnMainThread([&] {
+        if (g_soundMgr) g_soundMgr->MarkCharacterSounds(character);
+    });
 }
 
-void SoundPlayerReset() { g_listenerSet = false; }
+void SoundPlayerReset() {
+    VxBGOnMainThread([] { g_listenerSet = false; });
+}
 
 void MusicReleaseHold() { g_musicHold = 0; }
 
