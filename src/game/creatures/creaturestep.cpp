@@ -27,6 +27,7 @@
 #include "game/creatures/statejump.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/aihooks.h"
+#include "game/shell/controllerscreen.h"
 #include "game/shell/fxhooks.h"
 #include "pc/d3dcore.h"
 #include "game/shell/gamestate.h"
@@ -102,6 +103,10 @@ void CreaturePlayerStep(Creature* p) {
         if (f && !f->IsWrecked() && !f->IsBoosting())
             if (PhysObj* o = f->GetPhysObj()) o->SetPinned(0.0f, o->pinReleaseEffect, o->IsKeepPinned() ? 1 : 0);
     }
+    // The player's form (1 robot, 2 ground vehicle, 3 aircraft) chooses the
+    // control context its pad is mapped by from the next frame on.
+    const bool vehicle = (p->flags & CREATURE_VEHICLE_FORM) != 0;
+    ControlSchemeRequest(!vehicle ? 1 : g_creatureFormIsAircraft && g_creatureFormIsAircraft(p) ? 3 : 2);
 }
 
 void CreatureNpcStep(Creature* c) {

@@ -266,7 +266,8 @@ void FxInstallHooks() {
     h.gameCameraAimPoint = AimPoint;
     h.gameCameraShake = Shake;
     h.gameCameraShakeScale = ShakeScale;
-    // The field of view the player's step widens while it drives or boosts.
+    // The field of view the frontend sets, and the one the player's step
+    // widens while it drives or boosts: it holds over the projection's own.
     h.gameCameraSetFieldOfView = [](f32 fov) {
         if (!g_gameCamera) return;
         g_gameCamera->fieldOfViewOverride = fov > 0.0f ? fov : 0.0f;
