@@ -235,6 +235,12 @@ bool VehicleForm::IsDestroyed() const { return vehicle && vehicle->HasWreckFlag(
 
 bool VehicleForm::IsAircraft() const { return vehicle && vehicle->air; }
 
+bool VehicleForm::IsBoosting() const {
+    if (!vehicle) return false;
+    if (vehicle->air) return (vehicle->air->aircraft.flags2 & AC2_BOOSTING) != 0;
+    return vehicle->ground && (vehicle->ground->flags2 & DDG2_BOOSTING) != 0;
+}
+
 u32 VehicleForm::GetWheelCount() const {
     return vehicle && !vehicle->air && vehicle->ground ? vehicle->ground->wheeled.wheelCount : 0u;
 }
@@ -578,7 +584,7 @@ cVehicles::~cVehicles() {
     if (g_vehicles == this) g_vehicles = nullptr;
 }
 
-VehicleForm* cVehicles::Take(s32 formKind) {
+VehicleForm* cVehicles::NewForm(s32 formKind) {
     for (VehicleForm& f : forms) {
         if (f.used) continue;
         if (!f.Init(formKind)) {
@@ -695,7 +701,7 @@ void HudPopupsDraw() {
     if (g_shellHud.scorePopupsStepAndDraw) g_shellHud.scorePopupsStepAndDraw(GameFrameTime);
 }
 
-VehicleForm* VehicleFormNew(s32 kind) { return g_vehicles ? g_vehicles->Take(kind) : nullptr; }
+VehicleForm* VehicleFormNew(s32 kind) { return g_vehicles ? g_vehicles->NewForm(kind) : nullptr; }
 
 void VehicleFormRelease(VehicleForm* form) {
     if (g_vehicles && form) g_vehicles->Release(form);

@@ -90,6 +90,7 @@ struct VehicleForm {
     bool IsWrecked() const;
     bool IsDestroyed() const;
     bool IsAircraft() const;
+    bool IsBoosting() const;  // its vehicle's boost runs
     u32 GetWheelCount() const;
     // Wheel i's world frame of a ground form; false (out untouched) for an
     // air form or a wheel it does not have.
@@ -206,7 +207,7 @@ public:
 
     // A free slot initialised with kind and put in the used list; null when
     // all 32 are used or the kind gives no vehicle.
-    VehicleForm* Take(s32 kind);
+    VehicleForm* NewForm(s32 kind);
     // Releases the form's vehicle slot and the form; nothing for a form not
     // in the used list.
     void Release(VehicleForm* form);

@@ -89,7 +89,7 @@ TEST(VehicleFormKinds, PresetsOverlayTheRecordAndLeaveDashedFields) {
 
 TEST_F(VehicleFormTest, FormsMakeTheirKindsVehicleAndRefuseKindsWithout) {
     for (s32 kind : {10, 28, 9, 6}) {
-        VehicleForm* f = vehicles->Take(kind);
+        VehicleForm* f = vehicles->NewForm(kind);
         ASSERT_NE(f, nullptr) << kind;
         ASSERT_NE(f->vehicle, nullptr);
         EXPECT_EQ(f->vehicle->GetDriveType(), VehicleFormDriveType(kind));
@@ -111,14 +111,14 @@ TEST_F(VehicleFormTest, FormsMakeTheirKindsVehicleAndRefuseKindsWithout) {
         }
     }
     EXPECT_EQ(vehicles->usedCount, 4u);
-    EXPECT_EQ(vehicles->Take(15), nullptr);
+    EXPECT_EQ(vehicles->NewForm(15), nullptr);
     EXPECT_EQ(vehicles->usedCount, 4u);
     for (const VehicleForm& f : vehicles->forms) EXPECT_TRUE(f.used ? f.vehicle != nullptr : f.vehicleIndex == -1);
 }
 
 TEST_F(VehicleFormTest, ReleaseFreesTheSlotAndTheVehicle) {
-    VehicleForm* a = vehicles->Take(0);
-    VehicleForm* b = vehicles->Take(4);
+    VehicleForm* a = vehicles->NewForm(0);
+    VehicleForm* b = vehicles->NewForm(4);
     ASSERT_TRUE(a && b);
     const s32 index = a->vehicleIndex;
     vehicles->Release(a);
@@ -130,11 +130,11 @@ TEST_F(VehicleFormTest, ReleaseFreesTheSlotAndTheVehicle) {
     EXPECT_EQ(vehicles->usedCount, 1u);
     Frame();               // the release pass frees the slot
     EXPECT_EQ(dd->GetVehicle((u32)index), nullptr);
-    EXPECT_EQ(vehicles->Take(0), a);
+    EXPECT_EQ(vehicles->NewForm(0), a);
 }
 
 TEST_F(VehicleFormTest, SwitchingOnTakesTheOwnersEnergyAndPlaceAndGivesItBack) {
-    VehicleForm* f = vehicles->Take(9);
+    VehicleForm* f = vehicles->NewForm(9);
     ASSERT_NE(f, nullptr);
     owner.flags2 = 0x4000;  // the player
     VehicleHandlingSelect(0);
@@ -154,7 +154,7 @@ TEST_F(VehicleFormTest, SwitchingOnTakesTheOwnersEnergyAndPlaceAndGivesItBack) {
 }
 
 TEST_F(VehicleFormTest, AnAIRobotsFormDrivesToAPointAndHalts) {
-    VehicleForm* f = vehicles->Take(0);
+    VehicleForm* f = vehicles->NewForm(0);
     ASSERT_NE(f, nullptr);
     owner.position = VxVec{0.0f, 0.0f, 0.0f};
     f->SetActive(true, Owner());
@@ -338,7 +338,7 @@ TEST_F(VehicleFormTest, SlideAndSpeedFeatsFeedTheMeterPastTheirDistance) {
         {0.0f, 100.0f * 0.44694445f, 4.0f, 2, false, false},
     };
     for (const auto& c : cases) {
-        VehicleForm* f = vehicles->Take(0);
+        VehicleForm* f = vehicles->NewForm(0);
         ASSERT_NE(f, nullptr);
         f->SetActive(true, Owner());
         RigidBody* body = f->GetBody();
@@ -391,7 +391,7 @@ TEST_F(VehicleFormTest, HandlingAssistPushesOnlyPastThePresetsSlipAngle) {
     const f32 dt = GameFrameTime;
     for (const auto& c : cases) {
         VehicleHandlingReset();
-        VehicleForm* f = vehicles->Take(c.kind);
+        VehicleForm* f = vehicles->NewForm(c.kind);
         ASSERT_NE(f, nullptr);
         f->SetActive(true, Owner());
         WheeledVehicle& w = f->vehicle->ground->wheeled;
