@@ -194,7 +194,7 @@ int g_manualTaken = 0;
 // its right with the right button, and a brake hold brings it to rest
 // though the gas is held. Taking the wheel ends AI driving first.
 TEST_F(VehicleFormTest, ThePlayersControlsDriveTheFormAndABrakeHoldStopsIt) {
-    VehicleForm* f = vehicles->Take(0);
+    VehicleForm* f = vehicles->NewForm(0);
     ASSERT_NE(f, nullptr);
     owner.flags2 = 0x4000;
     owner.position = VxVec{0.0f, 0.0f, 0.0f};
@@ -258,8 +258,8 @@ TEST_F(VehicleFormTest, ThePlayersControlsDriveTheFormAndABrakeHoldStopsIt) {
 // A jet form's words: a barrel roll set from outside runs from an angle of
 // 0 and is what homing shots ask about; a ground form answers none of them.
 TEST_F(VehicleFormTest, AirWordsReachTheAircraftAndGroundFormsIgnoreThem) {
-    VehicleForm* jet = vehicles->Take(6);
-    VehicleForm* car = vehicles->Take(0);
+    VehicleForm* jet = vehicles->NewForm(6);
+    VehicleForm* car = vehicles->NewForm(0);
     ASSERT_NE(jet, nullptr);
     ASSERT_NE(car, nullptr);
     AircraftState& st = jet->vehicle->air->aircraft.state;
@@ -286,7 +286,7 @@ std::vector<u32> g_streakColours;
 // A car form moving at 10 m/s streaks four trails 5 m from the player, at
 // alpha 128 - 6.4 x 5; slow, or 25 m off, it streaks none.
 TEST_F(VehicleFormTest, FastObjectsNearThePlayerStreakFourTrails) {
-    VehicleForm* f = vehicles->Take(0);
+    VehicleForm* f = vehicles->NewForm(0);
     ASSERT_NE(f, nullptr);
     owner.position = VxVec{0.0f, 0.0f, 0.0f};
     f->SetActive(true, Owner());
