@@ -137,6 +137,7 @@ constexpr u64 kScriptClockFrequency = 1000000000ull;
 constexpr u64 kScriptFramePeriod = kScriptClockFrequency / 60;
 std::vector<GameGlueScriptedKey> g_scriptedKeys;
 bool g_scripted;
+bool g_scriptMouse;  // the script turns the mouse wheel or holds a mouse button
 int g_scriptGameFrames;
 u32 g_scriptLastCounter;
 
@@ -445,8 +446,18 @@ void ScriptedInputStep() {
         ++g_scriptGameFrames;
     }
     DiHeadlessClearKeys();
-    for (const GameGlueScriptedKey& k : g_scriptedKeys)
-        if (k.frame == g_scriptGameFrames) DiHeadlessSetKey(k.key, 1);
+    int wheel = 0;
+    u8 buttons = 0;
+    for (const GameGlueScriptedKey& k : g_scriptedKeys) {
+        if (k.frame != g_scriptGameFrames) continue;
+        if (k.key == GAME_GLUE_WHEEL_UP) wheel = 120;
+        else if (k.key >= GAME_GLUE_MOUSE_BUTTON && k.key < GAME_GLUE_MOUSE_BUTTON + 3)
+            buttons |= (u8)(1u << (k.key - GAME_GLUE_MOUSE_BUTTON));
+        else DiHeadlessSetKey(k.key, 1);
+    }
+    // The wheel turns one notch on its frames and the buttons are held on
+    // theirs; the mouse rests on the others.
+    if (g_scriptMouse) DiHeadlessSetMouse(0, 0, wheel, buttons);
     OsPerfAdvance(kScriptFramePeriod);
 }
 
@@ -581,7 +592,10 @@ const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"S
                              {"BACK", DIK_BACK},     {"UP", DIK_UP},         {"DOWN", DIK_DOWN},
                              {"LEFT", DIK_LEFT},     {"RIGHT", DIK_RIGHT},
                              // the left stick's keys, which walk the player
-                             {"W", DIK_W}, {"A", DIK_A}, {"S", DIK_S}, {"D", DIK_D}};
+                             {"W", DIK_W}, {"A", DIK_A}, {"S", DIK_S}, {"D", DIK_D},
+                             // the mouse: its wheel up a notch, its three buttons
+                             {"WHEEL", GAME_GLUE_WHEEL_UP}, {"MOUSE0", GAME_GLUE_MOUSE_BUTTON},
+                             {"MOUSE1", GAME_GLUE_MOUSE_BUTTON + 1}, {"MOUSE2", GAME_GLUE_MOUSE_BUTTON + 2}};
 
 }  // namespace
 
@@ -726,6 +740,8 @@ void GameGlueInstall() {
     const char* keys = std::getenv("BRINDLEMARK_HEADLESS_KEYS");
     g_scripted = keys && OsBackendGet() == OS_BACKEND_HEADLESS && GameGlueParseKeys(keys, &g_scriptedKeys);
     if (g_scripted) OsPerfSetFake(1, 0, kScriptClockFrequency);
+    for (const GameGlueScriptedKey& k : g_scriptedKeys)
+        if (g_scripted && k.key >= GAME_GLUE_WHEEL_UP) g_scriptMouse = true;
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
     // The headless device records its calls only when the log is asked for.

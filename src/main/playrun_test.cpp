@@ -2,7 +2,7 @@
 // watch on the player: the frame end records where the player's creature
 // stands on each level frame, and the run's end says, on standard output,
 // where it stood on the first and on the last level frame, in centimetres,
-// and how far it went over the ground. The settings are the program's
+// how far it went over the ground and whether it ended in its vehicle form. The settings are the program's
 // (BRINDLEMARK_HEADLESS_FRAMES, BRINDLEMARK_HEADLESS_KEYS, ...), so a test
 // drives it with scripted keys as it drives the program.
 #include <cmath>
@@ -26,6 +26,7 @@ namespace {
 
 f32 (*g_frameEnd)();
 bool g_seen;
+bool g_lastInVehicle;  // the player was in its vehicle form on the last level frame
 u32 g_firstFrame, g_lastFrame;
 VxVec g_first, g_last;
 
@@ -39,6 +40,7 @@ f32 WatchedFrameEnd() {
         g_seen = true;
         g_last = at;
         g_lastFrame = g_gameState.frameCounter;
+        g_lastInVehicle = g_shellCreature.flagWord && (g_shellCreature.flagWord(player) & 0x40000u) != 0;
     }
     return g_frameEnd ? g_frameEnd() : 0.0f;
 }
@@ -51,9 +53,9 @@ void SayWhere() {
         return;
     }
     const f32 dx = g_last.x - g_first.x, dz = g_last.z - g_first.z;
-    std::printf("playrun: frame %u at %ld %ld %ld; frame %u at %ld %ld %ld; moved %ld\n", (unsigned)g_firstFrame,
-                Cm(g_first.x), Cm(g_first.y), Cm(g_first.z), (unsigned)g_lastFrame, Cm(g_last.x), Cm(g_last.y),
-                Cm(g_last.z), Cm(std::sqrt(dx * dx + dz * dz)));
+    std::printf("playrun: frame %u at %ld %ld %ld; frame %u at %ld %ld %ld; moved %ld; vehicle %d\n",
+                (unsigned)g_firstFrame, Cm(g_first.x), Cm(g_first.y), Cm(g_first.z), (unsigned)g_lastFrame,
+                Cm(g_last.x), Cm(g_last.y), Cm(g_last.z), Cm(std::sqrt(dx * dx + dz * dz)), g_lastInVehicle ? 1 : 0);
     std::fflush(stdout);
 }
 

@@ -22,6 +22,7 @@ std::string PlayerCharacterBlock(const char* name) {
     d.runSpeed = 9.0f;
     d.jumpPower = 8.0f;
     d.abilities = 0x1 | 0x2 | 0x4000 | 0x40000;  // Walk, Run, Jump and Fall
+    d.abilities |= 0x40;                          // Transform: it drives its car form
     return CreatureBlockText(&d);
 }
 

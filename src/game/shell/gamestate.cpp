@@ -94,6 +94,7 @@ void GameState::Reset() {
     blockingFlags = 0;
     activityNear = -10.0f;
     activityFar = 100.0f;
+    populationDensity = 1.0f;
     ResetGabi();
     ResetOwnPart();
     requestedPlayerDefinition = -1;

@@ -31,7 +31,9 @@
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/vehworld.h"
+#include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/world/managers/quickcast.h"
+#include "game/world/records/lodmodelset.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -51,7 +53,7 @@ void RouteNetworkLoad(const char* name, u8** cursor, u8* limit) {
 void VehiclesDDReset(int keepPersistent) {
     if (g_vehiclesDD) g_vehiclesDD->ClearVehicles(keepPersistent != 0);
     // The vehicles that took tyre-mark strips are gone with a whole reset.
-    if (!keepPersistent) g_tyreMarkStrips.Reset();
+    if (!keepPersistent) VehicleManagerClearTyreStrips();
 }
 
 u32 ControlMask(s32 control) { return control >= 0 && control < CONTROL_MASKS ? GetControlMaskTable()[control] : 0u; }
@@ -115,6 +117,18 @@ void VehiclesInstallHooks() {
     hooks.responseActive = ResponseActive;
     hooks.vehicleSetsClear = VehicleSetsClear;
     hooks.addPanic = PedestriansAddPanic;
+    hooks.speedStreaks = VehicleSpeedStreaks;
+    // The level-local file's object skins, as a mission object drawn by
+    // skin asks for them: none for a skin the file left empty.
+    hooks.objectSkinGet = [](s32 skin) -> const void* {
+        const LodModelSet* set = ObjectSkinGet(skin);
+        return set && set->count ? set : nullptr;
+    };
+    hooks.objectSkinDraw = [](const void* skin, const VuMtx* matrix) {
+        if (!skin || !matrix) return;
+        VuMtx m = *matrix;
+        static_cast<const LodModelSet*>(skin)->DrawNear(&m);
+    };
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
     VehiclesDDRegister();
@@ -133,4 +147,8 @@ void VehiclesInstallHooks() {
     ops.quickCastGatherNear = QuickCastGatherNear;
     ops.quickCastQueryCandidates = QuickCastQueryCandidates;
     VehWorldSetOps(&ops);
+    // The ground vehicles' AI frame ends with the manager's avoidance and
+    // obstacle probe.
+    g_groundDriveLateralOffset = GroundDriveApplyLateralOffset;
+    g_groundDriveObstacleProbe = GroundDriveObstacleProbe;
 }
