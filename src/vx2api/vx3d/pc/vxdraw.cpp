@@ -146,6 +146,19 @@ void LoadScreenWorld() {
     SetUniform(VX_UNIFORM_WORLD, kIdentity);
 }
 
+// A projection as the sub-window adjusts it: its scale, then its offset.
+void SubWindowAdjust(VuMtx* out, const VuMtx* projection) {
+    const VxSubWindow& sub = VxRndrSub;
+    VuMtx scale = VxMtxIdentity;
+    scale.m[0] = sub.scaleX;
+    scale.m[5] = sub.scaleY;
+    VuMtx shift = VxMtxIdentity;
+    shift.m[12] = sub.offsetX;
+    shift.m[13] = sub.offsetY;
+    VxMtxMulD3DX(out, projection, &scale);
+    VxMtxMulD3DX(out, out, &shift);
+}
+
 // Screen primitives are in the screen's -1..1 already (the 2D mapping put
 // them there): the camera's view and projection are not theirs, only the
 // sub-window's scale and offset, which every picture of a tile takes. The
@@ -153,14 +166,7 @@ void LoadScreenWorld() {
 void LoadScreenView(bool on) {
     VuMtx m = VxMtxIdentity;
     if (on) {
-        const VxSubWindow& sub = VxRndrSub;
-        VuMtx scale = VxMtxIdentity;
-        scale.m[0] = sub.scaleX;
-        scale.m[5] = sub.scaleY;
-        VuMtx shift = VxMtxIdentity;
-        shift.m[12] = sub.offsetX;
-        shift.m[13] = sub.offsetY;
-        VxMtxMulD3DX(&m, &scale, &shift);
+        SubWindowAdjust(&m, &VxMtxIdentity);
     } else {
         std::memcpy(m.m, VxRndrGetDeviceState()->viewProjection.m, sizeof m.m);
     }
@@ -549,16 +555,8 @@ void VxDrawCamera(void* data) {
 
 void VxRndrLoadCamera(const VuMtx* view, const VuMtx* projection) {
     if (!view || !projection) return;
-    const VxSubWindow& sub = VxRndrSub;
-    VuMtx scale = VxMtxIdentity;
-    scale.m[0] = sub.scaleX;
-    scale.m[5] = sub.scaleY;
-    VuMtx shift = VxMtxIdentity;
-    shift.m[12] = sub.offsetX;
-    shift.m[13] = sub.offsetY;
     VuMtx adjusted;
-    VxMtxMulD3DX(&adjusted, projection, &scale);
-    VxMtxMulD3DX(&adjusted, &adjusted, &shift);
+    SubWindowAdjust(&adjusted, projection);
 
     VxRndrDeviceState* ds = VxRndrGetDeviceState();
     std::memcpy(ds->view.m, view->m, sizeof view->m);
