@@ -18,6 +18,7 @@
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/managers/trafficsettings.h"
+#include "game/vehicles/managers/tyremarkdraw.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
@@ -943,6 +944,8 @@ void VehicleManager::Draw() {
             sets[k]->DrawNear(&m);
         }
     }
+    // The skid marks of the player's vehicle.
+    TyreMarkStripsDraw(g_tyreMarkStrips);
 }
 
 u32 ResponseSirenLights(const ManagedVehicle* mv, s32 levelId, const LodModelSet* out[2]) {
