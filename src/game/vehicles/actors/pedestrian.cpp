@@ -97,6 +97,15 @@ void PedCharacterType::BindAnims() {
     }
 }
 
+f32 PedTypeSpeed(const PedCharacterType* t, int anim) {
+    if (!t) return 0.0f;
+    const f32 s = t->records[anim].speed;
+    if (s > 0.0f || !t->def) return s;
+    // A character without animation data walks at its definition's speeds.
+    const f32 own = anim == PED_ANIM_RUN ? t->def->runSpeed : t->def->walkSpeed;
+    return std::isfinite(own) && own > 0.0f ? own : 0.0f;
+}
+
 void PedCrowd::CollectTypes(CharacterDef* const* defs, int count, bool nextGen) {
     typeCount = 0;
     for (u32& c : listCounts) c = 0;
@@ -174,8 +183,8 @@ void Pedestrian::ResetForSpawn(const PedCrowd& crowd, s16 s) {
     cell = -1;
     const f32 factor = 0.85f + 0.3f * VxRandFloat();
     const PedCharacterType* t = crowd.TypeOf(*this);
-    walkSpeed = speed = t ? factor * t->records[PED_ANIM_WALK].speed : 0.0f;
-    runSpeed = t ? factor * t->records[PED_ANIM_RUN].speed : 0.0f;
+    walkSpeed = speed = factor * PedTypeSpeed(t, PED_ANIM_WALK);
+    runSpeed = factor * PedTypeSpeed(t, PED_ANIM_RUN);
 }
 
 void Pedestrian::ChooseLane() {

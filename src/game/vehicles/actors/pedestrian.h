@@ -278,5 +278,10 @@ struct PedAnimSlot {
     void Free();
 };
 
+// The speed of a type's walk or run: its animation's length over stride,
+// or, for a character without animation data, its definition's own walk or
+// run speed; 0 without a type.
+f32 PedTypeSpeed(const PedCharacterType* type, int anim);
+
 // The animation group of a state: walk, run or standing.
 s32 PedStateAnim(const PedCharacterType* type, u32 state);

@@ -49,24 +49,23 @@ u32 PathPedLimit() {
 
 }  // namespace
 
-Pedestrians::Pedestrians(Pedestrian* ownPool) {
+Pedestrians::Pedestrians(Pedestrian* ownPool, u8** cursor, u8** end) {
     type = QL_PEDESTRIANS;
     skipFlags |= PED_SKIP_FLAG;
     g_pedestrians = this;
     pool = ownPool;
     if (!pool) {
-        void* block = LevelHeapAlloc((u32)(sizeof(Pedestrian) * PED_POOL), true);
+        // From the loader's cursor when it hands one, else the level heap's.
+        const u32 size = (u32)(sizeof(Pedestrian) * PED_POOL);
+        void* block = cursor && end ? LevelHeapAllocAt(cursor, *end, size, true) : LevelHeapAlloc(size, true);
         pool = static_cast<Pedestrian*>(block);
-        ownsPool_ = false;
     }
     if (pool)
         for (int i = 0; i < PED_POOL; ++i) new (&pool[i]) Pedestrian();
     for (int i = 0; i < PED_DRIVE_TYPES; ++i) occupantTemplate[i] = 0;
     for (const OccupantRow& r : kOccupants)
         if (r.driveType < (u32)PED_DRIVE_TYPES) occupantTemplate[r.driveType] = r.list;
-    CharacterDefTable* table = CharacterDefTableGet();
-    const bool nextGen = (g_levelState.gameFlags.load() & GAME_FLAG_NEXTGEN) != 0;
-    if (table) crowd.CollectTypes(table->defs, CHARACTER_DEFS_MAX, nextGen);
+    CollectTypes();
     crowd.avoidance.speedScale = 1.0f;
     Reset();
 }
@@ -76,9 +75,17 @@ Pedestrians::~Pedestrians() {
     if (g_pedestrians == this) g_pedestrians = nullptr;
 }
 
+void Pedestrians::CollectTypes() {
+    CharacterDefTable* table = CharacterDefTableGet();
+    const bool nextGen = (g_levelState.gameFlags.load() & GAME_FLAG_NEXTGEN) != 0;
+    if (table) crowd.CollectTypes(table->defs, CHARACTER_DEFS_MAX, nextGen);
+}
+
 bool Pedestrians::InView(const VxVec& p, f32 far) const { return g_gameState.SphereInView(&p, 0.0f, 0.0f, far); }
 
 void Pedestrians::EnterLevel(LevelRecord*, u8**, u8**) {
+    // The level's characters may load after its modules are made.
+    if (!crowd.typeCount) CollectTypes();
     ReadFrame();
     UpdateSpawnCentre();
     // The ring is queried with no radius: nobody stands before the first frame.
@@ -408,6 +415,8 @@ void PedestriansSpawnOccupants(const VuMtx* matrix, u32 driveType, s32 state) {
 
 void PedestriansRegister() {
     ThingFactoryRegister(MODULE_PEDESTRIANS, sizeof(Pedestrians),
-                         [](void* memory, u8**, u8**, u32) -> thing* { return new (memory) Pedestrians(); });
+                         [](void* memory, u8** cursor, u8** end, u32) -> thing* {
+                             return new (memory) Pedestrians(nullptr, cursor, end);
+                         });
     g_spawnVehicleOccupants = PedestriansSpawnOccupants;
 }

@@ -46,8 +46,9 @@ public:
     // least factor x 310.
     f32 densityFactor = 1.0f;
 
-    // The pool comes from the level heap; tests hand their own.
-    explicit Pedestrians(Pedestrian* ownPool = nullptr);
+    // The pool comes from the loader's cursor (or the level heap); tests
+    // hand their own.
+    explicit Pedestrians(Pedestrian* ownPool = nullptr, u8** cursor = nullptr, u8** end = nullptr);
     ~Pedestrians() override;
     void EnterLevel(LevelRecord* record, u8** cursor, u8** end) override;
     void Process(ThingContext* context, VxPad** pads) override;
@@ -74,9 +75,10 @@ public:
     static s32 CellOf(const VxVec& p);
     // Back to empty, with fresh cell capacities.
     void ResetGrid();
+    // The character types from the loaded characters.
+    void CollectTypes();
 
 private:
-    bool ownsPool_ = false;
     VuVec lastPlayer_;
     bool lastPlayerValid_ = false;
     VuVec playerVelocity_;
