@@ -27,11 +27,12 @@ bool Pedestrian::InitAtNode(PedCrowd& crowd, s16 s, const RouteNode* node, const
     zone = inZone;
     // Some set out on a neighbouring footpath out of sight instead.
     if (100.0f * VxRandFloat() < 40.0f) {
-        RouteFollower other = follower;
+        RouteFollower other;
+        other.CopyFrom(follower);
         if (other.Attach(&position, true)) {
             const f32 dx = other.toPoint.x - crowd.camera.x, dz = other.toPoint.z - crowd.camera.z;
             if (dx * dx + dz * dz > crowd.drawDistance * crowd.drawDistance) {
-                follower = other;
+                follower.CopyFrom(other);
                 position = drawnPosition = other.toPoint;
                 SteerFree(crowd, false, nullptr);
             }

@@ -62,3 +62,25 @@ TEST(PedSpawnLists, AListIsRefusedWhenItsEndPointIsMissingOrItHoldsMoreThanAsked
 }
 
 }  // namespace
+
+#include "game/vehicles/base/pedmarker.h"
+
+namespace {
+
+TEST(PedMarker, TwoStatesAndAnyOtherReadsTheFirst) {
+    static const int image = 0;
+    PedMarkerSetStyle(0, PedMarkerState{&image, 0.5f, 0x80FF0000u, 0.5f});
+    PedMarkerSetStyle(1, PedMarkerState{nullptr, 2.0f, 0xFF00FF00u, 1.0f});
+    PedMarkerSetStyle(2, PedMarkerState{nullptr, 9.0f, 0u, 0.0f});  // no third state
+    EXPECT_EQ(PedMarkerImage(0), &image);
+    EXPECT_EQ(PedMarkerImage(7), &image);
+    EXPECT_FLOAT_EQ(PedMarkerSize(1), 2.0f);
+    EXPECT_FLOAT_EQ(PedMarkerSize(2), 0.5f);
+    EXPECT_EQ(PedMarkerColour(1), 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(PedMarkerOpacity(0), 128.0f * 0.5f / 255.0f);
+    EXPECT_FLOAT_EQ(PedMarkerOpacity(1), 1.0f);
+    PedMarkerSetStyle(0, PedMarkerState{});
+    PedMarkerSetStyle(1, PedMarkerState{});
+}
+
+}  // namespace
