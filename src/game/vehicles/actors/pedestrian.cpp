@@ -499,14 +499,7 @@ void Pedestrian::Think(PedCrowd& crowd, bool inView) {
             Look(crowd);
             KeepFleeingVehicle(crowd);
         }
-        if (!Has(PED_CROSSING) && runTimer <= 0.0f) {
-            flags |= PED_FOLLOWS_ROUTE;
-            speed = walkSpeed;
-            lookDelay = 0.0f;
-            follower.linkChance = 0.0f;
-            if (!Has(PED_WAITS_PROBE)) StartSegment();
-            SetStateBits(PED_WALK);
-        }
+        if (!Has(PED_CROSSING) && runTimer <= 0.0f) SetState(crowd, PED_WALK);
     } else if (IsThinkFrame(crowd)) {
         Look(crowd);
     }
@@ -624,14 +617,20 @@ bool Pedestrian::CheckLinger(const PedCrowd& crowd, bool inView) {
 
 // ---- detail ----------------------------------------------------------------
 
+// A change of detail faces the goal and starts the segment anew from where
+// the pedestrian stands.
+void Pedestrian::FaceAndRestart() {
+    if (Has(PED_FOLLOWS_ROUTE) || !Has(PED_ALERT)) PedFaceGoal(this);
+    const u32 s = State();
+    if ((s == PED_WALK || s == PED_RUN) && !Has(PED_WAITS_PROBE)) StartSegment();
+}
+
 void Pedestrian::SetDetail(u32 detail) {
     if (detail != PED_DETAIL_FAR || Detail() == PED_DETAIL_FAR) {
         SetDetailBits(detail);
         return;
     }
-    if (Has(PED_FOLLOWS_ROUTE) || !Has(PED_ALERT)) PedFaceGoal(this);
-    const u32 s = State();
-    if ((s == PED_WALK || s == PED_RUN) && !Has(PED_WAITS_PROBE)) StartSegment();
+    FaceAndRestart();
     SetDetailBits(PED_DETAIL_FAR);
 }
 
@@ -643,9 +642,7 @@ bool Pedestrian::SetDetailByDistance(bool inView, f32 d) {
     }
     if (Detail() == PED_DETAIL_UNSEEN) return false;
     SetDetailBits(PED_DETAIL_UNSEEN);
-    if (Has(PED_FOLLOWS_ROUTE) || !Has(PED_ALERT)) PedFaceGoal(this);
-    const u32 s = State();
-    if ((s == PED_WALK || s == PED_RUN) && !Has(PED_WAITS_PROBE)) StartSegment();
+    FaceAndRestart();
     drawnHeading = goalHeading;
     return false;
 }

@@ -250,6 +250,7 @@ struct Pedestrian {
     // to side, or the target point off the network; as an x-z offset.
     VuVec PedGoalOffset() const;
     void SetDetail(u32 detail);
+    void FaceAndRestart();
     bool SetDetailByDistance(bool inView, f32 distanceSq);
 };
 
