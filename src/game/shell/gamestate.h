@@ -240,6 +240,9 @@ struct GameState {
     // is set.
     VuVec routeGoalPoint;
     u8 routeGoalOverride = 0;
+    // The crowd's density: no pedestrian is made while the crowd holds this
+    // share of its 310 or more.
+    f32 pedestrianDensity = 1.0f;
 
     GameState();
 

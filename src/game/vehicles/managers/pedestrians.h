@@ -42,9 +42,6 @@ public:
     PedCell grid[PED_GRID_SIDE * PED_GRID_SIDE];
     u32 gridCursor = 0;
     Pedestrian* pool = nullptr;
-    // The density factor of the play: no spawn while the alive count is at
-    // least factor x 310.
-    f32 densityFactor = 1.0f;
 
     // The pool comes from the loader's cursor (or the level heap); tests
     // hand their own.
