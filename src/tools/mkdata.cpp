@@ -88,6 +88,12 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
     // The player's robot, which the creature manager makes at the start.
     w->Line({"STARTCHAR", kPlayerCharacter}).Line({"CREATURE", kPlayerCharacter});
+    // The crowd: one civilian character, walking the footpaths from just
+    // beyond 15 m of the camera.
+    w->Line({"CREATURE", kPedestrianCharacter})
+        .Line({"EXTRATHING", "Pedestrians", "0"})
+        .Line({"SETPEDDRAWDIST", "15"})
+        .Line({"PEDPERCENTAGE", "Civvy", "100"});
     // The level's modules: the standard managers, and the plainest level
     // module, which reads the level's data files at its load.
     w->Line({"EXTRATHING", "Standard", "0"})
@@ -173,13 +179,18 @@ std::string MainConfig() {
     w.Blank();
     // Before the levels: a level's CREATURE line names a defined character.
     w.Comment("the player's robot");
-    const std::string player = PlayerCharacterBlock(kPlayerCharacter);
-    for (size_t at = 0, end; at < player.size(); at = end + 1) {
-        end = player.find('\n', at);
-        if (end == std::string::npos) end = player.size();
-        w.Raw(std::string_view(player).substr(at, end - at));
-    }
-    w.Blank();
+    // A definition's block goes in line by line.
+    auto block = [&w](const std::string& text) {
+        for (size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            w.Raw(std::string_view(text).substr(at, end - at));
+        }
+        w.Blank();
+    };
+    block(PlayerCharacterBlock(kPlayerCharacter));
+    w.Comment("the crowd's civilian");
+    block(PedestrianCharacterBlock(kPedestrianCharacter));
 
     // The frontend: its cube scene, the level manager (its lights and clear
     // colour) and the start screen, which opens the press-start page.

@@ -37,6 +37,7 @@ constexpr const char* kFirstLevelB = "Qatar";
 // The character the sample levels start the player as (a robot of its own
 // kind, so that it takes the robots' states).
 constexpr const char* kPlayerCharacter = "WexBolt";
+constexpr const char* kPedestrianCharacter = "Ped_civvy_sample";
 constexpr const char* kPicturesFolder = "pictures";  // empty; the screenshots' place
 // Clear colour of the level (the sky behind everything) as the frame's clear
 // word holds it: red in the low byte, then green, blue and alpha.
