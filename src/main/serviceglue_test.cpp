@@ -175,12 +175,13 @@ TEST_F(ServiceGlueTest, TheLevelLightingUpdateSetsTheGatheredAmbient) {
     level.levelManagerLightSet = []() -> const void* { return &s_set; };
     ShellSetLevelHooks(&level);
     LightGatherReset();
-    VxRndrLights = VxRndrLighting{};
+    VxRndrState.ambient = VxVec{0.0f, 0.0f, 0.0f};
 
     LevelLightingUpdate();
-    EXPECT_NEAR(VxRndrLights.currentAmbient.x, 0.3f, 1e-6f);
-    EXPECT_NEAR(VxRndrLights.currentAmbient.y, 0.2f, 1e-6f);
-    EXPECT_NEAR(VxRndrLights.currentAmbient.z, 0.1f, 1e-6f);
+    // The render state keeps light colours at half strength.
+    EXPECT_NEAR(VxRndrState.ambient.x, 0.3f * VX_LIGHT_SCALE, 1e-6f);
+    EXPECT_NEAR(VxRndrState.ambient.y, 0.2f * VX_LIGHT_SCALE, 1e-6f);
+    EXPECT_NEAR(VxRndrState.ambient.z, 0.1f * VX_LIGHT_SCALE, 1e-6f);
 
     ShellSetLevelHooks(&saved);
     LightGatherReset();

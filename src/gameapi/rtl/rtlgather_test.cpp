@@ -49,9 +49,10 @@ TEST_F(GatherTest, TheGatheredLightsAndAmbientReachTheRenderer) {
     EXPECT_GT(ambient[0] + ambient[1] + ambient[2], 0.0f);
 
     LightGatherPrepare();
-    EXPECT_FLOAT_EQ(VxRndrLights.currentAmbient.x, view->ambient.x);
-    EXPECT_FLOAT_EQ(VxRndrLights.currentAmbient.y, view->ambient.y);
-    EXPECT_FLOAT_EQ(VxRndrLights.currentAmbient.z, view->ambient.z);
+    // The render state keeps light colours at half strength.
+    EXPECT_FLOAT_EQ(VxRndrState.ambient.x, view->ambient.x * VX_LIGHT_SCALE);
+    EXPECT_FLOAT_EQ(VxRndrState.ambient.y, view->ambient.y * VX_LIGHT_SCALE);
+    EXPECT_FLOAT_EQ(VxRndrState.ambient.z, view->ambient.z * VX_LIGHT_SCALE);
 
     // Out of every light's reach the next gather is dark again.
     const VxVec far{500.0f, 0.0f, 0.0f};
