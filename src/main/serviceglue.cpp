@@ -23,6 +23,7 @@
 #include "gameapi/rtl/rtlgather.h"
 #include "gameapi/rtl/rtlhooks.h"
 #include "pc/vxinput.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/shaderbuilder/shaderuniforms.h"
 #include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
@@ -188,14 +189,25 @@ void GuiSetFlags(u32 bits) {
 void GuiCloseDatabank(int databank) {
     if (g_guiManager) g_guiManager->UnloadDatabank(databank);
 }
-const char* GuiLanguageName() { return g_guiManager ? GuiManager::LanguageName(g_guiManager->language) : nullptr; }
+// The loader asks from the worker while the GUI's frame refreshes its
+// language on the main thread: it is read there.
+const char* GuiLanguageName() {
+    const char* name = nullptr;
+    VxBGOnMainThread([&] { name = g_guiManager ? GuiManager::LanguageName(g_guiManager->language) : nullptr; });
+    return name;
+}
 
 ShellMaterial GuiImageMaterial(const char* name) {
     GuiImage* image = g_guiManager && name ? g_guiManager->FindImage(name) : nullptr;
     return image ? image->material : nullptr;
 }
 
-const char* GuiLanguageFolder() { return g_guiManager ? GuiLanguageCode(g_guiManager->language) : nullptr; }
+// Read on the main thread, as the language name is.
+const char* GuiLanguageFolder() {
+    const char* code = nullptr;
+    VxBGOnMainThread([&] { code = g_guiManager ? GuiLanguageCode(g_guiManager->language) : nullptr; });
+    return code;
+}
 
 // The window's animated open (1) or close (0).
 int GuiWindowShow(GuiWindow* w, int show) {
