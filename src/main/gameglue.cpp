@@ -62,6 +62,7 @@
 #include "gameapi/gui/prompttext.h"
 #include "gameapi/particle/parfile.h"
 #include "gameapi/rtl/rtllightset.h"
+#include "gameapi/rtl/rtlgather.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
 #include "pc/pcstartup.h"
@@ -319,17 +320,11 @@ VxVec ViewPosition() {
     return VxVec{c.matrix.m[12], c.matrix.m[13], c.matrix.m[14]};
 }
 
-// The lights that reach the view, to the renderer's lighting state.
+// The lights that reach the view, into the view's gatherer; the level's
+// lighting update then has it prepare them for the renderer.
 void LightSearchAtView(const void* set, int, f32 weight) {
-    static RtlObjectLight record;
-    static bool made;
-    if (!made) {
-        RtlObjectLightInit(&record);
-        made = true;
-    }
     const VxVec at = ViewPosition();
-    LightSearch(static_cast<const RtlLightSet*>(set), &record, &at, nullptr, -1, weight);
-    LightApplyToRenderer(&record);
+    LightGatherSearch(static_cast<const RtlLightSet*>(set), &at, weight);
 }
 
 const u32* FogZoneAtCamera() {

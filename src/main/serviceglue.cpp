@@ -10,16 +10,21 @@
 #include <cstring>
 
 #include "game/shell/enginehooks.h"
+#include "game/hud/hud/hud.h"
 #include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "gameapi/gui/guielements.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/prompttext.h"
+#include "gameapi/gui/guiscript.h"
+#include "gameapi/rtl/rtlgather.h"
 #include "gameapi/rtl/rtlhooks.h"
 #include "pc/vxinput.h"
 #include "vx2api/gamelib/vxbg.h"
+#include "vx2api/shaderbuilder/shaderuniforms.h"
 #include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
@@ -197,6 +202,13 @@ ShellMaterial GuiImageMaterial(const char* name) {
     return image ? image->material : nullptr;
 }
 
+// Read on the main thread, as the language name is.
+const char* GuiLanguageFolder() {
+    const char* code = nullptr;
+    VxBGOnMainThread([&] { code = g_guiManager ? GuiLanguageCode(g_guiManager->language) : nullptr; });
+    return code;
+}
+
 // The window's animated open (1) or close (0).
 int GuiWindowShow(GuiWindow* w, int show) {
     if (!w) return 0;
@@ -298,6 +310,12 @@ void ServiceGlueInstall() {
     Fill(r.setZoneVisibility, SetZoneVisibility);
     Fill(r.setAmbient, SetAmbient);
     Fill(r.setSpecularLight, SetSpecularLight);
+    // The view's light gatherer and the shader runtime's time step.
+    Fill(r.lightGatherBlend, LightGatherBlend);
+    Fill(r.lightGatherSetBlend, LightGatherSetBlend);
+    Fill(r.lightGatherPrepare, LightGatherPrepare);
+    Fill(r.lightGatherAmbient, LightGatherAmbient);
+    Fill(r.shaderSetTimeStep, ShaderSetWaterTime);
     ShellSetRenderHooks(&r);
 
     ShellGuiHooks g = g_shellGui;
@@ -316,7 +334,16 @@ void ServiceGlueInstall() {
     Fill(g.promptScale, PromptScale);
     Fill(g.promptTextExpand, PromptExpand);
     Fill(g.promptTextWrap, PromptWrap);
+    // "#LAN" in the shell's file names becomes the code the GUI puts into
+    // its own.
+    Fill(g.languageFolderText, GuiLanguageFolder);
     ShellSetGuiHooks(&g);
+
+    // The pause window's open byte: while it is up the sound manager ducks
+    // and Start in a paused game ends the pause.
+    ShellHudHooks hud = g_shellHud;
+    Fill(hud.pauseState, [] { return (int)g_hud.PauseStateWord(); });
+    ShellSetHudHooks(&hud);
 
     VxInputSetFontCloner(CloneCurrentFont);
     ShellEngineHooks e = g_shellEngine;
