@@ -5,7 +5,8 @@
 # own path after FRAMES frames; checks: the two marked props show where the
 # start camera puts them and the buildings are lit (not black). The mode
 # reads the level's next-generation type list and light set; without them
-# the props are never typed and the buildings take no light.
+# the props are never typed and the buildings take no light. A second run,
+# headless, finds the buildings drawn into the frame's shadow maps.
 # SLOW: how many times longer a run may take (ThreadSanitizer's build).
 if(NOT SLOW)
   set(SLOW 1)
@@ -101,3 +102,31 @@ foreach(place "100;300;brick building" "560;260;tower" "900;300;grey building")
     message(FATAL_ERROR "the ${what} at (${x}, ${y}) is not lit in the high-resolution mode: red ${r}, green ${g}, blue ${b}")
   endif()
 endforeach()
+
+# The same folder headless with the last frame's device calls: in this mode
+# the frame gathers the buildings as casters and draws them into a shadow
+# map, a target of its own cleared to the farthest depth (white) before the
+# casters' depth draws; each building's four sides are 20 triangles.
+set(ENV{BRINDLEMARK_BACKEND} headless)
+unset(ENV{BRINDLEMARK_SCREENSHOT_FRAME})
+set(ENV{BRINDLEMARK_CALL_LOG} ${HOME_DIR}/last_frame_calls.txt)
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${gl_timeout})
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the headless run: exit '${result}'\n${out}${err}")
+endif()
+file(STRINGS ${HOME_DIR}/last_frame_calls.txt calls REGEX "^(SetRenderTarget\\(0,|Clear\\(|DrawIndexedPrimitive\\()")
+set(in_map 0)
+set(sides_in_map 0)
+foreach(call IN LISTS calls)
+  if(call MATCHES "^Clear\\(0, null, 0x3, 0xffffffff,")
+    set(in_map 1)
+  elseif(call MATCHES "^SetRenderTarget\\(0,")
+    set(in_map 0)
+  elseif(in_map AND call MATCHES "^DrawIndexedPrimitive\\(5, [0-9]+, [0-9]+, [0-9]+, [0-9]+, 20\\)$")
+    math(EXPR sides_in_map "${sides_in_map} + 1")
+  endif()
+endforeach()
+if(sides_in_map LESS 3)
+  message(FATAL_ERROR "the last frame draws ${sides_in_map} building sides into a shadow map, not the three buildings")
+endif()
