@@ -19,6 +19,7 @@
 #include "gameapi/gui/prompttext.h"
 #include "gameapi/rtl/rtlhooks.h"
 #include "pc/vxinput.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
@@ -183,7 +184,13 @@ void GuiSetFlags(u32 bits) {
 void GuiCloseDatabank(int databank) {
     if (g_guiManager) g_guiManager->UnloadDatabank(databank);
 }
-const char* GuiLanguageName() { return g_guiManager ? GuiManager::LanguageName(g_guiManager->language) : nullptr; }
+// The loader asks from the worker while the GUI's frame refreshes its
+// language on the main thread: it is read there.
+const char* GuiLanguageName() {
+    const char* name = nullptr;
+    VxBGOnMainThread([&] { name = g_guiManager ? GuiManager::LanguageName(g_guiManager->language) : nullptr; });
+    return name;
+}
 
 ShellMaterial GuiImageMaterial(const char* name) {
     GuiImage* image = g_guiManager && name ? g_guiManager->FindImage(name) : nullptr;
