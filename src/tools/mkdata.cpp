@@ -1511,6 +1511,9 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/LevelLocal.cfg", FromText(LevelLocal()));
     add(level + "/Spline.dat", SplineFileImage(Splines()));
     add(level + "/PhysObjTypes.ini", FromText(PhysObjTypes()));
+    // High-resolution data reads the next-generation forms of the type
+    // list and the light set; the sample's are the same as its plain ones.
+    add(level + "/PhysObjTypes_NG.ini", FromText(PhysObjTypes()));
     add(level + "/buildfx.dat", SampleBuildFx());
     add(level + "/VSpline.rn", RouteFileImage(Roads()));
     add(level + "/PSpline.rn", RouteFileImage(Footpaths()));
@@ -1528,7 +1531,16 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     }
     rtl.resize(rtlSize);
     add(level + "/" + kSceneName + ".rtl", rtl);
-    add(level + "/" + kSceneName + "_pc.gsc", SceneFile());
+    add(level + "/" + kSceneName + "_360.rtl", rtl);
+    const Bytes scene = SceneFile();
+    add(level + "/" + kSceneName + "_pc.gsc", scene);
+    if (o.hires) {
+        // The scene's high-resolution form, which the level's scene load
+        // finds in the pak while it is current: one resolution here.
+        testsupport::PakWriter pak;
+        pak.AddStored(level + "/" + kSceneName + "_pc.gsc", scene);
+        add(kHiresPak, pak.Build());
+    }
     std::string frontEnd = kFrontEndPath;
     std::replace(frontEnd.begin(), frontEnd.end(), '\\', '/');
     add(frontEnd + "/" + kFrontEndScene + ".rtl", rtl);
@@ -1625,6 +1637,14 @@ int Write(const std::string& folder, const std::vector<File>& files, std::string
             *why = "cannot remove " + path;
             return 0;
         }
+    }
+    // A folder written without the high-resolution pak runs in the plain
+    // mode even where an earlier run left one.
+    const bool hires = std::any_of(files.begin(), files.end(), [](const File& f) { return f.name == kHiresPak; });
+    const std::string pak = folder + "/" + kHiresPak;
+    if (!hires && OsFileExists(pak.c_str()) && !OsFileDelete(pak.c_str())) {
+        *why = "cannot remove " + pak;
+        return 0;
     }
     // The game's screenshots go into a folder of the data folder that it does
     // not make itself.
