@@ -19,6 +19,7 @@
 #include "game/shell/playview.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/base/routenetwork.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/vxworldsetup.h"
 #include "vx2api/vxmath/vxrand.h"
 
@@ -355,8 +356,10 @@ void Pedestrians::Reset() {
     for (PedAnimSlot& s : animSlots) s.Free();
     crowd.drawDistance = DrawDistance();
     crowd.spawnRadius = crowd.drawDistance + PED_SPAWN_BAND;
+    // The crowd is made while the level loads on the worker; the camera is
+    // the frame's, read on the main thread.
     ShellViewCamera c;
-    PlayViewCamera(&c);
+    VxBGOnMainThread([&] { PlayViewCamera(&c); });
     crowd.spawnCentre = VuVec::FromVxVec(c.position);
 }
 
