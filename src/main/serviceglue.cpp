@@ -146,9 +146,16 @@ void TimeBarDraw(ShellTimeBar bar) { VxTimeBarDraw(BarSet(bar)); }
 
 // The current camera as the play state's view tests read it: its place and
 // axes from the camera-to-world matrix, the world-to-view matrix and the
-// view-space side planes, inside positive, that the renderer keeps.
+// view-space side planes, inside positive, that the renderer keeps. The
+// frame moves the camera on the main thread; a level loading on the worker
+// (the crowd's spawn centre, the level's first queries) reads it there.
 void CameraView(ShellViewCamera* out) {
-    if (!out || !VxCameraGetCurrent()) return;
+    if (!out) return;
+    if (VxBGIsWorkerThread()) {
+        VxBGOnMainThread([out] { CameraView(out); });
+        return;
+    }
+    if (!VxCameraGetCurrent()) return;
     const VuMtx& c = VxCam.camera.matrix;
     out->right = VxVec{c.m[0], c.m[1], c.m[2]};
     out->forward = VxVec{c.m[8], c.m[9], c.m[10]};

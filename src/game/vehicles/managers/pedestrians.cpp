@@ -19,7 +19,6 @@
 #include "game/shell/playview.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/base/routenetwork.h"
-#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/vxworldsetup.h"
 #include "vx2api/vxmath/vxrand.h"
 
@@ -356,10 +355,8 @@ void Pedestrians::Reset() {
     for (PedAnimSlot& s : animSlots) s.Free();
     crowd.drawDistance = DrawDistance();
     crowd.spawnRadius = crowd.drawDistance + PED_SPAWN_BAND;
-    // The crowd is made while the level loads on the worker; the camera is
-    // the frame's, read on the main thread.
     ShellViewCamera c;
-    VxBGOnMainThread([&] { PlayViewCamera(&c); });
+    PlayViewCamera(&c);
     crowd.spawnCentre = VuVec::FromVxVec(c.position);
 }
 
