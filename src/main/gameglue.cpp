@@ -30,6 +30,7 @@
 #include "vx2api/vxcore/vxfile.h"
 #include "game/ai/aiinstall.h"
 #include "game/creatures/creaturesinstall.h"
+#include "game/creatures/creaturedraw.h"
 #include "game/creatures/creatureworld.h"
 #include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
@@ -47,6 +48,7 @@
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/specialentry.h"
+#include "game/vehicles/managers/pedestrians.h"
 #include "game/vehicles/vehiclesinstall.h"
 #include "game/world/state/scorchmarks.h"
 #include "game/world/worldinstall.h"
@@ -60,6 +62,7 @@
 #include "gameapi/gui/prompttext.h"
 #include "gameapi/particle/parfile.h"
 #include "gameapi/rtl/rtllightset.h"
+#include "gameapi/rtl/rtlgather.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
 #include "pc/pcstartup.h"
@@ -317,17 +320,11 @@ VxVec ViewPosition() {
     return VxVec{c.matrix.m[12], c.matrix.m[13], c.matrix.m[14]};
 }
 
-// The lights that reach the view, to the renderer's lighting state.
+// The lights that reach the view, into the view's gatherer; the level's
+// lighting update then has it prepare them for the renderer.
 void LightSearchAtView(const void* set, int, f32 weight) {
-    static RtlObjectLight record;
-    static bool made;
-    if (!made) {
-        RtlObjectLightInit(&record);
-        made = true;
-    }
     const VxVec at = ViewPosition();
-    LightSearch(static_cast<const RtlLightSet*>(set), &record, &at, nullptr, -1, weight);
-    LightApplyToRenderer(&record);
+    LightGatherSearch(static_cast<const RtlLightSet*>(set), &at, weight);
 }
 
 const u32* FogZoneAtCamera() {
@@ -531,6 +528,14 @@ void GameFoldersInstall() {
             if (point) AddScorchMark(&g_scorchMarks, *point, size);
         };
         CreatureWorldSetLinks(&links);
+    }
+    {
+        // The creature drawing reports the player to the crowd as its
+        // avoidance ellipse: a round one on foot, a long one round a
+        // vehicle or transform model, the speed value as the ellipse's pull.
+        g_creaturePedestrianPlayer = [](const VuVec& position, f32 speed, s32, s32 model, u16 heading) {
+            PedestriansSetAvoidance(position, speed, model ? 3.0f : 1.5f, 1.0f, model ? 2.0f : 1.0f, heading);
+        };
     }
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx

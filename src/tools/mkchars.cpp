@@ -26,6 +26,19 @@ std::string PlayerCharacterBlock(const char* name) {
     return CreatureBlockText(&d);
 }
 
+std::string PedestrianCharacterBlock(const char* name) {
+    CharacterDef d{};
+    CharacterDefSetBlockDefaults(&d);
+    d.name = name;
+    d.size = SIZE_SMALL;
+    d.energy = 10;
+    d.mass = 70.0f;
+    d.walkSpeed = 1.4f;
+    d.runSpeed = 4.5f;
+    d.abilities = 0x1 | 0x2;  // Walk and Run
+    return CreatureBlockText(&d);
+}
+
 std::vector<const char*> CreatureParticleNames() {
     std::vector<const char*> names;
     for (int i = 0; i < 24; ++i)

@@ -11,7 +11,10 @@
 // vehicles; the shell's partial reset clears its vehicles but the persistent
 // ones, and the shell reads the pad masks of the controls here. The
 // Vehicles module, made by its name after the direct-drive module, holds
-// the robots' vehicle forms. The
+// the robots' vehicle forms. The Pedestrians module and the roadblocks are
+// made by their names too; the crowd's reset answers the shell's partial
+// reset, the stopped ground vehicles hand it their occupants, and the
+// missions' roadblock request is followed by the roadblock module. The
 // wheeled-vehicle model answers nothing of the shell: it is
 // made and driven by the ground vehicles that own it, and stepped by the
 // physics scene as its chassis body's controller. What the world folder is
@@ -20,6 +23,9 @@
 
 #include "game/shell/vehicleshooks.h"
 #include "game/vehicles/base/pedkinds.h"
+#include "game/vehicles/base/pedspawnlists.h"
+#include "game/vehicles/managers/pedestrians.h"
+#include "game/vehicles/managers/roadblocks.h"
 #include "game/vehicles/base/tyremarks.h"
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/base/vehconfig.h"
@@ -39,6 +45,11 @@
 namespace {
 
 void RouteTrafficReset() { RouteNetworksReset(); }
+
+// A partial reset of the play empties the crowd.
+void PedestriansReset() {
+    if (g_pedestrians) g_pedestrians->Reset();
+}
 
 void RouteNetworkLoad(const char* name, u8** cursor, u8* limit) {
     if (!name) return;
@@ -129,6 +140,7 @@ void VehiclesInstallHooks() {
         VuMtx m = *matrix;
         static_cast<const LodModelSet*>(skin)->DrawNear(&m);
     };
+    hooks.pedestriansReset = PedestriansReset;
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
     VehiclesDDRegister();
@@ -138,6 +150,11 @@ void VehiclesInstallHooks() {
     VehConfigRegisterReaders();
     VehicleManagerRegister();
     DebugRadarRegister();
+    // The crowd: the seat lists, the Pedestrians module (which also takes
+    // the stopped vehicles' occupants) and the roadblocks.
+    PedSpawnListsBuild();
+    PedestriansRegister();
+    RoadBlocksRegister();
     VehWorldLinks links = g_vehWorld;
     links.quickCastCount = QuickCastCount;
     VehWorldSetLinks(&links);

@@ -21,6 +21,7 @@
 #include "game/vehicles/base/tyremarks.h"
 #include "game/vehicles/base/vehworld.h"
 #include "game/vehicles/managers/trafficsettings.h"
+#include "game/vehicles/managers/tyremarkdraw.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
@@ -1044,6 +1045,8 @@ void VehicleManager::Draw() {
             sets[k]->DrawNear(&m);
         }
     }
+    // The skid marks of the player's vehicle.
+    TyreMarkStripsDraw(g_tyreMarkStrips);
 }
 
 u32 ResponseSirenLights(const ManagedVehicle* mv, s32 levelId, const LodModelSet* out[2]) {
