@@ -3,7 +3,8 @@
 # thread): the pak's presence starts the game in its high-resolution mode,
 # which draws shadows by shadow map. One screenshot through the program's
 # own path after FRAMES frames; checks: the two marked props show where the
-# start camera puts them and the buildings are lit (not black). The mode
+# game camera, following the player robot, puts them, and the brick building,
+# the tower and the grey building above them are lit (not black). The mode
 # reads the level's next-generation type list and light set; without them
 # the props are never typed and the buildings take no light. A second run,
 # headless, finds the buildings drawn into the frame's shadow maps.
@@ -74,7 +75,7 @@ function(shot_grey x0 y0 x1 y1 out)
   set(${out} ${mean} PARENT_SCOPE)
 endfunction()
 
-foreach(place "200;320;red" "260;360;red" "760;320;blue" "790;360;blue")
+foreach(place "315;210;red" "360;220;red" "660;210;blue" "710;220;blue")
   list(GET place 0 x)
   list(GET place 1 y)
   list(GET place 2 prop)
@@ -92,7 +93,7 @@ endforeach()
 # The buildings lit by the level's light set: the brick building on the
 # left, the tower behind the props and the grey building on the right. Black
 # (no light set found) gives every channel 0.
-foreach(place "100;300;brick building" "560;260;tower" "900;300;grey building")
+foreach(place "100;100;brick building" "470;140;tower" "860;100;grey building")
   list(GET place 0 x)
   list(GET place 1 y)
   list(GET place 2 what)
