@@ -11,7 +11,7 @@
 # glshot_headless_run(WHAT [ARGS...]): the program headless, writing the
 #   device calls of its last frame to ${glshot_calls}; fails on a non-zero
 #   exit, naming the run WHAT.
-# shot_rgb(X Y R G B), shot_grey(X0 Y0 X1 Y1 MEAN), shot_count(...): the
+# shot_rgb(X Y R G B), shot_hex_rgb(HEX R G B), shot_grey(X0 Y0 X1 Y1 MEAN), shot_count(...): the
 #   screenshot's pixels, counted from the top left.
 # glshot_check_props(MODE): the two marked props where the game camera,
 #   following the player robot from behind, puts them.
@@ -73,15 +73,21 @@ endfunction()
 
 # A pixel of the shot, counted from the top left (the file keeps the
 # bottom row first and each pixel as blue, green, red).
-function(shot_rgb x y out_r out_g out_b)
-  math(EXPR at "54 + ((767 - ${y}) * 1024 + ${x}) * 3")
-  file(READ ${shot} pixel OFFSET ${at} LIMIT 3 HEX)
+function(shot_hex_rgb pixel out_r out_g out_b)
   string(SUBSTRING "${pixel}" 0 2 b)
   string(SUBSTRING "${pixel}" 2 2 g)
   string(SUBSTRING "${pixel}" 4 2 r)
   math(EXPR r "0x${r}")
   math(EXPR g "0x${g}")
   math(EXPR b "0x${b}")
+  set(${out_r} ${r} PARENT_SCOPE)
+  set(${out_g} ${g} PARENT_SCOPE)
+  set(${out_b} ${b} PARENT_SCOPE)
+endfunction()
+function(shot_rgb x y out_r out_g out_b)
+  math(EXPR at "54 + ((767 - ${y}) * 1024 + ${x}) * 3")
+  file(READ ${shot} pixel OFFSET ${at} LIMIT 3 HEX)
+  shot_hex_rgb(${pixel} r g b)
   set(${out_r} ${r} PARENT_SCOPE)
   set(${out_g} ${g} PARENT_SCOPE)
   set(${out_b} ${b} PARENT_SCOPE)
@@ -115,16 +121,14 @@ function(shot_count kind y_first y_last x_first width step out)
     foreach(i RANGE 0 ${last} ${step})
       math(EXPR o "${i} * 6")
       string(SUBSTRING "${row}" ${o} 6 pixel)
-      string(SUBSTRING "${pixel}" 0 2 b)
-      string(SUBSTRING "${pixel}" 2 2 g)
-      string(SUBSTRING "${pixel}" 4 2 r)
+      shot_hex_rgb(${pixel} r g b)
       if(kind STREQUAL "green")
-        math(EXPR over_a "0x${g} - 0x${r}")
-        math(EXPR over_b "0x${g} - 0x${b}")
+        math(EXPR over_a "${g} - ${r}")
+        math(EXPR over_b "${g} - ${b}")
         set(least_a 60)
       else()
-        math(EXPR over_a "0x${r} - 0x${g}")
-        math(EXPR over_b "0x${b} - 0x${g}")
+        math(EXPR over_a "${r} - ${g}")
+        math(EXPR over_b "${b} - ${g}")
         set(least_a 40)
       endif()
       if(over_a GREATER least_a AND over_b GREATER 40)
