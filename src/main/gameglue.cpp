@@ -547,7 +547,9 @@ const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"S
                              {"BACK", DIK_BACK},     {"UP", DIK_UP},         {"DOWN", DIK_DOWN},
                              {"LEFT", DIK_LEFT},     {"RIGHT", DIK_RIGHT},
                              // the left stick's keys, which walk the player
-                             {"W", DIK_W}, {"A", DIK_A}, {"S", DIK_S}, {"D", DIK_D}};
+                             {"W", DIK_W}, {"A", DIK_A}, {"S", DIK_S}, {"D", DIK_D},
+                             // the on-foot attacks
+                             {"E", DIK_E}, {"Q", DIK_Q}};
 
 }  // namespace
 

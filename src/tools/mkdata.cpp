@@ -39,6 +39,7 @@
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
 #include "tools/mkchars.h"
+#include "tools/mkmission.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "gameapi/rigosdk/engine/rigoscenewrite.h"
@@ -354,30 +355,36 @@ RouteWriterFile Footpaths() {
     return f;
 }
 
-// Point lists of the level: the camera's path and a patrol loop.
+// Point lists of the level: the camera's path, a patrol loop and the
+// mission's.
 std::vector<SplineWriterEntry> Splines() {
-    return {
+    std::vector<SplineWriterEntry> lists = {
         {"CameraPath", {{0.0f, 6.0f, -18.0f}, {0.0f, 6.0f, -10.0f}, {0.0f, 5.0f, 0.0f}}},
         {"PatrolLoop",
          {{-20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 40.0f}, {-20.0f, 0.0f, 40.0f}}},
     };
+    for (SplineWriterEntry& e : MissionSplines()) lists.push_back(std::move(e));
+    return lists;
 }
 
+// The placement file keeps positions and scales in tenths (whole numbers);
+// the places here are in metres.
 std::string Placements() {
     IniTextWriter w;
-    w.Comment("where things start in the sample level").Begin("Placements");
+    w.Comment("where things start in the sample level, in tenths of a metre").Begin("Placements");
     struct P {
         const char* tag;
         f32 x, y, z, rotY;
     };
-    const P places[] = {{"PlayerStart", 0, 0, -6, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128}};
+    const P places[] = {{"PlayerStart", 0, 0, -6, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128},
+                        {kMissionRing, kMissionRingX, 0, kMissionRingZ, 0}};
     for (const P& p : places)
         w.Begin("Placement")
             .Value("TagString", p.tag)
-            .Value("PosX", p.x)
-            .Value("PosY", p.y)
-            .Value("PosZ", p.z)
-            .Value("Scale", 1.0f)
+            .Value("PosX", 10.0f * p.x)
+            .Value("PosY", 10.0f * p.y)
+            .Value("PosZ", 10.0f * p.z)
+            .Value("Scale", 10.0f)
             .Value("RotY", p.rotY)
             .End();
     w.End();
@@ -407,20 +414,6 @@ std::string Triggers() {
         .End();
     w.End();
     return w.Text();
-}
-
-// The level's director script: the AI system gives a level script named
-// "Level" to its first director, whose Base state sets the level's missions
-// up. Here the level's mission controller, a timer module over the plaza,
-// shown, and the welcome line of the level's speech table, spoken at once.
-constexpr const char* kMissionScript = "Level";
-
-std::string MissionScript() {
-    return AiScriptWriter()
-        .State("Base", {},
-               {"CreateModule #General #Plaza", "CreateModule #Timer #PlazaClock \"time 90\" #Process",
-                "SendToModule #PlazaClock #Render", "CreateModule #Speech #Welcome \"#Speech #welcome\" #Start"})
-        .Text();
 }
 
 std::string Speech() {
@@ -679,6 +672,10 @@ int GeneralParticles(Bytes* out, std::string* why) {
         f32 rise;
     };
     std::vector<Trail> trails = {{"BitFire1", 255, 140, 40, 1.0f}, {"BitSmoke1", 90, 90, 90, 0.5f}};
+    // The glow of a mission's offer ring: green while it is to play, yellow
+    // once done.
+    trails.push_back({"GreenRing", 40, 255, 60, 1.0f});
+    trails.push_back({"YellowRing", 255, 230, 40, 1.0f});
     // The projectiles' trails, each a particle effect of the list: bright
     // for the bolts and flames, grey for the smoke.
     for (const char* name : g_trailTypeNames) {
@@ -1479,8 +1476,13 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/Placements.ini", FromText(Placements()));
     add(level + "/Triggers.ini", FromText(Triggers()));
     add(level + "/Speech.ini", FromText(Speech()));
-    add(level + "/ai/script.txt", FromText(aiWriteScriptList({kMissionScript})));
-    add(level + "/ai/" + kMissionScript + ".scp", FromText(MissionScript()));
+    // The mission: the director's and the enemy's scripts, the level's AI
+    // path network and the creature types the scripts spawn.
+    add(level + "/ai/script.txt", FromText(aiWriteScriptList({kMissionScript, kFighterScript})));
+    add(level + "/ai/" + kMissionScript + ".scp", FromText(MissionLevelScript()));
+    add(level + "/ai/" + kFighterScript + ".scp", FromText(FighterScript()));
+    add(level + "/ai/" + kSceneName + ".ai2", MissionAiLevel());
+    add("ModCreTypes.cfg", FromText(CreatureTypes(kPlayerCharacter)));
     const RtlLightSet lights = LightSet();
     Bytes rtl(sizeof(RtlLightSet));
     const u32 rtlSize = LightSetWriteImage(&lights, RTL_VERSION, rtl.data(), (u32)rtl.size());

@@ -13,6 +13,7 @@
 #include "game/fx/vfxplayer.h"
 #include "game/fx/vfxscript.h"
 #include "game/fx/cutdesc.h"
+#include "game/ai/gametables.h"
 #include "game/shell/leveldef.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "game/missions/manager/mission_testkit.h"
@@ -291,15 +292,20 @@ TEST_F(MkDataRead, TheVfxScriptReadsAndTheRemapPlaysItsSequence) {
     VfxForget();
 }
 
-// The level's mission script loads with the level's AI data, its '#' words
-// become literals, and its director builds the module it names.
+// The level's mission scripts load with the level's AI data and the game's
+// tables (every condition and action they name is one of the game's), its
+// '#' words become literals, and its director builds the modules it names.
 TEST_F(MkDataRead, TheLevelsMissionScriptCreatesItsModule) {
     static AiLevel* level;
     u8* limit = g_mainHeapEnd;
-    aiSetActionTable(missiontest::kMissionActions);  // its rows are looked up as the script loads
+    GameAiInstallTables();  // their rows are looked up as the scripts load
     level = aiLoadLevel(&g_heapCursor, &limit, AI_LEVEL_BUDGET, nullptr, "sample", "sample", "ai", "sample");
     ASSERT_NE(level, nullptr);
     ASSERT_NE(aiFindScript(level, "Level", 0, 1, 0), nullptr) << AllWarnings();
+    ASSERT_NE(aiFindScript(level, "Fighter", 0, 1, 0), nullptr) << AllWarnings();
+    // The enemy's way to the player: the level's path network.
+    ASSERT_NE(level->network, nullptr);
+    EXPECT_GT(level->network->pathCount, 0);
     ShellAiHooks h{};
     h.levelData = [] { return level; };
     ShellSetAiHooks(&h);
@@ -322,8 +328,13 @@ TEST_F(MkDataRead, TheLevelsMissionScriptCreatesItsModule) {
     MissionModule* welcome = ModuleManager::FindModule(NameHash("Welcome"), &director);
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(welcome->typeHash, NameHash("Speech"));
+    // The ring actor, named by its type's hash.
+    MissionModule* offer = ModuleManager::FindModule(NameHash("Offer"), &director);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->typeHash, 0xadf0882bu);
     ModuleManager::DestroyAll(nullptr, true, true);
     aiSetActionTable(nullptr);
+    aiSetConditionTable(nullptr);
     ShellSetAiHooks(nullptr);
     EXPECT_EQ(Warnings(), 0u) << AllWarnings();
 }
