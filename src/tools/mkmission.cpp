@@ -26,8 +26,9 @@ constexpr const char* kShowLevelComplete = "#0x58e80d33";
 
 // The enemy comes from behind the game camera, which follows the player
 // walking out from the start into the ring.
-constexpr VxVec kEnemyAt = {0.0f, 0.0f, 18.0f};
-constexpr VxVec kEnemyFaces = {0.0f, 0.0f, 8.0f};
+constexpr VxVec kEnemyAt = {0.0f, 0.0f, 15.0f};
+constexpr VxVec kEnemyFaces = {0.0f, 0.0f, 5.0f};
+constexpr VxVec kSpurEnd = {0.0f, 0.0f, 20.0f};
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -71,10 +72,10 @@ std::string CreatureTypes(const char* enemySpecies) {
 
 // The path network over the open ground round the start and the ring: a
 // ring of six nodes round a centre node, each joined to its neighbours and
-// to the centre, and a spur out to the enemy's spawn place.
+// to the centre, and a spur out past the enemy's spawn place.
 std::vector<u8> MissionAiLevel() {
     const std::vector<VxVec> nodes = {{0, 0, -8},  {0, 0, -22}, {12, 0, -15}, {12, 0, -1},
-                                      {0, 0, 8},   {-12, 0, -1}, {-12, 0, -15}, kEnemyAt};
+                                      {0, 0, 8},   {-12, 0, -1}, {-12, 0, -15}, kSpurEnd};
     std::vector<std::pair<int, int>> links;
     for (int i = 1; i <= 6; ++i) {
         links.push_back({0, i});

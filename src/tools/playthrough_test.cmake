@@ -3,7 +3,8 @@
 # reached, in order, read from the game's state). Headless, on the scripted
 # run's fixed frame time, from the frontend: four presses of Enter bring the
 # cube round to the level select face and a fifth plays the level it offers;
-# then the left stick held forward walks the player into the mission's ring.
+# then the left stick held forward walks the player into the mission's ring,
+# where the enemy the mission spawns comes for it.
 # The run must reach every milestone in MILESTONES, in order, in the level
 # LEVEL, and fails on any warning or error the program prints.
 # SLOW: how many times longer a run may take (ThreadSanitizer's build).

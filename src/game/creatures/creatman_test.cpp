@@ -209,6 +209,10 @@ TEST_F(CreatManTest, KindsFollowTheCharacterName) {
         EXPECT_EQ(c->sizeScale, k.sizeScale) << k.name;
         EXPECT_EQ((c->flags & CREATURE_NAMED_ROBOT) != 0, k.kind >= 1 && k.kind <= 16) << k.name;
         EXPECT_EQ(c->aiBody.flags & 0x4400, 0x4400u) << k.name;
+        // Its AI record and its body know each other: the script's
+        // conditions and actions find the creature through the record.
+        EXPECT_EQ(c->ai.body, &c->aiBody) << k.name;
+        EXPECT_EQ(c->aiBody.ai, &c->ai) << k.name;
         man->RemoveCreature(c, 1);
     }
     EXPECT_EQ(CreatureKindOfIndex(CREATMAN_DEFAULT_CHARACTER), 0);
