@@ -64,6 +64,7 @@
 #include "platform/d3d9/d3d9headless.h"
 #include "platform/d3dx/d3dxcache.h"
 #include "platform/dinput/dikeys.h"
+#include "platform/dinput/dinput.h"
 #include "platform/dinput/dinput_headless.h"
 #include "platform/os/osthread.h"
 #include "platform/os/osfile.h"
@@ -688,8 +689,10 @@ void GameGlueInstall() {
 
     g_screenshotFrame = GameGlueScreenshotFrame();
     const char* keys = std::getenv("BRINDLEMARK_HEADLESS_KEYS");
-    g_scripted = keys && OsBackendGet() == OS_BACKEND_HEADLESS && GameGlueParseKeys(keys, &g_scriptedKeys);
+    g_scripted = keys && GameGlueParseKeys(keys, &g_scriptedKeys);
     if (g_scripted) OsPerfSetFake(1, 0, kScriptClockFrequency);
+    // A scripted run on a window takes its input from the script alone.
+    if (g_scripted && OsBackendGet() == OS_BACKEND_SDL) DiSetBackend(DI_BACKEND_HEADLESS);
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
     // The headless device records its calls only when the log is asked for.

@@ -13,10 +13,16 @@
 //   defeated  the enemy is out of energy, or gone from the level, and the
 //             director has moved on to the won mission ("Won").
 // A milestone is looked for only once the one before it is reached. The
-// run's end says how many were reached.
+// run's end says how many were reached. BRINDLEMARK_PLAYTHROUGH_SHOTS names
+// milestones (separated by commas) whose frames are kept as screenshots
+// through the renderer's screenshot path, each said with the file it went
+// to in the data folder.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ai/airun.h"
 #include "ai/aiscript.h"
@@ -30,6 +36,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/missionshooks.h"
 #include "main/playrun_kit.h"
+#include "vx2api/vx3d/vxscreenshot.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
@@ -130,13 +137,39 @@ const Milestone kMilestones[] = {{"frontend", Frontend}, {"level", Level},     {
 constexpr int kCount = (int)(sizeof kMilestones / sizeof kMilestones[0]);
 int g_next;
 
+std::vector<std::string> g_shotsWanted;  // milestones to keep a picture of
+std::vector<std::string> g_shotsDue;     // reached, waiting for the capture
+bool g_shooting;
+
+void ShotsWanted() {
+    const char* list = std::getenv("BRINDLEMARK_PLAYTHROUGH_SHOTS");
+    for (const char* p = list; p && *p;) {
+        const char* end = std::strchr(p, ',');
+        const std::string name = end ? std::string(p, (size_t)(end - p)) : std::string(p);
+        if (!name.empty()) g_shotsWanted.push_back(name);
+        p = end ? end + 1 : nullptr;
+    }
+}
+
+// A capture runs over a few frames; the next one starts once it is over.
+void ShotStep() {
+    if (!g_shooting && g_shotsDue.empty()) return;
+    g_shooting = VxScreenshot("pictures\\screenshot", 1.0f, 0, 0, 0, -1) != 0;
+    if (g_shooting) return;
+    std::printf("playthrough: screenshot of %s written to %s\n", g_shotsDue.front().c_str(), VxScreenshotWritten());
+    g_shotsDue.erase(g_shotsDue.begin());
+}
+
 // Runs on the main thread as the frame ends; during a level load the game
 // state is the loader's, so only frames outside a load are looked at.
 void Watch() {
     ++g_frames;
+    ShotStep();
     if (g_levelState.gameFlags & GAME_FLAG_LOADING) return;
     if (g_next < kCount && kMilestones[g_next].reached()) {
         std::printf("playthrough: milestone %s at frame %u\n", kMilestones[g_next].name, (unsigned)g_frames);
+        for (const std::string& w : g_shotsWanted)
+            if (w == kMilestones[g_next].name) g_shotsDue.push_back(w);
         ++g_next;
     }
     std::fflush(stdout);
@@ -160,4 +193,7 @@ void SayReached() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return PlayRunMain(argc, argv, Watch, SayReached); }
+int main(int argc, char** argv) {
+    ShotsWanted();
+    return PlayRunMain(argc, argv, Watch, SayReached);
+}
