@@ -1147,6 +1147,7 @@ const Label kLabels[] = {
     {"SAMPLE_NO_OPTIONS", "The sample has no options yet."},
     {"SAMPLE_HELP", "Arrow keys move through the menu; Enter chooses."},
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
+    {"SAMPLE_LEVEL_COMPLETE", "Level complete"},
     {"SAMPLE_PRESS_START", "Press Enter"},
     {"SAMPLE_STORY", "Story"},
     {"SAMPLE_LUMARI", "Lumari"},
@@ -1216,6 +1217,24 @@ void HudGui(GuiScriptWriter& w) {
     w.Begin("Window").Name("MissionItemPanel").Size(640, 480).Event("OnDraw", "DrawMissionItemPanel").End();
     w.Begin("Window").Name("DestructionMeter").Position(0, 24).Size(640, 456).Event("OnDraw", "DrawDestructionMeter")
         .End();
+    // The level-end screen the HUD puts up once the level's mission is won:
+    // the title over the level, the level's score and the continue button,
+    // whose press and the screen's closing move the HUD's screen on to the
+    // end of the level.
+    w.Begin("Window").Name("levelCompleteScreen").Size(640, 480).Values("ZOrder", {0.8})
+        .Event("OnClosing", "LevelCompleteScreenClosed");
+    w.Begin("Text").Name("LevelCompleteTitle").Position(120, 120).Size(400, 60).Line("Style", {"TitleText"})
+        .Line("Text", {"SAMPLE_LEVEL_COMPLETE"}).End();
+    w.End();
+    w.Begin("Window").Name("levelCompleteText").Position(220, 220).Size(200, 28).Line("Style", {"HudScore"})
+        .Values("ZOrder", {0.81});
+    w.Begin("Text").Name("LevelCompleteScore").Position(8, 4).Size(184, 20).Line("Style", {"RETICULE_TEXT"})
+        .Line("Text", {"?", "GetLevelGABIScoreText", "0"}).End();
+    w.End();
+    w.Begin("Window").Name("ContinueToStartButton").Position(240, 320).Size(160, 40).Values("ZOrder", {0.82});
+    w.Begin("Button").Name("LevelCompleteContinue").Size(160, 30).Line("Style", {"MenuText", "MenuLit"})
+        .Line("Text", {"TCR_CONTINUE"}).Line("Action", {"LevelCompleteContinuePressed"}).End();
+    w.End();
     for (const char* line : {"HUDMsg", "HUDMsg2"}) {
         const bool first = line[6] == 0;
         w.Begin("Window").Name(line).Position(170, first ? 300 : 330).Size(300, 24).Line("Style", {"HudText"})

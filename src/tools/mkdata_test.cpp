@@ -14,6 +14,7 @@
 #include "game/fx/vfxscript.h"
 #include "game/fx/cutdesc.h"
 #include "game/ai/gametables.h"
+#include "game/hud/hudgui.h"
 #include "game/shell/leveldef.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "game/missions/manager/mission_testkit.h"
@@ -429,6 +430,7 @@ protected:
         GuiTest::SetUp();
         GuiPartsInstall();
         RegisterGameGuiFunctions();
+        HudRegisterGuiFunctions();
         std::vector<mkdata::File> files;
         std::string why;
         ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
@@ -499,6 +501,22 @@ TEST_F(MkDataGui, TheGlobalFileHoldsTheLoadingWindowsAndTheFrontendsPages) {
     }
     for (const char* style : {"BLACKFADE", "lumari_blue", "lumari_blue2", "TIMER_TEXT", "RETICULE_TEXT"})
         EXPECT_NE(m_->FindStyle(style), nullptr) << style;
+    // The level-end screen's windows, closed until the HUD's screen opens
+    // them: its continue button and its closing move that screen on.
+    for (const char* name : {"levelCompleteScreen", "levelCompleteText", "ContinueToStartButton"}) {
+        ASSERT_NE(Window(name), nullptr) << name;
+        EXPECT_FALSE(Window(name)->IsOpen()) << name;
+        ExpectBound(Window(name));
+    }
+    GuiWindow* next = Window("ContinueToStartButton")->FindChild("LevelCompleteContinue");
+    ASSERT_TRUE(next && next->button && next->button->actionCount == 1);
+    EXPECT_EQ(next->button->actions[0], m_->FindAction("LevelCompleteContinuePressed"));
+    GuiWindow* screen = Window("levelCompleteScreen");
+    ASSERT_TRUE(screen->events);
+    bool closes = false;
+    for (const GuiEventBinding& b : screen->events->events)
+        closes = closes || b.action == m_->FindAction("LevelCompleteScreenClosed");
+    EXPECT_TRUE(closes);
     ASSERT_NE(Window("HUDMsg")->FindChild("HUDMsgText"), nullptr);
     EXPECT_NE(Window("HUDMsg")->FindChild("HUDMsgText")->text, nullptr);
 }
