@@ -367,26 +367,34 @@ std::vector<SplineWriterEntry> Splines() {
     return lists;
 }
 
-// The placement file keeps positions and scales in tenths (whole numbers);
-// the places here are in metres.
+// Placements keep their positions and scales in tenths of a unit. The
+// player starts at "StartPos", the START option's default locator.
 std::string Placements() {
     IniTextWriter w;
-    w.Comment("where things start in the sample level, in tenths of a metre").Begin("Placements");
+    w.Comment("where things start in the sample level").Begin("Placements");
     struct P {
         const char* tag;
         f32 x, y, z, rotY;
     };
-    const P places[] = {{"PlayerStart", 0, 0, -6, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128},
-                        {kMissionRing, kMissionRingX, 0, kMissionRingZ, 0}};
+    const P places[] = {{"StartPos", 0, 0, -6, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128}};
+    constexpr f32 kTenths = 10.0f;
     for (const P& p : places)
         w.Begin("Placement")
             .Value("TagString", p.tag)
-            .Value("PosX", 10.0f * p.x)
-            .Value("PosY", 10.0f * p.y)
-            .Value("PosZ", 10.0f * p.z)
-            .Value("Scale", 10.0f)
+            .Value("PosX", p.x * kTenths)
+            .Value("PosY", p.y * kTenths)
+            .Value("PosZ", p.z * kTenths)
+            .Value("Scale", kTenths)
             .Value("RotY", p.rotY)
             .End();
+
+    // The mission's offer ring.
+    w.Begin("Placement")
+        .Value("TagString", kMissionRing)
+        .Value("PosX", kMissionRingX * kTenths)
+        .Value("PosZ", kMissionRingZ * kTenths)
+        .Value("Scale", kTenths)
+        .End();
     w.End();
     return w.Text();
 }
