@@ -13,6 +13,7 @@
 
 #include "chardef/charbase.h"
 #include "chardef/characterdef.h"
+#include "chardef/charscenemodel.h"
 #include "chardef/charactermem.h"
 #include "chardef/chargamehooks.h"
 #include "chardef/creaturescfg.h"
@@ -29,6 +30,8 @@
 #include "game/shell/vfxremap.h"
 #include "game/creatures/creaturedamage.h"
 #include "game/world/records/damageeffects.h"
+#include "main/gameglue.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
 
 namespace {
 
@@ -66,6 +69,12 @@ f32 ValueFor(const void* b, u32 effect) { return Block(b)->GetPeriod((s32)effect
 
 void CharGlueInstall() {
     CharacterDefTableSet(&g_characters);
+    // The characters' LOD scenes load as jointed models of their parts,
+    // which posing describes and the renderer draws.
+    const CharSceneLoaders loaders = {GlueSceneLoadNamed, GlueSceneLoadMemory, GlueSceneFree, [](int klass) {
+                                          return (int)VxMaterialSetClass((s32)klass);
+                                      }};
+    CharSceneModelInstallHooks(&loaders);
 
     CharGameHooks game = *CharGameGetHooks();
     game.heapCursor = HeapCursor;

@@ -151,6 +151,19 @@ constexpr int kMaxLoadedScenes = 64;
 VxScene* g_loadedScenes[kMaxLoadedScenes];
 int g_loadedSceneCount;
 
+// Kept for the shutdown; the loads run on the worker while the main thread
+// may free a scene of the level before.
+std::mutex g_loadedLock;
+
+void RememberScene(VxScene* scene, const char* name) {
+    std::lock_guard<std::mutex> guard(g_loadedLock);
+    if (g_loadedSceneCount < kMaxLoadedScenes)
+        g_loadedScenes[g_loadedSceneCount++] = scene;
+    else
+        VX_WARNING("SceneLoadCopies: more than %d scenes loaded, \"%s\" is not freed at shutdown", kMaxLoadedScenes,
+                   name);
+}
+
 VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
     VxScene* scene = VxSceneLoadCopies(cursor, limit, name, copies);
     if (!scene) {
@@ -159,13 +172,7 @@ VxScene* SceneLoadCopies(u8** cursor, u8* limit, const char* name, int copies) {
         VxFileRewriteSuffix(path, name);
         if (!VxFileExists(path)) VX_WARNING("scene %s: no such file; the level is drawn without it", path);
     }
-    if (scene) {
-        if (g_loadedSceneCount < kMaxLoadedScenes)
-            g_loadedScenes[g_loadedSceneCount++] = scene;
-        else
-            VX_WARNING("SceneLoadCopies: more than %d scenes loaded, \"%s\" is not freed at shutdown",
-                       kMaxLoadedScenes, name);
-    }
+    if (scene) RememberScene(scene, name);
     return scene;
 }
 
@@ -177,10 +184,13 @@ void SceneFree(VxScene* scene) {
             if (g_specials[i].scene.Get() == scene) VxSpecialClear(&g_specials[i]);
         while (g_specialCount > 0 && !g_specials[g_specialCount - 1].scene) --g_specialCount;
     }
-    int kept = 0;
-    for (int i = 0; i < g_loadedSceneCount; ++i)
-        if (g_loadedScenes[i] != scene) g_loadedScenes[kept++] = g_loadedScenes[i];
-    g_loadedSceneCount = kept;
+    {
+        std::lock_guard<std::mutex> guard(g_loadedLock);
+        int kept = 0;
+        for (int i = 0; i < g_loadedSceneCount; ++i)
+            if (g_loadedScenes[i] != scene) g_loadedScenes[kept++] = g_loadedScenes[i];
+        g_loadedSceneCount = kept;
+    }
     VxSceneFree(scene);
 }
 
@@ -191,7 +201,15 @@ void SayScreenshotMissed();
 void ReleaseDeviceObjects() {
     SayScreenshotMissed();
     GuiManager::Destroy();
-    while (g_loadedSceneCount > 0) SceneFree(g_loadedScenes[g_loadedSceneCount - 1]);
+    for (;;) {
+        VxScene* last = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(g_loadedLock);
+            if (g_loadedSceneCount > 0) last = g_loadedScenes[g_loadedSceneCount - 1];
+        }
+        if (!last) break;
+        SceneFree(last);
+    }
 }
 
 void VisibilityUpdate(VxScene* scene) { VxVisibilityUpdate(scene); }
@@ -522,6 +540,20 @@ void SayTimes() {
 }
 
 }  // namespace
+
+VxScene* GlueSceneLoadNamed(const char* name, u8** cursor, u8* end) {
+    VxScene* scene = VxSceneLoadNamed(name, cursor, end);
+    if (scene) RememberScene(scene, name);
+    return scene;
+}
+
+VxScene* GlueSceneLoadMemory(const void* image, u32 size, u8** cursor, u8* end) {
+    VxScene* scene = VxSceneLoadMemory(image, size, cursor, end);
+    if (scene) RememberScene(scene, "(from memory)");
+    return scene;
+}
+
+void GlueSceneFree(VxScene* scene) { SceneFree(scene); }
 
 int GameGlueTimesAsked() {
     const char* text = std::getenv("BRINDLEMARK_TIMES");

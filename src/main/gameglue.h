@@ -16,6 +16,13 @@ void GameGlueSetEngineHooks();
 // the engine hooks given are wrapped for the screenshot capture.
 void GameGlueInstall();
 
+// Scene loads and frees the program keeps count of: what is still loaded
+// gives its device objects back at shutdown, before the device goes.
+struct VxScene;
+VxScene* GlueSceneLoadNamed(const char* name, unsigned char** cursor, unsigned char* end);
+VxScene* GlueSceneLoadMemory(const void* image, unsigned int size, unsigned char** cursor, unsigned char* end);
+void GlueSceneFree(VxScene* scene);
+
 // The test-run setting BRINDLEMARK_SCREENSHOT_FRAME=N starts a capture
 // through the renderer's screenshot path at the end of the level's Nth frame
 // ("pictures\screenshot" in the data folder); the loading screen's frames,

@@ -8,8 +8,9 @@
 #     itself: every object of its scene is an indexed strip of 26 triangles,
 #     the nth starting at index 28 n);
 #   - after the last press the chosen level has loaded: the frame draws the
-#     sample scene (its ground, buildings and both marked props) and no
-#     object of the frontend.
+#     sample scene (its ground, buildings and both marked props), no
+#     object of the frontend and no part of the player robot (it starts
+#     behind the start camera).
 # Both runs fail on any warning or error the program prints.
 # SLOW: how many times longer a run may take (ThreadSanitizer's build).
 if(NOT SLOW)
@@ -39,7 +40,7 @@ function(run_script keys frames)
   if(bad)
     message(FATAL_ERROR "keys '${keys}': the run reported: ${bad}\n${out}${err}")
   endif()
-  file(STRINGS ${calls} draws REGEX "^DrawIndexedPrimitive\\(")
+  file(STRINGS ${calls} draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
   set(draws "${draws}" PARENT_SCOPE)
 endfunction()
 
@@ -66,8 +67,10 @@ endforeach()
 run_script("60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN" 500)
 include(${CMAKE_CURRENT_LIST_DIR}/scenedraws.cmake)
 count_sample_draws("${draws}")
-# The two props and any PART chips of the plaza, which use the red prop's model.
-if(others OR props LESS 2 OR quads LESS 1 OR sides LESS 1)
+# The two props and any PART chips of the plaza, which use the red prop's
+# model; the player robot stands at its start placement, behind the start
+# camera, so none of its parts is drawn.
+if(others OR props LESS 2 OR NOT parts EQUAL 0 OR quads LESS 1 OR sides LESS 1)
   message(FATAL_ERROR "the level chosen on the frontend did not load: the last frame draws ${quads} quads, "
-                      "${sides} buildings, ${props} props and other strips '${others}'\n${draws}")
+                      "${sides} buildings, ${props} props, ${parts} character parts and other strips '${others}'\n${draws}")
 endif()

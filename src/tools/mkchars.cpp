@@ -1,8 +1,10 @@
 // The player's robot of the sample levels: a definition of its own tuning
-// (walk and run speeds, its abilities and energy) and no animation set, so
-// that it stands and moves on the level without model data.
+// (walk and run speeds, its abilities and energy), and a character of the
+// same name with no animations whose one level of detail is a model of
+// boxes: it stands in its rest pose and moves on the level.
 #include "tools/mkchars.h"
 
+#include "chardef/charbasewriter.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creaturefx.h"
 
@@ -28,6 +30,35 @@ std::vector<const char*> CreatureParticleNames() {
     for (int i = 0; i < 24; ++i)
         if (!CreatureEffectIsDebris(i)) names.push_back(g_creatureEffectNames[i]);
     return names;
+}
+
+// Dark yellow, a colour nothing else of the level has (the GUI's light
+// text stays readable over it).
+std::vector<ModelPart> PlayerModelParts() {
+    constexpr u32 kBody = 0xFF806818u, kDark = 0xFF604C10u;
+    return {
+        {"Pelvis", {0.45f, 0.25f, 0.3f}, {0.0f, 1.35f, 0.0f}, kDark},
+        {"Chest", {0.6f, 0.5f, 0.35f}, {0.0f, 2.1f, 0.0f}, kBody},
+        {"Head", {0.25f, 0.25f, 0.25f}, {0.0f, 2.9f, 0.0f}, kBody},
+        {"ArmL", {0.15f, 0.55f, 0.15f}, {-0.8f, 2.0f, 0.0f}, kDark},
+        {"ArmR", {0.15f, 0.55f, 0.15f}, {0.8f, 2.0f, 0.0f}, kDark},
+        {"LegL", {0.18f, 0.6f, 0.18f}, {-0.28f, 0.6f, 0.0f}, kBody},
+        {"LegR", {0.18f, 0.6f, 0.18f}, {0.28f, 0.6f, 0.0f}, kBody},
+    };
+}
+
+std::string PlayerCreaturesCfg(const char* name) {
+    CharDefWriter w;
+    // One group whose entry loads no animation: the robot holds its rest pose.
+    w.Character(name)
+        .Line("PATH", {kPlayerModelFolder})
+        .Line("OBJECT", {kPlayerModelScene})
+        .AnimGroup("Stand")
+        .AnimEntry("Rest", "rest", "", true)
+        .EndAnimEntry()
+        .EndAnimGroup()
+        .EndCharacter();
+    return w.Text();
 }
 
 }  // namespace mkdata

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmathtypes.h"
+
 namespace mkdata {
 
 // The CREATURE block of the sample levels' player robot.
@@ -12,5 +15,20 @@ std::string PlayerCharacterBlock(const char* name);
 // The particle effects every creature looks up by name as it is made (its
 // debris types aside, which are the debris system's).
 std::vector<const char*> CreatureParticleNames();
+
+// The player robot's model: boxes, one named part each, about the robot's
+// feet (the sample writes them as one scene, each part a jointed object's
+// joint), and the level's character list that names the scene as the
+// robot's one level of detail.
+struct ModelPart {
+    const char* name;
+    VxVec half;  // half the size
+    VxVec at;
+    u32 colour;
+};
+std::vector<ModelPart> PlayerModelParts();
+constexpr const char* kPlayerModelFolder = "chars\\wexbolt";
+constexpr const char* kPlayerModelScene = "wexbolt";
+std::string PlayerCreaturesCfg(const char* name);
 
 }  // namespace mkdata

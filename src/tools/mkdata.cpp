@@ -1029,16 +1029,20 @@ const FrontEndObject kFrontEndObjects[] = {
     {"scrollRightArrowGlow", {0.45f, 0.7f, 0.05f}, {4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
 };
 
-Bytes FrontEndSceneFile() {
+// A scene of named boxes about their own origins, each placed by its
+// matrix; the scene hides them from its own drawing (their users draw them).
+template <typename Part>
+Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, bool listed) {
     scenewriter::Scene s;
     scenewriter::Texture tex;
     tex.dds = Texture(White);
-    std::memcpy(tex.key, "fe_white", 8);
+    std::memcpy(tex.key, textureKey, 8);
     s.textures.push_back(tex);
     s.materials.push_back(SceneMaterial(0, SHADER_F_PRELIT));
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
-    for (const FrontEndObject& o : kFrontEndObjects) {
+    for (size_t i = 0; i < count; ++i) {
+        const Part& o = parts[i];
         StripBuilder strip{&vertices, &indices, (u32)indices.size(), 0};
         const Box b{o.name, 0, 0, {-o.half.x, -o.half.y, -o.half.z}, {o.half.x, o.half.y, o.half.z}, 1.0f};
         AddBoxSides(&strip, b, o.colour);
@@ -1050,15 +1054,28 @@ Bytes FrontEndSceneFile() {
         out.matrix = Translation(o.at.x, o.at.y, o.at.z);
         out.boxMin = b.min;
         out.boxMax = b.max;
+        out.listed = listed;
         s.objects.push_back(out);
     }
     scenewriter::Bytes vb(vertices.size() * sizeof(SceneVertex));
     std::memcpy(vb.data(), vertices.data(), vb.size());
     s.vertexBuffers = {vb};
     s.indexBuffers = {Bytes16(indices)};
-    // The frontend hides its objects in the scene and draws them itself.
     s.displayFlags = VX_DISPLAY_SPECIAL_FLAGS;
     return scenewriter::WriteScene(s);
+}
+
+// The frontend hides its objects in the scene and draws them itself.
+Bytes FrontEndSceneFile() {
+    return BoxObjectsScene(kFrontEndObjects, sizeof kFrontEndObjects / sizeof kFrontEndObjects[0], "fe_white", true);
+}
+
+// The player robot's parts, the joints of its model: left out of the
+// scene's own list, which nothing clips, so that they are drawn only where
+// posing puts them.
+Bytes PlayerModelSceneFile() {
+    const std::vector<ModelPart> parts = PlayerModelParts();
+    return BoxObjectsScene(parts.data(), parts.size(), "wx_white", false);
 }
 
 // ------------------------------------------------------------ sounds
@@ -1524,6 +1541,11 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::replace(frontEnd.begin(), frontEnd.end(), '\\', '/');
     add(frontEnd + "/" + kFrontEndScene + ".rtl", rtl);
     add(frontEnd + "/" + kFrontEndScene + "_pc.gsc", FrontEndSceneFile());
+    // The level's characters: the player robot's model, a level-of-detail scene.
+    add(level + "/creatures.cfg", FromText(PlayerCreaturesCfg(kPlayerCharacter)));
+    std::string model = kPlayerModelFolder;
+    std::replace(model.begin(), model.end(), '\\', '/');
+    add(model + "/" + kPlayerModelScene + "_pc.ghg", PlayerModelSceneFile());
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "ai/ailevel.h"
+#include "chardef/charbaseint.h"
+#include "chardef/charbasepose.h"
+#include "chardef/charscenemodel.h"
 #include "game/frontend/gameguifunctions.h"
 #include "game/fx/vfxplayer.h"
 #include "game/fx/vfxscript.h"
@@ -50,6 +53,7 @@
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
 #include "testsupport/wait_testkit.h"
+#include "tools/mkchars.h"
 #include "tools/mkdata.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/vxdisplayclip.h"
@@ -660,6 +664,29 @@ TEST_F(MkDataScene, TheFrontendsSceneHasTheObjectsItsPagesName) {
     VxSpecialGetPosition(&play, &p);
     EXPECT_LT(p.z, c.z) << "the buttons stand in front of the cube";
     VxSceneFree(scene);
+}
+
+// The player robot's model as the character library loads its level of
+// detail: a jointed model of its parts, each a joint at the part's place.
+TEST_F(MkDataScene, ThePlayerRobotsModelLoadsAsAJointedModelOfItsParts) {
+    CharSceneModelInstallHooks();
+    const std::string name = std::string(mkdata::kPlayerModelFolder) + "\\" + mkdata::kPlayerModelScene + "_pc.ghg";
+    void* object = charbase::Hooks().sceneLoadNamed(name.c_str(), &arena_.cursor, arena_.End());
+    ASSERT_NE(CharSceneModelOf(object), nullptr) << (reports_.empty() ? "" : reports_[0]);
+    CharJointObj obj;
+    ASSERT_EQ(charbase::JointObjHooks().describe(object, &obj), 1);
+    const std::vector<mkdata::ModelPart> parts = mkdata::PlayerModelParts();
+    ASSERT_EQ(obj.skeleton.jointCount, (s32)parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(obj.skeleton.joints[i].matrix.m[12], parts[i].at.x) << parts[i].name;
+        EXPECT_EQ(obj.skeleton.joints[i].matrix.m[13], parts[i].at.y) << parts[i].name;
+    }
+    // It stands on its feet, about as tall as a robot.
+    EXPECT_EQ(obj.boundsMin[1], 0.0f);
+    EXPECT_GT(obj.boundsMax[1], 2.5f);
+    charbase::Hooks().sceneFree(object);
+    charbaseSetJointObjHooks(nullptr);
+    charbaseSetHooks(nullptr);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 # props show where the camera puts them, the title and the HUD's panels show
 # over the level, the level's particle sparks show in front of the tower and
 # the sky is the level's background colour; the last frame
-# draws the ground and each marked prop once, and draws nothing but the
+# draws the ground and each marked prop once, no part of the player robot
+# (it starts at its placement behind the start camera), and nothing but the
 # scene's object strips (two triangles a quad, a building's four sides 20, a
-# prop's five faces 26).
+# prop's five faces 26). A third run, headless, starts the player at the
+# blue prop's placement (the START option) and finds the robot's parts drawn.
 # Both runs keep leak detection on: the shut-down releases every device
 # object the game and the frame draw made.
 # SLOW: how many times longer a run may take (ThreadSanitizer's build).
@@ -178,7 +180,7 @@ execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the headless run: exit '${result}'\n${out}${err}")
 endif()
-file(STRINGS ${HOME_DIR}/last_frame_calls.txt draws REGEX "^DrawIndexedPrimitive\\(")
+file(STRINGS ${HOME_DIR}/last_frame_calls.txt draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
 include(${CMAKE_CURRENT_LIST_DIR}/scenedraws.cmake)
 count_sample_draws("${draws}")
 if(others)
@@ -189,6 +191,11 @@ endif()
 if(NOT props GREATER 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
   message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
 endif()
+# The player robot stands at its start placement ("StartPos", two units
+# behind the start camera), out of the view: none of its parts is drawn.
+if(NOT parts EQUAL 0)
+  message(FATAL_ERROR "the last frame draws ${parts} parts of a character in the start view: the player is not at its start placement\n${draws}")
+endif()
 # The GUI is drawn once a frame, over the world: the title's three buttons,
 # the HUD's three panels of the level's default set (the radar, the
 # player's health and the ammunition) and the mission clock the level's
@@ -197,4 +204,19 @@ file(STRINGS ${HOME_DIR}/last_frame_calls.txt gui_quads REGEX "^DrawPrimitiveUP\
 list(LENGTH gui_quads gui_quad_count)
 if(NOT gui_quad_count EQUAL 7)
   message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the title's 3, the HUD's 3 and the mission clock")
+endif()
+
+# The START option names another start locator: the blue prop's placement,
+# in the start view. The robot stands there and each of its seven parts is
+# drawn once, where posing puts it (its scene's own list draws none).
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample START PropBlue
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${headless_timeout})
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the headless run with START PropBlue: exit '${result}'\n${out}${err}")
+endif()
+file(STRINGS ${HOME_DIR}/last_frame_calls.txt draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
+count_sample_draws("${draws}")
+if(others OR NOT parts EQUAL 7)
+  message(FATAL_ERROR "with START PropBlue the last frame draws ${parts} character parts and other strips '${others}', "
+                      "not the player robot's seven parts at the blue prop\n${draws}")
 endif()

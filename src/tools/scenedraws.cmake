@@ -1,17 +1,39 @@
 # The sample level's scene among the indexed draws of a frame's device calls
-# (the call log's DrawIndexedPrimitive lines), told apart by their triangles:
-# a quad 2 (the ground, a roof), a building's four sides 20, a marked prop's
-# five faces 26. Sets quads, sides and props, and others to the draws that
-# are no strip of the scene.
-function(count_sample_draws draws)
+# (the call log's SetIndices and DrawIndexedPrimitive lines, in order), told
+# apart by their triangles: a quad 2 (the ground, a roof), a building's four
+# sides 20, a marked prop's five faces 26. The level's scene is drawn first,
+# so the index buffer of the first draw is the scene's; a five-faced strip of
+# any other buffer is a part of a character's model (the player robot's
+# boxes). Sets quads, sides, props and parts, and others to the draws that
+# are neither.
+function(count_sample_draws calls)
   set(q 0)
   set(s 0)
   set(p 0)
+  set(r 0)
   set(o "")
-  foreach(d IN LISTS draws)
+  set(bound "")
+  set(scene "")
+  foreach(d IN LISTS calls)
+    if(d MATCHES "^SetIndices\\(([^)]*)\\)")
+      set(bound "${CMAKE_MATCH_1}")
+      continue()
+    endif()
+    if(NOT d MATCHES "^DrawIndexedPrimitive\\(")
+      continue()
+    endif()
+    if(scene STREQUAL "")
+      set(scene "${bound}")
+    endif()
     string(REGEX MATCH "[0-9]+\\)$" n "${d}")
     string(REPLACE ")" "" n "${n}")
-    if(n EQUAL 2)
+    if(NOT bound STREQUAL scene)
+      if(n EQUAL 26)
+        math(EXPR r "${r} + 1")
+      else()
+        list(APPEND o "${d}")
+      endif()
+    elseif(n EQUAL 2)
       math(EXPR q "${q} + 1")
     elseif(n EQUAL 20)
       math(EXPR s "${s} + 1")
@@ -24,5 +46,6 @@ function(count_sample_draws draws)
   set(quads ${q} PARENT_SCOPE)
   set(sides ${s} PARENT_SCOPE)
   set(props ${p} PARENT_SCOPE)
+  set(parts ${r} PARENT_SCOPE)
   set(others "${o}" PARENT_SCOPE)
 endfunction()

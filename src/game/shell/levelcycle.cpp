@@ -19,6 +19,7 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
+#include "game/shell/playerstart.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/thing.h"
@@ -98,6 +99,7 @@ void LevelStateEnterLevelPass(LevelRecord* record, u8** cursor, u8** end) {
     if (g_shellSave.padSlotsSetup) g_shellSave.padSlotsSetup();
     FrameStepReset();
     ThingsEnterLevel(record, cursor, end);
+    LevelPlacePlayerAtStart();
     if (g_shellPlay.levelEntryExtras) g_shellPlay.levelEntryExtras();
     LevelStateApplyShadowSettings(g_levelState.shadow);
     g_levelState.gameFlags &= ~(GAME_FLAG_MENU_PAUSE | GAME_FLAG_MENU_PAUSE_PREV);

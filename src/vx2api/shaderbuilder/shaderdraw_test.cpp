@@ -165,16 +165,26 @@ TEST_F(ShaderDrawOpcodes, GeometryDrawsByType) {
          {"SetRenderState(154, 1107296256)", "DrawPrimitiveUP(1, 3, data, 24)", "SetRenderState(154, 1065353216)"}},
         {"rectangles are 2D only", VX_OP_GEOMCALL, Prim(VX_PRIM_RECTANGLES, 6), {}},
         {"no vertices", VX_OP_GEOMCALL, Prim(VX_PRIM_TRIANGLES, 0), {}},
+        // Screen primitives of a depth-tested material pass the test: they
+        // lie over what was drawn before them.
         {"2D rectangles", VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 12),
-         {"SetVertexShaderConstantF(16, 4)", "DrawPrimitiveUP(4, 4, data, 24)"}},
+         {"SetVertexShaderConstantF(16, 4)", "SetRenderState(23, 8)", "DrawPrimitiveUP(4, 4, data, 24)",
+          "SetRenderState(23, 4)"}},
         {"a 2D list of two draws nothing", VX_OP_GEOMCALL2D, Prim(VX_PRIM_TRIANGLES, 2), {}},
         {"a 2D line strip of one draws nothing", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINESTRIP, 1), {}},
         {"2D lines", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINES, 2),
-         {"SetVertexShaderConstantF(16, 4)", "DrawPrimitiveUP(2, 1, data, 24)"}},
+         {"SetVertexShaderConstantF(16, 4)", "SetRenderState(23, 8)", "DrawPrimitiveUP(2, 1, data, 24)",
+          "SetRenderState(23, 4)"}},
         {"no 2D fans", VX_OP_GEOMCALL2D, Prim(VX_PRIM_TRIFAN, 5), {}},
         {"no 2D device strips", VX_OP_GEOMCALL2D, strip, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Run(c.opcode, c.prim), c.calls) << c.what;
+    // A material that reads no depth keeps its state.
+    const s32 mode = VxRndrDraw.depthMode;
+    VxRndrDraw.depthMode = 3;
+    EXPECT_EQ(Run(VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 12)),
+              (std::vector<std::string>{"SetVertexShaderConstantF(16, 4)", "DrawPrimitiveUP(4, 4, data, 24)"}));
+    VxRndrDraw.depthMode = mode;
     // In one walk strips from the same buffers bind them once; a draw from
     // memory unbinds them, so the next strip binds them again.
     VxDListItem* l = rig_.Low<VxDListItem>(5);

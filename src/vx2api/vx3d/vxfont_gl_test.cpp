@@ -28,13 +28,19 @@ TEST(FontGl, ACopyDrawsItsTextAsTheSourceDoes) {
     GL_DEVICE_OR_SKIP(g, kWidth, kHeight);
     char dir[] = "/tmp/bmfontcloneXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
+    // In the last case the camera puts the text at depth 0.5 and the depth
+    // buffer holds 0.25, as where a model stands in front of it: the copy
+    // whose material tests depth still covers it, as 2D covers the picture.
     struct Case {
         u32 flags;
         s32 klass;
-    } cases[] = {{0, 0}, {VX_FONT_CLONE_NO_DEPTH, 3}};
+        f32 depth;
+    } cases[] = {{0, 0, 1.0f}, {VX_FONT_CLONE_NO_DEPTH, 3, 1.0f}, {VX_FONT_CLONE_NO_DEPTH, 3, 0.25f}};
     for (const Case& c : cases) {
         VxGl2DStage stage;
         ASSERT_TRUE(stage.Start(g, dir, kWidth, kHeight));
+        stage.clearDepth = c.depth;
+        if (c.depth < 1.0f) stage.projection.m[14] = 0.5f;
         VxFont* source = VxTestFontStart(stage.arena);
         ASSERT_NE(source, nullptr);
         VxFont* copy = VxFontClone(source, c.flags, c.klass, &stage.arena.cursor, stage.arena.End());
@@ -53,8 +59,8 @@ TEST(FontGl, ACopyDrawsItsTextAsTheSourceDoes) {
         ASSERT_TRUE(gltest::ReadTarget(g.dev, &pixels));
         ASSERT_EQ(pixels.size(), (size_t)kWidth * kHeight);
         const int bySource = Lit(pixels, 0, kWidth / 2), byCopy = Lit(pixels, kWidth / 2, kWidth);
-        EXPECT_GT(bySource, 40) << "flags " << c.flags;
-        EXPECT_NEAR(byCopy, bySource, bySource / 10 + 2) << "flags " << c.flags;
+        EXPECT_GT(bySource, 40) << "flags " << c.flags << ", depth " << c.depth;
+        EXPECT_NEAR(byCopy, bySource, bySource / 10 + 2) << "flags " << c.flags << ", depth " << c.depth;
     }
     std::filesystem::remove_all(dir);
 }

@@ -376,8 +376,9 @@ Bytes WriteScene(const Scene& s, Layout* layout) {
             t.m[15] = 1.0f;  // the draw's opacity
             im.Put(matrices + (u32)sizeof(VuMtx) * o, t);
             if (s.objects[o].material >= nm) continue;
-            setItem(itemOfObject[o] - 1, VX_OP_TRANSFORM_REF, VX_DLIST_CALL, matrices + (u32)sizeof(VuMtx) * o);
-            setItem(itemOfObject[o], VX_OP_GEOMCALL, VX_DLIST_CALL, primAt[o]);
+            const u8 kind = s.objects[o].listed ? VX_DLIST_CALL : VX_DLIST_SKIP;
+            setItem(itemOfObject[o] - 1, VX_OP_TRANSFORM_REF, kind, matrices + (u32)sizeof(VuMtx) * o);
+            setItem(itemOfObject[o], VX_OP_GEOMCALL, kind, primAt[o]);
         }
 
         // One level of detail an object, one entry each.

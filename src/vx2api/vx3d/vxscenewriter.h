@@ -64,6 +64,10 @@ struct Object {
     // Left out of its scene's own drawing (neither visible nor clipped): a
     // model that game code draws where it places it.
     bool hidden = false;
+    // Walked by its scene's own list. Unlisted, its items are written
+    // skipped, so that even a display that nothing clips (a character's
+    // parts, drawn only where posing puts them) leaves it out.
+    bool listed = true;
 };
 
 // Zones joined by portals (replacing the one zone over every object).

@@ -143,6 +143,15 @@ void LoadScreenWorld() {
     SetUniform(VX_UNIFORM_WORLD, kIdentity);
 }
 
+// Screen primitives sit at the front of the picture, over everything drawn
+// before them (text of a depth-tested material included): their depth test
+// passes while they are drawn, and the material's test comes back after.
+void ScreenDepthFront(bool on) {
+    const s32 mode = VxRndrDraw.depthMode;
+    if (mode != 0 && mode != 1) return;
+    d3dSetRenderState(D3DRS_ZFUNC, on ? D3DCMP_ALWAYS : D3DCMP_LESSEQUAL);
+}
+
 void DrawImmediate(const VxGeomPrim* p, int screen) {
     const u32 n = p->vertexCount;
     const void* v = VxGeomPrimVertices(p);
@@ -186,8 +195,12 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
     default: return;
     }
     if (!count) return;
-    if (screen) LoadScreenWorld();
+    if (screen) {
+        LoadScreenWorld();
+        ScreenDepthFront(true);
+    }
     d3dDrawPrimitiveUP(type, count, v, kImmediateStride);
+    if (screen) ScreenDepthFront(false);
     VxRndrDrawForgetStreams();
 }
 

@@ -28,6 +28,11 @@
 class VxGl2DStage {
 public:
     static constexpr u32 kArenaBytes = 8u << 20;
+    // The depth each frame starts with, and the camera's projection: a
+    // cleared depth below the one the projection gives 2D stands for a
+    // picture already drawn in front of it, which 2D must still cover.
+    f32 clearDepth = 1.0f;
+    VuMtx projection = VxMtxIdentity;
 
     // The renderer on the opened device g, with dir as the data folder.
     // Fails the test (and answers false) when a part cannot start.
@@ -54,16 +59,16 @@ public:
     }
 
     // One frame as the frame draw would draw a 2D stage: clear to black, the
-    // identity camera, the list.
+    // camera (the identity unless a test gives another projection), the list.
     void Frame() {
         D3dViewport vp{0, 0, width_, height_, 0.0f, 1.0f};
         g_->dev->SetViewport(&vp);
         g_->dev->BeginScene();
-        g_->dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        g_->dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, clearDepth, 0);
         VxRndrDrawHandlersReset();
         const f32 tint[4] = {1, 1, 1, 1};  // the frame draw's starting tint
         VxRndrGetHooks()->loadTint(tint);
-        VxRndrLoadCamera(&VxMtxIdentity, &VxMtxIdentity);
+        VxRndrLoadCamera(&VxMtxIdentity, &projection);
         VxDisplayListRun(list->items, VxRndrDListTable(VX_DLIST_MODE_NORMAL));
         g_->dev->EndScene();
     }
