@@ -1,15 +1,14 @@
 // The sample level's mission.
 //
 // The player walks into a green offer ring ahead of the start; taking it
-// spawns the enemy robot behind the player, which sees the player, closes
+// spawns the enemy robot out of sight, which sees the player, closes
 // in over the level's path network and attacks; once it is defeated the
 // mission controller shows the level-complete screen, whose continue button
 // ends the level.
 //
 // Words the mission code knows only by their hash are written as the hash
 // ("#0x" and eight hexadecimal digits): the ring actor's type, its add and
-// show commands, the actors' in-order spawning and the controller's
-// level-complete command.
+// show commands and the controller's level-complete command.
 #include "tools/mkmission.h"
 
 #include "ai/aiwriter.h"
@@ -21,14 +20,13 @@ namespace {
 constexpr const char* kRingActorType = "#0xadf0882b";
 constexpr const char* kAddRing = "#0x22fe9854";
 constexpr const char* kShowRings = "#0xd49ad6d1";
-constexpr const char* kSpawnInOrder = "#0x245947c5";
 constexpr const char* kShowLevelComplete = "#0x58e80d33";
 
-// The enemy comes from behind the game camera, which follows the player
-// walking out from the start into the ring.
-constexpr VxVec kEnemyAt = {0.0f, 0.0f, 15.0f};
-constexpr VxVec kEnemyFaces = {0.0f, 0.0f, 5.0f};
-constexpr VxVec kSpurEnd = {0.0f, 0.0f, 20.0f};
+// The enemy comes in from the east, out of the start camera's view wedge,
+// on a spur of the path network (a place out of sight, as the actor's
+// spawner wants it).
+constexpr VxVec kEnemyAt = {34.0f, 0.0f, 10.0f};
+constexpr VxVec kEnemyFaces = {24.0f, 0.0f, 10.0f};
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -51,7 +49,7 @@ std::string MissionLevelScript() {
         .State("Fight", {"IF Module " + Quote("Enemy complete") + " > 0.99 goto Won"},
                {std::string("CreateModule #Creature #Enemy ") + Quote(std::string("#Type ") + kEnemyType) + " " +
                 Quote(std::string("#Script ") + kFighterScript) + " " + Quote(std::string("#Spline ") + kEnemySpawn) +
-                " " + Quote("#Count 1") + " " + kSpawnInOrder})
+                " " + Quote("#Count 1")})
         .State("Won", {}, {std::string("SendToModule #Plaza ") + kShowLevelComplete})
         .Text();
 }
@@ -70,18 +68,15 @@ std::string CreatureTypes(const char* enemySpecies) {
            "\nSPECIES " + enemySpecies + "\nENERGYSCALE 1.0\nEND\n";
 }
 
-// The path network over the open ground round the start and the ring: a
-// ring of six nodes round a centre node, each joined to its neighbours and
-// to the centre, and a spur out past the enemy's spawn place.
+// The path network over the open ground between the start and the plaza:
+// a centre node at the ring, four nodes round it joined to it and to their
+// neighbours (the start's among them), and a spur out east past the
+// enemy's spawn place.
 std::vector<u8> MissionAiLevel() {
-    const std::vector<VxVec> nodes = {{0, 0, -8},  {0, 0, -22}, {12, 0, -15}, {12, 0, -1},
-                                      {0, 0, 8},   {-12, 0, -1}, {-12, 0, -15}, kSpurEnd};
-    std::vector<std::pair<int, int>> links;
-    for (int i = 1; i <= 6; ++i) {
-        links.push_back({0, i});
-        links.push_back({i, i % 6 + 1});
-    }
-    links.push_back({4, 7});
+    const std::vector<VxVec> nodes = {{kMissionRingX, 0, kMissionRingZ}, {0, 0, -6}, {12, 0, 8}, {0, 0, 20},
+                                      {-12, 0, 8}, {24, 0, 10}, {40, 0, 10}};
+    const std::vector<std::pair<int, int>> links = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2},
+                                                    {2, 3}, {3, 4}, {4, 1}, {2, 5}, {5, 6}};
     Ai2Path p = Ai2PathOf("Plaza", nodes, links, 6.0f);
     for (Ai2Node& n : p.nodes) n.bottom = -2.0f, n.top = 4.0f;
     Ai2FinishPath(&p);
