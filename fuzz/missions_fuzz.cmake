@@ -4,7 +4,7 @@
 # it with tools/fuzz missions 300; missions_seeds writes its seeds.
 file(GLOB_RECURSE missions_sources ${root}/src/ai/*.cpp ${root}/src/game/creatures/*.cpp
      ${root}/src/game/hud/*.cpp ${root}/src/game/vehicles/*.cpp
-     ${root}/src/game/missions/*.cpp)
+     ${root}/src/game/fx/*.cpp ${root}/src/game/missions/*.cpp)
 list(FILTER missions_sources EXCLUDE REGEX "_test\\.cpp$")
 # The GUI's glue to the renderer, which the GUI's own target leaves out.
 list(APPEND missions_sources ${root}/src/gameapi/gui/guirender_vx3d.cpp ${root}/src/gameapi/gui/guiparts_vx3d.cpp)

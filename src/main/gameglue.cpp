@@ -51,6 +51,7 @@
 #include "game/world/worldinstall.h"
 #include "gameapi/gui/guimanager.h"
 #include "main/scenephysicsglue.h"
+#include "main/serviceglue.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guirender.h"
 #include "gameapi/gui/guiwindow.h"
@@ -718,6 +719,8 @@ void GameGlueInstall() {
     ed.parFileLoad = ParticleListLoad;
     ShellSetEditorHooks(&ed);
     GameFoldersInstall();
+    // The engine's smaller services, where the folders left them empty.
+    ServiceGlueInstall();
 
     g_screenshotFrame = GameGlueScreenshotFrame();
     const char* keys = std::getenv("BRINDLEMARK_HEADLESS_KEYS");

@@ -585,6 +585,7 @@ public:
     f32 smokeTime = 0.0f, dropTime = 0.0f;
     u8 smokeCounter = 0;
     u32 dropType = 0;
+    f32 dropValue = 0.0f;  // a value a mission hands its drop
     f32 puffTime = 0.0f;
     VuMtx shieldMatrix = VxMtxIdentity;
     CreatureDamageEffectSlot damageEffectSlots[2][CREATURE_LOCATORS];  // robot, vehicle form

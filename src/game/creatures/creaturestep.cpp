@@ -26,6 +26,7 @@
 #include "game/creatures/statejump.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/aihooks.h"
+#include "game/shell/controllerscreen.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -71,6 +72,10 @@ void CreaturePlayerStep(Creature* p) {
     const f32 step = GameFrameTime * kFovRate;
     if (g_playerFov < target) g_playerFov = std::min(target, g_playerFov + step);
     else if (g_playerFov > target) g_playerFov = std::max(target, g_playerFov - 2.0f * step);
+    // The player's form (1 robot, 2 ground vehicle, 3 aircraft) chooses the
+    // control context its pad is mapped by from the next frame on.
+    const bool vehicle = (p->flags & CREATURE_VEHICLE_FORM) != 0;
+    ControlSchemeRequest(!vehicle ? 1 : g_creatureFormIsAircraft && g_creatureFormIsAircraft(p) ? 3 : 2);
 }
 
 void CreatureNpcStep(Creature* c) {

@@ -10,6 +10,9 @@
 class Creature;
 struct AiCharacter;
 struct AiPath;
+struct SpecialEntry;
+struct VxVec;
+struct VuMtx;
 
 constexpr int MODULE_GROUP_MEMBERS = 20;
 constexpr int MODULE_GROUPS = 10;  // records the creature manager keeps a level
@@ -95,6 +98,18 @@ struct ModuleGroup {
     // The collision family of every member's active body and vehicle body
     // (bodies of one non-zero family never collide).
     void SetCollisionFamily(u8 family);
+
+    // A creature made for the group by the creature manager (as the shell
+    // offers it) at a place with a heading (VxAngle), of a character, on an
+    // AI script, and added; null when none could be made or all 20 slots
+    // are taken (a made one is removed again). See modulegroupspawn.cpp.
+    Creature* SpawnCreature(const VxVec* position, s32 heading, s32 character, const char* scriptName);
+    // The same at point i of a level spline (i held to 0..count - 2), facing
+    // point i + 1.
+    Creature* SpawnCreatureOnSpline(const SpecialEntry* spline, s32 i, s32 character, const char* scriptName);
+    // The first member put at a matrix: out of a climb and of its vehicle
+    // form, then dropped there. False when the group is empty.
+    bool PlaceFirst(const VuMtx* matrix);
 
     // Values for creatures added later; no member is touched. The words
     // hold the bits of a float.

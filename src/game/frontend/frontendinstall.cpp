@@ -85,6 +85,7 @@ void FrontendInstallHooks() {
     f.frontEndCheatNotice = FrontEndCheatNotice;
     f.frontEndRosterAdd = CViewRosterAdd;
     f.optionsFromSettings = OptionsFromSettings;
+    f.optionsSetInvert = OptionsSetInvert;
     f.optionsGetVibration = VibrationGet;
     f.optionsSetVibration = [](int on) { VibrationSet(on); };
     f.menuCount = MenuCount;

@@ -246,6 +246,9 @@ void FxInstallHooks() {
     h.gameCameraProjection = GameCameraProjectionHook;
     h.gameCameraViewSlope = GameCameraViewSlope;
     h.gameCameraPosition = GameCameraPosition;
+    h.gameCameraSetFieldOfView = [](f32 fieldOfView) {
+        if (g_gameCamera && g_gameCamera->camera) g_gameCamera->camera->fov = fieldOfView;
+    };
     h.gameCameraMatrix = GameCameraMatrix;
     h.cameraSwing = Swing;
     h.cameraSwingTime = SwingTime;

@@ -149,6 +149,8 @@ TEST_F(GameCameraTest, ShellTableSteersTheGameCamera) {
     EXPECT_EQ(camera_->turnState, 0u);
     fx.gameCameraSetTurnState(1);
     EXPECT_EQ(camera_->turnState, 1u);
+    fx.gameCameraSetFieldOfView(0.9f);  // the frontend's view
+    EXPECT_EQ(camera_->camera->fov, 0.9f);
     fx.gameCameraRecentre(1234.0f);
     EXPECT_EQ(camera_->recentreHeading, 1234.0f);
     EXPECT_NE(camera_->flags & GAMECAM_RECENTRE, 0u);

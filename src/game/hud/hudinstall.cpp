@@ -215,6 +215,24 @@ void TargetWorldInstall() {
 
 }  // namespace
 
+namespace {
+
+// The radar keys its blips by a 32-bit word: a creature's record is folded
+// into one (the records lie in the level's memory, whose addresses differ in
+// their low words).
+u32 RadarKey(const void* key) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(key);
+    return (u32)a ^ (u32)((u64)a >> 32);
+}
+
+void RadarAddBlip(const void* key, const VxVec* position, s32 kind, u32 flag, u32 colour, f32 scale) {
+    if (!g_radarManager || !position) return;
+    const VuVec world = VuVec::FromVxVec(*position);
+    g_radarManager->AddBlip(RadarKey(key), &world, kind, flag ? 1 : 0, colour, scale);
+}
+
+}  // namespace
+
 void HudInstallHooks() {
     ShellHudHooks h = g_shellHud;
     h.exists = Exists;
@@ -288,6 +306,9 @@ void HudInstallHooks() {
         const HomingShotView shot{VuVec(p->x, p->y, p->z), VuVec(d->x, d->y, d->z), row, lock, kind, flags};
         return g_targetManager->UpdateHomingLock(shot) ? 1 : 0;
     };
+    h.radarAddBlip = RadarAddBlip;
+    // The pause byte: set while the pause screen is open.
+    h.pauseWindow = [] { return (int)g_hud.pause; };
     ShellSetHudHooks(&h);
     g_scorePopups.Init();
     // The HUD's level modules, made by name from the level's module set.

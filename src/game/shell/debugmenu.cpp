@@ -37,6 +37,7 @@
 #include "vx2api/vx3d/vxfontprint.h"
 
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxdldump.h"
 #include "vx2api/vxmath/vxmtx.h"
 
 DebugMenuState g_debugMenus = {};
@@ -101,6 +102,7 @@ void BuildGameChanges() {
     Item(menu, 0, false, DebugMenuReset, "Reset");
     Item(menu, 1, false, DebugMenuOpenLevelSets, "Change Level");
     Item(menu, 2, false, MemWatchOpen, "Mem Watch");
+    Item(menu, 3, false, DebugMenuDumpDisplayLists, "Dump Display Lists");
     if (g_sceneManagerIndex >= 0 && g_shellWorld.debugMenuAddEntries) g_shellWorld.debugMenuAddEntries(menu);
 }
 
@@ -310,6 +312,10 @@ void DebugMenuKillPlayer(eduiMenu*, eduiItem*, u32) {
     }
     M().closeRequest = 1;
 }
+
+// The next frame draw writes every display list it runs, items and all, to
+// "dlist.htm"; the menus stay open so that the dump can be asked for again.
+void DebugMenuDumpDisplayLists(eduiMenu*, eduiItem*, u32) { VxDumpRequest(DEBUG_DUMP_REQUEST); }
 
 void MemWatchOpen(eduiMenu*, eduiItem*, u32) {
     if (!M().memWatch) BuildMemWatch();

@@ -18,6 +18,7 @@ constexpr f32 VIRTUAL_SCREEN_HALF_WIDTH = 320.0f;
 constexpr f32 VIRTUAL_SCREEN_HALF_HEIGHT = 256.0f;
 
 constexpr u32 DEBUG_SHADOW_COLOUR = 0x80000000;
+constexpr s32 DEBUG_DUMP_REQUEST = 2;       // the display-list dump with every item, not the headings alone
 
 struct DebugMenuState {
     eduiMenu* stack[DEBUG_MENU_STACK];  // [0] is the current menu
@@ -55,6 +56,7 @@ void DebugMenuOpenLevels();
 void DebugMenuSelectLevel(eduiMenu* menu, eduiItem* item, u32 held);
 void DebugMenuResetLevel(eduiMenu* menu, eduiItem* item, u32 held);
 void DebugMenuKillPlayer(eduiMenu* menu, eduiItem* item, u32 held);
+void DebugMenuDumpDisplayLists(eduiMenu* menu, eduiItem* item, u32 held);
 void MemWatchOpen(eduiMenu* menu, eduiItem* item, u32 held);
 void MemWatchOpenMark(eduiMenu* menu, eduiItem* item, u32 held);
 

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,9 @@
 #include "game/shell/worldhooks.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/edtools/eduipointer.h"
+#include "platform/os/osfile.h"
+#include "vx2api/vx3d/vxdldump.h"
+#include "vx2api/vxcore/vxfile.h"
 
 namespace {
 
@@ -95,7 +102,7 @@ TEST_F(DebugMenuTest, GameChangesOpensItsMenuAndTheSceneManagerAddsItsEntry) {
     EXPECT_EQ(m->y, 70);
     EXPECT_EQ(m->width, 180);
     EXPECT_EQ(m->heightLimit, 320);
-    EXPECT_EQ(Texts(m), (std::vector<std::string>{"Reset", "Change Level", "Mem Watch", "RigoSdk"}));
+    EXPECT_EQ(Texts(m), (std::vector<std::string>{"Reset", "Change Level", "Mem Watch", "Dump Display Lists", "RigoSdk"}));
     g_rigoChosen = 0;
     Choose("RigoSdk");
     EXPECT_EQ(g_rigoChosen, 1);
@@ -242,6 +249,45 @@ TEST_F(DebugMenuTest, FiveMenusStackAndClosingOneMakesTheOneBelowCurrent) {
     EXPECT_EQ(Current(), nullptr);
     EXPECT_EQ(Update(), 0);  // back to "Game Changes", not built again
     EXPECT_EQ(Current(), gameChanges);
+}
+
+TEST_F(DebugMenuTest, DumpDisplayListsAsksTheNextFrameDrawForTheFullDump) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "debugmenu_dump";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    VxFileInit();
+    VxFileSetDataPath((dir.string() + "/").c_str());
+    OsPathCacheFlush();
+    VxDumpInit();
+    VxDumpOpen();  // nothing asked for yet: no dump
+    EXPECT_FALSE(VxDumpIsActive());
+    Update();
+    Choose("Dump Display Lists");
+    EXPECT_STREQ(Current()->name, "Game Changes");  // the menu stays open
+    VxDumpOpen();
+    EXPECT_TRUE(VxDumpIsActive());
+    VxDListItem end = {};  // an empty list: its END ITEM alone
+    end.opcode = VX_OP_END_ITEM;
+    VxDumpList(0, &end, 0, nullptr, VxDumpFile());
+    VxDumpClose();
+    VxDumpOpen();  // one request, one frame
+    EXPECT_FALSE(VxDumpIsActive());
+    VxFileSetDataPath("");
+    OsPathCacheFlush();
+    std::string text;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (strcasecmp(e.path().filename().c_str(), VX_DUMP_FILE) == 0) {
+            std::ifstream in(e.path());
+            std::stringstream ss;
+            ss << in.rdbuf();
+            text = ss.str();
+        }
+    EXPECT_FALSE(text.empty()) << "no " << VX_DUMP_FILE << " in " << dir;
+    EXPECT_NE(text.find("<body bgcolor=\"#C0C0C0\">"), std::string::npos) << text;
+    // A request of 2 writes the items, not only the headings.
+    EXPECT_NE(text.find("0: "), std::string::npos) << text;
+    if (!HasFailure()) fs::remove_all(dir);
 }
 
 TEST_F(DebugMenuTest, TheDrawDrawsOnlyTheCurrentMenu) {

@@ -526,6 +526,8 @@ void CubeStartPressed(FrontEnd* fe, GuiWindow* window, GuiWindow* target) {
     if (device < 0) return;
     PlaySound("SFX_MENUSELECT");
     ControlDeviceSelect(device);
+    // The device that pressed start takes its menu table at once.
+    ControlSchemeUpdate(true, true);
     if (ControlMappingComplete() && !ControllerDialogsActive()) {
         g_levelState.gameFlags |= kGameFlagStartPressed;
         PlaySound("ui_soulvane_flyin");

@@ -52,6 +52,11 @@ void OptionsFromSettings() {
     OptionsApply();
 }
 
+void OptionsSetInvert(int on) {
+    g_saveData.options.cameraInvert = on ? 1u : 0u;
+    g_options.cameraInvert = on ? 1 : 0;
+}
+
 void OptionsApply() {
     const OptionValues& w = g_options;
     if (SoundMgr* s = g_soundMgr) {

@@ -32,6 +32,9 @@ constexpr int kFsaaExternal = 6;
 
 // Saved options and PC settings -> working values, then OptionsApply.
 void OptionsFromSettings();
+// The camera's inversion as the command line asks for it: the saved option
+// and the working value, so that the options page opens with it.
+void OptionsSetInvert(int on);
 // Working values -> the running game (sound, vibration, camera).
 void OptionsApply();
 // Working values -> saved options and PC settings, which are written.

@@ -98,19 +98,26 @@ void HudSpritesReset() {
     t.gabiMeter[1] = Row("GB_meter_mirror", "GBMETER_GREEN", 20, 40);
     static const char* const blockStyles[kGabiBlockRows] = {"GABIBLOCK1", "GABIBLOCK2", "GABIBLOCK3", "GABIBLOCK4",
                                                             "GABIBLOCK5"};
+    // Each block is drawn from four parts: its fill across the block, a dark
+    // line at each edge (the right one on the block's last unit) and the
+    // glow, wider than the block and set off per block (spare words: x
+    // factor and offset of the block's width, extra words: width factor and
+    // offset; a block's width is 40 units at scale 1).
+    static const f32 kGlowY[kGabiBlockRows] = {0.0f, -2.5f, -5.0f, -5.5f, -2.0f};
+    constexpr f32 kHeight = 15.0f;
+    constexpr f32 kBlockUnit = 40.0f;  // a block's width at scale 1
+    constexpr f32 kGlowWidth = 49.0f / kBlockUnit;
     for (int r = 0; r < kGabiBlockRows; ++r) {
-        // The block spans its level's width; the dark pieces are its edges;
-        // the glow lies over it (spare words: x factor and offset, width
-        // factor and offset).
-        HudSprite block = Row(nullptr, blockStyles[r], 0, 16);
+        HudSprite block = Row(nullptr, blockStyles[r], 0, kHeight);
         block.spare[0] = 0.0f, block.spare[1] = 0.0f, block.extra[0] = 1.0f, block.extra[1] = 0.0f;
-        HudSprite left = Row(nullptr, "solidblack", 0, 16);
+        HudSprite left = Row(nullptr, "solidblack", 0, kHeight);
         left.spare[0] = 0.0f, left.spare[1] = 0.0f, left.extra[0] = 0.0f, left.extra[1] = 1.0f;
-        HudSprite right = Row(nullptr, "solidblack", 0, 16);
+        HudSprite right = Row(nullptr, "solidblack", 0, kHeight);
         right.spare[0] = 1.0f, right.spare[1] = -1.0f, right.extra[0] = 0.0f, right.extra[1] = 1.0f;
-        HudSprite glow = Row("gabi_glow", r < 2 ? blockStyles[r] : kWhite, 0, 24);
-        glow.spare[0] = 0.0f, glow.spare[1] = 0.0f, glow.extra[0] = 1.0f, glow.extra[1] = 0.0f;
-        glow.y = -4.0f;
+        HudSprite glow = Row("gabi_glow", r < 2 ? blockStyles[r] : kWhite, 0, kHeight);
+        glow.spare[0] = 0.0f, glow.spare[1] = 0.0f, glow.extra[0] = kGlowWidth, glow.extra[1] = 0.0f;
+        glow.x = -4.0f;
+        glow.y = kGlowY[r];
         t.gabiBlocks[r][0] = block;
         t.gabiBlocks[r][1] = left;
         t.gabiBlocks[r][2] = right;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/hud/base/hudsprite.h"
+#include "game/hud/base/hudsprites.h"
 #include "game/hud/hud_testkit.h"
 #include "game/hud/windows/healthwindows.h"
 #include "game/hud/windows/indicator.h"
@@ -125,6 +126,33 @@ TEST_F(HudPanels, TheTimersDrawBlinksItsTextInTheLastSeconds) {
     EXPECT_FLOAT_EQ(t->blink, 1.0f - 4.0f * kGuiTestFrame);
     EXPECT_EQ(Recorder().prompts[1].colour >> 24, (u32)(int)(t->blink * 128) * 2);
     m_->PopDisplay();
+}
+
+// The meter's parts where its draw places them: at scale 1 each block is 40
+// units wide, block k starts 40 k units right of the meter's left, its right
+// dark line is its last unit, and the glow, 49 wide, sits 4 units left of
+// the block at its own height.
+TEST_F(HudPanels, TheGabiBlocksLieFortyUnitsApartWithTheirEdgeLinesAndGlow) {
+    HudSpritesReset();
+    ResponseMeterWindow r;
+    const f32 glowY[5] = {0.0f, -2.5f, -5.0f, -5.5f, -2.0f};
+    for (int k = 0; k < 5; ++k) {
+        const f32 edge = r.Edge(k), bw = r.blocks[k].width * kResponseBlockUnit;
+        EXPECT_FLOAT_EQ(edge, 40.0f * k) << k;
+        const HudSprite* parts = g_hudSprites.gabiBlocks[k];
+        auto left = [&](const HudSprite& s) { return edge + s.spare[0] * bw + s.spare[1]; };
+        auto width = [&](const HudSprite& s) { return s.extra[0] * bw + s.extra[1]; };
+        EXPECT_FLOAT_EQ(left(parts[0]), edge);
+        EXPECT_FLOAT_EQ(width(parts[0]), 40.0f);
+        EXPECT_FLOAT_EQ(left(parts[1]), edge);
+        EXPECT_FLOAT_EQ(width(parts[1]), 1.0f);
+        EXPECT_FLOAT_EQ(left(parts[2]), edge + 39.0f) << k;
+        EXPECT_FLOAT_EQ(width(parts[2]), 1.0f);
+        EXPECT_FLOAT_EQ(left(parts[3]) + parts[3].x, edge - 4.0f);
+        EXPECT_FLOAT_EQ(width(parts[3]), 49.0f);
+        EXPECT_FLOAT_EQ(parts[3].y, glowY[k]) << k;
+        for (int p = 0; p < 4; ++p) EXPECT_FLOAT_EQ(parts[p].height, 15.0f) << k << "," << p;
+    }
 }
 
 TEST_F(HudPanels, TheResponseMeterSplitsTheGabiMeterIntoFiveBlocks) {

@@ -11,6 +11,7 @@
 #include "game/hud/windows/screenwindows.h"
 #include "game/hud/windows/submissionwindows.h"
 #include "game/shell/bonuscontent.h"
+#include "game/shell/controllerscreen.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/gamepaths.h"
@@ -232,8 +233,12 @@ void PauseWindow::HandleInput() {
     LevelState& ls = g_levelState;
     if (GameMenuCount() > 0 || (ls.gameFlags & GAME_FLAG_EXIT_HELD)) return;
     const f32 dt = GameFrameTime;
-    if (g_shellController.screenActive && g_shellController.screenActive()) {
-        if (g_shellController.screenDraw) g_shellController.screenDraw(dt);
+    // While the controller screen or one of its dialogs is up it takes the
+    // frame's input and animation step; the game frame draws it.
+    if ((g_shellController.screenActive && g_shellController.screenActive()) ||
+        (g_shellController.dialogsActive && g_shellController.dialogsActive())) {
+        ControllerScreenInput(dt, g_gameState.pad);
+        ControllerScreenAnimate(dt);
         return;
     }
     QuitStep();

@@ -7,7 +7,11 @@
 #include "game/hud/hud_testkit.h"
 #include "game/hud/windows/screenwindows.h"
 #include "game/hud/windows/submissionwindows.h"
+#include "game/hud/hudinstall.h"
+#include "game/shell/controllerscreen.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/frontendhooks.h"
+#include "game/shell/shellhooks.h"
 #include "pc/vxpad.h"
 
 namespace {
@@ -75,6 +79,45 @@ TEST_F(Pause, StartClosesOnlyOnceTheScreenHasOpenedAndTheFloorEndsThePause) {
     }
     EXPECT_EQ(g_hud.pause, 0) << "at its floor the screen ends the pause";
     EXPECT_LT(frames, 40);
+}
+
+// Opened from the pause's options, the controller screen takes the pause
+// window's frames: it slides in, takes input once it stands, and back slides
+// it out again, leaving the pause screen as it was.
+TEST_F(Pause, TheControllerScreenTakesThePausesFramesUntilItHasSlidOut) {
+    const ShellControllerHooks saved = g_shellController;
+    ShellSetControllerHooks(nullptr);
+    ControllerScreenInstallHooks();
+    ControllerScreenReset();
+    g_controllerScreen.initialised = 1;
+    g_hud.SetPause(1, 0);
+    ShellSetHudHooks(nullptr);
+    HudInstallHooks();
+    EXPECT_TRUE(g_shellHud.pauseWindow()) << "the pause screen counts as a menu";
+    ControllerScreenStart(0);
+    ASSERT_EQ(g_controllerScreen.screenState, CONTROL_SCREEN_OPENING);
+    const f32 before = W().transition;
+    auto frame = [&](u32 held) {
+        pad_.buttons = held;
+        Press(0);
+        pad_.buttons = 0;
+    };
+    int frames = 0;
+    while (g_controllerScreen.screenState != CONTROL_SCREEN_READY && frames < 200) frame(0), ++frames;
+    EXPECT_EQ(g_controllerScreen.screenState, CONTROL_SCREEN_READY) << "the box stands after " << frames;
+    EXPECT_EQ(W().transition, before) << "the pause screen waits under it";
+    for (int i = 0; i < CONTROL_SETTLE_FRAMES + 1; ++i) frame(0);
+    frame(MENU_BACK);
+    EXPECT_EQ(g_controllerScreen.screenState, CONTROL_SCREEN_CLOSING);
+    frames = 0;
+    while (ControllerScreenIsActive() && frames < 200) frame(0), ++frames;
+    EXPECT_FALSE(ControllerScreenIsActive());
+    EXPECT_EQ(W().open, 1) << "back in the pause screen";
+    g_hud.SetPause(0, 0);
+    EXPECT_FALSE(g_shellHud.pauseWindow());
+    ShellSetHudHooks(nullptr);
+    ControllerScreenReset();
+    ShellSetControllerHooks(&saved);
 }
 
 TEST_F(Pause, AnOfferTooDearShowsOnlyCancelAndAcceptDeclines) {

@@ -7,7 +7,9 @@
 #include "game/hud/base/hudsprites.h"
 #include "game/hud/windows/hudmap.h"
 #include "game/hud/windows/radarblips.h"
+#include "game/hud/hudinstall.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
 
 namespace {
@@ -23,12 +25,16 @@ protected:
         GameFrameTime = 1.0f / 30.0f;
         g_player = VuVec(0.0f, 0.0f, 0.0f);
         g_heading = 0.0f;
+        View();
+        HudSpritesReset();
+    }
+    // The player and camera the radar reads: the test's own.
+    static void View() {
         g_radarView.player = [](VuVec* out) {
             *out = g_player;
             return true;
         };
         g_radarView.heading = [] { return g_heading; };
-        HudSpritesReset();
     }
     void TearDown() override { g_radarView = RadarView{}; }
     // One frame: time moves on, the manager steps.
@@ -86,6 +92,32 @@ TEST_F(Radar, AKeyKeepsItsSlotAndTheSlotsRunOut) {
     radar_.blocked = 0;
     g_levelState.paused = 1;
     EXPECT_EQ(radar_.AddBlip(1000, &at, 1, 0, 0, 1.0f), 0);
+}
+
+TEST_F(Radar, TheCreaturesBlipsComeThroughTheShellOneSlotACreature) {
+    ShellSetHudHooks(nullptr);
+    HudInstallHooks();
+    View();  // the install points the radar at the game's player
+    ASSERT_NE(g_shellHud.radarAddBlip, nullptr);
+    ASSERT_EQ(g_radarManager, &radar_);
+    // The same creature refreshes its blip; another takes a slot of its own.
+    alignas(8) static char records[2][64];
+    const VxVec at{0.0f, 0.0f, 60.0f};
+    g_shellHud.radarAddBlip(records[0], &at, 0, 1, 0xff0000ffu, 1.0f);
+    g_shellHud.radarAddBlip(records[0], &at, 0, 1, 0xff0000ffu, 1.0f);
+    g_shellHud.radarAddBlip(records[1], &at, 0, 1, 0xff0000ffu, 1.0f);
+    int active = 0;
+    const RadarBlip* placed = nullptr;
+    for (int i = 0; i < kRadarBlips; ++i)
+        if (radar_.blips[i].flags & kBlipActive) {
+            ++active;
+            placed = &radar_.blips[i];
+        }
+    EXPECT_EQ(active, 2);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NEAR(placed->radar.z, 0.25f, 1e-3f);  // a quarter of the range ahead
+    EXPECT_EQ(placed->colour[0], 0xff0000ffu);
+    ShellSetHudHooks(nullptr);
 }
 
 TEST_F(Radar, ABlipIsForgottenAQuarterSecondAfterItsLastRefresh) {

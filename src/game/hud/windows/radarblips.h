@@ -87,6 +87,8 @@ public:
     s32 AddBlip(u32 key, const VuVec* world, s32 kind, u8 edgeClamp, u32 colour, f32 size);
     s32 AddBeacon(u32 key, const VuVec* world, f32 pulse, u8 beeps, f32 size);
     s32 AddStatic(u32 key, const VuVec* world, u32 colour, f32 jitter);
+    // An area: the static blip spread over a radius about its centre.
+    s32 AddArea(u32 key, const VuVec* centre, f32 radius, u32 colour) { return AddStatic(key, centre, colour, radius); }
     f32 ToRange(f32 distance) const { return distance / range; }
     // The radar point of a world point: false while stopped, without a
     // player, or out of range without edge-clamp.

@@ -107,8 +107,6 @@ void RemoveFromWorld(ModuleGroup* g) {
 
 s32 Integer(const char* value) { return CutToInt(VxAtoF(value)); }
 
-// -1 stands for no limit.
-s32 CountOrNoLimit(s32 n) { return n == -1 ? MISSION_ACTOR_NO_LIMIT : n; }
 
 u32 BarState(u32 flags) { return (flags & ACTOR_BAR_STATE) >> ACTOR_BAR_STATE_SHIFT; }
 
@@ -160,9 +158,15 @@ void MissionActor::ParseArg(const char* text) {
     if (!ClassHandleCommand(text, HashFromAtLiteral(text))) BaseParseArg(text);
 }
 
-void MissionActor::Command(const char* text, u32 hash, int first) {
+void MissionActor::Command(const char* text, u32 hash, int first) { HandleMessageShared(text, hash, first); }
+
+void MissionActor::HandleMessageShared(const char* text, u32 hash, int first) {
     const u32 h = text ? HashFromAtLiteral(text) : hash;
     if (!ClassHandleCommand(text, h)) MissionModule::BaseCommand(text, hash, first);
+}
+
+void MissionActor::DropCreature(Creature* c) {
+    if (group && c && group->RemoveCreature(c)) respawnTimer = respawnDelay;
 }
 
 int MissionActor::AdjustCounts(int how) {
@@ -205,7 +209,7 @@ bool MissionActor::HandleSpawnerCommand(const char* text, u32 hash) {
             spawnFlags |= ACTOR_SPAWN_COUNT_FROM_SPLINE;
             if (spawnSpline) maxTotal = spawnSpline->pointCount / 2;
         } else {
-            maxTotal = CountOrNoLimit(Integer(word));
+            maxTotal = MissionActorCount(Integer(word));
         }
         return true;
     }

@@ -16,6 +16,8 @@ struct SpecialEntry;
 
 constexpr int MISSION_ACTOR_SCRIPT_SIZE = 16;
 constexpr s32 MISSION_ACTOR_NO_LIMIT = 0x7FFFFFFF;
+// A count from a script: -1 stands for no limit.
+constexpr s32 MissionActorCount(s32 n) { return n == -1 ? MISSION_ACTOR_NO_LIMIT : n; }
 
 // Actor flags.
 constexpr u32 ACTOR_PLACES_IN_ORDER = 0x1;
@@ -101,9 +103,17 @@ public:
     void Command(const char* text, u32 hash, int first) override;
     void OnCreatureRemoved(Creature* creature) override;
     MissionModule* AsActor() override;
+    // The run-time message of every actor class: the class's command
+    // operation, then the base module's.
+    void HandleMessageShared(const char* text, u32 hash, int first);
+    // The queries about the group that every actor class shares (all but
+    // the spawner's two), then the base module's answer.
+    f32 GetGroupValue(const u32* words);
+    // A creature that left taken out of the group, without counting a loss.
+    void DropCreature(Creature* creature);
     // 0 counts one more spawned (and one more in all), 1 one fewer; returns
     // its argument.
-    int AdjustCounts(int how);
+    virtual int AdjustCounts(int how);
     // The class's command operation: the spawner's commands, then the rest.
     virtual bool ClassHandleCommand(const char* text, u32 hash) { return HandleSpawnerCommand(text, hash); }
     virtual void OnSpawned(Creature* creature);

@@ -9,6 +9,7 @@
 #include "ai/ailevel.h"
 #include "chardef/creaturescfg.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creaturehit.h"
 #include "game/creatures/modulegroup.h"
 #include "game/missions/actors/missionactor.h"
 #include "game/missions/base/missionargs.h"
@@ -63,6 +64,14 @@ constexpr u32 kQueryEnergyDrop = 0xfdf60796;
 constexpr u32 kQueryBelowThreshold = 0x99c2f3f8;
 constexpr u32 kQueryStrafe[3] = {0x366def22, 0x65eeded0, 0x65ef3e2b};
 constexpr u32 kQueryTransform[2] = {0xc7d3bd27, 0x460e2a6d};
+constexpr u32 kQueryHitLately = 0x3c3f0ea5;
+constexpr u32 kQueryAlertLately = 0x4ab951ce;
+
+// A game-clock time that is set and less than a second ago.
+bool Lately(f32 when) {
+    const f32 ago = CreatureGameClock() - when;
+    return when != 0.0f && ago >= 0.0f && ago < 1.0f;
+}
 
 struct Words {
     u32 type = NameHash("Type");
@@ -92,7 +101,6 @@ f32 Number(const char* value) {
     return v;
 }
 s32 Whole(const char* value) { return CutToInt(Number(value)); }
-s32 NoLimit(s32 n) { return n == -1 ? MISSION_ACTOR_NO_LIMIT : n; }
 u32 Bits(f32 v) {
     u32 w;
     std::memcpy(&w, &v, sizeof w);
@@ -147,7 +155,9 @@ bool MissionActor::HandleCommand(const char* text, u32 hash) {
             strength = creatureType->scale;
         }
         if (actorFlags & ACTOR_BAR_STATE) {
-            actorFlags |= ACTOR_BAR_PENDING;
+            // The bar shows the head of the type's character.
+            const u32 id = (u32)PortraitIndexFromHash(NameHash(word)) & 0xF;
+            actorFlags = (actorFlags & ~ACTOR_BAR_STATE) | (id << ACTOR_BAR_STATE_SHIFT) | ACTOR_BAR_PENDING;
             barDelay = 1.0f;
         }
         return true;
@@ -248,8 +258,7 @@ bool MissionActor::HandleCommand(const char* text, u32 hash) {
         LocatorTransform t;
         LocatorTransformInit(&t);
         if (!LocatorGetTransform(&t, h)) return true;
-        if (first && g_shellCreature.teleport) g_shellCreature.teleport(first, &t.matrix, 1);
-        else if (!first) spawnLocator = h;
+        if (!group || !group->PlaceFirst(&t.matrix)) spawnLocator = h;
         return true;
     }
     case kGuard: {
@@ -286,7 +295,7 @@ bool MissionActor::HandleCommand(const char* text, u32 hash) {
     case kGroupWord:
         if (group) Each(group, [&](Creature* c) { c->missionWord = (u16)Whole(value); });
         return true;
-    case kMaxAlive: maxAlive = NoLimit(Whole(value)); return true;
+    case kMaxAlive: maxAlive = MissionActorCount(Whole(value)); return true;
     case kGlobalLimit: ModuleGroupSetCreatureLimit(Whole(value)); return true;
     case kRespawn: respawnDelay = Number(value); return true;
     case kSpawnOff:
@@ -339,9 +348,7 @@ bool MissionActor::HandleCommand(const char* text, u32 hash) {
 f32 MissionActor::GetValue(const u32* words) {
     if (!words) return BaseGetValue(words);
     const u32 q = words[0];
-    const Words& w = W();
     const bool spawnedOnce = group && (group->flags & MODULE_GROUP_SPAWNED);
-    Creature* first = group ? group->GetMember(0) : nullptr;
     if (q == 0xf9f09921) {
         if (maxTotal) {
             const s32 alive = group ? group->count : 0;
@@ -351,6 +358,15 @@ f32 MissionActor::GetValue(const u32* words) {
         return spawnedOnce ? (f32)group->count : 0.0f;
     }
     if (q == 0x3b5dc53e) return (f32)maxTotal;
+    return GetGroupValue(words);
+}
+
+f32 MissionActor::GetGroupValue(const u32* words) {
+    if (!words) return BaseGetValue(words);
+    const u32 q = words[0];
+    const Words& w = W();
+    const bool spawnedOnce = group && (group->flags & MODULE_GROUP_SPAWNED);
+    Creature* first = group ? group->GetMember(0) : nullptr;
     if (q == kQueryEverAdded) return spawnedOnce ? (f32)(spawned) : 0.0f;
     if (q == w.health || q == w.energy || q == w.getEnergy || q == kQueryEnergy4) {
         if (!spawnedOnce || spawned == 0) return 1.0f;
@@ -393,6 +409,8 @@ f32 MissionActor::GetValue(const u32* words) {
         return first && threshold > 0.0f && energy < threshold ? 1.0f : 0.0f;
     }
     if (q == w.beenHitHard) return first ? (f32)(first->missionWord & 0xFF) : 0.0f;
+    if (q == kQueryHitLately) return first && Lately(first->lastHitClock) ? 1.0f : 0.0f;
+    if (q == kQueryAlertLately) return first && Lately(first->targetTime) ? 1.0f : 0.0f;
     for (int i = 0; i < 3; ++i)
         if (q == kQueryStrafe[i]) {
             CreatureState* s = first ? first->currentState : nullptr;

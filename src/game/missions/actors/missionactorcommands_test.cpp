@@ -10,6 +10,7 @@
 #include "game/missions/actors/missionactor.h"
 #include "game/missions/modules/modules_testkit.h"
 #include "game/shell/leveldata_testkit.h"
+#include "game/shell/levelstate.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {
@@ -140,6 +141,38 @@ TEST_F(ActorCommandTest, QueriesAboutTheGroupAndItsFirstCreature) {
     EXPECT_TRUE(a->actorFlags & ACTOR_SPAWN_OFF);
     EXPECT_FLOAT_EQ(Value(a, {0xce95b6b9}), 1.0f);
     EXPECT_FLOAT_EQ(Value(a, {MISSION_QUERY_DONE}), 0.0f);  // the base module's answer
+}
+
+TEST_F(ActorCommandTest, TheLastHitAndAlertQueriesHoldForASecond) {
+    MissionActor* a = Actor();
+    EXPECT_FLOAT_EQ(Value(a, {0x3c3f0ea5}), 0.0f);  // no creature
+    Creature* first = Member(a, 0.0f, 0.0f);
+    g_levelState.levelTime = 10.0f;
+    EXPECT_FLOAT_EQ(Value(a, {0x3c3f0ea5}), 0.0f);  // never hit
+    struct Case {
+        f32 hit, alert, hitAnswer, alertAnswer;
+    } cases[] = {{9.5f, 9.999f, 1.0f, 1.0f}, {9.0f, 8.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 1.0f, 0.0f}};
+    for (const Case& c : cases) {
+        first->lastHitClock = c.hit;
+        first->targetTime = c.alert;
+        EXPECT_FLOAT_EQ(Value(a, {0x3c3f0ea5}), c.hitAnswer) << c.hit;
+        EXPECT_FLOAT_EQ(Value(a, {0x4ab951ce}), c.alertAnswer) << c.alert;
+    }
+    g_levelState.levelTime = 0.0f;
+}
+
+TEST_F(ActorCommandTest, TypeWhileABarIsShownPutsTheTypesHeadOnIt) {
+    MissionActor* a = Actor({Key("Type", "Nobody")});
+    EXPECT_EQ(a->actorFlags & (ACTOR_BAR_STATE | ACTOR_BAR_PENDING), 0u);  // no bar: none shown
+    Send(a, {Key("Boss")});
+    char name[16] = "Destruction";
+    Send(a, {Key("Type", name)});
+    EXPECT_EQ((a->actorFlags & ACTOR_BAR_STATE) >> ACTOR_BAR_STATE_SHIFT, 13u);
+    EXPECT_TRUE(a->actorFlags & ACTOR_BAR_PENDING);
+    EXPECT_FLOAT_EQ(a->barDelay, 1.0f);
+    Run(1.0f);
+    EXPECT_EQ(g_fakeHud.allyCharacter[1], 13);  // the bar shows that head
+    EXPECT_EQ((a->actorFlags & ACTOR_BAR_STATE) >> ACTOR_BAR_STATE_SHIFT, 14u);
 }
 
 }  // namespace

@@ -113,9 +113,7 @@ void MissionDummyCar::ApplyArgs() {
     group->RefreshAI();
 }
 
-void MissionDummyCar::OnCreatureRemoved(Creature* c) {
-    if (group && c && group->RemoveCreature(c)) respawnTimer = respawnDelay;
-}
+void MissionDummyCar::OnCreatureRemoved(Creature* c) { DropCreature(c); }
 
 bool MissionDummyCar::HandleCommand(const char* text, u32 hash) {
     const char* value = text ? ArgValueAfterLiteral(text) : "";
@@ -163,16 +161,8 @@ bool MissionDummyCar::HandleCommand(const char* text, u32 hash) {
 }
 
 void MissionDummyCar::Update() {
-    if (!spawnedOnce && loopSpline && Count(loopSpline) > 0 && group && creatureType && g_shellCreature.spawnCreature) {
-        const VxVec p0 = Point(loopSpline, 0);
-        const VxVec p1 = Count(loopSpline) > 1 ? Point(loopSpline, 1) : p0;
-        Creature* c = g_shellCreature.spawnCreature(ModCreTypeCharacterIndex(creatureType), &p0,
-                                                    VxAngAtan2(p1.x - p0.x, p1.z - p0.z), kCharacter);
-        if (c && !group->AddCreature(c)) {
-            if (g_shellCreature.removeCreature) g_shellCreature.removeCreature(c);
-            c = nullptr;
-        }
-        if (c) {
+    if (!spawnedOnce && loopSpline && Count(loopSpline) > 0 && group && creatureType) {
+        if (Creature* c = group->SpawnCreatureOnSpline(loopSpline, 0, ModCreTypeCharacterIndex(creatureType), kCharacter)) {
             OnSpawned(c);
             spawnedOnce = 1;
         }

@@ -52,7 +52,7 @@ public:
 
     void ApplyArgs() override;
     void Update() override;
-    f32 GetValue(const u32* words) override { return MissionActor::GetValue(words); }
+    f32 GetValue(const u32* words) override { return GetGroupValue(words); }
     void OnCreatureRemoved(Creature* creature) override;
     bool ClassHandleCommand(const char* text, u32 hash) override { return HandleCommand(text, hash); }
 

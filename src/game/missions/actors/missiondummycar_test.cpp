@@ -6,13 +6,7 @@
 
 #include <deque>
 
-#include "chardef/characterdef.h"
-#include "chardef/chargamehooks.h"
-#include "chardef/creaturescfg.h"
-#include "game/creatures/modulegroup.h"
-#include "game/missions/modules/modules_testkit.h"
-#include "game/shell/leveldata_testkit.h"
-#include "game/shell/splinefile.h"
+#include "game/missions/actors/actors_testkit.h"
 
 namespace {
 
@@ -28,40 +22,22 @@ constexpr u32 kPullTime = 0x7161d0dc;
 std::deque<Creature> g_cars;
 CharacterDef g_carDef;
 
-class DummyCarTest : public ModuleTestOn<leveltest::LevelDataTest> {
+class DummyCarTest : public actortest::ActorTest {
 protected:
     void SetUp() override {
-        ModuleTestOn<leveltest::LevelDataTest>::SetUp();
+        ActorTest::SetUp();
         g_cars.clear();
-        ModuleGroupsReset();
-        ModuleGroupCountersReset();
         g_carDef = CharacterDef{};
         g_carDef.name = "dummycar";
-        table = CharacterDefTable{};
-        table.defs[0] = &g_carDef;
-        table.count = 1;
-        CharacterDefTableSet(&table);
-        // The creature types are kept on the level heap.
-        static CharGameHooks heap = [] {
-            CharGameHooks h{};
-            h.heapCursor = [] { return &g_heapCursor; };
-            h.heapEnd = [] { return g_mainHeapEnd; };
-            return h;
-        }();
-        CharGameSetHooks(&heap);
-        Write("ModCreTypes.cfg", "BEGINCREATURE\n  NAME Car\n  SPECIES dummycar\nEND\n");
-        ASSERT_EQ(ModCreTypesRead("ModCreTypes.cfg"), 1);
+        SetUpActors(&g_carDef, "BEGINCREATURE\n  NAME Car\n  SPECIES dummycar\nEND\n");
         // A square loop of side 200 around the origin, a route that starts
         // near its corner (0, 0), one that ends there, and an exit.
-        WriteSplines({
+        LoadSplines({
             {"Loop", {{0, 0, 0}, {200, 0, 0}, {200, 0, 200}, {0, 0, 200}}},
             {"Out", {{5, 0, 5}, {100, 0, -100}, {200, 0, -200}}},
             {"Back", {{300, 0, -300}, {150, 0, -150}, {10, 0, 0}}},
             {"Exit", {{0, 0, 300}, {0, 0, 400}, {0, 0, 500}}},
         });
-        u8* cursor = g_heapCursor;
-        ASSERT_TRUE(SplineFileLoad(&cursor, g_mainHeapEnd));
-        g_heapCursor = cursor;
         ShellCreatureHooks c = g_shellCreature;
         c.spawnCreature = [](s32 character, const VxVec* at, s32, const char* script) -> Creature* {
             if (character != 0 || std::string(script) != "DummyCar") return nullptr;
@@ -73,13 +49,6 @@ protected:
         ShellSetCreatureHooks(&c);
         PlacePlayer(100.0f, 0.0f, 100.0f);
     }
-    void TearDown() override {
-        CharacterDefTableSet(nullptr);
-        ModCreTypesClear();
-        CharGameSetHooks(nullptr);
-        ModuleGroupsReset();
-        ModuleTestOn<leveltest::LevelDataTest>::TearDown();
-    }
     MissionDummyCar* Car(std::vector<std::string> words) {
         words.insert(words.begin(), Key("Type", "Car"));
         return Create<MissionDummyCar>(MISSION_DUMMY_CAR_TYPE, "Chase", words);
@@ -89,7 +58,6 @@ protected:
         g_positions[car()] = VxVec{x, 0.0f, z};
         Frames(1);
     }
-    CharacterDefTable table;
 };
 
 TEST_F(DummyCarTest, TheCarCrossesTheLoopTakesARouteAndLeavesWhenItsLoopsAreDone) {

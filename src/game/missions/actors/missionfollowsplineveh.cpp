@@ -17,6 +17,7 @@
 #include "ai/aiscript.h"
 #include "chardef/creaturescfg.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatureorders.h"
 #include "game/creatures/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
@@ -71,8 +72,6 @@ constexpr f32 kNearPlayerSq = 2500.0f;
 constexpr f32 kFollowRange = 900.0f;
 constexpr f32 kFollowSpeed = 55.0f;
 constexpr const char* kOwnScript = "FollowSplineVeh";
-constexpr f32 kOtherDistances[4] = {65.0f, 35.0f, 40.0f, 0.0f};
-constexpr f32 kOwnDistances[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 struct Words {
     u32 creature = NameHash("CREATURE");
@@ -124,8 +123,7 @@ bool NearPlayer(Creature* c) {
 
 void ResetDistances(Creature* c, const AiScript* script) {
     const bool own = script && script->name && VxStrICmp(script->name, kOwnScript) == 0;
-    const f32* d = own ? kOwnDistances : kOtherDistances;
-    for (int i = 0; i < 4; ++i) c->missionSettings.transformDistances[i] = d[i];
+    CreatureSetSettingsPreset(&c->missionSettings, own ? 1 : 0);
 }
 
 template <typename T>
@@ -182,7 +180,7 @@ void MissionFollowSplineVeh::Command(const char* text, u32 hash, int first) {
 
 f32 MissionFollowSplineVeh::GetValue(const u32* words) {
     if (words && (words[0] == kQueryValue || words[0] == MISSION_QUERY_COMPLETE)) return progress;
-    return MissionActor::GetValue(words);
+    return GetGroupValue(words);
 }
 
 void MissionFollowSplineVeh::OnCreatureRemoved(Creature* c) {
@@ -193,7 +191,7 @@ void MissionFollowSplineVeh::OnCreatureRemoved(Creature* c) {
                 s->creature = nullptr;
                 if (records[r].live) --records[r].live;
             }
-    if (group && group->RemoveCreature(c)) respawnTimer = respawnDelay;
+    DropCreature(c);
 }
 
 ProgramStep* MissionFollowSplineVeh::NewStep() {
@@ -388,15 +386,9 @@ u32 MissionFollowSplineVeh::RunStep(ProgramStep* step, StepRecord* record) {
         const VxVec* at = spline && spline->pointCount ? SpecialEntryPoint(spline, start < spline->pointCount ? start : 0) : nullptr;
         Creature* c = nullptr;
         if (at && MaySpawn(step->type, record)) {
-            const u32 next = (u32)(start < spline->pointCount ? start : 0) + 1;
-            const VxVec* ahead = next < spline->pointCount ? SpecialEntryPoint(spline, next) : at;
-            const s32 heading = VxAngAtan2(ahead->x - at->x, ahead->z - at->z);
-            c = g_shellCreature.spawnCreature(ModCreTypeCharacterIndex(step->type), at, heading,
-                                              script && script->name ? script->name : "");
-            if (c && !group->AddCreature(c)) {
-                if (g_shellCreature.removeCreature) g_shellCreature.removeCreature(c);
-                c = nullptr;
-            }
+            c = group->SpawnCreatureOnSpline(spline, (s32)(start < spline->pointCount ? start : 0),
+                                             ModCreTypeCharacterIndex(step->type),
+                                             script && script->name ? script->name : "");
         }
         if (!c) {
             step->word = before;  // the same operations again next frame
@@ -412,8 +404,7 @@ u32 MissionFollowSplineVeh::RunStep(ProgramStep* step, StepRecord* record) {
         c->flags2 |= CREATURE_MISSION_STEP;
     }
     if (step->creature && gaveSpline)
-        step->creature->followOrder =
-            CreatureFollowOrder{step->creature->followOrder.target, spline, kFollowRange, 0, kFollowSpeed};
+        CreatureSetFollowSpline(&step->creature->followOrder, spline, kFollowRange, 0, kFollowSpeed);
     if (step->creature && gaveScript && !created) {
         ResetDistances(step->creature, script);
         aiSetScript(LevelAi(), nullptr, &step->creature->ai, nullptr, nullptr, nullptr, 1, script, nullptr);

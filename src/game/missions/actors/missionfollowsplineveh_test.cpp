@@ -7,13 +7,7 @@
 
 #include <deque>
 
-#include "chardef/characterdef.h"
-#include "chardef/chargamehooks.h"
-#include "chardef/creaturescfg.h"
-#include "game/creatures/modulegroup.h"
-#include "game/missions/modules/modules_testkit.h"
-#include "game/shell/leveldata_testkit.h"
-#include "game/shell/splinefile.h"
+#include "game/missions/actors/actors_testkit.h"
 
 namespace {
 
@@ -30,34 +24,16 @@ constexpr u32 kDelay = 0xb538d092;
 std::deque<Creature> g_pool;
 std::vector<std::string> g_spawns;
 
-class StepProgramTest : public ModuleTestOn<leveltest::LevelDataTest> {
+class StepProgramTest : public actortest::ActorTest {
 protected:
     void SetUp() override {
-        ModuleTestOn<leveltest::LevelDataTest>::SetUp();
+        ActorTest::SetUp();
         g_pool.clear();
         g_spawns.clear();
-        ModuleGroupsReset();
-        ModuleGroupCountersReset();
         def = CharacterDef{};
         def.name = "Hauler";
-        table = CharacterDefTable{};
-        table.defs[0] = &def;
-        table.count = 1;
-        CharacterDefTableSet(&table);
-        // The creature types are kept on the level heap.
-        static CharGameHooks heap = [] {
-            CharGameHooks h{};
-            h.heapCursor = [] { return &g_heapCursor; };
-            h.heapEnd = [] { return g_mainHeapEnd; };
-            return h;
-        }();
-        CharGameSetHooks(&heap);
-        Write("ModCreTypes.cfg", "BEGINCREATURE\n  NAME Convoy\n  SPECIES Hauler\n  ENERGYSCALE 2\nEND\n");
-        ASSERT_EQ(ModCreTypesRead("ModCreTypes.cfg"), 1);
-        WriteSplines({{"Route", {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}, {10, 0, 20}}}});
-        u8* cursor = g_heapCursor;
-        ASSERT_TRUE(SplineFileLoad(&cursor, g_mainHeapEnd));
-        g_heapCursor = cursor;
+        SetUpActors(&def, "BEGINCREATURE\n  NAME Convoy\n  SPECIES Hauler\n  ENERGYSCALE 2\nEND\n");
+        LoadSplines({{"Route", {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}, {10, 0, 20}}}});
         ShellCreatureHooks c = g_shellCreature;
         c.spawnCreature = [](s32 character, const VxVec* at, s32 heading, const char*) -> Creature* {
             if (character != 0) return nullptr;
@@ -74,13 +50,6 @@ protected:
         c.scaleMaxEnergy = [](Creature* k, f32 f) { k->maxEnergy *= f; };
         ShellSetCreatureHooks(&c);
     }
-    void TearDown() override {
-        CharacterDefTableSet(nullptr);
-        ModCreTypesClear();
-        CharGameSetHooks(nullptr);
-        ModuleGroupsReset();
-        ModuleTestOn<leveltest::LevelDataTest>::TearDown();
-    }
     MissionFollowSplineVeh* Programs(std::vector<std::string> words = {Key(kRecord, Key("Convoy"))},
                                      const char* name = "Chase") {
         return Create<MissionFollowSplineVeh>(MISSION_FOLLOW_SPLINE_VEH_TYPE, name, words);
@@ -91,7 +60,6 @@ protected:
         return m;
     }
     CharacterDef def;
-    CharacterDefTable table;
 };
 
 TEST_F(StepProgramTest, ACreatureStepWaitsForItsGoalWhileADelayStepBlocksTheRest) {

@@ -99,6 +99,7 @@ void MissionItemCounter::ShowCount() { MissionHudItemPanelCount(showRemaining ? 
 void MissionItemCounter::Release() {
     g_current.Clear(this);
     MissionHudSetFlag(kMissionHudItemBit, false);
+    MissionHudItemPanelPosition(0.0f);
     MissionActor::Release();
 }
 
@@ -164,4 +165,8 @@ void MissionItemCounter::SendItemCount(MissionModule* m, s32 n, s32 kind) {
 
 void MissionItemCounterInstall() {
     g_missionModuleHooks.itemCounter = CurrentForHud;
+    // Another module's report counts one on the counter it names.
+    g_missionModuleHooks.itemCounterCountOne = [](MissionModule* m) {
+        if (m && m->typeHash == MISSION_ITEM_COUNTER_TYPE && m->Live()) static_cast<MissionItemCounter*>(m)->CountOne();
+    };
 }

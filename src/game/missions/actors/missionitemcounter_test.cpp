@@ -138,8 +138,17 @@ TEST_F(ItemCounterTest, TheLatestCounterIsCurrentUntilReleasedAndTakesTheCogCoun
     EXPECT_EQ(second->total, 12);
     EXPECT_EQ(g_fakeHud.itemKind, 3);
     EXPECT_EQ(g_fakeHud.itemMax, 12);
+    // Another module's report counts one on the live counter it names only.
+    ASSERT_NE(g_missionModuleHooks.itemCounterCountOne, nullptr);
+    g_missionModuleHooks.itemCounterCountOne(second);
+    g_missionModuleHooks.itemCounterCountOne(first);
+    EXPECT_EQ(second->count, 1);
+    EXPECT_EQ(first->count, 0);
+    g_fakeHud.itemPosition = 3.0f;
     second->Release();
     EXPECT_EQ(g_missionModuleHooks.itemCounter(&count, &total), nullptr);
+    EXPECT_FALSE(g_fakeHud.flags & kMissionHudItemBit);
+    EXPECT_FLOAT_EQ(g_fakeHud.itemPosition, 0.0f);  // the panel back at the top
 }
 
 class CameraPathActorTest : public ModuleTestOn<leveltest::LevelDataTest> {

@@ -106,3 +106,9 @@ const char* ArgValueAfterLiteral(const char* text) {
     // any other), and they may hold a zero: the value starts after all five.
     return text[0] == NAME_LITERAL_MARK ? text + NAME_LITERAL_SIZE : text;
 }
+
+f32 ArgFloat(const char* text) {
+    f32 v = 0.0f;
+    ArgReadFloatOrMax(text, &v);
+    return v;
+}

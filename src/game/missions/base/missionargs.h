@@ -14,6 +14,8 @@ void ArgReadFloatOrMax(const char* text, f32* out);
 // ends (the next blank or ',' within 16 characters), so that numbers can be
 // read one after another.
 const char* ArgReadFloatList(const char* text, f32* out);
+// ArgReadFloatOrMax's number as a value (0.0 for none).
+f32 ArgFloat(const char* text);
 // x, y, z read one after the other, w = 1.0; missing numbers stay 0.
 void ArgReadVector(const char* text, VuVec* out);
 // False when the key is given and not found (case-blind); otherwise the

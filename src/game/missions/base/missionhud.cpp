@@ -141,6 +141,19 @@ const MissionHudCalls kHud = {
         },
     .itemPanelValue = [](s32 max) { OnMain([=] { g_hud.SetMissionItemMax(max); }); },
     .itemPanelCount = [](s32 count) { OnMain([=] { g_hud.SetMissionItemCount(count); }); },
+    .itemPanelPosition = [](f32 position) { OnMain([=] { g_hud.missionItemOffset = position; }); },
+    .radarArea =
+        [](const void* key, const VxVec* c, f32 radius, u32 colour) {
+            if (!g_radarManager) return;
+            const uintptr_t k = reinterpret_cast<uintptr_t>(key);
+            const VuVec at(c->x, c->y, c->z);
+            g_radarManager->AddArea((u32)k ^ (u32)((u64)k >> 32), &at, radius, colour);
+        },
+    .indicator =
+        [](const VxVec* p) {
+            const VuVec at(p->x, p->y, p->z);
+            OnMain([=] { g_hud.SetIndicatorTarget(at); });
+        },
 };
 
 const MissionHudCalls* g_calls = &kHud;
@@ -299,4 +312,16 @@ void MissionHudItemPanelValue(s32 max) {
 
 void MissionHudItemPanelCount(s32 count) {
     if (H().itemPanelCount) H().itemPanelCount(count);
+}
+
+void MissionHudItemPanelPosition(f32 position) {
+    if (H().itemPanelPosition) H().itemPanelPosition(position);
+}
+
+void MissionRadarArea(const void* key, const VxVec& centre, f32 radius, u32 colour) {
+    if (H().radarArea) H().radarArea(key, &centre, radius, colour);
+}
+
+void MissionHudIndicator(const VxVec& position) {
+    if (H().indicator) H().indicator(&position);
 }

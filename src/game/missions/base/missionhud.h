@@ -45,6 +45,10 @@ void MissionHudBlip(const void* key, const VxVec& position, s32 kind, u32 colour
 // A radar blip keyed by the field that owns it (flag: held at the rim).
 void MissionRadarAdd(const void* key, const VxVec& position, s32 kind, u8 flag, u32 colour, f32 scale);
 f32 MissionRadarToRange(f32 distance);
+// A radar area keyed by the field that owns it.
+void MissionRadarArea(const void* key, const VxVec& centre, f32 radius, u32 colour);
+// Where the on-screen indicator points.
+void MissionHudIndicator(const VxVec& position);
 void MissionStatBar(const VxVec& position, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag);
 void MissionMarker(s32 type, const VxVec& position, f32 distance, f32 size, f32 a, f32 b, s32 mode, s32 roll,
                    f32 alpha);
@@ -60,6 +64,8 @@ void MissionHudChallengeKind(s32 index, u32 kind);
 void MissionHudItemPanelOpen(s32 kind, s32 max);
 void MissionHudItemPanelValue(s32 max);
 void MissionHudItemPanelCount(s32 count);
+// Where the panel stands below the ally bars (0.0 back at the top).
+void MissionHudItemPanelPosition(f32 position);
 constexpr u64 kMissionHudItemBit = 0x200000;
 // Whether the HUD is shown (its shown switch), and up: shown with the
 // mission-failed screen (HUD bit 0x10000) down.
@@ -138,6 +144,9 @@ struct MissionHudCalls {
     void (*itemPanelOpen)(s32 kind, s32 max);
     void (*itemPanelValue)(s32 max);
     void (*itemPanelCount)(s32 count);
+    void (*itemPanelPosition)(f32 position);
+    void (*radarArea)(const void* key, const VxVec* centre, f32 radius, u32 colour);
+    void (*indicator)(const VxVec* position);
 };
 // Puts a stand-in in place of the HUD (tests); null puts the HUD back.
 void MissionHudSetCalls(const MissionHudCalls* calls);

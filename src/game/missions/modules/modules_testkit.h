@@ -97,6 +97,9 @@ struct FakeHud {
     s32 itemKind = -1;
     s32 itemMax = 0;
     s32 itemCount = -1;
+    f32 itemPosition = -1.0f;
+    std::vector<f32> areas;  // the radar areas' radii
+    VxVec indicator = {0.0f, 0.0f, 0.0f};
 };
 inline FakeHud g_fakeHud;
 
@@ -178,6 +181,9 @@ inline void InstallFakeHud() {
     };
     h.itemPanelValue = [](s32 max) { g_fakeHud.itemMax = max; };
     h.itemPanelCount = [](s32 count) { g_fakeHud.itemCount = count; };
+    h.itemPanelPosition = [](f32 position) { g_fakeHud.itemPosition = position; };
+    h.radarArea = [](const void*, const VxVec*, f32 radius, u32) { g_fakeHud.areas.push_back(radius); };
+    h.indicator = [](const VxVec* p) { g_fakeHud.indicator = *p; };
     static MissionHudCalls s_calls;
     s_calls = h;
     MissionHudSetCalls(&s_calls);

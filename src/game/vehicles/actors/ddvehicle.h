@@ -67,6 +67,8 @@ public:
     void SetCollisionGroup(u16 group);
     void SetRouteGoal(const VuVec* point);
     void SetAltTargetKind(bool on);
+    // The quick-cast flag is that kind: an aircraft with it is not entered.
+    void SetQuickCastFlag(bool on) { SetAltTargetKind(on); }
     void RequestStop(bool on);
     void AddToScene();
     void Reset(const VuMtx* matrix);

@@ -103,6 +103,11 @@ struct VehicleForm {
     void SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, u32 flagWord, f32 secondSpeed);
     // Looks one unit past the point, seen from the body.
     void DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secondSpeed);
+    // Air only: the values a mission's flight hands the aircraft; an event
+    // value clears the word before it (vehicleformair.cpp).
+    void SetAircraftValueA(f32 value);
+    void SetAircraftValueB(f32 value);
+    void SetAircraftEventValue(f32 value);
     // The ground controller's frame while the vehicle is active: for the
     // player the jump, slide and speed feats that feed the score meter and
     // the damage smoke after a hard knock.

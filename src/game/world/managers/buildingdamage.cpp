@@ -31,6 +31,7 @@ struct ByteChange {
 };
 
 BuildingDamageHookFn g_damageHook = nullptr;
+BuildingDamageCallbackFn g_damageCallback = nullptr;
 ByteChange g_changes[BUILDING_CHANGES];
 s32 g_changeCursor = 0;
 s32 g_hitDust = -1;
@@ -121,6 +122,7 @@ void SectionEffects(BuildingInstance* in, u32 s, const VuVec& point, int kind, f
 }  // namespace
 
 void BuildingSetDamageHook(BuildingDamageHookFn hook) { g_damageHook = hook; }
+void BuildingDamageSetCallback(BuildingDamageCallbackFn callback) { g_damageCallback = callback; }
 
 u32 BuildingDamageLevel(const BuildingType* t, u32 v) {
     if (!t) return 0;
@@ -180,7 +182,9 @@ bool BuildingExplosionHit(BuildingInstance* in, ExplosionRequest* r) {
         if (!(dmg > 0.0f)) continue;
         const u32 current = in->SectionDamage(s);
         s32 value;
-        if (custom && g_damageHook) {
+        if (custom && g_damageCallback) {
+            value = g_damageCallback(in, dmg, s, r, &r->maxBuildingDamage);
+        } else if (custom && g_damageHook) {
             value = g_damageHook(t, facing, dmg, current, s, r, &r->maxBuildingDamage);
         } else if (custom) {
             continue;  // a custom building without its hook takes nothing

@@ -35,6 +35,12 @@ constexpr f32 BUILDING_DRAW_RANGE = 250.0f;
 typedef s32 (*BuildingDamageHookFn)(const BuildingType* type, s32 facing, f32 damage, u32 current, u32 section,
                                     ExplosionRequest* request, s32* levelLimit);
 void BuildingSetDamageHook(BuildingDamageHookFn hook);  // null removes it
+// The same say with the building itself: the new value (0..15) of one
+// section of a marked instance; it may set the request's level limit. When
+// installed it is asked in place of the hook above.
+typedef s32 (*BuildingDamageCallbackFn)(BuildingInstance* instance, f32 damage, u32 section, ExplosionRequest* request,
+                                        s32* levelLimit);
+void BuildingDamageSetCallback(BuildingDamageCallbackFn callback);  // null removes it
 
 u32 BuildingDamageLevel(const BuildingType* type, u32 value);
 u32 BuildingLevelValue(const BuildingType* type, u32 level);

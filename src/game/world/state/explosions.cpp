@@ -183,6 +183,12 @@ bool DamageBuildingsAt(const VuVec& position, f32 radiusMax, f32 damageStart, f3
     return ExplosionHitBuildings(&r);
 }
 
+bool ExplosionDamageBuildings(ExplosionRequest* r) {
+    if (!r) return false;
+    r->buildingRadiusMin = 0.0f;
+    return ExplosionHitBuildings(r);
+}
+
 void ExplosionCollisionHitBuildings(const VuVec* point, f32 radiusMax, u32 sourceKind, u32 type, u32 byThrown) {
     if (!point) return;
     ExplosionRequest r;

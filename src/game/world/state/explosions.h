@@ -66,6 +66,9 @@ bool ExplosionHitBuildingsAll(ExplosionRequest* request);
 // effects): limits low and high are the two halves of the maximum damage.
 bool DamageBuildingsAt(const VuVec& position, f32 buildingRadiusMax, f32 damageStart, f32 damageEnd, s32 serial,
                        s32 lowLimit, s32 highLimit, bool side1);
+// A request's building damage alone (its inner building radius set to 0)
+// to every building it reaches; whether any was hit.
+bool ExplosionDamageBuildings(ExplosionRequest* request);
 // The last position an explosion reached the buildings from.
 const VuVec& ExplosionLastBuildingPosition();
 // The explosion serials: every request that reaches buildings takes one.
