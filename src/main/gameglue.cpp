@@ -25,6 +25,7 @@
 
 #include "frame/vxframe.h"
 #include "frame/vxpcinit.h"
+#include "main/shadowglue.h"
 #include "pc/dsplay_bink.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "game/ai/aiinstall.h"
@@ -695,6 +696,8 @@ void GameGlueInstall() {
     r.texAnimSetTriggerMask = VxTexAnimSetTriggers;
     r.texAnimSetGroupMask = VxTexAnimSetMask;
     ShellSetRenderHooks(&r);
+    // The shadow view, its maps and the screen-space shadow.
+    ShadowGlueInstall();
 
     ShellGuiHooks g = g_shellGui;
     g.create = GuiCreate;

@@ -731,16 +731,23 @@ int GeneralParticles(Bytes* out, std::string* why) {
 // ------------------------------------------------------------ scene
 
 // The vertices of the level: position, normal, tangent, colour and one
-// (u, v), as the material's vertex-format word names them.
+// (u, v), as the material's vertex-format word names them. The PC shaders
+// always read normals and tangents packed, four bytes from 0 to 1 in x, y, z
+// order, so the level packs them so.
 struct SceneVertex {
     f32 x, y, z;
-    f32 nx, ny, nz;
-    f32 tx, ty, tz;
+    u32 normal;
+    u32 tangent;
     u32 colour;
     f32 u, v;
 };
 constexpr u32 kSceneVertexFormat =
-    1u | SHADER_VF_NORMAL | SHADER_VF_TANGENT | SHADER_VF_COLOUR0 | (1u << SHADER_VF_UV_SHIFT);
+    1u | SHADER_VF_PACKED_NORMAL | SHADER_VF_PACKED_TANGENT | SHADER_VF_COLOUR0 | (1u << SHADER_VF_UV_SHIFT);
+
+u32 PackedVector(VxVec v) {
+    auto byte = [](f32 c) { return (u32)std::lround(std::clamp(c * 0.5f + 0.5f, 0.0f, 1.0f) * 255.0f); };
+    return byte(v.x) | byte(v.y) << 8 | byte(v.z) << 16;
+}
 
 // One strip of quads: each quad's four corners, quads joined by two
 // repeated indices (triangles of no area).
@@ -753,7 +760,7 @@ struct StripBuilder {
         const u16 base = (u16)vertices->size();
         const f32 uv[4][2] = {{0, vs}, {0, 0}, {us, vs}, {us, 0}};
         for (int i = 0; i < 4; ++i)
-            vertices->push_back({c[i].x, c[i].y, c[i].z, n.x, n.y, n.z, t.x, t.y, t.z, colour, uv[i][0], uv[i][1]});
+            vertices->push_back({c[i].x, c[i].y, c[i].z, PackedVector(n), PackedVector(t), colour, uv[i][0], uv[i][1]});
         if (count) {
             indices->push_back(indices->back());
             indices->push_back(base);

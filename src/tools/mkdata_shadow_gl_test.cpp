@@ -283,8 +283,17 @@ TEST(SampleShadowGl, TheFramesOutputsAndTheMapsCastersReachTheShadowPass) {
         EXPECT_GT(Grey(At(before, fx, fy)), 0x20u) << std::hex << "the ground is drawn: " << At(before, fx, fy);
         EXPECT_GT(red(At(depthOut, fx, fy)), red(At(depthOut, nx, ny))) << std::hex << At(depthOut, fx, fy);
         EXPECT_GT(red(At(depthOut, nx, ny)), 0x80u) << std::hex << At(depthOut, nx, ny);
-        EXPECT_NE(At(normalOut, fx, fy), 0xFF000000u) << "no normal written";
-        EXPECT_EQ(At(normalOut, fx, fy) >> 24, 0xFFu);
+        // The ground's up, turned into the camera's space, is what the
+        // normal target holds, each axis from 0 to 1.
+        const VxVec up = {0, 1, 0};
+        VxVec viewUp;
+        VxVecMtxRotate(&viewUp, &up, VxCameraGetViewMatrix());
+        const u32 packed = At(normalOut, fx, fy);
+        EXPECT_EQ(packed >> 24, 0xFFu);
+        const f32 axes[3] = {viewUp.x, viewUp.y, viewUp.z};
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(((packed >> (16 - 8 * a)) & 0xFF) / 255.0f * 2.0f - 1.0f, axes[a], 0.03f)
+                << "axis " << a << " of the ground's view-space normal, from " << std::hex << packed;
         u32 casterTexels = 0;
         {
             VxRndrSetTargets(VxShadowPassTargets()->sets[0]);
@@ -293,9 +302,18 @@ TEST(SampleShadowGl, TheFramesOutputsAndTheMapsCastersReachTheShadowPass) {
             for (u32 v : map) casterTexels += red(v) < 0xFF;
         }
         EXPECT_GT(casterTexels, 1000u) << "the map holds no caster";
-        u32 shadowedPixels = 0;
-        for (u32 v : screen) shadowedPixels += red(v) > 0x80;
-        EXPECT_GT(shadowedPixels, 100u) << "the screen-space shadow is empty";
+        // The tower's shadow falls on the ground from its foot (z 60) 36
+        // units towards the camera: the ground there is darkened to well
+        // under half, the ground beside it, clear of every building's
+        // shadow, keeps nearly all its light (the blur spreads the edge).
+        s32 ux, uy, bx, by;
+        ASSERT_TRUE(ScreenOf({0, 0, 44}, &ux, &uy));
+        ASSERT_TRUE(ScreenOf({9, 0, 52}, &bx, &by));
+        EXPECT_GT(red(At(screen, ux, uy)), 0xB0u) << std::hex << "in shadow: " << At(screen, ux, uy);
+        EXPECT_EQ(red(At(screen, bx, by)), 0u) << std::hex << "beside: " << At(screen, bx, by);
+        const u32 under = Grey(At(before, ux, uy)), beside = Grey(At(before, bx, by));
+        EXPECT_LT(Grey(At(pixels, ux, uy)), under / 2) << "under the tower's shadow, from " << under;
+        EXPECT_GT(Grey(At(pixels, bx, by)), beside * 9 / 10) << "beside it, from " << beside;
         Keep("sample_shadow_map.png", pixels);
 
         VxShadowPassRelease(&pass);

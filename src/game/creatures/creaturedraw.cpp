@@ -262,7 +262,10 @@ void CreatureDraw(Creature* c, s32 pass) {
     AddPoseHooks(c);
     const bool force = (pass & (s32)CREATURE_DRAW_FORCE_VISIBLE) != 0;
     const s32 previous = force ? CreatureDrawVisibilityOverride(1, 1) : 0;
+    // The renderer casts this creature's draws into the maps its body touches.
+    if (g_creatureDrawShadowMaps) ShadowFrustumDrawMask(g_creatureDrawShadowMaps);
     const s32 shown = DrawModels(c, (u32)pass);
+    if (g_creatureDrawShadowMaps) ShadowFrustumDrawMask(0);
     SlamPoint(c);
     if (force) CreatureDrawVisibilityOverride(previous != -1, previous);
     if (shown != 0) c->flags2 |= CREATURE_DRAWN;
@@ -430,6 +433,9 @@ void PlayerShadowView() {
     VuVec corners[4];
     for (int i = 0; i < 4; ++i) corners[i] = VuVec::FromVxVec(rays[i]);
     PlayerShadowAim aim;
-    PlayerShadowViewCompute(at, g_levelState.shadow[1].f, g_levelState.shadow[2].f, at.y - hit.y, corners, cameraFar, &aim);
+    // The shadow block's sun angles: word 1 the yaw, word 2 the pitch, as
+    // the sun light turns them.
+    PlayerShadowViewCompute(at, g_levelState.shadow[2].f, g_levelState.shadow[1].f, at.y - hit.y, corners, cameraFar,
+                            &aim);
     g_shellRender.shadowViewAim(view, &aim.eye, &aim.target, &aim.projection, aim.rangeNear, aim.rangeFar);
 }

@@ -147,6 +147,12 @@ u32 ShadowFrustumTestBox(const VxVec* min, const VxVec* max) {
     return g_shellRender.shadowTestBox(view, min, max);
 }
 
+void ShadowFrustumDrawMask(u32 mask) {
+    void* view = g_levelState.shadowView;
+    if (!view || !g_shellRender.shadowDrawCasters || (mask && !LevelStateShadowMapsOn())) return;
+    g_shellRender.shadowDrawCasters(view, mask);
+}
+
 u32 ShadowFrustumTestBody(const RigidBody* body) {
     VxVec min, max;
     if (!body || !g_shellWorld.bodyBox || !g_shellWorld.bodyBox(body, &min, &max)) return 0;

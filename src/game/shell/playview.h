@@ -43,3 +43,6 @@ void NearestPathPointTracker(NearestPathTracker* tracker);
 // box, or a box, touches.
 u32 ShadowFrustumTestBody(const RigidBody* body);
 u32 ShadowFrustumTestBox(const VxVec* min, const VxVec* max);
+// What is drawn from now on casts into the shadow maps of the mask (a test
+// result above) while shadow maps are on; 0 ends it.
+void ShadowFrustumDrawMask(u32 mask);

@@ -117,6 +117,9 @@ struct ShellRenderHooks {
     void (*cameraView)(ShellViewCamera* out);
     // VxShadowTestBox: the shadow maps of a shadow view that a box touches.
     u32 (*shadowTestBox)(void* view, const VxVec* min, const VxVec* max);
+    // The maps of a shadow view that the draws from now on cast into (the
+    // mask the box test gave for what is drawn); 0 ends the casting.
+    void (*shadowDrawCasters)(void* view, u32 mask);
     // A scene's special entries (named point lists): count, by index, the
     // entry of exactly a name, and those whose names begin with a text.
     s32 (*sceneEntryCount)(VxScene* scene);

@@ -22,6 +22,7 @@
 #include "vx2api/vx3d/pc/vxdlist.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
+#include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxdisplayclip.h"
 #include "vx2api/vx3d/vxviewport.h"
@@ -37,6 +38,8 @@ namespace {
 VxShadowMapSet g_sets[VX_SHADOW_SETS];
 s32 g_taken;
 VxShadowMapSet* g_gathering;  // the set whose maps take the casters drawn now
+VxShadowMapSet* g_drawing;    // the set a game draw casts into, and into which maps
+u32 g_drawMask;
 
 // The open chunk of each caster batch while the static casters are gathered.
 struct BuildCursor {
@@ -99,6 +102,17 @@ void InitBatch(VxShadowMap& m, int i) {
 void RewindBatch(VxShadowMap& m, int i) {
     VxDisplayBatchReset(&m.batch[i]);
     VxDListItemSet(&m.batchItems[i][1], VX_OP_NEXT, VX_DLIST_JUMP, &m.batchItems[i][3]);
+}
+
+// The caster batches hold this frame's casters only: the items they chain
+// lie in the frame's stream, so the first casters after a flip start them
+// again. The level's scenes and the game's draws cast into one set a frame.
+void ThisFramesBatches(VxShadowMapSet* set) {
+    const u32 flip = VxStreamFlipCount();
+    if (set->batchFlip == flip) return;
+    set->batchFlip = flip;
+    for (VxShadowMap& m : set->maps)
+        for (int i = 0; i < 2; ++i) RewindBatch(m, i);
 }
 
 void InitMap(VxShadowMap& m) {
@@ -179,7 +193,11 @@ VxShadowMapSet* VxShadowMapSetCreate() {
     return s;
 }
 
-void VxShadowMapPoolReset() { g_taken = 0; }
+void VxShadowMapPoolReset() {
+    g_taken = 0;
+    g_drawing = nullptr;
+    g_drawMask = 0;
+}
 
 void VxShadowMapSetFit(VxShadowMapSet* set, const VxCamera* camera, const f32* distances, s32 count) {
     if (!set || !camera || !distances) return;
@@ -517,8 +535,7 @@ s32 VxShadowCapsuleTest(const VxShadowMap* m, const VxVec* centre, f32 radius) {
 void VxShadowGatherScene(VxShadowMapSet* set, VxScene* instance) {
     if (!set || !instance) return;
     std::memset(g_cursor, 0, sizeof g_cursor);
-    for (s32 k = 0; k < set->mapCount && k < VX_SHADOW_MAPS; ++k)
-        for (int i = 0; i < 2; ++i) RewindBatch(set->maps[k], i);
+    ThisFramesBatches(set);
     // A hidden instance, or one drawn once already, casts nothing, as its
     // object walk does.
     const bool drawn = !(VxSceneInstanceFlags(instance) & (VX_INSTANCE_HIDDEN | VX_INSTANCE_NO_DRAW));
@@ -545,15 +562,26 @@ u32 VxShadowClipTest(const VxVec* centre, const VxVec* half) {
     return (VxShadowTestBox(set, &lo, &hi) >> map) & 1 ? 2u : 0u;
 }
 
+void VxShadowMapSetDrawCasters(VxShadowMapSet* set, u32 mask) {
+    g_drawing = mask ? set : nullptr;
+    g_drawMask = set ? mask : 0;
+}
+
 void VxShadowMapRegisterHooks() {
     VxDisplaySetShadowBoxTest(VxShadowClipTest);
     VxShadowGatherOps ops{};
+    // A scene's gathering casts into every map in use; a game draw into the
+    // maps its box touches, while the set is on.
     ops.gatherMask = []() -> u32 {
-        return g_gathering && g_gathering->mapCount > 0 ? (1u << g_gathering->mapCount) - 1 : 0u;
+        if (g_gathering) return g_gathering->mapCount > 0 ? (1u << g_gathering->mapCount) - 1 : 0u;
+        if (!g_drawing || !g_drawing->active || g_drawing->mapCount <= 0) return 0u;
+        return g_drawMask & ((1u << g_drawing->mapCount) - 1);
     };
     ops.casterBatch = [](int map, VxMaterial* m) -> VxDisplayBatch* {
-        return g_gathering && map >= 0 && map < g_gathering->mapCount ? &g_gathering->maps[map].batch[CasterBatchOf(m)]
-                                                                       : nullptr;
+        VxShadowMapSet* set = g_gathering ? g_gathering : g_drawing;
+        if (!set || map < 0 || map >= set->mapCount) return nullptr;
+        ThisFramesBatches(set);
+        return &set->maps[map].batch[CasterBatchOf(m)];
     };
     VxObjectDrawSetShadowOps(&ops);
     VxSceneHooks h = *VxSceneGetHooks();

@@ -74,6 +74,7 @@ struct VxShadowMapSet {
     s32 variant;              // shader variant, 1 or 2
     s32 active;
     f32 strength, softness, fade, offset, fadeStart, fadeEnd;
+    u32 batchFlip;            // the stream flip the caster batches belong to
 };
 
 VxShadowMapSet* VxShadowMapSetCreate();
@@ -100,13 +101,18 @@ VxDisplayBatch* VxShadowMapBatch(VxShadowMapSet* set, s32 map, s32 flip);
 void VxShadowMapSetResetBatches(VxShadowMapSet* set);
 // Loads the pixel-shader constants of the shadow shaders for the set.
 void VxShadowSetConstants(VxShadowMapSet* set);
-// Appends the casters of a scene instance to the maps' caster batches: the
-// batches start again; the display's static objects that cast shadows, at
-// their level of detail for the fitted camera, go to each map whose capsule
+// Appends the casters of a scene instance to the maps' caster batches (the
+// first casters of a frame start them again): the display's static objects
+// that cast shadows, at their level of detail for the fitted camera, go to
+// each map whose capsule
 // and caster volume they may touch, in chunks of the frame's stream; then
 // every object the instance's caster walk draws goes to each map in use.
 // A material whose shadow reads layer 0 takes the map's second batch.
 void VxShadowGatherScene(VxShadowMapSet* set, VxScene* instance);
+// While a game draw casts (its box touches the maps of the mask, as the
+// set's box test gave it), the geometry its object draws make also goes to
+// those maps of the active set; a mask of 0 or a null set ends it.
+void VxShadowMapSetDrawCasters(VxShadowMapSet* set, u32 mask);
 // The shadow clip's box test while a stage captures casters: 2 (crossing)
 // when the box may lie in the caster volume of the map the pending stage
 // captures into, else 0.

@@ -15,7 +15,9 @@
 #include "vx2api/vx3d/vxobjdraw.h"
 #include "vx2api/vx3d/vxvis_testkit.h"
 #include "vx2api/vx3d/vxscenehooks.h"
+#include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vx3d/vxviewport.h"
+#include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
@@ -356,6 +358,53 @@ TEST_F(ShadowGather, StaticCastersGoInChunksToTheMapsTheyMayCastInto) {
     rig.Frame();
     VxShadowGatherScene(set, s);
     EXPECT_EQ(Geometries(Walk(set->maps[1].batch[0])), 20);
+    VxObjectDrawSetShadowOps(nullptr);
+    VxDisplaySetShadowBoxTest(nullptr);
+    VxSceneSetHooks(nullptr);
+    VxShadowMapPoolReset();
+}
+
+// What the game draws while it marks the maps its box touches casts into
+// those maps of the active set, beside what the scenes' gathering adds in
+// the same frame; the next frame's casters start the batches again.
+TEST_F(ShadowGather, GameDrawsCastIntoTheMapsTheirMaskNames) {
+    vistest::VisRig rig;
+    VxScene* s = rig.Load(vistest::Boxes(4, 3.0f));
+    ASSERT_NE(s, nullptr);
+    VxSceneObject* objects = (VxSceneObject*)s->display->objects.Get();
+    for (s32 i = 0; i < s->display->objectCount; ++i) objects[i].flags |= VX_OBJECT_MOVED;
+    rig.Look({0, 1, -20}, {0, 0, 0});
+    rig.Frame();
+    VxShadowMapPoolReset();
+    VxShadowMapSet* set = VxShadowMapSetCreate();
+    const f32 splits[3] = {1, 10, 50};
+    VxShadowMapSetFit(set, &rig.camera, splits, 2);
+    VxShadowMapSetActive(set, 1);
+    VxShadowMapRegisterHooks();
+    VxHSpecial h{};
+    h.scene = s;
+    h.object = &objects[0];
+    VuMtx at = VxMtxIdentity;
+    auto count = [&](int map) { return Geometries(Walk(set->maps[map].batch[0])); };
+
+    VxShadowMapSetDrawCasters(set, 2u);
+    VxSpecialDraw(&h, &at);
+    EXPECT_EQ(count(0), 0);
+    EXPECT_EQ(count(1), 1);
+    // Nothing while the set is off, or once the mask is cleared.
+    set->active = 0;
+    VxSpecialDraw(&h, &at);
+    set->active = 1;
+    VxShadowMapSetDrawCasters(set, 0);
+    VxSpecialDraw(&h, &at);
+    EXPECT_EQ(count(1), 1);
+    // The level's scene gathered after the game's draws keeps them.
+    VxShadowGatherScene(set, s);
+    EXPECT_EQ(count(0), 4);
+    EXPECT_EQ(count(1), 5);
+    rig.Frame();
+    VxShadowGatherScene(set, s);
+    EXPECT_EQ(count(1), 4) << "a new frame's casters start again";
     VxObjectDrawSetShadowOps(nullptr);
     VxDisplaySetShadowBoxTest(nullptr);
     VxSceneSetHooks(nullptr);

@@ -9,6 +9,7 @@
 #include "game/shell/levelmodule.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/playview.h"
 #include "game/shell/recordutil.h"
 #include "game/shell/scorepoints.h"
 #include "game/shell/worldhooks.h"
@@ -20,6 +21,7 @@
 #include "vx2api/vx3d/vxobjdraw.h"
 #include "vx2api/vx3d/vxoccluder.h"
 #include "vx2api/vx3d/vxspecial.h"
+#include "vx2api/vxmath/vxvec.h"
 
 namespace {
 
@@ -442,7 +444,36 @@ s32 BuildingByteChangesPending() {
     return n;
 }
 
+// The shadow maps a building casts into: its box (its base's middle at the
+// matrix, as high as twice its half height) placed by the matrix.
+static u32 BuildingShadowMaps(const BuildingType* t, const VuMtx* m) {
+    if (!LevelStateShadowMapsOn()) return 0;
+    const VuVec& h = t->halfExtents;
+    VxVec lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        const VxVec c{(i & 1) ? h.x : -h.x, (i & 2) ? 2.0f * h.y : 0.0f, (i & 4) ? h.z : -h.z};
+        VxVec w;
+        VxVecMtxTransform(&w, &c, m);
+        VxVecMin(&lo, &lo, &w);
+        VxVecMax(&hi, &hi, &w);
+    }
+    return ShadowFrustumTestBox(&lo, &hi);
+}
+
+static void BuildingDrawModels(BuildingInstance* in, const VuVec& eye);
+
 void BuildingDraw(BuildingInstance* in, const VuVec& eye) {
+    const VuMtx* m = BuildingMatrix(in);
+    const BuildingType* t = TypeOf(in);
+    if (!m || !t) return;
+    // What it draws casts the sun's shadow into the maps its box touches.
+    const u32 casts = BuildingShadowMaps(t, m);
+    if (casts) ShadowFrustumDrawMask(casts);
+    BuildingDrawModels(in, eye);
+    if (casts) ShadowFrustumDrawMask(0);
+}
+
+static void BuildingDrawModels(BuildingInstance* in, const VuVec& eye) {
     const VuMtx* m = BuildingMatrix(in);
     const BuildingType* t = TypeOf(in);
     if (!m || !t) return;

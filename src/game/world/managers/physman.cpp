@@ -637,8 +637,11 @@ void PhysMan::UpdateActive() {
         const VuVec at = BodyPosition(body);
         const f32 range = (obj.flags1 & PHYSOBJ_F1_DRAW_FAR) ? PHYSMAN_DRAW_FAR : t.drawDistance;
         bool visible = g_gameState.SphereInView(&at, obj.radius, 0.0f, range) && !VxOccluderTestSphere(&at, obj.radius);
-        if (shadows && ShadowFrustumTestBody(body)) visible = true;
+        // One that casts into the shadow maps is drawn for them too.
+        const u32 casts = shadows ? ShadowFrustumTestBody(body) : 0;
+        if (casts) visible = true;
         if (visible) {
+            if (casts) ShadowFrustumDrawMask(casts);
             const bool flash = obj.activeTimer > 0;
             if (flash)
                 AmbientFlashBegin((f32)obj.activeTimer / PHYSOBJ_TICKS_PER_SECOND,
@@ -648,6 +651,7 @@ void PhysMan::UpdateActive() {
                 VuMtx m = body->GetTransform();
                 DrawModelAt(t, &m, obj.maxEnergy != 0 ? obj.energy / (f32)obj.maxEnergy : 0.0f);
             }
+            if (casts) ShadowFrustumDrawMask(0);
             if (flash) AmbientFlashEnd();
         }
         if (!obj.IsReleased()) continue;

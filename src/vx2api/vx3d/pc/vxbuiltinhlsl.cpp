@@ -213,9 +213,10 @@ float MapShadow(float4 p, float3 normal, float second, int rings) {
     t.z = dot(p, lerp(shadowTransformA[2], shadowTransformB[2], second));
     t.w = dot(p, lerp(shadowTransformA[3], shadowTransformB[3], second));
     t /= t.w;
-    // A point light lies at the position, a sun along the direction.
+    // A point light lies at the position; a sun's register holds the light
+    // view's -z axis, which points back at the light.
     float3 toLight = shadow_light_position.w > 0.5 ? normalize(shadow_light_position.xyz - p.xyz)
-                                                   : -shadow_light_position.xyz;
+                                                   : shadow_light_position.xyz;
     float facing = saturate(dot(normal, toLight));
     float slope = sqrt(saturate(1 - facing * facing)) / max(facing, 0.05);
     float margin = b.x + (1 - b.y) * slope;

@@ -169,7 +169,14 @@ void VxStreamBeginFrame() {
     VxDListGlobals.end = s.end;
 }
 
+namespace {
+u32 g_flips;
+}  // namespace
+
+u32 VxStreamFlipCount() { return g_flips; }
+
 void VxStreamFlip() {
+    ++g_flips;
     Stream& s = g_stream;
     if (!s.buffer[0]) return;
     if (s.frameIndex == 0 || s.frameIndex == 1) s.used = (u32)(s.cursor - s.buffer[s.frameIndex]);

@@ -35,6 +35,9 @@ int VxStreamSetup(u32 size, u8** cursor, const u8* limit = nullptr);
 void VxStreamShutdown();  // frees allocated buffers (shutdown, tests)
 void VxStreamBeginFrame();
 void VxStreamFlip();
+// How many flips there have been: what was taken before the last one is
+// another frame's.
+u32 VxStreamFlipCount();
 
 // Writers take space here: the cursor aligned to align (a power of two),
 // then size bytes. A take that would pass the end of the buffer is refused
