@@ -60,23 +60,23 @@ void CreatureSetDriveMode(Creature* c, u32 mode) {
 u32 CreatureGetDriveMode(const Creature* c) { return (c->flags & CREATURE_DRIVE_MODE) >> kDriveShift; }
 
 void CreatureHandIdToVehicle(Creature* c, u8 toVehicle) {
-    auto* link = static_cast<CreatureTargetLink*>(c->aimTarget);
+    auto* link = static_cast<AimTargetRecord*>(c->aimTarget);
     if (!link) return;
     PhysObj* v = VehicleRecord(c);
     RigidBody* robot = c->body.rigidBody();
     if (!toVehicle) {
-        if (!v || v->serial != link->targetId || !robot) return;
+        if (!v || v->serial != (u32)link->id || !robot) return;
         link->position = &robot->transform.m[12];
         link->velocity = robot->mass ? &robot->mass->linearVelocity : nullptr;
         link->idRef = &c->body.uniqueId;
-        c->body.uniqueId = link->targetId;
+        c->body.uniqueId = (u32)link->id;
         v->serial = 0;
     } else {
-        if (!(c->flags & CREATURE_HAS_VEHICLE_FORM) || !v || !v->body || c->body.uniqueId != link->targetId) return;
+        if (!(c->flags & CREATURE_HAS_VEHICLE_FORM) || !v || !v->body || c->body.uniqueId != (u32)link->id) return;
         link->position = &v->body->transform.m[12];
         link->velocity = v->body->mass ? &v->body->mass->linearVelocity : nullptr;
         link->idRef = &v->serial;
-        v->serial = link->targetId;
+        v->serial = (u32)link->id;
         c->body.uniqueId = 0;
     }
 }
@@ -144,8 +144,8 @@ s32 CreaturePursuitSlotClaim(Creature* c, s32* indexWord) {
 
 VuVec CreatureLookPoint(const Creature* c) {
     if (c != g_gameState.player) return c->aimPoint;
-    const auto* link = static_cast<const CreatureTargetLink*>(c->aimTarget);
-    if (link && link->position && (link->flags & TARGET_LINK_VALID))
+    const auto* link = static_cast<const AimTargetRecord*>(c->aimTarget);
+    if (link && link->position && (link->flags & AIM_TARGET_VALID))
         return VuVec(link->position[0], link->position[1], link->position[2]);
     return g_creatureDefaultLookPoint;
 }

@@ -2,6 +2,8 @@
 
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturehelpers.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/hudhooks.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobj.h"
@@ -19,10 +21,10 @@ TEST_F(FormTest, TheIdFollowsTheCreatureToItsVehicleAndBack) {
     const u32 id = robot->body.uniqueId;
     ASSERT_NE(id, 0u);
     // The player's target link names the robot.
-    CreatureTargetLink link{};
+    AimTargetRecord link{};
     link.position = &robot->body.rigidBody()->transform.m[12];
     link.idRef = &robot->body.uniqueId;
-    link.targetId = id;
+    link.id = (s32)id;
     robot->aimTarget = &link;
     CreatureHandIdToVehicle(robot, 1);
     EXPECT_EQ(carRecord.serial, id);
@@ -37,6 +39,27 @@ TEST_F(FormTest, TheIdFollowsTheCreatureToItsVehicleAndBack) {
     CreatureHandIdToVehicle(robot, 0);
     EXPECT_EQ(robot->body.uniqueId, id);
     robot->aimTarget = nullptr;
+}
+
+// The player looks at its lock-on target while the target manager's record
+// is valid (bit 0 of its flag word), else at the default point.
+TEST_F(FormTest, ThePlayerLooksAtAValidLockOnly) {
+    Creature* const previous = g_gameState.player;
+    g_gameState.player = robot;
+    const f32 at[3] = {4.0f, 5.0f, 6.0f};
+    AimTargetRecord lock{};
+    lock.position = at;
+    lock.flags = AIM_TARGET_VALID;
+    robot->aimTarget = &lock;
+    VuVec p = CreatureLookPoint(robot);
+    EXPECT_EQ(p.x, 4.0f);
+    EXPECT_EQ(p.z, 6.0f);
+    lock.flags = 0;
+    p = CreatureLookPoint(robot);
+    EXPECT_EQ(p.x, g_creatureDefaultLookPoint.x);
+    EXPECT_EQ(p.z, g_creatureDefaultLookPoint.z);
+    robot->aimTarget = nullptr;
+    g_gameState.player = previous;
 }
 
 TEST_F(FormTest, WeightClassGoesToBothForms) {

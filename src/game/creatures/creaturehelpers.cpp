@@ -1,4 +1,5 @@
 // Small geometric helpers (see creaturehelpers.h).
+#include "game/shell/hudhooks.h"
 #include "game/creatures/creaturehelpers.h"
 
 #include <cfloat>
@@ -88,7 +89,7 @@ bool CreatureCastRay(const VuVec& from, const VuVec& unitDirection, f32 length, 
 }
 
 VuVec CreatureThrowTarget(const Creature* c) {
-    const auto* link = static_cast<const CreatureTargetLink*>(c->aimTarget);
+    const auto* link = static_cast<const AimTargetRecord*>(c->aimTarget);
     if (link && link->position) return VuVec(link->position[0], link->position[1], link->position[2]);
     return c->aimPoint;
 }

@@ -11,18 +11,8 @@ struct RigoRay;
 struct RigoRayHit;
 struct SpecialEntry;
 
-// The target a creature aims at: pointers to the targeted body's position,
-// velocity and id word, a flag word (bit 0: valid) and the targeted id.
-struct CreatureTargetLink {
-    const f32* position;
-    const VuVec* velocity;
-    const u32* idRef;
-    u32 reserved;
-    u32 flags;
-    u32 spare;
-    u32 targetId;
-};
-constexpr u32 TARGET_LINK_VALID = 0x1;
+// The target a creature aims at is the target manager's record
+// (AimTargetRecord, game/shell/hudhooks.h).
 
 void RigoRayInit(RigoRay* ray, const VuVec& origin, const VuVec& unitDirection, f32 length);
 void RigoRayInitSegment(RigoRay* ray, const VuVec& origin, const VuVec& vector);

@@ -129,7 +129,7 @@ u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, con
     ProjectileTarget t{};
     const ProjectileTarget* to = nullptr;
     if (const AimTargetRecord* r = static_cast<const AimTargetRecord*>(target); r && r->position) {
-        t.position = &r->position->x;
+        t.position = r->position;
         t.flags = 1;
         to = &t;
     }

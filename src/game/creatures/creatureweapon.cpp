@@ -76,9 +76,9 @@ VuVec YawDirection(s32 b) { return VuVec(VxAngSin((VxAngle)b), 0.0f, VxAngCos((V
 // The lock-on target record's position: its first word points at it.
 bool TargetPosition(const void* target, VuVec* out) {
     if (!target) return false;
-    const VxVec* p = static_cast<const AimTargetRecord*>(target)->position;
+    const f32* p = static_cast<const AimTargetRecord*>(target)->position;
     if (!p) return false;
-    *out = VuVec(p->x, p->y, p->z);
+    *out = VuVec(p[0], p[1], p[2]);
     return true;
 }
 

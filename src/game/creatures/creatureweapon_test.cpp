@@ -155,7 +155,9 @@ TEST_F(CreatureWeaponTest, LockOnSpreadAndTheCone) {
     // A lock-on record: its first word points at the position, its fifth
     // word's bit 0 marks it valid.
     VxVec ahead = {1.0f, 2.0f, -20.0f};  // straight ahead of the robot
-    AimTargetRecord lock = {&ahead, {0, 0, 0}, AIM_TARGET_VALID, {0, 0, 0}, 0.0f};
+    AimTargetRecord lock{};
+    lock.position = &ahead.x;
+    lock.flags = AIM_TARGET_VALID;
     c->aimTarget = &lock;
     Fire(c);
     ASSERT_EQ(g_shots.size(), 1u);

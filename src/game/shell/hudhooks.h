@@ -9,19 +9,30 @@
 #include "vx2api/vxmath/vxmathtypes.h"
 
 struct AimRow;
+class Creature;
+struct PhysObj;
 struct TargetRecord;
 struct VuVec;
 
-// A lock-on target record as the target manager keeps it (a creature's
-// aimTarget and a vehicle weapon's target point at one): the target's
-// position, the manager's words, the flag word whose bit 0 marks the record
-// valid (taken), and the target's speed.
+// A lock-on target record as the target manager keeps it, the one layout
+// every reader uses (a creature's aimTarget, a vehicle form's target link
+// and a vehicle weapon's target point at one): the targeted body's
+// position, velocity and id word, its object, the flag word whose bit 0
+// marks the record valid (taken), the lock value, the id it had at lock
+// time, its target class, the hold value (the vehicle weapons read it as
+// the target's speed), the size factor and, for a creature, the creature.
 struct AimTargetRecord {
-    const VxVec* position;
-    u32 words[3];
-    u32 flags;
-    u32 words2[3];
-    f32 speed;
+    const f32* position = nullptr;
+    const VuVec* velocity = nullptr;
+    const u32* idRef = nullptr;
+    PhysObj* object = nullptr;
+    u32 flags = 0;
+    f32 lockValue = 0.0f;
+    s32 id = 0;
+    s32 cls = 0;
+    f32 hold = 0.0f;
+    f32 sizeFactor = 1.0f;
+    Creature* creature = nullptr;
 };
 constexpr u32 AIM_TARGET_VALID = 0x1;
 

@@ -477,7 +477,12 @@ u32 LoadLevel(u32 argument) {
     while (!g_loaderOnMainThread && !g_loadAcknowledge.load(std::memory_order_acquire)) OsSleep(LOAD_ACK_POLL_MS);
 
     LoadingImagesRelease();
-    if (g_shellPlay.setScreenAspect) g_shellPlay.setScreenAspect(2);
+    // The aspect reaches the prompt text's scale, the game camera's projection
+    // and the HUD's layout, which the loading screen's frames read: it is set
+    // between frames.
+    VxBGOnMainThread([] {
+        if (g_shellPlay.setScreenAspect) g_shellPlay.setScreenAspect(2);
+    });
     LoaderProgress();
     LoaderStage("Done");
     return g_loadProgress.load(std::memory_order_acquire);

@@ -6,6 +6,7 @@
 // target for 2 s. Main thread only.
 #include "game/hud/windows/reticle.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/thing.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
@@ -87,22 +88,11 @@ struct HomingShotView {
 bool TargetNearHint(f32 dx, f32 dy, f32 sizeFactor, bool drivingGround);
 
 // Target records, 16 to a pool.
-constexpr u32 kTargetInUse = 0x1;
+constexpr u32 kTargetInUse = AIM_TARGET_VALID;
 constexpr int kTargetPoolSize = 16;
-struct TargetRecord {
-    // The body's position, its velocity and its object's current id.
-    const f32* position = nullptr;
-    const VuVec* velocity = nullptr;
-    const u32* idRef = nullptr;
-    PhysObj* object = nullptr;
-    u32 flags = 0;
-    f32 lockValue = 0.0f;
-    s32 id = 0;
-    s32 cls = 0;
-    f32 hold = 0.0f;
-    f32 sizeFactor = 1.0f;
-    Creature* creature = nullptr;  // a class-6 target's creature
-
+// The record's fields are the shell's AimTargetRecord: the creatures and
+// the vehicle weapons read the records they hold through that layout.
+struct TargetRecord : AimTargetRecord {
     // Its object still carries the id it had at lock time.
     bool Current() const { return idRef && *idRef == (u32)id; }
     VuVec Position() const;

@@ -226,8 +226,8 @@ void VehicleWeapon::Place(const VuMtx& vehicle, const VuMtx* model, const VuVec&
                                            (weaponFlags >> VWF_MASK2_SHIFT) & 0x3F, &at, &got) &&
             got) {
             target = got;
-            const VxVec* p = static_cast<const AimTargetRecord*>(got)->position;
-            if (p) aimPoint = VuVec(p->x, p->y, p->z);
+            const f32* p = static_cast<const AimTargetRecord*>(got)->position;
+            if (p) aimPoint = VuVec(p[0], p[1], p[2]);
             weaponFlags |= VWF_HAS_AIM;
         } else {
             weaponFlags &= ~VWF_HAS_AIM;
@@ -280,7 +280,7 @@ void VehicleWeapon::TurnChannel(VehicleWeaponChannel* ch, s32 delta) {
     }
     f32 factor = (f32)remaining / 2731.0f;
     if (target && targetRow.speedDivisor > 0.0f) {
-        const f32 targetSpeed = static_cast<const AimTargetRecord*>(target)->speed / targetRow.speedDivisor;
+        const f32 targetSpeed = static_cast<const AimTargetRecord*>(target)->hold / targetRow.speedDivisor;
         if (std::isfinite(targetSpeed) && factor > targetSpeed) factor = targetSpeed;
     }
     if (factor > 1.0f) factor = 1.0f;
