@@ -30,6 +30,7 @@
 #include "vx2api/vxcore/vxfile.h"
 #include "game/ai/aiinstall.h"
 #include "game/creatures/creaturesinstall.h"
+#include "game/creatures/creaturedraw.h"
 #include "game/creatures/creatureworld.h"
 #include "game/editors/editorsinstall.h"
 #include "game/frontend/frontendinstall.h"
@@ -47,6 +48,7 @@
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/specialentry.h"
+#include "game/vehicles/managers/pedestrians.h"
 #include "game/vehicles/vehiclesinstall.h"
 #include "game/world/state/scorchmarks.h"
 #include "game/world/worldinstall.h"
@@ -60,6 +62,7 @@
 #include "gameapi/gui/prompttext.h"
 #include "gameapi/particle/parfile.h"
 #include "gameapi/rtl/rtllightset.h"
+#include "gameapi/rtl/rtlgather.h"
 #include "gameapi/rtl/rtlsearch.h"
 #include "pc/d3dcore.h"
 #include "pc/pcstartup.h"
@@ -138,6 +141,7 @@ constexpr u64 kScriptClockFrequency = 1000000000ull;
 constexpr u64 kScriptFramePeriod = kScriptClockFrequency / 60;
 std::vector<GameGlueScriptedKey> g_scriptedKeys;
 bool g_scripted;
+bool g_scriptMouse;  // the script turns the mouse wheel or holds a mouse button
 int g_scriptGameFrames;
 u32 g_scriptLastCounter;
 
@@ -317,17 +321,11 @@ VxVec ViewPosition() {
     return VxVec{c.matrix.m[12], c.matrix.m[13], c.matrix.m[14]};
 }
 
-// The lights that reach the view, to the renderer's lighting state.
+// The lights that reach the view, into the view's gatherer; the level's
+// lighting update then has it prepare them for the renderer.
 void LightSearchAtView(const void* set, int, f32 weight) {
-    static RtlObjectLight record;
-    static bool made;
-    if (!made) {
-        RtlObjectLightInit(&record);
-        made = true;
-    }
     const VxVec at = ViewPosition();
-    LightSearch(static_cast<const RtlLightSet*>(set), &record, &at, nullptr, -1, weight);
-    LightApplyToRenderer(&record);
+    LightGatherSearch(static_cast<const RtlLightSet*>(set), &at, weight);
 }
 
 const u32* FogZoneAtCamera() {
@@ -446,8 +444,18 @@ void ScriptedInputStep() {
         ++g_scriptGameFrames;
     }
     DiHeadlessClearKeys();
-    for (const GameGlueScriptedKey& k : g_scriptedKeys)
-        if (k.frame == g_scriptGameFrames) DiHeadlessSetKey(k.key, 1);
+    int wheel = 0;
+    u8 buttons = 0;
+    for (const GameGlueScriptedKey& k : g_scriptedKeys) {
+        if (k.frame != g_scriptGameFrames) continue;
+        if (k.key == GAME_GLUE_WHEEL_UP) wheel = 120;
+        else if (k.key >= GAME_GLUE_MOUSE_BUTTON && k.key < GAME_GLUE_MOUSE_BUTTON + 3)
+            buttons |= (u8)(1u << (k.key - GAME_GLUE_MOUSE_BUTTON));
+        else DiHeadlessSetKey(k.key, 1);
+    }
+    // The wheel turns one notch on its frames and the buttons are held on
+    // theirs; the mouse rests on the others.
+    if (g_scriptMouse) DiHeadlessSetMouse(0, 0, wheel, buttons);
     OsPerfAdvance(kScriptFramePeriod);
 }
 
@@ -522,6 +530,14 @@ void GameFoldersInstall() {
         };
         CreatureWorldSetLinks(&links);
     }
+    {
+        // The creature drawing reports the player to the crowd as its
+        // avoidance ellipse: a round one on foot, a long one round a
+        // vehicle or transform model, the speed value as the ellipse's pull.
+        g_creaturePedestrianPlayer = [](const VuVec& position, f32 speed, s32, s32 model, u16 heading) {
+            PedestriansSetAvoidance(position, speed, model ? 3.0f : 1.5f, 1.0f, model ? 2.0f : 1.0f, heading);
+        };
+    }
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx
     MissionsInstallHooks();      // game/missions
@@ -584,7 +600,10 @@ const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"S
                              // the left stick's keys, which walk the player
                              {"W", DIK_W}, {"A", DIK_A}, {"S", DIK_S}, {"D", DIK_D},
                              // the on-foot attacks
-                             {"E", DIK_E}, {"Q", DIK_Q}};
+                             {"E", DIK_E}, {"Q", DIK_Q},
+                             // the mouse: its wheel up a notch, its three buttons
+                             {"WHEEL", GAME_GLUE_WHEEL_UP}, {"MOUSE0", GAME_GLUE_MOUSE_BUTTON},
+                             {"MOUSE1", GAME_GLUE_MOUSE_BUTTON + 1}, {"MOUSE2", GAME_GLUE_MOUSE_BUTTON + 2}};
 
 }  // namespace
 
@@ -731,6 +750,8 @@ void GameGlueInstall() {
     if (g_scripted) OsPerfSetFake(1, 0, kScriptClockFrequency);
     // A scripted run on a window takes its input from the script alone.
     if (g_scripted && OsBackendGet() == OS_BACKEND_SDL) DiSetBackend(DI_BACKEND_HEADLESS);
+    for (const GameGlueScriptedKey& k : g_scriptedKeys)
+        if (g_scripted && k.key >= GAME_GLUE_WHEEL_UP) g_scriptMouse = true;
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");
     g_callLogPath = log && log[0] ? log : nullptr;
     // The headless device records its calls only when the log is asked for.

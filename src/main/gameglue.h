@@ -51,11 +51,17 @@ int GameGlueTimesAsked();
 // from 1 (the loading screens' frames do not count), and runs the clock on
 // the nominal frame period of 1/60 s, so that a script of key presses meets
 // the same frames in every run. Keys: RETURN ESCAPE SPACE BACK UP DOWN LEFT
-// RIGHT, and W A S D (the left stick); entries apart by blanks or commas.
+// RIGHT, W A S D (the left stick), WHEEL (the mouse wheel up a notch) and
+// MOUSE0 MOUSE1 MOUSE2 (its buttons);
+// entries apart by blanks or commas.
 struct GameGlueScriptedKey {
     int frame;
-    int key;  // the keyboard's scan code
+    int key;  // the keyboard's scan code, or one of the mouse's below
 };
+// The keys of scripted entries that turn the mouse wheel up one notch and
+// that hold mouse button 0, 1 or 2 (GAME_GLUE_MOUSE_BUTTON + n).
+constexpr int GAME_GLUE_WHEEL_UP = 0x10000;
+constexpr int GAME_GLUE_MOUSE_BUTTON = 0x10001;
 // 1 when the whole text reads as such entries (out holds them), 0 when it
 // does not (the caller refuses it, naming the variable).
 int GameGlueParseKeys(const char* text, std::vector<GameGlueScriptedKey>* out);

@@ -1,7 +1,8 @@
 // The game with a watch on the player (playrun_kit.h): the frame end
 // records where the player's creature stands on each level frame, and the
 // run's end says, on standard output, where it stood on the first and on
-// the last level frame, in centimetres, and how far it went over the ground.
+// the last level frame, in centimetres, how far it went over the ground and
+// whether it ended in its vehicle form.
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 namespace {
 
 bool g_seen;
+bool g_lastInVehicle;  // the player was in its vehicle form on the last level frame
 u32 g_firstFrame, g_lastFrame;
 VxVec g_first, g_last;
 
@@ -26,6 +28,7 @@ void WatchPlayer() {
         g_seen = true;
         g_last = at;
         g_lastFrame = g_gameState.frameCounter;
+        g_lastInVehicle = g_shellCreature.flagWord && (g_shellCreature.flagWord(player) & 0x40000u) != 0;
     }
 }
 
@@ -37,9 +40,9 @@ void SayWhere() {
         return;
     }
     const f32 dx = g_last.x - g_first.x, dz = g_last.z - g_first.z;
-    std::printf("playrun: frame %u at %ld %ld %ld; frame %u at %ld %ld %ld; moved %ld\n", (unsigned)g_firstFrame,
-                Cm(g_first.x), Cm(g_first.y), Cm(g_first.z), (unsigned)g_lastFrame, Cm(g_last.x), Cm(g_last.y),
-                Cm(g_last.z), Cm(std::sqrt(dx * dx + dz * dz)));
+    std::printf("playrun: frame %u at %ld %ld %ld; frame %u at %ld %ld %ld; moved %ld; vehicle %d\n",
+                (unsigned)g_firstFrame, Cm(g_first.x), Cm(g_first.y), Cm(g_first.z), (unsigned)g_lastFrame,
+                Cm(g_last.x), Cm(g_last.y), Cm(g_last.z), Cm(std::sqrt(dx * dx + dz * dz)), g_lastInVehicle ? 1 : 0);
     std::fflush(stdout);
 }
 

@@ -10,15 +10,21 @@
 #include <cstring>
 
 #include "game/shell/enginehooks.h"
+#include "game/hud/hud/hud.h"
 #include "game/shell/guihooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "gameapi/gui/guielements.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/prompttext.h"
+#include "gameapi/gui/guiscript.h"
+#include "gameapi/rtl/rtlgather.h"
 #include "gameapi/rtl/rtlhooks.h"
 #include "pc/vxinput.h"
+#include "vx2api/gamelib/vxbg.h"
+#include "vx2api/shaderbuilder/shaderuniforms.h"
 #include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
@@ -140,9 +146,16 @@ void TimeBarDraw(ShellTimeBar bar) { VxTimeBarDraw(BarSet(bar)); }
 
 // The current camera as the play state's view tests read it: its place and
 // axes from the camera-to-world matrix, the world-to-view matrix and the
-// view-space side planes, inside positive, that the renderer keeps.
+// view-space side planes, inside positive, that the renderer keeps. The
+// frame moves the camera on the main thread; a level loading on the worker
+// (the crowd's spawn centre, the level's first queries) reads it there.
 void CameraView(ShellViewCamera* out) {
-    if (!out || !VxCameraGetCurrent()) return;
+    if (!out) return;
+    if (VxBGIsWorkerThread()) {
+        VxBGOnMainThread([out] { CameraView(out); });
+        return;
+    }
+    if (!VxCameraGetCurrent()) return;
     const VuMtx& c = VxCam.camera.matrix;
     out->right = VxVec{c.m[0], c.m[1], c.m[2]};
     out->forward = VxVec{c.m[8], c.m[9], c.m[10]};
@@ -183,11 +196,24 @@ void GuiSetFlags(u32 bits) {
 void GuiCloseDatabank(int databank) {
     if (g_guiManager) g_guiManager->UnloadDatabank(databank);
 }
-const char* GuiLanguageName() { return g_guiManager ? GuiManager::LanguageName(g_guiManager->language) : nullptr; }
+// The loader asks from the worker while the GUI's frame refreshes its
+// language on the main thread: it is read there.
+const char* GuiLanguageName() {
+    const char* name = nullptr;
+    VxBGOnMainThread([&] { name = g_guiManager ? GuiManager::LanguageName(g_guiManager->language) : nullptr; });
+    return name;
+}
 
 ShellMaterial GuiImageMaterial(const char* name) {
     GuiImage* image = g_guiManager && name ? g_guiManager->FindImage(name) : nullptr;
     return image ? image->material : nullptr;
+}
+
+// Read on the main thread, as the language name is.
+const char* GuiLanguageFolder() {
+    const char* code = nullptr;
+    VxBGOnMainThread([&] { code = g_guiManager ? GuiLanguageCode(g_guiManager->language) : nullptr; });
+    return code;
 }
 
 // The window's animated open (1) or close (0).
@@ -291,6 +317,12 @@ void ServiceGlueInstall() {
     Fill(r.setZoneVisibility, SetZoneVisibility);
     Fill(r.setAmbient, SetAmbient);
     Fill(r.setSpecularLight, SetSpecularLight);
+    // The view's light gatherer and the shader runtime's time step.
+    Fill(r.lightGatherBlend, LightGatherBlend);
+    Fill(r.lightGatherSetBlend, LightGatherSetBlend);
+    Fill(r.lightGatherPrepare, LightGatherPrepare);
+    Fill(r.lightGatherAmbient, LightGatherAmbient);
+    Fill(r.shaderSetTimeStep, ShaderSetWaterTime);
     ShellSetRenderHooks(&r);
 
     ShellGuiHooks g = g_shellGui;
@@ -309,7 +341,16 @@ void ServiceGlueInstall() {
     Fill(g.promptScale, PromptScale);
     Fill(g.promptTextExpand, PromptExpand);
     Fill(g.promptTextWrap, PromptWrap);
+    // "#LAN" in the shell's file names becomes the code the GUI puts into
+    // its own.
+    Fill(g.languageFolderText, GuiLanguageFolder);
     ShellSetGuiHooks(&g);
+
+    // The pause window's open byte: while it is up the sound manager ducks
+    // and Start in a paused game ends the pause.
+    ShellHudHooks hud = g_shellHud;
+    Fill(hud.pauseState, [] { return (int)g_hud.PauseStateWord(); });
+    ShellSetHudHooks(&hud);
 
     VxInputSetFontCloner(CloneCurrentFont);
     ShellEngineHooks e = g_shellEngine;

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "game/shell/guihooks.h"
+#include "game/shell/levellist.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
+#include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/prompttext.h"
+#include "gameapi/rtl/rtlgather.h"
 #include "gameapi/rtl/rtlhooks.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/pc/vxlight.h"
@@ -151,6 +154,61 @@ TEST_F(ServiceGlueTest, PromptTextsAreCutToTheBufferAndWrapsCountTheirLines) {
     char text[] = "one\ntwo\nthree";
     PromptTextSetScale(1.0f, 1.0f);
     EXPECT_EQ(g_shellGui.promptTextWrap(text, 1.0e6f), 3);
+}
+
+// The level's lighting update sets the renderer's ambient light to what the
+// view's gatherer found (here the level's own ambient, with no lights about),
+// where an unfilled gatherer left it black every frame.
+TEST_F(ServiceGlueTest, TheLevelLightingUpdateSetsTheGatheredAmbient) {
+    RtlHooks rtl{};
+    rtl.levelAmbient = [](VxVec* out) { *out = VxVec{0.3f, 0.2f, 0.1f}; };
+    RtlSetHooks(&rtl);
+    ShellRenderHooks r = g_shellRender;
+    r.lightSearchAtView = [](const void*, int, f32 weight) {
+        const VxVec at{0.0f, 0.0f, 0.0f};
+        LightGatherSearch(nullptr, &at, weight);
+    };
+    ShellSetRenderHooks(&r);
+    ShellLevelHooks saved = g_shellLevel;
+    ShellLevelHooks level = saved;
+    static int s_set;
+    level.levelManagerLightSet = []() -> const void* { return &s_set; };
+    ShellSetLevelHooks(&level);
+    LightGatherReset();
+    VxRndrState.ambient = VxVec{0.0f, 0.0f, 0.0f};
+
+    LevelLightingUpdate();
+    // The render state keeps light colours at half strength.
+    EXPECT_NEAR(VxRndrState.ambient.x, 0.3f * VX_LIGHT_SCALE, 1e-6f);
+    EXPECT_NEAR(VxRndrState.ambient.y, 0.2f * VX_LIGHT_SCALE, 1e-6f);
+    EXPECT_NEAR(VxRndrState.ambient.z, 0.1f * VX_LIGHT_SCALE, 1e-6f);
+
+    ShellSetLevelHooks(&saved);
+    LightGatherReset();
+}
+
+// "#LAN" in the shell's file names becomes the GUI's own language code, and
+// nothing without a GUI manager or for a language without a code.
+TEST_F(ServiceGlueTest, TheLanguageFolderIsTheGuisLanguageCode) {
+    ASSERT_NE(g_shellGui.languageFolderText, nullptr);
+    EXPECT_EQ(g_shellGui.languageFolderText(), nullptr);
+    GuiManager* m = GuiManager::Create(3);
+    ASSERT_NE(m, nullptr);
+    struct Case {
+        int language;
+        const char* code;
+    } cases[] = {{1, "ENG"}, {2, "FRE"}, {0, "JPN"}, {18, "ENG"}, {19, nullptr}, {-1, nullptr}};
+    for (const Case& c : cases) {
+        m->language = c.language;
+        const char* got = g_shellGui.languageFolderText();
+        if (c.code) {
+            ASSERT_NE(got, nullptr) << c.language;
+            EXPECT_STREQ(got, c.code) << c.language;
+        } else {
+            EXPECT_EQ(got, nullptr) << c.language;
+        }
+    }
+    GuiManager::Destroy();
 }
 
 }  // namespace

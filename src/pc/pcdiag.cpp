@@ -113,6 +113,12 @@ void VxPcWarning(VxPcDiagnostics* diag, const char* format, ...) {
 
 void VxPcInstallReportSink() { VxReportSetSink(ReportSink); }
 
+void VxPcLogLine(const char* text) {
+    if (!text) return;
+    std::snprintf(VxPcDiag.message, sizeof VxPcDiag.message, "%s", text);
+    Output(&VxPcDiag, "%s\r\n");
+}
+
 void VxPcCpuFromIds(VxPcCpuInfo* out, int hasCpuid, const u32 leaf0[4], const u32 leaf1[4],
                     int sseUsable) {
     if (!out) return;

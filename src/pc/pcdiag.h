@@ -42,6 +42,9 @@ void VxPcWarning(VxPcDiagnostics* diag, const char* format, ...)
 
 // Routes the engine's error and warning reports to the functions above.
 void VxPcInstallReportSink();
+// One line of note to the debugger output and the log, neither a warning
+// nor an error: nothing opens over the game for it.
+void VxPcLogLine(const char* text);
 
 void VxPcDetectCpu();
 // Sets the vendor and SSE flag from the words CPUID gives (tests feed them).

@@ -9,8 +9,8 @@
 #     the nth starting at index 28 n);
 #   - after the last press the chosen level has loaded: the frame draws the
 #     sample scene (its ground, buildings and both marked props), no
-#     object of the frontend and no part of the player robot (it starts
-#     behind the start camera).
+#     object of the frontend and each of the player robot's seven parts
+#     once (the game camera follows it from behind).
 # Both runs fail on any warning or error the program prints.
 # SLOW: how many times longer a run may take (ThreadSanitizer's build).
 if(NOT SLOW)
@@ -68,9 +68,9 @@ run_script("60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN" 500)
 include(${CMAKE_CURRENT_LIST_DIR}/scenedraws.cmake)
 count_sample_draws("${draws}")
 # The two props and any PART chips of the plaza, which use the red prop's
-# model; the player robot stands at its start placement, behind the start
-# camera, so none of its parts is drawn.
-if(others OR props LESS 2 OR NOT parts EQUAL 0 OR quads LESS 1 OR sides LESS 1)
+# model; the player robot stands at its start placement in front of the
+# game camera, which follows it, so each of its seven parts is drawn.
+if(others OR props LESS 2 OR NOT parts EQUAL 7 OR quads LESS 1 OR sides LESS 1)
   message(FATAL_ERROR "the level chosen on the frontend did not load: the last frame draws ${quads} quads, "
                       "${sides} buildings, ${props} props, ${parts} character parts and other strips '${others}'\n${draws}")
 endif()

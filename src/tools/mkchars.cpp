@@ -22,6 +22,20 @@ std::string PlayerCharacterBlock(const char* name) {
     d.runSpeed = 9.0f;
     d.jumpPower = 8.0f;
     d.abilities = 0x1 | 0x2 | 0x4000 | 0x40000;  // Walk, Run, Jump and Fall
+    d.abilities |= 0x40;                          // Transform: it drives its car form
+    return CreatureBlockText(&d);
+}
+
+std::string PedestrianCharacterBlock(const char* name) {
+    CharacterDef d{};
+    CharacterDefSetBlockDefaults(&d);
+    d.name = name;
+    d.size = SIZE_SMALL;
+    d.energy = 10;
+    d.mass = 70.0f;
+    d.walkSpeed = 1.4f;
+    d.runSpeed = 4.5f;
+    d.abilities = 0x1 | 0x2;  // Walk and Run
     return CreatureBlockText(&d);
 }
 

@@ -89,6 +89,12 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
     // The player's robot, which the creature manager makes at the start.
     w->Line({"STARTCHAR", kPlayerCharacter}).Line({"CREATURE", kPlayerCharacter});
+    // The crowd: one civilian character, walking the footpaths from just
+    // beyond 15 m of the camera.
+    w->Line({"CREATURE", kPedestrianCharacter})
+        .Line({"EXTRATHING", "Pedestrians", "0"})
+        .Line({"SETPEDDRAWDIST", "15"})
+        .Line({"PEDPERCENTAGE", "Civvy", "100"});
     // The level's modules: the standard managers, and the plainest level
     // module, which reads the level's data files at its load.
     w->Line({"EXTRATHING", "Standard", "0"})
@@ -174,13 +180,18 @@ std::string MainConfig() {
     w.Blank();
     // Before the levels: a level's CREATURE line names a defined character.
     w.Comment("the player's robot");
-    const std::string player = PlayerCharacterBlock(kPlayerCharacter);
-    for (size_t at = 0, end; at < player.size(); at = end + 1) {
-        end = player.find('\n', at);
-        if (end == std::string::npos) end = player.size();
-        w.Raw(std::string_view(player).substr(at, end - at));
-    }
-    w.Blank();
+    // A definition's block goes in line by line.
+    auto block = [&w](const std::string& text) {
+        for (size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            w.Raw(std::string_view(text).substr(at, end - at));
+        }
+        w.Blank();
+    };
+    block(PlayerCharacterBlock(kPlayerCharacter));
+    w.Comment("the crowd's civilian");
+    block(PedestrianCharacterBlock(kPedestrianCharacter));
 
     // The frontend: its cube scene, the level manager (its lights and clear
     // colour) and the start screen, which opens the press-start page.
@@ -1521,6 +1532,9 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/LevelLocal.cfg", FromText(LevelLocal()));
     add(level + "/Spline.dat", SplineFileImage(Splines()));
     add(level + "/PhysObjTypes.ini", FromText(PhysObjTypes()));
+    // High-resolution data reads the next-generation forms of the type
+    // list and the light set; the sample's are the same as its plain ones.
+    add(level + "/PhysObjTypes_NG.ini", FromText(PhysObjTypes()));
     add(level + "/buildfx.dat", SampleBuildFx());
     add(level + "/VSpline.rn", RouteFileImage(Roads()));
     add(level + "/PSpline.rn", RouteFileImage(Footpaths()));
@@ -1543,7 +1557,16 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     }
     rtl.resize(rtlSize);
     add(level + "/" + kSceneName + ".rtl", rtl);
-    add(level + "/" + kSceneName + "_pc.gsc", SceneFile());
+    add(level + "/" + kSceneName + "_360.rtl", rtl);
+    const Bytes scene = SceneFile();
+    add(level + "/" + kSceneName + "_pc.gsc", scene);
+    if (o.hires) {
+        // The scene's high-resolution form, which the level's scene load
+        // finds in the pak while it is current: one resolution here.
+        testsupport::PakWriter pak;
+        pak.AddStored(level + "/" + kSceneName + "_pc.gsc", scene);
+        add(kHiresPak, pak.Build());
+    }
     std::string frontEnd = kFrontEndPath;
     std::replace(frontEnd.begin(), frontEnd.end(), '\\', '/');
     add(frontEnd + "/" + kFrontEndScene + ".rtl", rtl);
@@ -1640,6 +1663,14 @@ int Write(const std::string& folder, const std::vector<File>& files, std::string
             *why = "cannot remove " + path;
             return 0;
         }
+    }
+    // A folder written without the high-resolution pak runs in the plain
+    // mode even where an earlier run left one.
+    const bool hires = std::any_of(files.begin(), files.end(), [](const File& f) { return f.name == kHiresPak; });
+    const std::string pak = folder + "/" + kHiresPak;
+    if (!hires && OsFileExists(pak.c_str()) && !OsFileDelete(pak.c_str())) {
+        *why = "cannot remove " + pak;
+        return 0;
     }
     // The game's screenshots go into a folder of the data folder that it does
     // not make itself.

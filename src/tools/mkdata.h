@@ -14,6 +14,9 @@ namespace mkdata {
 struct Options {
     std::string sourceData;  // the repository's data folder (shaders, fonts)
     std::string titleTtf = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+    // Also the high-resolution pak (kHiresPak): its presence turns the
+    // game's high-resolution mode on, and with it shadow maps.
+    bool hires = false;
 };
 
 struct File {
@@ -27,6 +30,8 @@ constexpr const char* kLevelPath = "levels\\sample";
 constexpr const char* kIntroCutScene = "Intro";  // the sample level's cut-scene
 constexpr const char* kSceneName = "sample";
 constexpr const char* kMainConfig = "Brindlemark.cfg";
+// The high-resolution pak the start-up looks for beside the data.
+constexpr const char* kHiresPak = "Korvane_Hi.dat";
 // The frontend level the game starts on, and the first story level of each
 // faction, which stand on the sample level's data.
 constexpr const char* kFrontEndLevel = "FrontEnd";
@@ -37,6 +42,7 @@ constexpr const char* kFirstLevelB = "Qatar";
 // The character the sample levels start the player as (a robot of its own
 // kind, so that it takes the robots' states).
 constexpr const char* kPlayerCharacter = "WexBolt";
+constexpr const char* kPedestrianCharacter = "Ped_civvy_sample";
 constexpr const char* kPicturesFolder = "pictures";  // empty; the screenshots' place
 // Clear colour of the level (the sky behind everything) as the frame's clear
 // word holds it: red in the low byte, then green, blue and alpha.

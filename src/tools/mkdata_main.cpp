@@ -1,6 +1,7 @@
 // brindlemark-mkdata: writes the sample data folder.
-//   brindlemark-mkdata OUT_FOLDER [--source DATA] [--title-ttf FILE]
-// DATA is the repository's data folder (the shader library and the built-in
+//   brindlemark-mkdata OUT_FOLDER [--source DATA] [--title-ttf FILE] [--hires]
+// --hires adds the high-resolution pak, which starts the game in its
+// high-resolution mode (shadow maps). DATA is the repository's data folder (the shader library and the built-in
 // font); the build passes its own.
 #include <chrono>
 #include <cstdio>
@@ -23,13 +24,15 @@ int main(int argc, char** argv) {
             o.sourceData = argv[++i];
         else if (!std::strcmp(argv[i], "--title-ttf") && i + 1 < argc)
             o.titleTtf = argv[++i];
+        else if (!std::strcmp(argv[i], "--hires"))
+            o.hires = true;
         else if (argv[i][0] != '-' && !out)
             out = argv[i];
         else
             usage = true;
     }
     if (usage || !out) {
-        std::fprintf(stderr, "usage: %s OUT_FOLDER [--source DATA] [--title-ttf FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT_FOLDER [--source DATA] [--title-ttf FILE] [--hires]\n", argv[0]);
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

@@ -62,6 +62,7 @@
 #include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxpak.h"
 #include "vx2api/vxcore/vxtext.h"
 
 namespace {
@@ -212,6 +213,38 @@ TEST_F(MkDataRead, ARewriteDropsTheLevelsStalePhysicsObjectCache) {
     EXPECT_FALSE(OsFileExists((level + "/NEWPHYSOBJ.DAT").c_str()));
     EXPECT_FALSE(OsFileExists((level + "/newphysobj_ng.dat").c_str()));
     EXPECT_TRUE(OsFileExists((level + "/NEWPHYSOBJ.BAK").c_str()));
+}
+
+// The high-resolution pak holds the level scene's high-resolution form, read
+// through the engine's pak reader; a folder written again without it runs in
+// the plain mode.
+TEST_F(MkDataRead, TheHighResolutionPakHoldsTheSceneAndAPlainRewriteDropsIt) {
+    const std::string pakPath = dir_ + "/" + mkdata::kHiresPak;
+    EXPECT_FALSE(OsFileExists(pakPath.c_str()));
+    mkdata::Options o = SampleOptions();
+    o.hires = true;
+    std::vector<mkdata::File> files;
+    std::string why;
+    ASSERT_EQ(mkdata::Build(o, &files, &why), 1) << why;
+    ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+    OsPathCacheFlush();
+    const std::string scene = std::string(mkdata::kLevelPath) + "\\" + mkdata::kSceneName + "_pc.gsc";
+    std::string sceneFile = dir_ + "/" + mkdata::kLevelPath + "/" + mkdata::kSceneName + "_pc.gsc";
+    std::replace(sceneFile.begin(), sceneFile.end(), '\\', '/');
+    const testsupport::Bytes plain = testsupport::ReadFileBytes(sceneFile);
+    ASSERT_FALSE(plain.empty());
+    u8* cursor = g_heapCursor;
+    VxPak* pak = VxPakOpenRead(mkdata::kHiresPak, &cursor, nullptr, g_mainHeapEnd);
+    ASSERT_NE(pak, nullptr);
+    testsupport::Bytes member(plain.size() + 16);
+    EXPECT_EQ(VxPakLoadMember(pak, scene.c_str(), member.data(), (int)member.size()), (int)plain.size());
+    member.resize(plain.size());
+    EXPECT_EQ(member, plain);
+    VxPakClose(pak);
+
+    ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
+    ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
+    EXPECT_FALSE(OsFileExists(pakPath.c_str()));
 }
 
 TEST_F(MkDataRead, TheLevelsOwnSettingsRead) {

@@ -1,6 +1,7 @@
 // The sample level's mission.
 //
-// The player walks into a green offer ring ahead of the start; taking it
+// The player walks into a green offer ring off to the left of the start,
+// clear of the straight run the car form takes from there; taking it
 // spawns the enemy robot out of sight, which sees the player, closes
 // in over the level's path network and attacks; once it is defeated the
 // mission controller shows the level-complete screen, whose continue button
@@ -74,7 +75,7 @@ std::string CreatureTypes(const char* enemySpecies) {
 // enemy's spawn place.
 std::vector<u8> MissionAiLevel() {
     const std::vector<VxVec> nodes = {{kMissionRingX, 0, kMissionRingZ}, {0, 0, -6}, {12, 0, 8}, {0, 0, 20},
-                                      {-12, 0, 8}, {24, 0, 10}, {40, 0, 10}};
+                                      {-22, 0, 4}, {24, 0, 10}, {40, 0, 10}};
     const std::vector<std::pair<int, int>> links = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2},
                                                     {2, 3}, {3, 4}, {4, 1}, {2, 5}, {5, 6}};
     Ai2Path p = Ai2PathOf("Plaza", nodes, links, 6.0f);

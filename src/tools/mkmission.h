@@ -13,7 +13,7 @@ namespace mkdata {
 constexpr const char* kMissionScript = "Level";        // the level's director script
 constexpr const char* kFighterScript = "Fighter";      // the enemy robot's
 constexpr const char* kMissionRing = "MissionRing";    // the offer ring's placement and name
-constexpr f32 kMissionRingX = 4.5f, kMissionRingZ = 8.0f;
+constexpr f32 kMissionRingX = -10.0f, kMissionRingZ = 2.0f;
 constexpr f32 kMissionRingRadius = 5.0f;
 constexpr const char* kEnemyType = "SampleEnemy";      // ModCreTypes.cfg
 constexpr const char* kEnemySpawn = "EnemySpawn";      // the spawn place and the point it faces

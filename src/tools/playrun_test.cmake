@@ -4,7 +4,10 @@
 # and how far it went over the ground, in centimetres):
 #   - left alone, the robot stands where the level put it;
 #   - with W (the left stick pushed forward) held for a second and a half,
-#     it walks away from there.
+#     it walks away from there;
+#   - BACK (the transform button) turns it into its car, which rolls on;
+#     W (the car's gas) held takes it further, and D (the stick right)
+#     held with the gas turns it aside.
 # Both runs fail on any warning or error the program prints.
 # SLOW: how many times longer a run may take (ThreadSanitizer's build).
 if(NOT SLOW)
@@ -21,7 +24,11 @@ file(MAKE_DIRECTORY ${HOME_DIR})
 
 function(play keys)
   set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
-  set(ENV{BRINDLEMARK_HEADLESS_FRAMES} 120)
+  set(frames 120)
+  if(ARGC GREATER 1)
+    set(frames ${ARGV1})
+  endif()
+  set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${frames})
   execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample NOSOUND
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${run_timeout})
   if(NOT result EQUAL 0)
@@ -31,10 +38,13 @@ function(play keys)
   if(bad)
     message(FATAL_ERROR "keys '${keys}': the run reported: ${bad}\n${out}${err}")
   endif()
-  if(NOT out MATCHES "playrun: frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); frame [0-9]+ at [-0-9 ]+; moved ([0-9]+)")
+  if(NOT out MATCHES "playrun: frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); moved ([0-9]+); vehicle ([01])")
     message(FATAL_ERROR "keys '${keys}': no player on the level:\n${out}${err}")
   endif()
-  set(moved ${CMAKE_MATCH_4} PARENT_SCOPE)
+  set(moved ${CMAKE_MATCH_7} PARENT_SCOPE)
+  set(end_x ${CMAKE_MATCH_4} PARENT_SCOPE)
+  set(end_z ${CMAKE_MATCH_6} PARENT_SCOPE)
+  set(in_vehicle ${CMAKE_MATCH_8} PARENT_SCOPE)
   set(said "${out}" PARENT_SCOPE)
 endfunction()
 
@@ -51,4 +61,44 @@ play("${keys}")
 # Walking at its walk speed of 4 m/s, or running, for 1.5 s.
 if(moved LESS 300)
   message(FATAL_ERROR "with W held the player moved ${moved} cm only:\n${said}")
+endif()
+
+# The car: transformed on frame 20, left to roll, driven with the gas from
+# frame 60, and driven with the gas and steered from frame 100.
+function(drive extra)
+  set(keys "20:BACK ${extra}")
+  play("${keys}" 180)
+  if(NOT in_vehicle EQUAL 1)
+    message(FATAL_ERROR "keys '${keys}': the player is not in its vehicle form:\n${said}")
+  endif()
+  set(moved ${moved} PARENT_SCOPE)
+  set(end_x ${end_x} PARENT_SCOPE)
+  set(end_z ${end_z} PARENT_SCOPE)
+  set(said "${said}" PARENT_SCOPE)
+endfunction()
+drive("")
+set(rolled ${moved})
+set(gas "")
+foreach(f RANGE 60 170)
+  string(APPEND gas "${f}:W ")
+endforeach()
+drive("${gas}")
+set(driven ${moved})
+set(straight_x ${end_x})
+set(straight_z ${end_z})
+math(EXPR more "${driven} - ${rolled}")
+if(more LESS 300)
+  message(FATAL_ERROR "with the gas held the car went ${driven} cm, rolling alone ${rolled} cm:\n${said}")
+endif()
+set(steer "${gas}")
+foreach(f RANGE 100 170)
+  string(APPEND steer "${f}:D ")
+endforeach()
+drive("${steer}")
+math(EXPR dx "${end_x} - ${straight_x}")
+math(EXPR dz "${end_z} - ${straight_z}")
+math(EXPR apart "${dx} * ${dx} + ${dz} * ${dz}")
+# At least 3 m from where the straight run ended.
+if(apart LESS 90000)
+  message(FATAL_ERROR "steered, the car ended ${dx} ${dz} cm from the straight run's end:\n${said}")
 endif()

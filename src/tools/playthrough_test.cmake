@@ -3,9 +3,9 @@
 # reached, in order, read from the game's state). Headless, on the scripted
 # run's fixed frame time, from the frontend: four presses of Enter bring the
 # cube round to the level select face and a fifth plays the level it offers;
-# then the left stick held back walks the player out from the start, past
-# the start camera and into the mission's ring in its view, where the enemy
-# the mission spawns comes for it.
+# then the left stick held back and to the right walks the player out from
+# the start into the mission's ring off the car's lane, where the enemy the
+# mission spawns comes for it.
 # The run must reach every milestone in MILESTONES, in order, in the level
 # LEVEL, and fails on any warning or error the program prints. A second run
 # plays the same input on the OpenGL device (SDL's offscreen driver, Mesa's
@@ -30,7 +30,7 @@ file(MAKE_DIRECTORY ${HOME_DIR})
 # The recorded input, by game frame: the frontend's presses, then the walk.
 set(keys "60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN")
 foreach(f RANGE 420 520)
-  string(APPEND keys " ${f}:S")
+  string(APPEND keys " ${f}:S ${f}:D")
 endforeach()
 set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
 set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})

@@ -7,9 +7,9 @@
 # props show where the camera puts them, the title and the HUD's panels show
 # over the level, the level's particle sparks show in front of the tower and
 # the sky is the level's background colour; the last frame
-# draws the ground and each marked prop once, no part of the player robot
-# (it starts at its placement behind the start camera), and nothing but the
-# scene's object strips (two triangles a quad, a building's four sides 20, a
+# draws the ground and each marked prop once, each of the player robot's
+# seven parts once (the game camera follows the robot from behind), and
+# nothing but the scene's object strips (two triangles a quad, a building's four sides 20, a
 # prop's five faces 26). A third run, headless, starts the player at the
 # blue prop's placement (the START option) and finds the robot's parts drawn.
 # Both runs keep leak detection on: the shut-down releases every device
@@ -67,9 +67,9 @@ if(distinct LESS 2)
   message(FATAL_ERROR "the screenshot is one colour (${colours})")
 endif()
 
-# The two marked props where the game camera, held at the level's
-# "CameraStart" mark while no player exists, puts them: the red one left of
-# the tower, the blue one right of it. Places are counted from the top left; the BMP keeps the bottom row
+# The two marked props where the game camera, following the player robot
+# from behind, puts them: the red one left of the robot, the blue one right
+# of it, on the ground's far line. Places are counted from the top left; the BMP keeps the bottom row
 # first and each pixel as blue, green, red.
 function(shot_pixel x y out_red out_blue)
   math(EXPR at "54 + ((767 - ${y}) * 1024 + ${x}) * 3")
@@ -81,7 +81,7 @@ function(shot_pixel x y out_red out_blue)
   set(${out_red} ${r} PARENT_SCOPE)
   set(${out_blue} ${b} PARENT_SCOPE)
 endfunction()
-foreach(place "200;320;red" "260;360;red" "760;320;blue" "790;360;blue")
+foreach(place "315;210;red" "360;220;red" "660;210;blue" "710;220;blue")
   list(GET place 0 x)
   list(GET place 1 y)
   list(GET place 2 prop)
@@ -98,10 +98,11 @@ endforeach()
 
 # The title over the level: the GUI page's title text is near-white where
 # the sky (the level's clear colour) and the tower behind it are dark. The
-# box holds the text "BRINDLEMARK" with a margin; every second pixel of
-# every second row is counted.
+# page places its title text at 40 to 100 of its 480 rows (64 to 160 of the
+# shot's 768), whatever the game camera looks at; the box holds the middle
+# of "BRINDLEMARK"; every second pixel of every second row is counted.
 set(bright 0)
-foreach(y RANGE 170 206 2)
+foreach(y RANGE 96 132 2)
   math(EXPR at "54 + ((767 - ${y}) * 1024 + 440) * 3")
   file(READ ${shot} row OFFSET ${at} LIMIT 435 HEX)
   foreach(i RANGE 0 144 2)
@@ -191,10 +192,10 @@ endif()
 if(NOT props GREATER 2 OR quads LESS 1 OR quads GREATER 4 OR sides LESS 1 OR sides GREATER 3)
   message(FATAL_ERROR "the last frame's scene draws: ${quads} quads, ${sides} buildings, ${props} props\n${draws}")
 endif()
-# The player robot stands at its start placement ("StartPos", two units
-# behind the start camera), out of the view: none of its parts is drawn.
-if(NOT parts EQUAL 0)
-  message(FATAL_ERROR "the last frame draws ${parts} parts of a character in the start view: the player is not at its start placement\n${draws}")
+# The player robot stands at its start placement ("StartPos") with the
+# game camera behind it: each of its seven parts is drawn once.
+if(NOT parts EQUAL 7)
+  message(FATAL_ERROR "the last frame draws ${parts} parts of a character, not the player robot's seven in front of the game camera\n${draws}")
 endif()
 # The GUI is drawn once a frame, over the world: the title's three buttons,
 # the HUD's three panels of the level's default set (the radar, the

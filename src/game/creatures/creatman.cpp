@@ -16,6 +16,8 @@
 #include "chardef/charactermem.h"
 #include "chardef/creaturescfg.h"
 #include "game/creatures/creature.h"
+#include "chardef/pfxids.h"
+#include "game/creatures/creatureadvice.h"
 #include "game/creatures/creatureanim.h"
 #include "game/creatures/creaturedraw.h"
 #include "game/creatures/dronevehicle.h"
@@ -30,6 +32,7 @@
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/debugmenu.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -39,6 +42,9 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/modules.h"
 #include "game/shell/specialentry.h"
+#include "game/world/records/explosiondefs.h"
+#include "game/world/records/explosionnames.h"
+#include "game/world/state/explosions.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -100,8 +106,9 @@ bool IsPedName(const char* name) { return name && VxStrNICmp(name, "ped_", 4) ==
 CreatMan::CreatMan(u8** cursor, u8** end) {
     type = QL_CHARACTERMANAGER;
     u8* limit = end ? *end : nullptr;
-    for (u64*& set : relations) {
-        set = static_cast<u64*>(LevelHeapAllocAt(cursor, limit, sizeof(u64), true));
+    for (RelationBits& set : relations) {
+        set.words = static_cast<u64*>(LevelHeapAllocAt(cursor, limit, sizeof(u64), true));
+        set.count = set.words ? 1 : 0;
     }
     g_creatMan = this;
     LevelRecord* record = g_currentLevel;
@@ -192,15 +199,29 @@ void CreatMan::ReturnToPool(Creature* c) {
 
 bool CreatMan::RelationBit(const Creature* a, const Creature* b) const {
     const s32 sa = SlotOf(a), sb = SlotOf(b);
-    if (sa < 0 || sa >= CREATMAN_RELATION_SETS || sb < 0 || sb >= CREATMAN_MASK_SLOTS || !relations[sa]) return false;
-    return (*relations[sa] >> sb) & 1u;
+    if (sa < 0 || sa >= CREATMAN_RELATION_SETS || sb < 0 || sb >= CREATMAN_MASK_SLOTS || !relations[sa].count) return false;
+    return (relations[sa].words[0] >> sb) & 1u;
 }
 
 void CreatMan::SetRelationBit(const Creature* a, const Creature* b, bool on) {
     const s32 sa = SlotOf(a), sb = SlotOf(b);
-    if (sa < 0 || sa >= CREATMAN_RELATION_SETS || sb < 0 || sb >= CREATMAN_MASK_SLOTS || !relations[sa]) return;
-    if (on) *relations[sa] |= 1ull << sb;
-    else *relations[sa] &= ~(1ull << sb);
+    if (sa < 0 || sa >= CREATMAN_RELATION_SETS || sb < 0 || sb >= CREATMAN_MASK_SLOTS || !relations[sa].count) return;
+    if (on) relations[sa].words[0] |= 1ull << sb;
+    else relations[sa].words[0] &= ~(1ull << sb);
+}
+
+BodyPartRecord* CreatMan::TakeBodyPart() {
+    for (BodyPartRecord& r : bodyParts) {
+        if (r.used) continue;
+        r = BodyPartRecord{};
+        r.used = 1;
+        return &r;
+    }
+    return nullptr;
+}
+
+void CreatMan::ReturnBodyPart(BodyPartRecord* r) {
+    if (r >= bodyParts && r < bodyParts + CREATMAN_BODY_PART_RECORDS) *r = BodyPartRecord{};
 }
 
 Creature* CreatMan::CreateCreature(s32 characterIndex, s32 isPlayer) {
@@ -239,15 +260,15 @@ Creature* CreatMan::CreateOnSpline(ModuleGroup* group, const SpecialEntry* splin
 
 void CreatMan::RemoveCreature(Creature* c, u8 freeNow) {
     if (!c) return;
-    for (Creature*& cursor : perceptionCursor) {
-        if (cursor != c) continue;
-        cursor = c->next;
-        if (&cursor == &perceptionCursor[0]) perceptionCursor[1] = nullptr;
-    }
+    // The sweep's cursors move past it (the second starts again when the
+    // first moves).
+    if (perception.a == c) perception.a = c->next, perception.b = nullptr;
+    if (perception.b == c) perception.b = c->next;
+    if (lineOfSightCursor == c) lineOfSightCursor = c->next;
     const s32 slot = SlotOf(c);
-    for (u64* set : relations)
-        if (set && slot >= 0 && slot < CREATMAN_MASK_SLOTS) *set &= ~(1ull << slot);
-    if (slot >= 0 && slot < CREATMAN_RELATION_SETS && relations[slot]) *relations[slot] = 0;
+    for (RelationBits& set : relations)
+        if (set.count && slot >= 0 && slot < CREATMAN_MASK_SLOTS) set.words[0] &= ~(1ull << slot);
+    if (slot >= 0 && slot < CREATMAN_RELATION_SETS && relations[slot].count) relations[slot].words[0] = 0;
     for (Creature* k = creatures.first; k; k = k->next) {
         if (k == c) continue;
         if (k->lastAttacker == c) k->lastAttacker = nullptr;
@@ -257,9 +278,17 @@ void CreatMan::RemoveCreature(Creature* c, u8 freeNow) {
     if (InList(creatures, c)) Unlink(&creatures, c);
     for (ModuleGroup& g : groups)
         if (g.nameHash) g.RemoveCreature(c);
-    if (g_shellFx.cutSceneUnbindCreature) g_shellFx.cutSceneUnbindCreature(c);
-    if (g_creatManLinks.creatureRemoved) g_creatManLinks.creatureRemoved(c);
+    UnbindActor(c);
+    NotifyCreatureRemoved(c);
     if (freeNow) FreeLater(c);
+}
+
+void CreatMan::UnbindActor(Creature* c) {
+    if (g_shellFx.cutSceneUnbindCreature) g_shellFx.cutSceneUnbindCreature(c);
+}
+
+void CreatMan::NotifyCreatureRemoved(Creature* c) {
+    if (g_shellMission.creatureRemoved) g_shellMission.creatureRemoved(c);
 }
 
 void CreatMan::FreeLater(Creature* c) {
@@ -340,7 +369,9 @@ void CreatMan::PostStep() {
     for (Creature* c = creatures.first; c; c = c->next) CreaturePostStep(c);
 }
 
-void CreatMan::QuickCastPass() {}
+void CreatMan::QuickCastPass() {
+    for (Creature* c = creatures.first; c; c = c->next) CreatureQuickCastRegister(c);
+}
 
 void CreatMan::FindResetZones() {
     if (zoneFlags & CREATMAN_ZONES_FOUND) return;
@@ -378,22 +409,12 @@ void CreatMan::Process(ThingContext*, VxPad** pads) {
     FreePending();
     // The navigation follows the player of this frame (a swap may have made a new one).
     if (AiLevel* level = CreatureAiLevel()) level->player1 = g_gameState.player ? &g_gameState.player->aiBody : nullptr;
-    // Expired creatures: the dormant ones whose time is up.
-    for (Creature* c = creatures.first; c;) {
-        Creature* next = c->next;
-        if (CreatureDormantUpdate(c)) {
-            if (IsPlayer(c)) c->flags2 |= CREATURE_DEAD;
-            else RemoveCreature(c, 1);
-        }
-        c = next;
-    }
+    RemoveExpired();
+    UpdatePerception();
+    UpdateLineOfSight();
     for (Creature* c = creatures.first; c; c = c->next) CreaturePreStep(c);
     elapsed += GameFrameTime;
-    for (Creature* c = creatures.first; c; c = c->next) {
-        if (c->flags2 & CREATURE_BEHAVIOUR_PLAYER) CreaturePlayerStep(c);
-        else CreatureNpcStep(c);
-        CreatureRequestMoveSounds(c);
-    }
+    PreUpdateCreatures();
     if (g_creatManLinks.updateDrones) g_creatManLinks.updateDrones();
     for (ModuleGroup& g : groups)
         if (g.nameHash) UpdateGroup(&g);
@@ -414,9 +435,61 @@ void CreatMan::Process(ThingContext*, VxPad** pads) {
     CreatureSeparationPass(n, movers, blocked, 3.0f);
     const VxPad* pad = g_gameState.pad ? g_gameState.pad : (pads ? pads[0] : nullptr);
     UpdateCreatures(pad);
-    if (g_creatManLinks.updateRadar) g_creatManLinks.updateRadar();
+    UpdateRadar();
     FindResetZones();
 }
+
+// The dormant creatures whose time is up: a vehicle goes up in flames, the
+// player is left down for its death sequence, any other is removed.
+void CreatMan::RemoveExpired() {
+    for (Creature* c = creatures.first; c;) {
+        Creature* next = c->next;
+        if (CreatureDormantUpdate(c)) {
+            if (c->flags & CREATURE_VEHICLE_FORM) {
+                ExplosionRequest x;
+                x.Reset();
+                x.SetType(EFX_GENERIC_MAX);
+                x.position = CreatureGetPosition(c);
+                x.side = 2;
+                x.AddParticle(PFX_DEBRIS, nullptr);
+                x.AddParticle(PFX_CAREXPLODETYRES1, nullptr);
+                DetonateExplosion(&g_explosionRing, &x);
+            }
+            if (IsPlayer(c)) c->flags2 |= CREATURE_DEAD;
+            else RemoveCreature(c, 1);
+        }
+        c = next;
+    }
+}
+
+void CreatMan::UpdatePerception() { perception.Update(creatures.first); }
+
+// One probe a frame, for the next creature that needs one: what blocks a
+// stuck robot's way, or else what a lifting robot could pick up.
+void CreatMan::UpdateLineOfSight() {
+    if (!creatures.first) {
+        lineOfSightCursor = nullptr;
+        return;
+    }
+    Creature* start = lineOfSightCursor ? lineOfSightCursor : creatures.first;
+    Creature* c = start;
+    do {
+        const bool probed = CreatureLineOfSightProbe(c);
+        c = c->next ? c->next : creatures.first;
+        if (probed) break;
+    } while (c != start);
+    lineOfSightCursor = c;
+}
+
+void CreatMan::PreUpdateCreatures() {
+    for (Creature* c = creatures.first; c; c = c->next) {
+        if (c->flags2 & CREATURE_BEHAVIOUR_PLAYER) CreaturePlayerStep(c);
+        else CreatureNpcStep(c);
+        CreatureRequestMoveSounds(c);
+    }
+}
+
+void CreatMan::UpdateRadar() { CreaturesUpdateRadar(creatures.first); }
 
 void CreatMan::UpdateCreatures(const VxPad* pad) {
     const f32 dt = GameFrameTime;
@@ -454,7 +527,7 @@ void CreatMan::UpdateCreatures(const VxPad* pad) {
         if (c == g_gameState.player) CreatureEdgeCheck(c);
         CreatureEffectsStep(c);
         CreatureExtraPartUpdate(c);
-        if (c->transformBlend > 0.0f) c->transformBlend -= dt;
+        if (c->formBlend > 0.0f) c->formBlend -= dt;
         for (CreatureEventRecord& r : c->events) r.eventFlags &= ~1u;
         CreatureUpdateWeaponLayers(c);
         CreatureResolveHit(c);
@@ -469,12 +542,12 @@ void CreatMan::UpdateCreatures(const VxPad* pad) {
 }
 
 void CreatMan::UpdateGroup(ModuleGroup* g) {
-    if ((g->flags & MODULE_GROUP_DESPAWN_FAR) && g_gameState.player && g_creatManLinks.visibleToPlayer) {
+    if ((g->flags & MODULE_GROUP_DESPAWN_FAR) && g_gameState.player) {
         const VuVec p = CreatureGetPosition(g_gameState.player);
         for (Creature* m : g->members) {
             if (!m) continue;
             const VuVec d = CreatureGetPosition(m).Sub(p);
-            if (d.LengthSq() >= CREATMAN_DESPAWN_RANGE_SQ && !g_creatManLinks.visibleToPlayer(CreatureGetPosition(m))) {
+            if (d.LengthSq() >= CREATMAN_DESPAWN_RANGE_SQ && !PointVisibleToPlayer(CreatureGetPosition(m), 0)) {
                 RemoveCreature(m, 1);
                 break;
             }
@@ -486,17 +559,22 @@ void CreatMan::UpdateGroup(ModuleGroup* g) {
 }
 
 void CreatMan::Draw() {
-    if (g_creatManLinks.draw)
-        for (Creature* c = creatures.first; c; c = c->next)
-            if (c->characterDef && c->characterDef->loadState == CHARACTER_LOADED && (c->aiBody.flags & 0x1000) &&
-                (c->flags2 & CREATURE_COUNTED))
-                g_creatManLinks.draw(c, 0);
+    DrawCreatures(0);
     for (DroneVehicle* d = dronesFirst; d; d = d->next) CreatureDroneHealthBar(d);
+}
+
+void CreatMan::DrawCreatures(u32 passFlags) {
+    if (!g_creatManLinks.draw) return;
+    for (Creature* c = creatures.first; c; c = c->next)
+        if (c->characterDef && c->characterDef->loadState == CHARACTER_LOADED && (c->aiBody.flags & 0x1000) &&
+            (c->flags2 & CREATURE_COUNTED))
+            g_creatManLinks.draw(c, passFlags);
 }
 
 void CreatMan::Reset() {
     RemoveAllButPlayer();
-    for (Creature*& p : perceptionCursor) p = nullptr;
+    perception = CreaturePerception{};
+    lineOfSightCursor = nullptr;
     if (g_creatManFreeOnReset) FreePending();
     pendingFree[0] = nullptr;
     attackSlots.Reset();
@@ -504,7 +582,7 @@ void CreatMan::Reset() {
 
 // The player's position and the frame rate, drawn every frame while their
 // debug options are on. The lowest rate holds until its option goes off.
-void CreatManDrawDebugText() {
+void CreatMan::DrawDebugText() {
     static f32 lowest = FLT_MAX;
     char text[96];
     Creature* p = g_gameState.player;

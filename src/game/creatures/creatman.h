@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "ai/attackslots.h"
+#include "game/creatures/creatureperception.h"
 #include "game/creatures/modulegroup.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/thing.h"
@@ -25,6 +26,8 @@ struct VuMtx;
 struct VehicleForm;
 struct DroneVehicle;
 struct VxFreeList;
+struct AnimInstance;
+struct BodyPart;
 
 constexpr int CREATMAN_RESET_ZONES = 5;
 constexpr int CREATMAN_PENDING_FREE = 20;
@@ -45,22 +48,32 @@ struct CreatureList {
     s32 count = 0;
 };
 
-// The manager's steps that live in folders not yet here, or higher up: a
-// null entry skips the step (drawing, the radar, the drones).
+// The manager's steps that its install fills: a null entry skips the step
+// (drawing, the drones).
 struct CreatManLinks {
     void (*draw)(Creature* c, u32 passFlags);  // one creature's drawing
-    void (*updateRadar)();
     void (*updateDrones)();
-    void (*creatureRemoved)(Creature* c);      // mission modules and cut-scene actors forget it
-    // A point visible to the player (the far-member despawn asks it); null:
-    // every point counts as visible, so nothing is despawned unseen.
-    int (*visibleToPlayer)(const VuVec& point);
     // The vehicles module's form slots: a form of a form kind (null when all
     // are taken) and its return.
     VehicleForm* (*newForm)(s32 formKind);
     void (*releaseForm)(VehicleForm* form);
-    // A weapon slot takes the Weapon block of that name (the weapons code).
-    void (*setWeapon)(Creature* c, int slot, const char* name);
+};
+
+// A creature's relation set: its count of 64-bit words and the words (one
+// word, a bit per pool slot).
+struct RelationBits {
+    u32 count = 0;
+    u64* words = nullptr;
+};
+
+// The body-part record: a transforming part's entry, an instance of the
+// part's model and its in-use byte; the manager keeps a pool of nine.
+constexpr int CREATMAN_BODY_PART_RECORDS = 9;
+struct BodyPartRecord {
+    const BodyPart* entry = nullptr;
+    u32 word = 0;
+    AnimInstance* instance = nullptr;
+    u8 used = 0;
 };
 extern CreatManLinks g_creatManLinks;
 
@@ -95,6 +108,21 @@ public:
     void UpdateCreatures(const VxPad* pad);
     void UpdateGroup(ModuleGroup* group);
     void FindResetZones();
+    // The process pass's own steps, in their order.
+    void RemoveExpired();
+    void UpdatePerception();
+    void UpdateLineOfSight();
+    void PreUpdateCreatures();
+    void UpdateRadar();
+    void DrawCreatures(u32 passFlags);
+    // The debug read-outs of the player's position and the frame rate.
+    static void DrawDebugText();
+
+    // The body-part records: one taken (null when all nine are in use) and
+    // one given back.
+    BodyPartRecord* TakeBodyPart();
+    void ReturnBodyPart(BodyPartRecord* record);
+    BodyPartRecord bodyParts[CREATMAN_BODY_PART_RECORDS] = {};
 
     // The pool: the slot index of a creature, -1 for one not of the pool.
     s32 SlotOf(const Creature* c) const;
@@ -128,14 +156,18 @@ public:
     ModuleGroup groups[MODULE_GROUPS] = {};
     AttackSlots attackSlots;
     f32 elapsed = 0.0f;
-    u64* relations[CREATMAN_RELATION_SETS] = {};
-    Creature* perceptionCursor[3] = {};
-    u32 perceptionMode = 0;
+    RelationBits relations[CREATMAN_RELATION_SETS] = {};
+    // The sweep's pair cursors and phase, and the line-of-sight cursor.
+    CreaturePerception perception;
+    Creature* lineOfSightCursor = nullptr;
 
     // The level's characters into character memory (the constructor's step).
     static void PreloadCharacters(LevelRecord* record, CharacterDefTable* table);
 
 private:
+    // The cut-scenes' actors and the mission modules forget a creature that goes.
+    static void UnbindActor(Creature* c);
+    static void NotifyCreatureRemoved(Creature* c);
     Creature* TakeSlot();
     Creature* pool_ = nullptr;
     u8* used_ = nullptr;
@@ -158,7 +190,10 @@ void CreatureDestroy(Creature* c);
 s32 CreatureKindOfIndex(s32 characterIndex);
 // The Weapon block name of a projectile type; null for none.
 const char* CreatureWeaponName(u32 projectileType);
-extern Creature* g_namedRobots[150];
+// The named robots by the kind number of their character's name: creation
+// fills an entry, teardown clears it; transform events name them by index.
+constexpr int NAMED_ROBOTS = 150;
+extern Creature* NamedRobotTable[NAMED_ROBOTS];
 
 // The player swap (creatman.cpp): polled from the level loop.
 void PlayerSwapPoll();
@@ -170,8 +205,6 @@ extern s32 g_playerSwapNewIndex;
 // loader's unloads; null: none are shown.
 extern void (*g_renderEmptyFrames)(int count);
 
-// The debug read-outs of the player's position and the frame rate.
-void CreatManDrawDebugText();
 
 // The module factory the level's "Standard" row creates.
 void CreatManRegister();

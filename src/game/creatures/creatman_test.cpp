@@ -10,18 +10,25 @@
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturemelee.h"
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/creatures/creatureworld.h"
+#include "game/creatures/creatureperception.h"
+#include "game/creatures/creaturesense.h"
 #include "game/creatures/statejump.h"
+#include "game/vehicles/actors/ddvehicle_testkit.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 #include "game/shell/worldhooks.h"
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/helpmanager.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/leveldata.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/specialentry.h"
@@ -213,7 +220,15 @@ TEST_F(CreatManTest, KindsFollowTheCharacterName) {
         // conditions and actions find the creature through the record.
         EXPECT_EQ(c->ai.body, &c->aiBody) << k.name;
         EXPECT_EQ(c->aiBody.ai, &c->ai) << k.name;
+        const int named = CharacterNameToKind(k.name);
+        if (named > 0) {
+            EXPECT_EQ(NamedRobotTable[named], c) << k.name;
+        }
         man->RemoveCreature(c, 1);
+        man->Process(nullptr, nullptr);
+        if (named > 0) {
+            EXPECT_EQ(NamedRobotTable[named], nullptr) << k.name;
+        }
     }
     EXPECT_EQ(CreatureKindOfIndex(CREATMAN_DEFAULT_CHARACTER), 0);
     EXPECT_STREQ(CreatureWeaponName(45), "CorVathPrimary");
@@ -415,6 +430,17 @@ TEST_F(CreatManTest, HitReactions) {
     CreaturePhysHit(c, -10.0f, 1, CreatureGetPosition(c), 1, 2, 3, nullptr);
     EXPECT_EQ(CreatureGetEnergy(c), 40.0f);
     EXPECT_EQ(c->hitLevel, 2);
+    // The player's hits stamp the play state's last-hit time, and do no
+    // harm while its switch-off word is set.
+    Creature* p = g_gameState.player;
+    CreatureSetEnergyAllForms(p, 50.0f);
+    for (const u32 off : {1u, 0u}) {
+        g_gameState.playerSwitchOff = off;
+        g_gameState.playerLastHitTime = -1.0f;
+        CreatureHitReaction(p, 10.0f, 0, CreatureGetPosition(p));
+        EXPECT_EQ(g_gameState.playerLastHitTime, CreatureGameClock()) << off;
+        EXPECT_EQ(CreatureGetEnergy(p), off ? 50.0f : 40.0f) << off;
+    }
 }
 
 // The player runs into a climbable wall (a static box 1.5 ahead, which the
@@ -463,16 +489,29 @@ TEST_F(CreatManTest, ThePlayerClimbsAWallItRunsInto) {
     CreatureClimbStep(p);
     EXPECT_NEAR(p->body.velocity.y, 2.5f, 1e-4f);
     EXPECT_GT(p->body.velocity.z, 0.5f);
-    // A section that stops climbing makes the robot let go.
+    // It grips the wall; the motion step gives the ground's grip back.
+    EXPECT_EQ(p->body.material.friction, 10.0f);
+    EXPECT_EQ(reinterpret_cast<const Material*>(p->body.rigidBody()->geom->userWord), &p->body.material);
+    // A section that stops climbing makes the robot let go, holding the
+    // turn for 0.3 s, once.
     stops = 1;
     CreatureClimbStep(p);
     ASSERT_EQ(p->stateNumber, STATE_CLIMB);
-    EXPECT_EQ(static_cast<CreatureStateClimb*>(p->currentState)->Phase(), 11);
+    auto* climb = static_cast<CreatureStateClimb*>(p->currentState);
+    EXPECT_EQ(climb->Phase(), 11);
+    EXPECT_EQ(climb->MoveHold(), 0.3f);
+    climb->SetMoveHold(0.1f);
+    CreatureClimbStep(p);
+    EXPECT_EQ(climb->MoveHold(), 0.1f);
     // Down onto the ground below: pushed off the wall.
     stops = 0;
     p->flags2 = (p->flags2 & ~CLIMB_MOVE_BITS) | CLIMB_MOVE_DOWN;
     CreatureClimbStep(p);
     EXPECT_FALSE(p->flags & CREATURE_CLIMBING);
+    CreatureSetState(p, STATE_MOVE, nullptr);
+    p->body.velocity = VuVec(0.0f, 0.0f, 0.0f);
+    CreatureUpdateMotion(p);
+    EXPECT_EQ(p->body.material.friction, MATERIAL_DEFAULT_FRICTION);
     CreatureWorldSetLinks(nullptr);
     g_creatureSetState = nullptr;
 }
@@ -493,6 +532,11 @@ TEST_F(CreatManTest, CreationBindsTheHudTheCutScenesAndTheHints) {
     fx.cutSceneRegisterCreature = [](const char* name, Creature*) { registered.push_back(name); };
     fx.cutSceneUnbindCreature = [](Creature* c) { unbound.push_back(c); };
     ShellSetFxHooks(&fx);
+    static std::vector<Creature*> told;
+    told.clear();
+    ShellMissionHooks missions = g_shellMission;
+    missions.creatureRemoved = [](Creature* c) { told.push_back(c); };
+    ShellSetMissionHooks(&missions);
     void* memory = LevelHeapAllocAt(&cursor, end, sizeof(HelpManager), true);
     HelpManager* help = new (memory) HelpManager(&cursor, end);
     Make();
@@ -505,6 +549,9 @@ TEST_F(CreatManTest, CreationBindsTheHudTheCutScenesAndTheHints) {
     EXPECT_EQ(help->hintMask, 1u << HINT_TARGET);
     man->RemoveCreature(w, 1);
     EXPECT_EQ(unbound, std::vector<Creature*>{w});
+    EXPECT_EQ(told, std::vector<Creature*>{w});
+    missions.creatureRemoved = nullptr;
+    ShellSetMissionHooks(&missions);
     man->Process(nullptr, nullptr);  // freed at the next pass: the hint goes
     EXPECT_EQ(help->hintMask, 0u);
     help->~HelpManager();
@@ -534,6 +581,174 @@ TEST_F(CreatManTest, TheSplineRunTakesThePadForItsTime) {
     EXPECT_EQ(g_splineFollower, nullptr);
     EXPECT_TRUE(p->aiBody.flags2 & 0x80);
     EXPECT_TRUE(p->flags2 & CREATURE_BEHAVIOUR_PLAYER);
+}
+
+
+// The process pass's own steps: two robots of different sides in each
+// other's view see each other through the sweep, a stuck robot probes what
+// stands in front of it, every creature gets its radar blip, and a dormant
+// robot whose time is up leaves the list.
+TEST_F(CreatManTest, TheProcessPassSeesProbesAndShowsTheCreatures) {
+    static int blips;
+    blips = 0;
+    ShellHudHooks hud = g_shellHud;
+    hud.radarAddBlip = [](const void*, const VxVec*, s32, u32, u32, f32) { ++blips; };
+    ShellSetHudHooks(&hud);
+    Make();
+    Creature* p = g_gameState.player;
+    Creature* e = man->CreateCreature(Index("Grundel"), 0);
+    ASSERT_NE(e, nullptr);
+    p->body.PlaceAt(VuVec(0.0f, 1.0f, 0.0f), 0);
+    e->body.PlaceAt(VuVec(0.0f, 1.0f, 10.0f), 0);
+    for (Creature* c : {p, e}) c->viewDistance = 50.0f, c->minViewHeight = -10.0f, c->maxViewHeight = 10.0f;
+    e->flags2 |= CREATURE_MISSION_GROUP;  // it has radar ids
+    man->Process(nullptr, nullptr);
+    EXPECT_TRUE(CreatureSees(e, p));
+    EXPECT_TRUE(CreatureSees(p, e));
+    EXPECT_EQ(blips, 2);
+    // Their bits stay their pool slots across the frame's steps.
+    EXPECT_EQ(e->aiBody.slot, man->SlotOf(e));
+    EXPECT_EQ(p->creatureMask, 1ull << man->SlotOf(e));
+    // Stuck: the low ray meets a wall, then the high one too.
+    static int rays;
+    rays = 0;
+    CreatureWorldLinks w{};
+    w.staticRay = [](const VuVec* o, const VuVec*, f32, VuVec* hit, u32*) {
+        *hit = *o;
+        ++rays;
+        return 1;
+    };
+    CreatureWorldSetLinks(&w);
+    e->blockedTime = 1.0f;
+    EXPECT_TRUE(CreatureLineOfSightProbe(e));
+    EXPECT_EQ(e->moveModeFlags & (CREATURE_LOW_OBSTACLE | CREATURE_HIGH_OBSTACLE), CREATURE_HIGH_OBSTACLE);
+    EXPECT_EQ(rays, 2);
+    // The player is never probed, nor a robot that is neither stuck nor lifts.
+    EXPECT_FALSE(CreatureLineOfSightProbe(p));
+    e->blockedTime = 0.0f;
+    EXPECT_FALSE(CreatureLineOfSightProbe(e));
+    CreatureWorldSetLinks(nullptr);
+    // Its dormant time over, the robot is removed and freed a pass later.
+    e->aiBody.flags |= 0x1000;
+    e->dormant = 1;
+    man->Process(nullptr, nullptr);
+    EXPECT_EQ(List(), std::vector<Creature*>{p});
+    man->Process(nullptr, nullptr);
+    EXPECT_EQ(man->PoolFree(), CREATMAN_DEFAULT_POOL - 1);
+    hud.radarAddBlip = nullptr;
+    ShellSetHudHooks(&hud);
+}
+
+// Each transforming part takes one of the manager's nine records, the
+// vehicle's part too; past nine a part goes without, and a torn-down robot
+// gives its records back.
+TEST_F(CreatManTest, BodyPartsTakeTheManagersNineRecords) {
+    static BodyPart parts[5];
+    std::memset(static_cast<void*>(parts), 0, sizeof parts);
+    CharacterDef* d = defs[1].get();  // Grundel
+    for (int i = 0; i < 4; ++i) d->bodyParts[i] = &parts[i];
+    d->bodyPartCount = 4;
+    d->vehicleWeaponPart = &parts[4];
+    Make();
+    auto used = [&] {
+        int n = 0;
+        for (const BodyPartRecord& r : man->bodyParts) n += r.used;
+        return n;
+    };
+    Creature* a = man->CreateCreature(Index("Grundel"), 0);
+    Creature* b = man->CreateCreature(Index("Grundel"), 0);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(used(), 9);
+    EXPECT_EQ(a->bodyParts[3].def, &parts[3]);
+    EXPECT_EQ(a->extraBodyPartRecord->entry, &parts[4]);
+    EXPECT_NE(b->bodyPartRecords[3], nullptr);
+    EXPECT_EQ(b->extraBodyPartRecord, nullptr);
+    man->RemoveCreature(a, 1);
+    man->Process(nullptr, nullptr);
+    EXPECT_EQ(used(), 4);
+    Creature* c = man->CreateCreature(Index("Grundel"), 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(used(), 9);
+    EXPECT_NE(c->extraBodyPartRecord, nullptr);
+}
+
+// The player's field of view: robot 0.75, a ground vehicle 0.9, boosting
+// 1.3, approached at 0.2 a second and left at twice that, on top of the
+// camera's own view. While the screen fades the player's car is unpinned,
+// unless it boosts.
+TEST_F(CreatManTest, ThePlayersViewWidensWithItsFormAndItsBoost) {
+    static f32 set;
+    set = 0.0f;
+    ShellFxHooks fx = g_shellFx;
+    fx.gameCameraFieldOfView = [] { return 0.8f; };
+    fx.gameCameraSetFieldOfView = [](f32 v) { set = v; };
+    ShellSetFxHooks(&fx);
+    static int fading;
+    fading = 0;
+    ShellHudHooks hud = g_shellHud;
+    hud.fadeState = [](ShellFadeState* out) { out->direction = fading; };
+    ShellSetHudHooks(&hud);
+    Make();
+    Creature* p = g_gameState.player;
+    TestVehicle car;
+    VehicleForm form;
+    form.vehicle = &car.vehicle;
+    p->vehicleForm1 = &form;
+    p->flags |= CREATURE_HAS_VEHICLE_FORM;
+    g_playerFov = 0.0f;
+    g_playerFovCamera = nullptr, g_playerFovCameraOwn = 0.0f;
+    CreaturePlayerStep(p);
+    EXPECT_EQ(g_playerFov, 0.75f);
+    EXPECT_FLOAT_EQ(set, 0.8f);
+    p->flags |= CREATURE_VEHICLE_FORM;
+    car.ground.flags2 |= DDG2_BOOSTING;
+    int frames = 0;
+    while (g_playerFov < 1.3f && frames < 1000) CreaturePlayerStep(p), ++frames;
+    EXPECT_NEAR(frames * kDt, (1.3f - 0.75f) / 0.2f, 2.0f * kDt);
+    EXPECT_FLOAT_EQ(set, 0.8f * (1.75f - 1.3f));
+    car.ground.flags2 &= (u8)~DDG2_BOOSTING;
+    frames = 0;
+    while (g_playerFov > 0.9f && frames < 1000) CreaturePlayerStep(p), ++frames;
+    EXPECT_NEAR(frames * kDt, (1.3f - 0.9f) / 0.4f, 2.0f * kDt);
+    // The fade: a pinned car is let go, a boosting one is not.
+    car.record.SetPinned(5.0f, 0, 0);
+    CreaturePlayerStep(p);
+    EXPECT_EQ(car.record.pinCount, 5);
+    fading = 1;
+    car.ground.flags2 |= DDG2_BOOSTING;
+    CreaturePlayerStep(p);
+    EXPECT_EQ(car.record.pinCount, 5);
+    car.ground.flags2 &= (u8)~DDG2_BOOSTING;
+    CreaturePlayerStep(p);
+    EXPECT_EQ(car.record.pinCount, 0);
+    p->vehicleForm1 = nullptr;
+    p->flags &= ~(CREATURE_HAS_VEHICLE_FORM | CREATURE_VEHICLE_FORM);
+    fx.gameCameraFieldOfView = nullptr;
+    fx.gameCameraSetFieldOfView = nullptr;
+    ShellSetFxHooks(&fx);
+    hud.fadeState = nullptr;
+    ShellSetHudHooks(&hud);
+}
+
+// Weapon slot k takes the Weapon block its projectile type names, bound to
+// the creature (the player's type for the player, the other for the rest);
+// drones fire again only after a second.
+TEST_F(CreatManTest, CreationArmsTheRobotFromItsDefinition) {
+    CharacterDef* d = defs[Index("DroneForklift")].get();
+    d->weaponTypes[0] = 10;  // the player's slot 0: no weapon
+    d->weaponTypes[1] = 0;   // the others' slot 0: "Bullet"
+    d->weaponTypes[3] = 6;   // the others' slot 1: "Laser"
+    Make();
+    Creature* c = man->CreateCreature(Index("DroneForklift"), 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->weapons[0].owner, c);
+    EXPECT_EQ(c->weapons[1].owner, c);
+    EXPECT_EQ(c->weapons[2].owner, nullptr);
+    EXPECT_EQ(c->weapons[0].postFireDelay, 1.0f);
+    EXPECT_EQ(c->weapons[1].postFireDelay, 1.0f);
+    Creature* p = man->CreateCreature(Index("DroneForklift"), 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->weapons[0].owner, nullptr);
 }
 
 }  // namespace

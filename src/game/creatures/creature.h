@@ -25,6 +25,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 class Creature;
+struct BodyPartRecord;
 struct CarryRecord;
 struct AnimInstance;
 struct AnimSet;
@@ -310,6 +311,7 @@ struct CreatureCombatMemory {
     f32 jinkTimer = 0.0f;
     f32 lastPickupTime = 0.0f;
     PhysObj* pickupCandidate = nullptr;
+    u32 pickupStamp = 0;  // the frame counter when the candidate was chosen
     u32 interestFlags = 0;
     f32 threatLevel = 0.0f, minAggression = 0.0f, meleeLevel = 0.0f, physicsLevel = 0.0f;
 };
@@ -433,8 +435,8 @@ public:
     CreatureStateFactory stateFactory = nullptr;
     void* aimTarget = nullptr;
     Creature* lastAttacker = nullptr;
-    void* bodyPartRecords[4] = {};
-    void* extraBodyPartRecord = nullptr;
+    BodyPartRecord* bodyPartRecords[4] = {};
+    BodyPartRecord* extraBodyPartRecord = nullptr;
     s32 slamCount = 0;
     s32 firingSide = 0, wheelCount = 0, carrying = 0;
     u32 allowedTransitions = 0, transitionMaskSource = 0;
@@ -482,6 +484,9 @@ public:
     u8 hitEventFlags = 0;
     u32 moveModeFlags = 0;
     CreatureBody body;
+    // The robot form's damage scales (its own PhysObj's).
+    ImpactScalars& impactScalars() { return body.physObj.scalars; }
+    const ImpactScalars& impactScalars() const { return body.physObj.scalars; }
     f32 moveSpeed = 0.0f;
     VuVec groundPoint, groundNormal = VuVec(0.0f, 1.0f, 0.0f);
     u32 groundSurface = 1;
@@ -546,7 +551,10 @@ public:
     f32 hurtFeedbackTime = 0.0f;
     f32 damageThisFrame = 0.0f;
     f32 chargeLevels[2] = {0.0f, 0.0f};
-    f32 transformBlend = 0.0f;
+    // 1.0 when the robot form takes over, run down by the frame; the
+    // drawing blends the two forms' matrices by it.
+    f32 formBlend = 0.0f;
+    f32 scrapeTime = 0.0f;  // scrape sparks' time left
     f32 modeTimer = 0.0f, modeEnergy = 0.0f;
     u32 kindMode = 0;
     u8 guardTargetInRange = 0;

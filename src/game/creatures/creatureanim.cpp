@@ -9,6 +9,7 @@
 #include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "chardef/creaturepoi.h"
+#include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creaturemove.h"
@@ -20,7 +21,6 @@
 #include "vx2api/vxmath/vxtrig.h"
 
 void (*g_creatureBreakModel)(AnimInstance* instance, CharacterDef* def) = nullptr;
-Creature* g_creatureNamedRobots[150] = {};
 s32 (*g_creatureWeaponLayerQuery)(Creature* c, s32 kind) = nullptr;
 s32 g_characterPoseMode = 1;
 
@@ -123,7 +123,7 @@ void CreatureAnimEventPartMode(const VuMtx* locator, ActivePoi* activation, Anim
     (void)locator, (void)instance;
     const GeneralPoiData* d = activation ? reinterpret_cast<const GeneralPoiData*>(activation->data) : nullptr;
     if (!d || d->event != EVENT_TRANSFORM || !(d->a >= 0.0f && d->a < 150.0f)) return;
-    Creature* target = g_creatureNamedRobots[(s32)d->a];
+    Creature* target = NamedRobotTable[(s32)d->a];
     if (target && !(target->flags2 & CREATURE_DEAD)) CreatureSetBodyPartMode(target, (s32)d->b, (s32)d->c);
 }
 
@@ -174,16 +174,23 @@ void CreatureAnimUpdate(Creature* c) {
     c->aiRadius[0] = c->aiRadius[1] = c->body.radius * scale;
 }
 
+void CreatureBindBodyPart(CreatureBodyPartLayer* l, const BodyPart* part, AnimInstance* instance) {
+    *l = CreatureBodyPartLayer{};
+    l->def = part;
+    l->instance = instance;
+    for (s32 k = 0; part && k < part->intCount && k < BODY_PART_INTS; ++k)
+        if (part->ints[k] >= 0 && part->ints[k] < 16) l->jointBits |= (u16)(1u << part->ints[k]);
+}
+
+AnimInstance* CreatureBodyPartInstance(const BodyPart* part) {
+    return part && part->def && part->def->animSet ? charbaseCreateInstance(part->def->animSet) : nullptr;
+}
+
 void CreatureBindBodyParts(Creature* c) {
     const CharacterDef* d = c->characterDef;
     for (s32 i = 0; i < CHARACTER_BODY_PARTS_MAX; ++i) {
-        CreatureBodyPartLayer& l = c->bodyParts[i];
-        l = CreatureBodyPartLayer{};
-        if (!d || i >= d->bodyPartCount || !d->bodyParts[i]) continue;
-        l.def = d->bodyParts[i];
-        for (s32 k = 0; k < l.def->intCount && k < BODY_PART_INTS; ++k)
-            if (l.def->ints[k] >= 0 && l.def->ints[k] < 16) l.jointBits |= (u16)(1u << l.def->ints[k]);
-        if (l.def->def && l.def->def->animSet) l.instance = charbaseCreateInstance(l.def->def->animSet);
+        const BodyPart* part = d && i < d->bodyPartCount ? d->bodyParts[i] : nullptr;
+        CreatureBindBodyPart(&c->bodyParts[i], part, CreatureBodyPartInstance(part));
     }
 }
 

@@ -18,6 +18,7 @@ struct AnimEntry;
 struct ActivePoi;
 struct CharacterDef;
 struct CreatureBodyPartLayer;
+struct BodyPart;
 
 constexpr s32 CREATURE_ANIM_NONE = 151;
 constexpr int CB_ANIM_LAYER_FOLLOW = 7;  // immediate, past locks, restarted
@@ -44,6 +45,10 @@ void CreatureUpdateWeaponLayers(Creature* c);
 // until the state machine installs it, and then the wanted state stands.
 extern s32 (*g_creatureWeaponLayerQuery)(Creature* c, s32 kind);
 void CreatureBindBodyParts(Creature* c);
+// One layer bound to a part (null: unbound) with its model's instance, and
+// a new instance of a part's model (null without one).
+void CreatureBindBodyPart(CreatureBodyPartLayer* layer, const BodyPart* part, AnimInstance* instance);
+AnimInstance* CreatureBodyPartInstance(const BodyPart* part);
 void CreatureExtraPartStart(Creature* c);
 void CreatureExtraPartUpdate(Creature* c);
 void CreatureExtraPartRestart(Creature* c);
@@ -66,6 +71,3 @@ s32 CharacterPoseCustom(AnimInstance* instance);
 // for the playback that plays the entry; the origin for an entry that does
 // not play.
 void CharacterSampleRoot(const AnimInstance* instance, const AnimEntry* entry, VuVec* out);
-// The named robots that transform events name by index (the creature
-// manager fills it).
-extern Creature* g_creatureNamedRobots[150];

@@ -58,6 +58,7 @@ void CreatureBody::Init(Creature* creature, f32 bodyMass, f32 bodyRadius, f32 bo
     velocity = VuVec(0.0f, 0.0f, 0.0f);
     displacement = VuVec(0.0f, 0.0f, 0.0f);
     mass = bodyMass;
+    bodyProbeLength = bodyRadius;
     owner = creature;
     if (body) {
         if (body->mass) body->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);
@@ -65,6 +66,7 @@ void CreatureBody::Init(Creature* creature, f32 bodyMass, f32 bodyRadius, f32 bo
         RigidBody* b = RigidBody::CreateCapsule(bodyMass, bodyRadius, 0.5f);
         if (!b) return;
         b->geom->flags |= GEOM_NO_EDGE_FIX;
+        b->geom->userWord = reinterpret_cast<uintptr_t>(&material);
         const bool player = creature && (creature->flags2 & CREATURE_BEHAVIOUR_PLAYER);
         physObj.Init(b, PHYSOBJ_KIND_CREATURE, SFX_NONE, "CREATURE");
         physObj.destructionEffect = PFX_NONE;
@@ -87,6 +89,7 @@ void CreatureBody::Init(Creature* creature, f32 bodyMass, f32 bodyRadius, f32 bo
 void CreatureBody::SetSize(f32 newRadius, f32 newHeight) {
     const f32 r = newRadius - (skin + CREATURE_BODY_TOLERANCE + 0.1f);
     radius = r;
+    bodyProbeLength = r;
     height = newHeight;
     const VuVec oldOffset = centreOffset;
     halfExtents = VuVec(r, newHeight * r, r);

@@ -8,6 +8,7 @@
 // objects it walks into.
 #include "game/world/records/physobj.h"
 #include "gameapi/rigosdk/entities/characterproxy.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 #include "vx2api/vxmath/vxmtx.h"
 
 class Creature;
@@ -53,6 +54,12 @@ public:
     f32 radius = 0.0f;
     f32 height = 0.0f;
     f32 savedFallSpeed = 0.0f;
+    // How far the climb's upward probe reaches (doubled), set to the radius
+    // when the body is made.
+    f32 bodyProbeLength = 0.0f;
+    // The capsule's surface: its friction grips a wall while the robot
+    // climbs and is the ground's again every frame.
+    Material material;
     VuVec smoothedPosition = VuVec(0.0f, 0.0f, 0.0f);
     u8 inSceneFlag = 0;
     RigidBody* rigidBody() const { return body; }

@@ -10,22 +10,28 @@
 #include "chardef/charbaseinstance.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatureanim.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creatureheld.h"
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturestep.h"
+#include "game/creatures/creaturestate.h"
 #include "game/creatures/statefactory.h"
+#include "chardef/weapondef.h"
 #include "game/shell/altskins.h"
+#include "game/shell/soundmgr.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/helpmanager.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobj.h"
+#include "game/world/state/physpairs.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 
-Creature* g_namedRobots[150] = {};
+Creature* NamedRobotTable[NAMED_ROBOTS] = {};
 
 namespace {
 
@@ -225,6 +231,49 @@ void ReleaseModels(Creature* c) {
     m.vehicleModelSet = m.vehicle2ModelSet = m.transformModelSet = nullptr;
 }
 
+// Each transforming part, and the part that goes with the vehicle model,
+// takes a record of the manager's pool with an instance of its model. With
+// the pool used up a part goes without: its layer stays unbound.
+void TakeBodyParts(Creature* c) {
+    const CharacterDef* d = c->characterDef;
+    CreatMan* m = g_creatMan;
+    if (!d || !m) return;
+    for (s32 i = 0; i < CHARACTER_BODY_PARTS_MAX && i < d->bodyPartCount; ++i) {
+        const BodyPart* part = d->bodyParts[i];
+        BodyPartRecord* r = part ? m->TakeBodyPart() : nullptr;
+        if (!r) continue;
+        r->entry = part;
+        r->instance = CreatureBodyPartInstance(part);
+        c->bodyPartRecords[i] = r;
+        CreatureBindBodyPart(&c->bodyParts[i], part, r->instance);
+    }
+    if (const BodyPart* part = d->vehicleWeaponPart) {
+        if (BodyPartRecord* r = m->TakeBodyPart()) {
+            r->entry = part;
+            r->instance = CreatureBodyPartInstance(part);
+            c->extraBodyPartRecord = r;
+            c->extraPart.instance = r->instance;
+        }
+    }
+}
+
+void ReleaseBodyParts(Creature* c) {
+    for (s32 i = 0; i < CHARACTER_BODY_PARTS_MAX; ++i) {
+        BodyPartRecord*& r = c->bodyPartRecords[i];
+        if (!r) continue;
+        if (r->instance) charbaseReleaseInstance(r->instance);
+        if (c->bodyParts[i].instance == r->instance) c->bodyParts[i].instance = nullptr;
+        if (g_creatMan) g_creatMan->ReturnBodyPart(r);
+        r = nullptr;
+    }
+    if (BodyPartRecord*& r = c->extraBodyPartRecord) {
+        if (r->instance) charbaseReleaseInstance(r->instance);
+        if (c->extraPart.instance == r->instance) c->extraPart.instance = nullptr;
+        if (g_creatMan) g_creatMan->ReturnBodyPart(r);
+        r = nullptr;
+    }
+}
+
 }  // namespace
 
 s32 CreatureKindOfIndex(s32 characterIndex) { return RowOfIndex(characterIndex).kind; }
@@ -238,6 +287,7 @@ const char* CreatureWeaponName(u32 type) {
 Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     c->next = c->prev = nullptr;
     for (s32& id : c->effectIds) id = -1;
+    for (WeaponDef& w : c->weapons) w.SetDefaults();
     c->attackSlot = c->attackersHead = CREATURE_ATTACK_SLOT_NONE;
     c->sizeScale = c->attackScale = 1.0f;
     c->creatureMask = 0;
@@ -262,6 +312,8 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     if (def && def->animSet && def->loadState != CHARACTER_LOADED) def = DefaultDef(table);
     if (!def) return c;  // not created: the manager frees the slot
     c->characterDef = def;
+    // The sounds its animations play are kept resident from now on.
+    if (def->animSet) SoundPreloadCharacter(def);
 
     c->aiBody.flags |= 0x1001;
     c->aiBody.owner = c;
@@ -280,6 +332,7 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     c->flags &= ~(CREATURE_HAS_VEHICLE_FORM | CREATURE_VEHICLE_FORM | 0x80000u);
     if (isPlayer) c->flags2 |= CREATURE_CREATED_AS_PLAYER;
     else c->flags2 &= ~CREATURE_CREATED_AS_PLAYER;
+    if (isPlayer) SoundPlayerReset();
 
     const KindRow& row = RowOfIndex(index);
     c->characterKind = row.kind;
@@ -298,30 +351,50 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
         }
     }
     if (row.kind != KIND_NONE) c->body.physObj.SetSide(isPlayer ? 1 : 2);
-    if (row.kind == KIND_CORVATH && !isPlayer && g_creatManLinks.setWeapon) g_creatManLinks.setWeapon(c, 2, "CorvathAAGun");
+    if (row.kind == KIND_CORVATH && !isPlayer) WeaponFind(&c->weapons[2], "CorvathAAGun", nullptr);
     // The robots that fight the player in ways worth a hint ask for it.
     if (!isPlayer && g_helpManager && HintOfKind(row.kind) >= 0) g_helpManager->ShowHint(HintOfKind(row.kind));
+
+    // The player's car shrugs off special hits.
+    if (isPlayer && c->vehicleForm1)
+        if (PhysObj* o = c->vehicleForm1->GetPhysObj()) o->scalars.SetSpecial(0.1f);
 
     c->attackScale2 = 1.0f;
     c->maxEnergy = (f32)def->energy;
     CreatureScaleMaxEnergy(c, 1.0f);
-    if (!isPlayer) CreatureApplyDamagePreset(c);
+    c->impactScalars().SetExplosion(0.5f);
+    if (isPlayer && (c->flags & CREATURE_HAS_VEHICLE_FORM))
+        if (VehicleForm* f = CreatureGetVehicleForm(c))
+            if (PhysObj* o = f->GetPhysObj()) o->scalars.SetMeleeWeapon(0.25f);
+    if (!isPlayer) {
+        CreatureApplyDamagePreset(c);
+        // A blocker that shots cannot hurt tells its script when they reflect.
+        if ((def->abilities & ABILITY_BLOCK) && c->impactScalars().IsRangedImmune()) c->hitEventFlags |= 0x4;
+    }
     c->sizeScale = SizeScaleOf(c->sizeClass);
     CreatureSetEnergyAllForms(c, c->maxEnergy);
+    if (!isPlayer && g_gameState.player && g_gameState.player != c) {
+        RigidBody* own = c->body.rigidBody();
+        RigidBody* player = g_gameState.player->body.rigidBody();
+        if (own && player) PhysRestoreCollision(own, player);
+    }
 
     for (int k = 0; k < CREATURE_WEAPONS; ++k) {
         const s32 type = def->weaponTypes[2 * k + (isPlayer ? 0 : 1)];
         const char* name = type >= 0 ? CreatureWeaponName((u32)type) : nullptr;
-        if (name && g_creatManLinks.setWeapon) g_creatManLinks.setWeapon(c, k, name);
+        if (name) WeaponFind(&c->weapons[k], name, c);
     }
+    if (row.kind == 15 || (row.kind >= 18 && row.kind <= 21) || row.kind >= 24)
+        c->weapons[0].postFireDelay = c->weapons[1].postFireDelay = 1.0f;
     if (row.kind == KIND_QUILLAX) c->flags |= CREATURE_DIGS;
     LoadModels(c, row.kind, def->name);
     c->models.modelVecA = VuVec::FromVxVec(VxVec{def->vehicleOffset.x, def->vehicleOffset.y, def->vehicleOffset.z});
     c->models.modelVecB = VuVec::FromVxVec(VxVec{def->transformOffset.x, def->transformOffset.y, def->transformOffset.z});
+    TakeBodyParts(c);
     c->bodyPartMode[0] = c->bodyPartMode[1] = 6;
     if (def->name) {
         const int named = CharacterNameToKind(def->name);
-        if (named > 0 && named < 150) g_namedRobots[named] = c;
+        if (named > 0 && named < NAMED_ROBOTS) NamedRobotTable[named] = c;
     }
     std::memset(c->stateStorage, 0, sizeof c->stateStorage);
     // The states of its kind, every transition open, then state 0.
@@ -343,9 +416,10 @@ void CreatureDestroy(Creature* c) {
         g_helpManager->hintMask &= ~(1u << HintOfKind(c->characterKind));
     if (c->characterDef && c->characterDef->name) {
         const int named = CharacterNameToKind(c->characterDef->name);
-        if (named > 0 && named < 150 && g_namedRobots[named] == c) g_namedRobots[named] = nullptr;
+        if (named > 0 && named < NAMED_ROBOTS && NamedRobotTable[named] == c) NamedRobotTable[named] = nullptr;
     }
     if (c->heldBody || c->heldObj) CreatureDropHeld(c, 0);
+    ReleaseBodyParts(c);
     // Its robot and form models go back to the instance pool.
     ReleaseModels(c);
     c->body.RemoveFromScene();

@@ -188,7 +188,7 @@ void CreatureClearReactionBits(Creature* c, u32 type) {
 }
 
 void CreatureApplyDamagePreset(Creature* c) {
-    ImpactScalars& s = c->body.physObj.scalars;
+    ImpactScalars& s = c->impactScalars();
     s.Reset();
     if (IsPlayer(c)) return;
     const s32 k = c->characterKind;

@@ -7,9 +7,18 @@
 #include "game/creatures/creaturesense.h"
 #include "game/creatures/creatureworld.h"
 #include "chardef/characterdef.h"
+#include "game/creatures/creatureheld.h"
+#include "game/creatures/creaturepickup.h"
+#include "game/shell/gamestate.h"
 #include "game/shell/hudhooks.h"
+#include "game/world/records/physobj.h"
+#include "game/world/managers/quickcast.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "vx2api/vxmath/vxtrig.h"
 
 namespace {
+
+constexpr u32 kPoolMaskBodies = 1u << 8;  // the bodies' quick-cast pool
 
 VuVec Eye(const Creature* c) {
     VuVec e = CreatureGetPosition(c);
@@ -93,6 +102,43 @@ void CreaturePerception::Update(Creature* head) {
         }
         if (a == startA && b == startB) return;
     }
+}
+
+bool CreatureLineOfSightProbe(Creature* c) {
+    if (c->flags2 & CREATURE_BEHAVIOUR_PLAYER) return false;
+    if (c->blockedTime > 0.5f) {
+        VuVec end, start, dir;
+        CreatureReachSegment(c, &end, &start, &dir);
+        if (g_quickCastManager && g_quickCastManager->Query(end, 2.0f, kPoolMaskBodies, CreatureGetBody(c)))
+            c->moveModeFlags |= CREATURE_OBJECT_AHEAD;
+        if (g_creatureWorld.staticRay) {
+            const VuVec ahead(-VxAngSin(c->heading), 0.0f, -VxAngCos(c->heading));
+            const f32 r = CreatureGetRadius(c);
+            VuVec hit;
+            u32 surface = 0;
+            VuVec low = CreatureGetPosition(c);
+            low.y += 0.5f - r;
+            if (g_creatureWorld.staticRay(&low, &ahead, 3.0f, &hit, &surface)) {
+                c->moveModeFlags |= CREATURE_LOW_OBSTACLE;
+                c->moveModeFlags &= ~CREATURE_HIGH_OBSTACLE;
+            }
+            if (c->moveModeFlags & (CREATURE_LOW_OBSTACLE | CREATURE_HIGH_OBSTACLE)) {
+                VuVec high = CreatureGetPosition(c);
+                high.y += r + 0.5f;
+                if (g_creatureWorld.staticRay(&high, &ahead, 3.0f, &hit, &surface)) {
+                    c->moveModeFlags |= CREATURE_HIGH_OBSTACLE;
+                    c->moveModeFlags &= ~CREATURE_LOW_OBSTACLE;
+                }
+            }
+        }
+        return true;
+    }
+    const u32 lifts = ABILITY_PICKUP_POLE | ABILITY_PICKUP_BLOCK | ABILITY_PICKUP_SMALL;
+    if (!c->characterDef || !(c->characterDef->abilities & lifts)) return false;
+    RigidBody* b = CreatureFindPickup(c);
+    c->combatMemory.pickupCandidate = b ? PhysBodyOwner(b) : nullptr;
+    c->combatMemory.pickupStamp = g_gameState.frameCounter;
+    return true;
 }
 
 void CreaturesUpdateRadar(Creature* head) {

@@ -23,6 +23,17 @@ struct CreaturePerception {
     void Update(Creature* head);
 };
 
+// The line-of-sight probe of one creature, the manager's one a frame: for a
+// computer-driven robot stuck for more than half a second, whether a loose
+// object lies at its reach (moveModeFlags 0x1000) and whether a low
+// (0x2000) or high (0x4000) obstacle stands in front of it; otherwise, for
+// one that lifts things, its pickup candidate of this frame. False when the
+// creature needed no probe.
+bool CreatureLineOfSightProbe(Creature* c);
+constexpr u32 CREATURE_OBJECT_AHEAD = 0x1000;
+constexpr u32 CREATURE_LOW_OBSTACLE = 0x2000;
+constexpr u32 CREATURE_HIGH_OBSTACLE = 0x4000;
+
 // The radar blips of every creature on the list: the player's, and those
 // with radar ids that are not hidden, by side and kind.
 void CreaturesUpdateRadar(Creature* head);

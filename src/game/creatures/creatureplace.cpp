@@ -1,5 +1,6 @@
 // Falls, placement and spawning (see creatureplace.h).
 #include "game/creatures/creatureplace.h"
+#include "game/creatures/creaturestep.h"
 
 #include <cmath>
 
@@ -28,8 +29,6 @@
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxtrig.h"
 
-u8 g_creatureEdgeResetPending = 0;
-u8 g_creatureFallSwitchOff = 0;
 u16 g_creatureFallProbeMask = 0;
 bool (*g_creatureFormIsAircraft)(const Creature* c) = nullptr;
 
@@ -124,8 +123,11 @@ void CreatureFallWatch(Creature* c) {
     }
 
     const bool player = c == g_gameState.player;
-    if (!(player && g_creatureFallSwitchOff)) {
-        if ((c->flags & CREATURE_FALLEN_OUT) || (player && g_creatureEdgeResetPending) || c->fallTime > 0.0f) {
+    // The play state's switch-off word spares the player; its pending edge
+    // reset counts as a fall.
+    const bool edgePending = (g_gameState.flags.load() & PLAY_FLAG_EDGE_RESET) != 0;
+    if (!(player && g_gameState.playerSwitchOff)) {
+        if ((c->flags & CREATURE_FALLEN_OUT) || (player && edgePending) || c->fallTime > 0.0f) {
             c->fallTime += GameFrameTime;
             if (c->fallTime >= 1.0f) {
                 c->fallTime = 0.0f;

@@ -20,10 +20,6 @@ constexpr f32 CREATURE_SAFE_MOVE_SQ = 1000.0f;
 constexpr u16 SURFACE_DEADLY_ON_FOOT = 16;  // deadly except to aircraft
 constexpr u16 SURFACE_DEADLY = 8;
 
-// What the shell's state says to the watch: an edge reset is pending for
-// the player, and fall detection is switched off for the player.
-extern u8 g_creatureEdgeResetPending;
-extern u8 g_creatureFallSwitchOff;
 // The terrain surface mask the fall probe uses.
 extern u16 g_creatureFallProbeMask;
 // Whether a vehicle form flies; null: none does.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturestep.h"
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creatureworld.h"
 #include "game/vehicles/actors/ddvehicle_testkit.h"
@@ -18,8 +19,8 @@ class PlaceTest : public CreatureTest {
 protected:
     void SetUp() override {
         CreatureTest::SetUp();
-        g_creatureFallSwitchOff = 0;
-        g_creatureEdgeResetPending = 0;
+        g_gameState.playerSwitchOff = 0;
+        g_gameState.flags.fetch_and(~PLAY_FLAG_EDGE_RESET);
         c = Make(VuVec(0.0f, 1.0f, 0.0f));
     }
     // The watch's frame after the movement step.
@@ -59,9 +60,17 @@ TEST_F(PlaceTest, OutOfTheWorldIsResetAfterOneSecond) {
     EXPECT_EQ(c->fallTime, 0.0f);
     // The player with fall detection switched off is never reset.
     g_gameState.player = c;
-    g_creatureFallSwitchOff = 1;
+    g_gameState.playerSwitchOff = 1;
     Watch(40);
     EXPECT_FALSE(c->flags & CREATURE_RESET_NOW);
+    // With it on again, a pending edge reset puts the player back one second on.
+    g_gameState.playerSwitchOff = 0;
+    g_gameState.flags.fetch_or(PLAY_FLAG_EDGE_RESET);
+    c->body.PlaceAt(VuVec(0.0f, 1.0f, 0.0f), 0);
+    frames = 1;
+    while (!(c->flags & CREATURE_RESET_NOW) && frames < 100) Watch(), ++frames;
+    EXPECT_NEAR(frames * kDt, 1.0f, 1.5f * kDt);
+    g_gameState.flags.fetch_and(~PLAY_FLAG_EDGE_RESET);
     g_gameState.player = nullptr;
 }
 

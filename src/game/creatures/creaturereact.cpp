@@ -90,7 +90,7 @@ void CreatureHitReaction(Creature* c, f32 damage, s32 kind, const VuVec& source)
     if (mode == 0x1000000u && g_gameState.missionWord == kMissionHash && beforeClamp > 0.0f) d = 1.0f;
     const bool player = c == g_gameState.player;
     if (player) {
-        if (c->hurtFeedbackTime > 0.0f) d = 0.0f;
+        if (c->hurtFeedbackTime > 0.0f || g_gameState.playerSwitchOff) d = 0.0f;
         c->damageThisFrame += d;
     }
     bool airDeath = false;
@@ -125,6 +125,7 @@ void CreatureHitReaction(Creature* c, f32 damage, s32 kind, const VuVec& source)
         }
     }
     c->lastHitClock = CreatureGameClock();
+    if (player) g_gameState.playerLastHitTime = CreatureGameClock();
     c->lastDamage = d;
     c->flyBackReason = kind;
     CountHit(c, d, kind);
@@ -165,6 +166,7 @@ void CreaturePhysHit(Creature* c, f32 damage, s32 kind, const VuVec& source, s32
     PhysObj* active = CreatureGetPhysObj(c);
     const VuVec hitPoint = active ? active->hitPoint : CreatureGetPosition(c);
     if ((c->flags & CREATURE_HAS_VEHICLE_FORM) && (c->flags & CREATURE_VEHICLE_FORM)) {
+        if (c == g_gameState.player) g_gameState.playerLastHitTime = CreatureGameClock();
         c->hitterPosition = hitPoint;
         CreatureSetTargetPoint(c, hitPoint);
         const VehicleForm* f = CreatureGetVehicleForm(c);
@@ -193,7 +195,7 @@ void CreaturePhysNudge(Creature* c, s32 kind, const VuVec& source, s32 impactTyp
 
 void CreatureTakeHit(Creature* c, const VuVec& hitPoint) {
     c->lastHitClock = CreatureGameClock();
-    if (c->body.physObj.scalars.IsRangedImmune()) {
+    if (c->impactScalars().IsRangedImmune()) {
         c->missionSettings.transformMeter =
             std::min(c->missionSettings.transformMeter + 1.0f, c->missionSettings.transformMeterFull);
         CreatureShieldFlash(c, &hitPoint);

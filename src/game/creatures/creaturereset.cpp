@@ -20,8 +20,6 @@
 #include "game/shell/triggers.h"
 #include "vx2api/vxmath/vxtrig.h"
 
-u32 g_edgeSwitchOff = 0;
-
 namespace {
 
 bool Flag(u32 bit) { return (g_gameState.flags.load() & bit) != 0; }
@@ -69,7 +67,7 @@ void CreatureEdgeCheck(Creature* p) {
         SetFlag(PLAY_FLAG_OUTSIDE_EDGE, false);
         return;
     }
-    if (g_edgeSwitchOff) return;
+    if (g_gameState.playerSwitchOff) return;
     const VuVec pos = CreatureGetPosition(p);
     if (p->edgeTime >= EDGE_COUNTDOWN && !Flag(PLAY_FLAG_EDGE_RESET)) {
         p->safePosition = PolygonNearestPoint(edge, pos);
@@ -146,7 +144,7 @@ void CreatureEdgeReset(Creature* c) {
         CreatureSwitchToVehicle(c);
     if (dir.LengthSq() <= 0.0f) dir = VuVec(0.0f, 0.0f, 1.0f);
     CreatureTeleportTo(c, pos, dir, 1, 0);
-    if (c == g_gameState.player && !g_edgeSwitchOff && !HudTestFlag(0x8000) && !HudTestFlag(0x10000)) {
+    if (c == g_gameState.player && !g_gameState.playerSwitchOff && !HudTestFlag(0x8000) && !HudTestFlag(0x10000)) {
         HudSetGauge(0.0f);
         HudFadeIn(4.0f);
     }

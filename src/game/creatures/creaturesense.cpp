@@ -41,7 +41,6 @@ const f32 g_cameraTuning[CAMERA_TUNING_ROWS][6] = {
 namespace {
 
 constexpr u32 kAiScriptPaused = 0x1000;
-constexpr u32 kAiKeepCount = 0x4;
 constexpr u32 kAudible = 0x200;
 constexpr u32 kJumpLink = 1u << 26;
 constexpr u32 kInputJump = 0x8000;
@@ -211,10 +210,11 @@ void PlayerHurtFeedback(Creature* c) {
     c->damageThisFrame = 0.0f;
 }
 
+// The AI body's slot is the creature's pool slot, its bit in every
+// creature mask: counting leaves it be.
 void CreatureMarkCounted(Creature* c) {
     c->flags2 |= CREATURE_COUNTED;
     ++g_creatureCountedTotal;
-    if (!(c->aiBody.flags & kAiKeepCount)) c->aiBody.slot = 0;
 }
 
 u8 CreatureSpecialMoveReady(const Creature* c) {

@@ -2,12 +2,17 @@
 // physics objects reach of a creature through the accessors.
 #include "game/creatures/creaturesinstall.h"
 
+#include <cstring>
+
 #include "game/creatures/creaturedrawinstall.h"
 
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
+#include "chardef/charbase.h"
+#include "chardef/characterdef.h"
 #include "chardef/chargamehooks.h"
+#include "game/shell/characterhooks.h"
 #include "game/creatures/creatureanim.h"
 #include "game/creatures/creatureheld.h"
 #include "game/creatures/creaturemelee.h"
@@ -20,6 +25,7 @@
 #include "game/creatures/creatman.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturestep.h"
+#include "game/creatures/creaturecamera.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -256,7 +262,7 @@ void CreaturesInstallHooks() {
     h.teleport = Teleport;
     // The creature manager.
     h.playerSwapStep = PlayerSwapPoll;
-    h.playerDebugReadouts = CreatManDrawDebugText;
+    h.playerDebugReadouts = CreatMan::DrawDebugText;
     h.managerExists = ManagerExists;
     h.dropAllHeld = ManagerDropAllHeld;
     h.removeAllButPlayer = ManagerRemoveAllButPlayer;
@@ -343,6 +349,16 @@ void CreaturesInstallHooks() {
     more.ramPush = CreatureRamPush;
     more.holdValue = CreatureHoldValue;
     more.missionFlags = [](Creature* c) { return c ? c->missionMode : 0u; };
+    // A creature that takes the wheel of its form: its AI block cleared,
+    // driven by the pad as the player.
+    more.currentVehicleForm = [](Creature* c) { return c ? CreatureGetVehicleForm(c) : nullptr; };
+    more.takeManualControl = [](Creature* c) {
+        std::memset(static_cast<void*>(&c->ai), 0, sizeof c->ai);
+        c->flags2 |= CREATURE_BEHAVIOUR_PLAYER;
+        c->flags3 |= CREATURE_PAD_CONTROL;
+    };
+    // The game camera follows the player by what it reads of the creature.
+    more.cameraTarget = CreatureCameraTarget;
     ShellSetCreatureHooks(&more);
 
     CreaturesDrawInstallHooks();
@@ -356,4 +372,21 @@ void CreaturesInstallHooks() {
     // Robots take their vehicle forms from the level's Vehicles module.
     g_creatManLinks.newForm = VehicleFormNew;
     g_creatManLinks.releaseForm = VehicleFormRelease;
+    // The player's field of view and the edge reset ask whether a form flies.
+    g_creatureFormIsAircraft = [](const Creature* c) {
+        const VehicleForm* f = CreatureGetVehicleForm(c);
+        return f && f->IsAircraft();
+    };
+    // The sounds a creature's character plays stay resident while it lives:
+    // its animations' sound events and its extra sounds.
+    ShellCharacterHooks sounds = g_shellCharacter;
+    sounds.nextSoundEvent = [](const void* character, u16 iterator[4], s32* id) {
+        const CharacterDef* d = static_cast<const CharacterDef*>(character);
+        return d ? charbaseNextSoundEvent(d->animSet, iterator, id) : 0;
+    };
+    sounds.extraSoundIds = [](const void* character, u32 out[8]) {
+        const CharacterDef* d = static_cast<const CharacterDef*>(character);
+        for (int i = 0; d && i < CHARACTER_SOUNDS && i < 8; ++i) out[i] = d->sounds[i] < 0 ? 0xFFFFFFFFu : (u32)d->sounds[i];
+    };
+    ShellSetCharacterHooks(&sounds);
 }

@@ -18,6 +18,7 @@
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturehit.h"
+#include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturemove.h"
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creaturesense.h"
@@ -27,6 +28,8 @@
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/aihooks.h"
 #include "game/shell/controllerscreen.h"
+#include "game/shell/fxhooks.h"
+#include "pc/d3dcore.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -41,6 +44,8 @@
 #include "vx2api/vxmath/vxtrig.h"
 
 f32 g_playerFov = 0.0f;
+const void* g_playerFovCamera = nullptr;
+f32 g_playerFovCameraOwn = 0.0f;
 SplineFollower* g_splineFollower = nullptr;
 
 namespace {
@@ -65,13 +70,39 @@ f32 Decay(f32 v) { return std::max(0.0f, v - GameFrameTime); }
 
 void CreaturePlayerStep(Creature* p) {
     if (AiLevel* level = CreatureAiLevel()) aiUpdatePathPosition(level, &p->aiBody, &p->ai, 255, 1);
-    if (g_playerFov == 0.0f) g_playerFov = kFovBase;
-    f32 target = kFovBase;
-    if (p->flags & CREATURE_VEHICLE_FORM)
-        target = g_creatureFormIsAircraft && g_creatureFormIsAircraft(p) ? kFovAir : kFovGround;
-    const f32 step = GameFrameTime * kFovRate;
-    if (g_playerFov < target) g_playerFov = std::min(target, g_playerFov + step);
-    else if (g_playerFov > target) g_playerFov = std::max(target, g_playerFov - 2.0f * step);
+    // The fly camera sets its own view.
+    if (!g_gameState.flyCamera) {
+        if (g_playerFov == 0.0f) {
+            g_playerFov = kFovBase;
+            const u32 mode = g_gameState.flags.load() & 0x18u;
+            const f32 display = VxPcGetAspectRatio();
+            if (mode == 8 && display > 0.0f) g_playerFov = (kFovBase * (1.0f / display) * 1.3333334f + kFovBase) * 0.5f;
+        }
+        // The camera's own view, taken again whenever the game camera changes.
+        if (g_gameState.gameCamera != g_playerFovCamera || g_playerFovCameraOwn <= 0.0f) {
+            g_playerFovCamera = g_gameState.gameCamera;
+            g_playerFovCameraOwn = g_shellFx.gameCameraFieldOfView ? g_shellFx.gameCameraFieldOfView() : 0.0f;
+        }
+        f32 target = kFovBase;
+        const VehicleForm* f = CreatureGetVehicleForm(p);
+        if (p->flags & CREATURE_VEHICLE_FORM) {
+            target = g_creatureFormIsAircraft && g_creatureFormIsAircraft(p) ? kFovAir : kFovGround;
+            if (f && f->IsBoosting()) target = kFovBoost;
+        }
+        const f32 step = GameFrameTime * kFovRate;
+        if (g_playerFov < target) g_playerFov = std::min(target, g_playerFov + step);
+        else if (g_playerFov > target) g_playerFov = std::max(target, g_playerFov - 2.0f * step);
+        if (g_playerFovCameraOwn > 0.0f && g_shellFx.gameCameraSetFieldOfView)
+            g_shellFx.gameCameraSetFieldOfView(g_playerFovCameraOwn * (1.0f + kFovBase - g_playerFov));
+    }
+    // Nothing holds the player's vehicle pinned while the screen fades.
+    ShellFadeState fade{};
+    ShellFadeQuery(&fade);
+    if (ShellFadeActive(fade) && (p->flags & CREATURE_HAS_VEHICLE_FORM)) {
+        const VehicleForm* f = CreatureGetVehicleForm(p);
+        if (f && !f->IsWrecked() && !f->IsBoosting())
+            if (PhysObj* o = f->GetPhysObj()) o->SetPinned(0.0f, o->pinReleaseEffect, o->IsKeepPinned() ? 1 : 0);
+    }
     // The player's form (1 robot, 2 ground vehicle, 3 aircraft) chooses the
     // control context its pad is mapped by from the next frame on.
     const bool vehicle = (p->flags & CREATURE_VEHICLE_FORM) != 0;
@@ -196,7 +227,7 @@ void CreatureVehicleFormStep(Creature* c) {
     if (!(c->flags & kRobotInWorld)) return;
     c->flags &= ~kRobotInWorld;
     c->body.RemoveFromScene();
-    c->transformBlend = 0.0f;
+    c->formBlend = 0.0f;
     VehicleForm* f = CreatureGetVehicleForm(c);
     if (!(c->flags & CREATURE_HAS_VEHICLE_FORM) || !f) return;
     f->active = 1;
@@ -223,7 +254,7 @@ void CreatureRobotFormStep(Creature* c) {
     if (f) f->GetVelocity(&v);
     if (f) f->active = 0;
     if (RigoScene* scene = PhysWorldGet()) c->body.AddToScene(scene);
-    c->transformBlend = 1.0f;
+    c->formBlend = 1.0f;
     if (f) {
         const f32 len = v.Length();
         if (len > kMaxRobotSpeed) v = v.Scale(kMaxRobotSpeed / len);
@@ -238,8 +269,14 @@ void CreatureRobotFormStep(Creature* c) {
     c->vehicleFormSelector = 0;
 }
 
+// The skid timer runs down in the effects step; this one is the scrape's.
 void CreatureScrapeStep(Creature* c) {
-    if (c->skidTime > 0.0f) c->skidTime -= GameFrameTime;
+    if (c->scrapeTime > 0.0f) c->scrapeTime -= GameFrameTime;
+    // A knocked robot scrapes along the ground.
+    if (c->flags2 & CREATURE_KNOCK_REQUESTED) {
+        const VuMtx m = CreatureGetMatrix(c);
+        CreatureScrapeSparks(c, VuVec(m.m[0], m.m[1], m.m[2]));
+    }
 }
 
 // ------------------------------------------------------------ wall climb
@@ -252,6 +289,8 @@ constexpr s32 kPhaseLetGo = 11;
 constexpr s32 kPhaseIdle = 2;
 constexpr s32 kPhaseClimbDown = 18;
 constexpr f32 kWallPushOff = 7.5f;
+constexpr f32 kClimbFriction = 10.0f;
+constexpr f32 kClimbTurnHold = 0.3f;
 
 CreatureStateClimb* ClimbState(Creature* c) {
     return c->currentState && c->currentState->StateId() == STATE_CLIMB ? static_cast<CreatureStateClimb*>(c->currentState)
@@ -295,11 +334,15 @@ void CreatureClimbStep(Creature* c) {
     const VuVec origin = CreatureBodyOrigin(c);
     CreatureStateClimb* climb = ClimbState(c);
     if (StopsClimb(c, origin)) {
-        if (climb) climb->SetPhase(kPhaseLetGo);
+        if (climb) {
+            if (climb->Phase() != kPhaseLetGo) climb->SetMoveHold(kClimbTurnHold);
+            climb->SetPhase(kPhaseLetGo);
+        }
         return;
     }
     RigidBody* rb = c->body.rigidBody();
     if (rb) rb->flags &= ~BODY_GRAVITY;
+    c->body.material.SetFriction(kClimbFriction);
     const VuVec push = c->pushDir;
     // A heading along the wall's normal faces the wall (the heading's
     // direction runs against its angle), and the wall rays go along it.
@@ -360,13 +403,16 @@ void CreatureClimbStep(Creature* c) {
     } else {
         c->body.velocity = v;
         // The probe reaches further up, where the body's top meets the wall.
-        const f32 reach = move == 1 ? 2.0f * r : r;
+        const f32 reach = move == 1 ? 2.0f * c->body.bodyProbeLength : r;
         const VuVec probe = origin.Add(Unit(v.Add(push)).Scale(reach));
         if (!c->climbWall) {
             c->flags2 &= ~blocked;
         } else if (StopsClimb(c, probe)) {
             c->body.velocity = push.Scale(-1.0f);
-            if (climb && climb->Phase() != kPhaseClimbDown && climb->Phase() != kPhaseIdle) climb->SetPhase(kPhaseIdle);
+            if (climb) {
+                if (climb->Phase() != kPhaseClimbDown && climb->Phase() != kPhaseIdle) climb->SetMoveHold(kClimbTurnHold);
+                climb->SetPhase(kPhaseIdle);
+            }
             c->flags2 &= ~CLIMB_MOVE_BITS;
             static const u32 kBlockedOf[5] = {0, CLIMB_BLOCKED_UP, CLIMB_BLOCKED_DOWN, CLIMB_BLOCKED_LEFT, CLIMB_BLOCKED_RIGHT};
             c->flags2 |= kBlockedOf[move];
@@ -386,6 +432,7 @@ void CreatureUpdateMotion(Creature* c) {
         if (c->flags & CREATURE_VEHICLE_FORM) CreatureVehicleFormStep(c);
         else CreatureRobotFormStep(c);
     }
+    c->body.material.SetFriction(MATERIAL_DEFAULT_FRICTION);
     // The wall climb, unless a jump is past its launch or a point draws the
     // creature along.
     const bool attracted = std::fabs(c->attractPoint.x) > 0.001f || std::fabs(c->attractPoint.y) > 0.001f ||

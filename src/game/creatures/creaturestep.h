@@ -27,15 +27,17 @@ void CreatureSwitchToVehicle(Creature* c);
 void CreatureSwitchToRobot(Creature* c);
 void CreaturePlaceInForm(Creature* c, const VuMtx& m, u8 inVehicle, u8 drop);
 // The camera's field of view the player step moves (0: not yet set).
+// The player's field-of-view factor (0 until its first step) and the game
+// camera it last took its own view from, with that view.
 extern f32 g_playerFov;
+extern const void* g_playerFovCamera;
+extern f32 g_playerFovCameraOwn;
 
 // The edge of the world and the resets (creaturereset.cpp).
 constexpr u32 PLAY_FLAG_OUTSIDE_EDGE = 0x2000;
 constexpr u32 PLAY_FLAG_EDGE_RESET = 0x4000;
 constexpr f32 EDGE_COUNTDOWN = 5.0f;
 constexpr f32 EDGE_FAR_SQ = 90000.0f;
-// Set: the player has no edge test and no fall reset.
-extern u32 g_edgeSwitchOff;
 // Set: non-players that fall out of the world die instead of coming back.
 constexpr u32 PLAY_FLAG_KILL_FALLEN = 0x200000;
 void CreatureEdgeCheck(Creature* player);

@@ -388,13 +388,13 @@ void CreatureTransformMatrix(Creature* c, VuMtx* out) {
         return;
     }
     VuMtx v = f->GetBody()->transform;
-    if (v.m[5] < -0.1f) c->transformBlend = 0.0f;
-    c->transformBlend = std::clamp(c->transformBlend, 0.0f, 1.0f);
+    if (v.m[5] < -0.1f) c->formBlend = 0.0f;
+    c->formBlend = std::clamp(c->formBlend, 0.0f, 1.0f);
     VxMtxTurnAroundY(&v);
     VuMtx r = robot->transform;
     v.SetTrans(VxVec{0.0f, 0.0f, 0.0f});
     r.SetTrans(VxVec{0.0f, 0.0f, 0.0f});
-    VuMtxBlend(out, &v, &r, 1.0f - c->transformBlend, 100.0f);
+    VuMtxBlend(out, &v, &r, 1.0f - c->formBlend, 100.0f);
     for (int k = 0; k < 3; ++k) {
         VuVec a = Row(*out, k);
         if (a.LengthSq() > 0.0f) a.Normalise();

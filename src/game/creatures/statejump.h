@@ -60,6 +60,10 @@ public:
     // The wall step's hand on the climb: let go (11), or back to clinging
     // idle (2) against a wall that stops the move.
     void SetPhase(s32 p) { phase = p; }
+    // The phase's hold before it reads the stick again (the wall step's 0.3
+    // as it turns the climb).
+    f32 MoveHold() const { return moveHold; }
+    void SetMoveHold(f32 v) { moveHold = v; }
 
 private:
     s32 ReadDirection(const Creature* c) const;  // 0 none, else the phase 3..6

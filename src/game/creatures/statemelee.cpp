@@ -321,7 +321,7 @@ void CreatureStateBlock::Enter(Creature* c) {
     StateForceAnim(c, ANIM_IDLE);
     blockFlags |= kStarted;
     StatePlayMoveSound(c, CREATURE_MOVE_SOUND_BLOCK);
-    ImpactScalars& s = c->body.physObj.scalars;
+    ImpactScalars& s = c->impactScalars();
     c->savedRangedScales[0] = s.GetProjectile();
     c->savedRangedScales[1] = s.GetMissile();
     c->savedRangedScales[2] = s.GetArmourP();
@@ -330,7 +330,7 @@ void CreatureStateBlock::Enter(Creature* c) {
 
 void CreatureStateBlock::Exit(Creature* c) {
     StateRestoreMask(c);
-    ImpactScalars& s = c->body.physObj.scalars;
+    ImpactScalars& s = c->impactScalars();
     s.SetMissile(c->savedRangedScales[1]);
     s.SetProjectile(c->savedRangedScales[0]);
     s.SetArmourP(c->savedRangedScales[2]);

@@ -116,8 +116,12 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
         VuMtx m = c->body.matrix;
         for (int i : {0, 1, 2, 8, 9, 10}) m.m[i] = -m.m[i];
         m.m[13] += 1.0f;
+        // The form binds the creature (its energy, the player's handling)
+        // and the vehicle's body then takes the robot's place; the player
+        // drives it from the pad.
+        CreatureGetVehicleForm(c)->SetActive(true, c);
         v->GetBody()->SetTransform(m);
-        v->SetActive(true, StatePlayerCreature(c));
+        if (StatePlayerCreature(c)) VehicleForm::TakePlayerControl(c);
         changeTimer = 0.0001f;
         break;
     }
@@ -164,7 +168,7 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
             c->body.PlaceAt(pos, h);
             c->heading = c->headingTarget = h;
             c->flags &= ~CREATURE_VEHICLE_FORM;
-            v->SetActive(false, StatePlayerCreature(c));
+            CreatureGetVehicleForm(c)->SetActive(false, c);
         }
         if (ChangeProgress(c) >= 1.0f && !(c->flags & CREATURE_VEHICLE_FORM)) {
             if (!StateHas(c, ABILITY_TRANSFORM_SKID)) {
@@ -236,7 +240,20 @@ void CreatureStateTransform::Land(Creature* c) {
     StateRequestAnim(c, kSkid);
 }
 
-void CreatureStateTransform::Update(Creature* c) { CheckDeath(this, c); }
+namespace {
+
+// The vehicle controls of the transform and vehicle states: the form's drive
+// input from the held pad buttons and the stick.
+void VehicleControls(Creature* c) {
+    VehicleForm* f = CreatureGetVehicleForm(c);
+    if (f && f->IsActive()) f->DriveControls(c->padButtons[1], c->padStick[0]);
+}
+
+}  // namespace
+
+void CreatureStateTransform::Update(Creature* c) {
+    if (!CheckDeath(this, c)) VehicleControls(c);
+}
 
 // ---- Vehicle ------------------------------------------------------------------------------
 
@@ -256,7 +273,9 @@ void CreatureStateVehicle::CheckTransitions(Creature* c) {
         CreatureSetState(c, c->vehicleFormSelector == 1 ? STATE_TRANSFORM_SECOND : STATE_TRANSFORM, nullptr);
 }
 
-void CreatureStateVehicle::Update(Creature* c) { CheckDeath(this, c); }
+void CreatureStateVehicle::Update(Creature* c) {
+    if (!CheckDeath(this, c)) VehicleControls(c);
+}
 
 // ---- DigUnderground -----------------------------------------------------------------------
 

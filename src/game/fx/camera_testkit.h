@@ -20,6 +20,19 @@
 #include "game/shell/worldhooks.h"
 #include "vx2api/vxmath/vxtrig.h"
 
+// A camera's frames with no pads, and where its engine camera stands and looks.
+inline void CameraFrames(GameCamera* camera, int n) {
+    for (int i = 0; i < n; ++i) camera->Update(nullptr, nullptr);
+}
+inline VxVec CameraEye(const GameCamera& camera) {
+    const VuMtx& m = camera.camera->matrix;
+    return VxVec{m.m[12], m.m[13], m.m[14]};
+}
+inline VxVec CameraForward(const GameCamera& camera) {
+    const VuMtx& m = camera.camera->matrix;
+    return VxVec{m.m[8], m.m[9], m.m[10]};
+}
+
 inline ShellCameraTarget g_testPlayer;
 inline bool g_testHavePlayer = true;
 inline ShellFadeState g_testFade{0.0f, 0, 0, 1.0f};
@@ -81,17 +94,9 @@ protected:
         VxMtxSetRotateY(&g_testPlayer.body, (VxAngle)(s32)back);
         g_testPlayer.body.SetTrans(p);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) camera_->Update(nullptr, nullptr);
-    }
-    VxVec Eye() const {
-        const VuMtx& m = camera_->camera->matrix;
-        return VxVec{m.m[12], m.m[13], m.m[14]};
-    }
-    VxVec Forward() const {
-        const VuMtx& m = camera_->camera->matrix;
-        return VxVec{m.m[8], m.m[9], m.m[10]};
-    }
+    void Frames(int n) { CameraFrames(camera_.get(), n); }
+    VxVec Eye() const { return CameraEye(*camera_); }
+    VxVec Forward() const { return CameraForward(*camera_); }
 
     Creature creature_;
     std::unique_ptr<GameCamera> camera_;

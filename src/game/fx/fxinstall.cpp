@@ -246,9 +246,6 @@ void FxInstallHooks() {
     h.gameCameraProjection = GameCameraProjectionHook;
     h.gameCameraViewSlope = GameCameraViewSlope;
     h.gameCameraPosition = GameCameraPosition;
-    h.gameCameraSetFieldOfView = [](f32 fieldOfView) {
-        if (g_gameCamera && g_gameCamera->camera) g_gameCamera->camera->fov = fieldOfView;
-    };
     h.gameCameraMatrix = GameCameraMatrix;
     h.cameraSwing = Swing;
     h.cameraSwingTime = SwingTime;
@@ -269,6 +266,17 @@ void FxInstallHooks() {
     h.gameCameraAimPoint = AimPoint;
     h.gameCameraShake = Shake;
     h.gameCameraShakeScale = ShakeScale;
+    // The field of view the frontend sets, and the one the player's step
+    // widens while it drives or boosts: it holds over the projection's own.
+    h.gameCameraSetFieldOfView = [](f32 fov) {
+        if (!g_gameCamera) return;
+        g_gameCamera->fieldOfViewOverride = fov > 0.0f ? fov : 0.0f;
+        VxCamera* c = g_gameCamera->camera;
+        if (c && fov > 0.0f) c->fov = fov;
+        else if (c && g_gameCamera->ownFieldOfView > 0.0f) c->fov = g_gameCamera->ownFieldOfView;
+    };
+    // 0 until the camera's projection has run once.
+    h.gameCameraFieldOfView = []() -> f32 { return g_gameCamera ? g_gameCamera->ownFieldOfView : 0.0f; };
     ShellSetFxHooks(&h);
     InstallCharacterVfx();
     ThingFactoryRegister(MODULE_EFFECTS_MANAGER, sizeof(EffectsMan), EffectsManConstruct);

@@ -372,6 +372,8 @@ void GameCamera::UpdateProjection() {
     if (g_levelState.cameraFieldOfView != 0.0f) fov = g_levelState.cameraFieldOfView;
     if (g_cameraLive == &g_flyCameraPreset && g_levelState.flyCameraFieldOfView != 0.0f)
         fov = g_levelState.flyCameraFieldOfView;
+    ownFieldOfView = fov;
+    if (fieldOfViewOverride > 0.0f) fov = fieldOfViewOverride;
     camera->aspect = aspect;
     camera->fov = fov;
 }

@@ -72,6 +72,9 @@ public:
     f32 rollKeep = 0.95f;
     u32 turnState = 0;
     u32 flags = 0;
+    // The projection's own field of view, and one set over it (0: none).
+    f32 ownFieldOfView = 0.0f;
+    f32 fieldOfViewOverride = 0.0f;
     // The inputs of the frame passes, kept for the late update.
     VxPad** pads = nullptr;
     ThingContext* context = nullptr;

@@ -169,6 +169,18 @@ TEST_F(GameCameraTest, ShellTableSteersTheGameCamera) {
     ASSERT_EQ(fx.gameCameraMatrix(&m), 1);
     EXPECT_EQ(VxMtxCompare(&m, &camera_->camera->matrix), 0);
     EXPECT_GT(fx.gameCameraViewSlope(), 0.0f);
+    // A field of view set over the camera's own holds through its
+    // projection until cleared; the read answers the camera's own.
+    EXPECT_EQ(fx.gameCameraFieldOfView(), 0.0f);  // no projection yet
+    camera_->UpdateProjection();
+    fx.gameCameraSetFieldOfView(0.9f);
+    camera_->UpdateProjection();
+    EXPECT_EQ(camera_->camera->fov, 0.9f);
+    EXPECT_EQ(fx.gameCameraFieldOfView(), 0.75f);
+    fx.gameCameraSetFieldOfView(0.0f);
+    EXPECT_EQ(camera_->camera->fov, 0.75f);
+    camera_->UpdateProjection();
+    EXPECT_EQ(camera_->camera->fov, 0.75f);
     camera_.reset();
     EXPECT_EQ(fx.gameCameraShake(), nullptr);
     EXPECT_EQ(fx.gameCameraMatrix(&m), 0);

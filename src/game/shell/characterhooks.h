@@ -32,9 +32,9 @@ struct ShellCharacterHooks {
     void (*backgroundUnload)(const char* name);
     int (*backgroundBusy)();
     // A character's sounds for the sample marking: the next PLAYSFX event of
-    // its animation set (charbaseNextSoundEvent; the iterator starts at 0) and
+    // its animation set (charbaseNextSoundEvent; the iterator starts all 0) and
     // its eight extra sound ids (0xFFFFFFFF none).
-    int (*nextSoundEvent)(const void* character, u32* iterator, s32* soundId);
+    int (*nextSoundEvent)(const void* character, u16 iterator[4], s32* soundId);
     void (*extraSoundIds)(const void* character, u32 out[8]);
     // The controller screen's models: an animation loaded by name (null when
     // missing), its length in frames, and a jointed model drawn at a matrix,

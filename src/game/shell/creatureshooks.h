@@ -12,6 +12,7 @@ class Creature;
 class RigidBody;
 struct ExplosionRequest;
 struct PhysObj;
+struct VehicleForm;
 struct VuVec;
 struct VuMtx;
 
@@ -160,6 +161,12 @@ struct ShellCreatureHooks {
     void (*ramPush)(Creature* creature, const VuVec* velocity);
     f32 (*holdValue)(Creature* creature);
     u32 (*missionFlags)(Creature* creature);
+    // What a vehicle form asks when its creature takes the wheel: the
+    // creature's current form (CreatureGetVehicleForm) and its manual
+    // control (its vehicle AI cleared, the player-controlled flags set).
+    // Null: the form's vehicle alone leaves AI driving.
+    VehicleForm* (*currentVehicleForm)(Creature* creature);
+    void (*takeManualControl)(Creature* creature);
 };
 
 extern ShellCreatureHooks g_shellCreature;

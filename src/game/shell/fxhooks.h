@@ -116,8 +116,11 @@ struct ShellFxHooks {
     void (*cutSceneClearCurrent)();
     f32 (*cutSceneLength)(const char* name);
     void (*cutSceneSnapToEnd)();
-    // The game camera's field of view (its VxCamera's); null leaves it.
+    // The game camera's field of view (its VxCamera's); null leaves it. Set,
+    // it holds over the camera's own until set to 0; the read answers the
+    // camera's own (0 without a game camera).
     void (*gameCameraSetFieldOfView)(f32 fieldOfView);
+    f32 (*gameCameraFieldOfView)();
     // StreakTrails::AddPoint of the effects manager's trails: a pair of
     // edge points for the trail of a handle word (0 takes a new trail);
     // null or no effects manager: no trail is drawn.

@@ -82,6 +82,7 @@ void GameState::Reset() {
     flags &= ~PLAY_FLAG_RESET_CLEAR;
     flags |= PLAY_FLAG_FACTION_A;
     pauseCooldown = 0.5f;
+    pedestrianDensity = 1.0f;
     // The six words after the cool-down; the pad stays.
     inputTimer = 0.0f;
     activeCamera = nullptr;
@@ -94,6 +95,7 @@ void GameState::Reset() {
     blockingFlags = 0;
     activityNear = -10.0f;
     activityFar = 100.0f;
+    populationDensity = 1.0f;
     ResetGabi();
     ResetOwnPart();
     requestedPlayerDefinition = -1;

@@ -240,6 +240,17 @@ struct GameState {
     // is set.
     VuVec routeGoalPoint;
     u8 routeGoalOverride = 0;
+    // The population density factor: traffic keeps to its active limit
+    // times it, the pedestrians to 310 times it; 1.0 after every reset.
+    f32 populationDensity = 1.0f;
+    // The game clock of the player's last hit, and the word that, while not
+    // 0, switches the player's edge test and fall detection off and makes
+    // its hits harmless.
+    f32 playerLastHitTime = 0.0f;
+    u32 playerSwitchOff = 0;
+    // The crowd's density: no pedestrian is made while the crowd holds this
+    // share of its 310 or more.
+    f32 pedestrianDensity = 1.0f;
 
     GameState();
 

@@ -199,9 +199,9 @@ void SoundMgr::MarkCharacterSounds(const void* character) {
     if (!character) return;
     markingBitmap = characterBitmap;
     if (g_shellCharacter.nextSoundEvent) {
-        u32 iterator = 0;
+        u16 iterator[4] = {};
         s32 id = -1;
-        while (g_shellCharacter.nextSoundEvent(character, &iterator, &id)) AudioVisitSound(id, SoundMgrMarkSample);
+        while (g_shellCharacter.nextSoundEvent(character, iterator, &id)) AudioVisitSound(id, SoundMgrMarkSample);
     }
     markingBitmap = nullptr;
     if (g_shellCharacter.extraSoundIds) {

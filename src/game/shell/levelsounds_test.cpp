@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/characterhooks.h"
+#include "game/shell/soundmgr.h"
 #include "game/shell/soundmgr_testkit.h"
 #include "pc/audio.h"
 
@@ -199,6 +201,34 @@ TEST_F(LevelSoundsTest, MarkingFillsTheBitmapsOfTheListedSoundsAndGroups) {
     mgr_->ExitLevel(&record_, 0);
     EXPECT_FALSE(marked(mgr_->levelBitmap, "s5"));
     EXPECT_FALSE(marked(mgr_->characterBitmap, "s6"));
+}
+
+// A character's sounds, as its creation asks for them: the sound events of
+// its animations (walked by the iterator to the end) and its extra sounds
+// stay resident through the character bitmap.
+TEST_F(LevelSoundsTest, ACharactersSoundsAreMarkedAsItIsMade) {
+    static const int character = 0;
+    ShellCharacterHooks h = g_shellCharacter;
+    h.nextSoundEvent = [](const void* c, u16 it[4], s32* id) {
+        if (c != &character || it[0] >= 2) return 0;
+        *id = AudioFindSound(it[0]++ == 0 ? "s5" : "crowd1");
+        return 1;
+    };
+    h.extraSoundIds = [](const void*, u32 out[8]) { out[3] = (u32)AudioFindSound("s6"); };
+    ShellSetCharacterHooks(&h);
+    auto marked = [&](const char* name) {
+        s32 sample = AudioSoundSample(AudioFindSound(name));
+        return sample >= 0 && (mgr_->characterBitmap[sample / 16] >> (sample % 16)) & 1;
+    };
+    SoundPreloadCharacter(&character);
+    EXPECT_TRUE(marked("s5"));
+    EXPECT_TRUE(marked("crowd1"));
+    EXPECT_TRUE(marked("crowd2"));
+    EXPECT_TRUE(marked("s6"));
+    EXPECT_FALSE(marked("s7"));
+    h.nextSoundEvent = nullptr;
+    h.extraSoundIds = nullptr;
+    ShellSetCharacterHooks(&h);
 }
 
 }  // namespace

@@ -329,6 +329,18 @@ void SoundMgr::UpdateListener() {
     AudioSetListener(&g_listener);
 }
 
+// The bitmaps and the listener are the frame's: a creature made by the
+// level load on the worker hands these over to the main thread.
+void SoundPreloadCharacter(const void* character) {
+    VxBGOnMainThread([&] {
+        if (g_soundMgr) g_soundMgr->MarkCharacterSounds(character);
+    });
+}
+
+void SoundPlayerReset() {
+    VxBGOnMainThread([] { g_listenerSet = false; });
+}
+
 void MusicReleaseHold() { g_musicHold = 0; }
 
 void MusicSetHold() {

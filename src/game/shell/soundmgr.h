@@ -93,6 +93,14 @@ const VuMtx* GetListenerMatrix();
 // cut to size - 1 characters; an empty word at the end.
 const char* MusicCommandNextWord(const char** cursor, char* out, int size);
 
+// A character's animation sounds marked to stay resident (its animation
+// set's sound events and extra sounds); nothing before the sound manager
+// exists.
+void SoundPreloadCharacter(const void* character);
+// A new player's robot: the listener is placed afresh from the camera and
+// the new player instead of where the last one was heard.
+void SoundPlayerReset();
+
 // Registers the sound manager's factory and fills the shell's sound hooks;
 // entries already filled are kept.
 void SoundMgrInstall();

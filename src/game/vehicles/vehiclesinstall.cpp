@@ -11,7 +11,10 @@
 // vehicles; the shell's partial reset clears its vehicles but the persistent
 // ones, and the shell reads the pad masks of the controls here. The
 // Vehicles module, made by its name after the direct-drive module, holds
-// the robots' vehicle forms. The
+// the robots' vehicle forms. The Pedestrians module and the roadblocks are
+// made by their names too; the crowd's reset answers the shell's partial
+// reset, the stopped ground vehicles hand it their occupants, and the
+// missions' roadblock request is followed by the roadblock module. The
 // wheeled-vehicle model answers nothing of the shell: it is
 // made and driven by the ground vehicles that own it, and stepped by the
 // physics scene as its chassis body's controller. What the world folder is
@@ -20,6 +23,9 @@
 
 #include "game/shell/vehicleshooks.h"
 #include "game/vehicles/base/pedkinds.h"
+#include "game/vehicles/base/pedspawnlists.h"
+#include "game/vehicles/managers/pedestrians.h"
+#include "game/vehicles/managers/roadblocks.h"
 #include "game/vehicles/base/tyremarks.h"
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/base/vehconfig.h"
@@ -31,12 +37,19 @@
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/vehworld.h"
+#include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/world/managers/quickcast.h"
+#include "game/world/records/lodmodelset.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
 
 void RouteTrafficReset() { RouteNetworksReset(); }
+
+// A partial reset of the play empties the crowd.
+void PedestriansReset() {
+    if (g_pedestrians) g_pedestrians->Reset();
+}
 
 void RouteNetworkLoad(const char* name, u8** cursor, u8* limit) {
     if (!name) return;
@@ -51,7 +64,7 @@ void RouteNetworkLoad(const char* name, u8** cursor, u8* limit) {
 void VehiclesDDReset(int keepPersistent) {
     if (g_vehiclesDD) g_vehiclesDD->ClearVehicles(keepPersistent != 0);
     // The vehicles that took tyre-mark strips are gone with a whole reset.
-    if (!keepPersistent) g_tyreMarkStrips.Reset();
+    if (!keepPersistent) VehicleManagerClearTyreStrips();
 }
 
 u32 ControlMask(s32 control) { return control >= 0 && control < CONTROL_MASKS ? GetControlMaskTable()[control] : 0u; }
@@ -115,6 +128,19 @@ void VehiclesInstallHooks() {
     hooks.responseActive = ResponseActive;
     hooks.vehicleSetsClear = VehicleSetsClear;
     hooks.addPanic = PedestriansAddPanic;
+    hooks.speedStreaks = VehicleSpeedStreaks;
+    // The level-local file's object skins, as a mission object drawn by
+    // skin asks for them: none for a skin the file left empty.
+    hooks.objectSkinGet = [](s32 skin) -> const void* {
+        const LodModelSet* set = ObjectSkinGet(skin);
+        return set && set->count ? set : nullptr;
+    };
+    hooks.objectSkinDraw = [](const void* skin, const VuMtx* matrix) {
+        if (!skin || !matrix) return;
+        VuMtx m = *matrix;
+        static_cast<const LodModelSet*>(skin)->DrawNear(&m);
+    };
+    hooks.pedestriansReset = PedestriansReset;
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
     VehiclesDDRegister();
@@ -124,6 +150,11 @@ void VehiclesInstallHooks() {
     VehConfigRegisterReaders();
     VehicleManagerRegister();
     DebugRadarRegister();
+    // The crowd: the seat lists, the Pedestrians module (which also takes
+    // the stopped vehicles' occupants) and the roadblocks.
+    PedSpawnListsBuild();
+    PedestriansRegister();
+    RoadBlocksRegister();
     VehWorldLinks links = g_vehWorld;
     links.quickCastCount = QuickCastCount;
     VehWorldSetLinks(&links);
@@ -133,4 +164,8 @@ void VehiclesInstallHooks() {
     ops.quickCastGatherNear = QuickCastGatherNear;
     ops.quickCastQueryCandidates = QuickCastQueryCandidates;
     VehWorldSetOps(&ops);
+    // The ground vehicles' AI frame ends with the manager's avoidance and
+    // obstacle probe.
+    g_groundDriveLateralOffset = GroundDriveApplyLateralOffset;
+    g_groundDriveObstacleProbe = GroundDriveObstacleProbe;
 }

@@ -976,6 +976,8 @@ int GuiScriptParseWindowFragment(const char* fileName) {
     return ParseOpen(p, kWindowTable);
 }
 
+const char* GuiLanguageCode(int id) { return LanguageCode(id); }
+
 int GuiScriptLoad(GuiManager* manager, const char* fileName) {
     ResetLoad(manager);
     if (!fileName) return 0;

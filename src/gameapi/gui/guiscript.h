@@ -13,6 +13,10 @@ constexpr int kGuiIncludeFolderMax = 64;  // 63 characters and the terminator
 // counting alone.
 constexpr int kGuiBlockDepthMax = 256;
 
+// The three-letter code of a language id that "#LAN" in file names
+// becomes ("ENG", "FRE", ...); null for an id without one.
+const char* GuiLanguageCode(int id);
+
 // The load entry: resets the load state and reads the script into the
 // manager's current databank. In script mode 0 the name with "c" appended is
 // tried first. 1 when a file was read.

@@ -166,15 +166,17 @@ TEST_F(ShaderDrawOpcodes, GeometryDrawsByType) {
         {"rectangles are 2D only", VX_OP_GEOMCALL, Prim(VX_PRIM_RECTANGLES, 6), {}},
         {"no vertices", VX_OP_GEOMCALL, Prim(VX_PRIM_TRIANGLES, 0), {}},
         // Screen primitives of a depth-tested material pass the test: they
-        // lie over what was drawn before them.
+        // lie over what was drawn before them. They take the screen's own
+        // view-projection (register 0) for the draw and give the camera's
+        // back after it.
         {"2D rectangles", VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 12),
-         {"SetVertexShaderConstantF(16, 4)", "SetRenderState(23, 8)", "DrawPrimitiveUP(4, 4, data, 24)",
-          "SetRenderState(23, 4)"}},
+         {"SetVertexShaderConstantF(16, 4)", "SetVertexShaderConstantF(0, 4)", "SetRenderState(23, 8)",
+          "DrawPrimitiveUP(4, 4, data, 24)", "SetRenderState(23, 4)", "SetVertexShaderConstantF(0, 4)"}},
         {"a 2D list of two draws nothing", VX_OP_GEOMCALL2D, Prim(VX_PRIM_TRIANGLES, 2), {}},
         {"a 2D line strip of one draws nothing", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINESTRIP, 1), {}},
         {"2D lines", VX_OP_GEOMCALL2D, Prim(VX_PRIM_LINES, 2),
-         {"SetVertexShaderConstantF(16, 4)", "SetRenderState(23, 8)", "DrawPrimitiveUP(2, 1, data, 24)",
-          "SetRenderState(23, 4)"}},
+         {"SetVertexShaderConstantF(16, 4)", "SetVertexShaderConstantF(0, 4)", "SetRenderState(23, 8)",
+          "DrawPrimitiveUP(2, 1, data, 24)", "SetRenderState(23, 4)", "SetVertexShaderConstantF(0, 4)"}},
         {"no 2D fans", VX_OP_GEOMCALL2D, Prim(VX_PRIM_TRIFAN, 5), {}},
         {"no 2D device strips", VX_OP_GEOMCALL2D, strip, {}},
     };
@@ -183,7 +185,8 @@ TEST_F(ShaderDrawOpcodes, GeometryDrawsByType) {
     const s32 mode = VxRndrDraw.depthMode;
     VxRndrDraw.depthMode = 3;
     EXPECT_EQ(Run(VX_OP_GEOMCALL2D, Prim(VX_PRIM_RECTANGLES, 12)),
-              (std::vector<std::string>{"SetVertexShaderConstantF(16, 4)", "DrawPrimitiveUP(4, 4, data, 24)"}));
+              (std::vector<std::string>{"SetVertexShaderConstantF(16, 4)", "SetVertexShaderConstantF(0, 4)",
+                                        "DrawPrimitiveUP(4, 4, data, 24)", "SetVertexShaderConstantF(0, 4)"}));
     VxRndrDraw.depthMode = mode;
     // In one walk strips from the same buffers bind them once; a draw from
     // memory unbinds them, so the next strip binds them again.

@@ -22,6 +22,8 @@
 #include "vx2api/vxcore/vxerror.h"
 
 void (*g_spawnVehicleOccupants)(const VuMtx* matrix, u32 driveType, s32 state) = nullptr;
+void (*g_groundDriveLateralOffset)(DriveTarget* block) = nullptr;
+void (*g_groundDriveObstacleProbe)(DriveTarget* block) = nullptr;
 
 namespace {
 
@@ -262,6 +264,8 @@ void DDGroundVehicle::AiFrame() {
         DriveOrderCopy(&input, &target.order);
         target.flags &= (u8)~DT_ORDER_GIVEN;
     }
+    if (g_groundDriveLateralOffset) g_groundDriveLateralOffset(&target);
+    if (g_groundDriveObstacleProbe) g_groundDriveObstacleProbe(&target);
 }
 
 bool RouteChaseGoal(VuVec* out) {

@@ -175,3 +175,25 @@ TEST(TyreMarks, SkidOfPlayerVehicleMarksItsStrips) {
     EXPECT_FALSE(kept->segments[0].flags & TMS_OPEN);
     g_tyreMarkStrips.Reset();
 }
+
+TEST(TyreMarks, AMarkIsDrawnAsJoinedQuadsWithTheFadesAsAlphaAndAGapStaysAGap) {
+    TyreMarkStrip s;
+    for (int i = 0; i <= 25; ++i) s.AddPoint(VuVec(0.1f * (f32)i, 0.0f, 0.0f), 1.0f);  // 2.5 m of skid
+    s.AddPoint(VuVec(2.5f, 0.0f, 0.0f), 0.0f);                                          // it stops
+    for (int i = 0; i <= 5; ++i) s.AddPoint(VuVec(10.0f + 0.1f * (f32)i, 0.0f, 0.0f), 0.5f);  // a second mark
+    static TyreMarkVertex v[TYRE_MARK_VERTICES];
+    const u32 n = TyreMarkStripTriangles(s, v, TYRE_MARK_VERTICES);
+    ASSERT_EQ(n, 4u * 6u);  // three metres of the first mark (the last one ending at 3 m) and one of the second
+    // The second quad of the first mark starts on the corners the first ended on.
+    auto same = [](const VxVec& a, const VxVec& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    EXPECT_TRUE(same(v[6].point, v[5].point));
+    EXPECT_TRUE(same(v[7].point, v[2].point));
+    EXPECT_EQ(v[0].colour >> 24, 96u);
+    EXPECT_EQ(v[0].colour & 0xFFFFFFu, 0xFFFFFFu);
+    // The second mark is not joined across the gap and has half the alpha.
+    EXPECT_NEAR(v[18].point.x, 10.0f, 1e-4f);
+    EXPECT_EQ(v[18].colour >> 24, 48u);
+    // A small buffer takes whole quads only; an empty strip draws nothing.
+    EXPECT_EQ(TyreMarkStripTriangles(s, v, 11), 6u);
+    EXPECT_EQ(TyreMarkStripTriangles(TyreMarkStrip{}, v, TYRE_MARK_VERTICES), 0u);
+}

@@ -280,3 +280,8 @@ void DDGroundBoostLockReset();
 // A hook the pedestrians module fills while it exists: the occupants of a
 // vehicle leave it (matrix, drive type, state). Null: nobody bails out.
 extern void (*g_spawnVehicleOccupants)(const VuMtx* matrix, u32 driveType, s32 state);
+// The vehicle manager's driving services the AI frame runs last: the
+// avoidance with its lateral offset, then the obstacle probe. Null: the
+// drive input stays as the route or the order left it.
+extern void (*g_groundDriveLateralOffset)(DriveTarget* block);
+extern void (*g_groundDriveObstacleProbe)(DriveTarget* block);

@@ -1,6 +1,8 @@
 // tyremarks: the skid-mark strips (tyremarks.h).
 #include "game/vehicles/base/tyremarks.h"
 
+#include <initializer_list>
+
 TyreMarkStrips g_tyreMarkStrips;
 
 namespace {
@@ -85,4 +87,29 @@ TyreMarkStrip* TyreMarkStrips::Take() {
 void TyreMarkStrips::Reset() {
     for (TyreMarkStrip& s : strips) s.Empty();
     handedOut = 0;
+}
+
+u32 TyreMarkStripTriangles(const TyreMarkStrip& strip, TyreMarkVertex* out, u32 most) {
+    if (!out) return 0;
+    const u32 count = strip.count > TYRE_MARK_SEGMENTS ? TYRE_MARK_SEGMENTS : strip.count;
+    const u32 head = strip.head % TYRE_MARK_SEGMENTS;
+    u32 n = 0;
+    const TyreMarkSegment* previous = nullptr;
+    for (u32 k = 0; k < count; ++k) {
+        const TyreMarkSegment& s = strip.segments[(head + TYRE_MARK_SEGMENTS * 2 - (count - 1) + k) % TYRE_MARK_SEGMENTS];
+        if (!(s.flags & TMS_OPEN)) {
+            previous = nullptr;
+            continue;
+        }
+        if (n + 6 > most) break;
+        const bool joined = (s.flags & TMS_JOINED) && previous;
+        const VuVec c0 = joined ? previous->corners[3] : s.corners[0];
+        const VuVec c1 = joined ? previous->corners[2] : s.corners[1];
+        const u32 a0 = (u32)s.startFade << 24 | 0xFFFFFFu, a1 = (u32)s.endFade << 24 | 0xFFFFFFu;
+        const TyreMarkVertex quad[4] = {
+            {c0, a0, 0.0f, 0.0f}, {c1, a0, 1.0f, 0.0f}, {s.corners[2], a1, 1.0f, 1.0f}, {s.corners[3], a1, 0.0f, 1.0f}};
+        for (int i : {0, 1, 2, 0, 2, 3}) out[n++] = quad[i];
+        previous = &s;
+    }
+    return n;
 }

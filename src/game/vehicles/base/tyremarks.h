@@ -41,6 +41,20 @@ struct TyreMarkStrip {
     void Empty();
 };
 
+// One corner of a drawn mark: white, the fade byte as alpha; u runs across
+// the mark and v along it.
+struct TyreMarkVertex {
+    VxVec point;
+    u32 colour;
+    f32 u, v;
+};
+constexpr u32 TYRE_MARK_VERTICES = TYRE_MARK_SEGMENTS * 6;  // two triangles a segment
+
+// The triangles of a strip's open segments, oldest first: a joined segment
+// starts at the corners its previous one ended with, so a mark has no seams.
+// The number of vertices written (at most most).
+u32 TyreMarkStripTriangles(const TyreMarkStrip& strip, TyreMarkVertex* out, u32 most);
+
 // The level's four strips and how many are handed out.
 struct TyreMarkStrips {
     TyreMarkStrip strips[TYRE_MARK_STRIPS];

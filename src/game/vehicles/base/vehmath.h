@@ -12,6 +12,8 @@ VxAngle VehAngAsin(f32 x);
 // A rotation about X: rows 1 and 2 (0, cos, sin) and (0, -sin, cos), rows 0
 // and 3 from the identity.
 void MtxSetRotationX(VuMtx* out, VxAngle a);
+// A rotation about Y as a whole matrix (the vehicles' RotY).
+inline void SetRotateY(VuMtx* out, VxAngle a) { VxMtxSetRotateY(out, a); }
 // lo when v < lo, else hi when v > hi, else v.
 f32 ClampFloat(f32 v, f32 lo, f32 hi);
 // Scales x, y and z down to maxLen when the vector is at least that long.

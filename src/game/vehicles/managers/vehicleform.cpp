@@ -4,7 +4,9 @@
 #include <new>
 
 #include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gabimeter.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/modules.h"
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
@@ -20,6 +22,7 @@
 #include "game/shell/levelstate.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/pfxloop.h"
+#include "game/world/records/lodmodelset.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/explosions.h"
 #include "pc/vxpad.h"
@@ -68,6 +71,13 @@ void EnsureTuning() {
     for (f32& f : g_tuning) f = 0.0f;
     ApplyPreset(5);
     g_tuningReady = true;
+}
+
+// The police car's light sets, from the level's object skins (none until
+// the level-local file has named them).
+void FindPoliceLights(FormGroundControl* c) {
+    c->lights[0] = ObjectSkinGet(ObjectSkinKindOf("POLICELIGHT_BLUE"));
+    c->lights[1] = ObjectSkinGet(ObjectSkinKindOf("POLICELIGHT_RED"));
 }
 
 bool OwnerIsPlayer(Creature* c) {
@@ -139,6 +149,7 @@ bool VehicleForm::Init(s32 formKind) {
     vehicle->flags |= DDV_VEHICLE_FORM;
     if (PhysObj* o = vehicle->GetPhysObj()) o->kind = PHYSOBJ_KIND_VEHICLE_FORM;
     if (vehicle->air) weaponSetKind = VehicleFormWeaponSetKind(formKind);
+    if (formKind == 9) FindPoliceLights(&ground);
     return true;
 }
 
@@ -174,6 +185,7 @@ void VehicleForm::SetActive(bool on, Creature* owner) {
             }
         }
     }
+    if (on && kind == 9 && !(ground.lights[0] && ground.lights[1])) FindPoliceLights(&ground);
     ground.featFlags = 0;
     ground.jumpDistance = ground.landingTimer = ground.speedDistance = ground.slideDistance = 0.0f;
     ground.slideCooldown = ground.fireHold = ground.lightTimer = ground.smokeTimer = 0.0f;
@@ -223,6 +235,12 @@ bool VehicleForm::IsDestroyed() const { return vehicle && vehicle->HasWreckFlag(
 
 bool VehicleForm::IsAircraft() const { return vehicle && vehicle->air; }
 
+bool VehicleForm::IsBoosting() const {
+    if (!vehicle) return false;
+    if (vehicle->air) return (vehicle->air->aircraft.flags2 & AC2_BOOSTING) != 0;
+    return vehicle->ground && (vehicle->ground->flags2 & DDG2_BOOSTING) != 0;
+}
+
 u32 VehicleForm::GetWheelCount() const {
     return vehicle && !vehicle->air && vehicle->ground ? vehicle->ground->wheeled.wheelCount : 0u;
 }
@@ -241,6 +259,73 @@ VehicleWeaponSet* VehicleForm::GetWeaponSet() const {
 
 void VehicleForm::SetAirHeightOffset(f32 value) {
     if (vehicle && vehicle->air) vehicle->air->aircraft.state.goalHeightOffset = value;
+}
+
+f32 VehicleForm::GetControlValue() const {
+    if (!vehicle) return 0.0f;
+    if (vehicle->air) return vehicle->air->aircraft.state.roll;
+    return vehicle->ground ? vehicle->ground->wheeled.steerInput : 0.0f;
+}
+
+void VehicleForm::SetBrakeHold(bool on) {
+    if (!vehicle || vehicle->air || !vehicle->ground) return;
+    u32& c = vehicle->ground->input.controlFlags;
+    c = on ? (c | DRIVE_BRAKE_HOLD) : (c & ~DRIVE_BRAKE_HOLD);
+}
+
+void VehicleForm::SetAirWord(f32 value) {
+    if (vehicle && vehicle->air) vehicle->air->aircraft.state.facingBlend = value;
+}
+
+void VehicleForm::SetAirWordPair(f32 value) {
+    if (!vehicle || !vehicle->air) return;
+    AircraftState& st = vehicle->air->aircraft.state;
+    st.barrelRollAngle = 0.0f;
+    st.barrelRollRate = value;
+}
+
+bool VehicleForm::AirWordNonZero() const {
+    return vehicle && vehicle->air && vehicle->air->aircraft.state.barrelRollRate != 0.0f;
+}
+
+u32 VehicleForm::GetCameraWord() const {
+    if (vehicle && vehicle->air) return air.cameraWord;
+    return ground.featFlags;
+}
+
+void VehicleForm::DriveControls(u32 held, f32 stickX) {
+    if (!vehicle || vehicle->air || !vehicle->ground || !vehicle->IsActive()) return;
+    DriveInput& in = vehicle->ground->input;
+    DriveInputIdle(&in);
+    in.controlFlags |= DRIVE_ACTIVE;
+    const u32* mask = GetControlMaskTable();
+    const bool gas = (held & mask[0]) != 0, brake = (held & mask[1]) != 0;
+    if (in.controlFlags & DRIVE_BRAKE_HOLD) {
+        in.controlFlags |= DRIVE_BRAKE | DRIVE_HANDBRAKE;
+    } else if (gas && brake) {
+        in.controlFlags |= DRIVE_HANDBRAKE;
+    } else if (brake) {
+        in.controlFlags |= DRIVE_BRAKE;
+    } else if (gas) {
+        in.controlFlags |= DRIVE_ACCELERATE;
+    }
+    if (held & mask[3]) in.controlFlags |= DRIVE_REQUEST;
+    if (held & mask[2]) in.controlFlags |= DRIVE_HANDBRAKE;
+    if (held & mask[6]) in.steer = -1.0f;
+    else if (held & mask[7]) in.steer = 1.0f;
+    else if (std::fabs(stickX) > 0.05f) in.steer = ClampFloat(stickX, -1.0f, 1.0f);
+}
+
+void VehicleForm::TakePlayerControl(Creature* creature) {
+    if (!creature) return;
+    if (g_vehicles && g_vehicles->handOver == creature) g_vehicles->handOver = nullptr;
+    if (g_shellCreature.takeManualControl) g_shellCreature.takeManualControl(creature);
+    VehicleForm* f = g_shellCreature.currentVehicleForm ? g_shellCreature.currentVehicleForm(creature) : nullptr;
+    if (!f || !f->vehicle || f->vehicle->air || !f->vehicle->ground) return;
+    DDGroundVehicle* g = f->vehicle->ground;
+    g->flags &= (u8)~(DDG_AI_DRIVING | DDG_STOP_REQUESTED);
+    g->target.flags &= (u8)~DT_ORDER_GIVEN;
+    g->input.controlFlags &= ~DRIVE_TARGET;
 }
 
 void VehicleForm::SetAIDrive(bool on, u32 mode) {
@@ -335,6 +420,7 @@ void VehicleForm::GroundControl() {
         c.speedDistance = 0.0f;
     }
     c.featFlags = feats;
+    HornButton(g_gameState.pad ? g_gameState.pad->pressed : 0u);
 
     // Damage smoke: a hard knock keeps the car from righting itself in the
     // air for five seconds.
@@ -346,6 +432,36 @@ void VehicleForm::GroundControl() {
         w.flags &= (u8)~WV_NO_AIR_RIGHTING;
     }
     if (g_handlingAssistOn) HandlingAssist();
+}
+
+void VehicleForm::HornButton(u32 pressed) {
+    if (!vehicle || !vehicle->ground) return;
+    DDGroundVehicle* g = vehicle->ground;
+    FormGroundControl& c = ground;
+    if (pressed & GetControlMaskTable()[8]) {
+        if (g->driveType == DDRIVETYPE_SENTRAXCAR) {
+            c.featFlags ^= FORM_FEAT_SIREN;
+            c.lightTimer = (c.featFlags & FORM_FEAT_SIREN) ? 0.0f : 0.5f;
+        } else if (g->hornCooldown <= 0) {
+            c.lightTimer = 1.5f;
+            g->PlayHorn(1.0f);
+        }
+    }
+    if (c.featFlags & FORM_FEAT_SIREN) {
+        if (c.lightTimer < 1.0f) c.lightTimer += 1.0f;
+        g->PlayHorn(1.0f);
+    }
+}
+
+void VehicleForm::DrawLights() {
+    if (!vehicle || !vehicle->ground || !ground.lights[0] || !ground.lights[1] || !(ground.lightTimer > 0.0f)) return;
+    const RigidBody* chassis = vehicle->ground->wheeled.GetChassis();
+    if (!chassis) return;
+    ground.lightTimer -= GameFrameTime;
+    const f32 phase = std::fmod(2.0f * std::fmax(ground.lightTimer, 0.0f), 1.0f);
+    VuMtx m = chassis->transform;
+    for (int k = 0; k < 3; ++k) m.m[12 + k] -= 0.25f * m.m[4 + k];
+    ground.lights[phase < 0.5f ? 0 : 1]->DrawNear(&m);
 }
 
 void VehicleForm::HandlingAssist() {
@@ -468,7 +584,7 @@ cVehicles::~cVehicles() {
     if (g_vehicles == this) g_vehicles = nullptr;
 }
 
-VehicleForm* cVehicles::Take(s32 formKind) {
+VehicleForm* cVehicles::NewForm(s32 formKind) {
     for (VehicleForm& f : forms) {
         if (f.used) continue;
         if (!f.Init(formKind)) {
@@ -498,6 +614,7 @@ void cVehicles::Release(VehicleForm* form) {
 
 void cVehicles::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     (void)record, (void)cursor, (void)end;
+    PfxBind();
     VehicleHandlingReset();
     LevelStateMemMarkEnd("cVehicles EnterLevel");
 }
@@ -520,10 +637,71 @@ void cVehicles::Draw() {
         u32 state = word & 0x1c0u;
         bool shown = (word & 0x40000u) && (state == 0 || state == (3u << 6));
         f->vehicle->flags = (u8)(shown ? (f->vehicle->flags | DDV_FORM_SHOWN) : (f->vehicle->flags & ~DDV_FORM_SHOWN));
+        if (shown && f->vehicle->ground) f->DrawLights();
+    }
+    HudPopupsDraw();
+}
+
+namespace {
+
+struct StreakOwner {
+    const PhysObj* object;
+    u32 frame;
+    u32 handles[4];
+};
+StreakOwner g_streakOwners[8];
+
+// The trail handles of an object: its own, else the place of the one seen
+// longest ago, taken with fresh trails.
+u32* StreakHandles(const PhysObj* object) {
+    const u32 now = GameFrameCounterNow();
+    StreakOwner* oldest = &g_streakOwners[0];
+    for (StreakOwner& o : g_streakOwners) {
+        if (o.object == object) {
+            o.frame = now;
+            return o.handles;
+        }
+        if (o.frame < oldest->frame) oldest = &o;
+    }
+    *oldest = StreakOwner{object, now, {0, 0, 0, 0}};
+    return oldest->handles;
+}
+
+}  // namespace
+
+void VehicleSpeedStreaks(PhysObj* object) {
+    if (!object || !object->body || !object->body->mass || !g_shellFx.streakTrailAddPoint) return;
+    const RigidBody* b = object->body;
+    if (!(b->mass->linearVelocity.Length() > 5.0f)) return;
+    VxVec player;
+    if (!g_gameState.player || !g_shellCreature.position || !g_shellCreature.position(g_gameState.player, &player))
+        return;
+    const VuMtx& m = b->transform;
+    const f32 dx = m.m[12] - player.x, dy = m.m[13] - player.y, dz = m.m[14] - player.z;
+    const f32 d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(d < 20.0f)) return;
+    VuVec half;
+    PhysBodyGetExtents(b, &half);
+    // Along is the body's longer way.
+    const bool across = half.x > half.z;
+    const f32 side = across ? half.z : half.x, along = across ? half.x : half.z;
+    const f32 corners[4][2] = {{side, along}, {-side, along}, {side, -along}, {-side, -along}};
+    const u32 alpha = (u32)ClampFloat(128.0f - 6.4f * d, 0.0f, 255.0f);
+    u32* handles = StreakHandles(object);
+    for (int i = 0; i < 4; ++i) {
+        const f32 r = across ? corners[i][1] : corners[i][0], f = across ? -corners[i][0] : corners[i][1];
+        const VuVec at(m.m[12] + m.m[0] * r + m.m[8] * f, m.m[13] + m.m[1] * r + m.m[9] * f,
+                       m.m[14] + m.m[2] * r + m.m[10] * f);
+        const VuVec edges[2] = {at, at};
+        g_shellFx.streakTrailAddPoint(edges, 0.3f, (alpha << 24) | 0x808080u, &handles[i]);
     }
 }
 
-VehicleForm* VehicleFormNew(s32 kind) { return g_vehicles ? g_vehicles->Take(kind) : nullptr; }
+void HudPopupsDraw() {
+    if (g_shellHud.scorePopupsStepAndDraw) g_shellHud.scorePopupsStepAndDraw(GameFrameTime);
+}
+
+VehicleForm* VehicleFormNew(s32 kind) { return g_vehicles ? g_vehicles->NewForm(kind) : nullptr; }
 
 void VehicleFormRelease(VehicleForm* form) {
     if (g_vehicles && form) g_vehicles->Release(form);

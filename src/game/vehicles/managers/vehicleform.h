@@ -18,6 +18,7 @@ class DDVehicle;
 class RigidBody;
 struct VehicleWeaponSet;
 struct PhysObj;
+struct LodModelSet;
 
 constexpr int VEHICLE_FORMS_MAX = 32;
 constexpr u8 VEHICLE_FORM_KEEP_SAFE_POSITION = 0x2;  // flags: the creature's safe position is not refreshed
@@ -41,7 +42,7 @@ struct FormGroundControl {
     s16 slideHoldTicks = 0;
     VehicleForm* form = nullptr;
     void* target = nullptr;
-    void* lights[2] = {};
+    const LodModelSet* lights[2] = {};  // the police car's blue and red
     u8 featFlags = 0;
     u8 fireRequests = 0;
 };
@@ -49,6 +50,7 @@ struct FormGroundControl {
 struct FormAirControl {
     VehicleForm* form = nullptr;
     void* target = nullptr;
+    u32 cameraWord = 0;
 };
 
 struct VehicleForm {
@@ -88,6 +90,7 @@ struct VehicleForm {
     bool IsWrecked() const;
     bool IsDestroyed() const;
     bool IsAircraft() const;
+    bool IsBoosting() const;  // its vehicle's boost runs
     u32 GetWheelCount() const;
     // Wheel i's world frame of a ground form; false (out untouched) for an
     // air form or a wheel it does not have.
@@ -96,6 +99,33 @@ struct VehicleForm {
     // otherwise.
     VehicleWeaponSet* GetWeaponSet() const;
     void SetAirHeightOffset(f32 value);  // air only
+    // One float of the vehicle's control state: a ground form's smoothed
+    // steer, an air form's roll (degrees); 0 without a vehicle.
+    f32 GetControlValue() const;
+    // Ground only: the brake hold, the one control bit the resets of the
+    // drive input keep; while it is set the player's controls brake.
+    void SetBrakeHold(bool on);
+    // Air only: the facing blend override of the aircraft.
+    void SetAirWord(f32 value);
+    // Air only: a barrel roll at the rate given (degrees per second, its
+    // sign the way), from an angle of 0.
+    void SetAirWordPair(f32 value);
+    // Air only: a barrel roll is running (homing missiles lose it).
+    bool AirWordNonZero() const;
+    // The controller word the camera reads: a ground form's feat flags
+    // (airborne, fast, sliding), an air form's camera word.
+    u32 GetCameraWord() const;
+    // The vehicle state's controls of a ground form whose vehicle is
+    // active: the drive input back at rest, then the held buttons through
+    // the vehicle masks of the control-mask table and the steer (the
+    // digital left and right, else the stick past its dead zone). An air
+    // form reads the pad itself and takes nothing here.
+    void DriveControls(u32 heldButtons, f32 stickX);
+    // The creature takes the wheel of its current form: out of the
+    // module's hand-over word, its vehicle AI cleared and its manual
+    // control flags set (the creature side, through its hooks), and the
+    // ground vehicle out of AI driving.
+    static void TakePlayerControl(Creature* creature);
     // Ground only: the AI drives (the stop request cleared with it).
     void SetAIDrive(bool on, u32 mode);
     // Ground only: the stop request that halts an AI-driven vehicle.
@@ -116,6 +146,12 @@ struct VehicleForm {
     // lock and grip targets, and a push against a slide past the preset's
     // angle (see HandlingAssistState).
     void HandlingAssist();
+    // The horn button of the player's car: the police car's switches its
+    // siren (its lights flash and its horn sounds while on), any other
+    // sounds the horn and flashes the lights for 1.5 s.
+    void HornButton(u32 pressedButtons);
+    // The form's lights while their timer runs (the draw slot).
+    void DrawLights();
 };
 
 // The assist's own values: the lock-factor targets, the slide time, the
@@ -132,6 +168,8 @@ extern HandlingAssistState g_handlingAssist;
 extern bool g_handlingAssistOn;  // the assist switch, on by default
 // The drive input's flag that hands the rear wheels their slide grip.
 constexpr u32 DRIVE_HANDBRAKE = 8;
+// The drive input's brake hold (the bit its resets keep).
+constexpr u32 DRIVE_BRAKE_HOLD = 0x80;
 
 // The feats' thresholds.
 constexpr f32 FORM_JUMP_AIRBORNE = 0.99f;
@@ -160,13 +198,16 @@ public:
     VehicleForm forms[VEHICLE_FORMS_MAX];
     u32 usedCount = 0;
     VehicleForm* usedList[VEHICLE_FORMS_MAX] = {};
+    // The creature whose form a script drives; TakePlayerControl hands it
+    // back.
+    Creature* handOver = nullptr;
 
     cVehicles();
     ~cVehicles() override;
 
     // A free slot initialised with kind and put in the used list; null when
     // all 32 are used or the kind gives no vehicle.
-    VehicleForm* Take(s32 kind);
+    VehicleForm* NewForm(s32 kind);
     // Releases the form's vehicle slot and the form; nothing for a form not
     // in the used list.
     void Release(VehicleForm* form);
@@ -182,6 +223,16 @@ extern cVehicles* g_vehicles;
 // while the Vehicles module does not exist or every slot is taken.
 VehicleForm* VehicleFormNew(s32 kind);
 void VehicleFormRelease(VehicleForm* form);
+
+// The speed streaks of a physics object whose body moves faster than 5 m/s
+// within 20 m of the player: a point on each of four trails at the side
+// corners of its extents, fainter with the distance. The trails of up to
+// eight objects are kept (the longest unseen gives its place up).
+void VehicleSpeedStreaks(PhysObj* object);
+
+// The HUD's score pop-ups stepped by the frame time and drawn (the module's
+// draw slot); nothing without a HUD.
+void HudPopupsDraw();
 
 // Registers the module's factory (the program's glue calls it once).
 void VehiclesModuleRegister();

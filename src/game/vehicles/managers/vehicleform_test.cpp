@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gabimeter.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/hudhooks.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
+#include "game/vehicles/base/ddrivetype.h"
+#include "game/world/records/physobj.h"
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
 
 namespace {
@@ -86,7 +89,7 @@ TEST(VehicleFormKinds, PresetsOverlayTheRecordAndLeaveDashedFields) {
 
 TEST_F(VehicleFormTest, FormsMakeTheirKindsVehicleAndRefuseKindsWithout) {
     for (s32 kind : {10, 28, 9, 6}) {
-        VehicleForm* f = vehicles->Take(kind);
+        VehicleForm* f = vehicles->NewForm(kind);
         ASSERT_NE(f, nullptr) << kind;
         ASSERT_NE(f->vehicle, nullptr);
         EXPECT_EQ(f->vehicle->GetDriveType(), VehicleFormDriveType(kind));
@@ -108,14 +111,14 @@ TEST_F(VehicleFormTest, FormsMakeTheirKindsVehicleAndRefuseKindsWithout) {
         }
     }
     EXPECT_EQ(vehicles->usedCount, 4u);
-    EXPECT_EQ(vehicles->Take(15), nullptr);
+    EXPECT_EQ(vehicles->NewForm(15), nullptr);
     EXPECT_EQ(vehicles->usedCount, 4u);
     for (const VehicleForm& f : vehicles->forms) EXPECT_TRUE(f.used ? f.vehicle != nullptr : f.vehicleIndex == -1);
 }
 
 TEST_F(VehicleFormTest, ReleaseFreesTheSlotAndTheVehicle) {
-    VehicleForm* a = vehicles->Take(0);
-    VehicleForm* b = vehicles->Take(4);
+    VehicleForm* a = vehicles->NewForm(0);
+    VehicleForm* b = vehicles->NewForm(4);
     ASSERT_TRUE(a && b);
     const s32 index = a->vehicleIndex;
     vehicles->Release(a);
@@ -127,11 +130,11 @@ TEST_F(VehicleFormTest, ReleaseFreesTheSlotAndTheVehicle) {
     EXPECT_EQ(vehicles->usedCount, 1u);
     Frame();               // the release pass frees the slot
     EXPECT_EQ(dd->GetVehicle((u32)index), nullptr);
-    EXPECT_EQ(vehicles->Take(0), a);
+    EXPECT_EQ(vehicles->NewForm(0), a);
 }
 
 TEST_F(VehicleFormTest, SwitchingOnTakesTheOwnersEnergyAndPlaceAndGivesItBack) {
-    VehicleForm* f = vehicles->Take(9);
+    VehicleForm* f = vehicles->NewForm(9);
     ASSERT_NE(f, nullptr);
     owner.flags2 = 0x4000;  // the player
     VehicleHandlingSelect(0);
@@ -151,7 +154,7 @@ TEST_F(VehicleFormTest, SwitchingOnTakesTheOwnersEnergyAndPlaceAndGivesItBack) {
 }
 
 TEST_F(VehicleFormTest, AnAIRobotsFormDrivesToAPointAndHalts) {
-    VehicleForm* f = vehicles->Take(0);
+    VehicleForm* f = vehicles->NewForm(0);
     ASSERT_NE(f, nullptr);
     owner.position = VxVec{0.0f, 0.0f, 0.0f};
     f->SetActive(true, Owner());
@@ -183,6 +186,135 @@ TEST_F(VehicleFormTest, AnAIRobotsFormDrivesToAPointAndHalts) {
     EXPECT_GT(f->GetPosition().z - halted.z, 2.0f);
 }
 
+VehicleForm* g_heldForm = nullptr;
+int g_manualTaken = 0;
+
+// The player's pad on a car form: the vehicle state's controls reach the
+// drive input through the control-mask table; the car runs ahead, turns to
+// its right with the right button, and a brake hold brings it to rest
+// though the gas is held. Taking the wheel ends AI driving first.
+TEST_F(VehicleFormTest, ThePlayersControlsDriveTheFormAndABrakeHoldStopsIt) {
+    VehicleForm* f = vehicles->NewForm(0);
+    ASSERT_NE(f, nullptr);
+    owner.flags2 = 0x4000;
+    owner.position = VxVec{0.0f, 0.0f, 0.0f};
+    f->SetActive(true, Owner());
+    f->SetAIDrive(true, 0);
+    g_heldForm = f;
+    g_manualTaken = 0;
+    g_shellCreature.currentVehicleForm = [](Creature*) { return g_heldForm; };
+    g_shellCreature.takeManualControl = [](Creature*) { ++g_manualTaken; };
+    vehicles->handOver = Owner();
+    VehicleForm::TakePlayerControl(Owner());
+    EXPECT_EQ(vehicles->handOver, nullptr);
+    EXPECT_EQ(g_manualTaken, 1);
+    EXPECT_FALSE(f->vehicle->ground->flags & DDG_AI_DRIVING);
+
+    const u32* mask = GetControlMaskTable();
+    const VuMtx m0 = f->GetMatrix();
+    const VuVec start = f->GetPosition();
+    for (int i = 0; i < 90; ++i) {
+        f->DriveControls(mask[0], 0.0f);
+        Frame();
+    }
+    const DriveInput& in = f->vehicle->ground->input;
+    EXPECT_TRUE(in.controlFlags & DRIVE_ACTIVE);
+    EXPECT_TRUE(in.controlFlags & DRIVE_ACCELERATE);
+    const VuVec ran = f->GetPosition().Sub(start);
+    const VuVec ahead(m0.m[8], m0.m[9], m0.m[10]), right(m0.m[0], m0.m[1], m0.m[2]);
+    EXPECT_GT(VxVecDot(&ran, &ahead), 5.0f);
+    EXPECT_GT(f->GetSpeed(), 3.0f);
+
+    for (int i = 0; i < 60; ++i) {
+        f->DriveControls(mask[0] | mask[7], 0.0f);
+        Frame();
+    }
+    EXPECT_FLOAT_EQ(in.steer, 1.0f);
+    const VuMtx m1 = f->GetMatrix();
+    const VuVec nowAhead(m1.m[8], m1.m[9], m1.m[10]);
+    EXPECT_GT(VxVecDot(&nowAhead, &right), 0.2f);
+    EXPECT_GT(f->GetControlValue(), 0.5f);  // the model's smoothed steer
+    // The stick steers past its dead zone only.
+    f->DriveControls(0, -0.04f);
+    EXPECT_FLOAT_EQ(in.steer, 0.0f);
+    f->DriveControls(0, -0.6f);
+    EXPECT_FLOAT_EQ(in.steer, -0.6f);
+
+    f->SetBrakeHold(true);
+    for (int i = 0; i < 180; ++i) {
+        f->DriveControls(mask[0], 0.0f);
+        Frame();
+    }
+    EXPECT_TRUE(in.controlFlags & DRIVE_BRAKE_HOLD);
+    EXPECT_FALSE(in.controlFlags & DRIVE_ACCELERATE);
+    EXPECT_LT(f->GetSpeed(), 0.5f);
+    f->SetBrakeHold(false);
+    f->DriveControls(mask[0] | mask[1], 0.0f);  // both pedals: the handbrake
+    EXPECT_EQ(in.controlFlags & (DRIVE_ACCELERATE | DRIVE_BRAKE | DRIVE_HANDBRAKE), DRIVE_HANDBRAKE);
+    EXPECT_EQ(f->GetCameraWord(), (u32)f->ground.featFlags);
+    VehicleHandlingReset();
+}
+
+// A jet form's words: a barrel roll set from outside runs from an angle of
+// 0 and is what homing shots ask about; a ground form answers none of them.
+TEST_F(VehicleFormTest, AirWordsReachTheAircraftAndGroundFormsIgnoreThem) {
+    VehicleForm* jet = vehicles->NewForm(6);
+    VehicleForm* car = vehicles->NewForm(0);
+    ASSERT_NE(jet, nullptr);
+    ASSERT_NE(car, nullptr);
+    AircraftState& st = jet->vehicle->air->aircraft.state;
+    st.barrelRollAngle = 40.0f;
+    EXPECT_FALSE(jet->AirWordNonZero());
+    jet->SetAirWordPair(-360.0f);
+    EXPECT_FLOAT_EQ(st.barrelRollAngle, 0.0f);
+    EXPECT_FLOAT_EQ(st.barrelRollRate, -360.0f);
+    EXPECT_TRUE(jet->AirWordNonZero());
+    jet->SetAirWord(0.5f);
+    EXPECT_FLOAT_EQ(st.facingBlend, 0.5f);
+    st.roll = 12.0f;
+    EXPECT_FLOAT_EQ(jet->GetControlValue(), 12.0f);
+    car->SetAirWordPair(100.0f);
+    car->SetAirWord(1.0f);
+    EXPECT_FALSE(car->AirWordNonZero());
+    jet->SetBrakeHold(true);  // nothing to hold on a jet
+    jet->DriveControls(GetControlMaskTable()[0], 0.0f);
+    EXPECT_FALSE(jet->IsActive());
+}
+
+std::vector<u32> g_streakColours;
+
+// A car form moving at 10 m/s streaks four trails 5 m from the player, at
+// alpha 128 - 6.4 x 5; slow, or 25 m off, it streaks none.
+TEST_F(VehicleFormTest, FastObjectsNearThePlayerStreakFourTrails) {
+    VehicleForm* f = vehicles->NewForm(0);
+    ASSERT_NE(f, nullptr);
+    owner.position = VxVec{0.0f, 0.0f, 0.0f};
+    f->SetActive(true, Owner());
+    PhysObj* o = f->GetPhysObj();
+    ASSERT_TRUE(o && o->body && o->body->mass);
+    const ShellFxHooks savedFx = g_shellFx;
+    ShellFxHooks fx = g_shellFx;
+    fx.streakTrailAddPoint = [](const VuVec*, f32 width, u32 colour, u32*) {
+        EXPECT_FLOAT_EQ(width, 0.3f);
+        g_streakColours.push_back(colour);
+    };
+    ShellSetFxHooks(&fx);
+    Creature* const savedPlayer = g_gameState.player;
+    g_gameState.player = Owner();
+    const VuVec at = f->GetPosition();
+    struct Case { f32 speed, away; size_t points; };
+    for (const Case& c : {Case{10.0f, 5.0f, 4}, Case{4.0f, 5.0f, 0}, Case{10.0f, 25.0f, 0}}) {
+        g_streakColours.clear();
+        owner.position = VxVec{at.x + c.away, at.y, at.z};
+        o->body->mass->linearVelocity = VuVec(0.0f, 0.0f, c.speed);
+        VehicleSpeedStreaks(o);
+        ASSERT_EQ(g_streakColours.size(), c.points) << c.speed << " " << c.away;
+        for (u32 colour : g_streakColours) EXPECT_EQ(colour >> 24, 96u);
+    }
+    g_gameState.player = savedPlayer;
+    ShellSetFxHooks(&savedFx);
+}
+
 std::vector<s32> g_feats;
 
 // The player's car slides sideways at 3 mph, or runs at 100 mph, for a
@@ -206,7 +338,7 @@ TEST_F(VehicleFormTest, SlideAndSpeedFeatsFeedTheMeterPastTheirDistance) {
         {0.0f, 100.0f * 0.44694445f, 4.0f, 2, false, false},
     };
     for (const auto& c : cases) {
-        VehicleForm* f = vehicles->Take(0);
+        VehicleForm* f = vehicles->NewForm(0);
         ASSERT_NE(f, nullptr);
         f->SetActive(true, Owner());
         RigidBody* body = f->GetBody();
@@ -259,7 +391,7 @@ TEST_F(VehicleFormTest, HandlingAssistPushesOnlyPastThePresetsSlipAngle) {
     const f32 dt = GameFrameTime;
     for (const auto& c : cases) {
         VehicleHandlingReset();
-        VehicleForm* f = vehicles->Take(c.kind);
+        VehicleForm* f = vehicles->NewForm(c.kind);
         ASSERT_NE(f, nullptr);
         f->SetActive(true, Owner());
         WheeledVehicle& w = f->vehicle->ground->wheeled;

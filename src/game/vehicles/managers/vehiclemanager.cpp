@@ -2,6 +2,7 @@
 // response and traffic sets and the chase places (see vehiclemanager.h).
 #include "game/vehicles/managers/vehiclemanager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -17,11 +18,15 @@
 #include "game/vehicles/actors/vehicleweaponsets.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/routenetwork.h"
+#include "game/vehicles/base/tyremarks.h"
+#include "game/vehicles/base/vehworld.h"
 #include "game/vehicles/managers/trafficsettings.h"
+#include "game/vehicles/managers/tyremarkdraw.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physworld.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -149,6 +154,28 @@ bool CreateVehicle(ManagedVehicle* mv) {
     return true;
 }
 
+// Nothing of the world between the vehicle and the target (what lies within
+// a metre of the target is the target's own).
+bool LineOfFireClear(const ManagedVehicle* mv, const VuVec& target) {
+    RigoScene* scene = PhysWorldGet();
+    const f32* p = mv->vehicle ? mv->vehicle->GetPosition() : nullptr;
+    if (!scene || !p) return true;
+    RigoRay ray{};
+    ray.origin = VuVec(p[0], p[1], p[2]);
+    const VuVec d = target.Sub(ray.origin);
+    const f32 length = d.Length();
+    // From past the vehicle's own body.
+    constexpr f32 kClearOfBody = 3.0f;
+    if (!(length > kClearOfBody + 1.0f)) return true;
+    ray.direction = d.Scale(1.0f / length);
+    ray.origin = ray.origin.Add(ray.direction.Scale(kClearOfBody));
+    ray.length = ray.fullLength = length - kClearOfBody;
+    RigoRayHit hit{};
+    const RigidBody* own = mv->vehicle->GetBody();
+    const RigidBody* met = scene->RayCast(ray, &hit, RIGO_CAST_POINT, 0xFFFF);
+    return !met || met == own || hit.distance >= ray.length - 1.0f;
+}
+
 // A chaser's weapons fire at the player's position, jittered, each time the
 // reload runs out while rounds are left (0xFFFF never runs out).
 void FireWeapons(ManagedVehicle* mv) {
@@ -161,6 +188,7 @@ void FireWeapons(ManagedVehicle* mv) {
     const f32 xz = transforming ? 40.0f : 15.0f, y = transforming ? 40.0f : 3.75f;
     const VuVec target = g_player.position.Add(
         VuVec((VxRandFloat() - 0.5f) * xz, (VxRandFloat() - 0.5f) * y, (VxRandFloat() - 0.5f) * xz));
+    if (!LineOfFireClear(mv, target)) return;
     for (int i = 0; i < VEHICLE_WEAPONS_PER_SET; ++i) {
         if (!set->weapons[i]) continue;
         set->AimAt(i, target);
@@ -870,7 +898,10 @@ void VehicleManager::TrafficSetUpdate() {
         return;
     }
     if (!level) return;
-    const u32 limit = level->limit;
+    // The level's limit, thinned by the population density.
+    const f32 density = g_gameState.populationDensity;
+    const f32 thinned = density >= 0.0f ? (f32)level->limit * density : 0.0f;
+    const u32 limit = std::min<u32>(level->limit, thinned < 4294967040.0f ? (u32)thinned : level->limit);
     if (s.activeCount < limit && s.activeCount < (u32)VEHICLE_SET_SLOTS)
         if (SpawnFromLevel(&s, level, MV_KIND_TRAFFIC)) ++s.spawnedCount;
 }
@@ -899,6 +930,77 @@ u32 VehicleManager::ChasingCount() const {
 
 void VehicleManager::AddQuickCast(const VehicleQuickCastEntry& entry) {
     if (quickCastCount < (u32)QUICKCAST_ENTRIES_MAX) quickCasts[quickCastCount++] = entry;
+}
+
+void VehicleManagerAddQuickCast(const VehicleQuickCastEntry& entry) {
+    if (g_vehicleManager) g_vehicleManager->AddQuickCast(entry);
+}
+
+void VehicleManagerClearTyreStrips() { g_tyreMarkStrips.Reset(); }
+
+namespace {
+
+// The chassis frame with its right and forward axes laid flat (forward made
+// square to right again); false for a chassis standing on its nose.
+bool FlatFrame(const RigidBody* chassis, VuMtx* out) {
+    const VuMtx& m = chassis->transform;
+    VuVec right(m.m[0], 0.0f, m.m[2]), forward(m.m[8], 0.0f, m.m[10]);
+    const f32 rl = right.Length();
+    if (!(rl > 1e-4f)) return false;
+    right = right.Scale(1.0f / rl);
+    const f32 along = forward.x * right.x + forward.z * right.z;
+    forward = VuVec(forward.x - right.x * along, 0.0f, forward.z - right.z * along);
+    const f32 fl = forward.Length();
+    if (!(fl > 1e-4f)) return false;
+    forward = forward.Scale(1.0f / fl);
+    *out = VxMtxIdentity;
+    out->m[0] = right.x, out->m[2] = right.z;
+    out->m[8] = forward.x, out->m[10] = forward.z;
+    out->m[12] = m.m[12], out->m[13] = m.m[13], out->m[14] = m.m[14];
+    return true;
+}
+
+void Shift(VuVec* point, const VuMtx& flat, f32 by) {
+    point->x += flat.m[0] * by;
+    point->z += flat.m[2] * by;
+}
+
+}  // namespace
+
+void GroundDriveApplyLateralOffset(::DriveTarget* t) {
+    if (!t || !t->model || !t->input || (t->flags & DT_OFFSET_OFF)) return;
+    const RigidBody* chassis = t->model->GetChassis();
+    VuMtx flat;
+    if (!chassis || !FlatFrame(chassis, &flat)) return;
+    t->AvoidAhead(&flat);
+    t->SideProbe(&flat);
+    Shift(&t->input->targetPoint, flat, t->avoidOffset);
+    Shift(&t->input->nextPoint, flat, t->avoidOffset);
+}
+
+void GroundDriveObstacleProbe(::DriveTarget* t) {
+    if (!t || !t->model || !t->input || (t->flags & DT_PROBE_OFF)) return;
+    RigidBody* chassis = t->model->GetChassis();
+    VuMtx flat;
+    if (!chassis || !FlatFrame(chassis, &flat)) return;
+    const bool seen = (t->flags2 & DT2_OBSTACLE_SEEN) != 0;
+    t->flags2 &= (u8)~DT2_OBSTACLE_SEEN;
+    const f32 back = 5.0f + t->model->GetHalfExtents()->z;
+    const VuVec start(flat.m[12] - flat.m[8] * back, flat.m[13], flat.m[14] - flat.m[10] * back);
+    VuVec dir(t->input->targetPoint.x - start.x, 0.0f, t->input->targetPoint.z - start.z);
+    const f32 len = dir.Length();
+    if (!(len > 1e-3f) || !g_vehWorldOps.quickCastGatherNear || !g_vehWorldOps.quickCastQueryCandidates) return;
+    dir = dir.Scale(1.0f / len);
+    g_vehWorldOps.quickCastGatherNear(&start, 50.0f, 16, chassis);
+    VehCastHit hit;
+    if (!g_vehWorldOps.quickCastQueryCandidates(&start, &dir, 50.0f, &hit)) return;
+    VehicleManagerAddQuickCast({start, hit.point, hit.owner, chassis});
+    if (!(hit.distance < 20.0f) && !seen) return;
+    t->flags2 |= DT2_OBSTACLE_SEEN;
+    t->input->targetPoint = hit.point;
+    t->input->nextPoint = hit.point;
+    t->input->targetFlags |= DRIVE_TARGET_ARRIVE;
+    t->avoidOffset = 0.0f;
 }
 
 void VehicleManager::ExitLevel(LevelRecord* record, int flag) {
@@ -943,6 +1045,8 @@ void VehicleManager::Draw() {
             sets[k]->DrawNear(&m);
         }
     }
+    // The skid marks of the player's vehicle.
+    TyreMarkStripsDraw(g_tyreMarkStrips);
 }
 
 u32 ResponseSirenLights(const ManagedVehicle* mv, s32 levelId, const LodModelSet* out[2]) {

@@ -19,6 +19,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 class DDVehicle;
+struct DriveTarget;
 struct VehicleWeaponSet;
 
 constexpr int PATROLS_MAX = 16;
@@ -193,6 +194,19 @@ VuVec ChasePlaceOffset(u32 place);
 // second and fourth sets and its first and third; any other keeps its third
 // set lit on the levels 3, 14 and 19 only.
 u32 ResponseSirenLights(const ManagedVehicle* mv, s32 levelId, const LodModelSet* out[2]);
+
+// The manager's frame list of quick-cast entries (dropped past 32, or
+// without a manager) and the tyre-mark strips emptied for a new level.
+void VehicleManagerAddQuickCast(const VehicleQuickCastEntry& entry);
+void VehicleManagerClearTyreStrips();
+// The ground vehicles' driving services (their AI frame runs them): the
+// avoidance run on the chassis frame flattened to the horizontal, the drive
+// target and look point moved sideways by its offset, unless the block's
+// offset-off bit is set; and a 50 m probe from behind the body towards the
+// drive target, unless its probe-off bit is set, which makes the block stop
+// at an obstacle nearer than 20 m (and keep stopping while one is hit).
+void GroundDriveApplyLateralOffset(DriveTarget* block);
+void GroundDriveObstacleProbe(DriveTarget* block);
 
 void VehicleManagerReset();
 u32 VehicleManagerChasingCount();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "game/shell/creatureshooks.h"
@@ -301,6 +302,15 @@ TEST_F(VehicleManagerTest, TrafficFillsTheNetworkUpToItsLevel) {
     u32 alive = 0;
     for (u32 i = 0; i < manager->traffic.activeCount; ++i) alive += manager->traffic.active[i]->Alive();
     EXPECT_EQ(alive, 3u);
+
+    // At half the population density the limit of 3 keeps one car.
+    g_playerAt = VuVec(5000.0f, 0.0f, 5000.0f);
+    Step(4);
+    g_gameState.populationDensity = 0.5f;
+    g_playerAt = VuVec(0.0f, 0.0f, 50.0f);
+    Step(600);
+    EXPECT_EQ(manager->traffic.activeCount, 1u);
+    g_gameState.populationDensity = 1.0f;
 }
 
 TEST(ShuffleBagTest, EveryIndexComesUpOnceBeforeAnyTwice) {
@@ -375,3 +385,80 @@ TEST(ResponseSirenLightsTest, ChasersAlternateAndOthersKeepTheThirdOnSomeLevels)
 }
 
 }  // namespace
+
+namespace {
+// One obstacle for the probes: a body 15 m (or 30 m) ahead of where the
+// probe starts, on the probes of pool mask 16 only; the side probes see
+// nothing.
+f32 g_obstacleAt = 15.0f;
+u32 g_probeMask = 0;
+int g_probes = 0;
+}  // namespace
+
+// The AI frame's last steps: an obstacle nearer than 20 m ahead makes the
+// car stop at it (and keep stopping while it is hit at all), the probe's
+// entry goes on the manager's list; the avoidance's offset moves the drive
+// target sideways; each bit of the flag word switches its step off.
+TEST_F(VehicleManagerTest, TheObstacleProbeStopsTheCarAndTheOffsetMovesItsTarget) {
+    g_groundDriveLateralOffset = GroundDriveApplyLateralOffset;
+    g_groundDriveObstacleProbe = GroundDriveObstacleProbe;
+    VehWorldOps ops = g_vehWorldOps;
+    ops.quickCastGatherNear = [](const VxVec*, f32, u32 mask, const RigidBody*) { g_probeMask = mask; };
+    ops.quickCastQueryCandidates = [](const VxVec* from, const VxVec* dir, f32 length, VehCastHit* hit) -> int {
+        if (g_probeMask != 16 || length != 50.0f) return 0;
+        ++g_probes;
+        hit->distance = g_obstacleAt;
+        hit->point = VuVec(from->x + dir->x * g_obstacleAt, 0.0f, from->z + dir->z * g_obstacleAt);
+        hit->normal = VuVec(-dir->x, 0.0f, -dir->z);
+        return 1;
+    };
+    VehWorldSetOps(&ops);
+    DDVehicle* v = Car(DDRIVETYPE_POLICECAR);
+    ASSERT_NE(v, nullptr);
+    DriveTarget& t = v->ground->target;
+    const DriveInput& in = v->ground->input;
+    const VuVec goal(0.0f, 0.0f, 100.0f);
+
+    g_obstacleAt = 30.0f;  // far: the order stands, the entry is listed
+    v->DriveTo(&goal, 30.0f, DDRIVEAIFLAGS_DEFAULT, 0.0f);
+    manager->quickCastCount = 0;
+    Frame();
+    EXPECT_EQ(g_probes, 1);
+    EXPECT_EQ(manager->quickCastCount, 1u);
+    EXPECT_FLOAT_EQ(in.targetPoint.z, 100.0f);
+    EXPECT_FALSE(t.flags2 & DT2_OBSTACLE_SEEN);
+
+    g_obstacleAt = 15.0f;  // near: stop at it
+    v->DriveTo(&goal, 30.0f, DDRIVEAIFLAGS_DEFAULT, 0.0f);
+    Frame();
+    EXPECT_TRUE(t.flags2 & DT2_OBSTACLE_SEEN);
+    EXPECT_LT(in.targetPoint.z, 100.0f);
+    EXPECT_FLOAT_EQ(in.targetPoint.z, in.nextPoint.z);
+    g_obstacleAt = 30.0f;  // seen last frame: still a stop
+    v->DriveTo(&goal, 30.0f, DDRIVEAIFLAGS_DEFAULT, 0.0f);
+    Frame();
+    EXPECT_TRUE(t.flags2 & DT2_OBSTACLE_SEEN);
+    EXPECT_LT(in.targetPoint.z, 100.0f);
+
+    // Traffic lights ignored: no probe at all.
+    const int before = g_probes;
+    v->DriveTo(&goal, 30.0f, DDRIVEAIFLAGS_IGNORETRAFFICLIGHTS, 0.0f);
+    Frame();
+    EXPECT_EQ(g_probes, before);
+    EXPECT_FLOAT_EQ(in.targetPoint.z, 100.0f);
+
+    // The avoidance's offset along the car's flattened right axis.
+    const VuMtx* m = v->GetMatrix();
+    ASSERT_NE(m, nullptr);
+    t.avoidOffset = 3.0f;
+    v->DriveTo(&goal, 30.0f, DDRIVEAIFLAGS_IGNORETRAFFICLIGHTS, 0.0f);
+    Frame();
+    const f32 rx = m->m[0], rz = m->m[2], rl = std::sqrt(rx * rx + rz * rz);
+    EXPECT_NEAR(in.targetPoint.x, 3.0f * rx / rl, 0.1f);
+    EXPECT_NEAR(in.targetPoint.z, 100.0f + 3.0f * rz / rl, 0.1f);
+    v->DriveTo(&goal, 30.0f, DDRIVEAIFLAGS_IGNORETRAFFICLIGHTS | DDRIVEAIFLAGS_IGNOREAVOIDANCE, 0.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(in.targetPoint.x, 0.0f);
+    g_groundDriveLateralOffset = nullptr;
+    g_groundDriveObstacleProbe = nullptr;
+}

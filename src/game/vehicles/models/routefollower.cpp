@@ -379,6 +379,24 @@ void RouteFollower::InitForVehicles() {
     turnBias = 0.0f;
 }
 
+void RouteFollower::CopyFrom(const RouteFollower& s) {
+    toPoint = s.toPoint;
+    fromPoint = s.fromPoint;
+    fromSide = s.fromSide;
+    toSide = s.toSide;
+    fromDirection = s.fromDirection;
+    toDirection = s.toDirection;
+    lane = s.lane;
+    linkChance = s.linkChance;
+    spline = s.spline;
+    point = s.point;
+    kind = s.kind;
+    flags = (u8)((flags & ~7u) | (s.flags & 7u));
+    spareIndex = s.spareIndex;
+    laneCounter = s.laneCounter;
+    for (int i = 0; i < ROUTE_MEMORY_SLOTS; ++i) memory[i] = s.memory[i];
+}
+
 bool RouteFollower::AttachToSpareStart() {
     RouteNetwork* net = Network();
     if (!net || !net->splines || net->splineCount == 0) return false;

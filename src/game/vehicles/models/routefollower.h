@@ -74,6 +74,10 @@ struct RouteFollower {
 
     // A vehicle's follower: on the roads, its vehicle part cleared.
     void InitForVehicles();
+    // The base part of another follower (points, sides, directions, lane,
+    // link chance, place, network, the three low flag bits, spare network,
+    // lane counter and the decision memory); the vehicle part stays.
+    void CopyFrom(const RouteFollower& source);
     // At the first point of the spare network's first spline. False when
     // that network holds none.
     bool AttachToSpareStart();

@@ -334,3 +334,28 @@ TEST_F(FollowerTest, ACircleOfEmptySegmentsCannotHangATrack) {
     EXPECT_TRUE(std::isfinite(v.farPoint.x) && std::isfinite(v.toPoint.z));
     ExpectAt(v.farPoint, 5.0f, 0.0f, 5.0f);
 }
+
+TEST(RouteFollowerCopy, TheBasePartIsCopiedAndTheVehiclePartAndHighFlagsStay) {
+    RouteFollower a;
+    a.toPoint = VuVec(1.0f, 2.0f, 3.0f);
+    a.toSide = VuVec(0.0f, 0.0f, 1.0f);
+    a.lane = 2.5f;
+    a.linkChance = 0.1f;
+    a.spline = 4, a.point = 9;
+    a.flags = 0xFF;
+    a.memory[3].spline = 7;
+    a.farPoint = VuVec(50.0f, 0.0f, 0.0f);
+    RouteFollower b;
+    b.flags = 0x30;
+    b.farPoint = VuVec(-5.0f, 0.0f, 0.0f);
+    b.CopyFrom(a);
+    EXPECT_EQ(b.toPoint.z, 3.0f);
+    EXPECT_EQ(b.toSide.z, 1.0f);
+    EXPECT_EQ(b.lane, 2.5f);
+    EXPECT_EQ(b.linkChance, 0.1f);
+    EXPECT_EQ(b.spline, 4);
+    EXPECT_EQ(b.point, 9);
+    EXPECT_EQ(b.memory[3].spline, 7);
+    EXPECT_EQ(b.flags, 0x37);
+    EXPECT_EQ(b.farPoint.x, -5.0f);
+}

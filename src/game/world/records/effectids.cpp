@@ -1,13 +1,18 @@
 // effectids: the game's sound, particle and rumble ids and their play
 // operations (see effectids.h).
 #include "game/world/records/effectids.h"
+
+#include <string>
+
 #include "game/world/records/parttypes.h"
 
 #include "game/shell/gametime.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/recordutil.h"
 #include "game/shell/soundmgr.h"
+#include "game/shell/fxhooks.h"
 #include "pc/audio.h"
+#include "pc/pcdiag.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -350,16 +355,24 @@ void PfxSetBurstOps(const PfxBurstOps* ops) { g_pfxBursts = ops ? *ops : PfxBurs
 void PfxBind() {
     if (g_pfxBound) return;
     g_pfxBound = true;
+    // A row whose effect the level's data lacks plays nothing; the misses
+    // are noted once, in one line of the log, and not on the console.
+    std::string missing;
     for (PfxRow& row : g_pfxTable) {
         row.part = 0;
-        row.handle = ParticleFindInSet(row.effect, 0);
+        row.handle = g_shellFx.particleTypeFindInSet ? g_shellFx.particleTypeFindInSet(row.effect, 0) : -1;
         if (row.handle < 0) {
             // Not a particle type: a PART debris type of that name (-1
             // when the PART lists have none).
             row.part = 1;
             row.handle = PartTypeFind(row.effect);
+            if (row.handle < 0 && row.effect && row.effect[0]) {
+                missing += missing.empty() ? "" : ", ";
+                missing += row.effect;
+            }
         }
     }
+    if (!missing.empty()) VxPcLogLine(("effects the particle table names and no data gives: " + missing).c_str());
 }
 
 void PfxUnbind() {

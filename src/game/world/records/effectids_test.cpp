@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chardef/characterdef.h"  // its particle ids are the table's: both headers in one file
+#include "game/shell/editorshooks.h"
 #include "game/shell/fxhooks.h"
 #include "game/world/world_testkit.h"
 #include "pc/audio.h"
@@ -69,7 +70,14 @@ TEST_F(EffectIdsTest, BurstsGoToTheBoundParticleTypeOrThePartDebris) {
     const VxVec at{1, 2, 3};
     PfxEmit(PFX_SMOKE, 4, &at);  // not bound yet: nothing
     EXPECT_TRUE(Bursts().empty());
+    // The rows the data lacks open no console channel over the level.
+    ShellEditorHooks editor{};
+    editor.consoleOpenChannel = [](const char*) -> int { ADD_FAILURE() << "a console channel was opened"; return 1; };
+    editor.consoleMessage = [](int, u32, const char*) { ADD_FAILURE() << "a console message was sent"; };
+    const ShellEditorHooks savedEditor = g_shellEditor;
+    ShellSetEditorHooks(&editor);
     PfxBind();
+    ShellSetEditorHooks(&savedEditor);
     EXPECT_EQ(g_pfxTable[PFX_SMOKE].handle, 7);
     EXPECT_EQ(g_pfxTable[PFX_FIRE].part, 1);  // a PART type, unresolved
     PfxEmit(PFX_SMOKE, 4, &at);

@@ -56,6 +56,7 @@ constexpr u32 kFaceOnTranslation = 89;
 
 VxMaterial* g_material;
 int g_bound;
+int g_builtinSet;  // the bound programs are a built-in set's: the camera in registers
 const VxDListHandler* g_table;
 
 // Stream 0 and the indices as this walk last bound them: strips from the
@@ -109,12 +110,14 @@ void BindBuiltinSet(int set, const VxMaterial* m) {
     const VxBuiltinMaterialSet* s = VxBuiltinGetMaterialSet(set);
     if (!s) {
         g_bound = 0;
+        g_builtinSet = 0;
         return;
     }
     d3dSetVertexDeclaration(s->declaration);
     d3dSetVertexShader(s->vertexShader);
     d3dSetPixelShader(s->pixelShader);
     g_bound = s->vertexShader && s->pixelShader;
+    g_builtinSet = g_bound;
     if (VxPcShaderLevel != 4) {
         const VxRndrDeviceState* ds = VxRndrGetDeviceState();
         VuMtx m4;
@@ -141,6 +144,40 @@ void BindBuiltinSet(int set, const VxMaterial* m) {
 void LoadScreenWorld() {
     static const f32 kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     SetUniform(VX_UNIFORM_WORLD, kIdentity);
+}
+
+// A projection as the sub-window adjusts it: its scale, then its offset.
+void SubWindowAdjust(VuMtx* out, const VuMtx* projection) {
+    const VxSubWindow& sub = VxRndrSub;
+    VuMtx scale = VxMtxIdentity;
+    scale.m[0] = sub.scaleX;
+    scale.m[5] = sub.scaleY;
+    VuMtx shift = VxMtxIdentity;
+    shift.m[12] = sub.offsetX;
+    shift.m[13] = sub.offsetY;
+    VxMtxMulD3DX(out, projection, &scale);
+    VxMtxMulD3DX(out, out, &shift);
+}
+
+// Screen primitives are in the screen's -1..1 already (the 2D mapping put
+// them there): the camera's view and projection are not theirs, only the
+// sub-window's scale and offset, which every picture of a tile takes. The
+// camera comes back after each, for the 3D draws that follow in the list.
+void LoadScreenView(bool on) {
+    VuMtx m = VxMtxIdentity;
+    if (on) {
+        SubWindowAdjust(&m, &VxMtxIdentity);
+    } else {
+        std::memcpy(m.m, VxRndrGetDeviceState()->viewProjection.m, sizeof m.m);
+    }
+    if (g_builtinSet) {
+        if (VxPcShaderLevel == 4) return;
+        f32 r[16];
+        Transposed(r, &m);
+        d3dSetVertexShaderConstantF(kSetViewProj, r, 4);
+    } else {
+        SetUniform(VX_UNIFORM_VIEW_PROJ, m.m);
+    }
 }
 
 // Screen primitives sit at the front of the picture, over everything drawn
@@ -186,10 +223,14 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
         count = n - 2;
         break;
     case VX_PRIM_POINTS:
-        if (screen) LoadScreenWorld();
+        if (screen) {
+            LoadScreenWorld();
+            LoadScreenView(true);
+        }
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(kPointSize));
         d3dDrawPrimitiveUP(D3DPT_POINTLIST, n, v, kImmediateStride);
         d3dSetRenderState(D3DRS_POINTSIZE, FloatBits(1.0f));
+        if (screen) LoadScreenView(false);
         VxRndrDrawForgetStreams();  // a user-pointer draw unbinds them
         return;
     default: return;
@@ -197,10 +238,14 @@ void DrawImmediate(const VxGeomPrim* p, int screen) {
     if (!count) return;
     if (screen) {
         LoadScreenWorld();
+        LoadScreenView(true);
         ScreenDepthFront(true);
     }
     d3dDrawPrimitiveUP(type, count, v, kImmediateStride);
-    if (screen) ScreenDepthFront(false);
+    if (screen) {
+        ScreenDepthFront(false);
+        LoadScreenView(false);
+    }
     VxRndrDrawForgetStreams();
 }
 
@@ -319,6 +364,7 @@ int VxRndrShaderBound() { return g_bound; }
 void VxRndrDrawHandlersReset() {
     g_material = nullptr;
     g_bound = 0;
+    g_builtinSet = 0;
     g_table = kNormal;
     g_streams = Streams{};
 }
@@ -342,10 +388,12 @@ void VxDrawMaterial(void* data) {
         if (h->shaderBind) h->shaderBind(shader);
         d3dSetVertexDeclaration(m->declaration);
         g_bound = 1;
+        g_builtinSet = 0;
         program = shader;
     } else {
         if (h->shaderBind) h->shaderBind(nullptr);
         g_bound = 0;
+        g_builtinSet = 0;
         if (!VxMaterialIsDynamic(m)) BindBuiltinSet(3, m);
     }
     VxRndrApplyMaterialStates(m);
@@ -385,6 +433,7 @@ void VxDrawMaterialDepth(void* data) {
         if (h->shaderBind) h->shaderBind(shader);
         d3dSetVertexDeclaration(m->declaration);
         g_bound = 1;
+        g_builtinSet = 0;
     }
     VxRndrApplyMaterialStates(m);
 }
@@ -506,16 +555,8 @@ void VxDrawCamera(void* data) {
 
 void VxRndrLoadCamera(const VuMtx* view, const VuMtx* projection) {
     if (!view || !projection) return;
-    const VxSubWindow& sub = VxRndrSub;
-    VuMtx scale = VxMtxIdentity;
-    scale.m[0] = sub.scaleX;
-    scale.m[5] = sub.scaleY;
-    VuMtx shift = VxMtxIdentity;
-    shift.m[12] = sub.offsetX;
-    shift.m[13] = sub.offsetY;
     VuMtx adjusted;
-    VxMtxMulD3DX(&adjusted, projection, &scale);
-    VxMtxMulD3DX(&adjusted, &adjusted, &shift);
+    SubWindowAdjust(&adjusted, projection);
 
     VxRndrDeviceState* ds = VxRndrGetDeviceState();
     std::memcpy(ds->view.m, view->m, sizeof view->m);

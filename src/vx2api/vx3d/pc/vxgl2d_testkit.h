@@ -32,6 +32,7 @@ public:
     // cleared depth below the one the projection gives 2D stands for a
     // picture already drawn in front of it, which 2D must still cover.
     f32 clearDepth = 1.0f;
+    VuMtx view = VxMtxIdentity;
     VuMtx projection = VxMtxIdentity;
 
     // The renderer on the opened device g, with dir as the data folder.
@@ -59,7 +60,8 @@ public:
     }
 
     // One frame as the frame draw would draw a 2D stage: clear to black, the
-    // camera (the identity unless a test gives another projection), the list.
+    // camera (the identity unless a test gives another view or projection),
+    // the list.
     void Frame() {
         D3dViewport vp{0, 0, width_, height_, 0.0f, 1.0f};
         g_->dev->SetViewport(&vp);
@@ -68,7 +70,7 @@ public:
         VxRndrDrawHandlersReset();
         const f32 tint[4] = {1, 1, 1, 1};  // the frame draw's starting tint
         VxRndrGetHooks()->loadTint(tint);
-        VxRndrLoadCamera(&VxMtxIdentity, &projection);
+        VxRndrLoadCamera(&view, &projection);
         VxDisplayListRun(list->items, VxRndrDListTable(VX_DLIST_MODE_NORMAL));
         g_->dev->EndScene();
     }
