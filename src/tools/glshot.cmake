@@ -1,18 +1,25 @@
 # The game's runs on a sample folder as the screenshot tests make them
-# (sampleshot_test.cmake, hiresshot_test.cmake), and the screenshot's
-# checks they share. Include it with PROGRAM, DATA_DIR and HOME_DIR set;
-# SLOW says how many times longer a run may take (ThreadSanitizer's build).
+# (sampleshot_test.cmake, hiresshot_test.cmake, playthrough_test.cmake), and
+# the screenshot's checks they share. Include it with PROGRAM, DATA_DIR and
+# HOME_DIR set; SLOW says how many times longer a run may take
+# (ThreadSanitizer's build). Including it defines these and sets nothing:
 #
-# glshot_run(FRAMES SHOT_FRAME [ARGS...]): the program on the OpenGL device
-#   (SDL's offscreen driver, Mesa's software renderer on one thread) for
-#   FRAMES frames, with a screenshot through the program's own path at
-#   SHOT_FRAME; fails on a non-zero exit, on no screenshot and on a picture
-#   that is not the 1024 x 768 24-bit BMP of the back buffer.
-# glshot_headless_run(WHAT [ARGS...]): the program headless, writing the
-#   device calls of its last frame to ${glshot_calls}; fails on a non-zero
-#   exit, naming the run WHAT.
-# shot_rgb(X Y R G B), shot_hex_rgb(HEX R G B), shot_grey(X0 Y0 X1 Y1 MEAN), shot_count(...): the
-#   screenshot's pixels, counted from the top left.
+# glshot_home(): the program's home folders in HOME_DIR (its settings and
+#   its single-instance lock live there), with leak detection kept on: the
+#   shut-down releases every device object the game and the frame draw made.
+# glshot_gl_device(): the environment of a run on the OpenGL device (SDL's
+#   offscreen driver, Mesa's software renderer on one thread).
+# glshot_check_bmp(FILE WHAT): fails unless FILE is the 1024 x 768 24-bit
+#   BMP of the back buffer.
+# glshot_run(FRAMES SHOT_FRAME [ARGS...]): the sample level on the OpenGL
+#   device for FRAMES frames, with a screenshot through the program's own
+#   path at SHOT_FRAME; fails on a non-zero exit, on no screenshot and on a
+#   picture that glshot_check_bmp refuses.
+# glshot_headless_run(WHAT [ARGS...]): the sample level headless, writing
+#   the device calls of its last frame to ${glshot_calls}; fails on a
+#   non-zero exit, naming the run WHAT.
+# shot_rgb(X Y R G B), shot_hex_rgb(HEX R G B), shot_grey(X0 Y0 X1 Y1 MEAN),
+#   shot_count(...): the screenshot's pixels, counted from the top left.
 # glshot_check_props(MODE): the two marked props where the game camera,
 #   following the player robot from behind, puts them.
 if(NOT SLOW)
@@ -22,23 +29,39 @@ math(EXPR glshot_gl_timeout "240 * ${SLOW}")
 math(EXPR glshot_headless_timeout "120 * ${SLOW}")
 set(shot ${DATA_DIR}/pictures/SCREENSHOT.BMP)
 set(glshot_calls ${HOME_DIR}/last_frame_calls.txt)
-# Both runs keep leak detection on: the shut-down releases every device
-# object the game and the frame draw made.
-set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
-set(ENV{HOME} ${HOME_DIR})
-set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
-set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
-set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
-file(MAKE_DIRECTORY ${HOME_DIR})
+
+function(glshot_home)
+  set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
+  set(ENV{HOME} ${HOME_DIR})
+  set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
+  set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
+  set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
+  file(MAKE_DIRECTORY ${HOME_DIR})
+endfunction()
+
+function(glshot_gl_device)
+  set(ENV{SDL_VIDEODRIVER} offscreen)
+  set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+  set(ENV{LP_NUM_THREADS} 0)
+  set(ENV{BRINDLEMARK_BACKEND} sdl)
+endfunction()
+
+# A 24-bit BMP: the width and height at 18, the pixels from 54.
+function(glshot_check_bmp file what)
+  file(READ ${file} header LIMIT 54 HEX)
+  string(SUBSTRING "${header}" 36 8 w)
+  string(SUBSTRING "${header}" 44 8 h)
+  string(SUBSTRING "${header}" 56 4 bpp)
+  if(NOT w STREQUAL "00040000" OR NOT h STREQUAL "00030000" OR NOT bpp STREQUAL "1800")
+    message(FATAL_ERROR "${what} is not a 1024 x 768 24-bit picture: ${w} ${h} ${bpp}")
+  endif()
+endfunction()
 
 function(glshot_run frames shot_frame)
   # The folder comes with the sample data; a picture of an earlier run would
   # make the path take the next free name.
   file(REMOVE ${shot})
-  set(ENV{SDL_VIDEODRIVER} offscreen)
-  set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
-  set(ENV{LP_NUM_THREADS} 0)
-  set(ENV{BRINDLEMARK_BACKEND} sdl)
+  glshot_gl_device()
   set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${frames})
   set(ENV{BRINDLEMARK_SCREENSHOT_FRAME} ${shot_frame})
   unset(ENV{BRINDLEMARK_CALL_LOG})
@@ -50,14 +73,7 @@ function(glshot_run frames shot_frame)
   if(NOT EXISTS ${shot})
     message(FATAL_ERROR "no screenshot in ${DATA_DIR}/pictures\n${out}${err}")
   endif()
-  # A 24-bit BMP: the width and height at 18, the pixels from 54.
-  file(READ ${shot} header LIMIT 54 HEX)
-  string(SUBSTRING "${header}" 36 8 w)
-  string(SUBSTRING "${header}" 44 8 h)
-  string(SUBSTRING "${header}" 56 4 bpp)
-  if(NOT w STREQUAL "00040000" OR NOT h STREQUAL "00030000" OR NOT bpp STREQUAL "1800")
-    message(FATAL_ERROR "the screenshot is not a 1024 x 768 24-bit picture: ${w} ${h} ${bpp}")
-  endif()
+  glshot_check_bmp(${shot} "the screenshot")
 endfunction()
 
 function(glshot_headless_run what)

@@ -15,6 +15,7 @@
 # Both runs keep leak detection on: the shut-down releases every device
 # object the game and the frame draw made.
 include(${CMAKE_CURRENT_LIST_DIR}/glshot.cmake)
+glshot_home()
 glshot_run(${FRAMES} ${SHOT_FRAME})
 set(colours "")
 foreach(row 40 200 384 560 720)
