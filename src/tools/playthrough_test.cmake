@@ -17,17 +17,13 @@
 if(NOT SLOW)
   set(SLOW 1)
 endif()
-# The OpenGL device's run and the picture check the screenshot tests share.
+# The home folders, the OpenGL device and the picture check the screenshot
+# tests share.
 include(${CMAKE_CURRENT_LIST_DIR}/glshot.cmake)
 math(EXPR run_timeout "400 * ${SLOW}")
 math(EXPR gl_timeout "600 * ${SLOW}")
-set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
-set(ENV{HOME} ${HOME_DIR})
-set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
-set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
-set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
 file(REMOVE_RECURSE ${HOME_DIR})
-file(MAKE_DIRECTORY ${HOME_DIR})
+glshot_home()
 
 # The recorded input, by game frame: the frontend's presses, then the walk.
 set(keys "60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN")
