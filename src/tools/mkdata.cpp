@@ -38,6 +38,7 @@
 #include "pc/wavwriter.h"
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
+#include "tools/mkanims.h"
 #include "tools/mkchars.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
@@ -1550,6 +1551,8 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::string model = kPlayerModelFolder;
     std::replace(model.begin(), model.end(), '\\', '/');
     add(model + "/" + kPlayerModelScene + "_pc.ghg", PlayerModelSceneFile());
+    // The robot's animations, one file each beside its model.
+    for (const AnimFile& a : PlayerAnimFiles()) add(model + "/" + a.name + kAnimFileSuffix, a.bytes);
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);
