@@ -76,7 +76,11 @@ void MakeOther(Creature* player) {
     at.x -= VxAngSin(h) * kApart, at.z -= VxAngCos(h) * kApart;  // the robot's forward
     const s32 character = player->characterDef ? player->characterDef->defIndex : -1;
     g_other = g_shellCreature.spawnCreature(character, &at, (u16)(player->heading + 0x8000), nullptr);
-    if (g_other) g_other->body.physObj.SetSide(player->body.physObj.Side() == 1 ? 2 : 1);
+    if (!g_other) return;
+    g_other->body.physObj.SetSide(player->body.physObj.Side() == 1 ? 2 : 1);
+    // The sample's one robot is of a guarded kind, which takes no blow until
+    // its guard breaks; the one struck here is of a kind every blow hurts.
+    g_other->characterKind = KIND_KETTRIN;
 }
 
 // Runs on the main thread after the frame (the level's creatures are not
@@ -90,7 +94,6 @@ f32 WatchedFrameEnd() {
         for (const std::string& s : g_played) seen = seen || s == slot;
         if (!slot.empty() && !seen) g_played.push_back(slot);
         const bool fired = FistFiredNow(player);
-        if (std::getenv("MR_DEBUG")) std::printf("dbg %u state %d req %d grp %d slot %s ph %f fr %f\n", g_gameState.frameCounter, player->stateNumber, player->requestedAnim, player->animInstance ? player->animInstance->current.group : -9, slot.c_str(), player->animInstance ? player->animInstance->current.phase : -1.0f, player->animInstance ? player->animInstance->current.frame : -1.0f);
         if (g_other) {
             const f32 e = CreatureGetEnergy(g_other);
             if (g_firstEnergy < 0.0f) g_firstEnergy = e;

@@ -303,6 +303,7 @@ const Anim* Find(const std::vector<Anim>& anims, const char* name) {
 }  // namespace
 
 std::vector<AnimFile> PlayerAnimFiles() {
+    VxSineTableInit();  // the turns of the poses read it; the tool may not have filled it yet
     std::vector<AnimFile> files;
     for (const Anim& a : Anims()) files.push_back({a.name, Write(a)});
     return files;

@@ -135,6 +135,17 @@ void WeaponBlocks(ConfigTextWriter* w) {
         d.hitParam = CANTAKEHITPARAM_PHYSICS;
         ImpactBlockWrite(w, i.type, d);
     }
+    // The robot's fists: the three levels of a blow and of the combo's
+    // blows, a stronger level knocking the one hit further back.
+    for (u32 t = IMPACT_MELEENORMAL_MIN; t <= IMPACT_MELEECOMBO_MAX; ++t) {
+        const u32 level = (t - IMPACT_MELEENORMAL_MIN) % 3;
+        ImpactDef d{};
+        d.type = t;
+        d.damage = 40.0f + 30.0f * (f32)level;
+        d.hitParam = CANTAKEHITPARAM_MELEE;
+        d.recoilType = level == 2 ? RECOILTYPE_STEPBACK : RECOILTYPE_LIGHTWOBBLE;
+        ImpactBlockWrite(w, t, d);
+    }
     ExplosionDefsReset();
     ExplosionDef blast = *GetExplosionDef(EFX_GENERIC_MED);
     blast.radius = 4.0f;
