@@ -139,7 +139,7 @@ TEST_F(PlaceTest, SpawnFacesItsHeadingOnTheGroundWithAFreshNumber) {
     // placement's drop puts the robot on the slab.
     EXPECT_NEAR(c->spawnPosition.y, 3.0f, 1e-6f);
     EXPECT_NEAR(CreatureBodyOrigin(c).y, 0.0f, 1e-3f);
-    EXPECT_TRUE(c->aiBody.flags & 0x1000);
+    EXPECT_TRUE(c->aiBody.flags & CREATURE_AI_ACTIVE);
     // Not a number: refused, nothing moved.
     const VuVec before = CreatureBodyOrigin(c);
     EXPECT_FALSE(CreatureSpawnAt(c, VuVec(std::numeric_limits<f32>::quiet_NaN(), 0.0f, 0.0f), 0, "none", nullptr,
