@@ -7,7 +7,8 @@
 //   ring      the player has walked into the mission's offer ring, the
 //             ring is taken and the level's director script has moved on
 //             to the fight ("Fight");
-//   enemy     a robot other than the player's stands in the level;
+//   enemy     a robot other than the player's (a creature of a robot's
+//             kind, not a civilian) stands in the level;
 //   engaged   it has the player as its target and has closed in on it;
 //   hit       the player has lost energy;
 //   defeated  the enemy is out of energy, or gone from the level, and the
@@ -28,6 +29,7 @@
 #include "ai/aiscript.h"
 #include "game/ai/scripts.h"
 #include "game/creatures/creatman.h"
+#include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/frontendhooks.h"
@@ -89,7 +91,7 @@ f32 g_playerEnergy;
 Creature* Enemy() {
     if (!g_creatMan) return nullptr;
     for (Creature* c = g_creatMan->creatures.first; c; c = c->next)
-        if (c != g_gameState.player && (!g_enemy || c == g_enemy)) return c;
+        if (c != g_gameState.player && (c->flags & CREATURE_NAMED_ROBOT) && (!g_enemy || c == g_enemy)) return c;
     return nullptr;
 }
 
@@ -104,8 +106,10 @@ bool EnemyStands() {
     g_enemy = e;
     g_playerEnergy = CreatureGetEnergy(g_gameState.player);
     const VuVec at = CreatureGetPosition(e);
-    std::printf("playthrough: the enemy at %.1f %.1f %.1f, %.1f from the player, energy %.0f\n", (double)at.x,
-                (double)at.y, (double)at.z, (double)Gap(e, g_gameState.player), (double)CreatureGetEnergy(e));
+    const char* name = e->characterDef && e->characterDef->name ? e->characterDef->name : "?";
+    std::printf("playthrough: the enemy %s at %.1f %.1f %.1f, %.1f from the player, energy %.0f\n", name,
+                (double)at.x, (double)at.y, (double)at.z, (double)Gap(e, g_gameState.player),
+                (double)CreatureGetEnergy(e));
     return true;
 }
 

@@ -62,11 +62,15 @@ std::vector<ModelPart> PlayerModelParts() {
 }
 
 std::string PlayerCreaturesCfg(const char* name) {
+    return RobotCreaturesCfg(name, kPlayerModelFolder, kPlayerModelScene);
+}
+
+std::string RobotCreaturesCfg(const char* name, const char* folder, const char* scene) {
     CharDefWriter w;
     // One group whose entry loads no animation: the robot holds its rest pose.
     w.Character(name)
-        .Line("PATH", {kPlayerModelFolder})
-        .Line("OBJECT", {kPlayerModelScene})
+        .Line("PATH", {folder})
+        .Line("OBJECT", {scene})
         .AnimGroup("Stand")
         .AnimEntry("Rest", "rest", "", true)
         .EndAnimEntry()

@@ -89,6 +89,8 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
     // The player's robot, which the creature manager makes at the start.
     w->Line({"STARTCHAR", kPlayerCharacter}).Line({"CREATURE", kPlayerCharacter});
+    // The robot the level's mission spawns.
+    w->Line({"CREATURE", kEnemyCharacter});
     // The crowd: one civilian character, walking the footpaths from just
     // beyond 15 m of the camera.
     w->Line({"CREATURE", kPedestrianCharacter})
@@ -190,6 +192,8 @@ std::string MainConfig() {
         w.Blank();
     };
     block(PlayerCharacterBlock(kPlayerCharacter));
+    w.Comment("the mission's enemy robot");
+    block(EnemyCharacterBlock());
     w.Comment("the crowd's civilian");
     block(PedestrianCharacterBlock(kPedestrianCharacter));
 
@@ -1096,6 +1100,11 @@ Bytes PlayerModelSceneFile() {
     return BoxObjectsScene(parts.data(), parts.size(), "wx_white", false);
 }
 
+Bytes EnemyModelSceneFile() {
+    const std::vector<ModelPart> parts = EnemyModelParts();
+    return BoxObjectsScene(parts.data(), parts.size(), "sk_white", false);
+}
+
 // ------------------------------------------------------------ sounds
 
 constexpr u32 kSoundRate = 22050;
@@ -1547,7 +1556,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/ai/" + kMissionScript + ".scp", FromText(MissionLevelScript()));
     add(level + "/ai/" + kFighterScript + ".scp", FromText(FighterScript()));
     add(level + "/ai/" + kSceneName + ".ai2", MissionAiLevel());
-    add("ModCreTypes.cfg", FromText(CreatureTypes(kPlayerCharacter)));
+    add("ModCreTypes.cfg", FromText(CreatureTypes(kEnemyCharacter)));
     const RtlLightSet lights = LightSet();
     Bytes rtl(sizeof(RtlLightSet));
     const u32 rtlSize = LightSetWriteImage(&lights, RTL_VERSION, rtl.data(), (u32)rtl.size());
@@ -1571,11 +1580,12 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::replace(frontEnd.begin(), frontEnd.end(), '\\', '/');
     add(frontEnd + "/" + kFrontEndScene + ".rtl", rtl);
     add(frontEnd + "/" + kFrontEndScene + "_pc.gsc", FrontEndSceneFile());
-    // The level's characters: the player robot's model, a level-of-detail scene.
-    add(level + "/creatures.cfg", FromText(PlayerCreaturesCfg(kPlayerCharacter)));
+    // The level's characters: the robots' models, level-of-detail scenes in one folder.
+    add(level + "/creatures.cfg", FromText(PlayerCreaturesCfg(kPlayerCharacter) + EnemyCreaturesCfg()));
     std::string model = kPlayerModelFolder;
     std::replace(model.begin(), model.end(), '\\', '/');
     add(model + "/" + kPlayerModelScene + "_pc.ghg", PlayerModelSceneFile());
+    add(model + "/" + kEnemyModelScene + "_pc.ghg", EnemyModelSceneFile());
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);

@@ -13,6 +13,8 @@
 #include "tools/mkmission.h"
 
 #include "ai/aiwriter.h"
+#include "chardef/charbasewriter.h"
+#include "chardef/characterdef.h"
 
 namespace mkdata {
 
@@ -63,6 +65,41 @@ std::string FighterScript() {
         .State("Engage", {}, {"EngageOpponent goalrange=1 firerange=3 fireinterval=0.8"})
         .Text();
 }
+
+// The enemy: a robot of the other faction, a little slower than the
+// player's and with less energy, which neither runs nor transforms.
+std::string EnemyCharacterBlock() {
+    CharacterDef d{};
+    CharacterDefSetBlockDefaults(&d);
+    d.name = kEnemyCharacter;
+    d.side = SIDE_MORVAI;
+    d.size = SIZE_MEDIUM;
+    d.energy = 400;
+    d.mass = 600.0f;
+    d.walkSpeed = 3.5f;
+    d.runSpeed = 6.0f;
+    d.jumpPower = 6.0f;
+    d.abilities = 0x1 | 0x2 | 0x4000 | 0x40000;  // Walk, Run, Jump and Fall
+    return CreatureBlockText(&d);
+}
+
+// The player's joints under other boxes: a broader, squatter robot in rust
+// red and dark grey, with a flat head, so a player tells it from the
+// yellow one at a glance.
+std::vector<ModelPart> EnemyModelParts() {
+    constexpr u32 kRust = 0xFFA0302Au, kGrey = 0xFF404048u;
+    return {
+        {"Pelvis", {0.55f, 0.25f, 0.35f}, {0.0f, 1.25f, 0.0f}, kGrey},
+        {"Chest", {0.8f, 0.55f, 0.45f}, {0.0f, 2.0f, 0.0f}, kRust},
+        {"Head", {0.4f, 0.15f, 0.3f}, {0.0f, 2.75f, 0.0f}, kGrey},
+        {"ArmL", {0.22f, 0.6f, 0.22f}, {-1.05f, 1.9f, 0.0f}, kRust},
+        {"ArmR", {0.22f, 0.6f, 0.22f}, {1.05f, 1.9f, 0.0f}, kRust},
+        {"LegL", {0.24f, 0.55f, 0.24f}, {-0.32f, 0.55f, 0.0f}, kGrey},
+        {"LegR", {0.24f, 0.55f, 0.24f}, {0.32f, 0.55f, 0.0f}, kGrey},
+    };
+}
+
+std::string EnemyCreaturesCfg() { return RobotCreaturesCfg(kEnemyCharacter, kEnemyModelFolder, kEnemyModelScene); }
 
 std::string CreatureTypes(const char* enemySpecies) {
     return std::string("; the creature types of the sample's mission scripts\n") + "BEGINCREATURE\nNAME " + kEnemyType +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/shell/splinewriter.h"
+#include "tools/mkchars.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 namespace mkdata {
@@ -17,6 +18,17 @@ constexpr f32 kMissionRingX = -10.0f, kMissionRingZ = 2.0f;
 constexpr f32 kMissionRingRadius = 5.0f;
 constexpr const char* kEnemyType = "SampleEnemy";      // ModCreTypes.cfg
 constexpr const char* kEnemySpawn = "EnemySpawn";      // the spawn place and the point it faces
+// The enemy robot's character: its definition, its model (the player's
+// joints, other boxes and colours) and its entry in the level's creatures.cfg.
+// Its model lies in the player robot's folder, so the animation files there
+// serve both. The name is one of the robot kinds the creature code knows
+// (a character of none gets no states and stands still).
+constexpr const char* kEnemyCharacter = "Grundel";
+constexpr const char* kEnemyModelFolder = kPlayerModelFolder;
+constexpr const char* kEnemyModelScene = "grundel";
+std::string EnemyCharacterBlock();
+std::vector<ModelPart> EnemyModelParts();
+std::string EnemyCreaturesCfg();
 
 std::string MissionLevelScript();
 std::string FighterScript();
