@@ -10,6 +10,8 @@
 //   enemy     a robot other than the player's (a creature of a robot's
 //             kind, not a civilian) stands in the level;
 //   engaged   it has the player as its target and has closed in on it;
+//   transform the player is in its vehicle form;
+//   drive     the vehicle form has gone 10 m from where it was first seen;
 //   hit       the player has lost energy;
 //   defeated  the enemy is out of energy, or gone from the level, and the
 //             director has moved on to the won mission ("Won").
@@ -46,7 +48,9 @@ namespace {
 
 constexpr u32 kRingTaken = 0x2;  // a ring record's taken flag
 
-u32 g_frames;  // the watch's calls: every frame, the loading screens' too
+u32 g_frames;      // the watch's calls: every frame, the loading screens' too
+u32 g_gameFrames;  // the frames the game's frame counter moved on, as the scripted keys count them
+u32 g_lastCounter;
 
 bool PlayerAt(VxVec* at) {
     Creature* player = g_gameState.player;
@@ -58,6 +62,12 @@ const char* DirectorState() {
     if (!s || s->directorCount < 1 || !s->directors[0].state) return "";
     const char* name = s->directors[0].state->name;
     return name ? name : "";
+}
+
+// The player's flag word says it is in its vehicle form.
+bool InVehicle() {
+    Creature* player = g_gameState.player;
+    return player && g_shellCreature.flagWord && (g_shellCreature.flagWord(player) & 0x40000u) != 0;
 }
 
 bool InLevel() { return !FrontEndActive() && g_currentLevel && g_currentLevel->name; }
@@ -118,6 +128,24 @@ bool Engaged() {
     return e && e->attackTarget == g_gameState.player && Gap(e, g_gameState.player) < 4.0f;
 }
 
+VxVec g_transformedAt;
+
+bool Transformed() {
+    if (!InVehicle() || !PlayerAt(&g_transformedAt)) return false;
+    std::printf("playthrough: transformed at %.1f %.1f %.1f\n", (double)g_transformedAt.x, (double)g_transformedAt.y,
+                (double)g_transformedAt.z);
+    return true;
+}
+
+bool Driven() {
+    VxVec at{};
+    if (!InVehicle() || !PlayerAt(&at)) return false;
+    const f32 dx = at.x - g_transformedAt.x, dz = at.z - g_transformedAt.z;
+    if (dx * dx + dz * dz < 100.0f) return false;
+    std::printf("playthrough: the car at %.1f %.1f %.1f\n", (double)at.x, (double)at.y, (double)at.z);
+    return true;
+}
+
 bool Hit() {
     Creature* p = g_gameState.player;
     if (!p || !(CreatureGetEnergy(p) < g_playerEnergy)) return false;
@@ -136,7 +164,8 @@ struct Milestone {
     bool (*reached)();
 };
 const Milestone kMilestones[] = {{"frontend", Frontend}, {"level", Level},     {"ring", Ring},
-                                 {"enemy", EnemyStands},  {"engaged", Engaged}, {"hit", Hit},
+                                 {"enemy", EnemyStands},  {"engaged", Engaged}, {"transform", Transformed},
+                                 {"drive", Driven},       {"hit", Hit},
                                  {"defeated", Defeated}};
 constexpr int kCount = (int)(sizeof kMilestones / sizeof kMilestones[0]);
 int g_next;
@@ -168,10 +197,12 @@ void ShotStep() {
 // state is the loader's, so only frames outside a load are looked at.
 void Watch() {
     ++g_frames;
+    if (g_gameState.frameCounter != g_lastCounter) g_lastCounter = g_gameState.frameCounter, ++g_gameFrames;
     ShotStep();
     if (g_levelState.gameFlags & GAME_FLAG_LOADING) return;
     if (g_next < kCount && kMilestones[g_next].reached()) {
-        std::printf("playthrough: milestone %s at frame %u\n", kMilestones[g_next].name, (unsigned)g_frames);
+        std::printf("playthrough: milestone %s at frame %u (key frame %u)\n", kMilestones[g_next].name,
+                    (unsigned)g_frames, (unsigned)g_gameFrames);
         for (const std::string& w : g_shotsWanted)
             if (w == kMilestones[g_next].name) g_shotsDue.push_back(w);
         ++g_next;
@@ -183,8 +214,8 @@ void Watch() {
 void SayReached() {
     VxVec at{};
     if (PlayerAt(&at))
-        std::printf("playthrough: at the end the player at %.1f %.1f %.1f, the director in state %s\n", (double)at.x,
-                    (double)at.y, (double)at.z, DirectorState());
+        std::printf("playthrough: at the end the player at %.1f %.1f %.1f%s, the director in state %s\n", (double)at.x,
+                    (double)at.y, (double)at.z, InVehicle() ? " in its vehicle form" : "", DirectorState());
     if (Creature* e = g_enemy ? Enemy() : nullptr) {
         const VuVec p = CreatureGetPosition(e);
         std::printf("playthrough: at the end the enemy at %.1f %.1f %.1f, energy %.0f, %s the player\n", (double)p.x,

@@ -403,13 +403,15 @@ std::string Placements() {
             .Value("RotY", p.rotY)
             .End();
 
-    // The mission's offer ring.
-    w.Begin("Placement")
-        .Value("TagString", kMissionRing)
-        .Value("PosX", kMissionRingX * kTenths)
-        .Value("PosZ", kMissionRingZ * kTenths)
-        .Value("Scale", kTenths)
-        .End();
+    // The mission's rings: the offer and the exit.
+    const P rings[] = {{kMissionRing, kMissionRingX, 0, kMissionRingZ, 0}, {kExitRing, kExitRingX, 0, kExitRingZ, 0}};
+    for (const P& p : rings)
+        w.Begin("Placement")
+            .Value("TagString", p.tag)
+            .Value("PosX", p.x * kTenths)
+            .Value("PosZ", p.z * kTenths)
+            .Value("Scale", kTenths)
+            .End();
     w.End();
     return w.Text();
 }
@@ -441,7 +443,9 @@ std::string Triggers() {
 
 std::string Speech() {
     IniTextWriter w;
-    w.Begin("Level").Begin("Speech").Value("Tag", "welcome").Value("Text", "SAMPLE_WELCOME").Value("ActiveTime", 3.0f).End().End();
+    w.Begin("Level").Begin("Speech").Value("Tag", "welcome").Value("Text", "SAMPLE_WELCOME").Value("ActiveTime", 3.0f).End();
+    // Said once the mission's enemy is beaten.
+    w.Begin("Speech").Value("Tag", "exit").Value("Text", "SAMPLE_EXIT").Value("ActiveTime", 4.0f).End().End();
     return w.Text();
 }
 
@@ -1199,6 +1203,7 @@ const Label kLabels[] = {
     {"SAMPLE_NO_OPTIONS", "The sample has no options yet."},
     {"SAMPLE_HELP", "Arrow keys move through the menu; Enter chooses."},
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
+    {"SAMPLE_EXIT", "The enemy is beaten: transform and drive to the exit ring."},
     {"SAMPLE_LEVEL_COMPLETE", "Level complete"},
     {"SAMPLE_PRESS_START", "Press Enter"},
     {"SAMPLE_STORY", "Story"},

@@ -35,24 +35,31 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
+// A ring actor's creation: the ring of a placement, its radius, shown.
+std::string RingActor(const char* module, const char* ring, f32 radius) {
+    return std::string("CreateModule ") + kRingActorType + " #" + module + " " +
+           Quote(std::string(kAddRing) + " #" + ring) + " " + Quote(std::string("#Placement #") + ring) + " " +
+           Quote("#Radius " + std::to_string((int)radius)) + " " + kShowRings;
+}
+
 // Base sets the level's missions up: the mission controller, a timer module
 // over the plaza, shown, the welcome line of the level's speech table,
 // spoken at once, and the ring actor with the offer ring, shown. The ring
 // taken, Fight spawns the enemy; the enemy's actor complete (all it was to
-// spawn is dead), Won puts the level-complete screen up.
+// spawn is dead), Drive offers the exit ring, a drive away, with its line;
+// the exit taken, Won puts the level-complete screen up.
 std::string MissionLevelScript() {
-    const std::string ring = kMissionRing;
-    const std::string radius = std::to_string((int)kMissionRingRadius);
     return AiScriptWriter()
-        .State("Base", {"IF Module " + Quote("Offer " + ring) + " = 1 goto Fight"},
+        .State("Base", {"IF Module " + Quote(std::string("Offer ") + kMissionRing) + " = 1 goto Fight"},
                {"CreateModule #General #Plaza", "CreateModule #Timer #PlazaClock \"time 90\" #Process",
                 "SendToModule #PlazaClock #Render", "CreateModule #Speech #Welcome \"#Speech #welcome\" #Start",
-                std::string("CreateModule ") + kRingActorType + " #Offer " + Quote(std::string(kAddRing) + " #" + ring) +
-                    " " + Quote("#Placement #" + ring) + " " + Quote("#Radius " + radius) + " " + kShowRings})
-        .State("Fight", {"IF Module " + Quote("Enemy complete") + " > 0.99 goto Won"},
+                RingActor("Offer", kMissionRing, kMissionRingRadius)})
+        .State("Fight", {"IF Module " + Quote("Enemy complete") + " > 0.99 goto Drive"},
                {std::string("CreateModule #Creature #Enemy ") + Quote(std::string("#Type ") + kEnemyType) + " " +
                 Quote(std::string("#Script ") + kFighterScript) + " " + Quote(std::string("#Spline ") + kEnemySpawn) +
                 " " + Quote("#Count 1")})
+        .State("Drive", {"IF Module " + Quote(std::string("Exit ") + kExitRing) + " = 1 goto Won"},
+               {"CreateModule #Speech #ToTheExit \"#Speech #exit\" #Start", RingActor("Exit", kExitRing, kExitRingRadius)})
         .State("Won", {}, {std::string("SendToModule #Plaza ") + kShowLevelComplete})
         .Text();
 }
@@ -67,7 +74,7 @@ std::string FighterScript() {
 }
 
 // The enemy: a robot of the other faction, a little slower than the
-// player's and with less energy, which neither runs nor transforms.
+// player's and with less energy, which does not transform.
 std::string EnemyCharacterBlock() {
     CharacterDef d{};
     CharacterDefSetBlockDefaults(&d);
@@ -77,7 +84,7 @@ std::string EnemyCharacterBlock() {
     d.energy = 400;
     d.mass = 600.0f;
     d.walkSpeed = 3.5f;
-    d.runSpeed = 6.0f;
+    d.runSpeed = 8.0f;
     d.jumpPower = 6.0f;
     d.abilities = 0x1 | 0x2 | 0x4000 | 0x40000;  // Walk, Run, Jump and Fall
     return CreatureBlockText(&d);

@@ -16,6 +16,10 @@ constexpr const char* kFighterScript = "Fighter";      // the enemy robot's
 constexpr const char* kMissionRing = "MissionRing";    // the offer ring's placement and name
 constexpr f32 kMissionRingX = -10.0f, kMissionRingZ = 2.0f;
 constexpr f32 kMissionRingRadius = 5.0f;
+// The exit ring, offered once the enemy is defeated, a drive away.
+constexpr const char* kExitRing = "ExitRing";
+constexpr f32 kExitRingX = -8.0f, kExitRingZ = 34.0f;
+constexpr f32 kExitRingRadius = 6.0f;
 constexpr const char* kEnemyType = "SampleEnemy";      // ModCreTypes.cfg
 constexpr const char* kEnemySpawn = "EnemySpawn";      // the spawn place and the point it faces
 // The enemy robot's character: its definition, its model (the player's

@@ -5,7 +5,10 @@
 # cube round to the level select face and a fifth plays the level it offers;
 # then the left stick held back and to the right walks the player out from
 # the start into the mission's ring off the car's lane, where the enemy the
-# mission spawns comes for it.
+# mission spawns comes for it; once it is close, the mouse wheel (the
+# transform of the keyboard-and-mouse controls the frontend's press of
+# Enter chose) turns the player into its car and W (the car's gas) drives
+# it off.
 # The run must reach every milestone in MILESTONES, in order, in the level
 # LEVEL, and fails on any warning or error the program prints. A second run
 # plays the same input on the OpenGL device (SDL's offscreen driver, Mesa's
@@ -31,6 +34,10 @@ file(MAKE_DIRECTORY ${HOME_DIR})
 set(keys "60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN")
 foreach(f RANGE 420 520)
   string(APPEND keys " ${f}:S ${f}:D")
+endforeach()
+string(APPEND keys " 900:WHEEL")
+foreach(f RANGE 920 1060)
+  string(APPEND keys " ${f}:W")
 endforeach()
 set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
 set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
