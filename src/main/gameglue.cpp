@@ -52,6 +52,7 @@
 #include "game/vehicles/vehiclesinstall.h"
 #include "game/world/state/scorchmarks.h"
 #include "game/world/worldinstall.h"
+#include "gameapi/gui/guifade.h"
 #include "gameapi/gui/guimanager.h"
 #include "main/scenephysicsglue.h"
 #include "main/serviceglue.h"
@@ -733,6 +734,7 @@ void GameGlueInstall() {
     g.findWindow = [](const char* name) -> GuiWindow* {
         return g_guiManager && name ? g_guiManager->FindWindow(name, 0) : nullptr;
     };
+    g.windowFade = GuiWindowFade;
     ShellSetGuiHooks(&g);
 
     // The general particle list is the particle system's (an engine piece),
