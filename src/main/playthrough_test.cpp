@@ -10,11 +10,17 @@
 //   enemy     a robot other than the player's (a creature of a robot's
 //             kind, not a civilian) stands in the level;
 //   engaged   it has the player as its target and has closed in on it;
+//   hit       the enemy's blows have taken some of the player's energy;
+//   defeated  the player's blows have taken the enemy's energy (it is down
+//             at 1 or less, or gone from the level), and the director has
+//             moved on to the drive to the exit ("Drive");
 //   transform the player is in its vehicle form;
 //   drive     the vehicle form has gone 10 m from where it was first seen;
-//   hit       the player has lost energy;
-//   defeated  the enemy is out of energy, or gone from the level, and the
-//             director has moved on to the won mission ("Won").
+//   won       the exit ring is taken and the director has moved on to the
+//             won mission ("Won");
+//   levelend  the level-complete screen is up;
+//   left      it has closed and another level runs: the next of the
+//             faction's set, or the frontend.
 // A milestone is looked for only once the one before it is reached. The
 // run's end says how many were reached. BRINDLEMARK_PLAYTHROUGH_SHOTS names
 // milestones (separated by commas) whose frames are kept as screenshots
@@ -30,8 +36,8 @@
 #include "ai/airun.h"
 #include "ai/aiscript.h"
 #include "game/ai/scripts.h"
-#include "game/creatures/creatman.h"
 #include "chardef/characterdef.h"
+#include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/frontendhooks.h"
@@ -39,6 +45,8 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/missionshooks.h"
+#include "gameapi/gui/guimanager.h"
+#include "gameapi/gui/guiwindow.h"
 #include "main/playrun_kit.h"
 #include "vx2api/vx3d/vxscreenshot.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -94,7 +102,7 @@ bool Ring() {
 }
 
 Creature* g_enemy;  // the first robot seen beside the player's
-f32 g_playerEnergy;
+f32 g_playerEnergy;  // the player's energy when the enemy came
 
 // The enemy is looked up again each frame: a defeated creature leaves the
 // manager, and its record may be reused.
@@ -153,20 +161,50 @@ bool Hit() {
     return true;
 }
 
+// The creature code counts a robot of 1 energy or less as down.
 bool Defeated() {
     Creature* e = Enemy();
-    if (e && CreatureGetEnergy(e) > 0.0f) return false;
-    return VxStrICmp(DirectorState(), "Won") == 0;
+    if (e && CreatureGetEnergy(e) > 1.0f) return false;
+    return VxStrICmp(DirectorState(), "Drive") == 0;
+}
+
+bool Won() {
+    if (VxStrICmp(DirectorState(), "Won") != 0) return false;
+    VxVec at{};
+    if (PlayerAt(&at)) std::printf("playthrough: the exit taken, the player at %.1f %.1f %.1f\n", (double)at.x,
+                                   (double)at.y, (double)at.z);
+    return true;
+}
+
+const char* g_wonLevel;  // the level the mission was won on
+
+bool LevelEnd() {
+    GuiWindow* w = g_guiManager ? g_guiManager->FindWindow("levelCompleteScreen", 1) : nullptr;
+    if (!w || !w->IsOpen() || !g_currentLevel) return false;
+    g_wonLevel = g_currentLevel->name;
+    return true;
+}
+
+bool Left() {
+    if (FrontEndActive()) {
+        std::printf("playthrough: back on the frontend\n");
+        return true;
+    }
+    if (!InLevel() || !g_gameState.player || (g_wonLevel && VxStrICmp(g_currentLevel->name, g_wonLevel) == 0))
+        return false;
+    std::printf("playthrough: on to the level %s\n", g_currentLevel->name);
+    return true;
 }
 
 struct Milestone {
     const char* name;
     bool (*reached)();
 };
-const Milestone kMilestones[] = {{"frontend", Frontend}, {"level", Level},     {"ring", Ring},
-                                 {"enemy", EnemyStands},  {"engaged", Engaged}, {"transform", Transformed},
-                                 {"drive", Driven},       {"hit", Hit},
-                                 {"defeated", Defeated}};
+const Milestone kMilestones[] = {{"frontend", Frontend},       {"level", Level},      {"ring", Ring},
+                                 {"enemy", EnemyStands},        {"engaged", Engaged},  {"hit", Hit},
+                                 {"defeated", Defeated},
+                                 {"transform", Transformed},    {"drive", Driven},     {"won", Won},
+                                 {"levelend", LevelEnd},        {"left", Left}};
 constexpr int kCount = (int)(sizeof kMilestones / sizeof kMilestones[0]);
 int g_next;
 
@@ -216,6 +254,8 @@ void SayReached() {
     if (PlayerAt(&at))
         std::printf("playthrough: at the end the player at %.1f %.1f %.1f%s, the director in state %s\n", (double)at.x,
                     (double)at.y, (double)at.z, InVehicle() ? " in its vehicle form" : "", DirectorState());
+    if (g_gameState.player)
+        std::printf("playthrough: at the end the player's energy %.0f\n", (double)CreatureGetEnergy(g_gameState.player));
     if (Creature* e = g_enemy ? Enemy() : nullptr) {
         const VuVec p = CreatureGetPosition(e);
         std::printf("playthrough: at the end the enemy at %.1f %.1f %.1f, energy %.0f, %s the player\n", (double)p.x,

@@ -69,7 +69,7 @@ std::string MissionLevelScript() {
 std::string FighterScript() {
     return AiScriptWriter()
         .State("Base", {"IF DistanceBetweenOpponent < 60 goto Engage"}, {"SetMoveRadius"})
-        .State("Engage", {}, {"EngageOpponent goalrange=1 firerange=3 fireinterval=0.8"})
+        .State("Engage", {}, {"EngageOpponent goalrange=0 firerange=2 fireinterval=0.8"})
         .Text();
 }
 
@@ -87,6 +87,7 @@ std::string EnemyCharacterBlock() {
     d.runSpeed = 8.0f;
     d.jumpPower = 6.0f;
     d.abilities = 0x1 | 0x2 | 0x4000 | 0x40000;  // Walk, Run, Jump and Fall
+    d.abilities |= 0x100;                         // Punch: its swings, where its animations mark them
     return CreatureBlockText(&d);
 }
 

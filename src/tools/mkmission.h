@@ -18,7 +18,7 @@ constexpr f32 kMissionRingX = -10.0f, kMissionRingZ = 2.0f;
 constexpr f32 kMissionRingRadius = 5.0f;
 // The exit ring, offered once the enemy is defeated, a drive away.
 constexpr const char* kExitRing = "ExitRing";
-constexpr f32 kExitRingX = -8.0f, kExitRingZ = 34.0f;
+constexpr f32 kExitRingX = 20.0f, kExitRingZ = -4.0f;
 constexpr f32 kExitRingRadius = 6.0f;
 constexpr const char* kEnemyType = "SampleEnemy";      // ModCreTypes.cfg
 constexpr const char* kEnemySpawn = "EnemySpawn";      // the spawn place and the point it faces
