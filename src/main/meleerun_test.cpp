@@ -1,5 +1,4 @@
-// The whole game as the program runs it, with the program's own glue, and
-// a watch on the player's fists. On the first level frame a second robot of
+// The game with a watch on the player's fists (playrun_kit.h). On the first level frame a second robot of
 // the player's character, on the other side, is made standing in front of
 // the player, facing it, and at the frames MELEERUN_SWINGS names the player
 // starts a punch as its attack button starts one (the scripted keys have
@@ -24,14 +23,8 @@
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturestate.h"
 #include "game/shell/creatureshooks.h"
-#include "game/shell/enginehooks.h"
-#include "game/shell/gamemain.h"
 #include "game/shell/gamestate.h"
-#include "main/charglue.h"
-#include "main/gameglue.h"
-#include "pc/pcapi.h"
-#include "platform/os/ossystem.h"
-#include "platform/os/oswindow.h"
+#include "main/playrun_kit.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
@@ -43,7 +36,6 @@ const char* const kSlots[] = {"idle", "walk", "run", "jump_launch", "jump_cycle"
 constexpr f32 kApart = 2.2f;  // the other robot's distance in front of the player
 constexpr f32 kReach = 3.0f;  // a fist's strike sphere reaches a body this close
 
-f32 (*g_frameEnd)();
 Creature* g_other;
 f32 g_lastEnergy = -1.0f;
 u32 g_lastFired;  // the creature frame a fist last fired in (0 none)
@@ -85,7 +77,7 @@ void MakeOther(Creature* player) {
 
 // Runs on the main thread after the frame (the level's creatures are not
 // being built then).
-f32 WatchedFrameEnd() {
+void WatchFists() {
     Creature* player = g_gameState.player;
     if (g_gameState.frameCounter != 0 && player) {
         if (!g_other) MakeOther(player);
@@ -119,7 +111,6 @@ f32 WatchedFrameEnd() {
                 CreatureSetState(player, STATE_PUNCH, nullptr);
             }
     }
-    return g_frameEnd ? g_frameEnd() : 0.0f;
 }
 
 void Say() {
@@ -135,21 +126,6 @@ void Say() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!OsEnvironmentCheck()) return 1;
-    std::vector<GameGlueScriptedKey> keys;
-    if (!GameGlueParseKeys(std::getenv("BRINDLEMARK_HEADLESS_KEYS"), &keys)) return 1;
-    static std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    GameGlueSetEngineHooks();
-    GameGlueInstall();
-    CharGlueInstall();
-    ShellEngineHooks e = g_shellEngine;
-    g_frameEnd = e.frameEnd;
-    e.frameEnd = WatchedFrameEnd;
-    ShellSetEngineHooks(&e);
     for (const char* p = std::getenv("MELEERUN_SWINGS"); p && *p;) {
         char* end = nullptr;
         const unsigned long f = std::strtoul(p, &end, 10);
@@ -157,6 +133,5 @@ int main(int argc, char** argv) {
         g_swings.push_back((u32)f);
         p = end;
     }
-    std::atexit(Say);
-    return VxPcWinMain(nullptr, line.data(), OS_SW_SHOWNORMAL, GameMain);
+    return PlayRunMain(argc, argv, WatchFists, Say);
 }
