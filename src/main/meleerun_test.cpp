@@ -1,4 +1,5 @@
-// The game with a watch on the player's fists (playrun_kit.h). On the first level frame a second robot of
+// The whole game as the program runs it, with the program's own glue, and
+// a watch on the player's fists. On the first level frame a second robot of
 // the player's character, on the other side, is made standing in front of
 // the player, facing it, and at the frames MELEERUN_SWINGS names the player
 // starts a punch as its attack button starts one (the scripted keys have
@@ -77,7 +78,7 @@ void MakeOther(Creature* player) {
 
 // Runs on the main thread after the frame (the level's creatures are not
 // being built then).
-void WatchFists() {
+void Watch() {
     Creature* player = g_gameState.player;
     if (g_gameState.frameCounter != 0 && player) {
         if (!g_other) MakeOther(player);
@@ -133,5 +134,5 @@ int main(int argc, char** argv) {
         g_swings.push_back((u32)f);
         p = end;
     }
-    return PlayRunMain(argc, argv, WatchFists, Say);
+    return PlayRunMain(argc, argv, Watch, Say);
 }
