@@ -39,6 +39,7 @@
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
 #include "tools/mkchars.h"
+#include "tools/mkpeds.h"
 #include "tools/mkmission.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
@@ -1571,11 +1572,22 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::replace(frontEnd.begin(), frontEnd.end(), '\\', '/');
     add(frontEnd + "/" + kFrontEndScene + ".rtl", rtl);
     add(frontEnd + "/" + kFrontEndScene + "_pc.gsc", FrontEndSceneFile());
-    // The level's characters: the player robot's model, a level-of-detail scene.
-    add(level + "/creatures.cfg", FromText(PlayerCreaturesCfg(kPlayerCharacter)));
+    // The level's characters: the player robot's model, a level-of-detail
+    // scene, and the crowd's civilian.
     std::string model = kPlayerModelFolder;
     std::replace(model.begin(), model.end(), '\\', '/');
     add(model + "/" + kPlayerModelScene + "_pc.ghg", PlayerModelSceneFile());
+    {
+        // The civilian the crowd walks: its model, and its entry after the
+        // robot's in the level's character list.
+        const std::vector<ModelPart> parts = PedestrianModelParts();
+        std::string folder = kPedestrianModelFolder;
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        add(folder + "/" + kPedestrianModelScene + "_pc.ghg",
+            BoxObjectsScene(parts.data(), parts.size(), "pd_white", false));
+        add(level + "/creatures.cfg",
+            FromText(PlayerCreaturesCfg(kPlayerCharacter) + PedestrianCreaturesCfg(kPedestrianCharacter)));
+    }
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);

@@ -186,6 +186,9 @@ void VehicleForm::SetActive(bool on, Creature* owner) {
             }
         }
     }
+    // Switched off, the form lets its lock-on target go.
+    if (!on && ground.target && g_shellHud.dropAimTarget) g_shellHud.dropAimTarget(&ground.target, player ? 1 : 0);
+    if (!on) ground.target = nullptr;
     if (on && kind == 9 && !(ground.lights[0] && ground.lights[1])) FindPoliceLights(&ground);
     ground.featFlags = 0;
     ground.jumpDistance = ground.landingTimer = ground.speedDistance = ground.slideDistance = 0.0f;
@@ -641,6 +644,8 @@ VehicleForm* cVehicles::NewForm(s32 formKind) {
 void cVehicles::Release(VehicleForm* form) {
     for (u32 i = 0; i < usedCount; ++i) {
         if (usedList[i] != form) continue;
+        if (form->ground.target && g_shellHud.dropAimTarget) g_shellHud.dropAimTarget(&form->ground.target, 0);
+        form->ground.target = nullptr;
         if (form->vehicleIndex >= 0 && g_vehiclesDD) g_vehiclesDD->SetUntargetable((u32)form->vehicleIndex);
         form->vehicleIndex = -1;
         form->vehicle = nullptr;
