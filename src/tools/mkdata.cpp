@@ -38,6 +38,7 @@
 #include "pc/wavwriter.h"
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
+#include "tools/mkanims.h"
 #include "tools/mkchars.h"
 #include "tools/mkpeds.h"
 #include "tools/mkmission.h"
@@ -135,6 +136,17 @@ void WeaponBlocks(ConfigTextWriter* w) {
         d.impactVelocity = i.velocity;
         d.hitParam = CANTAKEHITPARAM_PHYSICS;
         ImpactBlockWrite(w, i.type, d);
+    }
+    // The robot's fists: the three levels of a blow and of the combo's
+    // blows, a stronger level knocking the one hit further back.
+    for (u32 t = IMPACT_MELEENORMAL_MIN; t <= IMPACT_MELEECOMBO_MAX; ++t) {
+        const u32 level = (t - IMPACT_MELEENORMAL_MIN) % 3;
+        ImpactDef d{};
+        d.type = t;
+        d.damage = 40.0f + 30.0f * (f32)level;
+        d.hitParam = CANTAKEHITPARAM_MELEE;
+        d.recoilType = level == 2 ? RECOILTYPE_STEPBACK : RECOILTYPE_LIGHTWOBBLE;
+        ImpactBlockWrite(w, t, d);
     }
     ExplosionDefsReset();
     ExplosionDef blast = *GetExplosionDef(EFX_GENERIC_MED);
@@ -1577,6 +1589,8 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::string model = kPlayerModelFolder;
     std::replace(model.begin(), model.end(), '\\', '/');
     add(model + "/" + kPlayerModelScene + "_pc.ghg", PlayerModelSceneFile());
+    // The robot's animations, one file each beside its model.
+    for (const AnimFile& a : PlayerAnimFiles()) add(model + "/" + a.name + kAnimFileSuffix, a.bytes);
     {
         // The civilian the crowd walks: its model, and its entry after the
         // robot's in the level's character list.
