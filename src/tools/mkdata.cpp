@@ -92,10 +92,12 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     // The player's robot, which the creature manager makes at the start.
     w->Line({"STARTCHAR", kPlayerCharacter}).Line({"CREATURE", kPlayerCharacter});
     // The crowd: one civilian character, walking the footpaths from just
-    // beyond 15 m of the camera.
+    // beyond 45 m of the camera: the start camera sees the loop's far side
+    // come round within that, and the robot walking into the plaza
+    // scatters them.
     w->Line({"CREATURE", kPedestrianCharacter})
         .Line({"EXTRATHING", "Pedestrians", "0"})
-        .Line({"SETPEDDRAWDIST", "15"})
+        .Line({"SETPEDDRAWDIST", "45"})
         .Line({"PEDPERCENTAGE", "Civvy", "100"});
     // The level's modules: the standard managers, and the plainest level
     // module, which reads the level's data files at its load.
