@@ -19,7 +19,8 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/world/records/projectiledefs.h"
-#include "game/world/records/weaponfx.h"
+#include "game/world/records/pfxloop.h"
+#include "game/world/records/projectilesounds.h"
 #include "vx2api/vx3d/vxanimload.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxanim/vxanim.h"
@@ -75,8 +76,9 @@ void CharGlueGameInstall() {
     game.specialFind = SpecialFindInLevel;
     game.projectileTypeFind = [](const char* name) { return (int)ProjectileTypeIndex(name); };
     game.projectileSounds = ProjectileSounds;
+    // A muzzle particle is a one-shot: no owner keeps it.
     game.particleEmit = [](int effect, const VxVec* position) {
-        if (effect >= 0) PfxEmitOnce((u32)effect, position);
+        if (effect >= 0) PfxPlay((u32)effect, position, 0);
     };
     // The ammo display's slot and the weapon's icon bit.
     game.hudSetWeaponSlot = [](int slot) { HudSetWeaponSlot(slot); };
