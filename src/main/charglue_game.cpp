@@ -21,6 +21,7 @@
 #include "game/world/records/projectiledefs.h"
 #include "game/world/records/pfxloop.h"
 #include "game/world/records/projectilesounds.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/vxanimload.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxanim/vxanim.h"
@@ -70,7 +71,13 @@ s32 DefinitionSide(s32 index) {
 
 void CharGlueGameInstall() {
     CharGameHooks game = *CharGameGetHooks();
-    game.gameTime = [] { return g_levelState.levelTime; };
+    // The swap job stamps its start and end from the worker while the frame
+    // moves the clock: it reads the clock on the main thread.
+    game.gameTime = [] {
+        f32 t = 0.0f;
+        VxBGOnMainThread([&t] { t = g_levelState.levelTime; });
+        return t;
+    };
     game.unlimitedAmmo = [] { return (g_levelState.debugBits & DEBUG_UNLIMITED_AMMO) ? 1 : 0; };
     game.levelSetLoaded = LevelSetLoaded;
     game.specialFind = SpecialFindInLevel;
