@@ -4,6 +4,7 @@
 // definitions by index and the background loader's lists.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "main/charglue.h"
+#include "testsupport/wait_testkit.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vx3d/vxvis_testkit.h"
 
@@ -128,6 +131,34 @@ TEST_F(CharGlueGameTest, TheWeaponsReadTheClockTheAmmoOptionTheHudAndTheProjecti
     EXPECT_EQ(h.projectileSounds(-1, &sound, &explosion), 0);
     EXPECT_EQ(sound, WEAPON_SOUND_NONE);
     EXPECT_EQ(explosion, WEAPON_SOUND_NONE);
+}
+
+// The swap job stamps its times from the worker: the clock is read at the
+// main thread's next wait step, not under the frame's feet.
+TEST_F(CharGlueGameTest, TheClockReadFromTheWorkerIsTheMainThreadsReading) {
+    static std::atomic<int> done{0};
+    static std::atomic<int> onWorker{-1};
+    static f32 read = -1.0f;
+    done = 0;
+    g_levelState.levelTime = 40.25f;
+    VxBGStart();
+    ASSERT_TRUE(VxBGIsStarted());
+    ASSERT_NE(VxBGQueueData(
+                  [](VxBGJob*) {
+                      onWorker = VxBGIsWorkerThread();
+                      read = CharGameGetHooks()->gameTime();
+                      done = 1;
+                  },
+                  nullptr, nullptr, 0),
+              nullptr);
+    // The frames go on meanwhile, each one setting the clock.
+    ASSERT_TRUE(testsupport::WaitUntil([] {
+        g_levelState.levelTime = 40.25f;
+        VxBGWaitStep();
+        return done.load() == 1;
+    }));
+    EXPECT_EQ(onWorker.load(), 1);
+    EXPECT_EQ(read, 40.25f);
 }
 
 TEST_F(CharGlueGameTest, DefinitionsByIndexAndTheBackgroundLoadersLists) {
