@@ -25,14 +25,7 @@ class CharSceneDrawTest : public vistest::VisTest {
 protected:
     void SetUp() override {
         VisTest::SetUp();
-        // The default pose the samplers start from, as the start-up makes it.
-        static u8* poseMemory = [] {
-            u8* m = static_cast<u8*>(VxLowHeapAlloc(64 * 1024));
-            u8* c = m;
-            VxAnimInit(256, &c);
-            return m;
-        }();
-        (void)poseMemory;
+        cdtest::DefaultPoseOnce();
         CharSceneModelInstallHooks();
         Joints().clear();
         // The casters' hook sees the joints every jointed draw is handed.
