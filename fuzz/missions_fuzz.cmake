@@ -8,6 +8,8 @@ file(GLOB_RECURSE missions_sources ${root}/src/ai/*.cpp ${root}/src/game/creatur
 list(FILTER missions_sources EXCLUDE REGEX "_test\\.cpp$")
 # The GUI's glue to the renderer, which the GUI's own target leaves out.
 list(APPEND missions_sources ${root}/src/gameapi/gui/guirender_vx3d.cpp ${root}/src/gameapi/gui/guiparts_vx3d.cpp)
+# The camera-path actor runs the game camera's scripted paths.
+list(APPEND missions_sources ${root}/src/game/fx/campath.cpp ${root}/src/game/fx/camstate.cpp)
 add_library(fuzz_missions_code STATIC ${missions_sources})
 target_compile_options(fuzz_missions_code PRIVATE -fsanitize=fuzzer-no-link)
 # The controller's effects and the counter texts reach the particle system

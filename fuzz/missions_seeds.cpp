@@ -55,6 +55,18 @@ std::string Controller() {
         .Text();
 }
 
+// Words known only by their hash, written as the hash, and near misses of
+// that form (too short, too long, not hexadecimal) that stay plain words.
+std::string HashWords() {
+    return AiScriptWriter()
+        .State("Base", {"IF Module \"Rings Ring1\" = 1 goto Won"},
+               {"CreateModule #0xadf0882b #Rings \"#0x22fe9854 #Ring1\" \"#Placement #Ring1\" #0xd49ad6d1",
+                "CreateModule #General #Boss", "CreateModule #Creature #Foes #0x245947c5 \"#Count 1\"",
+                "CreateModule #0x1234567 #Short #0x123456789 #0xGHIJKLMN"})
+        .State("Won", {}, {"SendToModule #Boss #0x58e80d33", "SendToModule #Rings #0X7D2867C9"})
+        .Text();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,7 +79,8 @@ int main(int argc, char** argv) {
     for (const auto& [name, text] : {std::pair<const char*, std::string>{"seed-director", Director()},
                                      {"seed-keys", Keys()},
                                      {"seed-many", Many()},
-                                     {"seed-controller", Controller()}})
+                                     {"seed-controller", Controller()},
+                                     {"seed-hashwords", HashWords()}})
         ok &= testsupport::WriteFileBytes(out + "/" + name, std::vector<u8>(text.begin(), text.end()));
     return ok ? 0 : 1;
 }

@@ -103,6 +103,9 @@ protected:
         charbaseSetHooks(nullptr);
         VxFileSetDataPath("");
         ReleaseReports();
+        // The library forgets its pools before their memory goes, so a later
+        // test of the same program never reaches into it.
+        charbaseInitTags(nullptr, nullptr, nullptr);
         VxLowHeapFree(setup_);
         VxLowHeapFree(memory_);
         std::filesystem::remove_all(dir_);

@@ -13,9 +13,12 @@
 namespace {
 
 // A model of the most parts a skeleton holds: the record, and per part its
-// joint, inverse rest matrix, scene handle and map byte, each 16-aligned.
-constexpr u32 kScratchBytes = sizeof(CharSceneModel) + 16 * 6 +
-                              CHAR_SCENE_MODEL_JOINTS_MAX * (sizeof(VxSkelJoint) + sizeof(VuMtx) + sizeof(VxHSpecial) + 1);
+// joint, inverse rest matrix, scene handle, locator, locator word and map
+// byte, each table 16-aligned.
+constexpr u32 kScratchBytes =
+    sizeof(CharSceneModel) + 16 * 8 +
+    CHAR_SCENE_MODEL_JOINTS_MAX * (sizeof(VxSkelJoint) + sizeof(VuMtx) + sizeof(VxHSpecial) + sizeof(VxJointLocator) +
+                                   sizeof(VxPtr32<VxJointLocator>) + 1);
 alignas(16) u8 g_scratch[kScratchBytes];
 
 }  // namespace

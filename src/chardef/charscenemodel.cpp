@@ -126,8 +126,11 @@ CharSceneModel* CharSceneModelBuild(VxScene* scene, u8** cursor, u8* end) {
     VxSkelJoint* joints = reinterpret_cast<VxSkelJoint*>(Take(cursor, end, (u32)sizeof(VxSkelJoint) * n));
     VuMtx* inverse = reinterpret_cast<VuMtx*>(Take(cursor, end, (u32)sizeof(VuMtx) * n));
     VxHSpecial* parts = reinterpret_cast<VxHSpecial*>(Take(cursor, end, (u32)sizeof(VxHSpecial) * n));
+    VxJointLocator* locators = reinterpret_cast<VxJointLocator*>(Take(cursor, end, (u32)sizeof(VxJointLocator) * n));
+    VxPtr32<VxJointLocator>* locatorTable =
+        reinterpret_cast<VxPtr32<VxJointLocator>*>(Take(cursor, end, (u32)sizeof(VxPtr32<VxJointLocator>) * n));
     u8* map = Take(cursor, end, n ? n : 1);
-    if (!m || !joints || !inverse || !parts || !map) {
+    if (!m || !joints || !inverse || !parts || !locators || !locatorTable || !map) {
         *cursor = start;
         return nullptr;
     }
@@ -146,6 +149,9 @@ CharSceneModel* CharSceneModelBuild(VxScene* scene, u8** cursor, u8* end) {
         VxMtxInvert(&inverse[i], &j.matrix);
         map[i] = (u8)i;
         AddBox(&lo, &hi, part, j.matrix);
+        std::memset(&locators[i], 0, sizeof locators[i]);
+        locators[i].matrix = VxMtxIdentity;
+        locators[i].joint = (u8)i;
     }
     if (n == 0) lo = hi = VxVec{0.0f, 0.0f, 0.0f};
     m->scene = scene;
@@ -158,9 +164,13 @@ CharSceneModel* CharSceneModelBuild(VxScene* scene, u8** cursor, u8* end) {
     m->object.boxMin = lo;
     m->object.boxMax = hi;
     m->object.layerCount = 1;
+    m->object.locatorCount = (s32)n;
+    bool placed = true;
+    for (u32 i = 0; i < n; ++i) placed = locatorTable[i].Set(&locators[i]) && placed;
     // Every pointer word of the jointed object must hold its address; an
     // arena above them refuses the model whole.
-    if (!m->layer.rigid.Set(parts) || !m->object.inverseBind.Set(inverse) || !m->object.layers.Set(&m->layer)) {
+    if (!placed || !m->layer.rigid.Set(parts) || !m->object.inverseBind.Set(inverse) ||
+        !m->object.layers.Set(&m->layer) || !m->object.locators.Set(locatorTable)) {
         *cursor = start;
         return nullptr;
     }

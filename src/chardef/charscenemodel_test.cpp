@@ -77,6 +77,15 @@ TEST_F(CharSceneModelTest, EachPartIsAJointAtItsPlaceAndDrawsWithThePose) {
     away.m[14] = -100.0f;  // behind the camera
     EXPECT_EQ(charbase::JointObjHooks().draw(object, &away, 1, &layer, joints, nullptr), 0);
 
+    // A part's locator is its joint's origin wherever the pose puts the
+    // joint; there is none past the parts.
+    ASSERT_EQ(obj.locatorCount, 3);
+    joints[1].m[12] = 7.0f, joints[1].m[13] = -3.0f;
+    VuMtx at;
+    charbase::JointObjHooks().locatorMatrix(object, 1, joints, &at);
+    EXPECT_FLOAT_EQ(at.m[12], 7.0f);
+    EXPECT_FLOAT_EQ(at.m[13], -3.0f);
+
     charbase::Hooks().sceneFree(object);
     EXPECT_EQ(CharSceneModelOf(object), nullptr);
     EXPECT_EQ(charbase::JointObjHooks().describe(object, &obj), 0);

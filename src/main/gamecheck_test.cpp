@@ -56,6 +56,7 @@
 #include "gameapi/rtl/rtlhooks.h"
 #include "main/charglue.h"
 #include "main/gameglue.h"
+#include "main/playrun_kit.h"
 #include "pc/pcapi.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
@@ -250,11 +251,10 @@ int SoakResult() {
 
 // ---- the frame end -------------------------------------------------------------
 
-f32 (*g_frameEnd)();
 bool g_quit;
 
 // Runs on the main thread after the frame, when no load is running.
-f32 CheckFrameEnd() {
+void CheckFrame() {
     const u32 frame = g_gameState.frameCounter;
     if (!g_waitsFile.empty() && frame != 0 && !g_hooksChecked) {
         g_hooksChecked = true;
@@ -277,7 +277,6 @@ f32 CheckFrameEnd() {
     }
     if (g_cycleFrames == 0) g_exitAsked = false;
     g_lastFrame = frame;
-    return g_frameEnd ? g_frameEnd() : 0.0f;
 }
 
 // The game ends through exit(): the check's result is said then, and a
@@ -311,18 +310,6 @@ int main(int argc, char** argv) {
     } else {
         return Usage();
     }
-    static std::string line;
-    for (int i = first; i < argc; ++i) {
-        if (i > first) line += ' ';
-        line += argv[i];
-    }
-    GameGlueSetEngineHooks();
-    GameGlueInstall();
-    CharGlueInstall();
-    ShellEngineHooks e = g_shellEngine;
-    g_frameEnd = e.frameEnd;
-    e.frameEnd = CheckFrameEnd;
-    ShellSetEngineHooks(&e);
-    std::atexit(SayResult);
-    return VxPcWinMain(nullptr, line.data(), OS_SW_SHOWNORMAL, GameMain);
+    // The game's own arguments follow the check's.
+    return PlayRunMain(argc - first + 1, argv + first - 1, CheckFrame, SayResult);
 }

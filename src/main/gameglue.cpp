@@ -52,6 +52,7 @@
 #include "game/vehicles/vehiclesinstall.h"
 #include "game/world/state/scorchmarks.h"
 #include "game/world/worldinstall.h"
+#include "gameapi/gui/guifade.h"
 #include "gameapi/gui/guimanager.h"
 #include "main/scenephysicsglue.h"
 #include "main/serviceglue.h"
@@ -69,6 +70,7 @@
 #include "platform/d3d9/d3d9headless.h"
 #include "platform/d3dx/d3dxcache.h"
 #include "platform/dinput/dikeys.h"
+#include "platform/dinput/dinput.h"
 #include "platform/dinput/dinput_headless.h"
 #include "platform/os/osthread.h"
 #include "platform/os/osfile.h"
@@ -598,6 +600,8 @@ const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"S
                              {"LEFT", DIK_LEFT},     {"RIGHT", DIK_RIGHT},
                              // the left stick's keys, which walk the player
                              {"W", DIK_W}, {"A", DIK_A}, {"S", DIK_S}, {"D", DIK_D},
+                             // the on-foot attacks
+                             {"E", DIK_E}, {"Q", DIK_Q},
                              // the mouse: its wheel up a notch, its three buttons
                              {"WHEEL", GAME_GLUE_WHEEL_UP}, {"MOUSE0", GAME_GLUE_MOUSE_BUTTON},
                              {"MOUSE1", GAME_GLUE_MOUSE_BUTTON + 1}, {"MOUSE2", GAME_GLUE_MOUSE_BUTTON + 2}};
@@ -730,6 +734,7 @@ void GameGlueInstall() {
     g.findWindow = [](const char* name) -> GuiWindow* {
         return g_guiManager && name ? g_guiManager->FindWindow(name, 0) : nullptr;
     };
+    g.windowFade = GuiWindowFade;
     ShellSetGuiHooks(&g);
 
     // The general particle list is the particle system's (an engine piece),
@@ -743,8 +748,10 @@ void GameGlueInstall() {
 
     g_screenshotFrame = GameGlueScreenshotFrame();
     const char* keys = std::getenv("BRINDLEMARK_HEADLESS_KEYS");
-    g_scripted = keys && OsBackendGet() == OS_BACKEND_HEADLESS && GameGlueParseKeys(keys, &g_scriptedKeys);
+    g_scripted = keys && GameGlueParseKeys(keys, &g_scriptedKeys);
     if (g_scripted) OsPerfSetFake(1, 0, kScriptClockFrequency);
+    // A scripted run on a window takes its input from the script alone.
+    if (g_scripted && OsBackendGet() == OS_BACKEND_SDL) DiSetBackend(DI_BACKEND_HEADLESS);
     for (const GameGlueScriptedKey& k : g_scriptedKeys)
         if (g_scripted && k.key >= GAME_GLUE_WHEEL_UP) g_scriptMouse = true;
     const char* log = std::getenv("BRINDLEMARK_CALL_LOG");

@@ -22,6 +22,7 @@
 #include "gameapi/gui/guiscript.h"
 #include "gameapi/rtl/rtlgather.h"
 #include "gameapi/rtl/rtlhooks.h"
+#include "main/servicegluerender.h"
 #include "pc/vxinput.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/shaderbuilder/shaderuniforms.h"
@@ -323,6 +324,9 @@ void ServiceGlueInstall() {
     Fill(r.lightGatherPrepare, LightGatherPrepare);
     Fill(r.lightGatherAmbient, LightGatherAmbient);
     Fill(r.shaderSetTimeStep, ShaderSetWaterTime);
+    // The loading screen's labels, lights and model, the start-up's class
+    // materials and texture-animation reset, a scene display's flags.
+    ServiceGlueRenderFill(&r);
     ShellSetRenderHooks(&r);
 
     ShellGuiHooks g = g_shellGui;

@@ -59,7 +59,10 @@ void* ViewCreate() {
 // a partly covered texel), the fall-off's start and end distances, the
 // warp of the near map and of the far one, and the two maps' slope scales,
 // then their depth biases. A value that is not a number keeps what the set
-// had.
+// had. The slope scales (0.15 in the defaults) are left out: the screen
+// test adds its slope term to the depth margin in the map's 0..1 depth, so
+// 0.15 would put every lit pixel's margin past the casters' depth and no
+// pixel would ever fall in shadow; the maps keep the renderer's own term.
 void ViewApply(void* view, const f32 p[12], int on) {
     VxShadowMapSet* s = Set(view);
     if (!s || !p) return;
@@ -74,7 +77,6 @@ void ViewApply(void* view, const f32 p[12], int on) {
     take(&s->fadeEnd, 5);
     for (int k = 0; k < VX_SHADOW_MAPS; ++k) {
         take(&s->maps[k].warp, 6 + k);
-        take(&s->maps[k].slope, 8 + k);
         take(&s->maps[k].depthBias, 10 + k);
     }
     VxShadowMapSetActive(s, on ? 1 : 0);

@@ -62,6 +62,8 @@ TEST_F(ShadowGlueTest, TheLevelsViewLooksAtTheOriginAndTakesTheLevelsShadowBlock
 
     // The level state's default block, words 3 to 14, switched off.
     f32 block[12] = {0.607f, 0.001f, 47.222f, 0.767f, 150.0f, 160.0f, 2.0f, 6.0f, 0.15f, 0.16f, 0.001f, 0.0015f};
+    const f32 slope0 = set->maps[0].slope, slope1 = set->maps[1].slope;
+    EXPECT_LT(slope0, 0.01f);
     r.shadowViewApply(view, block, 0);
     EXPECT_EQ(r.shadowViewIsOn(view), 0);
     EXPECT_FLOAT_EQ(set->strength, 0.607f);
@@ -72,8 +74,10 @@ TEST_F(ShadowGlueTest, TheLevelsViewLooksAtTheOriginAndTakesTheLevelsShadowBlock
     EXPECT_FLOAT_EQ(set->fadeEnd, 160.0f);
     EXPECT_FLOAT_EQ(set->maps[0].warp, 2.0f);
     EXPECT_FLOAT_EQ(set->maps[1].warp, 6.0f);
-    EXPECT_FLOAT_EQ(set->maps[0].slope, 0.15f);
-    EXPECT_FLOAT_EQ(set->maps[1].slope, 0.16f);
+    // The slope scales are not the screen test's slope term: its margin
+    // would then exceed the map's depth range and nothing would be shadowed.
+    EXPECT_FLOAT_EQ(set->maps[0].slope, slope0);
+    EXPECT_FLOAT_EQ(set->maps[1].slope, slope1);
     EXPECT_FLOAT_EQ(set->maps[0].depthBias, 0.001f);
     EXPECT_FLOAT_EQ(set->maps[1].depthBias, 0.0015f);
     // A value that is not a number leaves the field as it was.

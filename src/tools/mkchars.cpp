@@ -1,12 +1,13 @@
 // The player's robot of the sample levels: a definition of its own tuning
 // (walk and run speeds, its abilities and energy), and a character of the
-// same name with no animations whose one level of detail is a model of
-// boxes: it stands in its rest pose and moves on the level.
+// same name whose one level of detail is a model of boxes, with the
+// generated animations of the slots the player uses (mkanims.cpp).
 #include "tools/mkchars.h"
 
 #include "chardef/charbasewriter.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creaturefx.h"
+#include "tools/mkanims.h"
 
 namespace mkdata {
 
@@ -23,6 +24,7 @@ std::string PlayerCharacterBlock(const char* name) {
     d.jumpPower = 8.0f;
     d.abilities = 0x1 | 0x2 | 0x4000 | 0x40000;  // Walk, Run, Jump and Fall
     d.abilities |= 0x40;                          // Transform: it drives its car form
+    d.abilities |= 0x100;                         // Punch: the swings of its animations
     return CreatureBlockText(&d);
 }
 
@@ -63,15 +65,9 @@ std::vector<ModelPart> PlayerModelParts() {
 
 std::string PlayerCreaturesCfg(const char* name) {
     CharDefWriter w;
-    // One group whose entry loads no animation: the robot holds its rest pose.
-    w.Character(name)
-        .Line("PATH", {kPlayerModelFolder})
-        .Line("OBJECT", {kPlayerModelScene})
-        .AnimGroup("Stand")
-        .AnimEntry("Rest", "rest", "", true)
-        .EndAnimEntry()
-        .EndAnimGroup()
-        .EndCharacter();
+    w.Character(name).Line("PATH", {kPlayerModelFolder}).Line("OBJECT", {kPlayerModelScene});
+    PlayerAnimDefinition(&w);
+    w.EndCharacter();
     return w.Text();
 }
 

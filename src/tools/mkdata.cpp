@@ -38,7 +38,9 @@
 #include "pc/wavwriter.h"
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
+#include "tools/mkanims.h"
 #include "tools/mkchars.h"
+#include "tools/mkmission.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
 #include "gameapi/rigosdk/engine/rigoscenewrite.h"
@@ -133,6 +135,17 @@ void WeaponBlocks(ConfigTextWriter* w) {
         d.impactVelocity = i.velocity;
         d.hitParam = CANTAKEHITPARAM_PHYSICS;
         ImpactBlockWrite(w, i.type, d);
+    }
+    // The robot's fists: the three levels of a blow and of the combo's
+    // blows, a stronger level knocking the one hit further back.
+    for (u32 t = IMPACT_MELEENORMAL_MIN; t <= IMPACT_MELEECOMBO_MAX; ++t) {
+        const u32 level = (t - IMPACT_MELEENORMAL_MIN) % 3;
+        ImpactDef d{};
+        d.type = t;
+        d.damage = 40.0f + 30.0f * (f32)level;
+        d.hitParam = CANTAKEHITPARAM_MELEE;
+        d.recoilType = level == 2 ? RECOILTYPE_STEPBACK : RECOILTYPE_LIGHTWOBBLE;
+        ImpactBlockWrite(w, t, d);
     }
     ExplosionDefsReset();
     ExplosionDef blast = *GetExplosionDef(EFX_GENERIC_MED);
@@ -365,13 +378,16 @@ RouteWriterFile Footpaths() {
     return f;
 }
 
-// Point lists of the level: the camera's path and a patrol loop.
+// Point lists of the level: the camera's path, a patrol loop and the
+// mission's.
 std::vector<SplineWriterEntry> Splines() {
-    return {
+    std::vector<SplineWriterEntry> lists = {
         {"CameraPath", {{0.0f, 6.0f, -18.0f}, {0.0f, 6.0f, -10.0f}, {0.0f, 5.0f, 0.0f}}},
         {"PatrolLoop",
          {{-20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 40.0f}, {-20.0f, 0.0f, 40.0f}}},
     };
+    for (SplineWriterEntry& e : MissionSplines()) lists.push_back(std::move(e));
+    return lists;
 }
 
 // Placements keep their positions and scales in tenths of a unit. The
@@ -394,6 +410,14 @@ std::string Placements() {
             .Value("Scale", kTenths)
             .Value("RotY", p.rotY)
             .End();
+
+    // The mission's offer ring.
+    w.Begin("Placement")
+        .Value("TagString", kMissionRing)
+        .Value("PosX", kMissionRingX * kTenths)
+        .Value("PosZ", kMissionRingZ * kTenths)
+        .Value("Scale", kTenths)
+        .End();
     w.End();
     return w.Text();
 }
@@ -421,20 +445,6 @@ std::string Triggers() {
         .End();
     w.End();
     return w.Text();
-}
-
-// The level's director script: the AI system gives a level script named
-// "Level" to its first director, whose Base state sets the level's missions
-// up. Here the level's mission controller, a timer module over the plaza,
-// shown, and the welcome line of the level's speech table, spoken at once.
-constexpr const char* kMissionScript = "Level";
-
-std::string MissionScript() {
-    return AiScriptWriter()
-        .State("Base", {},
-               {"CreateModule #General #Plaza", "CreateModule #Timer #PlazaClock \"time 90\" #Process",
-                "SendToModule #PlazaClock #Render", "CreateModule #Speech #Welcome \"#Speech #welcome\" #Start"})
-        .Text();
 }
 
 std::string Speech() {
@@ -693,6 +703,10 @@ int GeneralParticles(Bytes* out, std::string* why) {
         f32 rise;
     };
     std::vector<Trail> trails = {{"BitFire1", 255, 140, 40, 1.0f}, {"BitSmoke1", 90, 90, 90, 0.5f}};
+    // The glow of a mission's offer ring: green while it is to play, yellow
+    // once done.
+    trails.push_back({"GreenRing", 40, 255, 60, 1.0f});
+    trails.push_back({"YellowRing", 255, 230, 40, 1.0f});
     // The projectiles' trails, each a particle effect of the list: bright
     // for the bolts and flames, grey for the smoke.
     for (const char* name : g_trailTypeNames) {
@@ -1188,6 +1202,7 @@ const Label kLabels[] = {
     {"SAMPLE_NO_OPTIONS", "The sample has no options yet."},
     {"SAMPLE_HELP", "Arrow keys move through the menu; Enter chooses."},
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
+    {"SAMPLE_LEVEL_COMPLETE", "Level complete"},
     {"SAMPLE_PRESS_START", "Press Enter"},
     {"SAMPLE_STORY", "Story"},
     {"SAMPLE_LUMARI", "Lumari"},
@@ -1257,6 +1272,24 @@ void HudGui(GuiScriptWriter& w) {
     w.Begin("Window").Name("MissionItemPanel").Size(640, 480).Event("OnDraw", "DrawMissionItemPanel").End();
     w.Begin("Window").Name("DestructionMeter").Position(0, 24).Size(640, 456).Event("OnDraw", "DrawDestructionMeter")
         .End();
+    // The level-end screen the HUD puts up once the level's mission is won:
+    // the title over the level, the level's score and the continue button,
+    // whose press and the screen's closing move the HUD's screen on to the
+    // end of the level.
+    w.Begin("Window").Name("levelCompleteScreen").Size(640, 480).Values("ZOrder", {0.8})
+        .Event("OnClosing", "LevelCompleteScreenClosed");
+    w.Begin("Text").Name("LevelCompleteTitle").Position(120, 120).Size(400, 60).Line("Style", {"TitleText"})
+        .Line("Text", {"SAMPLE_LEVEL_COMPLETE"}).End();
+    w.End();
+    w.Begin("Window").Name("levelCompleteText").Position(220, 220).Size(200, 28).Line("Style", {"HudScore"})
+        .Values("ZOrder", {0.81});
+    w.Begin("Text").Name("LevelCompleteScore").Position(8, 4).Size(184, 20).Line("Style", {"RETICULE_TEXT"})
+        .Line("Text", {"?", "GetLevelGABIScoreText", "0"}).End();
+    w.End();
+    w.Begin("Window").Name("ContinueToStartButton").Position(240, 320).Size(160, 40).Values("ZOrder", {0.82});
+    w.Begin("Button").Name("LevelCompleteContinue").Size(160, 30).Line("Style", {"MenuText", "MenuLit"})
+        .Line("Text", {"TCR_CONTINUE"}).Line("Action", {"LevelCompleteContinuePressed"}).End();
+    w.End();
     for (const char* line : {"HUDMsg", "HUDMsg2"}) {
         const bool first = line[6] == 0;
         w.Begin("Window").Name(line).Position(170, first ? 300 : 330).Size(300, 24).Line("Style", {"HudText"})
@@ -1520,8 +1553,13 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/Placements.ini", FromText(Placements()));
     add(level + "/Triggers.ini", FromText(Triggers()));
     add(level + "/Speech.ini", FromText(Speech()));
-    add(level + "/ai/script.txt", FromText(aiWriteScriptList({kMissionScript})));
-    add(level + "/ai/" + kMissionScript + ".scp", FromText(MissionScript()));
+    // The mission: the director's and the enemy's scripts, the level's AI
+    // path network and the creature types the scripts spawn.
+    add(level + "/ai/script.txt", FromText(aiWriteScriptList({kMissionScript, kFighterScript})));
+    add(level + "/ai/" + kMissionScript + ".scp", FromText(MissionLevelScript()));
+    add(level + "/ai/" + kFighterScript + ".scp", FromText(FighterScript()));
+    add(level + "/ai/" + kSceneName + ".ai2", MissionAiLevel());
+    add("ModCreTypes.cfg", FromText(CreatureTypes(kPlayerCharacter)));
     const RtlLightSet lights = LightSet();
     Bytes rtl(sizeof(RtlLightSet));
     const u32 rtlSize = LightSetWriteImage(&lights, RTL_VERSION, rtl.data(), (u32)rtl.size());
@@ -1550,6 +1588,8 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::string model = kPlayerModelFolder;
     std::replace(model.begin(), model.end(), '\\', '/');
     add(model + "/" + kPlayerModelScene + "_pc.ghg", PlayerModelSceneFile());
+    // The robot's animations, one file each beside its model.
+    for (const AnimFile& a : PlayerAnimFiles()) add(model + "/" + a.name + kAnimFileSuffix, a.bytes);
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);

@@ -16,6 +16,8 @@
 #include "game/fx/vfxplayer.h"
 #include "game/fx/vfxscript.h"
 #include "game/fx/cutdesc.h"
+#include "game/ai/gametables.h"
+#include "game/hud/hudgui.h"
 #include "game/shell/leveldef.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "game/missions/manager/mission_testkit.h"
@@ -328,15 +330,20 @@ TEST_F(MkDataRead, TheVfxScriptReadsAndTheRemapPlaysItsSequence) {
     VfxForget();
 }
 
-// The level's mission script loads with the level's AI data, its '#' words
-// become literals, and its director builds the module it names.
+// The level's mission scripts load with the level's AI data and the game's
+// tables (every condition and action they name is one of the game's), its
+// '#' words become literals, and its director builds the modules it names.
 TEST_F(MkDataRead, TheLevelsMissionScriptCreatesItsModule) {
     static AiLevel* level;
     u8* limit = g_mainHeapEnd;
-    aiSetActionTable(missiontest::kMissionActions);  // its rows are looked up as the script loads
+    GameAiInstallTables();  // their rows are looked up as the scripts load
     level = aiLoadLevel(&g_heapCursor, &limit, AI_LEVEL_BUDGET, nullptr, "sample", "sample", "ai", "sample");
     ASSERT_NE(level, nullptr);
     ASSERT_NE(aiFindScript(level, "Level", 0, 1, 0), nullptr) << AllWarnings();
+    ASSERT_NE(aiFindScript(level, "Fighter", 0, 1, 0), nullptr) << AllWarnings();
+    // The enemy's way to the player: the level's path network.
+    ASSERT_NE(level->network, nullptr);
+    EXPECT_GT(level->network->pathCount, 0);
     ShellAiHooks h{};
     h.levelData = [] { return level; };
     ShellSetAiHooks(&h);
@@ -359,8 +366,13 @@ TEST_F(MkDataRead, TheLevelsMissionScriptCreatesItsModule) {
     MissionModule* welcome = ModuleManager::FindModule(NameHash("Welcome"), &director);
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(welcome->typeHash, NameHash("Speech"));
+    // The ring actor, named by its type's hash.
+    MissionModule* offer = ModuleManager::FindModule(NameHash("Offer"), &director);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->typeHash, 0xadf0882bu);
     ModuleManager::DestroyAll(nullptr, true, true);
     aiSetActionTable(nullptr);
+    aiSetConditionTable(nullptr);
     ShellSetAiHooks(nullptr);
     EXPECT_EQ(Warnings(), 0u) << AllWarnings();
 }
@@ -455,6 +467,7 @@ protected:
         GuiTest::SetUp();
         GuiPartsInstall();
         RegisterGameGuiFunctions();
+        HudRegisterGuiFunctions();
         std::vector<mkdata::File> files;
         std::string why;
         ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
@@ -525,6 +538,22 @@ TEST_F(MkDataGui, TheGlobalFileHoldsTheLoadingWindowsAndTheFrontendsPages) {
     }
     for (const char* style : {"BLACKFADE", "lumari_blue", "lumari_blue2", "TIMER_TEXT", "RETICULE_TEXT"})
         EXPECT_NE(m_->FindStyle(style), nullptr) << style;
+    // The level-end screen's windows, closed until the HUD's screen opens
+    // them: its continue button and its closing move that screen on.
+    for (const char* name : {"levelCompleteScreen", "levelCompleteText", "ContinueToStartButton"}) {
+        ASSERT_NE(Window(name), nullptr) << name;
+        EXPECT_FALSE(Window(name)->IsOpen()) << name;
+        ExpectBound(Window(name));
+    }
+    GuiWindow* next = Window("ContinueToStartButton")->FindChild("LevelCompleteContinue");
+    ASSERT_TRUE(next && next->button && next->button->actionCount == 1);
+    EXPECT_EQ(next->button->actions[0], m_->FindAction("LevelCompleteContinuePressed"));
+    GuiWindow* screen = Window("levelCompleteScreen");
+    ASSERT_TRUE(screen->events);
+    bool closes = false;
+    for (const GuiEventBinding& b : screen->events->events)
+        closes = closes || b.action == m_->FindAction("LevelCompleteScreenClosed");
+    EXPECT_TRUE(closes);
     ASSERT_NE(Window("HUDMsg")->FindChild("HUDMsgText"), nullptr);
     EXPECT_NE(Window("HUDMsg")->FindChild("HUDMsgText")->text, nullptr);
 }

@@ -14,6 +14,8 @@
 #include "ai/ailevel.h"
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
+#include "chardef/charbase.h"
+#include "chardef/creaturepoi.h"
 #include "chardef/creaturescfg.h"
 #include "game/creatures/creature.h"
 #include "chardef/pfxids.h"
@@ -122,6 +124,9 @@ CreatMan::CreatMan(u8** cursor, u8** end) {
     poolCount_ = pool_ && used_ ? n : 0;
     if (!poolCount_) VX_WARNING("creature manager: no room for %d creatures", (int)n);
     CreateDronePool(cursor, limit, record ? record->dronePoolSize : 0);
+    // The animations' creature events ("OBJECT", "GENERAL") are read with
+    // the level's characters just below; the handlers stay for the run.
+    if (charbaseFindPoiHandler("GENERAL") < 0) CreaturePoiRegister();
     CharacterDefTable* table = CharacterDefTableGet();
     PreloadCharacters(record, table);
     if (record && record->startCharacter && table) {

@@ -216,6 +216,10 @@ TEST_F(CreatManTest, KindsFollowTheCharacterName) {
         EXPECT_EQ(c->sizeScale, k.sizeScale) << k.name;
         EXPECT_EQ((c->flags & CREATURE_NAMED_ROBOT) != 0, k.kind >= 1 && k.kind <= 16) << k.name;
         EXPECT_EQ(c->aiBody.flags & 0x4400, 0x4400u) << k.name;
+        // Its AI record and its body know each other: the script's
+        // conditions and actions find the creature through the record.
+        EXPECT_EQ(c->ai.body, &c->aiBody) << k.name;
+        EXPECT_EQ(c->aiBody.ai, &c->ai) << k.name;
         const int named = CharacterNameToKind(k.name);
         if (named > 0) {
             EXPECT_EQ(NamedRobotTable[named], c) << k.name;

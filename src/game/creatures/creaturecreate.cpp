@@ -318,6 +318,7 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     c->aiBody.flags |= 0x1001;
     c->aiBody.owner = c;
     c->aiBody.ai = &c->ai;
+    c->ai.body = &c->aiBody;  // the AI reads its creature through its body
     c->aiBody.slot = (u8)(slot < 0 ? 255 : slot);
     c->aiBody.index = 255;
     c->aiBody.attachWord = 0xFFFF;

@@ -16,6 +16,7 @@
 #include "game/creatures/creaturesense.h"
 #include "game/shell/gametime.h"
 #include "game/vehicles/managers/vehicleform.h"
+#include "game/world/managers/physman.h"
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physblastapply.h"
@@ -272,10 +273,15 @@ void CreatureApplyMeleeHits(Creature* c, MeleeHitRequest* r) {
             b.impactType = r->attackType == 1 ? 31 : r->attackType == 2 ? 32 : 30;
             if (!PhysBlastApply(&b)) continue;
         } else {
-            b.velocity = r->push;
+            // The sweep pushes along a direction by the force; the blow's id is
+            // its attacker word, so a body it already struck is not struck
+            // again while the same blow goes on.
             b.force = r->push.Length();
+            b.velocity = b.force > 0.0f ? r->push.Scale(1.0f / b.force) : r->push;
+            b.velocity.w = 0.0f;
             b.skipImpulse = b.skipDamage = CreatureGetBody(c);
             b.id = r->hitId;
+            b.attacker = r->hitId;
             if (multi)
                 b.impactType = r->attackType == 1 ? 28 : r->attackType == 2 ? 29 : 27;
             else
@@ -287,7 +293,7 @@ void CreatureApplyMeleeHits(Creature* c, MeleeHitRequest* r) {
                 case 7: b.impactType = 26; break;
                 default: b.impactType = 21; break;
                 }
-            const s32 result = PhysBlastApplyMelee(&b);
+            const s32 result = PhysMan::MeleeSweep(&b);
             if (result == 0) continue;
             if (result == 2) {
                 landed = true;

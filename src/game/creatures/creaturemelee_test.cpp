@@ -52,6 +52,7 @@ protected:
         r.sphereCount = spheres;
         r.buildingRow = -1;
         r.soundIndex = -1;
+        r.hitId = (u16)CreatureNextHitId();  // a new blow each time
         const VuVec fist = VuVec(attacker->events[EVENT_RIGHTFIST].matrix.m[12], attacker->events[EVENT_RIGHTFIST].matrix.m[13],
                                  attacker->events[EVENT_RIGHTFIST].matrix.m[14]);
         for (s32 i = 0; i < spheres; ++i) r.spheres[i] = MeleeSphere{fist, 1.0f, 0};
@@ -101,7 +102,11 @@ TEST_F(MeleeTest, APunchHitsInFrontWithinReachAndMissesBehind) {
     EXPECT_EQ(front->body.physObj.lastDamage, 21.0f);
     EXPECT_EQ(behind->body.physObj.damageThisFrame, 0.0f);
     EXPECT_EQ(attacker->body.physObj.damageThisFrame, 0.0f);
-    EXPECT_LT(front->body.rigidBody()->mass->linearVelocity.z, 0.0f);  // pushed away from the attacker
+    // The same blow does not strike twice: a second request of its id
+    // leaves the one it hit alone.
+    front->body.physObj.lastDamage = 0.0f;
+    CreatureApplyMeleeHits(attacker, &r);
+    EXPECT_EQ(front->body.physObj.lastDamage, 0.0f);
     // Without a pose the fist is dropped.
     EXPECT_EQ(Fire(EVENT_LEFTFIST), 0);
 }

@@ -231,6 +231,8 @@ bool CreatureSpawnAt(Creature* c, const VuVec& position, u16 a, const char* scri
     c->aiBody.viewDistance = c->viewDistance, c->aiBody.hearDistance = c->hearingDistance;
     c->aiBody.maxViewHeight = c->maxViewHeight, c->aiBody.minViewHeight = c->minViewHeight;
     c->aiBody.position = VxVec{p.x, p.y, p.z};
+    // The script's first actions run at once and may size steps by it.
+    c->aiBody.radius = c->body.radius;
     c->aiBody.yaw = a;
     c->spawnCount += 1;
     c->ai.position = c->ai.moveTarget = VxVec{p.x, p.y, p.z};

@@ -140,6 +140,9 @@ TEST_F(PlaceTest, SpawnFacesItsHeadingOnTheGroundWithAFreshNumber) {
     EXPECT_NEAR(c->spawnPosition.y, 3.0f, 1e-6f);
     EXPECT_NEAR(CreatureBodyOrigin(c).y, 0.0f, 1e-3f);
     EXPECT_TRUE(c->aiBody.flags & 0x1000);
+    // The script starts at once: its steps are sized by the body's radius.
+    EXPECT_GT(c->aiBody.radius, 0.0f);
+    EXPECT_EQ(c->aiBody.radius, c->body.radius);
     // Not a number: refused, nothing moved.
     const VuVec before = CreatureBodyOrigin(c);
     EXPECT_FALSE(CreatureSpawnAt(c, VuVec(std::numeric_limits<f32>::quiet_NaN(), 0.0f, 0.0f), 0, "none", nullptr,

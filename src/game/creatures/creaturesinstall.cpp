@@ -363,10 +363,22 @@ void CreaturesInstallHooks() {
 
     CreaturesDrawInstallHooks();
 
-    // Hits on a creature's bodies go on to the record of its active body.
+    // Hits on a creature's bodies go on to the record of its active body;
+    // the damage a hit does there reaches the creature as a hit of the
+    // impact's kind (its hit parameter) and level (its recoil), a hit it is
+    // immune to as a blow without damage.
     for (u32 kind : {PHYSOBJ_KIND_CREATURE, PHYSOBJ_KIND_VEHICLE_FORM}) {
         PhysObjOwnerOps ops = PhysObjOwnerOpsOf(kind);
         ops.activeRecord = ActiveRecord;
+        ops.takeDamage = [](Creature* c, f32 damage, u32 hitParam, PhysObj* obj, u32 impactType, u32 recoilType, u32,
+                            const PhysBlast*) {
+            const VuVec source = obj ? obj->hitPoint : CreatureGetPosition(c);
+            CreaturePhysHit(c, damage, (s32)hitParam, source, (s32)impactType, (s32)recoilType, 0, nullptr);
+        };
+        ops.takeImpact = [](Creature* c, u32 hitParam, PhysObj* obj, u32 impactType, u32 recoilType) {
+            const VuVec source = obj ? obj->hitPoint : CreatureGetPosition(c);
+            CreaturePhysNudge(c, (s32)hitParam, source, (s32)impactType, (s32)recoilType);
+        };
         PhysObjSetOwnerOps(kind, &ops);
     }
     // Robots take their vehicle forms from the level's Vehicles module.

@@ -453,6 +453,9 @@ void CreatureUpdateMotion(Creature* c) {
             else c->aiBody.flags2 &= ~0x80u;
         }
         CreatureMarkCounted(c);
+        // The animations move on with the creature: the slot its states
+        // asked for starts, and the playback advances by the frame.
+        if (c->flags2 & CREATURE_COUNTED) CreatureAnimUpdate(c);
         CreatureMoveStep(c);
         CreatureFootEffects(c);
         CreatureStuckDrain(c);

@@ -113,6 +113,9 @@ void FrontendInstallHooks() {
     f.pausePagesInput = PausePagesInput;
     f.pausePagesDraw = PausePagesDraw;
     f.levelChapterNumber = [] { return ChapterNumber(g_currentLevel ? g_currentLevel->name : nullptr); };
+    // The menu on top of the game menus' stack, and a menu pushed by id.
+    f.menuTopMessage = [] { return (int)GameMenuTopId(); };
+    f.menuPushMessage = [](int id) { GameMenuPush((u32)id, -1); };
     ShellSetFrontendHooks(&f);
     GuiSetSceneFind(GuiSceneFindSpecial);
     CViewInstall();

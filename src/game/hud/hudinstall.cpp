@@ -309,6 +309,11 @@ void HudInstallHooks() {
     h.radarAddBlip = RadarAddBlip;
     // The pause byte: set while the pause screen is open.
     h.pauseWindow = [] { return (int)g_hud.pause; };
+    // An accepted mission offer takes the HUD's offer byte down; the lock-on
+    // search of the creatures and the aim-cone rows the vehicle weapons copy.
+    h.offerDisplayClear = [] { VxBGOnMainThread([] { g_hud.offer = 0; }); };
+    h.targetAcquire = TargetAcquireForCreature;
+    h.targetClassRow = TargetClassRow;
     ShellSetHudHooks(&h);
     g_scorePopups.Init();
     // The HUD's level modules, made by name from the level's module set.

@@ -7,6 +7,7 @@
 
 #include "game/hud/hud_testkit.h"
 #include "game/hud/hudinstall.h"
+#include "game/shell/gamestate.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/worldhooks.h"
 #include "game/hud/windows/hudmap.h"
@@ -53,6 +54,21 @@ TEST_F(HudThreads, TheLoadersCallsRunOnTheMainThread) {
     EXPECT_STREQ(g_hudMessages.text[0], "From the loader");
     EXPECT_TRUE(Open("HUDMsg"));
     EXPECT_EQ(g_screenFade.direction, 1.0f);
+}
+
+// Accepting the offered mission takes the HUD's offer byte down, and with
+// it what kept the pause screen from opening.
+TEST_F(HudThreads, AnAcceptedOfferTakesTheOfferByteDown) {
+    LoadHud(Page({"HUDMsg"}));
+    HudInstallHooks();
+    g_hud.offer = 1;
+    EXPECT_EQ(g_shellHud.pauseAllowed(), 0);
+    int beacon = 0;
+    g_gameState.missionOffer = reinterpret_cast<Beacon*>(&beacon);
+    g_gameState.AcceptMissionOffer();
+    EXPECT_EQ(g_hud.offer, 0);
+    EXPECT_EQ(g_shellHud.pauseAllowed(), 1);
+    EXPECT_EQ(g_gameState.missionOffer, nullptr);
 }
 
 TEST_F(HudThreads, MapTilesLoadOnTheWorkerOneAtATime) {

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/specialentry.h"
@@ -138,6 +139,8 @@ int HexDigit(char c) {
 void TickHook(f32 frameTime) { AdvertFrame(frameTime, false); }
 void FrameHook(f32 frameTime, int menu) { AdvertFrame(frameTime, menu != 0 || LevelStateIsPaused() != 0); }
 void ZoneEnterHook(const char* zone) { AdvertEnterZone(zone); }
+// The level being left is the zone its set-up entered, by the level's name.
+void ZoneLeaveHook() { AdvertExitZone(g_currentLevel && g_currentLevel->name ? g_currentLevel->name : ""); }
 
 }  // namespace
 
@@ -148,6 +151,7 @@ void AdvertInstallHooks() {
     if (!h.tick) h.tick = TickHook;
     if (!h.frame) h.frame = FrameHook;
     if (!h.zoneEnter) h.zoneEnter = ZoneEnterHook;
+    if (!h.zoneLeave) h.zoneLeave = ZoneLeaveHook;
     ShellSetAdvertHooks(&h);
 }
 

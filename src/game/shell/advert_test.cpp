@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/shellhooks.h"
 #include "testsupport/ddswriter.h"
@@ -464,6 +465,33 @@ TEST_F(AdvertTest, TheShellsHooksReachTheGlue) {
     EXPECT_EQ(Status().suspended, 1);
     g_shellAdvert.tick(ADVERT_TICK);  // the loading screen's step is never paused
     EXPECT_EQ(Status().suspended, 0);
+    // The level manager's exit leaves the zone of the current level.
+    AdvertObjectCreate(0, AddModel(1, 1, "board", {205}), 0, &kSurface);
+    EXPECT_EQ(g_advert.objectCount, 1);
+    LevelRecord city{};
+    city.name = "city";
+    g_currentLevel = &city;
+    ASSERT_NE(g_shellAdvert.zoneLeave, nullptr);
+    g_shellAdvert.zoneLeave();
+    g_currentLevel = nullptr;
+    EXPECT_STREQ(Status().zone, "");
+    EXPECT_EQ(g_advert.objectCount, 0);
+    EXPECT_EQ(Status().objects, 0);
+    ShellSetAdvertHooks(nullptr);
+}
+
+// Offline (no advert flag, the client never started), leaving a level
+// still gives back what its load made.
+TEST_F(AdvertTest, OfflineTheZoneLeaveStillReleasesTheLevelsTextureSlots) {
+    ShellSetAdvertHooks(nullptr);
+    AdvertInstallHooks();
+    g_levelState.gameFlags &= ~ADVERT_FLAG_NEXTGEN;
+    g_shellAdvert.zoneEnter("city");
+    EXPECT_EQ(g_advert.started, 0);
+    EXPECT_NE(g_advert.slots[0].id, 0);
+    g_shellAdvert.zoneLeave();
+    for (const AdvertTextureSlot& s : g_advert.slots) EXPECT_EQ(s.id, 0);
+    EXPECT_EQ(g_advert.zoneEntered, 0);
     ShellSetAdvertHooks(nullptr);
 }
 

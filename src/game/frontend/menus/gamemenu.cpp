@@ -284,6 +284,10 @@ bool GameMenuIsSaveMenuShown() {
 
 GameMenuFrame* GameMenuTop() { return GameMenuIsOpen() ? Top() : nullptr; }
 const GameMenuRecord* GameMenuTopRecord() { return RecordOf(Top()); }
+s32 GameMenuTopId() {
+    const GameMenuRecord* r = GameMenuTopRecord();
+    return r ? (s32)r->id : -1;
+}
 
 const u8* GameMenuColour(int n) { return S().colours[n >= 1 && n <= 6 ? n - 1 : 0]; }
 

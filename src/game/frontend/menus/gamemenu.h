@@ -108,6 +108,8 @@ bool GameMenuIsSaveMenuShown();
 // The open menu: its frame and record (null when none).
 GameMenuFrame* GameMenuTop();
 const GameMenuRecord* GameMenuTopRecord();
+// The id of the open menu, -1 when none is.
+s32 GameMenuTopId();
 // The menu fade restarts (a result text fades in).
 void GameMenuRestartFade();
 

@@ -50,6 +50,21 @@ TEST_F(GameMenus, PushesCountTheItemsAndAnUnknownIdLeavesNoMenu) {
     EXPECT_EQ(empty->lastItem, -1);
 }
 
+// What the shell reads of the stack: the open menu's
+// id, -1 with none open (an unknown id leaves the top frame without one).
+TEST_F(GameMenus, TheTopIdIsTheOpenMenusOrMinusOne) {
+    GameMenuReset();
+    EXPECT_EQ(GameMenuTopId(), -1);
+    GameMenuPush(7, -1);
+    EXPECT_EQ(GameMenuTopId(), 7);
+    GameMenuPush(8, -1);
+    EXPECT_EQ(GameMenuTopId(), 8);
+    GameMenuBack();
+    EXPECT_EQ(GameMenuTopId(), 7);
+    GameMenuPush(99, -1);
+    EXPECT_EQ(GameMenuTopId(), -1);
+}
+
 TEST_F(GameMenus, AcceptIsIgnoredInTheFrameOfAChangeAndOppositesCancel) {
     GameMenuPush(7, -1);
     MenuFrames(20);

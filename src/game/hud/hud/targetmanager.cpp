@@ -512,3 +512,21 @@ void TargetLockHold(f32 seconds) {
     g_targetHold.on = 1;
     g_targetHold.timer = seconds;
 }
+
+int TargetAcquireForCreature(const VuVec* origin, const VuVec* direction, u32 notPlayer, void** target, int lock,
+                             int vehicleCheck, int holding, int lockRequest, int required, int excluded) {
+    if (!g_targetManager || !origin || !direction || !target) return 0;
+    return g_targetManager->Acquire(*origin, *direction, (s32)notPlayer, reinterpret_cast<TargetRecord**>(target),
+                                    (u8)(lock != 0), (u8)(vehicleCheck != 0), (u8)(holding != 0),
+                                    (u8)(lockRequest != 0), (u8)required, (u8)excluded)
+               ? 1
+               : 0;
+}
+
+int TargetClassRow(int row, f32 out[7]) {
+    if (row < 0 || row >= kAimRows || !out) return 0;
+    const AimRow& r = kAimRowTable[row];
+    const f32 words[7] = {r.maxRange, r.minRange, r.aimCosine, r.lockCosine, r.hold, r.secondRange, (f32)r.flag};
+    for (int i = 0; i < 7; ++i) out[i] = words[i];
+    return 1;
+}

@@ -189,3 +189,14 @@ void TargetManagerRegister();  // the module's factory
 
 // Sets the lock hold for the given time: a lock search keeps its target.
 void TargetLockHold(f32 seconds);
+
+// The lock-on search as a creature asks for it: its not-player word picks
+// the aim row (0 for the player), then the lock, vehicle-check, holding
+// and lock-request bits and the required and excluded categories; 1 while
+// a target is held. No target manager: 0, and the record is left alone.
+int TargetAcquireForCreature(const VuVec* origin, const VuVec* direction, u32 notPlayer, void** target, int lock,
+                             int vehicleCheck, int holding, int lockRequest, int required, int excluded);
+// Row 0..17 of the aim-cone table as the vehicle weapons copy it: maximum
+// and minimum range, aim and lock cosines, hold, second range and flag.
+// 0 for a row outside the table.
+int TargetClassRow(int row, f32 out[7]);

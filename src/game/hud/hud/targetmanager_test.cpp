@@ -345,4 +345,67 @@ TEST_F(TargetSearch, AnObjectWithoutAnIdCannotBeLocked) {
     EXPECT_EQ(lock, nullptr);
 }
 
+// The creatures' call: the not-player word is the aim row, the lock bit
+// chooses the lock pool, the last two words are the required and excluded
+// categories.
+TEST_F(TargetSearch, TheCreaturesCallMapsItsWordsOntoTheSearch) {
+    Add(1, VuVec(0, 0, 20), 10, 0x0);
+    Add(1, VuVec(0.2f, 0, 30), 11, 0x2);
+    struct Case {
+        const char* what;
+        u32 notPlayer;
+        int lock, required, excluded;
+        int got, id;
+        bool lockPool;
+    };
+    const Case cases[] = {
+        {"category 2 required", 0, 0, 2, 0, 1, 11, false},
+        {"category 2 excluded", 0, 0, 0, 2, 1, 10, false},
+        {"a lock search of a creature's row", 1, 1, 2, 0, 1, 11, true},
+        {"no row of that number", kAimRows, 0, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        manager_.Reset();
+        void* held = nullptr;
+        EXPECT_EQ(TargetAcquireForCreature(&kOrigin, &kAhead, c.notPlayer, &held, c.lock, 0, 0, 0, c.required, c.excluded),
+                  c.got)
+            << c.what;
+        if (!c.got) {
+            EXPECT_EQ(held, nullptr) << c.what;
+            continue;
+        }
+        TargetRecord* r = static_cast<TargetRecord*>(held);
+        ASSERT_NE(r, nullptr) << c.what;
+        EXPECT_EQ(r->id, c.id) << c.what;
+        const TargetRecord* pool = c.lockPool ? manager_.poolA : manager_.poolB;
+        EXPECT_TRUE(r >= pool && r < pool + kTargetPoolSize) << c.what;
+        EXPECT_EQ(manager_.lock, c.lockPool ? 1 : 0) << c.what;
+    }
+}
+
 }  // namespace search
+
+// Without a target manager nothing is held and the creature's record stays.
+TEST(TargetManager, WithoutAManagerTheCreaturesCallHoldsNothing) {
+    ASSERT_EQ(g_targetManager, nullptr);
+    TargetRecord kept;
+    void* held = &kept;
+    EXPECT_EQ(TargetAcquireForCreature(&kOrigin, &kAim, 0, &held, 1, 0, 0, 0, 2, 0), 0);
+    EXPECT_EQ(held, &kept);
+}
+
+// The vehicle weapons copy a row's seven words; a row outside the table
+// leaves them their own.
+TEST(TargetManager, TheClassRowsAreTheAimConeRows) {
+    f32 row[7];
+    ASSERT_EQ(TargetClassRow(4, row), 1);
+    const f32 tank[7] = {200, 0, 0.707f, 0.998f, 5, 200, 0};
+    for (int i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(row[i], tank[i]) << i;
+    ASSERT_EQ(TargetClassRow(15, row), 1);
+    EXPECT_FLOAT_EQ(row[0], 260.0f);
+    EXPECT_FLOAT_EQ(row[6], 1.0f);
+    row[0] = -7.0f;
+    EXPECT_EQ(TargetClassRow(18, row), 0);
+    EXPECT_EQ(TargetClassRow(-1, row), 0);
+    EXPECT_FLOAT_EQ(row[0], -7.0f);
+}

@@ -180,10 +180,13 @@ void LevelCompleteWindow::Update(int show, u8 hudOff) {
                 return;
             case 10: return;  // LevelCompleteContinuePressed moves it on
             case 11:
+                // The screen's closing may say at once that it is closed
+                // (a window without a closing animation does): its step 13
+                // stands.
+                step = 12;
                 Close("levelCompleteScreen");
                 Close("levelCompleteText");
                 BlackNow(true);
-                step = 12;
                 return;
             case 12: return;  // LevelCompleteScreenClosed
             case 13: step = 16; continue;

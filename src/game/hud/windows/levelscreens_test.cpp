@@ -10,6 +10,7 @@
 #include "game/hud/windows/screenwindows.h"
 #include "game/shell/levellist.h"
 #include "gameapi/gui/guievent.h"
+#include "gameapi/gui/guiscriptwriter.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ protected:
         avail_->setCount = 1;
         avail_->sets[0] = LevelSet{"story", 0, 3};
         g_levelsAvail = avail_.get();
-        LoadHud(Page({"FadeScreen", "levelCompleteScreen", "levelCompleteText", "ContinueToStartButton"}));
+        LoadHud(HudPage());
+    }
+    virtual std::string HudPage() {
+        return Page({"FadeScreen", "levelCompleteScreen", "levelCompleteText", "ContinueToStartButton"});
     }
     void TearDown() override {
         g_levelsAvail = nullptr;
@@ -79,6 +83,35 @@ TEST_F(LevelScreens, LevelCompleteShowsTheScoreThenGoesOnOrBackToTheFrontEnd) {
     // A level with "Boss" in its name ends the story: credits and the frontend.
     EXPECT_EQ(RunLevelComplete(2), 0);
     EXPECT_TRUE(g_levelState.gameFlags & GAME_FLAG_FRONTEND_REQUESTED);
+}
+
+// The level-complete screen's window tells of its own closing, as the
+// sample's does: a window without a closing animation tells at once, while
+// the screen closes it, and the screen goes on to the level's end.
+class LevelScreensClosingTold : public LevelScreens {
+protected:
+    std::string HudPage() override {
+        std::string page = Page({"FadeScreen", "levelCompleteText", "ContinueToStartButton"});
+        GuiScriptWriter w;
+        w.Begin("Window").Name("levelCompleteScreen").Size(100, 20).Line("Style", {"plain"})
+            .Event("OnClosing", "LevelCompleteScreenClosed").End();
+        return page + w.Text();
+    }
+};
+
+TEST_F(LevelScreensClosingTold, ContinuingEndsTheLevel) {
+    g_currentLevel = levels_[1].get();
+    g_levelState.currentLevelIndex = 1;
+    g_levelState.gameFlags = 0;
+    g_hud.ShowLevelComplete(1);
+    LevelCompleteWindow* w = List().LevelComplete();
+    for (int i = 0; i < 300 && w->step != 10; ++i) Step();
+    ASSERT_EQ(w->step, 10);
+    Action("LevelCompleteContinuePressed", "ContinueToStartButton");
+    Step(3);
+    EXPECT_EQ(w->active, 0) << "stopped at step " << w->step;
+    EXPECT_EQ(g_hud.levelDone, 1);
+    EXPECT_EQ(g_levelState.currentLevelIndex, 2);
 }
 
 TEST_F(LevelScreens, MissionFailedWaitsForItsPromptAndGivesTheDefaultHudBack) {

@@ -23,7 +23,25 @@ void AtLiteralWrite(char* out, u32 hash) {
     for (int i = 0; i < 4; ++i) out[1 + i] = (char)(u8)(hash >> (8 * i));
 }
 
+// Many words of the mission vocabulary are known to the game only by their
+// hash, so a script may write such a word as its hash: "0x" and exactly
+// eight hexadecimal digits stand for that number.
+u32 ScriptWordHash(const char* word) {
+    if (word && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        u32 h = 0;
+        int i = 2;
+        for (; i < 10; ++i) {
+            const char c = word[i];
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (d < 0) break;
+            h = (h << 4) | (u32)d;
+        }
+        if (i == 10 && word[10] == 0) return h;
+    }
+    return NameHash(word);
+}
+
 u32 MissionWordHash(const char* word) {
     if (word && word[0] == NAME_LITERAL_MARK) return HashFromAtLiteral(word);
-    return NameHash(word);
+    return ScriptWordHash(word);
 }

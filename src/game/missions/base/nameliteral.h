@@ -12,6 +12,9 @@ constexpr int NAME_LITERAL_SIZE = 5;  // the mark and the hash; a value starts h
 u32 HashFromAtLiteral(const char* text);
 // Writes the five bytes of the literal of hash (no terminator).
 void AtLiteralWrite(char* out, u32 hash);
+// A plain script word's name hash; "0x" and eight hexadecimal digits give
+// that number itself (a word known only by its hash).
+u32 ScriptWordHash(const char* word);
 // A script word as a name hash: its literal's hash when it is one, else the
 // padded name hash of the word.
 u32 MissionWordHash(const char* word);

@@ -12,6 +12,8 @@
 //     keyword's name hash, low byte first; the rest of the keyword and every
 //     separator after it go, so the value, if any, starts right after the
 //     hash bytes;
+//   - a keyword of "0x" and eight hexadecimal digits is the hash itself
+//     (base/nameliteral.h: words the game knows only by their hash);
 //   - the scan goes on with the value, so a later '#' in the same argument
 //     (a module name given as a value) is rewritten too.
 // Condition lines are not touched: the Module condition hashes its own
@@ -111,7 +113,7 @@ int ScriptLiteralRewrite(const char* text, char* out, int outSize, int* rawMarks
         keyword[length] = 0;
         while (*s && Separator(*s)) ++s;
         if (n + NAME_LITERAL_SIZE >= outSize) return -1;
-        AtLiteralWrite(out + n, NameHash(keyword));
+        AtLiteralWrite(out + n, ScriptWordHash(keyword));
         n += NAME_LITERAL_SIZE;
     }
     out[n] = 0;

@@ -31,6 +31,13 @@ TEST(ScriptLiteralRewrite, KeywordsBecomeLiteralsFollowedByTheirValues) {
         {"# x", Literal("", "x")},
         {"lead #Key 3", "lead " + Literal("Key", "3")},
         {"#ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 tail", Literal("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "tail")},
+        // A word known by its hash is written as the hash; anything short of
+        // exactly eight hexadecimal digits is a plain word.
+        {"#0x9aaa9662", Literal(0x9aaa9662u)},
+        {"#0XADF0882B #Ring", Literal(0xadf0882bu) + Literal("Ring")},
+        {"#0x9aaa966", Literal("0x9aaa966")},
+        {"#0x9aaa96621", Literal("0x9aaa96621")},
+        {"#0x9aaa966g", Literal("0x9aaa966g")},
     };
     for (const Case& c : cases) EXPECT_EQ(Rewrite(c.text), c.want) << c.text;
     // A keyword whose hash has a zero byte keeps its value and the later

@@ -86,14 +86,14 @@ bool Pedestrians::InView(const VxVec& p, f32 far) const { return g_gameState.Sph
 void Pedestrians::EnterLevel(LevelRecord*, u8**, u8**) {
     // The level's characters may load after its modules are made.
     if (!crowd.typeCount) CollectTypes();
-    ReadFrame();
+    ReadFrame(0.0f);
     UpdateSpawnCentre();
     // The ring is queried with no radius: nobody stands before the first frame.
     RouteNetwork::NodesInRing(ROUTE_PEDESTRIAN, &crowd.spawnCentre, 0.0f, &crowd.camera, crowd.drawDistance, 0);
 }
 
-void Pedestrians::ReadFrame() {
-    crowd.dt = GameFrameTime;
+void Pedestrians::ReadFrame(f32 dt) {
+    crowd.dt = dt;
     ShellViewCamera c;
     PlayViewCamera(&c);
     crowd.camera = VuVec::FromVxVec(c.position);
@@ -121,7 +121,7 @@ void Pedestrians::ReadFrame() {
 }
 
 void Pedestrians::Process(ThingContext*, VxPad**) {
-    ReadFrame();
+    ReadFrame(GameFrameTime);
     Step();
 }
 

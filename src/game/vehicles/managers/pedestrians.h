@@ -54,7 +54,9 @@ public:
 
     // The frame's reads: the camera, the player, the frame time and the
     // level's values (Process calls it; tests set the crowd themselves).
-    void ReadFrame();
+    // dt is the frame's time: 0 at level entry, which runs on the loader's worker
+    // while the loading screen's frames move the frame clock.
+    void ReadFrame(f32 dt);
     // The frame's work on what ReadFrame read.
     void Step();
 

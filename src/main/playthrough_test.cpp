@@ -1,0 +1,199 @@
+// The sample level played through (playrun_kit.h): a watch on the game's
+// state says, on standard output, each milestone of the play as it is first
+// reached, in order, with the frame it came on:
+//   frontend  the frontend runs;
+//   level     a level other than the frontend runs with the player in it
+//             (the line names the level);
+//   ring      the player has walked into the mission's offer ring, the
+//             ring is taken and the level's director script has moved on
+//             to the fight ("Fight");
+//   enemy     a robot other than the player's stands in the level;
+//   engaged   it has the player as its target and has closed in on it;
+//   hit       the player has lost energy;
+//   defeated  the enemy is out of energy, or gone from the level, and the
+//             director has moved on to the won mission ("Won").
+// A milestone is looked for only once the one before it is reached. The
+// run's end says how many were reached. BRINDLEMARK_PLAYTHROUGH_SHOTS names
+// milestones (separated by commas) whose frames are kept as screenshots
+// through the renderer's screenshot path, each said with the file it went
+// to in the data folder.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ai/airun.h"
+#include "ai/aiscript.h"
+#include "game/ai/scripts.h"
+#include "game/creatures/creatman.h"
+#include "game/creatures/creature.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/frontendhooks.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/levelrecord.h"
+#include "game/shell/levelstate.h"
+#include "game/shell/missionshooks.h"
+#include "main/playrun_kit.h"
+#include "vx2api/vx3d/vxscreenshot.h"
+#include "vx2api/vxcore/vxstr.h"
+#include "vx2api/vxmath/vxmathtypes.h"
+
+namespace {
+
+constexpr u32 kRingTaken = 0x2;  // a ring record's taken flag
+
+u32 g_frames;  // the watch's calls: every frame, the loading screens' too
+
+bool PlayerAt(VxVec* at) {
+    Creature* player = g_gameState.player;
+    return player && g_shellCreature.position && g_shellCreature.position(player, at);
+}
+
+const char* DirectorState() {
+    Scripts* s = Scripts::Instance();
+    if (!s || s->directorCount < 1 || !s->directors[0].state) return "";
+    const char* name = s->directors[0].state->name;
+    return name ? name : "";
+}
+
+bool InLevel() { return !FrontEndActive() && g_currentLevel && g_currentLevel->name; }
+
+bool Frontend() { return FrontEndActive(); }
+
+bool Level() {
+    VxVec at{};
+    if (!InLevel() || !PlayerAt(&at)) return false;
+    std::printf("playthrough: level %s, the player at %.1f %.1f %.1f\n", g_currentLevel->name, (double)at.x,
+                (double)at.y, (double)at.z);
+    return true;
+}
+
+bool Ring() {
+    Beacon* ring = g_gameState.offerRings[0];
+    if (!InLevel() || !ring || !g_shellMission.beaconFlags) return false;
+    if (!(g_shellMission.beaconFlags(ring) & kRingTaken)) return false;
+    if (VxStrICmp(DirectorState(), "Fight") != 0) return false;
+    VxVec at{};
+    if (PlayerAt(&at)) std::printf("playthrough: the ring taken, the player at %.1f %.1f %.1f\n", (double)at.x,
+                                   (double)at.y, (double)at.z);
+    return true;
+}
+
+Creature* g_enemy;  // the first robot seen beside the player's
+f32 g_playerEnergy;
+
+// The enemy is looked up again each frame: a defeated creature leaves the
+// manager, and its record may be reused.
+Creature* Enemy() {
+    if (!g_creatMan) return nullptr;
+    for (Creature* c = g_creatMan->creatures.first; c; c = c->next)
+        if (c != g_gameState.player && (!g_enemy || c == g_enemy)) return c;
+    return nullptr;
+}
+
+f32 Gap(Creature* a, Creature* b) {
+    const VuVec d = CreatureGetPosition(a).Sub(CreatureGetPosition(b));
+    return std::sqrt(d.x * d.x + d.z * d.z);
+}
+
+bool EnemyStands() {
+    Creature* e = InLevel() ? Enemy() : nullptr;
+    if (!e || !g_gameState.player) return false;
+    g_enemy = e;
+    g_playerEnergy = CreatureGetEnergy(g_gameState.player);
+    const VuVec at = CreatureGetPosition(e);
+    std::printf("playthrough: the enemy at %.1f %.1f %.1f, %.1f from the player, energy %.0f\n", (double)at.x,
+                (double)at.y, (double)at.z, (double)Gap(e, g_gameState.player), (double)CreatureGetEnergy(e));
+    return true;
+}
+
+bool Engaged() {
+    Creature* e = Enemy();
+    return e && e->attackTarget == g_gameState.player && Gap(e, g_gameState.player) < 4.0f;
+}
+
+bool Hit() {
+    Creature* p = g_gameState.player;
+    if (!p || !(CreatureGetEnergy(p) < g_playerEnergy)) return false;
+    std::printf("playthrough: the player's energy %.0f of %.0f\n", (double)CreatureGetEnergy(p), (double)g_playerEnergy);
+    return true;
+}
+
+bool Defeated() {
+    Creature* e = Enemy();
+    if (e && CreatureGetEnergy(e) > 0.0f) return false;
+    return VxStrICmp(DirectorState(), "Won") == 0;
+}
+
+struct Milestone {
+    const char* name;
+    bool (*reached)();
+};
+const Milestone kMilestones[] = {{"frontend", Frontend}, {"level", Level},     {"ring", Ring},
+                                 {"enemy", EnemyStands},  {"engaged", Engaged}, {"hit", Hit},
+                                 {"defeated", Defeated}};
+constexpr int kCount = (int)(sizeof kMilestones / sizeof kMilestones[0]);
+int g_next;
+
+std::vector<std::string> g_shotsWanted;  // milestones to keep a picture of
+std::vector<std::string> g_shotsDue;     // reached, waiting for the capture
+bool g_shooting;
+
+void ShotsWanted() {
+    const char* list = std::getenv("BRINDLEMARK_PLAYTHROUGH_SHOTS");
+    for (const char* p = list; p && *p;) {
+        const char* end = std::strchr(p, ',');
+        const std::string name = end ? std::string(p, (size_t)(end - p)) : std::string(p);
+        if (!name.empty()) g_shotsWanted.push_back(name);
+        p = end ? end + 1 : nullptr;
+    }
+}
+
+// A capture runs over a few frames; the next one starts once it is over.
+void ShotStep() {
+    if (!g_shooting && g_shotsDue.empty()) return;
+    g_shooting = VxScreenshot("pictures\\screenshot", 1.0f, 0, 0, 0, -1) != 0;
+    if (g_shooting) return;
+    std::printf("playthrough: screenshot of %s written to %s\n", g_shotsDue.front().c_str(), VxScreenshotWritten());
+    g_shotsDue.erase(g_shotsDue.begin());
+}
+
+// Runs on the main thread as the frame ends; during a level load the game
+// state is the loader's, so only frames outside a load are looked at.
+void Watch() {
+    ++g_frames;
+    ShotStep();
+    if (g_levelState.gameFlags & GAME_FLAG_LOADING) return;
+    if (g_next < kCount && kMilestones[g_next].reached()) {
+        std::printf("playthrough: milestone %s at frame %u\n", kMilestones[g_next].name, (unsigned)g_frames);
+        for (const std::string& w : g_shotsWanted)
+            if (w == kMilestones[g_next].name) g_shotsDue.push_back(w);
+        ++g_next;
+    }
+    std::fflush(stdout);
+}
+
+// What the watch saw last, for a run that stopped short.
+void SayReached() {
+    VxVec at{};
+    if (PlayerAt(&at))
+        std::printf("playthrough: at the end the player at %.1f %.1f %.1f, the director in state %s\n", (double)at.x,
+                    (double)at.y, (double)at.z, DirectorState());
+    if (Creature* e = g_enemy ? Enemy() : nullptr) {
+        const VuVec p = CreatureGetPosition(e);
+        std::printf("playthrough: at the end the enemy at %.1f %.1f %.1f, energy %.0f, %s the player\n", (double)p.x,
+                    (double)p.y, (double)p.z, (double)CreatureGetEnergy(e),
+                    e->attackTarget == g_gameState.player ? "targeting" : "not targeting");
+    }
+    std::printf("playthrough: reached %d of %d milestones\n", g_next, kCount);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ShotsWanted();
+    return PlayRunMain(argc, argv, Watch, SayReached);
+}

@@ -1,0 +1,175 @@
+# The game's runs on a sample folder as the screenshot tests make them
+# (sampleshot_test.cmake, hiresshot_test.cmake, playthrough_test.cmake), and
+# the screenshot's checks they share. Include it with PROGRAM, DATA_DIR and
+# HOME_DIR set; SLOW says how many times longer a run may take
+# (ThreadSanitizer's build). Including it defines these and sets nothing:
+#
+# glshot_home(): the program's home folders in HOME_DIR (its settings and
+#   its single-instance lock live there), with leak detection kept on: the
+#   shut-down releases every device object the game and the frame draw made.
+# glshot_gl_device(): the environment of a run on the OpenGL device (SDL's
+#   offscreen driver, Mesa's software renderer on one thread).
+# glshot_check_bmp(FILE WHAT): fails unless FILE is the 1024 x 768 24-bit
+#   BMP of the back buffer.
+# glshot_run(FRAMES SHOT_FRAME [ARGS...]): the sample level on the OpenGL
+#   device for FRAMES frames, with a screenshot through the program's own
+#   path at SHOT_FRAME; fails on a non-zero exit, on no screenshot and on a
+#   picture that glshot_check_bmp refuses.
+# glshot_headless_run(WHAT [ARGS...]): the sample level headless, writing
+#   the device calls of its last frame to ${glshot_calls}; fails on a
+#   non-zero exit, naming the run WHAT.
+# shot_rgb(X Y R G B), shot_hex_rgb(HEX R G B), shot_grey(X0 Y0 X1 Y1 MEAN),
+#   shot_count(...): the screenshot's pixels, counted from the top left.
+# glshot_check_props(MODE): the two marked props where the game camera,
+#   following the player robot from behind, puts them.
+if(NOT SLOW)
+  set(SLOW 1)
+endif()
+math(EXPR glshot_gl_timeout "240 * ${SLOW}")
+math(EXPR glshot_headless_timeout "120 * ${SLOW}")
+set(shot ${DATA_DIR}/pictures/SCREENSHOT.BMP)
+set(glshot_calls ${HOME_DIR}/last_frame_calls.txt)
+
+function(glshot_home)
+  set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
+  set(ENV{HOME} ${HOME_DIR})
+  set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
+  set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
+  set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
+  file(MAKE_DIRECTORY ${HOME_DIR})
+endfunction()
+
+function(glshot_gl_device)
+  set(ENV{SDL_VIDEODRIVER} offscreen)
+  set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+  set(ENV{LP_NUM_THREADS} 0)
+  set(ENV{BRINDLEMARK_BACKEND} sdl)
+endfunction()
+
+# A 24-bit BMP: the width and height at 18, the pixels from 54.
+function(glshot_check_bmp file what)
+  file(READ ${file} header LIMIT 54 HEX)
+  string(SUBSTRING "${header}" 36 8 w)
+  string(SUBSTRING "${header}" 44 8 h)
+  string(SUBSTRING "${header}" 56 4 bpp)
+  if(NOT w STREQUAL "00040000" OR NOT h STREQUAL "00030000" OR NOT bpp STREQUAL "1800")
+    message(FATAL_ERROR "${what} is not a 1024 x 768 24-bit picture: ${w} ${h} ${bpp}")
+  endif()
+endfunction()
+
+function(glshot_run frames shot_frame)
+  # The folder comes with the sample data; a picture of an earlier run would
+  # make the path take the next free name.
+  file(REMOVE ${shot})
+  glshot_gl_device()
+  set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${frames})
+  set(ENV{BRINDLEMARK_SCREENSHOT_FRAME} ${shot_frame})
+  unset(ENV{BRINDLEMARK_CALL_LOG})
+  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample ${ARGN}
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${glshot_gl_timeout})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the OpenGL run: exit '${result}'\n${out}${err}")
+  endif()
+  if(NOT EXISTS ${shot})
+    message(FATAL_ERROR "no screenshot in ${DATA_DIR}/pictures\n${out}${err}")
+  endif()
+  glshot_check_bmp(${shot} "the screenshot")
+endfunction()
+
+function(glshot_headless_run what)
+  set(ENV{BRINDLEMARK_BACKEND} headless)
+  unset(ENV{BRINDLEMARK_SCREENSHOT_FRAME})
+  set(ENV{BRINDLEMARK_CALL_LOG} ${glshot_calls})
+  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample ${ARGN}
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${glshot_headless_timeout})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what}: exit '${result}'\n${out}${err}")
+  endif()
+endfunction()
+
+# A pixel of the shot, counted from the top left (the file keeps the
+# bottom row first and each pixel as blue, green, red).
+function(shot_hex_rgb pixel out_r out_g out_b)
+  string(SUBSTRING "${pixel}" 0 2 b)
+  string(SUBSTRING "${pixel}" 2 2 g)
+  string(SUBSTRING "${pixel}" 4 2 r)
+  math(EXPR r "0x${r}")
+  math(EXPR g "0x${g}")
+  math(EXPR b "0x${b}")
+  set(${out_r} ${r} PARENT_SCOPE)
+  set(${out_g} ${g} PARENT_SCOPE)
+  set(${out_b} ${b} PARENT_SCOPE)
+endfunction()
+function(shot_rgb x y out_r out_g out_b)
+  math(EXPR at "54 + ((767 - ${y}) * 1024 + ${x}) * 3")
+  file(READ ${shot} pixel OFFSET ${at} LIMIT 3 HEX)
+  shot_hex_rgb(${pixel} r g b)
+  set(${out_r} ${r} PARENT_SCOPE)
+  set(${out_g} ${g} PARENT_SCOPE)
+  set(${out_b} ${b} PARENT_SCOPE)
+endfunction()
+
+# The mean grey of a box of pixels, every second pixel of every second row.
+function(shot_grey x0 y0 x1 y1 out)
+  set(sum 0)
+  set(n 0)
+  foreach(y RANGE ${y0} ${y1} 2)
+    foreach(x RANGE ${x0} ${x1} 2)
+      shot_rgb(${x} ${y} r g b)
+      math(EXPR sum "${sum} + (${r} + ${g} + ${b}) / 3")
+      math(EXPR n "${n} + 1")
+    endforeach()
+  endforeach()
+  math(EXPR mean "${sum} / ${n}")
+  set(${out} ${mean} PARENT_SCOPE)
+endfunction()
+
+# Counts, in every step-th row from y_first to y_last and every step-th
+# pixel of the width from x_first, the pixels of one colour: "green" (green
+# well above red and blue) or "magenta" (red and blue well above green).
+function(shot_count kind y_first y_last x_first width step out)
+  set(n 0)
+  math(EXPR bytes "${width} * 3")
+  math(EXPR last "${width} - 1")
+  foreach(y RANGE ${y_first} ${y_last} ${step})
+    math(EXPR at "54 + ((767 - ${y}) * 1024 + ${x_first}) * 3")
+    file(READ ${shot} row OFFSET ${at} LIMIT ${bytes} HEX)
+    foreach(i RANGE 0 ${last} ${step})
+      math(EXPR o "${i} * 6")
+      string(SUBSTRING "${row}" ${o} 6 pixel)
+      shot_hex_rgb(${pixel} r g b)
+      if(kind STREQUAL "green")
+        math(EXPR over_a "${g} - ${r}")
+        math(EXPR over_b "${g} - ${b}")
+        set(least_a 60)
+      else()
+        math(EXPR over_a "${r} - ${g}")
+        math(EXPR over_b "${b} - ${g}")
+        set(least_a 40)
+      endif()
+      if(over_a GREATER least_a AND over_b GREATER 40)
+        math(EXPR n "${n} + 1")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
+# The red prop left of the robot, the blue one right of it, on the ground's
+# far line; MODE names the run in the message.
+function(glshot_check_props mode)
+  foreach(place "315;210;red" "360;220;red" "660;210;blue" "710;220;blue")
+    list(GET place 0 x)
+    list(GET place 1 y)
+    list(GET place 2 prop)
+    shot_rgb(${x} ${y} r g b)
+    if(prop STREQUAL "red")
+      math(EXPR margin "${r} - ${b}")
+    else()
+      math(EXPR margin "${b} - ${r}")
+    endif()
+    if(margin LESS 64)
+      message(FATAL_ERROR "no ${prop} prop at (${x}, ${y})${mode}: red ${r}, green ${g}, blue ${b}")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,69 @@
+# The player's robot swinging at a second robot on the sample level
+# (brindlemark_meleerun: the game with a watch on the player's fists, which
+# says which of the player's slots played, how often the other robot was
+# hurt and whether every hurt came in a frame its animation marks):
+#   - the slots of standing, walking or running and the first swing play;
+#   - the swings hurt the robot standing in front, each blow once;
+#   - every hurt comes in a frame a fist event fired in (or the one after,
+#     while the event is current), none in the other frames of a swing, of
+#     which there are some with the robot in reach before the first hurt.
+# The run fails on any warning or error the program prints.
+if(NOT SLOW)
+  set(SLOW 1)
+endif()
+math(EXPR run_timeout "120 * ${SLOW}")
+set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
+set(ENV{BRINDLEMARK_BACKEND} headless)
+set(ENV{HOME} ${HOME_DIR})
+set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
+set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
+set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
+file(MAKE_DIRECTORY ${HOME_DIR})
+
+# Two swings, then A held (the stick left) walks it off; the scripted keys
+# also give the run its fixed frame time.
+set(keys "")
+foreach(f RANGE 140 175)
+  string(APPEND keys "${f}:A ")
+endforeach()
+set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
+set(ENV{MELEERUN_SWINGS} "30 100")
+set(ENV{BRINDLEMARK_HEADLESS_FRAMES} 200)
+execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample NOSOUND
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${run_timeout})
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "exit '${result}'\n${out}${err}")
+endif()
+string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error)[^\n]*" bad "${out}${err}")
+if(bad)
+  message(FATAL_ERROR "the run reported: ${bad}\n${out}${err}")
+endif()
+if(NOT out MATCHES "meleerun: played([a-z0-9_ ]*)\n")
+  message(FATAL_ERROR "no slots said:\n${out}${err}")
+endif()
+set(played " ${CMAKE_MATCH_1} ")
+foreach(slot idle walk punchcombo1)
+  if(NOT played MATCHES " ${slot} ")
+    message(FATAL_ERROR "the slot ${slot} did not play (played:${played}):\n${out}")
+  endif()
+endforeach()
+if(NOT out MATCHES "meleerun: other 1; energy ([0-9]+) to ([0-9]+); hurt in ([0-9]+) frames, ([0-9]+) unmarked; ([0-9]+) unmarked swing frames in reach before")
+  message(FATAL_ERROR "no second robot or no figures:\n${out}${err}")
+endif()
+set(first ${CMAKE_MATCH_1})
+set(last ${CMAKE_MATCH_2})
+set(hurt ${CMAKE_MATCH_3})
+set(unmarked ${CMAKE_MATCH_4})
+set(reach ${CMAKE_MATCH_5})
+if(NOT hurt EQUAL 2)
+  message(FATAL_ERROR "two swings hurt the robot in ${hurt} frames, not once each:\n${out}")
+endif()
+if(NOT last LESS first)
+  message(FATAL_ERROR "the robot kept its energy (${first} to ${last}):\n${out}")
+endif()
+if(NOT unmarked EQUAL 0)
+  message(FATAL_ERROR "${unmarked} hurts came in frames no fist event marked:\n${out}")
+endif()
+if(reach LESS 1)
+  message(FATAL_ERROR "no unmarked swing frame had the robot in reach; the check shows nothing:\n${out}")
+endif()

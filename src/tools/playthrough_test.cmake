@@ -1,0 +1,97 @@
+# The sample played through by recorded pad input (brindlemark_playthrough:
+# the game with a watch that says each milestone of the play as it is first
+# reached, in order, read from the game's state). Headless, on the scripted
+# run's fixed frame time, from the frontend: four presses of Enter bring the
+# cube round to the level select face and a fifth plays the level it offers;
+# then the left stick held back and to the right walks the player out from
+# the start into the mission's ring off the car's lane, where the enemy the
+# mission spawns comes for it.
+# The run must reach every milestone in MILESTONES, in order, in the level
+# LEVEL, and fails on any warning or error the program prints. A second run
+# plays the same input on the OpenGL device (SDL's offscreen driver, Mesa's
+# software renderer on one thread) and must reach the same milestones,
+# keeping a screenshot of each of SHOTS through the program's screenshot
+# path; with BM_SAMPLE_SHOT_DIR set the pictures are copied there as
+# playthrough_<milestone>.bmp.
+# SLOW: how many times longer a run may take (ThreadSanitizer's build).
+if(NOT SLOW)
+  set(SLOW 1)
+endif()
+# The home folders, the OpenGL device and the picture check the screenshot
+# tests share.
+include(${CMAKE_CURRENT_LIST_DIR}/glshot.cmake)
+math(EXPR run_timeout "400 * ${SLOW}")
+math(EXPR gl_timeout "600 * ${SLOW}")
+file(REMOVE_RECURSE ${HOME_DIR})
+glshot_home()
+
+# The recorded input, by game frame: the frontend's presses, then the walk.
+set(keys "60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN")
+foreach(f RANGE 420 520)
+  string(APPEND keys " ${f}:S ${f}:D")
+endforeach()
+set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
+set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
+
+# One play: the milestones it reached in 'said', its output in 'text'.
+function(play what timeout)
+  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} NOSOUND
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what}: exit '${result}'\n${out}${err}")
+  endif()
+  string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error)[^\n]*" bad "${out}${err}")
+  if(bad)
+    message(FATAL_ERROR "${what} reported: ${bad}\n${out}${err}")
+  endif()
+  string(REGEX MATCHALL "playthrough: milestone [a-z]+" reached "${out}")
+  string(REPLACE "playthrough: milestone " "" reached "${reached}")
+  if(NOT reached STREQUAL "${MILESTONES}")
+    message(FATAL_ERROR "${what} reached the milestones '${reached}', not '${MILESTONES}':\n${out}${err}")
+  endif()
+  if(NOT out MATCHES "playthrough: level ${LEVEL},")
+    message(FATAL_ERROR "${what}: the level chosen on the frontend is not ${LEVEL}:\n${out}${err}")
+  endif()
+  set(text "${out}" PARENT_SCOPE)
+endfunction()
+
+set(ENV{BRINDLEMARK_BACKEND} headless)
+play("the headless play" ${run_timeout})
+message(STATUS "${text}")
+
+# The folder comes with the sample data; earlier pictures would make the
+# screenshots take later names.
+file(GLOB old_shots ${DATA_DIR}/pictures/*)
+if(old_shots)
+  file(REMOVE ${old_shots})
+endif()
+glshot_gl_device()
+string(REPLACE ";" "," shots "${SHOTS}")
+set(ENV{BRINDLEMARK_PLAYTHROUGH_SHOTS} "${shots}")
+play("the OpenGL play" ${gl_timeout})
+foreach(milestone IN LISTS SHOTS)
+  if(NOT text MATCHES "playthrough: screenshot of ${milestone} written to ([^\n]+)")
+    message(FATAL_ERROR "the OpenGL play kept no screenshot of ${milestone}:\n${text}")
+  endif()
+  string(REPLACE "\\" "/" name "${CMAKE_MATCH_1}")
+  # Names are matched without regard to case in the data folder.
+  file(GLOB picture ${DATA_DIR}/pictures/*)
+  set(found "")
+  foreach(p IN LISTS picture)
+    get_filename_component(leaf ${p} NAME)
+    get_filename_component(want ${name} NAME)
+    string(TOLOWER "${leaf}" leaf)
+    string(TOLOWER "${want}" want)
+    if(leaf STREQUAL want)
+      set(found ${p})
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "the screenshot of ${milestone} (${name}) is not in ${DATA_DIR}/pictures")
+  endif()
+  glshot_check_bmp(${found} "the screenshot of ${milestone}")
+  if(DEFINED ENV{BM_SAMPLE_SHOT_DIR} AND NOT "$ENV{BM_SAMPLE_SHOT_DIR}" STREQUAL "")
+    file(MAKE_DIRECTORY $ENV{BM_SAMPLE_SHOT_DIR})
+    file(COPY_FILE ${found} $ENV{BM_SAMPLE_SHOT_DIR}/playthrough_${milestone}.bmp)
+  endif()
+endforeach()
