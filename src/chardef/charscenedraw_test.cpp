@@ -82,6 +82,15 @@ TEST_F(CharSceneDrawTest, TheScenesPartsDrawAtRestOrPosedByTheAnimation) {
     EXPECT_FLOAT_EQ(Joints()[1].m[12], 2.0f);
 }
 
+// The scratch block holds a model of as many parts as a skeleton takes.
+TEST_F(CharSceneDrawTest, ASceneOfTheMostPartsAModelHoldsIsDrawn) {
+    VxScene* most = rig_->Load(vistest::Boxes(CHAR_SCENE_MODEL_JOINTS_MAX, 1.0f));
+    ASSERT_NE(most, nullptr);
+    rig_->Look({0.0f, 30.0f, -30.0f}, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(CharSceneDrawPosed(most, nullptr, 0.0f, &VxMtxIdentity), 1);
+    EXPECT_EQ(Joints().size(), (size_t)CHAR_SCENE_MODEL_JOINTS_MAX);
+}
+
 TEST_F(CharSceneDrawTest, NothingIsDrawnBehindTheCameraOrWithoutASceneOrMatrix) {
     VuMtx behind = VxMtxIdentity;
     behind.m[14] = -100.0f;
