@@ -629,7 +629,7 @@ TEST_F(CreatManTest, TheProcessPassSeesProbesAndShowsTheCreatures) {
     EXPECT_FALSE(CreatureLineOfSightProbe(e));
     CreatureWorldSetLinks(nullptr);
     // Its dormant time over, the robot is removed and freed a pass later.
-    e->aiBody.flags |= 0x1000;
+    e->aiBody.flags |= CREATURE_AI_ACTIVE;
     e->dormant = 1;
     man->Process(nullptr, nullptr);
     EXPECT_EQ(List(), std::vector<Creature*>{p});

@@ -315,7 +315,7 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     // The sounds its animations play are kept resident from now on.
     if (def->animSet) SoundPreloadCharacter(def);
 
-    c->aiBody.flags |= 0x1001;
+    c->aiBody.flags |= CREATURE_AI_ACTIVE | 0x1;
     c->aiBody.owner = c;
     c->aiBody.ai = &c->ai;
     c->ai.body = &c->aiBody;  // the AI reads its creature through its body

@@ -35,7 +35,6 @@ bool (*g_creatureFormIsAircraft)(const Creature* c) = nullptr;
 namespace {
 
 constexpr f32 kFadeSeconds = 1.0f;
-constexpr u32 kAiScriptPaused = 0x1000;
 
 VuVec Row(const VuMtx& m, int r) { return VuVec(m.m[4 * r], m.m[4 * r + 1], m.m[4 * r + 2]); }
 
@@ -220,9 +219,9 @@ bool CreatureSpawnAt(Creature* c, const VuVec& position, u16 a, const char* scri
         const f32 y = CollisionProbeHeight(VuVec(p.x, p.y + 1.0f, p.z), 0, 5.0f, 0xFFFFFFFFu);
         if (y != COLLISION_NO_HEIGHT && std::isfinite(y)) p.y = y;
     }
-    // The AI starts again from the spawn point.
+    // The AI starts again from the spawn point, active.
     const CharacterDef* d = c->characterDef;
-    c->aiBody.flags |= kAiScriptPaused;
+    c->aiBody.flags |= CREATURE_AI_ACTIVE;
     c->dormant = 0;
     c->viewDistance = d ? (f32)d->viewDistance : 0.0f;
     c->hearingDistance = d ? (f32)d->hearDistance : 0.0f;

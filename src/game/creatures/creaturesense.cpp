@@ -40,7 +40,6 @@ const f32 g_cameraTuning[CAMERA_TUNING_ROWS][6] = {
 
 namespace {
 
-constexpr u32 kAiScriptPaused = 0x1000;
 constexpr u32 kAudible = 0x200;
 constexpr u32 kJumpLink = 1u << 26;
 constexpr u32 kInputJump = 0x8000;
@@ -125,7 +124,9 @@ void CreatureSeparationPass(s32 n, SeparationMover* m, const u8* blocked, f32 fa
 
 u8 CreatureDormantUpdate(Creature* c) {
     if (CreatureIsPlayer(c)) return 0;
-    if (!(c->aiBody.flags & kAiScriptPaused)) {
+    // An active AI runs its script in the creature update; here only the
+    // script of an inactive one runs, so each runs once a frame.
+    if (!(c->aiBody.flags & CREATURE_AI_ACTIVE)) {
         if (AiLevel* level = CreatureAiLevel()) aiRunScript(level, &c->aiBody, &c->ai, &c->ai, GameFrameTime);
         return 0;
     }
@@ -142,7 +143,7 @@ u8 CreatureDormantUpdate(Creature* c) {
     c->deathTimer += GameFrameTime;
     if (c->deathTimer < c->dieWaitTime) return 0;
     c->deathTimer = c->dieWaitTime;
-    c->aiBody.flags &= ~kAiScriptPaused;
+    c->aiBody.flags &= ~CREATURE_AI_ACTIVE;
     c->ai.navByte = 3;
     return 1;
 }

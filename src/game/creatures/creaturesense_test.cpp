@@ -5,6 +5,7 @@
 
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/shell/aihooks.h"
 
 namespace {
 
@@ -90,8 +91,30 @@ TEST_F(SenseTest, SeparationPushesTheLowerPriorityOnly) {
     EXPECT_EQ(e.x, 0.5f);
 }
 
+// Bit 0x1000 of the AI body's flags is the active AI, as creation and a
+// spawn's AI reset set it: the creature update runs that AI (its script
+// with it), so the dormant update runs the script of an inactive AI alone
+// and keeps the sleeping and the corpses of active ones.
+TEST_F(SenseTest, TheDormantUpdateRunsOnlyTheScriptOfAnInactiveAi) {
+    alignas(16) static u8 level[64];
+    g_shellAi.levelData = [] { return reinterpret_cast<AiLevel*>(level); };
+    watcher->aiBody.flags = CREATURE_AI_ACTIVE | 0x1;  // as created
+    watcher->ai.stateTime = 0.0f;
+    EXPECT_EQ(CreatureDormantUpdate(watcher), 0);
+    EXPECT_EQ(watcher->ai.stateTime, 0.0f);
+    watcher->aiBody.flags &= ~CREATURE_AI_ACTIVE;
+    EXPECT_EQ(CreatureDormantUpdate(watcher), 0);
+    EXPECT_FLOAT_EQ(watcher->ai.stateTime, kDt);
+    // An inactive sleeper is not counted down.
+    watcher->dormant = 1;
+    watcher->dormantTime = 0.5f * kDt;
+    EXPECT_EQ(CreatureDormantUpdate(watcher), 0);
+    EXPECT_EQ(watcher->dormant, 1);
+    g_shellAi.levelData = nullptr;
+}
+
 TEST_F(SenseTest, DormantShellsReviveAndCorpsesEndTheirWait) {
-    watcher->aiBody.flags |= 0x1000;  // script paused
+    watcher->aiBody.flags |= CREATURE_AI_ACTIVE;
     watcher->dormant = 1;
     watcher->dormantTime = 2.0f * kDt;
     CreatureSetEnergy(watcher, 1.0f);
@@ -105,7 +128,7 @@ TEST_F(SenseTest, DormantShellsReviveAndCorpsesEndTheirWait) {
     watcher->dormantTime = 0.0f;
     watcher->dieWaitTime = 0.0f;
     EXPECT_EQ(CreatureDormantUpdate(watcher), 1);
-    EXPECT_FALSE(watcher->aiBody.flags & 0x1000);
+    EXPECT_FALSE(watcher->aiBody.flags & CREATURE_AI_ACTIVE);
 }
 
 TEST_F(SenseTest, HurtFeedbackScalesWithTheShareOfHealthLost) {

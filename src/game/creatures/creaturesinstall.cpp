@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/creatures/creaturedrawinstall.h"
+#include "game/creatures/creatureshellglue.h"
 
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturefx.h"
@@ -359,6 +360,9 @@ void CreaturesInstallHooks() {
     };
     // The game camera follows the player by what it reads of the creature.
     more.cameraTarget = CreatureCameraTarget;
+    // The world's pushes and blasts, the button hints' reads of the player,
+    // the mission modules' holds and the manager's searches.
+    CreatureShellGlueFill(&more);
     ShellSetCreatureHooks(&more);
 
     CreaturesDrawInstallHooks();

@@ -50,7 +50,6 @@ SplineFollower* g_splineFollower = nullptr;
 
 namespace {
 
-constexpr u32 kAiActive = 0x1000;
 constexpr u32 kRobotInWorld = 0x100000;
 constexpr u32 kVehicleModeBits = 0x1c0000;
 constexpr f32 kFovBase = 0.75f;
@@ -60,7 +59,7 @@ constexpr f32 kFovBoost = 1.3f;
 constexpr f32 kFovRate = 0.2f;
 constexpr f32 kMaxRobotSpeed = 44.694447f;
 
-bool AiActive(const Creature* c) { return (c->aiBody.flags & kAiActive) != 0; }
+bool AiActive(const Creature* c) { return (c->aiBody.flags & CREATURE_AI_ACTIVE) != 0; }
 bool Down(const Creature* c) { return (c->flags2 & CREATURE_DEAD) != 0; }
 bool Loaded(const Creature* c) { return c->characterDef && c->characterDef->loadState == CHARACTER_LOADED; }
 

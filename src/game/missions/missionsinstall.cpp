@@ -18,6 +18,7 @@
 #include <new>
 
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/missiondroneglue.h"
 #include "game/missions/actors/missionactor.h"
 #include "game/missions/actors/missionringactor.h"
 #include "game/missions/base/missionhelpers.h"
@@ -78,4 +79,6 @@ void MissionsInstallHooks() {
     // The item counter: the HUD's current counter and the cog pickups' count.
     MissionItemCounterInstall();
     g_missionCogHooks.sendItemCount = MissionItemCounter::SendItemCount;
+    // The drone spawner's drones: the creature manager's drone vehicles.
+    MissionDroneGlueInstall();
 }

@@ -67,6 +67,7 @@
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
 #include "platform/os/osfile.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -414,7 +415,9 @@ void InitGlobalsOnce() {
     LevelState& ls = g_levelState;
     u8** cursor = &g_heapCursor;
     VxPowFast(1.0f, 1.0f);  // builds its tables
-    Phase("TCR strings", LoadStringTable);
+    // The loading screen's labels look their texts up in this table while the
+    // first level loads on the worker: the table is loaded between frames.
+    Phase("TCR strings", [] { VxBGOnMainThread([] { LoadStringTable(); }); });
 
     LevelStateMemMarkStart();
     if (GuiExists() && g_shellGui.load) {
