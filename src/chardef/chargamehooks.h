@@ -37,8 +37,6 @@ struct CharGameHooks {
     const char* (*levelDefaultChar)();
     const char* (*levelStartChar)();
     const char* (*levelDataPath)();
-    int (*levelCharacterCount)();             // the record's character names
-    const char* (*levelCharacterName)(int index);
     // CharacterLoadedToLevelRecord: the loaded list handed to the record.
     void (*levelSetLoaded)(CharacterDef* const* list, int count);
     // The PLATFORM and ENDPLATFORM handlers of the game's text files.

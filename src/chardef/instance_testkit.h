@@ -96,17 +96,22 @@ inline std::vector<u8> Bundle(const std::vector<std::pair<std::string, std::vect
     return testsupport::BuildBundle(items);
 }
 
+// The default pose the samplers start from, made once as the start-up does.
+inline void DefaultPoseOnce() {
+    static u8* poseMemory = [] {
+        u8* m = static_cast<u8*>(VxLowHeapAlloc(64 * 1024));
+        u8* c = m;
+        VxAnimInit(256, &c);
+        return m;
+    }();
+    (void)poseMemory;
+}
+
 class InstanceTest : public CharbaseTest {
 protected:
     void SetUp() override {
         CharbaseTest::SetUp();
-        static u8* poseMemory = [] {
-            u8* m = static_cast<u8*>(VxLowHeapAlloc(64 * 1024));
-            u8* c = m;
-            VxAnimInit(256, &c);
-            return m;
-        }();
-        (void)poseMemory;
+        DefaultPoseOnce();
         Obj() = StandInObject{};
         Obj().Build(2);
         charbaseSetJointObjHooks(&StandInHooks());

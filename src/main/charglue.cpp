@@ -122,4 +122,5 @@ void CharGlueInstall() {
     ConfigSetReader(CONFIG_READERS_MAIN, "CREATURE", CreatureBlockRead);
     ConfigSetReader(CONFIG_READERS_MAIN, "Weapon", WeaponBlockRead);
     ConfigSetReader(CONFIG_READERS_MAIN, "ForceProjectiles", ForceProjectilesRead);
+    CharGlueGameInstall();
 }

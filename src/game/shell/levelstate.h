@@ -46,6 +46,7 @@ constexpr u32 DEBUG_NO_AI = 0x1;
 constexpr u32 DEBUG_GOD_MODE = 0x2;
 constexpr u32 DEBUG_VIBRATION = 0x4;
 constexpr u32 DEBUG_UNLOCK_ALL = 0x20;
+constexpr u32 DEBUG_UNLIMITED_AMMO = 0x40;  // "4. Unlimited Ammo": weapons use up no rounds
 constexpr u32 DEBUG_ASYNC = 0x2000;
 constexpr u32 DEBUG_NO_PACK = 0x10000;
 constexpr u32 DEBUG_FORCE_PACK = 0x20000;

@@ -10,6 +10,7 @@
 #include "game/world/records/explosiondefs.h"
 #include "game/world/records/impactdefs.h"
 #include "game/world/records/projectiledefs.h"
+#include "game/world/records/projectilesounds.h"
 #include "game/world/records/weaponcfgwriter.h"
 #include "game/world/world_testkit.h"
 
@@ -199,6 +200,32 @@ TEST_F(ConfigBlocksTest, WrittenBlocksReadBackAsTheirRecords) {
     EXPECT_EQ(p->explosion, (u32)EFX_LASERBOLTIMPACT);
     EXPECT_EQ(p->debugColour, shot.debugColour);
     EXPECT_FLOAT_EQ(p->spin.y, shot.spin.y);
+}
+
+// What a weapon keeps requested for its projectile: the definition's sound
+// and its explosion type's, none for what the blocks did not give.
+TEST_F(ConfigBlocksTest, AProjectileNamesItsOwnSoundAndItsExplosionsSound) {
+    Read("Explosion EFX_GRENADEIMPACT\nSoundEffect SFX_EXPLOSION3\nEndExplosion\n"
+         "Projectile GRENADE\nSoundEffect SFX_WHOOSH_LOOP_SMALL\nExplosion EFX_GRENADEIMPACT\nEndProjectile\n"
+         "Projectile BULLET\nSoundEffect SFX_EXPLOSION2\nEndProjectile\n");
+    struct Case {
+        u32 type;
+        int found;
+        s32 sound, explosion;
+    };
+    const Case cases[] = {
+        {PROJ_GRENADE, 1, SFX_WHOOSH_LOOP_SMALL, SFX_EXPLOSION3},
+        {PROJ_BULLET, 1, SFX_EXPLOSION2, (s32)SFX_NONE},  // no explosion type: no explosion sound
+        {PROJ_MISSILE, 1, (s32)SFX_NONE, (s32)SFX_NONE},  // a type no block named
+        {PROJECTILE_TYPE_NONE, 0, (s32)SFX_NONE, (s32)SFX_NONE},
+        {0xFFFFFFFFu, 0, (s32)SFX_NONE, (s32)SFX_NONE},
+    };
+    for (const Case& c : cases) {
+        s32 sound = 5, explosion = 5;
+        EXPECT_EQ(ProjectileSoundsOf(c.type, &sound, &explosion), c.found) << c.type;
+        EXPECT_EQ(sound, c.sound) << c.type;
+        EXPECT_EQ(explosion, c.explosion) << c.type;
+    }
 }
 
 }  // namespace
