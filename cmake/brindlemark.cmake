@@ -30,7 +30,8 @@ set(BM_TSAN_TESTS
   gameapi_gui_test "ConsoleTest.AHaltRaisedOnAWorker*:ConsoleTest.MessagesFromTwoThreads*:GuiManagerTest.ALoadFromAWorker*"
   chardef_test "Sets.BackgroundForms*:CharacterMemory.TheSwap*"
   game_shell_test "AdvertTest.TheLoadersObjects*:LevelCycleTest.*"
-  game_hud_test "HudThreads.*")
+  game_hud_test "HudThreads.*"
+  brindlemark_charglue_test "CharGlueGameTest.TheClockReadFromTheWorker*")
 
 # bm_test(NAME SOURCES ... DEPS ...): one GoogleTest executable per library,
 # registered with CTest. Test code may use the standard library freely but
