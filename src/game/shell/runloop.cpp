@@ -141,6 +141,10 @@ void LoadingLights() {
 }
 
 void Label(const char* label, f32 x, f32 y, f32 size, u32 grey, u32 alpha) {
+    // A label's text and the menu font it is printed in are made by the global
+    // set-up, which the first level load runs on the worker while these frames
+    // are drawn: until it is done there is nothing to print.
+    if (g_globalInitPending.load(std::memory_order_acquire)) return;
     if (g_shellRender.labelPrint) g_shellRender.labelPrint(VxTextGet(label), x, y, size, grey, alpha);
 }
 
