@@ -295,6 +295,18 @@ int charbaseInstanceJointObj(const AnimInstance* in, void** scene, CharJointObj*
     return Describe(s, out) ? 1 : 0;
 }
 
+int charbaseInstanceLocator(AnimInstance* in, int locator, VuMtx* out) {
+    if (!in || !out || locator < 0 || !in->set || !g_objHooks.locatorMatrix) return 0;
+    VuMtx* joints = charbaseGetJointMatrices();
+    PoseLevel(in, &in->matrix, joints, nullptr, CB_POSE_SAMPLE_ONLY, CB_SHARED_JOINTS);
+    if (in->set->loadCount <= 0) return 0;
+    void* scene = LodScene(in);
+    CharJointObj obj;
+    if (!Describe(scene, &obj) || locator >= obj.locatorCount) return 0;
+    g_objHooks.locatorMatrix(scene, locator, joints, out);
+    return 1;
+}
+
 int charbasePoseInstance(AnimInstance* in, const VuMtx* matrix, VuMtx* joints, u32* mask, int flags, int capacity) {
     if (!in) return 0;
     if (!joints) {

@@ -66,3 +66,8 @@ int charbaseDrawModel(void* scene, const void* anim, f32 frame, const VuMtx* mat
 
 // The jointed object of the LOD an instance's last pose chose (0 none).
 int charbaseInstanceJointObj(const AnimInstance* instance, void** scene, CharJointObj* out);
+// A locator of an instance's object at its current pose, in the object's
+// own space: the instance is sampled into the shared joint buffer (nothing
+// after the sampling runs: no points of interest fire). 0, out untouched,
+// for a locator the object lacks or an instance that is not loaded.
+int charbaseInstanceLocator(AnimInstance* instance, int locator, VuMtx* out);

@@ -168,6 +168,21 @@ TEST_F(Posing, JointMatricesShowTheSampledFrames) {
     charbaseReleaseInstance(in);
 }
 
+TEST_F(Posing, ALocatorAtTheCurrentPoseFiresNothing) {
+    AnimInstance* in = At(kIdle, 5.0f);
+    Runs().clear();
+    VuMtx at = VxMtxIdentity;
+    ASSERT_EQ(charbaseInstanceLocator(in, 1, &at), 1);
+    EXPECT_NEAR(at.m[12], 4.0f, 1e-3);  // joint 1 of frame 5
+    EXPECT_NEAR(at.m[13], 1.0f, 1e-3);
+    EXPECT_TRUE(Runs().empty());
+    at.m[12] = -7.0f;
+    EXPECT_EQ(charbaseInstanceLocator(in, Obj().locators, &at), 0);  // past the object's locators
+    EXPECT_EQ(at.m[12], -7.0f);
+    EXPECT_EQ(charbaseInstanceLocator(in, -1, &at), 0);
+    charbaseReleaseInstance(in);
+}
+
 TEST_F(Posing, LevelOfDetailAndLayers) {
     AnimInstance* in = At(kIdle, 5.0f);
     const struct {

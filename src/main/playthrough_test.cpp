@@ -7,11 +7,20 @@
 //   ring      the player has walked into the mission's offer ring, the
 //             ring is taken and the level's director script has moved on
 //             to the fight ("Fight");
-//   enemy     a robot other than the player's stands in the level;
+//   enemy     a robot other than the player's (a creature of a robot's
+//             kind, not a civilian) stands in the level;
 //   engaged   it has the player as its target and has closed in on it;
-//   hit       the player has lost energy;
-//   defeated  the enemy is out of energy, or gone from the level, and the
-//             director has moved on to the won mission ("Won").
+//   hit       the enemy's blows have taken some of the player's energy;
+//   defeated  the player's blows have taken the enemy's energy (it is down
+//             at 1 or less, or gone from the level), and the director has
+//             moved on to the drive to the exit ("Drive");
+//   transform the player is in its vehicle form;
+//   drive     the vehicle form has gone 10 m from where it was first seen;
+//   won       the exit ring is taken and the director has moved on to the
+//             won mission ("Won");
+//   levelend  the level-complete screen is up;
+//   left      it has closed and another level runs: the next of the
+//             faction's set, or the frontend.
 // A milestone is looked for only once the one before it is reached. The
 // run's end says how many were reached. BRINDLEMARK_PLAYTHROUGH_SHOTS names
 // milestones (separated by commas) whose frames are kept as screenshots
@@ -27,6 +36,7 @@
 #include "ai/airun.h"
 #include "ai/aiscript.h"
 #include "game/ai/scripts.h"
+#include "chardef/characterdef.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
 #include "game/shell/creatureshooks.h"
@@ -35,6 +45,8 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/missionshooks.h"
+#include "gameapi/gui/guimanager.h"
+#include "gameapi/gui/guiwindow.h"
 #include "main/playrun_kit.h"
 #include "vx2api/vx3d/vxscreenshot.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -44,7 +56,9 @@ namespace {
 
 constexpr u32 kRingTaken = 0x2;  // a ring record's taken flag
 
-u32 g_frames;  // the watch's calls: every frame, the loading screens' too
+u32 g_frames;      // the watch's calls: every frame, the loading screens' too
+u32 g_gameFrames;  // the frames the game's frame counter moved on, as the scripted keys count them
+u32 g_lastCounter;
 
 bool PlayerAt(VxVec* at) {
     Creature* player = g_gameState.player;
@@ -56,6 +70,12 @@ const char* DirectorState() {
     if (!s || s->directorCount < 1 || !s->directors[0].state) return "";
     const char* name = s->directors[0].state->name;
     return name ? name : "";
+}
+
+// The player's flag word says it is in its vehicle form.
+bool InVehicle() {
+    Creature* player = g_gameState.player;
+    return player && g_shellCreature.flagWord && (g_shellCreature.flagWord(player) & 0x40000u) != 0;
 }
 
 bool InLevel() { return !FrontEndActive() && g_currentLevel && g_currentLevel->name; }
@@ -82,14 +102,14 @@ bool Ring() {
 }
 
 Creature* g_enemy;  // the first robot seen beside the player's
-f32 g_playerEnergy;
+f32 g_playerEnergy;  // the player's energy when the enemy came
 
 // The enemy is looked up again each frame: a defeated creature leaves the
 // manager, and its record may be reused.
 Creature* Enemy() {
     if (!g_creatMan) return nullptr;
     for (Creature* c = g_creatMan->creatures.first; c; c = c->next)
-        if (c != g_gameState.player && (!g_enemy || c == g_enemy)) return c;
+        if (c != g_gameState.player && (c->flags & CREATURE_NAMED_ROBOT) && (!g_enemy || c == g_enemy)) return c;
     return nullptr;
 }
 
@@ -104,14 +124,34 @@ bool EnemyStands() {
     g_enemy = e;
     g_playerEnergy = CreatureGetEnergy(g_gameState.player);
     const VuVec at = CreatureGetPosition(e);
-    std::printf("playthrough: the enemy at %.1f %.1f %.1f, %.1f from the player, energy %.0f\n", (double)at.x,
-                (double)at.y, (double)at.z, (double)Gap(e, g_gameState.player), (double)CreatureGetEnergy(e));
+    const char* name = e->characterDef && e->characterDef->name ? e->characterDef->name : "?";
+    std::printf("playthrough: the enemy %s at %.1f %.1f %.1f, %.1f from the player, energy %.0f\n", name,
+                (double)at.x, (double)at.y, (double)at.z, (double)Gap(e, g_gameState.player),
+                (double)CreatureGetEnergy(e));
     return true;
 }
 
 bool Engaged() {
     Creature* e = Enemy();
     return e && e->attackTarget == g_gameState.player && Gap(e, g_gameState.player) < 4.0f;
+}
+
+VxVec g_transformedAt;
+
+bool Transformed() {
+    if (!InVehicle() || !PlayerAt(&g_transformedAt)) return false;
+    std::printf("playthrough: transformed at %.1f %.1f %.1f\n", (double)g_transformedAt.x, (double)g_transformedAt.y,
+                (double)g_transformedAt.z);
+    return true;
+}
+
+bool Driven() {
+    VxVec at{};
+    if (!InVehicle() || !PlayerAt(&at)) return false;
+    const f32 dx = at.x - g_transformedAt.x, dz = at.z - g_transformedAt.z;
+    if (dx * dx + dz * dz < 100.0f) return false;
+    std::printf("playthrough: the car at %.1f %.1f %.1f\n", (double)at.x, (double)at.y, (double)at.z);
+    return true;
 }
 
 bool Hit() {
@@ -121,19 +161,50 @@ bool Hit() {
     return true;
 }
 
+// The creature code counts a robot of 1 energy or less as down.
 bool Defeated() {
     Creature* e = Enemy();
-    if (e && CreatureGetEnergy(e) > 0.0f) return false;
-    return VxStrICmp(DirectorState(), "Won") == 0;
+    if (e && CreatureGetEnergy(e) > 1.0f) return false;
+    return VxStrICmp(DirectorState(), "Drive") == 0;
+}
+
+bool Won() {
+    if (VxStrICmp(DirectorState(), "Won") != 0) return false;
+    VxVec at{};
+    if (PlayerAt(&at)) std::printf("playthrough: the exit taken, the player at %.1f %.1f %.1f\n", (double)at.x,
+                                   (double)at.y, (double)at.z);
+    return true;
+}
+
+const char* g_wonLevel;  // the level the mission was won on
+
+bool LevelEnd() {
+    GuiWindow* w = g_guiManager ? g_guiManager->FindWindow("levelCompleteScreen", 1) : nullptr;
+    if (!w || !w->IsOpen() || !g_currentLevel) return false;
+    g_wonLevel = g_currentLevel->name;
+    return true;
+}
+
+bool Left() {
+    if (FrontEndActive()) {
+        std::printf("playthrough: back on the frontend\n");
+        return true;
+    }
+    if (!InLevel() || !g_gameState.player || (g_wonLevel && VxStrICmp(g_currentLevel->name, g_wonLevel) == 0))
+        return false;
+    std::printf("playthrough: on to the level %s\n", g_currentLevel->name);
+    return true;
 }
 
 struct Milestone {
     const char* name;
     bool (*reached)();
 };
-const Milestone kMilestones[] = {{"frontend", Frontend}, {"level", Level},     {"ring", Ring},
-                                 {"enemy", EnemyStands},  {"engaged", Engaged}, {"hit", Hit},
-                                 {"defeated", Defeated}};
+const Milestone kMilestones[] = {{"frontend", Frontend},       {"level", Level},      {"ring", Ring},
+                                 {"enemy", EnemyStands},        {"engaged", Engaged},  {"hit", Hit},
+                                 {"defeated", Defeated},
+                                 {"transform", Transformed},    {"drive", Driven},     {"won", Won},
+                                 {"levelend", LevelEnd},        {"left", Left}};
 constexpr int kCount = (int)(sizeof kMilestones / sizeof kMilestones[0]);
 int g_next;
 
@@ -164,10 +235,12 @@ void ShotStep() {
 // state is the loader's, so only frames outside a load are looked at.
 void Watch() {
     ++g_frames;
+    if (g_gameState.frameCounter != g_lastCounter) g_lastCounter = g_gameState.frameCounter, ++g_gameFrames;
     ShotStep();
     if (g_levelState.gameFlags & GAME_FLAG_LOADING) return;
     if (g_next < kCount && kMilestones[g_next].reached()) {
-        std::printf("playthrough: milestone %s at frame %u\n", kMilestones[g_next].name, (unsigned)g_frames);
+        std::printf("playthrough: milestone %s at frame %u (key frame %u)\n", kMilestones[g_next].name,
+                    (unsigned)g_frames, (unsigned)g_gameFrames);
         for (const std::string& w : g_shotsWanted)
             if (w == kMilestones[g_next].name) g_shotsDue.push_back(w);
         ++g_next;
@@ -179,8 +252,10 @@ void Watch() {
 void SayReached() {
     VxVec at{};
     if (PlayerAt(&at))
-        std::printf("playthrough: at the end the player at %.1f %.1f %.1f, the director in state %s\n", (double)at.x,
-                    (double)at.y, (double)at.z, DirectorState());
+        std::printf("playthrough: at the end the player at %.1f %.1f %.1f%s, the director in state %s\n", (double)at.x,
+                    (double)at.y, (double)at.z, InVehicle() ? " in its vehicle form" : "", DirectorState());
+    if (g_gameState.player)
+        std::printf("playthrough: at the end the player's energy %.0f\n", (double)CreatureGetEnergy(g_gameState.player));
     if (Creature* e = g_enemy ? Enemy() : nullptr) {
         const VuVec p = CreatureGetPosition(e);
         std::printf("playthrough: at the end the enemy at %.1f %.1f %.1f, energy %.0f, %s the player\n", (double)p.x,

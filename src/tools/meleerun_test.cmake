@@ -2,7 +2,8 @@
 # (brindlemark_meleerun: the game with a watch on the player's fists, which
 # says which of the player's slots played, how often the other robot was
 # hurt and whether every hurt came in a frame its animation marks):
-#   - the slots of standing, walking or running and the first swing play;
+#   - the slots of standing, walking or running, the first swing and the
+#     jump's flight play;
 #   - the swings hurt the robot standing in front, each blow once;
 #   - every hurt comes in a frame a fist event fired in (or the one after,
 #     while the event is current), none in the other frames of a swing, of
@@ -20,15 +21,16 @@ set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
 set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
 file(MAKE_DIRECTORY ${HOME_DIR})
 
-# Two swings, then A held (the stick left) walks it off; the scripted keys
-# also give the run its fixed frame time.
+# Two swings, then A held (the stick left) walks it off and SPACE jumps;
+# the scripted keys also give the run its fixed frame time.
 set(keys "")
 foreach(f RANGE 140 175)
   string(APPEND keys "${f}:A ")
 endforeach()
+string(APPEND keys "200:SPACE 201:SPACE")
 set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
 set(ENV{MELEERUN_SWINGS} "30 100")
-set(ENV{BRINDLEMARK_HEADLESS_FRAMES} 200)
+set(ENV{BRINDLEMARK_HEADLESS_FRAMES} 260)
 execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample NOSOUND
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${run_timeout})
 if(NOT result EQUAL 0)
@@ -42,7 +44,7 @@ if(NOT out MATCHES "meleerun: played([a-z0-9_ ]*)\n")
   message(FATAL_ERROR "no slots said:\n${out}${err}")
 endif()
 set(played " ${CMAKE_MATCH_1} ")
-foreach(slot idle walk punchcombo1)
+foreach(slot idle walk punchcombo1 jump_cycle)
   if(NOT played MATCHES " ${slot} ")
     message(FATAL_ERROR "the slot ${slot} did not play (played:${played}):\n${out}")
   endif()

@@ -64,8 +64,12 @@ std::vector<ModelPart> PlayerModelParts() {
 }
 
 std::string PlayerCreaturesCfg(const char* name) {
+    return RobotCreaturesCfg(name, kPlayerModelFolder, kPlayerModelScene);
+}
+
+std::string RobotCreaturesCfg(const char* name, const char* folder, const char* scene) {
     CharDefWriter w;
-    w.Character(name).Line("PATH", {kPlayerModelFolder}).Line("OBJECT", {kPlayerModelScene});
+    w.Character(name).Line("PATH", {folder}).Line("OBJECT", {scene});
     PlayerAnimDefinition(&w);
     w.EndCharacter();
     return w.Text();

@@ -34,5 +34,8 @@ std::vector<ModelPart> PlayerModelParts();
 constexpr const char* kPlayerModelFolder = "chars\\wexbolt";
 constexpr const char* kPlayerModelScene = "wexbolt";
 std::string PlayerCreaturesCfg(const char* name);
+// A robot's entry in a level's creatures.cfg: its model's folder and scene,
+// and the animations of the player's robot, whose joints its model shares.
+std::string RobotCreaturesCfg(const char* name, const char* folder, const char* scene);
 
 }  // namespace mkdata

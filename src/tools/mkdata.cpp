@@ -90,6 +90,8 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
     // The player's robot, which the creature manager makes at the start.
     w->Line({"STARTCHAR", kPlayerCharacter}).Line({"CREATURE", kPlayerCharacter});
+    // The robot the level's mission spawns.
+    w->Line({"CREATURE", kEnemyCharacter});
     // The crowd: one civilian character, walking the footpaths from just
     // beyond 15 m of the camera.
     w->Line({"CREATURE", kPedestrianCharacter})
@@ -202,6 +204,8 @@ std::string MainConfig() {
         w.Blank();
     };
     block(PlayerCharacterBlock(kPlayerCharacter));
+    w.Comment("the mission's enemy robot");
+    block(EnemyCharacterBlock());
     w.Comment("the crowd's civilian");
     block(PedestrianCharacterBlock(kPedestrianCharacter));
 
@@ -411,13 +415,15 @@ std::string Placements() {
             .Value("RotY", p.rotY)
             .End();
 
-    // The mission's offer ring.
-    w.Begin("Placement")
-        .Value("TagString", kMissionRing)
-        .Value("PosX", kMissionRingX * kTenths)
-        .Value("PosZ", kMissionRingZ * kTenths)
-        .Value("Scale", kTenths)
-        .End();
+    // The mission's rings: the offer and the exit.
+    const P rings[] = {{kMissionRing, kMissionRingX, 0, kMissionRingZ, 0}, {kExitRing, kExitRingX, 0, kExitRingZ, 0}};
+    for (const P& p : rings)
+        w.Begin("Placement")
+            .Value("TagString", p.tag)
+            .Value("PosX", p.x * kTenths)
+            .Value("PosZ", p.z * kTenths)
+            .Value("Scale", kTenths)
+            .End();
     w.End();
     return w.Text();
 }
@@ -449,7 +455,9 @@ std::string Triggers() {
 
 std::string Speech() {
     IniTextWriter w;
-    w.Begin("Level").Begin("Speech").Value("Tag", "welcome").Value("Text", "SAMPLE_WELCOME").Value("ActiveTime", 3.0f).End().End();
+    w.Begin("Level").Begin("Speech").Value("Tag", "welcome").Value("Text", "SAMPLE_WELCOME").Value("ActiveTime", 3.0f).End();
+    // Said once the mission's enemy is beaten.
+    w.Begin("Speech").Value("Tag", "exit").Value("Text", "SAMPLE_EXIT").Value("ActiveTime", 4.0f).End().End();
     return w.Text();
 }
 
@@ -1108,6 +1116,11 @@ Bytes PlayerModelSceneFile() {
     return BoxObjectsScene(parts.data(), parts.size(), "wx_white", false);
 }
 
+Bytes EnemyModelSceneFile() {
+    const std::vector<ModelPart> parts = EnemyModelParts();
+    return BoxObjectsScene(parts.data(), parts.size(), "sk_white", false);
+}
+
 // ------------------------------------------------------------ sounds
 
 constexpr u32 kSoundRate = 22050;
@@ -1202,6 +1215,7 @@ const Label kLabels[] = {
     {"SAMPLE_NO_OPTIONS", "The sample has no options yet."},
     {"SAMPLE_HELP", "Arrow keys move through the menu; Enter chooses."},
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
+    {"SAMPLE_EXIT", "The enemy is beaten: transform and drive to the exit ring."},
     {"SAMPLE_LEVEL_COMPLETE", "Level complete"},
     {"SAMPLE_PRESS_START", "Press Enter"},
     {"SAMPLE_STORY", "Story"},
@@ -1559,7 +1573,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/ai/" + kMissionScript + ".scp", FromText(MissionLevelScript()));
     add(level + "/ai/" + kFighterScript + ".scp", FromText(FighterScript()));
     add(level + "/ai/" + kSceneName + ".ai2", MissionAiLevel());
-    add("ModCreTypes.cfg", FromText(CreatureTypes(kPlayerCharacter)));
+    add("ModCreTypes.cfg", FromText(CreatureTypes(kEnemyCharacter)));
     const RtlLightSet lights = LightSet();
     Bytes rtl(sizeof(RtlLightSet));
     const u32 rtlSize = LightSetWriteImage(&lights, RTL_VERSION, rtl.data(), (u32)rtl.size());
@@ -1583,11 +1597,12 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::replace(frontEnd.begin(), frontEnd.end(), '\\', '/');
     add(frontEnd + "/" + kFrontEndScene + ".rtl", rtl);
     add(frontEnd + "/" + kFrontEndScene + "_pc.gsc", FrontEndSceneFile());
-    // The level's characters: the player robot's model, a level-of-detail scene.
-    add(level + "/creatures.cfg", FromText(PlayerCreaturesCfg(kPlayerCharacter)));
+    // The level's characters: the robots' models, level-of-detail scenes in one folder.
+    add(level + "/creatures.cfg", FromText(PlayerCreaturesCfg(kPlayerCharacter) + EnemyCreaturesCfg()));
     std::string model = kPlayerModelFolder;
     std::replace(model.begin(), model.end(), '\\', '/');
     add(model + "/" + kPlayerModelScene + "_pc.ghg", PlayerModelSceneFile());
+    add(model + "/" + kEnemyModelScene + "_pc.ghg", EnemyModelSceneFile());
     // The robot's animations, one file each beside its model.
     for (const AnimFile& a : PlayerAnimFiles()) add(model + "/" + a.name + kAnimFileSuffix, a.bytes);
     Bytes particles;

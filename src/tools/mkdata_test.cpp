@@ -54,6 +54,7 @@
 #include "testsupport/pakwriter.h"
 #include "testsupport/wait_testkit.h"
 #include "tools/mkchars.h"
+#include "tools/mkmission.h"
 #include "tools/mkdata.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/vxdisplayclip.h"
@@ -699,25 +700,42 @@ TEST_F(MkDataScene, TheFrontendsSceneHasTheObjectsItsPagesName) {
     VxSceneFree(scene);
 }
 
-// The player robot's model as the character library loads its level of
+// The robots' models as the character library loads their levels of
 // detail: a jointed model of its parts, each a joint at the part's place.
-TEST_F(MkDataScene, ThePlayerRobotsModelLoadsAsAJointedModelOfItsParts) {
+// The enemy's model has the player's joints (so the same animations pose
+// it) under boxes of other sizes and colours, so a player tells them apart.
+TEST_F(MkDataScene, TheRobotsModelsLoadAsJointedModelsOfTheirParts) {
     CharSceneModelInstallHooks();
-    const std::string name = std::string(mkdata::kPlayerModelFolder) + "\\" + mkdata::kPlayerModelScene + "_pc.ghg";
-    void* object = charbase::Hooks().sceneLoadNamed(name.c_str(), &arena_.cursor, arena_.End());
-    ASSERT_NE(CharSceneModelOf(object), nullptr) << (reports_.empty() ? "" : reports_[0]);
-    CharJointObj obj;
-    ASSERT_EQ(charbase::JointObjHooks().describe(object, &obj), 1);
-    const std::vector<mkdata::ModelPart> parts = mkdata::PlayerModelParts();
-    ASSERT_EQ(obj.skeleton.jointCount, (s32)parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) {
-        EXPECT_EQ(obj.skeleton.joints[i].matrix.m[12], parts[i].at.x) << parts[i].name;
-        EXPECT_EQ(obj.skeleton.joints[i].matrix.m[13], parts[i].at.y) << parts[i].name;
+    struct Model {
+        const char* folder;
+        const char* scene;
+        std::vector<mkdata::ModelPart> parts;
+    };
+    const Model models[] = {{mkdata::kPlayerModelFolder, mkdata::kPlayerModelScene, mkdata::PlayerModelParts()},
+                            {mkdata::kEnemyModelFolder, mkdata::kEnemyModelScene, mkdata::EnemyModelParts()}};
+    for (const Model& m : models) {
+        const std::string name = std::string(m.folder) + "\\" + m.scene + "_pc.ghg";
+        void* object = charbase::Hooks().sceneLoadNamed(name.c_str(), &arena_.cursor, arena_.End());
+        ASSERT_NE(CharSceneModelOf(object), nullptr) << name << (reports_.empty() ? "" : reports_[0]);
+        CharJointObj obj;
+        ASSERT_EQ(charbase::JointObjHooks().describe(object, &obj), 1) << name;
+        ASSERT_EQ(obj.skeleton.jointCount, (s32)m.parts.size()) << name;
+        for (size_t i = 0; i < m.parts.size(); ++i) {
+            EXPECT_EQ(obj.skeleton.joints[i].matrix.m[12], m.parts[i].at.x) << name << " " << m.parts[i].name;
+            EXPECT_EQ(obj.skeleton.joints[i].matrix.m[13], m.parts[i].at.y) << name << " " << m.parts[i].name;
+        }
+        // It stands on its feet, about as tall as a robot.
+        EXPECT_EQ(obj.boundsMin[1], 0.0f) << name;
+        EXPECT_GT(obj.boundsMax[1], 2.5f) << name;
+        charbase::Hooks().sceneFree(object);
     }
-    // It stands on its feet, about as tall as a robot.
-    EXPECT_EQ(obj.boundsMin[1], 0.0f);
-    EXPECT_GT(obj.boundsMax[1], 2.5f);
-    charbase::Hooks().sceneFree(object);
+    const std::vector<mkdata::ModelPart> player = models[0].parts, enemy = models[1].parts;
+    ASSERT_EQ(enemy.size(), player.size());
+    for (size_t i = 0; i < player.size(); ++i) {
+        EXPECT_STREQ(enemy[i].name, player[i].name);
+        EXPECT_NE(enemy[i].colour, player[i].colour) << player[i].name;
+        EXPECT_FALSE(enemy[i].half.x == player[i].half.x && enemy[i].half.y == player[i].half.y) << player[i].name;
+    }
     charbaseSetJointObjHooks(nullptr);
     charbaseSetHooks(nullptr);
 }

@@ -13,6 +13,8 @@
 #include "tools/mkmission.h"
 
 #include "ai/aiwriter.h"
+#include "chardef/charbasewriter.h"
+#include "chardef/characterdef.h"
 
 namespace mkdata {
 
@@ -33,24 +35,31 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
+// A ring actor's creation: the ring of a placement, its radius, shown.
+std::string RingActor(const char* module, const char* ring, f32 radius) {
+    return std::string("CreateModule ") + kRingActorType + " #" + module + " " +
+           Quote(std::string(kAddRing) + " #" + ring) + " " + Quote(std::string("#Placement #") + ring) + " " +
+           Quote("#Radius " + std::to_string((int)radius)) + " " + kShowRings;
+}
+
 // Base sets the level's missions up: the mission controller, a timer module
 // over the plaza, shown, the welcome line of the level's speech table,
 // spoken at once, and the ring actor with the offer ring, shown. The ring
 // taken, Fight spawns the enemy; the enemy's actor complete (all it was to
-// spawn is dead), Won puts the level-complete screen up.
+// spawn is dead), Drive offers the exit ring, a drive away, with its line;
+// the exit taken, Won puts the level-complete screen up.
 std::string MissionLevelScript() {
-    const std::string ring = kMissionRing;
-    const std::string radius = std::to_string((int)kMissionRingRadius);
     return AiScriptWriter()
-        .State("Base", {"IF Module " + Quote("Offer " + ring) + " = 1 goto Fight"},
+        .State("Base", {"IF Module " + Quote(std::string("Offer ") + kMissionRing) + " = 1 goto Fight"},
                {"CreateModule #General #Plaza", "CreateModule #Timer #PlazaClock \"time 90\" #Process",
                 "SendToModule #PlazaClock #Render", "CreateModule #Speech #Welcome \"#Speech #welcome\" #Start",
-                std::string("CreateModule ") + kRingActorType + " #Offer " + Quote(std::string(kAddRing) + " #" + ring) +
-                    " " + Quote("#Placement #" + ring) + " " + Quote("#Radius " + radius) + " " + kShowRings})
-        .State("Fight", {"IF Module " + Quote("Enemy complete") + " > 0.99 goto Won"},
+                RingActor("Offer", kMissionRing, kMissionRingRadius)})
+        .State("Fight", {"IF Module " + Quote("Enemy complete") + " > 0.99 goto Drive"},
                {std::string("CreateModule #Creature #Enemy ") + Quote(std::string("#Type ") + kEnemyType) + " " +
                 Quote(std::string("#Script ") + kFighterScript) + " " + Quote(std::string("#Spline ") + kEnemySpawn) +
                 " " + Quote("#Count 1")})
+        .State("Drive", {"IF Module " + Quote(std::string("Exit ") + kExitRing) + " = 1 goto Won"},
+               {"CreateModule #Speech #ToTheExit \"#Speech #exit\" #Start", RingActor("Exit", kExitRing, kExitRingRadius)})
         .State("Won", {}, {std::string("SendToModule #Plaza ") + kShowLevelComplete})
         .Text();
 }
@@ -60,9 +69,45 @@ std::string MissionLevelScript() {
 std::string FighterScript() {
     return AiScriptWriter()
         .State("Base", {"IF DistanceBetweenOpponent < 60 goto Engage"}, {"SetMoveRadius"})
-        .State("Engage", {}, {"EngageOpponent goalrange=1 firerange=3 fireinterval=0.8"})
+        .State("Engage", {}, {"EngageOpponent goalrange=0 firerange=2 fireinterval=0.8"})
         .Text();
 }
+
+// The enemy: a robot of the other faction, a little slower than the
+// player's and with less energy, which does not transform.
+std::string EnemyCharacterBlock() {
+    CharacterDef d{};
+    CharacterDefSetBlockDefaults(&d);
+    d.name = kEnemyCharacter;
+    d.side = SIDE_MORVAI;
+    d.size = SIZE_MEDIUM;
+    d.energy = 400;
+    d.mass = 600.0f;
+    d.walkSpeed = 3.5f;
+    d.runSpeed = 8.0f;
+    d.jumpPower = 6.0f;
+    d.abilities = 0x1 | 0x2 | 0x4000 | 0x40000;  // Walk, Run, Jump and Fall
+    d.abilities |= 0x100;                         // Punch: its swings, where its animations mark them
+    return CreatureBlockText(&d);
+}
+
+// The player's joints under other boxes: a broader, squatter robot in rust
+// red and dark grey, with a flat head, so a player tells it from the
+// yellow one at a glance.
+std::vector<ModelPart> EnemyModelParts() {
+    constexpr u32 kRust = 0xFFA0302Au, kGrey = 0xFF404048u;
+    return {
+        {"Pelvis", {0.55f, 0.25f, 0.35f}, {0.0f, 1.25f, 0.0f}, kGrey},
+        {"Chest", {0.8f, 0.55f, 0.45f}, {0.0f, 2.0f, 0.0f}, kRust},
+        {"Head", {0.4f, 0.15f, 0.3f}, {0.0f, 2.75f, 0.0f}, kGrey},
+        {"ArmL", {0.22f, 0.6f, 0.22f}, {-1.05f, 1.9f, 0.0f}, kRust},
+        {"ArmR", {0.22f, 0.6f, 0.22f}, {1.05f, 1.9f, 0.0f}, kRust},
+        {"LegL", {0.24f, 0.55f, 0.24f}, {-0.32f, 0.55f, 0.0f}, kGrey},
+        {"LegR", {0.24f, 0.55f, 0.24f}, {0.32f, 0.55f, 0.0f}, kGrey},
+    };
+}
+
+std::string EnemyCreaturesCfg() { return RobotCreaturesCfg(kEnemyCharacter, kEnemyModelFolder, kEnemyModelScene); }
 
 std::string CreatureTypes(const char* enemySpecies) {
     return std::string("; the creature types of the sample's mission scripts\n") + "BEGINCREATURE\nNAME " + kEnemyType +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/shell/splinewriter.h"
+#include "tools/mkchars.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 namespace mkdata {
@@ -15,8 +16,23 @@ constexpr const char* kFighterScript = "Fighter";      // the enemy robot's
 constexpr const char* kMissionRing = "MissionRing";    // the offer ring's placement and name
 constexpr f32 kMissionRingX = -10.0f, kMissionRingZ = 2.0f;
 constexpr f32 kMissionRingRadius = 5.0f;
+// The exit ring, offered once the enemy is defeated, a drive away.
+constexpr const char* kExitRing = "ExitRing";
+constexpr f32 kExitRingX = 20.0f, kExitRingZ = -4.0f;
+constexpr f32 kExitRingRadius = 6.0f;
 constexpr const char* kEnemyType = "SampleEnemy";      // ModCreTypes.cfg
 constexpr const char* kEnemySpawn = "EnemySpawn";      // the spawn place and the point it faces
+// The enemy robot's character: its definition, its model (the player's
+// joints, other boxes and colours) and its entry in the level's creatures.cfg.
+// Its model lies in the player robot's folder, so the animation files there
+// serve both. The name is one of the robot kinds the creature code knows
+// (a character of none gets no states and stands still).
+constexpr const char* kEnemyCharacter = "Grundel";
+constexpr const char* kEnemyModelFolder = kPlayerModelFolder;
+constexpr const char* kEnemyModelScene = "grundel";
+std::string EnemyCharacterBlock();
+std::vector<ModelPart> EnemyModelParts();
+std::string EnemyCreaturesCfg();
 
 std::string MissionLevelScript();
 std::string FighterScript();

@@ -5,7 +5,12 @@
 # cube round to the level select face and a fifth plays the level it offers;
 # then the left stick held back and to the right walks the player out from
 # the start into the mission's ring off the car's lane, where the enemy the
-# mission spawns comes for it.
+# mission spawns comes for it. Once it has landed a blow, E (the first
+# attack) swings at it until it is down; the mouse wheel (the transform of
+# the keyboard-and-mouse controls the frontend's press of Enter chose)
+# turns the player into its car, W (the car's gas) drives it into the exit
+# ring the mission then offers, and Enter presses the level-complete
+# screen's Continue, which goes on to the next level.
 # The run must reach every milestone in MILESTONES, in order, in the level
 # LEVEL, and fails on any warning or error the program prints. A second run
 # plays the same input on the OpenGL device (SDL's offscreen driver, Mesa's
@@ -25,11 +30,20 @@ math(EXPR gl_timeout "600 * ${SLOW}")
 file(REMOVE_RECURSE ${HOME_DIR})
 glshot_home()
 
-# The recorded input, by game frame: the frontend's presses, then the walk.
+# The recorded input, by game frame: the frontend's presses, then the walk,
+# the fight, the drive and the level-end screen's Continue.
 set(keys "60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN")
 foreach(f RANGE 420 520)
   string(APPEND keys " ${f}:S ${f}:D")
 endforeach()
+foreach(f RANGE 980 1140 20)
+  string(APPEND keys " ${f}:E")
+endforeach()
+string(APPEND keys " 1190:WHEEL")
+foreach(f RANGE 1210 1370)
+  string(APPEND keys " ${f}:W")
+endforeach()
+string(APPEND keys " 1470:RETURN")
 set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
 set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
 

@@ -41,7 +41,13 @@ f32 Eval(AiCharacter* ch, AiCharacter* sc, const char* v) { return GameAiEval(ch
 
 f32 FireStep(const Creature* c, f32 dt) { return (c->flags2 & kFullRateClock) ? dt : dt * 0.25f; }
 bool Strafing(const Creature* c) { return (c->moveModeFlags & AIC_STRAFE) != 0; }
-bool MayAttack(const Creature* c, const Creature* o) { return g_creatMan && g_creatMan->RelationBit(c, o); }
+// The manager's relation bit, or the opponent is the target the creature's
+// own target choice made: nothing sets the relation bits, and without the
+// second an AI robot would never strike the opponent it engages.
+bool MayAttack(const Creature* c, const Creature* o) {
+    if (!g_creatMan) return false;
+    return g_creatMan->RelationBit(c, o) || (o && c->attackTarget == o);
+}
 AiPathPos OpponentPlace(AiCharacter* ch) { return ch->opponent ? GameAiPlaceOf(ch->opponent->ai) : GameAiNoPlace(); }
 
 VxVec Unit(const VxVec& v) {

@@ -62,10 +62,15 @@ TEST_F(CombatTest, EngageFiresAtItsIntervalAndFinishesOnItsLastCountedShot) {
     EXPECT_NEAR(shots[1] - shots[0], 60, 1);
 }
 
-TEST_F(CombatTest, EngageNeedsTheRelationBitAndTheFireRange) {
+TEST_F(CombatTest, EngageNeedsTheRelationBitOrItsTargetAndTheFireRange) {
     npc->flags2 |= 0x10000;
     man->SetRelationBit(npc, player, false);
+    npc->attackTarget = nullptr;
     EXPECT_TRUE(AttackFrames({"instant"}, 60).empty());
+    // The player chosen as its target: it strikes without the bit.
+    npc->attackTarget = player;
+    EXPECT_FALSE(AttackFrames({"instant"}, 60).empty());
+    npc->attackTarget = nullptr;
     man->SetRelationBit(npc, player, true);
     PlacePlayer(VuVec(0.0f, 0.0f, 30.0f));  // beyond both radii and the 1.0 goal range
     EXPECT_TRUE(AttackFrames({"instant"}, 60).empty());

@@ -85,6 +85,7 @@ constexpr u32 CREATURE_DRIVE_FORM = 0x1;          // a drive mode has been set
 constexpr u32 CREATURE_NO_SHIELD_FLASH = 0x8;
 constexpr u32 CREATURE_RANGED_IMMUNE = 0x100;
 constexpr u32 CREATURE_PUSHED = 0x200;
+constexpr u32 CREATURE_DRAW_MIRROR = 0x200;  // the same bit: set for the frame, with mirrorMatrix
 
 // flags4.
 constexpr u32 CREATURE_POSE_BLOCK_HELD = 0x100;
@@ -604,6 +605,8 @@ public:
     f32 dropValue = 0.0f;  // a value a mission hands its drop
     f32 puffTime = 0.0f;
     VuMtx shieldMatrix = VxMtxIdentity;
+    VuMtx mirrorMatrix = VxMtxIdentity;  // where the mirror image is drawn (flags3 CREATURE_DRAW_MIRROR)
+    u16 weaponVfxCounters[CREATURE_WEAPONS][WEAPON_MUZZLE_SLOTS] = {};  // frames each muzzle effect rode
     CreatureDamageEffectSlot damageEffectSlots[2][CREATURE_LOCATORS];  // robot, vehicle form
 };
 

@@ -134,6 +134,24 @@ void FeedPedestrians(Creature* c, const VuMtx& m, bool onFoot, bool vehicleModel
     g_creaturePedestrianPlayer(at, speed, c->cameraClass, onFoot ? 0 : 1, heading);
 }
 
+// The vehicle weapon part rides the vehicle model: its first two locators
+// in the part's current pose, turned half a turn past the heading and moved
+// to the part, are where the vehicle's shots leave.
+void VehicleMuzzles(Creature* c, const VuMtx& vehicle) {
+    AnimInstance* part = c->characterDef->vehicleWeaponPart ? c->extraPart.instance : nullptr;
+    if (!part) return;
+    part->matrix = vehicle;
+    const VuVec at = Row(part->matrix, 3);
+    for (int i = 0; i < 2; ++i) {
+        VuMtx l;
+        if (!charbaseInstanceLocator(part, i, &l)) break;
+        const VuVec local = Row(l, 3);
+        VuVec turned;
+        VxVecRotateY(&turned, &local, (VxAngle)(u16)(c->heading + 0x8000));
+        c->vehicleMuzzles[i] = turned.Add(at);
+    }
+}
+
 // The model of the current drive mode and form at its matrix; 1 when it
 // was on screen, 0 when not, -1 when nothing was drawn.
 s32 DrawModels(Creature* c, u32 pass) {
@@ -151,6 +169,7 @@ s32 DrawModels(Creature* c, u32 pass) {
         ScaleRows(&m, -s, s, -s);
         FeedPedestrians(c, m, false, true);
         const int drew = charbaseDrawInstance(c->models.vehicleModelInstance, &m, nullptr, nullptr, flags, nullptr);
+        VehicleMuzzles(c, m);
         return drew ? 1 : 0;
     }
     if (mode == 2) {
@@ -223,6 +242,37 @@ void MeterBar(Creature* c) {
     g_shellHud.addStatBar(&at, height, 1.0f - q, 1, 3, 1.0f, 1);
 }
 
+// The muzzle effects each weapon copy started follow the creature; a slot
+// whose effect stopped is free again.
+void WeaponEffects(Creature* c) {
+    for (int w = 0; w < CREATURE_WEAPONS; ++w) {
+        WeaponDef& weapon = c->weapons[w];
+        // Only a copy made for this creature starts effects; an empty slot's
+        // zero words name no effect.
+        if (weapon.owner != c) continue;
+        CreatureVfxAttachList list{};
+        list.owner = c;
+        list.velocity = CreatureGetBody(c) && CreatureGetBody(c)->mass ? CreatureGetBody(c)->mass->linearVelocity
+                                                                       : VuVec(0.0f, 0.0f, 0.0f);
+        static_assert(WEAPON_MUZZLE_SLOTS == CREATURE_ATTACHED_VFX, "a copy's muzzle slots are its attachment list");
+        bool any = false;
+        for (int i = 0; i < CREATURE_ATTACHED_VFX; ++i) {
+            list.entries[i] = weapon.muzzleEffectHandles[i];
+            list.counters[i] = c->weaponVfxCounters[w][i];
+            any = any || list.entries[i] != CREATURE_ATTACHED_NONE;
+        }
+        if (!any) continue;
+        CreatureAttachedVfx(&list);
+        for (int i = 0; i < CREATURE_ATTACHED_VFX; ++i) {
+            if (list.entries[i] == CREATURE_ATTACHED_NONE && weapon.muzzleEffectHandles[i] != CREATURE_ATTACHED_NONE) {
+                weapon.muzzleEffectHandles[i] = CREATURE_ATTACHED_NONE;
+                weapon.muzzleEffectUsed[i] = 0;
+            }
+            c->weaponVfxCounters[w][i] = list.counters[i];
+        }
+    }
+}
+
 void ShadowBlob(Creature* c) {
     const f32 target = (c->flags & CREATURE_SHADOW_BLOB) ? 1.0f : 0.0f;
     const f32 k = 1.0f - std::exp2(-GameFrameTime / 0.25f);
@@ -264,13 +314,20 @@ void CreatureDraw(Creature* c, s32 pass) {
     const s32 previous = force ? CreatureDrawVisibilityOverride(1, 1) : 0;
     // The renderer casts this creature's draws into the maps its body touches.
     if (g_creatureDrawShadowMaps) ShadowFrustumDrawMask(g_creatureDrawShadowMaps);
-    const s32 shown = DrawModels(c, (u32)pass);
+    s32 shown = DrawModels(c, (u32)pass);
     if (g_creatureDrawShadowMaps) ShadowFrustumDrawMask(0);
     SlamPoint(c);
+    // The mirror image: the robot again at its mirror matrix, lit from below
+    // as its reflection is.
+    if ((c->flags3 & CREATURE_DRAW_MIRROR) && c->body.bodyProbeLength >= 0.0f && c->animInstance) {
+        if (LevelManagerLightSet()) HandLights(c->lights, true);
+        shown = charbaseDrawInstance(c->animInstance, &c->mirrorMatrix, nullptr, nullptr, (int)(pass & 1), nullptr) ? 1 : 0;
+    }
     if (force) CreatureDrawVisibilityOverride(previous != -1, previous);
     if (shown != 0) c->flags2 |= CREATURE_DRAWN;
     else c->flags2 &= ~CREATURE_DRAWN;
     MeterBar(c);
+    WeaponEffects(c);
     CreatureDrawEggShield(c);
     ShadowBlob(c);
     if (c->animInstance) charbaseClearJointHooks(c->animInstance);

@@ -10,6 +10,8 @@
 
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturefx.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/renderhooks.h"
@@ -136,6 +138,45 @@ TEST_F(DrawTest, SmokeRunsHalfOfEvery64FramesWhileItsTimeLasts) {
 // The level's two shield specials, and the one the renderer was asked to draw.
 int g_red = 0, g_blue = 0;
 const void* g_drawnShield = nullptr;
+
+std::vector<s32>& MovedEffects() {
+    static std::vector<s32> moved;
+    return moved;
+}
+
+TEST_F(DrawTest, AWeaponsStoppedMuzzleEffectFreesItsSlotAndAPlayingOneRidesItsMount) {
+    const ShellFxHooks savedFx = g_shellFx;
+    ShellFxHooks fx = g_shellFx;
+    fx.vfxIsPlaying = [](s32 slot) { return slot == 3 ? 1 : 0; };
+    fx.vfxSetMatrix = [](s32 slot, const VuMtx*) { MovedEffects().push_back(slot); };
+    ShellSetFxHooks(&fx);
+    MovedEffects().clear();
+    g_creatureMountMatrix = [](Creature*, int where, int, VuMtx* out) {
+        *out = VxMtxIdentity;
+        return where == CREATURE_MOUNT_WEAPON ? 1 : 0;
+    };
+    for (WeaponDef& w : robot->weapons) {  // copies of the robot's with free slots, as their defaults leave them
+        w.owner = robot;
+        for (u16& h : w.muzzleEffectHandles) h = CREATURE_ATTACHED_NONE;
+    }
+    robot->weapons[3].owner = nullptr;  // an empty slot: its zero words are no effects
+    std::memset(robot->weapons[3].muzzleEffectHandles, 0, sizeof robot->weapons[3].muzzleEffectHandles);
+    const u16 playing = 3 << 10, stopped = (5 << 10) | (2 << 7);
+    robot->weapons[1].muzzleEffectHandles[0] = playing;
+    robot->weapons[1].muzzleEffectUsed[0] = 1;
+    robot->weapons[2].muzzleEffectHandles[4] = stopped;
+    robot->weapons[2].muzzleEffectUsed[4] = 1;
+    g_creatureAttachedVfxCount = 2;
+    for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(DrawnAt(1.0f));
+    EXPECT_EQ(robot->weapons[2].muzzleEffectHandles[4], CREATURE_ATTACHED_NONE);
+    EXPECT_EQ(robot->weapons[2].muzzleEffectUsed[4], 0);
+    EXPECT_EQ(robot->weapons[1].muzzleEffectHandles[0], playing);
+    EXPECT_EQ(robot->weaponVfxCounters[1][0], 2);  // one a draw
+    EXPECT_EQ(g_creatureAttachedVfxCount, 1);
+    EXPECT_EQ(MovedEffects(), (std::vector<s32>{3, 3}));
+    g_creatureMountMatrix = nullptr;
+    ShellSetFxHooks(&savedFx);
+}
 
 TEST_F(DrawTest, TheEggShieldIsRedForSideOneAndBlueForTheOthers) {
     int sceneStandIn = 0;

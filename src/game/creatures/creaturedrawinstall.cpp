@@ -1,22 +1,52 @@
 // The drawing, the drones and the event actions as the program runs them:
 // the creature manager's draw and drone links, the update's weapons step,
-// the shell's creature draw and shadow view, the drones' health bars.
+// the shell's creature draw and shadow view, the drones' health bars, the
+// ground shadow blob.
 #include "game/creatures/creaturedrawinstall.h"
 
+#include "chardef/animset.h"
+#include "chardef/charbasepose.h"
+#include "chardef/characterdef.h"
 #include "game/creatures/creatman.h"
+#include "game/creatures/creature.h"
+#include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturedraw.h"
 #include "game/creatures/creatureevents.h"
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/hudhooks.h"
+#include "game/world/state/blobshadow.h"
+
+namespace {
+
+// A weapon copy's muzzle effects ride the robot's weapon mount: its
+// "weapon1" point of interest in the current pose, in the world. The
+// vehicle parts and the strike point give none yet: those effects stay
+// where they started.
+int MountMatrix(Creature* c, int where, int, VuMtx* out) {
+    const CharacterDef* d = c ? c->characterDef : nullptr;
+    const AnimSet* set = d ? d->animSet : nullptr;
+    if (where != CREATURE_MOUNT_WEAPON || !set || !c->animInstance) return 0;
+    const s32 poi = d->poiSlots[1];
+    if (poi < 0 || poi >= set->poiDefCount) return 0;
+    VuMtx l;
+    if (!charbaseInstanceLocator(c->animInstance, set->poiDefs[poi].number, &l)) return 0;
+    VxMtxMul(out, &l, &c->modelMatrix);
+    return 1;
+}
+
+}  // namespace
 
 void CreaturesDrawInstallHooks() {
+    g_creatureMountMatrix = MountMatrix;
     g_creatManLinks.draw = [](Creature* c, u32 pass) { CreatureDraw(c, (s32)pass); };
     g_creatManLinks.updateDrones = [] {
         if (g_creatMan) g_creatMan->UpdateDrones();
     };
     g_creatureUpdate.weaponsStep = CreatureWeaponsStep;
+    // The ground shadow a creature asks for is the world's round decal.
+    g_creatureDrawBlobShadow = DrawBlobShadow;
     g_droneAddHealthBar = [](const VuVec& at, f32 height, f32 fraction) {
         if (g_shellHud.addStatBar) g_shellHud.addStatBar(&at, height, fraction, 4, 3, 1.0f, 1);
     };

@@ -176,20 +176,35 @@ void AddScorchMark(ScorchMarks* store, const VuVec& point, f32 size) {
     m->size[2] = s;
     m->size[3] = 1.0f;
     m->material = s < kBurntSize ? SCORCH_ROAD_CRACKS : SCORCH_ROAD_BURNT;
-    // The box: s either way across, from the centre down through the ground.
+    ScorchMarkFetch(store, m);
+    if (m->triangleCount == 0) Free(m);
+}
+
+void ScorchMarkFetch(ScorchMarks* store, ScorchMark* m) {
+    // The box: the half width either way across, from the centre down
+    // through the ground.
+    const f32 s = m->size[0];
     VuVec ax, az;
     Axes(m->rotation, &ax, &az);
     VuMtx d;
     VxMtxSetZero(&d);
     d.m[0] = ax.x * s, d.m[1] = ax.y * s, d.m[2] = ax.z * s;
     d.m[4] = az.x * s, d.m[5] = az.y * s, d.m[6] = az.z * s;
-    d.m[9] = -(s + 2.0f);
-    d.m[12] = centre.x, d.m[13] = centre.y, d.m[14] = centre.z, d.m[15] = 1.0f;
+    d.m[9] = -m->size[1];
+    d.m[12] = m->centre.x, d.m[13] = m->centre.y, d.m[14] = m->centre.z, d.m[15] = 1.0f;
     static DecalPolygons polys;  // main thread only
     PhysStaticDecal(d, &polys);
     polys.ComputeNormals();
     store->Build(m, polys);
-    if (m->triangleCount == 0) Free(m);
+}
+
+void ScorchMarkEmit(const ScorchMark& m) {
+    for (u16 i = 0; i < m.triangleCount; ++i)
+        for (int v = 0; v < 3; ++v) {
+            VxRndrSetVertexColour(m.colours[i]);
+            VxRndrSetVertexUV(m.uv[i][v][0], m.uv[i][v][1]);
+            VxRndrAddVertex3D(m.triangles[i][v].x, m.triangles[i][v].y, m.triangles[i][v].z);
+        }
 }
 
 void ScorchMarks::Draw() {
@@ -212,12 +227,7 @@ void ScorchMarks::Draw() {
         // One triangle a frame takes the fade: a mark fades in over frames.
         m.colours[m.colourIndex] = ((u32)((1.0f - t) * 255.0f) << 24) | 0x7F7F7Fu;
         m.colourIndex = (u16)((m.colourIndex + 1) % m.triangleCount);
-        for (u16 i = 0; i < m.triangleCount; ++i)
-            for (int v = 0; v < 3; ++v) {
-                VxRndrSetVertexColour(m.colours[i]);
-                VxRndrSetVertexUV(m.uv[i][v][0], m.uv[i][v][1]);
-                VxRndrAddVertex3D(m.triangles[i][v].x, m.triangles[i][v].y, m.triangles[i][v].z);
-            }
+        ScorchMarkEmit(m);
     }
     if (drawing) VxRndrEndPrim();
 }

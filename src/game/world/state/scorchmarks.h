@@ -74,3 +74,8 @@ extern s32 g_scorchMarkCount;
 
 // A mark at the point (the caller lifts it slightly) of a requested size.
 void AddScorchMark(ScorchMarks* store, const VuVec& point, f32 size);
+// The ground of a mark whose centre, rotation and size are set: the static
+// world's triangles in its box, built into its decal (none without ground).
+void ScorchMarkFetch(ScorchMarks* store, ScorchMark* mark);
+// A mark's triangles into the open primitive batch.
+void ScorchMarkEmit(const ScorchMark& mark);
