@@ -63,6 +63,7 @@ constexpr u32 AI_RUN_KEEP_BLOCKED = 0x4;
 constexpr u32 AI_BODY_HOME_LEASH = 1u << 10;
 constexpr u32 AI_BODY_NO_SHADOWS = 1u << 13;
 constexpr u32 AI_BODY_TRACK_NONE = 0x80000;   // no tracking search budget
+constexpr u32 AI_BODY2_CAN_LEAD = 1u << 0;   // with ACTIVE: may lead its formation
 constexpr u32 AI_BODY2_DONT_PUSH = 1u << 1;
 constexpr u32 AI_BODY2_SHADOW_TERRAIN = 1u << 3;
 constexpr u32 AI_BODY2_FLAT_TERRAIN = 1u << 4;

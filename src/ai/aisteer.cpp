@@ -691,6 +691,8 @@ void Advance(AiGroup* g, AiGroupSlot* s, AiBody* leader) {
     SlotPlaceT(s);
 }
 
+constexpr u32 kLeaderBits = AI_BODY2_CAN_LEAD | AI_BODY2_ACTIVE;
+
 void TurnRound(AiGroup* g) {
     for (int i = 0; i < g->slotCount; ++i) {
         AiGroupSlot& s = g->slots[i];
@@ -703,7 +705,7 @@ void TurnRound(AiGroup* g) {
     g->leader = nullptr;
     for (int k = 0; k < g->memberCount; ++k) {
         AiBody* b = g->members[backwards ? g->memberCount - 1 - k : k];
-        if (!b || (b->flags2 & 0x1001) != 0x1001 || b->noAreaTest) continue;
+        if (!b || (b->flags2 & kLeaderBits) != kLeaderBits || b->noAreaTest) continue;
         if (!backwards && !b->owner) continue;
         g->leader = b;
         break;

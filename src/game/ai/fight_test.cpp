@@ -74,7 +74,6 @@ protected:
         npc->attackTarget = nullptr;
         npc->ai.opponent = nullptr;
         Place(npc, VuVec(0.0f, 1.0f, -18.0f));
-        npc->aiBody.flags2 |= AI_BODY2_ACTIVE;
         aiUpdatePathPosition(g_level, &npc->aiBody, &npc->ai, 255, 1);  // as a spawn places it
         aiSetScript(g_level, nullptr, &npc->ai, nullptr, "Fighter", nullptr, 0, nullptr, nullptr);
         for (int i = 0; i < 10; ++i) Frame();  // settle on the ground

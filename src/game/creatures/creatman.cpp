@@ -571,7 +571,7 @@ void CreatMan::Draw() {
 void CreatMan::DrawCreatures(u32 passFlags) {
     if (!g_creatManLinks.draw) return;
     for (Creature* c = creatures.first; c; c = c->next)
-        if (c->characterDef && c->characterDef->loadState == CHARACTER_LOADED && (c->aiBody.flags & CREATURE_AI_ACTIVE) &&
+        if (c->characterDef && c->characterDef->loadState == CHARACTER_LOADED && (c->aiBody.flags2 & CREATURE_AI_ACTIVE) &&
             (c->flags2 & CREATURE_COUNTED))
             g_creatManLinks.draw(c, passFlags);
 }

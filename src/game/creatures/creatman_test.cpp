@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ai/ailevel.h"
+#include "ai/aimem.h"
+#include "ai/ainav.h"
+#include "ai/airun.h"
+#include "ai/aisteer.h"
+#include "ai/aiwriter.h"
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
 #include "game/creatures/creature_testkit.h"
@@ -234,6 +240,58 @@ TEST_F(CreatManTest, KindsFollowTheCharacterName) {
     EXPECT_STREQ(CreatureWeaponName(45), "CorVathPrimary");
     EXPECT_EQ(CreatureWeaponName(10), nullptr);
     EXPECT_EQ(CreatureWeaponName(70), nullptr);
+}
+
+// A formation that turns round at a dead end is led by its first member
+// whose AI is active (its last when it now runs backwards): robots qualify
+// as made, a corpse whose wait is over drops out, a spawn brings it back.
+TEST_F(CreatManTest, AFormationTurningRoundIsLedByItsActiveRobots) {
+    Make();
+    Creature* a = man->CreateCreature(Index("Grundel"), 0);
+    Creature* b = man->CreateCreature(Index("Grundel"), 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // One corridor, a dead end at either side.
+    Ai2File file;
+    file.paths = {Ai2PathOf("Main", {{0, 0, 0}, {0, 0, 20}}, {{0, 1}}, 2.0f)};
+    const std::vector<u8> image = aiWriteAi2(file);
+    AiLevel* level = static_cast<AiLevel*>(aiAlloc(&cursor, &end, sizeof(AiLevel)));
+    u8* block = static_cast<u8*>(aiAlloc(&cursor, &end, AI_LEVEL_BUDGET));
+    ASSERT_NE(block, nullptr);
+    level->blockStart = level->blockCursor = block;
+    level->blockEnd = block + AI_LEVEL_BUDGET;
+    level->blockSize = AI_LEVEL_BUDGET;
+    ASSERT_EQ(aiLoadLevelImage(level, image.data(), (u32)image.size()), 1);
+    AiPath* path = level->network->paths[0];
+
+    AiGroup g = {};
+    g.flags = AI_GROUP_FORMATION;
+    g.memberCount = 2;
+    g.members[0] = &a->aiBody;
+    g.members[1] = &b->aiBody;
+    g.slotCount = 1;
+    AiGroupSlot& slot = g.slots[0];
+    slot.active = 1;
+    slot.place.path = path;
+    slot.place.connection = &path->connections[0];
+    slot.place.direction = 0;  // towards node 1
+    const auto turnAt = [&](int node) {
+        slot.position = path->nodes[aiNodeAhead(slot.place.connection, slot.place.direction)].position;
+        EXPECT_EQ(aiNodeAhead(slot.place.connection, slot.place.direction), node);
+        aiGroupForEach(&g, aiGroupWanderStep);
+        EXPECT_NE(aiNodeAhead(slot.place.connection, slot.place.direction), node) << "no turn at " << node;
+        return g.leader;
+    };
+    EXPECT_EQ(turnAt(1), &b->aiBody);  // now backwards
+    EXPECT_EQ(turnAt(0), &a->aiBody);
+    b->dormant = 1;
+    b->dormantTime = 0.0f;
+    b->dieWaitTime = 0.0f;
+    ASSERT_EQ(CreatureDormantUpdate(b), 1);
+    EXPECT_EQ(turnAt(1), &a->aiBody);
+    CreatureSpawnAt(b, VuVec(0.0f, 0.0f, 10.0f), 0, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(turnAt(0), &a->aiBody);
+    EXPECT_EQ(turnAt(1), &b->aiBody);
 }
 
 TEST_F(CreatManTest, RemovedCreaturesAreFreedAtTheNextPass) {
@@ -629,7 +687,7 @@ TEST_F(CreatManTest, TheProcessPassSeesProbesAndShowsTheCreatures) {
     EXPECT_FALSE(CreatureLineOfSightProbe(e));
     CreatureWorldSetLinks(nullptr);
     // Its dormant time over, the robot is removed and freed a pass later.
-    e->aiBody.flags |= CREATURE_AI_ACTIVE;
+    e->aiBody.flags2 |= CREATURE_AI_ACTIVE;
     e->dormant = 1;
     man->Process(nullptr, nullptr);
     EXPECT_EQ(List(), std::vector<Creature*>{p});

@@ -104,11 +104,13 @@ constexpr u32 CREATURE_MODE_RANGE_OVERRIDE = 0x20;
 constexpr u32 CREATURE_MODE_COMMANDED = 0x40;
 constexpr u32 CREATURE_MODE_HOLD = 0x100;
 
-// The AI body's flag word (aiBody.flags). Set at creation and by the AI
-// reset of a spawn: the AI runs for the creature, it is drawn and it takes
-// part in the target choice. While it is clear only the script runs, once a
-// frame from the dormant update; a corpse whose wait is over loses it.
-constexpr u32 CREATURE_AI_ACTIVE = 0x1000;
+// The AI-active bit, in the AI body's second flag word (aiBody.flags2) where
+// the AI library reads it too (a formation's leader is an active body). Set
+// at creation and by the AI reset of a spawn: the AI runs for the creature,
+// it is drawn and it takes part in the target choice. While it is clear only
+// the script runs, once a frame from the dormant update; a corpse whose wait
+// is over loses it.
+constexpr u32 CREATURE_AI_ACTIVE = AI_BODY2_ACTIVE;
 
 // extraFlags.
 constexpr u32 CREATURE_EXTRA_SQUAD = 0x800;      // in the player's squad

@@ -296,8 +296,8 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
         c->team = 1;
         g_gameState.player = c;
         c->flags2 |= CREATURE_BEHAVIOUR_PLAYER;
-        c->aiBody.flags |= 0x4002 | 0x1080;
-        c->aiBody.flags2 |= 0x80;  // pad control
+        c->aiBody.flags |= 0x4002;
+        c->aiBody.flags2 |= AI_BODY2_PAD | CREATURE_AI_ACTIVE;
         c->flags3 |= CREATURE_PAD_CONTROL;
     } else {
         c->aiBody.flags |= 0x4400;
@@ -315,7 +315,7 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     // The sounds its animations play are kept resident from now on.
     if (def->animSet) SoundPreloadCharacter(def);
 
-    c->aiBody.flags |= CREATURE_AI_ACTIVE | 0x1;
+    c->aiBody.flags2 |= AI_BODY2_CAN_LEAD | CREATURE_AI_ACTIVE;
     c->aiBody.owner = c;
     c->aiBody.ai = &c->ai;
     c->ai.body = &c->aiBody;  // the AI reads its creature through its body

@@ -221,7 +221,7 @@ bool CreatureSpawnAt(Creature* c, const VuVec& position, u16 a, const char* scri
     }
     // The AI starts again from the spawn point, active.
     const CharacterDef* d = c->characterDef;
-    c->aiBody.flags |= CREATURE_AI_ACTIVE;
+    c->aiBody.flags2 |= CREATURE_AI_ACTIVE;
     c->dormant = 0;
     c->viewDistance = d ? (f32)d->viewDistance : 0.0f;
     c->hearingDistance = d ? (f32)d->hearDistance : 0.0f;

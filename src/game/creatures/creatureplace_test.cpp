@@ -139,7 +139,7 @@ TEST_F(PlaceTest, SpawnFacesItsHeadingOnTheGroundWithAFreshNumber) {
     // placement's drop puts the robot on the slab.
     EXPECT_NEAR(c->spawnPosition.y, 3.0f, 1e-6f);
     EXPECT_NEAR(CreatureBodyOrigin(c).y, 0.0f, 1e-3f);
-    EXPECT_TRUE(c->aiBody.flags & CREATURE_AI_ACTIVE);
+    EXPECT_TRUE(c->aiBody.flags2 & CREATURE_AI_ACTIVE);
     // The script starts at once: its steps are sized by the body's radius.
     EXPECT_GT(c->aiBody.radius, 0.0f);
     EXPECT_EQ(c->aiBody.radius, c->body.radius);

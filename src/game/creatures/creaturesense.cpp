@@ -126,7 +126,7 @@ u8 CreatureDormantUpdate(Creature* c) {
     if (CreatureIsPlayer(c)) return 0;
     // An active AI runs its script in the creature update; here only the
     // script of an inactive one runs, so each runs once a frame.
-    if (!(c->aiBody.flags & CREATURE_AI_ACTIVE)) {
+    if (!(c->aiBody.flags2 & CREATURE_AI_ACTIVE)) {
         if (AiLevel* level = CreatureAiLevel()) aiRunScript(level, &c->aiBody, &c->ai, &c->ai, GameFrameTime);
         return 0;
     }
@@ -143,7 +143,7 @@ u8 CreatureDormantUpdate(Creature* c) {
     c->deathTimer += GameFrameTime;
     if (c->deathTimer < c->dieWaitTime) return 0;
     c->deathTimer = c->dieWaitTime;
-    c->aiBody.flags &= ~CREATURE_AI_ACTIVE;
+    c->aiBody.flags2 &= ~CREATURE_AI_ACTIVE;
     c->ai.navByte = 3;
     return 1;
 }

@@ -98,11 +98,11 @@ TEST_F(SenseTest, SeparationPushesTheLowerPriorityOnly) {
 TEST_F(SenseTest, TheDormantUpdateRunsOnlyTheScriptOfAnInactiveAi) {
     alignas(16) static u8 level[64];
     g_shellAi.levelData = [] { return reinterpret_cast<AiLevel*>(level); };
-    watcher->aiBody.flags = CREATURE_AI_ACTIVE | 0x1;  // as created
+    watcher->aiBody.flags2 = AI_BODY2_CAN_LEAD | CREATURE_AI_ACTIVE;  // as created
     watcher->ai.stateTime = 0.0f;
     EXPECT_EQ(CreatureDormantUpdate(watcher), 0);
     EXPECT_EQ(watcher->ai.stateTime, 0.0f);
-    watcher->aiBody.flags &= ~CREATURE_AI_ACTIVE;
+    watcher->aiBody.flags2 &= ~CREATURE_AI_ACTIVE;
     EXPECT_EQ(CreatureDormantUpdate(watcher), 0);
     EXPECT_FLOAT_EQ(watcher->ai.stateTime, kDt);
     // An inactive sleeper is not counted down.
@@ -114,7 +114,7 @@ TEST_F(SenseTest, TheDormantUpdateRunsOnlyTheScriptOfAnInactiveAi) {
 }
 
 TEST_F(SenseTest, DormantShellsReviveAndCorpsesEndTheirWait) {
-    watcher->aiBody.flags |= CREATURE_AI_ACTIVE;
+    watcher->aiBody.flags2 |= CREATURE_AI_ACTIVE;
     watcher->dormant = 1;
     watcher->dormantTime = 2.0f * kDt;
     CreatureSetEnergy(watcher, 1.0f);
@@ -128,7 +128,7 @@ TEST_F(SenseTest, DormantShellsReviveAndCorpsesEndTheirWait) {
     watcher->dormantTime = 0.0f;
     watcher->dieWaitTime = 0.0f;
     EXPECT_EQ(CreatureDormantUpdate(watcher), 1);
-    EXPECT_FALSE(watcher->aiBody.flags & CREATURE_AI_ACTIVE);
+    EXPECT_FALSE(watcher->aiBody.flags2 & CREATURE_AI_ACTIVE);
 }
 
 TEST_F(SenseTest, HurtFeedbackScalesWithTheShareOfHealthLost) {

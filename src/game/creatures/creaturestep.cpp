@@ -59,7 +59,7 @@ constexpr f32 kFovBoost = 1.3f;
 constexpr f32 kFovRate = 0.2f;
 constexpr f32 kMaxRobotSpeed = 44.694447f;
 
-bool AiActive(const Creature* c) { return (c->aiBody.flags & CREATURE_AI_ACTIVE) != 0; }
+bool AiActive(const Creature* c) { return (c->aiBody.flags2 & CREATURE_AI_ACTIVE) != 0; }
 bool Down(const Creature* c) { return (c->flags2 & CREATURE_DEAD) != 0; }
 bool Loaded(const Creature* c) { return c->characterDef && c->characterDef->loadState == CHARACTER_LOADED; }
 

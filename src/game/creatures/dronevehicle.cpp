@@ -33,8 +33,7 @@
 namespace {
 
 constexpr u32 kBodyFlags = 0x4400;
-constexpr u32 kBodyFlags2 = 0x1001;
-constexpr u32 kAiActive = 0x1000;
+constexpr u32 kBodyFlags2 = AI_BODY2_CAN_LEAD | CREATURE_AI_ACTIVE;
 constexpr u32 kDroneMoveFlag = 1u << 17;
 constexpr f32 kStop = 10.0f;
 
@@ -124,7 +123,7 @@ DroneVehicle* DroneVehicleInit(DroneVehicle* d, s32 driveType, s32 weaponType, s
 
 void DroneAiStep(DroneVehicle* d) {
     d->nextNode = -1;
-    if (!(d->aiBody.flags2 & kAiActive) || d->aiBody.noAreaTest) return;
+    if (!(d->aiBody.flags2 & CREATURE_AI_ACTIVE) || d->aiBody.noAreaTest) return;
     const VuVec at = V(d->aiBody.position);
     const s32 count = SplineCount(d);
     if (d->spline && d->node == -1) {

@@ -16,6 +16,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "testsupport/wait_testkit.h"
 #include "vx2api/gamelib/vxbg.h"
 
 namespace {
@@ -91,9 +92,17 @@ protected:
         e.soundId = -1;
         e.music = -1;
     }
+    // One frame, and the load or compaction it queued finished: in place, or
+    // on the worker once a test of the process has started it (it is never
+    // stopped), so each test sees the same frames whatever ran before it.
     void Frame() {
         manager->PreProcess(nullptr, nullptr);
         manager->Process(nullptr, nullptr);
+        EXPECT_TRUE(testsupport::WaitUntil([] {
+            VxBGWaitStep();  // serves what the job hands to this thread
+            return !g_cutSceneLoadJob.load(std::memory_order_acquire) &&
+                   !g_cutSceneCompactJob.load(std::memory_order_acquire);
+        }));
     }
     void LoadLevel() {
         u8* c = cursor;
@@ -184,7 +193,7 @@ TEST_F(CutSceneManagerTest, WantedMarksLoadInTheBackgroundAndDroppedOnesAreCompa
     CutsceneDescription* intro = entries[0].description;
     EXPECT_EQ(manager->SetWanted("later"), &entries[1]);
     EXPECT_EQ(manager->SetWanted("none"), nullptr);
-    Frame();  // no worker here: the load job runs in place
+    Frame();
     ASSERT_NE(entries[1].instance, nullptr);
     EXPECT_EQ(entries[1].instance->rate, 30.0f);
     // Dropping intro while nothing needs loading does nothing; once still is
@@ -299,7 +308,7 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     charbaseSetJointObjHooks(nullptr);
 }
 
-// The last test of the file: the worker it starts stays for the process.
+// The worker this starts stays for the rest of the process.
 TEST_F(CutSceneManagerTest, ALoadJobOnTheWorkerMakesPendingInstancesThatGoLiveOnTheMainThread) {
     Put("lvl/intro.cu2", cw::Write(Written(11.0f, true)));
     Put("lvl/later.cu2", cw::Write(Written(21.0f, true)));
@@ -308,9 +317,7 @@ TEST_F(CutSceneManagerTest, ALoadJobOnTheWorkerMakesPendingInstancesThatGoLiveOn
     ASSERT_TRUE(VxBGIsStarted());
     Lines().clear();
     manager->SetWanted("later");
-    Frame();  // queues the load on the worker
-    for (int i = 0; i < 5000 && g_cutSceneLoadJob.load(std::memory_order_acquire); ++i) VxBGWaitStep();
-    ASSERT_EQ(g_cutSceneLoadJob.load(std::memory_order_acquire), 0u);
+    Frame();  // the load runs on the worker
     // The job's console line was handed to this thread.
     EXPECT_EQ(Count(Lines(), "Unable to load pakfile"), 1);
     ASSERT_NE(entries[1].instance, nullptr);
