@@ -6,7 +6,8 @@
 # game camera, following the player robot, puts them, and the brick building,
 # the tower and the grey building above them are lit (not black). The mode
 # reads the level's next-generation type list and light set; without them
-# the props are never typed and the buildings take no light. A second run,
+# the props are never typed and the buildings take no light. A second run
+# with shadows off shows the brick building's shadow on the street; a third,
 # headless, finds the buildings drawn into the frame's shadow maps.
 
 # The settings of an earlier run may have switched the mode off.
@@ -36,6 +37,38 @@ foreach(place "100;100;brick building" "470;140;tower" "860;100;grey building")
     message(FATAL_ERROR "the ${what} at (${x}, ${y}) is not lit in the high-resolution mode: red ${r}, green ${g}, blue ${b}")
   endif()
 endforeach()
+
+# The buildings' shadow on the street: ground left of the robot, in the
+# brick building's shadow, is darker than with shadows off, and ground right
+# of the robot, in the sun, is not. The screenshot draws the frame again in
+# a 2 x 2 grid of tiles, each through a narrower view, so the screen-space
+# shadow is worked out per tile: both boxes lie in the top-left tile, which
+# shows the frame's left and top 0.75. The same run with shadows switched
+# off in the settings the first run wrote gives the pixels without them.
+set(shadowed_box 60 350 380 560)
+set(sunlit_box 640 400 740 470)
+shot_grey(${shadowed_box} shadowed_on)
+shot_grey(${sunlit_box} sunlit_on)
+file(GLOB_RECURSE settings ${HOME_DIR}/pcconfig.txt)
+if(NOT settings)
+  message(FATAL_ERROR "the run wrote no settings file in ${HOME_DIR}")
+endif()
+list(GET settings 0 settings)
+file(READ ${settings} shadows_on)
+string(REGEX REPLACE "(ShadowsEnabled[ ]+)1" "\\10" shadows_off "${shadows_on}")
+file(WRITE ${settings} "${shadows_off}")
+glshot_run(${FRAMES} ${FRAMES})
+file(WRITE ${settings} "${shadows_on}")
+shot_grey(${shadowed_box} shadowed_off)
+shot_grey(${sunlit_box} sunlit_off)
+math(EXPR darkened "${shadowed_off} - ${shadowed_on}")
+math(EXPR sunlit_change "${sunlit_off} - ${sunlit_on}")
+if(darkened LESS 2)
+  message(FATAL_ERROR "the street in the brick building's shadow is not darker with shadows on: grey ${shadowed_on} on, ${shadowed_off} off")
+endif()
+if(sunlit_change GREATER 1 OR sunlit_change LESS -1)
+  message(FATAL_ERROR "the sunlit street changes with shadows on: grey ${sunlit_on} on, ${sunlit_off} off")
+endif()
 
 # The same folder headless with the last frame's device calls: in this mode
 # the frame gathers the buildings as casters and draws them into a shadow

@@ -40,6 +40,7 @@
 #include "testsupport/pakwriter.h"
 #include "tools/mkanims.h"
 #include "tools/mkchars.h"
+#include "tools/mkpeds.h"
 #include "tools/mkmission.h"
 #include "tools/mkfont.h"
 #include "vx2api/shaderbuilder/shadermaterial.h"
@@ -86,6 +87,13 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
                std::to_string((kSkyColour >> 16) & 0xFF), std::to_string(kSkyColour >> 24)})
         .Line({"BUILDINGDRAWRANGE", "400"})
         .Line({"DRAWRANGESCALE", "1"})
+        // The sun tilted 45 degrees from overhead, so that the buildings'
+        // shadows fall across the street the start camera looks down.
+        .Line({"SHADOWDIR", "0", "315"})
+        // The renderer's own fade (0.25) and softness (4 map texels between
+        // taps), stored second value first: the level defaults spread the
+        // taps some 47 texels apart, which shades the whole street.
+        .Line({"SHADOWBLUR", "0.25", "4"})
         .Line({"LEVELTYPE", faction});
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
     // The player's robot, which the creature manager makes at the start.
@@ -93,10 +101,12 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     // The robot the level's mission spawns.
     w->Line({"CREATURE", kEnemyCharacter});
     // The crowd: one civilian character, walking the footpaths from just
-    // beyond 15 m of the camera.
+    // beyond 45 m of the camera: the start camera sees the loop's far side
+    // come round within that, and the robot walking into the plaza
+    // scatters them.
     w->Line({"CREATURE", kPedestrianCharacter})
         .Line({"EXTRATHING", "Pedestrians", "0"})
-        .Line({"SETPEDDRAWDIST", "15"})
+        .Line({"SETPEDDRAWDIST", "45"})
         .Line({"PEDPERCENTAGE", "Civvy", "100"});
     // The level's modules: the standard managers, and the plainest level
     // module, which reads the level's data files at its load.
@@ -1591,14 +1601,26 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     const Bytes turn = CubeTurnCutScene();
     add(frontEnd + "/" + kCubeTurnCutScene + ".cu2", turn);
     add(frontEnd + "/cutscene_cu2.pak", testsupport::BuildBundle({{std::string(kCubeTurnCutScene) + ".cu2", turn, 16, 0}}));
-    // The level's characters: the robots' models, level-of-detail scenes in one folder.
-    add(level + "/creatures.cfg", FromText(PlayerCreaturesCfg(kPlayerCharacter) + EnemyCreaturesCfg()));
+    // The level's characters: the robots' models, level-of-detail scenes in
+    // one folder, and the crowd's civilian.
     std::string model = kPlayerModelFolder;
     std::replace(model.begin(), model.end(), '\\', '/');
     add(model + "/" + kPlayerModelScene + "_pc.ghg", PlayerModelSceneFile());
     add(model + "/" + kEnemyModelScene + "_pc.ghg", EnemyModelSceneFile());
     // The robot's animations, one file each beside its model.
     for (const AnimFile& a : PlayerAnimFiles()) add(model + "/" + a.name + kAnimFileSuffix, a.bytes);
+    {
+        // The civilian the crowd walks: its model, and its entry after the
+        // robot's in the level's character list.
+        const std::vector<ModelPart> parts = PedestrianModelParts();
+        std::string folder = kPedestrianModelFolder;
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        add(folder + "/" + kPedestrianModelScene + "_pc.ghg",
+            BoxObjectsScene(parts.data(), parts.size(), "pd_white", false));
+        add(level + "/creatures.cfg",
+            FromText(PlayerCreaturesCfg(kPlayerCharacter) + EnemyCreaturesCfg() +
+                     PedestrianCreaturesCfg(kPedestrianCharacter)));
+    }
     Bytes particles;
     if (!LevelParticles(&particles, why)) return 0;
     add(level + "/Level.ptl", particles);

@@ -27,6 +27,12 @@ VehicleForm* CreatureGetVehicleForm(const Creature* c) {
 
 void CreatureSelectVehicleForm(Creature* c, s32 selector) { c->vehicleFormSelector = selector; }
 
+void CreatureSetTimedValue(Creature* c, f32 value) {
+    if (!c) return;
+    c->vehicleActionValue = value;
+    if (value > 0.0f) c->vehicleActionTime = 10.0f;
+}
+
 s32 CreatureGetVehicleFormSelector(const Creature* c) { return c->vehicleFormSelector; }
 
 bool CreatureVehicleActive(const Creature* c) {

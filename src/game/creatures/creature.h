@@ -470,6 +470,10 @@ public:
     u32 padLockOn = 0;
     u32 padButtons[2] = {0, 0};
     u32 inputRequests = 0;
+    // The vehicle-action value a mission sets with its duration (seconds):
+    // the vehicle controls hand it to the form's vehicle each frame.
+    f32 vehicleActionValue = 0.0f;
+    f32 vehicleActionTime = 0.0f;
     VuVec driveVector, faceVector;
     f32 faceWeight = 0.0f;
     // Where the movement request points: set by the pad or the AI step.
@@ -613,6 +617,8 @@ bool CreatureVehicleActive(const Creature* c);  // it has a vehicle form whose v
 VuMtx CreatureGetMatrix(const Creature* c);
 VuVec CreatureGetPosition(const Creature* c);
 VehicleForm* CreatureGetVehicleForm(const Creature* c);
+// The vehicle-action value; a positive one runs for 10 seconds.
+void CreatureSetTimedValue(Creature* c, f32 value);
 void CreatureSelectVehicleForm(Creature* c, s32 selector);
 s32 CreatureGetVehicleFormSelector(const Creature* c);
 RigidBody* CreatureGetBody(const Creature* c);

@@ -16,6 +16,8 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/worldhooks.h"
+#include "game/vehicles/actors/ddgroundvehicle.h"
+#include "game/vehicles/managers/pedestrians.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobjowner.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -221,6 +223,12 @@ void CreatureQuickCastRegister(Creature* c) {
     const auto add = g_physObjWorld.quickCastAdd;
     VuVec p;
     RigidBody* body = CreatureGetBody(c);
+    // The pedestrians flee a robot as a danger ahead of it, and a vehicle
+    // form as a moving car (the player's with its longer trail).
+    if (g_pedestrians) {
+        if (!Vehicle(c)) PedRegisterDanger(CreatureGetPhysObj(c), 6, PlayerControlled(c), 18.0f);
+        else PedRegisterDanger(CreatureGetPhysObj(c), 4, PlayerControlled(c), 0.38f);
+    }
     if (!Vehicle(c)) {
         p = CreatureBodyOrigin(c);
         const f32 h = c->body.height * c->body.radius;

@@ -9,7 +9,11 @@
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/modulegroup.h"
 #include "game/shell/gamestate.h"
+#include "game/vehicles/managers/pedestrians.h"
+#include "game/world/records/physobj.h"
 #include "game/world/records/physobjowner.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
 
 namespace {
 
@@ -194,6 +198,31 @@ TEST_F(CreatureAdviceTest, GroupReadingsAndTargetPools) {
     PhysObjWorldOps w{};
     w.quickCastAdd = [](const VxVec*, f32, u32 pool, u32, RigidBody*, u32) { ++pools[pool]; };
     PhysObjSetWorldOps(&w);
+    CreatureQuickCastRegister(a);
+    EXPECT_EQ(pools[1] + pools[6] + pools[8] + pools[9], 4);
+    EXPECT_EQ(pools[2], 0);  // no pedestrians, no danger
+    // With the pedestrians the robot is a danger of kind 6 in pool 2, its
+    // physics record's radius times 18 (it stands still).
+    static u32 dangerKind;
+    static f32 dangerRadius;
+    w.quickCastAdd = [](const VxVec*, f32 r, u32 pool, u32 kind, RigidBody*, u32) {
+        ++pools[pool];
+        if (pool == 2) dangerKind = kind, dangerRadius = r;
+    };
+    PhysObjSetWorldOps(&w);
+    alignas(Pedestrians) static u8 crowdMemory[sizeof(Pedestrians)];
+    Pedestrians* const savedCrowd = g_pedestrians;
+    g_pedestrians = reinterpret_cast<Pedestrians*>(crowdMemory);  // only its presence is asked
+    PhysObj* own = CreatureGetPhysObj(a);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->body, nullptr);
+    if (own->body->mass) own->body->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);
+    CreatureQuickCastRegister(a);
+    g_pedestrians = savedCrowd;
+    EXPECT_EQ(pools[2], 1);
+    EXPECT_EQ(dangerKind, 6u);
+    EXPECT_FLOAT_EQ(dangerRadius, own->radius * 18.0f);
+    for (int& p : pools) p = 0;
     CreatureQuickCastRegister(a);
     EXPECT_EQ(pools[1] + pools[6] + pools[8] + pools[9], 4);
     // A held creature stays out of the target pools; a dormant one out of all.

@@ -20,6 +20,7 @@
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creatureform.h"
+#include "game/creatures/creatureformweapons.h"
 #include "game/creatures/creaturestate.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/creatures/creatureworld.h"
@@ -278,6 +279,14 @@ void CreaturesInstallHooks() {
     h.takeHit = [](Creature* c, const VuVec& point) {
         if (c) CreatureTakeHit(c, point);
     };
+    // The missions' vehicle action, handed to the vehicle by the vehicle
+    // controls.
+    h.setTimedValue = CreatureSetTimedValue;
+    // The owner's side of a ground vehicle form's weapons.
+    h.formWeaponsStep = CreatureFormWeaponsStep;
+    h.formFireRequests = CreatureFormFireRequests;
+    h.formTargetPosition = CreatureFormTargetPosition;
+    h.formFire = CreatureFormFire;
     ShellSetCreatureHooks(&h);
     CreatManRegister();
     g_creatureUpdate.edgeCheck = CreatureEdgeCheck;

@@ -12,6 +12,7 @@
 #include "game/creatures/creaturemove.h"
 #include "game/creatures/creatureworld.h"
 #include "game/shell/fxhooks.h"
+#include "game/shell/gametime.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "game/shell/levelstate.h"
@@ -246,7 +247,24 @@ namespace {
 // input from the held pad buttons and the stick.
 void VehicleControls(Creature* c) {
     VehicleForm* f = CreatureGetVehicleForm(c);
-    if (f && f->IsActive()) f->DriveControls(c->padButtons[1], c->padStick[0]);
+    if (!f || !f->IsActive()) return;
+    f->DriveControls(c->padButtons[1], c->padStick[0]);
+    // The mission's vehicle action: a positive value holds the vehicle's
+    // action switch on with it until its time runs out; a negative one
+    // switches it off at once.
+    if (c->vehicleActionValue > 0.0f) {
+        f->SetAIDrive(true, (u32)c->vehicleActionValue);
+    } else if (c->vehicleActionValue < 0.0f) {
+        f->SetAIDrive(false, 0);
+        c->vehicleActionValue = 0.0f;
+    }
+    if (c->vehicleActionTime > 0.0f) {
+        c->vehicleActionTime -= GameFrameTime;
+        if (c->vehicleActionTime <= 0.0f) {
+            f->SetAIDrive(false, 0);
+            c->vehicleActionValue = c->vehicleActionTime = 0.0f;
+        }
+    }
 }
 
 }  // namespace

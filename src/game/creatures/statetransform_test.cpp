@@ -61,6 +61,32 @@ TEST_F(TransformTest, RobotToVehicleAndBackKeepsPlaceAndHeading) {
     EXPECT_NEAR(back.z, start.z, 1e-3f);
 }
 
+// A mission's vehicle action holds the car's AI drive on while its value
+// is positive, until its ten seconds run out; a negative value switches it
+// off at once.
+TEST_F(TransformTest, AMissionsVehicleActionHoldsTheSwitchForItsTime) {
+    Frame(REQUEST_TRANSFORM);
+    for (int i = 0; i < 5 && State() != STATE_VEHICLE; ++i) Frame();
+    ASSERT_EQ(State(), STATE_VEHICLE);
+    CreatureSetTimedValue(c, 3.0f);
+    EXPECT_FLOAT_EQ(c->vehicleActionTime, 10.0f);
+    Frame();
+    EXPECT_TRUE(car.ground.flags & DDG_AI_DRIVING);
+    EXPECT_FLOAT_EQ(c->vehicleActionValue, 3.0f);
+    c->vehicleActionTime = 0.001f;  // the last moment of its time
+    Frame();
+    EXPECT_FALSE(car.ground.flags & DDG_AI_DRIVING);
+    EXPECT_EQ(c->vehicleActionValue, 0.0f);
+    EXPECT_EQ(c->vehicleActionTime, 0.0f);
+    CreatureSetTimedValue(c, 5.0f);
+    Frame();
+    EXPECT_TRUE(car.ground.flags & DDG_AI_DRIVING);
+    CreatureSetTimedValue(c, -1.0f);
+    Frame();
+    EXPECT_FALSE(car.ground.flags & DDG_AI_DRIVING);
+    EXPECT_EQ(c->vehicleActionValue, 0.0f);
+}
+
 TEST_F(TransformTest, TheSecondFormInputSelectsTheSecondForm) {
     VehicleForm second;
     second.vehicle = &car.vehicle;

@@ -307,6 +307,8 @@ void HudInstallHooks() {
         return g_targetManager->UpdateHomingLock(shot) ? 1 : 0;
     };
     h.radarAddBlip = RadarAddBlip;
+    // The vehicle forms write the player's heading here.
+    h.vehicleHeading = []() -> HudVehicleHeading* { return Exists() ? &g_hud.vehicleHeading : nullptr; };
     // The pause byte: set while the pause screen is open.
     h.pauseWindow = [] { return (int)g_hud.pause; };
     // An accepted mission offer takes the HUD's offer byte down; the lock-on

@@ -167,6 +167,17 @@ struct ShellCreatureHooks {
     // Null: the form's vehicle alone leaves AI driving.
     VehicleForm* (*currentVehicleForm)(Creature* creature);
     void (*takeManualControl)(Creature* creature);
+    // A ground vehicle form's weapons are its owner's: the step of its four
+    // weapon definitions by the frame time, its fire requests (bit 0
+    // primary, bit 1 secondary), the position of the creature it targets
+    // (0 when none) and a shot of one of its weapon slots (0 primary, 1
+    // secondary) from a muzzle along a direction toward a lock-on record
+    // (null none; non-zero when a projectile left). Null: the form's
+    // weapons do not fire.
+    void (*formWeaponsStep)(Creature* creature, f32 dt);
+    u32 (*formFireRequests)(Creature* creature);
+    int (*formTargetPosition)(Creature* creature, VxVec* out);
+    u32 (*formFire)(Creature* creature, s32 slot, VuVec* muzzle, const VuVec* direction, const void* target);
 };
 
 extern ShellCreatureHooks g_shellCreature;

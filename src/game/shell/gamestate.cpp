@@ -82,7 +82,6 @@ void GameState::Reset() {
     flags &= ~PLAY_FLAG_RESET_CLEAR;
     flags |= PLAY_FLAG_FACTION_A;
     pauseCooldown = 0.5f;
-    pedestrianDensity = 1.0f;
     // The six words after the cool-down; the pad stays.
     inputTimer = 0.0f;
     activeCamera = nullptr;

@@ -248,9 +248,6 @@ struct GameState {
     // its hits harmless.
     f32 playerLastHitTime = 0.0f;
     u32 playerSwitchOff = 0;
-    // The crowd's density: no pedestrian is made while the crowd holds this
-    // share of its 310 or more.
-    f32 pedestrianDensity = 1.0f;
 
     GameState();
 

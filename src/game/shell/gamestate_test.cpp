@@ -103,7 +103,7 @@ TEST_F(PlayStateTest, ConstructionAndTheCycleReset) {
     gs.player = &g_player;
     gs.inputTimer = 4.0f;
     gs.pauseCooldown = 0.0f;
-    gs.pedestrianDensity = 0.5f;
+    gs.populationDensity = 0.5f;
     gs.loadFactor = 3.0f;
     gs.detailFactor = 0.33f;
     gs.score = 55;
@@ -120,7 +120,7 @@ TEST_F(PlayStateTest, ConstructionAndTheCycleReset) {
     EXPECT_EQ(gs.player, nullptr);
     EXPECT_EQ(gs.inputTimer, 0.0f);
     EXPECT_EQ(gs.pauseCooldown, 0.5f);
-    EXPECT_EQ(gs.pedestrianDensity, 1.0f);
+    EXPECT_EQ(gs.populationDensity, 1.0f);
     EXPECT_EQ(gs.loadFactor, 1.0f);
     EXPECT_EQ(gs.inverseDetail, 1.0f);
     EXPECT_EQ(gs.detailFactor, 0.33f);  // not the reset's

@@ -36,6 +36,14 @@ struct AimTargetRecord {
 };
 constexpr u32 AIM_TARGET_VALID = 0x1;
 
+// HudVehicleHeading: the HUD's vehicle heading record, which the Vehicles
+// draw slot writes while the player drives a vehicle form: a point (x, y,
+// z, w) and the heading (a VxAngle of the vehicle's forward axis).
+struct HudVehicleHeading {
+    f32 point[4];
+    u16 heading;
+};
+
 // The screen fade's state as the shell reads it.
 struct ShellFadeState {
     f32 level;      // the fade's direction: above 0 darkening (or dark), below 0 brightening, 0.0 idle
@@ -155,6 +163,8 @@ struct ShellHudHooks {
     // its lock; 1 while it holds one. Null: a shot never locks.
     int (*homingLockUpdate)(const VxVec* position, const VxVec* direction, const AimRow* row, TargetRecord** lock,
                             u32 kind, u32 flags);
+    // The HUD's vehicle heading record; null: no HUD, nothing is written.
+    HudVehicleHeading* (*vehicleHeading)();
 };
 
 extern ShellHudHooks g_shellHud;

@@ -22,6 +22,7 @@
 #include "game/vehicles/vehiclesinstall.h"
 
 #include "game/shell/vehicleshooks.h"
+#include "game/vehicles/base/objectskinremap.h"
 #include "game/vehicles/base/pedkinds.h"
 #include "game/vehicles/base/pedspawnlists.h"
 #include "game/vehicles/managers/pedestrians.h"
@@ -141,6 +142,10 @@ void VehiclesInstallHooks() {
         static_cast<const LodModelSet*>(skin)->DrawNear(&m);
     };
     hooks.pedestriansReset = PedestriansReset;
+    // A placed object drawn with a skin takes the skin's materials for its
+    // draw; the clear after it gives the renderer its own back.
+    hooks.objectSkinApply = [](s32 skin) -> int { return ObjectSkinApply(skin) ? 1 : 0; };
+    hooks.objectSkinClear = ObjectSkinRemapClear;
     ShellSetVehicleHooks(&hooks);
     FlowManagerRegister();
     VehiclesDDRegister();

@@ -320,8 +320,15 @@ constexpr u32 kSize = 64;
 // is exactly what a clear of the depth buffer to 0xF0 leaves (240 / 255),
 // its normal facing the camera, the sun falling at 45 degrees: then every
 // buffer the pass reads can be made by clears. The map holds the nearest
-// depth over the part of the wall left of the screen's centre.
-TEST(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
+// depth over the part of the wall left of the screen's centre. Both ways of
+// laying the shadow over the frame: blended onto a colour target of its
+// own, and (as the game's frame does) composed directly onto the final
+// targets, which show the device's main colour surface, the same surface
+// the frame's colour is read from.
+class ShadowPassGl : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
+    const bool direct = GetParam();
     GL_DEVICE_OR_SKIP(gl, kSize, kSize);
     VxSineTableInit();
     VxPcDevUseGl(gl);
@@ -380,6 +387,15 @@ TEST(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     const f32 uShadowed = mapU(12, 32), uCentre = mapU(32, 32), uLit = mapU(52, 32);
     ASSERT_NE(uShadowed < uCentre, uLit < uCentre);
 
+    // The device's main colour surface and the default sets showing it
+    // come first: making them clears the set table.
+    VxSurface* colour = VxSurfaceCreate(kSize, kSize, 1, 1, VX_SURFACE_A8R8G8B8);
+    ASSERT_NE(colour, nullptr);
+    if (direct) {
+        ASSERT_EQ(colour->texture->GetSurfaceLevel(0, &VxPcDev.targetSurfaces[0]), D3D_OK);
+        VxPcDev.targetRecords[0] = colour;
+        VxRndrCreateDefaultTargets(1);
+    }
     VxRndrCreatePassTargets(kSize, kSize);
     VxPostEffectBindBuffers();
     VxBuiltinProgramsInit();
@@ -392,14 +408,17 @@ TEST(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
 
     VxSurface* depthRt = VxSurfaceCreate(kSize, kSize, 1, 1, VX_SURFACE_R32F);
     VxSurface* normal = VxSurfaceCreate(kSize, kSize, 1, 1, VX_SURFACE_A8R8G8B8);
-    VxSurface* colour = VxSurfaceCreate(kSize, kSize, 1, 1, VX_SURFACE_A8R8G8B8);
-    ASSERT_TRUE(depthRt && normal && colour);
-    VxTargetSet* out = VxTargetSetCreate();
+    ASSERT_TRUE(depthRt && normal);
+    VxTargetSet* out = direct ? VxRndrGetDefaultTargets(1) : VxTargetSetCreate();
     VxTargetSet* fill = VxTargetSetCreate();
-    VxTargetSetBindView(out, 0, colour, 0);
+    if (!direct) VxTargetSetBindView(out, 0, colour, 0);
     VxPostEffectGetBinding(VX_POSTFX_DEPTH_RT)->surface = depthRt;
     VxPostEffectGetBinding(VX_POSTFX_NORMAL)->surface = normal;
+    // What the pass runner names as the frame's colour: the picture the
+    // frame's targets show.
+    VxPostEffectGetBinding(VX_POSTFX_COLOUR)->surface = colour;
     VxPostEffectSetOutput(out);
+    ASSERT_EQ(VxPostEffectComposesDirectly(out) != 0, direct);
 
     std::vector<u32> pixels;
     gl.dev->BeginScene();
@@ -451,6 +470,11 @@ TEST(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     VxShadowPassReleaseSized(nullptr);
     VxPostEffectSetOutput(nullptr);
     VxRenderPassesDestroy();
+    if (direct) {
+        VxRndrReleaseDefaultTargets();
+        d3dRelease(&VxPcDev.targetSurfaces[0]);
+        VxPcDev.targetRecords[0] = nullptr;  // the surface table's, freed with it
+    }
     VxSurfaceShutdown();
     VxBuiltinShutdown();
     VxPcReleaseDeviceTargets();
@@ -466,5 +490,8 @@ TEST(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     EXPECT_LT(shadowed, 0x40u) << std::hex << pixels[32 * kSize + 12];
     EXPECT_GE(lit, 0x7Du) << std::hex << pixels[32 * kSize + 52];
 }
+
+INSTANTIATE_TEST_SUITE_P(Composite, ShadowPassGl, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Direct" : "Blended"; });
 
 }  // namespace

@@ -31,6 +31,7 @@
 // GUI files lack leaves a null binding that its window tolerates. The state
 // word and the frame steps are in hud.cpp; the entry points in hudentry.cpp.
 #include "game/hud/base/hudbits.h"
+#include "game/shell/hudhooks.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
@@ -159,6 +160,8 @@ public:
     u8 screenClosed = 1;
     HUDWindowList* windowList = nullptr;
     f32 gaugeValue = 1.0f;
+    // Written by the Vehicles draw slot while the player drives.
+    HudVehicleHeading vehicleHeading{};
     class GuiFont* defaultFont = nullptr;  // the GUI font "default"
     GuiWindowFader* fadeWindow = nullptr;
     u8 active = 0;

@@ -260,13 +260,15 @@ void MissionDummyAircraft::Fly(AircraftSpline& s) {
         const VxVec p = Where(g_gameState.player);
         const VuVec look(p.x, p.y, p.z);
         f->SetDriveTarget(&pathPoint, &look, speed, 14, speed);
-        f->SetAircraftValueA(airValueA);
-        f->SetAircraftValueB(airValueB);
+        // The form's air words: the facing blend override and the goal
+        // height offset; an event starts a roll at its value's rate.
+        f->SetAirWord(airValueA);
+        f->SetAirHeightOffset(airValueB);
     }
     // At most one event a frame, in order.
     if (eventIndex < (s32)s.eventCount && eventIndex < AIRCRAFT_SPLINE_EVENTS &&
         (f32)s.events[eventIndex].distance <= pathDistance) {
-        if (VehicleForm* f = Form()) f->SetAircraftEventValue((f32)s.events[eventIndex].value);
+        if (VehicleForm* f = Form()) f->SetAirWordPair((f32)s.events[eventIndex].value);
         ++eventIndex;
     }
 }

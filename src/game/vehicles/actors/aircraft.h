@@ -178,10 +178,6 @@ struct alignas(16) Aircraft {
     Material material;
     s16 materialWord = -1;
     u8 flags1 = 0, flags2 = 0, flags3 = 0;
-    // The values a mission's flight hands the aircraft (VehicleForm).
-    f32 missionValueA = 0.0f, missionValueB = 0.0f;
-    u32 missionEventWord = 0;
-    f32 missionEventValue = 0.0f;
 
     bool IsJet() const { return (flags2 & AC2_JET) != 0; }
     bool InWorld() const { return (flags1 & AC1_IN_WORLD) != 0; }

@@ -280,6 +280,11 @@ bool RouteChaseGoal(VuVec* out) {
     return true;
 }
 
+void RouteTrackDistances(f32 speed, f32* nearDist, f32* farDist) {
+    *nearDist = 25.0f * (1.0f + ClampFloat((speed - 13.408334f) * 0.031963065f, 0.0f, 1.0f));
+    *farDist = *nearDist + 50.0f * ClampFloat((speed - 5.0f) * 0.04f, 0.0f, 1.0f);
+}
+
 void DDGroundVehicle::RouteFollowing() {
     VuVec goal;
     const VuVec* goalPtr = RouteChaseGoal(&goal) ? &goal : nullptr;
@@ -288,9 +293,8 @@ void DDGroundVehicle::RouteFollowing() {
         goalPtr = &goal;
         target.flags &= (u8)~DT_GOAL_GIVEN;
     }
-    const f32 speed = wheeled.absForwardSpeed;
-    const f32 nearDist = 25.0f * (1.0f + ClampFloat((speed - 13.408334f) * 0.031963065f, 0.0f, 1.0f));
-    const f32 farDist = nearDist + 50.0f * ClampFloat((speed - 5.0f) * 0.04f, 0.0f, 1.0f);
+    f32 nearDist, farDist;
+    RouteTrackDistances(wheeled.absForwardSpeed, &nearDist, &farDist);
     RouteFollower& f = target.route.follower;
     const VuVec p = ChassisPosition();
     f.Track(&p, nearDist, farDist, goalPtr);

@@ -76,6 +76,10 @@ struct RouteTarget {
 // Puts the follower back on the road at position, facing forward, and
 // refreshes the two points.
 void RouteTargetReattach(RouteTarget* block, const VuVec* position, const VuVec* forward);
+// The look-ahead distances a vehicle tracks its road with at a speed (m/s):
+// 25 m at 30 mph and below, 50 m from 100 mph, and the far point up to 50 m
+// beyond.
+void RouteTrackDistances(f32 speed, f32* nearDist, f32* farDist);
 
 struct DriveTarget {
     VuVec goalPoint;

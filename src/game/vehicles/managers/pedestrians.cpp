@@ -226,7 +226,8 @@ bool Pedestrians::SpawnAtNode(const RouteNode* node, u32 state) {
 }
 
 s32 Pedestrians::FindFreeSlot(bool reserved) const {
-    if (!pool || (f32)aliveCount >= g_gameState.pedestrianDensity * (f32)PED_POOL) return -1;
+    // The crowd keeps to its pool times the play state's population density.
+    if (!pool || (f32)aliveCount >= g_gameState.populationDensity * (f32)PED_POOL) return -1;
     const s32 from = reserved ? PED_PATH_SLOTS : 0;
     const s32 to = reserved ? PED_POOL : (s32)PathPedLimit();
     for (s32 i = from; i < to; ++i)
@@ -384,7 +385,6 @@ void Pedestrians::SpawnVehicleOccupants(const VuMtx* matrix, u32 driveType, u32 
         }
     }
     for (int k = 0; k < n; ++k) {
-        if ((f32)aliveCount >= g_gameState.pedestrianDensity * (f32)PED_POOL) return;
         const s32 slot = FindFreeSlot(true);
         if (slot < 0) return;
         Pedestrian* p = &pool[slot];

@@ -332,14 +332,14 @@ TEST_F(PedestriansTest, CellsAndTheDensityFactorCapTheCrowd) {
     EXPECT_EQ(Pedestrians::CellOf(VxVec{5000.0f, 0.0f, 5000.0f}), PED_GRID_SIDE * PED_GRID_SIDE - 1);
     EXPECT_EQ(Pedestrians::CellOf(VxVec{-770.0f, 0.0f, -799.0f}), 1);
     // Half the density: 155 at the most.
-    g_gameState.pedestrianDensity = 0.5f;
+    g_gameState.populationDensity = 0.5f;
     peds_->aliveCount = 154;
     EXPECT_GE(peds_->FindFreeSlot(false), 0);
     peds_->aliveCount = 155;
     EXPECT_EQ(peds_->FindFreeSlot(false), -1);
     EXPECT_EQ(peds_->FindFreeSlot(true), -1);
     peds_->aliveCount = 0;
-    g_gameState.pedestrianDensity = 1.0f;
+    g_gameState.populationDensity = 1.0f;
 }
 
 TEST_F(PedestriansTest, CharactersComeByKindAndTheLevelsMix) {

@@ -26,6 +26,7 @@
 #include "game/world/records/physobj.h"
 #include "game/world/state/explosions.h"
 #include "pc/vxpad.h"
+#include "vx2api/vxmath/vxtrig.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 
@@ -185,6 +186,9 @@ void VehicleForm::SetActive(bool on, Creature* owner) {
             }
         }
     }
+    // Switched off, the form lets its lock-on target go.
+    if (!on && ground.target && g_shellHud.dropAimTarget) g_shellHud.dropAimTarget(&ground.target, player ? 1 : 0);
+    if (!on) ground.target = nullptr;
     if (on && kind == 9 && !(ground.lights[0] && ground.lights[1])) FindPoliceLights(&ground);
     ground.featFlags = 0;
     ground.jumpDistance = ground.landingTimer = ground.speedDistance = ground.slideDistance = 0.0f;
@@ -350,8 +354,48 @@ void VehicleForm::DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secon
     if (vehicle) vehicle->DriveTo(point, speed, flagWord, secondSpeed);
 }
 
+void VehicleForm::GroundWeapons() {
+    if (!vehicle || !vehicle->ground || !creature) return;
+    const ShellCreatureHooks& h = g_shellCreature;
+    if (h.formWeaponsStep) h.formWeaponsStep(creature, GameFrameTime);
+    const RigidBody* body = vehicle->GetBody();
+    if (!body) return;
+    const VuMtx& m = body->transform;
+    const VuVec forward(m.m[8], m.m[9], m.m[10]);
+    VuVec extents;
+    PhysBodyGetExtents(body, &extents);
+    // The muzzle: the front of the body, half a metre in.
+    VuVec muzzle = VuVec(m.m[12], m.m[13], m.m[14]).Add(forward.Scale(extents.z - 0.5f));
+    const bool player = OwnerIsPlayer(creature);
+    if (g_shellHud.targetAcquire)
+        g_shellHud.targetAcquire(&muzzle, &forward, player ? 0u : 1u, &ground.target, player ? 1 : 0, 1, 0, 0, 2, 0);
+    ground.fireRequests = (u8)(h.formFireRequests ? h.formFireRequests(creature) & 3u : 0u);
+    const u32 word = h.flagWord ? h.flagWord(creature) : 0u;
+    if (!ground.fireRequests || (word & 0x1c0u) || !h.formFire) return;
+    // Toward the lock-on target, else the creature it targets, else ahead.
+    VuVec direction = forward;
+    const AimTargetRecord* t = static_cast<const AimTargetRecord*>(ground.target);
+    VxVec p;
+    bool aimed = false;
+    if (t && (t->flags & AIM_TARGET_VALID) && t->position) {
+        p = VxVec{t->position[0], t->position[1], t->position[2]};
+        aimed = true;
+    } else if (h.formTargetPosition && h.formTargetPosition(creature, &p)) {
+        aimed = true;
+    }
+    if (aimed) {
+        VuVec d = VuVec::FromVxVec(p).Sub(muzzle);
+        if (d.Normalise() > 1e-4f) direction = d;
+    }
+    const void* target = t && (t->flags & AIM_TARGET_VALID) ? t : nullptr;
+    for (s32 slot = 0; slot < 2; ++slot)
+        if (ground.fireRequests & (1u << slot)) h.formFire(creature, slot, &muzzle, &direction, target);
+}
+
 void VehicleForm::GroundControl() {
-    if (!vehicle || !vehicle->ground || !OwnerIsPlayer(creature)) return;
+    if (!vehicle || !vehicle->ground) return;
+    GroundWeapons();
+    if (!OwnerIsPlayer(creature)) return;
     DDGroundVehicle* g = vehicle->ground;
     WheeledVehicle& w = g->wheeled;
     FormGroundControl& c = ground;
@@ -600,6 +644,8 @@ VehicleForm* cVehicles::NewForm(s32 formKind) {
 void cVehicles::Release(VehicleForm* form) {
     for (u32 i = 0; i < usedCount; ++i) {
         if (usedList[i] != form) continue;
+        if (form->ground.target && g_shellHud.dropAimTarget) g_shellHud.dropAimTarget(&form->ground.target, 0);
+        form->ground.target = nullptr;
         if (form->vehicleIndex >= 0 && g_vehiclesDD) g_vehiclesDD->SetUntargetable((u32)form->vehicleIndex);
         form->vehicleIndex = -1;
         form->vehicle = nullptr;
@@ -639,7 +685,25 @@ void cVehicles::Draw() {
         f->vehicle->flags = (u8)(shown ? (f->vehicle->flags | DDV_FORM_SHOWN) : (f->vehicle->flags & ~DDV_FORM_SHOWN));
         if (shown && f->vehicle->ground) f->DrawLights();
     }
+    VehicleHeadingForHud();
     HudPopupsDraw();
+}
+
+void VehicleHeadingForHud() {
+    Creature* player = g_gameState.player;
+    if (!player || !g_shellHud.vehicleHeading || !g_shellCreature.flagWord || !g_shellCreature.currentVehicleForm)
+        return;
+    if (!(g_shellCreature.flagWord(player) & 0x40000u)) return;
+    const VehicleForm* f = g_shellCreature.currentVehicleForm(player);
+    HudVehicleHeading* h = f && f->vehicle ? g_shellHud.vehicleHeading() : nullptr;
+    if (!h) return;
+    const VuMtx m = f->GetMatrix();
+    h->heading = (u16)VxAngAtan2(m.m[8], m.m[10]);
+    // The pointer sits half a metre back from the body along that heading.
+    h->point[0] = m.m[12] - 0.5f * VxAngSin(h->heading);
+    h->point[1] = m.m[13];
+    h->point[2] = m.m[14] - 0.5f * VxAngCos(h->heading);
+    h->point[3] = 1.0f;
 }
 
 namespace {

@@ -133,15 +133,16 @@ struct VehicleForm {
     void SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, u32 flagWord, f32 secondSpeed);
     // Looks one unit past the point, seen from the body.
     void DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secondSpeed);
-    // Air only: the values a mission's flight hands the aircraft; an event
-    // value clears the word before it (vehicleformair.cpp).
-    void SetAircraftValueA(f32 value);
-    void SetAircraftValueB(f32 value);
-    void SetAircraftEventValue(f32 value);
     // The ground controller's frame while the vehicle is active: for the
     // player the jump, slide and speed feats that feed the score meter and
     // the damage smoke after a hard knock.
     void GroundControl();
+    // The ground form's weapons (any owner's): the owner's weapons stepped,
+    // the lock-on target from the body's front, and the owner's fire
+    // requests shot from the front of the body toward the target, the
+    // creature it targets, or straight ahead; nothing fires while a
+    // transformation runs.
+    void GroundWeapons();
     // The player's handling assist on the ground: the tuning record's brake,
     // lock and grip targets, and a push against a slide past the preset's
     // angle (see HandlingAssistState).
@@ -229,6 +230,11 @@ void VehicleFormRelease(VehicleForm* form);
 // corners of its extents, fainter with the distance. The trails of up to
 // eight objects are kept (the longest unseen gives its place up).
 void VehicleSpeedStreaks(PhysObj* object);
+
+// The player's vehicle heading for the HUD while the player drives a
+// vehicle form: the heading of the body's forward axis and the pointer half
+// a metre behind the body along it (the module's draw slot).
+void VehicleHeadingForHud();
 
 // The HUD's score pop-ups stepped by the frame time and drawn (the module's
 // draw slot); nothing without a HUD.

@@ -281,6 +281,121 @@ TEST_F(VehicleFormTest, AirWordsReachTheAircraftAndGroundFormsIgnoreThem) {
     EXPECT_FALSE(jet->IsActive());
 }
 
+HudVehicleHeading g_heading{};
+VehicleForm* g_playerForm = nullptr;
+u32 g_playerFlags = 0;
+
+// The draw slot writes the player's heading while it drives: a car facing
+// +x heads a quarter turn round, its pointer half a metre behind it; on
+// foot, or with no HUD, the record is left alone.
+TEST_F(VehicleFormTest, ThePlayersCarGivesTheHudItsHeading) {
+    VehicleForm* f = vehicles->NewForm(0);
+    ASSERT_NE(f, nullptr);
+    f->SetActive(true, Owner());
+    VuMtx m = VxMtxIdentity;
+    m.m[0] = 0.0f, m.m[2] = -1.0f;   // right along -z
+    m.m[8] = 1.0f, m.m[10] = 0.0f;   // forward along +x
+    m.m[12] = 10.0f, m.m[13] = 2.0f, m.m[14] = -4.0f;
+    f->ResetAt(&m);
+    const ShellHudHooks hud = g_shellHud;
+    const Creature* savedPlayer = g_gameState.player;
+    g_gameState.player = Owner();
+    g_playerForm = f;
+    g_shellCreature.flagWord = [](Creature*) { return g_playerFlags; };
+    g_shellCreature.currentVehicleForm = [](Creature*) { return g_playerForm; };
+    g_shellHud.vehicleHeading = []() -> HudVehicleHeading* { return &g_heading; };
+    g_heading = HudVehicleHeading{{7.0f, 7.0f, 7.0f, 7.0f}, 123};
+    g_playerFlags = 0;
+    VehicleHeadingForHud();
+    EXPECT_EQ(g_heading.heading, 123);
+    g_playerFlags = 0x40000;
+    VehicleHeadingForHud();
+    EXPECT_EQ(g_heading.heading, 16384);
+    EXPECT_NEAR(g_heading.point[0], 9.5f, 1e-3f);
+    EXPECT_NEAR(g_heading.point[1], f->GetBody()->transform.m[13], 1e-3f);  // placed at its ride height
+    EXPECT_NEAR(g_heading.point[2], -4.0f, 1e-3f);
+    EXPECT_EQ(g_heading.point[3], 1.0f);
+    g_shellHud.vehicleHeading = nullptr;
+    VehicleHeadingForHud();  // no HUD: nothing to write, nothing breaks
+    g_shellHud = hud;
+    g_gameState.player = const_cast<Creature*>(savedPlayer);
+}
+
+struct Shot {
+    s32 slot;
+    VuVec muzzle, direction;
+    const void* target;
+};
+std::vector<Shot> g_shots;
+u32 g_fireRequests = 0, g_ownerFlags = 0;
+AimTargetRecord g_lock;
+f32 g_lockAt[3] = {0.0f, 0.0f, 0.0f};
+
+// A car form fires its owner's weapons from the front of its body: ahead
+// with nothing to aim at, toward the creature the owner targets, toward a
+// lock-on target before that; the right hand's request fires the second
+// slot, and a transformation under way fires nothing.
+TEST_F(VehicleFormTest, AGroundFormFiresItsOwnersWeaponsFromItsFront) {
+    VehicleForm* f = vehicles->NewForm(0);
+    ASSERT_NE(f, nullptr);
+    f->SetActive(true, Owner());
+    VuMtx m = VxMtxIdentity;
+    m.m[12] = 10.0f, m.m[13] = 1.0f;
+    f->ResetAt(&m);
+    g_shots.clear();
+    g_shellCreature.formFireRequests = [](Creature*) { return g_fireRequests; };
+    g_shellCreature.flagWord = [](Creature*) { return g_ownerFlags; };
+    g_shellCreature.formFire = [](Creature*, s32 slot, VuVec* muzzle, const VuVec* d, const void* t) -> u32 {
+        g_shots.push_back({slot, *muzzle, *d, t});
+        return 1;
+    };
+    g_fireRequests = 1;
+    g_ownerFlags = 0;
+    f->GroundWeapons();
+    ASSERT_EQ(g_shots.size(), 1u);
+    const RigidBody* body = f->GetBody();
+    VuVec ext;
+    PhysBodyGetExtents(body, &ext);
+    const VuVec at(body->transform.m[12], body->transform.m[13], body->transform.m[14]);
+    const VuVec fwd(body->transform.m[8], body->transform.m[9], body->transform.m[10]);
+    EXPECT_EQ(g_shots[0].slot, 0);
+    EXPECT_NEAR(g_shots[0].muzzle.Sub(at.Add(fwd.Scale(ext.z - 0.5f))).Length(), 0.0f, 1e-3f);
+    EXPECT_NEAR(g_shots[0].direction.Sub(fwd).Length(), 0.0f, 1e-4f);
+    EXPECT_EQ(g_shots[0].target, nullptr);
+
+    // Toward the creature it targets, then toward a held lock.
+    g_shellCreature.formTargetPosition = [](Creature*, VxVec* out) {
+        *out = VxVec{10.0f, 1.0f, 100.0f};
+        return 1;
+    };
+    g_fireRequests = 2;
+    f->GroundWeapons();
+    ASSERT_EQ(g_shots.size(), 2u);
+    EXPECT_EQ(g_shots[1].slot, 1);
+    const VuVec toTarget = VuVec(10.0f, 1.0f, 100.0f).Sub(g_shots[1].muzzle);
+    EXPECT_NEAR(g_shots[1].direction.Sub(toTarget.Scale(1.0f / toTarget.Length())).Length(), 0.0f, 1e-4f);
+    const ShellHudHooks hud = g_shellHud;
+    g_shellHud.targetAcquire = [](const VuVec*, const VuVec*, u32, void** target, int, int vehicle, int, int, int,
+                                  int) {
+        EXPECT_EQ(vehicle, 1);
+        g_lockAt[0] = 50.0f, g_lockAt[1] = 1.0f, g_lockAt[2] = 0.0f;
+        g_lock.position = g_lockAt;
+        g_lock.flags = AIM_TARGET_VALID;
+        *target = &g_lock;
+        return 1;
+    };
+    g_fireRequests = 3;
+    f->GroundWeapons();
+    ASSERT_EQ(g_shots.size(), 4u);
+    EXPECT_EQ(g_shots[2].target, &g_lock);
+    EXPECT_GT(g_shots[2].direction.x, 0.99f);
+
+    g_ownerFlags = 0x40;  // a transformation runs
+    f->GroundWeapons();
+    EXPECT_EQ(g_shots.size(), 4u);
+    g_shellHud = hud;
+}
+
 std::vector<u32> g_streakColours;
 
 // A car form moving at 10 m/s streaks four trails 5 m from the player, at

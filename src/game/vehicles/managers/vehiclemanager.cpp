@@ -12,6 +12,7 @@
 #include "game/shell/levelmodule.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/modules.h"
+#include "game/shell/playview.h"
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
@@ -30,6 +31,7 @@
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 #include "vx2api/vxcore/vxerror.h"
+#include "vx2api/vxmath/vxquat.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxtrig.h"
 #include "vx2api/vxmath/vxvec.h"
@@ -280,6 +282,13 @@ VuVec CirclePoint(const ManagedVehicle* mv) {
     return g_player.position.Add(VuVec(VxAngSin(bearing) * 50.0f, 0.0f, VxAngCos(bearing) * 50.0f));
 }
 
+// The ground model's two speed limits, as the chases set them.
+void GroundSpeedLimits(ManagedVehicle* mv, f32 nearLimit, f32 farLimit) {
+    if (!mv->vehicle || !mv->vehicle->ground) return;
+    mv->vehicle->ground->input.speedLimits[0] = nearLimit;
+    mv->vehicle->ground->input.speedLimits[1] = farLimit;
+}
+
 void ChaseOnFoot(ManagedVehicle* mv) {
     if (mv->IsAir()) {
         DriveTarget(mv, CirclePoint(mv), g_player.position, 50.0f, kDriveFlagsChase, 50.0f);
@@ -287,6 +296,7 @@ void ChaseOnFoot(ManagedVehicle* mv) {
     }
     const VuVec look = g_player.position.Add(mv->dirToPlayer);
     DriveTarget(mv, g_player.position, look, 50.0f, kDriveFlagsChase, 50.0f);
+    GroundSpeedLimits(mv, g_player.speed < 0.05f ? 25.0f : 5.0f, 25.0f);
 }
 
 void ChaseInVehicle(VehicleManager* m, ManagedVehicle* mv) {
@@ -318,6 +328,7 @@ void ChaseInVehicle(VehicleManager* m, ManagedVehicle* mv) {
     const f32 mph = (150.0f - ramp * (f32)mv->chase.spdLoss - 50.0f) * k + 50.0f;
     const VuVec look = target.Add(mv->dirToPlayer);
     DriveTarget(mv, target, look, mph, kDriveFlagsChase, mph);
+    GroundSpeedLimits(mv, 10.0f - 10.0f * k, 25.0f - 25.0f * k);
 }
 
 void RamTest(VehicleManager* m, ManagedVehicle* mv) {
@@ -363,6 +374,7 @@ void RamStep(ManagedVehicle* mv) {
         const VuVec target = g_player.position.Add(mv->dirToPlayer.Scale(100.0f));
         const VuVec look = g_player.position.Add(mv->dirToPlayer.Scale(500.0f));
         DriveTarget(mv, target, look, 150.0f, kDriveFlagsChase, 150.0f);
+        GroundSpeedLimits(mv, 0.0f, 0.0f);
         return;
     }
     mv->ramTimer = 0;
@@ -398,16 +410,42 @@ void DriveToPoint(ManagedVehicle* mv) {
     }
 }
 
+// Out of physics range a ground vehicle is only a matrix on the roads: its
+// route cursor tracks ahead of the route matrix, which moves toward the
+// cursor's near point at the vehicle's top speed (half the turn a frame);
+// the body is placed with it, and drawn without physics while it is in
+// view within its draw range.
+void RouteMoveWithoutPhysics(ManagedVehicle* mv, DDGroundVehicle* g) {
+    RouteFollower& f = g->target.route.follower;
+    const VuVec at = Translation(mv->route);
+    f32 nearDist, farDist;
+    RouteTrackDistances(mv->maxSpeed, &nearDist, &farDist);
+    f.Track(&at, nearDist, farDist, nullptr);
+    VuMtx goal;
+    FrameFacing(f.toPoint, f.toPoint.Sub(at), &goal);
+    const VuMtx from = mv->route;
+    VuMtxBlend(&mv->route, &goal, &from, 0.5f, GameFrameTime * mv->maxSpeed);
+    mv->world = mv->route;
+    if (RigidBody* c = g->Chassis()) c->transform = mv->route;
+    const VxVec p = Translation(mv->route);
+    if (InViewDepthRange(&p, 0.0f, (f32)mv->drawRange)) g->flags2 |= DDG2_DRAW_INACTIVE;
+}
+
 // Route driving of response and traffic vehicles; false when the vehicle
 // went too far and now leaves.
 bool RouteDrive(ManagedVehicle* mv) {
     DDVehicle* v = mv->vehicle;
-    if (v->ground) v->ground->flags |= DDG_AI_DRIVING;
+    if (DDGroundVehicle* g = v->ground) {
+        g->flags |= DDG_AI_DRIVING;
+        g->target.flags &= (u8)~DT_ORDER_GIVEN;
+        g->target.overrideSpeed = 0.0f;
+    }
     if (mv->distance > (f32)mv->spawnRangeMax) {
         SwitchOff(mv);
         mv->flags = (u8)((mv->flags & ~MV_ALIVE) | MV_LEAVING);
         return false;
     }
+    if (!mv->PhysicsOn() && v->ground) RouteMoveWithoutPhysics(mv, v->ground);
     return true;
 }
 

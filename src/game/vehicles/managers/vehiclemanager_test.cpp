@@ -28,6 +28,7 @@ namespace {
 
 VuVec g_playerAt(0.0f, 0.0f, 0.0f);
 u32 g_playerFlags = 0;
+f32 g_playerSpeed = 0.0f;
 alignas(16) u8 g_playerRecord[16];
 
 class VehicleManagerTest : public DDVehicleTest {
@@ -40,6 +41,7 @@ protected:
         VxRandSetSeed(0x5EED);
         g_playerAt = VuVec(1000.0f, 0.0f, 1000.0f);
         g_playerFlags = 0;
+        g_playerSpeed = 0.0f;
         g_gameState.player = reinterpret_cast<Creature*>(g_playerRecord);
         ShellCreatureHooks c{};
         c.position = [](Creature*, VxVec* out) {
@@ -47,7 +49,7 @@ protected:
             return 1;
         };
         c.flagWord = [](Creature*) { return g_playerFlags; };
-        c.speed = [](Creature*) { return 0.0f; };
+        c.speed = [](Creature*) { return g_playerSpeed; };
         ShellSetCreatureHooks(&c);
         // The camera looks away from the streets: nothing placed is seen.
         ShellRenderHooks r = g_shellRender;
@@ -173,6 +175,24 @@ TEST_F(VehicleManagerTest, APatrolCirclesItsSplineAndChasesThePlayerInRange) {
     EXPECT_EQ(mv->weapon.roundsLeft, 1);
     Step(30);
     EXPECT_EQ(mv->weapon.roundsLeft, 0);
+    // The chaser's two speed limits: 25 and 25 by a player standing still,
+    // 5 and 25 by one walking; 10 - 10k and 25 - 25k by one driving, with
+    // k = (mph + 10) / 50 (0.2 at rest).
+    const f32* limits = mv->vehicle->ground->input.speedLimits;
+    EXPECT_EQ(limits[0], 25.0f);
+    EXPECT_EQ(limits[1], 25.0f);
+    g_playerSpeed = 2.0f;
+    Step(1);
+    EXPECT_EQ(limits[0], 5.0f);
+    EXPECT_EQ(limits[1], 25.0f);
+    g_playerSpeed = 0.0f;
+    g_playerFlags = 0x40000;
+    Step(1);
+    EXPECT_EQ(mv->state, (u32)MV_STATE_CHASE);
+    EXPECT_NEAR(limits[0], 8.0f, 1e-4f);
+    EXPECT_NEAR(limits[1], 20.0f, 1e-4f);
+    g_playerFlags = 0;
+    manager->FreeChasePlace(mv);
 
     // High above but close across the ground the chase goes on; far across
     // the ground it ends and the car heads back to its spline.
@@ -311,6 +331,54 @@ TEST_F(VehicleManagerTest, TrafficFillsTheNetworkUpToItsLevel) {
     Step(600);
     EXPECT_EQ(manager->traffic.activeCount, 1u);
     g_gameState.populationDensity = 1.0f;
+}
+
+// The town's roads: the square's four sides and the middle street.
+f32 DistanceToTownRoads(const VuVec& p) {
+    const f32 d[] = {std::fabs(p.z), std::fabs(p.z - 100.0f), std::fabs(p.x - 100.0f), std::fabs(p.x + 100.0f),
+                     std::fabs(p.x)};
+    f32 best = 1e9f;
+    for (f32 v : d) best = std::min(best, v);
+    return best;
+}
+
+// Out of physics range a traffic car is a matrix on the roads: it keeps to
+// them at its top speed, its body placed with it and its physics off.
+TEST_F(VehicleManagerTest, TrafficWithoutPhysicsMovesAlongItsRoute) {
+    Roads();
+    VehicleConfig taxi;
+    taxi.driveType = DDRIVETYPE_TAXI;
+    taxi.spawnRangeMin = 0.0f;
+    taxi.spawnRangeMax = 250.0f;
+    taxi.physicsRange = 0.0f;
+    taxi.maxVelocity = 30.0f;
+    VehicleLevel* l = TrafficLevelGet(0);
+    l->vehicles[0] = &taxi;
+    l->count = 1;
+    l->limit = 1;
+    SetMeter(0);
+    g_playerAt = VuVec(0.0f, 0.0f, 50.0f);
+    int frames = 0;
+    while ((manager->traffic.activeCount == 0 || !manager->traffic.active[0]->Alive()) && frames++ < 600) Step(1);
+    ASSERT_EQ(manager->traffic.activeCount, 1u);
+    ManagedVehicle* mv = manager->traffic.active[0];
+    ASSERT_TRUE(mv->Alive());
+    Step(30);  // under way
+    f32 travelled = 0.0f;
+    VuVec last = At(mv);
+    for (int i = 0; i < 120; ++i) {
+        Step(1);
+        travelled += Dist(At(mv), last);
+        last = At(mv);
+        EXPECT_LT(DistanceToTownRoads(last), 4.0f) << i;
+    }
+    EXPECT_NEAR(travelled, 2.0f * 30.0f * 0.44694445f, 1.0f);
+    EXPECT_FALSE(mv->PhysicsOn());
+    EXPECT_FALSE(mv->vehicle->IsActive());
+    EXPECT_EQ(mv->state, (u32)MV_STATE_CRUISE_ROUTE);
+    const VuMtx* body = mv->vehicle->GetMatrix();
+    ASSERT_NE(body, nullptr);
+    for (int k = 12; k < 15; ++k) EXPECT_EQ(body->m[k], mv->world.m[k]);
 }
 
 TEST(ShuffleBagTest, EveryIndexComesUpOnceBeforeAnyTwice) {

@@ -50,8 +50,9 @@ struct DriveInput {
     f32 arriveOffset = 5.0f;
     f32 powerScale = 1.0f;  // multiplies the engine force and the speed cap
     u32 targetFlags = 0;
-    f32 reserved1 = 0.0f;  // not read
-    f32 reserved2 = 0.0f;
+    // The two speed limits a chasing vehicle's manager sets (near, far);
+    // the model itself does not read them.
+    f32 speedLimits[2] = {0.0f, 0.0f};
     f32 steer = 0.0f;    // -1 .. 1, shaped in place
     u32 controlFlags = 0;
 };
