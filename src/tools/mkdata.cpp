@@ -229,6 +229,9 @@ std::string MainConfig() {
         .Line({"IGNORESOAK"})
         .Line({"EXTRATHING", "LevelManager", "0"})
         .Line({"EXTRATHING", "StartScreen", "0"})
+        // The cube's page turn, loaded with the frontend.
+        .Line({"NUMCUTSCENES", "1"})
+        .Line({"CUTSCENE", kCubeTurnCutScene, "none", std::string(kCubeTurnCutScene) + ".cu2", "load"})
         .End("ENDLEVEL");
     w.Blank();
     SampleLevelBlock(&w, kLevelName, "LUMARI", kFirstLevelA);
@@ -1118,6 +1121,34 @@ Bytes FrontEndSceneFile() {
     return BoxObjectsScene(kFrontEndObjects, sizeof kFrontEndObjects / sizeof kFrontEndObjects[0], "fe_white", true);
 }
 
+// The cube's page turn: the point "cubeRotate" at the cube's centre turns a
+// quarter turn about y over four frames at 30 a second, easing in and out,
+// short enough that the menu takes the next press a second after the last.
+// While it plays the frontend takes the cube's face angle from the point's
+// x axis, from 0 at the first frame to 90 degrees at the last, where the
+// turn's own end puts the face; the point stays hidden.
+Bytes CubeTurnCutScene() {
+    constexpr u16 kFrames = 5;  // the turn's frames, 1 to 5; it ends as its time reaches the last
+    constexpr int kKeys = 5;
+    constexpr f32 kQuarter = 1.5707964f;
+    VxVec centre{0, 0, 0};
+    for (const FrontEndObject& o : kFrontEndObjects)
+        if (std::strcmp(o.name, "cubeRotate") == 0) centre = o.at;
+    std::vector<f32> yaw;
+    for (int k = 0; k < kKeys; ++k) {
+        const f32 x = (f32)k / (f32)(kKeys - 1);
+        yaw.push_back(kQuarter * (1.0f - x * x * (3.0f - 2.0f * x)));
+    }
+    cutwriter::Description d;
+    d.frameCount = (f32)kFrames + 1.0f;
+    cutwriter::Object point;
+    point.name = "cubeRotate";
+    point.matrix = Translation(centre.x, centre.y, centre.z);
+    point.anim = cutwriter::Channels({{0.0f}, {0.0f}, {0.0f}, {0.0f}, yaw, {0.0f}}, kFrames, VX_ANIM_HAS_ROTATION);
+    d.objects = {point};
+    return cutwriter::Write(d);
+}
+
 // The player robot's parts, the joints of its model: left out of the
 // scene's own list, which nothing clips, so that they are drawn only where
 // posing puts them.
@@ -1218,12 +1249,7 @@ const Label kLabels[] = {
     {"TCR_CONTINUE", "Continue"},
     {"XtoContinue", "Press Enter to continue"},
     {"Loading", "Loading"},
-    {"SAMPLE_TITLE", "BRINDLEMARK"},
     {"SAMPLE_PLAY", "Play"},
-    {"SAMPLE_OPTIONS", "Options"},
-    {"SAMPLE_HELP_BUTTON", "Help"},
-    {"SAMPLE_NO_OPTIONS", "The sample has no options yet."},
-    {"SAMPLE_HELP", "Arrow keys move through the menu; Enter chooses."},
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
     {"SAMPLE_EXIT", "The enemy is beaten: transform and drive to the exit ring."},
     {"SAMPLE_LEVEL_COMPLETE", "Level complete"},
@@ -1453,50 +1479,14 @@ std::string GlobalGui() {
 }
 
 // The pages of a game level ("frontend.gui", which every level but the
-// frontend loads): a title page with a menu of three buttons over the level,
-// brought up by "Fadein", which the run loop opens as the level starts.
+// frontend loads): the level opens on the HUD alone, so the file holds only
+// "Fadein", the fade the run loop opens as the level starts, which closes
+// itself and opens nothing over the level.
 std::string LevelGui() {
     GuiScriptWriter w;
     w.Comment("Brindlemark sample data: made by brindlemark-mkdata");
     w.Path("gui");
-    struct Page {
-        const char* name;
-        const char* label;
-    };
-    const Page pages[] = {{"Options", "SAMPLE_NO_OPTIONS"}, {"Help", "SAMPLE_HELP"}};
-    for (const Page& p : pages) {
-        w.Begin("Window").Name(p.name).Position(160, 160).Size(320, 160).Line("Style", {"MenuText"}).Values("ZOrder", {0.6});
-        w.Begin("Text").Name(std::string(p.name) + "Text").Position(10, 10).Size(300, 100).Line("Text", {p.label}).End();
-        w.Begin("Button").Name(std::string(p.name) + "Back").Position(80, 120).Size(160, 30)
-            .Line("Style", {"MenuText", "MenuLit"}).Line("Text", {"TCR_BACK"}).Line("Action", {"Backout"}).End();
-        w.End();
-    }
-    w.Begin("Window").Name("Title").Position(0, 0).Size(640, 480).Values("ZOrder", {0.5});
-    w.Begin("Text").Name("TitleName").Position(120, 40).Size(400, 60).Line("Style", {"TitleText"})
-        .Line("Text", {"SAMPLE_TITLE"}).End();
-    w.Begin("Window").Name("Menu").Position(240, 300).Size(160, 120);
-    struct Entry {
-        const char* name;
-        const char* label;
-        const char* action;
-        const char* target;
-    };
-    const Entry entries[] = {{"Play", "SAMPLE_PLAY", "ClosePage", ""},
-                             {"OptionsButton", "SAMPLE_OPTIONS", "GotoPage", "Options"},
-                             {"HelpButton", "SAMPLE_HELP_BUTTON", "GotoPage", "Help"}};
-    int row = 0;
-    for (const Entry& e : entries) {
-        w.Begin("Button").Name(e.name).Position(0, row * 36).Size(160, 30).Line("Style", {"MenuText", "MenuLit"})
-            .Line("Text", {e.label});
-        if (e.target[0]) w.Line("Action", {e.action, e.target});
-        else w.Line("Action", {e.action});
-        w.End();
-        ++row;
-    }
-    w.End();
-    w.End();
-    w.Begin("Window").Name("Fadein").Size(640, 480).Values("Alpha", {0, 1}).Values("Timeout", {0.5})
-        .Event("OnActivate", "AddPage", "Title").End();
+    w.Begin("Window").Name("Fadein").Size(640, 480).Values("Alpha", {0, 1}).Values("Timeout", {0.5}).End();
     return w.Text();
 }
 
@@ -1607,6 +1597,10 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::replace(frontEnd.begin(), frontEnd.end(), '\\', '/');
     add(frontEnd + "/" + kFrontEndScene + ".rtl", rtl);
     add(frontEnd + "/" + kFrontEndScene + "_pc.gsc", FrontEndSceneFile());
+    // The frontend's cut-scene pack holds the cube's turn; the loose file stands beside it.
+    const Bytes turn = CubeTurnCutScene();
+    add(frontEnd + "/" + kCubeTurnCutScene + ".cu2", turn);
+    add(frontEnd + "/cutscene_cu2.pak", testsupport::BuildBundle({{std::string(kCubeTurnCutScene) + ".cu2", turn, 16, 0}}));
     // The level's characters: the robots' models, level-of-detail scenes in
     // one folder, and the crowd's civilian.
     std::string model = kPlayerModelFolder;

@@ -37,6 +37,7 @@ constexpr const char* kHiresPak = "Korvane_Hi.dat";
 constexpr const char* kFrontEndLevel = "FrontEnd";
 constexpr const char* kFrontEndPath = "levels\\FrontEnd";
 constexpr const char* kFrontEndScene = "frontend";
+constexpr const char* kCubeTurnCutScene = "CubeRotate";  // the cube's page turn, which the frontend asks for
 constexpr const char* kFirstLevelA = "DemoTranquility";
 constexpr const char* kFirstLevelB = "Qatar";
 // The character the sample levels start the player as (a robot of its own

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include "game/fx/vfxplayer.h"
 #include "game/fx/vfxscript.h"
 #include "game/fx/cutdesc.h"
+#include "game/fx/cuttracks.h"
 #include "game/ai/gametables.h"
 #include "game/hud/hudgui.h"
 #include "game/shell/leveldef.h"
@@ -180,6 +182,49 @@ TEST_F(MkDataRead, TheLevelsCutSceneIsListedWantedAndLoads) {
     ASSERT_NE(d->camera.Get(), nullptr);
     EXPECT_EQ(d->camera->count, 2u);
     EXPECT_EQ(d->frameCount, 91.0f);
+    VxLowHeapFree(area);
+}
+
+// The frontend's cut-scene is the cube's page turn the frontend asks for: it
+// turns the point the cube follows from the face it starts on (0 degrees)
+// steadily round to the next (90), where the turn's own end puts the face,
+// so the cube neither jumps at the end nor swings back on the way.
+TEST_F(MkDataRead, TheFrontendsCubeTurnIsListedAndTurnsAQuarter) {
+    ResetReader();
+    ASSERT_EQ(ReadConfigFile(mkdata::kMainConfig, ConfigTopTable()), 1);
+    const LevelRecord* frontEnd = LevelFind(mkdata::kFrontEndLevel);
+    ASSERT_NE(frontEnd, nullptr);
+    ASSERT_NE(frontEnd->cutScenes, nullptr);
+    ASSERT_EQ(frontEnd->cutScenes->count, 1);
+    const CutSceneEntry& turn = frontEnd->cutScenes->entries[0];
+    EXPECT_STREQ(turn.name, "CubeRotate");
+    EXPECT_TRUE(turn.flags & CUTSCENE_FLAG_LOAD);
+    ASSERT_NE(turn.path, nullptr);
+    constexpr u32 kArea = 0x10000;
+    u8* area = static_cast<u8*>(VxLowHeapAlloc(kArea));
+    u8* cursor = area;
+    CutsceneDescription* d = CutsceneLoad(turn.path, &cursor, area + kArea, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->camera.Get(), nullptr) << "the frontend keeps its own camera";
+    ASSERT_NE(d->objects.Get(), nullptr);
+    ASSERT_EQ(d->objects->count, 1);
+    const CutObjectRecord& point = d->objects->records[0];
+    EXPECT_STREQ(point.name.Get(), "cubeRotate");
+    f32 last = -1.0f;
+    // A cut-scene's time runs from frame 1 to one before its frame count.
+    for (f32 t = 1.0f; t <= d->frameCount - 1.0f; t += 0.25f) {
+        VuMtx m;
+        CutsceneSampleMatrix(&point, t, &m);
+        const f32 angle = std::atan2(m.m[0], m.m[2]) * 57.29578f;
+        if (t == 1.0f) {
+            EXPECT_NEAR(angle, 0.0f, 0.5f);
+        }
+        EXPECT_GE(angle, last - 0.01f) << "at frame " << t;
+        last = angle;
+        EXPECT_NEAR(m.m[14], 20.0f, 1e-3f) << "the point stays at the cube's centre";
+    }
+    EXPECT_NEAR(last, 90.0f, 0.5f);
+    EXPECT_LE(d->frameCount, 8.0f) << "a turn short enough for a press a second";
     VxLowHeapFree(area);
 }
 
@@ -418,7 +463,7 @@ TEST_F(MkDataRead, SoundsAndTextsRead) {
     VxTextSetWide(0);
     VxTextSelectTable(0);
     EXPECT_GT(VxTextLoad("gui\\strings_TCR_all.csv", &cursor, g_mainHeapEnd, "LABEL", "english"), 10);
-    EXPECT_STREQ((const char*)VxTextGet("SAMPLE_TITLE"), "BRINDLEMARK");
+    EXPECT_STREQ((const char*)VxTextGet("SAMPLE_PRESS_START"), "Press Enter");
     VxTextClearTable();
     VxTextSetWide(1);
 }
@@ -461,7 +506,7 @@ TEST_F(MkDataRead, TheSoundConfigurationsReadAndAnEffectLoads) {
 
 // The GUI files read by the GUI manager with its window parts and the game's
 // GUI functions registered: the global file's fonts, the loading windows
-// and the frontend's pages; the game levels' file with its title page.
+// and the frontend's pages; the game levels' file with its fade.
 class MkDataGui : public GuiTest {
 protected:
     void SetUp() override {
@@ -489,12 +534,18 @@ protected:
     // is a function of its own, none the stand-in for a missing name.
     void ExpectBound(GuiWindow* w) {
         const GuiAction* dummy = m_->FindAction("dummy");
-        if (w->events)
-            for (const GuiEventBinding& b : w->events->events)
-                if (b.action) EXPECT_NE(b.action, dummy) << w->GetName() << " binds a missing action";
-        if (w->button)
-            for (int i = 0; i < w->button->actionCount; ++i)
+        if (w->events) {
+            for (const GuiEventBinding& b : w->events->events) {
+                if (b.action) {
+                    EXPECT_NE(b.action, dummy) << w->GetName() << " binds a missing action";
+                }
+            }
+        }
+        if (w->button) {
+            for (int i = 0; i < w->button->actionCount; ++i) {
                 EXPECT_NE(w->button->actions[i], dummy) << w->GetName() << " acts with a missing action";
+            }
+        }
         for (GuiWindow* c = w->FirstChild(); c; c = c->NextSibling()) ExpectBound(c);
     }
     std::vector<u8> strings_ = std::vector<u8>(4u << 20);
@@ -559,39 +610,25 @@ TEST_F(MkDataGui, TheGlobalFileHoldsTheLoadingWindowsAndTheFrontendsPages) {
     EXPECT_NE(Window("HUDMsg")->FindChild("HUDMsgText")->text, nullptr);
 }
 
-TEST_F(MkDataGui, TheLevelFileHasATitleMenuThatFadeinBringsUp) {
+// A level opens on the HUD alone: its file holds only the fade the run loop
+// opens as the level starts, and that fade opens no page over the level.
+TEST_F(MkDataGui, TheLevelFileHoldsOnlyTheFadeAndOpensNoPage) {
     ASSERT_EQ(m_->Load(0, &cursor_, arena_ + kArenaBytes, "GUI\\game_global.gui", 0), 1);
     ASSERT_EQ(m_->Load(1, &cursor_, arena_ + kArenaBytes, "GUI\\frontend.gui", 0), 1);
     EXPECT_TRUE(reports_.empty()) << reports_.front();
-    for (const char* name : {"Fadein", "Title", "Options", "Help"}) {
-        ASSERT_NE(Window(name), nullptr) << name;
-        ExpectBound(Window(name));
-    }
-    GuiWindow* title = Window("Title");
-    GuiWindow* name = title->FindChild("TitleName");
-    ASSERT_TRUE(name && name->text && name->text->text);
-    EXPECT_STREQ(name->text->text, "BRINDLEMARK");
-    GuiWindow* menu = title->FindChild("Menu");
-    ASSERT_NE(menu, nullptr);
-    struct Expect {
-        const char* button;
-        const char* text;
-    };
-    for (const Expect& e : {Expect{"Play", "Play"}, Expect{"OptionsButton", "Options"}, Expect{"HelpButton", "Help"}}) {
-        GuiWindow* b = menu->FindChild(e.button);
-        ASSERT_NE(b, nullptr) << e.button;
-        EXPECT_EQ(b->parent, menu);
-        ASSERT_TRUE(b->text && b->text->text) << e.button;
-        EXPECT_STREQ(b->text->text, e.text);
-        ASSERT_NE(b->button, nullptr) << e.button;
-        EXPECT_EQ(b->button->actionCount, 1) << e.button;
-    }
-    // Opening "Fadein", as the run loop does at the level's start, brings
-    // the title page up.
-    EXPECT_FALSE(title->IsOpen());
+    const GuiElementList& windows = m_->Databank(1)->lists[GUI_LIST_WINDOWS];
+    ASSERT_EQ(windows.count, 1);
+    ASSERT_NE(windows.first, nullptr);
+    EXPECT_STREQ(static_cast<GuiWindow*>(windows.first)->GetName(), "Fadein");
+    ExpectBound(Window("Fadein"));
     ASSERT_EQ(m_->OpenWindow("Fadein", 1), 1);
     Frames(2);
-    EXPECT_TRUE(title->IsOpen());
+    for (int i = 0; i < m_->openCount; ++i) {
+        EXPECT_STREQ(m_->open[i]->GetName(), "Fadein") << "a page opens over the level";
+    }
+    // Past its timeout the fade has closed and the level shows bare.
+    Frames(60);
+    EXPECT_EQ(m_->TopOpenWindow(), nullptr) << m_->TopOpenWindow()->GetName();
 }
 
 // The level's scene loaded on the headless device as the level set-up loads

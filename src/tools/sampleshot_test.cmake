@@ -4,8 +4,8 @@
 # one thread) taking a screenshot through the program's own screenshot path,
 # and headless writing the device calls of its last frame. Checks: the
 # picture has the back buffer's size and is not one colour, the two marked
-# props show where the camera puts them, the title and the HUD's panels show
-# over the level, the level's particle sparks show in front of the tower and
+# props show where the camera puts them, the HUD's panels and nothing else
+# of the GUI show over the level, the level's particle sparks show in front of the tower and
 # the sky is the level's background colour; the last frame
 # draws the ground and each marked prop once, each of the player robot's
 # seven parts once (the game camera follows the robot from behind), and
@@ -35,11 +35,11 @@ endif()
 # from behind, puts them.
 glshot_check_props("")
 
-# The title over the level: the GUI page's title text is near-white where
-# the sky (the level's clear colour) and the tower behind it are dark. The
-# page places its title text at 40 to 100 of its 480 rows (64 to 160 of the
-# shot's 768), whatever the game camera looks at; the box holds the middle
-# of "BRINDLEMARK"; every second pixel of every second row is counted.
+# The level opens on the HUD alone: no page's text over the level. A page
+# of the GUI would put its near-white title text at 40 to 100 of its 480
+# rows (64 to 160 of the shot's 768), where the sky (the level's clear
+# colour) and the tower behind it are dark, whatever the game camera looks
+# at; every second pixel of every second row of that box is counted.
 set(bright 0)
 foreach(y RANGE 96 132 2)
   math(EXPR at "54 + ((767 - ${y}) * 1024 + 440) * 3")
@@ -52,8 +52,8 @@ foreach(y RANGE 96 132 2)
     endif()
   endforeach()
 endforeach()
-if(bright LESS 100)
-  message(FATAL_ERROR "no title text over the level: ${bright} bright pixels in its box")
+if(bright GREATER 20)
+  message(FATAL_ERROR "a page's text over the level: ${bright} bright pixels where a title would stand")
 endif()
 # The level's particle list: its fountain of green sparks between the props,
 # in front of the tower, where the tower and the sky have no green; every
@@ -96,14 +96,14 @@ endif()
 if(NOT parts EQUAL 7)
   message(FATAL_ERROR "the last frame draws ${parts} parts of a character, not the player robot's seven in front of the game camera\n${draws}")
 endif()
-# The GUI is drawn once a frame, over the world: the title's three buttons,
-# the HUD's three panels of the level's default set (the radar, the
-# player's health and the ammunition) and the mission clock the level's
-# director script starts, each one quad.
+# The GUI is drawn once a frame, over the world: the HUD's three panels of
+# the level's default set (the radar, the player's health and the
+# ammunition) and the mission clock the level's director script starts,
+# each one quad, and no page of buttons.
 file(STRINGS ${glshot_calls} gui_quads REGEX "^DrawPrimitiveUP\\(4, 2, ")
 list(LENGTH gui_quads gui_quad_count)
-if(NOT gui_quad_count EQUAL 7)
-  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the title's 3, the HUD's 3 and the mission clock")
+if(NOT gui_quad_count EQUAL 4)
+  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the HUD's 3 and the mission clock")
 endif()
 
 # The START option names another start locator: the blue prop's placement,
