@@ -34,3 +34,11 @@ u32 CreatureFormFire(Creature* c, s32 slot, VuVec* muzzle, const VuVec* directio
     if (!c || !muzzle || !direction) return 0;
     return CreatureFireWeapon(c, slot, muzzle, *direction, target, 1.0f, nullptr, 1, 0, 0, -1);
 }
+
+int CreatureFormAimPoint(Creature* c, VuVec* out) {
+    if (!c || !out) return 0;
+    *out = c->aimPoint;
+    return 1;
+}
+
+int CreatureFormLockHoldInput(Creature* c) { return c && (c->padButtons[1] & 0x4u) ? 1 : 0; }

@@ -19,3 +19,7 @@ void CreatureFormWeaponsStep(Creature* c, f32 dt);
 u32 CreatureFormFireRequests(Creature* c);
 int CreatureFormTargetPosition(Creature* c, VxVec* out);
 u32 CreatureFormFire(Creature* c, s32 slot, VuVec* muzzle, const VuVec* direction, const void* target);
+// Of a flying form's pilot: its aim point, and whether it holds the
+// lock-on button (pad bit 0x4).
+int CreatureFormAimPoint(Creature* c, VuVec* out);
+int CreatureFormLockHoldInput(Creature* c);

@@ -287,6 +287,8 @@ void CreaturesInstallHooks() {
     h.formFireRequests = CreatureFormFireRequests;
     h.formTargetPosition = CreatureFormTargetPosition;
     h.formFire = CreatureFormFire;
+    h.formAimPoint = CreatureFormAimPoint;
+    h.formLockHoldInput = CreatureFormLockHoldInput;
     ShellSetCreatureHooks(&h);
     CreatManRegister();
     g_creatureUpdate.edgeCheck = CreatureEdgeCheck;

@@ -315,6 +315,7 @@ void HudInstallHooks() {
     // search of the creatures and the aim-cone rows the vehicle weapons copy.
     h.offerDisplayClear = [] { VxBGOnMainThread([] { g_hud.offer = 0; }); };
     h.targetAcquire = TargetAcquireForCreature;
+    h.targetLockHold = TargetLockHold;
     h.targetClassRow = TargetClassRow;
     ShellSetHudHooks(&h);
     g_scorePopups.Init();

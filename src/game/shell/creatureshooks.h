@@ -178,6 +178,12 @@ struct ShellCreatureHooks {
     u32 (*formFireRequests)(Creature* creature);
     int (*formTargetPosition)(Creature* creature, VxVec* out);
     u32 (*formFire)(Creature* creature, s32 slot, VuVec* muzzle, const VuVec* direction, const void* target);
+    // A flying form aims its weapons where its pilot aims (the creature's
+    // aim point; 0 when it has none) and holds the HUD's lock while the
+    // pilot holds the lock-on button. Null: the form aims straight ahead
+    // and never holds a lock.
+    int (*formAimPoint)(Creature* creature, VuVec* out);
+    int (*formLockHoldInput)(Creature* creature);
 };
 
 extern ShellCreatureHooks g_shellCreature;

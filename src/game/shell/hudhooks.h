@@ -165,6 +165,9 @@ struct ShellHudHooks {
                             u32 kind, u32 flags);
     // The HUD's vehicle heading record; null: no HUD, nothing is written.
     HudVehicleHeading* (*vehicleHeading)();
+    // TargetLockHold: the target manager keeps its lock for the time given.
+    // Null: no lock is held.
+    void (*targetLockHold)(f32 seconds);
 };
 
 extern ShellHudHooks g_shellHud;

@@ -207,6 +207,8 @@ void VehicleWeapon::Place(const VuMtx& vehicle, const VuMtx* model, const VuVec&
     anchor = a;
     VuMtx mid = model ? mountMatrix.Mul(*model) : mountMatrix;
     worldMount = mid.Mul(vehicle);
+    // A fixed gun fires along its mount; a turret turns it in its own Place.
+    gunMatrix = worldMount;
     if (weaponFlags & VWF_DISABLED) {
         DropTarget();
         return;

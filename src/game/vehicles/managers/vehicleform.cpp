@@ -11,6 +11,7 @@
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/actors/vehicleweapon.h"
 #include "game/vehicles/actors/vehicleweaponsets.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/vehconfig.h"
@@ -188,7 +189,8 @@ void VehicleForm::SetActive(bool on, Creature* owner) {
     }
     // Switched off, the form lets its lock-on target go.
     if (!on && ground.target && g_shellHud.dropAimTarget) g_shellHud.dropAimTarget(&ground.target, player ? 1 : 0);
-    if (!on) ground.target = nullptr;
+    if (!on && air.target && g_shellHud.dropAimTarget) g_shellHud.dropAimTarget(&air.target, player ? 1 : 0);
+    if (!on) ground.target = air.target = nullptr;
     if (on && kind == 9 && !(ground.lights[0] && ground.lights[1])) FindPoliceLights(&ground);
     ground.featFlags = 0;
     ground.jumpDistance = ground.landingTimer = ground.speedDistance = ground.slideDistance = 0.0f;
@@ -354,6 +356,31 @@ void VehicleForm::DriveTo(const VuVec* point, f32 speed, u32 flagWord, f32 secon
     if (vehicle) vehicle->DriveTo(point, speed, flagWord, secondSpeed);
 }
 
+namespace {
+
+// The lock-on search of a form along its body's front, for the player or an
+// AI owner; the held record (or null) goes to *target.
+void FormAcquire(const VuVec& origin, const VuVec& forward, bool player, void** target) {
+    if (g_shellHud.targetAcquire)
+        g_shellHud.targetAcquire(&origin, &forward, player ? 0u : 1u, target, player ? 1 : 0, 1, 0, 0, 2, 0);
+}
+
+// The form's owner asks to fire (bit 0 primary, bit 1 secondary) and may:
+// nothing fires while a transformation runs (flags 0x1c0).
+u32 FormFireRequests(Creature* c) {
+    const ShellCreatureHooks& h = g_shellCreature;
+    const u32 word = h.flagWord ? h.flagWord(c) : 0u;
+    if (word & 0x1c0u) return 0;
+    return h.formFireRequests ? h.formFireRequests(c) & 3u : 0u;
+}
+
+const AimTargetRecord* ValidTarget(const void* target) {
+    const AimTargetRecord* t = static_cast<const AimTargetRecord*>(target);
+    return t && (t->flags & AIM_TARGET_VALID) && t->position ? t : nullptr;
+}
+
+}  // namespace
+
 void VehicleForm::GroundWeapons() {
     if (!vehicle || !vehicle->ground || !creature) return;
     const ShellCreatureHooks& h = g_shellCreature;
@@ -366,18 +393,15 @@ void VehicleForm::GroundWeapons() {
     PhysBodyGetExtents(body, &extents);
     // The muzzle: the front of the body, half a metre in.
     VuVec muzzle = VuVec(m.m[12], m.m[13], m.m[14]).Add(forward.Scale(extents.z - 0.5f));
-    const bool player = OwnerIsPlayer(creature);
-    if (g_shellHud.targetAcquire)
-        g_shellHud.targetAcquire(&muzzle, &forward, player ? 0u : 1u, &ground.target, player ? 1 : 0, 1, 0, 0, 2, 0);
-    ground.fireRequests = (u8)(h.formFireRequests ? h.formFireRequests(creature) & 3u : 0u);
-    const u32 word = h.flagWord ? h.flagWord(creature) : 0u;
-    if (!ground.fireRequests || (word & 0x1c0u) || !h.formFire) return;
+    FormAcquire(muzzle, forward, OwnerIsPlayer(creature), &ground.target);
+    ground.fireRequests = (u8)FormFireRequests(creature);
+    if (!ground.fireRequests || !h.formFire) return;
     // Toward the lock-on target, else the creature it targets, else ahead.
     VuVec direction = forward;
-    const AimTargetRecord* t = static_cast<const AimTargetRecord*>(ground.target);
+    const AimTargetRecord* t = ValidTarget(ground.target);
     VxVec p;
     bool aimed = false;
-    if (t && (t->flags & AIM_TARGET_VALID) && t->position) {
+    if (t) {
         p = VxVec{t->position[0], t->position[1], t->position[2]};
         aimed = true;
     } else if (h.formTargetPosition && h.formTargetPosition(creature, &p)) {
@@ -387,9 +411,56 @@ void VehicleForm::GroundWeapons() {
         VuVec d = VuVec::FromVxVec(p).Sub(muzzle);
         if (d.Normalise() > 1e-4f) direction = d;
     }
-    const void* target = t && (t->flags & AIM_TARGET_VALID) ? t : nullptr;
     for (s32 slot = 0; slot < 2; ++slot)
-        if (ground.fireRequests & (1u << slot)) h.formFire(creature, slot, &muzzle, &direction, target);
+        if (ground.fireRequests & (1u << slot)) h.formFire(creature, slot, &muzzle, &direction, t);
+}
+
+void VehicleForm::AirWeapons() {
+    if (!vehicle || !vehicle->air || !creature) return;
+    VehicleWeaponSet* set = GetWeaponSet();
+    const RigidBody* body = vehicle->GetBody();
+    if (!set || !body) return;
+    const ShellCreatureHooks& h = g_shellCreature;
+    const bool player = OwnerIsPlayer(creature);
+    const VuMtx& m = body->transform;
+    const VuVec at(m.m[12], m.m[13], m.m[14]);
+    const VuVec forward(m.m[8], m.m[9], m.m[10]);
+    FormAcquire(at, forward, player, &air.target);
+    // The pilot's lock-on button keeps the HUD's lock on its target.
+    if (player && g_shellHud.targetLockHold && h.formLockHoldInput && h.formLockHoldInput(creature))
+        g_shellHud.targetLockHold(FORM_LOCK_HOLD_SECONDS);
+    const u32 word = h.flagWord ? h.flagWord(creature) : 0u;
+    if (word & 0x1c0u) return;
+    // The player's weapons home on its lock or go where it aims; an AI
+    // pilot's aim at the player.
+    const AimTargetRecord* t = player ? ValidTarget(air.target) : nullptr;
+    VuVec aim = at.Add(forward.Scale(100.0f));
+    if (player) {
+        if (!t && h.formAimPoint) h.formAimPoint(creature, &aim);
+    } else if (g_gameState.player && h.position) {
+        VxVec p;
+        if (h.position(g_gameState.player, &p)) aim = VuVec::FromVxVec(p);
+    }
+    for (VehicleWeapon* w : set->weapons) {
+        if (!w) continue;
+        if (t) {
+            w->weaponFlags &= ~VWF_AT_POINT;
+            w->target = const_cast<AimTargetRecord*>(t);
+            w->AimAt(VuVec(t->position[0], t->position[1], t->position[2]));
+        } else {
+            w->weaponFlags |= VWF_AT_POINT;
+            w->AimAt(aim);
+        }
+    }
+    const u32 requests = FormFireRequests(creature);
+    if (requests & 1u) {  // primary
+        set->Fire(0);
+        set->Fire(1);
+    }
+    if (requests & 2u) {  // secondary
+        set->Fire(2);
+        if (weaponSetKind >= 16 && weaponSetKind <= 18) set->Fire(3);
+    }
 }
 
 void VehicleForm::GroundControl() {
@@ -669,7 +740,9 @@ void cVehicles::Process(ThingContext* context, VxPad** pads) {
     (void)context, (void)pads;
     for (u32 i = 0; i < usedCount; ++i) {
         VehicleForm* f = usedList[i];
-        if (f->vehicle && f->vehicle->IsActive() && f->vehicle->ground) f->GroundControl();
+        if (!f->vehicle || !f->vehicle->IsActive()) continue;
+        if (f->vehicle->ground) f->GroundControl();
+        else if (f->vehicle->air) f->AirWeapons();
     }
     g_explosionRing.ProcessFrame(GameFrameCounterNow());
     PfxLoopList::Sweep();

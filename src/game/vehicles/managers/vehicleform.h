@@ -143,6 +143,14 @@ struct VehicleForm {
     // creature it targets, or straight ahead; nothing fires while a
     // transformation runs.
     void GroundWeapons();
+    // The flying form's weapons (any owner's, with a weapon set): the
+    // lock-on target from the body's front; the player's lock-on button
+    // holds the HUD's lock; then, unless a transformation runs, every
+    // weapon homes on the player's lock or aims (the player's where it
+    // aims, an AI pilot's at the player) and the fire requests shoot: the
+    // primary weapons 0 and 1, the secondary weapon 2 and, for the three
+    // robots' own sets, weapon 3.
+    void AirWeapons();
     // The player's handling assist on the ground: the tuning record's brake,
     // lock and grip targets, and a push against a slide past the preset's
     // angle (see HandlingAssistState).
@@ -182,6 +190,7 @@ constexpr s16 FORM_SLIDE_HOLD_TICKS = 51;
 constexpr f32 FORM_FAST_SPEED = 42.45972f;        // 95 mph
 constexpr f32 FORM_FAST_DISTANCE = 5.0f;
 constexpr f32 FORM_SMOKE_IMPACTS = 75.0f;
+constexpr f32 FORM_LOCK_HOLD_SECONDS = 0.07f;  // one press of the lock-on button
 
 // The drive type of a form kind; 0 for kind 15, which has none.
 u32 VehicleFormDriveType(s32 kind);

@@ -11,7 +11,9 @@
 #include "game/shell/hudhooks.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
+#include "game/vehicles/actors/vehicleweapon.h"
 #include "game/vehicles/base/ddrivetype.h"
+#include "game/world/records/physobjowner.h"
 #include "game/world/records/physobj.h"
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
 
@@ -551,3 +553,123 @@ TEST_F(VehicleFormTest, HandlingAssistPushesOnlyPastThePresetsSlipAngle) {
 }
 
 }  // namespace
+
+struct AirShot {
+    s32 type;
+    VuVec start;
+    const void* target;
+};
+std::vector<AirShot> g_airShots;
+std::vector<f32> g_lockHolds;
+u32 g_lockButton = 0;
+int g_acquiredFor = -1;  // the player word of the last lock-on search
+
+// The player's jet form fires its own weapon set from its mounts: the
+// primary pair straight where the pilot aims, the secondary pair homing on
+// a held lock; the lock-on button holds the HUD's lock, and nothing fires
+// while a transformation runs. An AI pilot's jet aims at the player.
+TEST_F(VehicleFormTest, AJetFormFiresItsWeaponSetAndHoldsThePlayersLock) {
+    PhysObjWorldOps ops{};
+    ops.projectileFireFrom = [](s32 type, const VuVec* start, const VuVec*, u32, const void*, const void* target,
+                                const VuVec*, const VuVec*) {
+        g_airShots.push_back({type, *start, target});
+        return (u32)g_airShots.size();
+    };
+    PhysObjSetWorldOps(&ops);
+    g_vehicleWeapons.EnterLevel();
+    const ShellHudHooks hud = g_shellHud;
+    Creature* const savedPlayer = g_gameState.player;
+    owner.flags2 = 0x4000;
+    g_gameState.player = Owner();
+    g_shellCreature.formFireRequests = [](Creature*) { return g_fireRequests; };
+    g_shellCreature.flagWord = [](Creature*) { return g_ownerFlags; };
+    g_shellCreature.formAimPoint = [](Creature*, VuVec* out) {
+        *out = VuVec(0.0f, 50.0f, 1000.0f);
+        return 1;
+    };
+    g_shellCreature.formLockHoldInput = [](Creature*) { return (int)(g_lockButton & 0x4u); };
+    g_shellHud.targetLockHold = [](f32 s) { g_lockHolds.push_back(s); };
+    g_shellHud.targetAcquire = nullptr;
+
+    VehicleForm* jet = vehicles->NewForm(6);  // the Draxmoor jet: two guns, two missiles
+    ASSERT_NE(jet, nullptr);
+    jet->SetActive(true, Owner());
+    VehicleWeaponSet* set = jet->GetWeaponSet();
+    ASSERT_NE(set, nullptr);
+    VuMtx m = VxMtxIdentity;
+    m.m[12] = 200.0f, m.m[13] = 50.0f, m.m[14] = 0.0f;
+    jet->ResetAt(&m);
+    auto ready = [&] {
+        set->Update(jet->GetBody()->transform, nullptr, VuVec(0.0f, 0.0f, 0.0f), false);
+        for (VehicleWeapon* w : set->weapons) {
+            if (!w) continue;
+            w->weapon.SetClipSize(10);
+            w->weapon.SetRounds(10);
+            w->startDelayCountdown = 0.0f;
+            w->weapon.fireTimer = 0.0f;
+        }
+    };
+    ready();
+    g_airShots.clear();
+    g_ownerFlags = 0;
+    g_fireRequests = 1;
+    jet->AirWeapons();
+    ASSERT_EQ(g_airShots.size(), 2u);
+    for (const AirShot& s : g_airShots) {
+        EXPECT_EQ(s.target, nullptr);  // aimed at a point
+        EXPECT_LT(s.start.Sub(VuVec(200.0f, 50.0f, 0.0f)).Length(), 20.0f) << "fired from the jet's mounts";
+    }
+    EXPECT_TRUE(g_lockHolds.empty());
+
+    // A held lock: the secondary pair homes on it, and the button holds it.
+    g_lockAt[0] = 200.0f, g_lockAt[1] = 50.0f, g_lockAt[2] = 300.0f;
+    g_lock.position = g_lockAt;
+    g_lock.flags = AIM_TARGET_VALID;
+    g_shellHud.targetAcquire = [](const VuVec*, const VuVec*, u32 notPlayer, void** target, int player, int, int,
+                                  int, int, int) {
+        g_acquiredFor = notPlayer == 0u && player == 1 ? 1 : 0;
+        *target = &g_lock;
+        return 1;
+    };
+    ready();
+    g_airShots.clear();
+    g_fireRequests = 2;
+    g_lockButton = 0x4;
+    jet->AirWeapons();
+    ASSERT_EQ(g_airShots.size(), 2u);
+    EXPECT_EQ(g_acquiredFor, 1);
+    for (const AirShot& s : g_airShots) EXPECT_EQ(s.target, &g_lock);
+    ASSERT_EQ(g_lockHolds.size(), 1u);
+    EXPECT_FLOAT_EQ(g_lockHolds[0], FORM_LOCK_HOLD_SECONDS);
+
+    // A transformation under way: the lock is still held, nothing fires.
+    ready();
+    g_airShots.clear();
+    g_ownerFlags = 0x80;
+    g_fireRequests = 3;
+    jet->AirWeapons();
+    EXPECT_TRUE(g_airShots.empty());
+    EXPECT_EQ(g_lockHolds.size(), 2u);
+
+    // An AI pilot aims at the player and holds no lock.
+    owner.flags2 = 0;
+    owner.position = VxVec{200.0f, 50.0f, 500.0f};
+    g_ownerFlags = 0;
+    g_fireRequests = 1;
+    g_lockButton = 0;
+    ready();
+    g_airShots.clear();
+    jet->AirWeapons();
+    EXPECT_EQ(g_acquiredFor, 0);
+    ASSERT_EQ(g_airShots.size(), 2u);
+    for (const AirShot& s : g_airShots) EXPECT_EQ(s.target, nullptr);  // the AI's lock is not the player's
+    for (VehicleWeapon* w : set->weapons)
+        if (w) EXPECT_NEAR(w->aimPoint.Sub(VuVec(200.0f, 50.0f, 500.0f)).Length(), 0.0f, 1e-3f);
+    EXPECT_EQ(g_lockHolds.size(), 2u);
+
+    jet->SetActive(false, Owner());
+    g_shellHud = hud;
+    g_gameState.player = savedPlayer;
+    g_vehicleWeapons.ExitLevel();
+    PhysObjSetWorldOps(nullptr);
+}
