@@ -317,6 +317,7 @@ void HudInstallHooks() {
     h.targetAcquire = TargetAcquireForCreature;
     h.targetLockHold = TargetLockHold;
     h.targetClassRow = TargetClassRow;
+    h.targetLockForWeapon = TargetLockForVehicleWeapon;
     ShellSetHudHooks(&h);
     g_scorePopups.Init();
     // The HUD's level modules, made by name from the level's module set.
