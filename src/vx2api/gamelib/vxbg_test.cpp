@@ -284,7 +284,8 @@ TEST_F(VxBGTest, AJobsHandedCallRunsOnTheMainThreadWhileTheJobWaits) {
     EXPECT_EQ(here, 1);
 }
 
-// The threads of this process, counted by the kernel.
+// The threads of this process, counted by the kernel (a sanitizer may keep
+// one of its own).
 int TaskCount() {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory();
@@ -309,13 +310,14 @@ TEST_F(VxBGTest, AStopFinishesTheRunningJobDropsTheQueueAndLeavesNoThread) {
     int id = 5;
     ASSERT_NE(VxBGQueueData(Work, Done, &id, sizeof id), nullptr);
     ASSERT_TRUE(started.WaitFor(1));
+    const int threads = TaskCount();  // with the worker
     gate.Raise();
     VxBGStop();
     EXPECT_EQ(callOnWorker, 0);
     EXPECT_EQ(Log(), (std::vector<int>{1, 2}));  // the queued job never ran
     EXPECT_EQ(VxBGIsStarted(), 0);
     EXPECT_EQ(VxBGIsBusy(), 0);
-    EXPECT_EQ(TaskCount(), 1);
+    EXPECT_EQ(TaskCount(), threads - 1);
 
     g_warnings.clear();
     VxReportSetSink([](VxReportKind, const char* t) { g_warnings.emplace_back(t); });
@@ -334,11 +336,12 @@ TEST_F(VxBGTest, AParkedWorkerWakesToStop) {
     ASSERT_TRUE(WaitUntil([] { return VxBGIsParked() != 0; }));
     int id = 3;
     ASSERT_NE(VxBGQueueData(Work, Done, &id, sizeof id), nullptr);
+    const int threads = TaskCount();
     VxBGStop();
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(VxBGIsParked(), 0);
     EXPECT_EQ(VxBGIsFreezing(), 0);
-    EXPECT_EQ(TaskCount(), 1);
+    EXPECT_EQ(TaskCount(), threads - 1);
 }
 
 }  // namespace
