@@ -90,10 +90,6 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
         // The sun tilted 45 degrees from overhead, so that the buildings'
         // shadows fall across the street the start camera looks down.
         .Line({"SHADOWDIR", "0", "315"})
-        // The renderer's own fade (0.25) and softness (4 map texels between
-        // taps), stored second value first: the level defaults spread the
-        // taps some 47 texels apart, which shades the whole street.
-        .Line({"SHADOWBLUR", "0.25", "4"})
         .Line({"LEVELTYPE", faction});
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
     // The player's robot, which the creature manager makes at the start.
