@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "vx2api/vx3d/pc/vxpass.h"
 #include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
+#include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxsubwindow.h"
 #include "vx2api/vx3d/pc/vxsurface.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxshadowmap.h"
@@ -96,6 +99,55 @@ TEST_F(ShadowPass, MapsOfActiveSetsAreRenderedIntoTheirTargets) {
 
     VxShadowPassReleaseSized(nullptr);
     EXPECT_EQ(VxShadowPassTargets()->depth, nullptr);
+}
+
+// The view-projections the renderer loads, in order.
+std::vector<VuMtx>* g_loadedViewProj = nullptr;
+
+// A screenshot tile's sub-window moves the screen's part of the frame, not
+// the maps: each map is drawn with its light's own view-projection (its
+// depth halved into 0..1), and the tile's sub-window is back afterwards.
+TEST_F(ShadowPass, AScreenshotTileLeavesTheMapsWhereTheLightSeesThem) {
+    VxShadowPassRegisterHooks();
+    VxShadowPassCreateSized(nullptr, 640, 480);
+    VxCamera cam;
+    VxCameraSetDefaults(&cam);
+    VxCameraSet(&cam);
+    VxShadowMapSet* set = VxShadowMapSetCreate();
+    const f32 splits[2] = {1, 50};
+    VxShadowMapSetFit(set, &cam, splits, 1);
+    VxShadowMapSetActive(set, 1);
+    VxScreenShadowPass pass{};
+    pass.shadow.sets[0] = set;
+    pass.shadow.setCount = 1;
+    const VxRndrHooks saved = *VxRndrGetHooks();
+    VxRndrHooks watch = saved;
+    watch.setUniform = [](int u, const f32* data) {
+        if (u == VX_UNIFORM_VIEW_PROJ && g_loadedViewProj) {
+            VuMtx m;
+            std::memcpy(m.m, data, sizeof m.m);
+            g_loadedViewProj->push_back(m);
+        }
+    };
+    std::vector<VuMtx> loaded;
+    g_loadedViewProj = &loaded;
+    VxRndrSetHooks(&watch);
+    // The first tile of a shot at scale 1.
+    VxRndrSetSubWindow(-80, -28, 560, 196, 0, 0, 640, 224);
+    VxShadowPassExecute(&pass);
+    VxRndrSetHooks(&saved);
+    g_loadedViewProj = nullptr;
+    EXPECT_EQ(VxRndrSub.left, -80.0f);
+    EXPECT_EQ(VxRndrSub.offsetY, -0.25f);
+    ASSERT_GE(loaded.size(), 1u);
+    VuMtx bias, expect;
+    VxMtxSetIdentity(&bias);
+    bias.m[10] = 0.5f;
+    bias.m[14] = 0.5f;
+    VxMtxMulD3DX(&expect, &set->maps[0].lightViewProj, &bias);
+    for (int e = 0; e < 16; ++e) EXPECT_NEAR(loaded[0].m[e], expect.m[e], 1e-5f) << e;
+    VxRndrSetSubWindow(0, 0, 640, 224, 0, 0, 640, 224);
+    VxShadowPassReleaseSized(nullptr);
 }
 
 // The pass with its program pairs and the shadow maps' targets of the
