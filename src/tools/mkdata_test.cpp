@@ -64,6 +64,8 @@
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxspecial.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxpak.h"
 #include "vx2api/vxcore/vxtext.h"
@@ -664,10 +666,11 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     VxScene* scene = VxSceneLoadNamed("levels\\sample\\sample.gsc", &arena_.cursor, arena_.End());
     ASSERT_NE(scene, nullptr) << (reports_.empty() ? "" : reports_[0]);
     EXPECT_TRUE(reports_.empty()) << reports_[0];
-    EXPECT_EQ(scene->materialCount, 7);
+    EXPECT_EQ(scene->materialCount, 8);
     // The ground, three buildings with their roofs, types and interiors, a
-    // material swap, the camera's place, two props.
-    EXPECT_EQ(scene->instanceCount, 17);
+    // material swap, the ground blob's material, the camera's place, two
+    // props.
+    EXPECT_EQ(scene->instanceCount, 18);
     ASSERT_NE(scene->display.Get(), nullptr);
     for (s32 i = 0; i < scene->materialCount; ++i)
         EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;
@@ -701,6 +704,19 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
         EXPECT_EQ(p->pointCount, 4) << place;
         EXPECT_EQ(p->points[0].z, 20.0f) << place;
     }
+    // The creatures' ground blob takes the first material of the object the
+    // level finds by the name "ShadowCircle": the spot texture, blended over
+    // the ground, and the object left out of the scene's drawing.
+    VxHSpecial blob;
+    ASSERT_EQ(VxSpecialFind(scene, &blob, "ShadowCircle"), 1);
+    EXPECT_EQ(VxSpecialIsVisible(&blob), 0);
+    const VxMaterial* spot = VxSpecialGetMaterial(&blob, 0);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->renderFlags & 0xFu, 1u);  // source alpha over the ground
+    const VxTexture* texture = VxTexGetRecord(spot->texture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(std::string((const char*)texture->key, std::strlen("shadow_circle")), "shadow_circle");
+    EXPECT_EQ(texture->width, 64u);
     VxHSpecial ground;
     EXPECT_EQ(VxSpecialFind(scene, &ground, "ground"), 1);
     EXPECT_NE(VxSceneFindSpline(scene, "SceneCameraPath"), nullptr);
