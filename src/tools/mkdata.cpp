@@ -210,6 +210,8 @@ std::string MainConfig() {
         w.Blank();
     };
     block(PlayerCharacterBlock(kPlayerCharacter));
+    w.Comment("the model the player's robot changes form on");
+    block(TransformModelBlock(kPlayerCharacter));
     w.Comment("the mission's enemy robot");
     block(EnemyCharacterBlock());
     w.Comment("the crowd's civilian");
@@ -1630,7 +1632,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
         add(folder + "/" + kPedestrianModelScene + "_pc.ghg",
             BoxObjectsScene(parts.data(), parts.size(), "pd_white", false));
         add(level + "/creatures.cfg",
-            FromText(PlayerCreaturesCfg(kPlayerCharacter) + EnemyCreaturesCfg() +
+            FromText(PlayerCreaturesCfg(kPlayerCharacter) + TransformModelCfg(kPlayerCharacter) + EnemyCreaturesCfg() +
                      PedestrianCreaturesCfg(kPedestrianCharacter)));
     }
     Bytes particles;
