@@ -38,6 +38,9 @@
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/vehiclesinstall.h"
 #include "game/world/records/physobjtype.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/leveldata.h"
+#include "game/world/state/scorchmarks.h"
 #include "gameapi/gui/gui_testkit.h"
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guievent.h"
@@ -720,6 +723,32 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     VxHSpecial ground;
     EXPECT_EQ(VxSpecialFind(scene, &ground, "ground"), 1);
     EXPECT_NE(VxSceneFindSpline(scene, "SceneCameraPath"), nullptr);
+    VxSceneFree(scene);
+}
+
+// The ground blob is drawn with the level's "ShadowCircle" material: the
+// decal store's look-up over the level's scenes, by its own names, finds
+// the sample's (the renderer's find as the program hands it to the shell).
+TEST_F(MkDataScene, TheGroundBlobsMaterialIsTheOneTheLevelFindsByItsName) {
+    VxScene* scene = VxSceneLoadNamed("levels\\sample\\sample.gsc", &arena_.cursor, arena_.End());
+    ASSERT_NE(scene, nullptr);
+    const ShellRenderHooks saved = g_shellRender;
+    ShellRenderHooks r = saved;
+    r.specialFindFlags = [](VxScene* s, const char* name, u32) -> ShellSpecial {
+        static VxHSpecial found;
+        return VxSpecialFind(s, &found, name) ? &found : nullptr;
+    };
+    ShellSetRenderHooks(&r);
+    LevelScenesClear();
+    LevelScenesAdd(scene);
+    ScorchMarks::FindMaterials();
+    VxHSpecial blob;
+    ASSERT_EQ(VxSpecialFind(scene, &blob, "ShadowCircle"), 1);
+    EXPECT_NE(ScorchMarks::GetMaterial(SCORCH_SHADOW_CIRCLE), nullptr);
+    EXPECT_EQ(ScorchMarks::GetMaterial(SCORCH_SHADOW_CIRCLE), VxSpecialGetMaterial(&blob, 0));
+    LevelScenesClear();
+    ScorchMarks::FindMaterials();
+    ShellSetRenderHooks(&saved);
     VxSceneFree(scene);
 }
 
