@@ -40,6 +40,7 @@
 #include "testsupport/pakwriter.h"
 #include "tools/mkanims.h"
 #include "tools/mkchars.h"
+#include "tools/mkextras.h"
 #include "tools/mkpeds.h"
 #include "tools/mkmission.h"
 #include "tools/mkfont.h"
@@ -957,6 +958,8 @@ Bytes SceneFile() {
         {6, SHADER_F_PRELIT | SHADER_F_GLOW},
     };
     for (const M& m : materials) s.materials.push_back(SceneMaterial(m.texture, m.features));
+    // The tower's windows light up and go dark by the start-up's script.
+    mkextras::AddWindowAnimation(&s, 4, 4);
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
     auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false,
@@ -1646,11 +1649,16 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
         return 0;
     }
     add("shaders/vx2shaderlib.hlsl", source);
-    if (!ReadSource(o.sourceData + "/fonts/default_pc.fnt", &source)) {
-        *why = "no built-in font under " + o.sourceData;
-        return 0;
-    }
-    add("gui/fonts/Main_pc.fnt", source);
+    // The start-up's extras: the loading picture, the overlay texture, the
+    // texture-animation scripts and the button glyphs. The GUI's default
+    // font is the built-in one with the button glyphs below its characters.
+    add(mkextras::kLoadingPictureFile, mkextras::LoadingPicture());
+    add(mkextras::kOverlayTextureFile, mkextras::OverlayTexture());
+    add(mkextras::kTexAnimPak, mkextras::TexAnimBundle());
+    add(mkextras::kButtonFontFile, mkextras::ButtonFont());
+    Bytes menuFont;
+    if (!mkextras::MenuFont(mkfont::Options().ttf, &menuFont, why)) return 0;
+    add(mkextras::kMenuFontFile, menuFont);
     Bytes title;
     if (!TitleFont(o, &title, why)) return 0;
     add("gui/fonts/Title_pc.fnt", title);
