@@ -8,7 +8,11 @@
 //   - the button glyphs the button font has, and how many of them the menu
 //     font (the GUI's default font) shows with the button font's rectangles;
 //   - the textures the animated material of the level's scene showed, and
-//     how many of them the device was given to draw with.
+//     how many of them the device was given to draw with;
+//   - on the frontend, the button glyphs of its main page's prompt line that
+//     the menu font shows with the button font's rectangles, and the frames
+//     in which the line was up and the device drew with the menu font's
+//     texture.
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -17,6 +21,8 @@
 #include "game/shell/gamepaths.h"
 #include "game/shell/renderhooks.h"
 #include "gameapi/gui/guimanager.h"
+#include "gameapi/gui/guitext.h"
+#include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/prompttext.h"
 #include "main/playrun_kit.h"
 #include "pc/d3dcore.h"
@@ -25,6 +31,7 @@
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxtexanm.h"
+#include "vx2api/vxcore/vxstr.h"
 
 namespace {
 
@@ -36,6 +43,8 @@ u32 g_buttonGlyphs, g_menuGlyphs;
 std::set<s32> g_animShown;     // the animated material's textures, frame by frame
 std::set<u32> g_animDevice;    // and their device textures
 std::set<u32> g_boundDevice;   // device textures a SetTexture gave stage 0
+std::set<u32> g_drawnDevice;   // this frame's device textures that a draw used
+u32 g_promptGlyphs, g_promptFrames;
 
 u32 DeviceId(s32 texture) {
     const VxTexture* r = texture > 0 ? VxTexGetRecord(texture) : nullptr;
@@ -69,18 +78,18 @@ u32 IdOf(const std::string& text) {
 
 void ReadCalls() {
     D3d9Device* device = VxPcDev.device;
+    g_drawnDevice.clear();
     if (!device) return;
     u32 bound = 0;
-    bool drewPicture = false;
     for (const std::string& call : D3dHeadlessCallTexts(device)) {
         if (call.rfind("SetTexture(0, ", 0) == 0) {
             bound = IdOf(call);
             if (bound) g_boundDevice.insert(bound);
-        } else if (call.rfind("Draw", 0) == 0 && bound && bound == g_pictureDevice) {
-            drewPicture = true;
+        } else if (call.rfind("Draw", 0) == 0 && bound) {
+            g_drawnDevice.insert(bound);
         }
     }
-    g_pictureFrames += drewPicture;
+    g_pictureFrames += g_pictureDevice && g_drawnDevice.count(g_pictureDevice);
     D3dHeadlessClearCallLog(device);
 }
 
@@ -95,26 +104,59 @@ void WatchAnimations() {
         }
 }
 
+VxFont* MenuFont() {
+    GuiFont* gui = g_guiManager ? g_guiManager->FindFont("default") : nullptr;
+    return gui ? gui->font : nullptr;
+}
+
+// Whether the menu font draws character c with the button font's glyph.
+bool ShowsButton(VxFont* menu, VxFont* buttons, u16 c) {
+    if (c < kPromptButtonFirst || c > kPromptButtonLast || !menu || !buttons) return false;
+    const VxFontGlyph* from = VxFontGlyphOf(buttons, VxFontFindGlyph(buttons, c));
+    const VxFontGlyph* to = VxFontGlyphOf(menu, VxFontFindGlyph(menu, c));
+    return from && to && from->width > 0.0f && to->u == from->u && to->v == from->v && to->width == from->width;
+}
+
 void WatchFonts() {
     VxFont* buttons = PromptTextButtonFont();
-    GuiFont* gui = g_guiManager ? g_guiManager->FindFont("default") : nullptr;
-    VxFont* menu = gui ? gui->font : nullptr;
+    VxFont* menu = MenuFont();
     u32 have = 0, shown = 0;
     for (u16 c = kPromptButtonFirst; c <= kPromptButtonLast; ++c) {
         const VxFontGlyph* from = buttons ? VxFontGlyphOf(buttons, VxFontFindGlyph(buttons, c)) : nullptr;
-        const VxFontGlyph* to = menu ? VxFontGlyphOf(menu, VxFontFindGlyph(menu, c)) : nullptr;
         if (!from || from->width <= 0.0f) continue;
         ++have;
-        shown += to && to->u == from->u && to->v == from->v && to->width == from->width;
+        shown += ShowsButton(menu, buttons, c);
     }
     g_buttonGlyphs = have;
     g_menuGlyphs = shown;
+}
+
+bool Shown(const GuiWindow* w) {
+    for (; w; w = w->parent)
+        if (!w->IsOpen()) return false;
+    return true;
+}
+
+void WatchPrompts() {
+    GuiWindow* page = g_guiManager ? g_guiManager->FindWindow("FrontEnd", 1) : nullptr;
+    GuiWindow* line = page ? page->FindChild("FE_Prompts") : nullptr;
+    VxFont* menu = MenuFont();
+    if (!line || !Shown(line) || !line->text || !line->text->text || !menu || !menu->material.Get()) return;
+    u32 glyphs = 0;
+    for (const char* c = line->text->text; *c;) {
+        VxWChar w = 0;
+        c = VxUtf8DecodeChar(&w, c);
+        glyphs += ShowsButton(menu, PromptTextButtonFont(), (u16)w);
+    }
+    g_promptGlyphs = glyphs > g_promptGlyphs ? glyphs : g_promptGlyphs;
+    g_promptFrames += g_drawnDevice.count(DeviceId(menu->material.Get()->texture)) != 0;
 }
 
 void Watch() {
     ReadCalls();
     WatchAnimations();
     WatchFonts();
+    WatchPrompts();
     const auto* a = static_cast<const VxMaterial*>(g_overlayMaterials[0]);
     const auto* b = static_cast<const VxMaterial*>(g_overlayMaterials[1]);
     g_overlayHeld = g_overlay > 0 && a && b && a->texture == g_overlay && b->texture == g_overlay;
@@ -128,6 +170,7 @@ void Say() {
     std::printf("extrasrun: overlay %s\n", g_overlayHeld ? "held" : "missing");
     std::printf("extrasrun: buttons %u in the menu font %u\n", (unsigned)g_buttonGlyphs, (unsigned)g_menuGlyphs);
     std::printf("extrasrun: animation textures %u bound %u\n", (unsigned)g_animShown.size(), (unsigned)bound);
+    std::printf("extrasrun: prompt glyphs %u drawn %u frames\n", (unsigned)g_promptGlyphs, (unsigned)g_promptFrames);
     std::fflush(stdout);
 }
 

@@ -51,6 +51,7 @@
 #include "vx2api/vx3d/vxdisplayclip.h"
 #include "vx2api/vx3d/vxscenewriter.h"
 #include "vx2api/vxmath/vxmtx.h"
+#include "vx2api/vxcore/vxstr.h"
 
 namespace mkdata {
 
@@ -1269,11 +1270,18 @@ const Label kLabels[] = {
 // mark, comma-separated, a header naming the columns.
 Bytes TextTable() {
     std::string text = "LABEL,ENGLISH,AMERICAN\r\n";
-    for (const Label& l : kLabels) text += std::string(l.label) + ",\"" + l.text + "\",\"" + l.text + "\"\r\n";
+    auto row = [&](const char* label, const char* t) {
+        text += std::string(label) + ",\"" + t + "\",\"" + t + "\"\r\n";
+    };
+    for (const Label& l : kLabels) row(l.label, l.text);
+    row(mkextras::kPromptLabel, mkextras::kPromptText);
+    // The texts are UTF-8 here, UTF-16 in the table.
     Bytes out = {0xFF, 0xFE};
-    for (unsigned char c : text) {
-        out.push_back(c);
-        out.push_back(0);
+    for (const char* c = text.c_str(); *c;) {
+        VxWChar unit = 0;
+        c = VxUtf8DecodeChar(&unit, c);
+        out.push_back((u8)(unit & 0xFF));
+        out.push_back((u8)(unit >> 8));
     }
     return out;
 }
@@ -1443,6 +1451,7 @@ void FrontEndPages(GuiScriptWriter& w) {
         w.Begin("List").Name(continuing ? "FEC_List" : "FE_List").Position(200, 260).Size(240, 200);
         CubeButton(w, continuing ? "FEC_Play" : "FE_Play", "SAMPLE_PLAY", {"RequestChangePage NewGame"}, 0);
         w.End();
+        mkextras::PromptWindow(w, continuing ? "FEC_Prompts" : "FE_Prompts");
         w.End();
     }
 

@@ -195,4 +195,9 @@ int MenuFont(const std::string& ttf, Bytes* out, std::string* why) {
     return 1;
 }
 
+void PromptWindow(GuiScriptWriter& w, const char* name) {
+    w.Begin("Window").Name(name).Position(40, 440).Size(300, 24).Line("Style", {"MenuText"})
+        .Line("Text", {kPromptLabel}).End();
+}
+
 }  // namespace mkextras

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gameapi/gui/guiscriptwriter.h"
 #include "vx2api/vx3d/vxfontwriter.h"
 #include "vx2api/vx3d/vxscenewriter.h"
 #include "vx2api/vxcore/vxtypes.h"
@@ -57,5 +58,11 @@ Bytes ButtonFont();
 // The menu font: the built-in font's characters drawn from ttf as the
 // built-in font has them, and the button glyphs below them. 0 with why.
 int MenuFont(const std::string& ttf, Bytes* out, std::string* why);
+
+// The frontend's main page says its two buttons with the pad's glyphs: a
+// text-table row (label, text in UTF-8) and the window that shows it.
+constexpr const char* kPromptLabel = "SAMPLE_PROMPTS";
+constexpr const char* kPromptText = "\xD4\xB7 Select   \xD4\xB5 Back";  // cross, triangle
+void PromptWindow(GuiScriptWriter& w, const char* name);
 
 }  // namespace mkextras
