@@ -12,7 +12,7 @@
 
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
-#include "tools/mkdata.h"
+#include "tools/mkdata_testkit.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
@@ -25,32 +25,9 @@
 
 namespace {
 
-class MkExtras : public VxDeviceTest {
+class MkExtras : public SampleFolderTest {
 protected:
-    void SetUp() override {
-        VxDeviceTest::SetUp();
-        dir_ = ::testing::TempDir() + "mkextras_" + std::to_string(getpid());
-        std::filesystem::remove_all(dir_);
-        mkdata::Options o;
-        o.sourceData = BM_DATA_DIR;
-        std::vector<mkdata::File> files;
-        std::string why;
-        ASSERT_EQ(mkdata::Build(o, &files, &why), 1) << why;
-        ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
-        VxFileSetDataPath((dir_ + "/").c_str());
-        OsPathCacheFlush();
-        rig_ = new scenetest::SceneRig();
-        reports_.clear();
-    }
-    void TearDown() override {
-        delete rig_;
-        VxFileSetDataPath("");
-        std::filesystem::remove_all(dir_);
-        VxDeviceTest::TearDown();
-    }
-    std::string dir_;
-    scenetest::SceneRig* rig_ = nullptr;
-    VxLowArena arena_{8u << 20};
+    MkExtras() : SampleFolderTest("mkextras_") {}
 };
 
 TEST_F(MkExtras, TheLoadingPictureAndTheOverlayTextureLoadByTheShellsNames) {
