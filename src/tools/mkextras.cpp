@@ -27,7 +27,7 @@ Bytes Painted(u32 width, u32 height, u32 (*paint)(u32 x, u32 y)) {
 u32 LoadingTexel(u32 x, u32 y) {
     const u32 fall = 80 - std::min(80u, y * 80 / kLoadingPictureHeight);
     const bool band = y >= 52 && y < 76;
-    const bool block = band && y >= 58 && y < 70 && (x % 24) >= 4 && (x % 24) < 20 && x >= 28 && x < 228;
+    const bool block = band && y >= 58 && y < 70 && x >= 24 && x < 232 && (x - 24) % 24 < 16;
     if (block) return Argb(220, 170, 60);
     if (band) return Argb(40 + fall / 2, 50 + fall / 2, 90 + fall);
     return Argb(fall / 4, fall / 3, 30 + fall);
