@@ -5,7 +5,7 @@
 #   - left alone, the robot stands where the level put it;
 #   - with W (the left stick pushed forward) held for a second and a half,
 #     it walks away from there;
-#   - BACK (the transform button) turns it into its car, which rolls on;
+#   - the mouse wheel (the transform button) turns it into its car, which rolls on;
 #     W (the car's gas) held takes it further, and D (the stick right)
 #     held with the gas turns it aside.
 # Both runs fail on any warning or error the program prints.
@@ -66,7 +66,7 @@ endif()
 # The car: transformed on frame 20, left to roll, driven with the gas from
 # frame 60, and driven with the gas and steered from frame 100.
 function(drive extra)
-  set(keys "20:BACK ${extra}")
+  set(keys "20:WHEEL ${extra}")
   play("${keys}" 180)
   if(NOT in_vehicle EQUAL 1)
     message(FATAL_ERROR "keys '${keys}': the player is not in its vehicle form:\n${said}")
@@ -78,6 +78,12 @@ function(drive extra)
 endfunction()
 drive("")
 set(rolled ${moved})
+# Started straight from the command line the robot has its own table, not
+# the menus': Backspace (the menus' back) leaves it on its feet.
+play("20:BACK")
+if(NOT in_vehicle EQUAL 0)
+  message(FATAL_ERROR "Backspace transformed the robot: the menus' table was left on:\n${said}")
+endif()
 set(gas "")
 foreach(f RANGE 60 170)
   string(APPEND gas "${f}:W ")
