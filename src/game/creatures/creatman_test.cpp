@@ -294,6 +294,36 @@ TEST_F(CreatManTest, AFormationTurningRoundIsLedByItsActiveRobots) {
     EXPECT_EQ(turnAt(1), &b->aiBody);
 }
 
+// A robot is made needing sight of its target: one it knows that has gone
+// out of its view range is forgotten while it holds a target time, and
+// kept once a script's RequiresLOS false has turned the need off. Its path
+// tracking searches every path and changes paths by their exits.
+TEST_F(CreatManTest, ARobotForgetsATargetOutOfSightUnlessToldNotTo) {
+    Make();
+    Creature* p = g_gameState.player;
+    p->body.PlaceAt(VuVec(0.0f, 0.0f, 30.0f), 0);
+    struct Case {
+        bool needsSight;
+        bool kept;
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& k : cases) {
+        Creature* a = man->CreateCreature(Index("Grundel"), 0);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->ai.moveFlags & AI_MOVE_NEEDS_LOS);
+        EXPECT_EQ(a->ai.trackFlags, AI_TRACK_ALL_PATHS | AI_TRACK_EXITS);
+        a->body.PlaceAt(VuVec(0.0f, 0.0f, 0.0f), 0);
+        if (!k.needsSight) a->ai.moveFlags &= ~AI_MOVE_NEEDS_LOS;
+        const u64 bit = 1ull << man->SlotOf(p);
+        a->creatureMask = bit;
+        a->targetHoldTime = 1.0f;
+        CreatureChooseTarget(a);
+        EXPECT_EQ((a->creatureMask & bit) != 0, k.kept) << k.needsSight;
+        EXPECT_EQ(a->attackTarget, k.kept ? p : nullptr) << k.needsSight;
+        man->RemoveCreature(a, 1);
+        man->Process(nullptr, nullptr);
+    }
+}
+
 TEST_F(CreatManTest, RemovedCreaturesAreFreedAtTheNextPass) {
     record->creaturePoolSize = 24;
     Make();
