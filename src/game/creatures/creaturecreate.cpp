@@ -316,9 +316,9 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     if (def->animSet) SoundPreloadCharacter(def);
 
     c->aiBody.flags2 |= AI_BODY2_CAN_LEAD | CREATURE_AI_ACTIVE;
-    // The AI character's two flag words: a target out of sight is forgotten
-    // (the target choice reads it; RequiresLOS turns it off), and the path
-    // tracking searches every path and changes paths by their exits.
+    // The AI character's two flag words: line of sight required (the
+    // RequiresLOS flag), and path tracking over every path, changing paths
+    // by their exits.
     c->ai.moveFlags |= AI_MOVE_NEEDS_LOS;
     c->ai.trackFlags |= AI_TRACK_ALL_PATHS | AI_TRACK_EXITS;
     c->aiBody.owner = c;
