@@ -6,7 +6,6 @@
 #include "tools/mkcar.h"
 
 #include "chardef/charbasewriter.h"
-#include "chardef/characterdef.h"
 
 namespace mkdata {
 
@@ -20,13 +19,7 @@ std::vector<ModelPart> CarModelParts() {
 
 std::string CarModelName(const char* robot) { return std::string(robot) + "Car"; }
 
-std::string CarModelBlock(const char* robot) {
-    CharacterDef d{};
-    CharacterDefSetBlockDefaults(&d);
-    const std::string name = CarModelName(robot);
-    d.name = name.c_str();
-    return CreatureBlockText(&d);
-}
+std::string CarModelBlock(const char* robot) { return ModelCharacterBlock(CarModelName(robot)); }
 
 std::string CarModelCfg(const char* robot) {
     CharDefWriter w;
