@@ -4,14 +4,22 @@
 // the last level frame, in centimetres, how far it went over the ground,
 // whether it ended in its vehicle form, and how its changes of form played
 // on its transform model: the frames it was changing with one, and how far
-// that model's change animation went, in hundredths.
+// that model's change animation went, in hundredths; and how its car was
+// drawn: the frames it drove, those its car model was drawn on, and those
+// its car's vehicle was on screen with wheels and a wheel model to draw.
 #include <cmath>
 #include <cstdio>
 
 #include "chardef/animinstance.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creaturedraw.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
+#include "game/vehicles/actors/ddgroundvehicle.h"
+#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/base/vehconfig.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "game/world/records/lodmodelset.h"
 #include "main/playrun_kit.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
@@ -23,6 +31,21 @@ u32 g_firstFrame, g_lastFrame;
 VxVec g_first, g_last;
 u32 g_changeFrames;
 f32 g_changeReached;
+u32 g_carFrames, g_carDrawn, g_wheelsDrawn;
+
+// Drive mode 0 in the vehicle form: the car is drawn with the creature (its
+// vehicle model), and its wheels by its ground vehicle at the wheels' frames
+// (the level's wheel model for its wheel skin).
+void WatchCar(Creature* player) {
+    if (((player->flags >> 6) & 7u) != 0 || !(player->flags & CREATURE_VEHICLE_FORM)) return;
+    ++g_carFrames;
+    if (player->models.vehicleModelInstance && (player->flags2 & CREATURE_DRAWN)) ++g_carDrawn;
+    const VehicleForm* f = CreatureGetVehicleForm(player);
+    const DDGroundVehicle* g = f && f->vehicle ? f->vehicle->ground : nullptr;
+    if (!g || !(g->flags & DDG_VISIBLE) || g->wheeled.wheelCount == 0 || !g->wheeled.frameSet.count) return;
+    const LodModelSet* wheel = ObjectSkinGet(ObjectSkinKindOf(g->skins[DDG_SKIN_WHEEL]));
+    if (wheel && wheel->count > 0) ++g_wheelsDrawn;
+}
 
 // Runs on the main thread after the frame: the level's creatures are not
 // being built then (the loader's job is over once level frames count).
@@ -43,6 +66,7 @@ void WatchPlayer() {
             if (change->current.group >= 0 && change->current.phase > g_changeReached)
                 g_changeReached = change->current.phase;
         }
+        WatchCar(player);
     }
 }
 
@@ -55,10 +79,11 @@ void SayWhere() {
     }
     const f32 dx = g_last.x - g_first.x, dz = g_last.z - g_first.z;
     std::printf("playrun: frame %u at %ld %ld %ld; frame %u at %ld %ld %ld; moved %ld; vehicle %d; changing %u, "
-                "transform model to %ld\n",
+                "transform model to %ld; car %u, drawn %u, wheels %u\n",
                 (unsigned)g_firstFrame, Cm(g_first.x), Cm(g_first.y), Cm(g_first.z), (unsigned)g_lastFrame,
                 Cm(g_last.x), Cm(g_last.y), Cm(g_last.z), Cm(std::sqrt(dx * dx + dz * dz)), g_lastInVehicle ? 1 : 0,
-                (unsigned)g_changeFrames, Cm(g_changeReached));
+                (unsigned)g_changeFrames, Cm(g_changeReached), (unsigned)g_carFrames, (unsigned)g_carDrawn,
+                (unsigned)g_wheelsDrawn);
     std::fflush(stdout);
 }
 

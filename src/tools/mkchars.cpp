@@ -77,13 +77,14 @@ std::string RobotCreaturesCfg(const char* name, const char* folder, const char* 
 
 std::string TransformModelName(const char* robot) { return std::string(robot) + "Tran"; }
 
-std::string TransformModelBlock(const char* robot) {
+std::string ModelCharacterBlock(const std::string& name) {
     CharacterDef d{};
     CharacterDefSetBlockDefaults(&d);
-    const std::string name = TransformModelName(robot);
     d.name = name.c_str();
     return CreatureBlockText(&d);
 }
+
+std::string TransformModelBlock(const char* robot) { return ModelCharacterBlock(TransformModelName(robot)); }
 
 std::string TransformModelCfg(const char* robot) {
     CharDefWriter w;

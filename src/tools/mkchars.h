@@ -44,6 +44,9 @@ std::string RobotCreaturesCfg(const char* name, const char* folder, const char* 
 // robot's animation groups (so that the change animations the robot's
 // slots name stand at the same places) and the model's own two changes.
 std::string TransformModelName(const char* robot);
+// The CREATURE block of a model the robot shows besides its own (its
+// transform and vehicle models): the name, with the block's defaults.
+std::string ModelCharacterBlock(const std::string& name);
 std::string TransformModelBlock(const char* robot);
 std::string TransformModelCfg(const char* robot);
 

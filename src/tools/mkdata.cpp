@@ -39,6 +39,7 @@
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
 #include "tools/mkanims.h"
+#include "tools/mkcar.h"
 #include "tools/mkchars.h"
 #include "tools/mkextras.h"
 #include "tools/mkpeds.h"
@@ -214,6 +215,8 @@ std::string MainConfig() {
     block(PlayerCharacterBlock(kPlayerCharacter));
     w.Comment("the model the player's robot changes form on");
     block(TransformModelBlock(kPlayerCharacter));
+    w.Comment("the model of the player robot's car");
+    block(CarModelBlock(kPlayerCharacter));
     w.Comment("the mission's enemy robot");
     block(EnemyCharacterBlock());
     w.Comment("the crowd's civilian");
@@ -291,6 +294,8 @@ std::string LevelLocal() {
     taxi.spawnRangeMax = 120.0f;
     taxi.physicsRange = 30.0f;
     VehicleLevelBlockWrite(&w, VEH_TABLE_TRAFFIC, 1, 1, {{taxi, 1}});
+    // The player's car draws this wheel at each of its wheels.
+    ObjectSkinBlockWrite(&w, kCarWheelSkin, {{kCarWheelObject, 0.0f}});
     return w.Text();
 }
 
@@ -1041,6 +1046,16 @@ Bytes SceneFile() {
         o.boxMax = {0.5f, 0.5f, -3.5f};
         s.objects.push_back(o);
     }
+    // The player's car wheel, about its centre: the car's vehicle draws it.
+    {
+        const ModelPart wheel = CarWheelPart();
+        const Box b{wheel.name, 3, 3, {-wheel.half.x, -wheel.half.y, -wheel.half.z}, {wheel.half.x, wheel.half.y, wheel.half.z},
+                    1.0f};
+        StripBuilder p = strip();
+        AddBoxSides(&p, b, wheel.colour);
+        AddTop(&p, b, wheel.colour);
+        object(b.name, b.material, p, b.min, b.max, true);
+    }
     // The props last: the markers name the last two objects.
     for (const Box& b : kProps) {
         StripBuilder p = strip();
@@ -1633,6 +1648,10 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     std::replace(model.begin(), model.end(), '\\', '/');
     add(model + "/" + kPlayerModelScene + "_pc.ghg", PlayerModelSceneFile());
     add(model + "/" + kEnemyModelScene + "_pc.ghg", EnemyModelSceneFile());
+    {
+        const std::vector<ModelPart> car = CarModelParts();
+        add(model + "/" + kCarModelScene + "_pc.ghg", BoxObjectsScene(car.data(), car.size(), "wc_white", false));
+    }
     // The robot's animations, one file each beside its model.
     for (const AnimFile& a : PlayerAnimFiles()) add(model + "/" + a.name + kAnimFileSuffix, a.bytes);
     {
@@ -1644,7 +1663,8 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
         add(folder + "/" + kPedestrianModelScene + "_pc.ghg",
             BoxObjectsScene(parts.data(), parts.size(), "pd_white", false));
         add(level + "/creatures.cfg",
-            FromText(PlayerCreaturesCfg(kPlayerCharacter) + TransformModelCfg(kPlayerCharacter) + EnemyCreaturesCfg() +
+            FromText(PlayerCreaturesCfg(kPlayerCharacter) + TransformModelCfg(kPlayerCharacter) + CarModelCfg(kPlayerCharacter) +
+                     EnemyCreaturesCfg() +
                      PedestrianCreaturesCfg(kPedestrianCharacter)));
     }
     Bytes particles;

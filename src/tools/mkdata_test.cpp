@@ -58,6 +58,7 @@
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
 #include "testsupport/wait_testkit.h"
+#include "tools/mkcar.h"
 #include "tools/mkchars.h"
 #include "tools/mkmission.h"
 #include "tools/mkdata.h"
@@ -651,9 +652,21 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     EXPECT_TRUE(reports_.empty()) << reports_[0];
     EXPECT_EQ(scene->materialCount, 8);
     // The ground, three buildings with their roofs, types and interiors, a
-    // material swap, the ground blob's material, the camera's place, two
-    // props.
-    EXPECT_EQ(scene->instanceCount, 18);
+    // material swap, the ground blob's material, the camera's place, the
+    // player car's wheel, two props.
+    EXPECT_EQ(scene->instanceCount, 19);
+    // The wheel the car's vehicle draws at its wheels, found by name as the
+    // level's wheel skin finds it: about its centre, as tall as the car's
+    // wheels, left out of the scene's own drawing.
+    {
+        VxHSpecial wheel;
+        ASSERT_EQ(VxSpecialFind(scene, &wheel, mkdata::kCarWheelObject), 1);
+        VxVec lo{}, hi{};
+        ASSERT_EQ(VxSpecialGetBoundingBox(&wheel, &lo, &hi), 1);
+        EXPECT_EQ(lo.y + hi.y, 0.0f);
+        EXPECT_FLOAT_EQ(hi.y - lo.y, 2 * 0.332f);
+        EXPECT_EQ(VxSpecialIsVisible(&wheel), 0);
+    }
     ASSERT_NE(scene->display.Get(), nullptr);
     for (s32 i = 0; i < scene->materialCount; ++i)
         EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;

@@ -7,7 +7,7 @@
 #     it walks away from there;
 #   - the mouse wheel (the transform button) turns it into its car, the
 #     change played to its end on the robot's transform model, and the car
-#     rolls on;
+#     rolls on, drawn on each frame with its wheels;
 #     W (the car's gas) held takes it further, and D (the stick right)
 #     held with the gas turns it aside.
 # Both runs fail on any warning or error the program prints.
@@ -22,7 +22,7 @@ function(play keys)
   gamerun("keys '${keys}'" QUIET TIMEOUT 120
     ENV "BRINDLEMARK_HEADLESS_KEYS=${keys}" BRINDLEMARK_HEADLESS_FRAMES=${frames} ARGS Level Sample NOSOUND)
   set(out "${gamerun_out}")
-  if(NOT out MATCHES "playrun: frame [0-9]+ at -?[0-9]+ -?[0-9]+ -?[0-9]+; frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); moved ([0-9]+); vehicle ([01]); changing ([0-9]+), transform model to ([0-9]+)")
+  if(NOT out MATCHES "playrun: frame [0-9]+ at -?[0-9]+ -?[0-9]+ -?[0-9]+; frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); moved ([0-9]+); vehicle ([01]); changing ([0-9]+), transform model to ([0-9]+); car [0-9]+, drawn [0-9]+, wheels [0-9]+")
     message(FATAL_ERROR "keys '${keys}': no player on the level:\n${gamerun_text}")
   endif()
   set(moved ${CMAKE_MATCH_4} PARENT_SCOPE)
@@ -31,6 +31,10 @@ function(play keys)
   set(in_vehicle ${CMAKE_MATCH_5} PARENT_SCOPE)
   set(changing ${CMAKE_MATCH_6} PARENT_SCOPE)
   set(change_reached ${CMAKE_MATCH_7} PARENT_SCOPE)
+  string(REGEX MATCH "car ([0-9]+), drawn ([0-9]+), wheels ([0-9]+)" car "${out}")
+  set(car_frames ${CMAKE_MATCH_1} PARENT_SCOPE)
+  set(car_drawn ${CMAKE_MATCH_2} PARENT_SCOPE)
+  set(car_wheels ${CMAKE_MATCH_3} PARENT_SCOPE)
   set(said "${out}" PARENT_SCOPE)
 endfunction()
 
@@ -62,6 +66,13 @@ function(drive extra)
   if(changing LESS 1 OR change_reached LESS 100)
     message(FATAL_ERROR "keys '${keys}': the change of form played on no transform model (${changing} frames, to ${change_reached}/100):\n${said}")
   endif()
+  # The car the player drives is drawn, its model with the robot and its
+  # wheels by its vehicle, on every frame it drives in view of the camera
+  # behind it.
+  if(car_frames LESS 1 OR NOT car_drawn EQUAL car_frames OR NOT car_wheels EQUAL car_frames)
+    message(FATAL_ERROR "keys '${keys}': of ${car_frames} frames in the car, its model was drawn on ${car_drawn} and its wheels on ${car_wheels}:\n${said}")
+  endif()
+  message(STATUS "keys '${keys}': the car drawn on ${car_drawn} of ${car_frames} frames, its wheels on ${car_wheels}")
   set(moved ${moved} PARENT_SCOPE)
   set(end_x ${end_x} PARENT_SCOPE)
   set(end_z ${end_z} PARENT_SCOPE)

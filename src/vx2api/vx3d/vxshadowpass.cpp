@@ -123,13 +123,18 @@ void ShadeSet(VxScreenShadowPass* pass, VxShadowMapSet* set) {
 void Composite(VxScreenShadowPass* pass, VxSurface* screen, u32 levels) {
     VxRndrBlur(screen, 0, screen, 1, 1, levels - 1, 1, 1.0f, VxBuiltinStartupPair(VX_PAIR_BLUR7));
     VxTargetSet* out = VxPostEffectGetOutput();
+    // The composite's pixels map one to one onto the screen shadow and the
+    // frame; each samples at its own texel's centre, half a pixel in from
+    // the corner the quad's uv gives it.
+    u32 w = VxSurfaceGetWidth(screen), h = VxSurfaceGetHeight(screen);
     if (out) {
         VxRndrSetTargets(out);
-        VxRndrSetViewportRect(0, 0, (s32)VxTargetSetGetWidth(out), (s32)VxTargetSetGetHeight(out));
+        w = VxTargetSetGetWidth(out), h = VxTargetSetGetHeight(out);
+        VxRndrSetViewportRect(0, 0, (s32)w, (s32)h);
     }
     const bool direct = VxPostEffectComposesDirectly(out) != 0;
     BindPair(pass->composite[direct ? 0 : 1]);
-    const f32 params[4] = {pass->shadow.blend, (f32)(levels - 1), 0, 0};
+    const f32 params[4] = {pass->shadow.blend, (f32)(levels - 1), w ? 0.5f / (f32)w : 0.0f, h ? 0.5f / (f32)h : 0.0f};
     d3dSetPixelShaderConstantF(VX_SHADOW_REG_SCREEN_PARAMS, params, 1);
     d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
     if (direct) {

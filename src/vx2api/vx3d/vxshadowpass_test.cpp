@@ -575,9 +575,7 @@ TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
 // map's shadow, stays lit under the levels' softness of 47.222 (taps a
 // fiftieth of a texel apart) and takes the shadow of the two taps that reach
 // past the edge under a softness of 0.125 (taps 8 texels apart), unblurred.
-// A screen pixel covers some 3.4 map texels here, and the composite's
-// sample takes in the pixel to the left as well: it lies 1.6 texels from
-// the shadow, and shades as pixel 40 does.
+// A screen pixel covers some 3.4 map texels here.
 TEST(ShadowPassTapsGl, TapsStandOneOverTheSoftnessTexelsApart) {
     struct Case {
         f32 softness;
@@ -605,6 +603,30 @@ TEST(ShadowPassTapsGl, TapsStandOneOverTheSoftnessTexelsApart) {
     }
 }
 
+// The composite samples each pixel's own texel of the screen shadow: the
+// wall shadowed from the boundary of pixel columns 31 and 32 rightwards,
+// unblurred, keeps column 32 as dark as the shadow's middle and column 31
+// as light as the lit side, and column 0 takes nothing of the shadowed
+// column 63 across the texture's edge.
+TEST_P(ShadowPassGl, TheCompositeTakesEachPixelsOwnTexel) {
+    WallShadow w;
+    w.direct = GetParam();
+    w.softness = 47.222f;  // the taps within a fiftieth of a texel
+    w.levels = 1;
+    w.cover = [](const std::function<f32(f32, f32)>& texelAt) { return CoverBeyond(texelAt, 52, 31.25f, 0); };
+    GL_DEVICE_OR_SKIP(gl, kSize, kSize);
+    std::vector<u32> pixels;
+    ShadeWall(gl, w, &pixels);
+    ASSERT_EQ(pixels.size(), (size_t)kSize * kSize);
+    auto at = [&](u32 x) { return pixels[32 * kSize + x] & 0xFFu; };
+    const u32 dark = at(48), light = at(16);
+    EXPECT_LT(dark, 0x40u);
+    EXPECT_GE(light, 0x7Du);
+    for (u32 x : {0u, 31u})
+        EXPECT_EQ(at(x), light) << "column " << x << std::hex << ": " << pixels[32 * kSize + x];
+    for (u32 x : {32u, 63u})
+        EXPECT_EQ(at(x), dark) << "column " << x << std::hex << ": " << pixels[32 * kSize + x];
+}
 
 INSTANTIATE_TEST_SUITE_P(Composite, ShadowPassGl, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Direct" : "Blended"; });

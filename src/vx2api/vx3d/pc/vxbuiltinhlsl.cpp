@@ -176,7 +176,10 @@ uniform float4 shadowTransformB[4] : register(c144);
 uniform float4 shadow_projection_paramsB1 : register(c148);
 uniform float4 shadow_projection_paramsB2 : register(c149);
 uniform float4 shadowBiasB : register(c150);
-uniform float4 shadowScreenParams : register(c160);  // blend strength, last blurred level
+// blend strength, last blurred level, and half an output pixel in uv: the
+// screen quad's uv is the pixel's top-left corner on this device, where the
+// texel centre lies half a texel further in
+uniform float4 shadowScreenParams : register(c160);
 uniform sampler2D depth_tex : register(s0);
 uniform sampler2D shadow_tex : register(s1);
 uniform sampler2D normal_tex : register(s2);
@@ -261,10 +264,13 @@ float CompositeShadow(float2 uv) {
     return saturate((near + far) * 0.5 * shadowScreenParams.x);
 }
 float4 shadowCompositeDirectPixel(ScreenOut i) : COLOR0 {
-    float4 c = tex2D(color_tex, i.uv);
-    return float4(c.rgb * (1 - CompositeShadow(i.uv)), c.a);
+    float2 uv = i.uv + shadowScreenParams.zw;
+    float4 c = tex2D(color_tex, uv);
+    return float4(c.rgb * (1 - CompositeShadow(uv)), c.a);
 }
-float4 shadowCompositeBlendPixel(ScreenOut i) : COLOR0 { return float4(0, 0, 0, CompositeShadow(i.uv)); }
+float4 shadowCompositeBlendPixel(ScreenOut i) : COLOR0 {
+    return float4(0, 0, 0, CompositeShadow(i.uv + shadowScreenParams.zw));
+}
 
 // ---- speed blur: taps along the screen motion vector, the blur's share in
 // alpha (the frame is blended under it)
