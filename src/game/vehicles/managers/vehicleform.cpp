@@ -762,6 +762,16 @@ void cVehicles::Draw() {
     HudPopupsDraw();
 }
 
+void VehicleCameraHeadingUpdate() {
+    Creature* player = g_gameState.player;
+    if (!player || !g_shellFx.gameCameraSetVehicleHeading || !g_shellCreature.currentVehicleForm) return;
+    const VehicleForm* f = g_shellCreature.currentVehicleForm(player);
+    if (!f || !f->vehicle || !f->vehicle->IsActive()) return;
+    // The camera swings behind the body: the heading of its backward axis.
+    const VuMtx m = f->GetMatrix();
+    g_shellFx.gameCameraSetVehicleHeading((f32)(u16)VxAngAtan2(-m.m[8], -m.m[10]));
+}
+
 void VehicleHeadingForHud() {
     Creature* player = g_gameState.player;
     if (!player || !g_shellHud.vehicleHeading || !g_shellCreature.flagWord || !g_shellCreature.currentVehicleForm)

@@ -240,6 +240,12 @@ void VehicleFormRelease(VehicleForm* form);
 // eight objects are kept (the longest unseen gives its place up).
 void VehicleSpeedStreaks(PhysObj* object);
 
+// The game camera's reference heading while the player is in a vehicle
+// form (the vehicle manager's process calls it then): the heading of the
+// active vehicle body's backward axis as an unsigned 16-bit angle; nothing
+// while the form has no active vehicle.
+void VehicleCameraHeadingUpdate();
+
 // The player's vehicle heading for the HUD while the player drives a
 // vehicle form: the heading of the body's forward axis and the pointer half
 // a metre behind the body along it (the module's draw slot).
