@@ -1617,6 +1617,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
         std::replace(folder.begin(), folder.end(), '\\', '/');
         add(folder + "/" + kPedestrianModelScene + "_pc.ghg",
             BoxObjectsScene(parts.data(), parts.size(), "pd_white", false));
+        for (const AnimFile& a : PedestrianAnimFiles()) add(folder + "/" + a.name + kAnimFileSuffix, a.bytes);
         add(level + "/creatures.cfg",
             FromText(PlayerCreaturesCfg(kPlayerCharacter) + EnemyCreaturesCfg() +
                      PedestrianCreaturesCfg(kPedestrianCharacter)));
