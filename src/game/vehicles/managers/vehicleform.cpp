@@ -208,6 +208,12 @@ void VehicleForm::ResetAt(const VuMtx* matrix) {
     if (vehicle) vehicle->Reset(matrix);
 }
 
+void VehicleForm::Place(const VuMtx& matrix) {
+    if (!vehicle) return;
+    if (vehicle->air) vehicle->air->aircraft.MoveTo(matrix);
+    else if (RigidBody* b = vehicle->GetBody()) b->SetTransform(matrix);
+}
+
 VuMtx VehicleForm::GetMatrix() const {
     const VuMtx* m = vehicle ? vehicle->GetMatrix() : nullptr;
     return m ? *m : VxMtxIdentity;

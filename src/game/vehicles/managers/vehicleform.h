@@ -78,6 +78,9 @@ struct VehicleForm {
     void SetActive(bool on, Creature* owner);
     void SwitchOff();
     void ResetAt(const VuMtx* matrix);
+    // Its vehicle's body at the matrix; an aircraft's own place follows, so
+    // that its flight goes on from there.
+    void Place(const VuMtx& matrix);
 
     // Of the form's vehicle; identity, the origin, 0 or null without one.
     VuMtx GetMatrix() const;

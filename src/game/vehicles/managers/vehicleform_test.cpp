@@ -287,6 +287,35 @@ HudVehicleHeading g_heading{};
 VehicleForm* g_playerForm = nullptr;
 u32 g_playerFlags = 0;
 
+// A form placed by a matrix flies or drives on from there: the jet's own
+// place follows its body, so its next flight step starts where it was put
+// and not back where it was made; the car's body goes there as it is.
+TEST_F(VehicleFormTest, PlacedFormsGoOnFromWhereTheyArePut) {
+    g_vehicleWeapons.EnterLevel();
+    VuMtx m = VxMtxIdentity;
+    for (int i : {0, 2, 8, 10}) m.m[i] = -m.m[i];  // facing -z
+    m.m[12] = 30.0f, m.m[13] = 20.0f, m.m[14] = -40.0f;
+    for (s32 kind : {6, 0}) {
+        SCOPED_TRACE(kind);
+        VehicleForm* f = vehicles->NewForm(kind);
+        ASSERT_NE(f, nullptr);
+        f->SetActive(true, Owner());
+        f->Place(m);
+        for (int i = 0; i < 3; ++i) {
+            vehicles->Process(nullptr, nullptr);
+            Frame();
+        }
+        const VuVec at = f->GetPosition();
+        EXPECT_NEAR(at.x, 30.0f, 1.0f);
+        EXPECT_NEAR(at.z, -40.0f, 1.0f);
+        EXPECT_LT(f->GetMatrix().m[10], -0.9f);  // still facing -z
+        if (f->IsAircraft()) EXPECT_NEAR(at.y, 20.0f, 1.0f);
+        f->SetActive(false, Owner());
+        vehicles->Release(f);
+    }
+    g_vehicleWeapons.ExitLevel();
+}
+
 // The draw slot writes the player's heading while it drives: a car facing
 // +x heads a quarter turn round, its pointer half a metre behind it; on
 // foot, or with no HUD, the record is left alone.
