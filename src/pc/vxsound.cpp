@@ -24,7 +24,7 @@
 #include "pc/vxsound.h"
 
 #include "pc/pcapi.h"
-
+#include "pc/pcwindow.h"
 #include "platform/os/osthread.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 VxSoundState VxSound;
@@ -328,6 +329,12 @@ int VxSoundStart(u8** cursor, s32 slotCount, const VxSoundSampleRec* list, u8* e
         g_loaderEvent = nullptr;
     }
     VxSound.started = 1;
+    // The PC shutdown ends the stream players; the process exit ends the
+    // rest, the loader's thread first, so none of ours outlives the exit.
+    static const VxPcSoundHooks hooks = {VxSoundReleaseStreams};
+    VxPcSetSoundHooks(&hooks);
+    static bool exitRegistered = false;
+    if (!exitRegistered) exitRegistered = std::atexit(VxSoundShutdown) == 0;
     return 1;
 }
 
@@ -626,6 +633,7 @@ void VxSoundClose() {
 }
 
 void VxSoundShutdown() {
+    VxPcSetSoundHooks(nullptr);
     VxSoundClose();
     VxSoundStopVoices();
     for (s32 i = 0; VxSound.slots && i < g_slotCount; ++i) {

@@ -18,10 +18,16 @@
 // typed entries of two words (type, value) from the front of the area, up
 // to 32, with string copies packed from its end; arguments that do not fit
 // are refused with a warning.
+//
+// At process exit the worker is stopped and joined (VxBGStop, registered
+// with atexit by the first start): the job that runs is finished, the queued
+// ones are dropped, and no thread of ours is left running, or half-way out,
+// while the exit's own handlers and the leak check run.
 #include "vx2api/gamelib/vxbg.h"
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/os/osthread.h"
@@ -43,6 +49,9 @@ std::atomic<int> g_queued{0};
 std::atomic<int> g_parked{0};
 std::atomic<int> g_freezeRequested{0};
 std::atomic<int> g_started{0};
+std::atomic<int> g_stopRequested{0};
+std::atomic<int> g_workerDone{0};
+OsEvent* g_stopped;  // set by the worker as it leaves
 
 // The call handed to the main thread, null when none waits.
 struct MainCall {
@@ -66,18 +75,20 @@ void Park() {
     g_parked.store(0);
 }
 
-void WorkerMain(void*) {
-    g_workerId.store(OsThreadCurrentId());
-    OsEventWait(g_workToDo, OS_WAIT_INFINITE);
-    VxBGJob* job = TakeFirst();
+bool Stopping() { return g_stopRequested.load() != 0; }
+
+void WorkerLoop() {
+    VxBGJob* job = nullptr;
     for (;;) {
         while (!job) {
-            while (g_freezeRequested.load()) Park();
+            while (g_freezeRequested.load() && !Stopping()) Park();
+            if (Stopping()) return;
             OsEventWait(g_workToDo, OS_WAIT_INFINITE);
             job = TakeFirst();
         }
         // A freeze requested while the job waited takes effect before it runs.
-        while (g_freezeRequested.load()) Park();
+        while (g_freezeRequested.load() && !Stopping()) Park();
+        if (Stopping()) return;  // a queued job that never started is dropped
         job->flags |= VX_BG_STARTED;
         if (job->work) job->work(job);
         if (job->completion) job->completion(job);
@@ -88,6 +99,13 @@ void WorkerMain(void*) {
         g_current.store(job);
         OsLockLeave(g_lock);
     }
+}
+
+void WorkerMain(void*) {
+    g_workerId.store(OsThreadCurrentId());
+    WorkerLoop();
+    g_workerDone.store(1);
+    OsEventSet(g_stopped);
 }
 
 // Takes a node for a new job; the caller fills it and calls Post.
@@ -123,10 +141,13 @@ void FreeParts() {
     if (g_lock) OsLockDestroy(g_lock);
     if (g_workToDo) OsEventDestroy(g_workToDo);
     if (g_freeze) OsEventDestroy(g_freeze);
+    if (g_stopped) OsEventDestroy(g_stopped);
     g_jobs = nullptr;
     g_lock = nullptr;
-    g_workToDo = g_freeze = nullptr;
+    g_workToDo = g_freeze = g_stopped = nullptr;
 }
+
+void StopAtExit() { VxBGStop(); }
 
 }  // namespace
 
@@ -139,8 +160,11 @@ void VxBGStart() {
     g_lock = OsLockCreate();
     g_workToDo = OsEventCreate(0, 0, "BGWorkToDo");
     g_freeze = OsEventCreate(1, 1, "BGFreeze");
+    g_stopped = OsEventCreate(1, 0, "BGStopped");
     if (!g_mainCallDone) g_mainCallDone = OsEventCreate(0, 0, "BGMainCallDone");
-    g_thread = g_jobs && g_lock && g_workToDo && g_freeze && g_mainCallDone
+    g_stopRequested.store(0);
+    g_workerDone.store(0);
+    g_thread = g_jobs && g_lock && g_workToDo && g_freeze && g_stopped && g_mainCallDone
                    ? OsThreadCreate(WorkerMain, nullptr, kWorkerStack, 1)
                    : nullptr;
     if (!g_thread) {
@@ -149,9 +173,33 @@ void VxBGStart() {
         return;
     }
     OsThreadSetPriority(g_thread, OS_PRIORITY_BELOW_NORMAL);
+    static bool stopRegistered = false;
+    if (!stopRegistered) stopRegistered = std::atexit(StopAtExit) == 0;
     g_started.store(1);
     OsThreadResume(g_thread);
-    OsThreadDetach(g_thread);
+}
+
+void VxBGStop() {
+    // The worker cannot join itself (an exit called from inside a job).
+    if (!g_started.load() || VxBGIsWorkerThread()) return;
+    g_started.store(0);  // posts from here on are refused
+    g_stopRequested.store(1);
+    OsEventSet(g_workToDo);
+    OsEventSet(g_freeze);  // a parked worker wakes to leave
+    // The job that runs may hand a call to this thread before it can end.
+    while (!g_workerDone.load()) {
+        VxBGServeMainThread();
+        OsEventWait(g_stopped, 1);
+    }
+    OsThreadJoin(g_thread);
+    g_thread = nullptr;
+    FreeParts();
+    g_workerId.store(0);
+    g_current.store(nullptr);
+    g_queued.store(0);
+    g_parked.store(0);
+    g_freezeRequested.store(0);
+    g_stopRequested.store(0);
 }
 
 int VxBGIsStarted() { return g_started.load(); }

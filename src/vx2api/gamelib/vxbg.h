@@ -46,6 +46,11 @@ constexpr u32 VX_BG_STARTED = 1;
 // thread) leaves it stopped, refusing jobs, and a later call tries again.
 void VxBGStart();
 int VxBGIsStarted();
+// Stops the worker and joins it: the job that runs finishes (calls it hands
+// to the main thread are served meanwhile), queued jobs are dropped, later
+// posts are refused until a new start. The first start registers it to run
+// at process exit. From a job on the worker it does nothing.
+void VxBGStop();
 VxBGJob* VxBGQueueData(VxBGFunc work, VxBGFunc completion, const void* data, u32 size);
 // Pairs of (type, value) ended by VX_BG_END.
 VxBGJob* VxBGQueue(VxBGFunc work, VxBGFunc completion, ...);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -281,6 +282,66 @@ TEST_F(VxBGTest, AJobsHandedCallRunsOnTheMainThreadWhileTheJobWaits) {
     int here = 0;
     VxBGOnMainThread([&] { here = 1 + VxBGIsWorkerThread(); });
     EXPECT_EQ(here, 1);
+}
+
+// The threads of this process, counted by the kernel (a sanitizer may keep
+// one of its own).
+int TaskCount() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory();
+    return n;
+}
+
+TEST_F(VxBGTest, AStopFinishesTheRunningJobDropsTheQueueAndLeavesNoThread) {
+    static testsupport::Signal started, gate;
+    static int callOnWorker;
+    started.Reset();
+    gate.Reset();
+    callOnWorker = -1;
+    // The job hands a call to the main thread, which only the stop itself
+    // serves: the stop is requested before the job can end.
+    auto job = [](VxBGJob*) {
+        started.Raise();
+        gate.WaitFor(1);
+        VxBGOnMainThread([] { callOnWorker = VxBGIsWorkerThread(); });
+        Record(1);
+    };
+    ASSERT_NE(VxBGQueueData(job, [](VxBGJob*) { Record(2); }, nullptr, 0), nullptr);
+    int id = 5;
+    ASSERT_NE(VxBGQueueData(Work, Done, &id, sizeof id), nullptr);
+    ASSERT_TRUE(started.WaitFor(1));
+    const int threads = TaskCount();  // with the worker
+    gate.Raise();
+    VxBGStop();
+    EXPECT_EQ(callOnWorker, 0);
+    EXPECT_EQ(Log(), (std::vector<int>{1, 2}));  // the queued job never ran
+    EXPECT_EQ(VxBGIsStarted(), 0);
+    EXPECT_EQ(VxBGIsBusy(), 0);
+    EXPECT_EQ(TaskCount(), threads - 1);
+
+    g_warnings.clear();
+    VxReportSetSink([](VxReportKind, const char* t) { g_warnings.emplace_back(t); });
+    EXPECT_EQ(VxBGQueueData(Work, Done, &id, sizeof id), nullptr);
+    VxReportSetSink(nullptr);
+    EXPECT_EQ(g_warnings.size(), 1u);
+    VxBGStop();  // a second stop does nothing
+
+    VxBGStart();
+    ASSERT_NE(VxBGQueueData(Work, Done, &id, sizeof id), nullptr);
+    EXPECT_TRUE(g_done.WaitFor(1));
+}
+
+TEST_F(VxBGTest, AParkedWorkerWakesToStop) {
+    VxBGFreeze();
+    ASSERT_TRUE(WaitUntil([] { return VxBGIsParked() != 0; }));
+    int id = 3;
+    ASSERT_NE(VxBGQueueData(Work, Done, &id, sizeof id), nullptr);
+    const int threads = TaskCount();
+    VxBGStop();
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(VxBGIsParked(), 0);
+    EXPECT_EQ(VxBGIsFreezing(), 0);
+    EXPECT_EQ(TaskCount(), threads - 1);
 }
 
 }  // namespace
