@@ -74,6 +74,17 @@ function(bm_test name)
   endif()
 endfunction()
 
+# bm_game_home(OUT DIR): for a test that runs the program straight from
+# CTest, headless, the ENVIRONMENT list that gives it its own home folders in
+# DIR (made here: the settings, the program cache and the single-instance
+# lock live there). The test scripts that run it make the same set-up with
+# cmake/gamerun.cmake.
+function(bm_game_home out dir)
+  file(MAKE_DIRECTORY ${dir})
+  set(${out} "BRINDLEMARK_BACKEND=headless;HOME=${dir};XDG_DOCUMENTS_DIR=${dir}/Documents;XDG_CACHE_HOME=${dir}/.cache;XDG_RUNTIME_DIR=${dir}"
+      PARENT_SCOPE)
+endfunction()
+
 # bm_folder(NAME [WHOLE] DEPS ...): the library of the current folder from
 # every .cpp in it (and in its subfolders, for libraries split into folders),
 # and one test executable NAME_test from every *_test.cpp, linked with the

@@ -21,6 +21,7 @@
 
 #include "pc/pcdiag.h"
 #include "platform/os/osthread.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtime.h"
@@ -167,6 +168,10 @@ int VxPcClaimSingleInstance(OsWindow* window, int showCommand) {
 }
 
 void VxPcShutdown() {
+    // A job still running on the background worker may use the log, the
+    // device or the input this closes: it finishes (queued ones are dropped)
+    // and the worker is joined first.
+    VxBGStop();
     if (VxPc.mainWindow) {
         OsWindowDestroy(VxPc.mainWindow);
         VxPc.mainWindow = nullptr;

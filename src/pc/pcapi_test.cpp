@@ -9,6 +9,7 @@
 #include "pc/pc_testkit.h"
 #include "pc/pcwindow.h"
 #include "platform/os/ossystem.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "testsupport/wait_testkit.h"
 
 namespace {
@@ -113,6 +114,31 @@ TEST_F(PcEntryTest, WinMainPreparesTheDesktopAndCallsTheGame) {
     VxPcShutdown();
     EXPECT_EQ(OsScreenSaverIsActive(), 1);
     EXPECT_EQ(OsComDepth(), 0);
+}
+
+TEST_F(PcEntryTest, ShutdownLetsTheWorkersJobFinishBeforeItClosesAnything) {
+    // The job hands a call to the main thread, which only the worker's stop
+    // serves here, then looks at the window the shutdown destroys.
+    static testsupport::Signal started;
+    static int windowWhenDone;
+    started.Reset();
+    windowWhenDone = -1;
+    VxBGStart();
+    ASSERT_EQ(VxBGIsStarted(), 1);
+    ASSERT_EQ(VxPcCreateWindow(nullptr, OS_SW_SHOWNORMAL), 1);
+    ASSERT_NE(VxBGQueueData(
+                  [](VxBGJob*) {
+                      started.Raise();
+                      VxBGOnMainThread([] {});
+                      windowWhenDone = VxPc.mainWindow != nullptr;
+                  },
+                  nullptr, nullptr, 0),
+              nullptr);
+    ASSERT_TRUE(started.WaitFor(1));
+    VxPcShutdown();
+    EXPECT_EQ(windowWhenDone, 1);  // it ran to its end with the window still there
+    EXPECT_EQ(VxBGIsStarted(), 0);
+    EXPECT_EQ(VxPc.mainWindow, nullptr);
 }
 
 TEST_F(PcEntryTest, SecondInstanceExitsWithCode1AndRaisesTheFirst) {

@@ -9,11 +9,13 @@
 #                  cutafter DST TEXT DST cut just after the first TEXT in it
 #   arguments    the program's words after PATH FOLDER, blank-separated
 #   environment  NAME=VALUE settings, blank-separated; NAME= unsets
-#   exit         0, or refused (a non-zero exit code, not a crash)
+#   exit         0, or refused (a non-zero exit code, not a crash); a
+#                sanitizer report fails either
 #   expected     regular expressions separated by "&&", each of which must
 #                match exactly one line of the output (a file is named once);
 #                "quiet" for a run that must say nothing
 cmake_policy(SET CMP0007 NEW)  # empty fields stay fields
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 string(REPLACE "|" ";" fields "${CASE}")
 list(GET fields 0 name)
 list(GET fields 1 damage)
@@ -25,7 +27,6 @@ list(GET fields 5 expected)
 set(data ${WORK}/data)
 set(home ${WORK}/home)
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${home})
 file(COPY ${SAMPLE}/ DESTINATION ${data})
 
 string(REPLACE "," ";" operations "${damage}")
@@ -61,40 +62,12 @@ foreach(op IN LISTS operations)
   endif()
 endforeach()
 
-set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
-set(ENV{BRINDLEMARK_BACKEND} headless)
-set(ENV{BRINDLEMARK_HEADLESS_FRAMES} 3)
-set(ENV{HOME} ${home})
-set(ENV{XDG_DOCUMENTS_DIR} ${home}/Documents)
-set(ENV{XDG_CACHE_HOME} ${home}/.cache)
-set(ENV{XDG_RUNTIME_DIR} ${home})
-string(REPLACE " " ";" settings "${environment}")
-foreach(s IN LISTS settings)
-  if(s MATCHES "^([A-Z_]+)=(.*)$")
-    set(variable ${CMAKE_MATCH_1})
-    set(value "${CMAKE_MATCH_2}")
-    if(value STREQUAL "")
-      unset(ENV{${variable}})
-    else()
-      set(ENV{${variable}} "${value}")
-    endif()
-  endif()
-endforeach()
+gamerun_home(${home})
+separate_arguments(settings UNIX_COMMAND "${environment}")
 separate_arguments(words UNIX_COMMAND "${arguments}")
-execute_process(COMMAND ${PROGRAM} PATH ${data} ${words}
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 50)
-set(text "${out}${err}")
-
-if(exit STREQUAL "0")
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${name}: exit '${result}', expected 0\n${text}")
-  endif()
-elseif(NOT result MATCHES "^[1-9][0-9]*$")
-  message(FATAL_ERROR "${name}: exit '${result}', expected a refusal\n${text}")
-endif()
-if(text MATCHES "AddressSanitizer|LeakSanitizer|runtime error")
-  message(FATAL_ERROR "${name}: the run went wrong\n${text}")
-endif()
+gamerun("${name}" EXIT ${exit} TIMEOUT 50 PROGRAM ${PROGRAM} DATA ${data}
+  ENV BRINDLEMARK_HEADLESS_FRAMES=3 ${settings} ARGS ${words})
+set(text "${gamerun_text}")
 
 # A line is a list element: its own semicolons may not split it.
 string(REPLACE ";" "," lines "${text}")

@@ -12,34 +12,14 @@
 #     object of the frontend and each of the player robot's seven parts
 #     once (the game camera follows it from behind).
 # Both runs fail on any warning or error the program prints.
-# SLOW: how many times longer a run may take (ThreadSanitizer's build).
-if(NOT SLOW)
-  set(SLOW 1)
-endif()
-math(EXPR run_timeout "240 * ${SLOW}")
-set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
-set(ENV{BRINDLEMARK_BACKEND} headless)
-set(ENV{HOME} ${HOME_DIR})
-set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
-set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
-file(REMOVE_RECURSE ${HOME_DIR})
-file(MAKE_DIRECTORY ${HOME_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
+gamerun_home(${HOME_DIR} FRESH)
 set(calls ${HOME_DIR}/last_frame_calls.txt)
-set(ENV{BRINDLEMARK_CALL_LOG} ${calls})
 
 function(run_script keys frames)
-  set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
-  set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${frames})
   file(REMOVE ${calls})
-  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR}
-    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${run_timeout})
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "keys '${keys}': exit '${result}'\n${out}${err}")
-  endif()
-  string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|runtime error)[^\n]*" bad "${out}${err}")
-  if(bad)
-    message(FATAL_ERROR "keys '${keys}': the run reported: ${bad}\n${out}${err}")
-  endif()
+  gamerun("keys '${keys}'" QUIET TIMEOUT 240
+    ENV "BRINDLEMARK_HEADLESS_KEYS=${keys}" BRINDLEMARK_HEADLESS_FRAMES=${frames} BRINDLEMARK_CALL_LOG=${calls})
   file(STRINGS ${calls} draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
   set(draws "${draws}" PARENT_SCOPE)
 endfunction()

@@ -1,49 +1,32 @@
 # The game's runs on a sample folder as the screenshot tests make them
 # (sampleshot_test.cmake, hiresshot_test.cmake, playthrough_test.cmake), and
-# the screenshot's checks they share. Include it with PROGRAM, DATA_DIR and
+# the screenshot's checks they share, over the set-up of every game run
+# (cmake/gamerun.cmake, included here). Include it with PROGRAM, DATA_DIR and
 # HOME_DIR set; SLOW says how many times longer a run may take
 # (ThreadSanitizer's build). Including it defines these and sets nothing:
 #
-# glshot_home(): the program's home folders in HOME_DIR (its settings and
-#   its single-instance lock live there), with leak detection kept on: the
-#   shut-down releases every device object the game and the frame draw made.
-# glshot_gl_device(): the environment of a run on the OpenGL device (SDL's
-#   offscreen driver, Mesa's software renderer on one thread).
+# glshot_home(): the program's home folders in HOME_DIR (gamerun_home).
 # glshot_check_bmp(FILE WHAT): fails unless FILE is the 1024 x 768 24-bit
 #   BMP of the back buffer.
 # glshot_run(FRAMES SHOT_FRAME [ARGS...]): the sample level on the OpenGL
 #   device for FRAMES frames, with a screenshot through the program's own
-#   path at SHOT_FRAME; fails on a non-zero exit, on no screenshot and on a
-#   picture that glshot_check_bmp refuses.
+#   path at SHOT_FRAME; fails on a non-zero exit, on a sanitizer report, on
+#   no screenshot and on a picture that glshot_check_bmp refuses.
 # glshot_headless_run(WHAT [ARGS...]): the sample level headless, writing
 #   the device calls of its last frame to ${glshot_calls}; fails on a
-#   non-zero exit, naming the run WHAT.
+#   non-zero exit or a sanitizer report, naming the run WHAT.
 # shot_rgb(X Y R G B), shot_hex_rgb(HEX R G B), shot_grey(X0 Y0 X1 Y1 MEAN),
 #   shot_count(...): the screenshot's pixels, counted from the top left.
 # glshot_check_props(MODE): the two marked props where the game camera,
 #   following the player robot from behind, puts them.
-if(NOT SLOW)
-  set(SLOW 1)
-endif()
-math(EXPR glshot_gl_timeout "240 * ${SLOW}")
-math(EXPR glshot_headless_timeout "120 * ${SLOW}")
+# A quoted word is never read as a variable's name ("green" in shot_count).
+cmake_policy(SET CMP0054 NEW)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 set(shot ${DATA_DIR}/pictures/SCREENSHOT.BMP)
 set(glshot_calls ${HOME_DIR}/last_frame_calls.txt)
 
 function(glshot_home)
-  set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
-  set(ENV{HOME} ${HOME_DIR})
-  set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
-  set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
-  set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
-  file(MAKE_DIRECTORY ${HOME_DIR})
-endfunction()
-
-function(glshot_gl_device)
-  set(ENV{SDL_VIDEODRIVER} offscreen)
-  set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
-  set(ENV{LP_NUM_THREADS} 0)
-  set(ENV{BRINDLEMARK_BACKEND} sdl)
+  gamerun_home(${HOME_DIR} ${ARGN})
 endfunction()
 
 # A 24-bit BMP: the width and height at 18, the pixels from 54.
@@ -61,30 +44,18 @@ function(glshot_run frames shot_frame)
   # The folder comes with the sample data; a picture of an earlier run would
   # make the path take the next free name.
   file(REMOVE ${shot})
-  glshot_gl_device()
-  set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${frames})
-  set(ENV{BRINDLEMARK_SCREENSHOT_FRAME} ${shot_frame})
-  unset(ENV{BRINDLEMARK_CALL_LOG})
-  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample ${ARGN}
-    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${glshot_gl_timeout})
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "the OpenGL run: exit '${result}'\n${out}${err}")
-  endif()
+  gamerun("the OpenGL run" GL TIMEOUT 240
+    ENV BRINDLEMARK_HEADLESS_FRAMES=${frames} BRINDLEMARK_SCREENSHOT_FRAME=${shot_frame} BRINDLEMARK_CALL_LOG=
+    ARGS Level Sample ${ARGN})
   if(NOT EXISTS ${shot})
-    message(FATAL_ERROR "no screenshot in ${DATA_DIR}/pictures\n${out}${err}")
+    message(FATAL_ERROR "no screenshot in ${DATA_DIR}/pictures\n${gamerun_text}")
   endif()
   glshot_check_bmp(${shot} "the screenshot")
 endfunction()
 
 function(glshot_headless_run what)
-  set(ENV{BRINDLEMARK_BACKEND} headless)
-  unset(ENV{BRINDLEMARK_SCREENSHOT_FRAME})
-  set(ENV{BRINDLEMARK_CALL_LOG} ${glshot_calls})
-  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample ${ARGN}
-    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${glshot_headless_timeout})
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${what}: exit '${result}'\n${out}${err}")
-  endif()
+  gamerun("${what}" TIMEOUT 120 ENV BRINDLEMARK_SCREENSHOT_FRAME= BRINDLEMARK_CALL_LOG=${glshot_calls}
+    ARGS Level Sample ${ARGN})
 endfunction()
 
 # A pixel of the shot, counted from the top left (the file keeps the

@@ -11,9 +11,8 @@
 # headless, finds the buildings drawn into the frame's shadow maps.
 
 # The settings of an earlier run may have switched the mode off.
-file(REMOVE_RECURSE ${HOME_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/glshot.cmake)
-glshot_home()
+glshot_home(FRESH)
 if(NOT EXISTS ${DATA_DIR}/Korvane_Hi.dat)
   message(FATAL_ERROR "the sample folder has no high-resolution pak")
 endif()

@@ -5,41 +5,23 @@
 #   - left alone, the robot stands where the level put it;
 #   - with W (the left stick pushed forward) held for a second and a half,
 #     it walks away from there;
-#   - BACK (the transform button) turns it into its car, which rolls on;
+#   - the mouse wheel (the transform button) turns it into its car, which rolls on;
 #     W (the car's gas) held takes it further, and D (the stick right)
 #     held with the gas turns it aside.
 # Both runs fail on any warning or error the program prints.
-# SLOW: how many times longer a run may take (ThreadSanitizer's build).
-if(NOT SLOW)
-  set(SLOW 1)
-endif()
-math(EXPR run_timeout "120 * ${SLOW}")
-set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
-set(ENV{BRINDLEMARK_BACKEND} headless)
-set(ENV{HOME} ${HOME_DIR})
-set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
-set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
-set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
-file(MAKE_DIRECTORY ${HOME_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
+gamerun_home(${HOME_DIR})
 
 function(play keys)
-  set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
   set(frames 120)
   if(ARGC GREATER 1)
     set(frames ${ARGV1})
   endif()
-  set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${frames})
-  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} Level Sample NOSOUND
-    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${run_timeout})
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "keys '${keys}': exit '${result}'\n${out}${err}")
-  endif()
-  string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error)[^\n]*" bad "${out}${err}")
-  if(bad)
-    message(FATAL_ERROR "keys '${keys}': the run reported: ${bad}\n${out}${err}")
-  endif()
+  gamerun("keys '${keys}'" QUIET TIMEOUT 120
+    ENV "BRINDLEMARK_HEADLESS_KEYS=${keys}" BRINDLEMARK_HEADLESS_FRAMES=${frames} ARGS Level Sample NOSOUND)
+  set(out "${gamerun_out}")
   if(NOT out MATCHES "playrun: frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); moved ([0-9]+); vehicle ([01])")
-    message(FATAL_ERROR "keys '${keys}': no player on the level:\n${out}${err}")
+    message(FATAL_ERROR "keys '${keys}': no player on the level:\n${gamerun_text}")
   endif()
   set(moved ${CMAKE_MATCH_7} PARENT_SCOPE)
   set(end_x ${CMAKE_MATCH_4} PARENT_SCOPE)
@@ -66,7 +48,7 @@ endif()
 # The car: transformed on frame 20, left to roll, driven with the gas from
 # frame 60, and driven with the gas and steered from frame 100.
 function(drive extra)
-  set(keys "20:BACK ${extra}")
+  set(keys "20:WHEEL ${extra}")
   play("${keys}" 180)
   if(NOT in_vehicle EQUAL 1)
     message(FATAL_ERROR "keys '${keys}': the player is not in its vehicle form:\n${said}")
@@ -78,6 +60,12 @@ function(drive extra)
 endfunction()
 drive("")
 set(rolled ${moved})
+# Started straight from the command line the robot has its own table, not
+# the menus': Backspace (the menus' back) leaves it on its feet.
+play("20:BACK")
+if(NOT in_vehicle EQUAL 0)
+  message(FATAL_ERROR "Backspace transformed the robot: the menus' table was left on:\n${said}")
+endif()
 set(gas "")
 foreach(f RANGE 60 170)
   string(APPEND gas "${f}:W ")

@@ -18,17 +18,10 @@
 # keeping a screenshot of each of SHOTS through the program's screenshot
 # path; with BM_SAMPLE_SHOT_DIR set the pictures are copied there as
 # playthrough_<milestone>.bmp.
-# SLOW: how many times longer a run may take (ThreadSanitizer's build).
-if(NOT SLOW)
-  set(SLOW 1)
-endif()
 # The home folders, the OpenGL device and the picture check the screenshot
 # tests share.
 include(${CMAKE_CURRENT_LIST_DIR}/glshot.cmake)
-math(EXPR run_timeout "400 * ${SLOW}")
-math(EXPR gl_timeout "600 * ${SLOW}")
-file(REMOVE_RECURSE ${HOME_DIR})
-glshot_home()
+glshot_home(FRESH)
 
 # The recorded input, by game frame: the frontend's presses, then the walk,
 # the fight, the drive and the level-end screen's Continue.
@@ -44,33 +37,24 @@ foreach(f RANGE 1210 1370)
   string(APPEND keys " ${f}:W")
 endforeach()
 string(APPEND keys " 1470:RETURN")
-set(ENV{BRINDLEMARK_HEADLESS_KEYS} "${keys}")
-set(ENV{BRINDLEMARK_HEADLESS_FRAMES} ${FRAMES})
 
 # One play: the milestones it reached in 'said', its output in 'text'.
 function(play what timeout)
-  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} NOSOUND
-    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${what}: exit '${result}'\n${out}${err}")
-  endif()
-  string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error)[^\n]*" bad "${out}${err}")
-  if(bad)
-    message(FATAL_ERROR "${what} reported: ${bad}\n${out}${err}")
-  endif()
+  gamerun("${what}" QUIET TIMEOUT ${timeout} ${ARGN}
+    ENV "BRINDLEMARK_HEADLESS_KEYS=${keys}" BRINDLEMARK_HEADLESS_FRAMES=${FRAMES} ARGS NOSOUND)
+  set(out "${gamerun_out}")
   string(REGEX MATCHALL "playthrough: milestone [a-z]+" reached "${out}")
   string(REPLACE "playthrough: milestone " "" reached "${reached}")
   if(NOT reached STREQUAL "${MILESTONES}")
-    message(FATAL_ERROR "${what} reached the milestones '${reached}', not '${MILESTONES}':\n${out}${err}")
+    message(FATAL_ERROR "${what} reached the milestones '${reached}', not '${MILESTONES}':\n${gamerun_text}")
   endif()
   if(NOT out MATCHES "playthrough: level ${LEVEL},")
-    message(FATAL_ERROR "${what}: the level chosen on the frontend is not ${LEVEL}:\n${out}${err}")
+    message(FATAL_ERROR "${what}: the level chosen on the frontend is not ${LEVEL}:\n${gamerun_text}")
   endif()
   set(text "${out}" PARENT_SCOPE)
 endfunction()
 
-set(ENV{BRINDLEMARK_BACKEND} headless)
-play("the headless play" ${run_timeout})
+play("the headless play" 400)
 message(STATUS "${text}")
 
 # The folder comes with the sample data; earlier pictures would make the
@@ -79,10 +63,9 @@ file(GLOB old_shots ${DATA_DIR}/pictures/*)
 if(old_shots)
   file(REMOVE ${old_shots})
 endif()
-glshot_gl_device()
 string(REPLACE ";" "," shots "${SHOTS}")
 set(ENV{BRINDLEMARK_PLAYTHROUGH_SHOTS} "${shots}")
-play("the OpenGL play" ${gl_timeout})
+play("the OpenGL play" 600 GL)
 foreach(milestone IN LISTS SHOTS)
   if(NOT text MATCHES "playthrough: screenshot of ${milestone} written to ([^\n]+)")
     message(FATAL_ERROR "the OpenGL play kept no screenshot of ${milestone}:\n${text}")

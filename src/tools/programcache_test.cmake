@@ -3,35 +3,14 @@
 # second reads them back and keeps none, one with a damaged entry compiles
 # that one again and writes it over, and BRINDLEMARK_PROGRAM_CACHE=off
 # reads and keeps nothing. Each run says its figures (BRINDLEMARK_TIMES).
-if(NOT SLOW)
-  set(SLOW 1)
-endif()
-math(EXPR run_timeout "60 * ${SLOW}")
-set(ENV{ASAN_OPTIONS} "strict_string_checks=1")
-set(ENV{BRINDLEMARK_BACKEND} headless)
-set(ENV{BRINDLEMARK_HEADLESS_FRAMES} 3)
-set(ENV{BRINDLEMARK_TIMES} 1)
-set(ENV{HOME} ${HOME_DIR})
-set(ENV{XDG_DOCUMENTS_DIR} ${HOME_DIR}/Documents)
-set(ENV{XDG_CACHE_HOME} ${HOME_DIR}/.cache)
-set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR})
-file(REMOVE_RECURSE ${HOME_DIR})
-file(MAKE_DIRECTORY ${HOME_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
+gamerun_home(${HOME_DIR} FRESH)
 set(folder ${HOME_DIR}/.cache/MARROWICK/Korvane/programs)
 
 # Runs the game; sets read and kept to the run's figures.
 function(run what)
-  execute_process(COMMAND ${PROGRAM} PATH ${DATA_DIR} NOSOUND
-    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${run_timeout})
-  set(text "${out}${err}")
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${what}: exit '${result}'\n${text}")
-  endif()
-  string(REGEX MATCH "[^\n]*(VxWarning|VxError|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error)[^\n]*"
-         bad "${text}")
-  if(bad)
-    message(FATAL_ERROR "${what}: the run reported: ${bad}\n${text}")
-  endif()
+  gamerun("${what}" QUIET TIMEOUT 60 ENV BRINDLEMARK_HEADLESS_FRAMES=3 BRINDLEMARK_TIMES=1 ARGS NOSOUND)
+  set(text "${gamerun_text}")
   if(NOT text MATCHES "programs read from the program cache ([0-9]+), kept in it ([0-9]+)")
     message(FATAL_ERROR "${what}: no program cache figures\n${text}")
   endif()

@@ -68,6 +68,8 @@ void SetFlagWord(u64 bits) {
     VxBGOnMainThread([bits] { g_hud.SetRequested(bits); });
 }
 void EnterLevel() { VxBGOnMainThread([] { g_hud.ResetForLevel(); }); }
+// The level's map tiles go with the level (a tile still loading first ends).
+void ExitLevel() { VxBGOnMainThread([] { HudMapLevelExit(); }); }
 
 void FactionModels(ShellSpecial out[2]) {
     const VxHSpecial* icons[2] = {&g_hud.objects[HUD_OBJECT_LUMARI_ICON], &g_hud.objects[HUD_OBJECT_MORVAI_ICON]};
@@ -242,6 +244,7 @@ void HudInstallHooks() {
     h.draw = Draw;
     h.testFlag = TestFlag;
     h.enterLevel = EnterLevel;
+    h.exitLevel = ExitLevel;
     h.factionModels = FactionModels;
     h.fadeSetup = FadeSetup;
     h.fadeUpdate = FadeUpdate;
@@ -317,6 +320,7 @@ void HudInstallHooks() {
     h.targetAcquire = TargetAcquireForCreature;
     h.targetLockHold = TargetLockHold;
     h.targetClassRow = TargetClassRow;
+    h.targetLockForWeapon = TargetLockForVehicleWeapon;
     ShellSetHudHooks(&h);
     g_scorePopups.Init();
     // The HUD's level modules, made by name from the level's module set.

@@ -9,6 +9,7 @@
 #include "game/hud/hudinstall.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/hudhooks.h"
+#include "game/shell/thing.h"
 #include "game/shell/worldhooks.h"
 #include "game/hud/windows/hudmap.h"
 #include "testsupport/wait_testkit.h"
@@ -93,6 +94,18 @@ TEST_F(HudThreads, MapTilesLoadOnTheWorkerOneAtATime) {
     EXPECT_FALSE(Map::IsReady());
     for (int i = 0; i < kMapTiles; ++i) EXPECT_EQ(MapCacheEntry(i)->material.load(), nullptr);
     HudMapLevelExit();
+    EXPECT_EQ(g_hudMap.initialised, 0);
+}
+
+// The things' exit pass ends with the HUD's exit-level step, which lets
+// the level's map go: its tiles are not held into the next level.
+TEST_F(HudThreads, TheExitPassReleasesTheLevelsMap) {
+    HudInstallHooks();
+    alignas(16) static u8 memory[4 * 40 * 1024 + 4096];
+    u8* cursor = memory;
+    HudMapLevelLoad(&cursor, "nomap");
+    ASSERT_EQ(g_hudMap.initialised, 1);
+    ThingsExitLevel(nullptr, 1);
     EXPECT_EQ(g_hudMap.initialised, 0);
 }
 

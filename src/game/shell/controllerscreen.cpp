@@ -140,8 +140,9 @@ void InitHook(u8** cursor, u8* end) {
     ControllerResourcesInit(cursor, end);
     VxBGOnMainThread([] {
         S().initialised = 1;
-        S().appliedContext = -1;
-        S().requestedContext = 0;
+        // A level started without the frontend has had no menu up: its
+        // first frame must still apply the player's table.
+        ControlSchemeForget();
     });
 }
 

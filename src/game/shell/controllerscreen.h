@@ -162,6 +162,9 @@ bool ControllerScreenIsActive();
 bool ControlDevicePresent(s32 device);
 void ControllerScreenInput(f32 dt, const VxPad* pad);
 void ControlSchemeRequest(s32 form);
+// Forgets which context table the device holds and what the last update
+// saw, so that the next ControlSchemeUpdate applies whatever it is asked.
+void ControlSchemeForget();
 void ControlSchemeUpdate(bool menu, bool force);
 s32 ControlSchemeApply(s32 context, bool force, u8 menuFlag);
 void ControlDeviceSelect(s32 device);

@@ -435,10 +435,7 @@ void ControllerScreenReset() {
     s.pendingDevice = -1;
     s.deadZone = kDeadZoneDefault;
     s.mouseSensitivity = kSensitivityDefault;
-    s.appliedContext = -1;
-    s.previousContext = -1;
-    s.updateContext = -2;  // the first update always applies
-    s.updateMenu = -1;
+    ControlSchemeForget();
     s.boxOffset = s.targetOffset = CONTROL_BOX_HIDDEN;
     s.leftModelContext = s.rightModelContext = -1;
     s.textScale = 1.0f;
@@ -794,6 +791,15 @@ void ControllerScreenInput(f32 dt, const VxPad* pad) {
 // ---- contexts -----------------------------------------------------------------------------------
 
 void ControlSchemeRequest(s32 form) { S().requestedContext = form - 1; }
+
+void ControlSchemeForget() {
+    ControllerScreenState& s = S();
+    s.appliedContext = -1;
+    s.previousContext = -1;
+    s.requestedContext = 0;
+    s.updateContext = -2;  // no context: the first update always applies
+    s.updateMenu = -1;
+}
 
 void ControlSchemeUpdate(bool menu, bool force) {
     ControllerScreenState& s = S();

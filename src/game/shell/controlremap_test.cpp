@@ -381,4 +381,42 @@ TEST_F(RemapTest, TheSchemeFollowsMenusAndFormsAndAppliesOnlyOnChange) {
     EXPECT_EQ(dev.controls[kSelect].index, DIK_RETURN);
 }
 
+// The program starts with the screen's state as the loader leaves it, not
+// reset: a level started straight from the command line has no menu up on
+// its first frame, and that frame must still give the keyboard the robot's
+// table. There the transform is the mouse wheel (pad bit 0x10, which the
+// menu's table gives to Backspace).
+TEST_F(RemapTest, AStraightLevelStartAppliesTheFormsTableAndTheWheelTransforms) {
+    g_controllerScreen = ControllerScreenState{};
+    DiHeadlessSetMousePresent(1, 3, 3);
+    InitScreen();
+    ASSERT_EQ(VxPadGetPort(0), VX_INPUT_KEYBOARD_MOUSE);
+    VxInputDevice& dev = VxInputGetSystem()->devices[VX_INPUT_KEYBOARD_MOUSE];
+    ControlSchemeRequest(1);  // the robot
+    ControlSchemeUpdate(false, false);
+    EXPECT_EQ(g_controllerScreen.appliedContext, 0);
+    EXPECT_EQ(VxInputGetSystem()->menuMode, 0);
+    EXPECT_EQ(dev.controls[kSelect].index, DIK_SPACE);  // "Jump2"
+
+    struct Case {
+        const char* what;
+        int key;    // held for the frame, 0 none
+        int wheel;  // the wheel's position for the frame
+        bool transforms;
+    };
+    const Case cases[] = {
+        {"a notch up", 0, 120, true},
+        {"a notch down", 0, 0, false},
+        {"Backspace", DIK_BACK, 0, false},
+    };
+    for (const Case& c : cases) {
+        if (c.key) Key(c.key, true);
+        DiHeadlessSetMouse(0, 0, c.wheel, 0);
+        Frame();
+        EXPECT_EQ((pad_->pressed & 0x10u) != 0, c.transforms) << c.what;
+        if (c.key) Key(c.key, false);
+        Frames(2);
+    }
+}
+
 }  // namespace

@@ -147,9 +147,14 @@ struct ShellHudHooks {
     // Null: no lock is ever held.
     int (*targetAcquire)(const VuVec* origin, const VuVec* direction, u32 notPlayer, void** target, int player,
                          int vehicle, int holding, int lockRequest, int modeA, int modeB);
-    // The lock a vehicle weapon asks for at its position with its two
-    // target-class masks: non-zero with the target record in *target.
-    int (*targetLockForWeapon)(u32 firstMask, u32 secondMask, const VuVec* position, void** target);
+    // The lock a vehicle weapon keeps or picks from its position along its
+    // aim with its own copy of a target-class row (seven words) and its two
+    // target-class masks (the categories wanted, then those refused); the
+    // artillery skips the held lock's sight check. *target is the record
+    // the weapon holds (or null) and takes the one it holds after the call;
+    // non-zero while it holds one.
+    int (*targetLockForWeapon)(const VuVec* position, const VuVec* aim, const f32 row[7], u32 firstMask,
+                               u32 secondMask, int artillery, void** target);
     // A row (0..17) of the target manager's target-class table, seven
     // words; 0 when it has none (the weapon keeps its own defaults).
     int (*targetClassRow)(int row, f32 out[7]);

@@ -42,6 +42,12 @@ inline void UseOffscreenOpenGl() {
     // Rasterise on the calling thread: no worker pool for the leak checker
     // to stop at exit, and a steady load when the suite runs in parallel.
     setenv("LP_NUM_THREADS", "0", 0);
+    // No shader disk cache: its writer thread is the driver's, and with it
+    // the leak check before the driver's exit was seen, under a loaded
+    // machine, to crash reading a dynamic-TLS range recorded for the main
+    // thread; nor does a test's run then depend on a cache folder that every
+    // test process of the suite writes at once.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     OsBackendForce(OS_BACKEND_SDL);
     D3dSetBackend(D3D_BACKEND_OPENGL);
 }

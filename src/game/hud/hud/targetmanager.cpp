@@ -523,6 +523,20 @@ int TargetAcquireForCreature(const VuVec* origin, const VuVec* direction, u32 no
                : 0;
 }
 
+int TargetLockForVehicleWeapon(const VuVec* position, const VuVec* aim, const f32 row[7], u32 required,
+                               u32 excluded, int artillery, void** target) {
+    if (!g_targetManager || !position || !aim || !row || !target) return 0;
+    const AimRow r = {row[0], row[1], row[2], row[3], row[4], row[5], (s32)row[6]};
+    HomingShotView view;
+    view.position = *position;
+    view.direction = *aim;
+    view.row = &r;
+    view.lock = reinterpret_cast<TargetRecord**>(target);
+    view.kind = artillery ? 9u : 0u;
+    view.flags = (required & 0x3f) << 10 | (excluded & 0x3f) << 16;
+    return g_targetManager->UpdateHomingLock(view) ? 1 : 0;
+}
+
 int TargetClassRow(int row, f32 out[7]) {
     if (row < 0 || row >= kAimRows || !out) return 0;
     const AimRow& r = kAimRowTable[row];

@@ -196,6 +196,13 @@ void TargetLockHold(f32 seconds);
 // a target is held. No target manager: 0, and the record is left alone.
 int TargetAcquireForCreature(const VuVec* origin, const VuVec* direction, u32 notPlayer, void** target, int lock,
                              int vehicleCheck, int holding, int lockRequest, int required, int excluded);
+// A vehicle weapon's lock, kept or picked as a homing shot's is: its
+// position and aim, its row copy (the seven words of an aim row), the
+// categories wanted and refused, and the artillery without the sight check
+// on the held lock. *target is the held record in and out; 1 while one is
+// held. No target manager: 0, and the record is left alone.
+int TargetLockForVehicleWeapon(const VuVec* position, const VuVec* aim, const f32 row[7], u32 required,
+                               u32 excluded, int artillery, void** target);
 // Row 0..17 of the aim-cone table as the vehicle weapons copy it: maximum
 // and minimum range, aim and lock cosines, hold, second range and flag.
 // 0 for a row outside the table.

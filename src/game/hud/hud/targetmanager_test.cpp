@@ -383,7 +383,70 @@ TEST_F(TargetSearch, TheCreaturesCallMapsItsWordsOntoTheSearch) {
     }
 }
 
+// A vehicle weapon's call: its own row copy (here a range of 50), the
+// first mask the categories it wants and the second those it refuses, the
+// held record handed in and back; the artillery keeps a hidden lock.
+TEST_F(TargetSearch, AVehicleWeaponKeepsOrPicksWithItsRowAndMasks) {
+    Add(1, VuVec(0, 0, 20), 10, 0x4);
+    Add(1, VuVec(0.2f, 0, 30), 11, 0x4 | 0x10);
+    Add(1, VuVec(0, 0, 60), 12, 0x4);  // beyond the row's range
+    const f32 row[7] = {50.0f, 0.0f, -1.0f, 0.998f, 5.0f, 50.0f, 0.0f};
+    struct Case {
+        const char* what;
+        u32 wanted, refused;
+        int id;
+    };
+    const Case cases[] = {
+        {"the nearer of the wanted", 0x4, 0x0, 10},
+        {"category 0x10 wanted", 0x10, 0x0, 11},
+        {"category 0x10 refused", 0x4, 0x12, 10},
+        {"nothing of category 0x8", 0x8, 0x0, 0},
+    };
+    for (const Case& c : cases) {
+        manager_.Reset();
+        void* held = nullptr;
+        EXPECT_EQ(TargetLockForVehicleWeapon(&kOrigin, &kAhead, row, c.wanted, c.refused, 0, &held), c.id ? 1 : 0)
+            << c.what;
+        if (!c.id) {
+            EXPECT_EQ(held, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(held, nullptr) << c.what;
+        EXPECT_EQ(static_cast<TargetRecord*>(held)->id, c.id) << c.what;
+    }
+
+    // Held and then hidden behind a wall: a gun gives it back on the next
+    // sight check, the artillery keeps it.
+    for (int artillery : {0, 1}) {
+        manager_.Reset();
+        world_.hidden.clear();
+        void* held = nullptr;
+        ASSERT_EQ(TargetLockForVehicleWeapon(&kOrigin, &kAhead, row, 0x4, 0, artillery, &held), 1);
+        void* first = held;
+        world_.hidden.push_back(VuVec(0, 0, 20));
+        world_.hidden.push_back(VuVec(0.2f, 0, 30));
+        int frames = 0;
+        while (TargetLockForVehicleWeapon(&kOrigin, &kAhead, row, 0x4, 0, artillery, &held) && frames < 8) {
+            EXPECT_EQ(held, first) << "the held record is kept, not picked again";
+            manager_.Step(0.0f);
+            ++frames;
+        }
+        EXPECT_EQ(frames, artillery ? 8 : 3) << "artillery " << artillery;
+        if (!artillery) EXPECT_EQ(held, nullptr);
+    }
+}
+
 }  // namespace search
+
+// Without a target manager nothing is held and a weapon's record stays.
+TEST(TargetManager, WithoutAManagerAVehicleWeaponHoldsNothing) {
+    ASSERT_EQ(g_targetManager, nullptr);
+    const f32 row[7] = {50.0f, 0.0f, -1.0f, 0.998f, 5.0f, 50.0f, 0.0f};
+    TargetRecord kept;
+    void* held = &kept;
+    EXPECT_EQ(TargetLockForVehicleWeapon(&kOrigin, &kAim, row, 0x4, 0x12, 0, &held), 0);
+    EXPECT_EQ(held, &kept);
+}
 
 // Without a target manager nothing is held and the creature's record stays.
 TEST(TargetManager, WithoutAManagerTheCreaturesCallHoldsNothing) {

@@ -324,10 +324,6 @@ void RadarManager::EnterLevel(LevelRecord* record, u8** cursor, u8**) {
     VxBGOnMainThread([cursor, path] { HudMapLevelLoad(cursor, path); });
 }
 
-void RadarManager::ExitLevel(LevelRecord*, int) {
-    VxBGOnMainThread([] { HudMapLevelExit(); });
-}
-
 void RadarManager::Reset() {
     for (int i = 0; i < kRadarBlips; ++i) {
         blips[i] = RadarBlip{};

@@ -78,9 +78,9 @@ public:
     ~RadarManager() override;
     void Process(ThingContext*, VxPad**) override { Step(); }
     void Reset() override;
-    // The level's map comes and goes with the radar.
+    // The level's map is set up with the radar; the HUD's exit-level
+    // step releases it.
     void EnterLevel(LevelRecord* record, u8** cursor, u8** end) override;
-    void ExitLevel(LevelRecord* record, int flag) override;
 
     // The blip's index, -1 with no slot free, 0 (and nothing done) while the
     // level is stopped or a screen blocks the radar.

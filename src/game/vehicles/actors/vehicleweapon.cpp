@@ -21,6 +21,9 @@ VehicleWeaponPool g_vehicleWeapons = {};
 
 namespace {
 
+// The artillery's factory type: its held lock is kept without a sight check.
+constexpr s32 kArtilleryType = 9;
+
 // Projectile types by their place in the projectile list.
 enum : s32 {
     P_BULLET = 0, P_POLICECARBULLET = 1, P_MISSILE = 2, P_MISSILE_LARGE = 3, P_LASERBOLT = 6,
@@ -222,12 +225,18 @@ void VehicleWeapon::Place(const VuMtx& vehicle, const VuMtx* model, const VuVec&
         if (target) DropTarget();
     } else if ((s32)PoolSlot() == g_vehicleWeapons.cursor) {
         const VuVec at = MountPosition();
-        void* got = nullptr;
-        if (g_shellHud.targetLockForWeapon &&
-            g_shellHud.targetLockForWeapon((weaponFlags >> VWF_MASK1_SHIFT) & 0x3F,
-                                           (weaponFlags >> VWF_MASK2_SHIFT) & 0x3F, &at, &got) &&
-            got) {
-            target = got;
+        const VuVec aim = MountForward();
+        const VehicleWeaponTargetRow& t = targetRow;
+        const f32 row[7] = {t.range, t.words12[0], t.words12[1], t.launchCosine, t.speedDivisor, t.word5,
+                            (f32)t.turningMode};
+        // The manager keeps the held lock or gives it back and picks anew.
+        void* got = target;
+        const bool held = g_shellHud.targetLockForWeapon &&
+                          g_shellHud.targetLockForWeapon(&at, &aim, row, (weaponFlags >> VWF_MASK1_SHIFT) & 0x3F,
+                                                         (weaponFlags >> VWF_MASK2_SHIFT) & 0x3F,
+                                                         FactoryType() == kArtilleryType, &got);
+        if (g_shellHud.targetLockForWeapon) target = got;
+        if (held && got) {
             const f32* p = static_cast<const AimTargetRecord*>(got)->position;
             if (p) aimPoint = VuVec(p[0], p[1], p[2]);
             weaponFlags |= VWF_HAS_AIM;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/vehicles/actors/weaponfire.h"
 #include "game/world/records/physobjowner.h"
 #include "vx2api/vx3d/vxlightning.h"
@@ -209,6 +210,72 @@ TEST_F(VehicleWeaponTest, TheMagGunDrawsFadingTracerLines) {
     }
     EXPECT_FALSE(g_vehicleWeapons.tracers[0].inUse);
     EXPECT_LE(frames, 17);
+}
+
+// The weapon whose slot has the pool's turn asks the target manager for its
+// lock with its position, its mount's forward, its row copy and its two
+// masks (the artillery apart), and takes back whatever record it is given:
+// the one it held, a new one, or none once the manager gave it back.
+struct LockAsk {
+    VuVec position, aim;
+    f32 range;
+    u32 first, second;
+    int artillery;
+    void* held;
+};
+std::vector<LockAsk> g_asks;
+AimTargetRecord g_locked;
+void* g_answer;
+
+TEST_F(VehicleWeaponTest, ThePoolsTurnAsksForALockWithTheWeaponsRowAndMasks) {
+    const ShellHudHooks before = g_shellHud;
+    ShellHudHooks h = g_shellHud;
+    h.targetLockForWeapon = [](const VuVec* at, const VuVec* aim, const f32 row[7], u32 first, u32 second,
+                               int artillery, void** target) -> int {
+        g_asks.push_back({*at, *aim, row[0], first, second, artillery, *target});
+        *target = g_answer;
+        return g_answer ? 1 : 0;
+    };
+    ShellSetHudHooks(&h);
+    const f32 position[3] = {4.0f, 0.0f, 9.0f};
+    g_locked.position = position;
+    struct Case {
+        s32 type;
+        u32 first, second;
+        int artillery;
+    };
+    for (const Case& c : {Case{0, 0x04, 0x12, 0}, Case{9, 0x05, 0x1A, 1}}) {
+        g_vehicleWeapons.cursor = -1;
+        VehicleWeapon* w = Ready(c.type);
+        g_asks.clear();
+        w->weaponFlags &= ~VWF_HAS_AIM;
+        g_vehicleWeapons.cursor = (s32)w->PoolSlot();
+        g_answer = &g_locked;
+        w->Place(VxMtxIdentity, nullptr, VuVec(0.0f, 0.0f, 0.0f));
+        ASSERT_EQ(g_asks.size(), 1u) << c.type;
+        const LockAsk& a = g_asks[0];
+        EXPECT_EQ(a.first, c.first) << c.type;
+        EXPECT_EQ(a.second, c.second) << c.type;
+        EXPECT_EQ(a.artillery, c.artillery) << c.type;
+        EXPECT_FLOAT_EQ(a.range, w->targetRow.range) << c.type;
+        EXPECT_FLOAT_EQ(a.aim.z, 1.0f) << c.type;
+        EXPECT_EQ(a.held, nullptr) << c.type;
+        EXPECT_EQ(w->target, &g_locked) << c.type;
+        EXPECT_TRUE(w->weaponFlags & VWF_HAS_AIM) << c.type;
+        EXPECT_FLOAT_EQ(w->aimPoint.x, 4.0f) << c.type;
+        // Next turn it hands in what it holds; the manager lets it go.
+        g_answer = nullptr;
+        w->Place(VxMtxIdentity, nullptr, VuVec(0.0f, 0.0f, 0.0f));
+        ASSERT_EQ(g_asks.size(), 2u) << c.type;
+        EXPECT_EQ(g_asks[1].held, &g_locked) << c.type;
+        EXPECT_EQ(w->target, nullptr) << c.type;
+        EXPECT_FALSE(w->weaponFlags & VWF_HAS_AIM) << c.type;
+        // Not its turn: no question.
+        g_vehicleWeapons.cursor = -1;
+        w->Place(VxMtxIdentity, nullptr, VuVec(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(g_asks.size(), 2u) << c.type;
+    }
+    ShellSetHudHooks(&before);
 }
 
 }  // namespace

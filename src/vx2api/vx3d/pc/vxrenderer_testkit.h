@@ -5,7 +5,8 @@
 // program library, textures, materials, the command stream, render states
 // and the built-in material sets), the reports raised meanwhile, and the
 // built-in font started on a low arena. The GL device itself, with its
-// conventions (LP_NUM_THREADS=0, the leak check before the driver's exit),
+// conventions (LP_NUM_THREADS=0, no shader disk cache, the leak check
+// before the driver's exit),
 // comes from d3d9gl_testkit.h.
 #include <gtest/gtest.h>
 
