@@ -129,7 +129,7 @@ endfunction()
 # The red prop left of the robot, the blue one right of it, on the ground's
 # far line; MODE names the run in the message.
 function(glshot_check_props mode)
-  foreach(place "315;210;red" "360;220;red" "660;210;blue" "710;220;blue")
+  foreach(place "345;245;red" "375;270;red" "650;245;blue" "680;270;blue")
     list(GET place 0 x)
     list(GET place 1 y)
     list(GET place 2 prop)

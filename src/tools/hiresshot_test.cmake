@@ -6,9 +6,10 @@
 # game camera, following the player robot, puts them, and the brick building,
 # the tower and the grey building above them are lit (not black). The mode
 # reads the level's next-generation type list and light set; without them
-# the props are never typed and the buildings take no light. A second run
-# with shadows off shows the brick building's shadow on the street; a third,
-# headless, finds the buildings drawn into the frame's shadow maps.
+# the props are never typed and the buildings take no light. The tiles of
+# the picture meet without a seam. A second run with shadows off shows the
+# robot's shadow on the street; a third, headless, finds the buildings
+# drawn into the frame's shadow maps.
 
 # The settings of an earlier run may have switched the mode off.
 include(${CMAKE_CURRENT_LIST_DIR}/glshot.cmake)
@@ -37,14 +38,28 @@ foreach(place "100;100;brick building" "470;140;tower" "860;100;grey building")
   endif()
 endforeach()
 
-# The buildings' shadow on the street: ground left of the robot, in the
-# brick building's shadow, is darker than with shadows off, and ground right
-# of the robot, in the sun, is not. The screenshot draws the frame again in
-# a 2 x 2 grid of tiles, each through a narrower view, so the screen-space
-# shadow is worked out per tile: both boxes lie in the top-left tile, which
-# shows the frame's left and top 0.75. The same run with shadows switched
-# off in the settings the first run wrote gives the pixels without them.
-set(shadowed_box 60 350 380 560)
+# The screenshot draws the frame again in a 2 x 2 grid of tiles, each
+# through the frame's projection moved by a quarter of the screen or less,
+# over four frames: where the tiles meet the picture goes on as the frame
+# draws it. The ground straddling the seam between the rows of tiles (picture
+# row 576) and between the columns (column 768) is as light on either side.
+foreach(seam "0;570;760;575;0;576;760;581;row" "761;360;767;560;768;360;774;560;column")
+  list(SUBLIST seam 0 4 before)
+  list(SUBLIST seam 4 4 after)
+  list(GET seam 8 what)
+  shot_grey(${before} grey_before)
+  shot_grey(${after} grey_after)
+  math(EXPR step "${grey_after} - ${grey_before}")
+  if(step GREATER 2 OR step LESS -2)
+    message(FATAL_ERROR "the ground changes across the seam between the ${what}s of tiles: grey ${grey_before} before it, ${grey_after} after")
+  endif()
+endforeach()
+
+# The shadows on the street: the robot's own shadow on the ground below it
+# is darker than with shadows off, and the street right of the robot, in
+# the sun, is not. The same run with shadows switched off in the settings
+# the first run wrote gives the pixels without them.
+set(shadowed_box 470 495 570 525)
 set(sunlit_box 640 400 740 470)
 shot_grey(${shadowed_box} shadowed_on)
 shot_grey(${sunlit_box} sunlit_on)
@@ -63,7 +78,7 @@ shot_grey(${sunlit_box} sunlit_off)
 math(EXPR darkened "${shadowed_off} - ${shadowed_on}")
 math(EXPR sunlit_change "${sunlit_off} - ${sunlit_on}")
 if(darkened LESS 2)
-  message(FATAL_ERROR "the street in the brick building's shadow is not darker with shadows on: grey ${shadowed_on} on, ${shadowed_off} off")
+  message(FATAL_ERROR "the street in the robot's shadow is not darker with shadows on: grey ${shadowed_on} on, ${shadowed_off} off")
 endif()
 if(sunlit_change GREATER 1 OR sunlit_change LESS -1)
   message(FATAL_ERROR "the sunlit street changes with shadows on: grey ${sunlit_on} on, ${sunlit_off} off")

@@ -308,6 +308,11 @@ void PlayerAnimDefinition(CharDefWriter* w) {
     }
 }
 
+void PlayerTransformModelGroups(CharDefWriter* w) {
+    for (const Slot& s : {Slot{"transformfromrobot", "transform_in"}, Slot{"transformfromvehicle", "transform_out"}})
+        w->AnimGroup(s.group).AnimEntry(s.group, s.anim).Line("HOLD").EndAnimEntry().EndAnimGroup();
+}
+
 std::vector<SwingMark> PlayerSwings() {
     const std::vector<Anim> anims = Anims();
     std::vector<SwingMark> out;

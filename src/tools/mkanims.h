@@ -63,6 +63,9 @@ constexpr const char* kAnimFileSuffix = ".an3";
 // joint's origin), and the groups of its animation slots with their
 // entries, playback and events, written into an open CHARACTER block.
 void PlayerAnimDefinition(CharDefWriter* w);
+// The transform model's own groups, after the robot's: the change from the
+// robot (folding up) and from the vehicle (unfolding), each held at its end.
+void PlayerTransformModelGroups(CharDefWriter* w);
 
 // The frames in which a swing's fist hurts: the event window of the
 // definition, in the animation's frames.

@@ -75,4 +75,23 @@ std::string RobotCreaturesCfg(const char* name, const char* folder, const char* 
     return w.Text();
 }
 
+std::string TransformModelName(const char* robot) { return std::string(robot) + "Tran"; }
+
+std::string TransformModelBlock(const char* robot) {
+    CharacterDef d{};
+    CharacterDefSetBlockDefaults(&d);
+    const std::string name = TransformModelName(robot);
+    d.name = name.c_str();
+    return CreatureBlockText(&d);
+}
+
+std::string TransformModelCfg(const char* robot) {
+    CharDefWriter w;
+    w.Character(TransformModelName(robot).c_str()).Line("PATH", {kPlayerModelFolder}).Line("OBJECT", {kPlayerModelScene});
+    PlayerAnimDefinition(&w);
+    PlayerTransformModelGroups(&w);
+    w.EndCharacter();
+    return w.Text();
+}
+
 }  // namespace mkdata

@@ -38,4 +38,13 @@ std::string PlayerCreaturesCfg(const char* name);
 // and the animations of the player's robot, whose joints its model shares.
 std::string RobotCreaturesCfg(const char* name, const char* folder, const char* scene);
 
+// The player robot's transform model, the model its change of form plays
+// on: a definition of that name (it loads with the robot's, whose name it
+// begins with) and its creatures.cfg entry, the robot's boxes with the
+// robot's animation groups (so that the change animations the robot's
+// slots name stand at the same places) and the model's own two changes.
+std::string TransformModelName(const char* robot);
+std::string TransformModelBlock(const char* robot);
+std::string TransformModelCfg(const char* robot);
+
 }  // namespace mkdata

@@ -90,10 +90,6 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
         // The sun tilted 45 degrees from overhead, so that the buildings'
         // shadows fall across the street the start camera looks down.
         .Line({"SHADOWDIR", "0", "315"})
-        // The renderer's own fade (0.25) and softness (4 map texels between
-        // taps), stored second value first: the level defaults spread the
-        // taps some 47 texels apart, which shades the whole street.
-        .Line({"SHADOWBLUR", "0.25", "4"})
         .Line({"LEVELTYPE", faction});
     if (unlockedBy) w->Line({"UNLOCKEDBY", "LEVEL", unlockedBy});
     // The player's robot, which the creature manager makes at the start.
@@ -225,6 +221,8 @@ std::string MainConfig() {
         w.Blank();
     };
     block(PlayerCharacterBlock(kPlayerCharacter));
+    w.Comment("the model the player's robot changes form on");
+    block(TransformModelBlock(kPlayerCharacter));
     w.Comment("the mission's enemy robot");
     block(EnemyCharacterBlock());
     w.Comment("the crowd's civilian");
@@ -574,15 +572,23 @@ u32 Window(u32 x, u32 y) {
 }
 u32 PropRed(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(230, 30, 30) : Argb(200, 20, 20); }
 u32 PropBlue(u32 x, u32 y) { return ((x / 8 + y / 8) & 1) ? Argb(30, 60, 235) : Argb(20, 40, 200); }
+constexpr u32 kTextureSize = 64;
+// A spot's alpha: full in the middle, fading out to the texture's edge circle.
+u32 SpotAlpha(u32 x, u32 y) {
+    const s32 dx = (s32)x * 2 - (s32)kTextureSize + 1, dy = (s32)y * 2 - (s32)kTextureSize + 1;
+    const s32 r2 = dx * dx + dy * dy, edge = (s32)(kTextureSize * kTextureSize);
+    return r2 >= edge ? 0u : (u32)(255 * (edge - r2) / edge);
+}
+// The creatures' ground blob: a black spot the blob's grey tints.
+u32 ShadowSpot(u32 x, u32 y) { return SpotAlpha(x, y) << 24; }
 struct TextureRecipe {
     const char* name;
     Painter paint;
 };
 const TextureRecipe kTextures[] = {
     {"ground_grass", Grass}, {"wall_brick", Brick}, {"wall_concrete", Concrete}, {"roof_tiles", Roof},
-    {"glass_windows", Window}, {"prop_red", PropRed}, {"prop_blue", PropBlue},
+    {"glass_windows", Window}, {"prop_red", PropRed}, {"prop_blue", PropBlue}, {"shadow_circle", ShadowSpot},
 };
-constexpr u32 kTextureSize = 64;
 
 Bytes Texture(Painter paint) {
     std::vector<u32> texels(kTextureSize * kTextureSize);
@@ -592,12 +598,7 @@ Bytes Texture(Painter paint) {
 }
 
 // The particle texture: a white spot fading out from its middle.
-u32 Spark(u32 x, u32 y) {
-    const s32 dx = (s32)x * 2 - (s32)kTextureSize + 1, dy = (s32)y * 2 - (s32)kTextureSize + 1;
-    const s32 r2 = dx * dx + dy * dy, edge = (s32)(kTextureSize * kTextureSize);
-    const u32 a = r2 >= edge ? 0u : (u32)(255 * (edge - r2) / edge);
-    return a << 24 | 0x00FFFFFFu;
-}
+u32 Spark(u32 x, u32 y) { return SpotAlpha(x, y) << 24 | 0x00FFFFFFu; }
 
 // The renderer's two cube maps: a sky-coloured environment and a phong
 // highlight (bright in the middle of the +Z face).
@@ -953,7 +954,8 @@ Bytes SceneFile() {
         s.textures.push_back(tex);
     }
     // Materials, one texture each: 0 ground, 1 brick, 2 concrete, 3 roof,
-    // 4 glass, 5 red prop, 6 blue prop; their shader features differ.
+    // 4 glass, 5 red prop, 6 blue prop, 7 the ground blob under creatures;
+    // their shader features differ.
     struct M {
         s32 texture;
         u32 features;
@@ -968,6 +970,11 @@ Bytes SceneFile() {
         {6, SHADER_F_PRELIT | SHADER_F_GLOW},
     };
     for (const M& m : materials) s.materials.push_back(SceneMaterial(m.texture, m.features));
+    // The blob: its vertex colours' grey and opacity over the spot, blended
+    // onto the ground (blend mode 1 in the render-flag word's low bits).
+    scenewriter::Material blob = SceneMaterial(7, SHADER_F_PRELIT);
+    blob.renderFlags = (VX_MTL_DEFAULT_RENDER_FLAGS & ~0xFu) | 1u;
+    s.materials.push_back(blob);
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
     auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false,
@@ -1023,6 +1030,13 @@ Bytes SceneFile() {
         o.name = "BUILDMATSWAP_1_1_1";
         o.hidden = true;
         s.objects.push_back(o);
+    }
+    // The ground blob's material, which the level finds by this name: a
+    // small square the scene does not draw itself.
+    {
+        StripBuilder q = strip();
+        q.Quad({{-1, 0, -1}, {-1, 0, 1}, {1, 0, -1}, {1, 0, 1}}, {0, 1, 0}, {1, 0, 0}, 0xFFFFFFFFu, 1, 1);
+        object("ShadowCircle", 7, q, {-1, 0, -1}, {1, 0, 1}, true);
     }
     // The camera's place at level start: an object without geometry, since
     // a displayed scene names its objects, not its special records.
@@ -1630,7 +1644,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
             BoxObjectsScene(parts.data(), parts.size(), "pd_white", false));
         for (const AnimFile& a : PedestrianAnimFiles()) add(folder + "/" + a.name + kAnimFileSuffix, a.bytes);
         add(level + "/creatures.cfg",
-            FromText(PlayerCreaturesCfg(kPlayerCharacter) + EnemyCreaturesCfg() +
+            FromText(PlayerCreaturesCfg(kPlayerCharacter) + TransformModelCfg(kPlayerCharacter) + EnemyCreaturesCfg() +
                      PedestrianCreaturesCfg(kPedestrianCharacter)));
     }
     Bytes particles;

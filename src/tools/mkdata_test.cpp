@@ -38,6 +38,9 @@
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/vehiclesinstall.h"
 #include "game/world/records/physobjtype.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/leveldata.h"
+#include "game/world/state/scorchmarks.h"
 #include "gameapi/gui/gui_testkit.h"
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guievent.h"
@@ -64,6 +67,8 @@
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxspecial.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxpak.h"
 #include "vx2api/vxcore/vxtext.h"
@@ -664,10 +669,11 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     VxScene* scene = VxSceneLoadNamed("levels\\sample\\sample.gsc", &arena_.cursor, arena_.End());
     ASSERT_NE(scene, nullptr) << (reports_.empty() ? "" : reports_[0]);
     EXPECT_TRUE(reports_.empty()) << reports_[0];
-    EXPECT_EQ(scene->materialCount, 7);
+    EXPECT_EQ(scene->materialCount, 8);
     // The ground, three buildings with their roofs, types and interiors, a
-    // material swap, the camera's place, two props.
-    EXPECT_EQ(scene->instanceCount, 17);
+    // material swap, the ground blob's material, the camera's place, two
+    // props.
+    EXPECT_EQ(scene->instanceCount, 18);
     ASSERT_NE(scene->display.Get(), nullptr);
     for (s32 i = 0; i < scene->materialCount; ++i)
         EXPECT_NE(scene->materials[i]->attributes.vertexFormat, 0u) << "material " << i;
@@ -701,9 +707,48 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
         EXPECT_EQ(p->pointCount, 4) << place;
         EXPECT_EQ(p->points[0].z, 20.0f) << place;
     }
+    // The creatures' ground blob takes the first material of the object the
+    // level finds by the name "ShadowCircle": the spot texture, blended over
+    // the ground, and the object left out of the scene's drawing.
+    VxHSpecial blob;
+    ASSERT_EQ(VxSpecialFind(scene, &blob, "ShadowCircle"), 1);
+    EXPECT_EQ(VxSpecialIsVisible(&blob), 0);
+    const VxMaterial* spot = VxSpecialGetMaterial(&blob, 0);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->renderFlags & 0xFu, 1u);  // source alpha over the ground
+    const VxTexture* texture = VxTexGetRecord(spot->texture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(std::string((const char*)texture->key, std::strlen("shadow_circle")), "shadow_circle");
+    EXPECT_EQ(texture->width, 64u);
     VxHSpecial ground;
     EXPECT_EQ(VxSpecialFind(scene, &ground, "ground"), 1);
     EXPECT_NE(VxSceneFindSpline(scene, "SceneCameraPath"), nullptr);
+    VxSceneFree(scene);
+}
+
+// The ground blob is drawn with the level's "ShadowCircle" material: the
+// decal store's look-up over the level's scenes, by its own names, finds
+// the sample's (the renderer's find as the program hands it to the shell).
+TEST_F(MkDataScene, TheGroundBlobsMaterialIsTheOneTheLevelFindsByItsName) {
+    VxScene* scene = VxSceneLoadNamed("levels\\sample\\sample.gsc", &arena_.cursor, arena_.End());
+    ASSERT_NE(scene, nullptr);
+    const ShellRenderHooks saved = g_shellRender;
+    ShellRenderHooks r = saved;
+    r.specialFindFlags = [](VxScene* s, const char* name, u32) -> ShellSpecial {
+        static VxHSpecial found;
+        return VxSpecialFind(s, &found, name) ? &found : nullptr;
+    };
+    ShellSetRenderHooks(&r);
+    LevelScenesClear();
+    LevelScenesAdd(scene);
+    ScorchMarks::FindMaterials();
+    VxHSpecial blob;
+    ASSERT_EQ(VxSpecialFind(scene, &blob, "ShadowCircle"), 1);
+    EXPECT_NE(ScorchMarks::GetMaterial(SCORCH_SHADOW_CIRCLE), nullptr);
+    EXPECT_EQ(ScorchMarks::GetMaterial(SCORCH_SHADOW_CIRCLE), VxSpecialGetMaterial(&blob, 0));
+    LevelScenesClear();
+    ScorchMarks::FindMaterials();
+    ShellSetRenderHooks(&saved);
     VxSceneFree(scene);
 }
 

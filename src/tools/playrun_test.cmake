@@ -5,7 +5,9 @@
 #   - left alone, the robot stands where the level put it;
 #   - with W (the left stick pushed forward) held for a second and a half,
 #     it walks away from there;
-#   - the mouse wheel (the transform button) turns it into its car, which rolls on;
+#   - the mouse wheel (the transform button) turns it into its car, the
+#     change played to its end on the robot's transform model, and the car
+#     rolls on;
 #     W (the car's gas) held takes it further, and D (the stick right)
 #     held with the gas turns it aside.
 # Both runs fail on any warning or error the program prints.
@@ -20,13 +22,15 @@ function(play keys)
   gamerun("keys '${keys}'" QUIET TIMEOUT 120
     ENV "BRINDLEMARK_HEADLESS_KEYS=${keys}" BRINDLEMARK_HEADLESS_FRAMES=${frames} ARGS Level Sample NOSOUND)
   set(out "${gamerun_out}")
-  if(NOT out MATCHES "playrun: frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); moved ([0-9]+); vehicle ([01])")
+  if(NOT out MATCHES "playrun: frame [0-9]+ at -?[0-9]+ -?[0-9]+ -?[0-9]+; frame [0-9]+ at (-?[0-9]+) (-?[0-9]+) (-?[0-9]+); moved ([0-9]+); vehicle ([01]); changing ([0-9]+), transform model to ([0-9]+)")
     message(FATAL_ERROR "keys '${keys}': no player on the level:\n${gamerun_text}")
   endif()
-  set(moved ${CMAKE_MATCH_7} PARENT_SCOPE)
-  set(end_x ${CMAKE_MATCH_4} PARENT_SCOPE)
-  set(end_z ${CMAKE_MATCH_6} PARENT_SCOPE)
-  set(in_vehicle ${CMAKE_MATCH_8} PARENT_SCOPE)
+  set(moved ${CMAKE_MATCH_4} PARENT_SCOPE)
+  set(end_x ${CMAKE_MATCH_1} PARENT_SCOPE)
+  set(end_z ${CMAKE_MATCH_3} PARENT_SCOPE)
+  set(in_vehicle ${CMAKE_MATCH_5} PARENT_SCOPE)
+  set(changing ${CMAKE_MATCH_6} PARENT_SCOPE)
+  set(change_reached ${CMAKE_MATCH_7} PARENT_SCOPE)
   set(said "${out}" PARENT_SCOPE)
 endfunction()
 
@@ -52,6 +56,11 @@ function(drive extra)
   play("${keys}" 180)
   if(NOT in_vehicle EQUAL 1)
     message(FATAL_ERROR "keys '${keys}': the player is not in its vehicle form:\n${said}")
+  endif()
+  # The change is drawn on the robot's transform model, whose change
+  # animation plays to its end.
+  if(changing LESS 1 OR change_reached LESS 100)
+    message(FATAL_ERROR "keys '${keys}': the change of form played on no transform model (${changing} frames, to ${change_reached}/100):\n${said}")
   endif()
   set(moved ${moved} PARENT_SCOPE)
   set(end_x ${end_x} PARENT_SCOPE)

@@ -7,12 +7,17 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "chardef/animinstance.h"
+#include "chardef/animset.h"
+#include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturefx.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/leveldata.h"
+#include "game/shell/levelmanager.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
@@ -212,6 +217,81 @@ TEST_F(DrawTest, TheEggShieldIsRedForSideOneAndBlueForTheOthers) {
     RestoreSpecialDraws();
     LevelScenesClear();
     CreatureEggShieldsLookUp();
+}
+
+// What the mirror test sees of a draw: the matrix of every robot model
+// draw and the light directions handed before each.
+struct MirrorLog {
+    std::vector<VuMtx> draws;
+    std::vector<std::vector<VxVec>> lights;
+};
+MirrorLog* g_mirrorLog = nullptr;
+
+// The robot's drawn reflection: with the mirror bit set and a body probe
+// length of 0 or more, the robot is drawn again at its mirror matrix, lit
+// with the y of its three light directions negated; otherwise once.
+TEST_F(DrawTest, TheMirrorImageIsTheRobotAgainAtItsMirrorMatrixLitFromBelow) {
+    // A robot model of no joints that draws whenever it is asked.
+    int object = 0;
+    AnimLod lod{};
+    lod.object = &object;
+    AnimSet set{};
+    set.loadCount = 1;
+    set.lodCount = 1;
+    set.lods = &lod;
+    AnimInstance instance{};
+    instance.set = &set;
+    instance.current.group = instance.incoming.group = -1;
+    CharJointObjHooks objects{};
+    objects.describe = [](void*, CharJointObj*) { return 1; };
+    objects.draw = [](void*, const VuMtx* m, int, const s32*, const VuMtx*, VxAnimValues**) {
+        g_mirrorLog->draws.push_back(*m);
+        return 1;
+    };
+    charbaseSetJointObjHooks(&objects);
+    ShellRenderHooks r = g_shellRender;
+    r.storeDirectionalLights = [](const VxVec* d, const f32 (*)[3], int n) {
+        g_mirrorLog->lights.emplace_back(d, d + n);
+    };
+    ShellSetRenderHooks(&r);
+    // The level's light set is loaded: the creature hands its lights.
+    int lightSet = 0;
+    LevelManager manager(nullptr, nullptr);
+    manager.lightSet = &lightSet;
+    robot->animInstance = &instance;
+    for (int i = 0; i < RTL_OBJECT_LIGHTS; ++i) robot->lights.direction[i] = {0.5f * (f32)i, -0.8f, 0.3f};
+    VxMtxSetTranslation(&robot->mirrorMatrix, VxVecTemp(2.0f, -3.0f, 4.0f));
+    const struct {
+        u32 flags3;
+        f32 probe;
+        bool mirrored;
+    } cases[] = {{CREATURE_DRAW_MIRROR, 0.0f, true}, {CREATURE_DRAW_MIRROR, 1.5f, true},
+                 {CREATURE_DRAW_MIRROR, -1.0f, false}, {0, 0.0f, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.probe);
+        MirrorLog log;
+        g_mirrorLog = &log;
+        robot->flags3 = k.flags3;
+        robot->body.bodyProbeLength = k.probe;
+        robot->flags2 &= ~CREATURE_DRAWN;
+        CreatureDraw(robot, 0);
+        EXPECT_TRUE(robot->flags2 & CREATURE_DRAWN);
+        ASSERT_EQ(log.draws.size(), k.mirrored ? 2u : 1u);
+        ASSERT_EQ(log.lights.size(), k.mirrored ? 2u : 1u);
+        // The robot itself at its body origin, lit as its light record says.
+        EXPECT_NEAR(log.draws[0].m[12], CreatureGetPosition(robot).x, 1e-4f);
+        for (int i = 0; i < RTL_OBJECT_LIGHTS; ++i) EXPECT_FLOAT_EQ(log.lights[0][i].y, -0.8f);
+        if (!k.mirrored) continue;
+        for (int e = 0; e < 16; ++e) EXPECT_FLOAT_EQ(log.draws[1].m[e], robot->mirrorMatrix.m[e]) << e;
+        for (int i = 0; i < RTL_OBJECT_LIGHTS; ++i) {
+            EXPECT_FLOAT_EQ(log.lights[1][i].x, robot->lights.direction[i].x);
+            EXPECT_FLOAT_EQ(log.lights[1][i].y, 0.8f);
+            EXPECT_FLOAT_EQ(log.lights[1][i].z, 0.3f);
+        }
+    }
+    g_mirrorLog = nullptr;
+    robot->animInstance = nullptr;
+    charbaseSetJointObjHooks(nullptr);
 }
 
 TEST(PlayerShadowViewCompute, LooksAlongTheLightAndReachesTheScreensGround) {

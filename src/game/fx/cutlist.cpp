@@ -221,8 +221,13 @@ void CutSceneListLoad(CutSceneManager*, CutSceneList* list, int activation, VxSc
         } else {
             scene = CutSceneLevelScene();
         }
-        CutsceneBind(d, scene, nullptr, CutSceneParticleSet());
-        LoadCharacterAnims(list, e, d);
+        // A bound entry still without an instance (no level scene to play
+        // in) is only retried for it: binding again would load its
+        // characters' animations into the area once more on every attempt.
+        if (!(e.flags & CUTSCENE_FLAG_BOUND)) {
+            CutsceneBind(d, scene, nullptr, CutSceneParticleSet());
+            LoadCharacterAnims(list, e, d);
+        }
         CutsceneInstance* in = defaultScene ? MakeInstance(list, e, activation) : nullptr;
         CutSceneLock lock;
         e.flags |= CUTSCENE_FLAG_BOUND;

@@ -18,10 +18,12 @@
 #include "game/shell/levelstate.h"
 #include "testsupport/wait_testkit.h"
 #include "vx2api/gamelib/vxbg.h"
+#include "vx2api/vxanim/animwriter.h"
 
 namespace {
 
 using namespace cuttest;
+namespace aw = animwriter;
 
 constexpr f32 kFrame = 1.0f / 30.0f;
 
@@ -241,6 +243,32 @@ TEST(CutSceneNames, FormEndingsAreCutAndNamed) {
 }
 
 void* g_drawn = nullptr;
+
+TEST_F(CutSceneManagerTest, ACutSceneWithNoSceneToPlayInIsRetriedWithoutFillingTheArea) {
+    cw::Description d = Written(11.0f, false);
+    cw::Character player;
+    player.name = "Player";
+    player.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
+    d.characters = {player};
+    Put("lvl/intro.cu2", cw::Write(d));
+    aw::Block anim;
+    anim.frameCount = 8;
+    anim.keyCount = 2;
+    aw::Joint joint;
+    joint.mask = VX_ANIM_HAS_TRANSLATION;
+    for (int c = 0; c < 3; ++c) joint.t[c] = aw::Encode({0.0f, (f32)(c + 1)}, VX_ANIM_CODE_WORD16);
+    anim.joints = {joint};
+    Put("lvl/Player.bsa", aw::WriteBlock(anim));
+    record.scenes[0] = nullptr;  // the level's scene was refused
+    LoadLevel();
+    ASSERT_NE(entries[0].description, nullptr);
+    EXPECT_EQ(entries[0].instance, nullptr);
+    ASSERT_NE(entries[0].description->characters->records[0].bsaAnim, nullptr);
+    u8* const after = manager->list->cursor;
+    for (int i = 0; i < 5; ++i) Frame();  // each frame asks for the load again
+    EXPECT_EQ(manager->list->cursor, after);
+    EXPECT_EQ(entries[0].instance, nullptr);
+}
 
 TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm) {
     cw::Description d = Written(11.0f, false);

@@ -9,7 +9,8 @@
 // 0.75 of the screen, so n is the scale times 4/3 rounded up. A capture runs
 // over several frames: the game calls VxScreenshot once a frame, and three
 // frames pass after every change of sub-window before the tile is read, so
-// the frame drawn holds it.
+// the frame drawn holds it. Only the projection moves for a tile: the
+// frame's viewports keep covering the back buffer as they do the screen.
 //
 // The file is named by the caller's number ("%s%d.bmp") or, without one,
 // "%s.bmp" or the first free "%s000.bmp" to "%s999.bmp". It is written
@@ -94,7 +95,7 @@ void SetTileWindow() {
     if (g_shot.row > 0 && top + h > kVirtualH) top = kVirtualH - h;
     g_shot.shiftX = left;
     g_shot.shiftY = top;
-    VxRndrSetSubWindow(left, top, left + w, top + h, left, top, left + w, top + h);
+    VxRndrSetSubWindow(left, top, left + w, top + h, 0, 0, kVirtualW, kVirtualH);
 }
 
 s64 Round(f64 v) { return (s64)std::floor(v + 0.5); }

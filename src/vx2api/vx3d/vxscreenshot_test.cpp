@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vx2api/vx3d/pc/vxsubwindow.h"
+#include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vx3d/vx3dscene_testkit.h"
 
 namespace {
@@ -154,6 +155,17 @@ TEST_F(ShotTest, TilesAreDrawnThroughTheSubWindow) {
     EXPECT_FLOAT_EQ(VxRndrSub.top, -28);
     EXPECT_FLOAT_EQ(VxRndrSub.right, 560);
     EXPECT_FLOAT_EQ(VxRndrSub.bottom, 196);
+    // The tile is drawn over the whole back buffer: the frame's full-screen
+    // viewport still covers it, and only the projection moves.
+    VxRndrSetScreenSize(64, 16);
+    VxViewport whole{};
+    whole.width = 640;
+    whole.height = 224;
+    VxRndrSetViewport(&whole);
+    EXPECT_EQ(VxRndrViewport.x16, 0);
+    EXPECT_EQ(VxRndrViewport.y16, 0);
+    EXPECT_EQ(VxRndrViewport.w16, 64 * 16);
+    EXPECT_EQ(VxRndrViewport.h16, 16 * 16);
     for (int i = 0; i < VX_SHOT_WAIT_FRAMES; ++i) EXPECT_EQ(VxScreenshot("p\\s", 1, 0, 0, 0, 7), 1);
     EXPECT_EQ(VxScreenshotGetInfo().tile, 0);
     EXPECT_EQ(VxScreenshot("p\\s", 1, 0, 0, 0, 7), 1);

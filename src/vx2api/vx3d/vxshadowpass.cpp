@@ -26,9 +26,11 @@
 #include "vx2api/vx3d/pc/vxdraw.h"
 #include "vx2api/vx3d/pc/vxposteffect.h"
 #include "vx2api/vx3d/pc/vxrndrhelp.h"
+#include "vx2api/vx3d/pc/vxsubwindow.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxshadowmap.h"
+#include "vx2api/vx3d/vxviewport.h"
 
 namespace {
 
@@ -46,6 +48,11 @@ VxSurface* DepthSurface() {
 
 void RenderMap(VxShadowMapSet* set, s32 k) {
     VxShadowMap& m = set->maps[k];
+    // The map is the light's view of the casters, not a part of the screen:
+    // a screenshot tile's sub-window would move the casters within it while
+    // the screen's lookup into the map stays where it was.
+    const VxSubWindow tile = VxRndrSub;
+    VxRndrResetSubWindow();
     VxRndrSetTargets(g_targets.sets[k]);
     const D3dViewport vp = {0, 0, VX_SHADOW_TARGET_WIDTH, VX_SHADOW_TARGET_HEIGHT, 0.0f, 1.0f};
     d3dSetViewport(&vp);
@@ -70,6 +77,7 @@ void RenderMap(VxShadowMapSet* set, s32 k) {
     }
     for (s32 i = 0; i < m.listCount; ++i) VxDisplayScenesRun(m.lists[i]);
     VxRndrSetDListMode(VX_DLIST_MODE_NORMAL);
+    VxRndrSub = tile;
 }
 
 constexpr u32 kLinear = 2, kNoMip = 0;

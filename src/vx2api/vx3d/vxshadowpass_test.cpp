@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "vx2api/vx3d/pc/vxpass.h"
 #include "vx2api/vx3d/pc/vxrenderer_testkit.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
+#include "vx2api/vx3d/pc/vxrndrhooks.h"
+#include "vx2api/vx3d/pc/vxsubwindow.h"
 #include "vx2api/vx3d/pc/vxsurface.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxshadowmap.h"
@@ -95,6 +99,55 @@ TEST_F(ShadowPass, MapsOfActiveSetsAreRenderedIntoTheirTargets) {
 
     VxShadowPassReleaseSized(nullptr);
     EXPECT_EQ(VxShadowPassTargets()->depth, nullptr);
+}
+
+// The view-projections the renderer loads, in order.
+std::vector<VuMtx>* g_loadedViewProj = nullptr;
+
+// A screenshot tile's sub-window moves the screen's part of the frame, not
+// the maps: each map is drawn with its light's own view-projection (its
+// depth halved into 0..1), and the tile's sub-window is back afterwards.
+TEST_F(ShadowPass, AScreenshotTileLeavesTheMapsWhereTheLightSeesThem) {
+    VxShadowPassRegisterHooks();
+    VxShadowPassCreateSized(nullptr, 640, 480);
+    VxCamera cam;
+    VxCameraSetDefaults(&cam);
+    VxCameraSet(&cam);
+    VxShadowMapSet* set = VxShadowMapSetCreate();
+    const f32 splits[2] = {1, 50};
+    VxShadowMapSetFit(set, &cam, splits, 1);
+    VxShadowMapSetActive(set, 1);
+    VxScreenShadowPass pass{};
+    pass.shadow.sets[0] = set;
+    pass.shadow.setCount = 1;
+    const VxRndrHooks saved = *VxRndrGetHooks();
+    VxRndrHooks watch = saved;
+    watch.setUniform = [](int u, const f32* data) {
+        if (u == VX_UNIFORM_VIEW_PROJ && g_loadedViewProj) {
+            VuMtx m;
+            std::memcpy(m.m, data, sizeof m.m);
+            g_loadedViewProj->push_back(m);
+        }
+    };
+    std::vector<VuMtx> loaded;
+    g_loadedViewProj = &loaded;
+    VxRndrSetHooks(&watch);
+    // The first tile of a shot at scale 1.
+    VxRndrSetSubWindow(-80, -28, 560, 196, 0, 0, 640, 224);
+    VxShadowPassExecute(&pass);
+    VxRndrSetHooks(&saved);
+    g_loadedViewProj = nullptr;
+    EXPECT_EQ(VxRndrSub.left, -80.0f);
+    EXPECT_EQ(VxRndrSub.offsetY, -0.25f);
+    ASSERT_GE(loaded.size(), 1u);
+    VuMtx bias, expect;
+    VxMtxSetIdentity(&bias);
+    bias.m[10] = 0.5f;
+    bias.m[14] = 0.5f;
+    VxMtxMulD3DX(&expect, &set->maps[0].lightViewProj, &bias);
+    for (int e = 0; e < 16; ++e) EXPECT_NEAR(loaded[0].m[e], expect.m[e], 1e-5f) << e;
+    VxRndrSetSubWindow(0, 0, 640, 224, 0, 0, 640, 224);
+    VxShadowPassReleaseSized(nullptr);
 }
 
 // The pass with its program pairs and the shadow maps' targets of the
@@ -325,11 +378,21 @@ constexpr u32 kSize = 64;
 // own, and (as the game's frame does) composed directly onto the final
 // targets, which show the device's main colour surface, the same surface
 // the frame's colour is read from.
-class ShadowPassGl : public ::testing::TestWithParam<bool> {};
+// How the wall is shaded: the map's texels in shadow (from where a screen
+// pixel's wall point falls in the map, in map texels across), the set's
+// softness, and how many levels of the screen-space shadow the pass uses
+// (1: the composite reads the shadow as the taps left it, unblurred).
+struct WallShadow {
+    bool direct = false;
+    f32 softness = 4.0f;
+    u32 levels = VX_PASS_SHADOW_LEVELS;
+    std::function<D3dRect(const std::function<f32(f32, f32)>& texelAt)> cover;
+};
 
-TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
-    const bool direct = GetParam();
-    GL_DEVICE_OR_SKIP(gl, kSize, kSize);
+// The wall's picture through the pass (kSize x kSize) on an opened device.
+void ShadeWall(gltest::GlDevice& gl, const WallShadow& w, std::vector<u32>* picture) {
+    const bool direct = w.direct;
+    std::vector<u32>& pixels = *picture;
     VxSineTableInit();
     VxPcDevUseGl(gl);
     VxPcDev.present.backBufferWidth = kSize;
@@ -373,6 +436,7 @@ TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     const VxVec sun = {-20 * set->lightDirection.x, -20 * set->lightDirection.y, -20 * set->lightDirection.z};
     VxMtxViewLookAt(&set->lightMatrix[0], &sun, &target, &north);
     set->variant = 1;
+    set->softness = w.softness;
     const f32 splits[2] = {n, 60.0f};
     VxShadowMapSetFit(set, &cam, splits, 1);
     VxShadowMapLightFit(set, 0);
@@ -384,8 +448,7 @@ TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
         VxVecMtxTransform4(&c, &p, &set->maps[0].textureMatrix);
         return c.x / c.w;
     };
-    const f32 uShadowed = mapU(12, 32), uCentre = mapU(32, 32), uLit = mapU(52, 32);
-    ASSERT_NE(uShadowed < uCentre, uLit < uCentre);
+    const D3dRect cover = w.cover([&](f32 px, f32 py) { return mapU(px, py) * VX_SHADOW_TARGET_WIDTH; });
 
     // The device's main colour surface and the default sets showing it
     // come first: making them clears the set table.
@@ -401,6 +464,7 @@ TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     VxBuiltinProgramsInit();
     VxScreenShadowPass pass;
     MakePass(&pass, kSize, kSize, 1.0f);
+    pass.shadow.levels = w.levels;
     ASSERT_NE(pass.shadowPairs[1], nullptr);
     ASSERT_NE(pass.composite[1], nullptr);
     const VxShadowTargets* maps = VxShadowPassTargets();
@@ -420,7 +484,6 @@ TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     VxPostEffectSetOutput(out);
     ASSERT_EQ(VxPostEffectComposesDirectly(out) != 0, direct);
 
-    std::vector<u32> pixels;
     gl.dev->BeginScene();
     auto clearInto = [&](VxSurface* s, u32 argb, const D3dRect* rect) {
         // The map through its own set, whose depth surface is as large.
@@ -443,10 +506,6 @@ TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     // The map: far (lit) everywhere, nearest depth on the shadowed side of
     // the centre's column.
     clearInto(maps->colour[0], 0xFFFFFFFFu, nullptr);
-    const s32 split = (s32)(uCentre * VX_SHADOW_TARGET_WIDTH);
-    const D3dRect cover = uShadowed < uCentre ? D3dRect{0, 0, split, (s32)VX_SHADOW_TARGET_HEIGHT}
-                                              : D3dRect{split, 0, (s32)VX_SHADOW_TARGET_WIDTH,
-                                                        (s32)VX_SHADOW_TARGET_HEIGHT};
     clearInto(maps->colour[0], 0x00000000u, &cover);
     // The map is ready: the pass shades from it without drawing casters,
     // with the registers a render of map 0 loads and the camera's near
@@ -483,13 +542,69 @@ TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
     VxPcDev = VxPcDevice{};
     VxPcShaderLevel = savedLevel;
     VxShadowMapPoolReset();
+}
 
+// The map's texels on the far side of a column, the side towards pixel
+// column from; the column stands where pixel column at falls, moved by
+// shift texels towards the other side.
+D3dRect CoverBeyond(const std::function<f32(f32, f32)>& texelAt, f32 from, f32 at, f32 shift) {
+    const f32 edge = texelAt(at, 32), towards = texelAt(from, 32);
+    const s32 h = (s32)VX_SHADOW_TARGET_HEIGHT, w = (s32)VX_SHADOW_TARGET_WIDTH;
+    if (towards < edge) return D3dRect{0, 0, (s32)(edge - shift), h};
+    return D3dRect{(s32)(edge + shift), 0, w, h};
+}
+
+class ShadowPassGl : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ShadowPassGl, AMapDarkensTheWallItCoversAndLeavesTheRestLit) {
+    WallShadow w;
+    w.direct = GetParam();
+    w.cover = [](const std::function<f32(f32, f32)>& texelAt) { return CoverBeyond(texelAt, 12, 32, 0); };
+    GL_DEVICE_OR_SKIP(gl, kSize, kSize);
+    std::vector<u32> pixels;
+    ShadeWall(gl, w, &pixels);
     ASSERT_EQ(pixels.size(), (size_t)kSize * kSize);
     const u32 shadowed = pixels[32 * kSize + 12] & 0xFFu, lit = pixels[32 * kSize + 52] & 0xFFu;
     // Strength 0.8 at full blend: about a fifth of the grey is left.
     EXPECT_LT(shadowed, 0x40u) << std::hex << pixels[32 * kSize + 12];
     EXPECT_GE(lit, 0x7Du) << std::hex << pixels[32 * kSize + 52];
 }
+
+// The shadow programs' taps stand 1 / softness map texels apart (what the
+// set's register holds): the wall point of pixel 40, 5 texels from the
+// map's shadow, stays lit under the levels' softness of 47.222 (taps a
+// fiftieth of a texel apart) and takes the shadow of the two taps that reach
+// past the edge under a softness of 0.125 (taps 8 texels apart), unblurred.
+// A screen pixel covers some 3.4 map texels here, and the composite's
+// sample takes in the pixel to the left as well: it lies 1.6 texels from
+// the shadow, and shades as pixel 40 does.
+TEST(ShadowPassTapsGl, TapsStandOneOverTheSoftnessTexelsApart) {
+    struct Case {
+        f32 softness;
+        bool shadowed;
+    } const cases[] = {{47.222f, false}, {4.0f, false}, {0.125f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.softness);
+        WallShadow w;
+        w.softness = c.softness;
+        w.levels = 1;
+        w.cover = [](const std::function<f32(f32, f32)>& texelAt) { return CoverBeyond(texelAt, 12, 40, 5); };
+        GL_DEVICE_OR_SKIP(gl, kSize, kSize);
+        std::vector<u32> pixels;
+        ShadeWall(gl, w, &pixels);
+        ASSERT_EQ(pixels.size(), (size_t)kSize * kSize);
+        const u32 centre = pixels[32 * kSize + 40] & 0xFFu, shadowed = pixels[32 * kSize + 4] & 0xFFu;
+        EXPECT_LT(shadowed, 0x40u) << std::hex << pixels[32 * kSize + 4];
+        if (c.shadowed) {
+            // Two of the four taps: half the taps over 1 - fade (0.75), times
+            // the strength 0.8, takes 0.53 of the grey 0x80.
+            EXPECT_NEAR((f32)centre, 0x80 * (1.0f - 0.5f / 0.75f * 0.8f), 6.0f) << std::hex << pixels[32 * kSize + 40];
+        } else {
+            EXPECT_GE(centre, 0x7Du) << std::hex << pixels[32 * kSize + 40];
+        }
+    }
+}
+
 
 INSTANTIATE_TEST_SUITE_P(Composite, ShadowPassGl, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Direct" : "Blended"; });

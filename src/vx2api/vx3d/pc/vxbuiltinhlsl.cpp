@@ -202,9 +202,12 @@ ScreenOut shadowCompositeVertex(ScreenIn i) {
 }
 
 // The shadow of a camera-space point (0 lit, 1 in shadow) from one map,
-// with taps spread over the softness: a tap shadows when the map holds a
-// depth nearer the light than the point's by more than the bias, which
-// grows as the surface turns from the light.
+// from rings of four taps: a tap shadows when the map holds a depth nearer
+// the light than the point's by more than the bias, which grows as the
+// surface turns from the light. The taps stand shadowParams.y (1 / softness)
+// map texels apart, ring by ring: the levels' softness of some 47 keeps them
+// within a texel, and the screen-space blur down the target's mip chain
+// softens the edge.
 float MapShadow(float4 p, float3 normal, float second, int rings) {
     float4 t;
     float4 b = lerp(shadowBiasA, shadowBiasB, second);
@@ -220,7 +223,7 @@ float MapShadow(float4 p, float3 normal, float second, int rings) {
     float facing = saturate(dot(normal, toLight));
     float slope = sqrt(saturate(1 - facing * facing)) / max(facing, 0.05);
     float margin = b.x + (1 - b.y) * slope;
-    float2 spread = float2(1.0 / 640.0, 1.0 / 2048.0) / max(shadowParams.y, 1e-3);
+    float2 spread = float2(1.0 / 640.0, 1.0 / 2048.0) * shadowParams.y;
     float taps = 0;
     float shadowed = 0;
     for (int r = 1; r <= rings; ++r) {
