@@ -26,6 +26,10 @@ f32 WatchedFrameEnd() {
 }  // namespace
 
 int PlayRunMain(int argc, char** argv, void (*watch)(), void (*atEnd)()) {
+    return PlayRunMainWithSetup(argc, argv, nullptr, watch, atEnd);
+}
+
+int PlayRunMainWithSetup(int argc, char** argv, void (*setup)(), void (*watch)(), void (*atEnd)()) {
     if (!OsEnvironmentCheck()) return 1;
     std::vector<GameGlueScriptedKey> keys;
     if (!GameGlueParseKeys(std::getenv("BRINDLEMARK_HEADLESS_KEYS"), &keys)) return 1;
@@ -42,6 +46,7 @@ int PlayRunMain(int argc, char** argv, void (*watch)(), void (*atEnd)()) {
     g_watch = watch;
     e.frameEnd = WatchedFrameEnd;
     ShellSetEngineHooks(&e);
+    if (setup) setup();
     if (atEnd) std::atexit(atEnd);
     return VxPcWinMain(nullptr, line.data(), OS_SW_SHOWNORMAL, GameMain);
 }

@@ -40,6 +40,7 @@
 #include "testsupport/pakwriter.h"
 #include "tools/mkanims.h"
 #include "tools/mkchars.h"
+#include "tools/mkextras.h"
 #include "tools/mkpeds.h"
 #include "tools/mkmission.h"
 #include "tools/mkfont.h"
@@ -50,6 +51,7 @@
 #include "vx2api/vx3d/vxdisplayclip.h"
 #include "vx2api/vx3d/vxscenewriter.h"
 #include "vx2api/vxmath/vxmtx.h"
+#include "vx2api/vxcore/vxstr.h"
 
 namespace mkdata {
 
@@ -975,6 +977,8 @@ Bytes SceneFile() {
     scenewriter::Material blob = SceneMaterial(7, SHADER_F_PRELIT);
     blob.renderFlags = (VX_MTL_DEFAULT_RENDER_FLAGS & ~0xFu) | 1u;
     s.materials.push_back(blob);
+    // The tower's windows light up and go dark by the start-up's script.
+    mkextras::AddWindowAnimation(&s, 4, 4);
     std::vector<SceneVertex> vertices;
     std::vector<u16> indices;
     auto object = [&](const char* name, u32 material, const StripBuilder& strip, VxVec lo, VxVec hi, bool hidden = false,
@@ -1291,11 +1295,18 @@ const Label kLabels[] = {
 // mark, comma-separated, a header naming the columns.
 Bytes TextTable() {
     std::string text = "LABEL,ENGLISH,AMERICAN\r\n";
-    for (const Label& l : kLabels) text += std::string(l.label) + ",\"" + l.text + "\",\"" + l.text + "\"\r\n";
+    auto row = [&](const char* label, const char* t) {
+        text += std::string(label) + ",\"" + t + "\",\"" + t + "\"\r\n";
+    };
+    for (const Label& l : kLabels) row(l.label, l.text);
+    row(mkextras::kPromptLabel, mkextras::kPromptText);
+    // The texts are UTF-8 here, UTF-16 in the table.
     Bytes out = {0xFF, 0xFE};
-    for (unsigned char c : text) {
-        out.push_back(c);
-        out.push_back(0);
+    for (const char* c = text.c_str(); *c;) {
+        VxWChar unit = 0;
+        c = VxUtf8DecodeChar(&unit, c);
+        out.push_back((u8)(unit & 0xFF));
+        out.push_back((u8)(unit >> 8));
     }
     return out;
 }
@@ -1465,6 +1476,7 @@ void FrontEndPages(GuiScriptWriter& w) {
         w.Begin("List").Name(continuing ? "FEC_List" : "FE_List").Position(200, 260).Size(240, 200);
         CubeButton(w, continuing ? "FEC_Play" : "FE_Play", "SAMPLE_PLAY", {"RequestChangePage NewGame"}, 0);
         w.End();
+        mkextras::PromptWindow(w, continuing ? "FEC_Prompts" : "FE_Prompts");
         w.End();
     }
 
@@ -1672,11 +1684,16 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
         return 0;
     }
     add("shaders/vx2shaderlib.hlsl", source);
-    if (!ReadSource(o.sourceData + "/fonts/default_pc.fnt", &source)) {
-        *why = "no built-in font under " + o.sourceData;
-        return 0;
-    }
-    add("gui/fonts/Main_pc.fnt", source);
+    // The start-up's extras: the loading picture, the overlay texture, the
+    // texture-animation scripts and the button glyphs. The GUI's default
+    // font is the built-in one with the button glyphs below its characters.
+    add(mkextras::kLoadingPictureFile, mkextras::LoadingPicture());
+    add(mkextras::kOverlayTextureFile, mkextras::OverlayTexture());
+    add(mkextras::kTexAnimPak, mkextras::TexAnimBundle());
+    add(mkextras::kButtonFontFile, mkextras::ButtonFont());
+    Bytes menuFont;
+    if (!mkextras::MenuFont(mkfont::Options().ttf, &menuFont, why)) return 0;
+    add(mkextras::kMenuFontFile, menuFont);
     Bytes title;
     if (!TitleFont(o, &title, why)) return 0;
     add("gui/fonts/Title_pc.fnt", title);

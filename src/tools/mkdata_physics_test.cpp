@@ -14,7 +14,7 @@
 #include "gameapi/rigosdk/toolkit/rigoheap.h"
 #include "platform/os/oslowmem.h"
 #include "platform/os/osfile.h"
-#include "tools/mkdata.h"
+#include "tools/mkdata_testkit.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/vxscene.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
@@ -25,31 +25,9 @@ namespace {
 
 // The sample data written to a folder and its level scene loaded on the
 // headless device.
-class MkDataPhysics : public VxDeviceTest {
+class MkDataPhysics : public SampleFolderTest {
 protected:
-    void SetUp() override {
-        VxDeviceTest::SetUp();
-        dir_ = ::testing::TempDir() + "mkdata_physics_" + std::to_string(getpid());
-        std::filesystem::remove_all(dir_);
-        std::vector<mkdata::File> files;
-        std::string why;
-        mkdata::Options o;
-        o.sourceData = BM_DATA_DIR;
-        ASSERT_EQ(mkdata::Build(o, &files, &why), 1) << why;
-        ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
-        VxFileSetDataPath((dir_ + "/").c_str());
-        OsPathCacheFlush();
-        rig_ = new scenetest::SceneRig();
-    }
-    void TearDown() override {
-        delete rig_;
-        VxFileSetDataPath("");
-        std::filesystem::remove_all(dir_);
-        VxDeviceTest::TearDown();
-    }
-    std::string dir_;
-    scenetest::SceneRig* rig_ = nullptr;
-    VxLowArena arena_{8u << 20};
+    MkDataPhysics() : SampleFolderTest("mkdata_physics_") {}
 };
 
 // The level's static world as the scene manager builds it from the loaded

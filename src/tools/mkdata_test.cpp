@@ -62,6 +62,7 @@
 #include "tools/mkmission.h"
 #include "tools/mkdata.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "tools/mkdata_testkit.h"
 #include "vx2api/vx3d/vxdisplayclip.h"
 #include "vx2api/vx3d/vxscene.h"
 #include "vx2api/vx3d/pc/vxscenedisplay.h"
@@ -639,30 +640,9 @@ TEST_F(MkDataGui, TheLevelFileHoldsOnlyTheFadeAndOpensNoPage) {
 // The level's scene loaded on the headless device as the level set-up loads
 // it: every object, material and texture bound, the specials the game and
 // the pixel checks look for, its box tree and its display.
-class MkDataScene : public VxDeviceTest {
+class MkDataScene : public SampleFolderTest {
 protected:
-    void SetUp() override {
-        VxDeviceTest::SetUp();
-        dir_ = ::testing::TempDir() + "mkdata_scene_" + std::to_string(getpid());
-        std::filesystem::remove_all(dir_);
-        std::vector<mkdata::File> files;
-        std::string why;
-        ASSERT_EQ(mkdata::Build(SampleOptions(), &files, &why), 1) << why;
-        ASSERT_EQ(mkdata::Write(dir_, files, &why), 1) << why;
-        VxFileSetDataPath((dir_ + "/").c_str());
-        OsPathCacheFlush();
-        rig_ = new scenetest::SceneRig();
-        reports_.clear();
-    }
-    void TearDown() override {
-        delete rig_;
-        VxFileSetDataPath("");
-        std::filesystem::remove_all(dir_);
-        VxDeviceTest::TearDown();
-    }
-    std::string dir_;
-    scenetest::SceneRig* rig_ = nullptr;
-    VxLowArena arena_{8u << 20};
+    MkDataScene() : SampleFolderTest("mkdata_scene_") {}
 };
 
 TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {

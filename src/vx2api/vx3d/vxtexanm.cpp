@@ -628,6 +628,11 @@ void VxTexAnimLoad(const char* listName, u8** cursor, u8* limit) {
     } else if (VxFPar* p = VxFParOpen(listName)) {
         CompileList(p, nullptr, cursor, limit);
         VxFParClose(p);
+    } else {
+        // A bundle that is there and refused, with no list to fall back on.
+        VX_WARNING("VxTexAnimLoad: \"%s\" cannot be loaded as a bundle and no list \"%s\" stands beside it; "
+                   "no texture animation runs",
+                   pak, listName);
     }
     u8* aligned = AlignUp(*cursor, 16);
     *cursor = aligned <= limit ? aligned : limit;

@@ -348,6 +348,16 @@ TEST_F(TexAnimTest, LoadsFromTheBundleOrTheDisc) {
     VxTexAnimLoad("disc\\texanim.lst", &arena_.cursor, limit);
     EXPECT_NE(VxTexAnimFindScript("three"), nullptr);
 
+    // A damaged bundle with no list beside it: nothing is loaded, and the
+    // bundle is named once.
+    VxTexAnimReset();
+    Put("bad/texanim.pak", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    reports_.clear();
+    VxTexAnimLoad("bad\\texanim.lst", &arena_.cursor, limit);
+    EXPECT_EQ(VxTexAnim.scripts, nullptr);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("bad\\texanim.pak"), std::string::npos) << reports_[0];
+
     // No bundle at all: nothing is loaded.
     VxTexAnimReset();
     Put("none/texanim.lst", bytes("disc\\three.txt\n"));
