@@ -28,7 +28,7 @@ set(BM_TSAN_TESTS
   vx2api_vx3d_test "DisplayTest.TwoThreads*:TexAnimTest.ALoader*"
   pc_test "StreamPlayer.*:VxSound.Loader*:VxSound.Loops*:VxSoundStream.*"
   gameapi_gui_test "ConsoleTest.AHaltRaisedOnAWorker*:ConsoleTest.MessagesFromTwoThreads*:GuiManagerTest.ALoadFromAWorker*"
-  chardef_test "Sets.BackgroundForms*:CharacterMemory.TheSwap*"
+  chardef_test "Sets.BackgroundForms*:CharacterMemory.TheSwap*:CharacterMemory.RequestsDuringASwap*"
   game_shell_test "AdvertTest.TheLoadersObjects*:LevelCycleTest.*"
   game_hud_test "HudThreads.*"
   brindlemark_charglue_test "CharGlueGameTest.TheClockReadFromTheWorker*")

@@ -155,7 +155,11 @@ Way ChooseWay(AiCharacter* ch, AiConnection* T, int route) {
             bestCost = total;
         }
     };
-    if (!(c->dir[dir] & AI_DIR_CLOSED)) {
+    // Through a dead end the way on comes back along this connection: it is
+    // the way back at a higher cost, and at the dead end itself the same
+    // cost, where taking it would hold the character there for good.
+    bool deadEnd = path->nodes[ahead].linkCount == 1;
+    if (!(c->dir[dir] & AI_DIR_CLOSED) && !deadEnd) {
         consider(ahead, toAhead, 0, dir);
         consider(ahead, toAhead, 1, dir);
     }

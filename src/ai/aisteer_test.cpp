@@ -86,6 +86,28 @@ TEST_F(AiSteerTest, FollowPathChoosesTheCheaperWayAndArrives) {
     EXPECT_EQ(b.ch.connection, &path->connections[4]);
 }
 
+// Standing in a dead end's circle, going on through the dead end and
+// turning back cost the same: the way on is the way back, so the character
+// turns round and leaves, where going on would hold it at the dead end.
+TEST_F(AiSteerTest, AtADeadEndTheWayOnIsTheWayBack) {
+    level = Load(AiTestFile({Ring()}));
+    AiPath* path = level->network->paths[0];
+    AiTestBody b;
+    Place(b, 40, 20);   // at node 4, the tail's dead end
+    AiConnection* tail = &path->connections[4];
+    ASSERT_EQ(b.ch.connection, tail);
+    aiEnterConnection(&b.ch, &b.ch.position, tail, tail->a == 4 ? 1 : 0);   // heading into the dead end
+    ASSERT_EQ(aiNodeAhead(tail, b.ch.connectionDir), 4);
+    RequestNode(b, 1);
+    aiProcessCharacter(level, &b.body, &b.ch, 1, 0.1f, 0, 1);
+    EXPECT_EQ(aiNodeAhead(b.ch.connection, b.ch.connectionDir), 2);
+    for (int i = 0; i < 200; ++i) {
+        RequestNode(b, 1);
+        Step(b);
+    }
+    EXPECT_LT(VxVecDistSqXZ(&b.body.position, &path->nodes[1].position, nullptr), 0.01f);
+}
+
 TEST_F(AiSteerTest, EarlyArrivalNeedsAKeepAwayDistance) {
     level = Load(AiTestFile({Ring()}));
     AiTestBody b;

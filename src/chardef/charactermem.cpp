@@ -361,21 +361,53 @@ void CharMemDump(const CharacterSlotList* slots) {
     if (!VxFileCommit(f)) VX_WARNING("character memory dump %s could not be written", name);
 }
 
-void CharacterBGQueueLoad(CharacterBGLoader* l, const char* name) {
-    if (!l || l->loadCount >= CHARACTER_BG_NAMES) return;
-    if (const char* n = PoolName(name)) l->loadNames[l->loadCount++] = n;
+namespace {
+
+void Append(CharacterBGLoader* l, bool unload, const char* name) {
+    u32& count = unload ? l->unloadCount : l->loadCount;
+    if (count >= CHARACTER_BG_NAMES) return;
+    if (const char* n = PoolName(name)) (unload ? l->unloadNames : l->loadNames)[count++] = n;
 }
 
-void CharacterBGQueueUnload(CharacterBGLoader* l, const char* name) {
-    if (!l || l->unloadCount >= CHARACTER_BG_NAMES) return;
-    if (const char* n = PoolName(name)) l->unloadNames[l->unloadCount++] = n;
+// Threads: the swap job reads the lists and the name pool and empties them
+// on the worker until its completion clears busy (a release store that the
+// acquire load here pairs with); a request made meanwhile never touches
+// them and waits in the main thread's deferred requests.
+void Queue(CharacterBGLoader* l, bool unload, const char* name) {
+    if (!l || !name) return;
+    if (l->busy.load(std::memory_order_acquire)) {
+        if (l->deferredCount >= (u32)CHARACTER_BG_POOL) {
+            VX_WARNING("character swap: no room to keep \"%.31s\" until the swap is done", name);
+            return;
+        }
+        l->deferredUnload[l->deferredCount] = unload ? 1 : 0;
+        VxStrNCpy(l->deferredNames[l->deferredCount++], name, CHARACTER_BG_NAME_BYTES);
+        return;
+    }
+    CharacterBGTakeDeferred(l);
+    Append(l, unload, name);
+}
+
+}  // namespace
+
+void CharacterBGQueueLoad(CharacterBGLoader* l, const char* name) { Queue(l, false, name); }
+
+void CharacterBGQueueUnload(CharacterBGLoader* l, const char* name) { Queue(l, true, name); }
+
+int CharacterBGTakeDeferred(CharacterBGLoader* l) {
+    if (!l || l->busy.load(std::memory_order_acquire)) return 0;
+    const int n = (int)l->deferredCount;
+    for (int i = 0; i < n; ++i) Append(l, l->deferredUnload[i] != 0, l->deferredNames[i]);
+    l->deferredCount = 0;
+    return n;
 }
 
 void CharacterBGReplace(CharacterBGLoader* l, const char* name) {
     CharacterDefTable* table = CharacterDefTableGet();
     const char* start = Hooks().levelStartChar ? Hooks().levelStartChar() : nullptr;
     if (!l || !name || CharacterDefIndex(table, name) == CharacterDefIndex(table, start)) return;
-    l->swapName = PoolName(name);
+    VxStrNCpy(l->swapBuffer, name, CHARACTER_BG_NAME_BYTES);
+    l->swapName = l->swapBuffer;
     if (start) CharacterBGQueueUnload(l, start);
     CharacterBGQueueLoad(l, name);
 }

@@ -28,6 +28,9 @@ u32 CharacterMemorySize();  // the sum of the classes: 19 MB
 
 // The swap loader. The flags the worker and the main thread share are
 // atomic: the main thread reads busy and sets cancel while the job runs.
+// The lists belong to the job while busy is set; what the main thread
+// queues meanwhile waits in the deferred requests, its own, in the order
+// asked, and joins the lists at its first queue call or swap poll after.
 struct CharacterBGLoader {
     std::atomic<u8> busy;
     std::atomic<u8> cancel;
@@ -35,9 +38,13 @@ struct CharacterBGLoader {
     u32 unloadCount;
     const char* loadNames[CHARACTER_BG_NAMES];
     const char* unloadNames[CHARACTER_BG_NAMES];
-    const char* swapName;
+    const char* swapName;  // null, or swapBuffer: the job rewinds the pool
+    char swapBuffer[CHARACTER_BG_NAME_BYTES];
     f32 jobStart;
     f32 jobTime;
+    u32 deferredCount;
+    u8 deferredUnload[CHARACTER_BG_POOL];  // 1 an unload, 0 a load
+    char deferredNames[CHARACTER_BG_POOL][CHARACTER_BG_NAME_BYTES];
 };
 CharacterBGLoader* CharacterBGLoaderGet();
 // Set while a job runs, and once the job's unloads are done (the player
@@ -75,6 +82,9 @@ void CharMemSetDumpEnabled(int on);
 void CharacterBGQueueLoad(CharacterBGLoader* loader, const char* name);
 void CharacterBGQueueUnload(CharacterBGLoader* loader, const char* name);
 void CharacterBGReplace(CharacterBGLoader* loader, const char* name);
+// Moves the requests deferred during a job onto the lists once the loader
+// is no longer busy; the number moved (0 while busy).
+int CharacterBGTakeDeferred(CharacterBGLoader* loader);
 void CharacterBGJobRun(VxBGJob* job);
 void CharacterBGJobDone(VxBGJob* job);
 // Posts the job (busy from here to its completion); it runs on the calling

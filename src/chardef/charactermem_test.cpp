@@ -20,6 +20,10 @@ const char* const kNames[] = {"Wexbolt", "WexboltB", "Wexbolt07", "WexboltLeftAr
 int g_emptyFrames;
 int g_recordUpdates;
 bool g_cancelAfterFirst;
+// Set by a test: the job's first load on the worker signals reached and
+// waits for release.
+OsEvent* g_loadReached = nullptr;
+OsEvent* g_loadRelease = nullptr;
 
 class CharacterMemory : public GameTest {
 protected:
@@ -50,6 +54,10 @@ protected:
         h.levelSetLoaded = [](CharacterDef* const*, int) {
             ++g_recordUpdates;
             if (g_cancelAfterFirst) CharacterBGLoaderGet()->cancel.store(1);
+            if (g_loadReached && VxBGIsWorkerThread()) {
+                OsEventSet(g_loadReached);
+                OsEventWait(g_loadRelease, 20000);
+            }
         };
         CharGameSetHooks(&h);
         CharacterMemoryInit(&table_, CharacterMemorySize());
@@ -221,4 +229,67 @@ TEST_F(CharacterMemory, TheSwapRunsInlineAndCancelStopsItBeforeTheNextLoad) {
     EXPECT_EQ(Def("Murkan")->loadState, CHARACTER_LOADED);
     EXPECT_EQ(Def("DroneX")->loadState, 0);  // cancelled before it
     EXPECT_EQ(l->loadCount, 0u);
+}
+
+// Loads and unloads asked for while a swap job owns the loader's lists wait
+// on the main thread, in the order asked, and go to the next job: one asked
+// for while the job loads is neither raced nor lost when the job empties
+// its lists.
+TEST_F(CharacterMemory, RequestsDuringASwapWaitForTheNextJob) {
+    VxBGStart();
+    CharacterSlotLoad(&table_, "Tamber");
+    CharacterSlotLoad(&table_, "Sentrax");
+    CharacterBGLoader* l = CharacterBGLoaderGet();
+    CharacterBGQueueUnload(l, "Tamber");
+    CharacterBGQueueLoad(l, "Murkan");
+    CharacterBGQueueLoad(l, "DroneX");
+    g_loadReached = OsEventCreate(1, 0, nullptr);
+    g_loadRelease = OsEventCreate(1, 0, nullptr);
+    ASSERT_EQ(CharacterBGPost(l), 1);
+    ASSERT_EQ(OsEventWait(g_loadReached, 20000), 0);  // Murkan is loaded, DroneX not yet
+    CharacterBGQueueUnload(l, "Sentrax");
+    CharacterBGQueueLoad(l, "WexboltB");
+    EXPECT_EQ(CharacterBGTakeDeferred(l), 0);  // still the job's
+    EXPECT_EQ(l->deferredCount, 2u);
+    OsEventSet(g_loadRelease);
+    while (CharacterBGLoadBusy()) VxBGWaitStep();
+    OsEventDestroy(g_loadReached);
+    OsEventDestroy(g_loadRelease);
+    g_loadReached = g_loadRelease = nullptr;
+    EXPECT_EQ(Def("DroneX")->loadState, CHARACTER_LOADED);
+    EXPECT_EQ(Def("Sentrax")->loadState, CHARACTER_LOADED);  // not this job's
+    EXPECT_EQ(l->loadCount, 0u);
+    EXPECT_EQ(l->unloadCount, 0u);
+
+    // The first call after the job takes them, then its own.
+    CharacterBGQueueLoad(l, "ped_joe");
+    EXPECT_EQ(l->deferredCount, 0u);
+    ASSERT_EQ(l->unloadCount, 1u);
+    EXPECT_STREQ(l->unloadNames[0], "Sentrax");
+    ASSERT_EQ(l->loadCount, 2u);
+    EXPECT_STREQ(l->loadNames[0], "WexboltB");
+    EXPECT_STREQ(l->loadNames[1], "ped_joe");
+    CharacterBGSetInline(1);
+    ASSERT_EQ(CharacterBGPost(l), 1);
+    EXPECT_EQ(Def("Sentrax")->loadState, 0);
+    EXPECT_EQ(Def("WexboltB")->loadState, CHARACTER_LOADED);
+    EXPECT_EQ(Def("ped_joe")->loadState, CHARACTER_LOADED);
+}
+
+// The name a swap waits for is the loader's own copy: the names the job's
+// lists held are rewound with its pool when it ends, and a request made
+// before the swap runs must not change which character the player becomes.
+TEST_F(CharacterMemory, TheSwapNameOutlivesTheJobsNamePool) {
+    CharacterBGSetInline(1);
+    Game().startChar = "Tamber";
+    CharacterSlotLoad(&table_, "Tamber");
+    CharacterBGLoader* l = CharacterBGLoaderGet();
+    CharacterBGReplace(l, "Murkan");
+    ASSERT_EQ(CharacterBGPost(l), 1);
+    CharacterBGQueueLoad(l, "DroneX");
+    CharacterBGQueueLoad(l, "ped_joe");
+    EXPECT_STREQ(l->swapName, "Murkan");
+    ASSERT_EQ(CharacterBGPost(l), 1);
+    EXPECT_STREQ(l->swapName, "Murkan");
+    l->swapName = nullptr;
 }

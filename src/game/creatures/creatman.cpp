@@ -617,7 +617,8 @@ void PlayerSwapStep(CharacterBGLoader* l) {
     if (g_characterJobRunning.load() || l->busy.load()) return;
     if (l->loadCount == 0 && l->unloadCount == 0) {
         SwapPlayer(l);
-        return;
+        // What was asked for while the job ran is posted as a job of its own.
+        if (!CharacterBGTakeDeferred(l)) return;
     }
     if (g_renderEmptyFrames) g_renderEmptyFrames(2);
     if (!CharacterBGPost(l)) return;
@@ -634,7 +635,10 @@ void SwapPlayer(CharacterBGLoader* l) {
     LevelRecord* record = g_currentLevel;
     g_playerSwapPreviousIndex = record && record->startCharacter && table ? CharacterDefIndex(table, record->startCharacter) : -1;
     g_playerSwapNewIndex = newIndex;
-    if (record) record->startCharacter = l->swapName;
+    // The record keeps the definition's own name: the loader's copy is
+    // written again by the next swap.
+    const CharacterDef* def = newIndex >= 0 ? CharacterDefGet(table, newIndex) : nullptr;
+    if (record && def && def->name) record->startCharacter = def->name;
     if (old) {
         g_creatMan->RemoveCreature(old, 1);
         CreatureDestroy(old);

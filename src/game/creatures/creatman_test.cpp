@@ -294,6 +294,42 @@ TEST_F(CreatManTest, AFormationTurningRoundIsLedByItsActiveRobots) {
     EXPECT_EQ(turnAt(1), &b->aiBody);
 }
 
+// A robot is made needing line of sight and tracking over every path by
+// their exits. It keeps a target it knows that has gone out of its view
+// range; made forgetful (its AI body's bit 17, as a script's
+// SetIgnoreAntinodes sets), it drops it while it holds a target time, and
+// does not look for one it has no relation with.
+TEST_F(CreatManTest, ARobotForgetsATargetOutOfRangeOnlyWhenMadeForgetful) {
+    Make();
+    Creature* p = g_gameState.player;
+    p->body.PlaceAt(VuVec(0.0f, 0.0f, 30.0f), 0);
+    struct Case {
+        bool forgets;
+        bool known;
+        bool kept;
+    } cases[] = {{false, true, true}, {true, true, false}, {false, false, true}, {true, false, false}};
+    for (const Case& k : cases) {
+        Creature* a = man->CreateCreature(Index("Grundel"), 0);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->ai.moveFlags & AI_MOVE_NEEDS_LOS);
+        EXPECT_EQ(a->ai.trackFlags, AI_TRACK_ALL_PATHS | AI_TRACK_EXITS);
+        EXPECT_FALSE(a->aiBody.flags2 & CREATURE_AI_FORGETS);
+        a->body.PlaceAt(VuVec(0.0f, 0.0f, 29.0f), 0);
+        a->hearingDistance = 5.0f;  // the player is heard when it makes a sound
+        p->moveModeFlags |= 0x200;
+        if (k.forgets) a->aiBody.flags2 |= CREATURE_AI_FORGETS;
+        const u64 bit = 1ull << man->SlotOf(p);
+        a->creatureMask = k.known ? bit : 0;
+        a->targetHoldTime = 1.0f;
+        if (k.known) a->body.PlaceAt(VuVec(0.0f, 0.0f, 0.0f), 0);   // beyond its view range
+        CreatureChooseTarget(a);
+        EXPECT_EQ((a->creatureMask & bit) != 0, k.kept) << k.forgets << k.known;
+        EXPECT_EQ(a->attackTarget, k.kept ? p : nullptr) << k.forgets << k.known;
+        man->RemoveCreature(a, 1);
+        man->Process(nullptr, nullptr);
+    }
+}
+
 TEST_F(CreatManTest, RemovedCreaturesAreFreedAtTheNextPass) {
     record->creaturePoolSize = 24;
     Make();

@@ -111,6 +111,11 @@ constexpr u32 CREATURE_MODE_HOLD = 0x100;
 // the script runs, once a frame from the dormant update; a corpse whose wait
 // is over loses it.
 constexpr u32 CREATURE_AI_ACTIVE = AI_BODY2_ACTIVE;
+// In the same word, the bit that makes the target choice forget: a known
+// creature out of view range, or one not seen for 10 s without a relation,
+// is dropped, and an unknown one without a relation is not looked for. It
+// is the bit a script's SetIgnoreAntinodes sets; no creature is made with it.
+constexpr u32 CREATURE_AI_FORGETS = AI_BODY2_NO_AVOID;
 
 // extraFlags.
 constexpr u32 CREATURE_EXTRA_SQUAD = 0x800;      // in the player's squad

@@ -316,6 +316,11 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     if (def->animSet) SoundPreloadCharacter(def);
 
     c->aiBody.flags2 |= AI_BODY2_CAN_LEAD | CREATURE_AI_ACTIVE;
+    // The AI character's two flag words: line of sight required (the
+    // RequiresLOS flag), and path tracking over every path, changing paths
+    // by their exits.
+    c->ai.moveFlags |= AI_MOVE_NEEDS_LOS;
+    c->ai.trackFlags |= AI_TRACK_ALL_PATHS | AI_TRACK_EXITS;
     c->aiBody.owner = c;
     c->aiBody.ai = &c->ai;
     c->ai.body = &c->aiBody;  // the AI reads its creature through its body

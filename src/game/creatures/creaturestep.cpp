@@ -157,7 +157,7 @@ void CreatureChooseTarget(Creature* a) {
     Creature* t = a->attackTarget;
     if (t && a->targetHoldTime > now && AiActive(t) && !Down(t)) return;
     if (!m) return;
-    const bool forgets = (a->aiBody.flags & 0x20000) != 0;
+    const bool forgets = (a->aiBody.flags2 & CREATURE_AI_FORGETS) != 0;
     Creature* best = nullptr;
     f32 bestScore = FLT_MAX;
     const VuVec pa = CreatureGetPosition(a);

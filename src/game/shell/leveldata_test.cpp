@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "game/shell/hudhooks.h"
@@ -279,7 +280,7 @@ TEST_F(LevelDataTest, SpeechTable) {
 
 TEST_F(LevelDataTest, LocatorsFromPlacementsThenTriggers) {
     IniTextWriter p;
-    p.Begin("Placement").Value("TagString", "both").Value("PosX", 1.0f).Value("PosY", 2.0f).Value("PosZ", 3.0f)
+    p.Begin("Placement").Value("TagString", "both").Value("PosX", 15.0f).Value("PosY", 2.0f).Value("PosZ", -30.0f)
         .Value("Scale", 10.0f).Value("RotY", 128.0f).End();
     WriteIni("Placements", p);
     IniTextWriter t;
@@ -300,10 +301,17 @@ TEST_F(LevelDataTest, LocatorsFromPlacementsThenTriggers) {
     ASSERT_TRUE(LocatorGetTransform(&x, NameHash("both")));
     EXPECT_EQ(x.scale, 1.0f);  // scale byte 10
     EXPECT_FLOAT_EQ(x.yaw, 128 * 0.704501f);
-    EXPECT_EQ(x.matrix.m[12], 1.0f);
-    EXPECT_EQ(x.matrix.m[14], 3.0f);
+    // Without the missions' matrix the placement's own: its coordinates are
+    // tenths of a metre, and 128 steps of 360/511 degrees about Y are a
+    // quarter turn and a little.
+    EXPECT_FLOAT_EQ(x.matrix.m[12], 1.5f);
+    EXPECT_FLOAT_EQ(x.matrix.m[13], 0.2f);
+    EXPECT_FLOAT_EQ(x.matrix.m[14], -3.0f);
+    EXPECT_NEAR(x.matrix.m[0], 0.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(x.matrix.m[2]), 1.0f, 0.01f);
+    EXPECT_NEAR(x.matrix.m[5], 1.0f, 1e-5f);
 
-    // Without the missions' matrix a placement turns as the engine does.
+    // The missions' matrix replaces it when they are there.
     ShellMissionHooks m{};
     m.packedPlacementToMatrix = [](const PlacementRecord* r, VuMtx* out) {
         *out = VxMtxIdentity;

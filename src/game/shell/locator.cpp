@@ -5,13 +5,6 @@
 #include "game/shell/placements.h"
 #include "game/shell/triggers.h"
 
-namespace {
-
-// One placement angle unit (1/511 of a turn) in engine angle units.
-VxAngle PlacementUnitsToAngle(u32 units) { return (VxAngle)((s64)units * 65536 / 511); }
-
-}  // namespace
-
 void LocatorTransformInit(LocatorTransform* t) {
     if (!t) return;
     t->scale = 1.0f;
@@ -23,10 +16,7 @@ void LocatorPlacementMatrix(const PlacementRecord* p, VuMtx* out) {
         g_shellMission.packedPlacementToMatrix(p, out);
         return;
     }
-    VxAngVec angles = {PlacementUnitsToAngle(PlacementAngle(p, 0)), PlacementUnitsToAngle(PlacementAngle(p, 1)),
-                       PlacementUnitsToAngle(PlacementAngle(p, 2))};
-    out->SetRotateXYZ(angles);
-    out->SetTrans(VxVec{(f32)p->position[0], (f32)p->position[1], (f32)p->position[2]});
+    PlacementMatrix(p, out);
 }
 
 bool LocatorGetTransform(LocatorTransform* t, u32 nameHash) {

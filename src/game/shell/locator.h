@@ -20,6 +20,6 @@ void LocatorTransformInit(LocatorTransform* transform);
 // hash; false leaves the transform as it was.
 bool LocatorGetTransform(LocatorTransform* transform, u32 nameHash);
 // A placement's matrix: the missions' PackedPlacementToMatrix when it is
-// there; otherwise the three angles turned as the engine turns X, then Y,
-// then Z, and the position.
+// there, otherwise the placement's own (PlacementMatrix): the same angles
+// and the position in tenths of a metre either way.
 void LocatorPlacementMatrix(const PlacementRecord* placement, VuMtx* out);

@@ -27,6 +27,18 @@ u32 PlacementAngle(const PlacementRecord* p, int axis) {
     return p && axis >= 0 && axis < 3 ? (p->rotation >> (9 * axis)) & PLACEMENT_ANGLE_BITS : 0;
 }
 
+void PlacementMatrix(const PlacementRecord* p, VuMtx* out) {
+    if (!p || !out) return;
+    constexpr f32 kAngleUnitsPerDegree = 182.044f;
+    const auto angle = [p](int axis) {
+        return (VxAngle)((f32)PlacementAngle(p, axis) * PLACEMENT_ANGLE_DEGREES * kAngleUnitsPerDegree);
+    };
+    const VxAngVec angles = {angle(0), angle(1), angle(2)};
+    VxMtxSetRotateXYZ(out, &angles);
+    out->SetTrans(VxVec{(f32)p->position[0] * PLACEMENT_SCALE_UNIT, (f32)p->position[1] * PLACEMENT_SCALE_UNIT,
+                        (f32)p->position[2] * PLACEMENT_SCALE_UNIT});
+}
+
 void PlacementsClear() {
     g_placements = nullptr;
     g_placementCount = 0;

@@ -3,6 +3,7 @@
 // a scale and three packed angles, one record per "Placement" node in
 // document order. Mission scripts find them by the name hash of their tag.
 #include "vx2api/vxcore/vxtypes.h"
+#include "vx2api/vxmath/vxmtx.h"
 
 constexpr int PLACEMENT_NAME_SIZE = 32;  // 31 characters and the terminator
 constexpr u32 PLACEMENT_ANGLE_BITS = 0x1FF;
@@ -20,6 +21,9 @@ struct PlacementRecord {
 // The rotation word of three angles (each truncated, low 9 bits kept).
 u32 PlacementPackRotation(s32 x, s32 y, s32 z);
 u32 PlacementAngle(const PlacementRecord* p, int axis);  // 0 x, 1 y, 2 z
+// The placement as a world matrix: the three angles turned X, then Y, then
+// Z, and the position in tenths of a metre.
+void PlacementMatrix(const PlacementRecord* p, VuMtx* out);
 
 void PlacementsClear();
 // Reads the table from the cursor (rounded up to 16); the tree is read at

@@ -51,9 +51,9 @@ protected:
         IniTextWriter p;
         p.Begin("Placements")
             .Begin("Placement").Value("TagString", "PropRed").Value("PosX", -6.0f).Value("PosZ", 20.0f).End()
-            .Begin("Placement").Value("TagString", "StartPos").Value("PosY", 1.0f).Value("PosZ", -6.0f)
+            .Begin("Placement").Value("TagString", "StartPos").Value("PosY", 10.0f).Value("PosZ", -60.0f)
             .Value("RotY", 128.0f).End()
-            .Begin("Placement").Value("TagString", "Gate").Value("PosX", 9.0f).End()
+            .Begin("Placement").Value("TagString", "Gate").Value("PosX", 90.0f).End()
             .End();
         WriteIni("Placements", p);
         u8* cursor = g_heapCursor;
@@ -76,8 +76,8 @@ TEST_F(PlayerStartTest, PlayerStandsAtTheNamedLocator) {
     EXPECT_EQ(s_placed.who, g_gameState.player);
     EXPECT_EQ(s_placed.drop, 1);
     EXPECT_EQ(s_placed.matrix.m[12], 0.0f);
-    EXPECT_EQ(s_placed.matrix.m[13], 1.0f);
-    EXPECT_EQ(s_placed.matrix.m[14], -6.0f);
+    EXPECT_FLOAT_EQ(s_placed.matrix.m[13], 1.0f);  // coordinates in tenths of a metre
+    EXPECT_FLOAT_EQ(s_placed.matrix.m[14], -6.0f);
     // A quarter turn (128 of 511 units) about the vertical axis.
     EXPECT_NEAR(s_placed.matrix.m[0], 0.0f, 0.01f);
     EXPECT_NEAR(std::fabs(s_placed.matrix.m[2]), 1.0f, 0.01f);
@@ -85,7 +85,7 @@ TEST_F(PlayerStartTest, PlayerStandsAtTheNamedLocator) {
 
     g_levelState.startPositionName = "gate";  // names match without regard to case
     ASSERT_TRUE(LevelPlacePlayerAtStart());
-    EXPECT_EQ(s_placed.matrix.m[12], 9.0f);
+    EXPECT_FLOAT_EQ(s_placed.matrix.m[12], 9.0f);
 }
 
 // No locator of the name, no player, no placement service or no name: the

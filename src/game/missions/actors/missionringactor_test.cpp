@@ -35,7 +35,7 @@ protected:
         IniTextWriter w;
         w.Begin("Placements");
         for (int i = 0; i < 4; ++i)
-            w.Begin("Placement").Value("TagString", "Ring" + std::to_string(i)).Value("PosX", 100.0f * i).End();
+            w.Begin("Placement").Value("TagString", "Ring" + std::to_string(i)).Value("PosX", 1000.0f * i).End();  // tenths
         w.End();
         WriteIni("Placements", w);
         u8* cursor = g_heapCursor + 8;

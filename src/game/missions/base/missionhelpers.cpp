@@ -37,9 +37,6 @@ constexpr Blip kBlips[] = {
     {0xee364d88, {0, kGreen}},  {0xfe698850, {0, kGreen}},
 };
 
-constexpr f32 kPlacementDegrees = 0.704501f;  // one of 511 steps of a turn
-constexpr f32 kAngleUnitsPerDegree = 182.044f;
-
 }  // namespace
 
 f32 SafeDivide(f32 a, f32 b) { return a == 0.0f || b == 0.0f ? 0.0f : a / b; }
@@ -66,18 +63,7 @@ void PlacementPosition(const PlacementRecord* p, VuVec* out) {
     out->z = (f32)p->position[2] * PLACEMENT_SCALE_UNIT;
 }
 
-void PackedPlacementToMatrix(const PlacementRecord* p, VuMtx* out) {
-    if (!p || !out) return;
-    VxAngle a[3];
-    for (int axis = 0; axis < 3; ++axis)
-        a[axis] = (VxAngle)((f32)((p->rotation >> (9 * axis)) & PLACEMENT_ANGLE_BITS) * kPlacementDegrees *
-                            kAngleUnitsPerDegree);
-    const VxAngVec angles = {a[0], a[1], a[2]};
-    VxMtxSetRotateXYZ(out, &angles);
-    VuVec at;
-    PlacementPosition(p, &at);
-    out->SetTrans(at);
-}
+void PackedPlacementToMatrix(const PlacementRecord* p, VuMtx* out) { PlacementMatrix(p, out); }
 
 const PlacementRecord* LocatorFind(u32 hash) { return PlacementFindById(hash); }
 

@@ -268,7 +268,7 @@ TEST_F(GeneralTest, SpawnZonesAreTheUnbrokenRunAndSpawnWhileThePlayerStaysIn) {
 TEST_F(GeneralTest, TeleportsPlaceThePlayerAndFinishTheController) {
     IniTextWriter w;
     w.Begin("Placements")
-        .Begin("Placement").Value("TagString", "Pad").Value("PosX", 30.0f).Value("PosZ", 10.0f).End()
+        .Begin("Placement").Value("TagString", "Pad").Value("PosX", 300.0f).Value("PosZ", 100.0f).End()  // tenths of a metre
         .End();
     WriteIni("Placements", w);
     u8* cursor = g_heapCursor;
