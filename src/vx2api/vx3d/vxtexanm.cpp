@@ -26,10 +26,12 @@
 // instance trusts nothing of its code: a jump outside it, an unknown opcode,
 // a texture index outside its table or more than 4096 codes in one frame
 // stop it for the frame with a warning instead of reading past the code or
-// spinning. Threads: a loader registers the scenes it loads while the frame
-// end advances the registered instances, so registering, removing and the
-// frame's walk each hold the list guard (the display-list lock in the
-// program); everything else runs on the main thread.
+// spinning. Threads: a loader resets the module and registers the scenes it
+// loads while the frame end (a loading screen's too) advances the registered
+// instances, so the reset, registering, removing, the frame's walk and the
+// words the walk reads (the step, the triggers, the mask, the seed) each
+// hold the list guard (the display-list lock in the program); compiling
+// writes only the loader's own memory and the script list the loader reads.
 #include "vx2api/vx3d/vxtexanm.h"
 
 #include <cstddef>
@@ -469,6 +471,7 @@ u32 LowestBit(u32 bits) { return (u32)__builtin_ctz(bits); }
 // ---------------------------------------------------------------- module
 
 void VxTexAnimReset() {
+    ListManGuardEnter();
     VxTexAnimState& s = VxTexAnim;
     s.scripts = nullptr;
     s.scenes = nullptr;
@@ -486,6 +489,7 @@ void VxTexAnimReset() {
     // Every group runs until the game sets its mask.
     s.mask = 0xFFFF;
     s.step = 0;
+    ListManGuardLeave();
 }
 
 VxTexAnimScript* VxTexAnimCompile(VxFileHandle handle, u8** cursor, const u8* limit) {
@@ -660,13 +664,19 @@ VxTexAnimInstance* VxTexAnimCreateInstance(u8** cursor, VxMaterial* material, co
 }
 
 void VxTexAnimSetTriggers(u32 bits) {
+    ListManGuardEnter();
     VxTexAnimState& s = VxTexAnim;
     s.triggersOn |= bits & ~s.triggers;
     s.triggersOff |= ~bits & s.triggers;
     s.triggers = bits;
+    ListManGuardLeave();
 }
 
-void VxTexAnimSetMask(u16 mask) { VxTexAnim.mask = mask; }
+void VxTexAnimSetMask(u16 mask) {
+    ListManGuardEnter();
+    VxTexAnim.mask = mask;
+    ListManGuardLeave();
+}
 
 void VxTexAnimRun(VxTexAnimInstance* in) {
     if (!in || !in->script) return;
@@ -683,13 +693,13 @@ void VxTexAnimRun(VxTexAnimInstance* in) {
 }
 
 void VxTexAnimUpdate(f32 frameTime) {
-    VxTexAnim.step = (s32)(frameTime * (f32)VX_TEXANIM_UNITS);
     ListManGuardEnter();
+    VxTexAnim.step = (s32)(frameTime * (f32)VX_TEXANIM_UNITS);
     ForEachInstance([](VxTexAnimInstance* in) { VxTexAnimRun(in); });
-    ListManGuardLeave();
     // Each change of a trigger starts its entries once.
     VxTexAnim.triggersOn = 0;
     VxTexAnim.triggersOff = 0;
+    ListManGuardLeave();
 }
 
 int VxTexAnimAddScene(VxTexAnimEntry* entries, void* scene) {

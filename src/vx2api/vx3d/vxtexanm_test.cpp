@@ -305,6 +305,35 @@ TEST_F(TexAnimTest, ALoaderRegistersScenesWhileTheFrameRunsThem) {
     EXPECT_EQ(VxTexAnim.scenes->instances.Get(), &frameScene->entry);
 }
 
+// A level load starts by resetting the module on the worker while the
+// loading screen's frame ends keep advancing it.
+TEST_F(TexAnimTest, ALoaderResetsTheModuleWhileTheFrameRunsIt) {
+    if (!VxRndrGetDListLock()) VxRndrInitLists(nullptr, nullptr);
+    VxDListGuardInstall();
+    VxTexAnimScript* s = Compile("tex 1\nwait 1\ntex 2\nwait 1\nend\n");
+    Scene* sc = MakeScene(s);
+    std::atomic<bool> loaderDone{false};
+    std::atomic<int> frames{0};
+    std::thread loader([&] {
+        while (frames.load() == 0) std::this_thread::yield();
+        for (int round = 0; round < 200; ++round) {
+            VxTexAnimReset();
+            EXPECT_EQ(VxTexAnimAddScene(&sc->entry, sc), 1);
+        }
+        loaderDone = true;
+    });
+    do {
+        VxTexAnimSetTriggers((u32)frames.load() & 1);
+        Frames(sc, 1);
+        ++frames;
+    } while (!loaderDone.load());
+    loader.join();
+    int registered = 0;
+    for (VxTexAnimNode* n = VxTexAnim.scenes; n; n = n->next) ++registered;
+    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(VxTexAnim.mask, 0xFFFF);
+}
+
 TEST_F(TexAnimTest, OwnedInstancesAreFreedWithTheirScene) {
     VxTexAnimScript* s = Compile("tex 1\nend\n");
     arena_.cursor = (u8*)(((uintptr_t)arena_.cursor + 15) & ~(uintptr_t)15);
