@@ -1,11 +1,13 @@
 // The game with a watch on the crowd (playrun_kit.h): after each level
 // frame it counts the pedestrians alive, those holding an animation slot
-// (the ones drawn) and those running (fleeing a danger), and the crowd's
+// (the ones drawn), those of them posed by an animation that moved on
+// since the last frame, those running (fleeing a danger), and the crowd's
 // character types that have a model to draw; the run's end says the
 // largest of each on standard output.
 #include <algorithm>
 #include <cstdio>
 
+#include "chardef/charbaseinstance.h"
 #include "chardef/characterdef.h"
 #include "game/shell/gamestate.h"
 #include "game/vehicles/actors/pedestrian.h"
@@ -14,7 +16,8 @@
 
 namespace {
 
-u32 g_alive, g_drawn, g_running, g_modelled;
+u32 g_alive, g_drawn, g_running, g_modelled, g_posed;
+f32 g_lastFrame[PED_POOL];  // each slot's animation frame after the last level frame
 
 // Runs on the main thread after the frame, once the level's frames count.
 void WatchCrowd() {
@@ -27,7 +30,15 @@ void WatchCrowd() {
         ++alive;
         running += p.State() == PED_RUN;
     }
-    for (const PedAnimSlot& s : crowd->animSlots) drawn += s.instance != nullptr;
+    u32 posed = 0;
+    for (int i = 0; i < PED_POOL; ++i) {
+        const AnimInstance* in = crowd->animSlots[i].instance;
+        if (!in) continue;
+        ++drawn;
+        const f32 frame = in->current.frame;
+        posed += charbaseEntryAnim(in->set, in->current.entry) && frame != g_lastFrame[i];
+        g_lastFrame[i] = frame;
+    }
     for (u32 i = 0; i < crowd->crowd.typeCount; ++i) {
         const CharacterDef* def = crowd->crowd.types[i].def;
         modelled += def && def->animSet;
@@ -36,11 +47,12 @@ void WatchCrowd() {
     g_drawn = std::max(g_drawn, drawn);
     g_running = std::max(g_running, running);
     g_modelled = std::max(g_modelled, modelled);
+    g_posed = std::max(g_posed, posed);
 }
 
 void SayCrowd() {
-    std::printf("crowdrun: alive %u drawn %u running %u modelled %u\n", (unsigned)g_alive, (unsigned)g_drawn,
-                (unsigned)g_running, (unsigned)g_modelled);
+    std::printf("crowdrun: alive %u drawn %u running %u modelled %u posed %u\n", (unsigned)g_alive,
+                (unsigned)g_drawn, (unsigned)g_running, (unsigned)g_modelled, (unsigned)g_posed);
     std::fflush(stdout);
 }
 

@@ -15,7 +15,8 @@
 //             at 1 or less, or gone from the level), and the director has
 //             moved on to the drive to the exit ("Drive");
 //   transform the player is in its vehicle form;
-//   drive     the vehicle form has gone 10 m from where it was first seen;
+//   drive     the vehicle form has gone 10 m from where it was first seen,
+//             with the camera's reference heading behind the car;
 //   won       the exit ring is taken and the director has moved on to the
 //             won mission ("Won");
 //   levelend  the level-complete screen is up;
@@ -39,6 +40,8 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
+#include "game/fx/camstate.h"
+#include "game/fx/gamecamera.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/gamestate.h"
@@ -47,10 +50,13 @@
 #include "game/shell/missionshooks.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiwindow.h"
+#include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/managers/vehicleform.h"
 #include "main/playrun_kit.h"
 #include "vx2api/vx3d/vxscreenshot.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxmathtypes.h"
+#include "vx2api/vxmath/vxtrig.h"
 
 namespace {
 
@@ -145,13 +151,31 @@ bool Transformed() {
     return true;
 }
 
+// The heading of the car body's backward axis, which the camera swings
+// behind; false without a car.
+bool CarBackHeading(u16* heading) {
+    Creature* player = g_gameState.player;
+    const VehicleForm* f = player && g_shellCreature.currentVehicleForm ? g_shellCreature.currentVehicleForm(player)
+                                                                         : nullptr;
+    if (!f || !f->vehicle) return false;
+    const VuMtx m = f->GetMatrix();
+    *heading = (u16)VxAngAtan2(-m.m[8], -m.m[10]);
+    return true;
+}
+
+// The car has gone 10 m, and the camera's reference heading is the car's
+// (within a degree: the body moved on after the frame's camera step).
 bool Driven() {
     VxVec at{};
     if (!InVehicle() || !PlayerAt(&at)) return false;
     const f32 dx = at.x - g_transformedAt.x, dz = at.z - g_transformedAt.z;
     if (dx * dx + dz * dz < 100.0f) return false;
-    std::printf("playthrough: the car at %.1f %.1f %.1f\n", (double)at.x, (double)at.y, (double)at.z);
-    return true;
+    u16 car = 0;
+    if (!g_gameCamera || !CarBackHeading(&car)) return false;
+    const u16 camera = (u16)(s32)g_gameCamera->vehicleReferenceHeading;
+    std::printf("playthrough: the car at %.1f %.1f %.1f heading %u, the camera's reference heading %u\n",
+                (double)at.x, (double)at.y, (double)at.z, (unsigned)car, (unsigned)camera);
+    return std::abs((s16)(u16)(car - camera)) < 182;
 }
 
 bool Hit() {

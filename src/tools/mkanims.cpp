@@ -1,6 +1,7 @@
-// The player robot's animations. The robot is seven boxes, each a joint of
-// its own with no parent (the model of its scene), so a pose gives every
-// part its whole place in the model: a part turns about its own pivot (a
+// Animations of characters of boxes, the player robot's here (the crowd's
+// civilian keys its own, mkpeds.cpp). The robot is seven boxes, each a
+// joint of its own with no parent (the model of its scene), so a pose gives
+// every part its whole place in the model: a part turns about its own pivot (a
 // shoulder, a hip), the upper body (chest, head and arms) then turns about
 // the waist, the whole robot about its feet, and last it is moved. The
 // feet stay on the ground by themselves: the body drops by what the more
@@ -29,43 +30,29 @@ namespace {
 
 enum Part { kPelvis, kChest, kHead, kArmL, kArmR, kLegL, kLegR, kParts };
 
-// Degrees (whole numbers, so the angles are exact) and metres; forward is
-// where the robot faces, up is up.
-struct Pose {
-    s32 armL = 0, armR = 0;    // pitch about the shoulder: + raises the arm forward
-    s32 rollL = 0, rollR = 0;  // the arm out to its side
-    s32 legL = 0, legR = 0;    // pitch about the hip: + swings the foot forward
-    s32 lean = 0;              // the upper body forward about the waist
-    s32 twist = 0;             // the upper body turned: + brings the right shoulder forward
-    s32 fall = 0;              // the whole robot backwards about its feet
-    f32 up = 0.0f, forward = 0.0f;
-};
+using Pose = AnimPose;
+using Key = AnimKey;
+using Anim = AnimKeys;
 
-struct Key {
-    int frame;
-    Pose pose;
-};
-
-struct Anim {
-    const char* name;
-    int frames;
-    bool loop;  // a looping animation's last key (at frames) is its first frame again
-    std::vector<Key> keys;
-};
-
-constexpr f32 kHipHeight = 1.2f;
-const VxVec kWaist = {0.0f, 1.6f, 0.0f};
+// The robot's parts in its model's order, each its own kind of part.
+AnimRig RobotRig() {
+    return {PlayerModelParts(),
+            {ANIM_PART_PELVIS, ANIM_PART_UPPER, ANIM_PART_UPPER, ANIM_PART_ARM_L, ANIM_PART_ARM_R, ANIM_PART_LEG_L,
+             ANIM_PART_LEG_R},
+            2.55f,
+            1.2f,
+            1.6f};
+}
 
 VxAngle Degrees(f32 d) { return (VxAngle)(s32)(d * 65536.0f / 360.0f); }
 
-VxVec Pivot(int part, const VxVec& at) {
-    switch (part) {
-    case kArmL:
-    case kArmR: return {at.x, 2.55f, 0.0f};
-    case kLegL:
-    case kLegR: return {at.x, kHipHeight, 0.0f};
-    default: return at;
-    }
+bool Arm(AnimPartKind k) { return k == ANIM_PART_ARM_L || k == ANIM_PART_ARM_R; }
+bool Leg(AnimPartKind k) { return k == ANIM_PART_LEG_L || k == ANIM_PART_LEG_R; }
+
+VxVec Pivot(const AnimRig& rig, AnimPartKind kind, const VxVec& at) {
+    if (Arm(kind)) return {at.x, rig.shoulder, 0.0f};
+    if (Leg(kind)) return {at.x, rig.hip, 0.0f};
+    return at;
 }
 
 void Move(VuMtx* m, const VxVec& d) { m->m[12] += d.x, m->m[13] += d.y, m->m[14] += d.z; }
@@ -100,64 +87,30 @@ Angles At(const Anim& a, int frame) {
 }
 
 // The part's matrix in the model for a pose.
-VuMtx PartMatrix(int part, const VxVec& at, const Angles& p) {
+VuMtx PartMatrix(const AnimRig& rig, AnimPartKind kind, const VxVec& at, const Angles& p) {
     VuMtx m = VxMtxIdentity;
     m.SetTrans(at);
-    const VxVec pivot = Pivot(part, at);
-    const bool left = part == kArmL || part == kLegL;
-    switch (part) {
-    case kArmL:
-    case kArmR: {
+    const VxVec pivot = Pivot(rig, kind, at);
+    const bool left = kind == ANIM_PART_ARM_L || kind == ANIM_PART_LEG_L;
+    if (Arm(kind)) {
         const f32 pitch = left ? p.armL : p.armR, roll = left ? -p.rollL : p.rollR;
         About(&m, pivot, [&](VuMtx* x) {
             VxMtxRotateX(x, Degrees(pitch));
             VxMtxRotateZ(x, Degrees(roll));
         });
-        break;
+    } else if (Leg(kind)) {
+        About(&m, pivot, [&](VuMtx* x) { VxMtxRotateX(x, Degrees(left ? p.legL : p.legR)); });
     }
-    case kLegL:
-    case kLegR: About(&m, pivot, [&](VuMtx* x) { VxMtxRotateX(x, Degrees(left ? p.legL : p.legR)); }); break;
-    default: break;
-    }
-    if (part == kChest || part == kHead || part == kArmL || part == kArmR)
-        About(&m, kWaist, [&](VuMtx* x) {
+    if (kind == ANIM_PART_UPPER || Arm(kind))
+        About(&m, {0.0f, rig.waist, 0.0f}, [&](VuMtx* x) {
             VxMtxRotateX(x, Degrees(-p.lean));
             VxMtxRotateY(x, Degrees(p.twist));
         });
     About(&m, {0.0f, 0.0f, 0.0f}, [&](VuMtx* x) { VxMtxRotateX(x, Degrees(p.fall)); });
     const f32 legs = std::abs(p.legL) > std::abs(p.legR) ? std::abs(p.legL) : std::abs(p.legR);
-    const f32 drop = kHipHeight * (1.0f - VxAngCos(Degrees(legs)));
+    const f32 drop = rig.hip * (1.0f - VxAngCos(Degrees(legs)));
     Move(&m, {0.0f, p.up - drop, -p.forward});
     return m;
-}
-
-animwriter::Bytes Write(const Anim& a) {
-    const std::vector<ModelPart> parts = PlayerModelParts();
-    animwriter::Block b;
-    b.tag = VX_ANIM_TAG_ANI4;
-    b.keyCount = (u16)a.frames;
-    b.frameCount = (u16)a.frames;
-    b.flags = VX_ANIM_FLAG_QUAT | VX_ANIM_FLAG_QUAT_W;
-    for (int j = 0; j < kParts; ++j) {
-        std::vector<f32> t[3], r[4];
-        VxQuat last = {0.0f, 0.0f, 0.0f, 1.0f};
-        for (int f = 0; f < a.frames; ++f) {
-            VuMtx m = PartMatrix(j, parts[(size_t)j].at, At(a, f));
-            VxAnimMirrorZ(&m);
-            VxQuat q;
-            VxQuatFromMtx(&m, &q);
-            VxQuatSameHemisphere(&last, &q);  // the keys move along the shorter way
-            last = q;
-            t[0].push_back(m.m[12]), t[1].push_back(m.m[13]), t[2].push_back(m.m[14]);
-            r[0].push_back(q.x), r[1].push_back(q.y), r[2].push_back(q.z), r[3].push_back(q.w);
-        }
-        animwriter::Joint joint;
-        joint.mask = VX_ANIM_HAS_ROTATION | VX_ANIM_HAS_TRANSLATION;
-        for (int c = 0; c < 3; ++c) joint.t[c] = animwriter::Encode(t[c], VX_ANIM_CODE_WORD16);
-        for (int c = 0; c < 4; ++c) joint.r[c] = animwriter::Encode(r[c], VX_ANIM_CODE_WORD16);
-        b.joints.push_back(joint);
-    }
-    return animwriter::WriteBlock(b);
 }
 
 // The guard the swings start and end in: fists up in front.
@@ -302,10 +255,40 @@ const Anim* Find(const std::vector<Anim>& anims, const char* name) {
 
 }  // namespace
 
+std::vector<u8> AnimWrite(const AnimRig& rig, const AnimKeys& a) {
+    const std::vector<ModelPart>& parts = rig.parts;
+    animwriter::Block b;
+    b.tag = VX_ANIM_TAG_ANI4;
+    b.keyCount = (u16)a.frames;
+    b.frameCount = (u16)a.frames;
+    b.flags = VX_ANIM_FLAG_QUAT | VX_ANIM_FLAG_QUAT_W;
+    for (size_t j = 0; j < parts.size() && j < rig.kinds.size(); ++j) {
+        std::vector<f32> t[3], r[4];
+        VxQuat last = {0.0f, 0.0f, 0.0f, 1.0f};
+        for (int f = 0; f < a.frames; ++f) {
+            VuMtx m = PartMatrix(rig, rig.kinds[j], parts[j].at, At(a, f));
+            VxAnimMirrorZ(&m);
+            VxQuat q;
+            VxQuatFromMtx(&m, &q);
+            VxQuatSameHemisphere(&last, &q);  // the keys move along the shorter way
+            last = q;
+            t[0].push_back(m.m[12]), t[1].push_back(m.m[13]), t[2].push_back(m.m[14]);
+            r[0].push_back(q.x), r[1].push_back(q.y), r[2].push_back(q.z), r[3].push_back(q.w);
+        }
+        animwriter::Joint joint;
+        joint.mask = VX_ANIM_HAS_ROTATION | VX_ANIM_HAS_TRANSLATION;
+        for (int c = 0; c < 3; ++c) joint.t[c] = animwriter::Encode(t[c], VX_ANIM_CODE_WORD16);
+        for (int c = 0; c < 4; ++c) joint.r[c] = animwriter::Encode(r[c], VX_ANIM_CODE_WORD16);
+        b.joints.push_back(joint);
+    }
+    return animwriter::WriteBlock(b);
+}
+
 std::vector<AnimFile> PlayerAnimFiles() {
     VxSineTableInit();  // the turns of the poses read it; the tool may not have filled it yet
     std::vector<AnimFile> files;
-    for (const Anim& a : Anims()) files.push_back({a.name, Write(a)});
+    const AnimRig rig = RobotRig();
+    for (const Anim& a : Anims()) files.push_back({a.name, AnimWrite(rig, a)});
     return files;
 }
 

@@ -13,6 +13,7 @@
 
 #include "chardef/charbasewriter.h"
 #include "tools/mkchars.h"
+#include "tools/mkpeds.h"
 #include "vx2api/vxanim/vxanim.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -31,9 +32,12 @@ protected:
         u8* cursor = memory;
         VxAnimInit(64, &cursor);
     }
-    void SetUp() override {
-        files = mkdata::PlayerAnimFiles();
-        for (const mkdata::ModelPart& p : mkdata::PlayerModelParts()) {
+    void SetUp() override { Use(mkdata::PlayerAnimFiles(), mkdata::PlayerModelParts()); }
+    // A character's files over the skeleton of its model's parts.
+    void Use(std::vector<AnimFile> f, const std::vector<mkdata::ModelPart>& parts) {
+        files = std::move(f);
+        joints.clear(), map.clear();
+        for (const mkdata::ModelPart& p : parts) {
             VxSkelJoint j{};
             j.matrix = VxMtxIdentity;
             j.matrix.m[12] = p.at.x, j.matrix.m[13] = p.at.y, j.matrix.m[14] = p.at.z;
@@ -152,6 +156,54 @@ TEST_F(AnimReadBack, TheDeathEndsFlatOnTheBackAndTheDefinitionBindsTheSlots) {
     EXPECT_NE(text.find("ACTIVATEPOI RightFist 6 9 GENERAL RIGHTFIST NORMALMIN"), std::string::npos) << text;
     // Every animation the definition names is a file of the set.
     for (const AnimFile& f : files) EXPECT_NE(text.find(" " + f.name + "\n"), std::string::npos) << f.name;
+}
+
+// The civilian's animations over its own six parts: walking and running
+// swing its feet forward and back half a cycle apart (running further)
+// with a foot on the ground, standing keeps its feet together under it,
+// and its definition binds the crowd's three groups to these files alone.
+class PedAnimReadBack : public AnimReadBack {
+protected:
+    void SetUp() override { Use(mkdata::PedestrianAnimFiles(), mkdata::PedestrianModelParts()); }
+    static constexpr int kPedLegL = 4, kPedLegR = 5;
+    f32 FootZ(void* anim, int frame, int leg) { return Point(Pose(anim, frame)[leg], 0.0f, -0.45f, 0.0f).z; }
+};
+
+TEST_F(PedAnimReadBack, TheCivilianWalksRunsAndStandsOnItsFeet) {
+    ASSERT_EQ(files.size(), 3u);
+    const struct {
+        const char* name;
+        f32 swing;  // the least reach of a foot either way
+    } cases[] = {{"ped_walk", 0.2f}, {"ped_run", 0.45f}, {"ped_standing", 0.0f}};
+    for (const auto& c : cases) {
+        void* anim = Load(c.name);
+        ASSERT_NE(anim, nullptr) << c.name;
+        ASSERT_EQ(VxAnimJointCount(anim), (int)joints.size()) << c.name;
+        const int frames = (int)VxAnimLength(anim);
+        f32 reach = 0.0f;
+        for (int f = 0; f < frames; ++f) {
+            const std::vector<VuMtx> m = Pose(anim, f);
+            const f32 footL = Point(m[kPedLegL], 0.0f, -0.45f, 0.0f).y, footR = Point(m[kPedLegR], 0.0f, -0.45f, 0.0f).y;
+            EXPECT_NEAR(std::min(footL, footR), 0.0f, 0.02f) << c.name << " frame " << f;
+            reach = std::max(reach, std::fabs(FootZ(anim, f, kPedLegL)));
+        }
+        if (c.swing == 0.0f) {
+            EXPECT_LT(reach, 0.01f) << c.name;
+            continue;
+        }
+        EXPECT_GT(reach, c.swing) << c.name;
+        // The left foot forward (the model's -z) at the start, back half a
+        // cycle on, the right one the other way.
+        EXPECT_LT(FootZ(anim, 0, kPedLegL), -c.swing) << c.name;
+        EXPECT_GT(FootZ(anim, frames / 2, kPedLegL), c.swing) << c.name;
+        EXPECT_GT(FootZ(anim, 0, kPedLegR), c.swing) << c.name;
+    }
+    const std::string text = mkdata::PedestrianCreaturesCfg("Ped_civvy");
+    for (const char* group : {"walk", "run", "standing"}) {
+        const std::string line = std::string("ANIMENTRY ") + group + " ped_" + group + "\n";
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    }
+    EXPECT_EQ(text.find(" noload"), std::string::npos) << text;
 }
 
 }  // namespace

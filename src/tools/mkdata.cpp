@@ -175,6 +175,17 @@ void WeaponBlocks(ConfigTextWriter* w) {
     bullet.flags = PROJ_FLAG_DETONATE_ON_IMPACT;
     bullet.explosion = EFX_BULLET;
     ProjectileBlockWrite(w, PROJ_BULLET, bullet);
+    // The flying forms' guns and missiles: a faster round that carries
+    // further, and a slower missile that bursts as the robots' blasts do.
+    ProjectileDef round = bullet;
+    round.minSpeedValue = 250.0f;
+    round.range = 400.0f;
+    ProjectileBlockWrite(w, PROJ_F22_BULLET, round);
+    ProjectileDef missile = bullet;
+    missile.minSpeedValue = 80.0f;
+    missile.range = 400.0f;
+    missile.explosion = EFX_GENERIC_MED;
+    ProjectileBlockWrite(w, PROJ_HELI_MISSILE, missile);
     ProjectileDefsClear();
 }
 
@@ -1674,6 +1685,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
         std::replace(folder.begin(), folder.end(), '\\', '/');
         add(folder + "/" + kPedestrianModelScene + "_pc.ghg",
             BoxObjectsScene(parts.data(), parts.size(), "pd_white", false));
+        for (const AnimFile& a : PedestrianAnimFiles()) add(folder + "/" + a.name + kAnimFileSuffix, a.bytes);
         add(level + "/creatures.cfg",
             FromText(PlayerCreaturesCfg(kPlayerCharacter) + TransformModelCfg(kPlayerCharacter) + CarModelCfg(kPlayerCharacter) +
                      EnemyCreaturesCfg() +

@@ -289,6 +289,7 @@ void CreaturesInstallHooks() {
     h.formFire = CreatureFormFire;
     h.formAimPoint = CreatureFormAimPoint;
     h.formLockHoldInput = CreatureFormLockHoldInput;
+    h.bodyPhysObj = [](Creature* c) -> const PhysObj* { return c ? &c->body.physObj : nullptr; };
     ShellSetCreatureHooks(&h);
     CreatManRegister();
     g_creatureUpdate.edgeCheck = CreatureEdgeCheck;

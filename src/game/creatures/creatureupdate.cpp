@@ -75,8 +75,8 @@ void CreatureResetDoublePush() { g_pushTimer = 0.0f, g_pushHeading = 0; }
 
 void CreaturePadInput(Creature* c, const VxPad* pad) {
     const bool player = c == g_gameState.player;
-    if (player && !(c->flags & CREATURE_VEHICLE_FORM) && pad && (pad->buttons & PAD_LOCK_ON) && g_shellHud.targetLockHeld)
-        g_shellHud.targetLockHeld();
+    if (player && !(c->flags & CREATURE_VEHICLE_FORM) && pad && (pad->buttons & PAD_LOCK_ON) && g_shellHud.targetLockHold)
+        g_shellHud.targetLockHold(0.07f);
     CreatureResetMoveRequest(c);
     if (!pad) return;
     if (player && (g_creatureInputPause > 0.0f || g_creatureInputFreeze)) return;

@@ -6,6 +6,7 @@
 
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/worldhooks.h"
 #include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/vehicles/managers/vehicleform.h"
@@ -79,6 +80,36 @@ TEST_F(UpdateTest, ButtonsBecomeRequests) {
     // A missing pad gives no requests; a paused player reads nothing.
     CreaturePadInput(c, nullptr);
     EXPECT_EQ(c->inputRequests, 0u);
+}
+
+// The player's robot holds the HUD's lock for 0.07 s each frame its lock-on
+// button is down; another creature, the player in its vehicle form or a
+// pad without the button hold nothing.
+TEST_F(UpdateTest, ThePlayersRobotLockButtonHoldsTheHudLock) {
+    static std::vector<f32> holds;
+    holds.clear();
+    const ShellHudHooks saved = g_shellHud;
+    ShellHudHooks hud = saved;
+    hud.targetLockHold = [](f32 seconds) { holds.push_back(seconds); };
+    ShellSetHudHooks(&hud);
+    const struct {
+        bool player, vehicle;
+        u32 held;
+        size_t holds;
+    } cases[] = {
+        {true, false, PAD_LOCK_ON, 1}, {true, false, PAD_FIRE, 0}, {false, false, PAD_LOCK_ON, 0},
+        {true, true, PAD_LOCK_ON, 0},
+    };
+    for (const auto& k : cases) {
+        holds.clear();
+        g_gameState.player = k.player ? c : nullptr;
+        c->flags = k.vehicle ? (c->flags | CREATURE_VEHICLE_FORM) : (c->flags & ~CREATURE_VEHICLE_FORM);
+        pad->buttons = k.held;
+        CreaturePadInput(c, pad.get());
+        ASSERT_EQ(holds.size(), k.holds) << k.player << k.vehicle << k.held;
+        if (k.holds) EXPECT_EQ(holds[0], 0.07f);
+    }
+    ShellSetHudHooks(&saved);
 }
 
 TEST_F(UpdateTest, BlockHoldTimeIsTheFrameTimeWhileHeld) {

@@ -121,7 +121,7 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
         // and the vehicle's body then takes the robot's place; the player
         // drives it from the pad.
         CreatureGetVehicleForm(c)->SetActive(true, c);
-        v->GetBody()->SetTransform(m);
+        CreatureGetVehicleForm(c)->Place(m);
         if (StatePlayerCreature(c)) VehicleForm::TakePlayerControl(c);
         changeTimer = 0.0001f;
         break;

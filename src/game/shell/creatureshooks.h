@@ -184,6 +184,10 @@ struct ShellCreatureHooks {
     // and never holds a lock.
     int (*formAimPoint)(Creature* creature, VuVec* out);
     int (*formLockHoldInput)(Creature* creature);
+    // The record of the creature's own body, whose side bits and hit sides
+    // its vehicle form takes when it is switched on. Null: the form keeps
+    // the sides its vehicle was made with.
+    const PhysObj* (*bodyPhysObj)(Creature* creature);
 };
 
 extern ShellCreatureHooks g_shellCreature;

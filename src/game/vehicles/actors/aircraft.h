@@ -186,6 +186,9 @@ struct alignas(16) Aircraft {
     void ResetFlightState();
     bool BuildBody();
     void PlaceAt(VuMtx* matrix);
+    // The aircraft and its body at the matrix as it stands, still, its
+    // flight state kept (PlaceAt resets it and adds the pivot).
+    void MoveTo(const VuMtx& matrix);
     void SetActive(bool on, bool playerDriven);
     void AddToScene();
     void RemoveFromScene();

@@ -308,6 +308,10 @@ bool Aircraft::BuildBody() {
         delete capsule;
         return false;
     }
+    // The compound's mass properties take their inertia from its bounds,
+    // which only a placement sets: unplaced, the inertia came out infinite
+    // and its inverse not a number, and the first contact broke the body.
+    compound->SetTransform(VxMtxIdentity);
     MassProps props;
     props.Clear();
     compound->SetMassProps((f32)mass, &props);
@@ -328,9 +332,13 @@ void Aircraft::PlaceAt(VuMtx* m) {
     m->m[12] += pivotOffset.x;
     m->m[13] += pivotOffset.y + 1.0f;
     m->m[14] += pivotOffset.z;
-    position = altitudePoint = VuVec(m->m[12], m->m[13], m->m[14]);
-    worldMatrix = *m;
-    forwardDir = VuVec(m->m[8], m->m[9], m->m[10]);
+    MoveTo(*m);
+}
+
+void Aircraft::MoveTo(const VuMtx& m) {
+    position = altitudePoint = VuVec(m.m[12], m.m[13], m.m[14]);
+    worldMatrix = m;
+    forwardDir = VuVec(m.m[8], m.m[9], m.m[10]);
     nearPoint = position.Add(forwardDir.Scale(5.0f));
     farPoint = position.Add(forwardDir.Scale(10.0f));
     if (body) {

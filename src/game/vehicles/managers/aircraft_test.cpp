@@ -1,9 +1,12 @@
 // Aircraft as the direct-drive module builds them: set-ups by type,
 // switching on and off with the player's hull, the quick-cast target, and
 // the record's air-first accessors.
+#include <cmath>
+
 #include "game/shell/levelstate.h"
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
 #include "pc/vxpad.h"
 
 using namespace vehicletest;
@@ -14,8 +17,9 @@ Aircraft& Air(DDVehicle* v) { return v->air->aircraft; }
 
 }  // namespace
 
-// The set-ups' values that differ by type; a second creation on a built
-// record changes nothing.
+// The set-ups' values that differ by type; the body's inertia is a
+// capsule's, finite (the rotations a contact gives stay numbers); a second
+// creation on a built record changes nothing.
 TEST_F(DDVehicleTest, AircraftSetUpsByType) {
     struct Case {
         u32 type;
@@ -50,6 +54,9 @@ TEST_F(DDVehicleTest, AircraftSetUpsByType) {
         EXPECT_EQ(a.quickCastKind, c.kind);
         EXPECT_EQ(v->GetPhysObj()->Side(), 2u);
         EXPECT_TRUE(a.body->flags & BODY_FROZEN);
+        ASSERT_NE(a.body->mass, nullptr);
+        for (int k = 0; k < 6; ++k) EXPECT_TRUE(std::isfinite(a.body->mass->invInertia[k])) << k;
+        for (int k = 0; k < 3; ++k) EXPECT_GT(a.body->mass->invInertia[k], 0.0f) << k;
         const f32 top = a.params.topSpeed;
         a.params.topSpeed = 1.0f;
         AircraftCreate(&a, v, c.type, false);  // built already

@@ -177,6 +177,13 @@ void VehicleForm::SetActive(bool on, Creature* owner) {
     if (PhysObj* o = vehicle->GetPhysObj()) {
         o->owner = owner;
         if (player && vehicle->ground) o->flags3 = (u8)((o->flags3 | 0x80) & ~0x40);
+        // The vehicle is the creature's side and is hurt by whom it is.
+        const PhysObj* own = on && owner && g_shellCreature.bodyPhysObj ? g_shellCreature.bodyPhysObj(owner) : nullptr;
+        if (own) {
+            o->SetSide(own->Side());
+            o->SetHitSides(0, (own->flags2 & PHYSOBJ_F2_HURT_BY_SIDE0) ? 1 : 0,
+                           (own->flags2 & PHYSOBJ_F2_HURT_BY_SIDE1) ? 1 : 0, (own->flags2 & PHYSOBJ_F2_HURT_BY_SIDE2) ? 1 : 0);
+        }
         if (owner && g_shellCreature.creatureGetEnergy) {
             if (on) {
                 f32 e = g_shellCreature.creatureGetEnergy(owner);
@@ -206,6 +213,12 @@ void VehicleForm::SwitchOff() {
 
 void VehicleForm::ResetAt(const VuMtx* matrix) {
     if (vehicle) vehicle->Reset(matrix);
+}
+
+void VehicleForm::Place(const VuMtx& matrix) {
+    if (!vehicle) return;
+    if (vehicle->air) vehicle->air->aircraft.MoveTo(matrix);
+    else if (RigidBody* b = vehicle->GetBody()) b->SetTransform(matrix);
 }
 
 VuMtx VehicleForm::GetMatrix() const {
@@ -441,8 +454,11 @@ void VehicleForm::AirWeapons() {
         VxVec p;
         if (h.position(g_gameState.player, &p)) aim = VuVec::FromVxVec(p);
     }
+    // An AI pilot's shots are its own side's.
+    const PhysObj* own = player ? nullptr : GetPhysObj();
     for (VehicleWeapon* w : set->weapons) {
         if (!w) continue;
+        if (own) w->weaponFlags = (w->weaponFlags & ~VWF_SIDE) | ((own->Side() << VWF_SIDE_SHIFT) & VWF_SIDE);
         if (t) {
             w->weaponFlags &= ~VWF_AT_POINT;
             w->target = const_cast<AimTargetRecord*>(t);
@@ -760,6 +776,16 @@ void cVehicles::Draw() {
     }
     VehicleHeadingForHud();
     HudPopupsDraw();
+}
+
+void VehicleCameraHeadingUpdate() {
+    Creature* player = g_gameState.player;
+    if (!player || !g_shellFx.gameCameraSetVehicleHeading || !g_shellCreature.currentVehicleForm) return;
+    const VehicleForm* f = g_shellCreature.currentVehicleForm(player);
+    if (!f || !f->vehicle || !f->vehicle->IsActive()) return;
+    // The camera swings behind the body: the heading of its backward axis.
+    const VuMtx m = f->GetMatrix();
+    g_shellFx.gameCameraSetVehicleHeading((f32)(u16)VxAngAtan2(-m.m[8], -m.m[10]));
 }
 
 void VehicleHeadingForHud() {

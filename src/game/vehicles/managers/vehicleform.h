@@ -78,6 +78,9 @@ struct VehicleForm {
     void SetActive(bool on, Creature* owner);
     void SwitchOff();
     void ResetAt(const VuMtx* matrix);
+    // Its vehicle's body at the matrix; an aircraft's own place follows, so
+    // that its flight goes on from there.
+    void Place(const VuMtx& matrix);
 
     // Of the form's vehicle; identity, the origin, 0 or null without one.
     VuMtx GetMatrix() const;
@@ -239,6 +242,12 @@ void VehicleFormRelease(VehicleForm* form);
 // corners of its extents, fainter with the distance. The trails of up to
 // eight objects are kept (the longest unseen gives its place up).
 void VehicleSpeedStreaks(PhysObj* object);
+
+// The game camera's reference heading while the player is in a vehicle
+// form (the vehicle manager's process calls it then): the heading of the
+// active vehicle body's backward axis as an unsigned 16-bit angle; nothing
+// while the form has no active vehicle.
+void VehicleCameraHeadingUpdate();
 
 // The player's vehicle heading for the HUD while the player drives a
 // vehicle form: the heading of the body's forward axis and the pointer half

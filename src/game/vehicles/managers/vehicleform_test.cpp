@@ -24,6 +24,7 @@ struct FakeOwner {
     u32 flags2 = 0;
     f32 energy = 300.0f;
     VxVec position{5.0f, 1.0f, -3.0f};
+    PhysObj body{};  // its own body's record: its side and who may hurt it
 };
 FakeOwner* g_owner = nullptr;
 
@@ -36,6 +37,7 @@ protected:
         g_shellCreature.creatureGetEnergy = [](Creature*) { return g_owner->energy; };
         g_shellCreature.creatureSetEnergy = [](Creature*, f32 e) { g_owner->energy = e; };
         g_shellCreature.position = [](Creature*, VxVec* out) { *out = g_owner->position; return 1; };
+        g_shellCreature.bodyPhysObj = [](Creature*) -> const PhysObj* { return &g_owner->body; };
         g_owner = &owner;
         vehicles = new cVehicles();
     }
@@ -153,6 +155,28 @@ TEST_F(VehicleFormTest, SwitchingOnTakesTheOwnersEnergyAndPlaceAndGivesItBack) {
     EXPECT_FALSE(f->IsActive());
     EXPECT_FLOAT_EQ(owner.energy, 120.0f);
     VehicleHandlingReset();
+}
+
+// Switched on, a ground or a flying form takes its owner's side and is
+// hurt by whom its owner is: the player's by the enemy and the neutral,
+// an enemy robot's by the player's side and the neutral.
+TEST_F(VehicleFormTest, AFormIsItsOwnersSide) {
+    g_vehicleWeapons.EnterLevel();
+    for (s32 kind : {9, 6})
+        for (u32 side : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " side " << side);
+            owner.body.SetEnergySide(100.0f, side);
+            VehicleForm* f = vehicles->NewForm(kind);
+            ASSERT_NE(f, nullptr);
+            f->GetPhysObj()->SetEnergySide(50.0f, side == 1 ? 2 : 1);  // made for the other side
+            f->SetActive(true, Owner());
+            EXPECT_EQ(f->GetPhysObj()->Side(), side);
+            EXPECT_EQ(f->GetPhysObj()->flags2 & PHYSOBJ_F2_HURT_BY_ALL, owner.body.flags2 & PHYSOBJ_F2_HURT_BY_ALL);
+            EXPECT_FALSE(f->GetPhysObj()->flags2 & (side == 1 ? PHYSOBJ_F2_HURT_BY_SIDE1 : PHYSOBJ_F2_HURT_BY_SIDE2));
+            f->SetActive(false, Owner());
+            vehicles->Release(f);
+        }
+    g_vehicleWeapons.ExitLevel();
 }
 
 TEST_F(VehicleFormTest, AnAIRobotsFormDrivesToAPointAndHalts) {
@@ -286,6 +310,35 @@ TEST_F(VehicleFormTest, AirWordsReachTheAircraftAndGroundFormsIgnoreThem) {
 HudVehicleHeading g_heading{};
 VehicleForm* g_playerForm = nullptr;
 u32 g_playerFlags = 0;
+
+// A form placed by a matrix flies or drives on from there: the jet's own
+// place follows its body, so its next flight step starts where it was put
+// and not back where it was made; the car's body goes there as it is.
+TEST_F(VehicleFormTest, PlacedFormsGoOnFromWhereTheyArePut) {
+    g_vehicleWeapons.EnterLevel();
+    VuMtx m = VxMtxIdentity;
+    for (int i : {0, 2, 8, 10}) m.m[i] = -m.m[i];  // facing -z
+    m.m[12] = 30.0f, m.m[13] = 20.0f, m.m[14] = -40.0f;
+    for (s32 kind : {6, 0}) {
+        SCOPED_TRACE(kind);
+        VehicleForm* f = vehicles->NewForm(kind);
+        ASSERT_NE(f, nullptr);
+        f->SetActive(true, Owner());
+        f->Place(m);
+        for (int i = 0; i < 3; ++i) {
+            vehicles->Process(nullptr, nullptr);
+            Frame();
+        }
+        const VuVec at = f->GetPosition();
+        EXPECT_NEAR(at.x, 30.0f, 1.0f);
+        EXPECT_NEAR(at.z, -40.0f, 1.0f);
+        EXPECT_LT(f->GetMatrix().m[10], -0.9f);  // still facing -z
+        if (f->IsAircraft()) EXPECT_NEAR(at.y, 20.0f, 1.0f);
+        f->SetActive(false, Owner());
+        vehicles->Release(f);
+    }
+    g_vehicleWeapons.ExitLevel();
+}
 
 // The draw slot writes the player's heading while it drives: a car facing
 // +x heads a quarter turn round, its pointer half a metre behind it; on
@@ -558,6 +611,7 @@ struct AirShot {
     s32 type;
     VuVec start;
     const void* target;
+    u32 side;
 };
 std::vector<AirShot> g_airShots;
 std::vector<f32> g_lockHolds;
@@ -570,9 +624,9 @@ int g_acquiredFor = -1;  // the player word of the last lock-on search
 // while a transformation runs. An AI pilot's jet aims at the player.
 TEST_F(VehicleFormTest, AJetFormFiresItsWeaponSetAndHoldsThePlayersLock) {
     PhysObjWorldOps ops{};
-    ops.projectileFireFrom = [](s32 type, const VuVec* start, const VuVec*, u32, const void*, const void* target,
+    ops.projectileFireFrom = [](s32 type, const VuVec* start, const VuVec*, u32 side, const void*, const void* target,
                                 const VuVec*, const VuVec*) {
-        g_airShots.push_back({type, *start, target});
+        g_airShots.push_back({type, *start, target, side});
         return (u32)g_airShots.size();
     };
     PhysObjSetWorldOps(&ops);
@@ -651,9 +705,12 @@ TEST_F(VehicleFormTest, AJetFormFiresItsWeaponSetAndHoldsThePlayersLock) {
     EXPECT_TRUE(g_airShots.empty());
     EXPECT_EQ(g_lockHolds.size(), 2u);
 
-    // An AI pilot aims at the player and holds no lock.
+    // An AI pilot aims at the player and holds no lock; its shots are its
+    // own side's, not the side the set was made for.
     owner.flags2 = 0;
     owner.position = VxVec{200.0f, 50.0f, 500.0f};
+    owner.body.SetEnergySide(100.0f, 2);
+    jet->SetActive(true, Owner());
     g_ownerFlags = 0;
     g_fireRequests = 1;
     g_lockButton = 0;
@@ -662,7 +719,10 @@ TEST_F(VehicleFormTest, AJetFormFiresItsWeaponSetAndHoldsThePlayersLock) {
     jet->AirWeapons();
     EXPECT_EQ(g_acquiredFor, 0);
     ASSERT_EQ(g_airShots.size(), 2u);
-    for (const AirShot& s : g_airShots) EXPECT_EQ(s.target, nullptr);  // the AI's lock is not the player's
+    for (const AirShot& s : g_airShots) {
+        EXPECT_EQ(s.target, nullptr);  // the AI's lock is not the player's
+        EXPECT_EQ(s.side, 2u);
+    }
     for (VehicleWeapon* w : set->weapons)
         if (w) EXPECT_NEAR(w->aimPoint.Sub(VuVec(200.0f, 50.0f, 500.0f)).Length(), 0.0f, 1e-3f);
     EXPECT_EQ(g_lockHolds.size(), 2u);

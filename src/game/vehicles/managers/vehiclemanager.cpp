@@ -23,6 +23,7 @@
 #include "game/vehicles/base/vehworld.h"
 #include "game/vehicles/managers/trafficsettings.h"
 #include "game/vehicles/managers/tyremarkdraw.h"
+#include "game/vehicles/managers/vehicleform.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
@@ -1054,6 +1055,7 @@ void VehicleManager::Process(ThingContext* context, VxPad** pads) {
     (void)context, (void)pads;
     if (!active) return;
     ReadPlayer();
+    if (g_player.InVehicle()) VehicleCameraHeadingUpdate();
     PatrolsUpdate();
     ResponseSetUpdate();
     TrafficSetUpdate();

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shell_testkit.h"
@@ -21,6 +22,7 @@
 #include "game/vehicles/base/route_testkit.h"
 #include "game/vehicles/base/routefile.h"
 #include "game/vehicles/managers/trafficsettings.h"
+#include "game/vehicles/managers/vehicleform.h"
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
 #include "vx2api/vxmath/vxrand.h"
 
@@ -231,6 +233,50 @@ TEST_F(VehicleManagerTest, PhysicsFollowsTheDistanceWithHysteresis) {
         EXPECT_EQ(mv->PhysicsOn(), c.on) << c.distance;
         EXPECT_EQ(mv->vehicle->IsActive(), c.on) << c.distance;
     }
+}
+
+// While the player is in its vehicle form the camera's reference heading
+// follows the active body's backward axis: a car facing +x gives three
+// quarter turns, turned to face -z a half turn; on foot, or with the form's
+// vehicle switched off, the heading is left where it was.
+TEST_F(VehicleManagerTest, TheCameraHeadingFollowsThePlayersCar) {
+    static VehicleForm* form = nullptr;
+    static f32 heading = -1.0f;
+    cVehicles* vehicles = new cVehicles();
+    form = vehicles->NewForm(0);
+    ASSERT_NE(form, nullptr);
+    form->SetActive(true, g_gameState.player);
+    ShellCreatureHooks c = g_shellCreature;
+    c.currentVehicleForm = [](Creature*) { return form; };
+    ShellSetCreatureHooks(&c);
+    ShellFxHooks fx{};
+    fx.gameCameraSetVehicleHeading = [](f32 h) { heading = h; };
+    ShellSetFxHooks(&fx);
+    auto face = [](f32 fx_, f32 fz) {
+        VuMtx m = VxMtxIdentity;
+        m.m[0] = fz, m.m[2] = -fx_;
+        m.m[8] = fx_, m.m[10] = fz;
+        form->ResetAt(&m);
+    };
+    face(1.0f, 0.0f);
+    Step(1);
+    EXPECT_EQ(heading, -1.0f);  // on foot
+    g_playerFlags = 0x40000;
+    Step(1);
+    EXPECT_EQ(heading, 49152.0f);
+    face(0.0f, -1.0f);
+    Step(1);
+    EXPECT_EQ(heading, 0.0f);
+    face(0.0f, 1.0f);
+    Step(1);
+    EXPECT_EQ(heading, 32768.0f);
+    heading = -1.0f;
+    form->vehicle->SetActive(false, false);
+    Step(1);
+    EXPECT_EQ(heading, -1.0f);
+    g_playerFlags = 0;
+    ShellSetFxHooks(nullptr);
+    delete vehicles;
 }
 
 // Nothing responds at meter level 0; at level 1 the level's two cars come,
