@@ -285,7 +285,8 @@ TEST_F(VxBGTest, AJobsHandedCallRunsOnTheMainThreadWhileTheJobWaits) {
 }
 
 // The threads of this process, counted by the kernel (a sanitizer may keep
-// one of its own).
+// one of its own). A joined thread can still be listed for a moment: the
+// join returns once it has let go of its stack, before the kernel reaps it.
 int TaskCount() {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory();
@@ -317,7 +318,7 @@ TEST_F(VxBGTest, AStopFinishesTheRunningJobDropsTheQueueAndLeavesNoThread) {
     EXPECT_EQ(Log(), (std::vector<int>{1, 2}));  // the queued job never ran
     EXPECT_EQ(VxBGIsStarted(), 0);
     EXPECT_EQ(VxBGIsBusy(), 0);
-    EXPECT_EQ(TaskCount(), threads - 1);
+    EXPECT_TRUE(WaitUntil([&] { return TaskCount() == threads - 1; }));
 
     g_warnings.clear();
     VxReportSetSink([](VxReportKind, const char* t) { g_warnings.emplace_back(t); });
@@ -341,7 +342,7 @@ TEST_F(VxBGTest, AParkedWorkerWakesToStop) {
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(VxBGIsParked(), 0);
     EXPECT_EQ(VxBGIsFreezing(), 0);
-    EXPECT_EQ(TaskCount(), threads - 1);
+    EXPECT_TRUE(WaitUntil([&] { return TaskCount() == threads - 1; }));
 }
 
 }  // namespace
