@@ -1,8 +1,10 @@
 #pragma once
-// The player robot's car form in the sample data: the vehicle model the
-// robot shows while it drives (a character of its own, named as the robot's
-// vehicle model is looked up) and the wheel model the car's vehicle draws
-// at each wheel's frame (the level's wheel skin), see mkcar.cpp.
+// The sample's cars: the player robot's car form (the vehicle model the
+// robot shows while it drives, a character of its own named as the robot's
+// vehicle model is looked up, and the wheel model the car's vehicle draws at
+// each wheel's frame through the level's wheel skin) and the level's police
+// car and taxi (their bodies and wheel drawn through the level's object
+// skins of their drive types), all of one body and one wheel, see mkcar.cpp.
 #include <string>
 #include <vector>
 
@@ -10,8 +12,12 @@
 
 namespace mkdata {
 
-// The car body's boxes about the vehicle's chassis centre, the model's
-// joints.
+// A car body's boxes about its vehicle's chassis centre, sized to the
+// chassis box's half extents: a low body in one colour and a cabin in the
+// other.
+std::vector<ModelPart> CarBodyParts(const char* body, const char* cabin, VxVec chassisHalf, u32 bodyColour,
+                                    u32 cabinColour);
+// The player car's boxes, the model's joints.
 std::vector<ModelPart> CarModelParts();
 constexpr const char* kCarModelScene = "wexboltcar";
 std::string CarModelName(const char* robot);
@@ -26,5 +32,25 @@ std::string CarModelCfg(const char* robot);
 constexpr const char* kCarWheelObject = "WexBoltWheel";
 constexpr const char* kCarWheelSkin = "WEXBOLTWHEEL";
 ModelPart CarWheelPart();
+
+// The level's managed cars, each drawn by its ground vehicle through the
+// object skin its drive type names: the body one hidden object of the
+// level's scene, in a plain colour of its own.
+struct TrafficCarLook {
+    const char* skin;    // the drive type's body skin
+    const char* object;  // the level scene's object
+    VxVec chassisHalf;   // the drive type's chassis box
+    u32 colour;
+};
+constexpr TrafficCarLook kTrafficCars[] = {
+    {"POLICECAR", "PoliceCarBody", {0.9375f, 0.5f, 2.40625f}, 0xFF2848B0u},
+    {"TAXI", "TaxiBody", {1.0f, 0.5f, 2.5f}, 0xFFE8B818u},
+};
+std::vector<ModelPart> TrafficCarParts(const TrafficCarLook& car);
+// Their wheel skin: both drive types scale the wheel model by each wheel's
+// radius, so the model is a wheel of radius 1.
+constexpr const char* kTrafficWheelObject = "GenericWheel2";
+constexpr const char* kTrafficWheelSkin = "GENERICWHEEL2";
+ModelPart TrafficWheelPart();
 
 }  // namespace mkdata

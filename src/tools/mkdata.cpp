@@ -307,6 +307,9 @@ std::string LevelLocal() {
     VehicleLevelBlockWrite(&w, VEH_TABLE_TRAFFIC, 1, 1, {{taxi, 1}});
     // The player's car draws this wheel at each of its wheels.
     ObjectSkinBlockWrite(&w, kCarWheelSkin, {{kCarWheelObject, 0.0f}});
+    // The police car's and the taxi's bodies and their common wheel.
+    for (const TrafficCarLook& car : kTrafficCars) ObjectSkinBlockWrite(&w, car.skin, {{car.object, 0.0f}});
+    ObjectSkinBlockWrite(&w, kTrafficWheelSkin, {{kTrafficWheelObject, 0.0f}});
     return w.Text();
 }
 
@@ -1057,16 +1060,25 @@ Bytes SceneFile() {
         o.boxMax = {0.5f, 0.5f, -3.5f};
         s.objects.push_back(o);
     }
-    // The player's car wheel, about its centre: the car's vehicle draws it.
-    {
-        const ModelPart wheel = CarWheelPart();
-        const Box b{wheel.name, 3, 3, {-wheel.half.x, -wheel.half.y, -wheel.half.z}, {wheel.half.x, wheel.half.y, wheel.half.z},
-                    1.0f};
+    // The cars' wheels and the traffic's bodies, about their own centres,
+    // each one object of its boxes that the scene does not draw itself: the
+    // vehicles draw them through the level's object skins.
+    auto vehicleModel = [&](const char* name, const std::vector<ModelPart>& parts) {
         StripBuilder p = strip();
-        AddBoxSides(&p, b, wheel.colour);
-        AddTop(&p, b, wheel.colour);
-        object(b.name, b.material, p, b.min, b.max, true);
-    }
+        VxVec lo = parts[0].at, hi = parts[0].at;
+        for (const ModelPart& part : parts) {
+            const Box b{name, 3, 3, {part.at.x - part.half.x, part.at.y - part.half.y, part.at.z - part.half.z},
+                        {part.at.x + part.half.x, part.at.y + part.half.y, part.at.z + part.half.z}, 1.0f};
+            AddBoxSides(&p, b, part.colour);
+            AddTop(&p, b, part.colour);
+            lo = {std::min(lo.x, b.min.x), std::min(lo.y, b.min.y), std::min(lo.z, b.min.z)};
+            hi = {std::max(hi.x, b.max.x), std::max(hi.y, b.max.y), std::max(hi.z, b.max.z)};
+        }
+        object(name, 3, p, lo, hi, true);
+    };
+    vehicleModel(kCarWheelObject, {CarWheelPart()});
+    vehicleModel(kTrafficWheelObject, {TrafficWheelPart()});
+    for (const TrafficCarLook& car : kTrafficCars) vehicleModel(car.object, TrafficCarParts(car));
     // The props last: the markers name the last two objects.
     for (const Box& b : kProps) {
         StripBuilder p = strip();

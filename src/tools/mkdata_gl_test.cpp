@@ -109,10 +109,11 @@ TEST(SampleSceneHeadless, TheFramesCallLogDrawsEveryObject) {
     DrawSampleScene([](D3d9Device* dev) {
         std::vector<std::string> draws = D3dHeadlessCallTexts(dev, "DrawIndexedPrimitive(");
         // The ground, three buildings and their roofs, the ground blob's
-        // square, the player car's wheel, two props: one strip each, of two
-        // triangles a quad and two of no area between quads (a building's
-        // four sides 20, a box's five faces 26).
-        const std::vector<u32> triangles = {2, 20, 2, 20, 2, 20, 2, 2, 26, 26, 26};
+        // square, the player car's wheel, the traffic's wheel and two bodies
+        // (two boxes each), two props: one strip each, of two triangles a
+        // quad and two of no area between quads (a building's four sides
+        // 20, a box's five faces 26, two boxes 56).
+        const std::vector<u32> triangles = {2, 20, 2, 20, 2, 20, 2, 2, 26, 26, 56, 56, 26, 26};
         ASSERT_EQ(draws.size(), triangles.size());
         std::vector<u32> seen;
         for (const std::string& d : draws) seen.push_back((u32)std::stoul(d.substr(d.rfind(", ") + 2)));

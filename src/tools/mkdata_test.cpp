@@ -653,8 +653,8 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     EXPECT_EQ(scene->materialCount, 8);
     // The ground, three buildings with their roofs, types and interiors, a
     // material swap, the ground blob's material, the camera's place, the
-    // player car's wheel, two props.
-    EXPECT_EQ(scene->instanceCount, 19);
+    // player car's wheel, the traffic's wheel and two bodies, two props.
+    EXPECT_EQ(scene->instanceCount, 22);
     // The wheel the car's vehicle draws at its wheels, found by name as the
     // level's wheel skin finds it: about its centre, as tall as the car's
     // wheels, left out of the scene's own drawing.
@@ -666,6 +666,30 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
         EXPECT_EQ(lo.y + hi.y, 0.0f);
         EXPECT_FLOAT_EQ(hi.y - lo.y, 2 * 0.332f);
         EXPECT_EQ(VxSpecialIsVisible(&wheel), 0);
+    }
+    // The traffic's wheel, drawn scaled by each wheel's radius, and the
+    // police car's and the taxi's bodies, each within its chassis box and
+    // as wide as the box less its tyres' inset; all hidden.
+    {
+        VxHSpecial wheel;
+        ASSERT_EQ(VxSpecialFind(scene, &wheel, mkdata::kTrafficWheelObject), 1);
+        VxVec lo{}, hi{};
+        ASSERT_EQ(VxSpecialGetBoundingBox(&wheel, &lo, &hi), 1);
+        EXPECT_FLOAT_EQ(hi.y, 1.0f);
+        EXPECT_FLOAT_EQ(lo.z, -1.0f);
+        EXPECT_EQ(VxSpecialIsVisible(&wheel), 0);
+    }
+    for (const mkdata::TrafficCarLook& car : mkdata::kTrafficCars) {
+        SCOPED_TRACE(car.object);
+        VxHSpecial body;
+        ASSERT_EQ(VxSpecialFind(scene, &body, car.object), 1);
+        VxVec lo{}, hi{};
+        ASSERT_EQ(VxSpecialGetBoundingBox(&body, &lo, &hi), 1);
+        EXPECT_FLOAT_EQ(hi.x - lo.x, 2 * car.chassisHalf.x - 0.075f);
+        EXPECT_LE(hi.z, car.chassisHalf.z);
+        EXPECT_GE(lo.z, -car.chassisHalf.z);
+        EXPECT_LE(hi.y, 2 * car.chassisHalf.y);
+        EXPECT_EQ(VxSpecialIsVisible(&body), 0);
     }
     ASSERT_NE(scene->display.Get(), nullptr);
     for (s32 i = 0; i < scene->materialCount; ++i)

@@ -7,7 +7,8 @@
 #     it walks away from there;
 #   - the mouse wheel (the transform button) turns it into its car, the
 #     change played to its end on the robot's transform model, and the car
-#     rolls on, drawn on each frame with its wheels;
+#     rolls on, drawn on each frame with its wheels, up to the plaza's
+#     police car, drawn with its own body and wheels;
 #     W (the car's gas) held takes it further, and D (the stick right)
 #     held with the gas turns it aside.
 # Both runs fail on any warning or error the program prints.
@@ -35,12 +36,21 @@ function(play keys)
   set(car_frames ${CMAKE_MATCH_1} PARENT_SCOPE)
   set(car_drawn ${CMAKE_MATCH_2} PARENT_SCOPE)
   set(car_wheels ${CMAKE_MATCH_3} PARENT_SCOPE)
+  string(REGEX MATCH "police drawn ([0-9]+), taxi drawn ([0-9]+) of ([0-9]+)" traffic "${out}")
+  set(police_drawn "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(taxi_drawn "${CMAKE_MATCH_2}" PARENT_SCOPE)
+  set(taxi_ready "${CMAKE_MATCH_3}" PARENT_SCOPE)
   set(said "${out}" PARENT_SCOPE)
 endfunction()
 
 play("")
 if(moved GREATER 20)
   message(FATAL_ERROR "left alone, the player moved ${moved} cm:\n${said}")
+endif()
+# The taxi of traffic is out on the roads with its body and wheel models
+# from the level's object skins (it keeps out of the camera's sight here).
+if(taxi_ready LESS 1)
+  message(FATAL_ERROR "left alone, the taxi was never out with its body and wheel models:\n${said}")
 endif()
 
 set(keys "")
@@ -73,6 +83,11 @@ function(drive extra)
     message(FATAL_ERROR "keys '${keys}': of ${car_frames} frames in the car, its model was drawn on ${car_drawn} and its wheels on ${car_wheels}:\n${said}")
   endif()
   message(STATUS "keys '${keys}': the car drawn on ${car_drawn} of ${car_frames} frames, its wheels on ${car_wheels}")
+  # The car drives up to the plaza's patrol, whose physics comes on near
+  # it: the police car is drawn with its body and wheels.
+  if(police_drawn LESS 1)
+    message(FATAL_ERROR "keys '${keys}': the plaza's police car was never drawn with its body and wheels:\n${said}")
+  endif()
   set(moved ${moved} PARENT_SCOPE)
   set(end_x ${end_x} PARENT_SCOPE)
   set(end_z ${end_z} PARENT_SCOPE)
