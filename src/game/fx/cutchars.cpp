@@ -33,6 +33,7 @@
 #include "game/shell/worldhooks.h"
 #include "pc/audio.h"
 #include "vx2api/gamelib/vxbg.h"
+#include "vx2api/vxanim/vxhierarchy.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -286,7 +287,9 @@ void CutSceneDrawCharacter(CutsceneInstance* in, CutsceneDescription*, CutCharac
     }
     if (!model) return;
     st->lastDrawn = time;
-    charbaseDrawModel(model, rec->bodyAnim, time, &m, layerCount, layers);
+    // The character's own ".bsa" animation overrides the drawn layers' joints.
+    VxAnimValues** overrides = rec->bsaAnim ? VxAnimSampleObjects(layerCount, layers, rec->bsaAnim.Get(), time) : nullptr;
+    charbaseDrawModel(model, rec->bodyAnim, time, &m, layerCount, layers, overrides);
     VxRndrSetMaterialRemap(0, nullptr);
 }
 

@@ -243,6 +243,7 @@ TEST(CutSceneNames, FormEndingsAreCutAndNamed) {
 }
 
 void* g_drawn = nullptr;
+VxAnimValues** g_overrides = nullptr;
 
 TEST_F(CutSceneManagerTest, ACutSceneWithNoSceneToPlayInIsRetriedWithoutFillingTheArea) {
     cw::Description d = Written(11.0f, false);
@@ -281,6 +282,14 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     ghost.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
     d.characters = {player, trans, ghost};
     Put("lvl/intro.cu2", cw::Write(d));
+    // The player's own animation: one object of one channel, 7 throughout.
+    aw::CurveAnim own;
+    own.frameCount = 20.0f;
+    own.objectCount = 1;
+    own.channelsPerObject = 1;
+    own.channels.resize(1);
+    own.channels[0].constant = 7.0f;
+    Put("lvl/Player.bsa", aw::WriteCurveImage(own, 0x5000));
     LoadLevel();
     CutsceneDescription* loaded = entries[0].description;
     ASSERT_NE(loaded, nullptr);
@@ -312,8 +321,11 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
         *out = CharJointObj{};
         return 1;
     };
-    hooks.draw = [](void* scene, const VuMtx*, int, const s32*, const VuMtx*, VxAnimValues**) {
-        if (!g_drawn) g_drawn = scene;
+    hooks.draw = [](void* scene, const VuMtx*, int, const s32*, const VuMtx*, VxAnimValues** overrides) {
+        if (!g_drawn) {
+            g_drawn = scene;
+            g_overrides = overrides;
+        }
         return 1;
     };
     charbaseSetJointObjHooks(&hooks);
@@ -324,9 +336,17 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     g_drawn = nullptr;
     CutSceneDrawCharacter(in, loaded, &in->characterState[0], &loaded->characters->records[0], 1.0f, 0);
     EXPECT_EQ(g_drawn, reinterpret_cast<void*>(0x2000));
+    // Its ".bsa" animation is sampled for the drawn layers (all 32: layer 0
+    // is its one object).
+    ASSERT_NE(g_overrides, nullptr);
+    ASSERT_NE(g_overrides[0], nullptr);
+    EXPECT_EQ(g_overrides[0]->count, 1);
+    EXPECT_FLOAT_EQ(g_overrides[0]->values[0], 7.0f);
+    EXPECT_EQ(g_overrides[1], nullptr);
     g_drawn = nullptr;
     CutSceneDrawCharacter(in, loaded, &in->characterState[1], &loaded->characters->records[1], 1.0f, 0);
     EXPECT_EQ(g_drawn, reinterpret_cast<void*>(0x3000));
+    EXPECT_EQ(g_overrides, nullptr);  // no animation of its own
     g_drawn = nullptr;
     CutSceneDrawCharacter(in, loaded, &in->characterState[2], &loaded->characters->records[2], 1.0f, 0);
     EXPECT_EQ(g_drawn, nullptr);  // nothing bound: nothing drawn
