@@ -25,7 +25,9 @@
 #include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "ai/ailevel.h"
+#include "ai/ainav.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creaturesense.h"
 #include "game/shell/aihooks.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/editorshooks.h"
@@ -266,6 +268,8 @@ void CutSceneDropCreature(CutCharacterState*, CutCharacterRecord* rec) {
         m.m[14] = hit.z;
     }
     if (g_shellCreature.placeInForm) g_shellCreature.placeInForm(b->creature, &m, 0);
+    // Its AI finds its place on the path network again from where it stands.
+    if (AiLevel* level = CreatureAiLevel()) aiUpdatePathPosition(level, &b->creature->aiBody, &b->creature->ai, 255, 1);
 }
 
 void CutSceneDrawCharacter(CutsceneInstance* in, CutsceneDescription*, CutCharacterState* st, CutCharacterRecord* rec,
