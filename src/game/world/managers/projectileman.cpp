@@ -764,17 +764,17 @@ void ProjectileManager::Draw() {
     }
 }
 
-void ProjectileResolveModels(ProjectileManager*) {
-    if (!g_shellRender.specialFindFlags) return;
+void ProjectileResolveModel(ProjectileDef* d) {
     const LevelRecord* level = g_currentLevel;
-    for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) {
-        ProjectileDef* d = GetProjectileDef(t);
-        if (!d || !d->modelName[0]) continue;
-        if (d->model && g_shellRender.specialExists && g_shellRender.specialExists(d->model)) continue;
-        ShellSpecial found = level ? g_shellRender.specialFindFlags(level->scenes[0], d->modelName, 0) : nullptr;
-        if (!found && level) found = g_shellRender.specialFindFlags(level->effectsScene, d->modelName, 0);
-        d->model = found;
-    }
+    if (!d || !d->modelName[0] || !g_shellRender.specialFindFlags) return;
+    if (d->model && g_shellRender.specialExists && g_shellRender.specialExists(d->model)) return;
+    ShellSpecial found = level ? g_shellRender.specialFindFlags(level->scenes[0], d->modelName, 0) : nullptr;
+    if (!found && level) found = g_shellRender.specialFindFlags(level->effectsScene, d->modelName, 0);
+    d->model = found;
+}
+
+void ProjectileResolveModels(ProjectileManager*) {
+    for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) ProjectileResolveModel(GetProjectileDef(t));
 }
 
 s32 DrawGroundMarker(const VuVec& point, f32 height, const VuVec& size, f32 alpha, f32 nearDistance, f32 farDistance) {

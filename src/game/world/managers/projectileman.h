@@ -168,7 +168,10 @@ private:
 extern ProjectileManager* g_projectileManager;
 
 void ProjectileManagerRegister();
-// Every definition's model found in the level's scene or the effects scene.
+// A definition's model found by its name in the level's scene, else in the
+// effects scene, unless its handle still names a model.
+void ProjectileResolveModel(ProjectileDef* def);
+// ProjectileResolveModel of every definition.
 void ProjectileResolveModels(ProjectileManager* manager);
 // A grey marker on the static world's ground under a point (size across x
 // and z, down by height), faded by the camera's distance between near and

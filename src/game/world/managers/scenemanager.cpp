@@ -275,10 +275,13 @@ SceneManager::~SceneManager() {
     PartSetPhysicsScene(nullptr, 1);
 }
 
-// The ground decals start each level afresh, with the level's materials.
+// The ground decals start each level afresh, with the level's materials;
+// the level's modules are set up by now, so the loose pieces find the
+// effect they end with.
 void SceneManager::EnterLevel(LevelRecord*, u8**, u8**) {
     g_scorchMarks.Reset();
     ScorchMarks::FindMaterials();
+    if (bodies) bodies->LoadEffect();
 }
 
 void SceneManager::Draw() {
