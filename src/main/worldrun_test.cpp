@@ -7,7 +7,8 @@
 // physics object with energy, for the player's side, and fires a bullet
 // from 6 units off at a second one; over the next frames it notes whether
 // the first lost energy and whether the bullet ended before its life ran
-// out. The run's end says what it saw on standard output.
+// out and how far from the second's centre. The run's end says what it saw
+// on standard output.
 #include <cstdio>
 
 #include "game/shell/gamestate.h"
@@ -40,6 +41,8 @@ f32 g_energyBefore = 0.0f, g_energyAfter = 0.0f;
 Projectile* g_shot = nullptr;
 u32 g_shotFrame = 0;
 int g_shotEnded = -1;
+VuVec g_shotTarget;
+f32 g_shotMiss = -1.0f;  // how far from the target's centre the bullet ended
 
 VuVec At(const RigidBody* b) {
     const VuMtx& m = b->GetTransform();
@@ -92,6 +95,7 @@ void WatchWorld() {
         ExplodeAt(&g_explosionRing, 1, &at, EFX_GENERIC_MED);
         if (second && second->body && g_projectileManager) {
             const VuVec target = At(second->body);
+            g_shotTarget = target;
             const VuVec from = target.Add(VuVec(0.0f, 0.0f, -6.0f));
             g_shot = g_projectileManager->Fire(PROJ_BULLET, from, VuVec(0.0f, 0.0f, 1.0f), 1, nullptr, 1.0f, 1.0f,
                                                nullptr, nullptr, 0.0f, 0.0f, 0.0f);
@@ -100,8 +104,11 @@ void WatchWorld() {
     }
     if (g_blasted && frame == kBlastFrame + 1) g_energyAfter = g_blasted->energy;
     if (g_shot && g_shotEnded < 0 && frame > g_shotFrame) {
-        if (!g_shot->Active())
+        if (!g_shot->Active()) {
             g_shotEnded = (s32)(frame - g_shotFrame);
+            const VuMtx& m = g_shot->matrix;
+            g_shotMiss = VuVec(m.m[12], m.m[13], m.m[14]).Sub(g_shotTarget).Length();
+        }
         else if (frame - g_shotFrame > kShotFrames)
             g_shotEnded = 0;
     }
@@ -111,8 +118,8 @@ void SayWorld() {
     std::printf("worldrun: manager %d static group %d bodies group3 %d other %d debris-static %d buildings %d pool %d\n",
                 g_manager, g_staticGroup, (int)g_group3, (int)g_otherGroups, g_debrisMeetsStatic, (int)g_buildingCount,
                 (int)g_pool);
-    std::printf("worldrun blast: %d energy %.2f %.2f shot %d\n", g_blasted ? 1 : 0, (double)g_energyBefore,
-                (double)g_energyAfter, g_shotEnded);
+    std::printf("worldrun blast: %d energy %.2f %.2f shot %d miss %.2f\n", g_blasted ? 1 : 0, (double)g_energyBefore,
+                (double)g_energyAfter, g_shotEnded, (double)g_shotMiss);
     std::fflush(stdout);
 }
 
