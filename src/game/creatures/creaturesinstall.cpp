@@ -356,6 +356,12 @@ void CreaturesInstallHooks() {
     g_creatureStateServices.CreatureKillNow = CreatureKillNow;
     g_creatureStateServices.CreatureAwardRecoilPoints = [](Creature* c, s32 slot) { CreatureAwardRecoilPoints(slot, c); };
     g_creatureStateServices.CreatureThrownLandingHit = CreatureThrownLandingHit;
+    g_creatureStateServices.hudPickupCandidate = [](RigidBody* candidate, u32 stamp) {
+        if (g_shellHud.pickupCandidate) g_shellHud.pickupCandidate(candidate, stamp);
+    };
+    g_creatureStateServices.hudClearTargetIndicator = [] {
+        if (g_shellHud.clearTargetIndicator) g_shellHud.clearTargetIndicator();
+    };
     // The hit reactions ask the current state how it takes a hit.
     g_creatureHitState.hitResponse = [](Creature* c, s32 kind) -> s32 {
         return c->currentState ? c->currentState->HitResponse(c, kind) : 1;
