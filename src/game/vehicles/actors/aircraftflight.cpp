@@ -52,9 +52,13 @@ f32 Pow10(f32 v) {
 // input-blocked count is raised.
 bool InputLocked() { return g_levelState.inputBlockTimer > 0.0f || g_levelState.inputBlockCount != 0; }
 
+// The sticks read nothing while the game camera blends between the robot
+// and the vehicle.
+bool CameraBlending() { return g_shellFx.gameCameraBlend && g_shellFx.gameCameraBlend() != 0.0f; }
+
 f32 PadAxis(int axis, f32 deadZone) {
     const VxPad* pad = g_gameState.pad;
-    if (!pad || InputLocked()) return 0.0f;
+    if (!pad || InputLocked() || CameraBlending()) return 0.0f;
     f32 v = ClampFloat(pad->stickFloats[axis], -1.0f, 1.0f);
     AxisDeadZone(&v, deadZone);
     return v;

@@ -405,8 +405,7 @@ void AircraftCreate(Aircraft* a, DDVehicle* owner, u32 type, bool keepBody) {
 // ---- in the world ----------------------------------------------------------------
 
 void Aircraft::ApplyLevelHoverHeight() {
-    const s32 level = g_levelState.currentLevelIndex.load();
-    if (level == 2 || level == 5 || level == 9 || level == 15) params.hoverHeight = kCityHoverHeight;
+    if (AircraftCityLevel()) params.hoverHeight = kCityHoverHeight;
 }
 
 void Aircraft::AddToScene() {

@@ -9,6 +9,7 @@
 #include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/worldhooks.h"
+#include "game/world/managers/pickups.h"
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
@@ -229,9 +230,15 @@ int g_aircraftDestroyed = 0;
 
 // Shot down: energy at most 10 starts the crash (first explosion, the body
 // handed to the physics, energy 1.0); an AI wreck hit down to 0 explodes at
-// once and leaves the world, its owner told once; a player's wreck waits
-// for an impact or the last second of its 10.
+// once and leaves the world, its owner told once; an AI wreck leaves a
+// pickup, a player's none; a player's wreck waits for an impact or the last
+// second of its 10.
 TEST_F(DDVehicleTest, AircraftCrashAndExplosions) {
+    std::vector<u8> pickupHeap(64 * 1024, 0);
+    u8* cursor = pickupHeap.data();
+    u8* end = cursor + pickupHeap.size();
+    alignas(PickupManager) static u8 pickupMemory[sizeof(PickupManager)];
+    PickupManager* pickups = new (pickupMemory) PickupManager(&cursor, &end);
     DDVehicle* ai = Car(DDRIVETYPE_HELI, 0.0f, 0.0f, true, false);
     ai->destroyedCallback = [](DDVehicle*) { ++g_aircraftDestroyed; };
     g_aircraftDestroyed = 0;
@@ -244,6 +251,8 @@ TEST_F(DDVehicleTest, AircraftCrashAndExplosions) {
     EXPECT_FALSE(a.body->flags & BODY_FROZEN);
     ASSERT_EQ(ddtest::g_explosions.size(), 1u);
     EXPECT_EQ(ddtest::g_explosions[0].type, 96u);
+    ASSERT_EQ(pickups->live, 1);
+    EXPECT_EQ(pickups->slots[0]->kind, 4u);
     ai->SetEnergy(0.0f);
     Frame();
     ASSERT_EQ(ddtest::g_explosions.size(), 2u);
@@ -259,6 +268,7 @@ TEST_F(DDVehicleTest, AircraftCrashAndExplosions) {
     Frame();
     ASSERT_TRUE(p.flags1 & AC1_CRASHED);
     EXPECT_EQ(ddtest::g_explosions[0].type, 98u);  // a jet's
+    EXPECT_EQ(pickups->live, 1);
     EXPECT_EQ(p.hull, nullptr);
     int frames = 0;
     while (p.InWorld() && frames < 12 * 60) {
@@ -269,6 +279,7 @@ TEST_F(DDVehicleTest, AircraftCrashAndExplosions) {
     }
     EXPECT_NEAR(frames * kFrame, 9.0f, 0.05f);
     EXPECT_EQ(ddtest::g_explosions.size(), 2u);
+    pickups->~PickupManager();
 }
 
 // An AI helicopter sent to a point flies there and hovers over it, facing
@@ -502,12 +513,14 @@ struct FlightHooks {
     static inline u16 mask = 0x40;
     static inline const VxVec* focus = nullptr;
     static inline f32 roll = 0.0f;
+    static inline f32 blend = 0.0f;
 };
 }  // namespace
 
 // Outside the city levels the update meets the terrain's marked surfaces
 // and leaves them unmarked again; in a city level the mask is untouched.
-// The camera follows the player's aircraft and leans with it.
+// The camera follows the player's aircraft and leans with it; while the
+// camera blends between robot and vehicle the sticks read nothing.
 TEST_F(DDVehicleTest, FlightSurfacesAndTheCamera) {
     ShellWorldHooks w{};
     w.terrainIgnoreMask = []() { return FlightHooks::mask; };
@@ -519,6 +532,7 @@ TEST_F(DDVehicleTest, FlightSurfacesAndTheCamera) {
     ShellFxHooks fx{};
     fx.gameCameraSetFocus = [](const VxVec* f) { FlightHooks::focus = f; };
     fx.gameCameraSetRoll = [](f32 r) { FlightHooks::roll = r; };
+    fx.gameCameraBlend = []() { return FlightHooks::blend; };
     ShellSetFxHooks(&fx);
     PadScope pad;
     DDVehicle* v = Car(DDRIVETYPE_F22, 0.0f, 0.0f, false);
@@ -527,6 +541,11 @@ TEST_F(DDVehicleTest, FlightSurfacesAndTheCamera) {
     v->SetActive(true, true);
     Aircraft& a = Air(v);
     pad.pad.stickFloats[0] = 1.0f;
+    FlightHooks::blend = 0.5f;
+    a.Update();
+    EXPECT_EQ(a.state.roll, 0.0f);
+    EXPECT_EQ(a.state.yawRate, 0.0f);
+    FlightHooks::blend = 0.0f;
     FlightHooks::masks.clear();
     a.Update();
     ASSERT_EQ(FlightHooks::masks.size(), 2u);
