@@ -19,6 +19,7 @@
 #include "game/creatures/creaturemove.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/creatures/creatureworld.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -381,7 +382,10 @@ void CreatureEffectsStep(Creature* c) {
             PhysMan::SpawnThrown(g_physManData, c->dropType, &m, v, 10.0f, 0.1f);
         }
     }
-    // The damage locators' effects and the low-energy puffs.
+    // The damage locators' effects: each locator's record, which a hit near
+    // it armed (CreatureMarkDamageAt), counts its level down; every time the
+    // count crosses a multiple of the effect's period the effect starts
+    // again, and between those it rides the locator.
     const CharacterDef* d = c->characterDef;
     const void* block = d ? d->damageEffects : nullptr;
     const CreatureDamageFxLinks& fx = g_creatureDamageFx;
@@ -389,49 +393,45 @@ void CreatureEffectsStep(Creature* c) {
     if (locators > 0 && fx.period && fx.start) {
         const bool vehicle = InVehicleForm(c);
         s32 n = vehicle ? (DriveMode(c) == 0 ? CreatureCacheWheelCount(c) : 0) : locators;
-        n = std::clamp(n, 0, CREATURE_LOCATORS);
+        n = std::clamp(n, 0, vehicle ? CREATURE_WHEEL_LOCATORS : CREATURE_LOCATORS);
         bool posed = false;
         for (s32 i = 0; i < n; ++i) {
-            CreatureDamageEffectSlot& r = c->damageEffectSlots[vehicle ? 1 : 0][i];
-            if (r.timer <= 0.0f) continue;
-            const s32 locator = vehicle ? std::min(i, locators - 1) : std::clamp(r.locator, 0, locators - 1);
-            const f32 p = fx.period(block, locator);
-            const f32 before = r.timer;
-            CountDown(&r.timer);
+            CreatureLocatorState& r = vehicle ? c->wheelLocators[i] : c->locators[i];
+            const f32 before = r.level;
+            if (CountDown(&r.level)) continue;  // not armed, or it ran out this frame
             VuVec at;
             bool have;
             if (vehicle) {
                 have = CreatureWheelPoint(c, i, &at);
             } else {
                 if (!posed && c->animInstance) CharacterPoseCustom(c->animInstance), posed = true;
-                have = CreatureLocatorPoint(c, fx.locatorIndex ? fx.locatorIndex(block, locator) : locator, &at);
+                have = CreatureLocatorPoint(c, i, &at);
             }
             if (!have) continue;
-            const bool crossed = p > 0.0f && std::floor(before / p) != std::floor(r.timer / p);
-            if (!crossed) {
-                if (r.vfx != -1 && fx.playing && !fx.playing(r.vfx)) {
-                    if (fx.release) fx.release(r.vfx);
-                    r.vfx = -1;
-                } else if (r.vfx != -1) {
-                    VfxInstanceMove(r.vfx, &at);
-                }
-            } else if (r.vfx == -1) {
-                r.vfx = fx.start(block, locator, at);
-            } else {
+            const f32 p = fx.period(block, r.effect);
+            const bool crossed = p > 0.0f && std::trunc(before / p) != std::trunc(r.level / p);
+            if (crossed && r.vfx == -1) {
+                r.vfx = fx.start(block, r.effect, at);
+            } else if (r.vfx != -1 && !crossed && !(g_shellFx.vfxIsPlaying && g_shellFx.vfxIsPlaying(r.vfx))) {
+                r.vfx = -1;
+            } else if (r.vfx != -1) {
                 VfxInstanceMove(r.vfx, &at);
             }
         }
     }
+    // The low-energy puffs, faster as the energy falls: at a random wheel of
+    // the vehicle form, or at a random damage locator on foot.
     CreatureLowEnergyEntry e{};
     if (block && fx.lowEnergy && fx.lowEnergy(block, CreatureGetEnergyFraction(c), &e) && CountDown(&c->puffTime)) {
         VuVec at;
         bool have = false;
         if (InVehicleForm(c) && DriveMode(c) == 0) {
-            const s32 wheels = CreatureCacheWheelCount(c);
-            if (wheels > 0) have = CreatureWheelPoint(c, (s32)(VxRand() % (u32)wheels), &at);
+            const VehicleForm* f = CreatureGetVehicleForm(c);
+            const u32 wheels = f ? f->GetWheelCount() : 0u;
+            VuMtx w;
+            if (wheels > 0 && f->GetWheelMatrix(VxRand() % wheels, &w)) at = Row(w, 3), have = true;
         } else if (!InVehicleForm(c) && DriveMode(c) == 0 && locators > 0) {
-            const s32 k = (s32)(VxRand() % (u32)locators);
-            have = CreatureLocatorPoint(c, fx.locatorIndex ? fx.locatorIndex(block, k) : k, &at);
+            have = CreatureLocatorPoint(c, (s32)(VxRand() % (u32)locators), &at);
         }
         if (have && fx.emitLowEnergy) fx.emitLowEnergy(e.entry, at);
         const f32 full = e.energy * c->maxEnergy;

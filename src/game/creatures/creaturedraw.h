@@ -51,21 +51,18 @@ extern void (*g_creaturePedestrianPlayer)(const VuVec& position, f32 speed, s32 
 extern u32 g_creatureDrawShadowMaps;
 
 // A character's damage-effects block, as the world's character effects
-// read it: its damage locators (their locator index and period), starting
-// one's effect at a point, the first low-energy entry above an energy
-// fraction (its energy scale and its high and low times) and emitting it.
-// Null entries: the character shows no damage effects and no puffs.
+// read it: its locator count, the period of an effect, starting an effect
+// at a point, the first low-energy entry above an energy fraction (its
+// energy scale and its high and low times) and emitting it. Null entries:
+// the character shows no damage effects and no puffs.
 struct CreatureLowEnergyEntry {
     f32 energy, highTime, lowTime;
     const void* entry;
 };
 struct CreatureDamageFxLinks {
     s32 (*locatorCount)(const void* block);
-    s32 (*locatorIndex)(const void* block, s32 i);
-    f32 (*period)(const void* block, s32 i);
-    s32 (*start)(const void* block, s32 i, const VuVec& point);  // the VFX slot, -1 none
-    int (*playing)(s32 slot);
-    void (*release)(s32 slot);
+    f32 (*period)(const void* block, u32 effect);
+    s32 (*start)(const void* block, u32 effect, const VuVec& point);  // the VFX slot to follow, -1 none
     int (*lowEnergy)(const void* block, f32 fraction, CreatureLowEnergyEntry* out);
     void (*emitLowEnergy)(const void* entry, const VuVec& point);
 };

@@ -14,6 +14,7 @@
 #include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturedamage.h"
 #include "game/creatures/creaturefx.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/leveldata.h"
@@ -138,6 +139,94 @@ TEST_F(DrawTest, SmokeRunsHalfOfEvery64FramesWhileItsTimeLasts) {
     CreatureEffectsStep(robot);
     CreatureEffectsStep(robot);
     EXPECT_FLOAT_EQ(robot->smokeTime, -19.99f - kDt);
+}
+
+// What the damage-effects test sees: the effects started and where, the
+// slot moves, and the puffs.
+struct DamageFxLog {
+    std::vector<VuVec> started, puffs;
+    std::vector<s32> moved;
+    int playing = 1;
+};
+DamageFxLog* g_fxLog = nullptr;
+
+// A hit armed a locator's record (its level counts down, its effect has a
+// period of 0.25 s): the effect starts each time the count crosses a
+// multiple of the period, not when it runs out, rides the locator while it
+// plays and lets its slot go once it stopped; an unarmed locator shows
+// nothing. The low-energy puff comes at a locator, next after a time that
+// shrinks with the energy.
+TEST_F(DrawTest, ADamagedLocatorRestartsItsEffectEachPeriodAndPuffsByItsEnergy) {
+    const ShellFxHooks savedFx = g_shellFx;
+    const CreatureDamageFxLinks savedLinks = g_creatureDamageFx;
+    const CreatureDamageEffectsOps savedOps = g_creatureDamageEffects;
+    int block = 0;
+    def->damageEffects = &block;
+    CreatureDamageEffectsOps ops = g_creatureDamageEffects;
+    ops.locatorJoint = [](Creature*, const void*, s32 i, VuVec* out) {
+        *out = VuVec((f32)i, 1.0f, 0.0f);
+        return 1;
+    };
+    g_creatureDamageEffects = ops;
+    static const int entry = 0;
+    CreatureDamageFxLinks links{};
+    links.locatorCount = [](const void*) { return 2; };
+    links.period = [](const void*, u32 effect) { return effect == 4 ? 0.25f : 0.0f; };
+    links.start = [](const void*, u32, const VuVec& at) {
+        g_fxLog->started.push_back(at);
+        return 7;
+    };
+    links.lowEnergy = [](const void*, f32 fraction, CreatureLowEnergyEntry* out) {
+        if (fraction >= 0.5f) return 0;
+        *out = CreatureLowEnergyEntry{0.5f, 2.0f, 0.5f, &entry};
+        return 1;
+    };
+    links.emitLowEnergy = [](const void*, const VuVec& at) { g_fxLog->puffs.push_back(at); };
+    g_creatureDamageFx = links;
+    ShellFxHooks fx = g_shellFx;
+    fx.vfxIsPlaying = [](s32) { return g_fxLog->playing; };
+    fx.vfxSetPosition = [](s32 slot, const VxVec*) { g_fxLog->moved.push_back(slot); };
+    ShellSetFxHooks(&fx);
+    robot->maxEnergy = 1000.0f;
+    CreatureSetEnergy(robot, 1000.0f);
+    const struct {
+        int playing;
+        size_t starts;  // 0.6 s of count: crossings at 0.5 and 0.25, none at 0
+        bool slotKept;
+    } cases[] = {{1, 1, true}, {0, 2, false}};
+    for (const auto& k : cases) {
+        DamageFxLog log;
+        log.playing = k.playing;
+        g_fxLog = &log;
+        robot->locators[0] = CreatureLocatorState{4, 0.6f, 0.6f, 0.25f, -1};
+        robot->locators[1] = CreatureLocatorState{4, 0.0f, 0.0f, 0.25f, -1};
+        for (int frame = 0; frame < 30; ++frame) CreatureEffectsStep(robot);
+        ASSERT_EQ(log.started.size(), k.starts) << "playing " << k.playing;
+        EXPECT_FLOAT_EQ(log.started[0].x, robot->body.GetPosition().x);  // locator 0, turned by the heading
+        EXPECT_FLOAT_EQ(robot->locators[0].level, 0.0f);
+        EXPECT_EQ(robot->locators[0].vfx, k.slotKept ? 7 : -1);
+        EXPECT_EQ(robot->locators[1].vfx, -1);
+        if (k.playing) {
+            EXPECT_FALSE(log.moved.empty());
+        }
+        EXPECT_TRUE(log.puffs.empty());  // full energy: no puff
+    }
+    // A quarter of the energy: a puff at once, the next after
+    // 250 / (0.5 x 1000) x (2.0 - 0.5) + 0.5 = 1.25 s.
+    DamageFxLog log;
+    g_fxLog = &log;
+    CreatureSetEnergy(robot, 250.0f);
+    robot->puffTime = 0.0f;
+    CreatureEffectsStep(robot);
+    EXPECT_EQ(log.puffs.size(), 1u);
+    EXPECT_FLOAT_EQ(robot->puffTime, 1.25f);
+    CreatureEffectsStep(robot);
+    EXPECT_EQ(log.puffs.size(), 1u);
+    g_fxLog = nullptr;
+    def->damageEffects = nullptr;
+    g_creatureDamageFx = savedLinks;
+    g_creatureDamageEffects = savedOps;
+    ShellSetFxHooks(&savedFx);
 }
 
 // The level's two shield specials, and the one the renderer was asked to draw.
