@@ -28,6 +28,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/playview.h"
 #include "game/shell/renderhooks.h"
+#include "game/shell/renderobjectlights.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/vfxremap.h"
 #include "game/vehicles/actors/ddvehicle.h"
@@ -92,20 +93,16 @@ void AddPoseHooks(Creature* c) {
     }
 }
 
+// The creature's light record to the renderer; the mirror image is lit from
+// below, as its reflection is.
 void HandLights(const RtlObjectLight& l, bool mirrored) {
-    if (!g_shellRender.storeDirectionalLights) return;
+    static_assert(RTL_OBJECT_LIGHTS == RENDER_OBJECT_LIGHTS, "the record's lights are the renderer's");
     VxVec dirs[RTL_OBJECT_LIGHTS];
-    f32 colours[RTL_OBJECT_LIGHTS][3];
     for (int i = 0; i < RTL_OBJECT_LIGHTS; ++i) {
         dirs[i] = l.direction[i];
         if (mirrored) dirs[i].y = -dirs[i].y;
-        colours[i][0] = l.colour[i].x, colours[i][1] = l.colour[i].y, colours[i][2] = l.colour[i].z;
     }
-    g_shellRender.storeDirectionalLights(dirs, colours, RTL_OBJECT_LIGHTS);
-    if (g_shellRender.setAmbient) {
-        const f32 a[4] = {l.ambient.x, l.ambient.y, l.ambient.z, 1.0f};
-        g_shellRender.setAmbient(a);
-    }
+    RenderSetObjectLights(dirs, l.colour, l.ambient);
 }
 
 VuVec CameraPosition() {
