@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "chardef/creaturepoi.h"
@@ -16,6 +17,7 @@
 #include "game/creatures/creaturestate.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/recordutil.h"
+#include "game/world/managers/quickcast.h"
 #include "game/world/records/physobj.h"
 
 namespace {
@@ -253,6 +255,52 @@ TEST_F(EventsTest, TheHeavyShotStrikesThroughAFreeBlowRecord) {
     Fire(EVENT_SHOOT, VuVec(5.0f, 1.0f, 0.0f), 2.0f, (f32)EVENT_VFX_NONE, (f32)EVENT_VFX_NONE);
     CreatureWeaponsStep(robot);
     EXPECT_EQ(g_hits.size(), 4u);
+}
+
+// The heavy shot's target from the target pool around the shot's point:
+// the player shoots along +x from x -10; a creature straight along the aim
+// wins over one off to the side, one outside the cone of 0.8 never wins, nor
+// the player's own entry, nor one beyond 10 of the shot's point.
+TEST_F(EventsTest, TheHeavyShotTakesThePoolsCreatureMostAlongTheAim) {
+    std::vector<u8> heap(256 * 1024, 0);
+    u8* cursor = heap.data();
+    u8* end = heap.data() + heap.size();
+    alignas(QuickCastManager) unsigned char storage[sizeof(QuickCastManager)];
+    QuickCastManager* q = new (&storage) QuickCastManager(&cursor, &end);
+    QuickCastManager* saved = g_quickCastManager;
+    g_quickCastManager = q;
+    Creature* player = Make(VuVec(-10.0f, 0.0f, 0.0f));
+    Creature* ahead = Make(VuVec(6.0f, 0.0f, 20.0f));
+    Creature* aside = Make(VuVec(6.0f, 0.0f, 30.0f));
+    Creature* wide = Make(VuVec(6.0f, 0.0f, 40.0f));
+    Creature* far = Make(VuVec(6.0f, 0.0f, 50.0f));
+    const VuVec shot(5.0f, 1.0f, 0.0f), from(-10.0f, 0.0f, 0.0f), aim(2.0f, 0.0f, 0.0f);
+    struct Entry {
+        Creature* c;
+        VuVec at;
+    };
+    // Pool positions: along the aim, 6 to the side (0.93), 8 to the side
+    // (0.78, outside the cone), the player at the shot's point, and one
+    // straight ahead but 15 away.
+    const Entry all[] = {{ahead, VuVec(6.0f, 1.0f, 0.0f)},  {aside, VuVec(5.0f, 1.0f, 6.0f)},
+                         {wide, VuVec(0.0f, 0.0f, 8.0f)},   {player, VuVec(5.0f, 1.0f, 0.0f)},
+                         {far, VuVec(20.0f, 1.0f, 0.0f)}};
+    const struct {
+        std::vector<int> pool;
+        Creature* expect;
+    } cases[] = {{{0, 1, 2, 3}, ahead}, {{1, 2, 3}, aside}, {{2, 3, 4}, nullptr}, {{}, nullptr}};
+    for (const auto& k : cases) {
+        q->cameraPosition = VuVec(0.0f, 0.0f, 0.0f);
+        q->BeginFrame();
+        for (int i : k.pool) q->Add(all[i].at, 4.0f, 9, 6, all[i].c->body.rigidBody(), 0);
+        VuVec at;
+        EXPECT_EQ(CreatureHeavyShotTarget(shot, from, aim, player, &at), k.expect) << k.pool.size();
+        if (k.expect == ahead) {
+            EXPECT_FLOAT_EQ(at.x, 6.0f);
+        }
+    }
+    g_quickCastManager = saved;
+    q->~QuickCastManager();
 }
 
 u32 g_action = 0;
