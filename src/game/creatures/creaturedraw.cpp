@@ -17,6 +17,7 @@
 #include "game/creatures/creatureheld.h"
 #include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturemove.h"
+#include "game/creatures/creaturesense.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/creatures/creatureworld.h"
 #include "game/shell/fxhooks.h"
@@ -45,7 +46,7 @@ VuVec g_creatureLastMovingVelocity;
 u8 g_creatureTwistOn = 1;
 u32 g_creatureDrawShadowMaps = 0;
 CreatureDamageFxLinks g_creatureDamageFx = {};
-void (*g_creaturePedestrianPlayer)(const VuVec&, f32, s32, s32, u16) = nullptr;
+void (*g_creaturePedestrianPlayer)(const VuVec&, f32, const f32[3], u16) = nullptr;
 void (*g_creatureDrawBlobShadow)(const VuVec&, f32, const VuVec&, f32, f32, f32) = nullptr;
 
 namespace {
@@ -121,15 +122,18 @@ f32 DrawRange(const Creature* c) {
     return c->characterDef ? std::round(c->characterDef->drawDistance) : 0.0f;
 }
 
-// The pedestrian system's view of the player: where it is, how fast, and
-// how its camera sits.
+// The pedestrian system's view of the player: where it is, how fast, how
+// large (three values of its camera tuning row: on foot the first, third
+// and fourth, in a model the second, fifth and sixth) and which way it faces.
 void FeedPedestrians(Creature* c, const VuMtx& m, bool onFoot, bool vehicleModel) {
     if (!(c->flags2 & CREATURE_BEHAVIOUR_PLAYER) || !g_creaturePedestrianPlayer) return;
     const VuVec at = onFoot ? CreatureBodyOrigin(c) : Row(m, 3);
     const f32 speed = 0.2f + CreatureGetSpeed(c) * 0.05f * (vehicleModel ? 0.1f : 1.0f);
+    const f32* row = g_cameraTuning[std::clamp(c->cameraClass, 0, CAMERA_TUNING_ROWS - 1)];
+    const f32 size[3] = {onFoot ? row[0] : row[1], onFoot ? row[2] : row[4], onFoot ? row[3] : row[5]};
     const VuVec fwd = Row(m, 2);
     const u16 heading = onFoot ? c->heading : (u16)VxAngAtan2(fwd.x, fwd.z);
-    g_creaturePedestrianPlayer(at, speed, c->cameraClass, onFoot ? 0 : 1, heading);
+    g_creaturePedestrianPlayer(at, speed, size, heading);
 }
 
 // The vehicle weapon part rides the vehicle model: its first two locators

@@ -43,10 +43,10 @@ extern VuVec g_creatureLastMovingVelocity;
 extern u8 g_creatureTwistOn;
 // The blob shadow on the ground below a point (size, opacity, its two
 // ranges; the world's DrawBlobShadow once installed) and the pedestrian
-// system's record of the player (position, speed value, camera class, on
-// foot 0 or in a model 1, heading). Null: no blob, no record.
+// system's record of the player (position, speed value, three size values,
+// heading). Null: no blob, no record.
 extern void (*g_creatureDrawBlobShadow)(const VuVec& position, f32 reach, const VuVec& size, f32 opacity, f32 a, f32 b);
-extern void (*g_creaturePedestrianPlayer)(const VuVec& position, f32 speed, s32 cameraClass, s32 model, u16 heading);
+extern void (*g_creaturePedestrianPlayer)(const VuVec& position, f32 speed, const f32 size[3], u16 heading);
 // The shadow maps the last drawn creature's body touches.
 extern u32 g_creatureDrawShadowMaps;
 

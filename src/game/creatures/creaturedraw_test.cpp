@@ -141,6 +141,55 @@ TEST_F(DrawTest, SmokeRunsHalfOfEvery64FramesWhileItsTimeLasts) {
     EXPECT_FLOAT_EQ(robot->smokeTime, -19.99f - kDt);
 }
 
+// What the crowd was told of the player at the last draw.
+struct PedRecord {
+    VuVec at;
+    f32 speed = 0.0f, size[3] = {};
+    u16 heading = 0;
+    int calls = 0;
+};
+PedRecord g_ped;
+
+// The player's record in the crowd, before each draw: on foot at the body
+// origin with its heading and the first, third and fourth values of its
+// camera tuning row; in the vehicle form at the model's place with the
+// second, fifth and sixth; a creature that is not the player tells nothing.
+TEST_F(DrawTest, ThePlayerTellsTheCrowdItsPlaceSpeedAndTuningSizes) {
+    g_creaturePedestrianPlayer = [](const VuVec& at, f32 speed, const f32 size[3], u16 heading) {
+        g_ped.at = at, g_ped.speed = speed, g_ped.heading = heading, ++g_ped.calls;
+        for (int i = 0; i < 3; ++i) g_ped.size[i] = size[i];
+    };
+    robot->cameraClass = 1;  // 6, 8, 1, 0.7, 0.4, 1
+    robot->heading = 0x4000;
+    robot->flags2 &= ~CREATURE_BEHAVIOUR_PLAYER;
+    g_ped = PedRecord{};
+    DrawnAt(5.0f);
+    EXPECT_EQ(g_ped.calls, 0);
+    robot->flags2 |= CREATURE_BEHAVIOUR_PLAYER;
+    DrawnAt(5.0f);
+    ASSERT_EQ(g_ped.calls, 1);
+    EXPECT_FLOAT_EQ(g_ped.at.x, CreatureBodyOrigin(robot).x);
+    EXPECT_FLOAT_EQ(g_ped.at.y, CreatureBodyOrigin(robot).y);
+    EXPECT_EQ(g_ped.heading, 0x4000);
+    EXPECT_FLOAT_EQ(g_ped.speed, 0.2f + CreatureGetSpeed(robot) * 0.05f);
+    EXPECT_FLOAT_EQ(g_ped.size[0], 6.0f);
+    EXPECT_FLOAT_EQ(g_ped.size[1], 1.0f);
+    EXPECT_FLOAT_EQ(g_ped.size[2], 0.7f);
+    robot->flags |= CREATURE_VEHICLE_FORM;
+    VuMtx m = VxMtxIdentity;
+    m.SetTrans(VxVec{7.0f, 0.0f, 0.0f});
+    carBody->SetTransform(m);
+    DrawnAt(5.0f);
+    ASSERT_EQ(g_ped.calls, 2);
+    EXPECT_FLOAT_EQ(g_ped.at.x, 7.0f);
+    EXPECT_FLOAT_EQ(g_ped.size[0], 8.0f);
+    EXPECT_FLOAT_EQ(g_ped.size[1], 0.4f);
+    EXPECT_FLOAT_EQ(g_ped.size[2], 1.0f);
+    robot->flags &= ~CREATURE_VEHICLE_FORM;
+    robot->flags2 &= ~CREATURE_BEHAVIOUR_PLAYER;
+    g_creaturePedestrianPlayer = nullptr;
+}
+
 // What the damage-effects test sees: the effects started and where, the
 // slot moves, and the puffs.
 struct DamageFxLog {

@@ -16,6 +16,7 @@
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/hudhooks.h"
+#include "game/vehicles/managers/pedestrians.h"
 #include "game/world/records/damageeffects.h"
 #include "game/world/state/blobshadow.h"
 
@@ -66,6 +67,10 @@ void CreaturesDrawInstallHooks() {
     g_creatureUpdate.weaponsStep = CreatureWeaponsStep;
     // The ground shadow a creature asks for is the world's round decal.
     g_creatureDrawBlobShadow = DrawBlobShadow;
+    // The player as the crowd avoids it.
+    g_creaturePedestrianPlayer = [](const VuVec& at, f32 speed, const f32 size[3], u16 heading) {
+        PedestriansSetAvoidance(at, speed, size[0], size[1], size[2], heading);
+    };
     // The damage locators' effects and the low-energy puffs, from the
     // character's damage-effects block.
     g_creatureDamageFx.locatorCount = [](const void* b) { return Block(b)->locatorCount > 0 ? Block(b)->locatorCount : 0; };
