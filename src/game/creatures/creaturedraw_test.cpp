@@ -1,5 +1,7 @@
-// The drawing's range test and what it feeds back, the ground blob's size
-// and the timed drop of the effects step.
+// The drawing's range test and what it feeds back (the drawn bit, the
+// crowd's record of the player), the ground blob's size, the muzzle effects,
+// the egg shield and the mirror image; the effects step's smoke, damage
+// locator effects and low-energy puffs.
 #include "game/creatures/creaturedraw.h"
 
 #include <gtest/gtest.h>
