@@ -10,10 +10,12 @@
 #include <new>
 #include <vector>
 
+#include "chardef/characterdef.h"
 #include "chardef/creaturepoi.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemelee.h"
+#include "game/creatures/creaturepickup.h"
 #include "game/creatures/creaturestate.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/recordutil.h"
@@ -322,6 +324,49 @@ TEST_F(EventsTest, AThrowOnTheCarryFrameLetsGoAndTellsThePlayerAction) {
     EXPECT_EQ(robot->flags2 & 0x100u, 0u);
     EXPECT_EQ(robot->aimTarget, nullptr);
     EXPECT_EQ(g_action, 0x10u);
+}
+
+// A throw on the carry frame whose line to the object is blocked by a wall
+// keeps the object and shows the block idle, the pick-up progress put back
+// to "settled in the hands".
+TEST_F(EventsTest, ABlockedThrowKeepsTheObjectAndShowsTheBlockIdle) {
+    CharacterDef def{};
+    def.throwScale = 1.0f;
+    def.abilities = ABILITY_PICKUP_BLOCK | ABILITY_PICKUP_POLE | ABILITY_PICKUP_SMALL;
+    Creature* thrower = Make(VuVec(0.0f, 2.0f, 0.0f));  // held clear of the slab
+    thrower->characterDef = &def;
+    thrower->reachScale = 1.0f;
+    RigidBody* crate = RigidBody::CreateBox(50.0f, VuVec(0.5f, 0.5f, 0.5f));
+    VuMtx m = VxMtxIdentity;
+    m.SetTrans(VxVec{0.0f, 2.0f, -3.0f});
+    crate->SetTransform(m);
+    PhysObj record{};
+    record.Init(crate, PHYSOBJ_KIND_MANAGED, 217, "crate");
+    crate->userWord = reinterpret_cast<uintptr_t>(&record);
+    ASSERT_TRUE(scene->AddBody(crate));
+    ASSERT_EQ(CreatureGrab(thrower, crate), 1);
+    RigidBody* wall = new RigidBody(nullptr, new BoxGeom(5.0f, 5.0f, 0.2f));
+    m.SetTrans(VxVec{0.0f, 2.0f, -1.5f});
+    wall->SetTransform(m);
+    ASSERT_TRUE(scene->AddBody(wall));
+    thrower->carrying = 1;
+    thrower->flags2 |= 0x100;
+    thrower->flags3 |= 0x10000000;
+    thrower->events[EVENT_CARRYPOS].params[0] = 2.0f;
+    CreatureWeaponsStep(thrower);
+    EXPECT_EQ(thrower->carrying, 1);
+    EXPECT_EQ(thrower->heldBody, crate);
+    EXPECT_EQ(thrower->requestedAnim, 50);
+    EXPECT_EQ(thrower->animRequestFlags, STATE_ANIM_FORCE_FLAGS);
+    EXPECT_EQ(thrower->flags3 & 0x18000000u, 0x8000000u);
+    EXPECT_TRUE(thrower->flags2 & 0x100u);
+    thrower->heldBody = nullptr;
+    thrower->heldObj = nullptr;
+    thrower->characterDef = nullptr;
+    scene->RemoveBody(wall);
+    scene->RemoveBody(crate);
+    delete wall;
+    delete crate;
 }
 
 }  // namespace
