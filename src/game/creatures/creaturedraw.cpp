@@ -136,24 +136,6 @@ void FeedPedestrians(Creature* c, const VuMtx& m, bool onFoot, bool vehicleModel
     g_creaturePedestrianPlayer(at, speed, size, heading);
 }
 
-// The vehicle weapon part rides the vehicle model: its first two locators
-// in the part's current pose, turned half a turn past the heading and moved
-// to the part, are where the vehicle's shots leave.
-void VehicleMuzzles(Creature* c, const VuMtx& vehicle) {
-    AnimInstance* part = c->characterDef->vehicleWeaponPart ? c->extraPart.instance : nullptr;
-    if (!part) return;
-    part->matrix = vehicle;
-    const VuVec at = Row(part->matrix, 3);
-    for (int i = 0; i < 2; ++i) {
-        VuMtx l;
-        if (!charbaseInstanceLocator(part, i, &l)) break;
-        const VuVec local = Row(l, 3);
-        VuVec turned;
-        VxVecRotateY(&turned, &local, (VxAngle)(u16)(c->heading + 0x8000));
-        c->vehicleMuzzles[i] = turned.Add(at);
-    }
-}
-
 // The model of the current drive mode and form at its matrix; 1 when it
 // was on screen, 0 when not, -1 when nothing was drawn.
 s32 DrawModels(Creature* c, u32 pass) {
@@ -171,7 +153,7 @@ s32 DrawModels(Creature* c, u32 pass) {
         ScaleRows(&m, -s, s, -s);
         FeedPedestrians(c, m, false, true);
         const int drew = charbaseDrawInstance(c->models.vehicleModelInstance, &m, nullptr, nullptr, flags, nullptr);
-        VehicleMuzzles(c, m);
+        CreatureVehicleMuzzles(c, m);
         return drew ? 1 : 0;
     }
     if (mode == 2) {
@@ -290,6 +272,24 @@ void ShadowBlob(Creature* c) {
 }
 
 }  // namespace
+
+// The vehicle weapon part rides the vehicle model: its first two locators
+// in the part's current pose, turned half a turn past the heading and moved
+// to the part, are where the vehicle's shots leave.
+void CreatureVehicleMuzzles(Creature* c, const VuMtx& vehicle) {
+    AnimInstance* part = c->characterDef->vehicleWeaponPart ? c->extraPart.instance : nullptr;
+    if (!part) return;
+    part->matrix = vehicle;
+    const VuVec at = Row(part->matrix, 3);
+    for (int i = 0; i < 2; ++i) {
+        VuMtx l;
+        if (!charbaseInstanceLocator(part, i, &l)) break;
+        const VuVec local = Row(l, 3);
+        VuVec turned;
+        VxVecRotateY(&turned, &local, (VxAngle)(u16)(c->heading + 0x8000));
+        c->vehicleMuzzles[i] = turned.Add(at);
+    }
+}
 
 void CreatureEggShieldsLookUp() {
     for (int i = 0; i < 2; ++i) {

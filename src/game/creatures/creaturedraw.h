@@ -29,6 +29,9 @@ constexpr u32 CREATURE_DRAW_FORCE_VISIBLE = 1u << 26;
 // the visibility result, a negative word skips the shadow-map test).
 void CreatureDraw(Creature* c, s32 passFlags);
 void CreatureDrawEggShield(Creature* c);
+// Where the vehicle form's shots leave, as its draw at the model matrix
+// feeds them back: the vehicle weapon part's first two locators.
+void CreatureVehicleMuzzles(Creature* c, const VuMtx& model);
 // Once per frame from the creature update.
 void CreatureEffectsStep(Creature* c);
 // Once per game frame: the player's shadow view (see the source).
