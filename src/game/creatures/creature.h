@@ -314,9 +314,10 @@ constexpr int CREATURE_LOCATORS = 8;
 constexpr int CREATURE_WHEEL_LOCATORS = 8;
 struct CreatureLocatorState {
     u32 effect = 0;
-    f32 level = 0.0f;
+    f32 level = 0.0f;  // counts down while the effect shows
     f32 peak = 0.0f;
     f32 value = 0.0f;
+    s32 vfx = -1;  // the VFX slot playing there, -1 none
 };
 
 // The AI's combat memory.
@@ -374,13 +375,6 @@ struct CreatureEventRecord {
     u32 stamp = 0;
     u32 eventFlags = 0;  // bit 0: this firing is new
     u32 rest[2] = {0, 0};
-};
-// A damage locator's running effect: its locator, its count-down and the
-// VFX slot playing there (-1 none).
-struct CreatureDamageEffectSlot {
-    s32 locator = 0;
-    f32 timer = 0.0f;
-    s32 vfx = -1;
 };
 // The pursuit slots around a driving creature: 4 rows of 5.
 struct CreaturePursuitSlots {
@@ -616,7 +610,6 @@ public:
     VuMtx shieldMatrix = VxMtxIdentity;
     VuMtx mirrorMatrix = VxMtxIdentity;  // where the mirror image is drawn (flags3 CREATURE_DRAW_MIRROR)
     u16 weaponVfxCounters[CREATURE_WEAPONS][WEAPON_MUZZLE_SLOTS] = {};  // frames each muzzle effect rode
-    CreatureDamageEffectSlot damageEffectSlots[2][CREATURE_LOCATORS];  // robot, vehicle form
 };
 
 // The hub accessors: each answers for the active body.
