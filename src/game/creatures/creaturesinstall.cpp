@@ -38,7 +38,7 @@
 #include "game/shell/gamestate.h"
 #include "game/world/records/physobjowner.h"
 #include "game/world/managers/projectileman.h"
-#include "game/world/state/physbreak.h"
+#include "game/world/managers/physbreak.h"
 #include "game/world/state/physcasts.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"

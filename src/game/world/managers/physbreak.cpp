@@ -1,5 +1,5 @@
 // A wrecked character's model broken into loose boxes (physbreak.h).
-#include "game/world/state/physbreak.h"
+#include "game/world/managers/physbreak.h"
 
 #include "chardef/animinstance.h"
 #include "chardef/charbase.h"

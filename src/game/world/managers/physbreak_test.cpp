@@ -1,4 +1,4 @@
-#include "game/world/state/physbreak.h"
+#include "game/world/managers/physbreak.h"
 
 #include <gtest/gtest.h>
 
