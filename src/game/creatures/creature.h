@@ -147,7 +147,6 @@ constexpr s16 CREATURE_ATTACK_SLOT_NONE = -1;
 constexpr int CREATURE_EFFECT_IDS = 24;
 constexpr int CREATURE_STATE_STORAGE = 160;
 constexpr int CREATURE_FEET = 3;
-constexpr int CREATURE_STRIKE_POINTS = 2;
 constexpr int CREATURE_WEAPONS = 4;
 constexpr int CREATURE_PURSUIT_SLOTS = 20;
 constexpr f32 CREATURE_GRAVITY = -9.8f;
@@ -260,14 +259,6 @@ struct CreatureSpecialState {
     u32 guardFlags = 0;      // kind 8: the guard its combat mode 1 uses
     f32 guardBreakEnergy = 0.0f;
     f32 flagOrTime = 0.0f;   // kinds 22 and 23: the flag-or-time word of modes 2 and 3
-};
-
-// A strike point placed by the animation: two points, its trail and the
-// frame stamp of the last placement.
-struct CreatureStrikePoint {
-    VuVec points[2];
-    u32 trail = 0;
-    u32 stamp = 0;
 };
 
 // The robot animation's request record.
@@ -504,7 +495,6 @@ public:
     u32 groundSurface = 1;
     f32 airTime = 0.0f;
     u8 airFlags = 0;
-    CreatureStrikePoint strikePoints[CREATURE_STRIKE_POINTS];
     u32 footSurfaces[CREATURE_FEET] = {0, 0, 0};
     AiBody aiBody = {};
     AiCharacter ai = {};

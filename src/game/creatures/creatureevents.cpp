@@ -94,13 +94,7 @@ VuVec Forward(const Creature* c) {
 }
 
 void Trails(Creature* c) {
-    if (!g_shellFx.streakTrailAddPoint) return;
-    for (int e = (int)EVENT_POLESTREAK; e <= (int)EVENT_POLESTREAK + 4; ++e) {
-        CreatureEventRecord& r = c->events[e];
-        if (!CreatureEventCurrent(r)) continue;
-        const VuVec edges[2] = {Row(r.matrix, 0), Row(r.matrix, 1)};
-        g_shellFx.streakTrailAddPoint(edges, 0.3f, 0x80808080u, &r.rest[0]);
-    }
+    for (int e = (int)EVENT_POLESTREAK; e <= (int)EVENT_POLESTREAK + 4; ++e) CreatureAddTrailPoint(c, e);
 }
 
 void SnapRotate(Creature* c) {
