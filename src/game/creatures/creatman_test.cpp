@@ -12,6 +12,7 @@
 #include "ai/ainav.h"
 #include "ai/airun.h"
 #include "ai/aisteer.h"
+#include "vx2api/vxcore/vxerror.h"
 #include "ai/aiwriter.h"
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
@@ -181,9 +182,20 @@ TEST_F(CreatManTest, MakesThePlayerAndAPoolOfTheDefaultSize) {
     EXPECT_EQ(man->CreateCreature(-3, 0), nullptr);
     EXPECT_EQ(man->creatures.count, 1);
     EXPECT_EQ(man->PoolFree(), CREATMAN_DEFAULT_POOL - 1);
-    // A full pool gives null.
+    // A spawn point that is not a number makes nothing, with a warning.
+    static int warnings;
+    warnings = 0;
+    VxReportSetSink([](VxReportKind, const char*) { ++warnings; });
+    const f32 nan = std::nanf("");
+    EXPECT_EQ(man->CreateAt(nullptr, VuVec(0.0f, nan, 0.0f), 0, Index("Grundel"), nullptr), nullptr);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(man->creatures.count, 1);
+    EXPECT_EQ(man->PoolFree(), CREATMAN_DEFAULT_POOL - 1);
+    // A full pool gives null and says so.
     for (int i = 1; i < CREATMAN_DEFAULT_POOL; ++i) EXPECT_NE(man->CreateCreature(Index("Grundel"), 0), nullptr);
-    EXPECT_EQ(man->CreateCreature(Index("Grundel"), 0), nullptr);
+    EXPECT_EQ(man->CreateAt(nullptr, VuVec(0.0f, 0.0f, 0.0f), 0, Index("Grundel"), nullptr), nullptr);
+    EXPECT_EQ(warnings, 2);
+    VxReportSetSink(nullptr);
     EXPECT_EQ(man->creatures.count, CREATMAN_DEFAULT_POOL);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/airun.h"
 #include "chardef/animinstance.h"
 #include "chardef/characterdef.h"
 #include "chardef/creaturepoi.h"
@@ -379,6 +380,8 @@ void CreaturePostStep(Creature* c) {
     }
     if (RigidBody* b = c->body.rigidBody(); b && !(b->flags & BODY_FROZEN)) c->landingHeight = b->transform.m[13];
 }
+
+void CreatureAiKilled(Creature* c) { aiGotoState(&c->ai, "Killed"); }
 
 void CreatureTransformMatrix(Creature* c, VuMtx* out) {
     const VehicleForm* f = CreatureGetVehicleForm(c);

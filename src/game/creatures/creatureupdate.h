@@ -68,6 +68,8 @@ void CreatureClimbOver(Creature* c);
 s32 CreatureFindClimbWall(Creature* c, const VuVec& start, RigoRayHit* hit, u8 fourRays);
 void CreatureKindExtras(Creature* c);
 void CreaturePostStep(Creature* c);
+// The death event to the AI: its script goes to its "Killed" state.
+void CreatureAiKilled(Creature* c);
 void CreatureTransformMatrix(Creature* c, VuMtx* out);
 void CreatureVehicleShieldMatrix(const Creature* c, VuMtx* out);
 // The vehicle strafe's extra part, and the per-frame activity bits and

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "ai/airun.h"
+#include "ai/aiscript.h"
 #include "chardef/characterdef.h"
+#include "game/creatures/creaturesinstall.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/worldhooks.h"
@@ -182,6 +185,31 @@ TEST_F(UpdateTest, AWreckedVehicleKillsItsDriverOnce) {
     c->flags &= ~(CREATURE_HAS_VEHICLE_FORM | CREATURE_VEHICLE_FORM);
     g_creatureSetState = nullptr;
     delete car;
+}
+
+TEST_F(UpdateTest, ADeadCreaturesScriptGoesToItsKilledState) {
+    char idle[] = "Idle", killed[] = "KILLED";
+    AiState states[2] = {};
+    states[0].name = idle, states[1].name = killed;
+    AiScript script{};
+    VxDListAppend(&script.states, &states[0].link);
+    VxDListAppend(&script.states, &states[1].link);
+    c->ai.script = &script;
+    c->ai.state = &states[0];
+    // The running game's link: the creatures' install fills it.
+    CreaturesInstallHooks();
+    ASSERT_EQ(g_creatureUpdate.killed, &CreatureAiKilled);
+    CreaturePostStep(c);
+    EXPECT_EQ(c->ai.state, &states[0]);  // alive: nothing sent
+    c->flags2 |= CREATURE_DEAD;
+    CreaturePostStep(c);
+    EXPECT_EQ(c->ai.state, &states[1]);
+    EXPECT_EQ(c->dormant, 1);
+    // Sent once: a later frame leaves the script where it has gone.
+    c->ai.state = &states[0];
+    CreaturePostStep(c);
+    EXPECT_EQ(c->ai.state, &states[0]);
+    c->ai.script = nullptr, c->ai.state = nullptr;
 }
 
 TEST_F(UpdateTest, TheStepRunsInItsOrder) {
