@@ -216,6 +216,20 @@ TEST_F(CreatManTest, EachPassMovesTheEventFrameOn) {
     EXPECT_FALSE(CreatureEventCurrent(r));
 }
 
+TEST_F(CreatManTest, AComputerRobotRunsItsKindsCombatModesEachPass) {
+    Make();
+    Creature* c = man->CreateAt(nullptr, VuVec(4.0f, 1.0f, 0.0f), 0, Index("Corvath"), nullptr);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->characterKind, KIND_CORVATH);
+    // A mode change asked for by a hit is taken on its next pass.
+    c->specialState.mode = 1;
+    c->specialState.requests = 0x2;
+    man->Process(nullptr, nullptr);
+    EXPECT_EQ(c->specialState.mode, 2u);
+    EXPECT_EQ(c->specialState.requests & 0x2, 0u);
+    EXPECT_EQ(c->specialState.recordedEnergy, CreatureGetEnergy(c));
+}
+
 TEST_F(CreatManTest, KindsFollowTheCharacterName) {
     struct Case {
         const char* name;
