@@ -405,6 +405,41 @@ TEST_F(CreatManTest, PadFramesMoveThePlayerAcrossTheScene) {
     EXPECT_GE(p->body.inSceneFlag, 1);
 }
 
+TEST_F(CreatManTest, EachCreaturesFrameRunsItsStepsInTheirOrder) {
+    static std::vector<std::string> log;
+    static Creature* watched;
+    log.clear();
+    g_creatureUpdate.weaponsStep = [](Creature* k) { if (k == watched) log.push_back("weapons"); };
+    g_creatureUpdate.checkTransitions = [](Creature* k) {
+        if (k == watched) log.push_back("transitions");
+        k->driveVector = VuVec(0.0f, 0.0f, -5.0f);  // the state asks to walk
+    };
+    g_creatureUpdate.stateUpdate = [](Creature* k) { if (k == watched) log.push_back("update"); };
+    g_creatureUpdate.weaponUpdate = [](Creature* k) { if (k == watched) log.push_back("weapon"); };
+    Make();
+    watched = g_gameState.player;
+    ASSERT_NE(watched, nullptr);
+    for (int i = 0; i < 10; ++i) Frame();  // settle on the ground
+    log.clear();
+    pad->pressed = 0x40;  // attack
+    const VuVec before = CreatureBodyOrigin(watched);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(watched->inputRequests & INPUT_ATTACK, INPUT_ATTACK);
+    const std::vector<std::string> frame = {"weapons", "transitions", "update", "weapon"};
+    ASSERT_EQ(log.size(), 10 * frame.size());
+    for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i], frame[i % frame.size()]) << i;
+    EXPECT_LT(CreatureBodyOrigin(watched).z, before.z - 0.1f);  // the motion step moved it
+    // A character that is not loaded is skipped.
+    log.clear();
+    CharacterDef* d = watched->characterDef;
+    const s32 loaded = d->loadState;
+    d->loadState = 0;
+    man->UpdateCreatures(pad.get());
+    EXPECT_TRUE(log.empty());
+    d->loadState = loaded;
+    watched = nullptr;
+}
+
 TEST_F(CreatManTest, ResetZonesNeedTheFirstPoint) {
     Make();
     specials->Add("Reset_2", Square(5.0f));

@@ -426,32 +426,3 @@ void CreatureFrameRequests(Creature* c) {
     c->flags4 = 0;
     CreatureSetDriveMode(c, 0);
 }
-
-void CreatureUpdateStep(Creature* c, const VxPad* pad) {
-    if (!c->characterDef || c->characterDef->loadState != CHARACTER_LOADED) return;
-    if (c == g_gameState.player) PlayerHurtFeedback(c);
-    c->driveVector = c->faceVector = VuVec(0.0f, 0.0f, 0.0f);
-    c->faceWeight = 0.0f;
-    if (c->aiBody.flags2 & kAiPadControl)
-        CreaturePadInput(c, pad);
-    else
-        CreatureUpdateMoveRequest(c);
-    CreatureFrameRequests(c);
-    if (g_creatureUpdate.weaponsStep) g_creatureUpdate.weaponsStep(c);
-    if (g_creatureUpdate.checkTransitions) g_creatureUpdate.checkTransitions(c);
-    if (g_creatureUpdate.stateUpdate) g_creatureUpdate.stateUpdate(c);
-    if (c != g_gameState.player) CreatureKindExtras(c);
-    CreatureClimbCheck(c);
-    CreatureClimbOver(c);
-    CreaturePushBodies(c);
-    CreatureMoveStep(c);
-    if (g_creatureUpdate.weaponUpdate) g_creatureUpdate.weaponUpdate(c);
-    CreatureFallWatch(c);
-    if (c == g_gameState.player && g_creatureUpdate.edgeCheck) g_creatureUpdate.edgeCheck(c);
-    CreatureExtraPartUpdate(c);
-    for (CreatureEventRecord& r : c->events) r.eventFlags &= ~1u;
-    CreatureUpdateWeaponLayers(c);
-    CreatureResolveHit(c);
-    CreatureBreakApart(c);
-    CreatureAnimUpdate(c);
-}
