@@ -217,7 +217,10 @@ u32 CreatureFireWeapon(Creature* c, s32 i, VuVec* m, const VuVec& d, const void*
     const bool vehicle = (c->flags & CREATURE_VEHICLE_FORM) != 0;
     const BodyPart* part = def ? def->vehicleWeaponPart : nullptr;
     f32 carrier = 0.0f;
-    const s32 barrels = CREATURE_WEAPONS;  // the vehicle muzzles the record keeps
+    // The barrels turn over the muzzles the weapon part's model placed; one
+    // it never placed would fire from wherever the record last held.
+    const s32 placed = c->vehicleMuzzleCount;
+    const s32 barrels = placed > 0 && placed <= (s32)(sizeof c->vehicleMuzzles / sizeof c->vehicleMuzzles[0]) ? placed : 1;
     if (vehicle && part) {
         if (c->barrelIndex < 0 || c->barrelIndex >= barrels) c->barrelIndex = 0;
         *m = c->vehicleMuzzles[c->barrelIndex];

@@ -241,6 +241,23 @@ TEST_F(CreatureWeaponTest, CloseDamageStrikesEachBodyOncePerFiring) {
     ImpactDefsClear();
 }
 
+TEST_F(CreatureWeaponTest, AVehicleFormsShotsTakeTurnsOverItsPlacedMuzzles) {
+    Creature* c = Gunner();
+    BodyPart part{};
+    def->vehicleWeaponPart = &part;
+    c->flags |= CREATURE_VEHICLE_FORM;
+    c->vehicleMuzzles[0] = VuVec(1.0f, 2.0f, 3.0f);
+    c->vehicleMuzzles[1] = VuVec(-1.0f, 2.0f, 3.0f);
+    c->vehicleMuzzleCount = 2;  // the model has two barrels
+    for (int shot = 0; shot < 4; ++shot) {
+        VuVec m(0.0f, 0.0f, 0.0f);
+        ASSERT_NE(CreatureFireWeapon(c, 0, &m, VuVec(0.0f, 0.0f, 1.0f), nullptr, 1.0f, nullptr, 1, 0, 0, 0), 0u);
+    }
+    ASSERT_EQ(g_shots.size(), 4u);
+    for (int shot = 0; shot < 4; ++shot) EXPECT_EQ(g_shots[shot].start.x, shot % 2 ? -1.0f : 1.0f) << shot;
+    def->vehicleWeaponPart = nullptr;
+}
+
 TEST_F(CreatureWeaponTest, TheLockRequestFollowsTheHeldButton) {
     const ShellHudHooks saved = g_shellHud;
     g_shellHud.targetAcquire = [](const VuVec*, const VuVec*, u32, void**, int, int, int, int, int, int) { return 0; };
