@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -27,6 +28,7 @@
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creatureheld.h"
+#include "game/creatures/creatureperception.h"
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creaturemove.h"
 #include "game/creatures/creatureplace.h"
@@ -232,7 +234,10 @@ void CreatMan::ReturnBodyPart(BodyPartRecord* r) {
 Creature* CreatMan::CreateCreature(s32 characterIndex, s32 isPlayer) {
     Creature* previousPlayer = g_gameState.player;
     Creature* c = TakeSlot();
-    if (!c) return nullptr;
+    if (!c) {
+        VX_WARNING("creature manager: all %d creatures are in use; creation refused", (int)poolCount_);
+        return nullptr;
+    }
     CreatureCreate(c, characterIndex, isPlayer, SlotOf(c));
     if (c->flags2 & CREATURE_CREATED) {
         Append(&creatures, c);
@@ -247,6 +252,12 @@ Creature* CreatMan::CreateCreature(s32 characterIndex, s32 isPlayer) {
 
 Creature* CreatMan::CreateAt(ModuleGroup* group, const VuVec& position, u16 heading, s32 characterIndex,
                              const char* script) {
+    // A spawn point that is not a number places nothing: the creature is
+    // not made at all rather than left where its pool slot was.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+        VX_WARNING("creature manager: a creature's spawn point is not a number; creation refused");
+        return nullptr;
+    }
     Creature* c = CreateCreature(characterIndex, 0);
     if (c) CreatureSpawnAt(c, position, heading, script, nullptr, nullptr, 1);
     if (group && c) group->AddCreature(c);
@@ -495,6 +506,10 @@ void CreatMan::PreUpdateCreatures() {
 }
 
 void CreatMan::UpdateRadar() { CreaturesUpdateRadar(creatures.first); }
+
+Creature* CreatMan::NearestCreature(const VuVec& point, f32 startDistSq) const {
+    return CreatureNearest(creatures.first, point, startDistSq);
+}
 
 void CreatMan::UpdateCreatures(const VxPad* pad) {
     const f32 dt = GameFrameTime;

@@ -114,6 +114,9 @@ public:
     void UpdateLineOfSight();
     void PreUpdateCreatures();
     void UpdateRadar();
+    // The creature nearest to a point whose squared distance is below the
+    // start value; null when none is.
+    Creature* NearestCreature(const VuVec& point, f32 startDistSq) const;
     void DrawCreatures(u32 passFlags);
     // The debug read-outs of the player's position and the frame rate.
     static void DrawDebugText();

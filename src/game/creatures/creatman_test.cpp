@@ -12,6 +12,7 @@
 #include "ai/ainav.h"
 #include "ai/airun.h"
 #include "ai/aisteer.h"
+#include "vx2api/vxcore/vxerror.h"
 #include "ai/aiwriter.h"
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
@@ -181,9 +182,20 @@ TEST_F(CreatManTest, MakesThePlayerAndAPoolOfTheDefaultSize) {
     EXPECT_EQ(man->CreateCreature(-3, 0), nullptr);
     EXPECT_EQ(man->creatures.count, 1);
     EXPECT_EQ(man->PoolFree(), CREATMAN_DEFAULT_POOL - 1);
-    // A full pool gives null.
+    // A spawn point that is not a number makes nothing, with a warning.
+    static int warnings;
+    warnings = 0;
+    VxReportSetSink([](VxReportKind, const char*) { ++warnings; });
+    const f32 nan = std::nanf("");
+    EXPECT_EQ(man->CreateAt(nullptr, VuVec(0.0f, nan, 0.0f), 0, Index("Grundel"), nullptr), nullptr);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(man->creatures.count, 1);
+    EXPECT_EQ(man->PoolFree(), CREATMAN_DEFAULT_POOL - 1);
+    // A full pool gives null and says so.
     for (int i = 1; i < CREATMAN_DEFAULT_POOL; ++i) EXPECT_NE(man->CreateCreature(Index("Grundel"), 0), nullptr);
-    EXPECT_EQ(man->CreateCreature(Index("Grundel"), 0), nullptr);
+    EXPECT_EQ(man->CreateAt(nullptr, VuVec(0.0f, 0.0f, 0.0f), 0, Index("Grundel"), nullptr), nullptr);
+    EXPECT_EQ(warnings, 2);
+    VxReportSetSink(nullptr);
     EXPECT_EQ(man->creatures.count, CREATMAN_DEFAULT_POOL);
 }
 
@@ -202,6 +214,20 @@ TEST_F(CreatManTest, EachPassMovesTheEventFrameOn) {
     EXPECT_TRUE(CreatureEventCurrent(r));
     man->Process(nullptr, nullptr);
     EXPECT_FALSE(CreatureEventCurrent(r));
+}
+
+TEST_F(CreatManTest, AComputerRobotRunsItsKindsCombatModesEachPass) {
+    Make();
+    Creature* c = man->CreateAt(nullptr, VuVec(4.0f, 1.0f, 0.0f), 0, Index("Corvath"), nullptr);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->characterKind, KIND_CORVATH);
+    // A mode change asked for by a hit is taken on its next pass.
+    c->specialState.mode = 1;
+    c->specialState.requests = 0x2;
+    man->Process(nullptr, nullptr);
+    EXPECT_EQ(c->specialState.mode, 2u);
+    EXPECT_EQ(c->specialState.requests & 0x2, 0u);
+    EXPECT_EQ(c->specialState.recordedEnergy, CreatureGetEnergy(c));
 }
 
 TEST_F(CreatManTest, KindsFollowTheCharacterName) {
@@ -377,6 +403,41 @@ TEST_F(CreatManTest, PadFramesMoveThePlayerAcrossTheScene) {
     EXPECT_GT(std::sqrt(moved.x * moved.x + moved.z * moved.z), 3.0f);
     EXPECT_GT(p->ageTime, 2.0f);
     EXPECT_GE(p->body.inSceneFlag, 1);
+}
+
+TEST_F(CreatManTest, EachCreaturesFrameRunsItsStepsInTheirOrder) {
+    static std::vector<std::string> log;
+    static Creature* watched;
+    log.clear();
+    g_creatureUpdate.weaponsStep = [](Creature* k) { if (k == watched) log.push_back("weapons"); };
+    g_creatureUpdate.checkTransitions = [](Creature* k) {
+        if (k == watched) log.push_back("transitions");
+        k->driveVector = VuVec(0.0f, 0.0f, -5.0f);  // the state asks to walk
+    };
+    g_creatureUpdate.stateUpdate = [](Creature* k) { if (k == watched) log.push_back("update"); };
+    g_creatureUpdate.weaponUpdate = [](Creature* k) { if (k == watched) log.push_back("weapon"); };
+    Make();
+    watched = g_gameState.player;
+    ASSERT_NE(watched, nullptr);
+    for (int i = 0; i < 10; ++i) Frame();  // settle on the ground
+    log.clear();
+    pad->pressed = 0x40;  // attack
+    const VuVec before = CreatureBodyOrigin(watched);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(watched->inputRequests & INPUT_ATTACK, INPUT_ATTACK);
+    const std::vector<std::string> frame = {"weapons", "transitions", "update", "weapon"};
+    ASSERT_EQ(log.size(), 10 * frame.size());
+    for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i], frame[i % frame.size()]) << i;
+    EXPECT_LT(CreatureBodyOrigin(watched).z, before.z - 0.1f);  // the motion step moved it
+    // A character that is not loaded is skipped.
+    log.clear();
+    CharacterDef* d = watched->characterDef;
+    const s32 loaded = d->loadState;
+    d->loadState = 0;
+    man->UpdateCreatures(pad.get());
+    EXPECT_TRUE(log.empty());
+    d->loadState = loaded;
+    watched = nullptr;
 }
 
 TEST_F(CreatManTest, ResetZonesNeedTheFirstPoint) {

@@ -388,6 +388,7 @@ public:
     VuVec attractPoint = VuVec(0.0f, 0.0f, 0.0f);
     VuVec targetPoint;
     VuVec vehicleMuzzles[4];
+    s32 vehicleMuzzleCount = 0;  // how many of them the weapon part's model placed
     VuVec groundUp = VuVec(0.0f, 1.0f, 0.0f);
     alignas(16) u8 stateStorage[CREATURE_STATE_STORAGE] = {};
     CreatureLocomotion loco;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/creatures/creature.h"
+#include "game/creatures/creaturedamage.h"
 #include "game/world/records/effectids.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/contacts/contactpoint.h"
@@ -187,6 +188,8 @@ void CreatureBody::SmoothPosition() {
 
 void CreatureBody::OnStandOn(RigidBody* ground) {
     if (!ground || !ground->mass || !ground->geom) return;
+    // Upright loose scenery of a tipping material falls over under a robot.
+    if (owner) CreatureTipScenery(owner, ground);
     PhysObj* obj = PhysBodyOwner(ground);
     if (!obj || IsCreatureRecord(obj) || (ground->flags & BODY_FROZEN)) return;
     ContactPoint c(nullptr, nullptr, VuVec(), VuVec(), 0.0f, 0, 0, 0);

@@ -8,6 +8,11 @@
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturehit.h"
 #include "game/shell/gamestate.h"
+#include "game/world/records/physobj.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
+#include "gameapi/rigosdk/geometries/geom.h"
+#include "gameapi/rigosdk/toolkit/material.h"
 
 namespace {
 
@@ -116,6 +121,40 @@ TEST_F(CreatureDamageTest, DeathEffectOnceAtItsTime) {
     def->deathVfxTime = 0.5f;
     CreatureDeathVfx(c);  // no animation: progress 1.0
     EXPECT_TRUE(c->flags3 & CREATURE_DEATH_VFX_DONE);
+}
+
+TEST_F(CreatureDamageTest, AnUprightTippingObjectStoodOnFallsOver) {
+    struct Case {
+        const char* what;
+        u16 material;     // the material's flag word
+        u32 kind;
+        f32 speed;        // the object's own linear speed
+        VuVec robot;      // where the robot stands, the object at the origin
+        bool tips;
+    } cases[] = {
+        {"stood on", 0x80, PHYSOBJ_KIND_MANAGED, 0.0f, VuVec(0.0f, 2.0f, 0.0f), true},
+        {"no tip flag", 0x00, PHYSOBJ_KIND_MANAGED, 0.0f, VuVec(0.0f, 2.0f, 0.0f), false},
+        {"not scenery", 0x80, PHYSOBJ_KIND_PLAIN, 0.0f, VuVec(0.0f, 2.0f, 0.0f), false},
+        {"moving", 0x80, PHYSOBJ_KIND_MANAGED, 1.5f, VuVec(0.0f, 2.0f, 0.0f), false},
+        {"beside it", 0x80, PHYSOBJ_KIND_MANAGED, 0.0f, VuVec(2.0f, 1.0f, 0.0f), false},
+    };
+    for (const Case& k : cases) {
+        Creature* c = Make(k.robot);
+        RigidBody* box = RigidBody::CreateBox(50.0f, VuVec(0.5f, 0.5f, 0.5f));
+        PhysObj record{};
+        record.Init(box, k.kind, 0, "POST");
+        box->userWord = reinterpret_cast<uintptr_t>(&record);
+        Material m;
+        m.surfaceFlags = k.material;
+        box->geom->userWord = reinterpret_cast<uintptr_t>(&m);
+        box->mass->linearVelocity = VuVec(k.speed, 0.0f, 0.0f);
+        // The controller reports what it stands on.
+        c->body.OnStandOn(box);
+        const VuVec spin = box->mass->angularVelocity;
+        EXPECT_NEAR(spin.x, k.tips ? 5.0f : 0.0f, 1e-5f) << k.what;  // about its own X axis
+        EXPECT_EQ(spin.y, 0.0f) << k.what;
+        delete box;
+    }
 }
 
 }  // namespace

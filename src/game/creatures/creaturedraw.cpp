@@ -281,7 +281,8 @@ void CreatureVehicleMuzzles(Creature* c, const VuMtx& vehicle) {
     if (!part) return;
     part->matrix = vehicle;
     const VuVec at = Row(part->matrix, 3);
-    for (int i = 0; i < 2; ++i) {
+    int i = 0;
+    for (; i < 2; ++i) {
         VuMtx l;
         if (!charbaseInstanceLocator(part, i, &l)) break;
         const VuVec local = Row(l, 3);
@@ -289,6 +290,7 @@ void CreatureVehicleMuzzles(Creature* c, const VuMtx& vehicle) {
         VxVecRotateY(&turned, &local, (VxAngle)(u16)(c->heading + 0x8000));
         c->vehicleMuzzles[i] = turned.Add(at);
     }
+    c->vehicleMuzzleCount = i;
 }
 
 void CreatureEggShieldsLookUp() {

@@ -9,6 +9,7 @@
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creatureheld.h"
 #include "game/creatures/creaturehelpers.h"
+#include "game/shell/gabimeter.h"
 #include "game/shell/gamestate.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/world/records/physobj.h"
@@ -115,7 +116,8 @@ u8 CreatureGrab(Creature* c, RigidBody* body) {
     }
 
     if (o->score.pickup != 0) {
-        g_gameState.AwardPoints(0, (f32)o->score.pickup, 1);
+        // Objects of a point category of 2 or more score without a feat.
+        g_gameState.AwardPoints(o->score.unnamed1 >= 2 ? AWARD_SILENT : 0, (f32)o->score.pickup, 1);
         o->score.pickup = 0;
     }
     if (IsCreatureObject(o)) {

@@ -8,6 +8,7 @@
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creatureheld.h"
 #include "game/creatures/creaturesinstall.h"
+#include "game/shell/hudhooks.h"
 #include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physpairs.h"
@@ -136,6 +137,34 @@ TEST_F(PickupTest, HeldObjectLeavesTheSceneAndFollowsTheHand) {
     CreatureUpdateHeld(robot, hand);
     EXPECT_NEAR(Pos(o->body).x, -2.0f, 1e-4f);
     EXPECT_NEAR(Pos(o->body).y, 4.5f, 1e-4f);
+}
+
+TEST_F(PickupTest, AGrabScoresTheObjectsPointsOnceByItsCategory) {
+    static std::vector<s32> feats;
+    const ShellHudHooks saved = g_shellHud;
+    g_shellHud.gabiReward = [](s32 code) { feats.push_back(code); };
+    // A destruction award shows its feat (code 6); objects of a point
+    // category of 2 or more score silently (code 0).
+    struct Case {
+        s16 category;
+        s32 code;
+    } cases[] = {{0, 6}, {1, 6}, {2, 0}, {7, 0}};
+    for (const Case& k : cases) {
+        feats.clear();
+        PhysObj* o = Crate(VuVec(0.0f, 2.0f, -3.0f));
+        o->score.pickup = 40;
+        o->score.unnamed1 = k.category;
+        const s32 before = g_gameState.score;
+        ASSERT_EQ(CreatureGrab(robot, o->body), 1);
+        EXPECT_EQ(g_gameState.score - before, 40) << k.category;
+        EXPECT_EQ(o->score.pickup, 0);
+        CreatureDropHeld(robot, 0);
+        ASSERT_EQ(CreatureGrab(robot, o->body), 1);  // cleared: nothing the second time
+        EXPECT_EQ(g_gameState.score - before, 40);
+        CreatureDropHeld(robot, 0);
+        EXPECT_EQ(feats, std::vector<s32>{k.code}) << k.category;
+    }
+    g_shellHud = saved;
 }
 
 TEST_F(PickupTest, DestroyedInTheHandsFallsOutButNotAtZeroEnergy) {

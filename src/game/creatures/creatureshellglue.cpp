@@ -25,17 +25,7 @@
 
 Creature* CreatureFindNearest(const VxVec* point, f32 radiusSquared) {
     if (!g_creatMan || !point) return nullptr;
-    const VuVec at(point->x, point->y, point->z);
-    Creature* best = nullptr;
-    f32 bestSq = radiusSquared;
-    for (Creature* c = g_creatMan->creatures.first; c; c = c->next) {
-        const f32 d = CreatureGetPosition(c).Sub(at).LengthSq();
-        if (d < bestSq) {
-            bestSq = d;
-            best = c;
-        }
-    }
-    return best;
+    return g_creatMan->NearestCreature(VuVec(point->x, point->y, point->z), radiusSquared);
 }
 
 bool CreatureIsCarried(const Creature* c) {

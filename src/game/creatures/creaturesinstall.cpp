@@ -383,6 +383,8 @@ void CreaturesInstallHooks() {
     g_creatureUpdate.weaponUpdate = [](Creature* c) {
         for (WeaponDef& w : c->weapons) WeaponUpdate(&w, GameFrameTime);
     };
+    // A creature that died has its script carried on in its "Killed" state.
+    g_creatureUpdate.killed = CreatureAiKilled;
 
     PhysObjWorldOps ops = g_physObjWorld;
     ops.projectileFireFrom = FireFrom;

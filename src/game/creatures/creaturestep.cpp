@@ -121,6 +121,8 @@ void CreatureNpcStep(Creature* c) {
         CreatureChooseTarget(c);
         CreatureTargetGap(c);
         if (steered) CreatureAiSteer(c);
+        // The kind's own guard, combat modes and sounds.
+        CreatureKindExtras(c);
     }
     if (c->moveModeFlags & 0x400000) {
         c->hitLevel = 1;

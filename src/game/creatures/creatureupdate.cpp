@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/airun.h"
 #include "chardef/animinstance.h"
 #include "chardef/characterdef.h"
 #include "chardef/creaturepoi.h"
@@ -383,6 +384,8 @@ void CreaturePostStep(Creature* c) {
     if (RigidBody* b = c->body.rigidBody(); b && !(b->flags & BODY_FROZEN)) c->landingHeight = b->transform.m[13];
 }
 
+void CreatureAiKilled(Creature* c) { aiGotoState(&c->ai, "Killed"); }
+
 void CreatureTransformMatrix(Creature* c, VuMtx* out) {
     const VehicleForm* f = CreatureGetVehicleForm(c);
     const RigidBody* robot = c->body.rigidBody();
@@ -425,33 +428,4 @@ void CreatureFrameRequests(Creature* c) {
     c->moveModeFlags &= ~0x7200u;
     c->flags4 = 0;
     CreatureSetDriveMode(c, 0);
-}
-
-void CreatureUpdateStep(Creature* c, const VxPad* pad) {
-    if (!c->characterDef || c->characterDef->loadState != CHARACTER_LOADED) return;
-    if (c == g_gameState.player) PlayerHurtFeedback(c);
-    c->driveVector = c->faceVector = VuVec(0.0f, 0.0f, 0.0f);
-    c->faceWeight = 0.0f;
-    if (c->aiBody.flags2 & kAiPadControl)
-        CreaturePadInput(c, pad);
-    else
-        CreatureUpdateMoveRequest(c);
-    CreatureFrameRequests(c);
-    if (g_creatureUpdate.weaponsStep) g_creatureUpdate.weaponsStep(c);
-    if (g_creatureUpdate.checkTransitions) g_creatureUpdate.checkTransitions(c);
-    if (g_creatureUpdate.stateUpdate) g_creatureUpdate.stateUpdate(c);
-    if (c != g_gameState.player) CreatureKindExtras(c);
-    CreatureClimbCheck(c);
-    CreatureClimbOver(c);
-    CreaturePushBodies(c);
-    CreatureMoveStep(c);
-    if (g_creatureUpdate.weaponUpdate) g_creatureUpdate.weaponUpdate(c);
-    CreatureFallWatch(c);
-    if (c == g_gameState.player && g_creatureUpdate.edgeCheck) g_creatureUpdate.edgeCheck(c);
-    CreatureExtraPartUpdate(c);
-    for (CreatureEventRecord& r : c->events) r.eventFlags &= ~1u;
-    CreatureUpdateWeaponLayers(c);
-    CreatureResolveHit(c);
-    CreatureBreakApart(c);
-    CreatureAnimUpdate(c);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The creature update: the steps that turn controls into requests and
 // requests into motion each frame, and bring the physics result back into
-// the creature. The per-creature order is CreatureUpdateStep's: input, the
-// weapons step, the current state's CheckTransitions then Update, the
-// non-player extras, the motion step, the fall watch; CreaturePreStep runs
-// for every creature before the loop and CreaturePostStep after physics.
+// the creature. The manager's creature loop runs them in its order: input,
+// the weapons step, the current state's CheckTransitions then Update, the
+// motion step (with the climb test, the shoves and CreatureMoveStep), the
+// fall watch; the non-player step runs the kind's extras. CreaturePreStep
+// runs for every creature before the loop and CreaturePostStep after physics.
 #include "game/creatures/creaturestate.h"  // the state numbers
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
@@ -68,12 +69,12 @@ void CreatureClimbOver(Creature* c);
 s32 CreatureFindClimbWall(Creature* c, const VuVec& start, RigoRayHit* hit, u8 fourRays);
 void CreatureKindExtras(Creature* c);
 void CreaturePostStep(Creature* c);
+// The death event to the AI: its script goes to its "Killed" state.
+void CreatureAiKilled(Creature* c);
 void CreatureTransformMatrix(Creature* c, VuMtx* out);
 void CreatureVehicleShieldMatrix(const Creature* c, VuMtx* out);
 // The vehicle strafe's extra part, and the per-frame activity bits and
 // drive mode cleared before the states set them again.
 void CreatureFrameRequests(Creature* c);
-// One creature's frame in the update's order, for a loaded character.
-void CreatureUpdateStep(Creature* c, const VxPad* pad);
 // The double push shared by every pad-controlled creature (tests reset it).
 void CreatureResetDoublePush();

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "ai/airun.h"
+#include "ai/aiscript.h"
 #include "chardef/characterdef.h"
+#include "game/creatures/creaturesinstall.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturehit.h"
 #include "game/shell/hudhooks.h"
@@ -17,18 +20,12 @@ namespace {
 
 using creaturetest::CreatureTest;
 
-std::vector<std::string>& Log() {
-    static std::vector<std::string> log;
-    return log;
-}
-
 class UpdateTest : public CreatureTest {
 protected:
     void SetUp() override {
         CreatureTest::SetUp();
         g_creatureUpdate = CreatureUpdateLinks{};
         CreatureResetDoublePush();
-        Log().clear();
         pad = std::make_unique<VxPad>();
         *pad = VxPad{};
         def = std::make_unique<CharacterDef>();
@@ -185,32 +182,29 @@ TEST_F(UpdateTest, AWreckedVehicleKillsItsDriverOnce) {
     delete car;
 }
 
-TEST_F(UpdateTest, TheStepRunsInItsOrder) {
-    g_creatureUpdate.weaponsStep = [](Creature*) { Log().push_back("weapons"); };
-    g_creatureUpdate.checkTransitions = [](Creature* k) {
-        Log().push_back("transitions");
-        k->driveVector = VuVec(0.0f, 0.0f, -5.0f);  // the state asks to walk
-    };
-    g_creatureUpdate.stateUpdate = [](Creature*) { Log().push_back("update"); };
-    g_creatureUpdate.weaponUpdate = [](Creature*) { Log().push_back("weapon"); };
-    g_creatureUpdate.edgeCheck = [](Creature*) { Log().push_back("edge"); };
-    pad->pressed = PAD_ATTACK;
-    g_gameState.player = c;
-    const VuVec before = CreatureBodyOrigin(c);
-    for (int f = 0; f < 10; ++f) {
-        CreatureUpdateStep(c, pad.get());
-        scene->Step(kDt, kDt, 1);
-    }
-    EXPECT_EQ(c->inputRequests & INPUT_ATTACK, INPUT_ATTACK);
-    const std::vector<std::string> frame = {"weapons", "transitions", "update", "weapon", "edge"};
-    ASSERT_EQ(Log().size(), 10 * frame.size());
-    for (size_t i = 0; i < frame.size(); ++i) EXPECT_EQ(Log()[i], frame[i]);
-    EXPECT_LT(CreatureBodyOrigin(c).z, before.z - 0.1f);  // the motion step moved it
-    // A character that is not loaded is skipped.
-    Log().clear();
-    def->loadState = 0;
-    CreatureUpdateStep(c, pad.get());
-    EXPECT_TRUE(Log().empty());
+TEST_F(UpdateTest, ADeadCreaturesScriptGoesToItsKilledState) {
+    char idle[] = "Idle", killed[] = "KILLED";
+    AiState states[2] = {};
+    states[0].name = idle, states[1].name = killed;
+    AiScript script{};
+    VxDListAppend(&script.states, &states[0].link);
+    VxDListAppend(&script.states, &states[1].link);
+    c->ai.script = &script;
+    c->ai.state = &states[0];
+    // The running game's link: the creatures' install fills it.
+    CreaturesInstallHooks();
+    ASSERT_EQ(g_creatureUpdate.killed, &CreatureAiKilled);
+    CreaturePostStep(c);
+    EXPECT_EQ(c->ai.state, &states[0]);  // alive: nothing sent
+    c->flags2 |= CREATURE_DEAD;
+    CreaturePostStep(c);
+    EXPECT_EQ(c->ai.state, &states[1]);
+    EXPECT_EQ(c->dormant, 1);
+    // Sent once: a later frame leaves the script where it has gone.
+    c->ai.state = &states[0];
+    CreaturePostStep(c);
+    EXPECT_EQ(c->ai.state, &states[0]);
+    c->ai.script = nullptr, c->ai.state = nullptr;
 }
 
 TEST_F(UpdateTest, AfterburnerModesRunOnTheirTimers) {

@@ -23,10 +23,10 @@
 #include "game/shell/hudhooks.h"
 #include "game/vehicles/actors/weaponfire.h"
 #include "game/vehicles/managers/vehicleform.h"
+#include "game/world/managers/physman.h"
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobj.h"
 #include "game/world/records/physobjowner.h"
-#include "game/world/state/physblastapply.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxrand.h"
@@ -217,7 +217,10 @@ u32 CreatureFireWeapon(Creature* c, s32 i, VuVec* m, const VuVec& d, const void*
     const bool vehicle = (c->flags & CREATURE_VEHICLE_FORM) != 0;
     const BodyPart* part = def ? def->vehicleWeaponPart : nullptr;
     f32 carrier = 0.0f;
-    const s32 barrels = CREATURE_WEAPONS;  // the vehicle muzzles the record keeps
+    // The barrels turn over the muzzles the weapon part's model placed; one
+    // it never placed would fire from wherever the record last held.
+    const s32 placed = c->vehicleMuzzleCount;
+    const s32 barrels = placed > 0 && placed <= (s32)(sizeof c->vehicleMuzzles / sizeof c->vehicleMuzzles[0]) ? placed : 1;
     if (vehicle && part) {
         if (c->barrelIndex < 0 || c->barrelIndex >= barrels) c->barrelIndex = 0;
         *m = c->vehicleMuzzles[c->barrelIndex];
@@ -250,18 +253,22 @@ u32 CreatureFireWeapon(Creature* c, s32 i, VuVec* m, const VuVec& d, const void*
         }
         return r;
     }
-    // A close-damage weapon strikes at the muzzle.
+    // A close-damage weapon strikes at the muzzle as a melee blow: the
+    // muzzle event's firing is the blow, so what it struck is not struck
+    // again while the same firing goes on.
     PhysBlast b{};
     b.Init();
     b.position = *m;
-    b.velocity = Unit(d).Scale(w.closeDamageForce);
+    b.velocity = Unit(d);
+    b.velocity.w = 0.0f;
+    b.force = w.closeDamageForce;
     b.radius = w.closeDamageRadius;
     b.damageScale = scale;
     b.skipImpulse = b.skipDamage = CreatureGetBody(c);
     b.side = CreatureGetPhysObj(c)->Side();
     if (CreatureEventView e{}; Event(c, EVENT_MISSILEPOS, &e)) b.id = e.hitId;
-    b.attacker = c->body.uniqueId;
-    if (std::isfinite(b.radius) && b.radius > 0.0f) PhysBlastApplyMelee(&b);
+    b.attacker = b.id;
+    if (std::isfinite(b.radius) && b.radius > 0.0f && std::isfinite(b.force)) PhysMan::MeleeSweep(&b);
     return 0;
 }
 
@@ -283,7 +290,9 @@ bool CreatureAcquireTarget(Creature* c) {
     }
     origin = c->body.GetPosition();
     origin.y += 2.0f;
-    if (c->padButtons[0] & 0x2) c->flags3 |= CREATURE_LOCK_REQUEST;
+    // The lock request follows the held word: a lock asked for stays asked
+    // for while the button is down, not only on the frame it went down.
+    if (c->padButtons[1] & 0x2) c->flags3 |= CREATURE_LOCK_REQUEST;
     const s32 b = c->heading + c->aimAngleX;
     dir = VuVec(-VxAngSin((VxAngle)b), 0.0f, -VxAngCos((VxAngle)b));
     if (!player) return false;

@@ -11,6 +11,9 @@
 #include "chardef/creaturepoi.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturefx.h"
+#include "game/creatures/creaturemelee.h"
+#include "game/shell/hudhooks.h"
+#include "game/world/records/impactdefs.h"
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobjowner.h"
 
@@ -205,6 +208,67 @@ TEST_F(CreatureWeaponTest, CloseDamageNeverReportsAShot) {
     EXPECT_EQ(CreatureFireWeapon(c, 0, &m, VuVec(0.0f, 0.0f, -1.0f), nullptr, 1.0f, nullptr, 1, 0, 0, 0), 0u);
     EXPECT_TRUE(g_shots.empty());
     EXPECT_EQ(c->weapons[0].Rounds(), rounds);
+}
+
+TEST_F(CreatureWeaponTest, CloseDamageStrikesEachBodyOncePerFiring) {
+    GetImpactDef(0)->damage = 5.0f;
+    Creature* c = Gunner();
+    c->body.physObj.SetSide(1);
+    Creature* victim = Make(VuVec(0.0f, 0.0f, -1.5f));
+    c->weapons[0].SetCloseDamage(true);
+    c->weapons[0].closeDamageRadius = 2.0f;
+    c->weapons[0].closeDamageForce = 10.0f;
+    CreatureEventRecord& muzzle = c->events[EVENT_MISSILEPOS];
+    g_creatureFrame = 40;
+    CreatureEventStamp(&muzzle);
+    const VuVec dir(0.0f, 0.0f, -1.0f);
+    auto strike = [&] {
+        victim->body.physObj.lastDamage = 0.0f;
+        VuVec m(0.0f, 1.0f, 0.0f);
+        CreatureFireWeapon(c, 0, &m, dir, nullptr, 1.0f, nullptr, 1, 0, 0, 0);
+        return victim->body.physObj.lastDamage;
+    };
+    EXPECT_EQ(strike(), 5.0f);
+    // The muzzle event goes on into the next frame: the same firing.
+    g_creatureFrame = 41;
+    CreatureEventStamp(&muzzle);
+    EXPECT_EQ(strike(), 0.0f);
+    // After a pause the event fires anew and strikes again.
+    g_creatureFrame = 45;
+    CreatureEventStamp(&muzzle);
+    EXPECT_EQ(strike(), 5.0f);
+    EXPECT_EQ(c->body.physObj.lastDamage, 0.0f);
+    ImpactDefsClear();
+}
+
+TEST_F(CreatureWeaponTest, AVehicleFormsShotsTakeTurnsOverItsPlacedMuzzles) {
+    Creature* c = Gunner();
+    BodyPart part{};
+    def->vehicleWeaponPart = &part;
+    c->flags |= CREATURE_VEHICLE_FORM;
+    c->vehicleMuzzles[0] = VuVec(1.0f, 2.0f, 3.0f);
+    c->vehicleMuzzles[1] = VuVec(-1.0f, 2.0f, 3.0f);
+    c->vehicleMuzzleCount = 2;  // the model has two barrels
+    for (int shot = 0; shot < 4; ++shot) {
+        VuVec m(0.0f, 0.0f, 0.0f);
+        ASSERT_NE(CreatureFireWeapon(c, 0, &m, VuVec(0.0f, 0.0f, 1.0f), nullptr, 1.0f, nullptr, 1, 0, 0, 0), 0u);
+    }
+    ASSERT_EQ(g_shots.size(), 4u);
+    for (int shot = 0; shot < 4; ++shot) EXPECT_EQ(g_shots[shot].start.x, shot % 2 ? -1.0f : 1.0f) << shot;
+    def->vehicleWeaponPart = nullptr;
+}
+
+TEST_F(CreatureWeaponTest, TheLockRequestFollowsTheHeldButton) {
+    const ShellHudHooks saved = g_shellHud;
+    g_shellHud.targetAcquire = [](const VuVec*, const VuVec*, u32, void**, int, int, int, int, int, int) { return 0; };
+    Creature* c = Gunner();
+    c->padButtons[0] = 0x2, c->padButtons[1] = 0;  // pressed this frame, not held
+    CreatureAcquireTarget(c);
+    EXPECT_FALSE(c->flags3 & CREATURE_LOCK_REQUEST);
+    c->padButtons[0] = 0, c->padButtons[1] = 0x2;  // held from before
+    CreatureAcquireTarget(c);
+    EXPECT_TRUE(c->flags3 & CREATURE_LOCK_REQUEST);
+    g_shellHud = saved;
 }
 
 TEST_F(CreatureWeaponTest, FreeAimHeightFollowsTheStickAndStops) {

@@ -36,8 +36,8 @@ enum Class : u8 {
     C_MIGGUN, C_MIGBOMB, C_STEALTHBOMB, C_WLARTILLERY, C_WLMISSILE, C_HELIGUN, C_HELIMISSILE, C_POLICE, C_AAMAG,
 };
 
-constexpr u8 F_SELF = 0x1, F_POINT = 0x2, F_TWO = 0x4, F_ARC = 0x8, F_NO_DELAY = 0x10, F_NO_HOLD = 0x20,
-             F_SMOKE = 0x40, F_FREE_YAW = 0x80;
+constexpr u16 F_SELF = 0x1, F_POINT = 0x2, F_TWO = 0x4, F_ARC = 0x8, F_NO_DELAY = 0x10, F_NO_HOLD = 0x20,
+             F_SMOKE = 0x40, F_FREE_YAW = 0x80, F_TURN_YAW = 0x100;
 
 struct FactoryRow {
     Class cls;
@@ -47,7 +47,7 @@ struct FactoryRow {
     s32 pitchUp, pitchDown;
     s32 top;
     f32 hold;
-    u8 flags;
+    u16 flags;
     u8 side;
     u8 mask1, mask2;
     u8 targetRow;
@@ -78,9 +78,9 @@ const FactoryRow kRows[VEHICLE_WEAPON_TYPES] = {
     {C_STEALTHBOMB, "StealthBombSlow", P_BOMB, {0, -0.4f, -1}, O, O, kTurn, kTurn, kTurn, 5.0f, 0, 2, 0x04, 0x12, 12},
     {C_WLARTILLERY, "WL_Artillery", P_WL_ARTILLERY_SHELL, {0, 0, 5.8f}, O, {0, 1.5f, 0.062f}, 13653, 0, kTurn, 5.0f, F_ARC | F_SMOKE | F_FREE_YAW, 2, 0x05, 0x1A, 13},
     {C_WLMISSILE, "WL_MISSILE", P_WL_MISSILE, {-5, 0, 0}, {5, 0, 0}, O, kTurn, kTurn, kTurn, 5.0f, F_TWO | F_FREE_YAW, 2, 0x05, 0x12, 14},
-    {C_HELIGUN, "Heli_MachineGun", P_F22_BULLET, {-4, 1, 3}, O, O, kTurn, kTurn, kTurn, 5.0f, F_FREE_YAW, 2, 0x04, 0x02, 15},
-    {C_HELIGUN, "Heli_MachineGunLeft", P_F22_BULLET, {4, 1, 3}, O, O, kTurn, kTurn, kTurn, 5.0f, F_FREE_YAW, 2, 0x04, 0x02, 15},
-    {C_HELIGUN, "Heli_MachineGunRight", P_F22_BULLET, {-4, 1, 3}, O, O, kTurn, kTurn, kTurn, 5.0f, F_FREE_YAW, 2, 0x04, 0x02, 15},
+    {C_HELIGUN, "Heli_MachineGun", P_F22_BULLET, {-4, 1, 3}, O, O, kTurn, kTurn, kTurn, 5.0f, F_TURN_YAW, 2, 0x04, 0x02, 15},
+    {C_HELIGUN, "Heli_MachineGunLeft", P_F22_BULLET, {4, 1, 3}, O, O, kTurn, kTurn, kTurn, 5.0f, F_TURN_YAW, 2, 0x04, 0x02, 15},
+    {C_HELIGUN, "Heli_MachineGunRight", P_F22_BULLET, {-4, 1, 3}, O, O, kTurn, kTurn, kTurn, 5.0f, F_TURN_YAW, 2, 0x04, 0x02, 15},
     {C_HELIMISSILE, "HeliMissile", P_HELI_MISSILE, O, O, {0, 1.5f, 0}, kFree, kFree, kTurn, 5.0f, F_FREE_YAW, 2, 0x04, 0x12, 15},
     {C_HELIGUN, "MurkanHeliPrimary", P_F22_BULLET, {3, -1.25f, 1.5f}, O, O, kTurn, kTurn, kTurn, 5.0f, F_FREE_YAW, 1, 0x04, 0x02, 15},
     {C_HELIGUN, "MurkanHeliPrimary", P_F22_BULLET, {-3, -1.25f, 1.5f}, O, O, kTurn, kTurn, kTurn, 5.0f, F_FREE_YAW, 1, 0x04, 0x02, 15},
@@ -90,7 +90,7 @@ const FactoryRow kRows[VEHICLE_WEAPON_TYPES] = {
     {C_HELIMISSILE, "VelkrysPlaneSecondary", P_HELI_MISSILE, {3, -1.5f, 1.25f}, O, O, kFree, kFree, kTurn, 5.0f, F_FREE_YAW, 1, 0x04, 0x12, 15},
     {C_HELIGUN, "VelkrysPlanePrimary", P_F22_BULLET, {2, 0, 6}, O, O, kTurn, kTurn, kTurn, 5.0f, F_FREE_YAW, 1, 0x04, 0x02, 15},
     {C_HELIMISSILE, "VelkrysPlaneSecondary", P_HELI_MISSILE, {6.2f, 0, 0}, O, O, kFree, kFree, kTurn, 5.0f, F_FREE_YAW, 1, 0x04, 0x12, 15},
-    {C_POLICE, "PoliceCarGun", P_POLICECARBULLET, O, O, {0, 1, 0}, 65536, 65536, 65536, 0.0f, F_POINT | F_FREE_YAW | F_NO_HOLD, 2, 0x04, 0x12, 16},
+    {C_POLICE, "PoliceCarGun", P_POLICECARBULLET, O, O, {0, 1, 0}, 65536, 65536, 65536, 0.0f, F_POINT | F_TURN_YAW | F_NO_HOLD, 2, 0x04, 0x12, 16},
     {C_TURRET, "AAGunRockets", P_MISSILE2, O, O, O, kFree, kFree, kTurn, 5.0f, F_FREE_YAW, 2, 0x04, 0x12, 17},
     {C_TURRET, "AAGunLaser", P_ENEMY_LASERBOLT, O, O, O, kFree, kFree, kTurn, 5.0f, F_FREE_YAW, 2, 0x04, 0x12, 17},
     {C_TURRET, "AAGunBullets", P_F22_BULLET, O, O, O, kFree, kFree, kTurn, 5.0f, F_FREE_YAW, 2, 0x04, 0x12, 17},
@@ -161,7 +161,9 @@ void ApplyRow(VehicleWeapon* w, s32 type) {
     w->muzzle2 = VuVec(r.muzzle2.x, r.muzzle2.y, r.muzzle2.z);
     VxMtxSetTranslation(&w->mountMatrix, &r.mount);
     w->pitch = {0, 0, r.top, r.pitchDown, r.pitchUp};
-    const s32 yawLimit = (r.flags & F_FREE_YAW) ? kFree : 0;
+    // Free, fixed, or as far as the gun pitches (the helicopter's own guns
+    // and the police car's, whose every limit is one value).
+    const s32 yawLimit = (r.flags & F_FREE_YAW) ? kFree : (r.flags & F_TURN_YAW) ? r.pitchUp : 0;
     w->yaw = {0, 0, r.top, yawLimit, yawLimit};
     w->turnAccel = r.top;
     w->holdTime = (r.flags & F_NO_HOLD) ? 0.0f : r.hold;

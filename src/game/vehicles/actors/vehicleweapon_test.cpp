@@ -164,6 +164,30 @@ TEST_F(VehicleWeaponTest, TurretStopsAtItsYawLimit) {
     }
 }
 
+TEST_F(VehicleWeaponTest, EachTypeTurnsWithinItsRowsLimits) {
+    struct Case {
+        s32 type;
+        s32 pitchUp, pitchDown, yaw, top;
+    } cases[] = {
+        {0, 5461, 1092, 32768, 5461},   // tank
+        {8, 6734, 1092, 32768, 9100},   // SAM site
+        {9, 13653, 0, 32768, 5461},     // artillery
+        {10, 182, 32768, 0, 5461},      // the jet's gun: yaw fixed
+        {20, 5461, 5461, 5461, 5461},   // the helicopter's gun: every limit 30 degrees
+        {22, 5461, 5461, 5461, 5461},
+        {23, 32768, 32768, 32768, 5461},
+        {32, 65536, 65536, 65536, 65536},
+    };
+    for (const Case& k : cases) {
+        VehicleWeapon* w = Ready(k.type);
+        EXPECT_EQ(w->pitch.limitAbove, k.pitchUp) << k.type;
+        EXPECT_EQ(w->pitch.limitBelow, k.pitchDown) << k.type;
+        EXPECT_EQ(w->yaw.limitAbove, k.yaw) << k.type;
+        EXPECT_EQ(w->yaw.limitBelow, k.yaw) << k.type;
+        EXPECT_EQ(w->yaw.topSpeed, k.top) << k.type;
+    }
+}
+
 TEST_F(VehicleWeaponTest, FiringHelpersPickTheTypeAndTheTarget) {
     WeaponDef w{};
     w.SetDefaults();
