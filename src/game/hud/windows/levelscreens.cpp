@@ -19,6 +19,7 @@
 #include "game/shell/levellist.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/runloop.h"
 #include "game/shell/savedata.h"
 #include "game/shell/soundmgr.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr u32 kPadAccept = 0x40;
 constexpr u32 kPadStartSelect = 0x900;
 constexpr int kKeySpace = 57;
+// The Module Manager's module slots.
+constexpr int kHudMissionSlots = 26;
 
 void Music(const char* text) {
     if (g_soundMgr) g_soundMgr->MusicCommand(text);
@@ -123,6 +126,31 @@ const char* NextLevelName() {
         if (!r) return nullptr;
         if ((r->levelFlags & LEVEL_FLAG_FACTION_A) == faction && LevelSetOfIndex(i) == LevelSetOfIndex(at))
             return r->name;
+    }
+}
+// The level's award for all four challenges of its hub done, 0 for a level
+// without one.
+s32 ChallengeAwardFlag(const char* level) {
+    static const struct {
+        const char* name;
+        s32 flag;
+    } kLevels[] = {{"demotranquility", 1}, {"tranquility2", 3}, {"hooverint", 5},    {"city", 7},
+                   {"qatar", 10},          {"sentraxtranquility", 12}, {"airbase", 14}, {"inthecity", 16}};
+    if (!level) return 0;
+    for (const auto& l : kLevels)
+        if (VxStrICmp(l.name, level) == 0) return l.flag;
+    return 0;
+}
+// The first mission module with a challenge record: its four 2-bit states
+// all 3 (completed) award the level's challenge flag.
+void AwardChallenges() {
+    if (!g_shellMission.moduleProgress) return;
+    for (int slot = 0; slot < kHudMissionSlots; ++slot) {
+        u32 subMissions[5], states = 0;
+        if (!g_shellMission.moduleProgress(slot, subMissions, &states)) continue;
+        if ((states & 0xff) == 0xff)
+            if (const s32 flag = ChallengeAwardFlag(g_currentLevel ? g_currentLevel->name : nullptr)) AwardFlagSet(flag);
+        return;
     }
 }
 bool NewBonusItems() {
@@ -545,6 +573,7 @@ void SubMissionCompleteWindow::Update(int, u8) {
                 continue;
             case 8:
                 AwardFlagSet(36);
+                AwardChallenges();
                 step = NewBonusItems() ? 9 : 11;
                 continue;
             case 9:
