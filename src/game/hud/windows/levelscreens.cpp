@@ -9,6 +9,7 @@
 
 #include "game/hud/base/hudbits.h"
 #include "game/hud/base/hudview.h"
+#include "game/hud/windows/hudmap.h"
 #include "game/hud/windows/radarblips.h"
 #include "game/hud/windows/scorewindows.h"
 #include "game/hud/windows/screenwindows.h"
@@ -20,6 +21,7 @@
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/missionshooks.h"
+#include "game/shell/picturebuffer.h"
 #include "game/shell/runloop.h"
 #include "game/shell/savedata.h"
 #include "game/shell/soundmgr.h"
@@ -30,6 +32,8 @@
 #include "pc/d3dcore.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -377,6 +381,48 @@ void ChapterCompleteWindow::Update(int, u8) {
 
 // ---- the chapter text and its picture -------------------------------------------------------
 
+namespace {
+
+// The mission picture's file by level: the language's folder, the level's
+// part and, but for the two boss levels, the objective's number. The word's
+// low-left flag for the first five levels.
+u32 ChapterPictureName(char* out, int size) {
+    static const struct {
+        const char* level;
+        const char* part;
+        bool lowLeft, numbered;
+    } kLevels[] = {
+        {"demotranquility", "tranq1_ch", true, true}, {"tranquility2", "tranq2_ch", true, true},
+        {"hooverint", "hooverint_ch", true, true},    {"city", "lu_city_ch", true, true},
+        {"LumrCityBoss", "LU_CityBoss", true, false}, {"qatar", "Qatar_ch", false, true},
+        {"sentraxtranquility", "TranqB_ch", false, true}, {"airbase", "Airbase_ch", false, true},
+        {"inthecity", "MO_City_ch", false, true},     {"MrviCityBoss", "MO_CityBoss", false, false},
+    };
+    const char* level = g_currentLevel ? g_currentLevel->name : nullptr;
+    const char* part = "";
+    u32 flag = 0;
+    bool numbered = false;
+    for (const auto& l : kLevels)
+        if (level && VxStrICmp(l.level, level) == 0) {
+            part = l.part;
+            flag = l.lowLeft ? kChapterPictureLowLeft : 0;
+            numbered = l.numbered;
+        }
+    char number[16] = "";
+    if (numbered && g_hudScreenLinks.objectiveIndex) g_hudScreenLinks.objectiveIndex(number, sizeof number);
+    std::snprintf(out, (size_t)size, "gui\\gfx\\missionscreens\\%s%s%s", LevelStateLanguageFolder(0), part, number);
+    return flag;
+}
+
+}  // namespace
+
+void ChapterTextWindow::ReleasePicture() {
+    if (pictureMaterial) VxMaterialRelease(pictureMaterial);
+    if (pictureTexture > 0) VxTexRelease((VxTexId)pictureTexture);
+    pictureMaterial = nullptr;
+    pictureTexture = 0;
+}
+
 void ChapterTextWindow::Update(int, u8) {
     if (!active) return;
     SoundMgr::Duck(1, 1);
@@ -405,14 +451,33 @@ void ChapterTextWindow::Update(int, u8) {
                 timer = 0.0f;
                 step = 6;
                 continue;
-            case 6:
-                // Without the shell's picture loader the picture is missing:
-                // the black stays and the screen goes on without a button.
+            case 6: {
                 pictureWord = 31;
-                pictureState = 0xff;
-                FaderDone(Black(), 1);
+                if (pictureState != 0) return;  // the last picture's buffer is still held
+                pictureTold = 0;
+                char name[160];
+                pictureWord |= ChapterPictureName(name, sizeof name);
+                const s32 texture = PictureLoad(name);
+                if (texture < 0) {
+                    FaderDone(Black(), 1);
+                    pictureState = 0xff;
+                    step = 7;
+                    continue;
+                }
+                pictureMaterial = VxMaterialAlloc(1);
+                if (!pictureMaterial) {
+                    VxTexRelease((VxTexId)texture);
+                    pictureState = -1;
+                    step = 7;
+                    continue;
+                }
+                for (f32& c : pictureMaterial->diffuse) c = 1.0f;
+                HudOverlayFlags(pictureMaterial, texture);
+                pictureTexture = texture;
+                pictureState = 1;
                 step = 7;
                 continue;
+            }
             case 7:
                 timer = 0.0f;
                 step = 8;
@@ -424,17 +489,31 @@ void ChapterTextWindow::Update(int, u8) {
                 step = 9;
                 continue;
             case 9:
-                if (pictureState > 0 && pictureState != 0xff) {
-                    pictureWord = (pictureWord & kChapterPictureLowLeft) | (((pictureWord & 0x3ff) + 1) & 0x3ff);
-                    if (!(Pressed() & kPadAccept)) return;
+                if (pictureState == -1) {
+                    if (PictureRelease()) {
+                        pictureState = 0;
+                        BlackNow(false);
+                    }
+                    return;
                 }
-                if (pictureState != 0) {
+                if (pictureState == 0) {
+                    step = 10;
+                    continue;
+                }
+                if (pictureState == 1) {
+                    pictureWord = (pictureWord & kChapterPictureLowLeft) | (((pictureWord & 0x3ff) + 1) & 0x3ff);
+                    if (!(Pressed() & kPadAccept) && !g_levelState.soakTest) return;
+                }
+                // Taken, or there was no picture: the game goes on once.
+                if (!pictureTold) {
                     AudioPlayNameAt("SFX_MENUSELECT", nullptr);
                     Pause(false);
-                    pictureState = 0;
+                    pictureTold = 1;
                 }
-                step = 10;
-                continue;
+                ReleasePicture();
+                pictureState = 0xff;
+                if (PictureRelease()) pictureState = 0;
+                return;
             case 10:
                 pictureState = 0;
                 if (g_hudScreenLinks.setFade) g_hudScreenLinks.setFade(1.0f, 1.0f, 1.0f);

@@ -10,6 +10,7 @@
 #include "game/hud/windows/screenwindows.h"
 #include "game/shell/levellist.h"
 #include "game/shell/missionshooks.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
 #include "gameapi/gui/guievent.h"
 #include "gameapi/gui/guiscriptwriter.h"
@@ -192,6 +193,44 @@ TEST_F(SubMissionScreen, AllFourChallengesOfTheHubAwardTheLevelsFlag) {
         Action("SubMissionCompleteContinuePressed", "SubMissionContinue");
         for (int i = 0; i < 600 && w->active; ++i) Step();
         EXPECT_EQ(w->active, 0);
+    }
+    levels_[1]->name = "city";
+}
+
+
+// The chapter text screen asks the shell for the level's mission picture;
+// a missing one still ends the screen, without a button.
+std::string g_pictureAsked;
+class ChapterTextScreen : public LevelScreens {
+protected:
+    std::string HudPage() override { return Page({"FadeScreen", "ChapterTextScreen"}); }
+};
+
+TEST_F(ChapterTextScreen, AMissingPictureEndsTheScreenWithoutAButton) {
+    ShellRenderHooks render{};
+    render.texLoad = [](const char* name, u8**, u8*) -> s32 {
+        g_pictureAsked = name;
+        return 0;
+    };
+    ShellSetRenderHooks(&render);
+    struct Case {
+        const char* level;
+        const char* part;
+    };
+    for (const Case& c : {Case{"city", "lu_city_ch"}, Case{"LumrCityBoss", "LU_CityBoss"}}) {
+        g_pictureAsked.clear();
+        levels_[1]->name = c.level;
+        g_currentLevel = levels_[1].get();
+        g_hud.ShowChapterText(1);
+        ChapterTextWindow* w = List().ChapterText();
+        for (int i = 0; i < 600 && w->active; ++i) Step();
+        EXPECT_EQ(w->active, 0) << c.level;
+        EXPECT_EQ(w->pictureState, 0);
+        EXPECT_EQ(w->pictureMaterial, nullptr);
+        EXPECT_FALSE(g_hud.TestFlag((s32)HUD_BIT_CHAPTER_TEXT));
+        EXPECT_EQ(g_levelState.requestedPause, 0u) << "the game goes on";
+        EXPECT_NE(g_pictureAsked.find("gui\\gfx\\missionscreens\\"), std::string::npos) << g_pictureAsked;
+        EXPECT_NE(g_pictureAsked.find(c.part), std::string::npos) << g_pictureAsked;
     }
     levels_[1]->name = "city";
 }
