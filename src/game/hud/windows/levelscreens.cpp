@@ -324,8 +324,10 @@ void ChapterCompleteWindow::Update(int, u8) {
                 continue;
             case 16: {
                 LevelObjectivesCount();
-                LevelEndUnlocks unlocks{};
-                LevelsUnlockedByCurrent(&unlocks);
+                if (HudChapterMissionsDone()) {
+                    LevelEndUnlocks unlocks{};
+                    LevelsUnlockedByCurrent(&unlocks);
+                }
                 step = NewBonusItems() ? 17 : 21;
                 continue;
             }
