@@ -190,6 +190,7 @@ void PauseWindow::Opened(s32 p) {
 void PauseWindow::LeaveOffer() {
     if (page != PAUSE_OFFER) return;
     if (u8* o = g_hudScreenLinks.offer) *o = 0;
+    if (counter) counter->show = 0;
     HudLinkedFlag(0x20000000u, false);
 }
 

@@ -138,9 +138,11 @@ TEST_F(Pause, AnOfferTooDearShowsOnlyCancelAndAcceptDeclines) {
     W().transition = 1.0f;
     Press(0x8000);
     EXPECT_EQ(W().offerChoice, 0) << "left cannot highlight Accept";
+    EXPECT_EQ(List().SubMissionCounter()->show, 1);
     Press(0x40);
     EXPECT_EQ(W().open, 0) << "accept declines";
     EXPECT_FALSE(g_hud.TestFlag((s32)0x20000000));
+    EXPECT_EQ(List().SubMissionCounter()->show, 0) << "the counter goes with the offer";
 
     g_gameState.collectedCubes = 12;
     g_hud.SetPause(1, 2);

@@ -206,5 +206,7 @@ public:
     u8 offerSecond = 0;
     u32 challengeKinds[4] = {};  // the level's four challenges by kind hash
     u32 quitRequest = 0;         // set by the option pages' quit row
+    // The sub-mission counter an offer shows, hidden again when it ends.
+    class SubMissionCounterWindow* counter = nullptr;
 };
 extern const char* const kPausePieceNames[kPausePieces];
