@@ -183,19 +183,9 @@ const GuiPrompt* FindPrompt(const std::string& text) {
 }
 
 TEST_F(Pause, ThePagesTellTheChaptersMissionsAndCountTheLevelsIconsAndCubes) {
-    namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("hud_pause_" + std::to_string(getpid()));
-    fs::create_directories(root);
-    std::ofstream(root / "labels.csv", std::ios::binary)
-        << "LABEL,TEXT\r\nAll_Mission_Complete,ALLDONE\r\nAll_HUB_Complete,HUBDONE\r\nM3_ch1_Goto,GOTO\r\n";
-    OsPathCacheFlush();
-    VxFileInit();
-    VxFileSetDataPath((root.string() + "/").c_str());
-    VxTextSetWide(0);
-    VxTextSelectTable(0);
-    std::vector<u8> memory(VX_TEXT_SCRATCH_SIZE + 65536, 0);
-    u8* cursor = memory.data();
-    ASSERT_EQ(VxTextLoad("labels.csv", &cursor, memory.data() + memory.size(), "LABEL", "TEXT"), 3);
+    const HudLabels labels("hud_pause",
+                           {{"All_Mission_Complete", "ALLDONE"}, {"All_HUB_Complete", "HUBDONE"}, {"M3_ch1_Goto", "GOTO"}});
+    ASSERT_EQ(labels.Loaded(), 3);
     ShellFrontendHooks f = g_shellFrontend;
     f.levelChapterNumber = [] { return (s32)3; };
     ShellSetFrontendHooks(&f);
@@ -245,8 +235,6 @@ TEST_F(Pause, ThePagesTellTheChaptersMissionsAndCountTheLevelsIconsAndCubes) {
     g_gameState.trackedObjectives[0] = nullptr;
     f.levelChapterNumber = nullptr;
     ShellSetFrontendHooks(&f);
-    VxTextClearTable();
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -172,19 +172,8 @@ TEST_F(TextScreens, TheZoneTextGoesAfterFiveSecondsOrAtASpeech) {
 
 TEST_F(TextScreens, TheMissionFailedTitleFollowsThePlayModeAndHoldsTheFade) {
     LoadScreens();
-    namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("hud_texts_" + std::to_string(getpid()));
-    fs::create_directories(root);
-    std::ofstream(root / "labels.csv", std::ios::binary)
-        << "LABEL,TEXT\r\nSubmission_Failed,A\r\nMissionFailed,B\r\nGameOver,C\r\n";
-    OsPathCacheFlush();
-    VxFileInit();
-    VxFileSetDataPath((root.string() + "/").c_str());
-    VxTextSetWide(0);
-    VxTextSelectTable(0);
-    std::vector<u8> memory(VX_TEXT_SCRATCH_SIZE + 65536, 0);
-    u8* cursor = memory.data();
-    ASSERT_EQ(VxTextLoad("labels.csv", &cursor, memory.data() + memory.size(), "LABEL", "TEXT"), 3);
+    const HudLabels labels("hud_texts", {{"Submission_Failed", "A"}, {"MissionFailed", "B"}, {"GameOver", "C"}});
+    ASSERT_EQ(labels.Loaded(), 3);
     struct Case {
         u32 mode;
         const char* label;
@@ -197,8 +186,6 @@ TEST_F(TextScreens, TheMissionFailedTitleFollowsThePlayModeAndHoldsTheFade) {
         EXPECT_EQ(f->active, 1);
         EXPECT_EQ(f->variant, 1);
     }
-    VxTextClearTable();
-    fs::remove_all(root);
     g_screenFade.frameHold = 0;
     Step();
     EXPECT_EQ(g_screenFade.frameHold, 1);
@@ -208,19 +195,8 @@ TEST_F(TextScreens, TheMissionFailedTitleFollowsThePlayModeAndHoldsTheFade) {
 // the first row's for a level of another name.
 TEST_F(TextScreens, TheLevelIntroTextIsItsRowsLabelOrTheFirstRows) {
     LoadScreens();
-    namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("hud_intro_" + std::to_string(getpid()));
-    fs::create_directories(root);
-    std::ofstream(root / "labels.csv", std::ios::binary)
-        << "LABEL,TEXT\r\nairBase,AIRBASE\r\nhexamar,FORTRESS\r\n";
-    OsPathCacheFlush();
-    VxFileInit();
-    VxFileSetDataPath((root.string() + "/").c_str());
-    VxTextSetWide(0);
-    VxTextSelectTable(0);
-    std::vector<u8> memory(VX_TEXT_SCRATCH_SIZE + 65536, 0);
-    u8* cursor = memory.data();
-    ASSERT_EQ(VxTextLoad("labels.csv", &cursor, memory.data() + memory.size(), "LABEL", "TEXT"), 2);
+    const HudLabels labels("hud_intro", {{"airBase", "AIRBASE"}, {"hexamar", "FORTRESS"}});
+    ASSERT_EQ(labels.Loaded(), 2);
     GuiQuery* q = m_->FindQuery("GetLevelIntroText");
     ASSERT_NE(q, nullptr);
     GuiWindow* element = m_->FindWindow("HubTextScreen", 1);
@@ -241,8 +217,6 @@ TEST_F(TextScreens, TheLevelIntroTextIsItsRowsLabelOrTheFirstRows) {
     q->function(nullptr, &kept, 0);
     EXPECT_STREQ(kept, "kept");
     g_currentLevel = nullptr;
-    VxTextClearTable();
-    fs::remove_all(root);
 }
 
 }  // namespace
