@@ -347,7 +347,7 @@ void ChapterCompleteWindow::Update(int, u8) {
                 step = 22;
                 return;
             case 22:
-                if (!(Pressed() & kPadAccept)) return;
+                if (!(Pressed() & kPadAccept) && !g_levelState.soakTest) return;
                 AudioPlayNameAt("SFX_MENUSELECT", nullptr);
                 BlackNow(false);
                 if (SoakTest()) {

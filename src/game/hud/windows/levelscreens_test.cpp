@@ -8,9 +8,11 @@
 
 #include "game/hud/hud_testkit.h"
 #include "game/hud/windows/screenwindows.h"
+#include "game/shell/bonuscontent.h"
 #include "game/shell/levellist.h"
 #include "game/shell/missionshooks.h"
 #include "game/shell/renderhooks.h"
+#include "game/shell/savedata.h"
 #include "game/shell/shellhooks.h"
 #include "gameapi/gui/guievent.h"
 #include "gameapi/gui/guiscriptwriter.h"
@@ -41,6 +43,7 @@ protected:
     }
     void TearDown() override {
         g_levelsAvail = nullptr;
+        BonusContentForget();  // it lived in this test's heap
         HudTest::TearDown();
     }
     // Runs the level-complete screen of a level through its buttons; the
@@ -233,6 +236,30 @@ TEST_F(ChapterTextScreen, AMissingPictureEndsTheScreenWithoutAButton) {
         EXPECT_NE(g_pictureAsked.find(c.part), std::string::npos) << g_pictureAsked;
     }
     levels_[1]->name = "city";
+}
+
+
+// The soak test goes on through the chapter-complete screen by itself and
+// saves nothing.
+class ChapterCompleteScreen : public LevelScreens {
+protected:
+    std::string HudPage() override {
+        return Page({"FadeScreen", "ChapterCompleteInitial", "UnlockScreen", "ContinueWindow"});
+    }
+};
+
+TEST_F(ChapterCompleteScreen, TheSoakTestGoesOnWithoutAPressAndSavesNothing) {
+    g_currentLevel = levels_[1].get();
+    g_levelState.debugBits |= DEBUG_NO_MEMCARD;
+    g_levelState.soakTest = 1;
+    g_hud.ShowChapterComplete(1);
+    ChapterCompleteWindow* w = List().ChapterComplete();
+    for (int i = 0; i < 2000 && w->active; ++i) Step();
+    EXPECT_EQ(w->active, 0);
+    EXPECT_EQ(g_saveData.saveRequest, 0u);
+    EXPECT_FALSE(g_hud.TestFlag((s32)HUD_BIT_CHAPTER_COMPLETE));
+    EXPECT_EQ(g_hud.screenClosed, 1);
+    g_levelState.soakTest = 0;
 }
 
 }  // namespace
