@@ -3,7 +3,8 @@
 # included by fuzz/CMakeLists.txt after the configuration target, whose
 # instrumented game shell library they link; the folder's own sources are
 # built here the same way. Run them with tools/fuzz physobjtypes 300 and
-# tools/fuzz physobjcache 300 (and physadobjects, weaponcfg, buildfx);
+# tools/fuzz physobjcache 300 (and physadobjects, weaponcfg, buildfx,
+# buildings);
 # make_world_seeds writes
 # their seeds.
 file(GLOB_RECURSE world ${root}/src/game/world/*.cpp)
@@ -12,7 +13,7 @@ add_library(fuzz_world STATIC ${world})
 target_compile_options(fuzz_world PRIVATE -fsanitize=fuzzer-no-link)
 target_link_libraries(fuzz_world PUBLIC fuzz_shell)
 
-foreach(t physobjtypes physobjcache physadobjects weaponcfg buildfx)
+foreach(t physobjtypes physobjcache physadobjects weaponcfg buildfx buildings)
   add_executable(fuzz_${t} ${CMAKE_CURRENT_LIST_DIR}/${t}_fuzz.cpp)
   target_compile_options(fuzz_${t} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${t} PRIVATE -fsanitize=fuzzer)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/records/buildingsfuzzinput.h"
 #include "world_harness.h"
 
 namespace {
@@ -240,16 +241,43 @@ bool BuildFxSeeds(const std::string& out) {
            Put(out + "/empty", text(BuildFxImage(BuildFxSource{})));
 }
 
+// Building scenes' names, one a line: a level's set as the sample writes
+// them (three buildings with their windows, types, interiors and a material
+// swap), with material swaps on a skin, and the faults the set-up refuses or
+// passes over: numbers past the counts, a repeated type, a grid too large
+// for a building's byte arrays, two separators, windows of no building, a
+// kind missing.
+bool BuildingSeeds(const std::string& out) {
+    const std::string sample =
+        "BUILD_SKIN_1_1_1_0_1\nBUILD_WIN_1\nBUILDTYPE_1_2_2_2_1_0_0_0_3\nBUILDINTTYPE_1_1\n"
+        "BUILD_SKIN_2_2_1_0_1\nBUILD_WIN_2\nBUILDTYPE_2_2_2_3_2_0_0_0_3\nBUILDINTTYPE_2_1\n"
+        "BUILD_SKIN_3_3_1_0_1\nBUILD_WIN_3\nBUILDTYPE_3_1_1_4_3_0_0_0_3\nBUILDINTTYPE_3_1\n"
+        "BUILDMATSWAP_1_1_1\nground\n";
+    return Put(out + "/sample", sample) &&
+           Put(out + "/swaps", "BUILDMATSWAP_2_1_3\nBUILDMATSWAP_2_2_1\nBUILD_SKIN_1_1_2_2_3_1_2\n"
+                               "BUILDTYPE_1_4_3_3_1_0_0_0_1\nBUILDINTTYPE_1_1\nBUILDINTTYPE_1_2\n") &&
+           Put(out + "/out_of_range", "BUILD_SKIN_9_1_1_0_1\nBUILD_SKIN_1_7_1_0_1\nBUILDTYPE_5_2_2_2_1_0_0_0_9\n"
+                                      "BUILDINTTYPE_0_0\nBUILDMATSWAP_1_9_99\nBUILD_WIN_4\n") &&
+           Put(out + "/repeated", "BUILD_SKIN_1_1_1_0_1\nBUILD_SKIN_1_1_1_0_1\nBUILDTYPE_1_2_2_2_1_0_0_0_3\n"
+                                  "BUILDTYPE_1_3_3_3_1_0_0_0_3\nBUILDINTTYPE_1_1\nBUILDMATSWAP_1_1_1\n") &&
+           Put(out + "/huge_grid", "BUILD_SKIN_1_1_1_0_1\nBUILDTYPE_1_200_200_200_1_0_0_0_3\nBUILDINTTYPE_1_1\n"
+                                   "BUILDMATSWAP_1_1_1\n") &&
+           Put(out + "/separators", "BUILD_SKIN_1__1_1_0_1\nBUILDTYPE_1_2__2_2_1\nBUILDINTTYPE_1__1\nBUILDMATSWAP_1_1_1\n") &&
+           Put(out + "/no_interiors", "BUILD_SKIN_1_1_1_0_1\nBUILDTYPE_1_2_2_2_1_0_0_0_3\nBUILDMATSWAP_1_1_1\n") &&
+           Put(out + "/empty", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: make_world_seeds TYPES_DIR CACHE_DIR ADVERTS_DIR WEAPONS_DIR BUILDFX_DIR\n");
+    if (argc < 7) {
+        std::fprintf(stderr,
+                     "usage: make_world_seeds TYPES_DIR CACHE_DIR ADVERTS_DIR WEAPONS_DIR BUILDFX_DIR BUILDINGS_DIR\n");
         return 2;
     }
     worldfuzz::Setup();
     return TypeSeeds(argv[1]) && CacheSeeds(argv[2]) && AdvertSeeds(argv[3]) && WeaponSeeds(argv[4]) &&
-                   BuildFxSeeds(argv[5])
+                   BuildFxSeeds(argv[5]) && BuildingSeeds(argv[6])
                ? 0
                : 1;
 }

@@ -28,6 +28,8 @@
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creaturecamera.h"
+#include "game/creatures/creaturedamage.h"
+#include "game/creatures/creatureweapon.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -142,8 +144,11 @@ u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, con
         to = &t;
     }
     VuVec at = *start;
-    return g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f) ? 1u
-                                                                                                                  : 0u;
+    // The answer is a 32-bit word: the projectile itself waits for the
+    // state that fired it (StateTakeFiredProjectile).
+    Projectile* p = g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f);
+    StateNoteFiredProjectile(p);
+    return p ? 1u : 0u;
 }
 
 // The creatures whose bodies lie within a radius: each body's user word
@@ -220,6 +225,24 @@ void QuickCastQuery(const VuVec& centre, f32 radius, u32 category,
 void DropHeldNoThrow(Creature* c) { CreatureDropHeld(c, 0); }
 int LookPoint(Creature* c, VuVec* out) {
     *out = CreatureLookPoint(c);
+    return 1;
+}
+
+// The state machine's reach into the weapon, aim and death code.
+int StateFire(Creature* c, s32 slot, s32 noTarget, s32 mode, f32 scale) {
+    return CreatureFireByAnimation(c, slot, (u8)(noTarget != 0), mode, scale) != 0;
+}
+void StateAcquireTarget(Creature* c) { CreatureAcquireTarget(c); }
+WeaponDef* StateWeapon(Creature* c, s32 slot) {
+    return c && slot >= 0 && slot < CREATURE_WEAPONS ? &c->weapons[slot] : nullptr;
+}
+// The lock-on is the HUD's target manager's: without its acquire there is
+// no target manager and no aim service.
+int StateTargetManager() { return g_shellHud.targetAcquire != nullptr; }
+int StateAimTargetPosition(Creature* c, VuVec* out) {
+    const AimTargetRecord* r = c ? static_cast<const AimTargetRecord*>(c->aimTarget) : nullptr;
+    if (!r || !(r->flags & AIM_TARGET_VALID) || !r->position) return 0;
+    *out = VuVec(r->position[0], r->position[1], r->position[2]);
     return 1;
 }
 
@@ -321,6 +344,24 @@ void CreaturesInstallHooks() {
     g_creatureStateServices.CreatureInGrabReach = CreatureInGrabReach;
     g_creatureStateServices.CreatureDropHeld = DropHeldNoThrow;
     g_creatureStateServices.CreatureLookPoint = LookPoint;
+    g_creatureStateServices.CreatureFireByAnimation = StateFire;
+    g_creatureStateServices.CreatureUpdateAimPoint = CreatureUpdateAimPoint;
+    g_creatureStateServices.CreatureAcquireTarget = StateAcquireTarget;
+    g_creatureStateServices.creatureWeapon = StateWeapon;
+    g_creatureStateServices.targetManagerExists = StateTargetManager;
+    g_creatureStateServices.aimServiceOn = StateTargetManager;
+    g_creatureStateServices.aimTargetPosition = StateAimTargetPosition;
+    g_creatureStateServices.playerAction = [](u32 bits) { g_playerActionWord |= bits; };
+    g_creatureStateServices.CreatureDeathVfx = CreatureDeathVfx;
+    g_creatureStateServices.CreatureKillNow = CreatureKillNow;
+    g_creatureStateServices.CreatureAwardRecoilPoints = [](Creature* c, s32 slot) { CreatureAwardRecoilPoints(slot, c); };
+    g_creatureStateServices.CreatureThrownLandingHit = CreatureThrownLandingHit;
+    g_creatureStateServices.hudPickupCandidate = [](RigidBody* candidate, u32 stamp) {
+        if (g_shellHud.pickupCandidate) g_shellHud.pickupCandidate(candidate, stamp);
+    };
+    g_creatureStateServices.hudClearTargetIndicator = [] {
+        if (g_shellHud.clearTargetIndicator) g_shellHud.clearTargetIndicator();
+    };
     // The hit reactions ask the current state how it takes a hit.
     g_creatureHitState.hitResponse = [](Creature* c, s32 kind) -> s32 {
         return c->currentState ? c->currentState->HitResponse(c, kind) : 1;

@@ -308,3 +308,31 @@ TEST_F(StateTest, TheInstalledUpdateRunsTheStatesAndTheLayersAskThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StateTest, TheInstalledStatesCompleteADeathReachTheWeaponsAndTellTheMissionsWhatThePlayerDid) {
+    CreaturesInstallHooks();
+    // The player's jump is a bit of the missions' action word.
+    g_gameState.player = c;
+    Abilities(ABILITY_JUMP);
+    Give({ANIM_JUMP_LAUNCH, ANIM_JUMP_LAND});
+    Start();
+    g_playerActionWord = 0;
+    Frame(REQUEST_JUMP);
+    EXPECT_EQ(State(), STATE_JUMP);
+    EXPECT_EQ(g_playerActionWord & 0x1u, 0x1u);
+    g_playerActionWord = 0;
+    g_gameState.player = nullptr;
+    // The strafes and specials fire the creature's own weapon copies.
+    ASSERT_NE(g_creatureStateServices.creatureWeapon, nullptr);
+    EXPECT_EQ(g_creatureStateServices.creatureWeapon(c, 1), &c->weapons[1]);
+    EXPECT_EQ(g_creatureStateServices.creatureWeapon(c, CREATURE_WEAPONS), nullptr);
+    // The dying state ends the creature through the completed death.
+    CreatureSetState(c, STATE_DIE, nullptr);
+    Frames(60);
+    EXPECT_EQ(State(), STATE_DIE);
+    EXPECT_TRUE(c->flags2 & CREATURE_DOWN);
+}
+
+}  // namespace

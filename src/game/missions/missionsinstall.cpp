@@ -23,6 +23,7 @@
 #include "game/missions/actors/missionringactor.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/events/missionhub.h"
+#include "game/missions/events/missionsecretblocks.h"
 #include "game/missions/actors/missionitemcounter.h"
 #include "game/missions/events/missioncogs.h"
 #include "game/missions/modules/missiongeneral.h"
@@ -71,6 +72,7 @@ void MissionsInstallHooks() {
     h.damageDoneText = GetDamageDoneTxt;
     h.dronesToDestroyText = GetDronesToDestroyTxt;
     h.packedPlacementToMatrix = PackedPlacementToMatrix;
+    h.targetDestroyed = MissionTargetDestroyed;
     ShellSetMissionHooks(&h);
     MissionPlayerMoveInstall();
     MissionActorInstall();

@@ -173,6 +173,13 @@ struct ShellHudHooks {
     // TargetLockHold: the target manager keeps its lock for the time given.
     // Null: no lock is held.
     void (*targetLockHold)(f32 seconds);
+    // The player's pick-up candidate (a RigidBody, null for none) the HUD
+    // shows, stamped with the engine frame it was found in; published every
+    // frame. Null: the HUD keeps no candidate.
+    void (*pickupCandidate)(const void* candidate, u32 stamp);
+    // The HUD's target indicator word cleared as a strafe starts. Null:
+    // there is none to clear.
+    void (*clearTargetIndicator)();
 };
 
 extern ShellHudHooks g_shellHud;

@@ -49,6 +49,11 @@ struct ShellMissionHooks {
     // nothing to show.
     const char* (*damageDoneText)();
     const char* (*dronesToDestroyText)();
+    // MissionTargetDestroyed: an explosion reached a destruction target the
+    // missions registered in quick-cast pool 11; the entry's owner is the
+    // missions' own record of the target (its module and number). Absent,
+    // explosions destroy no mission target.
+    void (*targetDestroyed)(const void* target);
 };
 
 extern ShellMissionHooks g_shellMission;

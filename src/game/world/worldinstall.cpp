@@ -178,6 +178,14 @@ void DetonateHook(s32 efx, const VuVec* position, f32 radius, f32 buildingMin, f
 void QuickCastAddHook(const VxVec* position, f32 radius, u32 pool, u32 kind, RigidBody* owner, u32 flag) {
     if (g_quickCastManager && position) g_quickCastManager->Add(Vu(position), radius, pool, kind, owner, flag);
 }
+u32 QuickCastOwnersHook(const VuVec* centre, f32 radius, u32 poolMask, const void** owners, u32 most) {
+    if (!g_quickCastManager || !centre || !owners) return 0;
+    const u32 n = g_quickCastManager->Query(*centre, radius, poolMask, nullptr);
+    u32 k = 0;
+    for (u32 i = 0; i < n && k < most; ++i)
+        if (g_quickCastManager->hits[i].entry) owners[k++] = g_quickCastManager->hits[i].entry->owner;
+    return k;
+}
 void QuickCastResetHook() {
     if (g_quickCastManager) g_quickCastManager->Reset();
 }
@@ -264,6 +272,7 @@ void WorldInstallHooks() {
     ops.explodeAt = ExplodeAtHook;
     ops.collisionHitBuildings = ExplosionCollisionHitBuildings;
     ops.quickCastAdd = QuickCastAddHook;
+    ops.quickCastOwners = QuickCastOwnersHook;
     PhysObjSetWorldOps(&ops);
     ConfigSetReader(CONFIG_READERS_MAIN, "BuildingDamage", GameCfgBuildingDamage);
     ShellWorldHooks w = g_shellWorld;

@@ -8,6 +8,8 @@
 // keeps its first 48 blocks.
 #include "game/missions/events/missionsecretblocks.h"
 
+#include <cstddef>
+
 #include "game/creatures/creatureadvice.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
@@ -139,6 +141,14 @@ void MissionSecretBlocks::CountBlock(MissionSecretBlocks* m, u32 index) {
     m->blocks[index].blockFlags |= SECRET_COUNTED;
     ++m->counted;
     m->progress = SafeDivide((f32)m->counted, (f32)m->count);
+}
+
+// A pool-11 entry's owner is the block's owner word, its number right
+// behind it: the block is found back from it.
+void MissionTargetDestroyed(const void* target) {
+    if (!target) return;
+    const auto* b = reinterpret_cast<const SecretBlock*>(static_cast<const u8*>(target) - offsetof(SecretBlock, owner));
+    MissionSecretBlocks::CountBlock(b->owner, b->index);
 }
 
 void MissionSecretBlocks::Update() {

@@ -72,3 +72,7 @@ public:
     VuVec shownCentre;
     f32 shownRadius = 0.0f;
 };
+
+// An explosion reached a block registered as a quick-cast destruction target
+// (target: the entry's owner, the block's owner word): the block is counted.
+void MissionTargetDestroyed(const void* target);

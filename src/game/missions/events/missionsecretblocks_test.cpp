@@ -119,3 +119,19 @@ TEST_F(SecretBlocksTest, ABlockBreaksWithTheBuildingPartThatHoldsItAndCountsUnle
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SecretBlocksTest, AnExplosionReachingABlocksTargetEntryCountsThatBlockOnce) {
+    MissionSecretBlocks* m = Blocks({Key(0xfb8c1c32)});
+    // What the block registers as the owner of its quick-cast entry.
+    MissionTargetDestroyed(&m->blocks[5].owner);
+    EXPECT_TRUE(m->blocks[5].blockFlags & SECRET_COUNTED);
+    EXPECT_EQ(m->counted, 1);
+    EXPECT_FLOAT_EQ(m->progress, 1.0f / 8.0f);
+    MissionTargetDestroyed(&m->blocks[5].owner);
+    MissionTargetDestroyed(nullptr);
+    EXPECT_EQ(m->counted, 1);
+}
+
+}  // namespace

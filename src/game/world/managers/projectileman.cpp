@@ -30,9 +30,12 @@
 #include "game/world/records/explosiondefs.h"
 #include "game/world/state/explosions.h"
 #include "game/world/state/physquery.h"
+#include "game/world/state/physworld.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
+#include "gameapi/rigosdk/geometries/trianglegeom.h"
+#include "vx2api/vx3d/pc/vxprim.h"
 #include "vx2api/vxmath/vxrand.h"
 
 ProjectileManager* g_projectileManager = nullptr;
@@ -761,27 +764,52 @@ void ProjectileManager::Draw() {
     }
 }
 
-void ProjectileResolveModels(ProjectileManager*) {
-    if (!g_shellRender.specialFindFlags) return;
+void ProjectileResolveModel(ProjectileDef* d) {
     const LevelRecord* level = g_currentLevel;
-    for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) {
-        ProjectileDef* d = GetProjectileDef(t);
-        if (!d || !d->modelName[0]) continue;
-        if (d->model && g_shellRender.specialExists && g_shellRender.specialExists(d->model)) continue;
-        ShellSpecial found = level ? g_shellRender.specialFindFlags(level->scenes[0], d->modelName, 0) : nullptr;
-        if (!found && level) found = g_shellRender.specialFindFlags(level->effectsScene, d->modelName, 0);
-        d->model = found;
-    }
+    if (!d || !d->modelName[0] || !g_shellRender.specialFindFlags) return;
+    if (d->model && g_shellRender.specialExists && g_shellRender.specialExists(d->model)) return;
+    ShellSpecial found = level ? g_shellRender.specialFindFlags(level->scenes[0], d->modelName, 0) : nullptr;
+    if (!found && level) found = g_shellRender.specialFindFlags(level->effectsScene, d->modelName, 0);
+    d->model = found;
 }
 
-f32 DrawGroundMarker(const VuVec& point, f32, const VuVec&, f32 alpha, f32 nearDistance, f32 farDistance) {
+void ProjectileResolveModels(ProjectileManager*) {
+    for (u32 t = 0; t < PROJECTILE_TYPE_COUNT; ++t) ProjectileResolveModel(GetProjectileDef(t));
+}
+
+s32 DrawGroundMarker(const VuVec& point, f32 height, const VuVec& size, f32 alpha, f32 nearDistance, f32 farDistance) {
     ShellViewCamera cam;
     PlayViewCamera(&cam);
     const f32 d = VuVec::FromVxVec(cam.position).Sub(point).Length();
     f32 k = farDistance > nearDistance ? (d - nearDistance) / (farDistance - nearDistance) : 1.0f;
     k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
     const f32 a = (1.0f - k) * alpha;
-    return a > 0.01f ? a : 0.0f;
+    if (!(a > 0.01f)) return 0;
+    // The box: size across x and z about the point, reaching down by height.
+    VuMtx box;
+    VxMtxSetZero(&box);
+    box.m[0] = size.x;
+    box.m[6] = size.z;
+    box.m[9] = -height;
+    box.m[12] = point.x, box.m[13] = point.y, box.m[14] = point.z, box.m[15] = 1.0f;
+    static DecalPolygons polys;  // main thread only
+    if (!PhysStaticDecal(box, &polys)) return 0;
+    const u32 colour = ((u32)(a * 255.0f) << 24) | 0x7F7F7Fu;
+    s32 triangles = 0;
+    int first = 0;
+    VxRndrBeginPrim3D(VX_PRIM_TRIANGLES, 0, nullptr, &VxMtxIdentity);
+    for (int i = 0; i < polys.polygonCount && i < DECAL_MAX_POLYGONS; ++i) {
+        const int n = polys.vertexCounts[i];
+        if (first + n > DECAL_MAX_VERTICES) break;
+        for (int c = 1; c + 1 < n; ++c, ++triangles)
+            for (int v : {first, first + c, first + c + 1}) {
+                VxRndrSetVertexColour(colour);
+                VxRndrAddVertex3D(polys.vertices[v].x, polys.vertices[v].y, polys.vertices[v].z);
+            }
+        first += n;
+    }
+    VxRndrEndPrim();
+    return triangles;
 }
 
 void ProjectileManagerRegister() {

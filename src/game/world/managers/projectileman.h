@@ -168,8 +168,12 @@ private:
 extern ProjectileManager* g_projectileManager;
 
 void ProjectileManagerRegister();
-// Every definition's model found in the level's scene or the effects scene.
+// A definition's model found by its name in the level's scene, else in the
+// effects scene, unless its handle still names a model.
+void ProjectileResolveModel(ProjectileDef* def);
+// ProjectileResolveModel of every definition.
 void ProjectileResolveModels(ProjectileManager* manager);
-// A grey marker on the ground about a point, faded by the camera's distance
-// between near and far; its alpha (0 when nothing is drawn).
-f32 DrawGroundMarker(const VuVec& point, f32 height, const VuVec& size, f32 alpha, f32 nearDistance, f32 farDistance);
+// A grey marker on the static world's ground under a point (size across x
+// and z, down by height), faded by the camera's distance between near and
+// far; the triangles drawn (0 when faded out or nothing lies there).
+s32 DrawGroundMarker(const VuVec& point, f32 height, const VuVec& size, f32 alpha, f32 nearDistance, f32 farDistance);

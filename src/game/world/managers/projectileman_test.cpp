@@ -196,3 +196,17 @@ TEST_F(ProjectileTest, PhysicsShotsFillSixteenSlotsAndCountByOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectileTest, GroundMarkerLiesOnTheGroundAndFadesWithTheCameraDistance) {
+    const VuVec size(2.0f, 2.0f, 2.0f);
+    EXPECT_EQ(DrawGroundMarker(VuVec(0.0f, 3.0f, 0.0f), 40.0f, size, 0.5f, 25.0f, 125.0f), 0);  // no ground yet
+    Ground();
+    EXPECT_GT(DrawGroundMarker(VuVec(0.0f, 3.0f, 0.0f), 40.0f, size, 0.5f, 25.0f, 125.0f), 0);
+    EXPECT_EQ(DrawGroundMarker(VuVec(0.0f, 3.0f, 0.0f), 2.0f, size, 0.5f, 25.0f, 125.0f), 0);   // too short to reach it
+    EXPECT_GT(DrawGroundMarker(VuVec(0.0f, 3.0f, 60.0f), 40.0f, size, 0.5f, 25.0f, 125.0f), 0);
+    EXPECT_EQ(DrawGroundMarker(VuVec(0.0f, 3.0f, 60.0f), 40.0f, size, 0.5f, 1.0f, 50.0f), 0);  // past the far fade
+}
+
+}  // namespace

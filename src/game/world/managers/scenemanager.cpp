@@ -275,10 +275,13 @@ SceneManager::~SceneManager() {
     PartSetPhysicsScene(nullptr, 1);
 }
 
-// The ground decals start each level afresh, with the level's materials.
+// The ground decals start each level afresh, with the level's materials;
+// the level's modules are set up by now, so the loose pieces find the
+// effect they end with.
 void SceneManager::EnterLevel(LevelRecord*, u8**, u8**) {
     g_scorchMarks.Reset();
     ScorchMarks::FindMaterials();
+    if (bodies) bodies->LoadEffect();
 }
 
 void SceneManager::Draw() {
@@ -321,7 +324,7 @@ void SceneManager::BuildWorld(u8** cursor, u8** end) {
     g_sceneDefaultRecord.flags2 |= PHYSOBJ_F2_INERT;
     // The frame reads the fixed rate each frame end; the level builds on the
     // worker, so the clear is handed to the main thread.
-    VxBGOnMainThread([] { FixedFrameRate = 0.0f; });
+    VxBGOnMainThread([] { ClearFixedFrameRate(); });
     for (const GroupPairs& p : kNeverCollide)
         for (u32 g = 0; g < 16; ++g)
             if ((p.mask >> g) & 1) world->DisableGroupPair((int)p.group, (int)g);

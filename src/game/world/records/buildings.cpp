@@ -192,6 +192,32 @@ u8* BuildingInstanceReset(BuildingInstance* in) {
     return in->recentExplosions;
 }
 
+// One placed building from its scene object, reset to whole.
+static void BuildingInstanceInit(BuildingInstance* in, u8 type, u8 interior, const VxHSpecial& model, VxMaterial** materials,
+                                 u8 materialCount, const VxHSpecial& lod, u8** cursor, u8* limit,
+                                 std::vector<VxHSpecial>* hide) {
+    const BuildingType& t = g_buildings.types[type];
+    in->type = type;
+    in->interior = interior;
+    in->materialCount = materialCount;
+    in->materials = materials;
+    in->model = Keep(model);
+    in->lod = Keep(lod);
+    // The building code draws the model itself; the LOD object is hidden when
+    // the level says so.
+    hide->push_back(model);
+    if (VxSpecialExists(&lod) && g_currentLevel && g_currentLevel->lodMaterialSwap) hide->push_back(lod);
+    const VuMtx* m = VxSpecialGetMatrix(&model);
+    const VuMtx placed = m ? *m : VxMtxIdentity;
+    for (int r = 0; r < 3; ++r) in->scale[r] = RowLength(placed, r);
+    in->radius = AppliedLength(placed, t.halfExtents);
+    in->sectionRadius = AppliedLength(placed, t.sectionHalf);
+    in->windowPieces = nullptr;
+    in->sectionPieces = VxByteArrayCreate(cursor, t.sectionCount, limit);
+    in->damage = Take<u32>(cursor, limit, (t.sectionCount + 7) / 8, true);
+    BuildingInstanceReset(in);
+}
+
 void BuildingsClear() { g_buildings = BuildingSet{}; }
 
 void SetupBuildings(u8** cursor, u8* limit) {
@@ -313,23 +339,8 @@ void SetupBuildingsFrom(VxScene* scene, u8** cursor, u8* limit) {
             materials[0] = materials[1];
         }
         s32 at = 0;
-        in.interior = BuildingInteriorFind(type.interior, variant ? variant - 1 : 0, &at) ? (u8)at : 0;
-        in.type = (u8)(t - 1);
-        in.materialCount = (u8)(k ? k + 1 : 0);
-        in.materials = materials;
-        in.model = Keep(h);
-        in.lod = Keep(lod);
-        hidden.push_back(h);
-        if (VxSpecialExists(&lod) && g_currentLevel && g_currentLevel->lodMaterialSwap) hidden.push_back(lod);
-        const VuMtx* m = VxSpecialGetMatrix(&h);
-        const VuMtx placed = m ? *m : VxMtxIdentity;
-        for (int r = 0; r < 3; ++r) in.scale[r] = RowLength(placed, r);
-        in.radius = AppliedLength(placed, type.halfExtents);
-        in.sectionRadius = AppliedLength(placed, type.sectionHalf);
-        in.windowPieces = nullptr;
-        in.sectionPieces = VxByteArrayCreate(cursor, type.sectionCount, limit);
-        in.damage = Take<u32>(cursor, limit, (type.sectionCount + 7) / 8, true);
-        BuildingInstanceReset(&in);
+        const u8 interior = BuildingInteriorFind(type.interior, variant ? variant - 1 : 0, &at) ? (u8)at : 0;
+        BuildingInstanceInit(&in, (u8)(t - 1), interior, h, materials, (u8)(k ? k + 1 : 0), lod, cursor, limit, &hidden);
         VxVec base{0.0f, 0.0f, 0.0f};
         VxSpecialGetBasePosition(&h, &base);
         b.bounds[inst - 1] = BuildingBounds{Packed(base.x * 10.0f), Packed(base.y * 10.0f), Packed(base.z * 10.0f),

@@ -70,6 +70,10 @@ struct PhysObjWorldOps {
     // radius up to radiusMax, the source's kind and physics-object type, and
     // whether a thrown object hit (then the damage has no limit).
     void (*collisionHitBuildings)(const VuVec* point, f32 radiusMax, u32 sourceKind, u32 type, u32 byThrown);
+    // QuickCastManager::Query: the owners of this frame's targets of the
+    // pools in poolMask within radius of centre, at most `most`; 0 without
+    // the quick-cast manager.
+    u32 (*quickCastOwners)(const VuVec* centre, f32 radius, u32 poolMask, const void** owners, u32 most);
 };
 extern PhysObjWorldOps g_physObjWorld;
 void PhysObjSetWorldOps(const PhysObjWorldOps* ops);  // null clears

@@ -9,12 +9,15 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/recordutil.h"
 #include "game/shell/vehicleshooks.h"
 #include "game/shell/vfxremap.h"
 #include "game/world/records/buildings.h"
 #include "game/world/records/effectids.h"
+#include "game/world/records/pfxloop.h"
 #include "game/world/records/physblast.h"
+#include "game/world/records/physobjowner.h"
 #include "game/world/state/scorchmarks.h"
 
 ExplosionRing g_explosionRing{};
@@ -30,6 +33,19 @@ constexpr f32 kPanicSeconds = 1.0f;
 constexpr f32 kPanicScale = 2.5f;
 constexpr f32 kCollisionDamageStart = 0.2f;
 constexpr s32 kCollisionDamageLow = 2;
+
+constexpr u32 kMissionTargetPools = 1u << 11;
+constexpr u32 kMissionTargetsMost = 32;
+
+// The missions' destruction targets this frame within the building reach.
+void HitMissionTargets(const ExplosionRequest& r) {
+    if (!g_physObjWorld.quickCastOwners || !g_shellMission.targetDestroyed) return;
+    const void* owners[kMissionTargetsMost];
+    const u32 n = g_physObjWorld.quickCastOwners(&r.position, r.buildingRadiusMax, kMissionTargetPools, owners,
+                                                 kMissionTargetsMost);
+    for (u32 i = 0; i < n && i < kMissionTargetsMost; ++i)
+        if (owners[i]) g_shellMission.targetDestroyed(owners[i]);
+}
 
 VuVec SlotPoint(const VuVec& p, u8 hasMatrix, const VuMtx& m) { return hasMatrix ? p.TransformedBy(m) : p; }
 
@@ -118,12 +134,15 @@ void DetonateExplosion(ExplosionRing* ring, ExplosionRequest* r) {
             r->buildingRadiusMin = 0.0f;
             ExplosionHitBuildings(r);
         }
+        HitMissionTargets(*r);
         if (g_shellCreature.hitInRadius) {
             if (r->knockBackRadius > 0.0f)
                 g_shellCreature.hitInRadius(r, r->knockBackRadius, 1, nullptr);
             else if (r->recoilRadius > 0.0f)
                 g_shellCreature.hitInRadius(r, r->recoilRadius, r->flags & EXPLOSION_RECOIL, r->source);
         }
+        const VxVec at{p.x, p.y, p.z};
+        RfxPlayAt(r->rumble, &at, r->rumbleScale);
         if (r->radius > 0.0f && g_shellVehicle.addPanic)
             g_shellVehicle.addPanic(&r->position, r->radius, kPanicKind, kPanicSeconds, kPanicScale);
     }

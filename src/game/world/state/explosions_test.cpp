@@ -6,9 +6,13 @@
 #include "game/shell/creatureshooks.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/missionshooks.h"
 #include "game/shell/recordutil.h"
 #include "game/shell/worldhooks.h"
+#include "game/world/records/effectids.h"
 #include "game/world/records/impactdefs.h"
+#include "game/world/records/pfxloop.h"
+#include "game/world/records/physobjowner.h"
 #include "game/world/state/physworld.h"
 #include "game/world/world_testkit.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
@@ -124,6 +128,63 @@ TEST_F(ExplosionTest, ShakeFadesWithThePlayersDistance) {
             EXPECT_LE(s.first, 0.9f * e) << k.distance;
         }
     }
+}
+
+struct TargetWords {
+    int module;
+    u32 number;
+} g_targets[2] = {{1, 0}, {1, 1}};
+std::vector<const void*> g_destroyed;
+f32 g_askedRadius = -1.0f;
+u32 g_askedPools = 0;
+int g_rumbles = 0;
+u32 TargetsNear(const VuVec*, f32 radius, u32 pools, const void** owners, u32 most) {
+    g_askedRadius = radius;
+    g_askedPools = pools;
+    u32 n = 0;
+    for (const TargetWords& t : g_targets)
+        if (n < most) owners[n++] = &t;
+    return n;
+}
+void TargetDestroyed(const void* target) { g_destroyed.push_back(target); }
+void Rumble(f32, u32, f32, f32) { ++g_rumbles; }
+
+TEST_F(ExplosionTest, ForcefulBlastDestroysMissionTargetsInBuildingReachAndRumbles) {
+    PhysObjWorldOps ops = g_physObjWorld;
+    ops.quickCastOwners = TargetsNear;
+    PhysObjSetWorldOps(&ops);
+    ShellMissionHooks m{};
+    m.targetDestroyed = TargetDestroyed;
+    ShellSetMissionHooks(&m);
+    RfxSetOutput(Rumble);
+    struct Case {
+        f32 force;
+        u32 rumble;
+        size_t destroyed;
+        int rumbles;
+    } cases[] = {{1000.0f, RFX_HELI_ROCKETLAUNCHER, 2, 1}, {1000.0f, RFX_NONE, 2, 0}, {0.0f, RFX_HELI_ROCKETLAUNCHER, 0, 0}};
+    for (const Case& k : cases) {
+        g_destroyed.clear();
+        g_rumbles = 0;
+        g_askedRadius = -1.0f;
+        ExplosionRequest r = Blast(VuVec(0.0f, 0.0f, 0.0f), 5.0f);
+        r.force = k.force;
+        r.buildingRadiusMax = 7.5f;
+        r.rumble = k.rumble;
+        DetonateExplosion(&g_explosionRing, &r);
+        EXPECT_EQ(g_destroyed.size(), k.destroyed) << k.force;
+        EXPECT_EQ(g_rumbles, k.rumbles) << k.force << " " << k.rumble;
+        if (k.destroyed) {
+            EXPECT_EQ(g_destroyed[0], &g_targets[0]);
+            EXPECT_EQ(g_destroyed[1], &g_targets[1]);
+            EXPECT_FLOAT_EQ(g_askedRadius, 7.5f);  // the building reach, before the buildings zero their minimum
+            EXPECT_EQ(g_askedPools, 0x800u);
+        }
+    }
+    RfxSetOutput(nullptr);
+    ShellSetMissionHooks(nullptr);
+    ops.quickCastOwners = nullptr;
+    PhysObjSetWorldOps(&ops);
 }
 
 TEST_F(ExplosionTest, ChainsWaitTheirTimeAndCannotLoopInAFrame) {
