@@ -6,6 +6,10 @@
 // page and step frames as the game's frame does (HUD::Update, then the GUI).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,43 @@
 #include "game/shell/shellhooks.h"
 #include "gameapi/gui/gui_testkit.h"
 #include "gameapi/gui/guipartkeys.h"
+#include "platform/os/osfile.h"
+#include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxmem.h"
+#include "vx2api/vxcore/vxtext.h"
+
+// A string table of the test's own for its lifetime: label and text pairs
+// written to a file in a folder of its own and read as the game reads its
+// table.
+class HudLabels {
+public:
+    HudLabels(const char* folder, const std::vector<std::pair<std::string, std::string>>& rows)
+        : root_(std::filesystem::temp_directory_path() / (std::string(folder) + "_" + std::to_string(getpid()))),
+          memory_(VX_TEXT_SCRATCH_SIZE + 65536, 0) {
+        std::filesystem::create_directories(root_);
+        std::ofstream out(root_ / "labels.csv", std::ios::binary);
+        out << "LABEL,TEXT\r\n";
+        for (const auto& r : rows) out << r.first << "," << r.second << "\r\n";
+        out.close();
+        OsPathCacheFlush();
+        VxFileInit();
+        VxFileSetDataPath((root_.string() + "/").c_str());
+        VxTextSetWide(0);
+        VxTextSelectTable(0);
+        u8* cursor = memory_.data();
+        loaded_ = VxTextLoad("labels.csv", &cursor, memory_.data() + memory_.size(), "LABEL", "TEXT");
+    }
+    ~HudLabels() {
+        VxTextClearTable();
+        std::filesystem::remove_all(root_);
+    }
+    int Loaded() const { return loaded_; }
+
+private:
+    std::filesystem::path root_;
+    std::vector<u8> memory_;
+    int loaded_ = 0;
+};
 
 class HudTest : public GuiTest {
 protected:

@@ -29,6 +29,7 @@
 #include "game/hud/windows/submissionwindows.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/levellist.h"
 #include "game/shell/levelrecord.h"
 #include "game/vehicles/base/colourlerp.h"
 #include "gameapi/gui/guielements.h"
@@ -314,6 +315,13 @@ void GetChapterDesc(GuiWindow* w, void* value, s32) {
     std::snprintf(g_hudTexts.chapterDesc, sizeof g_hudTexts.chapterDesc, "%s", t && t[0] ? t : "Chapter Title Undefined");
     WriteText(w, value, g_hudTexts.chapterDesc);
 }
+// The level's introduction: its row of the level names (the first row for
+// a level of no known name); a row's name is its label.
+void GetLevelIntroText(GuiWindow* w, void* value, s32) {
+    s32 id = LevelNameIndex(nullptr);
+    if (id < 0 || id >= LEVEL_NAME_IDS) id = 0;
+    WriteText(w, value, static_cast<const char*>(VxTextGet(g_levelIdNames[id])));
+}
 void GetLocationText(GuiWindow* w, void* value, s32) {
     const s32 z = g_gameState.levelZoneTextIndex;
     if (!g_currentLevel || z < 0 || z >= LEVEL_ZONES) return;
@@ -428,6 +436,7 @@ void HudRegisterDrawActions() {
     GuiRegisterQuery("GetGABIScoreGoodAlpha", GetGabiScoreGoodAlpha);
     GuiRegisterQuery("GetMissionDesc", GetMissionDesc);
     GuiRegisterQuery("GetChapterDesc", GetChapterDesc);
+    GuiRegisterQuery("GetLevelIntroText", GetLevelIntroText);
     GuiRegisterQuery("GetLocationText", GetLocationText);
     GuiRegisterQuery("GetSubMissionCost", GetSubMissionCost);
     GuiRegisterQuery("GetHUDHealth", GetHudHealth);

@@ -44,3 +44,13 @@ f32 HudPlayerVehicleSpeed() {
 }
 
 bool HudFactionA() { return (g_gameState.flags & PLAY_FLAG_FACTION_A) != 0; }
+
+bool HudChapterMissionsDone() {
+    int tracked = 0;
+    for (s32 i = 0; i < TRACKED_OBJECTIVES; ++i) {
+        if (!g_gameState.trackedObjectives[i]) continue;
+        ++tracked;
+        if (!g_gameState.ObjectiveDone(i)) return false;
+    }
+    return tracked > 0;
+}

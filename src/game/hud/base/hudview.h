@@ -31,3 +31,6 @@ f32 HudPlayerHealthFraction();
 f32 HudPlayerVehicleSpeed();
 // Play-state flag 0x2: the player plays faction A.
 bool HudFactionA();
+// Every mission of the chapter done: the tracked objectives the level has
+// (at least one) all completed.
+bool HudChapterMissionsDone();

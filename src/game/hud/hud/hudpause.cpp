@@ -33,6 +33,7 @@ void HUD::SetPause(u8 on, s32 select) {
     w->offerChoice = 0;
     if (page == PAUSE_OFFER) {
         if (SubMissionCounterWindow* c = windowList->SubMissionCounter()) {
+            w->counter = c;
             c->show = 1;
             // Too few cubes: the counter shakes its refusal.
             if (g_gameState.collectedCubes < w->offerCost) {

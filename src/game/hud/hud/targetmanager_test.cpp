@@ -1,20 +1,16 @@
 // The target manager's rules: the aim score, the choice, the aim test, the
 // hold and the suppression.
 #include "game/hud/hud/targetmanager.h"
+#include "game/hud/hud/targetbodies_testkit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/world/records/physobj.h"
-#include "gameapi/rigosdk/entities/rigidbody.h"
-#include "gameapi/rigosdk/toolkit/rigoheap.h"
-#include "platform/os/oslowmem.h"
-#include "vx2api/vxcore/vxasan.h"
 
 namespace {
 
@@ -127,15 +123,9 @@ bool Near(const VuVec& a, const VuVec& b) {
 
 class TargetSearch : public ::testing::Test {
 protected:
-    static constexpr size_t kKitHeap = 1u << 20;
-
     void SetUp() override {
         // The bodies come from a kit heap of the test's own.
-        kit_ = static_cast<u8*>(OsLowMemReserve(kKitHeap));
-        ASSERT_NE(kit_, nullptr);
-        kitCursor_ = kit_;
-        kitEnd_ = kit_ + kKitHeap;
-        ASSERT_EQ(RigoHeapInit(&kitCursor_, &kitEnd_), 0);
+        TargetBodiesBegin();
         g_world = &world_;
         g_targetHold = TargetHold{};
         g_gameState.player = reinterpret_cast<Creature*>(&playerStandIn_);
@@ -159,7 +149,6 @@ protected:
         g_targetWorld.creaturePosition = [](Creature*) { return VuVec(0.0f, 0.0f, 0.0f); };
         // No camera made current: every point lies on the screen's centre,
         // the hint point of a HUD without its reticle.
-        bodies_.reserve(16);
         objects_.reserve(16);
     }
     void TearDown() override {
@@ -167,36 +156,25 @@ protected:
         g_gameState.player = nullptr;
         g_world = nullptr;
         objects_.clear();
-        bodies_.clear();
-        VX_UNPOISON(kit_, kKitHeap);
-        OsLowMemRelease(kit_, kKitHeap);
+        TargetBodiesEnd();
     }
     // An object target of a class at a point, with an id.
     TargetEntry& Add(s32 cls, VuVec at, u32 id, u8 categories = 0) {
-        bodies_.emplace_back(new RigidBody());
-        VuMtx m = VxMtxIdentity;
-        m.m[12] = at.x, m.m[13] = at.y, m.m[14] = at.z;
-        bodies_.back()->SetTransform(m);
-        objects_.emplace_back(new PhysObj{});
-        objects_.back()->body = bodies_.back().get();
-        objects_.back()->serial = id;
+        objects_.push_back(TargetBody(at, id));
         TargetEntry e;
         e.position = at;
         e.cls = (u8)cls;
         e.categories = categories;
-        e.object = objects_.back().get();
+        e.object = objects_.back();
         world_.entries.push_back(e);
         return world_.entries.back();
     }
-    PhysObj* Object(size_t i) { return objects_[i].get(); }
+    PhysObj* Object(size_t i) { return objects_[i]; }
 
     World world_;
     TargetManager manager_;
     int playerStandIn_ = 0;
-    u8* kit_ = nullptr;
-    VxPtr32<u8> kitCursor_, kitEnd_;
-    std::vector<std::unique_ptr<RigidBody>> bodies_;
-    std::vector<std::unique_ptr<PhysObj>> objects_;
+    std::vector<PhysObj*> objects_;
 };
 
 const VuVec kAhead(0.0f, 0.0f, 1.0f);
@@ -223,7 +201,6 @@ TEST_F(TargetSearch, APlainSearchPicksByScoreSightCategoryAndRange) {
     for (const Case& c : cases) {
         world_ = World{};
         objects_.clear();
-        bodies_.clear();
         manager_.Reset();
         for (size_t i = 0; i < c.targets.size(); ++i) Add(c.targets[i].first, c.targets[i].second, 10 + (u32)i, c.categories[i]);
         for (int h : c.hidden) world_.hidden.push_back(c.targets[(size_t)h].second);

@@ -31,14 +31,6 @@ PoolRecord g_pool[kMapMaterialPool];
 
 u8* Align16(u8* p) { return reinterpret_cast<u8*>((reinterpret_cast<uintptr_t>(p) + 15) & ~(uintptr_t)15); }
 
-// An unlit, alpha-blended 2D overlay drawn last among its kind.
-void OverlayFlags(VxMaterial* m, s32 texture) {
-    m->texture = (s16)texture;
-    m->alpha = 1.0f;
-    m->renderFlags = (m->renderFlags | 0x1u | 0x10u | 0x2000u) & ~(0x300u | 0xC00u | 0x8000u);
-    m->sort = 0x7fff;
-    VxMaterialUpdate(m);
-}
 
 VxMaterial* MakeMaterial(MapTileEntry* e) {
     VxMaterial* m = nullptr;
@@ -57,7 +49,7 @@ VxMaterial* MakeMaterial(MapTileEntry* e) {
             }
         if (!m) m = VxMaterialAlloc(1);  // every record in use
     }
-    if (m) OverlayFlags(m, e->texture);
+    if (m) HudOverlayFlags(m, e->texture);
     return m;
 }
 
@@ -77,6 +69,14 @@ void FreeTile(MapTileEntry* e) {
 }
 
 }  // namespace
+
+void HudOverlayFlags(VxMaterial* m, s32 texture) {
+    m->texture = (s16)texture;
+    m->alpha = 1.0f;
+    m->renderFlags = (m->renderFlags | 0x1u | 0x10u | 0x2000u) & ~(0x300u | 0xC00u | 0x8000u);
+    m->sort = 0x7fff;
+    VxMaterialUpdate(m);
+}
 
 s32 MapTileId(s32 i, s32 k) { return (i + 500) * 1000 + (k + 500); }
 

@@ -94,3 +94,7 @@ bool HudMapTileJobBusy();
 // folder) and release at level exit.
 void HudMapLevelLoad(u8** cursor, const char* dataPath);
 void HudMapLevelExit();
+
+// An unlit, alpha-blended 2D overlay drawn last among its kind, with the
+// texture: the map's tiles and the chapter's picture.
+void HudOverlayFlags(VxMaterial* material, s32 texture);

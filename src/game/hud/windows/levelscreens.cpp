@@ -9,6 +9,7 @@
 
 #include "game/hud/base/hudbits.h"
 #include "game/hud/base/hudview.h"
+#include "game/hud/windows/hudmap.h"
 #include "game/hud/windows/radarblips.h"
 #include "game/hud/windows/scorewindows.h"
 #include "game/hud/windows/screenwindows.h"
@@ -19,6 +20,8 @@
 #include "game/shell/levellist.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/missionshooks.h"
+#include "game/shell/picturebuffer.h"
 #include "game/shell/runloop.h"
 #include "game/shell/savedata.h"
 #include "game/shell/soundmgr.h"
@@ -29,6 +32,8 @@
 #include "pc/d3dcore.h"
 #include "pc/vxinput.h"
 #include "pc/vxpad.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -36,6 +41,8 @@ namespace {
 constexpr u32 kPadAccept = 0x40;
 constexpr u32 kPadStartSelect = 0x900;
 constexpr int kKeySpace = 57;
+// The Module Manager's module slots.
+constexpr int kHudMissionSlots = 26;
 
 void Music(const char* text) {
     if (g_soundMgr) g_soundMgr->MusicCommand(text);
@@ -123,6 +130,31 @@ const char* NextLevelName() {
         if (!r) return nullptr;
         if ((r->levelFlags & LEVEL_FLAG_FACTION_A) == faction && LevelSetOfIndex(i) == LevelSetOfIndex(at))
             return r->name;
+    }
+}
+// The level's award for all four challenges of its hub done, 0 for a level
+// without one.
+s32 ChallengeAwardFlag(const char* level) {
+    static const struct {
+        const char* name;
+        s32 flag;
+    } kLevels[] = {{"demotranquility", 1}, {"tranquility2", 3}, {"hooverint", 5},    {"city", 7},
+                   {"qatar", 10},          {"sentraxtranquility", 12}, {"airbase", 14}, {"inthecity", 16}};
+    if (!level) return 0;
+    for (const auto& l : kLevels)
+        if (VxStrICmp(l.name, level) == 0) return l.flag;
+    return 0;
+}
+// The first mission module with a challenge record: its four 2-bit states
+// all 3 (completed) award the level's challenge flag.
+void AwardChallenges() {
+    if (!g_shellMission.moduleProgress) return;
+    for (int slot = 0; slot < kHudMissionSlots; ++slot) {
+        u32 subMissions[5], states = 0;
+        if (!g_shellMission.moduleProgress(slot, subMissions, &states)) continue;
+        if ((states & 0xff) == 0xff)
+            if (const s32 flag = ChallengeAwardFlag(g_currentLevel ? g_currentLevel->name : nullptr)) AwardFlagSet(flag);
+        return;
     }
 }
 bool NewBonusItems() {
@@ -292,8 +324,10 @@ void ChapterCompleteWindow::Update(int, u8) {
                 continue;
             case 16: {
                 LevelObjectivesCount();
-                LevelEndUnlocks unlocks{};
-                LevelsUnlockedByCurrent(&unlocks);
+                if (HudChapterMissionsDone()) {
+                    LevelEndUnlocks unlocks{};
+                    LevelsUnlockedByCurrent(&unlocks);
+                }
                 step = NewBonusItems() ? 17 : 21;
                 continue;
             }
@@ -313,7 +347,7 @@ void ChapterCompleteWindow::Update(int, u8) {
                 step = 22;
                 return;
             case 22:
-                if (!(Pressed() & kPadAccept)) return;
+                if (!(Pressed() & kPadAccept) && !g_levelState.soakTest) return;
                 AudioPlayNameAt("SFX_MENUSELECT", nullptr);
                 BlackNow(false);
                 if (SoakTest()) {
@@ -349,6 +383,48 @@ void ChapterCompleteWindow::Update(int, u8) {
 
 // ---- the chapter text and its picture -------------------------------------------------------
 
+namespace {
+
+// The mission picture's file by level: the language's folder, the level's
+// part and, but for the two boss levels, the objective's number. The word's
+// low-left flag for the first five levels.
+u32 ChapterPictureName(char* out, int size) {
+    static const struct {
+        const char* level;
+        const char* part;
+        bool lowLeft, numbered;
+    } kLevels[] = {
+        {"demotranquility", "tranq1_ch", true, true}, {"tranquility2", "tranq2_ch", true, true},
+        {"hooverint", "hooverint_ch", true, true},    {"city", "lu_city_ch", true, true},
+        {"LumrCityBoss", "LU_CityBoss", true, false}, {"qatar", "Qatar_ch", false, true},
+        {"sentraxtranquility", "TranqB_ch", false, true}, {"airbase", "Airbase_ch", false, true},
+        {"inthecity", "MO_City_ch", false, true},     {"MrviCityBoss", "MO_CityBoss", false, false},
+    };
+    const char* level = g_currentLevel ? g_currentLevel->name : nullptr;
+    const char* part = "";
+    u32 flag = 0;
+    bool numbered = false;
+    for (const auto& l : kLevels)
+        if (level && VxStrICmp(l.level, level) == 0) {
+            part = l.part;
+            flag = l.lowLeft ? kChapterPictureLowLeft : 0;
+            numbered = l.numbered;
+        }
+    char number[16] = "";
+    if (numbered && g_hudScreenLinks.objectiveIndex) g_hudScreenLinks.objectiveIndex(number, sizeof number);
+    std::snprintf(out, (size_t)size, "gui\\gfx\\missionscreens\\%s%s%s", LevelStateLanguageFolder(0), part, number);
+    return flag;
+}
+
+}  // namespace
+
+void ChapterTextWindow::ReleasePicture() {
+    if (pictureMaterial) VxMaterialRelease(pictureMaterial);
+    if (pictureTexture > 0) VxTexRelease((VxTexId)pictureTexture);
+    pictureMaterial = nullptr;
+    pictureTexture = 0;
+}
+
 void ChapterTextWindow::Update(int, u8) {
     if (!active) return;
     SoundMgr::Duck(1, 1);
@@ -377,14 +453,33 @@ void ChapterTextWindow::Update(int, u8) {
                 timer = 0.0f;
                 step = 6;
                 continue;
-            case 6:
-                // Without the shell's picture loader the picture is missing:
-                // the black stays and the screen goes on without a button.
+            case 6: {
                 pictureWord = 31;
-                pictureState = 0xff;
-                FaderDone(Black(), 1);
+                if (pictureState != 0) return;  // the last picture's buffer is still held
+                pictureTold = 0;
+                char name[160];
+                pictureWord |= ChapterPictureName(name, sizeof name);
+                const s32 texture = PictureLoad(name);
+                if (texture < 0) {
+                    FaderDone(Black(), 1);
+                    pictureState = 0xff;
+                    step = 7;
+                    continue;
+                }
+                pictureMaterial = VxMaterialAlloc(1);
+                if (!pictureMaterial) {
+                    VxTexRelease((VxTexId)texture);
+                    pictureState = -1;
+                    step = 7;
+                    continue;
+                }
+                for (f32& c : pictureMaterial->diffuse) c = 1.0f;
+                HudOverlayFlags(pictureMaterial, texture);
+                pictureTexture = texture;
+                pictureState = 1;
                 step = 7;
                 continue;
+            }
             case 7:
                 timer = 0.0f;
                 step = 8;
@@ -396,17 +491,31 @@ void ChapterTextWindow::Update(int, u8) {
                 step = 9;
                 continue;
             case 9:
-                if (pictureState > 0 && pictureState != 0xff) {
-                    pictureWord = (pictureWord & kChapterPictureLowLeft) | (((pictureWord & 0x3ff) + 1) & 0x3ff);
-                    if (!(Pressed() & kPadAccept)) return;
+                if (pictureState == -1) {
+                    if (PictureRelease()) {
+                        pictureState = 0;
+                        BlackNow(false);
+                    }
+                    return;
                 }
-                if (pictureState != 0) {
+                if (pictureState == 0) {
+                    step = 10;
+                    continue;
+                }
+                if (pictureState == 1) {
+                    pictureWord = (pictureWord & kChapterPictureLowLeft) | (((pictureWord & 0x3ff) + 1) & 0x3ff);
+                    if (!(Pressed() & kPadAccept) && !g_levelState.soakTest) return;
+                }
+                // Taken, or there was no picture: the game goes on once.
+                if (!pictureTold) {
                     AudioPlayNameAt("SFX_MENUSELECT", nullptr);
                     Pause(false);
-                    pictureState = 0;
+                    pictureTold = 1;
                 }
-                step = 10;
-                continue;
+                ReleasePicture();
+                pictureState = 0xff;
+                if (PictureRelease()) pictureState = 0;
+                return;
             case 10:
                 pictureState = 0;
                 if (g_hudScreenLinks.setFade) g_hudScreenLinks.setFade(1.0f, 1.0f, 1.0f);
@@ -545,6 +654,7 @@ void SubMissionCompleteWindow::Update(int, u8) {
                 continue;
             case 8:
                 AwardFlagSet(36);
+                AwardChallenges();
                 step = NewBonusItems() ? 9 : 11;
                 continue;
             case 9:

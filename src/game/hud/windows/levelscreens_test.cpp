@@ -8,7 +8,12 @@
 
 #include "game/hud/hud_testkit.h"
 #include "game/hud/windows/screenwindows.h"
+#include "game/shell/bonuscontent.h"
 #include "game/shell/levellist.h"
+#include "game/shell/missionshooks.h"
+#include "game/shell/renderhooks.h"
+#include "game/shell/savedata.h"
+#include "game/shell/shellhooks.h"
 #include "gameapi/gui/guievent.h"
 #include "gameapi/gui/guiscriptwriter.h"
 
@@ -38,6 +43,7 @@ protected:
     }
     void TearDown() override {
         g_levelsAvail = nullptr;
+        BonusContentForget();  // it lived in this test's heap
         HudTest::TearDown();
     }
     // Runs the level-complete screen of a level through its buttons; the
@@ -140,6 +146,120 @@ TEST_F(LevelScreens, MissionFailedWaitsForItsPromptAndGivesTheDefaultHudBack) {
         EXPECT_EQ(g_hud.Requested() & ~(u64)HUD_BIT_KEPT, (u64)HUD_DEFAULT_SET) << variant;
     }
     g_gameState.pad = nullptr;
+}
+
+
+// The sub-mission-complete screen awards the level's challenge flag when
+// the hub's four challenges are all completed, and only then.
+u8 g_awards[44];
+u32 g_hubStates = 0;
+class SubMissionScreen : public LevelScreens {
+protected:
+    std::string HudPage() override {
+        return Page({"FadeScreen", "SubMissionCompleteTitle", "SubMissionContinue", "UnlockScreen"});
+    }
+};
+
+TEST_F(SubMissionScreen, AllFourChallengesOfTheHubAwardTheLevelsFlag) {
+    ShellPlayHooks play{};
+    play.awardFlags = [] { return g_awards; };
+    ShellSetPlayHooks(&play);
+    ShellMissionHooks missions{};
+    // Slot 4 holds the level's hub; the slots before it hold none.
+    missions.moduleProgress = [](int slot, u32 sub[5], u32* states) {
+        if (slot != 4) return 0;
+        for (int i = 0; i < 5; ++i) sub[i] = 0;
+        *states = g_hubStates;
+        return 1;
+    };
+    ShellSetMissionHooks(&missions);
+    struct Case {
+        const char* level;
+        u32 states;
+        s32 flag;  // -1 none
+    };
+    const Case cases[] = {
+        {"city", 0xff, 7}, {"Qatar", 0xff, 10}, {"city", 0xbf, -1}, {"LumrCityBoss", 0xff, -1},
+    };
+    g_levelState.debugBits |= DEBUG_NO_MEMCARD;  // no save to wait for
+    for (const Case& c : cases) {
+        for (u8& a : g_awards) a = 0;
+        g_hubStates = c.states;
+        levels_[1]->name = c.level;
+        g_currentLevel = levels_[1].get();
+        g_hud.ShowSubMissionComplete(1);
+        SubMissionCompleteWindow* w = List().SubMissionComplete();
+        for (int i = 0; i < 600 && w->step != 12; ++i) Step();
+        ASSERT_EQ(w->step, 12) << c.level;
+        EXPECT_EQ(g_awards[36], 1) << c.level;
+        for (int f : {1, 3, 5, 7, 10, 12, 14, 16}) EXPECT_EQ(g_awards[f], f == c.flag ? 1 : 0) << c.level << " " << f;
+        Action("SubMissionCompleteContinuePressed", "SubMissionContinue");
+        for (int i = 0; i < 600 && w->active; ++i) Step();
+        EXPECT_EQ(w->active, 0);
+    }
+    levels_[1]->name = "city";
+}
+
+
+// The chapter text screen asks the shell for the level's mission picture;
+// a missing one still ends the screen, without a button.
+std::string g_pictureAsked;
+class ChapterTextScreen : public LevelScreens {
+protected:
+    std::string HudPage() override { return Page({"FadeScreen", "ChapterTextScreen"}); }
+};
+
+TEST_F(ChapterTextScreen, AMissingPictureEndsTheScreenWithoutAButton) {
+    ShellRenderHooks render{};
+    render.texLoad = [](const char* name, u8**, u8*) -> s32 {
+        g_pictureAsked = name;
+        return 0;
+    };
+    ShellSetRenderHooks(&render);
+    struct Case {
+        const char* level;
+        const char* part;
+    };
+    for (const Case& c : {Case{"city", "lu_city_ch"}, Case{"LumrCityBoss", "LU_CityBoss"}}) {
+        g_pictureAsked.clear();
+        levels_[1]->name = c.level;
+        g_currentLevel = levels_[1].get();
+        g_hud.ShowChapterText(1);
+        ChapterTextWindow* w = List().ChapterText();
+        for (int i = 0; i < 600 && w->active; ++i) Step();
+        EXPECT_EQ(w->active, 0) << c.level;
+        EXPECT_EQ(w->pictureState, 0);
+        EXPECT_EQ(w->pictureMaterial, nullptr);
+        EXPECT_FALSE(g_hud.TestFlag((s32)HUD_BIT_CHAPTER_TEXT));
+        EXPECT_EQ(g_levelState.requestedPause, 0u) << "the game goes on";
+        EXPECT_NE(g_pictureAsked.find("gui\\gfx\\missionscreens\\"), std::string::npos) << g_pictureAsked;
+        EXPECT_NE(g_pictureAsked.find(c.part), std::string::npos) << g_pictureAsked;
+    }
+    levels_[1]->name = "city";
+}
+
+
+// The soak test goes on through the chapter-complete screen by itself and
+// saves nothing.
+class ChapterCompleteScreen : public LevelScreens {
+protected:
+    std::string HudPage() override {
+        return Page({"FadeScreen", "ChapterCompleteInitial", "UnlockScreen", "ContinueWindow"});
+    }
+};
+
+TEST_F(ChapterCompleteScreen, TheSoakTestGoesOnWithoutAPressAndSavesNothing) {
+    g_currentLevel = levels_[1].get();
+    g_levelState.debugBits |= DEBUG_NO_MEMCARD;
+    g_levelState.soakTest = 1;
+    g_hud.ShowChapterComplete(1);
+    ChapterCompleteWindow* w = List().ChapterComplete();
+    for (int i = 0; i < 2000 && w->active; ++i) Step();
+    EXPECT_EQ(w->active, 0);
+    EXPECT_EQ(g_saveData.saveRequest, 0u);
+    EXPECT_FALSE(g_hud.TestFlag((s32)HUD_BIT_CHAPTER_COMPLETE));
+    EXPECT_EQ(g_hud.screenClosed, 1);
+    g_levelState.soakTest = 0;
 }
 
 }  // namespace

@@ -103,6 +103,16 @@ int KindPiece(u32 kind) {
     }
 }
 
+// The whole hub done: all four challenges, the five icons, every reward of
+// the level and at least a level's cubes.
+bool HubDone() {
+    for (int i = 0; i < 4; ++i)
+        if (ChallengeState(i) != 3) return false;
+    GabiRewardBlock* rewards = g_currentLevel ? &g_currentLevel->rewards : nullptr;
+    if (rewards && GabiRewardEarnedCount(rewards) < GabiRewardCount(rewards)) return false;
+    return g_gameState.shieldCount >= 5 && g_gameState.collectedCubes >= kCubesPerLevel;
+}
+
 }  // namespace
 
 void PauseWindow::DrawRewardsRow(f32 s) {
@@ -180,6 +190,7 @@ void PauseWindow::Opened(s32 p) {
 void PauseWindow::LeaveOffer() {
     if (page != PAUSE_OFFER) return;
     if (u8* o = g_hudScreenLinks.offer) *o = 0;
+    if (counter) counter->show = 0;
     HudLinkedFlag(0x20000000u, false);
 }
 
@@ -383,6 +394,9 @@ void PauseWindow::Draw(f32) {
                 Text(key, -0.77f * s, 0.15f * s, 0.7f * s, 0.62f * s, 2, 1.52f * s, 4);
             } else if (mode == 4) {
                 Text(KindDesc(g_gameState.subMissionHash), -0.77f * s, 0.52f * s, 0.6f * s, 0.6f * s, 2, 1.52f * s, 7);
+            } else if (chapter >= 1 && chapter <= 5 && HudChapterMissionsDone()) {
+                Text(HubDone() ? "All_HUB_Complete" : "All_Mission_Complete", -0.77f * s, 0.52f * s, 0.7f * s,
+                     0.7f * s, 2, 1.52f * s, 7);
             } else {
                 std::snprintf(key, sizeof key, "%c%d_ch%s_Goto", faction, (int)(chapter < 0 ? -chapter : chapter), objective);
                 Text(key, -0.77f * s, 0.52f * s, 0.7f * s, 0.7f * s, 2, 1.52f * s, 7);
@@ -419,10 +433,11 @@ void PauseWindow::Draw(f32) {
                 if (st >= 2) piece(KindPiece(challengeKinds[i]), 2.0f, x, -0.25f * s, 55.0f);
             }
             char line[64];
+            // The icons right-aligned left of the centre, the cubes beside them.
             std::snprintf(line, sizeof line, "%d / %d", (int)g_gameState.shieldCount, 5);
-            Plain(line, -0.52f * s, 0.35f * s, 0.6f * s, 0.6f * s, 8, 0.32f * s);
+            Plain(line, -0.52f * s, 0.35f * s, 0.6f * s, 0.6f * s, 2, 0.32f * s);
             std::snprintf(line, sizeof line, "%d / %d", (int)g_gameState.collectedCubes, kCubesPerLevel);
-            Plain(line, 0.52f * s, 0.35f * s, 0.6f * s, 0.6f * s, 2, 0.32f * s);
+            Plain(line, 0.52f * s, 0.35f * s, 0.6f * s, 0.6f * s, 8, 0.32f * s);
             const char* done = static_cast<const char*>(VxTextGet("Challenges_Completed"));
             std::snprintf(line, sizeof line, "%s %d / 4", done ? done : " ", completed);
             Plain(line, 0.0f, 0.16f * s, 0.7f * s, 0.7f * s, 0, 1.48f * s);

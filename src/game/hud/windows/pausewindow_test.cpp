@@ -2,7 +2,13 @@
 // closing only once it has opened, and never in the frontend.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/hud/hud_testkit.h"
 #include "game/hud/windows/screenwindows.h"
@@ -12,7 +18,11 @@
 #include "game/shell/hudhooks.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/shellhooks.h"
+#include "game/shell/missionshooks.h"
 #include "pc/vxpad.h"
+#include "platform/os/osfile.h"
+#include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxtext.h"
 
 namespace {
 
@@ -128,9 +138,11 @@ TEST_F(Pause, AnOfferTooDearShowsOnlyCancelAndAcceptDeclines) {
     W().transition = 1.0f;
     Press(0x8000);
     EXPECT_EQ(W().offerChoice, 0) << "left cannot highlight Accept";
+    EXPECT_EQ(List().SubMissionCounter()->show, 1);
     Press(0x40);
     EXPECT_EQ(W().open, 0) << "accept declines";
     EXPECT_FALSE(g_hud.TestFlag((s32)0x20000000));
+    EXPECT_EQ(List().SubMissionCounter()->show, 0) << "the counter goes with the offer";
 
     g_gameState.collectedCubes = 12;
     g_hud.SetPause(1, 2);
@@ -155,6 +167,72 @@ TEST_F(Pause, TheUnlockPageNeedsAStoryChapter) {
     Press(0x2000);
     Press(0x2000);
     EXPECT_EQ(W().page, PAUSE_UNLOCKS);
+    f.levelChapterNumber = nullptr;
+    ShellSetFrontendHooks(&f);
+}
+
+
+// What the pages draw: the missions page's text once the chapter's missions
+// are done (the whole hub when everything else is too), and the unlock
+// page's counts, the icons right-aligned left of the centre.
+u32 g_objective = 0;
+const GuiPrompt* FindPrompt(const std::string& text) {
+    for (const GuiPrompt& p : Recorder().prompts)
+        if (p.text == text) return &p;
+    return nullptr;
+}
+
+TEST_F(Pause, ThePagesTellTheChaptersMissionsAndCountTheLevelsIconsAndCubes) {
+    const HudLabels labels("hud_pause",
+                           {{"All_Mission_Complete", "ALLDONE"}, {"All_HUB_Complete", "HUBDONE"}, {"M3_ch1_Goto", "GOTO"}});
+    ASSERT_EQ(labels.Loaded(), 3);
+    ShellFrontendHooks f = g_shellFrontend;
+    f.levelChapterNumber = [] { return (s32)3; };
+    ShellSetFrontendHooks(&f);
+    ShellMissionHooks m{};
+    m.objectiveState = [](MissionObjective*) { return g_objective; };
+    ShellSetMissionHooks(&m);
+    alignas(8) static u8 objective[8];
+    g_gameState.trackedObjectives[0] = reinterpret_cast<MissionObjective*>(objective);
+
+    struct Case {
+        u32 objectiveState, challenges;
+        s32 icons, cubes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0xff, 5, 100, "GOTO"},     // the mission not done yet
+        {4, 0x3f, 5, 100, "ALLDONE"},  // a challenge left
+        {4, 0xff, 4, 100, "ALLDONE"},  // an icon left
+        {4, 0xff, 5, 100, "HUBDONE"},
+    };
+    for (const Case& c : cases) {
+        g_objective = c.objectiveState;
+        g_gameState.challengeStates = c.challenges;
+        g_gameState.shieldCount = c.icons;
+        g_gameState.collectedCubes = c.cubes;
+        g_hud.SetPause(1, 1);
+        W().transition = 1.0f;
+        Recorder().prompts.clear();
+        W().Draw(1.0f);
+        EXPECT_NE(FindPrompt(c.text), nullptr) << c.text;
+    }
+
+    g_gameState.shieldCount = 2;
+    g_gameState.collectedCubes = 37;
+    W().page = PAUSE_UNLOCKS;
+    Recorder().prompts.clear();
+    W().Draw(1.0f);
+    const GuiPrompt* icons = FindPrompt("2 / 5");
+    const GuiPrompt* cubes = FindPrompt("37 / 100");
+    ASSERT_NE(icons, nullptr);
+    ASSERT_NE(cubes, nullptr);
+    EXPECT_LT(icons->x, 0.0f);
+    EXPECT_EQ(icons->flags, 2u) << "right-aligned";
+    EXPECT_GT(cubes->x, 0.0f);
+    EXPECT_EQ(cubes->flags, 8u);
+
+    g_gameState.trackedObjectives[0] = nullptr;
     f.levelChapterNumber = nullptr;
     ShellSetFrontendHooks(&f);
 }

@@ -7,6 +7,8 @@
 #include "game/hud/base/hudsprites.h"
 #include "game/hud/windows/hudmap.h"
 #include "game/hud/windows/radarblips.h"
+#include "game/hud/windows/radarwindow.h"
+#include "game/shell/levelrecord.h"
 #include "game/hud/hudinstall.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -246,6 +248,40 @@ TEST(Map, TheNeighboursFollowTheQuadrantAndAMovedTileLoadsAfterTheDelay) {
     EXPECT_FALSE(Map::IsReady()) << "a missing tile keeps the map from showing";
     Map::Release();
     EXPECT_EQ(g_hudMap.initialised, 0);
+}
+
+
+// The radar window moves the map with the player, by the level's map
+// offset, turned by the camera's forward x against its negated z.
+TEST_F(Radar, TheMapScrollsWithThePlayerAndTurnsWithTheCamera) {
+    alignas(16) static u8 memory[4 * 40 * 1024 + 4096];
+    u8* cursor = memory;
+    Map::Init(&cursor, "lvl", "Map", "", [](s32, MapTileEntry*) {}, 2);
+    LevelRecord record{};
+    record.mapOffset[0] = 100.0f;
+    record.mapOffset[2] = -50.0f;
+    g_currentLevel = &record;
+    RadarWindow window;
+    struct Case {
+        VuVec player;
+        f32 heading;  // of the camera's forward x against its z
+        f32 mapDegrees;
+    };
+    const Case cases[] = {
+        {VuVec(0.0f, 0.0f, 0.0f), 0.0f, 360.0f},        // forward +z
+        {VuVec(10.0f, 5.0f, 20.0f), 8192.0f, 315.0f},   // 45 degrees to +x
+        {VuVec(-300.0f, 0.0f, 900.0f), 16384.0f, 270.0f},  // forward +x
+    };
+    for (const Case& c : cases) {
+        g_player = c.player;
+        g_heading = c.heading;
+        window.Process(0);
+        EXPECT_FLOAT_EQ(g_hudMap.centreX, c.player.x + 100.0f);
+        EXPECT_FLOAT_EQ(g_hudMap.centreZ, c.player.z - 50.0f);
+        EXPECT_NEAR(std::fmod(g_hudMap.heading, 360.0f), std::fmod(c.mapDegrees, 360.0f), 1e-3f) << c.heading;
+    }
+    g_currentLevel = nullptr;
+    Map::Release();
 }
 
 }  // namespace

@@ -41,9 +41,12 @@ void RadarWindow::Process(int) {
     // The map follows the player, turned with the camera.
     VuVec p;
     if (g_radarManager && g_hudMap.initialised && g_radarView.player && g_radarView.player(&p)) {
+        // The map turns by the camera's forward x against its negated z:
+        // half a turn less the heading the blips turn by.
         const f32 heading = g_radarView.heading ? g_radarView.heading() : 0.0f;
+        const s32 mapHeading = (s32)(32768.0f - heading);
         const f32* offset = g_currentLevel ? g_currentLevel->mapOffset : nullptr;
-        Map::SetPosition(p.x + (offset ? offset[0] : 0.0f), p.z + (offset ? offset[2] : 0.0f), (s32)heading);
+        Map::SetPosition(p.x + (offset ? offset[0] : 0.0f), p.z + (offset ? offset[2] : 0.0f), mapHeading);
         Map::Update(0);
     }
     InterferenceStep(GameFrameTime);

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "game/hud/hud/targetbodies_testkit.h"
+#include "game/hud/hud/targetmanager.h"
 #include "game/hud/hud_testkit.h"
+#include "game/world/records/physobj.h"
 #include "game/hud/windows/drawpieces.h"
 #include "gameapi/gui/guielements.h"
 #include "game/shell/creatureshooks.h"
@@ -133,6 +139,102 @@ TEST_F(Reticle, PiecesStayInTheHintRectangleAndTheHintFadesThePulses) {
     Step(30);
     EXPECT_FLOAT_EQ(r_->innerAlpha, 0.0f);
     EXPECT_TRUE(Open("target_main"));
+}
+
+
+// A lock search of the target manager drives the reticle: the lock shown,
+// the reticle heading for the target or staying at rest, red by class and
+// side, and a failed search putting it back to plain and white.
+std::vector<TargetEntry> g_entries;
+
+class LockSearch : public Reticle {
+protected:
+    void SetUp() override {
+        Reticle::SetUp();
+        TargetBodiesBegin();
+        g_entries.clear();
+        g_targetWorld = TargetWorldOps{};
+        g_targetWorld.query = [](const VuVec&, f32, u32, TargetEntry* out, s32 max) -> s32 {
+            s32 n = 0;
+            for (const TargetEntry& e : g_entries)
+                if (n < max) out[n++] = e;
+            return n;
+        };
+        g_targetWorld.creaturePosition = [](Creature*) { return VuVec(0.0f, 0.0f, 0.0f); };
+        g_gameState.player = reinterpret_cast<Creature*>(g_player);
+        g_hud.active = 1;
+        // The page has no crosshair styles: two of the test's own stand in.
+        if (!g_reticle.white) g_reticle.white = &white_;
+        if (!g_reticle.red) g_reticle.red = &red_;
+    }
+    void TearDown() override {
+        g_targetWorld = TargetWorldOps{};
+        g_entries.clear();
+        TargetBodiesEnd();
+        if (g_reticle.white == &white_) g_reticle.white = nullptr;
+        if (g_reticle.red == &red_) g_reticle.red = nullptr;
+        Reticle::TearDown();
+    }
+    // The only target: a class at a world point, with an id.
+    void Only(s32 cls, VuVec at, u32 id) {
+        g_entries.clear();
+        TargetEntry e;
+        e.position = at;
+        e.cls = (u8)cls;
+        e.object = TargetBody(at, id);
+        g_entries.push_back(e);
+    }
+    bool Lock(TargetRecord** held) {
+        return manager_.Acquire(VuVec(0, 0, 0), VuVec(0, 0, 1), 0, held, 1, 0, 0, 0, 0, 0);
+    }
+
+    TargetManager manager_;
+    GuiStyle white_, red_;
+};
+
+TEST_F(LockSearch, ALockTurnsTheReticleByClassAndSideAndALostOneTurnsItBack) {
+    // Near the hint point (the rest point 320, 128), in front of the camera.
+    VuVec at = At(330.0f, 130.0f);
+    at.z = 20.0f;
+    struct Case {
+        bool factionA;
+        s32 cls;
+        bool red, heads;
+    };
+    const Case cases[] = {
+        {false, 1, true, false}, {false, 2, false, false}, {false, 7, true, true},
+        {false, 8, true, true},  {true, 7, false, false}, {true, 8, false, false}, {true, 3, true, false},
+    };
+    u32 id = 10;
+    for (const Case& c : cases) {
+        g_gameState.flags = c.factionA ? PLAY_FLAG_FACTION_A : 0u;
+        r_->mode = 0;
+        r_->style = g_reticle.white;
+        Only(c.cls, at, ++id);
+        TargetRecord* held = nullptr;
+        ASSERT_TRUE(Lock(&held)) << c.cls;
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held >= manager_.poolA && held < manager_.poolA + kTargetPoolSize) << "lock searches use pool A";
+        EXPECT_EQ(g_reticle.lockShown, 1);
+        EXPECT_EQ(manager_.lock, 1);
+        EXPECT_EQ(manager_.lockId, (s32)id);
+        EXPECT_EQ(r_->mode, c.red ? 1 : 0) << c.factionA << " " << c.cls;
+        EXPECT_EQ(r_->style, c.red ? g_reticle.red : g_reticle.white) << c.factionA << " " << c.cls;
+        EXPECT_NEAR(r_->target.x, c.heads ? 330.0f : r_->rest.x, 0.01f) << c.factionA << " " << c.cls;
+
+        // The target's object reused: a failed lock search puts the
+        // reticle back.
+        g_entries[0].object->serial = 999;
+        g_entries.clear();
+        EXPECT_FALSE(Lock(&held));
+        EXPECT_EQ(held, nullptr);
+        EXPECT_EQ(r_->mode, 0);
+        EXPECT_EQ(r_->style, g_reticle.white);
+        EXPECT_EQ(g_reticle.lockShown, 0);
+        EXPECT_EQ(manager_.lock, 0);
+        EXPECT_EQ(manager_.lockId, 0);
+        EXPECT_FLOAT_EQ(r_->target.x, r_->rest.x);
+    }
 }
 
 // The health window is put on the reticle, inside the hint rectangle, at

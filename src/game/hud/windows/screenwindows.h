@@ -120,12 +120,18 @@ public:
     // Gone at once: the title and the HUD's fade window (back to its 2 s)
     // hidden without their animations.
     void Reset(GuiWindowFader* hudFade);
+    // The picture's material and texture let go.
+    void ReleasePicture();
 
     VxMaterial* pictureMaterial = nullptr;
+    s32 pictureTexture = 0;
     u32 pictureWord = 0;
-    // Positive while the chapter's picture is up (the shell then draws the
-    // card over its loading frames and render step).
+    // 1 while the chapter's picture is up (the shell then draws the card
+    // over its loading frames and render step), 0xff once it is let go or
+    // was missing, -1 when it had no material; 0 when the shell's picture
+    // buffer is free again.
     s32 pictureState = 0;
+    u8 pictureTold = 0;  // the continue sound and the unpause given
     f32 timer = 0.0f;
     f32 startTime = 0.0f;
 };
@@ -200,5 +206,7 @@ public:
     u8 offerSecond = 0;
     u32 challengeKinds[4] = {};  // the level's four challenges by kind hash
     u32 quitRequest = 0;         // set by the option pages' quit row
+    // The sub-mission counter an offer shows, hidden again when it ends.
+    class SubMissionCounterWindow* counter = nullptr;
 };
 extern const char* const kPausePieceNames[kPausePieces];

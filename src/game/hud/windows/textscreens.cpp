@@ -4,6 +4,7 @@
 // machines are their own modules'.
 #include "game/hud/base/hudbits.h"
 #include "game/hud/base/hudview.h"
+#include "game/hud/windows/radarblips.h"
 #include "game/hud/windows/screenwindows.h"
 #include "game/hud/windows/simplewindows.h"
 #include "game/shell/gamestate.h"
@@ -72,7 +73,11 @@ bool HubTextWindow::StepOnce(f32 dt) {
         case 2:
             Duck();
             timer = 0.0f;
-            // The radar's own reset comes with the radar.
+            // The radar starts the level empty and taking blips.
+            if (g_radarManager) {
+                g_radarManager->Reset();
+                g_radarManager->blocked = 0;
+            }
             step = 3;
             return true;
         case 3:

@@ -11,8 +11,12 @@
 
 #include "game/hud/base/guiwindowfader.h"
 #include "game/hud/hud_testkit.h"
+#include "game/hud/windows/radarblips.h"
 #include "game/hud/windows/screenwindows.h"
 #include "game/hud/windows/simplewindows.h"
+#include "game/shell/levellist.h"
+#include "gameapi/gui/guievent.h"
+#include "gameapi/gui/guimanager.h"
 #include "platform/os/osfile.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxtext.h"
@@ -66,6 +70,18 @@ TEST_F(TextScreens, TheFirstHubTextShowsItsTitleAndLaterOnesOnlyLiftTheBlack) {
     for (s32 s : {5, 7, 10, 11, 13}) EXPECT_FALSE(Has(second, s)) << s;
     EXPECT_EQ(second.back(), 14);
     EXPECT_FLOAT_EQ(g_screenFade.direction, 1.0f);
+}
+
+TEST_F(TextScreens, TheHubTextEmptiesTheRadarAndLetsItTakeBlipsAgain) {
+    LoadScreens();
+    RadarManager radar;
+    radar.blips[3].flags |= kBlipActive;
+    radar.blocked = 1;  // as a level-end screen of the last level left it
+    g_hud.ShowHubText(1, 1);
+    Step(2);
+    EXPECT_GE(List().HubText()->step, 3);
+    EXPECT_EQ(radar.blips[3].flags & kBlipActive, 0u);
+    EXPECT_EQ(radar.blocked, 0);
 }
 
 TEST_F(TextScreens, APauseDuringTheFirstHubTextJumpsToTheTitlesFadeOut) {
@@ -156,19 +172,8 @@ TEST_F(TextScreens, TheZoneTextGoesAfterFiveSecondsOrAtASpeech) {
 
 TEST_F(TextScreens, TheMissionFailedTitleFollowsThePlayModeAndHoldsTheFade) {
     LoadScreens();
-    namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("hud_texts_" + std::to_string(getpid()));
-    fs::create_directories(root);
-    std::ofstream(root / "labels.csv", std::ios::binary)
-        << "LABEL,TEXT\r\nSubmission_Failed,A\r\nMissionFailed,B\r\nGameOver,C\r\n";
-    OsPathCacheFlush();
-    VxFileInit();
-    VxFileSetDataPath((root.string() + "/").c_str());
-    VxTextSetWide(0);
-    VxTextSelectTable(0);
-    std::vector<u8> memory(VX_TEXT_SCRATCH_SIZE + 65536, 0);
-    u8* cursor = memory.data();
-    ASSERT_EQ(VxTextLoad("labels.csv", &cursor, memory.data() + memory.size(), "LABEL", "TEXT"), 3);
+    const HudLabels labels("hud_texts", {{"Submission_Failed", "A"}, {"MissionFailed", "B"}, {"GameOver", "C"}});
+    ASSERT_EQ(labels.Loaded(), 3);
     struct Case {
         u32 mode;
         const char* label;
@@ -181,11 +186,37 @@ TEST_F(TextScreens, TheMissionFailedTitleFollowsThePlayModeAndHoldsTheFade) {
         EXPECT_EQ(f->active, 1);
         EXPECT_EQ(f->variant, 1);
     }
-    VxTextClearTable();
-    fs::remove_all(root);
     g_screenFade.frameHold = 0;
     Step();
     EXPECT_EQ(g_screenFade.frameHold, 1);
+}
+
+// The level's introduction text: the label of its row of the level names,
+// the first row's for a level of another name.
+TEST_F(TextScreens, TheLevelIntroTextIsItsRowsLabelOrTheFirstRows) {
+    LoadScreens();
+    const HudLabels labels("hud_intro", {{"airBase", "AIRBASE"}, {"hexamar", "FORTRESS"}});
+    ASSERT_EQ(labels.Loaded(), 2);
+    GuiQuery* q = m_->FindQuery("GetLevelIntroText");
+    ASSERT_NE(q, nullptr);
+    GuiWindow* element = m_->FindWindow("HubTextScreen", 1);
+    LevelRecord record{};
+    g_currentLevel = &record;
+    struct Case {
+        const char* level;
+        const char* text;
+    };
+    for (const Case& c : {Case{"HEXAMAR", "FORTRESS"}, Case{"nowhere", "AIRBASE"}}) {
+        record.name = c.level;
+        const char* out = nullptr;
+        q->function(element, &out, 0);
+        EXPECT_STREQ(out, c.text) << c.level;
+    }
+    // Without an element the query leaves its value.
+    const char* kept = "kept";
+    q->function(nullptr, &kept, 0);
+    EXPECT_STREQ(kept, "kept");
+    g_currentLevel = nullptr;
 }
 
 }  // namespace
