@@ -106,6 +106,11 @@ struct ShellHudHooks {
     void (*fadeOut)(f32 seconds);
     int (*targetingState)();                // HUDTargetingState
     int (*targetLockHeld)();                // the target manager holds its lock (TargetLockHold)
+    // HUDTargetHint: its lock-on byte (non-zero while the player has a
+    // lock-on) and Show (the hint for two seconds). Null: no lock-on is
+    // seen and no hint is shown.
+    u8 (*targetHintLockOn)();
+    void (*targetHintShow)();
     // A creature's aim target let go (TargetManager::Release); for the
     // player the manager's lock byte and locked-target word are cleared too.
     // Null: only the target word is cleared.
