@@ -40,6 +40,7 @@
 #include "game/shell/gamestate.h"
 #include "game/world/records/physobjowner.h"
 #include "game/world/managers/projectileman.h"
+#include "game/world/managers/physbreak.h"
 #include "game/world/state/physcasts.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -366,6 +367,11 @@ void CreaturesInstallHooks() {
     g_creatureHitState.hitResponse = [](Creature* c, s32 kind) -> s32 {
         return c->currentState ? c->currentState->HitResponse(c, kind) : 1;
     };
+    // A blast's recoil in a radius reaches a creature whose state lets a
+    // level-2 hit through.
+    g_creatureCanBeHit = [](Creature* c, s32 level) -> int {
+        return !c->currentState || c->currentState->HitResponse(c, level) == 1;
+    };
     g_creatureHitState.onHit = [](Creature* c, s32 kind, s32 nudge) {
         if (c->currentState) c->currentState->OnHit(c, kind, nudge);
     };
@@ -438,6 +444,8 @@ void CreaturesInstallHooks() {
         };
         PhysObjSetOwnerOps(kind, &ops);
     }
+    // A wrecked minor robot falls apart into the scene manager's loose pieces.
+    g_creatureBreakModel = [](AnimInstance* instance, CharacterDef* def) { PhysBreakModel(instance, def); };
     // Robots take their vehicle forms from the level's Vehicles module.
     g_creatManLinks.newForm = VehicleFormNew;
     g_creatManLinks.releaseForm = VehicleFormRelease;

@@ -2,6 +2,7 @@
 
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creatureanim.h"
+#include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturesinstall.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/creatures/creaturestate_testkit.h"
@@ -333,6 +334,23 @@ TEST_F(StateTest, TheInstalledStatesCompleteADeathReachTheWeaponsAndTellTheMissi
     Frames(60);
     EXPECT_EQ(State(), STATE_DIE);
     EXPECT_TRUE(c->flags2 & CREATURE_DOWN);
+}
+
+// An explosion's recoil in a radius asks each creature's state whether it
+// takes a level-2 hit: a climbing robot does not.
+TEST_F(StateTest, TheInstalledRadiusHitAsksTheStates) {
+    CreaturesInstallHooks();
+    Start();
+    Creature* other = Make(VuVec(1.0f, 0.0f, 0.0f));
+    other->characterDef = def.get();
+    other->characterKind = KIND_WEXBOLT;
+    other->stateFactory = CreatureStateFactoryFor(other->characterKind);
+    other->transitionMaskSource = TRANS_ALL;
+    CreatureSetState(other, STATE_MOVE, nullptr);
+    CreatureSetState(c, STATE_CLIMB, nullptr);
+    CreaturesHitInRadius(VuVec(0.0f, 0.0f, 0.0f), 5.0f, 0, nullptr);
+    EXPECT_EQ(other->hitLevel, 2);
+    EXPECT_EQ(c->hitLevel, 0);
 }
 
 }  // namespace
