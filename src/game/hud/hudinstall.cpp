@@ -32,6 +32,7 @@
 #include "game/hud/windows/hudmap.h"
 #include "game/hud/windows/radarblips.h"
 #include "game/hud/hud/targetmanager.h"
+#include "game/hud/hud/hudtargetrecords.h"
 #include "game/hud/hud/screenfade.h"
 #include "game/hud/hudgui.h"
 #include "game/hud/windows/healthwindows.h"
@@ -54,7 +55,10 @@ HUDWindowList* List() { return g_hud.windowList; }
 int Exists() { return List() != nullptr; }
 int Shown() { return Exists() && !g_hud.hudOff; }
 void Init() { VxBGOnMainThread([] { g_hud.Init(); }); }
-void Update() { g_hud.Update(); }
+void Update() {
+    g_hud.Update();
+    g_hudTargetHint.Update(GameFrameTime);
+}
 void Draw() { g_hud.Draw(); }
 int TestFlag(u64 bits) { return (g_hud.Requested() & bits) != 0; }
 void SetFlag(u64 bits) {
@@ -296,9 +300,14 @@ void HudInstallHooks() {
     h.scorePopupsReleaseAll = [] { g_scorePopups.ReleaseAll(); };
     h.boostGauge = [] { return g_hud.gaugeValue; };
     h.targetLockHeld = [] { return (int)g_targetHold.on; };
-    // The target hint's lock-on byte is the player's lock of the target
-    // manager.
-    h.targetHintLockOn = [] { return g_targetManager ? g_targetManager->lock : (u8)0; };
+    // The target records the creatures and the aircraft write (the writers
+    // go to the main thread, where the HUD's frame runs the hint timer down).
+    h.targetHintLockOn = HUDTargetHint::LockOn;
+    h.targetHintShow = [] { VxBGOnMainThread([] { g_hudTargetHint.Show(); }); };
+    h.pickupCandidate = [](const void* candidate, u32 stamp) {
+        VxBGOnMainThread([candidate, stamp] { g_hudPickupCandidate = HudPickupCandidate{candidate, stamp}; });
+    };
+    h.clearTargetIndicator = [] { VxBGOnMainThread([] { g_hudTargetIndicator = 0; }); };
     h.dropAimTarget = [](void** target, int isPlayer) {
         TargetManager::Release(reinterpret_cast<TargetRecord**>(target));
         if (isPlayer && g_targetManager) g_targetManager->lock = 0, g_targetManager->lockId = 0;
