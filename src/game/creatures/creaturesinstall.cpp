@@ -38,6 +38,7 @@
 #include "game/shell/gamestate.h"
 #include "game/world/records/physobjowner.h"
 #include "game/world/managers/projectileman.h"
+#include "game/world/managers/scenemanager.h"
 #include "game/world/state/physcasts.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -331,6 +332,8 @@ void CreaturesInstallHooks() {
     g_creatureUpdate.checkTransitions = CreatureStateCheckTransitions;
     g_creatureUpdate.stateUpdate = CreatureStateUpdate;
     g_creatureWeaponLayerQuery = CreatureStateWeaponLayerQuery;
+    // A wrecked minor robot breaks into the level's loose bodies.
+    g_creatureBreakModel = PhysBreakModel;
     // The creature update's weapon step: each of the four copies reloads and
     // counts its fire timer down by the frame.
     g_creatureUpdate.weaponUpdate = [](Creature* c) {

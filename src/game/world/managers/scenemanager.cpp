@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
+#include "chardef/animinstance.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -170,6 +172,12 @@ void BodyList::AddModelPieces(const BodyModelPart* parts, s32 count, const VuMtx
     }
 }
 
+void BodyList::AddModelPieces(AnimInstance* instance, Creature* owner) {
+    std::vector<BodyModelPart> parts;
+    if (!BodyModelPartsPosed(instance, &parts)) return;
+    AddModelPieces(parts.data(), (s32)parts.size(), instance->matrix, owner);
+}
+
 bool BodyList::TakeEntryFree() const {
     for (u8 u : used)
         if (!u) return true;
@@ -228,7 +236,9 @@ void BodyList::Update() {
     for (BodyListEntry* e = head; e;) {
         BodyListEntry* next = e->next;
         e->object.detonationTimer = (s16)(e->object.detonationTimer - FrameTime256);
-        const bool wrecked = !e->owner || !g_shellCreature.stateId || g_shellCreature.stateId(e->owner) == BODYLIST_LIVE_STATE;
+        const bool wrecked = !e->owner || !g_shellCreature.secondFlagWord ||
+                             (g_shellCreature.secondFlagWord(e->owner) & BODYLIST_OWNER_BREAK_FIELD) >> 5 ==
+                                 BODYLIST_LIVE_STATE;
         if (e->object.detonationTimer < 0 || !wrecked) {
             if (effect >= 0 && e->body) {
                 const VuVec at = BodyPos(e->body);
@@ -256,6 +266,11 @@ void BodyList::Draw() const {
 }
 
 // ---- the manager -------------------------------------------------------------------
+
+void PhysBreakModel(AnimInstance* instance, CharacterDef*) {
+    if (!instance || !g_sceneManager || !g_sceneManager->bodies) return;
+    g_sceneManager->bodies->AddModelPieces(instance, reinterpret_cast<Creature*>(instance->callbackUser));
+}
 
 SceneManager::SceneManager(u8** cursor, u8** end) {
     type = QL_SCENEMANAGER;

@@ -20,6 +20,7 @@
 // into, at most 33, each living 8 to 11 s while its owner stays wrecked.
 #include "game/shell/shellhandles.h"
 #include "game/shell/thing.h"
+#include "game/world/managers/bodymodelparts.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/rigosdk/toolkit/material.h"
 #include "gameapi/rigosdk/toolkit/rigoray.h"
@@ -27,6 +28,8 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 class Agent;
+struct AnimInstance;
+struct CharacterDef;
 class ContactPoint;
 class Creature;
 class RigoScene;
@@ -52,7 +55,10 @@ constexpr u32 SCENE_QUICKCAST_POOL = 9;
 constexpr s32 BODYLIST_LIMIT = 33;
 constexpr f32 BODYLIST_SMALLEST = 0.2f;     // the least box volume that makes a piece
 constexpr f32 BODYLIST_PIECE_MASS = 250.0f;
-constexpr s32 BODYLIST_LIVE_STATE = 3;      // the owner's state while its pieces live
+// The owner's break-apart steps (its second flag word, bits 5 and 6): its
+// pieces live while they stand at 3, broken.
+constexpr u32 BODYLIST_OWNER_BREAK_FIELD = 0x60;
+constexpr u32 BODYLIST_LIVE_STATE = 3;
 constexpr int SCENE_DEBUG_OPTIONS = 16;
 
 // Whether two collision groups meet, as the world is built.
@@ -67,13 +73,6 @@ struct BodyListEntry {
     VuVec offset;             // minus the part's box centre, w 1.0
     PhysObj object;           // its timer is the piece's remaining lifetime
     Creature* owner;          // the character that broke
-};
-
-// One part of a character's current model as the creature code hands it:
-// the part and its joint's matrix in model space.
-struct BodyModelPart {
-    ShellSpecial part;
-    VuMtx joint;
 };
 
 struct BodyList {
@@ -91,6 +90,9 @@ struct BodyList {
     // into loose boxes; parts smaller than the least volume make none, and
     // at the limit the piece with least lifetime left goes first.
     void AddModelPieces(const BodyModelPart* parts, s32 count, const VuMtx& world, Creature* owner);
+    // An instance's current model at its current pose, placed by the
+    // instance's matrix; nothing while it has no model loaded.
+    void AddModelPieces(AnimInstance* instance, Creature* owner);
     // One piece: a box of the part's bounds (lo, hi) placed by the joint's
     // world matrix; null when too small or without room.
     BodyListEntry* AddPiece(ShellSpecial part, const VxVec& lo, const VxVec& hi, const VuMtx& joint, Creature* owner);
@@ -136,6 +138,11 @@ public:
 };
 
 extern SceneManager* g_sceneManager;
+
+// A wrecked character breaks into the level's loose-body list: the pieces
+// of its instance's model, owned by the creature the instance is bound to
+// (its callback word). Nothing without a scene manager or a model.
+void PhysBreakModel(AnimInstance* instance, CharacterDef* def);
 // The one record every body without its own shares (made inert at build).
 extern PhysObj g_sceneDefaultRecord;
 
