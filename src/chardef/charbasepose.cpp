@@ -444,7 +444,8 @@ void charbaseClearJointHooks(AnimInstance* in) {
     in->hookTail = nullptr;
 }
 
-int charbaseDrawModel(void* scene, const void* anim, f32 frame, const VuMtx* matrix, int layerCount, const s32* layers) {
+int charbaseDrawModel(void* scene, const void* anim, f32 frame, const VuMtx* matrix, int layerCount, const s32* layers,
+                      VxAnimValues** secondAnim) {
     CharJointObj obj;
     if (!matrix || !Describe(scene, &obj) || !g_objHooks.draw) return 0;
     // The shared joint buffer holds CB_SHARED_JOINTS: a larger skeleton is not posed.
@@ -460,5 +461,5 @@ int charbaseDrawModel(void* scene, const void* anim, f32 frame, const VuMtx* mat
         VxAnimPoseToMatrices(&work, &obj.skeleton, joints, anim, nullptr, nullptr, nullptr);
         VxAnimWorkFree(&work);
     }
-    return g_objHooks.draw(scene, matrix, layerCount, layers, joints, nullptr);
+    return g_objHooks.draw(scene, matrix, layerCount, layers, joints, secondAnim);
 }

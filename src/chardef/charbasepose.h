@@ -62,7 +62,8 @@ void charbaseClearJointHooks(AnimInstance* instance);
 // object of a LOD scene posed by an animation at a frame (its rest pose
 // without one) into the shared joint buffer and drawn with the layers.
 // Non-zero when it drew.
-int charbaseDrawModel(void* scene, const void* anim, f32 frame, const VuMtx* matrix, int layerCount, const s32* layers);
+int charbaseDrawModel(void* scene, const void* anim, f32 frame, const VuMtx* matrix, int layerCount, const s32* layers,
+                      VxAnimValues** secondAnim = nullptr);
 
 // The jointed object of the LOD an instance's last pose chose (0 none).
 int charbaseInstanceJointObj(const AnimInstance* instance, void** scene, CharJointObj* out);

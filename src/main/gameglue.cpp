@@ -48,7 +48,6 @@
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/specialentry.h"
-#include "game/vehicles/managers/pedestrians.h"
 #include "game/vehicles/vehiclesinstall.h"
 #include "game/world/state/scorchmarks.h"
 #include "game/world/worldinstall.h"
@@ -530,14 +529,6 @@ void GameFoldersInstall() {
             if (point) AddScorchMark(&g_scorchMarks, *point, size);
         };
         CreatureWorldSetLinks(&links);
-    }
-    {
-        // The creature drawing reports the player to the crowd as its
-        // avoidance ellipse: a round one on foot, a long one round a
-        // vehicle or transform model, the speed value as the ellipse's pull.
-        g_creaturePedestrianPlayer = [](const VuVec& position, f32 speed, s32, s32 model, u16 heading) {
-            PedestriansSetAvoidance(position, speed, model ? 3.0f : 1.5f, 1.0f, model ? 2.0f : 1.0f, heading);
-        };
     }
     HudInstallHooks();           // game/hud
     FxInstallHooks();            // game/fx

@@ -4,7 +4,8 @@
 # one thread) taking a screenshot through the program's own screenshot path,
 # and headless writing the device calls of its last frame. Checks: the
 # picture has the back buffer's size and is not one colour, the two marked
-# props show where the camera puts them, the HUD's panels and nothing else
+# props show where the camera puts them, the player robot shows posed
+# straight ahead of the camera, the HUD's panels and nothing else
 # of the GUI show over the level, the level's particle sparks show in front of the tower and
 # the sky is the level's background colour; the last frame
 # draws the ground and each marked prop once, each of the player robot's
@@ -34,6 +35,31 @@ endif()
 # The two marked props where the game camera, following the player robot
 # from behind, puts them.
 glshot_check_props("")
+
+# The player robot posed where its matrix puts it, straight ahead of the
+# game camera behind it: its parts in their yellows (lit, 255 208 48 and
+# 192 152 32, a colour nothing else of the level has) where the pose stands
+# them, head over chest over pelvis, the arms beside the chest and the legs
+# apart, and the ground between the legs and beside the arms.
+foreach(place "512;240;head" "512;300;chest" "512;360;pelvis" "447;310;left arm" "577;310;right arm"
+              "490;420;left leg" "533;420;right leg" "512;420;-between the legs" "415;310;-left of the arms"
+              "610;310;-right of the arms")
+  list(GET place 0 x)
+  list(GET place 1 y)
+  list(GET place 2 part)
+  shot_rgb(${x} ${y} r g b)
+  set(yellow FALSE)
+  if(r GREATER 150 AND g GREATER 110 AND b LESS 80 AND r GREATER g)
+    set(yellow TRUE)
+  endif()
+  if(part MATCHES "^-")
+    if(yellow)
+      message(FATAL_ERROR "the robot's yellow ${part} at (${x}, ${y}): red ${r}, green ${g}, blue ${b}")
+    endif()
+  elseif(NOT yellow)
+    message(FATAL_ERROR "no robot's ${part} at (${x}, ${y}): red ${r}, green ${g}, blue ${b}")
+  endif()
+endforeach()
 
 # The level opens on the HUD alone: no page's text over the level. A page
 # of the GUI would put its near-white title text at 40 to 100 of its 480

@@ -527,6 +527,8 @@ void CreatMan::UpdateCreatures(const VxPad* pad) {
         c->flags3 &= ~CREATURE_RANGED_IMMUNE;
         if (g_creatureUpdate.checkTransitions) g_creatureUpdate.checkTransitions(c);
         if (g_creatureUpdate.stateUpdate) g_creatureUpdate.stateUpdate(c);
+        // The non-players' kind extras: guards coming back, combat modes.
+        if (c != g_gameState.player) CreatureKindExtras(c);
         CreatureUpdateMotion(c);
         CreatureFallWatch(c);
         if (c == g_gameState.player) CreatureEdgeCheck(c);

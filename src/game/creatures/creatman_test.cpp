@@ -537,6 +537,27 @@ TEST_F(CreatManTest, HitReactions) {
     }
 }
 
+// The manager's frame runs each non-player's kind extras: a broken guard
+// comes back once the robot has lost its allowance since the break, and the
+// mode-switching robot takes the mode its hits asked for.
+TEST_F(CreatManTest, TheFrameRunsTheKindExtrasOfNonPlayers) {
+    Make();
+    Creature* guard = man->CreateCreature(Index("Grundel"), 0);
+    Creature* modes = man->CreateCreature(Index("Grundel"), 0);
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(modes, nullptr);
+    guard->characterKind = KIND_SENTRAX;
+    guard->specialState.flags = 0x1;  // down, broken 400 ago
+    guard->specialState.breakEnergy = CreatureGetEnergy(guard) + 400.0f;
+    modes->characterKind = KIND_DRAXMOOR;
+    modes->specialState.mode = 0;
+    modes->specialState.requests = 0x30;  // step to the next mode
+    man->UpdateCreatures(nullptr);
+    EXPECT_EQ(guard->specialState.flags & 0x1u, 0u);
+    EXPECT_EQ(modes->specialState.mode, 1u);
+    EXPECT_EQ(modes->specialState.requests, 0u);
+}
+
 // The player runs into a climbable wall (a static box 1.5 ahead, which the
 // world calls climbable), clings to it facing it, climbs up at its climb
 // speed, lets go where the wall stops climbing, and is pushed off once its
@@ -604,6 +625,11 @@ TEST_F(CreatManTest, ThePlayerClimbsAWallItRunsInto) {
     EXPECT_FALSE(p->flags & CREATURE_CLIMBING);
     CreatureSetState(p, STATE_MOVE, nullptr);
     p->body.velocity = VuVec(0.0f, 0.0f, 0.0f);
+    // The push off is a knock-back: the capsule slides without grip while
+    // it runs, then takes the ground's grip again, not the wall's.
+    CreatureUpdateMotion(p);
+    EXPECT_EQ(p->body.material.friction, 0.0f);
+    EXPECT_FALSE(p->flags & CREATURE_KNOCK_BACK);  // it ended on the ground
     CreatureUpdateMotion(p);
     EXPECT_EQ(p->body.material.friction, MATERIAL_DEFAULT_FRICTION);
     CreatureWorldSetLinks(nullptr);

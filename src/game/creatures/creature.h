@@ -147,7 +147,6 @@ constexpr s16 CREATURE_ATTACK_SLOT_NONE = -1;
 constexpr int CREATURE_EFFECT_IDS = 24;
 constexpr int CREATURE_STATE_STORAGE = 160;
 constexpr int CREATURE_FEET = 3;
-constexpr int CREATURE_STRIKE_POINTS = 2;
 constexpr int CREATURE_WEAPONS = 4;
 constexpr int CREATURE_PURSUIT_SLOTS = 20;
 constexpr f32 CREATURE_GRAVITY = -9.8f;
@@ -262,14 +261,6 @@ struct CreatureSpecialState {
     f32 flagOrTime = 0.0f;   // kinds 22 and 23: the flag-or-time word of modes 2 and 3
 };
 
-// A strike point placed by the animation: two points, its trail and the
-// frame stamp of the last placement.
-struct CreatureStrikePoint {
-    VuVec points[2];
-    u32 trail = 0;
-    u32 stamp = 0;
-};
-
 // The robot animation's request record.
 struct CreatureAnimRequest {
     u32 first = 0;
@@ -314,9 +305,10 @@ constexpr int CREATURE_LOCATORS = 8;
 constexpr int CREATURE_WHEEL_LOCATORS = 8;
 struct CreatureLocatorState {
     u32 effect = 0;
-    f32 level = 0.0f;
+    f32 level = 0.0f;  // counts down while the effect shows
     f32 peak = 0.0f;
     f32 value = 0.0f;
+    s32 vfx = -1;  // the VFX slot playing there, -1 none
 };
 
 // The AI's combat memory.
@@ -374,13 +366,6 @@ struct CreatureEventRecord {
     u32 stamp = 0;
     u32 eventFlags = 0;  // bit 0: this firing is new
     u32 rest[2] = {0, 0};
-};
-// A damage locator's running effect: its locator, its count-down and the
-// VFX slot playing there (-1 none).
-struct CreatureDamageEffectSlot {
-    s32 locator = 0;
-    f32 timer = 0.0f;
-    s32 vfx = -1;
 };
 // The pursuit slots around a driving creature: 4 rows of 5.
 struct CreaturePursuitSlots {
@@ -510,7 +495,6 @@ public:
     u32 groundSurface = 1;
     f32 airTime = 0.0f;
     u8 airFlags = 0;
-    CreatureStrikePoint strikePoints[CREATURE_STRIKE_POINTS];
     u32 footSurfaces[CREATURE_FEET] = {0, 0, 0};
     AiBody aiBody = {};
     AiCharacter ai = {};
@@ -616,7 +600,6 @@ public:
     VuMtx shieldMatrix = VxMtxIdentity;
     VuMtx mirrorMatrix = VxMtxIdentity;  // where the mirror image is drawn (flags3 CREATURE_DRAW_MIRROR)
     u16 weaponVfxCounters[CREATURE_WEAPONS][WEAPON_MUZZLE_SLOTS] = {};  // frames each muzzle effect rode
-    CreatureDamageEffectSlot damageEffectSlots[2][CREATURE_LOCATORS];  // robot, vehicle form
 };
 
 // The hub accessors: each answers for the active body.

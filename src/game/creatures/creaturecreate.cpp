@@ -423,6 +423,10 @@ void CreatureDestroy(Creature* c) {
         const int named = CharacterNameToKind(c->characterDef->name);
         if (named > 0 && named < NAMED_ROBOTS && NamedRobotTable[named] == c) NamedRobotTable[named] = nullptr;
     }
+    // The state lets go of what it holds (a victim's collisions, borrowed
+    // weapons, a captor) while the body and the forms still stand.
+    if (c->currentState) c->currentState->Exit(c);
+    c->currentState = nullptr;
     if (c->heldBody || c->heldObj) CreatureDropHeld(c, 0);
     ReleaseBodyParts(c);
     // Its robot and form models go back to the instance pool.

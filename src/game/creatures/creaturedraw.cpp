@@ -17,8 +17,10 @@
 #include "game/creatures/creatureheld.h"
 #include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturemove.h"
+#include "game/creatures/creaturesense.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/creatures/creatureworld.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -27,6 +29,7 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/playview.h"
 #include "game/shell/renderhooks.h"
+#include "game/shell/renderobjectlights.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/vfxremap.h"
 #include "game/vehicles/actors/ddvehicle.h"
@@ -43,7 +46,7 @@ VuVec g_creatureLastMovingVelocity;
 u8 g_creatureTwistOn = 1;
 u32 g_creatureDrawShadowMaps = 0;
 CreatureDamageFxLinks g_creatureDamageFx = {};
-void (*g_creaturePedestrianPlayer)(const VuVec&, f32, s32, s32, u16) = nullptr;
+void (*g_creaturePedestrianPlayer)(const VuVec&, f32, const f32[3], u16) = nullptr;
 void (*g_creatureDrawBlobShadow)(const VuVec&, f32, const VuVec&, f32, f32, f32) = nullptr;
 
 namespace {
@@ -91,20 +94,16 @@ void AddPoseHooks(Creature* c) {
     }
 }
 
+// The creature's light record to the renderer; the mirror image is lit from
+// below, as its reflection is.
 void HandLights(const RtlObjectLight& l, bool mirrored) {
-    if (!g_shellRender.storeDirectionalLights) return;
+    static_assert(RTL_OBJECT_LIGHTS == RENDER_OBJECT_LIGHTS, "the record's lights are the renderer's");
     VxVec dirs[RTL_OBJECT_LIGHTS];
-    f32 colours[RTL_OBJECT_LIGHTS][3];
     for (int i = 0; i < RTL_OBJECT_LIGHTS; ++i) {
         dirs[i] = l.direction[i];
         if (mirrored) dirs[i].y = -dirs[i].y;
-        colours[i][0] = l.colour[i].x, colours[i][1] = l.colour[i].y, colours[i][2] = l.colour[i].z;
     }
-    g_shellRender.storeDirectionalLights(dirs, colours, RTL_OBJECT_LIGHTS);
-    if (g_shellRender.setAmbient) {
-        const f32 a[4] = {l.ambient.x, l.ambient.y, l.ambient.z, 1.0f};
-        g_shellRender.setAmbient(a);
-    }
+    RenderSetObjectLights(dirs, l.colour, l.ambient);
 }
 
 VuVec CameraPosition() {
@@ -123,33 +122,18 @@ f32 DrawRange(const Creature* c) {
     return c->characterDef ? std::round(c->characterDef->drawDistance) : 0.0f;
 }
 
-// The pedestrian system's view of the player: where it is, how fast, and
-// how its camera sits.
+// The pedestrian system's view of the player: where it is, how fast, how
+// large (three values of its camera tuning row: on foot the first, third
+// and fourth, in a model the second, fifth and sixth) and which way it faces.
 void FeedPedestrians(Creature* c, const VuMtx& m, bool onFoot, bool vehicleModel) {
     if (!(c->flags2 & CREATURE_BEHAVIOUR_PLAYER) || !g_creaturePedestrianPlayer) return;
     const VuVec at = onFoot ? CreatureBodyOrigin(c) : Row(m, 3);
     const f32 speed = 0.2f + CreatureGetSpeed(c) * 0.05f * (vehicleModel ? 0.1f : 1.0f);
+    const f32* row = g_cameraTuning[std::clamp(c->cameraClass, 0, CAMERA_TUNING_ROWS - 1)];
+    const f32 size[3] = {onFoot ? row[0] : row[1], onFoot ? row[2] : row[4], onFoot ? row[3] : row[5]};
     const VuVec fwd = Row(m, 2);
     const u16 heading = onFoot ? c->heading : (u16)VxAngAtan2(fwd.x, fwd.z);
-    g_creaturePedestrianPlayer(at, speed, c->cameraClass, onFoot ? 0 : 1, heading);
-}
-
-// The vehicle weapon part rides the vehicle model: its first two locators
-// in the part's current pose, turned half a turn past the heading and moved
-// to the part, are where the vehicle's shots leave.
-void VehicleMuzzles(Creature* c, const VuMtx& vehicle) {
-    AnimInstance* part = c->characterDef->vehicleWeaponPart ? c->extraPart.instance : nullptr;
-    if (!part) return;
-    part->matrix = vehicle;
-    const VuVec at = Row(part->matrix, 3);
-    for (int i = 0; i < 2; ++i) {
-        VuMtx l;
-        if (!charbaseInstanceLocator(part, i, &l)) break;
-        const VuVec local = Row(l, 3);
-        VuVec turned;
-        VxVecRotateY(&turned, &local, (VxAngle)(u16)(c->heading + 0x8000));
-        c->vehicleMuzzles[i] = turned.Add(at);
-    }
+    g_creaturePedestrianPlayer(at, speed, size, heading);
 }
 
 // The model of the current drive mode and form at its matrix; 1 when it
@@ -169,7 +153,7 @@ s32 DrawModels(Creature* c, u32 pass) {
         ScaleRows(&m, -s, s, -s);
         FeedPedestrians(c, m, false, true);
         const int drew = charbaseDrawInstance(c->models.vehicleModelInstance, &m, nullptr, nullptr, flags, nullptr);
-        VehicleMuzzles(c, m);
+        CreatureVehicleMuzzles(c, m);
         return drew ? 1 : 0;
     }
     if (mode == 2) {
@@ -289,6 +273,24 @@ void ShadowBlob(Creature* c) {
 
 }  // namespace
 
+// The vehicle weapon part rides the vehicle model: its first two locators
+// in the part's current pose, turned half a turn past the heading and moved
+// to the part, are where the vehicle's shots leave.
+void CreatureVehicleMuzzles(Creature* c, const VuMtx& vehicle) {
+    AnimInstance* part = c->characterDef->vehicleWeaponPart ? c->extraPart.instance : nullptr;
+    if (!part) return;
+    part->matrix = vehicle;
+    const VuVec at = Row(part->matrix, 3);
+    for (int i = 0; i < 2; ++i) {
+        VuMtx l;
+        if (!charbaseInstanceLocator(part, i, &l)) break;
+        const VuVec local = Row(l, 3);
+        VuVec turned;
+        VxVecRotateY(&turned, &local, (VxAngle)(u16)(c->heading + 0x8000));
+        c->vehicleMuzzles[i] = turned.Add(at);
+    }
+}
+
 void CreatureEggShieldsLookUp() {
     for (int i = 0; i < 2; ++i) {
         g_eggShields[i] = nullptr;
@@ -381,7 +383,10 @@ void CreatureEffectsStep(Creature* c) {
             PhysMan::SpawnThrown(g_physManData, c->dropType, &m, v, 10.0f, 0.1f);
         }
     }
-    // The damage locators' effects and the low-energy puffs.
+    // The damage locators' effects: each locator's record, which a hit near
+    // it armed (CreatureMarkDamageAt), counts its level down; every time the
+    // count crosses a multiple of the effect's period the effect starts
+    // again, and between those it rides the locator.
     const CharacterDef* d = c->characterDef;
     const void* block = d ? d->damageEffects : nullptr;
     const CreatureDamageFxLinks& fx = g_creatureDamageFx;
@@ -389,49 +394,45 @@ void CreatureEffectsStep(Creature* c) {
     if (locators > 0 && fx.period && fx.start) {
         const bool vehicle = InVehicleForm(c);
         s32 n = vehicle ? (DriveMode(c) == 0 ? CreatureCacheWheelCount(c) : 0) : locators;
-        n = std::clamp(n, 0, CREATURE_LOCATORS);
+        n = std::clamp(n, 0, vehicle ? CREATURE_WHEEL_LOCATORS : CREATURE_LOCATORS);
         bool posed = false;
         for (s32 i = 0; i < n; ++i) {
-            CreatureDamageEffectSlot& r = c->damageEffectSlots[vehicle ? 1 : 0][i];
-            if (r.timer <= 0.0f) continue;
-            const s32 locator = vehicle ? std::min(i, locators - 1) : std::clamp(r.locator, 0, locators - 1);
-            const f32 p = fx.period(block, locator);
-            const f32 before = r.timer;
-            CountDown(&r.timer);
+            CreatureLocatorState& r = vehicle ? c->wheelLocators[i] : c->locators[i];
+            const f32 before = r.level;
+            if (CountDown(&r.level)) continue;  // not armed, or it ran out this frame
             VuVec at;
             bool have;
             if (vehicle) {
                 have = CreatureWheelPoint(c, i, &at);
             } else {
                 if (!posed && c->animInstance) CharacterPoseCustom(c->animInstance), posed = true;
-                have = CreatureLocatorPoint(c, fx.locatorIndex ? fx.locatorIndex(block, locator) : locator, &at);
+                have = CreatureLocatorPoint(c, i, &at);
             }
             if (!have) continue;
-            const bool crossed = p > 0.0f && std::floor(before / p) != std::floor(r.timer / p);
-            if (!crossed) {
-                if (r.vfx != -1 && fx.playing && !fx.playing(r.vfx)) {
-                    if (fx.release) fx.release(r.vfx);
-                    r.vfx = -1;
-                } else if (r.vfx != -1) {
-                    VfxInstanceMove(r.vfx, &at);
-                }
-            } else if (r.vfx == -1) {
-                r.vfx = fx.start(block, locator, at);
-            } else {
+            const f32 p = fx.period(block, r.effect);
+            const bool crossed = p > 0.0f && std::trunc(before / p) != std::trunc(r.level / p);
+            if (crossed && r.vfx == -1) {
+                r.vfx = fx.start(block, r.effect, at);
+            } else if (r.vfx != -1 && !crossed && !(g_shellFx.vfxIsPlaying && g_shellFx.vfxIsPlaying(r.vfx))) {
+                r.vfx = -1;
+            } else if (r.vfx != -1) {
                 VfxInstanceMove(r.vfx, &at);
             }
         }
     }
+    // The low-energy puffs, faster as the energy falls: at a random wheel of
+    // the vehicle form, or at a random damage locator on foot.
     CreatureLowEnergyEntry e{};
     if (block && fx.lowEnergy && fx.lowEnergy(block, CreatureGetEnergyFraction(c), &e) && CountDown(&c->puffTime)) {
         VuVec at;
         bool have = false;
         if (InVehicleForm(c) && DriveMode(c) == 0) {
-            const s32 wheels = CreatureCacheWheelCount(c);
-            if (wheels > 0) have = CreatureWheelPoint(c, (s32)(VxRand() % (u32)wheels), &at);
+            const VehicleForm* f = CreatureGetVehicleForm(c);
+            const u32 wheels = f ? f->GetWheelCount() : 0u;
+            VuMtx w;
+            if (wheels > 0 && f->GetWheelMatrix(VxRand() % wheels, &w)) at = Row(w, 3), have = true;
         } else if (!InVehicleForm(c) && DriveMode(c) == 0 && locators > 0) {
-            const s32 k = (s32)(VxRand() % (u32)locators);
-            have = CreatureLocatorPoint(c, fx.locatorIndex ? fx.locatorIndex(block, k) : k, &at);
+            have = CreatureLocatorPoint(c, (s32)(VxRand() % (u32)locators), &at);
         }
         if (have && fx.emitLowEnergy) fx.emitLowEnergy(e.entry, at);
         const f32 full = e.energy * c->maxEnergy;

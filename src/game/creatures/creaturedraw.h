@@ -29,6 +29,9 @@ constexpr u32 CREATURE_DRAW_FORCE_VISIBLE = 1u << 26;
 // the visibility result, a negative word skips the shadow-map test).
 void CreatureDraw(Creature* c, s32 passFlags);
 void CreatureDrawEggShield(Creature* c);
+// Where the vehicle form's shots leave, as its draw at the model matrix
+// feeds them back: the vehicle weapon part's first two locators.
+void CreatureVehicleMuzzles(Creature* c, const VuMtx& model);
 // Once per frame from the creature update.
 void CreatureEffectsStep(Creature* c);
 // Once per game frame: the player's shadow view (see the source).
@@ -43,29 +46,26 @@ extern VuVec g_creatureLastMovingVelocity;
 extern u8 g_creatureTwistOn;
 // The blob shadow on the ground below a point (size, opacity, its two
 // ranges; the world's DrawBlobShadow once installed) and the pedestrian
-// system's record of the player (position, speed value, camera class, on
-// foot 0 or in a model 1, heading). Null: no blob, no record.
+// system's record of the player (position, speed value, three size values,
+// heading). Null: no blob, no record.
 extern void (*g_creatureDrawBlobShadow)(const VuVec& position, f32 reach, const VuVec& size, f32 opacity, f32 a, f32 b);
-extern void (*g_creaturePedestrianPlayer)(const VuVec& position, f32 speed, s32 cameraClass, s32 model, u16 heading);
+extern void (*g_creaturePedestrianPlayer)(const VuVec& position, f32 speed, const f32 size[3], u16 heading);
 // The shadow maps the last drawn creature's body touches.
 extern u32 g_creatureDrawShadowMaps;
 
 // A character's damage-effects block, as the world's character effects
-// read it: its damage locators (their locator index and period), starting
-// one's effect at a point, the first low-energy entry above an energy
-// fraction (its energy scale and its high and low times) and emitting it.
-// Null entries: the character shows no damage effects and no puffs.
+// read it: its locator count, the period of an effect, starting an effect
+// at a point, the first low-energy entry above an energy fraction (its
+// energy scale and its high and low times) and emitting it. Null entries:
+// the character shows no damage effects and no puffs.
 struct CreatureLowEnergyEntry {
     f32 energy, highTime, lowTime;
     const void* entry;
 };
 struct CreatureDamageFxLinks {
     s32 (*locatorCount)(const void* block);
-    s32 (*locatorIndex)(const void* block, s32 i);
-    f32 (*period)(const void* block, s32 i);
-    s32 (*start)(const void* block, s32 i, const VuVec& point);  // the VFX slot, -1 none
-    int (*playing)(s32 slot);
-    void (*release)(s32 slot);
+    f32 (*period)(const void* block, u32 effect);
+    s32 (*start)(const void* block, u32 effect, const VuVec& point);  // the VFX slot to follow, -1 none
     int (*lowEnergy)(const void* block, f32 fraction, CreatureLowEnergyEntry* out);
     void (*emitLowEnergy)(const void* entry, const VuVec& point);
 };

@@ -1,5 +1,7 @@
-// The drawing's range test and what it feeds back, the ground blob's size
-// and the timed drop of the effects step.
+// The drawing's range test and what it feeds back (the drawn bit, the
+// crowd's record of the player), the ground blob's size, the muzzle effects,
+// the egg shield and the mirror image; the effects step's smoke, damage
+// locator effects and low-energy puffs.
 #include "game/creatures/creaturedraw.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturedamage.h"
 #include "game/creatures/creaturefx.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/leveldata.h"
@@ -138,6 +141,143 @@ TEST_F(DrawTest, SmokeRunsHalfOfEvery64FramesWhileItsTimeLasts) {
     CreatureEffectsStep(robot);
     CreatureEffectsStep(robot);
     EXPECT_FLOAT_EQ(robot->smokeTime, -19.99f - kDt);
+}
+
+// What the crowd was told of the player at the last draw.
+struct PedRecord {
+    VuVec at;
+    f32 speed = 0.0f, size[3] = {};
+    u16 heading = 0;
+    int calls = 0;
+};
+PedRecord g_ped;
+
+// The player's record in the crowd, before each draw: on foot at the body
+// origin with its heading and the first, third and fourth values of its
+// camera tuning row; in the vehicle form at the model's place with the
+// second, fifth and sixth; a creature that is not the player tells nothing.
+TEST_F(DrawTest, ThePlayerTellsTheCrowdItsPlaceSpeedAndTuningSizes) {
+    g_creaturePedestrianPlayer = [](const VuVec& at, f32 speed, const f32 size[3], u16 heading) {
+        g_ped.at = at, g_ped.speed = speed, g_ped.heading = heading, ++g_ped.calls;
+        for (int i = 0; i < 3; ++i) g_ped.size[i] = size[i];
+    };
+    robot->cameraClass = 1;  // 6, 8, 1, 0.7, 0.4, 1
+    robot->heading = 0x4000;
+    robot->flags2 &= ~CREATURE_BEHAVIOUR_PLAYER;
+    g_ped = PedRecord{};
+    DrawnAt(5.0f);
+    EXPECT_EQ(g_ped.calls, 0);
+    robot->flags2 |= CREATURE_BEHAVIOUR_PLAYER;
+    DrawnAt(5.0f);
+    ASSERT_EQ(g_ped.calls, 1);
+    EXPECT_FLOAT_EQ(g_ped.at.x, CreatureBodyOrigin(robot).x);
+    EXPECT_FLOAT_EQ(g_ped.at.y, CreatureBodyOrigin(robot).y);
+    EXPECT_EQ(g_ped.heading, 0x4000);
+    EXPECT_FLOAT_EQ(g_ped.speed, 0.2f + CreatureGetSpeed(robot) * 0.05f);
+    EXPECT_FLOAT_EQ(g_ped.size[0], 6.0f);
+    EXPECT_FLOAT_EQ(g_ped.size[1], 1.0f);
+    EXPECT_FLOAT_EQ(g_ped.size[2], 0.7f);
+    robot->flags |= CREATURE_VEHICLE_FORM;
+    VuMtx m = VxMtxIdentity;
+    m.SetTrans(VxVec{7.0f, 0.0f, 0.0f});
+    carBody->SetTransform(m);
+    DrawnAt(5.0f);
+    ASSERT_EQ(g_ped.calls, 2);
+    EXPECT_FLOAT_EQ(g_ped.at.x, 7.0f);
+    EXPECT_FLOAT_EQ(g_ped.size[0], 8.0f);
+    EXPECT_FLOAT_EQ(g_ped.size[1], 0.4f);
+    EXPECT_FLOAT_EQ(g_ped.size[2], 1.0f);
+    robot->flags &= ~CREATURE_VEHICLE_FORM;
+    robot->flags2 &= ~CREATURE_BEHAVIOUR_PLAYER;
+    g_creaturePedestrianPlayer = nullptr;
+}
+
+// What the damage-effects test sees: the effects started and where, the
+// slot moves, and the puffs.
+struct DamageFxLog {
+    std::vector<VuVec> started, puffs;
+    std::vector<s32> moved;
+    int playing = 1;
+};
+DamageFxLog* g_fxLog = nullptr;
+
+// A hit armed a locator's record (its level counts down, its effect has a
+// period of 0.25 s): the effect starts each time the count crosses a
+// multiple of the period, not when it runs out, rides the locator while it
+// plays and lets its slot go once it stopped; an unarmed locator shows
+// nothing. The low-energy puff comes at a locator, next after a time that
+// shrinks with the energy.
+TEST_F(DrawTest, ADamagedLocatorRestartsItsEffectEachPeriodAndPuffsByItsEnergy) {
+    const ShellFxHooks savedFx = g_shellFx;
+    const CreatureDamageFxLinks savedLinks = g_creatureDamageFx;
+    const CreatureDamageEffectsOps savedOps = g_creatureDamageEffects;
+    int block = 0;
+    def->damageEffects = &block;
+    CreatureDamageEffectsOps ops = g_creatureDamageEffects;
+    ops.locatorJoint = [](Creature*, const void*, s32 i, VuVec* out) {
+        *out = VuVec((f32)i, 1.0f, 0.0f);
+        return 1;
+    };
+    g_creatureDamageEffects = ops;
+    static const int entry = 0;
+    CreatureDamageFxLinks links{};
+    links.locatorCount = [](const void*) { return 2; };
+    links.period = [](const void*, u32 effect) { return effect == 4 ? 0.25f : 0.0f; };
+    links.start = [](const void*, u32, const VuVec& at) {
+        g_fxLog->started.push_back(at);
+        return 7;
+    };
+    links.lowEnergy = [](const void*, f32 fraction, CreatureLowEnergyEntry* out) {
+        if (fraction >= 0.5f) return 0;
+        *out = CreatureLowEnergyEntry{0.5f, 2.0f, 0.5f, &entry};
+        return 1;
+    };
+    links.emitLowEnergy = [](const void*, const VuVec& at) { g_fxLog->puffs.push_back(at); };
+    g_creatureDamageFx = links;
+    ShellFxHooks fx = g_shellFx;
+    fx.vfxIsPlaying = [](s32) { return g_fxLog->playing; };
+    fx.vfxSetPosition = [](s32 slot, const VxVec*) { g_fxLog->moved.push_back(slot); };
+    ShellSetFxHooks(&fx);
+    robot->maxEnergy = 1000.0f;
+    CreatureSetEnergy(robot, 1000.0f);
+    const struct {
+        int playing;
+        size_t starts;  // 0.6 s of count: crossings at 0.5 and 0.25, none at 0
+        bool slotKept;
+    } cases[] = {{1, 1, true}, {0, 2, false}};
+    for (const auto& k : cases) {
+        DamageFxLog log;
+        log.playing = k.playing;
+        g_fxLog = &log;
+        robot->locators[0] = CreatureLocatorState{4, 0.6f, 0.6f, 0.25f, -1};
+        robot->locators[1] = CreatureLocatorState{4, 0.0f, 0.0f, 0.25f, -1};
+        for (int frame = 0; frame < 30; ++frame) CreatureEffectsStep(robot);
+        ASSERT_EQ(log.started.size(), k.starts) << "playing " << k.playing;
+        EXPECT_FLOAT_EQ(log.started[0].x, robot->body.GetPosition().x);  // locator 0, turned by the heading
+        EXPECT_FLOAT_EQ(robot->locators[0].level, 0.0f);
+        EXPECT_EQ(robot->locators[0].vfx, k.slotKept ? 7 : -1);
+        EXPECT_EQ(robot->locators[1].vfx, -1);
+        if (k.playing) {
+            EXPECT_FALSE(log.moved.empty());
+        }
+        EXPECT_TRUE(log.puffs.empty());  // full energy: no puff
+    }
+    // A quarter of the energy: a puff at once, the next after
+    // 250 / (0.5 x 1000) x (2.0 - 0.5) + 0.5 = 1.25 s.
+    DamageFxLog log;
+    g_fxLog = &log;
+    CreatureSetEnergy(robot, 250.0f);
+    robot->puffTime = 0.0f;
+    CreatureEffectsStep(robot);
+    EXPECT_EQ(log.puffs.size(), 1u);
+    EXPECT_FLOAT_EQ(robot->puffTime, 1.25f);
+    CreatureEffectsStep(robot);
+    EXPECT_EQ(log.puffs.size(), 1u);
+    g_fxLog = nullptr;
+    def->damageEffects = nullptr;
+    g_creatureDamageFx = savedLinks;
+    g_creatureDamageEffects = savedOps;
+    ShellSetFxHooks(&savedFx);
 }
 
 // The level's two shield specials, and the one the renderer was asked to draw.

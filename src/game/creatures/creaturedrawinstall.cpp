@@ -16,6 +16,8 @@
 #include "game/creatures/creatureupdate.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/hudhooks.h"
+#include "game/vehicles/managers/pedestrians.h"
+#include "game/world/records/damageeffects.h"
 #include "game/world/state/blobshadow.h"
 
 namespace {
@@ -36,6 +38,24 @@ int MountMatrix(Creature* c, int where, int, VuMtx* out) {
     return 1;
 }
 
+const DamageEffects* Block(const void* b) { return static_cast<const DamageEffects*>(b); }
+
+// A damage locator shows the block's effect the hit chose; only a VFX
+// sequence is followed, a particle burst stays where it was let go.
+s32 StartDamageEffect(const void* b, u32 effect, const VuVec& point) {
+    DamageEffectEntry e;
+    if (!Block(b)->GetEntry((s32)effect, &e)) return -1;
+    const s32 slot = DamageEffectPlay(EffectRef{e.effect, e.isVfx}, point);
+    return e.isVfx ? slot : -1;
+}
+
+int LowEnergyFor(const void* b, f32 fraction, CreatureLowEnergyEntry* out) {
+    const LowEnergyEffect* e = Block(b)->FindLowEnergy(fraction);
+    if (!e) return 0;
+    *out = CreatureLowEnergyEntry{e->Energy, e->HighTime, e->LowTime, e};
+    return 1;
+}
+
 }  // namespace
 
 void CreaturesDrawInstallHooks() {
@@ -47,6 +67,19 @@ void CreaturesDrawInstallHooks() {
     g_creatureUpdate.weaponsStep = CreatureWeaponsStep;
     // The ground shadow a creature asks for is the world's round decal.
     g_creatureDrawBlobShadow = DrawBlobShadow;
+    // The player as the crowd avoids it.
+    g_creaturePedestrianPlayer = [](const VuVec& at, f32 speed, const f32 size[3], u16 heading) {
+        PedestriansSetAvoidance(at, speed, size[0], size[1], size[2], heading);
+    };
+    // The damage locators' effects and the low-energy puffs, from the
+    // character's damage-effects block.
+    g_creatureDamageFx.locatorCount = [](const void* b) { return Block(b)->locatorCount > 0 ? Block(b)->locatorCount : 0; };
+    g_creatureDamageFx.period = [](const void* b, u32 effect) { return Block(b)->GetPeriod((s32)effect); };
+    g_creatureDamageFx.start = StartDamageEffect;
+    g_creatureDamageFx.lowEnergy = LowEnergyFor;
+    g_creatureDamageFx.emitLowEnergy = [](const void* e, const VuVec& point) {
+        LowEnergyEffectPlay(*static_cast<const LowEnergyEffect*>(e), point);
+    };
     g_droneAddHealthBar = [](const VuVec& at, f32 height, f32 fraction) {
         if (g_shellHud.addStatBar) g_shellHud.addStatBar(&at, height, fraction, 4, 3, 1.0f, 1);
     };

@@ -23,6 +23,7 @@
 #include "game/shell/recordutil.h"
 #include "game/shell/vfxremap.h"
 #include "game/world/records/explosiondefs.h"
+#include "game/world/managers/quickcast.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/explosions.h"
 #include "game/world/state/physworld.h"
@@ -43,6 +44,8 @@ constexpr u32 kCarryLifted = 0x8000000, kCarryLifting = 0x10000000;
 constexpr u32 kThrowHeld = 0x100, kReleaseHeld = 0x200;
 constexpr u32 kPlayerThrew = 0x10;
 constexpr f32 kHeavyShotRadius = 10.0f;
+constexpr u32 kHeavyShotPools = 0x200;  // the targets' pool
+constexpr u8 kQuickCastCreature = 6;
 constexpr f32 kHeavyShotCone = 0.8f;
 constexpr f32 kHeavyShotRange = 50.0f;
 constexpr u16 kHeavyShotMask = 8;
@@ -91,13 +94,7 @@ VuVec Forward(const Creature* c) {
 }
 
 void Trails(Creature* c) {
-    if (!g_shellFx.streakTrailAddPoint) return;
-    for (int e = (int)EVENT_POLESTREAK; e <= (int)EVENT_POLESTREAK + 4; ++e) {
-        CreatureEventRecord& r = c->events[e];
-        if (!CreatureEventCurrent(r)) continue;
-        const VuVec edges[2] = {Row(r.matrix, 0), Row(r.matrix, 1)};
-        g_shellFx.streakTrailAddPoint(edges, 0.3f, 0x80808080u, &r.rest[0]);
-    }
+    for (int e = (int)EVENT_POLESTREAK; e <= (int)EVENT_POLESTREAK + 4; ++e) CreatureAddTrailPoint(c, e);
 }
 
 void SnapRotate(Creature* c) {
@@ -162,30 +159,10 @@ void HeavyShot(Creature* c) {
     Creature* player = g_gameState.player;
     const VuVec from = player ? CreatureGetPosition(player) : CreatureGetPosition(c);
     const VuVec aim = c->characterKind == KIND_CORVATH ? Row(e.matrix, 2) : Forward(c);
-    // The best creature near the shot's point seen from the player within
-    // the cone about the shot's own direction.
-    Creature* winner = nullptr;
-    if (g_creatureWorld.creaturesInRadius) {
-        Creature* found[CREATURE_RADIUS_CANDIDATES];
-        const VuVec at = Point(e);
-        const s32 n = g_creatureWorld.creaturesInRadius(&at, kHeavyShotRadius, found, CREATURE_RADIUS_CANDIDATES);
-        VuVec dir = aim;
-        const f32 len = dir.Length();
-        if (len > 0.0f) dir = dir.Scale(1.0f / len);
-        f32 best = kHeavyShotCone;
-        for (s32 i = 0; i < n; ++i) {
-            if (!found[i] || found[i] == player) continue;
-            VuVec u = CreatureGetPosition(found[i]).Sub(from);
-            const f32 l = u.Length();
-            if (l <= 0.0f) continue;
-            u = u.Scale(1.0f / l);
-            const f32 score = VxVecDot(&u, &dir);
-            if (score > best) best = score, winner = found[i];
-        }
-    }
+    VuVec target;
+    Creature* winner = CreatureHeavyShotTarget(Point(e), from, aim, player, &target);
     if (hitVfx == EVENT_VFX_NONE) return;
     if (winner) {
-        const VuVec target = CreatureGetPosition(winner);
         if (VfxTable()) {
             VuMtx m = player ? CreatureGetMatrix(player) : VxMtxIdentity;
             m.SetTrans(target);
@@ -386,6 +363,37 @@ void Carrying(Creature* c) {
 }
 
 }  // namespace
+
+Creature* CreatureHeavyShotTarget(const VuVec& at, const VuVec& from, const VuVec& aim, const Creature* player,
+                                  VuVec* position) {
+    QuickCastManager* q = g_quickCastManager;
+    if (!q) return nullptr;
+    const u32 n = q->Query(at, kHeavyShotRadius, kHeavyShotPools, nullptr);
+    VuVec dir = aim;
+    const f32 len = dir.Length();
+    if (len > 0.0f) dir = dir.Scale(1.0f / len);
+    Creature* winner = nullptr;
+    f32 best = kHeavyShotCone;
+    for (u32 i = 0; i < n && i < QUICKCAST_HITS; ++i) {
+        const QuickCastEntry* entry = q->hits[i].entry;
+        if (!entry || entry->kind != kQuickCastCreature) continue;
+        const PhysObj* o = PhysBodyOwner(static_cast<const RigidBody*>(entry->owner));
+        const bool creature = o && (o->kind == PHYSOBJ_KIND_CREATURE || o->kind == PHYSOBJ_KIND_VEHICLE_FORM);
+        Creature* owner = creature ? o->owner : nullptr;
+        if (!owner || owner == player) continue;
+        VuVec u = entry->position.Sub(from);
+        const f32 l = u.Length();
+        if (!(l > 0.0f)) continue;
+        u = u.Scale(1.0f / l);
+        const f32 score = VxVecDot(&u, &dir);
+        if (score > best) {
+            best = score;
+            winner = owner;
+            if (position) *position = entry->position;
+        }
+    }
+    return winner;
+}
 
 void CreatureWeaponsStep(Creature* c) {
     if (!c) return;

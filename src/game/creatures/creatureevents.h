@@ -10,6 +10,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 
 class Creature;
+struct VuVec;
 struct MeleeHitRequest;
 
 // The heavy shot's sounds and its explosion's sound id.
@@ -21,6 +22,12 @@ constexpr s32 SLAM_MOST_FRAMES = 60;
 
 // Once per frame per creature, from the creature update.
 void CreatureWeaponsStep(Creature* c);
+// The heavy shot's target: of the creatures in the target pool within 10 of
+// the shot's point (not the player's), the one most nearly along the aim as
+// seen from the player, and only within the cone of 0.8 about it; null when
+// none. Its pool position goes to position.
+Creature* CreatureHeavyShotTarget(const VuVec& at, const VuVec& from, const VuVec& aim, const Creature* player,
+                                  VuVec* position);
 
 // Where the step's blows go: CreatureApplyMeleeHits (tests watch them here).
 extern void (*g_creatureEventHits)(Creature* c, MeleeHitRequest* r);

@@ -7,15 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
+#include "chardef/characterdef.h"
 #include "chardef/creaturepoi.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemelee.h"
+#include "game/creatures/creaturepickup.h"
 #include "game/creatures/creaturestate.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/recordutil.h"
+#include "game/world/managers/quickcast.h"
 #include "game/world/records/physobj.h"
 
 namespace {
@@ -255,6 +259,52 @@ TEST_F(EventsTest, TheHeavyShotStrikesThroughAFreeBlowRecord) {
     EXPECT_EQ(g_hits.size(), 4u);
 }
 
+// The heavy shot's target from the target pool around the shot's point:
+// the player shoots along +x from x -10; a creature straight along the aim
+// wins over one off to the side, one outside the cone of 0.8 never wins, nor
+// the player's own entry, nor one beyond 10 of the shot's point.
+TEST_F(EventsTest, TheHeavyShotTakesThePoolsCreatureMostAlongTheAim) {
+    std::vector<u8> heap(256 * 1024, 0);
+    u8* cursor = heap.data();
+    u8* end = heap.data() + heap.size();
+    alignas(QuickCastManager) unsigned char storage[sizeof(QuickCastManager)];
+    QuickCastManager* q = new (&storage) QuickCastManager(&cursor, &end);
+    QuickCastManager* saved = g_quickCastManager;
+    g_quickCastManager = q;
+    Creature* player = Make(VuVec(-10.0f, 0.0f, 0.0f));
+    Creature* ahead = Make(VuVec(6.0f, 0.0f, 20.0f));
+    Creature* aside = Make(VuVec(6.0f, 0.0f, 30.0f));
+    Creature* wide = Make(VuVec(6.0f, 0.0f, 40.0f));
+    Creature* far = Make(VuVec(6.0f, 0.0f, 50.0f));
+    const VuVec shot(5.0f, 1.0f, 0.0f), from(-10.0f, 0.0f, 0.0f), aim(2.0f, 0.0f, 0.0f);
+    struct Entry {
+        Creature* c;
+        VuVec at;
+    };
+    // Pool positions: along the aim, 6 to the side (0.93), 8 to the side
+    // (0.78, outside the cone), the player at the shot's point, and one
+    // straight ahead but 15 away.
+    const Entry all[] = {{ahead, VuVec(6.0f, 1.0f, 0.0f)},  {aside, VuVec(5.0f, 1.0f, 6.0f)},
+                         {wide, VuVec(0.0f, 0.0f, 8.0f)},   {player, VuVec(5.0f, 1.0f, 0.0f)},
+                         {far, VuVec(20.0f, 1.0f, 0.0f)}};
+    const struct {
+        std::vector<int> pool;
+        Creature* expect;
+    } cases[] = {{{0, 1, 2, 3}, ahead}, {{1, 2, 3}, aside}, {{2, 3, 4}, nullptr}, {{}, nullptr}};
+    for (const auto& k : cases) {
+        q->cameraPosition = VuVec(0.0f, 0.0f, 0.0f);
+        q->BeginFrame();
+        for (int i : k.pool) q->Add(all[i].at, 4.0f, 9, 6, all[i].c->body.rigidBody(), 0);
+        VuVec at;
+        EXPECT_EQ(CreatureHeavyShotTarget(shot, from, aim, player, &at), k.expect) << k.pool.size();
+        if (k.expect == ahead) {
+            EXPECT_FLOAT_EQ(at.x, 6.0f);
+        }
+    }
+    g_quickCastManager = saved;
+    q->~QuickCastManager();
+}
+
 u32 g_action = 0;
 TEST_F(EventsTest, AThrowOnTheCarryFrameLetsGoAndTellsThePlayerAction) {
     g_creatureStateServices.playerAction = [](u32 bits) { g_action |= bits; };
@@ -274,6 +324,49 @@ TEST_F(EventsTest, AThrowOnTheCarryFrameLetsGoAndTellsThePlayerAction) {
     EXPECT_EQ(robot->flags2 & 0x100u, 0u);
     EXPECT_EQ(robot->aimTarget, nullptr);
     EXPECT_EQ(g_action, 0x10u);
+}
+
+// A throw on the carry frame whose line to the object is blocked by a wall
+// keeps the object and shows the block idle, the pick-up progress put back
+// to "settled in the hands".
+TEST_F(EventsTest, ABlockedThrowKeepsTheObjectAndShowsTheBlockIdle) {
+    CharacterDef def{};
+    def.throwScale = 1.0f;
+    def.abilities = ABILITY_PICKUP_BLOCK | ABILITY_PICKUP_POLE | ABILITY_PICKUP_SMALL;
+    Creature* thrower = Make(VuVec(0.0f, 2.0f, 0.0f));  // held clear of the slab
+    thrower->characterDef = &def;
+    thrower->reachScale = 1.0f;
+    RigidBody* crate = RigidBody::CreateBox(50.0f, VuVec(0.5f, 0.5f, 0.5f));
+    VuMtx m = VxMtxIdentity;
+    m.SetTrans(VxVec{0.0f, 2.0f, -3.0f});
+    crate->SetTransform(m);
+    PhysObj record{};
+    record.Init(crate, PHYSOBJ_KIND_MANAGED, 217, "crate");
+    crate->userWord = reinterpret_cast<uintptr_t>(&record);
+    ASSERT_TRUE(scene->AddBody(crate));
+    ASSERT_EQ(CreatureGrab(thrower, crate), 1);
+    RigidBody* wall = new RigidBody(nullptr, new BoxGeom(5.0f, 5.0f, 0.2f));
+    m.SetTrans(VxVec{0.0f, 2.0f, -1.5f});
+    wall->SetTransform(m);
+    ASSERT_TRUE(scene->AddBody(wall));
+    thrower->carrying = 1;
+    thrower->flags2 |= 0x100;
+    thrower->flags3 |= 0x10000000;
+    thrower->events[EVENT_CARRYPOS].params[0] = 2.0f;
+    CreatureWeaponsStep(thrower);
+    EXPECT_EQ(thrower->carrying, 1);
+    EXPECT_EQ(thrower->heldBody, crate);
+    EXPECT_EQ(thrower->requestedAnim, 50);
+    EXPECT_EQ(thrower->animRequestFlags, STATE_ANIM_FORCE_FLAGS);
+    EXPECT_EQ(thrower->flags3 & 0x18000000u, 0x8000000u);
+    EXPECT_TRUE(thrower->flags2 & 0x100u);
+    thrower->heldBody = nullptr;
+    thrower->heldObj = nullptr;
+    thrower->characterDef = nullptr;
+    scene->RemoveBody(wall);
+    scene->RemoveBody(crate);
+    delete wall;
+    delete crate;
 }
 
 }  // namespace

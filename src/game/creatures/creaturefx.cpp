@@ -2,6 +2,7 @@
 #include "game/creatures/creaturefx.h"
 
 #include "chardef/characterdef.h"
+#include "chardef/creaturepoi.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creatureworld.h"
@@ -117,9 +118,13 @@ void CreatureEmitStrikeEffect(Creature* c, int effectIndex) {
     if (effectIndex < 0 || effectIndex >= CREATURE_EFFECT_IDS) return;
     const s32 effect = c->effectIds[effectIndex];
     if (effect < 0) return;
-    for (const CreatureStrikePoint& s : c->strikePoints) {
+    // The strike points are the fists' event records: the point the pose
+    // last placed each fist at.
+    for (int e : {(int)EVENT_LEFTFIST, (int)EVENT_RIGHTFIST}) {
+        const CreatureEventRecord& s = c->events[e];
         if (!CreatureStampCurrent(s.stamp)) continue;
-        VxParticleAddEffectRotated(effect, &s.points[0], 30, GameFrameTime, (s16)c->heading, 0, nullptr);
+        const VuVec at(s.matrix.m[12], s.matrix.m[13], s.matrix.m[14]);
+        VxParticleAddEffectRotated(effect, &at, 30, GameFrameTime, (s16)c->heading, 0, nullptr);
     }
 }
 
@@ -127,6 +132,8 @@ void CreatureKnockBackLanding(Creature* c) {
     const bool knocking = (c->flags & CREATURE_KNOCK_BACK) != 0;
     if (knocking) c->flags |= CREATURE_KNOCK_BACK_LAST;
     else c->flags &= ~CREATURE_KNOCK_BACK_LAST;
+    // A knocked-back robot slides: its capsule takes no grip meanwhile.
+    if (knocking) c->body.material.SetFriction(0.0f);
     if (c->knockTime < 0.25f) {
         c->knockTime += GameFrameTime;
         return;
@@ -147,10 +154,14 @@ void CreatureKnockBackLanding(Creature* c) {
 }
 
 void CreatureAddTrailPoint(Creature* c, int index) {
-    if (index < 0 || index >= CREATURE_STRIKE_POINTS || !g_shellFx.streakTrailAddPoint) return;
-    CreatureStrikePoint& s = c->strikePoints[index];
+    if (index < 0 || index >= CREATURE_EVENT_RECORDS || !g_shellFx.streakTrailAddPoint) return;
+    CreatureEventRecord& s = c->events[index];
     if (!CreatureStampCurrent(s.stamp)) return;
-    g_shellFx.streakTrailAddPoint(s.points, 0.3f, 0x80808080u, &s.trail);
+    // The record's first two rows are the trail's edge points; its first
+    // spare word keeps the trail's handle.
+    const VuVec edges[2] = {VuVec(s.matrix.m[0], s.matrix.m[1], s.matrix.m[2]),
+                            VuVec(s.matrix.m[4], s.matrix.m[5], s.matrix.m[6])};
+    g_shellFx.streakTrailAddPoint(edges, 0.3f, 0x80808080u, &s.rest[0]);
 }
 
 void CreatureFootEffects(Creature* c) {

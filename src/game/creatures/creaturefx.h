@@ -42,8 +42,9 @@ void CreatureRequestMoveSounds(const Creature* c);
 void CharacterRequestAttachSounds(const s32* sounds);  // the eight ids
 void CreatureEmitStrikeEffect(Creature* c, int effectIndex);
 void CreatureKnockBackLanding(Creature* c);
-// A streak trail point pair of a strike point placed this frame or the next.
-void CreatureAddTrailPoint(Creature* c, int strikePoint);
+// A streak trail point pair of an event record (the streak events) stamped
+// this frame or the next.
+void CreatureAddTrailPoint(Creature* c, int eventIndex);
 // Dust and sparks at the feet that touch or move over a surface that the
 // character lists an effect for.
 void CreatureFootEffects(Creature* c);

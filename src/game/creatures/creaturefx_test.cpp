@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chardef/characterdef.h"
+#include "chardef/creaturepoi.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creatureworld.h"
@@ -71,6 +72,7 @@ struct Calls {
     u32 raySurface = 0;
     s32 trailPoints = 0;
     f32 trailWidth = 0.0f;
+    f32 trailEdge0x = 0.0f;
     u32 trailColour = 0;
     s32 playingSlot = -1;
     s32 matricesSet = 0;
@@ -92,8 +94,9 @@ void InstallFakes() {
     };
     CreatureWorldSetLinks(&w);
     ShellFxHooks fx{};
-    fx.streakTrailAddPoint = [](const VuVec*, f32 width, u32 colour, u32* handle) {
+    fx.streakTrailAddPoint = [](const VuVec* edges, f32 width, u32 colour, u32* handle) {
         ++g_calls.trailPoints;
+        g_calls.trailEdge0x = edges[0].x;
         g_calls.trailWidth = width;
         g_calls.trailColour = colour;
         *handle = 1;
@@ -134,7 +137,9 @@ TEST_F(CreatureFxTest, KnockBackLandingHardAndSoft) {
         c->flags |= CREATURE_KNOCK_BACK;
         c->knockTime = 0.3f;
         c->body.savedFallSpeed = k.fallSpeed;
+        c->body.material.SetFriction(0.5f);
         CreatureKnockBackLanding(c);
+        EXPECT_EQ(c->body.material.friction, 0.0f);  // no grip while knocked back
         ASSERT_EQ(g_calls.scorchSizes.size(), 1u) << k.fallSpeed;
         EXPECT_EQ(g_calls.scorchSizes[0], k.scorch);
         ASSERT_EQ(g_calls.pushStrengths.size(), 1u);
@@ -156,19 +161,21 @@ TEST_F(CreatureFxTest, KnockBackLandingHardAndSoft) {
     EXPECT_NEAR(c->knockTime, kDt, 1e-6f);
 }
 
-TEST_F(CreatureFxTest, TrailPointsOnlyFromFreshStrikePoints) {
+TEST_F(CreatureFxTest, TrailPointsOnlyFromFreshStreakEvents) {
     Creature* c = Make(VuVec(0.0f, 0.0f, 0.0f));
     g_creatureFrame = 100;
-    c->strikePoints[0].stamp = 98;  // two frames ago
-    c->strikePoints[1].stamp = 101;
-    CreatureAddTrailPoint(c, 0);
+    c->events[EVENT_POLESTREAK].stamp = 98;  // two frames ago
+    c->events[EVENT_STREAK1].stamp = 101;    // placed by this frame's pose
+    c->events[EVENT_STREAK1].matrix.m[0] = 2.0f;
+    CreatureAddTrailPoint(c, EVENT_POLESTREAK);
     EXPECT_EQ(g_calls.trailPoints, 0);
-    CreatureAddTrailPoint(c, 1);
-    CreatureAddTrailPoint(c, 2);  // no such strike point
+    CreatureAddTrailPoint(c, EVENT_STREAK1);
+    CreatureAddTrailPoint(c, CREATURE_EVENT_RECORDS);  // no such record
     EXPECT_EQ(g_calls.trailPoints, 1);
+    EXPECT_EQ(g_calls.trailEdge0x, 2.0f);  // the record's first row is an edge
     EXPECT_EQ(g_calls.trailWidth, 0.3f);
     EXPECT_EQ(g_calls.trailColour, 0x80808080u);
-    EXPECT_EQ(c->strikePoints[1].trail, 1u);  // the trail's handle stays with the point
+    EXPECT_EQ(c->events[EVENT_STREAK1].rest[0], 1u);  // the trail's handle stays with the record
 }
 
 TEST_F(CreatureFxTest, FeetProbeOnlyWhenMovingOrTouchingDown) {

@@ -28,6 +28,8 @@
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creaturecamera.h"
+#include "game/creatures/creaturedamage.h"
+#include "game/creatures/creatureweapon.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
@@ -38,7 +40,7 @@
 #include "game/shell/gamestate.h"
 #include "game/world/records/physobjowner.h"
 #include "game/world/managers/projectileman.h"
-#include "game/world/managers/scenemanager.h"
+#include "game/world/managers/physbreak.h"
 #include "game/world/state/physcasts.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -143,8 +145,11 @@ u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, con
         to = &t;
     }
     VuVec at = *start;
-    return g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f) ? 1u
-                                                                                                                  : 0u;
+    // The answer is a 32-bit word: the projectile itself waits for the
+    // state that fired it (StateTakeFiredProjectile).
+    Projectile* p = g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f);
+    StateNoteFiredProjectile(p);
+    return p ? 1u : 0u;
 }
 
 // The creatures whose bodies lie within a radius: each body's user word
@@ -221,6 +226,24 @@ void QuickCastQuery(const VuVec& centre, f32 radius, u32 category,
 void DropHeldNoThrow(Creature* c) { CreatureDropHeld(c, 0); }
 int LookPoint(Creature* c, VuVec* out) {
     *out = CreatureLookPoint(c);
+    return 1;
+}
+
+// The state machine's reach into the weapon, aim and death code.
+int StateFire(Creature* c, s32 slot, s32 noTarget, s32 mode, f32 scale) {
+    return CreatureFireByAnimation(c, slot, (u8)(noTarget != 0), mode, scale) != 0;
+}
+void StateAcquireTarget(Creature* c) { CreatureAcquireTarget(c); }
+WeaponDef* StateWeapon(Creature* c, s32 slot) {
+    return c && slot >= 0 && slot < CREATURE_WEAPONS ? &c->weapons[slot] : nullptr;
+}
+// The lock-on is the HUD's target manager's: without its acquire there is
+// no target manager and no aim service.
+int StateTargetManager() { return g_shellHud.targetAcquire != nullptr; }
+int StateAimTargetPosition(Creature* c, VuVec* out) {
+    const AimTargetRecord* r = c ? static_cast<const AimTargetRecord*>(c->aimTarget) : nullptr;
+    if (!r || !(r->flags & AIM_TARGET_VALID) || !r->position) return 0;
+    *out = VuVec(r->position[0], r->position[1], r->position[2]);
     return 1;
 }
 
@@ -322,9 +345,32 @@ void CreaturesInstallHooks() {
     g_creatureStateServices.CreatureInGrabReach = CreatureInGrabReach;
     g_creatureStateServices.CreatureDropHeld = DropHeldNoThrow;
     g_creatureStateServices.CreatureLookPoint = LookPoint;
+    g_creatureStateServices.CreatureFireByAnimation = StateFire;
+    g_creatureStateServices.CreatureUpdateAimPoint = CreatureUpdateAimPoint;
+    g_creatureStateServices.CreatureAcquireTarget = StateAcquireTarget;
+    g_creatureStateServices.creatureWeapon = StateWeapon;
+    g_creatureStateServices.targetManagerExists = StateTargetManager;
+    g_creatureStateServices.aimServiceOn = StateTargetManager;
+    g_creatureStateServices.aimTargetPosition = StateAimTargetPosition;
+    g_creatureStateServices.playerAction = [](u32 bits) { g_playerActionWord |= bits; };
+    g_creatureStateServices.CreatureDeathVfx = CreatureDeathVfx;
+    g_creatureStateServices.CreatureKillNow = CreatureKillNow;
+    g_creatureStateServices.CreatureAwardRecoilPoints = [](Creature* c, s32 slot) { CreatureAwardRecoilPoints(slot, c); };
+    g_creatureStateServices.CreatureThrownLandingHit = CreatureThrownLandingHit;
+    g_creatureStateServices.hudPickupCandidate = [](RigidBody* candidate, u32 stamp) {
+        if (g_shellHud.pickupCandidate) g_shellHud.pickupCandidate(candidate, stamp);
+    };
+    g_creatureStateServices.hudClearTargetIndicator = [] {
+        if (g_shellHud.clearTargetIndicator) g_shellHud.clearTargetIndicator();
+    };
     // The hit reactions ask the current state how it takes a hit.
     g_creatureHitState.hitResponse = [](Creature* c, s32 kind) -> s32 {
         return c->currentState ? c->currentState->HitResponse(c, kind) : 1;
+    };
+    // A blast's recoil in a radius reaches a creature whose state lets a
+    // level-2 hit through.
+    g_creatureCanBeHit = [](Creature* c, s32 level) -> int {
+        return !c->currentState || c->currentState->HitResponse(c, level) == 1;
     };
     g_creatureHitState.onHit = [](Creature* c, s32 kind, s32 nudge) {
         if (c->currentState) c->currentState->OnHit(c, kind, nudge);
@@ -332,8 +378,6 @@ void CreaturesInstallHooks() {
     g_creatureUpdate.checkTransitions = CreatureStateCheckTransitions;
     g_creatureUpdate.stateUpdate = CreatureStateUpdate;
     g_creatureWeaponLayerQuery = CreatureStateWeaponLayerQuery;
-    // A wrecked minor robot breaks into the level's loose bodies.
-    g_creatureBreakModel = PhysBreakModel;
     // The creature update's weapon step: each of the four copies reloads and
     // counts its fire timer down by the frame.
     g_creatureUpdate.weaponUpdate = [](Creature* c) {
@@ -400,6 +444,8 @@ void CreaturesInstallHooks() {
         };
         PhysObjSetOwnerOps(kind, &ops);
     }
+    // A wrecked minor robot falls apart into the scene manager's loose pieces.
+    g_creatureBreakModel = [](AnimInstance* instance, CharacterDef* def) { PhysBreakModel(instance, def); };
     // Robots take their vehicle forms from the level's Vehicles module.
     g_creatManLinks.newForm = VehicleFormNew;
     g_creatManLinks.releaseForm = VehicleFormRelease;

@@ -30,6 +30,19 @@
 
 CreatureStateServices g_creatureStateServices = {};
 s32 g_creaturePunchCount = 0;
+u32 g_playerActionWord = 0;
+
+namespace {
+Projectile* g_firedProjectile = nullptr;
+}  // namespace
+
+void StateNoteFiredProjectile(Projectile* p) { g_firedProjectile = p; }
+
+Projectile* StateTakeFiredProjectile() {
+    Projectile* p = g_firedProjectile;
+    g_firedProjectile = nullptr;
+    return p;
+}
 
 const CarryRecord g_carryPole = {12.895f, 0, 64, 65, 68, 61, 62, 49, 66, 67};
 const CarryRecord g_carryBlock = {7.707f, 1, 50, 51, 0, 47, 48, 49, 52, 53};

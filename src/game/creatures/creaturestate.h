@@ -336,6 +336,16 @@ struct CreatureStateServices {
 };
 extern CreatureStateServices g_creatureStateServices;
 
+// The player's action word the missions read: 0x1 jump, 0x2 fire, 0x4 punch,
+// 0x8 kick, 0x10 throw, 0x20 pole attack.
+extern u32 g_playerActionWord;
+
+// The projectile the last shot launched, kept for the state that fired it:
+// the fire's answer is a 32-bit word. Taking it clears it.
+struct Projectile;
+void StateNoteFiredProjectile(Projectile* p);
+Projectile* StateTakeFiredProjectile();
+
 // The punch counter behind the punching award.
 extern s32 g_creaturePunchCount;
 void StateAwardTest();

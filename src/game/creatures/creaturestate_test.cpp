@@ -2,6 +2,7 @@
 
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creatureanim.h"
+#include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturesinstall.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/creatures/creaturestate_testkit.h"
@@ -305,6 +306,51 @@ TEST_F(StateTest, TheInstalledUpdateRunsTheStatesAndTheLayersAskThem) {
     EXPECT_EQ(g_creatureWeaponLayerQuery(c, 0), 0);  // only the strafes ask for arm states
     CreatureSetState(c, STATE_STRAFE, nullptr);
     EXPECT_EQ(g_creatureWeaponLayerQuery(c, 0), 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StateTest, TheInstalledStatesCompleteADeathReachTheWeaponsAndTellTheMissionsWhatThePlayerDid) {
+    CreaturesInstallHooks();
+    // The player's jump is a bit of the missions' action word.
+    g_gameState.player = c;
+    Abilities(ABILITY_JUMP);
+    Give({ANIM_JUMP_LAUNCH, ANIM_JUMP_LAND});
+    Start();
+    g_playerActionWord = 0;
+    Frame(REQUEST_JUMP);
+    EXPECT_EQ(State(), STATE_JUMP);
+    EXPECT_EQ(g_playerActionWord & 0x1u, 0x1u);
+    g_playerActionWord = 0;
+    g_gameState.player = nullptr;
+    // The strafes and specials fire the creature's own weapon copies.
+    ASSERT_NE(g_creatureStateServices.creatureWeapon, nullptr);
+    EXPECT_EQ(g_creatureStateServices.creatureWeapon(c, 1), &c->weapons[1]);
+    EXPECT_EQ(g_creatureStateServices.creatureWeapon(c, CREATURE_WEAPONS), nullptr);
+    // The dying state ends the creature through the completed death.
+    CreatureSetState(c, STATE_DIE, nullptr);
+    Frames(60);
+    EXPECT_EQ(State(), STATE_DIE);
+    EXPECT_TRUE(c->flags2 & CREATURE_DOWN);
+}
+
+// An explosion's recoil in a radius asks each creature's state whether it
+// takes a level-2 hit: a climbing robot does not.
+TEST_F(StateTest, TheInstalledRadiusHitAsksTheStates) {
+    CreaturesInstallHooks();
+    Start();
+    Creature* other = Make(VuVec(1.0f, 0.0f, 0.0f));
+    other->characterDef = def.get();
+    other->characterKind = KIND_WEXBOLT;
+    other->stateFactory = CreatureStateFactoryFor(other->characterKind);
+    other->transitionMaskSource = TRANS_ALL;
+    CreatureSetState(other, STATE_MOVE, nullptr);
+    CreatureSetState(c, STATE_CLIMB, nullptr);
+    CreaturesHitInRadius(VuVec(0.0f, 0.0f, 0.0f), 5.0f, 0, nullptr);
+    EXPECT_EQ(other->hitLevel, 2);
+    EXPECT_EQ(c->hitLevel, 0);
 }
 
 }  // namespace

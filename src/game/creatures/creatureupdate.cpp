@@ -9,6 +9,7 @@
 #include "chardef/characterdef.h"
 #include "chardef/creaturepoi.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creaturefx.h"
 #include "game/creatures/creatureanim.h"
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creatureheld.h"
@@ -334,6 +335,8 @@ void CreatureKindExtras(Creature* c) {
     case KIND_CORVATH: case KIND_DRAXMOOR: case KIND_SENTRAX: case 28: case 29: case 30: case 31:
         CreatureUpdateGuard(c);
         CreatureUpdateModeCycle(c);
+        // The mode-switching kind takes its hits' and its AI's mode requests.
+        if (c->characterKind == KIND_DRAXMOOR) CreatureModeSound(c);
         break;
     case 22: case 23: {
         KeepRequested(&afterburn, "veh_draxmoor_jet_afterburn_lp");

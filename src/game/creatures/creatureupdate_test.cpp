@@ -6,6 +6,7 @@
 
 #include "chardef/characterdef.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturehit.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/worldhooks.h"
 #include "game/vehicles/actors/ddvehicle_testkit.h"
@@ -233,6 +234,31 @@ TEST_F(UpdateTest, AfterburnerModesRunOnTheirTimers) {
     CreatureSetEnergy(c, 0.65f * c->maxEnergy);
     CreatureKindExtras(c);
     EXPECT_EQ(c->kindMode, 4u);
+}
+
+// The mode-switching robot's hits ask for the next combat mode; its frame
+// extras take the request: with the stepping bit the mode climbs, without
+// it the robot goes to its shut mode 4.
+TEST_F(UpdateTest, ModeSwitchingRobotTakesItsHitsModeRequests) {
+    c->characterKind = KIND_DRAXMOOR;
+    struct Case {
+        u32 mode, extra;  // request bits besides the hit's
+        u32 after;
+    } cases[] = {{0, 0x10, 1}, {0, 0, 4}, {2, 0x10, 3}};
+    for (const Case& k : cases) {
+        CreatureSpecialState& g = c->specialState;
+        g = CreatureSpecialState{};
+        g.mode = k.mode;
+        g.options = 0x1;
+        g.requests = k.extra;
+        c->hitType = 5;
+        f32 damage = 100.0f;
+        CreatureFilterHit(c, &damage);
+        EXPECT_EQ(damage, 0.0f);
+        CreatureKindExtras(c);
+        EXPECT_EQ(g.mode, k.after) << k.mode << " " << k.extra;
+        EXPECT_EQ(g.requests & 0x30u, 0u);
+    }
 }
 
 }  // namespace

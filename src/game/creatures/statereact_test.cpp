@@ -1,3 +1,4 @@
+#include "game/creatures/creatman.h"
 #include "game/creatures/statereact.h"
 
 #include "game/creatures/creaturestate_testkit.h"
@@ -183,6 +184,19 @@ TEST_F(ElectrocuteTest, HoldsTheVictimTwoSecondsThenKnocksItAway) {
     for (int i = 0; i < 30 && State() == STATE_ELECTROCUTE; ++i) Frame();
     EXPECT_EQ(State(), STATE_MOVE);
     EXPECT_FALSE(Apart());
+}
+
+TEST_F(ElectrocuteTest, AnElectrocuterRemovedMidHoldGivesItsVictimBackItsCollisions) {
+    Frame(REQUEST_SPECIAL);
+    ASSERT_EQ(State(), STATE_ELECTROCUTE);
+    Frames(13);
+    ASSERT_EQ(victim->stateNumber, STATE_ELECTROCUTED);
+    ASSERT_TRUE(Apart());
+    c->animInstance = nullptr;  // the fixture's own, not the instance pool's
+    CreatureDestroy(c);
+    EXPECT_EQ(c->currentState, nullptr);
+    EXPECT_FALSE(Apart());
+    EXPECT_FALSE(c->flags3 & 0x8000u);  // no electrocution runs
 }
 
 TEST_F(ElectrocuteTest, NobodyToSeizeEndsAtTheNextFrameWithoutTouchingCollisions) {

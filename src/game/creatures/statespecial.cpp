@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "chardef/animinstance.h"
 #include "chardef/characterdef.h"
@@ -11,6 +12,8 @@
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/helpmanager.h"
+#include "game/world/managers/projectileman.h"
+#include "game/world/records/explosionnames.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "pc/audio.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -227,6 +230,35 @@ void CreatureStateSpecialCharge::Update(Creature* c) {
 
 // ---- ShootLikeAMadMan ---------------------------------------------------------------------
 
+namespace {
+
+constexpr f32 kBossShotLife = 4.0f;
+constexpr f32 kBossShotHoming = 2.0f;
+constexpr f32 kBossTargetWord = 29205.135f;
+
+// The boss's shots fly four times as long, burst as its own explosion and
+// home on the player's body.
+void TuneBossShot(Projectile* shot) {
+    static u32 explosion = EXPLOSION_TYPE_COUNT + 1;  // looked up on the first shot
+    if (explosion == EXPLOSION_TYPE_COUNT + 1) explosion = ExplosionTypeIndex("EFX_CORVATHBOSS");
+    shot->SetLife(shot->life * kBossShotLife);
+    if (shot->def) shot->def->explosion = explosion;
+    Creature* player = g_gameState.player;
+    PhysObj* obj = player ? CreatureGetPhysObj(player) : nullptr;
+    if (!obj || !obj->body) return;
+    ProjectileTarget t{};
+    obj->GetMotionRefs(&t.position, &t.velocity, &t.watch);
+    t.object = obj;
+    t.flags |= PROJECTILE_TARGET_VALID;
+    t.kind = PROJECTILE_TARGET_CREATURE;
+    std::memcpy(&t.spare2[0], &kBossTargetWord, sizeof kBossTargetWord);
+    shot->SetTarget(&t);
+    shot->SetHoming(kBossShotHoming);
+    shot->flight &= ~PROJECTILE_FLIGHT_FLAME;
+}
+
+}  // namespace
+
 void CreatureStateShootLikeAMadMan::Enter(Creature* c) {
     CreatureLocomotion& l = c->loco;
     l.walkAnim = ANIM_WALK;
@@ -271,8 +303,11 @@ void CreatureStateShootLikeAMadMan::Update(Creature* c) {
             phase = 3;
         } else {
             const s32 slot = left && right ? 2 : left ? 0 : 1;
-            g_creatureStateServices.CreatureFireByAnimation &&
-                g_creatureStateServices.CreatureFireByAnimation(c, slot, 0, 1, 1.0f);
+            StateTakeFiredProjectile();  // only this shot's projectile is tuned
+            if (g_creatureStateServices.CreatureFireByAnimation &&
+                g_creatureStateServices.CreatureFireByAnimation(c, slot, 0, 1, 1.0f)) {
+                if (Projectile* shot = StateTakeFiredProjectile()) TuneBossShot(shot);
+            }
             if (slot != 2) {
                 if (WeaponDef* w = Weapon(c, slot)) WeaponOnFired(w, 1);
             }
@@ -311,7 +346,9 @@ void BlockHint() {
     Creature* p = g_gameState.player;
     if (!g_helpManager || !p) return;
     if (p->stateNumber == STATE_BLOCK || p->stateNumber == STATE_BLOCK_COUNTER) g_gameState.flags |= kBlockHintDone;
-    if (!(g_gameState.flags & kBlockHintDone) && !(p->flags & CREATURE_VEHICLE_FORM)) g_helpManager->ShowHint(1);
+    // The block button's hint window, not a hint request: a request would
+    // mark the block as taught and keep its window shut.
+    if (!(g_gameState.flags & kBlockHintDone) && !(p->flags & CREATURE_VEHICLE_FORM)) g_helpManager->OpenHintWindow(HINT_BLOCK);
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include "chardef/weapondef.h"
 #include "game/creatures/creaturestate_testkit.h"
 #include "game/shell/fxhooks.h"
+#include "game/shell/gamestate.h"
+#include "game/shell/guihooks.h"
+#include "game/shell/helpmanager.h"
+#include "game/world/managers/projectileman.h"
+#include "game/world/records/explosionnames.h"
 
 namespace {
 
@@ -70,6 +75,55 @@ TEST_F(SpecialTest, SonicBoomGoesOffOncePerCycleEvenWithoutItsReleaseAnimation) 
     EXPECT_EQ(s->Phase(), 3);
 }
 
+int g_blockHints = 0;
+
+TEST_F(SpecialTest, SonicBoomChargeOpensTheBlockHintUntilThePlayerBlocks) {
+    Give({138, 139, 140});
+    c->characterKind = KIND_TAMBER;  // charges without waiting for a target in reach
+    Creature* player = Make(VuVec(0.0f, 0.0f, -20.0f));
+    g_gameState.player = player;
+    g_gameState.flags &= ~0x100000u;
+    HelpManager help(nullptr, nullptr);
+    struct Reset {
+        ~Reset() {
+            g_helpManager = nullptr;
+            ShellSetGuiHooks(nullptr);
+            g_gameState.flags &= ~0x100000u;
+        }
+    } reset;
+    int window = 0;
+    help.windows[HINT_BLOCK] = reinterpret_cast<GuiWindow*>(&window);
+    ShellGuiHooks gui{};
+    gui.windowOpen = [](GuiWindow*, int open) {
+        g_blockHints += open == 1;
+        return 1;
+    };
+    ShellSetGuiHooks(&gui);
+    g_blockHints = 0;
+    CreatureSetState(c, STATE_SONIC_BOOM, nullptr);
+    auto* s = static_cast<CreatureStateSonicBoom*>(c->currentState);
+    for (int i = 0; i < 40 && s->Phase() != 4; ++i) Frame();
+    ASSERT_EQ(s->Phase(), 4);
+    g_hintWindowOpened = 0;
+    Frame();
+    EXPECT_EQ(g_blockHints, 1);
+    EXPECT_EQ(help.hintMask, 0u);  // the block is not marked as taught
+    // Once the player has blocked during a charge the hint stops for good.
+    player->stateNumber = STATE_BLOCK;
+    g_hintWindowOpened = 0;
+    Frame();
+    EXPECT_TRUE(g_gameState.flags & 0x100000u);
+    player->stateNumber = STATE_MOVE;
+    for (int i = 0; i < 3; ++i) {
+        g_hintWindowOpened = 0;
+        CreatureSetState(c, STATE_SONIC_BOOM, nullptr);
+        s = static_cast<CreatureStateSonicBoom*>(c->currentState);
+        for (int j = 0; j < 40 && s->Phase() != 4; ++j) Frame();
+        Frame();
+    }
+    EXPECT_EQ(g_blockHints, 1);
+}
+
 TEST_F(SpecialTest, MadManFiresTheThirdWeaponForBothTriggersAndLeavesWhenTheModeChanges) {
     c->characterKind = KIND_CORVATH;
     Give({148, 149, 150});
@@ -94,6 +148,50 @@ TEST_F(SpecialTest, MadManFiresTheThirdWeaponForBothTriggersAndLeavesWhenTheMode
     CreatureSetState(c, STATE_SHOOT_MAD, nullptr);
     Frame();
     EXPECT_EQ(State(), STATE_MOVE);  // another kind leaves at once
+}
+
+TEST_F(SpecialTest, MadManShotsFlyLongerBurstAsTheBossAndHomeOnThePlayer) {
+    c->characterKind = KIND_CORVATH;
+    Give({148, 149, 150});
+    Creature* player = Make(VuVec(0.0f, 0.0f, -30.0f));
+    g_gameState.player = player;
+    ProjectileDef def{};
+    def.explosion = EXPLOSION_TYPE_NONE;
+    static Projectile shot, stray;
+    for (Projectile* p : {&shot, &stray}) {
+        *p = Projectile{};
+        p->def = &def;
+        p->life = 1.5f;
+        p->homing = 0.5f;
+        p->flight = PROJECTILE_FLIGHT_FLAME;
+    }
+    static bool launches = false;
+    g_creatureStateServices.CreatureFireByAnimation = [](Creature*, s32, s32, s32, f32) {
+        if (launches) StateNoteFiredProjectile(&shot);
+        return 1;
+    };
+    CreatureSetState(c, STATE_SHOOT_MAD, nullptr);
+    auto* s = static_cast<CreatureStateShootLikeAMadMan*>(c->currentState);
+    for (int i = 0; i < 40 && s->Phase() != 2; ++i) Frame(REQUEST_FIRE_LEFT);
+    ASSERT_EQ(s->Phase(), 2);
+    // A projectile some other shooter left behind is not this shot's.
+    StateNoteFiredProjectile(&stray);
+    Frame(REQUEST_FIRE_LEFT);
+    EXPECT_FLOAT_EQ(stray.life, 1.5f);
+    EXPECT_EQ(def.explosion, EXPLOSION_TYPE_NONE);
+    launches = true;
+    Frame(REQUEST_FIRE_LEFT);
+    launches = false;
+    EXPECT_FLOAT_EQ(shot.life, 6.0f);
+    EXPECT_EQ(def.explosion, ExplosionTypeIndex("EFX_CORVATHBOSS"));
+    EXPECT_FLOAT_EQ(shot.homing, 2.0f);
+    EXPECT_TRUE(shot.target.flags & PROJECTILE_TARGET_VALID);
+    EXPECT_EQ(shot.target.object, CreatureGetPhysObj(player));
+    EXPECT_EQ(shot.target.kind, PROJECTILE_TARGET_CREATURE);
+    ASSERT_NE(shot.target.position, nullptr);
+    EXPECT_FLOAT_EQ(shot.target.position[2], -30.0f);
+    EXPECT_FALSE(shot.flight & PROJECTILE_FLIGHT_FLAME);
+    EXPECT_EQ(StateTakeFiredProjectile(), nullptr);
 }
 
 TEST_F(SpecialTest, SpinHookWaitsForItsStartAndStandsNearThePlayer) {

@@ -317,10 +317,15 @@ void OriginDust(Creature* c, int effect, s32 count, bool timed) {
 
 void Surface(Creature* c) {
     c->flags2 |= kSurfaced;
-    c->flags &= ~CREATURE_UNDER_GROUND;
+    CreatureSetUnderground(c, false);
 }
 
 }  // namespace
+
+void CreatureSetUnderground(Creature* c, bool on) {
+    if (on) c->flags |= CREATURE_UNDER_GROUND;
+    else c->flags &= ~CREATURE_UNDER_GROUND;
+}
 
 void CreatureStateDigUnderground::Enter(Creature* c) {
     CharacterSound(c, kSoundToVehicle);
@@ -330,7 +335,7 @@ void CreatureStateDigUnderground::Enter(Creature* c) {
 void CreatureStateDigUnderground::Exit(Creature* c) {
     c->flags2 |= kSurfaced;
     StateRestoreMask(c);
-    c->flags &= ~CREATURE_UNDER_GROUND;
+    CreatureSetUnderground(c, false);
     if (c->loco.digTimer <= 0.0f) c->loco.digTimer = 5.0f;
 }
 
@@ -429,7 +434,7 @@ void CreatureStateDigUnderground::Update(Creature* c) {
     }
     case 5: {
         c->flags2 &= ~kSurfaced;
-        c->flags |= CREATURE_UNDER_GROUND;
+        CreatureSetUnderground(c, true);
         const VuVec stick = StateStick(c);
         if (stick.x * stick.x + stick.z * stick.z >= 0.25f) StatePlaySoundEffect(c, kDigMoveSound);
         if (!walk.Run(c, kDigIdle, kDigWalk, c->characterDef ? c->characterDef->runSpeed : 0.0f)) break;

@@ -55,3 +55,6 @@ private:
 
 // The transformation counter behind the transforming awards.
 extern s32 g_creatureTransformCount;
+
+// The digging character under ground (flags 0x20000) or not.
+void CreatureSetUnderground(Creature* c, bool on);

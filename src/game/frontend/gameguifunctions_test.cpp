@@ -37,10 +37,10 @@ TEST_F(GameGuiFunctionsTest, EveryRowIsFoundByItsName) {
     }
     // The cube menu's 20, the objects' 19, the story's 23 and 3, the button
     // pulse's 2, the gallery's 15 and 21, cheat entry's 1, the option
-    // buttons' 26 and 16, the pause actions' 9, the menu lists' 11 and 24,
-    // the option pages' 17 and 21, the screen functions' 34 and 11, and the
+    // buttons' 26 and 16, the pause actions' 10, the menu lists' 12 and 24,
+    // the option pages' 17 and 21, the screen functions' 36 and 11, and the
     // eleven names kept for absent features.
-    EXPECT_EQ(actions, 20 + 19 + 23 + 2 + 15 + 1 + 26 + 9 + 11 + 17 + 34 + 5);
+    EXPECT_EQ(actions, 20 + 19 + 23 + 2 + 15 + 1 + 26 + 10 + 12 + 17 + 36 + 5);
     EXPECT_EQ(queries, 3 + 21 + 16 + 24 + 21 + 11 + 6);
     EXPECT_EQ(m_->promptHook, GuiButtonPromptHook);
 }

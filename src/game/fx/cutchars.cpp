@@ -25,7 +25,9 @@
 #include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "ai/ailevel.h"
+#include "ai/ainav.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creaturesense.h"
 #include "game/shell/aihooks.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/editorshooks.h"
@@ -33,6 +35,7 @@
 #include "game/shell/worldhooks.h"
 #include "pc/audio.h"
 #include "vx2api/gamelib/vxbg.h"
+#include "vx2api/vxanim/vxhierarchy.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -265,6 +268,8 @@ void CutSceneDropCreature(CutCharacterState*, CutCharacterRecord* rec) {
         m.m[14] = hit.z;
     }
     if (g_shellCreature.placeInForm) g_shellCreature.placeInForm(b->creature, &m, 0);
+    // Its AI finds its place on the path network again from where it stands.
+    if (AiLevel* level = CreatureAiLevel()) aiUpdatePathPosition(level, &b->creature->aiBody, &b->creature->ai, 255, 1);
 }
 
 void CutSceneDrawCharacter(CutsceneInstance* in, CutsceneDescription*, CutCharacterState* st, CutCharacterRecord* rec,
@@ -286,7 +291,9 @@ void CutSceneDrawCharacter(CutsceneInstance* in, CutsceneDescription*, CutCharac
     }
     if (!model) return;
     st->lastDrawn = time;
-    charbaseDrawModel(model, rec->bodyAnim, time, &m, layerCount, layers);
+    // The character's own ".bsa" animation overrides the drawn layers' joints.
+    VxAnimValues** overrides = rec->bsaAnim ? VxAnimSampleObjects(layerCount, layers, rec->bsaAnim.Get(), time) : nullptr;
+    charbaseDrawModel(model, rec->bodyAnim, time, &m, layerCount, layers, overrides);
     VxRndrSetMaterialRemap(0, nullptr);
 }
 

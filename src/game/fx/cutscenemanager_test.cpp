@@ -8,11 +8,15 @@
 #include <memory>
 #include <new>
 
+#include "ai/ainav.h"
+#include "ai/aimem.h"
+#include "ai/aiwriter.h"
 #include "chardef/animset.h"
 #include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
 #include "game/fx/cutscene_testkit.h"
+#include "game/shell/aihooks.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
@@ -243,6 +247,7 @@ TEST(CutSceneNames, FormEndingsAreCutAndNamed) {
 }
 
 void* g_drawn = nullptr;
+VxAnimValues** g_overrides = nullptr;
 
 TEST_F(CutSceneManagerTest, ACutSceneWithNoSceneToPlayInIsRetriedWithoutFillingTheArea) {
     cw::Description d = Written(11.0f, false);
@@ -281,6 +286,14 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     ghost.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
     d.characters = {player, trans, ghost};
     Put("lvl/intro.cu2", cw::Write(d));
+    // The player's own animation: one object of one channel, 7 throughout.
+    aw::CurveAnim own;
+    own.frameCount = 20.0f;
+    own.objectCount = 1;
+    own.channelsPerObject = 1;
+    own.channels.resize(1);
+    own.channels[0].constant = 7.0f;
+    Put("lvl/Player.bsa", aw::WriteCurveImage(own, 0x5000));
     LoadLevel();
     CutsceneDescription* loaded = entries[0].description;
     ASSERT_NE(loaded, nullptr);
@@ -312,8 +325,11 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
         *out = CharJointObj{};
         return 1;
     };
-    hooks.draw = [](void* scene, const VuMtx*, int, const s32*, const VuMtx*, VxAnimValues**) {
-        if (!g_drawn) g_drawn = scene;
+    hooks.draw = [](void* scene, const VuMtx*, int, const s32*, const VuMtx*, VxAnimValues** overrides) {
+        if (!g_drawn) {
+            g_drawn = scene;
+            g_overrides = overrides;
+        }
         return 1;
     };
     charbaseSetJointObjHooks(&hooks);
@@ -324,12 +340,48 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     g_drawn = nullptr;
     CutSceneDrawCharacter(in, loaded, &in->characterState[0], &loaded->characters->records[0], 1.0f, 0);
     EXPECT_EQ(g_drawn, reinterpret_cast<void*>(0x2000));
+    // Its ".bsa" animation is sampled for the drawn layers (all 32: layer 0
+    // is its one object).
+    ASSERT_NE(g_overrides, nullptr);
+    ASSERT_NE(g_overrides[0], nullptr);
+    EXPECT_EQ(g_overrides[0]->count, 1);
+    EXPECT_FLOAT_EQ(g_overrides[0]->values[0], 7.0f);
+    EXPECT_EQ(g_overrides[1], nullptr);
     g_drawn = nullptr;
     CutSceneDrawCharacter(in, loaded, &in->characterState[1], &loaded->characters->records[1], 1.0f, 0);
     EXPECT_EQ(g_drawn, reinterpret_cast<void*>(0x3000));
+    EXPECT_EQ(g_overrides, nullptr);  // no animation of its own
     g_drawn = nullptr;
     CutSceneDrawCharacter(in, loaded, &in->characterState[2], &loaded->characters->records[2], 1.0f, 0);
     EXPECT_EQ(g_drawn, nullptr);  // nothing bound: nothing drawn
+
+    // Let go, the creature's AI finds its place on the level's path network
+    // from where it stands.
+    static std::vector<u8> heap(AI_LEVEL_BUDGET + (64u << 10));
+    u8* cursor = heap.data();
+    u8* limit = heap.data() + heap.size();
+    static AiLevel* level;
+    level = static_cast<AiLevel*>(aiAlloc(&cursor, &limit, sizeof(AiLevel)));
+    u8* block = static_cast<u8*>(aiAlloc(&cursor, &limit, AI_LEVEL_BUDGET));
+    ASSERT_NE(block, nullptr);
+    level->blockStart = level->blockCursor = block;
+    level->blockEnd = block + AI_LEVEL_BUDGET;
+    level->blockSize = AI_LEVEL_BUDGET;
+    Ai2File network;
+    network.paths = {Ai2PathOf("Main", {{0, 0, 0}, {0, 0, 10}}, {{0, 1}}, 2.0f)};
+    const std::vector<u8> image = aiWriteAi2(network);
+    ASSERT_EQ(aiLoadLevelImage(level, image.data(), (u32)image.size()), 1);
+    ShellAiHooks ai{};
+    ai.levelData = [] { return level; };
+    ShellSetAiHooks(&ai);
+    creature->aiBody.position = VxVec{0.5f, 0.0f, 5.0f};
+    ASSERT_EQ(creature->ai.path, nullptr);
+    CutCharacterRecord& placed = loaded->characters->records[0];
+    placed.flags &= (u8)~CUT_CHAR_DEFINITION;  // one the cut-scene moves
+    CutSceneDropCreature(&in->characterState[0], &placed);
+    EXPECT_NE(creature->ai.path, nullptr);
+    EXPECT_FLOAT_EQ(creature->ai.position.z, 5.0f);
+    ShellSetAiHooks(nullptr);
 
     manager->UnbindCreature(creature.get());
     EXPECT_EQ(entry->creature, nullptr);

@@ -263,6 +263,7 @@ void FxInstallHooks() {
     h.gameCameraSetVehicleHeading = SetVehicleHeading;
     h.gameCameraRequest = Request;
     h.gameCameraPitch = LivePitch;
+    h.gameCameraBlend = [] { return g_gameCamera ? g_gameCamera->blend : 0.0f; };
     h.gameCameraAimPoint = AimPoint;
     h.gameCameraShake = Shake;
     h.gameCameraShakeScale = ShakeScale;

@@ -183,26 +183,7 @@ void DrawReticle(GuiWindow* w, const GuiArg&) {
     r->Glide();
     if (g_reticle.drawInner) r->DrawInner(w);
     if (g_reticle.drawOuter) r->DrawOuter(w);
-    if (!g_reticle.drawHealth) return;
-    // The health window sits on the reticle, kept inside the hint rectangle.
-    GuiWindow* health = w->FindChild("reticle_health");
-    if (!health) return;
-    f32 cx = r->current.x, cy = r->current.y;
-    cx = cx < kReticleHintLeft ? kReticleHintLeft : (cx > kReticleHintLeft + kReticleHintWidth ? kReticleHintLeft + kReticleHintWidth : cx);
-    cy = cy < kReticleHintTop ? kReticleHintTop : (cy > kReticleHintTop + kReticleHintHeight ? kReticleHintTop + kReticleHintHeight : cy);
-    const f32 sw = r->pieceSize[0] * r->scale * kReticleOuterFactor, sh = r->pieceSize[1] * r->scale * kReticleOuterFactor;
-    if (health->width > 0.0f) health->scale = sw / health->width;
-    health->x = cx - sw * 0.5f;
-    health->y = cy - sh * 0.5f;
-    health->alpha = r->innerAlpha;
-    HudSegment segments[5];
-    HudReticleHealthSegments(r->TargetHealth(), segments);
-    static GuiStyle styles[5];
-    int i = 0;
-    for (GuiWindow* c = health->FirstChild(); c && i < 5; c = c->NextSibling(), ++i) {
-        styles[i].backgroundColour = segments[i].colour;
-        for (int k = 0; k < 3; ++k) c->styles[k] = &styles[i];
-    }
+    if (g_reticle.drawHealth) r->DrawHealth(w->FindChild("reticle_health"));
 }
 void LevelCompleteContinuePressed(GuiWindow* w, const GuiArg&) {
     if (!g_guiManager || !w || !List()) return;

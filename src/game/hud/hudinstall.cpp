@@ -296,6 +296,9 @@ void HudInstallHooks() {
     h.scorePopupsReleaseAll = [] { g_scorePopups.ReleaseAll(); };
     h.boostGauge = [] { return g_hud.gaugeValue; };
     h.targetLockHeld = [] { return (int)g_targetHold.on; };
+    // The target hint's lock-on byte is the player's lock of the target
+    // manager.
+    h.targetHintLockOn = [] { return g_targetManager ? g_targetManager->lock : (u8)0; };
     h.dropAimTarget = [](void** target, int isPlayer) {
         TargetManager::Release(reinterpret_cast<TargetRecord**>(target));
         if (isPlayer && g_targetManager) g_targetManager->lock = 0, g_targetManager->lockId = 0;

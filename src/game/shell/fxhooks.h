@@ -101,6 +101,7 @@ struct ShellFxHooks {
     void (*gameCameraSetVehicleHeading)(f32 heading);  // VehicleCameraHeadingUpdate
     void (*gameCameraRequest)(u32 bits);  // this frame's request word; bit 1 slows the pitch return
     f32 (*gameCameraPitch)();  // the live rig's pitch
+    f32 (*gameCameraBlend)();  // its robot-to-vehicle blend: 0 in vehicle form, 1 in robot form
     int (*gameCameraAimPoint)(VxVec* out);  // GameCameraAimPoint
     // Its shake channels for the starters (ShakeAdd, ShakeSlotStart) and a
     // source class's option scale (0 player, 2 explosions, 3 hits on the

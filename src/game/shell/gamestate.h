@@ -240,6 +240,9 @@ struct GameState {
     // is set.
     VuVec routeGoalPoint;
     u8 routeGoalOverride = 0;
+    // The alternative control: aircraft steer and throttle from the pad's
+    // two extra analogue bytes instead of the left stick.
+    u8 alternativeControl = 0;
     // The population density factor: traffic keeps to its active limit
     // times it, the pedestrians to 310 times it; 1.0 after every reset.
     f32 populationDensity = 1.0f;

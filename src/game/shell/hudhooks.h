@@ -106,6 +106,11 @@ struct ShellHudHooks {
     void (*fadeOut)(f32 seconds);
     int (*targetingState)();                // HUDTargetingState
     int (*targetLockHeld)();                // the target manager holds its lock (TargetLockHold)
+    // HUDTargetHint: its lock-on byte (non-zero while the player has a
+    // lock-on) and Show (the hint for two seconds). Null: no lock-on is
+    // seen and no hint is shown.
+    u8 (*targetHintLockOn)();
+    void (*targetHintShow)();
     // A creature's aim target let go (TargetManager::Release); for the
     // player the manager's lock byte and locked-target word are cleared too.
     // Null: only the target word is cleared.
@@ -173,6 +178,13 @@ struct ShellHudHooks {
     // TargetLockHold: the target manager keeps its lock for the time given.
     // Null: no lock is held.
     void (*targetLockHold)(f32 seconds);
+    // The player's pick-up candidate (a RigidBody, null for none) the HUD
+    // shows, stamped with the engine frame it was found in; published every
+    // frame. Null: the HUD keeps no candidate.
+    void (*pickupCandidate)(const void* candidate, u32 stamp);
+    // The HUD's target indicator word cleared as a strafe starts. Null:
+    // there is none to clear.
+    void (*clearTargetIndicator)();
 };
 
 extern ShellHudHooks g_shellHud;

@@ -28,6 +28,7 @@ void Print(VxFont* f, const u16* g) { VxFontPrintGlyphs(f, g); }
 void Mode(int m) { VxFontSetCoordMode(m); }
 void Matrix(VxFont* f, const VuMtx* m) { VxFontSetMatrix(f, m); }
 void Spacing(VxFont* f, f32 s) { VxFontSetSpacing(f, s); }
+f32 SpacingOf(VxFont* f) { return VxFontGetSpacing(f); }
 
 const VuMtx* Camera() {
     const VxCamera* c = VxCameraGetCurrent();
@@ -46,7 +47,7 @@ void CopyButtonGlyphs(VxFont* d, VxFont* s) {
 const PromptFontOps kOps = {Find,   Width,           Height,         Baseline,           Scale,
                             Colour, Position,        Print,          Mode,               VxFontPushFlags,
                             VxFontPopFlags, VxFontPushCoordMode, VxFontPopCoordMode, VxFontSetSpaceWidth, Matrix,
-                            Spacing, VxInputGetControlName, Camera, CopyButtonGlyphs};
+                            Spacing, VxInputGetControlName, Camera, CopyButtonGlyphs, SpacingOf};
 
 void Play(const char* name) { AudioPlayNameAt(name, nullptr); }
 

@@ -65,6 +65,7 @@ int NoControl(int, int, char* text) {
 }
 const VuMtx* NoCamera() { return nullptr; }
 void NoCopy(VxFont*, VxFont*) {}
+f32 NoSpacingRead(VxFont*) { return 0.0f; }
 
 PromptFontOps Completed(const PromptFontOps* o) {
     PromptFontOps c = o ? *o : PromptFontOps{};
@@ -87,6 +88,7 @@ PromptFontOps Completed(const PromptFontOps* o) {
     if (!c.controlName) c.controlName = NoControl;
     if (!c.cameraMatrix) c.cameraMatrix = NoCamera;
     if (!c.copyButtonGlyphs) c.copyButtonGlyphs = NoCopy;
+    if (!c.spacing) c.spacing = NoSpacingRead;
     return c;
 }
 
@@ -516,6 +518,11 @@ VxFont* PromptTextLoadButtonFont(const char* name, PromptFontLoader load) {
 }
 
 VxFont* PromptTextButtonFont() { return g_prompt.buttonFont; }
+
+f32 PromptTextFontSpacing(VxFont* font) { return font ? Ops().spacing(font) : 0.0f; }
+void PromptTextSetFontSpacing(VxFont* font, f32 spacing) {
+    if (font) Ops().setSpacing(font, spacing);
+}
 
 void FontCopyButtonGlyphs(VxFont* destination, VxFont* source) {
     VxFont* d = destination ? destination : g_prompt.menuFont;

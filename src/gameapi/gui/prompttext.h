@@ -68,6 +68,7 @@ struct PromptFontOps {
     const VuMtx* (*cameraMatrix)();
     // Copies the button glyphs' images of source into destination.
     void (*copyButtonGlyphs)(VxFont* destination, VxFont* source);
+    f32 (*spacing)(VxFont* font);
 };
 // Null restores the engine's.
 void PromptTextSetFontOps(const PromptFontOps* ops);
@@ -111,6 +112,9 @@ void PromptTextReset();
 typedef VxFont* (*PromptFontLoader)(const char* name);
 VxFont* PromptTextLoadButtonFont(const char* name, PromptFontLoader load);
 VxFont* PromptTextButtonFont();
+// A font's extra advance after every glyph (null: none is read or set).
+f32 PromptTextFontSpacing(VxFont* font);
+void PromptTextSetFontSpacing(VxFont* font, f32 spacing);
 void FontCopyButtonGlyphs(VxFont* destination, VxFont* source);
 
 // The tags of text expanded into out (kPromptTextSize bytes).

@@ -573,6 +573,11 @@ void VxFontSetSpacing(VxFont* font, f32 spacing) {
     if (VxFont* f = Resolve(font)) f->spacing = spacing;
 }
 
+f32 VxFontGetSpacing(const VxFont* font) {
+    const VxFont* f = Resolve(font);
+    return f ? f->spacing : 0.0f;
+}
+
 void VxFontSetScale(VxFont* font, f32 scaleX, f32 sizeY) {
     VxFont* f = Resolve(font);
     if (!f || !f->scaleX || !f->scaleY) return;

@@ -132,6 +132,7 @@ int VxFontTextToGlyphs(const VxFont* font, const char* text, u16* out, int max =
 const VxFontGlyph* VxFontGlyphOf(const VxFont* font, u16 glyph);
 
 void VxFontSetSpacing(VxFont* font, f32 spacing);
+f32 VxFontGetSpacing(const VxFont* font);
 void VxFontSetScale(VxFont* font, f32 scaleX, f32 sizeY);
 void VxFontSetCharSize(VxFont* font, f32 width, f32 height);
 void VxFontSetColour(VxFont* font, u32 colour);

@@ -71,6 +71,24 @@ void Spread(CubeObjectRecord* r, const VxVec& first, f32 scale) {
     r->drawn.m[14] = first.z + d.z;
 }
 
+// The height of the style of the window's state over its state-0 style's,
+// grown while lit.
+f32 StateRatio(const GuiWindow* w, bool lit) {
+    const f32 rest = StyleHeight(w->styles[0]);
+    f32 target = rest > 0.0f ? StyleHeight(w->CurrentStyle()) / rest : 1.0f;
+    if (lit) target *= kSelectedGrowth;
+    return target;
+}
+
+// The button's 3D scale seeks the target (half-life 0.1 s); when allowed,
+// a scale within 0.01 of 1 snaps to 1.
+void SeekScale(GuiWindow* w, f32 target, bool snap) {
+    GuiButtonPart* b = w->button;
+    b->scale3D += (target - b->scale3D) * SEEK_0_1;
+    const f32 off = b->scale3D - 1.0f;
+    if (snap && off * off < kSnapSquared) b->scale3D = 1.0f;
+}
+
 }  // namespace
 
 CubeObjectRecord* CubeObjectGroup(FrontEnd* fe, const GuiWindow* w) {
@@ -167,17 +185,7 @@ void CubeObjectsProcess(FrontEnd* fe, GuiWindow* w, int scaling) {
     CubeObjectRecord* g = OwnGroup(fe, w);
     if (!g) return;
     const bool lit = !fe->Test(FE_SCROLL_CHANGE) && Selected(w);
-    if (!g[0].attached) {
-        f32 target = 1.0f;
-        if (scaling) {
-            const f32 rest = StyleHeight(w->styles[0]);
-            target = rest > 0.0f ? StyleHeight(w->CurrentStyle()) / rest : 1.0f;
-            if (lit) target *= kSelectedGrowth;
-        }
-        b->scale3D += (target - b->scale3D) * SEEK_0_1;
-        const f32 off = b->scale3D - 1.0f;
-        if (!lit && off * off < kSnapSquared) b->scale3D = 1.0f;
-    }
+    if (!g[0].attached) SeekScale(w, scaling ? StateRatio(w, lit) : 1.0f, !lit);
     const f32 scale = b->scale3D;
     const VxVec pivot = Pivot(fe);
     VxVec first{0.0f, 0.0f, 0.0f};
@@ -205,6 +213,26 @@ void CubeObjectsProcess(FrontEnd* fe, GuiWindow* w, int scaling) {
         DeferredQueue(fe, &r.special, 1.0f, nullptr, &r.drawn);
         if (i == 0 && scale != 1.0f && !Greyed(w))
             DeferredQueue(fe, &fe->menuGlow, (scale - 1.0f) * kGlowAlphaScale, nullptr, &r.drawn);
+    }
+}
+
+void CubeObjectsScaleText(FrontEnd* fe, GuiWindow* w) {
+    if (!fe || !w || !w->button) return;
+    CubeObjectRecord* g = OwnGroup(fe, w);
+    if (!g) return;
+    GuiButtonPart* b = w->button;
+    if (b->scale3D == 0.0f) b->scale3D = 1.0f;
+    SeekScale(w, StateRatio(w, Selected(w)), true);
+    const f32 scale = b->scale3D;
+    for (int i = 0; i < kObjectsPerGroup; ++i) {
+        CubeObjectRecord& r = g[i];
+        if (r.owner != w || r.attached) continue;
+        for (int row = 0; row < 3; ++row) {
+            f32* d = &r.drawn.m[row * 4];
+            const f32 len = Length3(d), want = Length3(&r.base.m[row * 4]) * scale;
+            if (len > 0.0f)
+                for (int k = 0; k < 3; ++k) d[k] *= want / len;
+        }
     }
 }
 

@@ -55,6 +55,10 @@ void CubeObjectSettle(CubeObjectRecord* record, f32 settleTime);
 
 // FrontEndProcess3DTextScale (scaling 1) and ...NoScale (scaling 0).
 void CubeObjectsProcess(FrontEnd* fe, GuiWindow* window, int scaling);
+// Process3DText: the window's objects ease to the size its state asks
+// (the selected states grown), their drawn matrices rescaled to it from
+// their own; nothing is queued.
+void CubeObjectsScaleText(FrontEnd* fe, GuiWindow* window);
 // Draw3DObjects: the window's settled objects at their own places.
 void CubeObjectsDraw(FrontEnd* fe, GuiWindow* window);
 // OverrideMaterialWithImage: the window's picture object (slot 1) queued

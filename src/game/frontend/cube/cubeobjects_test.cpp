@@ -132,3 +132,39 @@ TEST_F(CubeObjectsTest, WindowsBeyondTheGroupsShareTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+f32 RowLength(const VuMtx& m, int row) {
+    const f32* r = &m.m[row * 4];
+    return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+}
+
+// Process3DText's easing alone: the selected window's objects grow toward
+// 1.4 of their own size, their drawn rows rescaled from the base rows;
+// deselected they snap back to exactly their own size.
+TEST_F(CubeObjectsTest, TheTextSizingEasesTheObjectsToTheSelectedSizeAndSnapsBack) {
+    CubePages();
+    GuiWindow* a = Window("ButtonA");
+    CubeObjectRecord* g = Group("ButtonA");
+    ASSERT_EQ(g[0].owner, a);
+    ASSERT_GT(RowLength(g[0].base, 0), 0.0f);
+    a->state = GUI_STATE_SELECTED;
+    a->button->scale3D = 1.0f;
+    GameFrameTime = fetest::kFrame;
+    SeekConstantsUpdate();
+    CubeObjectsScaleText(Fe(), a);
+    const f32 first = a->button->scale3D;
+    EXPECT_GT(first, 1.0f);
+    EXPECT_LT(first, 1.1f);
+    for (int i = 0; i < 200; ++i) CubeObjectsScaleText(Fe(), a);
+    EXPECT_NEAR(a->button->scale3D, 1.4f, 1e-3f);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NEAR(RowLength(g[0].drawn, row), RowLength(g[0].base, row) * a->button->scale3D, 1e-3f) << row;
+    a->state = GUI_STATE_ENABLED;
+    for (int i = 0; i < 200; ++i) CubeObjectsScaleText(Fe(), a);
+    EXPECT_EQ(a->button->scale3D, 1.0f);
+    for (int row = 0; row < 3; ++row) EXPECT_NEAR(RowLength(g[0].drawn, row), RowLength(g[0].base, row), 1e-4f);
+}
+
+}  // namespace

@@ -84,7 +84,7 @@ void Close(bool back) {
 }
 
 // A held direction fires when its countdown crosses zero, then every 0.1 s.
-bool Repeat(f32* countdown, bool held, f32 dt) {
+bool GameMenuRepeatKey(f32* countdown, bool held, f32 dt) {
     if (!held) {
         *countdown = kGameMenuRepeatFirst;
         return false;
@@ -213,10 +213,10 @@ void GameMenuProcess(u32 held, u32 pressed, f32 dt, u32 acceptMask, u32 backMask
     if (left && right) left = right = false;
     if (hUp && hDown) hUp = hDown = false;
     if (hLeft && hRight) hLeft = hRight = false;
-    up = Repeat(&f->repeat[0], hUp, dt) || up;
-    down = Repeat(&f->repeat[1], hDown, dt) || down;
-    left = Repeat(&f->repeat[2], hLeft, dt) || left;
-    right = Repeat(&f->repeat[3], hRight, dt) || right;
+    up = GameMenuRepeatKey(&f->repeat[0], hUp, dt) || up;
+    down = GameMenuRepeatKey(&f->repeat[1], hDown, dt) || down;
+    left = GameMenuRepeatKey(&f->repeat[2], hLeft, dt) || left;
+    right = GameMenuRepeatKey(&f->repeat[3], hRight, dt) || right;
 
     if (f->item < f->firstItem || f->item > f->lastItem) {
         f->item = f->item < f->firstItem ? f->firstItem : f->lastItem;
@@ -265,14 +265,28 @@ void GameMenuDraw() {
     f->listX = 0.0f;
     f->listZ = 1.0f;
     f->listY = -(f32)(f->lastItem - f->firstItem) * s.spacing * 0.5f;
+    // The menus draw with no extra spacing between glyphs.
+    VxFont* fonts[2] = {PromptTextOverrideFont() ? PromptTextOverrideFont() : PromptTextMenuFont(),
+                        PromptTextButtonFont()};
+    f32 spacing[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        spacing[i] = PromptTextFontSpacing(fonts[i]);
+        PromptTextSetFontSpacing(fonts[i], 0.0f);
+    }
     Call(r->draw, f);
-    const u8* c = GameMenuColour(3);
-    GameMenuDrawText(s.title, s.titleX, s.titleY, 1.0f, s.textScale, s.textScale, 0, c[0], c[1], c[2], 1.2f, 1,
-                     s.alpha);
+    GameMenuDrawTitle();
     if (s.fade >= 0.5f) {
         const u8* w = GameMenuColour(1);
         GameMenuDrawPromptsAt(r->acceptPrompt, r->backPrompt, 1, w[0], w[1], w[2], s.alpha);
     }
+    for (int i = 0; i < 2; ++i) PromptTextSetFontSpacing(fonts[i], spacing[i]);
+}
+
+void GameMenuDrawTitle() {
+    const GameMenuState& s = S();
+    const u8* c = GameMenuColour(3);
+    GameMenuDrawText(s.GameMenuTitle, s.titleX, s.titleY, 1.0f, s.textScale, s.textScale, 0, c[0], c[1], c[2], 1.2f, 1,
+                     s.alpha);
 }
 
 bool GameMenuIsOpen() { return RecordOf(Top()) != nullptr; }

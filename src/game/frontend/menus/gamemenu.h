@@ -77,7 +77,7 @@ struct GameMenuState {
     f32 secondScale = 0.8f;
     f32 spacing = -0.10664f;
     f32 titleX = 0.0f, titleY = 0.8f;
-    char title[128] = {};
+    char GameMenuTitle[128] = {};  // the open menu's title
     void (*slotLine)(f32 x, f32 y, int selected, int slot) = nullptr;
 };
 extern GameMenuState g_gameMenu;
@@ -103,6 +103,8 @@ void GameMenuBack();
 void GameMenuPop();
 void GameMenuProcess(u32 held, u32 pressed, f32 frameTime, u32 acceptMask, u32 backMask);
 void GameMenuDraw();
+// The title of the open menu, in colour 3 at the title position.
+void GameMenuDrawTitle();
 bool GameMenuIsOpen();
 bool GameMenuIsSaveMenuShown();
 // The open menu: its frame and record (null when none).

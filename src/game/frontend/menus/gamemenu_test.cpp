@@ -119,4 +119,24 @@ TEST_F(GameMenus, WrapDecidesWhetherTheEndsOfTheListMeet) {
     }
 }
 
+// A font left spaced by the 3D texts draws the menus unspaced, and keeps
+// its spacing after them.
+f32 g_spacing = 0.0f;
+std::vector<f32> g_printedAt;
+
+TEST_F(GameMenus, TheMenusDrawWithNoExtraGlyphSpacingAndGiveItBack) {
+    PromptFontOps ops = fetest::TextOps();
+    ops.spacing = [](VxFont*) { return g_spacing; };
+    ops.setSpacing = [](VxFont*, f32 s) { g_spacing = s; };
+    ops.printGlyphs = [](VxFont*, const u16*) { g_printedAt.push_back(g_spacing); };
+    PromptTextSetFontOps(&ops);
+    g_spacing = 2.0f;
+    g_printedAt.clear();
+    GameMenuPush(7, -1);
+    GameMenuDraw();
+    ASSERT_FALSE(g_printedAt.empty());
+    for (f32 at : g_printedAt) EXPECT_EQ(at, 0.0f);
+    EXPECT_EQ(g_spacing, 2.0f);
+}
+
 }  // namespace

@@ -10,7 +10,7 @@ struct Row {
     const char* fallback;
 };
 
-const Row kRows[MENU_TEXTS] = {
+const Row MenuTextTable[MENU_TEXTS] = {
     {"KORVANE", "Game"},
     {"TCR_YES", "Yes"},
     {"TCR_NO", "No"},
@@ -68,12 +68,12 @@ bool Missing(const char* t) { return !t || (t[0] == ' ' && t[1] == 0) || !t[0]; 
 
 void MenuTextLookUp() {
     for (int i = 0; i < MENU_TEXTS; ++i) {
-        const char* t = static_cast<const char*>(VxTextGet(kRows[i].label));
-        g_texts[i] = Missing(t) ? kRows[i].fallback : t;
+        const char* t = static_cast<const char*>(VxTextGet(MenuTextTable[i].label));
+        g_texts[i] = Missing(t) ? MenuTextTable[i].fallback : t;
     }
 }
 
 const char* MenuText(int id) {
     if (id < 0 || id >= MENU_TEXTS) return "";
-    return g_texts[id] ? g_texts[id] : kRows[id].fallback;
+    return g_texts[id] ? g_texts[id] : MenuTextTable[id].fallback;
 }

@@ -45,7 +45,7 @@ bool ServiceIdle() { return VxPcSave.busy == 0; }
 bool SlotUsed(s32 slot) { return slot >= 0 && slot < VX_PC_SAVE_SLOTS && VxPcSave.present[slot] != 0; }
 
 
-void Title(int text) { VxStrNCpy(g_gameMenu.title, MenuText(text), (int)sizeof g_gameMenu.title); }
+void Title(int text) { VxStrNCpy(g_gameMenu.GameMenuTitle, MenuText(text), (int)sizeof g_gameMenu.GameMenuTitle); }
 
 void Message(const char* text, f32 y, f32 width, int lines) {
     const u8* c = GameMenuColour(1);

@@ -16,7 +16,11 @@
 #include "game/frontend/base/guiobjects.h"
 #include "game/frontend/base/storylevels.h"
 #include "game/frontend/pages/menupulse.h"
+#include "game/frontend/pages/screenfuncs.h"
 #include "game/frontend/pages/storyactions.h"
+#include "game/hud/hud/hud.h"
+#include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/windows/simplewindows.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelrecord.h"
@@ -364,6 +368,13 @@ void GetAlphaList(GuiWindow* w, void* out, s32) {
     *static_cast<f32*>(out) = ListEdgeAlpha((f32)w->GetIndex() - p);
 }
 
+// The speech caption drops by the HUD's caption offset.
+void UpdateCaptionOffset(GuiWindow* w, const GuiArg&) {
+    GuiWindow* caption = w ? w->FindChild("Caption") : nullptr;
+    const SpeechHeadWindow* head = g_hud.windowList ? g_hud.windowList->SpeechHead() : nullptr;
+    if (caption) HudPlaceWindow(&g_screenFuncs.caption, caption, head ? head->captionOffset : 0.0f);
+}
+
 const GameGuiActionRow kActions[] = {
     {"ActivateMainMenuItem", ActivateMainMenuItem},
     {"ActivateOptionsMenuItem", ActivateOptionsMenuItem},
@@ -376,6 +387,7 @@ const GameGuiActionRow kActions[] = {
     {"ProcLevelMenu", ProcLevelMenu},
     {"OpenLevelMenuLevel", OpenLevelMenuLevel},
     {"LanguageSelect", LanguageSelect},
+    {"UpdateCaptionOffset", UpdateCaptionOffset},
 };
 
 const GameGuiQueryRow kQueries[] = {

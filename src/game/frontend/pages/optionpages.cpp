@@ -15,6 +15,7 @@
 #include "game/frontend/cube/cubemenu.h"
 #include "game/frontend/cube/frontend.h"
 #include "game/frontend/menus/options.h"
+#include "game/shell/controllerdialog.h"
 #include "game/shell/gametime.h"
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guimanager.h"
@@ -118,9 +119,13 @@ void FEApplyPCVideoSettings(GuiWindow* w, const GuiArg&) {
         VideoOptionsStore();
         if (reset) VxPcDeviceReset(1);
         OptionsApplyScreenShape();
-        // The hi-res textures come with the next start; the page stays for
-        // the player to read the notice the shell would show.
-        if (VxPcConfig.UseHiresPending == VxPcConfig.UseHires) BackOut(w);
+        // The hi-res textures come with the next start: the player is told so
+        // and the page stays under the notice.
+        if (VxPcConfig.UseHiresPending != VxPcConfig.UseHires)
+            ControllerDialogOpen(-1, SL_CHANGES_NEXT_RUN, SL_OK, -1, -1, 0, nullptr, ControllerDialogCloseOk, 0.8f,
+                                 0.8f);
+        else
+            BackOut(w);
     } else {
         BackOut(w);
     }

@@ -9,6 +9,8 @@
 #include "game/frontend/pages/pauseactions.h"
 
 #include "game/hud/hud/hud.h"
+#include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/windows/reticle.h"
 #include "game/shell/aihooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/hudhooks.h"
@@ -101,6 +103,11 @@ void SetLevelComplete(GuiWindow*, const GuiArg&) {
     SetPause(0, 0);
 }
 
+void DrawReticleHealth(GuiWindow* w, const GuiArg&) {
+    if (!g_guiManager || !w || !g_hud.windowList) return;
+    if (ReticleWindow* r = g_hud.windowList->Reticle()) r->DrawHealth(w);
+}
+
 const GameGuiActionRow kActions[] = {
     {"ResumeGame", ResumeGame},
     {"RestartLevel", RestartLevel},
@@ -111,6 +118,7 @@ const GameGuiActionRow kActions[] = {
     {"MissionSelectAccept", MissionSelectAccept},
     {"MissionSelectDecline", MissionSelectDecline},
     {"SetLevelComplete", SetLevelComplete},
+    {"DrawReticleHealth", DrawReticleHealth},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/frontend/base/guiobjects.h"
 #include "game/frontend/base/storylevels.h"
 #include "game/frontend/cube/cubemenu.h"
+#include "game/frontend/cube/cubeobjects.h"
 #include "game/frontend/cube/frontend.h"
 #include "game/frontend/menus/gamemenu.h"
 #include "game/frontend/menus/savemenus.h"
@@ -421,6 +422,13 @@ void FollowObject(GuiWindow* w, const GuiArg&) {
     w->SetPosition((p.x + 1.0f) * width * 0.5f - w->width * 0.5f, (1.0f - p.y) * height * 0.5f - w->height * 0.5f);
 }
 
+// The mission item panel stands below the ally panels the HUD shows.
+void SetMissionItemPosition(GuiWindow* w, const GuiArg&) {
+    HudPlaceWindow(&g_screenFuncs.itemPanel, w, g_hud.missionItemOffset);
+}
+
+void Process3DText(GuiWindow* w, const GuiArg&) { CubeObjectsScaleText(GetFrontEnd(), w); }
+
 const GameGuiActionRow kActions[] = {
     {"ResetStartScreen", ResetStartScreen},
     {"ProcStartScreen", ProcStartScreen},
@@ -456,6 +464,8 @@ const GameGuiActionRow kActions[] = {
     {"SetPausedFlag", SetPausedFlag},
     {"SnapCutsceneToEnd", SnapCutsceneToEnd},
     {"FollowObject", FollowObject},
+    {"SetMissionItemPosition", SetMissionItemPosition},
+    {"Process3DText", Process3DText},
 };
 
 const GameGuiQueryRow kQueries[] = {
@@ -477,6 +487,21 @@ const GameGuiQueryRow kQueries[] = {
 int FrontEndIsWaitingForMovie() {
     const FrontEnd* fe = FrontEndIfAny();
     return fe && fe->Test(FE_MOVIE_WAIT) ? 1 : 0;
+}
+
+void HudPlaceWindow(HudPlacedWindow* slot, GuiWindow* w, f32 drop) {
+    if (!slot || !w) return;
+    if (slot->window != w) {
+        slot->window = w;
+        slot->y[0] = w->yValues.open;
+        slot->y[1] = w->yValues.from;
+        slot->y[2] = w->yValues.to;
+    }
+    const f32 was = w->yValues.open;
+    w->yValues.open = slot->y[0] + drop;
+    w->yValues.from = slot->y[1] + drop;
+    w->yValues.to = slot->y[2] + drop;
+    w->y += w->yValues.open - was;
 }
 
 void StartScreenPulse(GuiWindow* w) {

@@ -12,12 +12,21 @@ constexpr f32 kStartScreenIdle = 30.0f;
 constexpr f32 kStartScreenPressReady = 0.05f;
 constexpr int kCamShakeOptions = 5;
 
+// A window the HUD moves down from where its script placed it: the window
+// and its three scripted y values (open, from, to), taken the first time.
+struct HudPlacedWindow {
+    class GuiWindow* window;
+    f32 y[3];
+};
+
 struct ScreenFuncState {
     f32 startPhase;  // seconds into the start screen's cycle
     f32 idleTimer;
     f32 slotPulse;   // 0..1
     f32 sideSpin;    // the side-select spin, counting down
     f32 camShake[kCamShakeOptions];  // percent
+    HudPlacedWindow itemPanel;        // SetMissionItemPosition's window
+    HudPlacedWindow caption;          // UpdateCaptionOffset's "Caption"
 };
 extern ScreenFuncState g_screenFuncs;
 
@@ -26,5 +35,10 @@ extern ScreenFuncState g_screenFuncs;
 int FrontEndIsWaitingForMovie();
 // The start screen's pulse by the window's opening.
 void StartScreenPulse(class GuiWindow* window);
+
+// Puts the window's three y values at its scripted ones plus the drop (the
+// scripted ones are remembered the first time the window comes; another
+// window starts again from its own).
+void HudPlaceWindow(HudPlacedWindow* slot, class GuiWindow* window, f32 drop);
 
 extern const GameGuiRows g_screenFuncsGuiRows;

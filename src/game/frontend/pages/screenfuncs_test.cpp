@@ -2,6 +2,7 @@
 
 #include "game/frontend/frontend_testkit.h"
 #include "game/frontend/pages/menupulse.h"
+#include "game/hud/hud/hud.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/framestate.h"
 #include "game/shell/savedata.h"
@@ -101,6 +102,32 @@ TEST_F(ScreenFuncs, TheLoadingScreenRequestsTheChosenLevelOnceItHasOpened) {
     EXPECT_EQ(g_levelState.currentLevelIndex.load(), 1);
     EXPECT_FLOAT_EQ(g_levelState.levelExitDelay, 2.0f);
     EXPECT_EQ(g_menuPulse.loading[0], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The mission item panel stands below the HUD's ally panels: its three y
+// values are its scripted ones plus the HUD's offset, every frame, without
+// drifting, and back when the offset is cleared.
+TEST_F(ScreenFuncs, TheMissionItemPanelDropsByTheHudsOffsetWithoutDrifting) {
+    GuiScriptWriter w;
+    w.Begin("Window").Name("MissionItemPanel").Position(40, 100).Size(100, 40).End();
+    ASSERT_EQ(LoadScript(0, w.Text()), 1);
+    GuiWindow* panel = Window("MissionItemPanel");
+    ASSERT_NE(panel, nullptr);
+    const f32 open = panel->yValues.open, from = panel->yValues.from, to = panel->yValues.to;
+    g_hud.missionItemOffset = 70.0f;
+    for (int i = 0; i < 3; ++i) Act("SetMissionItemPosition", panel);
+    EXPECT_FLOAT_EQ(panel->yValues.open, open + 70.0f);
+    EXPECT_FLOAT_EQ(panel->yValues.from, from + 70.0f);
+    EXPECT_FLOAT_EQ(panel->yValues.to, to + 70.0f);
+    EXPECT_FLOAT_EQ(panel->y, open + 70.0f);
+    g_hud.missionItemOffset = 0.0f;
+    Act("SetMissionItemPosition", panel);
+    EXPECT_FLOAT_EQ(panel->yValues.open, open);
+    EXPECT_FLOAT_EQ(panel->y, open);
 }
 
 }  // namespace

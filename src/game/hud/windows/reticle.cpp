@@ -6,6 +6,7 @@
 #include "game/hud/base/huddraw.h"
 #include "game/hud/base/hudlayout.h"
 #include "game/hud/base/hudview.h"
+#include "game/hud/windows/drawpieces.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gametime.h"
 #include "game/shell/soundmgr.h"
@@ -208,6 +209,29 @@ void ReticleWindow::DrawInner(GuiWindow* element) { DrawPiece(element, "reticle_
 
 void ReticleWindow::DrawOuter(GuiWindow* element) {
     DrawPiece(element, "reticle_outer", kReticleOuterFactor, g_reticle.outerAngle, outerAlpha);
+}
+
+// The health window sits on the reticle, kept inside the hint rectangle;
+// its first five children are the segments, coloured by the target's
+// health.
+void ReticleWindow::DrawHealth(GuiWindow* health) {
+    if (!health) return;
+    f32 cx = current.x, cy = current.y;
+    cx = cx < kReticleHintLeft ? kReticleHintLeft : (cx > kReticleHintLeft + kReticleHintWidth ? kReticleHintLeft + kReticleHintWidth : cx);
+    cy = cy < kReticleHintTop ? kReticleHintTop : (cy > kReticleHintTop + kReticleHintHeight ? kReticleHintTop + kReticleHintHeight : cy);
+    const f32 sw = pieceSize[0] * scale * kReticleOuterFactor, sh = pieceSize[1] * scale * kReticleOuterFactor;
+    if (health->width > 0.0f) health->scale = sw / health->width;
+    health->x = cx - sw * 0.5f;
+    health->y = cy - sh * 0.5f;
+    health->alpha = innerAlpha;
+    HudSegment segments[5];
+    HudReticleHealthSegments(TargetHealth(), segments);
+    static GuiStyle styles[5];
+    int i = 0;
+    for (GuiWindow* c = health->FirstChild(); c && i < 5; c = c->NextSibling(), ++i) {
+        styles[i].backgroundColour = segments[i].colour;
+        for (int k = 0; k < 3; ++k) c->styles[k] = &styles[i];
+    }
 }
 
 f32 ReticleWindow::TargetHealth() const {

@@ -66,6 +66,8 @@ public:
     void Glide();
     void DrawInner(GuiWindow* element);
     void DrawOuter(GuiWindow* element);
+    // Places the health window on the reticle and colours its segments.
+    void DrawHealth(GuiWindow* health);
     // The health the reticle's segments show (0 without a shown lock).
     f32 TargetHealth() const;
 

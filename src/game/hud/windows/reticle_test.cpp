@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/hud/hud_testkit.h"
+#include "game/hud/windows/drawpieces.h"
+#include "gameapi/gui/guielements.h"
 #include "game/shell/creatureshooks.h"
 #include "vx2api/vx3d/vxcamera.h"
 
@@ -131,6 +133,35 @@ TEST_F(Reticle, PiecesStayInTheHintRectangleAndTheHintFadesThePulses) {
     Step(30);
     EXPECT_FLOAT_EQ(r_->innerAlpha, 0.0f);
     EXPECT_TRUE(Open("target_main"));
+}
+
+// The health window is put on the reticle, inside the hint rectangle, at
+// the outer piece's size; without a shown lock its five segments are empty.
+TEST_F(Reticle, TheHealthWindowSitsOnTheReticleAndItsSegmentsShowTheHealth) {
+    GuiScriptWriter w;
+    w.Path("gui").Display(640, 480);
+    w.Begin("Window").Name("reticle_health").Size(100, 100);
+    for (int i = 0; i < 6; ++i) w.Begin("Window").Name("seg" + std::to_string(i)).Size(20, 20).End();
+    w.End();
+    ASSERT_EQ(LoadScript(1, w.Text()), 1);
+    GuiWindow* health = m_->FindWindow("reticle_health", 1);
+    ASSERT_NE(health, nullptr);
+    r_->current = VuVec(900.0f, 200.0f, 0.0f);
+    r_->scale = 0.6f;
+    r_->innerAlpha = 0.5f;
+    r_->DrawHealth(health);
+    const f32 size = 50.0f * 0.6f * kReticleOuterFactor;
+    EXPECT_FLOAT_EQ(health->x, kReticleHintLeft + kReticleHintWidth - size * 0.5f);
+    EXPECT_FLOAT_EQ(health->y, 200.0f - size * 0.5f);
+    EXPECT_FLOAT_EQ(health->scale, size / 100.0f);
+    EXPECT_FLOAT_EQ(health->alpha, 0.5f);
+    HudSegment empty[5];
+    HudReticleHealthSegments(0.0f, empty);
+    int coloured = 0;
+    for (GuiWindow* c = health->FirstChild(); c; c = c->NextSibling())
+        if (c->styles[0] && c->styles[0]->backgroundColour == empty[0].colour) ++coloured;
+    EXPECT_EQ(coloured, 5);  // the sixth child is not a segment
+    r_->DrawHealth(nullptr);  // no window: nothing
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxvec.h"
 
+class Creature;
 class DDVehicle;
 class RigidBody;
 
@@ -49,6 +50,10 @@ struct AircraftMovingPart {
     f32 positiveScale = 0.0f;
     const char* model = nullptr;  // a name of the vehicle model table
     u8 enabled = 0;
+
+    // Drawn turned about its X axis by its value, under the aircraft's
+    // model and world matrices.
+    void Draw(const VuMtx& modelWorld) const;
 };
 
 struct AircraftWingTrail {
@@ -201,20 +206,35 @@ struct alignas(16) Aircraft {
     void AddWingTrail(const VuVec& tip, f32 halfWidth, f32 halfHeight, f32 width, u32 colour);
     // The frame: nothing unless it is built and in the world.
     void Update();
-    void Fly(f32 horizontalSpeed);
+    // Free flight under the player's sticks (or none): a helicopter slides
+    // and turns hard, a jet keeps a minimum speed and climbs on its own.
+    void FlyHelicopter(f32 horizontalSpeed);
+    void FlyJet(f32 horizontalSpeed);
+    void CheckTargetHint();
     void UpdateAttitude();
+    void AttitudeFromSpeed();
+    void HeliAttitudeFromStick();
+    void JetAttitudeFromStick();
+    void CheckBarrelRoll();
     void UpdateBarrelRoll();
     void UpdateBoost();
     void ApplyKnockback();
     void BuildMatrix();
+    // A fast jet's nose turned into its flight path (the matrix built).
+    void AlignJetToVelocity(VuMtx* matrix, f32 horizontalSpeed);
     void UpdatePartSources();
     // Flight to the drive target, the route target, the altitude hold, and
     // the AI's obstacle sweep and separation; the player's hull.
     void FollowRoute();
+    void UpdateRouteTarget();
     void FlyToTarget();
     void HoldAltitude(f32 horizontalSpeed);
+    // The downward sphere cast from 50 units above the body: the ground
+    // point and distance on a hit (distance 0 without one).
+    bool ProbeGround();
     void AvoidObstacles();
     void SeparateFromOthers();
+    void TakeHullMotion();
     void DriveHull();
     // Damage, the crash and the explosions; the engine sound; the draw.
     void DamageSmoke();
@@ -224,7 +244,20 @@ struct alignas(16) Aircraft {
     void Explode();
     void RequestSounds();
     void UpdateEngineSound(f32 horizontalSpeed);
+    void JetEngineSound(f32 horizontalSpeed, const VuVec& at);
+    void HeliEngineSound(f32 horizontalSpeed, const VuVec& at);
     void Draw();
+    void DrawMovingParts();
+    void UpdateWingTrails();
+    void DrawNearEffects();
+    void RunEmitters();
+    void DownwashDust();
+    void AfterburnerEffects();
+    void NoseSparks();
+    void CheckRotorStrike();
+    void RotorSparks();
+    void UnpinAlongFuselage();
+    void UpdateFlak();
     // A drive target: both points and both speeds (miles per hour), kept
     // until the next placement.
     void SetDriveTarget(const VuVec* target, const VuVec* look, f32 speed, f32 secondSpeed);
@@ -238,6 +271,15 @@ void AircraftCreate(Aircraft* aircraft, DDVehicle* owner, u32 type, bool keepBod
 // The level's ceiling of flight: 50 in the city levels, 125 in the desert
 // level, 250 elsewhere.
 f32 AircraftCeiling();
+// The four city levels: a low ceiling and hover height, and the terrain's
+// marked surfaces left as they are.
+bool AircraftCityLevel();
+
+// Direction a turned toward b by the fraction t, both as look matrices
+// with the world's up, blended (unit length).
+VuVec DirectionBlend(const VuVec& a, const VuVec& b, f32 t);
+// The position of the creature's lock-on target, or null.
+const VxVec* CreatureGetLockTarget(Creature* creature);
 
 // The yaw of a, turned toward b's by t (0..1) the short way round, as a
 // level unit direction.

@@ -9,16 +9,26 @@
 // damaged to 0, or after 9 seconds; the aircraft then leaves the world.
 #include <cmath>
 
+#include "chardef/pfxids.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
+#include "game/shell/levelstate.h"
+#include "game/shell/vfxremap.h"
 #include "game/shell/gametime.h"
 #include "game/shell/playview.h"
 #include "game/shell/worldhooks.h"
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddvehicle.h"
+#include "game/vehicles/base/vehconfig.h"
 #include "game/vehicles/base/vehmath.h"
 #include "game/vehicles/base/vehworld.h"
 #include "game/world/managers/physman.h"
+#include "game/world/managers/pickups.h"
 #include "game/world/records/effectids.h"
+#include "game/world/records/lodmodelset.h"
+#include "game/world/records/pfxloop.h"
+#include "game/world/state/explosions.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
@@ -33,6 +43,9 @@ constexpr u32 EFX_HELICOPTER_DIE2 = 97;
 constexpr u32 EFX_JET_DIE1 = 98;
 constexpr f32 kSoundRangeSq = 90000.0f;  // 300 units
 constexpr f32 kNearRangeSq = 62500.0f;   // 250 units
+constexpr u32 kHeadOnHit = 0x4000000;     // the driver's state flag: its jet hit head-on
+constexpr s32 kGabiNoLevel = 10;          // 10 and above: the meter shows no level
+constexpr u32 kWreckPickup = 4;
 
 VuVec Row(const VuMtx& m, int r) { return VuVec(m.m[r * 4], m.m[r * 4 + 1], m.m[r * 4 + 2]); }
 
@@ -49,6 +62,13 @@ void Detonate(u32 type, u32 side, const VuVec& at) {
     e.side = side;
     e.position = at;
     g_vehWorldOps.detonate(&e);
+}
+
+// A model of the level's vehicle model table by name; null for none.
+const LodModelSet* BodyModel(const char* name) {
+    if (!name) return nullptr;
+    const LodModelSet* set = ObjectSkinGet(ObjectSkinKindOf(name));
+    return set && set->count ? set : nullptr;
 }
 
 }  // namespace
@@ -116,9 +136,11 @@ void Aircraft::StartCrash() {
 }
 
 void Aircraft::SpawnWreckage() {
-    // Pickups wait for their manager; the two pieces of wreck are thrown
-    // from the body.
-    if (!g_physManData || !body) return;
+    // An AI aircraft leaves a pickup; two pieces of wreck are thrown from
+    // the body.
+    if (!body) return;
+    if (!(flags1 & AC1_PLAYER) && g_pickupManager) g_pickupManager->Spawn(kWreckPickup, body->transform);
+    if (!g_physManData) return;
     VuVec v(0.0f, 0.0f, 0.0f);
     if (body->mass) v = VuVec(body->mass->linearVelocity.x, body->mass->linearVelocity.y, body->mass->linearVelocity.z);
     for (u32 type : {16u, 17u}) {
@@ -159,17 +181,18 @@ void Aircraft::UpdateEngineSound(f32 horizontalSpeed) {
     if (!body) return;
     const VuVec at = Row(body->transform, 3);
     if ((flags1 & AC1_PLAYER) || DistSq(at, CameraPosition()) < kSoundRangeSq) RequestSounds();
-    f32 t, volume, pitch;
-    if (IsJet()) {
-        t = ClampFloat(horizontalSpeed * 0.01f, 0.0f, 1.0f);
-        volume = 0.75f + 0.25f * t;
-        pitch = 0.8f + 1.5f * t;
-    } else {
-        t = ClampFloat(acceleration.Length() + horizontalSpeed * 0.01f, 0.0f, 1.0f);
-        volume = 0.75f + 0.25f * t;
-        pitch = 1.0f + 0.4f * t;
-    }
-    SfxPlayAtPitched(engineSound, &at, volume, pitch);
+    if (IsJet()) JetEngineSound(horizontalSpeed, at);
+    else HeliEngineSound(horizontalSpeed, at);
+}
+
+void Aircraft::JetEngineSound(f32 horizontalSpeed, const VuVec& at) {
+    const f32 t = ClampFloat(horizontalSpeed * 0.01f, 0.0f, 1.0f);
+    SfxPlayAtPitched(engineSound, &at, 0.75f + 0.25f * t, 0.8f + 1.5f * t);
+}
+
+void Aircraft::HeliEngineSound(f32 horizontalSpeed, const VuVec& at) {
+    const f32 t = ClampFloat(acceleration.Length() + horizontalSpeed * 0.01f, 0.0f, 1.0f);
+    SfxPlayAtPitched(engineSound, &at, 0.75f + 0.25f * t, 1.0f + 0.4f * t);
 }
 
 void Aircraft::UpdatePartSources() {
@@ -196,29 +219,178 @@ void Aircraft::Draw() {
         return;
     }
     flags1 |= AC1_VISIBLE | AC1_DRAWN;
-    // The body's model waits for the level's vehicle models; what is near
-    // the camera shows its effects.
+    // The model at the body (crashed) or the flight matrix, under the
+    // model matrix; the bomber's model faces back along its body.
+    VuMtx m;
+    MtxMulAffine(&m, &modelMatrix, (flags1 & AC1_CRASHED) ? &body->transform : &worldMatrix);
+    if (driveType == DDRIVETYPE_STEALTH_B2) {
+        VuMtx turn, turned;
+        VxMtxSetRotateY(&turn, (VxAngle)32768);
+        MtxMulAffine(&turned, &turn, &m);
+        m = turned;
+    }
+    if (const LodModelSet* set = BodyModel(modelSet)) {
+        const u32 casts = LevelStateShadowMapsOn() ? ShadowFrustumTestBody(body) : 0;
+        ShadowFrustumDrawMask(casts);
+        set->DrawFraction(&m, physObj.energy, (f32)physObj.maxEnergy);
+        ShadowFrustumDrawMask(0);
+    }
+    // What is near the camera shows its parts and effects.
     if (DistSq(at, CameraPosition()) >= kNearRangeSq) return;
-    const VuMtx& bt = body->transform;
+    if (!(flags1 & AC1_CRASHED)) DrawMovingParts();
+    UpdateWingTrails();
+    DrawNearEffects();
+    UnpinAlongFuselage();
+    if (flags1 & AC1_PLAYER) UpdateFlak();
+}
+
+void AircraftMovingPart::Draw(const VuMtx& modelWorld) const {
+    const LodModelSet* set = BodyModel(model);
+    if (!enabled || !set) return;
+    const f32 degrees = (value < 0.0f ? negativeScale : positiveScale) * value;
+    VuMtx rx, m, w;
+    MtxSetRotationX(&rx, (VxAngle)(s32)(degrees * 182.04445f));
+    MtxMulAffine(&m, &rx, &local);
+    MtxMulAffine(&w, &m, &modelWorld);
+    set->DrawNear(&w);
+}
+
+void Aircraft::DrawMovingParts() {
+    VuMtx modelWorld;
+    MtxMulAffine(&modelWorld, &modelMatrix, &worldMatrix);
+    for (u16 i = 0; i < movingPartCount; ++i) parts[i].Draw(modelWorld);
+}
+
+void Aircraft::UpdateWingTrails() {
+    if (!g_shellFx.streakTrailAddPoint) return;
+    const VuVec up = Row(worldMatrix, 1);
+    for (u16 i = 0; i < wingTrailCount; ++i) {
+        AircraftWingTrail& t = trails[i];
+        const VuVec p = t.tip.TransformedBy(worldMatrix);
+        const VuVec u = up.Scale(t.halfHeight);
+        const VuVec edges[2] = {p.Add(u), p.Sub(u)};
+        for (u32& handle : t.trails) g_shellFx.streakTrailAddPoint(edges, t.width, t.colour, &handle);
+    }
+}
+
+void Aircraft::DrawNearEffects() {
+    if (!(flags1 & AC1_VISIBLE)) return;
+    RunEmitters();
+    DownwashDust();
+    AfterburnerEffects();
+    NoseSparks();
+    if (hull) CheckRotorStrike();
+}
+
+void Aircraft::RunEmitters() {
     for (u16 i = 0; i < emitterCount; ++i) {
         const AircraftEmitter& e = emitters[i];
-        if (!(e.flags & AIRCRAFT_EMITTER_ENABLED) || (e.flags & AIRCRAFT_EMITTER_DIRECTED)) continue;
+        if (!(e.flags & AIRCRAFT_EMITTER_ENABLED)) continue;
         VuMtx m;
         MtxMulAffine(&m, &e.local, &worldMatrix);
         const VuVec p = Row(m, 3);
-        PfxEmitOriented(e.effect, e.count, &p, &m);
+        if (e.flags & AIRCRAFT_EMITTER_DIRECTED) PfxPlayDirected(e.effect, &p, &m, (uintptr_t)&emitters[i]);
+        else PfxEmitOriented(e.effect, e.count, &p, &m);
     }
+}
+
+void Aircraft::DownwashDust() {
     const VuVec dust = groundPoint.Add(VuVec(0.0f, 0.5f, 0.0f));
     PfxEmit(PFX_HELIDUST, 60, &dust);
-    const VuVec fwd = Row(bt, 2), up = Row(bt, 1), pos = Row(bt, 3);
-    if (physObj.damageThisFrame >= 5.0f) {
-        const VuVec nose = pos.Add(fwd.Scale(capsuleHalfLength)).Sub(up.Scale(sparkHeight));
-        PfxEmit(PFX_DAMAGE_SPARKS1, 1, &nose);
+}
+
+void Aircraft::AfterburnerEffects() {
+    if (!(flags1 & AC1_PLAYER) || !(state.boostTime > 0.0f && state.boostTime < 5.0f) || state.boostCooldown > 0.0f)
+        return;
+    if (!(flags2 & AC2_BOOSTING) && !(state.boostStart > 0.0f)) return;
+    for (u16 i = 0; i < emitterCount && i < 2; ++i) {
+        VuMtx m;
+        MtxMulAffine(&m, &emitters[i].local, &body->transform);
+        const VuVec p = Row(m, 3);
+        PfxPlayDirected(PFX_AFTERBURNER, &p, &m, (uintptr_t)&emitters[i]);
     }
-    if (g_shellWorld.unpinInRadius) {
-        for (f32 back : {0.0f, 7.0f, 14.0f}) {
-            const VuVec p = pos.Add(fwd.Scale(capsuleHalfLength - 1.0f - back));
-            g_shellWorld.unpinInRadius(&p, 3.5f);
+}
+
+void Aircraft::NoseSparks() {
+    if (physObj.damageThisFrame < 5.0f || g_levelState.paused) return;
+    const VuMtx& bt = body->transform;
+    const VuVec nose = Row(bt, 3).Add(Row(bt, 2).Scale(capsuleHalfLength)).Sub(Row(bt, 1).Scale(sparkHeight));
+    PfxEmit(PFX_DAMAGE_SPARKS1, 1, &nose);
+}
+
+void Aircraft::CheckRotorStrike() {
+    RotorSparks();
+    const PhysObj* h = hull ? reinterpret_cast<const PhysObj*>(hull->userWord) : nullptr;
+    if (!h || !h->contacts || h->contacts->Count() == 0) return;
+    rotorStrikeTimer = 512;
+    if (h->impactSpeedSum >= 1.0f) {
+        physObj.impactSound = SFX_EXPLOSION_METAL_LARGE_SOLID;
+        physObj.impactSpeedSum = 150.0f;
+        physObj.flags1 |= 0x01;
+    }
+    VuVec heading(velocity.x, velocity.y, velocity.z);
+    heading.Normalise();
+    bool headOn = false;
+    const u32 n = h->contacts->Count() < (u32)PHYSOBJ_CONTACTS ? h->contacts->Count() : (u32)PHYSOBJ_CONTACTS;
+    for (u32 i = 0; i < n; ++i) {
+        const PhysContact& c = h->contacts->contacts[i];
+        if (IsJet()) {
+            PfxEmit(PFX_SMOKE, 30, &c.position);
+            PfxEmit(PFX_FIRE, 30, &c.position);
+            const VuVec n = PhysContactUnpackNormal(c.packedNormal);
+            if (n.x * heading.x + n.y * heading.y + n.z * heading.z >= 0.5f) headOn = true;
+        } else {
+            PfxEmit(PFX_DAMAGE_SPARKS1, 120, &c.position);
+            PfxEmit(PFX_SMOKE, 30, &c.position);
         }
     }
+    if (headOn && physObj.owner && g_shellCreature.changeFlags)
+        g_shellCreature.changeFlags(physObj.owner, 0, kHeadOnHit);
+}
+
+void Aircraft::RotorSparks() {
+    if (IsJet() || rotorStrikeTimer <= 0) return;
+    rotorStrikeTimer = (s16)(rotorStrikeTimer - FrameTime256);
+    const f32 clock = g_levelState.levelTime;
+    VuMtx tilt;
+    MtxSetRotationX(&tilt, (VxAngle)910);
+    // The rotor's tip at a yaw, tilted forward 5 degrees, on the body.
+    auto tip = [&](f32 yawDegrees, const VuVec& local, VuMtx* orientation) {
+        VuMtx yaw;
+        VxMtxSetRotateY(&yaw, (VxAngle)(s32)(std::fmod(yawDegrees, 360.0f) * 182.04445f));
+        MtxMulRot(orientation, &yaw, &tilt);
+        return local.TransformedBy(*orientation).TransformedBy(body->transform);
+    };
+    for (int i = 0; i < 6; ++i) {
+        VuMtx o;
+        const VuVec p = tip(clock * 200.0f + 150.0f * (f32)i, VuVec(0.0f, 2.75f, 9.0f + 0.75f * (f32)i), &o);
+        PfxEmitOriented(PFX_DAMAGE_SPARKS1, 240, &p, &o);
+    }
+    VuMtx o;
+    const VuVec strike = tip(clock * 400.0f + 900.0f, VuVec(0.0f, 2.75f, 12.5f), &o);
+    DamageBuildingsAt(strike, 5.0f, 1.0f, 0.25f, 0, -1, -1, false);
+}
+
+void Aircraft::UnpinAlongFuselage() {
+    if (!g_shellWorld.unpinInRadius) return;
+    const VuMtx& bt = body->transform;
+    const VuVec fwd = Row(bt, 2), pos = Row(bt, 3);
+    for (f32 back : {0.0f, 7.0f, 14.0f}) {
+        const VuVec p = pos.Add(fwd.Scale(capsuleHalfLength - 1.0f - back));
+        g_shellWorld.unpinInRadius(&p, 3.5f);
+    }
+}
+
+void Aircraft::UpdateFlak() {
+    // Bursts around the player while the GABI meter shows a level: the
+    // higher it is, the sooner the next.
+    const s32 level = g_gameState.gabi.GetLevel();
+    if (g_levelState.paused || level == 0 || level >= kGabiNoLevel) return;
+    state.flakTimer -= GameFrameTime;
+    if (state.flakTimer > 0.0f) return;
+    const f32 r1 = VxRandFloat(), r2 = VxRandFloat(), r3 = VxRandFloat(), r4 = VxRandFloat();
+    const VuVec local((r1 - 0.5f) * 50.0f, (r2 - 0.1f) * 50.0f, (r3 - 0.1f) * 50.0f);
+    const VuVec at = local.TransformedBy(body->transform);
+    VfxRemapPlayAt(static_cast<const VfxRemapTable*>(g_levelState.vfxRemapTable), VFX_FLAK, &at);
+    state.flakTimer = (1.0f + (4.0f - (f32)level) * 0.25f) * 0.4f * (1.0f + r4);
 }

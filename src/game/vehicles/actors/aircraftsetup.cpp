@@ -160,7 +160,7 @@ VuMtx PartMatrix(VxAngle x, VxAngle y, VxAngle z, const VuVec& at) {
     return m;
 }
 
-void RunSetUp(Aircraft* a, SetUp s) {
+void AircraftSetup(Aircraft* a, SetUp s) {
     const ParamRow row = Params(s);
     a->params = row.p;
     a->capsuleHalfLength = row.halfLength;
@@ -372,7 +372,7 @@ void AircraftCreate(Aircraft* a, DDVehicle* owner, u32 type, bool keepBody) {
     a->damageMode = 1;
     a->InitState();
 
-    RunSetUp(a, id->setUp);
+    AircraftSetup(a, id->setUp);
     if (!keepBody) a->BuildBody();
     a->physObj.Init(a->body, PHYSOBJ_KIND_PLAIN, SFX_IMPACT_VEHICLE_LARGE_HARD, id->name);
     a->modelSet = id->model;
@@ -405,8 +405,7 @@ void AircraftCreate(Aircraft* a, DDVehicle* owner, u32 type, bool keepBody) {
 // ---- in the world ----------------------------------------------------------------
 
 void Aircraft::ApplyLevelHoverHeight() {
-    const s32 level = g_levelState.currentLevelIndex.load();
-    if (level == 2 || level == 5 || level == 9 || level == 15) params.hoverHeight = kCityHoverHeight;
+    if (AircraftCityLevel()) params.hoverHeight = kCityHoverHeight;
 }
 
 void Aircraft::AddToScene() {

@@ -48,23 +48,27 @@ VuVec HeadingBlend(const VuVec& a, const VuVec& b, f32 t) {
 
 void Aircraft::FollowRoute() {
     if ((flags1 & (AC1_PLAYER | AC1_CRASHED)) != 0) return;
-    if (flags2 & AC2_FOLLOW_ROUTE) {
-        VuVec follow;
-        const VuVec* goal = RouteChaseGoal(&follow) ? &follow : nullptr;
-        const f32 l = 25.0f * (1.0f + ClampFloat((state.absForwardSpeed - 22.347223f) * 0.04474829f, 0.0f, 1.0f));
-        const f32 far = l + 75.0f * ClampFloat((velocity.Length() - 5.0f) * 0.04f, 0.0f, 1.0f);
-        const VuVec at = Row(body->transform, 3);
-        route.follower.Track(&at, l, far, goal);
-        route.steeringPoint = route.follower.toPoint;
-        route.nextPoint = route.follower.farPoint;
-        targetPoint = route.steeringPoint;
-        targetLookPoint = route.nextPoint;
-        flags2 |= AC2_DRIVE_TARGET;
-    }
+    if (flags2 & AC2_FOLLOW_ROUTE) UpdateRouteTarget();
     if (flags2 & AC2_DRIVE_TARGET) {
         state.inputHold = 5.0f;
         params.topSpeed = state.driveSpeed * MPH_TO_MPS;
     }
+}
+
+void Aircraft::UpdateRouteTarget() {
+    // It looks further along the road the faster it flies: 25 to 50 units,
+    // and the second distance up to 75 beyond.
+    VuVec follow;
+    const VuVec* goal = RouteChaseGoal(&follow) ? &follow : nullptr;
+    const f32 l = 25.0f * (1.0f + ClampFloat((state.absForwardSpeed - 22.347223f) * 0.04474829f, 0.0f, 1.0f));
+    const f32 far = l + 75.0f * ClampFloat((velocity.Length() - 5.0f) * 0.04f, 0.0f, 1.0f);
+    const VuVec at = Row(body->transform, 3);
+    route.follower.Track(&at, l, far, goal);
+    route.steeringPoint = route.follower.toPoint;
+    route.nextPoint = route.follower.farPoint;
+    targetPoint = route.steeringPoint;
+    targetLookPoint = route.nextPoint;
+    flags2 |= AC2_DRIVE_TARGET;
 }
 
 void Aircraft::FlyToTarget() {
@@ -100,17 +104,21 @@ void Aircraft::FlyToTarget() {
     lookPoint = position.Add(forwardDir);
 }
 
-void Aircraft::HoldAltitude(f32 horizontalSpeed) {
-    const f32 dt = GameFrameTime;
+bool Aircraft::ProbeGround() {
     RigoRayHit hit{};
     const VuVec from = Row(body->transform, 3).Add(VuVec(0.0f, 50.0f, 0.0f));
-    const bool found = Cast(from, VuVec(0.0f, -1.0f, 0.0f), 1100.0f, 1.0f, 10, &hit);
-    if (!found) {
+    if (!Cast(from, VuVec(0.0f, -1.0f, 0.0f), 1100.0f, 1.0f, 10, &hit)) {
         state.groundDistance = 0.0f;
-        return;
+        return false;
     }
     groundPoint = hit.point;
     state.groundDistance = hit.distance;
+    return true;
+}
+
+void Aircraft::HoldAltitude(f32 horizontalSpeed) {
+    const f32 dt = GameFrameTime;
+    if (!ProbeGround()) return;  // a missed probe leaves the altitude point
     const f32 floor = groundPoint.y + params.hoverHeight;
     if (flags1 & AC1_PLAYER) {
         if (altitudePoint.y < floor) altitudePoint.y = floor;
@@ -118,7 +126,7 @@ void Aircraft::HoldAltitude(f32 horizontalSpeed) {
         return;
     }
     if (flags2 & AC2_DRIVE_TARGET) return;
-    const f32 e = (hit.distance - 50.0f) - params.hoverHeight;
+    const f32 e = (state.groundDistance - 50.0f) - params.hoverHeight;
     f32 q = e < 0.0f ? ClampFloat(std::fabs(e) * 0.01f, 0.001f, 0.5f) : ClampFloat(e * 0.05f, 0.001f, 0.2f);
     q += ClampFloat(horizontalSpeed - 0.1f, 0.0f, 1.0f);
     if (hull) {
@@ -174,6 +182,16 @@ void Aircraft::SeparateFromOthers() {
             o->lookPoint = o->position.Add(o->forwardDir);
         }
     }
+}
+
+void Aircraft::TakeHullMotion() {
+    if (!hull) return;
+    velocity = VuVec(0.0f, 0.0f, 0.0f);
+    if (hull->mass) velocity = VuVec(hull->mass->linearVelocity.x, 0.0f, hull->mass->linearVelocity.z);
+    position = Row(hull->transform, 3);
+    worldMatrix.m[12] = position.x;
+    worldMatrix.m[13] = position.y;
+    worldMatrix.m[14] = position.z;
 }
 
 void Aircraft::DriveHull() {

@@ -13,9 +13,7 @@
 
 #include <cmath>
 #include <new>
-#include <vector>
 
-#include "chardef/animinstance.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -172,12 +170,6 @@ void BodyList::AddModelPieces(const BodyModelPart* parts, s32 count, const VuMtx
     }
 }
 
-void BodyList::AddModelPieces(AnimInstance* instance, Creature* owner) {
-    std::vector<BodyModelPart> parts;
-    if (!BodyModelPartsPosed(instance, &parts)) return;
-    AddModelPieces(parts.data(), (s32)parts.size(), instance->matrix, owner);
-}
-
 bool BodyList::TakeEntryFree() const {
     for (u8 u : used)
         if (!u) return true;
@@ -266,11 +258,6 @@ void BodyList::Draw() const {
 }
 
 // ---- the manager -------------------------------------------------------------------
-
-void PhysBreakModel(AnimInstance* instance, CharacterDef*) {
-    if (!instance || !g_sceneManager || !g_sceneManager->bodies) return;
-    g_sceneManager->bodies->AddModelPieces(instance, reinterpret_cast<Creature*>(instance->callbackUser));
-}
 
 SceneManager::SceneManager(u8** cursor, u8** end) {
     type = QL_SCENEMANAGER;

@@ -20,7 +20,6 @@
 // into, at most 33, each living 8 to 11 s while its owner stays wrecked.
 #include "game/shell/shellhandles.h"
 #include "game/shell/thing.h"
-#include "game/world/managers/bodymodelparts.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/rigosdk/toolkit/material.h"
 #include "gameapi/rigosdk/toolkit/rigoray.h"
@@ -28,8 +27,6 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 class Agent;
-struct AnimInstance;
-struct CharacterDef;
 class ContactPoint;
 class Creature;
 class RigoScene;
@@ -75,6 +72,13 @@ struct BodyListEntry {
     Creature* owner;          // the character that broke
 };
 
+// One part of a character's current model as the creature code hands it:
+// the part and its joint's matrix in model space.
+struct BodyModelPart {
+    ShellSpecial part;
+    VuMtx joint;
+};
+
 struct BodyList {
     RigoScene* world;
     f32 smallestVolume;
@@ -90,9 +94,6 @@ struct BodyList {
     // into loose boxes; parts smaller than the least volume make none, and
     // at the limit the piece with least lifetime left goes first.
     void AddModelPieces(const BodyModelPart* parts, s32 count, const VuMtx& world, Creature* owner);
-    // An instance's current model at its current pose, placed by the
-    // instance's matrix; nothing while it has no model loaded.
-    void AddModelPieces(AnimInstance* instance, Creature* owner);
     // One piece: a box of the part's bounds (lo, hi) placed by the joint's
     // world matrix; null when too small or without room.
     BodyListEntry* AddPiece(ShellSpecial part, const VxVec& lo, const VxVec& hi, const VuMtx& joint, Creature* owner);
@@ -138,11 +139,6 @@ public:
 };
 
 extern SceneManager* g_sceneManager;
-
-// A wrecked character breaks into the level's loose-body list: the pieces
-// of its instance's model, owned by the creature the instance is bound to
-// (its callback word). Nothing without a scene manager or a model.
-void PhysBreakModel(AnimInstance* instance, CharacterDef* def);
 // The one record every body without its own shares (made inert at build).
 extern PhysObj g_sceneDefaultRecord;
 

@@ -3,13 +3,12 @@
 #include <cstring>
 #include <utility>
 
-#include "chardef/animinstance.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gametime.h"
-#include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/renderhooks.h"
-#include "game/world/managers/bodymodel_testkit.h"
+#include "game/world/managers/physbreak.h"
+#include "game/world/managers/physbreak_testkit.h"
 #include "game/world/records/impactdefs.h"
 #include "game/world/state/physquery.h"
 #include "game/world/world_testkit.h"
@@ -283,7 +282,7 @@ TEST_F(SceneManagerTest, AJointedModelBreaksIntoAPieceForEachPartAtItsJoint) {
     SceneManager* m = Make();
     ASSERT_NE(m->bodies, nullptr);
     BodyList& list = *m->bodies;
-    const bodymodeltest::Fixture f = bodymodeltest::Make();
+    const physbreaktest::Fixture f;
     VuMtx joints[3] = {VxMtxIdentity, VxMtxIdentity, VxMtxIdentity};
     joints[0].m[12] = 1.0f;
     VxMtxSetRotateY(&joints[1], 0x4000);
@@ -296,9 +295,9 @@ TEST_F(SceneManagerTest, AJointedModelBreaksIntoAPieceForEachPartAtItsJoint) {
     const s32 start = g_looseBodyCount;
     const s32 bodiesBefore = m->world->bodyCount;
 
-    std::vector<BodyModelPart> parts;
-    ASSERT_EQ(BodyModelPartsOf(f.model, joints, 3, &parts), 3);
-    list.AddModelPieces(parts.data(), (s32)parts.size(), world, owner);
+    BodyModelPart parts[4];
+    ASSERT_EQ(PhysModelParts(f.model, joints, parts, 4), 3);
+    list.AddModelPieces(parts, 3, world, owner);
     // The small part makes none.
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(g_looseBodyCount, start + 2);
@@ -341,17 +340,6 @@ TEST_F(SceneManagerTest, AJointedModelBreaksIntoAPieceForEachPartAtItsJoint) {
     }
     ShellSetCreatureHooks(&saved);
 
-    // An instance without a loaded character, or no scene manager: nothing
-    // breaks.
-    AnimInstance* bare = static_cast<AnimInstance*>(LevelHeapAlloc(sizeof(AnimInstance), true));
-    std::memset(bare, 0, sizeof *bare);
-    PhysBreakModel(bare, nullptr);
-    PhysBreakModel(nullptr, nullptr);
-    EXPECT_EQ(list.Count(), 0);
-    SceneManager* keep = g_sceneManager;
-    g_sceneManager = nullptr;
-    PhysBreakModel(bare, nullptr);
-    g_sceneManager = keep;
     EXPECT_EQ(g_looseBodyCount, start);
 }
 
