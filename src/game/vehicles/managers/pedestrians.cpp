@@ -304,12 +304,16 @@ void Pedestrians::Draw() {
     for (PedAnimSlot& s : animSlots) {
         if (!s.instance) continue;
         const VxVec at{s.matrix.m[12], s.matrix.m[13], s.matrix.m[14]};
-        int caster = 0;
+        // The shadow maps the pedestrian's box touches go to the renderer's
+        // caster mask for this draw alone; the pose is the full one.
+        u32 casts = 0;
         if (shadows && InViewDepthRange(&at, 0.0f, shadowRange)) {
             const VxVec lo{at.x - 1.5f, at.y - 1.5f, at.z - 1.5f}, hi{at.x + 1.5f, at.y + 1.5f, at.z + 1.5f};
-            caster = ShadowFrustumTestBox(&lo, &hi) ? 1 : 0;
+            casts = ShadowFrustumTestBox(&lo, &hi);
         }
-        charbaseDrawInstance(s.instance, &s.matrix, nullptr, nullptr, caster, nullptr);
+        if (casts) ShadowFrustumDrawMask(casts);
+        charbaseDrawInstance(s.instance, &s.matrix, nullptr, nullptr, 0, nullptr);
+        if (casts) ShadowFrustumDrawMask(0);
     }
 }
 

@@ -7,7 +7,11 @@
 #include <set>
 #include <vector>
 
+#include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
+#include "game/shell/levelstate.h"
+#include "game/shell/playview.h"
+#include "pc/pcconfig.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/renderhooks.h"
@@ -445,6 +449,66 @@ TEST_F(PedestriansTest, UnseenTheyDoNotThinkFarOnesThinkEveryEighthFrameNearOnes
         }
         EXPECT_EQ(n, k.thinks) << k.detail;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<u32>* g_casterMasks = nullptr;
+
+// A drawn pedestrian whose box touches shadow maps casts into exactly those
+// maps for its own draw (the renderer's caster mask is set, then cleared);
+// the pose is the full one either way, whatever the shadow test answered.
+TEST_F(PedestriansTest, APedestrianCastsIntoTheShadowMapsItsBoxTouchesForItsOwnDraw) {
+    int object = 0;
+    AnimLod lod{};
+    lod.object = &object;
+    AnimSet set{};
+    set.loadCount = 1;
+    set.lodCount = 1;
+    set.lods = &lod;
+    AnimInstance instance{};
+    instance.set = &set;
+    instance.current.group = instance.incoming.group = -1;
+    CharJointObjHooks objects{};
+    objects.describe = [](void*, CharJointObj*) { return 1; };
+    objects.draw = [](void*, const VuMtx*, int, const s32*, const VuMtx*, VxAnimValues**) {
+        g_casterMasks->push_back(0xFFFFFFFFu);  // the draw itself, between the mask calls
+        return 1;
+    };
+    charbaseSetJointObjHooks(&objects);
+    ShellRenderHooks r = g_shellRender;
+    r.shadowViewIsOn = [](void*) { return 1; };
+    r.shadowTestBox = [](void*, const VxVec*, const VxVec*) { return 5u; };
+    r.shadowDrawCasters = [](void*, u32 mask) { g_casterMasks->push_back(mask); };
+    ShellSetRenderHooks(&r);
+    const u8 enabled = VxPcConfig.ShadowsEnabled;
+    const s32 method = VxPcConfig.ShadowMethod;
+    void* const view = g_levelState.shadowView;
+    int shadowView = 0;
+    g_levelState.shadowView = &shadowView;
+    VxPcConfig.ShadowsEnabled = 1;
+    VxPcConfig.ShadowMethod = 2;
+    for (PedAnimSlot& s : peds_->animSlots) s.instance = nullptr;
+    peds_->animSlots[0].instance = &instance;
+    VxMtxSetTranslation(&peds_->animSlots[0].matrix, VxVecTemp(0.0f, 0.0f, 30.0f));
+    ASSERT_TRUE(InViewDepthRange(VxVecTemp(0.0f, 0.0f, 30.0f), 0.0f, 1000.0f));
+    std::vector<u32> masks;
+    g_casterMasks = &masks;
+    peds_->Draw();
+    EXPECT_EQ(masks, (std::vector<u32>{5u, 0xFFFFFFFFu, 0u}));
+    // Shadow maps off: drawn once, nothing handed to the casters.
+    masks.clear();
+    VxPcConfig.ShadowsEnabled = 0;
+    peds_->Draw();
+    EXPECT_EQ(masks, (std::vector<u32>{0xFFFFFFFFu}));
+    g_casterMasks = nullptr;
+    peds_->animSlots[0].instance = nullptr;
+    VxPcConfig.ShadowsEnabled = enabled;
+    VxPcConfig.ShadowMethod = method;
+    g_levelState.shadowView = view;
+    charbaseSetJointObjHooks(nullptr);
 }
 
 }  // namespace
