@@ -88,8 +88,13 @@ void ParticleBurstOriented(s32 type, const VxVec* position, f32 count, f32 frame
 
 // The scene manager and the physics world as the shell and the camera
 // reach them.
+// Each unpaused frame: the world's step, then the loose pieces' lives run
+// down (the stepped frame's ticks).
 void SceneStepHook(thing* t) {
-    if (t && t->type == QL_SCENEMANAGER) static_cast<SceneManager*>(t)->Step();
+    if (!t || t->type != QL_SCENEMANAGER) return;
+    SceneManager* m = static_cast<SceneManager*>(t);
+    m->Step();
+    if (m->bodies) m->bodies->Update();
 }
 void SceneReleaseHook(thing* t) {
     SceneManager* m = t && t->type == QL_SCENEMANAGER ? static_cast<SceneManager*>(t) : nullptr;

@@ -33,17 +33,22 @@ s32 PhysModelParts(const CharSceneModel* model, const VuMtx* joints, BodyModelPa
 
 void PhysBreakModel(AnimInstance* instance, const CharacterDef* def) {
     if (!instance || !def || def->loadState != CHARACTER_LOADED || !g_sceneManager || !g_sceneManager->bodies) return;
+    // The current pose, sampled only: no point-of-interest runs again. The
+    // pose chooses the level of detail, so its model is read after it.
+    VuMtx* joints = charbaseGetJointMatrices();
+    u32 mask = 0;
+    if (charbasePoseInstance(instance, &instance->matrix, joints, &mask, CB_POSE_SAMPLE_ONLY, CB_SHARED_JOINTS) <= 0)
+        return;
     void* scene = nullptr;
     CharJointObj described;
     if (!charbaseInstanceJointObj(instance, &scene, &described)) return;
     const CharSceneModel* model = CharSceneModelOf(scene);
     if (!model) return;
-    // The current pose, sampled only: no point-of-interest runs again.
-    VuMtx* joints = charbaseGetJointMatrices();
-    u32 mask = 0;
-    if (charbasePoseInstance(instance, &instance->matrix, joints, &mask, CB_POSE_SAMPLE_ONLY, CB_SHARED_JOINTS) <= 0)
-        return;
     BodyModelPart parts[kMostParts];
     const s32 count = PhysModelParts(model, joints, parts, kMostParts);
-    if (count > 0) g_sceneManager->bodies->AddModelPieces(parts, count, instance->matrix, nullptr);
+    // The creature code binds a character's instance with the creature as
+    // its callback word: the pieces' owner, whose break field they live by.
+    if (count > 0)
+        g_sceneManager->bodies->AddModelPieces(parts, count, instance->matrix,
+                                               reinterpret_cast<Creature*>(instance->callbackUser));
 }

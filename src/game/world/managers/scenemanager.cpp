@@ -228,7 +228,9 @@ void BodyList::Update() {
     for (BodyListEntry* e = head; e;) {
         BodyListEntry* next = e->next;
         e->object.detonationTimer = (s16)(e->object.detonationTimer - FrameTime256);
-        const bool wrecked = !e->owner || !g_shellCreature.stateId || g_shellCreature.stateId(e->owner) == BODYLIST_LIVE_STATE;
+        const bool wrecked = !e->owner || !g_shellCreature.secondFlagWord ||
+                             (g_shellCreature.secondFlagWord(e->owner) & BODYLIST_OWNER_BREAK_FIELD) >> 5 ==
+                                 BODYLIST_LIVE_STATE;
         if (e->object.detonationTimer < 0 || !wrecked) {
             if (effect >= 0 && e->body) {
                 const VuVec at = BodyPos(e->body);

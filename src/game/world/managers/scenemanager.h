@@ -52,7 +52,10 @@ constexpr u32 SCENE_QUICKCAST_POOL = 9;
 constexpr s32 BODYLIST_LIMIT = 33;
 constexpr f32 BODYLIST_SMALLEST = 0.2f;     // the least box volume that makes a piece
 constexpr f32 BODYLIST_PIECE_MASS = 250.0f;
-constexpr s32 BODYLIST_LIVE_STATE = 3;      // the owner's state while its pieces live
+// The owner's break-apart steps (its second flag word, bits 5 and 6): its
+// pieces live while they stand at 3, broken.
+constexpr u32 BODYLIST_OWNER_BREAK_FIELD = 0x60;
+constexpr u32 BODYLIST_LIVE_STATE = 3;
 constexpr int SCENE_DEBUG_OPTIONS = 16;
 
 // Whether two collision groups meet, as the world is built.

@@ -1,9 +1,14 @@
 #include "game/world/managers/scenemanager.h"
 
 #include <cstring>
+#include <utility>
 
+#include "game/shell/creatureshooks.h"
+#include "game/shell/gametime.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/renderhooks.h"
+#include "game/world/managers/physbreak.h"
+#include "game/world/managers/physbreak_testkit.h"
 #include "game/world/records/impactdefs.h"
 #include "game/world/state/physquery.h"
 #include "game/world/world_testkit.h"
@@ -270,6 +275,71 @@ TEST_F(SceneManagerTest, LoosePiecesAreBoundedAndTheSmallestLifeGoesFirst) {
     EXPECT_EQ(list.Count(), 1);
     list.ReleaseAll();
     EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(g_looseBodyCount, start);
+}
+
+TEST_F(SceneManagerTest, AJointedModelBreaksIntoAPieceForEachPartAtItsJoint) {
+    SceneManager* m = Make();
+    ASSERT_NE(m->bodies, nullptr);
+    BodyList& list = *m->bodies;
+    const physbreaktest::Fixture f;
+    VuMtx joints[3] = {VxMtxIdentity, VxMtxIdentity, VxMtxIdentity};
+    joints[0].m[12] = 1.0f;
+    VxMtxSetRotateY(&joints[1], 0x4000);
+    joints[1].m[13] = 2.0f;
+    joints[2].m[12] = -4.0f;
+    VuMtx world = VxMtxIdentity;
+    world.m[12] = 10.0f, world.m[14] = 5.0f;
+    static int ownerMark;
+    Creature* owner = reinterpret_cast<Creature*>(&ownerMark);
+    const s32 start = g_looseBodyCount;
+    const s32 bodiesBefore = m->world->bodyCount;
+
+    BodyModelPart parts[4];
+    ASSERT_EQ(PhysModelParts(f.model, joints, parts, 4), 3);
+    list.AddModelPieces(parts, 3, world, owner);
+    // The small part makes none.
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(g_looseBodyCount, start + 2);
+    EXPECT_EQ(m->world->bodyCount, bodiesBefore + 2);
+    // Set 1 came last, so it heads the list; each box sits at its centre
+    // carried by its joint, then by the world matrix.
+    const struct {
+        ShellSpecial part;
+        VxVec centre;
+        const VuMtx* joint;
+    } want[] = {{f.parts[1][1], {0.5f, 0.5f, 0.5f}, &joints[1]}, {f.parts[0][0], {1.0f, 0.5f, 0.5f}, &joints[0]}};
+    const BodyListEntry* e = list.head;
+    for (const auto& w : want) {
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->part, w.part);
+        EXPECT_EQ(e->owner, owner);
+        EXPECT_FLOAT_EQ(e->offset.x, -w.centre.x);
+        VxVec at;
+        VxVecMtxTransform(&at, &w.centre, w.joint);
+        const VuMtx& b = e->body->GetTransform();
+        EXPECT_NEAR(b.m[12], at.x + 10.0f, 1e-4f);
+        EXPECT_NEAR(b.m[13], at.y, 1e-4f);
+        EXPECT_NEAR(b.m[14], at.z + 5.0f, 1e-4f);
+        e = e->next;
+    }
+    EXPECT_EQ(e, nullptr);
+
+    // The pieces live while their owner's break field says broken (3); an
+    // owner that left it (its record reused, a revived robot) takes them.
+    static u32 ownerWord;
+    const ShellCreatureHooks saved = g_shellCreature;
+    ShellCreatureHooks h = saved;
+    h.secondFlagWord = [](Creature*) { return ownerWord; };
+    ShellSetCreatureHooks(&h);
+    FrameTime256 = 8;
+    for (const auto& k : {std::pair<u32, s32>{0x2000u | 0x60u, 2}, {0x2000u | 0x20u, 0}}) {
+        ownerWord = k.first;
+        list.Update();
+        EXPECT_EQ(list.Count(), k.second) << k.first;
+    }
+    ShellSetCreatureHooks(&saved);
+
     EXPECT_EQ(g_looseBodyCount, start);
 }
 
