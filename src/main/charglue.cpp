@@ -22,15 +22,18 @@
 #include "game/shell/characterhooks.h"
 #include "game/shell/completion.h"
 #include "game/shell/configfile.h"
+#include "game/shell/editorshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/runloop.h"
 #include "game/shell/vfxremap.h"
+#include "game/creatures/creatman.h"
 #include "game/creatures/creaturedamage.h"
 #include "game/world/records/damageeffects.h"
 #include "main/gameglue.h"
+#include "pc/pcstartup.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 
 namespace {
@@ -75,6 +78,19 @@ void CharGlueInstall() {
                                           return (int)VxMaterialSetClass((s32)klass);
                                       }};
     CharSceneModelInstallHooks(&loaders);
+    // Loose LOD scenes come from the high-resolution pak while it is in use;
+    // the library's messages (its own and the creature definitions') go to
+    // the console through the editors' entries, filled after this.
+    CharbaseHooks base = *charbaseGetHooks();
+    base.selectHiresPak = VxPcSelectHiresPak;
+    base.selectMainPak = VxPcSelectMainPak;
+    base.consoleOpenChannel = [](const char* name) {
+        return g_shellEditor.consoleOpenChannel ? g_shellEditor.consoleOpenChannel(name) : -1;
+    };
+    base.consoleMessage = [](int channel, u32 kind, const char* text) {
+        if (g_shellEditor.consoleMessage) g_shellEditor.consoleMessage(channel, kind, text);
+    };
+    charbaseSetHooks(&base);
 
     CharGameHooks game = *CharGameGetHooks();
     game.heapCursor = HeapCursor;
@@ -102,6 +118,8 @@ void CharGlueInstall() {
     game.lowEnergyEffectRead = DamageEffectsReadLowEnergy;
     // The blocking loads' empty frames are the run loop's.
     game.renderEmptyFrames = RenderEmptyFrames;
+    // So are the two a player swap shows before it waits for the unloads.
+    g_renderEmptyFrames = RenderEmptyFrames;
     CharGameSetHooks(&game);
     // The model node of a locator is the creature code's to find: until it
     // fills locatorJoint, robot-form hits mark no locator.

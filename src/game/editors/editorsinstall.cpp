@@ -10,6 +10,7 @@
 // registration of registered/.
 #include "game/editors/editorsinstall.h"
 
+#include "game/editors/editorcamera.h"
 #include "game/editors/editorhost.h"
 #include "game/editors/editorservices.h"
 #include "game/editors/editorworld.h"
@@ -96,5 +97,7 @@ void EditorsInstallHooks() {
     const eduiPointerHost host = {VxPcGetMousePosition, VxPcSetMousePosition, CursorShow, AltHeld,
                                   VxInputMouseButtons, VxInputMouseDeltaX, VxInputMouseDeltaY};
     eduiPointerSetHost(&host);
+    // The camera's mouse zoom takes the wheel, which the pointer host has not.
+    eduiCameraSetWheelSource(VxInputMouseDeltaZ);
     EditorsRegisterAll();
 }
