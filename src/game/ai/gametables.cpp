@@ -831,9 +831,9 @@ int HookSymbol(AiCharacter* ch, const char* name, f32* value) {
 const AiGameHooks kHooks = {HookTypeIndex, HookPlacementType, HookMoveSpeed, HookSpeedWord, HookView,
                             HookHear,      HookMaxHeight,     HookMinHeight, HookSymbol,    HookBodyByName};
 
-// The jump arc of a "Requires Jump" connection in the debug view. The game
-// has no debug line drawer yet, so the kind is registered and its arc is
-// not drawn.
+// The jump arc of a "Requires Jump" connection in the debug view. Nothing
+// in the game runs the AI's debug view (no step calls a kind's drawing) and
+// nothing gives the arc's shape, so the kind is registered and draws nothing.
 void DrawJumpArc(AiLevel*, AiPath*, AiConnection*, u32) {}
 
 }  // namespace

@@ -108,8 +108,7 @@ void DrawLocator(void* creature, const VuMtx* locator, ActivePoi* activation) {
     if (creature && locator) CreatureDrawLocator(static_cast<Creature*>(creature), *locator, activation, VxMtxIdentity);
 }
 
-// The world's casts and pushes the creatures use while the world's own
-// managers for them are still to come.
+// The world's casts and pushes the creatures use.
 int StaticRay(const VuVec* origin, const VuVec* direction, f32 length, VuVec* hit, u32* surface) {
     return PhysRayWithSurface(*origin, *direction, length, hit, surface);
 }

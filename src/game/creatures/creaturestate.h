@@ -302,7 +302,7 @@ struct StateRunStep {
     bool Run(Creature* c, s32 idleAnim, s32 moveAnim, f32 speed);
 };
 
-// What the states use of code that is not built yet: the grab search, the
+// What the states use of code outside them: the grab search, the
 // held-object drop, the weapon fire and aim, the look point, the quick-cast
 // query, the HUD's pick-up candidate and target indicator, the player-action
 // word and the camera's climb mode. A null entry is absent: nothing is found,

@@ -7,10 +7,10 @@
 // screen, which the glue turns into the sixteenths of text coordinate mode 1
 // and of the fixed 2D routines (2D mode 0).
 //
-// Not mapped, because the engine has nothing for them yet: the 2D output
-// offset and scale, the widescreen setting and margin (the GUI's defaults
-// hold), texture clamping of a material, and the frame draw that the halt
-// screen calls each frame (its stages are recorded, not yet drawn).
+// Not mapped: the 2D output offset and scale and the widescreen setting and
+// margin (the GUI's defaults hold), texture clamping of a material (the
+// renderer has no setter for it) and the release of a font (a GUI font is
+// carved from the GUI's area and goes with it).
 #include "gameapi/gui/guirender.h"
 
 #include "gameapi/gui/guimem.h"

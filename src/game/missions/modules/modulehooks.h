@@ -1,10 +1,10 @@
 #pragma once
 // What the classes of this floor read of mission classes that are built on
-// the floors above (the mission actors, the item counter) or that are not in
-// the program yet (the scripted player move). Each class fills its entries
-// from its own file; while an entry is null the class is not built, and the
-// callers do what the game does without it: no module answers as an actor,
-// there is no current item counter, and no player move runs.
+// the floors above (the mission actors, the item counter, the scripted
+// player move). Each class fills its entries from its own file; while an
+// entry is null (a test's program without the class) the callers do what
+// the game does without it: no module answers as an actor, there is no
+// current item counter, and no player move runs.
 #include "vx2api/vxcore/vxtypes.h"
 
 class MissionModule;
