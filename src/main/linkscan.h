@@ -11,7 +11,9 @@
 // Variables that are const themselves are left out: nothing fills them at
 // run time. The scan reads the text, not the compiler's view: comments,
 // strings and preprocessor lines are dropped and declarations are told apart
-// by their shape, which the house style keeps plain. Its unit test holds the
+// by their shape, which the house style keeps plain. It does not see what a
+// macro declares, a pointer to a struct that also holds data (an object,
+// not a table) or a static inside a function. Its unit test holds the
 // shapes it must catch.
 #include <cstddef>
 #include <map>
