@@ -6,7 +6,8 @@
 // (the console, or the level editor while it runs), the collision world the
 // scene manager hands over, and the console's entries of the command-line
 // options and of the shell's messages. It gives the toolkit's pointer layer
-// the window's cursor and the input layer's mouse, and then makes every
+// the window's cursor and the input layer's mouse (its buttons, movement and
+// wheel, which the editor camera zooms with), and then makes every
 // registration of registered/.
 #include "game/editors/editorsinstall.h"
 
@@ -94,7 +95,7 @@ void EditorsInstallHooks() {
     e.worldDraw = WorldDraw;
     ShellSetEditorHooks(&e);
     const eduiPointerHost host = {VxPcGetMousePosition, VxPcSetMousePosition, CursorShow, AltHeld,
-                                  VxInputMouseButtons, VxInputMouseDeltaX, VxInputMouseDeltaY};
+                                  VxInputMouseButtons, VxInputMouseDeltaX, VxInputMouseDeltaY, VxInputMouseDeltaZ};
     eduiPointerSetHost(&host);
     EditorsRegisterAll();
 }
