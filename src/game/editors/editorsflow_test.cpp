@@ -173,7 +173,8 @@ TEST_F(EditorsFlowTest, TheLevelEditorPicksAnObjectAndTheGizmoMovesIt) {
     LevelEditor& le = TheLevelEditor();
     ClassEditor& ce = TheClassEditor();
     ASSERT_EQ(le.active, 1);
-    ASSERT_EQ(EditorModulesActive(), &le);
+    ASSERT_NE(eduiRunningDescriptor(), nullptr);
+    ASSERT_STREQ(eduiRunningDescriptor()->name, "Level Editor");
     ASSERT_EQ(le.current, &ce);
     ASSERT_NE(ClassEditorFindClass(ce.Registry(), "Marker"), nullptr);
     ASSERT_EQ(markers_.Count(), 2);  // the level's objects stay (no list file yet)
@@ -284,6 +285,30 @@ TEST_F(EditorsFlowTest, TheLevelEditorsViewStartsAtTheGamesAndFliesWithTheMouse)
     EXPECT_EQ(le.active, 0);
     EXPECT_NEAR(VxCameraGetViewMatrix()->m[12], 0.0f, 1e-3f);
     EXPECT_NEAR(VxCameraGetViewMatrix()->m[14], -kCameraZ, 1e-3f);
+    Tap(kTriangle);
+}
+
+// The level editor's menus take the mouse in the game's frame: the hit
+// rectangles their draw leaves are there for the next frame's mouse (the
+// toolkit's frame draw empties the table first, then the level editor
+// draws), and a click on a rectangle's line opens what it opens.
+TEST_F(EditorsFlowTest, TheLevelEditorsMenuKeepsItsHitRectanglesForTheMouse) {
+    Frame(0, {DIK_GRAVE});
+    Frame();
+    Choose(EditorHostMenu(), "Level Editor");
+    LevelEditor& le = TheLevelEditor();
+    ASSERT_EQ(le.active, 1);
+    g_mouse.buttons = 2;
+    Frame();
+    g_mouse.buttons = 0;
+    Frame();
+    ASSERT_TRUE(le.MenuOpen());
+    Frame();
+    EXPECT_GE(eduiPointerRectCount(), 9);  // a line a rectangle, and the title's
+    // (Without a font the lines have no height to aim at: the mouse's own
+    // hit is the whole program's run, editorrun_test.cmake.)
+    le.CloseMenus();
+    Tap(kStart);
     Tap(kTriangle);
 }
 

@@ -1,8 +1,9 @@
 // The level editor in the editors menu: a descriptor around the level editor
-// module. Entering it makes the level editor the active module (the module
-// host then runs it every frame), switches the toolkit's mouse pointer on,
-// takes the save lock and, the first time on a level, reads the level's
-// editor list file; Esc or Start leaves it.
+// module, whose update and draw run the module's (the toolkit's frame hooks
+// call them, so its menus are drawn after the hooks empty the pointer's hit
+// rectangles and the mouse finds them next frame). Entering it switches the
+// toolkit's mouse pointer on, takes the save lock and, the first time on a
+// level, reads the level's editor list file; Esc or Start leaves it.
 //
 // The view: the level editor looks through a camera of its own, started
 // from the game's, into which the editor camera writes its orbit every
@@ -80,7 +81,6 @@ void Enter() {
         for (LevelEditorEditor* e = le.first; e; e = e->next) e->NotifyEnter();
     }
     le.active = 1;
-    EditorModulesSetActive(&le);
     g_cursorMode = VxPc.cursorMode;
     VxPcSetCursorMode(1);
     eduiPointerSetMode(1);
@@ -91,7 +91,6 @@ void Leave() {
     le.CloseMenus();
     for (LevelEditorEditor* e = le.first; e; e = e->next) e->NotifyLeave();
     le.active = 0;
-    EditorModulesSetActive(nullptr);
     eduiSetCamera(nullptr);
     VxCameraSet(&g_gameView);
     g_left = true;
@@ -100,15 +99,20 @@ void Leave() {
     g_levelFrame = g_gameState.frameCounter;
 }
 
-int Update(f32, VxPad* pad) {
+int Update(f32 frameTime, VxPad* pad) {
     LevelEditor& le = TheLevelEditor();
     if (!le.active) return 1;
+    VxPad* record = pad;
+    const EditorUpdateArgs args{frameTime, 0, &record, 1};
+    le.Update(&args);
     if (le.MenuOpen()) return 0;
     return LevelEditorPressed(&le.input, LE_ESCAPE) != 0.0f || (pad && (pad->pressed & kPadStart)) ? 1 : 0;
 }
 
+void Draw() { TheLevelEditor().Draw(0); }
+
 const EditorDescriptor kLevelEditorDescriptor = {
-    "Level Editor", nullptr, nullptr, Enter, Leave, {'l', 'e', 'v', 'e'}, Update, nullptr, nullptr, 0,
+    "Level Editor", nullptr, nullptr, Enter, Leave, {'l', 'e', 'v', 'e'}, Update, Draw, nullptr, 0,
 };
 
 }  // namespace
