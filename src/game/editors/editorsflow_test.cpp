@@ -127,6 +127,12 @@ protected:
         Frame(held);
         Frame();
     }
+    // The editor key, then "Level Editor" chosen in the editors menu.
+    void OpenLevelEditor() {
+        Frame(0, {DIK_GRAVE});
+        Frame();
+        Choose(EditorHostMenu(), "Level Editor");
+    }
     // Moves the cursor of a menu to the entry and chooses it with Cross,
     // all by pad frames.
     void Choose(eduiMenu* m, const char* name) {
@@ -243,9 +249,7 @@ TEST_F(EditorsFlowTest, TheLevelEditorPicksAnObjectAndTheGizmoMovesIt) {
 // which Alt with the mouse flies (the middle button pans, the wheel zooms);
 // leaving gives the game's view back.
 TEST_F(EditorsFlowTest, TheLevelEditorsViewStartsAtTheGamesAndFliesWithTheMouse) {
-    Frame(0, {DIK_GRAVE});
-    Frame();
-    Choose(EditorHostMenu(), "Level Editor");
+    OpenLevelEditor();
     LevelEditor& le = TheLevelEditor();
     ASSERT_EQ(le.active, 1);
     Frame();
@@ -291,11 +295,9 @@ TEST_F(EditorsFlowTest, TheLevelEditorsViewStartsAtTheGamesAndFliesWithTheMouse)
 // The level editor's menus take the mouse in the game's frame: the hit
 // rectangles their draw leaves are there for the next frame's mouse (the
 // toolkit's frame draw empties the table first, then the level editor
-// draws), and a click on a rectangle's line opens what it opens.
+// draws).
 TEST_F(EditorsFlowTest, TheLevelEditorsMenuKeepsItsHitRectanglesForTheMouse) {
-    Frame(0, {DIK_GRAVE});
-    Frame();
-    Choose(EditorHostMenu(), "Level Editor");
+    OpenLevelEditor();
     LevelEditor& le = TheLevelEditor();
     ASSERT_EQ(le.active, 1);
     g_mouse.buttons = 2;

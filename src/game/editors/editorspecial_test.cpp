@@ -235,7 +235,8 @@ TEST_F(SpecialTest, AWalkStepsOnceAnInstance) {
     for (int i = 0; i < kMany; ++i) ASSERT_NE(TheSpecialClass().Create(), nullptr);
     TheSpecialClass().walkSteps = 0;
     EXPECT_EQ(Walk().size(), (size_t)(2 * kMany));
-    EXPECT_LE(TheSpecialClass().walkSteps, (u32)(3 * kMany));
+    EXPECT_GE(TheSpecialClass().walkSteps, (u32)(2 * kMany));  // each instance looked at
+    EXPECT_LE(TheSpecialClass().walkSteps, (u32)(3 * kMany));  // and none again
 }
 
 }  // namespace
