@@ -27,6 +27,7 @@
 #include "game/shell/placements.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/actors/vehicleweapon.h"
+#include "game/vehicles/actors/vehicleweaponsets.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/managers/physman.h"
 #include "game/world/records/effectids.h"
@@ -291,7 +292,8 @@ void MissionAAGun::SpawnGun(AAGunRecord* g) {
     g->vehicleIndex = (u16)index;
     g->vehicle = v;
     v->SetActive(true, false);
-    g->weaponSet = nullptr;  // weapon sets by kind are not in the program yet: the gun stays silent
+    // The set rides on the vehicle: placed by its update, given back with it.
+    g->weaponSet = VehicleWeaponSetAttach(&g_vehicleWeapons, v, g->weaponSetKind);
     if (PhysObj* o = v->GetPhysObj()) {
         o->SetEnergy((f32)g->head.energy);
         if (g->driveType != kShilka) o->SetPinned(0.001f, 0, 1);

@@ -38,6 +38,9 @@
 #include "game/shell/triggers.h"
 #include "game/shell/vehicleshooks.h"
 #include "game/shell/worldhooks.h"
+#include "game/world/managers/scenemanager.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
+#include "gameapi/rigosdk/toolkit/rigospecial.h"
 #include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticlemem.h"
 #include "vx2api/gamelib/vxbg.h"
@@ -137,9 +140,20 @@ void SetManagerAngle(u16 angle) {
     if (g_shellCreature.setManagerAngle) g_shellCreature.setManagerAngle(angle);
 }
 
+// The loose pieces broken characters left go before a character swap.
 void ReleaseSceneBodies() {
-    // The scene manager's body list belongs to the world folder's scene
-    // manager, which is not built yet: there are no bodies to release.
+    if (g_sceneManager && g_sceneManager->bodies) g_sceneManager->bodies->ReleaseAll();
+}
+
+// A hidden special's body leaves the rigid-body scene: the special stops
+// drawing and the body that bears its name stops colliding.
+void RemoveSpecialBody(ShellSpecial special) {
+    RigoScene* scene = g_sceneManager ? g_sceneManager->world : nullptr;
+    VxHSpecial h = const_cast<void*>(special);
+    if (!scene || !h || !VxSpecialExists(h)) return;
+    VxSpecialSetEnabled(h, 0);
+    const char* name = VxSpecialGetName(h);
+    if (RigidBody* body = name ? scene->FindBody(name) : nullptr) scene->RemoveBody(body);
 }
 
 // One name, or up to five names separated by commas of which the one at the
@@ -479,10 +493,9 @@ bool MissionGeneral::MissionGeneralCommand(const char* text, u32 hash) {
             if (hash == 0x2e083de9) {
                 specialVisible |= (u8)(1u << (n - 1));
             } else {
-                // Hiding also takes the special's body out of the rigid-body
-                // scene, which the world folder's scene manager owns and is
-                // not built yet: with no scene only the bit is cleared.
+                // With no rigid-body scene only the bit is cleared.
                 specialVisible &= (u8)~(1u << (n - 1));
+                RemoveSpecialBody(specials[n - 1]);
             }
         }
         break;
