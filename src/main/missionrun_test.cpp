@@ -12,6 +12,8 @@
 //     transform key (40) and stays a robot, then holds the crate, which the
 //     counter counts and its HUD text says; back at the start the block
 //     runs out;
+//   - two loose pieces, which the level's controller releases as it
+//     unloads a character;
 //   - a homing jet formation on the camera path, which starts behind the
 //     player: a shot gets the player's body as its target;
 //   - an AA gun made at the offer ring's placement with the player 12 units
@@ -50,6 +52,7 @@
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/actors/vehicleweapon.h"
 #include "game/world/managers/projectileman.h"
+#include "game/world/managers/scenemanager.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guitext.h"
@@ -139,6 +142,7 @@ constexpr u32 kSparkType = 0x2f582893;
 constexpr u32 kJetsType = 0x274adce3;
 constexpr u32 kDriveKey = 0x764b4932;
 constexpr u32 kSplineKey = 0x3ca47186;
+constexpr u32 kUnloadBackground = 0x5d532ffd;
 constexpr u32 kJetsDelayBase = 0xbae5551a, kJetsDelayRandom = 0x138b90e2, kJetsHoming = 0x0ce22d99,
               kJetsCommit = 0xd2f86d4a;
 
@@ -149,6 +153,7 @@ constexpr u32 kMakeCounters = 5;
 constexpr u32 kIntoPlaza = 20;      // before the crate, in the trigger: the transform key at 40
 constexpr u32 kPickUp = 70;
 constexpr u32 kOutOfPlaza = 120;
+constexpr u32 kPieces = 170;         // two loose pieces; the controller's unload releases them at 175
 constexpr u32 kJets = 200;
 constexpr u32 kJetsGone = 450;
 constexpr u32 kDragnet = 460;
@@ -178,6 +183,7 @@ f32 g_gunAim = -2.0f;  // cosine between the first rocket's flight and the line 
 s8 g_gunShotCounter;
 int g_dragnetMade = 0, g_dragnetGroupFirst = -1, g_dragnetGroupLater = -1, g_dragnetContacts = -1;
 int g_jetHoming = 0;
+s32 g_piecesBefore = -1, g_piecesAfter = -1;
 // The camera path over a pause: the HUD's applied word against its
 // requested word while the path runs, and against the pause set after.
 int g_pathStarted = 0, g_pathPausedFrames = 0, g_pathKeptRequested = -1, g_pauseSetAfter = -1;
@@ -240,6 +246,24 @@ void WatchCrate(u32 frame) {
         TeleportToStart();
     }
     if (frame == kOutOfPlaza + 50) g_blockAfter = g_creatureTransformBlock > 0.0f ? 1 : 0;
+}
+
+// The loose pieces a wrecked robot leaves go when the level's controller
+// unloads a character.
+void WatchPieces(u32 frame) {
+    BodyList* list = g_sceneManager ? g_sceneManager->bodies : nullptr;
+    if (!list) return;
+    if (frame == kPieces) {
+        const VuVec at = PlayerAt();
+        for (f32 side : {-3.0f, 3.0f}) {
+            VuMtx m = VxMtxIdentity;
+            m.SetTrans(VxVec{at.x + side, at.y + 1.0f, at.z + 2.0f});
+            list->AddPiece(nullptr, VxVec{-0.5f, -0.5f, -0.5f}, VxVec{0.5f, 0.5f, 0.5f}, m, nullptr);
+        }
+    }
+    if (frame == kPieces + 4) g_piecesBefore = list->Count();
+    if (frame == kPieces + 5) Send("Plaza", {Literal(kUnloadBackground, "NoSuchRobot")});
+    if (frame == kPieces + 6) g_piecesAfter = list->Count();
 }
 
 void WatchGun(u32 frame) {
@@ -370,6 +394,7 @@ void Watch() {
         last = frame;
         WatchCounters(frame);
         WatchCrate(frame);
+        WatchPieces(frame);
         WatchGun(frame);
         WatchDragnet(frame);
         WatchJets(frame);
@@ -384,6 +409,7 @@ void Say() {
     std::printf("missionrun: transform block inside %d transformed inside %d block after %d\n", g_blockInside,
                 g_transformedInside, g_blockAfter);
     std::printf("missionrun: crate picked %d counted %d\n", g_cratePicked, g_counted);
+    std::printf("missionrun: loose pieces %d then %d\n", (int)g_piecesBefore, (int)g_piecesAfter);
     std::printf("missionrun: gun spawned %d shots %d aim %.2f\n", g_gunSpawned, g_gunShots, (double)g_gunAim);
     std::printf("missionrun: dragnet made %d group %d then %d world contacts %d\n", g_dragnetMade, g_dragnetGroupFirst,
                 g_dragnetGroupLater, g_dragnetContacts);

@@ -7,8 +7,9 @@
 #     and the damage counter's texts; in the plaza's trigger the data
 #     spark's transform block holds and the transform key (40) leaves the
 #     player a robot, and out of it the block runs out; the crate the data
-#     spark spawns before the player is picked up (the action key, 150 to
-#     170), the drone counter counts it and its text says "1 of 4"; the AA
+#     spark watches, in the player's hands, is counted on the drone counter,
+#     whose text then says "1 of 4"; loose pieces go when the level's
+#     controller unloads a character; the AA
 #     gun made at the offer ring fires a rocket toward the player; the
 #     dragnet's geom takes group 7, then 4, without its world-contacts mark;
 #     the homing jet's shot takes the player's body as its target; paused
@@ -55,6 +56,10 @@ endif()
 report("missionrun: crate picked (-?[0-9]+) counted (-?[0-9]+)" "crate")
 if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1)
   message(FATAL_ERROR "the picked-up crate was not counted: ${line}")
+endif()
+report("missionrun: loose pieces (-?[0-9]+) then (-?[0-9]+)" "loose pieces")
+if(NOT m1 EQUAL 2 OR NOT m2 EQUAL 0)
+  message(FATAL_ERROR "the controller's unload left the loose pieces: ${line}")
 endif()
 report("missionrun: gun spawned (-?[0-9]+) shots (-?[0-9]+) aim ([-0-9.]+)" "gun")
 if(NOT m1 EQUAL 1 OR m2 LESS 1 OR m3 LESS 0.9)

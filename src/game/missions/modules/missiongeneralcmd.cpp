@@ -38,12 +38,10 @@
 #include "game/shell/triggers.h"
 #include "game/shell/vehicleshooks.h"
 #include "game/shell/worldhooks.h"
-#include "game/world/managers/scenemanager.h"
-#include "gameapi/rigosdk/engine/rigoscene.h"
-#include "gameapi/rigosdk/toolkit/rigospecial.h"
 #include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticlemem.h"
 #include "vx2api/gamelib/vxbg.h"
+#include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
 #include "vx2api/vxmath/vxscalar.h"
@@ -141,19 +139,15 @@ void SetManagerAngle(u16 angle) {
 }
 
 // The loose pieces broken characters left go before a character swap.
-void ReleaseSceneBodies() {
-    if (g_sceneManager && g_sceneManager->bodies) g_sceneManager->bodies->ReleaseAll();
-}
+void ReleaseSceneBodies() { MissionSceneReleaseLoosePieces(); }
 
 // A hidden special's body leaves the rigid-body scene: the special stops
 // drawing and the body that bears its name stops colliding.
 void RemoveSpecialBody(ShellSpecial special) {
-    RigoScene* scene = g_sceneManager ? g_sceneManager->world : nullptr;
-    VxHSpecial h = const_cast<void*>(special);
-    if (!scene || !h || !VxSpecialExists(h)) return;
+    const VxHSpecial* h = static_cast<const VxHSpecial*>(special);
+    if (!MissionSceneExists() || !h || !VxSpecialExists(h)) return;
     VxSpecialSetEnabled(h, 0);
-    const char* name = VxSpecialGetName(h);
-    if (RigidBody* body = name ? scene->FindBody(name) : nullptr) scene->RemoveBody(body);
+    MissionSceneRemoveBody(VxSpecialGetName(h));
 }
 
 // One name, or up to five names separated by commas of which the one at the
