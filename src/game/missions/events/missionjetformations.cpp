@@ -13,8 +13,6 @@
 // stays unbound. A formation holds five aircraft: a larger Total is cut.
 #include "game/missions/events/missionjetformations.h"
 
-#include <cstring>
-
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturestate.h"
 #include "game/missions/base/missionargs.h"
@@ -191,15 +189,9 @@ namespace {
 // A homing shot follows the player's body.
 void HomeOnPlayer(Projectile* shot) {
     Creature* player = g_gameState.player;
-    PhysObj* obj = player ? CreatureGetPhysObj(player) : nullptr;
-    if (!obj || !obj->body) return;
-    ProjectileTarget t{};
-    obj->GetMotionRefs(&t.position, &t.velocity, &t.watch);
-    t.object = obj;
-    t.flags |= PROJECTILE_TARGET_VALID;
-    t.kind = PROJECTILE_TARGET_CREATURE;
-    std::memcpy(&t.spare2[0], &kHomingTargetWord, sizeof kHomingTargetWord);
-    shot->SetTarget(&t);
+    ProjectileTarget t;
+    if (ProjectileCreatureTarget(player ? CreatureGetPhysObj(player) : nullptr, kHomingTargetWord, &t))
+        shot->SetTarget(&t);
 }
 
 }  // namespace
