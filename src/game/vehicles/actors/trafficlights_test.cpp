@@ -33,7 +33,7 @@ RouteWriterFile Crossing(u8 kind) {
         RouteWriterAddLink(&f.splines[0], e, 1, 4);
         j.entries[e] = {0, e};
     }
-    j.entries[2] = {1, 0};  // names a link the north-south road lacks: left alone
+    j.entries[2] = {ROUTE_NONE, 0};  // names no link: left alone
     const VxVec points[4] = {{-20, 0, 0}, {20, 0, 0}, {0, 0, -20}, {0, 0, 20}};
     const VxVec dirs[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int a = 0; a < 4; ++a) j.approachPoints[a] = points[a], j.approachDirections[a] = dirs[a];

@@ -233,6 +233,10 @@ TEST_F(RouteTest, DamagedFilesAreRefusedWhole) {
         {"a node past its spline's points", image([](RouteWriterFile* f) { f->nodes[0].point = 21; }),
          "names point 21"},
         {"a junction of kind 3", image([](RouteWriterFile* f) { f->junctions[0].kind = 3; }), "kind 3"},
+        {"a junction entry past its spline's links", image([](RouteWriterFile* f) { f->junctions[0].entries[1] = {SOUTH, 40}; }),
+         "names link 40"},
+        {"a junction entry past the splines", image([](RouteWriterFile* f) { f->junctions[0].entries[0] = {900, 0}; }),
+         "names spline 900"},
         {"a point that is not a number", image([](RouteWriterFile* f) { f->splines[0].points[4].x = nan; }), "is nan"},
         {"a point far out", image([](RouteWriterFile* f) { f->splines[0].points[4].z = 2.0e6f; }), "is 2e+06"},
         {"an endless lane value", image([](RouteWriterFile* f) { f->splines[2].lane = INFINITY; }), "is inf"},
@@ -316,6 +320,44 @@ TEST_F(RouteTest, LoadReadsTheLevelsDataFolder) {
     RouteNetworksReset();
     EXPECT_EQ(g_vehicleNetwork.splineCount, 0);
     EXPECT_EQ(g_vehicleNetwork.grid, nullptr);
+    LevelDataSetDataPath("");
+    VxFileSetDataPath("");
+    std::filesystem::remove_all(dir);
+}
+
+// A level heap that holds the records and the grid loads the network: the
+// file is read through a buffer of the reader's own, never into the heap.
+// An entry the junction's kind does not control, and one of no spline, are
+// not checked.
+TEST_F(RouteTest, LoadNeedsRoomForTheRecordsAndTheGridOnly) {
+    RouteWriterFile town = Town();
+    town.junctions[0].entries[5] = {SOUTH, 40};  // a T-junction switches entries 0 and 1
+    town.junctions[0].entries[1] = {ROUTE_NONE, 0};
+    const std::vector<u8> image = RouteFileImage(town);
+    Memory big(1 << 20);
+    ASSERT_EQ(RouteFileRead(image.data(), image.size(), "VSpline.rn", &g_vehicleNetwork, false, &big.cursor, big.limit()),
+              ROUTE_FILE_LOADED);
+    const size_t records = (size_t)(big.cursor - big.base());
+    ASSERT_GT(image.size(), 4096u);  // more than one buffer's worth
+    RouteNetworksReset();
+    const std::string dir = (std::filesystem::temp_directory_path() / ("routemem_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir + "/lvl");
+    VxFileInit();
+    OsPathCacheFlush();
+    VxFileSetDataPath(dir.c_str());
+    LevelDataSetDataPath("lvl");
+    ASSERT_EQ(RouteFileSave("lvl\VSpline.rn", town), 1);
+    OsPathCacheFlush();
+    Memory exact(records);
+    EXPECT_TRUE(RouteNetwork::Load("VSpline", &g_vehicleNetwork, false, &exact.cursor, exact.limit()));
+    EXPECT_EQ(exact.cursor, exact.base() + records);
+    EXPECT_NE(g_vehicleNetwork.grid, nullptr);
+    EXPECT_EQ(g_vehicleNetwork.junctions[0].entries[5].link, 40);
+    EXPECT_TRUE(g_warnings.empty());
+    RouteNetworksReset();
+    Memory less(records - 16);
+    EXPECT_FALSE(RouteNetwork::Load("VSpline", &g_vehicleNetwork, false, &less.cursor, less.limit()));
+    EXPECT_EQ(less.cursor, less.base());
     LevelDataSetDataPath("");
     VxFileSetDataPath("");
     std::filesystem::remove_all(dir);
