@@ -114,18 +114,15 @@ struct Reloc {
 
 constexpr f32 kFramesMax = 1048576.0f;  // what a clock of floats counts in whole frames
 
+// The effect records a relocated description has (objects come after its
+// effect list).
+u32 CutEffectCount(const CutsceneDescription* h) { return h->effects ? h->effects->count : 0; }
+
 bool RelocateImage(CutsceneDescription* h, Reloc& r) {
     const u32 version = h->version;
     // The clock runs from frame 1 to the frame count - 1.
     if (!(h->frameCount >= 1.0f && h->frameCount <= kFramesMax)) return r.Fail("a frame count out of range");
     if (!r.Move(h->pool, r.delta, 1, 1, 1, "the string pool")) return false;
-    if (r.mode == 0) {
-        h->scene = nullptr;
-        h->targets = nullptr;
-        h->targetIndex = nullptr;
-        h->streamName = nullptr;
-        h->streamBuffer[0] = h->streamBuffer[1] = nullptr;
-    }
     if (!r.Move(h->bounds, r.delta, 24, 1, 4, "the bounds")) return false;
     const char* pool = h->pool;
 
@@ -140,6 +137,12 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
         }
         if (!r.Anim(c->anim) || !r.Track(c->cuts, r.animDelta, true)) return false;
         if (c->anim && !VxAnimIsTagged(c->anim)) return r.Fail("a camera animation that is not jointed");
+        if (c->firstCamera >= 0 && (u32)c->firstCamera >= c->count) return r.Fail("a first camera past the cameras");
+        if (const VxEventTrack* cuts = c->cuts.Get()) {
+            const u8* values = cuts->values.Get();
+            for (u32 i = 0; i < cuts->count && values; ++i)
+                if (values[i] >= c->count && (s8)values[i] >= 0) return r.Fail("a cut to a camera past the cameras");
+        }
     }
 
     if (h->effects.Word()) {
@@ -151,6 +154,8 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
             if (!r.Anim(e->records[i].anim)) return false;
         if (!r.Move(e->resources, r.delta, sizeof(CutResource), e->resourceCount, 4, "the resources")) return false;
         if (e->resourceCount && !e->resources) return r.Fail("resources without records");
+        for (u32 i = 0; i < e->count; ++i)
+            if (e->records[i].resource >= e->resourceCount) return r.Fail("an effect's resource past the resources");
         for (u32 i = 0; i < e->resourceCount; ++i) {
             if (!r.Name(e->resources[i].name, pool)) return false;
             if (r.mode == 0) {
@@ -169,6 +174,10 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
             CutObjectRecord& rec = o->records[i];
             if (!r.Name(rec.name, pool) || !r.Anim(rec.anim) || !r.Track(rec.visibility, r.animDelta, true))
                 return false;
+            // After a bind the word is an address: only a file's index is checked.
+            if (r.mode == 0 && rec.effectCount && rec.firstEffect <= 254 &&
+                (!h->effects.Word() || rec.firstEffect + rec.effectCount > CutEffectCount(h)))
+                return r.Fail("an object's effects past the effect records");
             // What the bind sets means nothing in a file.
             if (r.mode == 0) {
                 rec.flags &= (u8)~CUT_OBJECT_BOUND;
@@ -260,9 +269,8 @@ bool ReadDeltas(CutsceneDescription* h, u32 size, s64* delta, s64* animDelta) {
 
 bool Relocate(CutsceneDescription* h, u32 size, s64 delta, s64 animDelta, int mode, const char** why) {
     Reloc r{VxSpanMake(h, size, "cut-scene"), (u8*)h, size, delta, animDelta, mode, 1};
-    // Version 1 has no flags word worth reading.
+    // Version 1 has no flags word worth reading: it is left as it is.
     if (h->version >= 2 && (h->flags & CUT_FLAG_NO_ANIMS)) r.fixAnims = 0;
-    if (h->version < 2) h->flags = 0;
     const bool ok = RelocateImage(h, r);
     if (!ok) *why = r.why ? r.why : "damaged";
     return ok;
@@ -301,9 +309,9 @@ CutsceneDescription* CutsceneLoad(const char* name, u8** cursor, u8* end, int no
         return nullptr;
     }
     h->selfAddress = (u32)delta;
-    h->animBase = (u32)animDelta;
-    // Every version keeps its size: a compaction moves the image by it.
-    h->imageSize = (u32)read;
+    if (h->version >= 2) h->animBase = (u32)animDelta;
+    // From version 10 the image keeps its size: a compaction moves it by it.
+    if (h->version >= 10) h->imageSize = (u32)read;
     u8* next = at + read;
     if (h->version >= 2 && (h->flags & CUT_FLAG_STREAMED) && !noStream && !(h->flags & CUT_FLAG_NO_ANIMS)) {
         u8* buffer = nullptr;
@@ -337,8 +345,6 @@ CutsceneDescription* CutsceneLoad(const char* name, u8** cursor, u8* end, int no
             std::memcpy(copy, name, nameBytes - 3);
             h->streamName = copy;
             next = bufferEnd + nameBytes;
-        } else {
-            h->flags &= ~CUT_FLAG_STREAMED;  // nothing to stream into
         }
     }
     if (h->version >= 10 && !BuildTargetIndex(h, &next, end)) {
@@ -365,7 +371,7 @@ CutsceneDescription* CutsceneFromMemory(const char* name, void* image, u32 size,
     }
     h->selfAddress = 0;
     h->animBase = (u32)animDelta;
-    h->flags &= ~CUT_FLAG_STREAMED;  // pack members are never streamed
+    // No stream is set up for a pack member; its flags stay as they are.
     if (!BuildTargetIndex(h, cursor, end)) {
         VX_WARNING("cut-scene %s refused: no room for its target table", name ? name : "");
         h->version = CUT_DEAD_VERSION;

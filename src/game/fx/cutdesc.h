@@ -153,6 +153,16 @@ struct CutEventList {
 };
 static_assert(sizeof(CutEventList) == 8, "event list layout");
 
+// An event target list a bind may be given: rows of 52 bytes, each a name
+// first; the third word the row count, the fourth the rows.
+constexpr u32 CUT_EVENT_TARGET_ROW = 52;
+struct CutEventTargetList {
+    u32 unused[2];
+    u32 count;
+    VxPtr32<u8> rows;
+};
+static_assert(sizeof(CutEventTargetList) == 16, "event target list layout");
+
 struct CutsceneDescription {
     u32 version;
     u32 selfAddress;                   // save-time address; at load the relocation delta

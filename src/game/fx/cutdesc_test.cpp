@@ -139,6 +139,130 @@ TEST_F(CutsceneTest, DamagedImagesAreRefusedWholeWithOneWarning) {
     EXPECT_EQ(CutsceneLoad("missing.cu2", &cursor, end, 0), nullptr);
 }
 
+u32 WordAt(const std::vector<u8>& b, u32 at) {
+    u32 v = 0;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+u32 WordAt(const CutsceneDescription* d, u32 at) {
+    u32 v = 0;
+    std::memcpy(&v, reinterpret_cast<const u8*>(d) + at, 4);
+    return v;
+}
+
+// Each header word is kept as the header table gives it for the file's
+// version: a word a version does not have, and one only the bind sets, is
+// left as the file holds it; a pack member keeps its streamed bit.
+TEST_F(CutsceneTest, HeaderWordsAreKeptAsTheirVersionHasThem) {
+    const struct {
+        u32 version;
+        u32 flags;   // as written
+        bool animBaseIsDelta, sizeSet;
+    } cases[] = {{1, CUT_FLAG_NO_ANIMS | CUT_FLAG_STREAMED, false, false}, {4, 0, true, false}, {10, 0, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        cursor = area;
+        std::vector<u8> bytes = cw::Write(Sample(c.version));
+        const u32 marks[] = {0x11110000, 0x22220000, 0x33330000};
+        std::memcpy(&bytes[0x38], &c.flags, 4);
+        std::memcpy(&bytes[0x44], &marks[0], 4);  // the bind's scene word
+        std::memcpy(&bytes[0x48], &marks[1], 4);  // the bind's target list word
+        if (c.version < 10) std::memcpy(&bytes[0x58], &marks[2], 4);
+        Put("words.cu2", bytes);
+        CutsceneDescription* d = CutsceneLoad("words.cu2", &cursor, end, 0);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->flags, c.flags);
+        EXPECT_EQ(d->animBase, c.animBaseIsDelta ? (u32)(uintptr_t)d - WordAt(bytes, 0x28) : WordAt(bytes, 0x28));
+        EXPECT_EQ(WordAt(d, 0x44), marks[0]);
+        EXPECT_EQ(WordAt(d, 0x48), marks[1]);
+        EXPECT_EQ(d->imageSize, c.sizeSet ? (u32)bytes.size() : marks[2]);
+        // Version 1 ignores its flags word: its animations are relocated.
+        EXPECT_NE(d->objects->records[0].anim.Get(), nullptr);
+    }
+    std::vector<u8> v10 = cw::Write(Sample(10));
+    const u32 streamed = CUT_FLAG_STREAMED;
+    std::memcpy(&v10[0x38], &streamed, 4);
+    u8* image = static_cast<u8*>(VxLowHeapAlloc(v10.size()));
+    std::memcpy(image, v10.data(), v10.size());
+    u8* c = cursor;
+    CutsceneDescription* m = CutsceneFromMemory("member", image, (u32)v10.size(), &c, end);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->flags, CUT_FLAG_STREAMED);
+    EXPECT_EQ(m->imageSize, (u32)v10.size());
+    VxLowHeapFree(image);
+    EXPECT_TRUE(Warnings().empty());
+}
+
+// An index that does not fit what it names is refused alike in a loose file
+// and in a pack member.
+TEST_F(CutsceneTest, IndexesPastTheirTablesAreRefusedInFilesAndPackMembers) {
+    const std::vector<u8> good = cw::Write(Sample(10));
+    auto at = [&](u32 word, u32 plus) { return WordAt(good, word) - 0x00400000 + plus; };
+    const u32 effectRecords = WordAt(good, at(0x1C, 0)) - 0x00400000;
+    const u32 objectRecords = WordAt(good, at(0x14, 0)) - 0x00400000;
+    const u32 cuts = at(0x10, 0x0C);
+    const u32 cutValues = WordAt(good, WordAt(good, cuts) - 0x00400000 + 8) - 0x00400000;
+    const struct {
+        const char* what;
+        u32 offset;
+        u8 value;
+    } cases[] = {
+        {"an effect's resource past the resources", effectRecords + 0x59, 2},
+        {"a cut to a camera past the cameras", cutValues, 1},
+        {"a first camera past the cameras", at(0x10, 0x10), 1},
+        {"an object's effects past the effect records", objectRecords + 0x59, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<u8> bad = good;
+        bad[k.offset] = k.value;
+        Warnings().clear();
+        Put("bad.cu2", bad);
+        u8* before = cursor;
+        EXPECT_EQ(CutsceneLoad("bad.cu2", &cursor, end, 0), nullptr);
+        EXPECT_EQ(cursor, before);
+        u8* image = static_cast<u8*>(VxLowHeapAlloc(bad.size()));
+        std::memcpy(image, bad.data(), bad.size());
+        u8* c = cursor;
+        EXPECT_EQ(CutsceneFromMemory("member", image, (u32)bad.size(), &c, end), nullptr);
+        VxLowHeapFree(image);
+        ASSERT_EQ(Warnings().size(), 2u);
+        EXPECT_NE(Warnings()[0].find(k.what), std::string::npos) << Warnings()[0];
+        EXPECT_NE(Warnings()[1].find(k.what), std::string::npos) << Warnings()[1];
+    }
+}
+
+// Events are bound only to a target list given to the bind.
+TEST_F(CutsceneTest, EventsAreBoundOnlyToAGivenTargetList) {
+    CutsceneDescription* loaded = Load(Sample(10));
+    ASSERT_NE(loaded, nullptr);
+    // Two events, as a relocated image holds them.
+    u8* block = static_cast<u8*>(VxLowHeapAlloc(64));
+    std::memset(block, 0, 64);
+    CutEventList* events = reinterpret_cast<CutEventList*>(block);
+    CutEventRecord* records = reinterpret_cast<CutEventRecord*>(block + 8);
+    std::strcpy(reinterpret_cast<char*>(block + 40), "Open");
+    std::strcpy(reinterpret_cast<char*>(block + 48), "Shut");
+    events->count = 2;
+    events->records = records;
+    records[0].name = reinterpret_cast<char*>(block + 40);
+    records[1].name = reinterpret_cast<char*>(block + 48);
+    loaded->events = events;
+    for (s32 i = 0; i < 2; ++i) loaded->events->records[i].target = 0x1234;
+    CutsceneBind(loaded, nullptr, nullptr, -1);
+    EXPECT_EQ(loaded->events->records[0].target, 0x1234);  // no list: left alone
+    u8* rows = static_cast<u8*>(VxLowHeapAlloc(3 * CUT_EVENT_TARGET_ROW));
+    std::memset(rows, 0, 3 * CUT_EVENT_TARGET_ROW);
+    std::strcpy(reinterpret_cast<char*>(rows + CUT_EVENT_TARGET_ROW * 2), "OPEN");
+    CutEventTargetList list{{0, 0}, 3, rows};
+    CutsceneBind(loaded, nullptr, &list, -1);
+    EXPECT_EQ(loaded->events->records[0].target, 2);
+    EXPECT_EQ(loaded->events->records[1].target, CUT_UNRESOLVED);
+    loaded->events = nullptr;
+    VxLowHeapFree(rows);
+    VxLowHeapFree(block);
+}
+
 TEST_F(CutsceneTest, LookAtTargetsGetTheirTableAndVfxNamesAreCutAtTheLastUnderscore) {
     cw::Description d = Sample(10);
     d.effects.push_back(cw::Effect{});
