@@ -201,7 +201,8 @@ TEST_F(CutsceneTest, IndexesPastTheirTablesAreRefusedInFilesAndPackMembers) {
     const u32 effectRecords = WordAt(good, at(0x1C, 0)) - 0x00400000;
     const u32 objectRecords = WordAt(good, at(0x14, 0)) - 0x00400000;
     const u32 cuts = at(0x10, 0x0C);
-    const u32 cutValues = WordAt(good, WordAt(good, cuts) - 0x00400000 + 8) - 0x00400000;
+    const u32 animBase = WordAt(good, 0x28);  // the camera's tables are saved relative to it
+    const u32 cutValues = WordAt(good, WordAt(good, cuts) - animBase + 8) - animBase;
     const struct {
         const char* what;
         u32 offset;

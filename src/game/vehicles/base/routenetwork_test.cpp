@@ -331,6 +331,7 @@ TEST_F(RouteTest, LoadReadsTheLevelsDataFolder) {
 // not checked.
 TEST_F(RouteTest, LoadNeedsRoomForTheRecordsAndTheGridOnly) {
     RouteWriterFile town = Town();
+    for (int i = 0; i < 40; ++i) town.splines.push_back(RouteWriterPolyline(RouteWriterLine(-90, i, 90, i, 8), false));
     town.junctions[0].entries[5] = {SOUTH, 40};  // a T-junction switches entries 0 and 1
     town.junctions[0].entries[1] = {ROUTE_NONE, 0};
     const std::vector<u8> image = RouteFileImage(town);
@@ -346,10 +347,11 @@ TEST_F(RouteTest, LoadNeedsRoomForTheRecordsAndTheGridOnly) {
     OsPathCacheFlush();
     VxFileSetDataPath(dir.c_str());
     LevelDataSetDataPath("lvl");
-    ASSERT_EQ(RouteFileSave("lvl\VSpline.rn", town), 1);
+    ASSERT_EQ(RouteFileSave("lvl\\VSpline.rn", town), 1);
     OsPathCacheFlush();
     Memory exact(records);
-    EXPECT_TRUE(RouteNetwork::Load("VSpline", &g_vehicleNetwork, false, &exact.cursor, exact.limit()));
+    ASSERT_TRUE(RouteNetwork::Load("VSpline", &g_vehicleNetwork, false, &exact.cursor, exact.limit()))
+        << (g_warnings.empty() ? std::string() : g_warnings[0]);
     EXPECT_EQ(exact.cursor, exact.base() + records);
     EXPECT_NE(g_vehicleNetwork.grid, nullptr);
     EXPECT_EQ(g_vehicleNetwork.junctions[0].entries[5].link, 40);
