@@ -14,8 +14,9 @@
 // used: a pointer that leaves the image, a table that does not fit, a name
 // that does not end inside it refuses the whole description with one
 // warning naming it, and the cursor is left where it was. Flags bit 3 says
-// the image holds no animations: its animation and table words are then
-// cleared rather than left holding save-time addresses nobody could read.
+// the image holds no animations: its animation words and the camera's and
+// objects' event tables are then left as the file holds them, unchecked and
+// never followed (see CutsceneHasAnims); the rest is relocated as usual.
 //
 // Streamed descriptions (flags bit 0) get one stream buffer after their
 // resident part; nothing here reads later segments, so they play their
@@ -85,13 +86,9 @@ struct Reloc {
     }
 
     // An animation word: fixed up by the animation library (which checks the
-    // whole block against the image), or cleared when the image has none.
+    // whole block against the image), or left as saved when the image has none.
     bool Anim(VxPtr32<u8>& word) {
-        if (!word.Word()) return true;
-        if (!fixAnims) {
-            word = nullptr;
-            return true;
-        }
+        if (!word.Word() || !fixAnims) return true;
         void* anim = VxAnimFixup(reinterpret_cast<void*>((uintptr_t)word.Word()), (intptr_t)animDelta, mode,
                                  image, size);
         if (!anim) return Fail("an animation outside the image");
@@ -100,11 +97,7 @@ struct Reloc {
     }
 
     bool Track(VxPtr32<VxEventTrack>& word, s64 d, bool withAnims) {
-        if (!word.Word()) return true;
-        if (withAnims && !fixAnims) {
-            word = nullptr;
-            return true;
-        }
+        if (!word.Word() || (withAnims && !fixAnims)) return true;
         VxEventTrack* t = VxEventTrackFixup(reinterpret_cast<void*>((uintptr_t)word.Word()), (intptr_t)d, image, size);
         if (!t) return Fail("an event table outside the image");
         word = t;
@@ -136,9 +129,10 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
             if (!r.Anim(c->lens) || !r.Track(c->lookAt, r.animDelta, true)) return false;
         }
         if (!r.Anim(c->anim) || !r.Track(c->cuts, r.animDelta, true)) return false;
-        if (c->anim && !VxAnimIsTagged(c->anim)) return r.Fail("a camera animation that is not jointed");
+        if (r.fixAnims && c->anim && !VxAnimIsTagged(c->anim))
+            return r.Fail("a camera animation that is not jointed");
         if (c->firstCamera >= 0 && (u32)c->firstCamera >= c->count) return r.Fail("a first camera past the cameras");
-        if (const VxEventTrack* cuts = c->cuts.Get()) {
+        if (const VxEventTrack* cuts = r.fixAnims ? c->cuts.Get() : nullptr) {
             const u8* values = cuts->values.Get();
             for (u32 i = 0; i < cuts->count && values; ++i)
                 if (values[i] >= c->count && (s8)values[i] >= 0) return r.Fail("a cut to a camera past the cameras");
@@ -237,24 +231,17 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
     return true;
 }
 
-// The look-at targets' record indices, at the cursor.
-bool BuildTargetIndex(CutsceneDescription* h, u8** cursor, u8* end) {
-    h->targetIndex = nullptr;
-    if (h->version < 5 || !h->camera || !h->camera->lookAt || !h->effects) return true;
+bool IsLookAt(const CutEffectList* e, u32 i) {
+    const u8 resource = e->records[i].resource;
+    return e->resources && resource < e->resourceCount && (e->resources[resource].kinds & CUT_RES_LOOKAT);
+}
+
+// The entries of the target index table: the look-at target records.
+u32 TargetCount(const CutsceneDescription* h) {
     const CutEffectList* e = h->effects;
     u32 n = 0;
-    for (u32 i = 0; i < e->count; ++i)
-        if (e->records[i].resource < e->resourceCount && (e->resources[e->records[i].resource].kinds & CUT_RES_LOOKAT))
-            ++n;
-    u16* table = reinterpret_cast<u16*>(AlignUp(*cursor, 2));
-    if (end && (u8*)(table + n) > end) return false;
-    u32 k = 0;
-    for (u32 i = 0; i < e->count; ++i)
-        if (e->records[i].resource < e->resourceCount && (e->resources[e->records[i].resource].kinds & CUT_RES_LOOKAT))
-            table[k++] = (u16)i;
-    h->targetIndex = table;
-    *cursor = (u8*)(table + n);
-    return true;
+    for (u32 i = 0; e && e->records && i < e->count; ++i) n += IsLookAt(e, i);
+    return n;
 }
 
 // The two deltas of an image at its real address; 0 when the image cannot
@@ -347,7 +334,7 @@ CutsceneDescription* CutsceneLoad(const char* name, u8** cursor, u8* end, int no
             next = bufferEnd + nameBytes;
         }
     }
-    if (h->version >= 10 && !BuildTargetIndex(h, &next, end)) {
+    if (h->version >= 10 && !CutsceneBuildTargetIndex(h, &next, end)) {
         VX_WARNING("cut-scene %s refused: no room for its target table", name);
         return nullptr;
     }
@@ -372,7 +359,7 @@ CutsceneDescription* CutsceneFromMemory(const char* name, void* image, u32 size,
     h->selfAddress = 0;
     h->animBase = (u32)animDelta;
     // No stream is set up for a pack member; its flags stay as they are.
-    if (!BuildTargetIndex(h, cursor, end)) {
+    if (!CutsceneBuildTargetIndex(h, cursor, end)) {
         VX_WARNING("cut-scene %s refused: no room for its target table", name ? name : "");
         h->version = CUT_DEAD_VERSION;
         return nullptr;
@@ -381,6 +368,28 @@ CutsceneDescription* CutsceneFromMemory(const char* name, void* image, u32 size,
 }
 
 void CutsceneRelease(CutsceneDescription*) {}
+
+int CutsceneBuildTargetIndex(CutsceneDescription* h, u8** cursor, u8* end) {
+    if (!h || !cursor) return 0;
+    h->targetIndex = nullptr;
+    // Only the word's presence is asked: it may be a save-time address.
+    if (h->version < 10 || !h->camera || !h->camera->lookAt.Word() || !h->effects) return 1;
+    const CutEffectList* e = h->effects;
+    const u32 n = TargetCount(h);
+    u16* table = reinterpret_cast<u16*>(AlignUp(*cursor, 2));
+    if (end && ((u8*)table > end || (u64)n * 2 > (u64)(end - (u8*)table))) return 0;
+    u32 k = 0;
+    for (u32 i = 0; e->records && i < e->count; ++i)
+        if (IsLookAt(e, i)) table[k++] = (u16)i;
+    h->targetIndex = table;
+    *cursor = (u8*)(table + n);
+    return 1;
+}
+
+u32 CutsceneLookAtTarget(const CutsceneDescription* d, u8 value) {
+    if (!d || d->version < 10 || value == 0xFF || !d->targetIndex || value >= TargetCount(d)) return 0xFF;
+    return d->targetIndex.Get()[value];
+}
 
 f32 CutsceneEndFrame(const CutsceneDescription* d) {
     if (!d) return 0.0f;

@@ -68,7 +68,22 @@ TEST_F(CutsceneTest, LoadRelocatesEveryTableAndResolvesNames) {
     EXPECT_TRUE(Warnings().empty());
 }
 
-TEST_F(CutsceneTest, PackMembersBelowVersionTenAreRefusedAndNoAnimationFlagClearsAnimations) {
+u32 WordAt(const std::vector<u8>& b, u32 at) {
+    u32 v = 0;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+u32 WordAt(const CutsceneDescription* d, u32 at) {
+    u32 v = 0;
+    std::memcpy(&v, reinterpret_cast<const u8*>(d) + at, 4);
+    return v;
+}
+
+// A pack member below version 10 is refused (its caller reads the loose file
+// then). A description flagged as holding no embedded animations keeps its
+// animation and table words as the file holds them and gets its target
+// index table, from a loose file and from a pack member alike.
+TEST_F(CutsceneTest, PackMembersBelowVersionTenAreRefusedAndTheNoAnimationFlagLeavesAnimationsAsSaved) {
     std::vector<u8> v9 = cw::Write(Sample(9));
     u8* image = static_cast<u8*>(VxLowHeapAlloc(v9.size()));
     std::memcpy(image, v9.data(), v9.size());
@@ -78,11 +93,54 @@ TEST_F(CutsceneTest, PackMembersBelowVersionTenAreRefusedAndNoAnimationFlagClear
 
     cw::Description still = Sample(10);
     still.flags = CUT_FLAG_NO_ANIMS;
-    CutsceneDescription* d = Load(still);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->objects->records[0].anim.Get(), nullptr);
-    EXPECT_EQ(d->camera->cuts.Get(), nullptr);
-    EXPECT_STREQ(d->objects->records[0].name, "door");
+    still.lookAt = {{4.0f, 8.0f}, {0, 1}};
+    still.effects.push_back(cw::Effect{});
+    still.effects.push_back(cw::Effect{});
+    still.effects[2].resource = 1;  // the look-at target: the table's one entry
+    still.effects[0].anim = Translation({1}, {2}, {3}, 1);
+    still.characters[0].root = Translation({0, 1}, {0}, {0}, 40);
+    const std::vector<u8> bytes = cw::Write(still);
+    const u32 camera = WordAt(bytes, 0x10) - 0x00400000;
+    const u32 object = WordAt(bytes, WordAt(bytes, 0x14) - 0x00400000) - 0x00400000;
+    const u32 character = WordAt(bytes, WordAt(bytes, 0x18) - 0x00400000) - 0x00400000;
+    const u32 effect = WordAt(bytes, WordAt(bytes, 0x1C) - 0x00400000) - 0x00400000;
+    for (bool member : {false, true}) {
+        SCOPED_TRACE(member ? "pack member" : "loose file");
+        CutsceneDescription* d = nullptr;
+        image = nullptr;
+        if (member) {
+            image = static_cast<u8*>(VxLowHeapAlloc(bytes.size()));
+            std::memcpy(image, bytes.data(), bytes.size());
+            d = CutsceneFromMemory("still", image, (u32)bytes.size(), &cursor, end);
+        } else {
+            Put("still.cu2", bytes);
+            d = CutsceneLoad("still.cu2", &cursor, end, 0);
+        }
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(CutsceneHasAnims(d));
+        const CutObjectRecord& door = d->objects->records[0];
+        EXPECT_STREQ(door.name, "door");
+        const struct {
+            u32 word, saved;
+        } words[] = {
+            {door.anim.Word(), WordAt(bytes, object + 0x4C)},
+            {door.visibility.Word(), WordAt(bytes, object + 0x50)},
+            {d->camera->cuts.Word(), WordAt(bytes, camera + 0x0C)},
+            {d->camera->lookAt.Word(), WordAt(bytes, camera + 0x20)},
+            {d->characters->records[0].rootAnim.Word(), WordAt(bytes, character + 0x44)},
+            {d->effects->records[0].anim.Word(), WordAt(bytes, effect + 0x50)},
+        };
+        for (const auto& w : words) {
+            EXPECT_NE(w.saved, 0u);
+            EXPECT_EQ(w.word, w.saved);
+        }
+        EXPECT_EQ(CutsceneAnimWord(d, door.anim), nullptr);
+        ASSERT_NE(d->targetIndex.Get(), nullptr);
+        EXPECT_EQ(d->targetIndex.Get()[0], 2);
+        EXPECT_EQ(CutsceneLookAtTarget(d, 0), 2u);
+        EXPECT_EQ(CutsceneLookAtTarget(d, 1), 0xFFu);  // past the table
+        if (image) VxLowHeapFree(image);
+    }
 
     std::vector<u8> v10 = cw::Write(Sample(10));
     image = static_cast<u8*>(VxLowHeapAlloc(v10.size()));
@@ -92,7 +150,9 @@ TEST_F(CutsceneTest, PackMembersBelowVersionTenAreRefusedAndNoAnimationFlagClear
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->selfAddress, 0u);
     EXPECT_STREQ(m->objects->records[0].name, "door");
+    EXPECT_TRUE(CutsceneHasAnims(m));
     VxLowHeapFree(image);
+    EXPECT_TRUE(Warnings().empty());
 }
 
 // Each damage at a header or record word, and what the warning says.
@@ -137,17 +197,6 @@ TEST_F(CutsceneTest, DamagedImagesAreRefusedWholeWithOneWarning) {
     Put("big.cu2", std::vector<u8>(kAreaSize + 16, 0));
     EXPECT_EQ(CutsceneLoad("big.cu2", &cursor, end, 0), nullptr);
     EXPECT_EQ(CutsceneLoad("missing.cu2", &cursor, end, 0), nullptr);
-}
-
-u32 WordAt(const std::vector<u8>& b, u32 at) {
-    u32 v = 0;
-    std::memcpy(&v, &b[at], 4);
-    return v;
-}
-u32 WordAt(const CutsceneDescription* d, u32 at) {
-    u32 v = 0;
-    std::memcpy(&v, reinterpret_cast<const u8*>(d) + at, 4);
-    return v;
 }
 
 // Each header word is kept as the header table gives it for the file's

@@ -578,6 +578,15 @@ u8* CutsceneCompactRun() {
             d->version = CUT_DEAD_VERSION;
             continue;
         }
+        // Character ".bsa" animations loaded beside the image are not moved
+        // and what follows overwrites them: they go before the relocation,
+        // which would refuse a word outside the image. (A description without
+        // embedded animations keeps its words as saved; nothing follows them.)
+        if (CutCharacterList* l = CutsceneHasAnims(d) ? d->characters.Get() : nullptr)
+            for (u32 i = 0; i < CountOf(l); ++i) {
+                u8* bsa = l->records[i].bsaAnim;
+                if (bsa && (bsa < (u8*)d || bsa >= (u8*)d + size)) l->records[i].bsaAnim = nullptr;
+            }
         if (to != (u8*)d && size >= (u32)CUT_HEADER_SIZE && to + size <= c.areaEnd && to < (u8*)d) {
             const s64 delta = (s64)(uintptr_t)to - (s64)(uintptr_t)d;
             std::memmove(to, d, size);
@@ -586,18 +595,16 @@ u8* CutsceneCompactRun() {
             if (moved->version >= 2) moved->animBase = (u32)delta;
             if (!CutsceneRelocate(moved, size, (intptr_t)delta, 1)) moved->version = CUT_DEAD_VERSION;
         }
-        // What lay outside the image (its target table, character ".bsa"
-        // animations) is overwritten by what follows: the owner loads it again.
-        if (moved->version >= 10) moved->targetIndex = nullptr;
-        if (CutCharacterList* l = moved->characters)
-            for (u32 i = 0; i < CountOf(l); ++i) {
-                u8* bsa = l->records[i].bsaAnim;
-                if (bsa && (bsa < (u8*)moved || bsa >= (u8*)moved + size)) l->records[i].bsaAnim = nullptr;
-            }
+        kept[k] = moved;
         for (int i = 0; i < c.count; ++i)
             if (c.records[i].description == d) c.records[i].description = moved;
         cursor = (u8*)moved + size;
     }
+    // The target index tables lay outside the images too: built again after
+    // the moved descriptions (none when the area has no room for one).
+    for (int k = 0; k < keptCount; ++k)
+        if (kept[k]->version != CUT_DEAD_VERSION && kept[k]->version >= 10)
+            CutsceneBuildTargetIndex(kept[k], &cursor, c.areaEnd);
     // 4. Owners drop theirs or get new instances after the moved descriptions.
     for (int i = 0; i < c.count; ++i) {
         CompactRecord& r = c.records[i];
