@@ -245,9 +245,9 @@ struct Owner {
     int dropped = 0;
 };
 
-// Compacts the area with one owner kept, its description moved to the area
-// start and its instance made again.
-void CompactKeeping(Owner* kept, u8* area, u8* end) {
+// A compaction of an area whose owners are Owners: a recreated instance is
+// made pending (the run makes it live), a dropped one is marked.
+void BeginCompaction(u8* area, u8* end) {
     static std::vector<u8> scratch(1024);
     CutsceneCompactBegin(
         scratch.data(), scratch.data() + scratch.size(), area, end,
@@ -255,7 +255,7 @@ void CompactKeeping(Owner* kept, u8* area, u8* end) {
         [](void* o, CutsceneDescription* d, u8** cur, u8* e) {
             Owner* w = static_cast<Owner*>(o);
             w->description = d;
-            w->instance = CutsceneCreate(d, nullptr, nullptr, "re", cur, e, 0);
+            w->instance = CutsceneCreate(d, nullptr, nullptr, "re", cur, e, 1);
             return w->instance;
         },
         [](void* o) {
@@ -263,6 +263,12 @@ void CompactKeeping(Owner* kept, u8* area, u8* end) {
             w->instance = nullptr;
             w->dropped = 1;
         });
+}
+
+// Compacts the area with one owner kept: its description moves to the area
+// start and its instance is made again.
+void CompactKeeping(Owner* kept, u8* area, u8* end) {
+    BeginCompaction(area, end);
     CutsceneCompactAdd(kept, 1);
     CutsceneCompactRun();
 }
@@ -469,21 +475,7 @@ TEST_F(CutsceneTest, CompactionMovesTheKeptDescriptionsDownAndRecreatesTheirInst
     b.instance = Create(b.description, "b");
     c.description = b.description;  // two owners of one description
     c.instance = Create(b.description, "c");
-    std::vector<u8> scratch(1024);
-    CutsceneCompactBegin(
-        scratch.data(), scratch.data() + scratch.size(), area, end,
-        [](void* o) { return static_cast<Owner*>(o)->instance; },
-        [](void* o, CutsceneDescription* d, u8** cur, u8* e) {
-            Owner* w = static_cast<Owner*>(o);
-            w->description = d;
-            w->instance = CutsceneCreate(d, nullptr, nullptr, "re", cur, e, 1);
-            return w->instance;
-        },
-        [](void* o) {
-            Owner* w = static_cast<Owner*>(o);
-            w->instance = nullptr;
-            w->dropped = 1;
-        });
+    BeginCompaction(area, end);
     EXPECT_TRUE(CutsceneCompactAdd(&a, 0));
     EXPECT_TRUE(CutsceneCompactAdd(&b, 1));
     EXPECT_TRUE(CutsceneCompactAdd(&c, 0));

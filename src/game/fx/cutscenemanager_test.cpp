@@ -46,6 +46,35 @@ cw::Description Written(f32 frames, bool camera) {
     return d;
 }
 
+// A character's ".bsa" animation: one object of one channel, the value throughout.
+std::vector<u8> ConstantBsa(f32 value) {
+    aw::CurveAnim own;
+    own.frameCount = 20.0f;
+    own.objectCount = 1;
+    own.channelsPerObject = 1;
+    own.channels.resize(1);
+    own.channels[0].constant = value;
+    return aw::WriteCurveImage(own, 0x5000);
+}
+
+// A model set of one level of detail, the model at a made-up address.
+struct OneModelSet {
+    AnimLod lod;
+    AnimSet set{};
+    explicit OneModelSet(uintptr_t model) : lod{0, reinterpret_cast<void*>(model), 0.0f} {
+        set.lods = &lod;
+        set.lodCount = 1;
+    }
+};
+
+// The cut-scene character that stands for the player.
+cw::Character PlayerCharacter() {
+    cw::Character player;
+    player.name = "Player";
+    player.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
+    return player;
+}
+
 struct Vehicles : thing {
     Vehicles() { type = QL_VEHICLES; }
 };
@@ -252,10 +281,7 @@ VxAnimValues** g_overrides = nullptr;
 
 TEST_F(CutSceneManagerTest, ACutSceneWithNoSceneToPlayInIsRetriedWithoutFillingTheArea) {
     cw::Description d = Written(11.0f, false);
-    cw::Character player;
-    player.name = "Player";
-    player.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
-    d.characters = {player};
+    d.characters = {PlayerCharacter()};
     Put("lvl/intro.cu2", cw::Write(d));
     aw::Block anim;
     anim.frameCount = 8;
@@ -287,14 +313,7 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     ghost.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
     d.characters = {player, trans, ghost};
     Put("lvl/intro.cu2", cw::Write(d));
-    // The player's own animation: one object of one channel, 7 throughout.
-    aw::CurveAnim own;
-    own.frameCount = 20.0f;
-    own.objectCount = 1;
-    own.channelsPerObject = 1;
-    own.channels.resize(1);
-    own.channels[0].constant = 7.0f;
-    Put("lvl/Player.bsa", aw::WriteCurveImage(own, 0x5000));
+    Put("lvl/Player.bsa", ConstantBsa(7.0f));  // the player's own animation
     LoadLevel();
     CutsceneDescription* loaded = entries[0].description;
     ASSERT_NE(loaded, nullptr);
@@ -306,17 +325,12 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     EXPECT_EQ(loaded->characters->records[0].binding, 2);
 
     // A creature with a robot and a transformation model.
-    AnimLod robotLod{0, reinterpret_cast<void*>(0x2000), 0.0f}, transLod{0, reinterpret_cast<void*>(0x3000), 0.0f};
-    AnimSet robotSet{}, transSet{};
-    robotSet.lods = &robotLod;
-    robotSet.lodCount = 1;
-    transSet.lods = &transLod;
-    transSet.lodCount = 1;
+    OneModelSet robot(0x2000), transformed(0x3000);
     CharacterDef def{};
-    def.animSet = &robotSet;
+    def.animSet = &robot.set;
     std::unique_ptr<Creature> creature(new Creature());
     creature->characterDef = &def;
-    creature->models.transformModelSet = &transSet;
+    creature->models.transformModelSet = &transformed.set;
     manager->RegisterCreature("Player", creature.get());
     EXPECT_EQ(entry->creature, creature.get());
     EXPECT_EQ(manager->FindBinding("PlayerTrans")->suffix, 2u);
@@ -394,19 +408,10 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
 TEST_F(CutSceneManagerTest, AKeptCutSceneKeepsItsCharacterAnimationThroughACompaction) {
     Put("lvl/intro.cu2", cw::Write(Written(11.0f, true)));
     cw::Description later = Written(21.0f, true);
-    cw::Character player;
-    player.name = "Player";
-    player.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
-    later.characters = {player};
+    later.characters = {PlayerCharacter()};
     Put("lvl/later.cu2", cw::Write(later));
     Put("lvl/still.cu2", cw::Write(Written(5.0f, false)));
-    aw::CurveAnim own;
-    own.frameCount = 20.0f;
-    own.objectCount = 1;
-    own.channelsPerObject = 1;
-    own.channels.resize(1);
-    own.channels[0].constant = 7.0f;
-    Put("lvl/Player.bsa", aw::WriteCurveImage(own, 0x5000));
+    Put("lvl/Player.bsa", ConstantBsa(7.0f));
     LoadLevel();
     manager->SetWanted("later");
     Frame();
@@ -442,20 +447,13 @@ TEST_F(CutSceneManagerTest, ACutSceneWithoutEmbeddedAnimationsPlaysThroughTheGam
     still.cameras = {cw::Camera{Translated(1, 2, 3), 1, 0}};
     still.cameraAnim = cw::ChannelSet({{{0, 9}, {0}, {0}, {0}, {0}, {0}, {1}, {1}, {1}}}, 30, {0});
     still.cuts = {{4.0f}, {0}};
-    cw::Character player;
-    player.name = "Player";
-    player.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
+    cw::Character player = PlayerCharacter();
     player.matrix = Translated(0, 0, 6);
     player.root = cw::Channels({{0, 9}, {0, 9}, {0}, {0}, {0}, {0}, {0}}, 30, 0);  // would hide it too
     player.body = player.root;
     still.characters = {player};
     Put("lvl/still.cu2", cw::Write(still));
-    aw::CurveAnim own;
-    own.frameCount = 20.0f;
-    own.objectCount = 1;
-    own.channelsPerObject = 1;
-    own.channels.resize(1);
-    Put("lvl/Player.bsa", aw::WriteCurveImage(own, 0x5000));
+    Put("lvl/Player.bsa", ConstantBsa(0.0f));
     entries[2].flags |= CUTSCENE_FLAG_LOAD;
     LoadLevel();
     CutsceneDescription* loaded = entries[2].description;
@@ -464,12 +462,9 @@ TEST_F(CutSceneManagerTest, ACutSceneWithoutEmbeddedAnimationsPlaysThroughTheGam
     EXPECT_EQ(loaded->characters->records[0].bsaAnim.Word(), 0u);  // nothing loaded beside it
     EXPECT_NE(loaded->characters->records[0].rootAnim.Word(), 0u);  // kept as saved
 
-    AnimLod lod{0, reinterpret_cast<void*>(0x2000), 0.0f};
-    AnimSet set{};
-    set.lods = &lod;
-    set.lodCount = 1;
+    OneModelSet robot(0x2000);
     CharacterDef def{};
-    def.animSet = &set;
+    def.animSet = &robot.set;
     std::unique_ptr<Creature> creature(new Creature());
     creature->characterDef = &def;
     manager->RegisterCreature("Player", creature.get());

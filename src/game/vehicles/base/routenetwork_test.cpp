@@ -290,15 +290,28 @@ TEST_F(RouteTest, ALevelMemoryTooSmallRefusesTheFile) {
     EXPECT_EQ(g_vehicleNetwork.splines, nullptr);
 }
 
+// A data folder of the test's own, its level folder "lvl", while it lives.
+struct LevelFolder {
+    const std::string dir;
+    explicit LevelFolder(const std::string& name)
+        : dir((std::filesystem::temp_directory_path() / (name + std::to_string(getpid()))).string()) {
+        std::filesystem::create_directories(dir + "/lvl");
+        VxFileInit();
+        OsPathCacheFlush();
+        VxFileSetDataPath(dir.c_str());
+        LevelDataSetDataPath("lvl");
+    }
+    ~LevelFolder() {
+        LevelDataSetDataPath("");
+        VxFileSetDataPath("");
+        std::filesystem::remove_all(dir);
+    }
+};
+
 // The level's files: "<data folder>\<name>.rn" loads; a missing one leaves
 // the network empty without a word; a damaged one is refused with its name.
 TEST_F(RouteTest, LoadReadsTheLevelsDataFolder) {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("routes_" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(dir + "/lvl");
-    VxFileInit();
-    OsPathCacheFlush();
-    VxFileSetDataPath(dir.c_str());
-    LevelDataSetDataPath("lvl");
+    LevelFolder folder("routes_");
     ASSERT_EQ(RouteFileSave("lvl\\VSpline.rn", Town()), 1);
     std::vector<u8> bad = RouteFileImage(Town());
     bad.resize(bad.size() - 3);
@@ -320,9 +333,6 @@ TEST_F(RouteTest, LoadReadsTheLevelsDataFolder) {
     RouteNetworksReset();
     EXPECT_EQ(g_vehicleNetwork.splineCount, 0);
     EXPECT_EQ(g_vehicleNetwork.grid, nullptr);
-    LevelDataSetDataPath("");
-    VxFileSetDataPath("");
-    std::filesystem::remove_all(dir);
 }
 
 // A level heap that holds the records and the grid loads the network: the
@@ -341,12 +351,7 @@ TEST_F(RouteTest, LoadNeedsRoomForTheRecordsAndTheGridOnly) {
     const size_t records = (size_t)(big.cursor - big.base());
     ASSERT_GT(image.size(), 4096u);  // more than one buffer's worth
     RouteNetworksReset();
-    const std::string dir = (std::filesystem::temp_directory_path() / ("routemem_" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(dir + "/lvl");
-    VxFileInit();
-    OsPathCacheFlush();
-    VxFileSetDataPath(dir.c_str());
-    LevelDataSetDataPath("lvl");
+    LevelFolder folder("routemem_");
     ASSERT_EQ(RouteFileSave("lvl\\VSpline.rn", town), 1);
     OsPathCacheFlush();
     Memory exact(records);
@@ -360,9 +365,6 @@ TEST_F(RouteTest, LoadNeedsRoomForTheRecordsAndTheGridOnly) {
     Memory less(records - 16);
     EXPECT_FALSE(RouteNetwork::Load("VSpline", &g_vehicleNetwork, false, &less.cursor, less.limit()));
     EXPECT_EQ(less.cursor, less.base());
-    LevelDataSetDataPath("");
-    VxFileSetDataPath("");
-    std::filesystem::remove_all(dir);
 }
 
 // The world size: refused when it is not a number above 0; without one the
