@@ -3,9 +3,9 @@
 // version the loader treats apart, cameras with cuts and an animated
 // camera, owned and scene objects with visibility tables and attached
 // effects, characters, effect records of every resource kind, curve and
-// channel-set animations, the no-animation and streamed flags), each read
-// as a loose file and, from version 10, as a pack member, with and without
-// the loop switch.
+// channel-set animations, a look-at table, the no-animation and streamed
+// flags), each read as a loose file and, from version 10, as a pack member,
+// with and without the loop switch.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +32,8 @@ cw::Description Full(u32 version) {
     d.firstCamera = 0;
     d.cameraAnim = cw::ChannelSet({{{0, 4, 8}, {2}, {-6, -2}, {0}, {0.3f, 0.6f}, {0}, {1}, {1}, {1}}}, 24, {1});
     d.cuts = {{6.0f, 12.5f, 18.0f}, {1, 2, 0}};
+    // Its values index the target table (one entry, "face"); 3 lies past it.
+    if (version >= 5) d.lookAt = {{3.0f, 9.0f, 15.0f}, {0, 0xFF, 3}};
     cw::Object door;
     door.name = "door";
     door.anim = cw::Channels({{0, 1}, {0}, {0, 2}, {0}, {0, 1.5f}, {0}, {1, 2}, {1}, {1}}, 24, 9);
@@ -109,9 +111,18 @@ int main(int argc, char** argv) {
             Put(folder, v + "-member-loop", 3, image);
         }
     }
+    // Without embedded animations: its animation and table words stay as
+    // saved, its target table is built from version 10.
     cw::Description still = Full(10);
     still.flags = CUT_FLAG_NO_ANIMS;
-    Put(folder, "no-animations", 0, cw::Write(still));
+    const std::vector<u8> stillImage = cw::Write(still);
+    Put(folder, "no-animations", 0, stillImage);
+    Put(folder, "no-animations-loop", 2, stillImage);
+    Put(folder, "no-animations-member", 1, stillImage);
+    Put(folder, "no-animations-member-loop", 3, stillImage);
+    cw::Description stillOld = Full(4);
+    stillOld.flags = CUT_FLAG_NO_ANIMS;
+    Put(folder, "no-animations-v4", 0, cw::Write(stillOld));
     cw::Description streamed = Full(10);
     streamed.flags = CUT_FLAG_STREAMED;
     streamed.chunkSize = 256;

@@ -2,8 +2,10 @@
 // script writer from sequences made in memory (keys of every kind with
 // turned and moved matrices, flags, a special-object animation, a sequence
 // that plays another and one that plays itself; many full sequences), each
-// read four ways, and one script in the reader's own shorter forms (Wait,
-// Move, MoveTo, keywords in any case, comments) that the writer never uses.
+// read four ways, one script in the reader's own shorter forms (Wait, Move,
+// MoveTo, keywords in any case, comments) that the writer never uses, and
+// the format's cases no writer makes (blocks left open, odd number words, a
+// NUL inside a block).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -141,6 +143,16 @@ const char kReaderForms[] =
     "Begin Later\n  WaitUntil 2\n  PART GEN01 2\nEnd\n"
     "Begin Burst\n  SFX skipped 1\nEnd\n";
 
+// The format's cases the writer never makes: a block without its End before
+// the next Begin, number words the parser takes by their leading number
+// (no exponent, letters after the digits), and a NUL that ends the text
+// inside a block.
+const char kOpenBlocks[] =
+    "Begin Open\n  SFX a 1\n"
+    "Begin Next\n  Wait 2e3\n  Particle Smoke 3x 0\n  Move 1.5.5 0 0\n  SFX b 1\nEnd\n"
+    "Begin Last\n  SFX c 1\n";
+const std::string kNulInBlock("Begin Cut\n  SFX a 1\n\0Begin Lost\nEnd\n", 36);
+
 bool Write(const std::string& path, u8 mode, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -167,6 +179,8 @@ int main(int argc, char** argv) {
         ok &= Write(out + "/seed-kinds-" + std::to_string(mode), mode, a);
         ok &= Write(out + "/seed-reader-forms-" + std::to_string(mode), mode, kReaderForms);
     }
+    ok &= Write(out + "/seed-open-blocks-0", 0, kOpenBlocks);
+    ok &= Write(out + "/seed-nul-in-block-1", 1, kNulInBlock);
     ok &= Write(out + "/seed-many-1", 1, b);
     ok &= Write(out + "/seed-many-0", 0, b);
     VfxForget();

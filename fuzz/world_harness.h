@@ -5,10 +5,11 @@
 //   its tree read at the cursor or (first byte's bit 0) at the top of the
 //   memory; every loaded type is asked its size, aim offset and models, and
 //   the table's stamp is taken.
-// - RunCache: the bytes as an area cache ("newphysobj.dat") over a fixed
-//   table of three types written by the type file's writer; every read
+// - RunCache: the bytes as an area cache ("newphysobj.dat"); every read
 //   placement is turned into its position and matrix, and a read cache is
-//   written again and must read back whole.
+//   written again and must read back whole (with the same placements when
+//   every group holds placed objects, the only kind the writer writes the
+//   placements of).
 // - RunAdverts: the bytes as a level's advert-object file
 //   ("physadobjects.dat"); a read table is written again and must read back
 //   the same.
@@ -56,23 +57,14 @@ alignas(64) inline u8 g_heap[kHeapSize];
 alignas(16) inline u8 g_model[16];
 inline int g_scene;
 inline s64 g_sink = 0;
-inline PhysObjTypeTable g_types;       // what RunTypes reads into
-inline PhysObjTypeTable g_cacheTypes;  // the fixed table of RunCache
-inline u8 g_cacheNames[4096];          // its model names
+inline PhysObjTypeTable g_types;  // what RunTypes reads into
 inline std::vector<u8> g_rewrite;
 
 inline ShellSpecial FindModel(VxScene*, const char* name, u32) {
     return name && name[0] >= 'a' && name[0] <= 'z' ? static_cast<ShellSpecial>(g_model) : nullptr;
 }
 
-// The three types the cache's placements may name.
-inline std::string CacheTypesText() {
-    return PhysObjTypesText({PhysObjTypeSpec(PHYSOBJ_TYPE_CRATE, "crate"), PhysObjTypeSpec(PHYSOBJ_TYPE_BARREL, "barrel"),
-                             PhysObjTypeSpec(PHYSOBJ_TYPE_MARKER_FIRST, "marker").Number("NoPlacement", 1.0f)});
-}
-
-// Once before the first run: the level's scene for the model look-ups and
-// the cache's type table.
+// Once before the first run: the level's scene for the model look-ups.
 inline void Setup() {
     VxSineTableInit();
     LevelScenesClear();
@@ -80,12 +72,6 @@ inline void Setup() {
     ShellRenderHooks r{};
     r.specialFindFlags = FindModel;
     ShellSetRenderHooks(&r);
-    const std::string text = CacheTypesText();
-    u8* cursor = g_heap;
-    IniTree* tree = IniTreeFromText(text.data(), (u32)text.size(), &cursor, g_heap + kHeapSize, false);
-    u8* names = g_cacheNames;
-    if (!tree || PhysObjTypesFromTree(&g_cacheTypes, tree, "cache types", &names, g_cacheNames + sizeof g_cacheNames) != 3)
-        std::abort();  // the harness's own data
 }
 
 inline void RunTypes(const u8* data, size_t size) {
@@ -117,11 +103,13 @@ inline void RunCache(const u8* data, size_t size) {
     u8* cursor = g_heap;
     u8* limit = g_heap + kHeapSize;
     PhysAreaSet set{};
-    if (PhysObjCacheFromImage(&set, data, (u32)size, &g_cacheTypes, "fuzz", &cursor, limit) != PHYS_CACHE_READ) return;
+    if (PhysObjCacheFromImage(&set, data, (u32)size, "fuzz", &cursor, limit) != PHYS_CACHE_READ) return;
+    bool placedOnly = true;
     for (s32 a = 0; a < set.areaCount; ++a) {
         const PhysArea& area = set.areas[a];
         for (s32 g = 0; g < area.groupCount; ++g) {
             const PhysObjGroup* grp = area.groups[g];
+            if (!grp || grp->kind != PHYS_GROUP_PLACED) placedOnly = false;
             for (s16 k = 0; grp && k < grp->count; ++k) {
                 VuMtx m;
                 PhysPlacementMatrix(&area, &grp->placements[k], &m);
@@ -132,11 +120,12 @@ inline void RunCache(const u8* data, size_t size) {
     }
     // What was read is written as it stands and reads back whole.
     g_rewrite.assign(PhysObjCacheImageSize(&set), 0);
-    if (PhysObjCacheImage(&set, &g_cacheTypes, g_rewrite.data(), (u32)g_rewrite.size()) != g_rewrite.size()) std::abort();
+    if (PhysObjCacheImage(&set, g_rewrite.data(), (u32)g_rewrite.size()) != g_rewrite.size()) std::abort();
     PhysAreaSet again{};
-    if (PhysObjCacheFromImage(&again, g_rewrite.data(), (u32)g_rewrite.size(), &g_cacheTypes, "rewrite", &cursor, limit) !=
-            PHYS_CACHE_READ ||
-        again.totalPlacements != set.totalPlacements)
+    const PhysCacheResult back =
+        PhysObjCacheFromImage(&again, g_rewrite.data(), (u32)g_rewrite.size(), "rewrite", &cursor, limit);
+    if (placedOnly && (back != PHYS_CACHE_READ || again.totalPlacements != set.totalPlacements ||
+                       again.areaCount != set.areaCount))
         std::abort();
 }
 

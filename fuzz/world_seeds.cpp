@@ -1,8 +1,8 @@
 // Writes the seed inputs of the world folder's targets: type files made
 // with the type file's writer (behind the mode byte RunTypes reads first)
 // and a few hand-made faults; area caches made with the cache's image
-// writer over the harness's fixed types, cut short and with a count
-// changed; advert-object files made with their writer, cut short, with too
+// writer, in the game's schema and in others the format allows, and cut
+// short; advert-object files made with their writer, cut short, with too
 // many entries and with a position that is no number; building-effects
 // files (see BuildFxSeeds).
 #include <cstdio>
@@ -63,6 +63,12 @@ bool TypeSeeds(const std::string& out) {
            Put(out + "/too_many", Types(0, many)) &&
            Put(out + "/out_of_range", Types(0, {PhysObjTypeSpec(PHYSOBJ_TYPE_CRATE, "a").Number("SizeX", 1e30f),
                                                 PhysObjTypeSpec(PHYSOBJ_TYPE_BARREL, "b").Number("Mass", -1)})) &&
+           Put(out + "/odd_values", Types(0, {PhysObjTypeSpec(PHYSOBJ_TYPE_CRATE, "a")
+                                                  .Number("Energy", 40000).Number("RemovalTime", 200)
+                                                  .Number("DetonateTime", 500).Number("PickupForcedWakeupType1", 5000),
+                                              PhysObjTypeSpec(PHYSOBJ_TYPE_BARREL, "b")
+                                                  .Text("Energy", "lots").Number("ExplosionFX", 3)
+                                                  .Text("SpecialName_DM1", std::string(300, 'x'))})) &&
            Put(out + "/faults", std::string(1, '\0') +
                                     "PhysObjType { SpecialName = \"crate\" SizeX = 2 }\n"
                                     "PhysObjType { GlobalID = \"PHYSOBJTYPE_NOTATYPE\" }\n"
@@ -103,9 +109,9 @@ struct Areas {
     }
 };
 
-std::string Image(const PhysAreaSet& set) {
-    std::string image(PhysObjCacheImageSize(&set), '\0');
-    PhysObjCacheImage(&set, &worldfuzz::g_cacheTypes, reinterpret_cast<u8*>(image.data()), (u32)image.size());
+std::string Image(const PhysAreaSet& set, const PhysCacheSchema& schema = PhysObjCacheGameSchema()) {
+    std::string image(PhysObjCacheImageAs(&set, schema, nullptr, 0), '\0');
+    PhysObjCacheImageAs(&set, schema, reinterpret_cast<u8*>(image.data()), (u32)image.size());
     return image;
 }
 
@@ -116,13 +122,20 @@ bool CacheSeeds(const std::string& out) {
     one.set.areaCount = 1;
     one.set.totalPlacements = 3;
     Areas marker;
-    marker.placements[0].type = PHYSOBJ_TYPE_MARKER_FIRST;  // a type the file does not place
-    // The image's second word is its kind count: three, with the stamp's kind still behind.
-    std::string threeKinds = Image(one.set);
-    const s32 three = 3;
-    std::memcpy(&threeKinds[4], &three, 4);
+    marker.placements[0].type = PHYSOBJ_TYPE_MARKER_FIRST;  // a type no level places: read as it stands
+    // The format's other cases: a field the reader does not know, a known
+    // field given another size, a group of another kind with its placements.
+    PhysCacheSchema unknown = PhysObjCacheGameSchema();
+    unknown.fields[2][unknown.fieldCount[2]++] = {6, 99};
+    PhysCacheSchema resized = PhysObjCacheGameSchema();
+    resized.fields[0][1].size = 6;
+    Areas other;
+    other.groups[1].kind = 2;
+    PhysCacheSchema every = PhysObjCacheGameSchema();
+    every.everyGroup = true;
     return !image.empty() && Put(out + "/two_areas", image) && Put(out + "/one_area", Image(one.set)) &&
-           Put(out + "/stale_type", Image(marker.set)) && Put(out + "/kind_count_cut", threeKinds) &&
+           Put(out + "/unplaced_type", Image(marker.set)) && Put(out + "/unknown_field", Image(a.set, unknown)) &&
+           Put(out + "/resized_field", Image(a.set, resized)) && Put(out + "/other_kind", Image(other.set, every)) &&
            Put(out + "/truncated", image.substr(0, image.size() * 2 / 3)) && Put(out + "/header_only", image.substr(0, 8));
 }
 

@@ -1309,6 +1309,8 @@ const Label kLabels[] = {
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
     {"SAMPLE_EXIT", "The enemy is beaten: transform and drive to the exit ring."},
     {"SAMPLE_LEVEL_COMPLETE", "Level complete"},
+    {"DronesDefeated", "%d of %d drones"},
+    {"DamageDone", "Damage %.0f%%"},
     {"SAMPLE_PRESS_START", "Press Enter"},
     {"SAMPLE_STORY", "Story"},
     {"SAMPLE_LUMARI", "Lumari"},
@@ -1381,10 +1383,17 @@ void HudGui(GuiScriptWriter& w) {
     w.Begin("Text").Name("GabiScoreText").Position(8, 4).Size(104, 20).Line("Style", {"RETICULE_TEXT"})
         .Line("Text", {"?", "GetGABIScoreText", "0"}).End();
     w.End();
-    // The item panels draw themselves beside the target hint.
-    w.Begin("Window").Name("MissionItemPanel").Size(640, 480).Event("OnDraw", "DrawMissionItemPanel").End();
-    w.Begin("Window").Name("DestructionMeter").Position(0, 24).Size(640, 456).Event("OnDraw", "DrawDestructionMeter")
-        .End();
+    // The item panels draw themselves beside the target hint; the counter
+    // texts the missions keep (drones defeated, damage done) stand under
+    // the score.
+    w.Begin("Window").Name("MissionItemPanel").Size(640, 480).Event("OnDraw", "DrawMissionItemPanel");
+    w.Begin("Text").Name("DronesText").Position(470, 52).Size(160, 20).Line("Style", {"RETICULE_TEXT"})
+        .Line("Text", {"?", "GetDronesToDestroyTxt", "0"}).End();
+    w.End();
+    w.Begin("Window").Name("DestructionMeter").Position(0, 24).Size(640, 456).Event("OnDraw", "DrawDestructionMeter");
+    w.Begin("Text").Name("DamageText").Position(470, 52).Size(160, 20).Line("Style", {"RETICULE_TEXT"})
+        .Line("Text", {"?", "GetDamageDoneTxt", "0"}).End();
+    w.End();
     // The level-end screen the HUD puts up once the level's mission is won:
     // the title over the level, the level's score and the continue button,
     // whose press and the screen's closing move the HUD's screen on to the

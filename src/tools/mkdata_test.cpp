@@ -221,7 +221,7 @@ TEST_F(MkDataRead, TheFrontendsCubeTurnIsListedAndTurnsAQuarter) {
     // A cut-scene's time runs from frame 1 to one before its frame count.
     for (f32 t = 1.0f; t <= d->frameCount - 1.0f; t += 0.25f) {
         VuMtx m;
-        CutsceneSampleMatrix(&point, t, &m);
+        CutsceneSampleMatrix(d, &point, t, &m);
         const f32 angle = std::atan2(m.m[0], m.m[2]) * 57.29578f;
         if (t == 1.0f) {
             EXPECT_NEAR(angle, 0.0f, 0.5f);

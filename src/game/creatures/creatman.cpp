@@ -430,6 +430,8 @@ void CreatMan::Process(ThingContext*, VxPad** pads) {
     UpdateLineOfSight();
     for (Creature* c = creatures.first; c; c = c->next) CreaturePreStep(c);
     elapsed += GameFrameTime;
+    // The transform block a mission module sets runs out with play time.
+    if (g_creatureTransformBlock > 0.0f) g_creatureTransformBlock -= GameFrameTime;
     PreUpdateCreatures();
     if (g_creatManLinks.updateDrones) g_creatManLinks.updateDrones();
     for (ModuleGroup& g : groups)

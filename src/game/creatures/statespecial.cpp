@@ -244,14 +244,8 @@ void TuneBossShot(Projectile* shot) {
     shot->SetLife(shot->life * kBossShotLife);
     if (shot->def) shot->def->explosion = explosion;
     Creature* player = g_gameState.player;
-    PhysObj* obj = player ? CreatureGetPhysObj(player) : nullptr;
-    if (!obj || !obj->body) return;
-    ProjectileTarget t{};
-    obj->GetMotionRefs(&t.position, &t.velocity, &t.watch);
-    t.object = obj;
-    t.flags |= PROJECTILE_TARGET_VALID;
-    t.kind = PROJECTILE_TARGET_CREATURE;
-    std::memcpy(&t.spare2[0], &kBossTargetWord, sizeof kBossTargetWord);
+    ProjectileTarget t;
+    if (!ProjectileCreatureTarget(player ? CreatureGetPhysObj(player) : nullptr, kBossTargetWord, &t)) return;
     shot->SetTarget(&t);
     shot->SetHoming(kBossShotHoming);
     shot->flight &= ~PROJECTILE_FLIGHT_FLAME;

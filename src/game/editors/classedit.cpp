@@ -287,16 +287,13 @@ void ClassEditor::UniqueName(char* name, s32 room) const {
     if (!name || room < 4) return;
     const s32 length = VxStrLen(name);
     s32 digits = TrailingDigits(name, length);
-    s32 width = digits ? digits : 2;
-    s32 number = 0;
-    if (digits) {
-        // A run of digits too long for a number counts from 0 at its width.
-        if (digits > 9) digits = 9;
-        number = VxAtoI(name + length - digits);
-        width = digits;
-    }
+    // A run longer than a number holds counts on in its last nine digits;
+    // the ones before them stay in the base.
+    if (digits > 9) digits = 9;
+    const s32 width = digits ? digits : 2;
+    s32 number = digits ? VxAtoI(name + length - digits) : 0;
     char base[kClassEditorNameSize + 1];
-    s32 baseLength = length - (digits ? TrailingDigits(name, length) : 0);
+    s32 baseLength = length - digits;
     if (baseLength > kClassEditorNameSize) baseLength = kClassEditorNameSize;
     std::memcpy(base, name, (size_t)baseLength);
     base[baseLength] = 0;

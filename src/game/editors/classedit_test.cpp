@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -180,6 +181,9 @@ TEST_F(EditingTest, UniqueNamesCountOnFromTheDigitsAtTheEnd) {
         {"Crate", 32, "Crate02"},      {"Tank9", 32, "Tank10"},  // the width grows when it must
         {"Lamppost", 8, "Lampp01"},    // the base is cut to fit the room
         {"", 32, "01"},
+        // Past nine digits the leading ones belong to the base.
+        {"Gate1234567890", 32, "Gate1234567891"},
+        {"Gate001999999999", 32, "Gate0011000000000"},
     };
     for (const Case& c : cases) {
         char name[64];
@@ -348,28 +352,47 @@ TEST_F(EditingTest, MovingWithHeightSnapLandsOnTheGroundEveryStep) {
     }
 }
 
-TEST_F(EditingTest, RotateTurnsAboutTheDraggedRing) {
+// Each ring, dragged from a point u of it towards w (both in the ring's
+// plane, n its axis): the object turns with the drag, so its u axis swings
+// towards w, about n alone.
+TEST_F(EditingTest, EveryRingTurnsTheObjectTheWayItIsDragged) {
+    const VuVec X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    struct Case {
+        int ring;
+        VuVec n, u, w;
+    } cases[] = {
+        {GIZMO_X, X, Y, Z}, {GIZMO_X, X, Z, Y}, {GIZMO_Y, Y, X, Z},
+        {GIZMO_Y, Y, Z, X}, {GIZMO_Z, Z, X, Y}, {GIZMO_Z, Z, Y, X},
+    };
     Marker* m = markers_.Add("A", 0.0f, 0.0f, 0.0f);
-    m->matrix.m[12] = 4.0f;  // the translation row stays
     Select({m});
     ce().SetMode(CLASS_EDITOR_ROTATE);
-    // The Y ring lies in the XZ plane: seen from the side a little from
-    // above, the ray meets the sphere round the gizmo next to the ring.
-    const VuVec down(0.0f, -1.0f, 100.0f);
-    Frame({}, VuVec(1.0f, 0.2f, -20.0f), down);
-    EXPECT_EQ(g_rotateHandler.handle, GIZMO_Y);
-    Frame({LE_LEFT}, VuVec(1.0f, 0.2f, -20.0f), down);
-    // Dragged: the ray now meets the ring's plane at (1, 0, 10).
-    Frame({LE_LEFT}, VuVec(1.0f, 0.3f, -20.0f), down);
-    EXPECT_NE(g_rotateHandler.lastChange, 0);
-    VuVec x(m->matrix.m[0], m->matrix.m[1], m->matrix.m[2]);
-    EXPECT_GT(std::fabs(x.z), 0.3f);  // the X axis turned towards Z
-    EXPECT_NEAR(x.y, 0.0f, 1e-4f);
-    EXPECT_NEAR(m->matrix.m[5], 1.0f, 1e-4f);  // Y stays
-    EXPECT_EQ(m->matrix.m[12], 4.0f);
-    ce().Draw();
-    EXPECT_EQ(g_drawn.circles, 3);
-    EXPECT_EQ(g_drawn.arcs, 1);  // the swept arc while dragging
+    for (const Case& c : cases) {
+        m->matrix = VxMtxIdentity;
+        m->matrix.m[12] = 4.0f;  // the translation row stays
+        // A ray down onto the ring's plane from h above it, through u + w
+        // (20 h - 20): at h = 0.2 it meets the plane at u, near the ring
+        // on the sphere round the gizmo; at 0.3 at u + 10 w.
+        auto ray = [&](f32 h) { return c.u.Add(c.n.Scale(h)).Sub(c.w.Scale(20.0f)); };
+        const VuVec direction = c.w.Scale(100.0f).Sub(c.n);
+        Frame({}, ray(0.2f), direction);
+        ASSERT_EQ(g_rotateHandler.handle, c.ring);
+        Frame({LE_LEFT}, ray(0.2f), direction);
+        Frame({LE_LEFT}, ray(0.3f), direction);
+        ASSERT_NE(g_rotateHandler.lastChange, 0);
+        // Where the object's u axis went: its row for u.
+        const f32* row = &m->matrix.m[4 * (c.u.x != 0.0f ? 0 : c.u.y != 0.0f ? 1 : 2)];
+        const VuVec turned(row[0], row[1], row[2]);
+        EXPECT_GT(VxVecDot(&turned, &c.w), 0.5f) << c.ring << " towards w";
+        EXPECT_NEAR(VxVecDot(&turned, &c.n), 0.0f, 1e-4f) << c.ring;
+        EXPECT_EQ(m->matrix.m[12], 4.0f);
+        if (c.ring == GIZMO_Y && c.u.x != 0.0f) {
+            ce().Draw();
+            EXPECT_EQ(g_drawn.circles, 3);
+            EXPECT_EQ(g_drawn.arcs, 1);  // the swept arc while dragging
+        }
+        Frame({}, ray(0.3f), direction);  // let go
+    }
 }
 
 TEST_F(EditingTest, ScaleOutwardAlongAnAxisEnlargesAlongIt) {
@@ -431,6 +454,103 @@ TEST_F(EditingTest, PropertyWindowsFollowTheSelectionAndStepAside) {
     ce().SelectionClear();
     Over(30.0f, 30.0f);
     others.Reset();
+}
+
+// The item of that name in a window's menu.
+eduiItem* WindowItem(const PropertyWindow* w, const char* name) {
+    for (eduiItem* i = w && w->menu ? w->menu->first : nullptr; i; i = i->next)
+        if (i->name && std::strcmp(i->name, name) == 0) return i;
+    return nullptr;
+}
+
+TEST_F(EditingTest, AnEditInAPropertyWindowIsWrittenToEveryObjectItShows) {
+    Marker* a = markers_.Add("A", 0.0f, 0.0f, 0.0f);
+    Marker* b = markers_.Add("B", 5.0f, 0.0f, 0.0f);
+    Select({a, b});
+    Over(30.0f, 30.0f);
+    ASSERT_EQ(g_propertyTool.count, 1);
+    PropertyWindow* w = g_propertyTool.first;
+    eduiItem* radius = WindowItem(w, "radius");
+    ASSERT_NE(radius, nullptr);
+    // The pad on the window's "radius" line: R1 steps it up by its step.
+    w->menu->current = radius;
+    VxPad pad{};
+    input_.pad = &pad;
+    pad.pressed = pad.buttons = EDUI_PAD_R1;
+    Over(30.0f, 30.0f);
+    pad.pressed = pad.buttons = 0;
+    Over(30.0f, 30.0f);
+    EXPECT_NEAR(a->radius, 0.6f, 1e-5f);
+    EXPECT_NEAR(b->radius, 0.6f, 1e-5f);
+    // And the window shows what the object holds when something else
+    // changes it.
+    a->radius = 2.0f;
+    Over(30.0f, 30.0f);
+    EXPECT_FLOAT_EQ(reinterpret_cast<eduiItemValue*>(radius)->value, 2.0f);
+    input_.pad = nullptr;
+}
+
+// A field shown as a button that counts its presses.
+int g_presses = 0;
+class PressEditor : public EditorPropertyEditor {
+public:
+    void AddItems(PropertyBinding* b) override {
+        static const u32 colours[4] = {0x80000000u, 0x80ff0000u, 0x80808080u, 0x80404040u};
+        PropertyBindingAdd(b, eduiItemCreate(0, colours, 0, 0, [](eduiMenu*, eduiItem*, u32) { ++g_presses; }, "Press"));
+    }
+    void RefreshItems(PropertyBinding*) override {}
+} g_pressEditor;
+
+// A click on the window behind another is handled once (its button fires
+// once) and brings that window to the front.
+TEST_F(EditingTest, AClickOnABackWindowIsHandledOnceAndBringsItToTheFront) {
+    static MarkerClass pressers;
+    pressers.Reset();
+    static const ClassEditorFieldDesc fields[] = {
+        {"name", EDITOR_TYPE_STRING, ClassEditorOffset(&Marker::name), 32, FIELD_ROLE_NAME, nullptr, nullptr},
+        {"position", EDITOR_TYPE_VUVEC, ClassEditorOffset(&Marker::position), 0, FIELD_ROLE_POSITION, nullptr, nullptr},
+        {"kind", EDITOR_TYPE_ENUM, ClassEditorOffset(&Marker::kind), 0, 0, &g_pressEditor, nullptr},
+    };
+    const ClassEditorClassDesc pd{"Presser", 0, fields, 3, &pressers};
+    ASSERT_GE(ClassEditorRegisterClass(ce().Registry(), &pd), 0);
+    ClassEditorClass* pc = ClassEditorFindClass(ce().Registry(), "Presser");
+    Marker* p = pressers.Add("P", 0.0f, 0.0f, 0.0f);
+    Marker* m = markers_.Add("M", 5.0f, 0.0f, 0.0f);
+    ce().SelectionChange(EditorObjectRef{pc, p, 0}, SELECT_REPLACE);
+    ce().SelectionChange(EditorObjectRef{cls_, m, 0}, SELECT_TOGGLE);
+    Over(30.0f, 30.0f);
+    ASSERT_EQ(g_propertyTool.count, 2);
+    PropertyWindow* back = g_propertyTool.first;
+    ASSERT_EQ(back->ref.object, p);
+    eduiItem* press = WindowItem(back, "Press");
+    ASSERT_NE(press, nullptr);
+
+    // The mouse on the back window's button (where its draw would put it).
+    static u32 buttons = 0;
+    const eduiPointerHost saved = *eduiPointerGetHost();
+    const eduiPointerHost mouse = {
+        [](f32* x, f32* y) { *x = 30.0f / 640.0f, *y = 20.0f / 224.0f; }, [](f32, f32) {}, [](int) {}, [] { return 0; },
+        [] { return buttons; }, [] { return 0.0f; }, [] { return 0.0f; }, nullptr};
+    eduiPointerSetHost(&mouse);
+    eduiPointerSetMode(1);
+    eduiPointerReset();
+    eduiPointerAddRect(20.0f, 20.0f, 100.0f, 40.0f, back->menu, press, press->pointer, EDUI_POINTER_LEFT, 1);
+    buttons = 1;
+    eduiPointerUpdate(0, 0);
+    g_presses = 0;
+    Over(30.0f, 30.0f, {LE_LEFT});
+    EXPECT_EQ(g_presses, 1);
+    EXPECT_EQ(g_propertyTool.last, back);
+    EXPECT_EQ(g_propertyTool.first->ref.object, m);
+    EXPECT_EQ(g_propertyTool.first->next, back);
+    EXPECT_EQ(ce().selCount, 2);  // the click went to the window, not the world
+    buttons = 0;
+    eduiPointerUpdate(0, 0);
+    eduiPointerSetMode(0);
+    eduiPointerSetHost(&saved);
+    ce().SelectionClear();
+    Over(30.0f, 30.0f);
+    pressers.Reset();
 }
 
 }  // namespace

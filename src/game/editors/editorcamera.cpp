@@ -17,7 +17,6 @@ constexpr u32 kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4;
 
 eduiCameraRecord g_camera;
 VxCamera* g_drawCamera = nullptr;
-f32 (*g_wheel)() = nullptr;
 
 eduiCameraRecord StartRecord() {
     eduiCameraRecord c{};
@@ -110,7 +109,7 @@ void MouseControl(eduiCameraRecord& c) {
     if (!host || !host->altHeld || !host->altHeld()) return;
     const f32 dx = (host->mouseDeltaX ? host->mouseDeltaX() : 0.0f) * c.pointerSpeed[0];
     const f32 dy = (host->mouseDeltaY ? host->mouseDeltaY() : 0.0f) * c.pointerSpeed[1];
-    const f32 dz = (g_wheel ? g_wheel() : 0.0f) * c.pointerSpeed[2];
+    const f32 dz = (host->mouseWheel ? host->mouseWheel() : 0.0f) * c.pointerSpeed[2];
     const f32 z = ZoomScale(c);
     const u32 b = host->mouseButtons ? host->mouseButtons() & (kMouseLeft | kMouseRight | kMouseMiddle) : 0;
     VxVec move{0.0f, 0.0f, 0.0f};
@@ -228,4 +227,3 @@ void eduiCameraApply() {
 void eduiSetCamera(VxCamera* camera) { g_drawCamera = camera; }
 VxCamera* eduiGetCamera() { return g_drawCamera; }
 
-void eduiCameraSetWheelSource(f32 (*wheel)()) { g_wheel = wheel; }

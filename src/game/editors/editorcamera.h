@@ -60,6 +60,3 @@ void eduiCameraApply();
 void eduiSetCamera(VxCamera* camera);
 VxCamera* eduiGetCamera();  // null for none
 
-// The mouse's wheel for the camera's mouse control (the pointer host has
-// none); null reads 0.
-void eduiCameraSetWheelSource(f32 (*wheel)());

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gameapi/edtools/eduipointer.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vxmath/vxtrig.h"
 
@@ -105,6 +106,35 @@ TEST_F(EditorCameraTest, MatrixStandsBehindThePivotAndApplyWritesTheCamera) {
     EXPECT_NEAR(camera.matrix.m[14], -3.0f, 1e-4f);
     eduiCameraSetDistance(-0.1f);
     EXPECT_FLOAT_EQ(eduiCameraGetDistance(), -0.5f);
+}
+
+// With the toolkit's pointer on, left Alt held and the wheel turned, the
+// camera zooms: the wheel comes through the pointer's host as the mouse
+// movements do.
+TEST_F(EditorCameraTest, TheWheelZoomsThroughThePointersHostWithAlt) {
+    static int alt = 0;
+    static f32 wheel = 0.0f;
+    const eduiPointerHost saved = *eduiPointerGetHost();
+    const eduiPointerHost host = {[](f32* x, f32* y) { *x = *y = 0.5f; }, [](f32, f32) {}, [](int) {},
+                                  [] { return alt; }, [] { return 0u; }, [] { return 0.0f; }, [] { return 0.0f; },
+                                  [] { return wheel; }};
+    eduiPointerSetHost(&host);
+    eduiPointerSetMode(1);
+    eduiCameraReset();
+    wheel = 10.0f;
+    eduiCameraUpdate(nullptr, 1.0f / 60.0f);  // no Alt: nothing
+    EXPECT_FLOAT_EQ(eduiCameraGetDistance(), -2.0f);
+    alt = 1;
+    eduiCameraUpdate(nullptr, 1.0f / 60.0f);
+    // 10 x 4.0 x 0.0078125 x (2 x 0.1 + 0.01) further out.
+    EXPECT_FLOAT_EQ(eduiCameraGetDistance(), -2.0f - 40.0f * 0.0078125f * 0.21f);
+    wheel = -1000.0f;
+    eduiCameraUpdate(nullptr, 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(eduiCameraGetDistance(), -0.5f);  // in no nearer than the minimum
+    alt = 0;
+    wheel = 0.0f;
+    eduiPointerSetMode(0);
+    eduiPointerSetHost(&saved);
 }
 
 }  // namespace

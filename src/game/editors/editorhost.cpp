@@ -10,8 +10,9 @@
 // run, the game stands in the debug pause.
 //
 // The module host runs one editor module every frame, in every game: the
-// console (its channel and size keys, its pane), or the level editor while
-// its editor runs. Main thread only.
+// console (its channel and size keys, its pane), or another module set
+// active. (The level editor module runs inside its own entry of the editors
+// menu, whose update and draw are the module's.) Main thread only.
 #include "game/editors/editorhost.h"
 
 #include "gameapi/edtools/edui.h"

@@ -4,10 +4,11 @@
 // channels, so that a text entry can take the keyboard from all of them at
 // once and every piece sees the same edges. A channel is fed its source once
 // a frame: on the frame it turns non-zero it is pressed, while non-zero it
-// is held, and on the frame it turns zero it is released. A held channel
-// repeats: on its first frame and then whenever its hold time passes delay
-// plus interval (both 0, so every held frame repeats). Mouse movements are
-// the input layer's per-frame deltas (through the toolkit pointer's host,
+// is held, and on the frame it turns zero it is released, which it stays
+// until the next frame that feeds it zero (a press in between does not clear
+// it). A held channel repeats: on its first frame and then whenever its hold
+// time passes delay plus interval (both 0, so every held frame repeats).
+// Mouse movements are the input layer's per-frame deltas (through the toolkit pointer's host,
 // so that the pointer and the channels see one mouse); buttons and keys give
 // 1 or 0. Keys are read by their scan codes. Main thread only.
 #include "game/editors/editorinput.h"
@@ -58,7 +59,6 @@ void LevelEditorFeed(LevelEditorInput* in, int c, f32 value) {
     if (value != 0.0f) {
         s.pressed = s.held ? 0 : 1;
         s.held = 1;
-        s.released = 0;
         s.value = value;
         s.repeat = 0;
         if (s.holdTime > in->repeatDelay + in->repeatInterval) {
@@ -84,7 +84,7 @@ void LevelEditorReadSources(f32* out) {
     const eduiPointerHost* mouse = eduiPointerGetHost();
     out[LE_MOUSE_X] = mouse->mouseDeltaX();
     out[LE_MOUSE_Y] = mouse->mouseDeltaY();
-    out[LE_MOUSE_WHEEL] = VxInputMouseDeltaZ();
+    out[LE_MOUSE_WHEEL] = mouse->mouseWheel ? mouse->mouseWheel() : 0.0f;
     const u32 buttons = mouse->mouseButtons() & 7;
     const bool altSpace = Key(DIK_LMENU) || Key(DIK_RMENU) || Key(DIK_SPACE);
     const bool ctrl = Key(DIK_LCONTROL) || Key(DIK_RCONTROL);

@@ -6,8 +6,11 @@
 // window per selected class), so the pool keeps a free list per size class:
 // a request of n bytes is served by a block of 32 x ceil(n / 32) bytes, from
 // that class's free list first and else carved fresh at the area's cursor.
-// Nothing is given back to the area: a freed block waits on its list for the
-// next request of its class. Main thread only.
+// Nothing is given back to the area while a level runs: a freed block waits
+// on its list for the next request of its class. Between levels, once every
+// level record has come back, the area returns to the mark set after the
+// lasting tables were carved, so a run of levels does not grow it. Main
+// thread only.
 #include "game/editors/editorpool.h"
 
 #include <cstdint>
@@ -66,4 +69,15 @@ void EditorPoolFree(EditorPool* pool, void* block, u32 size) {
     b->next = pool->free[c];
     pool->free[c] = b;
     if (pool->taken) --pool->taken;
+}
+
+void EditorPoolMarkLevelStart(EditorPool* pool) {
+    if (pool) pool->levelStart = pool->area.cursor;
+}
+
+int EditorPoolStartLevel(EditorPool* pool) {
+    if (!pool || !pool->levelStart || pool->taken) return 0;
+    pool->area.cursor = pool->levelStart;
+    for (EditorPoolBlock*& head : pool->free) head = nullptr;
+    return 1;
 }

@@ -29,6 +29,7 @@ struct EditorPool {
     EditorPoolBlock* free[kEditorPoolClasses];
     u32 taken;      // blocks handed out and not given back
     u32 highWater;  // the most ever out at once
+    u8* levelStart; // what lies below stays from level to level (the registry)
 };
 
 void EditorPoolInit(EditorPool* pool, u8* start, u8* end);
@@ -38,3 +39,10 @@ void EditorPoolInit(EditorPool* pool, u8* start, u8* end);
 void* EditorPoolAlloc(EditorPool* pool, u32 size, int zero);
 // Gives a block of size bytes back to its size class's free list.
 void EditorPoolFree(EditorPool* pool, void* block, u32 size);
+// Marks the area's cursor: what is carved below it lasts; what a level
+// takes above it goes with the level.
+void EditorPoolMarkLevelStart(EditorPool* pool);
+// A new level: the area back to the mark and the free lists emptied. Only
+// when every block has come back (1); with blocks still out nothing changes
+// (0), since their owners still hold them.
+int EditorPoolStartLevel(EditorPool* pool);

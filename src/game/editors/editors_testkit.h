@@ -10,9 +10,12 @@
 
 #include "game/editors/classedit.h"
 #include "game/editors/classregistry.h"
+#include "game/editors/editorcamera.h"
 #include "game/editors/editorhost.h"
 #include "game/editors/editorlistfuzzinput.h"
 #include "game/editors/editorservices.h"
+#include "game/editors/editorspecial.h"
+#include "game/editors/editorspline.h"
 #include "game/editors/editorsinstall.h"
 #include "game/editors/editorworld.h"
 #include "game/editors/leveleditor.h"
@@ -47,6 +50,9 @@ inline void KeepReport(VxReportKind, const char* text) { g_warnings.push_back(te
 
 // The editors as the program starts, before the install.
 inline void EditorsReset() {
+    // The classes' records go back while their memory is there.
+    TheSplineClass().Reset();
+    TheSpecialClass().Reset();
     TheClassEditor().Forget();
     TheLevelEditor().Reset();
     EditorHostClear();
@@ -63,6 +69,8 @@ inline void EditorsReset() {
     g_moveHandler = MoveHandler{};
     g_rotateHandler = RotateHandler{};
     g_scaleHandler = ScaleHandler{};
+    eduiCameraReset();
+    eduiSetCamera(nullptr);
     g_warnings.clear();
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "game/editors/bridge.h"
+#include "game/editors/editorcamera.h"
 #include "game/editors/editors_testkit.h"
 #include "game/editors/grasseditor.h"
 #include "game/editors/parpositioner.h"
@@ -37,17 +38,21 @@ constexpr f32 kFrame = 0.125f;
 constexpr u32 kCross = 0x40, kTriangle = 0x10, kSquare = 0x80, kStart = 0x800, kUp = 0x1000, kDown = 0x4000;
 constexpr f32 kCameraZ = -10.0f;
 
-// The mouse the toolkit's pointer and the level editor read.
+// The mouse the toolkit's pointer and the level editor read, with the left
+// Alt key as the program's host reads it.
 struct Mouse {
     f32 x = 0.5f, y = 0.5f;
     u32 buttons = 0;
+    f32 dx = 0.0f, dy = 0.0f, wheel = 0.0f;
 } g_mouse;
 void Cursor(f32* x, f32* y) { *x = g_mouse.x, *y = g_mouse.y; }
 void SetCursor(f32 x, f32 y) { g_mouse.x = x, g_mouse.y = y; }
 void Show(int) {}
-int NoAlt() { return 0; }
+int Alt() { return VxInputKeyDown(DIK_LMENU); }
 u32 Buttons() { return g_mouse.buttons; }
-f32 Still() { return 0.0f; }
+f32 DeltaX() { return g_mouse.dx; }
+f32 DeltaY() { return g_mouse.dy; }
+f32 Wheel() { return g_mouse.wheel; }
 
 RtlLightSet* g_lightSet = nullptr;
 RtlLightSet* LightSet() { return g_lightSet; }
@@ -79,7 +84,7 @@ protected:
         lamp_ = markers_.Add("Lamp", 0.0f, 0.0f, 0.0f);
         other_ = markers_.Add("Post", 6.0f, 0.0f, 0.0f);
         EditorsInstallHooks();
-        const eduiPointerHost mouse = {Cursor, SetCursor, Show, NoAlt, Buttons, Still, Still};
+        const eduiPointerHost mouse = {Cursor, SetCursor, Show, Alt, Buttons, DeltaX, DeltaY, Wheel};
         eduiPointerSetHost(&mouse);
         g_mouse = Mouse{};
 
@@ -121,6 +126,12 @@ protected:
     void Tap(u32 held) {
         Frame(held);
         Frame();
+    }
+    // The editor key, then "Level Editor" chosen in the editors menu.
+    void OpenLevelEditor() {
+        Frame(0, {DIK_GRAVE});
+        Frame();
+        Choose(EditorHostMenu(), "Level Editor");
     }
     // Moves the cursor of a menu to the entry and chooses it with Cross,
     // all by pad frames.
@@ -168,7 +179,8 @@ TEST_F(EditorsFlowTest, TheLevelEditorPicksAnObjectAndTheGizmoMovesIt) {
     LevelEditor& le = TheLevelEditor();
     ClassEditor& ce = TheClassEditor();
     ASSERT_EQ(le.active, 1);
-    ASSERT_EQ(EditorModulesActive(), &le);
+    ASSERT_NE(eduiRunningDescriptor(), nullptr);
+    ASSERT_STREQ(eduiRunningDescriptor()->name, "Level Editor");
     ASSERT_EQ(le.current, &ce);
     ASSERT_NE(ClassEditorFindClass(ce.Registry(), "Marker"), nullptr);
     ASSERT_EQ(markers_.Count(), 2);  // the level's objects stay (no list file yet)
@@ -231,6 +243,75 @@ TEST_F(EditorsFlowTest, TheLevelEditorPicksAnObjectAndTheGizmoMovesIt) {
     EXPECT_EQ(g_debugPause, 1);
     Tap(kTriangle);
     EXPECT_EQ(g_debugPause, 0);
+}
+
+// The level editor's view: the game's on entry, then the editor camera's,
+// which Alt with the mouse flies (the middle button pans, the wheel zooms);
+// leaving gives the game's view back.
+TEST_F(EditorsFlowTest, TheLevelEditorsViewStartsAtTheGamesAndFliesWithTheMouse) {
+    OpenLevelEditor();
+    LevelEditor& le = TheLevelEditor();
+    ASSERT_EQ(le.active, 1);
+    Frame();
+    const VuMtx start = *VxCameraGetViewMatrix();
+    EXPECT_NEAR(start.m[12], 0.0f, 1e-3f);  // the game's eye at z = -10, looking along +Z
+    EXPECT_NEAR(start.m[14], -kCameraZ, 1e-3f);
+    EXPECT_NEAR(le.pivot.z, kCameraZ + 2.0f, 1e-3f);  // the editor camera's distance ahead
+
+    // Alt and the middle button: the view pans right.
+    g_mouse.buttons = 4;
+    g_mouse.dx = 100.0f;
+    for (int f = 0; f < 8; ++f) Frame(0, {DIK_LMENU});
+    g_mouse = Mouse{g_mouse.x, g_mouse.y};
+    Frame();
+    const VuMtx panned = *VxCameraGetViewMatrix();
+    EXPECT_LT(panned.m[12], start.m[12] - 0.5f);  // the world moved left in the view
+    EXPECT_NEAR(panned.m[14], start.m[14], 1e-3f);
+    EXPECT_GT(le.pivot.x, 0.5f);
+    // Alt and the wheel: it zooms out, the eye backs away from the pivot.
+    const f32 distance = eduiCameraGetDistance();
+    g_mouse.wheel = 30.0f;
+    Frame(0, {DIK_LMENU});
+    g_mouse.wheel = 0.0f;
+    Frame();
+    EXPECT_LT(eduiCameraGetDistance(), distance);
+    EXPECT_GT(VxCameraGetViewMatrix()->m[14], panned.m[14] + 0.1f);
+    // Without Alt the mouse does not fly it.
+    const VuMtx still = *VxCameraGetViewMatrix();
+    g_mouse.buttons = 4;
+    g_mouse.dx = 100.0f;
+    Frame();
+    g_mouse = Mouse{g_mouse.x, g_mouse.y};
+    Frame();
+    EXPECT_EQ(std::memcmp(&still, VxCameraGetViewMatrix(), sizeof still), 0);
+
+    Tap(kStart);
+    EXPECT_EQ(le.active, 0);
+    EXPECT_NEAR(VxCameraGetViewMatrix()->m[12], 0.0f, 1e-3f);
+    EXPECT_NEAR(VxCameraGetViewMatrix()->m[14], -kCameraZ, 1e-3f);
+    Tap(kTriangle);
+}
+
+// The level editor's menus take the mouse in the game's frame: the hit
+// rectangles their draw leaves are there for the next frame's mouse (the
+// toolkit's frame draw empties the table first, then the level editor
+// draws).
+TEST_F(EditorsFlowTest, TheLevelEditorsMenuKeepsItsHitRectanglesForTheMouse) {
+    OpenLevelEditor();
+    LevelEditor& le = TheLevelEditor();
+    ASSERT_EQ(le.active, 1);
+    g_mouse.buttons = 2;
+    Frame();
+    g_mouse.buttons = 0;
+    Frame();
+    ASSERT_TRUE(le.MenuOpen());
+    Frame();
+    EXPECT_GE(eduiPointerRectCount(), 9);  // a line a rectangle, and the title's
+    // (Without a font the lines have no height to aim at: the mouse's own
+    // hit is the whole program's run, editorrun_test.cmake.)
+    le.CloseMenus();
+    Tap(kStart);
+    Tap(kTriangle);
 }
 
 TEST_F(EditorsFlowTest, TheLightEditorOpensThroughTheListAndSaves) {

@@ -3,14 +3,14 @@
 // Fills the shell's editors table: the editors menu of the debug pause (its
 // frame with the player's pad, its draw and its reset), the editor key that
 // starts the debug pause (the key left of 1, "`"), the module host's frame
-// (the console, or the level editor while it runs), the collision world the
+// (the console), the collision world the
 // scene manager hands over, and the console's entries of the command-line
 // options and of the shell's messages. It gives the toolkit's pointer layer
-// the window's cursor and the input layer's mouse, and then makes every
+// the window's cursor and the input layer's mouse (its buttons, movement and
+// wheel, which the editor camera zooms with), and then makes every
 // registration of registered/.
 #include "game/editors/editorsinstall.h"
 
-#include "game/editors/editorcamera.h"
 #include "game/editors/editorhost.h"
 #include "game/editors/editorservices.h"
 #include "game/editors/editorworld.h"
@@ -95,9 +95,7 @@ void EditorsInstallHooks() {
     e.worldDraw = WorldDraw;
     ShellSetEditorHooks(&e);
     const eduiPointerHost host = {VxPcGetMousePosition, VxPcSetMousePosition, CursorShow, AltHeld,
-                                  VxInputMouseButtons, VxInputMouseDeltaX, VxInputMouseDeltaY};
+                                  VxInputMouseButtons, VxInputMouseDeltaX, VxInputMouseDeltaY, VxInputMouseDeltaZ};
     eduiPointerSetHost(&host);
-    // The camera's mouse zoom takes the wheel, which the pointer host has not.
-    eduiCameraSetWheelSource(VxInputMouseDeltaZ);
     EditorsRegisterAll();
 }

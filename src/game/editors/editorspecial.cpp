@@ -25,6 +25,8 @@ VxVec Translation(const VuMtx& m) { return {m.m[12], m.m[13], m.m[14]}; }
 // A named object of a loaded scene.
 class SceneObject final : public EditorSpecialObject {
 public:
+    s32 index = 0;  // its place among the wrappers
+
     const char* Name() const override {
         const char* n = VxSpecialGetName(&handle);
         return n ? n : "";
@@ -143,10 +145,10 @@ bool Passes(const SceneObject* w) {
     return VxStrIStr(w->Name(), g_class.filter) != nullptr;
 }
 
+// Whether an instance of the class is a created object (its own flag: the
+// walk stays one step a step).
 bool IsCreated(const void* object) {
-    for (const CreatedObject* o = g_first; o; o = o->next)
-        if (o == object) return true;
-    return false;
+    return object && static_cast<const EditorSpecialObject*>(object)->created != 0;
 }
 
 void OnToggle(eduiMenu*, eduiItem* item, u32) {
@@ -191,12 +193,15 @@ s32 EditorSpecialClass::Count() { return (s32)g_wrappers.size() + g_createdCount
 void* EditorSpecialClass::Next(void* after) {
     size_t i = 0;
     if (after) {
-        if (IsCreated(after)) return static_cast<CreatedObject*>(static_cast<EditorSpecialObject*>(after))->next;
-        while (i < g_wrappers.size() && g_wrappers[i] != after) ++i;
-        ++i;
+        ++walkSteps;
+        EditorSpecialObject* o = static_cast<EditorSpecialObject*>(after);
+        if (IsCreated(after)) return static_cast<EditorSpecialObject*>(static_cast<CreatedObject*>(o)->next);
+        i = (size_t)static_cast<SceneObject*>(o)->index + 1;
     }
-    for (; i < g_wrappers.size(); ++i)
+    for (; i < g_wrappers.size(); ++i) {
+        ++walkSteps;
         if (Passes(g_wrappers[i])) return static_cast<EditorSpecialObject*>(g_wrappers[i]);
+    }
     return static_cast<EditorSpecialObject*>(g_first);
 }
 
@@ -210,13 +215,15 @@ void EditorSpecialClass::Delete(void* object) {
     if (IsCreated(object)) FreeCreated(static_cast<CreatedObject*>(static_cast<EditorSpecialObject*>(object)));
 }
 
+// The fields came over with the copy (the name too, which the class
+// editor's set-up then makes unique); a created source also hands on what
+// no field reaches, its base matrix and extra words.
 void EditorSpecialClass::Copied(void* made, void* source) {
-    // A clone takes a unique variant of its source's name.
-    EditorSpecialObject* m = static_cast<EditorSpecialObject*>(made);
-    const EditorSpecialObject* s = static_cast<const EditorSpecialObject*>(source);
-    if (!m || !s || !IsCreated(made)) return;
-    m->SetName(s->name);
-    TheClassEditor().UniqueName(m->name, EDITOR_SPECIAL_NAME);
+    if (!made || !source || !IsCreated(made) || !IsCreated(source)) return;
+    CreatedObject* m = static_cast<CreatedObject*>(static_cast<EditorSpecialObject*>(made));
+    const CreatedObject* s = static_cast<const CreatedObject*>(static_cast<const EditorSpecialObject*>(source));
+    m->base = s->base;
+    std::memcpy(m->extra, s->extra, sizeof m->extra);
 }
 
 void EditorSpecialClass::EditFrame(void* object, LevelEditorInput*) {
@@ -240,6 +247,7 @@ void EditorSpecialClass::Rebuild() {
             SceneObject* w = new (block) SceneObject();
             w->classId = entry ? entry->index : -1;
             w->objectFlags = EDITOR_SPECIAL_SCENE_FLAGS;
+            w->index = (s32)g_wrappers.size();
             VxSpecialGetByIndex(&w->handle, g_scenes[s], i);
             w->Take();
             g_wrappers.push_back(w);
@@ -264,7 +272,9 @@ void EditorSpecialClass::DrawCreated(int levelEditorActive) {
         else if (showHiddenSolid && levelEditorActive) o->Draw();
         else if (showHiddenWire && levelEditorActive) {
             EditorDrawBegin(0);
-            EditorDrawSphere(o->BasePosition(), o->Radius(), 0x80808080u);
+            // Where the object is drawn: its world matrix is what the
+            // editors move.
+            EditorDrawSphere(Translation(*o->WorldMatrix()), o->Radius(), 0x80808080u);
             EditorDrawEnd();
         }
     }
@@ -291,8 +301,10 @@ int EditorSpecialWrapperCount() { return (int)g_wrappers.size(); }
 
 namespace {
 const ClassEditorFieldDesc kFields[] = {
-    {"Flags", EDITOR_TYPE_INT, ClassEditorOffset(&EditorSpecialObject::objectFlags), 0, FIELD_ROLE_FLAGS | FIELD_NOT_SAVED,
-     nullptr, nullptr},
+    // A clone is a created object of its own (flags 0), never a scene
+    // object's binding: the flags are not copied.
+    {"Flags", EDITOR_TYPE_INT, ClassEditorOffset(&EditorSpecialObject::objectFlags), 0,
+     FIELD_ROLE_FLAGS | FIELD_NOT_SAVED | FIELD_NOT_COPIED, nullptr, nullptr},
     {"Name", EDITOR_TYPE_STRING, ClassEditorOffset(&EditorSpecialObject::name), EDITOR_SPECIAL_NAME, FIELD_ROLE_NAME,
      nullptr, nullptr},
     {"Object", EDITOR_TYPE_SPECIAL, ClassEditorOffset(&EditorSpecialObject::handle), 0, 0, nullptr, nullptr},

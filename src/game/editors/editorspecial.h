@@ -77,6 +77,9 @@ public:
 
     char filter[EDITOR_SPECIAL_NAME] = {};  // empty shows every scene object
     s32 showHiddenSolid = 0, showHiddenWire = 1, showOwned = 0;
+    // The entries the walk has looked at (each step of Next looks at the
+    // one it starts from and those the filter passes over).
+    u32 walkSteps = 0;
 };
 
 EditorSpecialClass& TheSpecialClass();

@@ -134,11 +134,9 @@ TEST_F(SpecialTest, EditsReachTheSceneObjectAndCreatedObjectsKeepTheirOwn) {
     EXPECT_EQ(EditorSpecialCreatedCount(), 2);
 }
 
-TEST_F(SpecialTest, CreatedObjectsAreSavedAndSceneObjectsAreNot) {
-    EditorSpecialObject* made = static_cast<EditorSpecialObject*>(TheSpecialClass().Create());
-    made->SetName("crate");
-    made->world.m[13] = 9.0f;
-    VxSpecialFind(&g_scene, &made->handle, "Lamp01");
+// The class editor's objects written to a list, the level started again
+// and the list read back.
+void SaveAndReload() {
     std::vector<u8> bytes(64 * 1024);
     LevelEditorEditor* editors[] = {&TheClassEditor()};
     const EditorListInfo info{1, 1.0f, 1};
@@ -152,12 +150,93 @@ TEST_F(SpecialTest, CreatedObjectsAreSavedAndSceneObjectsAreNot) {
     ASSERT_EQ(EditorListLoadBytes("special.lst", bytes.data(), n, &got, editors, 1, scratch.data(),
                                   (u32)scratch.size(), &keep),
               1);
+}
+
+TEST_F(SpecialTest, CreatedObjectsAreSavedAndSceneObjectsAreNot) {
+    EditorSpecialObject* made = static_cast<EditorSpecialObject*>(TheSpecialClass().Create());
+    made->SetName("crate");
+    made->world.m[13] = 9.0f;
+    VxSpecialFind(&g_scene, &made->handle, "Lamp01");
+    SaveAndReload();
     EXPECT_EQ(EditorSpecialWrapperCount(), 3);
     ASSERT_EQ(EditorSpecialCreatedCount(), 1);
     const EditorSpecialObject* back = Walk()[3];
     EXPECT_STREQ(back->Name(), "crate");
     EXPECT_EQ(back->world.m[13], 9.0f);
     EXPECT_EQ(back->handle.special.Get(), &g_specials[0]);
+}
+
+// New/Copy of a scene object makes a created object of its own: it takes
+// the scene object's handle, place and a fresh name but not its flags, so
+// it is saved and comes back.
+TEST_F(SpecialTest, ACloneOfASceneObjectIsSavedAndReadBack) {
+    EditorSpecialObject* lamp = Walk()[0];
+    g_selectHandler.cursorPoint = VuVec(3.0f, 4.0f, 7.0f);  // where new objects go
+    ClassEditor& ce = TheClassEditor();
+    ce.SelectionChange(EditorObjectRef{cls, lamp, 0}, SELECT_REPLACE);
+    ASSERT_EQ(ce.NewObject(cls), nullptr);
+    ASSERT_EQ(EditorSpecialCreatedCount(), 1);
+    const EditorSpecialObject* clone = static_cast<const EditorSpecialObject*>(ce.selFirst->object);
+    EXPECT_EQ(clone->objectFlags, 0u);
+    EXPECT_STREQ(clone->Name(), "Lamp02");
+    EXPECT_EQ(clone->world.m[12], 3.0f);
+    EXPECT_EQ(clone->world.m[14], 7.0f);
+    SaveAndReload();
+    ASSERT_EQ(EditorSpecialCreatedCount(), 1);
+    const EditorSpecialObject* back = Walk()[3];
+    EXPECT_STREQ(back->Name(), "Lamp02");
+    EXPECT_EQ(back->objectFlags, 0u);
+    EXPECT_EQ(back->world.m[14], 7.0f);
+    EXPECT_EQ(back->handle.special.Get(), &g_specials[0]);
+}
+
+// A hidden created object shows its wire sphere where it is: at its world
+// matrix, which the editors move.
+TEST_F(SpecialTest, AHiddenCreatedObjectsWireSphereIsWhereItIs) {
+    static std::vector<VxVec> centres;
+    centres.clear();
+    EditorDrawOps draw{};
+    draw.sphere = [](const VxVec* c, f32, f32, u32) { centres.push_back(*c); };
+    EditorSetDrawOps(&draw);
+    EditorSpecialObject* made = static_cast<EditorSpecialObject*>(TheSpecialClass().Create());
+    VuMtx at = VxMtxIdentity;
+    at.m[12] = 5.0f, at.m[13] = 1.0f;
+    ASSERT_TRUE(ClassEditorSetRole(cls, made, FIELD_ROLE_MATRIX, &at, (s32)sizeof at));
+    made->SetVisible(0);
+    TheSpecialClass().DrawCreated(0);  // the level editor not running: nothing
+    EXPECT_TRUE(centres.empty());
+    TheSpecialClass().DrawCreated(1);
+    ASSERT_EQ(centres.size(), 1u);
+    EXPECT_EQ(centres[0].x, 5.0f);
+    EXPECT_EQ(centres[0].y, 1.0f);
+}
+
+// A walk over every instance looks at each once, however many there are.
+TEST_F(SpecialTest, AWalkStepsOnceAnInstance) {
+    constexpr int kMany = 400;
+    static VxSpecial many[kMany];
+    static VxSceneInstance instances[kMany];
+    static VxScene scene;
+    std::memset(&scene, 0, sizeof scene);
+    for (int i = 0; i < kMany; ++i) {
+        many[i] = VxSpecial{};
+        many[i].matrix = VxMtxIdentity;
+        many[i].name = "post";
+        many[i].flags = VX_SPECIAL_ENABLED;
+        instances[i] = VxSceneInstance{};
+        instances[i].matrix = VxMtxIdentity;
+        many[i].instance = &instances[i];
+    }
+    scene.specialCount = kMany;
+    scene.specials = many;
+    VxScene* list[] = {&scene};
+    EditorSceneListSet(list, 1);
+    TheSpecialClass().Rebuild();
+    for (int i = 0; i < kMany; ++i) ASSERT_NE(TheSpecialClass().Create(), nullptr);
+    TheSpecialClass().walkSteps = 0;
+    EXPECT_EQ(Walk().size(), (size_t)(2 * kMany));
+    EXPECT_GE(TheSpecialClass().walkSteps, (u32)(2 * kMany));  // each instance looked at
+    EXPECT_LE(TheSpecialClass().walkSteps, (u32)(3 * kMany));  // and none again
 }
 
 }  // namespace

@@ -134,6 +134,17 @@ void DrawCurve(const EditorBezier& b, u32 colour, int level) {
     EditorDrawLine(b.p[0], b.p[3], colour);
 }
 
+// A new knot at the point the class editor places new objects (the
+// transform mode's cursor point), smoothed there between its neighbours.
+void PlaceAtCursor(EditorKnot* k) {
+    if (!k) return;
+    const EditorModeHandler* h = TheClassEditor().Handler();
+    k->position = h ? h->cursorPoint : VuVec();
+    k->in = k->out = k->position;
+    EditorKnotSmooth(k);
+    if (k->spline) EditorSplineReleasePoints(k->spline);
+}
+
 // The menu's commands over the selection.
 template <typename F>
 void ForSelected(const ClassEditorClass* cls, F f) {
@@ -224,9 +235,30 @@ void EditorSplineReleasePoints(EditorSpline* s) {
     s->pointCount = 0;
 }
 
+u64 EditorSplineSource(const EditorSpline* s) {
+    if (!s) return 0;
+    u64 h = 14695981039346656037ull;
+    auto mix = [&h](const void* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const u8*>(bytes)[i]) * 1099511628211ull;
+    };
+    auto vec = [&mix](const VuVec& v) { mix(&v.x, sizeof(f32) * 3); };
+    mix(&s->step, sizeof s->step);
+    mix(&s->heightOffset, sizeof s->heightOffset);
+    mix(&s->snap, sizeof s->snap);
+    mix(&s->closed, sizeof s->closed);
+    mix(&s->knotCount, sizeof s->knotCount);
+    for (const EditorKnot* k = s->firstKnot; k; k = k->next) {
+        vec(k->position);
+        vec(k->in);
+        vec(k->out);
+    }
+    return h;
+}
+
 void EditorSplineGenerate(EditorSpline* s) {
     if (!s) return;
     EditorSplineReleasePoints(s);
+    s->madeFrom = EditorSplineSource(s);
     if (!s->firstKnot) return;
     if (!(s->step >= EDITOR_SPLINE_MIN_STEP)) {
         for (EditorKnot* k = s->firstKnot; k; k = k->next) AddPoint(s, k->position);
@@ -295,7 +327,12 @@ EditorKnot* EditorSplineAddKnot(EditorSpline* s, const VuVec& position, EditorKn
 EditorSplineClass& TheSplineClass() { return g_splines; }
 EditorKnotClass& TheKnotClass() { return g_knots; }
 
+// Every spline, its knots and its points go back to the editor pool (while
+// the pool is there: records of a pool since released are only forgotten).
 void EditorSplineClass::Reset() {
+    EditorPool* pool = Pool();
+    if (pool && pool->area.cursor)
+        while (first) DestroySpline(this, first);
     first = last = nullptr;
     count = 0;
 }
@@ -334,11 +371,13 @@ void EditorSplineClass::DrawInstance(void* object, int selected) {
     EditorDrawEnd();
 }
 
-// The class editor refreshes every frame: only splines whose points were
-// released are made again.
+// The class editor refreshes every frame: every spline's points are made
+// again, but only where they would come out otherwise (released, or a knot
+// moved, a handle or a setting changed since they were made); the others
+// are already what a new generation would give.
 void EditorSplineClass::Refresh() {
     for (EditorSpline* s = first; s; s = s->next)
-        if (!s->firstBlock) EditorSplineGenerate(s);
+        if (!s->firstBlock || s->madeFrom != EditorSplineSource(s)) EditorSplineGenerate(s);
 }
 
 void EditorSplineClass::SerialiseExtra(EditorStream* stream, void* object) {
@@ -420,10 +459,13 @@ void* EditorKnotClass::Create() {
     EditorKnot* k = NewKnot();
     if (!k) return nullptr;
     LinkKnot(spline, k, after ? after : spline->lastKnot);
-    EditorKnotSmooth(k);
-    EditorSplineReleasePoints(spline);
+    PlaceAtCursor(k);
     return k;
 }
+
+// A clone takes the source's fields, then is placed and smoothed where the
+// new object goes, not left with the source's handles.
+void EditorKnotClass::Copied(void* made, void*) { PlaceAtCursor(static_cast<EditorKnot*>(made)); }
 
 void EditorKnotClass::Delete(void* object) {
     EditorKnot* k = static_cast<EditorKnot*>(object);

@@ -48,6 +48,7 @@ struct EditorSpline {
     f32 heightOffset;  // added to generated points
     s32 snap;          // generated points and handles dropped onto the ground
     s32 closed;        // the last knot joins the first
+    u64 madeFrom;      // the knots and settings the points were made from
 };
 
 // The Bezier curve of four control points.
@@ -87,6 +88,7 @@ public:
     void* Next(void* after) override;
     void* Create() override;
     void Delete(void* object) override;
+    void Copied(void* made, void* source) override;
     void EditFrame(void* object, LevelEditorInput* input) override;
     void DrawInstance(void* object, int selected) override;
     f32 RayDistance(const VuVec& origin, const VuVec& direction, void* object, s32* part) override;
@@ -97,6 +99,10 @@ EditorKnotClass& TheKnotClass();
 
 // A spline's points made again from its knots.
 void EditorSplineGenerate(EditorSpline* spline);
+// What the points are made from: the knots' places and handles, the step,
+// the height offset and the snap and closed flags (a change of any of them
+// changes it).
+u64 EditorSplineSource(const EditorSpline* spline);
 void EditorSplineReleasePoints(EditorSpline* spline);
 // The generated points in order (count at most max); the number copied.
 int EditorSplinePoints(const EditorSpline* spline, VuVec* out, int max);

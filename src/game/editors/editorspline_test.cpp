@@ -202,4 +202,104 @@ TEST_F(SplineTest, ASplineSavedInTheListComesBackWithItsKnots) {
     EXPECT_NE(edtest::g_warnings[0].find("splines.lst"), std::string::npos);
 }
 
+// The class editor's frame refreshes every spline: one whose knot moved or
+// whose step, height offset or closed flag changed gets points that follow;
+// one that did not change keeps its points.
+TEST_F(SplineTest, PointsFollowTheirKnotsAndSettings) {
+    EditorSpline* s = Straight({VuVec(0, 0, 0), VuVec(10, 0, 0)}, 1.0f);
+    EditorSpline* other = Straight({VuVec(0, 0, 5), VuVec(4, 0, 5)}, 1.0f);
+    LevelEditorInput input{};
+    auto frame = [&] { TheClassEditor().Update(&input); };
+    frame();
+    ASSERT_EQ(Points(s).size(), 10u);
+    const EditorSplineBlock* kept = other->firstBlock;
+    ASSERT_NE(kept, nullptr);
+
+    struct Case {
+        const char* what;
+        void (*edit)(EditorSpline*, ClassEditorClass*);
+        size_t points;
+        f32 lastX, lastY;
+    } cases[] = {
+        {"a knot moved (as the gizmo moves it)",
+         [](EditorSpline* t, ClassEditorClass* k) { ClassEditorSetPosition(k, t->lastKnot, VuVec(20, 0, 0)); }, 20, 19,
+         0},
+        {"the step", [](EditorSpline* t, ClassEditorClass*) { t->step = 2.0f; }, 10, 18, 0},
+        {"the height offset", [](EditorSpline* t, ClassEditorClass*) { t->heightOffset = 1.5f; }, 10, 18, 1.5f},
+        {"closed", [](EditorSpline* t, ClassEditorClass*) { t->closed = 1; }, 20, 2, 1.5f},
+    };
+    for (const Case& c : cases) {
+        c.edit(s, knots);
+        frame();
+        const std::vector<VuVec> p = Points(s);
+        ASSERT_EQ(p.size(), c.points) << c.what;
+        EXPECT_NEAR(p.back().x, c.lastX, 0.05f) << c.what;
+        EXPECT_FLOAT_EQ(p.back().y, c.lastY) << c.what;
+    }
+    EXPECT_EQ(other->firstBlock, kept);  // untouched: not made again
+}
+
+// A knot made by the class editor ("New" with its spline selected, or a
+// copy of a selected knot) goes to the cursor point and is smoothed there,
+// between its neighbours, not where it was made or copied from.
+TEST_F(SplineTest, ANewKnotIsSmoothedWhereItIsPlaced) {
+    ClassEditor& ce = TheClassEditor();
+    EditorSpline* s = Straight({VuVec(0, 0, 0), VuVec(10, 0, 0)}, 1.0f);
+    g_selectHandler.cursorPoint = VuVec(20, 0, 0);
+    ce.SelectionChange({splines, s, 0}, SELECT_REPLACE);
+    ASSERT_EQ(ce.NewObject(knots), nullptr);
+    EditorKnot* made = s->lastKnot;
+    ASSERT_EQ(s->knotCount, 3);
+    EXPECT_EQ(made->position.x, 20.0f);
+    EXPECT_FLOAT_EQ(made->out.x, 21.0f);  // (20 - 10) x 0.1 either side
+    EXPECT_FLOAT_EQ(made->in.x, 19.0f);
+
+    // A copy of the middle knot, placed at (15, 0, 4) after it.
+    g_selectHandler.cursorPoint = VuVec(15, 0, 4);
+    EditorKnot* middle = made->previous;
+    ce.SelectionChange({knots, middle, 0}, SELECT_REPLACE);
+    ASSERT_EQ(ce.NewObject(knots), nullptr);
+    EditorKnot* copy = middle->next;
+    ASSERT_NE(copy, made);
+    EXPECT_EQ(copy->next, made);
+    EXPECT_EQ(copy->position.z, 4.0f);
+    EXPECT_FLOAT_EQ(copy->out.x, 15.0f + 1.0f);  // (20 - 10) x 0.1
+    EXPECT_FLOAT_EQ(copy->in.x, 15.0f - 1.0f);
+    EXPECT_FLOAT_EQ(copy->out.z, 4.0f);
+}
+
+// Splines, knots and points come from the editor pool and go back to it
+// with the level; the pool then starts again above the registry.
+TEST_F(SplineTest, ANewLevelGivesEveryRecordBackToThePool) {
+    EditorPool& pool = TheLevelEditor().pool;
+    u8* const levelStart = pool.area.cursor;
+    EXPECT_EQ(pool.levelStart, levelStart);
+    EXPECT_EQ(pool.taken, 0u);
+    for (int i = 0; i < 3; ++i) {
+        EditorSpline* s = Straight({VuVec(0, 0, 0), VuVec(40, 0, 0), VuVec(40, 0, 40)}, 0.5f);
+        EditorSplineGenerate(s);
+    }
+    ASSERT_GT(pool.taken, 0u);
+    ASSERT_GT(pool.area.cursor, levelStart);
+    TheLevelEditor().StartLevel();
+    EXPECT_EQ(TheSplineClass().Count(), 0);
+    EXPECT_EQ(pool.taken, 0u);
+    EXPECT_EQ(pool.area.cursor, levelStart);
+    // The registry below the mark is untouched: the classes still work.
+    EditorSpline* again = Straight({VuVec(0, 0, 0), VuVec(3, 0, 0)}, 1.0f);
+    EditorSplineGenerate(again);
+    EXPECT_EQ(Points(again).size(), 3u);
+    EXPECT_EQ(ClassEditorFindClass(TheClassEditor().Registry(), "EditorKnot"), knots);
+
+    // A record still out (its owner holds it): the pool is kept as it is.
+    void* held = EditorPoolAlloc(&pool, 64, 1);
+    ASSERT_NE(held, nullptr);
+    u8* const at = pool.area.cursor;
+    edtest::g_warnings.clear();
+    TheLevelEditor().StartLevel();
+    EXPECT_EQ(pool.area.cursor, at);
+    EXPECT_EQ(edtest::g_warnings.size(), 1u);
+    EditorPoolFree(&pool, held, 64);
+}
+
 }  // namespace

@@ -295,15 +295,19 @@ int GrassFileLoad(const char* path, const void* scene) {
             if (c.individualSlot >= 0) {
                 s.slotUsed[c.individualSlot] = 1;
                 if (c.count > GRASS_PER_SLOT) c.count = GRASS_PER_SLOT;
-                for (int i = 0; i < c.count; ++i)
-                    s.individual[c.individualSlot][i] =
-                        (size_t)i < f.individuals.size() ? f.individuals[(size_t)i] : GrassIndividual{0, 0, 0, 1.0f, 0, 0};
             } else {
                 c.count = 0;
             }
         }
         if (c.object < 0) c.count = 0;
         if (c.count > 0 && c.count < 4) c.count = 4;
+        // Every entry in use is the file's or a plain one at the centre,
+        // those a small clump is raised by too: none is left from a clump
+        // the slot held before.
+        if (c.individualSlot >= 0)
+            for (int i = 0; i < c.count; ++i)
+                s.individual[c.individualSlot][i] =
+                    (size_t)i < f.individuals.size() ? f.individuals[(size_t)i] : GrassIndividual{0, 0, 0, 1.0f, 0, 0};
         if (c.count > 0) {
             // Past the instance limit a clump keeps no instances.
             if (s.groundCursor + c.count > GRASS_INSTANCES_MAX) c.count = 0;

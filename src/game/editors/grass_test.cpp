@@ -138,4 +138,28 @@ TEST_F(GrassTest, LoadingRaisesSmallClumpsAndDropsUnknownObjects) {
     EXPECT_EQ(Grass()->groundCursor, 4);
 }
 
+// An individual clump stored with fewer than four instances is raised to
+// four: the added entries are plain ones, not those of a clump the slot
+// held before.
+TEST_F(GrassTest, ARaisedIndividualClumpTakesPlainEntries) {
+    for (int i = 0; i < 8; ++i) Grass()->individual[0][i] = {9.0f, 9.0f, 9.0f, 0.25f, 500, 600};
+    const std::vector<u8> bytes = GrassFileWriteBytes({grassfuzz::Sample(1, "flower", GRASS_MODE_INDIVIDUAL, 2)});
+    VxFileHandle h = VxFileBeginAtomic("few.gra");
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(VxFileWrite(h, bytes.data(), (int)bytes.size()), (int)bytes.size());
+    ASSERT_EQ(VxFileCommit(h), 1);
+    ASSERT_EQ(GrassFileLoad("few.gra", this), 1);
+    const GrassClump& c = Grass()->clumps[0];
+    ASSERT_EQ(c.count, 4);
+    ASSERT_EQ(c.individualSlot, 0);
+    const GrassIndividual* e = Grass()->individual[0];
+    EXPECT_FLOAT_EQ(e[1].x, 0.1f);  // the file's
+    for (int i = 2; i < 4; ++i) {
+        EXPECT_EQ(e[i].x, 0.0f) << i;
+        EXPECT_EQ(e[i].z, 0.0f) << i;
+        EXPECT_EQ(e[i].scale, 1.0f) << i;
+        EXPECT_EQ(e[i].angleZ, 0) << i;
+    }
+}
+
 }  // namespace

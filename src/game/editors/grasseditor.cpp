@@ -549,8 +549,9 @@ int GrassEditorUpdate(f32 frameTime, VxPad* pad) {
         eduiCameraUpdate(pad, frameTime);
     } else {
         if ((pressed & EDUI_PAD_CIRCLE) && Selected()) {
-            u32 seed = (u32)Clump().seed;
-            Clump().seed = (s32)VxRandPM(&seed);
+            // From the editor's own generator: clumps that share a seed
+            // part ways when reseeded.
+            Clump().seed = (s32)VxRandPM(&g_seed);
             GrassEditorRebuild();
         }
         if ((pressed & EDUI_PAD_CROSS) && Selected()) {

@@ -141,6 +141,13 @@ TEST_F(GrassEditorTest, ThePadAddsMovesReseedsAndDeletesClumps) {
     EXPECT_NE(reseeded, seed);
     Frame(0, EDUI_PAD_SELECT | EDUI_PAD_CIRCLE);
     EXPECT_EQ(c.seed, reseeded);
+    // The new seed comes from the editor's generator, not from the old one:
+    // a clump given its old seed back is reseeded to another layout.
+    s.clumps[0].seed = seed;
+    Frame(0);
+    Frame(EDUI_PAD_CIRCLE, EDUI_PAD_SELECT);
+    EXPECT_NE(c.seed, seed);
+    EXPECT_NE(c.seed, reseeded);
 
     // Circle held moves the selected clump to the cursor, with the current count.
     GrassEditor()->count = 100;

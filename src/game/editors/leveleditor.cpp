@@ -15,10 +15,11 @@
 // still processing it.
 //
 // Memory: the editors' records come from one pool the level editor takes
-// on its first initialisation (1 MB), beside a buffer the list file is
-// written into before it goes to the disk through the atomic writer
-// (512 KB: a save that does not fit fails and writes nothing) and a scratch
-// area for the saved registry of a read (256 KB).
+// on its first initialisation (1 MB); a new level gives every record back
+// and the pool starts again above the editors' registries. Beside it lie a
+// buffer the list file is written into before it goes to the disk through
+// the atomic writer (512 KB: a save that does not fit fails and writes
+// nothing) and a scratch area for the saved registry of a read (256 KB).
 //
 // The list file is "<folder>\<name>.lst" from the level's data paths (the
 // placement editors' level folder and name; "." and "editors" when none
@@ -120,7 +121,17 @@ int LevelEditor::Init() {
     initialised = 1;
     for (LevelEditorEditor* e = first; e; e = e->next)
         if (!e->Init(&pool)) VX_WARNING("level editor: %s did not start", e->Name());
+    // The editors' registries stay from level to level; the records above
+    // them go with each level.
+    EditorPoolMarkLevelStart(&pool);
     return 1;
+}
+
+void LevelEditor::StartLevel() {
+    for (LevelEditorEditor* e = first; e; e = e->next) e->NotifyReset();
+    if (initialised && !EditorPoolStartLevel(&pool))
+        VX_WARNING("level editor: %u of the editors' records were not given back; their memory stays taken",
+                   pool.taken);
 }
 
 void LevelEditor::Release() {
@@ -174,7 +185,10 @@ void LevelEditor::AddEditor(LevelEditorEditor* e) {
     last = e;
     ++editorCount;
     if (!current) current = e;
-    if (initialised) e->Init(&pool);
+    if (initialised) {
+        e->Init(&pool);
+        EditorPoolMarkLevelStart(&pool);  // its registry stays too
+    }
 }
 
 void LevelEditor::SetCurrent(LevelEditorEditor* e) { current = e; }

@@ -46,6 +46,9 @@ public:
     int Init();
     // Frees the memory and forgets the editors' records.
     void Release();
+    // A new level: every editor forgets the old one's objects, which give
+    // their records back, and the editor pool starts again.
+    void StartLevel();
     // Back to the state of construction: no editors, no memory (tests).
     void Reset();
     void AddEditor(LevelEditorEditor* editor);

@@ -45,7 +45,13 @@ TEST(LevelEditorInputTest, ChannelsGiveEdgesHeldValuesAndHoldTimes) {
         {1.0f, true, true, false},   // goes down: pressed on the first frame only
         {1.0f, false, true, false},  // held
         {2.0f, false, true, false},  // a new value is no new press
-        {0.0f, false, false, true},  // let go: released for one frame
+        {0.0f, false, false, true},  // let go: released
+        {0.0f, false, false, false},  // until the next frame at 0
+        {1.0f, true, true, false},
+        {0.0f, false, false, true},
+        {1.0f, true, true, true},     // a quick press again keeps the release
+        {1.0f, false, true, true},
+        {0.0f, false, false, true},   // set again from the hold
         {0.0f, false, false, false},
     };
     int frame = 0;
@@ -101,6 +107,7 @@ protected:
             [] { return g_mouse.buttons; },
             [] { return 0.0f; },
             [] { return 0.0f; },
+            nullptr,
         };
         eduiPointerSetHost(&mouse);
         eduiPointerSetMode(1);
@@ -284,6 +291,105 @@ TEST_F(LevelEditorTest, TheBracketKeysScaleTheMenusAndKeepThemPositive) {
         Frame();
     }
     EXPECT_GT(le().menuScale, 0.0f);
+}
+
+// The class editor's main menu: Show/Hide hides and shows classes with
+// their ticks following, Select makes an object the selection, New/Copy
+// clones it, and a class that cannot make an object answers "Error!".
+TEST_F(LevelEditorTest, TheClassEditorsMainMenuShowsSelectsMakesAndSaysWhyNot) {
+    Marker* lamp = markers_.Add("Lamp", 1.0f, 2.0f, 3.0f);
+    markers_.Add("Post", 4.0f, 0.0f, 0.0f);
+    static const ClassEditorFieldDesc ghostFields[] = {
+        {"name", EDITOR_TYPE_STRING, ClassEditorOffset(&Marker::name), 32, FIELD_ROLE_NAME, nullptr, nullptr},
+    };
+    const ClassEditorClassDesc ghost{"Ghost", 0, ghostFields, 1, nullptr};  // no class object
+    ASSERT_GE(ClassEditorRegisterClass(TheClassEditor().Registry(), &ghost), 0);
+    ClassEditor& ce = TheClassEditor();
+    const ClassEditorClass* marker = ClassEditorFindClass(ce.Registry(), "Marker");
+    ASSERT_NE(marker, nullptr);
+    auto ticked = [](const eduiItem* i) { return (i->flags & EDUI_ITEM_TICKED) != 0; };
+    // The main menu at the middle, then the mouse off it: the pad moves
+    // through the menus (the pointer would pick what it hovers).
+    auto OpenMenu = [this] {
+        g_mouse.x = g_mouse.y = 0.5f;
+        RightClick();
+        g_mouse.x = g_mouse.y = 0.01f;
+    };
+    // An item chosen as the pointer chooses it: hovered (it becomes the
+    // current item), then Cross. (The pad's own steps stop at a separator.)
+    auto Pick = [this](eduiMenu* m, const char* name) {
+        ASSERT_NE(m, nullptr);
+        eduiItem* i = m->first;
+        while (i && !(i->name && std::strcmp(i->name, name) == 0)) i = i->next;
+        ASSERT_NE(i, nullptr) << name;
+        m->current = i;
+        Tap(0x40);
+    };
+
+    // Show/Hide: "None" hides every class and clears the ticks; the class's
+    // own line shows it again.
+    OpenMenu();
+    Pick(le().menu, "Show/Hide");
+    eduiMenu* show = eduiMenuLast(le().menu);
+    ASSERT_STREQ(show->name, "Show/Hide");
+    // "All", "None", "Invert", then a line a listed class: its digit key and name.
+    char want[32];
+    std::snprintf(want, sizeof want, "%d Marker", (marker->index + 1) % 10);
+    eduiItem* line = show->first->next->next->next;
+    ASSERT_STREQ(line->name, want);
+    EXPECT_TRUE(ticked(line));
+    Pick(show, "None");
+    EXPECT_EQ(ce.showMask, 0u);
+    EXPECT_FALSE(ticked(line));
+    Pick(show, want);
+    EXPECT_TRUE(ce.ClassShown(marker));
+    EXPECT_TRUE(ticked(line));
+    le().CloseMenus();
+
+    // Select: the class, then its object by name; the menus close.
+    OpenMenu();
+    Pick(le().menu, "Select");
+    Pick(eduiMenuLast(le().menu), "Marker");
+    eduiMenu* objects = eduiMenuLast(le().menu);
+    ASSERT_STREQ(objects->name, "Marker");
+    Pick(objects, "Lamp");
+    Frame();
+    EXPECT_FALSE(le().MenuOpen());
+    ASSERT_EQ(ce.selCount, 1);
+    EXPECT_EQ(ce.selFirst->object, lamp);
+
+    // New/Copy with the lamp selected: a clone with the next free name.
+    OpenMenu();
+    Pick(le().menu, "New/Copy");
+    Pick(eduiMenuLast(le().menu), "Marker");
+    Frame();
+    EXPECT_FALSE(le().MenuOpen());
+    ASSERT_EQ(markers_.Count(), 3);
+    const Marker* copy = static_cast<const Marker*>(ce.selFirst->object);
+    EXPECT_NE(copy, lamp);
+    EXPECT_STREQ(copy->name, "Lamp01");
+
+    // A class without a class object: "Error!" says why, and the menu stays.
+    OpenMenu();
+    Pick(le().menu, "New/Copy");
+    Pick(eduiMenuLast(le().menu), "Ghost");
+    eduiMenu* error = eduiMenuLast(le().menu);
+    ASSERT_STREQ(error->name, "Error!");
+    EXPECT_STREQ(error->first->name, "Failed to create new object");
+    ASSERT_NE(error->first->next, nullptr);
+    EXPECT_STREQ(error->first->next->name, "Unknown class id");
+    EXPECT_TRUE(le().MenuOpen());
+    le().CloseMenus();
+    // A class that makes nothing (its pool is full): the first line alone.
+    ce.SelectionClear();
+    while (markers_.Count() < MarkerClass::kMax) markers_.Add("Filler", 0.0f, 0.0f, 0.0f);
+    OpenMenu();
+    Pick(le().menu, "New");
+    Pick(eduiMenuLast(le().menu), "Marker");
+    error = eduiMenuLast(le().menu);
+    ASSERT_STREQ(error->name, "Error!");
+    EXPECT_EQ(error->first->next, nullptr);
+    le().CloseMenus();
 }
 
 }  // namespace

@@ -193,27 +193,26 @@ int PropertyTool::Update(LevelEditorInput* in) {
     Follow(this);
     int used = 0;
     if (!TheLevelEditor().MenuOpen()) {
-        for (PropertyWindow* w = first; w;) {
-            PropertyWindow* next = w->next;
+        PropertyWindow* clicked = nullptr;
+        for (PropertyWindow* w = first; w; w = w->next) {
             ForBindings(w, [](PropertyBinding* b) {
                 b->editor->Refresh(b);
                 b->editor->RefreshItems(b);
             });
-            const int took = eduiMenuProcess(w->menu, in->frameTime, in->pad);
-            if (took) {
-                used = 1;
-                // A clicked window comes to the front: it is drawn last.
-                if (LevelEditorPressed(in, LE_LEFT) != 0.0f && w != last) {
-                    if (w->previous) w->previous->next = w->next;
-                    else first = w->next;
-                    w->next->previous = w->previous;
-                    w->previous = last;
-                    w->next = nullptr;
-                    last->next = w;
-                    last = w;
-                }
-            }
-            w = next;
+            if (!eduiMenuProcess(w->menu, in->frameTime, in->pad)) continue;
+            used = 1;
+            if (LevelEditorPressed(in, LE_LEFT) != 0.0f && !clicked) clicked = w;
+        }
+        // A clicked window comes to the front (it is drawn last), once the
+        // walk is over: moved during it, it would be met and processed again.
+        if (clicked && clicked != last) {
+            if (clicked->previous) clicked->previous->next = clicked->next;
+            else first = clicked->next;
+            clicked->next->previous = clicked->previous;
+            clicked->previous = last;
+            clicked->next = nullptr;
+            last->next = clicked;
+            last = clicked;
         }
     }
     for (PropertyWindow* w = first; w; w = w->next)

@@ -189,6 +189,13 @@ f32 RingDistance(int axis, const VuVec& centre, f32 r, const VuVec& p) {
     return std::sqrt((across - r) * (across - r) + along * along);
 }
 
+// The sense each ring's angle runs in against the matrix turn about its
+// axis: VxMtxRotateX turns +Y towards +Z and VxMtxRotateZ +X towards +Y,
+// against the angles above, while VxMtxRotateY turns +Z towards +X, with
+// them. The change (last angle less the new one) is turned by it times
+// this, so the object follows the cursor round every ring.
+const s32 kRingTurn[3] = {1, -1, 1};
+
 void RotateAbout(VuMtx* m, int axis, VxAngle a) {
     const f32 t[3] = {m->m[12], m->m[13], m->m[14]};
     if (axis == 0) VxMtxRotateX(m, a);
@@ -330,7 +337,7 @@ int RotateHandler::Update(LevelEditorInput* in, ClassEditor* ce) {
                 if (!ClassEditorFindRole(e->cls, e->object, FIELD_ROLE_ORIENTATION, 1, &ref)) continue;
                 VuMtx m = VxMtxIdentity;
                 RoleMatrix(e->cls, e->object, FIELD_ROLE_ORIENTATION, &m);
-                RotateAbout(&m, axis, lastChange);
+                RotateAbout(&m, axis, kRingTurn[axis] * lastChange);
                 ClassEditorSetRole(e->cls, e->object, FIELD_ROLE_ORIENTATION, &m, (s32)sizeof m);
             }
     }

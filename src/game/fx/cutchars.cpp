@@ -60,7 +60,7 @@ void* ModelOfDefinition(const char* name) {
 }
 
 bool Sampled(const CutsceneInstance* in, const CutCharacterRecord* rec, f32 time, VuMtx* m, CutCharacterKeys* k) {
-    CutsceneSampleCharacter(rec, time, m, k);
+    CutsceneSampleCharacter(in->description, rec, time, m, k);
     if (in->flags & CUTI_PLACED) VxMtxMul(m, m, &in->placement);
     return k->visible != 0;
 }
@@ -292,8 +292,9 @@ void CutSceneDrawCharacter(CutsceneInstance* in, CutsceneDescription*, CutCharac
     if (!model) return;
     st->lastDrawn = time;
     // The character's own ".bsa" animation overrides the drawn layers' joints.
-    VxAnimValues** overrides = rec->bsaAnim ? VxAnimSampleObjects(layerCount, layers, rec->bsaAnim.Get(), time) : nullptr;
-    charbaseDrawModel(model, rec->bodyAnim, time, &m, layerCount, layers, overrides);
+    const u8* bsa = CutsceneAnimWord(in->description, rec->bsaAnim);
+    VxAnimValues** overrides = bsa ? VxAnimSampleObjects(layerCount, layers, bsa, time) : nullptr;
+    charbaseDrawModel(model, CutsceneAnimWord(in->description, rec->bodyAnim), time, &m, layerCount, layers, overrides);
     VxRndrSetMaterialRemap(0, nullptr);
 }
 
@@ -304,21 +305,21 @@ s32 CutSceneFindSound(const char* name) {
     return index;
 }
 
-void CutScenePlaySoundKey(CutsceneInstance*, CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time,
+void CutScenePlaySoundKey(CutsceneInstance* in, CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time,
                           const VuMtx* parent, int paused) {
-    if (!list || !st || !rec || rec->resource >= list->resourceCount || !list->resources) return;
+    if (!in || !list || !st || !rec || rec->resource >= list->resourceCount || !list->resources) return;
     const u16 sound = list->resources[rec->resource].resolved;
     if (sound == CUT_UNRESOLVED) return;
     VuMtx m;
     CutEffectKeys k;
-    CutsceneSampleKey(rec, time, &m, &k);
+    CutsceneSampleKey(in->description, rec, time, &m, &k);
     if (!k.active) {
         st->fired = 0;
         return;
     }
     const bool looped = AudioIsLooped(sound) != 0;
     if (!looped && (st->fired || paused)) return;
-    CutsceneEffectMatrix(rec, time, parent, &m);
+    CutsceneEffectMatrix(in->description, rec, time, parent, &m);
     st->position[0] = m.m[12];
     st->position[1] = m.m[13];
     st->position[2] = m.m[14];

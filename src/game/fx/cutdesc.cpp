@@ -14,8 +14,9 @@
 // used: a pointer that leaves the image, a table that does not fit, a name
 // that does not end inside it refuses the whole description with one
 // warning naming it, and the cursor is left where it was. Flags bit 3 says
-// the image holds no animations: its animation and table words are then
-// cleared rather than left holding save-time addresses nobody could read.
+// the image holds no animations: its animation words and the camera's and
+// objects' event tables are then left as the file holds them, unchecked and
+// never followed (see CutsceneHasAnims); the rest is relocated as usual.
 //
 // Streamed descriptions (flags bit 0) get one stream buffer after their
 // resident part; nothing here reads later segments, so they play their
@@ -85,13 +86,9 @@ struct Reloc {
     }
 
     // An animation word: fixed up by the animation library (which checks the
-    // whole block against the image), or cleared when the image has none.
+    // whole block against the image), or left as saved when the image has none.
     bool Anim(VxPtr32<u8>& word) {
-        if (!word.Word()) return true;
-        if (!fixAnims) {
-            word = nullptr;
-            return true;
-        }
+        if (!word.Word() || !fixAnims) return true;
         void* anim = VxAnimFixup(reinterpret_cast<void*>((uintptr_t)word.Word()), (intptr_t)animDelta, mode,
                                  image, size);
         if (!anim) return Fail("an animation outside the image");
@@ -100,11 +97,7 @@ struct Reloc {
     }
 
     bool Track(VxPtr32<VxEventTrack>& word, s64 d, bool withAnims) {
-        if (!word.Word()) return true;
-        if (withAnims && !fixAnims) {
-            word = nullptr;
-            return true;
-        }
+        if (!word.Word() || (withAnims && !fixAnims)) return true;
         VxEventTrack* t = VxEventTrackFixup(reinterpret_cast<void*>((uintptr_t)word.Word()), (intptr_t)d, image, size);
         if (!t) return Fail("an event table outside the image");
         word = t;
@@ -114,18 +107,15 @@ struct Reloc {
 
 constexpr f32 kFramesMax = 1048576.0f;  // what a clock of floats counts in whole frames
 
+// The effect records a relocated description has (objects come after its
+// effect list).
+u32 CutEffectCount(const CutsceneDescription* h) { return h->effects ? h->effects->count : 0; }
+
 bool RelocateImage(CutsceneDescription* h, Reloc& r) {
     const u32 version = h->version;
     // The clock runs from frame 1 to the frame count - 1.
     if (!(h->frameCount >= 1.0f && h->frameCount <= kFramesMax)) return r.Fail("a frame count out of range");
     if (!r.Move(h->pool, r.delta, 1, 1, 1, "the string pool")) return false;
-    if (r.mode == 0) {
-        h->scene = nullptr;
-        h->targets = nullptr;
-        h->targetIndex = nullptr;
-        h->streamName = nullptr;
-        h->streamBuffer[0] = h->streamBuffer[1] = nullptr;
-    }
     if (!r.Move(h->bounds, r.delta, 24, 1, 4, "the bounds")) return false;
     const char* pool = h->pool;
 
@@ -139,7 +129,14 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
             if (!r.Anim(c->lens) || !r.Track(c->lookAt, r.animDelta, true)) return false;
         }
         if (!r.Anim(c->anim) || !r.Track(c->cuts, r.animDelta, true)) return false;
-        if (c->anim && !VxAnimIsTagged(c->anim)) return r.Fail("a camera animation that is not jointed");
+        if (r.fixAnims && c->anim && !VxAnimIsTagged(c->anim))
+            return r.Fail("a camera animation that is not jointed");
+        if (c->firstCamera >= 0 && (u32)c->firstCamera >= c->count) return r.Fail("a first camera past the cameras");
+        if (const VxEventTrack* cuts = r.fixAnims ? c->cuts.Get() : nullptr) {
+            const u8* values = cuts->values.Get();
+            for (u32 i = 0; i < cuts->count && values; ++i)
+                if (values[i] >= c->count && (s8)values[i] >= 0) return r.Fail("a cut to a camera past the cameras");
+        }
     }
 
     if (h->effects.Word()) {
@@ -151,6 +148,8 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
             if (!r.Anim(e->records[i].anim)) return false;
         if (!r.Move(e->resources, r.delta, sizeof(CutResource), e->resourceCount, 4, "the resources")) return false;
         if (e->resourceCount && !e->resources) return r.Fail("resources without records");
+        for (u32 i = 0; i < e->count; ++i)
+            if (e->records[i].resource >= e->resourceCount) return r.Fail("an effect's resource past the resources");
         for (u32 i = 0; i < e->resourceCount; ++i) {
             if (!r.Name(e->resources[i].name, pool)) return false;
             if (r.mode == 0) {
@@ -169,6 +168,10 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
             CutObjectRecord& rec = o->records[i];
             if (!r.Name(rec.name, pool) || !r.Anim(rec.anim) || !r.Track(rec.visibility, r.animDelta, true))
                 return false;
+            // After a bind the word is an address: only a file's index is checked.
+            if (r.mode == 0 && rec.effectCount && rec.firstEffect <= 254 &&
+                (!h->effects.Word() || rec.firstEffect + rec.effectCount > CutEffectCount(h)))
+                return r.Fail("an object's effects past the effect records");
             // What the bind sets means nothing in a file.
             if (r.mode == 0) {
                 rec.flags &= (u8)~CUT_OBJECT_BOUND;
@@ -228,24 +231,17 @@ bool RelocateImage(CutsceneDescription* h, Reloc& r) {
     return true;
 }
 
-// The look-at targets' record indices, at the cursor.
-bool BuildTargetIndex(CutsceneDescription* h, u8** cursor, u8* end) {
-    h->targetIndex = nullptr;
-    if (h->version < 5 || !h->camera || !h->camera->lookAt || !h->effects) return true;
+bool IsLookAt(const CutEffectList* e, u32 i) {
+    const u8 resource = e->records[i].resource;
+    return e->resources && resource < e->resourceCount && (e->resources[resource].kinds & CUT_RES_LOOKAT);
+}
+
+// The entries of the target index table: the look-at target records.
+u32 TargetCount(const CutsceneDescription* h) {
     const CutEffectList* e = h->effects;
     u32 n = 0;
-    for (u32 i = 0; i < e->count; ++i)
-        if (e->records[i].resource < e->resourceCount && (e->resources[e->records[i].resource].kinds & CUT_RES_LOOKAT))
-            ++n;
-    u16* table = reinterpret_cast<u16*>(AlignUp(*cursor, 2));
-    if (end && (u8*)(table + n) > end) return false;
-    u32 k = 0;
-    for (u32 i = 0; i < e->count; ++i)
-        if (e->records[i].resource < e->resourceCount && (e->resources[e->records[i].resource].kinds & CUT_RES_LOOKAT))
-            table[k++] = (u16)i;
-    h->targetIndex = table;
-    *cursor = (u8*)(table + n);
-    return true;
+    for (u32 i = 0; e && e->records && i < e->count; ++i) n += IsLookAt(e, i);
+    return n;
 }
 
 // The two deltas of an image at its real address; 0 when the image cannot
@@ -260,9 +256,8 @@ bool ReadDeltas(CutsceneDescription* h, u32 size, s64* delta, s64* animDelta) {
 
 bool Relocate(CutsceneDescription* h, u32 size, s64 delta, s64 animDelta, int mode, const char** why) {
     Reloc r{VxSpanMake(h, size, "cut-scene"), (u8*)h, size, delta, animDelta, mode, 1};
-    // Version 1 has no flags word worth reading.
+    // Version 1 has no flags word worth reading: it is left as it is.
     if (h->version >= 2 && (h->flags & CUT_FLAG_NO_ANIMS)) r.fixAnims = 0;
-    if (h->version < 2) h->flags = 0;
     const bool ok = RelocateImage(h, r);
     if (!ok) *why = r.why ? r.why : "damaged";
     return ok;
@@ -301,9 +296,9 @@ CutsceneDescription* CutsceneLoad(const char* name, u8** cursor, u8* end, int no
         return nullptr;
     }
     h->selfAddress = (u32)delta;
-    h->animBase = (u32)animDelta;
-    // Every version keeps its size: a compaction moves the image by it.
-    h->imageSize = (u32)read;
+    if (h->version >= 2) h->animBase = (u32)animDelta;
+    // From version 10 the image keeps its size: a compaction moves it by it.
+    if (h->version >= 10) h->imageSize = (u32)read;
     u8* next = at + read;
     if (h->version >= 2 && (h->flags & CUT_FLAG_STREAMED) && !noStream && !(h->flags & CUT_FLAG_NO_ANIMS)) {
         u8* buffer = nullptr;
@@ -337,11 +332,9 @@ CutsceneDescription* CutsceneLoad(const char* name, u8** cursor, u8* end, int no
             std::memcpy(copy, name, nameBytes - 3);
             h->streamName = copy;
             next = bufferEnd + nameBytes;
-        } else {
-            h->flags &= ~CUT_FLAG_STREAMED;  // nothing to stream into
         }
     }
-    if (h->version >= 10 && !BuildTargetIndex(h, &next, end)) {
+    if (h->version >= 10 && !CutsceneBuildTargetIndex(h, &next, end)) {
         VX_WARNING("cut-scene %s refused: no room for its target table", name);
         return nullptr;
     }
@@ -365,8 +358,8 @@ CutsceneDescription* CutsceneFromMemory(const char* name, void* image, u32 size,
     }
     h->selfAddress = 0;
     h->animBase = (u32)animDelta;
-    h->flags &= ~CUT_FLAG_STREAMED;  // pack members are never streamed
-    if (!BuildTargetIndex(h, cursor, end)) {
+    // No stream is set up for a pack member; its flags stay as they are.
+    if (!CutsceneBuildTargetIndex(h, cursor, end)) {
         VX_WARNING("cut-scene %s refused: no room for its target table", name ? name : "");
         h->version = CUT_DEAD_VERSION;
         return nullptr;
@@ -375,6 +368,28 @@ CutsceneDescription* CutsceneFromMemory(const char* name, void* image, u32 size,
 }
 
 void CutsceneRelease(CutsceneDescription*) {}
+
+int CutsceneBuildTargetIndex(CutsceneDescription* h, u8** cursor, u8* end) {
+    if (!h || !cursor) return 0;
+    h->targetIndex = nullptr;
+    // Only the word's presence is asked: it may be a save-time address.
+    if (h->version < 10 || !h->camera || !h->camera->lookAt.Word() || !h->effects) return 1;
+    const CutEffectList* e = h->effects;
+    const u32 n = TargetCount(h);
+    u16* table = reinterpret_cast<u16*>(AlignUp(*cursor, 2));
+    if (end && ((u8*)table > end || (u64)n * 2 > (u64)(end - (u8*)table))) return 0;
+    u32 k = 0;
+    for (u32 i = 0; e->records && i < e->count; ++i)
+        if (IsLookAt(e, i)) table[k++] = (u16)i;
+    h->targetIndex = table;
+    *cursor = (u8*)(table + n);
+    return 1;
+}
+
+u32 CutsceneLookAtTarget(const CutsceneDescription* d, u8 value) {
+    if (!d || d->version < 10 || value == 0xFF || !d->targetIndex || value >= TargetCount(d)) return 0xFF;
+    return d->targetIndex.Get()[value];
+}
 
 f32 CutsceneEndFrame(const CutsceneDescription* d) {
     if (!d) return 0.0f;

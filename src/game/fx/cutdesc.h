@@ -153,6 +153,16 @@ struct CutEventList {
 };
 static_assert(sizeof(CutEventList) == 8, "event list layout");
 
+// An event target list a bind may be given: rows of 52 bytes, each a name
+// first; the third word the row count, the fourth the rows.
+constexpr u32 CUT_EVENT_TARGET_ROW = 52;
+struct CutEventTargetList {
+    u32 unused[2];
+    u32 count;
+    VxPtr32<u8> rows;
+};
+static_assert(sizeof(CutEventTargetList) == 16, "event target list layout");
+
 struct CutsceneDescription {
     u32 version;
     u32 selfAddress;                   // save-time address; at load the relocation delta
@@ -197,6 +207,30 @@ CutsceneDescription* CutsceneFromMemory(const char* name, void* image, u32 size,
 int CutsceneRelocate(CutsceneDescription* description, u32 size, intptr_t animDelta, int mode);
 // The release hook is never set here: the memory goes with the area.
 void CutsceneRelease(CutsceneDescription* description);
+
+// Whether the load relocated the description's animation words and the
+// camera's and objects' event tables. A description flagged as holding no
+// embedded animations (flags bit 3, from version 2) keeps them as the file
+// holds them: save-time addresses nothing may follow. Every reader of those
+// words takes them through CutsceneAnimWord, which gives null for such a
+// description.
+inline bool CutsceneHasAnims(const CutsceneDescription* d) {
+    return d && !(d->version >= 2 && (d->flags & CUT_FLAG_NO_ANIMS));
+}
+template <typename T>
+T* CutsceneAnimWord(const CutsceneDescription* d, const VxPtr32<T>& word) {
+    return CutsceneHasAnims(d) ? word.Get() : nullptr;
+}
+
+// The target index table (version 10 and later, when the camera has a
+// look-at table and the description has effect records): one u16 a look-at
+// target record, its index, in record order, at the cursor rounded up to 2;
+// its address goes to 0x54 and the cursor past it. 0 when it would pass end
+// (0x54 then null).
+int CutsceneBuildTargetIndex(CutsceneDescription* description, u8** cursor, u8* end);
+// The effect record a look-at event value names through the target index
+// table, 0xFF for none (0xFF, a value past the table, or no table).
+u32 CutsceneLookAtTarget(const CutsceneDescription* description, u8 value);
 
 // The end frame of the time remaining (frame count - 1, or the total frame
 // count from version 10).

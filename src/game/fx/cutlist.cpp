@@ -60,8 +60,10 @@ const char* MemberName(const char* path) {
 }
 
 // The character animations: the entry's folder, the character's name, ".bsa".
+// A description without embedded animations keeps its animation words as
+// the file holds them, and no reader follows them: nothing is loaded for it.
 void LoadCharacterAnims(CutSceneList* list, const CutSceneEntry& e, CutsceneDescription* d) {
-    CutCharacterList* chars = d->characters;
+    CutCharacterList* chars = CutsceneHasAnims(d) ? d->characters.Get() : nullptr;
     if (!chars || !chars->records || !e.path) return;
     const char* slash = std::strrchr(e.path, '\\');
     if (!slash) slash = std::strrchr(e.path, '/');

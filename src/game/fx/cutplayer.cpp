@@ -250,9 +250,20 @@ void CutsceneBind(CutsceneDescription* d, VxScene* scene, void* targets, s32 par
             }
         }
     }
-    // Events are bound only to a target list, and no caller gives one.
-    if (CutEventList* ev = d->events)
-        for (s32 i = 0; i < ev->count && ev->records; ++i) ev->records[i].target = CUT_UNRESOLVED;
+    // Events are bound only when a target list is given (no caller of the
+    // game gives one): each to the row of its name, or none.
+    if (CutEventList* ev = d->events; ev && targets) {
+        const CutEventTargetList* list = static_cast<const CutEventTargetList*>(targets);
+        for (s32 i = 0; i < ev->count && ev->records; ++i) {
+            CutEventRecord& rec = ev->records[i];
+            rec.target = CUT_UNRESOLVED;
+            for (u32 k = 0; rec.name && list->rows && k < list->count && k < CUT_UNRESOLVED; ++k)
+                if (VxStrICmp(reinterpret_cast<const char*>(list->rows.Get() + k * CUT_EVENT_TARGET_ROW), rec.name) == 0) {
+                    rec.target = (u16)k;
+                    break;
+                }
+        }
+    }
 }
 
 // ---- instances -------------------------------------------------------------------------------
@@ -559,33 +570,41 @@ u8* CutsceneCompactRun() {
     for (int k = 0; k < keptCount; ++k) {
         CutsceneDescription* d = kept[k];
         u8* to = AlignUp(cursor, 16);
-        const u32 size = d->imageSize;
+        // Only from version 10 does the image keep its size.
+        const u32 size = d->version >= 10 ? d->imageSize : 0;
         CutsceneDescription* moved = d;
         if (size < (u32)CUT_HEADER_SIZE || (u8*)d + size > c.areaEnd) {
             // No size to move it by: nothing may be placed over it, so it goes.
             d->version = CUT_DEAD_VERSION;
             continue;
         }
+        // Character ".bsa" animations loaded beside the image are not moved
+        // and what follows overwrites them: they go before the relocation,
+        // which would refuse a word outside the image. (A description without
+        // embedded animations keeps its words as saved; nothing follows them.)
+        if (CutCharacterList* l = CutsceneHasAnims(d) ? d->characters.Get() : nullptr)
+            for (u32 i = 0; i < CountOf(l); ++i) {
+                u8* bsa = l->records[i].bsaAnim;
+                if (bsa && (bsa < (u8*)d || bsa >= (u8*)d + size)) l->records[i].bsaAnim = nullptr;
+            }
         if (to != (u8*)d && size >= (u32)CUT_HEADER_SIZE && to + size <= c.areaEnd && to < (u8*)d) {
             const s64 delta = (s64)(uintptr_t)to - (s64)(uintptr_t)d;
             std::memmove(to, d, size);
             moved = reinterpret_cast<CutsceneDescription*>(to);
             moved->selfAddress = (u32)delta;
-            moved->animBase = (u32)delta;
+            if (moved->version >= 2) moved->animBase = (u32)delta;
             if (!CutsceneRelocate(moved, size, (intptr_t)delta, 1)) moved->version = CUT_DEAD_VERSION;
         }
-        // What lay outside the image (its target table, character ".bsa"
-        // animations) is overwritten by what follows: the owner loads it again.
-        moved->targetIndex = nullptr;
-        if (CutCharacterList* l = moved->characters)
-            for (u32 i = 0; i < CountOf(l); ++i) {
-                u8* bsa = l->records[i].bsaAnim;
-                if (bsa && (bsa < (u8*)moved || bsa >= (u8*)moved + size)) l->records[i].bsaAnim = nullptr;
-            }
+        kept[k] = moved;
         for (int i = 0; i < c.count; ++i)
             if (c.records[i].description == d) c.records[i].description = moved;
         cursor = (u8*)moved + size;
     }
+    // The target index tables lay outside the images too: built again after
+    // the moved descriptions (none when the area has no room for one).
+    for (int k = 0; k < keptCount; ++k)
+        if (kept[k]->version != CUT_DEAD_VERSION && kept[k]->version >= 10)
+            CutsceneBuildTargetIndex(kept[k], &cursor, c.areaEnd);
     // 4. Owners drop theirs or get new instances after the moved descriptions.
     for (int i = 0; i < c.count; ++i) {
         CompactRecord& r = c.records[i];

@@ -23,6 +23,7 @@
 #include "testsupport/wait_testkit.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxanim/animwriter.h"
+#include "vx2api/vxanim/vxhierarchy.h"
 
 namespace {
 
@@ -43,6 +44,35 @@ cw::Description Written(f32 frames, bool camera) {
         d.firstCamera = 0;
     }
     return d;
+}
+
+// A character's ".bsa" animation: one object of one channel, the value throughout.
+std::vector<u8> ConstantBsa(f32 value) {
+    aw::CurveAnim own;
+    own.frameCount = 20.0f;
+    own.objectCount = 1;
+    own.channelsPerObject = 1;
+    own.channels.resize(1);
+    own.channels[0].constant = value;
+    return aw::WriteCurveImage(own, 0x5000);
+}
+
+// A model set of one level of detail, the model at a made-up address.
+struct OneModelSet {
+    AnimLod lod;
+    AnimSet set{};
+    explicit OneModelSet(uintptr_t model) : lod{0, reinterpret_cast<void*>(model), 0.0f} {
+        set.lods = &lod;
+        set.lodCount = 1;
+    }
+};
+
+// The cut-scene character that stands for the player.
+cw::Character PlayerCharacter() {
+    cw::Character player;
+    player.name = "Player";
+    player.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
+    return player;
 }
 
 struct Vehicles : thing {
@@ -251,10 +281,7 @@ VxAnimValues** g_overrides = nullptr;
 
 TEST_F(CutSceneManagerTest, ACutSceneWithNoSceneToPlayInIsRetriedWithoutFillingTheArea) {
     cw::Description d = Written(11.0f, false);
-    cw::Character player;
-    player.name = "Player";
-    player.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
-    d.characters = {player};
+    d.characters = {PlayerCharacter()};
     Put("lvl/intro.cu2", cw::Write(d));
     aw::Block anim;
     anim.frameCount = 8;
@@ -286,14 +313,7 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     ghost.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
     d.characters = {player, trans, ghost};
     Put("lvl/intro.cu2", cw::Write(d));
-    // The player's own animation: one object of one channel, 7 throughout.
-    aw::CurveAnim own;
-    own.frameCount = 20.0f;
-    own.objectCount = 1;
-    own.channelsPerObject = 1;
-    own.channels.resize(1);
-    own.channels[0].constant = 7.0f;
-    Put("lvl/Player.bsa", aw::WriteCurveImage(own, 0x5000));
+    Put("lvl/Player.bsa", ConstantBsa(7.0f));  // the player's own animation
     LoadLevel();
     CutsceneDescription* loaded = entries[0].description;
     ASSERT_NE(loaded, nullptr);
@@ -305,17 +325,12 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     EXPECT_EQ(loaded->characters->records[0].binding, 2);
 
     // A creature with a robot and a transformation model.
-    AnimLod robotLod{0, reinterpret_cast<void*>(0x2000), 0.0f}, transLod{0, reinterpret_cast<void*>(0x3000), 0.0f};
-    AnimSet robotSet{}, transSet{};
-    robotSet.lods = &robotLod;
-    robotSet.lodCount = 1;
-    transSet.lods = &transLod;
-    transSet.lodCount = 1;
+    OneModelSet robot(0x2000), transformed(0x3000);
     CharacterDef def{};
-    def.animSet = &robotSet;
+    def.animSet = &robot.set;
     std::unique_ptr<Creature> creature(new Creature());
     creature->characterDef = &def;
-    creature->models.transformModelSet = &transSet;
+    creature->models.transformModelSet = &transformed.set;
     manager->RegisterCreature("Player", creature.get());
     EXPECT_EQ(entry->creature, creature.get());
     EXPECT_EQ(manager->FindBinding("PlayerTrans")->suffix, 2u);
@@ -386,6 +401,102 @@ TEST_F(CutSceneManagerTest, CharactersBindToRegisteredCreaturesAndDrawTheirForm)
     manager->UnbindCreature(creature.get());
     EXPECT_EQ(entry->creature, nullptr);
     charbaseSetJointObjHooks(nullptr);
+}
+
+// The ".bsa" animation a kept cut-scene's character had beside its image
+// is loaded again after the compaction moves the image down.
+TEST_F(CutSceneManagerTest, AKeptCutSceneKeepsItsCharacterAnimationThroughACompaction) {
+    Put("lvl/intro.cu2", cw::Write(Written(11.0f, true)));
+    cw::Description later = Written(21.0f, true);
+    later.characters = {PlayerCharacter()};
+    Put("lvl/later.cu2", cw::Write(later));
+    Put("lvl/still.cu2", cw::Write(Written(5.0f, false)));
+    Put("lvl/Player.bsa", ConstantBsa(7.0f));
+    LoadLevel();
+    manager->SetWanted("later");
+    Frame();
+    ASSERT_NE(entries[1].instance, nullptr);
+    ASSERT_NE(entries[1].description->characters->records[0].bsaAnim.Get(), nullptr);
+    manager->ClearWanted("intro");
+    manager->SetWanted("still");
+    u8* areaStart = manager->list->areaStart;
+    Frame();  // the compaction squeezes intro out
+    EXPECT_EQ(entries[0].description, nullptr);
+    ASSERT_NE(entries[1].instance, nullptr);
+    CutsceneDescription* moved = entries[1].description;
+    ASSERT_EQ((u8*)moved, areaStart);
+    const u8* bsa = moved->characters->records[0].bsaAnim;
+    ASSERT_NE(bsa, nullptr);
+    EXPECT_GE(bsa, (u8*)moved + moved->imageSize);
+    EXPECT_LT(bsa, manager->list->areaEnd);
+    const s32 layer = 0;
+    VxAnimValues** values = VxAnimSampleObjects(1, &layer, bsa, 1.0f);
+    ASSERT_NE(values, nullptr);
+    ASSERT_NE(values[0], nullptr);
+    EXPECT_FLOAT_EQ(values[0]->values[0], 7.0f);
+}
+
+// A cut-scene flagged as holding no embedded animations, through the
+// program's own hooks: it loads, binds its character to the registered
+// creature and is triggered and drawn with every record as one without an
+// animation (its character at its base matrix, no ".bsa" loaded for it),
+// its camera never live and its clock at frame 1.
+TEST_F(CutSceneManagerTest, ACutSceneWithoutEmbeddedAnimationsPlaysThroughTheGameAsUnanimated) {
+    cw::Description still = Written(30.0f, true);
+    still.flags = CUT_FLAG_NO_ANIMS;
+    still.cameras = {cw::Camera{Translated(1, 2, 3), 1, 0}};
+    still.cameraAnim = cw::ChannelSet({{{0, 9}, {0}, {0}, {0}, {0}, {0}, {1}, {1}, {1}}}, 30, {0});
+    still.cuts = {{4.0f}, {0}};
+    cw::Character player = PlayerCharacter();
+    player.matrix = Translated(0, 0, 6);
+    player.root = cw::Channels({{0, 9}, {0, 9}, {0}, {0}, {0}, {0}, {0}}, 30, 0);  // would hide it too
+    player.body = player.root;
+    still.characters = {player};
+    Put("lvl/still.cu2", cw::Write(still));
+    Put("lvl/Player.bsa", ConstantBsa(0.0f));
+    entries[2].flags |= CUTSCENE_FLAG_LOAD;
+    LoadLevel();
+    CutsceneDescription* loaded = entries[2].description;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(CutsceneHasAnims(loaded));
+    EXPECT_EQ(loaded->characters->records[0].bsaAnim.Word(), 0u);  // nothing loaded beside it
+    EXPECT_NE(loaded->characters->records[0].rootAnim.Word(), 0u);  // kept as saved
+
+    OneModelSet robot(0x2000);
+    CharacterDef def{};
+    def.animSet = &robot.set;
+    std::unique_ptr<Creature> creature(new Creature());
+    creature->characterDef = &def;
+    manager->RegisterCreature("Player", creature.get());
+    static std::vector<VuMtx> drawn;
+    drawn.clear();
+    g_overrides = nullptr;
+    CharJointObjHooks hooks{};
+    hooks.describe = [](void*, CharJointObj* out) {
+        *out = CharJointObj{};
+        return 1;
+    };
+    hooks.draw = [](void*, const VuMtx* m, int, const s32*, const VuMtx*, VxAnimValues** overrides) {
+        drawn.push_back(*m);
+        g_overrides = overrides;
+        return 1;
+    };
+    charbaseSetJointObjHooks(&hooks);
+    ASSERT_EQ(manager->Trigger("still", 0, 0), 1);
+    CutsceneInstance* in = entries[2].instance;
+    ASSERT_NE(in, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        manager->Render();
+    }
+    EXPECT_FLOAT_EQ(in->time, 1.0f);
+    EXPECT_EQ(CutSceneCameraLive(), nullptr);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().m[12], 0.0f);
+    EXPECT_EQ(drawn.back().m[14], 6.0f);
+    EXPECT_EQ(g_overrides, nullptr);
+    charbaseSetJointObjHooks(nullptr);
+    manager->UnbindCreature(creature.get());
 }
 
 // The worker this starts stays for the rest of the process.

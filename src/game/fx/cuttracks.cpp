@@ -7,6 +7,10 @@
 // ask for them; the result is mirrored into the engine's handedness and
 // moved by the record's base translation.
 //
+// A description without embedded animations keeps its animation and table
+// words as saved: every one is taken through CutsceneAnimWord, so its
+// records are sampled as unanimated and its tables step nothing.
+//
 // The camera track follows its cut table; when the next cut to another
 // camera lies less than a frame ahead, objects are shown as they are just
 // before it for the rest of the frame. Every index from the data (the
@@ -121,13 +125,13 @@ void AttachedEffects(CutsceneInstance* in, const CutObjectRecord& rec, const VuM
     }
 }
 
-void CutsceneParticleKey(CutsceneInstance*, CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time,
+void CutsceneParticleKey(CutsceneInstance* in, CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time,
                  const VuMtx* parent) {
     const u16 type = list->resources[rec->resource].resolved;
     if (type == CUT_UNRESOLVED) return;
     VuMtx m;
     CutEffectKeys k;
-    CutsceneSampleKey(rec, time, &m, &k);
+    CutsceneSampleKey(in->description, rec, time, &m, &k);
     if (k.active && k.amount < -0.5f && !(rec->flags & CUT_EFFECT_BURST)) {
         const VxParticleType* t = VxParticleTypeGet(type);
         k.amount = t ? (f32)t->particlesPerSecond : 0.0f;
@@ -146,7 +150,7 @@ void CutsceneParticleKey(CutsceneInstance*, CutEffectList* list, CutEffectState*
         return;
     }
     if ((rec->flags & CUT_EFFECT_BURST) && st->handle != 0) return;
-    CutsceneEffectMatrix(rec, time, parent, &m);
+    CutsceneEffectMatrix(in->description, rec, time, parent, &m);
     const VxVec at = {m.m[12], m.m[13], m.m[14]};
     const f32 scale = std::isfinite(k.scale) ? k.scale : 1.0f;
     if (rec->flags & CUT_EFFECT_BURST) {
@@ -169,15 +173,16 @@ void CutsceneParticleKey(CutsceneInstance*, CutEffectList* list, CutEffectState*
     }
 }
 
-void CutsceneVfxKey(CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time, const VuMtx* parent) {
+void CutsceneVfxKey(const CutsceneInstance* in, CutEffectList* list, CutEffectState* st, CutEffectRecord* rec, f32 time,
+                    const VuMtx* parent) {
     if (!g_cutscenePlayer.vfxPlay) return;
     CutEffectKeys k;
     VuMtx m;
-    CutsceneSampleKey(rec, time, &m, &k);
+    CutsceneSampleKey(in->description, rec, time, &m, &k);
     if (k.active && k.amount > 0.1f) {
         if (st->fired) return;
         const u16 sequence = list->resources[rec->resource].resolved;
-        CutsceneEffectMatrix(rec, time, parent, &m);
+        CutsceneEffectMatrix(in->description, rec, time, parent, &m);
         if (sequence != CUT_UNRESOLVED) g_cutscenePlayer.vfxPlay(sequence, &m);
         st->fired = 1;
     } else {
@@ -195,15 +200,16 @@ const CameraShakeTableRow* ShakeRow(u16 index) {
 
 }  // namespace
 
-void CutsceneSampleMatrix(const CutObjectRecord* record, f32 t, VuMtx* out) {
+void CutsceneSampleMatrix(const CutsceneDescription* d, const CutObjectRecord* record, f32 t, VuMtx* out) {
     Sample s;
-    SampleAnim(record->anim, t, &s);
+    SampleAnim(CutsceneAnimWord(d, record->anim), t, &s);
     BuildMatrix(s, record->matrix, kObject, out);
 }
 
-void CutsceneSampleKey(const CutEffectRecord* record, f32 t, VuMtx* out, CutEffectKeys* keys) {
+void CutsceneSampleKey(const CutsceneDescription* d, const CutEffectRecord* record, f32 t, VuMtx* out,
+                       CutEffectKeys* keys) {
     Sample s;
-    SampleAnim(record->anim, t, &s);
+    SampleAnim(CutsceneAnimWord(d, record->anim), t, &s);
     BuildMatrix(s, record->matrix, kEffect, out);
     if (!keys) return;
     if (!s.channels) {
@@ -224,9 +230,10 @@ void CutsceneSampleKey(const CutEffectRecord* record, f32 t, VuMtx* out, CutEffe
     if (!std::isfinite(keys->amount)) keys->amount = 0.0f;
 }
 
-void CutsceneSampleCharacter(const CutCharacterRecord* record, f32 t, VuMtx* out, CutCharacterKeys* keys) {
+void CutsceneSampleCharacter(const CutsceneDescription* d, const CutCharacterRecord* record, f32 t, VuMtx* out,
+                             CutCharacterKeys* keys) {
     Sample s;
-    SampleAnim(record->rootAnim, t, &s);
+    SampleAnim(CutsceneAnimWord(d, record->rootAnim), t, &s);
     BuildMatrix(s, record->matrix, kCharacter, out);
     if (!keys) return;
     keys->visible = s.channels > 6 ? IntKey(s, 6) != 0 : (record->flags & CUT_CHAR_VISIBLE) != 0;
@@ -235,8 +242,9 @@ void CutsceneSampleCharacter(const CutCharacterRecord* record, f32 t, VuMtx* out
     keys->layerMask = s.channels > 11 ? (u32)IntKey(s, 11) : 0xFFFFFFFFu;
 }
 
-void CutsceneEffectMatrix(const CutEffectRecord* record, f32 t, const VuMtx* parent, VuMtx* out) {
-    CutsceneSampleKey(record, t, out, nullptr);
+void CutsceneEffectMatrix(const CutsceneDescription* d, const CutEffectRecord* record, f32 t, const VuMtx* parent,
+                          VuMtx* out) {
+    CutsceneSampleKey(d, record, t, out, nullptr);
     if (record->flags & CUT_EFFECT_OFFSET) {
         const VxVec o = {record->offset[0], record->offset[1], record->offset[2]};
         VxMtxPreTranslate(out, &o);
@@ -250,9 +258,10 @@ void CutsceneCameraTrack(CutsceneInstance* in, f32 time) {
     CutCameraState* st = in->cameraState;
     if (!c || !st) return;
     u8 value = 0;
-    if (d->version >= 5 && c->lookAt && VxEventTrackStep(c->lookAt, &st->lookAtCursor, &value, time))
-        st->lookAtTarget = value;
-    if (const VxEventTrack* cuts = c->cuts.Get()) {
+    const VxEventTrack* lookAt = d->version >= 5 ? CutsceneAnimWord(d, c->lookAt) : nullptr;
+    if (lookAt && VxEventTrackStep(lookAt, &st->lookAtCursor, &value, time))
+        st->lookAtTarget = CutsceneLookAtTarget(d, value);
+    if (const VxEventTrack* cuts = CutsceneAnimWord(d, c->cuts)) {
         if (VxEventTrackStep(cuts, &st->cutCursor, &value, time)) {
             st->current = (s8)value;
             in->flags2 |= CUTI2_CAMERA_CUT;
@@ -270,10 +279,11 @@ void CutsceneCameraTrack(CutsceneInstance* in, f32 time) {
     if (st->current < 0 || (u32)st->current >= c->count || !c->records) return;
     const CutCameraRecord& rec = c->records[st->current];
     VuMtx m;
-    if (!(rec.flags & 1) || !c->anim || rec.joint >= VxAnimJointCount(c->anim))
+    const u8* anim = CutsceneAnimWord(d, c->anim);
+    if (!(rec.flags & 1) || !anim || rec.joint >= VxAnimJointCount(anim))
         m = rec.matrix;
     else
-        VxAnimObjectMatrix(c->anim, rec.joint, in->evalTime, &m);
+        VxAnimObjectMatrix(anim, rec.joint, in->evalTime, &m);
     Place(in, &m);
     g_cutscenePlayer.cameraMatrix = m;
     g_cutscenePlayer.cameraLive = 1;
@@ -286,10 +296,11 @@ namespace {
 bool SceneObjectAt(CutsceneInstance* in, CutObjectRecord& rec, CutObjectState& st, f32 time, bool always, VuMtx* m) {
     if (!(rec.flags & CUT_OBJECT_BOUND) || (rec.flags & CUT_OBJECT_OWNED)) return false;
     u8 value = 0;
-    if (rec.visibility && VxEventTrackStep(rec.visibility, &st.cursor, &value, time))
+    const VxEventTrack* visibility = CutsceneAnimWord(in->description, rec.visibility);
+    if (visibility && VxEventTrackStep(visibility, &st.cursor, &value, time))
         VxSpecialSetVisible(&st.special, value != 0);
     if (!always && !VxSpecialIsVisible(&st.special)) return false;
-    CutsceneSampleMatrix(&rec, time, m);
+    CutsceneSampleMatrix(in->description, &rec, time, m);
     Place(in, m);
     VxSpecialSetMatrix(&st.special, m);
     return true;
@@ -327,7 +338,7 @@ void CutsceneEvaluateEffect(CutsceneInstance* in, CutEffectList* list, CutEffect
         const CameraShakeTableRow* row = ShakeRow(list->resources[rec->resource].resolved);
         if (row && row->key) row->key(rec);
     } else if (kinds & CUT_RES_VFX) {
-        CutsceneVfxKey(list, st, rec, time, parent);
+        CutsceneVfxKey(in, list, st, rec, time, parent);
     } else if (kinds & CUT_RES_SOUND) {
         if (g_cutscenePlayer.hooks.playSoundKey && in->rate != 0.0f)
             g_cutscenePlayer.hooks.playSoundKey(in, list, st, rec, time, parent, (int)paused);
@@ -363,10 +374,11 @@ void CutsceneDraw(CutsceneInstance* in, u32 paused) {
             CutObjectState& st = in->objectState[i];
             if ((rec.flags & (CUT_OBJECT_OWNED | CUT_OBJECT_BOUND)) != (CUT_OBJECT_OWNED | CUT_OBJECT_BOUND)) continue;
             u8 value = 0;
-            if (rec.visibility && VxEventTrackStep(rec.visibility, &st.cursor, &value, t)) st.visible = value ? 1 : 0;
+            const VxEventTrack* visibility = CutsceneAnimWord(in->description, rec.visibility);
+            if (visibility && VxEventTrackStep(visibility, &st.cursor, &value, t)) st.visible = value ? 1 : 0;
             if (!st.visible) continue;
             VuMtx m;
-            CutsceneSampleMatrix(&rec, t, &m);
+            CutsceneSampleMatrix(in->description, &rec, t, &m);
             Place(in, &m);
             if (in->opacity >= 1.0f)
                 VxSpecialDraw(&st.special, &m);

@@ -18,13 +18,18 @@ struct CutCharacterKeys {
     u32 layerMask;
 };
 
-// The record's matrix (and keys) at frame t, in the engine's handedness.
-void CutsceneSampleMatrix(const CutObjectRecord* record, f32 t, VuMtx* out);
-void CutsceneSampleKey(const CutEffectRecord* record, f32 t, VuMtx* out, CutEffectKeys* keys);
-void CutsceneSampleCharacter(const CutCharacterRecord* record, f32 t, VuMtx* out, CutCharacterKeys* keys);
+// A record of description d: its matrix (and keys) at frame t, in the
+// engine's handedness. A record of a description without embedded
+// animations is sampled as one without an animation.
+void CutsceneSampleMatrix(const CutsceneDescription* d, const CutObjectRecord* record, f32 t, VuMtx* out);
+void CutsceneSampleKey(const CutsceneDescription* d, const CutEffectRecord* record, f32 t, VuMtx* out,
+                       CutEffectKeys* keys);
+void CutsceneSampleCharacter(const CutsceneDescription* d, const CutCharacterRecord* record, f32 t, VuMtx* out,
+                             CutCharacterKeys* keys);
 // An effect record's key matrix: its matrix at t, moved by its offset when
 // its flags say so, then times the parent.
-void CutsceneEffectMatrix(const CutEffectRecord* record, f32 t, const VuMtx* parent, VuMtx* out);
+void CutsceneEffectMatrix(const CutsceneDescription* d, const CutEffectRecord* record, f32 t, const VuMtx* parent,
+                          VuMtx* out);
 
 // The tracks of a playing instance at a frame.
 void CutsceneCameraTrack(CutsceneInstance* instance, f32 time);

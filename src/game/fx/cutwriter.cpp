@@ -232,6 +232,7 @@ Bytes Write(const Description& d) {
     if (d.hasCamera) {
         im.Put32(cameraTrack + 8, im.AnimAt(d.cameraAnim));
         im.Put32(cameraTrack + 0x0C, im.TrackAt(d.cuts, length));
+        if (d.version >= 5) im.Put32(cameraTrack + 0x20, im.TrackAt(d.lookAt, length));
     }
     for (size_t i = 0; i < d.objects.size(); ++i) {
         const u32 r = objectRecords + 92 * (u32)i;

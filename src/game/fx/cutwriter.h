@@ -89,6 +89,7 @@ struct Description {
     std::vector<Camera> cameras;
     Anim cameraAnim;                // one object per animated camera
     Track cuts;
+    Track lookAt;                   // version 5 and later: values index the target index table
     s8 firstCamera = -1;
     std::vector<Object> objects;
     std::vector<Character> characters;

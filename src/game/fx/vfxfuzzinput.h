@@ -91,7 +91,7 @@ inline u8* Fresh(bool offers) {
     return cursor;
 }
 
-inline bool Finite(f32 v) { return std::isfinite(v) && std::fabs(v) <= VFX_SCRIPT_NUMBER_MAX + 1.0f; }
+inline bool Finite(f32 v) { return std::isfinite(v); }
 
 // Whether the tables keep what the reader promises.
 inline bool TablesSound() {

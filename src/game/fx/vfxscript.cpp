@@ -11,13 +11,16 @@
 // key lines past a sequence's 32nd are skipped. Numbers left off the end of
 // a line read as 0, as the file's own usage lines show them.
 //
-// What the reader refuses, whole, with one warning naming the file and the
-// line: a block that does not end (the file ends, or the next Begin comes,
-// before its End), a Begin without a name, a word that is not a number
-// where a number stands, a number beyond a million either way (no time,
-// place or size of an effect comes near it), and a file of lines none of
-// which is a VFX line (another kind of file read in its place). A refused file leaves nothing behind: no sequence,
-// no string-pool copy, no cut-scene name or object handle of it.
+// The reader refuses nothing the format allows: a Begin inside a block
+// starts the next sequence (the open one keeps what it has), a NUL or the
+// end of the file may close the text inside a block, and a number word is
+// converted as the parser converts it (decimal digits with an optional
+// point and no exponent, a leading number before letters, hex after "$" or
+// "0x"). A word that is not a plain number, and a number too large for a
+// float, are odd: one warning names the file and the line, the parser's
+// value (0 for one too large) is used and the read goes on. Only tables
+// that do not fit the memory refuse the file, leaving nothing behind: no
+// sequence, no string-pool copy, no cut-scene name or object handle of it.
 //
 // Memory: while reading, full-capacity tables (150 sequences, 32 keys each,
 // 350 animation records) are carved from the top of the free memory; then
@@ -62,7 +65,8 @@ struct Reader {
     VfxSequence* current;   // where keys go; null outside a block
     VuMtx matrix;           // the key matrix
     s32 keyFlags;
-    bool inBlock;
+    const char* file;
+    bool warned;            // one warning for the odd numbers of a file
     const char* damage;     // why the file is refused, null while sound
     int damageLine;
 };
@@ -79,10 +83,10 @@ struct Carve {
     }
 };
 
-void Damaged(VxFPar* p, Reader* r, const char* why) {
-    if (r->damage) return;
-    r->damage = why;
-    r->damageLine = p->lineNumber + 1;
+void Odd(VxFPar* p, Reader* r, const char* word, const char* why) {
+    if (r->warned) return;
+    r->warned = true;
+    VX_WARNING("VFX: %s line %d: \"%s\" %s", r->file, p->lineNumber + 1, word, why);
 }
 
 // The next word into out (empty when the line has no more).
@@ -109,24 +113,19 @@ bool IsNumber(const char* t, bool integer) {
     return digits > 0;
 }
 
-// The next number of the line: 0 when the line has no more, damage when the
-// word there is not a number.
+// The next number of the line, as the parser converts it: 0 when the line
+// has no more; an odd word is warned of.
 f32 Float(VxFPar* p, Reader* r) {
     char text[VX_FPAR_NUMBER_MAX + 1];
     if (VxFParGetWord(p) <= 0) return 0.0f;
     VxFParWordAnsi(p, text, (int)sizeof text);
-    if (!IsNumber(text, false)) {
-        Damaged(p, r, "a number expected");
-        return 0.0f;
-    }
     VxFParUngetWord(p);
     const f32 v = VxFParGetFloat(p);
-    // Times, places and sizes: a number past any of them (or past a float)
-    // is damage, not a value to play.
-    if (!std::isfinite(v) || std::fabs(v) > VFX_SCRIPT_NUMBER_MAX) {
-        Damaged(p, r, "a number out of range");
+    if (!std::isfinite(v)) {
+        Odd(p, r, text, "is too large for a number: 0 is used");
         return 0.0f;
     }
+    if (!IsNumber(text, false)) Odd(p, r, text, "is not a plain number: its leading number is used");
     return v;
 }
 
@@ -134,10 +133,7 @@ s32 Int(VxFPar* p, Reader* r) {
     char text[VX_FPAR_NUMBER_MAX + 1];
     if (VxFParGetWord(p) <= 0) return 0;
     VxFParWordAnsi(p, text, (int)sizeof text);
-    if (!IsNumber(text, true)) {
-        Damaged(p, r, "a whole number expected");
-        return 0;
-    }
+    if (!IsNumber(text, true)) Odd(p, r, text, "is not a plain whole number: its leading number is used");
     VxFParUngetWord(p);
     return VxFParGetInt(p);
 }
@@ -167,16 +163,12 @@ void OnBegin(VxFPar* p, void* arg) {
     Reader* r = R(arg);
     char name[VX_FPAR_WORD_SIZE];
     Word(p, name, (int)sizeof name);
-    if (r->inBlock) return Damaged(p, r, "Begin inside a block");
-    if (!name[0]) return Damaged(p, r, "Begin without a name");
-    r->inBlock = true;
     r->current = VfxSequenceCreate(name);
     r->matrix = VxMtxIdentity;
 }
 
 void OnEnd(VxFPar*, void* arg) {
     Reader* r = R(arg);
-    r->inBlock = false;
     VfxSequence* q = r->current;
     if (!q) return;
     f32 latest = 0.0f;
@@ -186,16 +178,18 @@ void OnEnd(VxFPar*, void* arg) {
     r->current = nullptr;
 }
 
-// A sum of numbers in range can leave it: the same damage.
-void InRange(VxFPar* p, Reader* r, f32 v) {
-    if (std::fabs(v) > VFX_SCRIPT_NUMBER_MAX) Damaged(p, r, "a number out of range");
+// A sum that no float holds leaves the value as it was.
+void Add(VxFPar* p, Reader* r, f32* to, f32 v) {
+    if (std::isfinite(*to + v))
+        *to += v;
+    else
+        Odd(p, r, "+", "makes a sum too large for a number: the sum is not taken");
 }
 
 void OnWait(VxFPar* p, void* arg) {
     Reader* r = R(arg);
     if (!r->current) return;
-    r->current->time += Float(p, r);
-    InRange(p, r, r->current->time);
+    Add(p, r, &r->current->time, Float(p, r));
 }
 
 void OnWaitUntil(VxFPar* p, void* arg) {
@@ -206,8 +200,7 @@ void OnMove(VxFPar* p, void* arg) {
     Reader* r = R(arg);
     if (!r->current) return;
     for (int i = 0; i < 3; ++i) {
-        r->matrix.m[12 + i] += Float(p, r);
-        InRange(p, r, r->matrix.m[12 + i]);
+        Add(p, r, &r->matrix.m[12 + i], Float(p, r));
     }
 }
 
@@ -564,15 +557,10 @@ int VfxScriptRead(const char* name, u8** cursor, u8* end, u32 editable) {
     s->anims = reinterpret_cast<VfxSpecialAnim*>(animBlock);
     s->animCount = 0;
     s->animCapacity = animBlock ? VFX_SPECIAL_ANIMS : 0;
-    Reader reader{nullptr, VxMtxIdentity, 0, false, nullptr, 0};
+    Reader reader{nullptr, VxMtxIdentity, 0, name, false, nullptr, 0};
     VxFParPushCommands(p, kKeywords);
-    int lines = 0, known = 0;
-    while (!reader.damage && VxFParGetLine(p) > 0) {
-        ++lines;
-        if (VxFParGetWord(p) > 0 && VxFParCommandArg(p, &reader)) ++known;
-    }
-    if (!reader.damage && reader.inBlock) Damaged(p, &reader, "a block without its End");
-    if (!reader.damage && lines > 0 && known == 0) reader.damage = "no line of it is a VFX script line";
+    while (VxFParGetLine(p) > 0)
+        if (VxFParGetWord(p) > 0) VxFParCommandArg(p, &reader);
     VxFParClose(p);
     if (!reader.damage && !Compact(s, cursor, end, full, table, animBlock, arrays))
         reader.damage = "no room for its tables", reader.damageLine = 0;

@@ -5,12 +5,11 @@
 
 constexpr u32 VFX_SCRIPT_STAGING_SIZE = 10240;
 constexpr u32 VFX_SCRIPT_FLUSH_AT = 9216;
-// The largest magnitude of a number the reader takes.
-constexpr f32 VFX_SCRIPT_NUMBER_MAX = 1000000.0f;
 
 // Reads the script into the memory cursor (advanced past what it keeps);
 // 1 when read, 0 when a script was read before, the file cannot be opened
-// or it is damaged (then nothing of it is kept and one warning names it).
+// or its tables do not fit the memory (then nothing of it is kept and one
+// warning names it).
 int VfxScriptRead(const char* name, u8** cursor, u8* end, u32 editable);
 
 // Writes the state's sequences to the file (null: the one last read), a

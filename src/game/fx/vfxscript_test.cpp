@@ -229,44 +229,55 @@ TEST_F(VfxScriptTest, WritingKeepsTheOldFileAsBak) {
     EXPECT_EQ(VfxScriptWrite("no/such/folder/x.cfg"), 0);
 }
 
-// What the reader refuses: each case is refused whole with one warning that
-// names the file, and leaves the tables, the string pool and the cursor as
-// they were, so that a sound file can be read after it.
-TEST_F(VfxScriptTest, DamagedFilesAreRefusedWhole) {
+// The format's own cases are read, none refused: a Begin inside a block
+// starts the next sequence, the text may end (at a NUL too) inside a block,
+// and number words convert as the parser converts them. An odd word gives
+// one warning naming the file and its line.
+TEST_F(VfxScriptTest, TheFormatsOwnCasesAreReadAsTheParserDefines) {
+    const std::string nul("Begin A\nSFX a 1\n\0Begin B\nSFX b 1\nEnd\n", 37);
     const struct {
         std::string text;
-        const char* why;
+        const char* sequences;  // names and key counts, as "A1 B2"
+        f32 time;               // of A's last key
+        int line;               // of the one warning, 0 none
     } cases[] = {
-        {"Begin A\nSFX a 1\n", "a block without its End"},
-        {"Begin A\nSFX a 1\nBegin B\nEnd\n", "Begin inside a block"},
-        {"Begin\nEnd\n", "Begin without a name"},
-        {"Begin A\nWait 0.5x\nEnd\n", "a number expected"},
-        {"Begin A\nParticle p ten 1\nEnd\n", "a whole number expected"},
-        {"Begin A\nSpecial o 1 0 0 1  1 1  0 0 0 0 0 0  0 0 0 0 0 0  1 1 1 1 1 1  junk\nEnd\n", "a whole number expected"},
-        {"Begin A\nWaitUntil 1000000.5\nEnd\n", "a number out of range"},
-        {"Begin A\nMove 0 900000 0\nMove 0 900000 0\nEnd\n", "a number out of range"},
-        {"Begin A\nMatrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 " + std::string(60, '9') + " 1\nEnd\n", "a number out of range"},
-        {"\x01\x02\x03 binary\nRIFF WAVE\n", "no line of it is a VFX script line"},
+        {"Begin A\nSFX a 1\n", "A1", 0.0f, 0},
+        {"Begin A\nSFX a 1\nBegin B\nSFX b 1\nSFX c 1\nEnd\n", "A1 B2", 0.0f, 0},
+        {nul, "A1", 0.0f, 0},
+        {"Begin\nSFX a 1\nEnd\nBegin A\nEnd\n", "1 A0", 0.0f, 0},
+        {"Begin A\nWait 0.5x\nSFX a 1\nEnd\n", "A1", 0.5f, 2},
+        {"Begin A\nWait 2e3\nSFX a 1\nEnd\n", "A1", 2.0f, 2},  // no exponent
+        {"Begin A\n\nWaitUntil 1000000.5\nSFX a 1\nEnd\n", "A1", 1000000.5f, 0},
+        {"Begin A\nParticle p ten 1\nEnd\n", "A1", 0.0f, 2},
+        {"Begin A\nWait 1\nSpecial o 1 0 0 1  1 1  0 0 0 0 0 0  0 0 0 0 0 0  1 1 1 1 1 1  3junk\nEnd\n", "A1", 1.0f, 3},
+        {"Begin A\nWaitUntil " + std::string(60, '9') + "\nSFX a 1\nEnd\n", "A1", 0.0f, 2},
+        {"\x01\x02\x03 binary\nRIFF WAVE\n", "", 0.0f, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Restart();
         Warnings().clear();
-        u8* const cursor = cursor_;
-        char* const pool = g_vfxState->poolCursor;
-        EXPECT_EQ(Read(c.text), 0);
+        ASSERT_EQ(Read(c.text), 1);
+        std::string got;
+        for (s16 i = 0; i < g_vfxState->sequenceCount; ++i) {
+            const VfxSequence& q = g_vfxState->sequences[i];
+            got += (got.empty() ? "" : " ") + std::string(q.name) + std::to_string(q.keyCount);
+        }
+        EXPECT_EQ(got, c.sequences);
+        if (const VfxSequence* a = Sequence("A"); a && a->keyCount) {
+            EXPECT_EQ(a->keys[a->keyCount - 1].time, c.time);
+        }
+        if (!c.line) {
+            EXPECT_TRUE(Warnings().empty());
+            continue;
+        }
         ASSERT_EQ(Warnings().size(), 1u);
-        EXPECT_NE(Warnings()[0].find("VFX.cfg"), std::string::npos);
-        EXPECT_NE(Warnings()[0].find(c.why), std::string::npos) << Warnings()[0];
-        EXPECT_EQ(cursor_, cursor);
-        EXPECT_EQ(g_vfxState->poolCursor, pool);
-        EXPECT_EQ(g_vfxState->sequenceCount, 0);
-        EXPECT_EQ(g_vfxState->specialCount, 0);
-        EXPECT_EQ(g_vfxState->cutsceneNameCount, 0);
-        EXPECT_EQ(VfxFind("A"), -1);
-        EXPECT_EQ(Read("; only comments\n\nBegin B\nSFX b 1\nEnd\n"), 1);
-        EXPECT_EQ(g_vfxState->sequenceCount, 1);
+        EXPECT_NE(Warnings()[0].find("VFX.cfg line " + std::to_string(c.line)), std::string::npos) << Warnings()[0];
     }
+    // A Particle line of an odd shot count still makes its key, raised to 1.
+    Restart();
+    ASSERT_EQ(Read("Begin A\nParticle p ten 1\nEnd\n"), 1);
+    EXPECT_EQ(Sequence("A")->keys[0].valueA, 1.0f);
 }
 
 // Names are kept to 30 characters and unique as kept: a second long name

@@ -31,6 +31,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/levellist.h"
 #include "game/shell/levelrecord.h"
+#include "game/shell/missionshooks.h"
 #include "game/vehicles/base/colourlerp.h"
 #include "gameapi/gui/guielements.h"
 #include "gameapi/gui/guievent.h"
@@ -335,8 +336,13 @@ void GetHudCountdownTime(GuiWindow* w, void* value, s32) { WriteText(w, value, g
 void WriteKept(GuiWindow* w, void* value, const char* text) {
     if (text) WriteText(w, value, text);
 }
-void GetDronesToDestroyTxt(GuiWindow* w, void* value, s32) { WriteKept(w, value, g_hudTexts.dronesToDestroy); }
-void GetDamageDoneTxt(GuiWindow* w, void* value, s32) { WriteKept(w, value, g_hudTexts.damageDone); }
+// The mission modules keep the drone and damage counter texts; the HUD asks
+// for them as the element is drawn (null while no counter runs).
+const char* MissionText(const char* (*text)()) { return text ? text() : nullptr; }
+void GetDronesToDestroyTxt(GuiWindow* w, void* value, s32) {
+    WriteKept(w, value, MissionText(g_shellMission.dronesToDestroyText));
+}
+void GetDamageDoneTxt(GuiWindow* w, void* value, s32) { WriteKept(w, value, MissionText(g_shellMission.damageDoneText)); }
 void GetSubMissionTitleText(GuiWindow* w, void* value, s32) { WriteKept(w, value, g_hudTexts.offerTitle); }
 void GetSubMissionDescriptionText(GuiWindow* w, void* value, s32) {
     WriteKept(w, value, g_hudTexts.offerDescription);

@@ -2,10 +2,10 @@
 // frame steps and state word, the screen fade, the entry points the shell
 // and the folders below the HUD call, and the HUD's GUI functions.
 //
-// Entries whose service comes with the HUD's later screens (the pause
-// screen, the radar's map, markers, the sprite table) stay null, and the
-// shell does what it does without them. The chapter card is drawn while
-// the chapter text screen has its picture up.
+// The entries nothing defines for the HUD (its busy, page and start bytes,
+// its level-entry steps, its prompt state and its targeting word) stay
+// null, and the shell does what it does without them. The chapter card is
+// drawn while the chapter text screen has its picture up.
 //
 // Threads: the HUD is the main thread's. The level loader on the worker
 // reaches it too (the global initialisation makes the HUD and the fade,

@@ -420,7 +420,7 @@ TEST_F(EduiTest, PointerSelectsDragsAndBacksOut) {
     static u32 buttons;
     const eduiPointerHost host = {
         [](f32* ox, f32* oy) { *ox = cx, *oy = cy; }, [](f32, f32) {}, [](int) {}, [] { return 0; },
-        [] { return buttons; }, [] { return 0.0f; }, [] { return 0.0f; }};
+        [] { return buttons; }, [] { return 0.0f; }, [] { return 0.0f; }, nullptr};
     eduiPointerSetHost(&host);
     eduiPointerSetMode(1);
     eduiPointerReset();

@@ -231,7 +231,8 @@ int eduiMenuProcess(eduiMenu* m, f32 frameTime, VxPad* pad) {
     g_ui.focused = m;
     if (eduiPointerDispatch(m) && g_ui.focused == m) {
         eduiItem* item = CurrentOf(m);
-        if (item && item->process) item->process(m, item, frameTime, pad);
+        // Without a pad (a host that has none) only the pointer acts.
+        if (item && item->process && pad) item->process(m, item, frameTime, pad);
         return 1;
     }
     if (!pad) return 0;

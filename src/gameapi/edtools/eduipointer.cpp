@@ -43,7 +43,7 @@ void HostShow(int) {}
 int HostAlt() { return VxInputKeyDown(kAltScanCode) != 0; }
 u32 HostButtons() { return VxInputMouseButtons(); }
 eduiPointerHost g_host = {HostCursor, HostSetCursor, HostShow, HostAlt, HostButtons, VxInputMouseDeltaX,
-                          VxInputMouseDeltaY};
+                          VxInputMouseDeltaY, VxInputMouseDeltaZ};
 
 bool Inside(const eduiPointerRect* r) {
     return r->x <= g_pointer.x && g_pointer.x < r->x + r->width && r->y <= g_pointer.y &&

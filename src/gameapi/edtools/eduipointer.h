@@ -18,7 +18,8 @@ struct eduiPointerRect {
 };
 
 // What the pointer reads of the host: the system cursor as fractions of the
-// window, its visibility, the left Alt key, the mouse buttons and movement.
+// window, its visibility, the left Alt key, the mouse buttons, movement and
+// wheel.
 struct eduiPointerHost {
     void (*getCursor)(f32* x, f32* y);
     void (*setCursor)(f32 x, f32 y);
@@ -27,6 +28,7 @@ struct eduiPointerHost {
     u32 (*mouseButtons)();     // 1 left, 2 right
     f32 (*mouseDeltaX)();
     f32 (*mouseDeltaY)();
+    f32 (*mouseWheel)();       // the wheel's movement this frame; null reads 0
 };
 void eduiPointerSetHost(const eduiPointerHost* host);
 // The host in use (the editors read the mouse through it too).

@@ -158,22 +158,23 @@ int ReadPlacement(ParInstance* p, s32 v) {
     return !eduiFileReadPastEnd();
 }
 
-// Builds "%s\%s.%s" or "%s\char.%s" from the data paths for a list kind.
+// Builds "folder\name.ptl" from the data paths for a list kind; the
+// character list without a folder or name of its own is "char" in the
+// general folder.
 bool ListFileName(u8 kind, char* out, int size) {
     const char* gf = VxParticleDataPath(VX_PARTICLE_GENERAL_FOLDER);
-    const char* parts[3];
+    const char* parts[3] = {nullptr, nullptr, "ptl"};
     if (kind == PAR_LIST_GENERAL) {
         parts[0] = gf;
         parts[1] = VxParticleDataPath(VX_PARTICLE_GENERAL_NAME);
-        parts[2] = VxParticleDataPath(VX_PARTICLE_GENERAL_EXT);
     } else if (kind == PAR_LIST_LEVEL) {
         parts[0] = VxParticleDataPath(VX_PARTICLE_LEVEL_FOLDER);
         parts[1] = VxParticleDataPath(VX_PARTICLE_LEVEL_NAME);
-        parts[2] = VxParticleDataPath(VX_PARTICLE_LEVEL_EXT);
     } else if (kind == PAR_LIST_CHAR) {
-        parts[0] = gf;
-        parts[1] = "char";
-        parts[2] = VxParticleDataPath(VX_PARTICLE_GENERAL_EXT);
+        const char* cf = VxParticleDataPathGiven(VX_PARTICLE_CHARACTER_FOLDER);
+        const char* cn = VxParticleDataPathGiven(VX_PARTICLE_CHARACTER_NAME);
+        parts[0] = cf[0] ? cf : gf;
+        parts[1] = cn[0] ? cn : "char";
     } else {
         return false;
     }
@@ -373,7 +374,7 @@ s32 ParFileLoad(const char* path, u8 kind, void* zoneSet) {
     s32 slot = -1;
     if (kind == PAR_LIST_GENERAL) slot = PAR_SLOT_GENERAL;
     else if (kind == PAR_LIST_CHAR) slot = PAR_SLOT_CHAR;
-    else if (kind == PAR_LIST_LEVEL)
+    else if (ParListHasPlacements(kind))
         for (s32 s = PAR_SLOT_FIRST_LEVEL; s < VX_PARTICLE_SETS && slot < 0; ++s)
             if (!VxParticleSets[s].used) slot = s;
     if (slot < 0 || !path) return -1;
@@ -422,7 +423,7 @@ s32 ParFileLoad(const char* path, u8 kind, void* zoneSet) {
         ParTypeUpdateCount(index);
         ++VxParticleTypeCount;
     }
-    if (ok && kind == PAR_LIST_LEVEL) {
+    if (ok && ParListHasPlacements(kind)) {
         s32 m = eduiFileReadI32();
         if (m < 0 || eduiFileReadPastEnd()) ok = false;
         if (m > PAR_MAX_PLACEMENTS - ParPlacementCount) m = PAR_MAX_PLACEMENTS - ParPlacementCount;

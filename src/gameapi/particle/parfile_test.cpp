@@ -358,6 +358,39 @@ TEST_F(ParFileTest, SaveListKeepsABackupAndReports) {
     EXPECT_EQ(ParPlacementCount, 2);
 }
 
+// Placements follow the types in lists of kind 1 and 2 only; the general
+// list's file ends after its types. The character list is named from the
+// character folder and name when they are given.
+TEST_F(ParFileTest, ListsOfKindOneAndTwoCarryPlacements) {
+    const std::vector<ParInstance> placements = {SamplePlacement("Smoke", 1.0f), SamplePlacement("Smoke", 2.0f)};
+    for (u8 kind : {PAR_LIST_LEVEL, PAR_LIST_SECOND_PLACED}) {
+        SCOPED_TRACE(kind);
+        particletest::ResetTables();
+        Put("p.ptl", File(37, {SampleType("Smoke", 1)}, 10, &placements));
+        const s32 slot = ParFileLoad("p.ptl", kind, nullptr);
+        ASSERT_GE(slot, PAR_SLOT_FIRST_LEVEL);
+        EXPECT_EQ(ParPlacementCount, 2);
+        EXPECT_EQ(ParInstances[1].typeIndex, 1);
+        ASSERT_EQ(ParFileWrite("q.ptl", kind), 1);
+        particletest::ResetTables();
+        ASSERT_GE(ParFileLoad("q.ptl", kind, nullptr), PAR_SLOT_FIRST_LEVEL);
+        EXPECT_EQ(ParPlacementCount, 2);
+    }
+    particletest::ResetTables();
+    Put("g.ptl", File(37, {SampleType("Smoke", 1)}, 10, &placements));
+    EXPECT_EQ(ParFileLoad("g.ptl", PAR_LIST_GENERAL, nullptr), 0);
+    EXPECT_EQ(ParPlacementCount, 0);
+
+    VxParticleSetDataPaths("misc", "general", "chars", "lvl", "Level", "robots");
+    fs::create_directories(dir_ / "chars");
+    const char* message = nullptr;
+    EXPECT_EQ(ParFileSaveList(PAR_LIST_CHAR, &message), 1);
+    EXPECT_TRUE(Exists("chars\\robots.ptl"));
+    VxParticleSetDataPaths("misc", "general", nullptr, "lvl", "Level", nullptr);
+    EXPECT_EQ(ParFileSaveList(PAR_LIST_CHAR, &message), 1);
+    EXPECT_TRUE(Exists("misc\\char.ptl"));
+}
+
 // A write that cannot happen reports it and leaves the old file.
 TEST_F(ParFileTest, WriteFailureIsReported) {
     EXPECT_EQ(ParFileWrite("no_such_folder\\x.ptl", PAR_LIST_GENERAL), 0);

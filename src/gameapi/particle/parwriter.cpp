@@ -146,7 +146,7 @@ void WriteBody(u8 kind) {
     eduiFileWriteI32(count);
     for (s32 i = 1; i < VX_PARTICLE_MAX_TYPES; ++i)
         if (VxParticleTypes[i] && VxParticleTypes[i]->listKind == kind) ParFileWriteType(VxParticleTypes[i]);
-    if (kind == PAR_LIST_LEVEL) {
+    if (ParListHasPlacements(kind)) {
         s32 placements = 0;
         for (const ParInstance& p : ParInstances) placements += p.handle != PAR_HANDLE_FREE;
         eduiFileWriteI32(placements);

@@ -279,9 +279,9 @@ f32 VxParticleTypeClock(const VxParticleType* type) {
     return type && type->drawFlag == VX_PARTICLE_DRAW_PANEL ? VxParticlePanelClock : VxParticleClock;
 }
 
-void VxParticleSetDataPaths(const char* generalFolder, const char* generalName, const char* generalExt,
-                            const char* levelFolder, const char* levelName, const char* levelExt) {
-    const char* in[VX_PARTICLE_PATHS] = {generalFolder, generalName, generalExt, levelFolder, levelName, levelExt};
+void VxParticleSetDataPaths(const char* generalFolder, const char* generalName, const char* characterFolder,
+                            const char* levelFolder, const char* levelName, const char* characterName) {
+    const char* in[VX_PARTICLE_PATHS] = {generalFolder, generalName, characterFolder, levelFolder, levelName, characterName};
     for (int i = 0; i < VX_PARTICLE_PATHS; ++i) VxStrNCpy(g_paths[i], in[i], VX_PARTICLE_PATH_SIZE);
 }
 

@@ -33,8 +33,11 @@ constexpr u16 VX_PARTICLE_NO_EMITTER = 0xFFFF;  // own index of a free emitter, 
 // List kinds: which list a load or save concerns, stored in each type.
 constexpr u8 PAR_LIST_GENERAL = 0;
 constexpr u8 PAR_LIST_LEVEL = 1;
+constexpr u8 PAR_LIST_SECOND_PLACED = 2;  // a list file that carries placements as a level list does
 constexpr u8 PAR_LIST_CLIPBOARD = 4;
 constexpr u8 PAR_LIST_CHAR = 5;
+// Whether a list file of a kind carries placement records after its types.
+inline bool ParListHasPlacements(u8 kind) { return kind == PAR_LIST_LEVEL || kind == PAR_LIST_SECOND_PLACED; }
 
 // Generator kinds (the editor's sort types; 1 to 5 generate as Normal).
 constexpr u8 VX_PARTICLE_SORT_NORMAL = 0;
@@ -293,14 +296,21 @@ extern f32 VxParticleClock;
 extern f32 VxParticlePanelClock;
 f32 VxParticleTypeClock(const VxParticleType* type);
 
-// Data paths: general folder, name, extension; level folder, name, extension.
+// Data paths: general folder and name, character folder, level folder and
+// name, character name. The list files are "folder\name.ptl" of each. The
+// editors that keep their own files beside the lists (burnout, bridges,
+// grass, PART lists) read the third and sixth strings as their extension;
+// the game sets neither.
 enum VxParticlePath : int {
-    VX_PARTICLE_GENERAL_FOLDER, VX_PARTICLE_GENERAL_NAME, VX_PARTICLE_GENERAL_EXT,
-    VX_PARTICLE_LEVEL_FOLDER, VX_PARTICLE_LEVEL_NAME, VX_PARTICLE_LEVEL_EXT, VX_PARTICLE_PATHS
+    VX_PARTICLE_GENERAL_FOLDER, VX_PARTICLE_GENERAL_NAME, VX_PARTICLE_CHARACTER_FOLDER,
+    VX_PARTICLE_LEVEL_FOLDER, VX_PARTICLE_LEVEL_NAME, VX_PARTICLE_CHARACTER_NAME, VX_PARTICLE_PATHS,
+    VX_PARTICLE_GENERAL_EXT = VX_PARTICLE_CHARACTER_FOLDER,  // as the editors' files read them
+    VX_PARTICLE_LEVEL_EXT = VX_PARTICLE_CHARACTER_NAME,
 };
-void VxParticleSetDataPaths(const char* generalFolder, const char* generalName, const char* generalExt,
-                            const char* levelFolder, const char* levelName, const char* levelExt);
-// A data path, with the default (".", "particle", "ptl") for an empty one.
+void VxParticleSetDataPaths(const char* generalFolder, const char* generalName, const char* characterFolder,
+                            const char* levelFolder, const char* levelName, const char* characterName);
+// A data path, with the default for an empty one: "." for a folder,
+// "particle" for a name, "ptl" for the third and sixth.
 const char* VxParticleDataPath(int which);
 // A data path as it was given: empty when none was (other files built from
 // these paths have defaults of their own).

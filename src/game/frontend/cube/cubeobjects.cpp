@@ -17,7 +17,8 @@
 //
 // Every object is drawn once a frame through the deferred list (377 draws;
 // a frame that queues more drops the rest), which DrawDeferredSpecials
-// empties after all pages have queued theirs. Nothing is allocated per
+// empties after all pages have queued theirs (and then draws the prompt
+// bar, objectactions.cpp). Nothing is allocated per
 // frame: the records and the list live in the frontend.
 #include "game/frontend/cube/cubeobjects.h"
 
@@ -27,7 +28,6 @@
 #include "game/frontend/base/storylevels.h"
 #include "game/frontend/cube/frontend.h"
 #include "game/frontend/cube/text3d.h"
-#include "game/shell/controllerscreen.h"
 #include "game/shell/gametime.h"
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guielements.h"
@@ -332,10 +332,4 @@ void DeferredFlush(FrontEnd* fe) {
         }
     }
     fe->deferredCount = 0;
-    if (fe->Test(FE_ENTERED) && !ControllerScreenIsActive()) {
-        // The prompt lines (accept unless the bar was never drawn, back with
-        // a page to go back to, left and right the first time) are drawn
-        // here by the game menu system once it is built.
-        fe->Set(FE_PROMPT_DRAWN);
-    }
 }

@@ -71,5 +71,6 @@ void CubeObjectsQueueCubeDraws(FrontEnd* fe, GuiWindow* controller);
 // The deferred list: queued only while the frontend's deferred draws are
 // on; a draw past the list's end is dropped.
 void DeferredQueue(FrontEnd* fe, const VxHSpecial* special, f32 alpha, VxMaterial* material, const VuMtx* matrix);
-// DrawDeferredSpecials: draws and empties the list, then the prompt bar.
+// Draws and empties the list (DrawDeferredSpecials, which then draws the
+// prompt bar).
 void DeferredFlush(FrontEnd* fe);

@@ -9,6 +9,8 @@
 #include "game/frontend/cube/cubeobjects.h"
 #include "game/frontend/cube/frontend.h"
 #include "game/frontend/cube/text3d.h"
+#include "game/frontend/menus/gamemenu.h"
+#include "game/shell/controllerscreen.h"
 #include "gameapi/gui/guiwindow.h"
 
 namespace {
@@ -27,7 +29,20 @@ void ProcessNoScale(GuiWindow* w, const GuiArg&) { CubeObjectsProcess(GetFrontEn
 void DrawText(GuiWindow* w, const GuiArg&) { Text3DDrawOnObject(Drawing(false), w); }
 void DrawTextInCutscene(GuiWindow* w, const GuiArg&) { Text3DDrawOnObject(Drawing(true), w); }
 void InitialiseButton(GuiWindow* w, const GuiArg&) { CubeObjectsInitialise(GetFrontEnd(), w); }
-void DrawDeferredSpecials(GuiWindow*, const GuiArg&) { DeferredFlush(GetFrontEnd()); }
+// The prompt bar over the cube, on the right in white: accept once the bar
+// has been drawn (a selected window that takes no accept clears the mark),
+// back while a page is stacked, left and right until the bar is first drawn.
+void DrawPromptBar(FrontEnd* fe) {
+    if (!fe || !fe->Test(FE_ENTERED) || ControllerScreenIsActive()) return;
+    const int drawn = fe->Test(FE_PROMPT_DRAWN) ? 1 : 0;
+    GameMenuDrawPrompts(drawn, fe->pageTop >= 0 ? 1 : 0, 1 - drawn, 1, 255, 255, 255, 255);
+    fe->Set(FE_PROMPT_DRAWN);
+}
+void DrawDeferredSpecials(GuiWindow*, const GuiArg&) {
+    FrontEnd* fe = GetFrontEnd();
+    DeferredFlush(fe);
+    DrawPromptBar(fe);
+}
 
 void DrawSpinningText(GuiWindow* w, const GuiArg&) {
     FrontEnd* fe = GetFrontEnd();

@@ -2,6 +2,7 @@
 #include "game/hud/base/hudview.h"
 
 #include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "vx2api/vxcore/vxtime.h"
@@ -25,6 +26,8 @@ void HudFrameTimesReset() {
 f32 HudEngineFrameTime() { return VxGetFrameTime(); }
 
 Creature* HudPlayer() { return g_gameState.player; }
+
+bool HudCameraPathRunning() { return g_shellFx.cameraPathRunning && g_shellFx.cameraPathRunning() != 0; }
 
 bool HudPlayerInVehicle() {
     Creature* p = HudPlayer();

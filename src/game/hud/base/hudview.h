@@ -1,6 +1,7 @@
 #pragma once
 // What the HUD reads of the game around it: the frame times its windows run
-// on, and the player as the panels show it.
+// on, the player as the panels show it, and whether the game camera flies a
+// scripted path.
 //
 // Three times serve the HUD: the game frame time (GameFrameTime, where
 // nothing else is said), the game frame time of the frame before
@@ -34,3 +35,7 @@ bool HudFactionA();
 // Every mission of the chapter done: the tracked objectives the level has
 // (at least one) all completed.
 bool HudChapterMissionsDone();
+// A scripted camera path runs (the game camera's, through the shell's fx
+// table; none without the fx folder). While it runs the pause applies no
+// pause set and the chapter-complete screen does not pause the game.
+bool HudCameraPathRunning();

@@ -192,10 +192,10 @@ bool HUD::PauseSetConsidered() const {
     const LevelState& ls = g_levelState;
     if (ls.debugBits & DEBUG_QUITTING) return true;
     const u32 flags = ls.gameFlags;
-    // No unpause countdown or scripted camera path exists in this game yet:
-    // neither holds the pause set back.
+    // The level state keeps no unpause countdown, so none holds the pause
+    // set back; a scripted camera path does.
     return LevelStateIsPaused() && !(flags & GAME_FLAG_FRONTEND) &&
-           !(flags & (GAME_FLAG_MENU_PAUSE | GAME_FLAG_MENU_PAUSE_PREV)) && !offer && !screen;
+           !(flags & (GAME_FLAG_MENU_PAUSE | GAME_FLAG_MENU_PAUSE_PREV)) && !offer && !screen && !HudCameraPathRunning();
 }
 
 void HUD::Update() {

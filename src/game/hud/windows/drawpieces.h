@@ -17,10 +17,9 @@ struct HudTextBlock {
     char chapterDesc[64];
     char missionTitle[128];
     f32 ammoPosition[2];
-    // Texts others keep and the HUD shows: the mission modules' drone and
-    // damage counts, the offered sub-mission's title and description.
-    const char* dronesToDestroy;
-    const char* damageDone;
+    // Texts others keep and the HUD shows: the offered sub-mission's title
+    // and description (the mission modules' drone and damage counts are
+    // asked of the missions as they are shown).
     const char* offerTitle;
     const char* offerDescription;
 };

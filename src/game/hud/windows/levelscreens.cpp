@@ -319,7 +319,8 @@ void ChapterCompleteWindow::Update(int, u8) {
                 continue;
             case 15:
                 LevelObjectivesCount();
-                Pause(true);
+                // A scripted camera path plays on through the screen.
+                if (!HudCameraPathRunning()) Pause(true);
                 step = 16;
                 continue;
             case 16: {

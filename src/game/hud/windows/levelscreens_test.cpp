@@ -9,6 +9,7 @@
 #include "game/hud/hud_testkit.h"
 #include "game/hud/windows/screenwindows.h"
 #include "game/shell/bonuscontent.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/levellist.h"
 #include "game/shell/missionshooks.h"
 #include "game/shell/renderhooks.h"
@@ -260,6 +261,25 @@ TEST_F(ChapterCompleteScreen, TheSoakTestGoesOnWithoutAPressAndSavesNothing) {
     EXPECT_FALSE(g_hud.TestFlag((s32)HUD_BIT_CHAPTER_COMPLETE));
     EXPECT_EQ(g_hud.screenClosed, 1);
     g_levelState.soakTest = 0;
+}
+
+// At the objectives' count the screen pauses the game, unless a scripted
+// camera path runs: the path plays on through the screen.
+TEST_F(ChapterCompleteScreen, TheCountPausesTheGameUnlessACameraPathRuns) {
+    g_currentLevel = levels_[1].get();
+    for (const bool path : {false, true}) {
+        ShellFxHooks fx{};
+        if (path) fx.cameraPathRunning = [] { return 1; };
+        ShellSetFxHooks(&fx);
+        g_levelState.requestedPause = 0;
+        g_hud.ShowChapterComplete(1);
+        ChapterCompleteWindow* w = List().ChapterComplete();
+        for (int i = 0; i < 2000 && w->step < 16; ++i) Step();
+        ASSERT_GE(w->step, 16) << path;
+        EXPECT_EQ(g_levelState.requestedPause, path ? 0u : 1u) << path;
+        w->active = 0;
+    }
+    ShellSetFxHooks(nullptr);
 }
 
 }  // namespace

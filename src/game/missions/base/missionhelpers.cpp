@@ -3,6 +3,8 @@
 
 #include "game/shell/creatureshooks.h"
 #include "game/shell/placements.h"
+#include "game/world/managers/scenemanager.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
 #include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxmath/vxvec.h"
 
@@ -95,4 +97,18 @@ RadarBlipStyleRecord RadarBlipStyle(u32 hash) {
     for (const Blip& b : kBlips)
         if (b.hash == hash) return b.style;
     return {7, kWhite};
+}
+
+bool MissionSceneExists() { return g_sceneManager && g_sceneManager->world; }
+
+void MissionSceneReleaseLoosePieces() {
+    if (g_sceneManager && g_sceneManager->bodies) g_sceneManager->bodies->ReleaseAll();
+}
+
+bool MissionSceneRemoveBody(const char* name) {
+    RigoScene* scene = MissionSceneExists() ? g_sceneManager->world : nullptr;
+    RigidBody* body = scene && name ? scene->FindBody(name) : nullptr;
+    if (!body) return false;
+    scene->RemoveBody(body);
+    return true;
 }

@@ -46,6 +46,14 @@ struct RadarBlipStyleRecord {
 // The blip style of a name hash; kind 7 in white for any hash not listed.
 RadarBlipStyleRecord RadarBlipStyle(u32 hash);
 
+// The level's rigid-body scene as the mission controller changes it:
+// whether the scene manager has one, its loose pieces of broken characters
+// released, and the body that bears a name taken out of it (false when
+// there is none). Nothing happens without a scene.
+bool MissionSceneExists();
+void MissionSceneReleaseLoosePieces();
+bool MissionSceneRemoveBody(const char* name);
+
 // The answer of the As... queries of a class that is what it is asked for.
 template <typename T>
 T* ReturnThis(T* self) {

@@ -61,8 +61,9 @@ const MissionHudCalls kHud = {
     .showMsg2 = [](const char* text, f32 alpha) { OnMain([=] { ShowHUDMsg2(text, alpha); }); },
     .showScreen = ShowScreen,
     .screenState = ScreenState,
-    // The mission screens' hold byte and text keys belong to the chapter
-    // text screen's sequence, which the HUD does not run yet.
+    // The HUD keeps no mission-screen hold byte, and its chapter text screen
+    // (the mission screens) shows the level's picture, not text keys:
+    // nothing would read what the controller sets.
     .setMissionScreenByte = nullptr,
     .setMissionScreenKeys = nullptr,
     .levelCompleteRestricted = [] { return (int)g_hud.levelEnd; },

@@ -27,11 +27,13 @@
 #include "game/shell/placements.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/actors/vehicleweapon.h"
+#include "game/vehicles/actors/vehicleweaponsets.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/managers/physman.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physquery.h"
+#include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxscalar.h"
@@ -66,6 +68,8 @@ constexpr u32 kShieldType = 825;
 constexpr s8 kShilka = 13;
 constexpr f32 kSpawnRange = 400.0f;
 constexpr f32 kGiveUpRange = 450.0f;
+constexpr u32 kLineCastFlags = RIGO_CAST_POINT;
+constexpr f32 kLineNotBlocked = 0.0001f;
 
 struct Words {
     u32 type = NameHash("TYPE");
@@ -291,7 +295,8 @@ void MissionAAGun::SpawnGun(AAGunRecord* g) {
     g->vehicleIndex = (u16)index;
     g->vehicle = v;
     v->SetActive(true, false);
-    g->weaponSet = nullptr;  // weapon sets by kind are not in the program yet: the gun stays silent
+    // The set rides on the vehicle: placed by its update, given back with it.
+    g->weaponSet = VehicleWeaponSetAttach(&g_vehicleWeapons, v, g->weaponSetKind);
     if (PhysObj* o = v->GetPhysObj()) {
         o->SetEnergy((f32)g->head.energy);
         if (g->driveType != kShilka) o->SetPinned(0.001f, 0, 1);
@@ -432,11 +437,17 @@ void MissionAAGun::GunUpdate(AAGunRecord* g) {
     if (!at) return;
     const VuVec from(at[0], at[1], at[2]);
     VuVec dir(aim.x - from.x, aim.y - from.y, aim.z - from.z);
-    f32 len = dir.Length();
-    if (len >= 0.0001f) {
-        dir.ScaleAssign(1.0f / len);
-        const f32 full = len;
-        if (PhysRayCastLength(from, dir, &len, 0xFFFF, 0) && len < full) {
+    const f32 len = dir.Length();
+    if (len > 0.0f) {
+        // The ray starts inside the gun's own body, which it meets at a
+        // distance at or below 0: only a hit beyond that blocks the line.
+        RigoRay ray{};
+        ray.origin = from;
+        ray.direction = dir.Scale(1.0f / len);
+        ray.length = ray.fullLength = len;
+        RigoRayHit hit{};
+        hit.wordA = -1;
+        if (PhysRayCast(ray, &hit, kLineCastFlags, 0xFFFF, 0) && hit.distance >= kLineNotBlocked) {
             g->fireCountdown = (s16)g->head.fireInterval;
             return;
         }

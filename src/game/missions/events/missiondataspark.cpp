@@ -12,12 +12,14 @@
 #include <cstdio>
 
 #include "game/creatures/creatureadvice.h"
+#include "game/creatures/creatureupdate.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/modules/modulehooks.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -73,6 +75,7 @@ constexpr u32 kPickupKind3 = 0xc9312364;
 constexpr u16 kNoHandle = 0xFFFF;
 constexpr f32 kLeashSq = 900.0f;
 constexpr s32 kPickSound = 209;
+constexpr f32 kTransformBlock = 0.5f;
 
 struct Words {
     u32 type = NameHash("TYPE");
@@ -518,9 +521,10 @@ void MissionDataSpark::Update() {
     }
     VxVec player;
     const bool havePlayer = EventPlayerPosition(&player);
-    // The play state keeps no transform block yet: inside the trigger the
-    // player is only counted for the module's own answer.
+    // Inside the trigger the player cannot transform while the module runs;
+    // the block runs out half a second after he leaves.
     playerInTrigger = !(flags & MODULE_FINISHED) && trigger && havePlayer && TriggerContains(trigger, &player);
+    if (playerInTrigger) g_creatureTransformBlock = kTransformBlock;
     if (pickupName && (flags & MODULE_FINISHED)) {
         if (g_pickupManager) {
             VuMtx m = VxMtxIdentity;
@@ -543,7 +547,11 @@ void MissionDataSpark::Update() {
             if ((o.state & DATASPARK_LOST) || !o.body || PhysBodyOwner(o.body) != held) continue;
             sparkFlags |= SPARK_HELD;
             picked = true;
-            if (grabModule && !(o.state & DATASPARK_REPORTED)) o.state |= DATASPARK_REPORTED;
+            if (grabModule && !(o.state & DATASPARK_REPORTED)) {
+                o.state |= DATASPARK_REPORTED;
+                // Only an item counter counts the report.
+                if (g_missionModuleHooks.itemCounterCountOne) g_missionModuleHooks.itemCounterCountOne(grabModule);
+            }
             held->scalars.SetInvulnerable(0);
             held->flags0 &= ~0x80;
             held->flags1 &= ~0x80;

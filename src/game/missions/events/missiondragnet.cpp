@@ -26,6 +26,8 @@
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/explosions.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/geometries/geom.h"
 #include "vx2api/vx3d/vxdrawprim.h"
 #include "vx2api/vxmath/vxscalar.h"
 
@@ -43,7 +45,7 @@ constexpr f32 kSlowest = 50.0f;
 constexpr f32 kSeekRate = 0.1f, kSeekStep = 20.0f;
 constexpr f32 kSwingMost = 10.0f, kPullScale = -0.05f, kGravity = -19.6f, kDrag = -0.005f;
 constexpr u32 kVehicleHitMask = 0x80, kBlastMask = 0xFF7F;
-constexpr u16 kGroupDriving = 7, kGroupSmashing = 4;
+constexpr int kGroupDriving = 7, kGroupSmashing = 4;
 constexpr u32 kCableColour = 0xFF0080FFu;
 constexpr f32 kCableDrop = 1.5f;
 
@@ -51,6 +53,16 @@ constexpr f32 kCableDrop = 1.5f;
 f32 FlatDistance(const VuVec& a, const VuVec& b) {
     const f32 dx = a.x - b.x, dz = a.z - b.z;
     return VxSqrt(dx * dx + dz * dz);
+}
+
+// The collision group lives on the body's geom (7 while it drives, 4 as
+// its load smashes); the geom also loses its world-contacts mark.
+void SetGeomGroup(DDVehicle* v, int group) {
+    RigidBody* body = v ? v->GetBody() : nullptr;
+    Geom* g = body ? body->geom : nullptr;
+    if (!g) return;
+    g->SetGroup(group);
+    g->flags &= (u8)~GEOM_WORLD_CONTACTS;
 }
 
 VuVec PositionOf(const DDVehicle* v) {
@@ -118,7 +130,7 @@ void MissionDragnetVehicle::ApplyArgs() {
         o->scalars.SetInvulnerable(1);
         o->kind = kVehicleHitMask;
     }
-    vehicle->SetCollisionGroup(kGroupDriving);
+    SetGeomGroup(vehicle, kGroupDriving);
     vehicle->SetQuickCastFlag(true);
     prevPosition = vehiclePosition = PositionOf(vehicle);
 }
@@ -214,7 +226,7 @@ void MissionDragnetVehicle::Update() {
     }
     vehicle->DriveTo(&target, speed, 14, fastSpeed);
     SwingLoad(PositionOf(vehicle), dt);
-    vehicle->SetCollisionGroup(kGroupSmashing);
+    SetGeomGroup(vehicle, kGroupSmashing);
     Smash();
     CarryKeyLocation();
     BaseUpdate();

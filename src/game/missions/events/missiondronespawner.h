@@ -24,9 +24,10 @@ constexpr u32 DRONE_BIT_PAUSES = 0x100;
 constexpr u32 DRONE_BIT_TO_END = 0x200;
 constexpr u32 DRONE_BIT_1024 = 1024;
 
-// What the spawner asks of the creature manager's drones. While an entry
-// is null the drones are not in the program: no drone is made (the spawn
-// fails as when the pool is empty) and the others do nothing.
+// What the spawner asks of the creature manager's drones, filled by the
+// folder's drone glue (missiondroneglue.cpp). While an entry is null no
+// drone is made (the spawn fails as when the pool is empty) and the others
+// do nothing.
 struct MissionDroneHooks {
     Drone* (*spawn)(const VuMtx* matrix, s32 driveType, s32 weaponSet);
     DDVehicle* (*vehicle)(Drone* drone);

@@ -14,6 +14,7 @@
 #include "game/missions/events/missionjetformations.h"
 
 #include "game/creatures/creature.h"
+#include "game/creatures/creaturestate.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"
@@ -32,6 +33,7 @@
 #include "game/vehicles/actors/vehicleweaponscreate.h"
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/managers/vehiclesdd.h"
+#include "game/world/managers/projectileman.h"
 #include "game/world/records/physobj.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxrand.h"
@@ -66,6 +68,7 @@ constexpr f32 kMphToUnits = 0.44694445f;
 constexpr s16 kAttackTicks = 25600;
 constexpr s16 kAfterShotTicks = 1280;
 constexpr s16 kBlendTicks = 768;
+constexpr f32 kHomingTargetWord = 1000.0f;
 
 struct SlotOffset {
     f32 x, y, z, back;
@@ -181,12 +184,27 @@ bool FormationJet::InFiringCone(const VuVec& p) const {
     return VxFAbs(VxVecDot(&d, &s) / along) < 0.707f;
 }
 
+namespace {
+
+// A homing shot follows the player's body.
+void HomeOnPlayer(Projectile* shot) {
+    Creature* player = g_gameState.player;
+    ProjectileTarget t;
+    if (ProjectileCreatureTarget(player ? CreatureGetPhysObj(player) : nullptr, kHomingTargetWord, &t))
+        shot->SetTarget(&t);
+}
+
+}  // namespace
+
 void FormationJet::Fire(const VuVec& p) {
     const f32 r1 = VxRandFloat(), r2 = VxRandFloat();
     const VuVec aim(p.x + (r2 - 0.5f) * 20.0f, p.y, p.z + (r1 - 0.5f) * 20.0f);
     if (weaponSet) {
         weaponSet->AimAt(0, aim);
-        weaponSet->Fire(0);
+        StateTakeFiredProjectile();  // only this shot's projectile is given the player
+        const bool fired = weaponSet->Fire(0) != 0;
+        Projectile* shot = fired ? StateTakeFiredProjectile() : nullptr;
+        if (shot && (formation->homing & 1)) HomeOnPlayer(shot);
     }
     fireCooldown = (s16)CutToInt(formation->fireInterval * 256.0f);
     if (state == 1) {

@@ -41,6 +41,7 @@
 #include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticlemem.h"
 #include "vx2api/gamelib/vxbg.h"
+#include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
 #include "vx2api/vxmath/vxscalar.h"
@@ -137,9 +138,16 @@ void SetManagerAngle(u16 angle) {
     if (g_shellCreature.setManagerAngle) g_shellCreature.setManagerAngle(angle);
 }
 
-void ReleaseSceneBodies() {
-    // The scene manager's body list belongs to the world folder's scene
-    // manager, which is not built yet: there are no bodies to release.
+// The loose pieces broken characters left go before a character swap.
+void ReleaseSceneBodies() { MissionSceneReleaseLoosePieces(); }
+
+// A hidden special's body leaves the rigid-body scene: the special stops
+// drawing and the body that bears its name stops colliding.
+void RemoveSpecialBody(ShellSpecial special) {
+    const VxHSpecial* h = static_cast<const VxHSpecial*>(special);
+    if (!MissionSceneExists() || !h || !VxSpecialExists(h)) return;
+    VxSpecialSetEnabled(h, 0);
+    MissionSceneRemoveBody(VxSpecialGetName(h));
 }
 
 // One name, or up to five names separated by commas of which the one at the
@@ -479,10 +487,9 @@ bool MissionGeneral::MissionGeneralCommand(const char* text, u32 hash) {
             if (hash == 0x2e083de9) {
                 specialVisible |= (u8)(1u << (n - 1));
             } else {
-                // Hiding also takes the special's body out of the rigid-body
-                // scene, which the world folder's scene manager owns and is
-                // not built yet: with no scene only the bit is cleared.
+                // With no rigid-body scene only the bit is cleared.
                 specialVisible &= (u8)~(1u << (n - 1));
+                RemoveSpecialBody(specials[n - 1]);
             }
         }
         break;

@@ -1,10 +1,11 @@
 #pragma once
 // What the classes of this floor read of mission classes that are built on
-// the floors above (the mission actors, the item counter, the scripted
-// player move). Each class fills its entries from its own file; while an
-// entry is null (a test's program without the class) the callers do what
-// the game does without it: no module answers as an actor, there is no
-// current item counter, and no player move runs.
+// the floors above (the mission actors, the item counter) or beside them
+// (the scripted player move). Each class fills its entries from its own
+// install, which the folder's install runs; while an entry is null (a test
+// that leaves the install out) the callers do what the game does without
+// it: no module answers as an actor, there is no current item counter, and
+// no player move runs.
 #include "vx2api/vxcore/vxtypes.h"
 
 class MissionModule;
@@ -46,6 +47,6 @@ struct MissionCurrentModule {
 };
 
 // The group of a module when it is an actor (null otherwise or while the
-// actors are not built), and the number of its occupied member slots.
+// actors' entries are empty), and the number of its occupied member slots.
 ModuleGroup* MissionActorGroup(MissionModule* module);
 s32 ActorGroupCount(MissionModule* actor);

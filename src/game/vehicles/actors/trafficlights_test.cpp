@@ -33,7 +33,10 @@ RouteWriterFile Crossing(u8 kind) {
         RouteWriterAddLink(&f.splines[0], e, 1, 4);
         j.entries[e] = {0, e};
     }
-    j.entries[2] = {1, 0};  // names a link the north-south road lacks: left alone
+    // Entry 2 switches the north-south road's own link: the east-west
+    // road's third link is switched by no entry and is left alone.
+    RouteWriterAddLink(&f.splines[1], 0, 0, 4);
+    j.entries[2] = {1, 0};
     const VxVec points[4] = {{-20, 0, 0}, {20, 0, 0}, {0, 0, -20}, {0, 0, 20}};
     const VxVec dirs[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int a = 0; a < 4; ++a) j.approachPoints[a] = points[a], j.approachDirections[a] = dirs[a];
@@ -135,7 +138,7 @@ protected:
 
 // With no one waiting (no quick-cast manager) a crossroads runs its six
 // phases in turn, 7.5 s each; its links are green only in phase 2 (entries
-// 0 to 3) and phase 5 (entries 4 to 7). An entry naming no link is passed
+// 0 to 3) and phase 5 (entries 4 to 7). A link no entry names is passed
 // over.
 TEST_F(LightsTest, ACrossroadsCyclesItsPhases) {
     RouteJunction& j = Load(JUNCTION_CROSSROADS);

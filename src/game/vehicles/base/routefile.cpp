@@ -4,8 +4,9 @@
 // The records are built straight into level memory from the cursor, each
 // array cleared and given its defaults as it is taken; nothing is published
 // until the whole file has been read and checked, so a refusal leaves the
-// network empty and the cursor where it was. The file itself is read to the
-// top of the free memory first, and the records never reach it.
+// network empty and the cursor where it was. A loose file is read through a
+// buffer of 4096 bytes of the reader's own, never into the level memory: the
+// level needs room only for the records and the grid.
 #include "game/vehicles/base/routefile.h"
 
 #include <cmath>
@@ -96,10 +97,15 @@ struct Arena {
     }
 };
 
+constexpr s64 kStreamBuffer = 4096;
+
 class Reader {
 public:
     Reader(const void* image, u64 size, const char* file, bool keepExtra, Arena arena)
         : span_(VxSpanMake(image, size, file)), keepExtra_(keepExtra), arena_(arena) {}
+    // Reads an open file of size bytes through the buffer.
+    Reader(VxFileHandle f, u64 size, const char* file, bool keepExtra, Arena arena)
+        : span_(VxSpanMake(buffer_, size, file)), keepExtra_(keepExtra), arena_(arena), file_(f) {}
 
     bool Read(RouteNetwork* out);
     u32 version() const { return version_; }
@@ -129,6 +135,10 @@ private:
     SplinePoint* point_ = nullptr;
     u16* extra_ = nullptr;           // the point's word of the spline's per-point array
     RouteLink* link_ = nullptr;
+    VxFileHandle file_ = 0;        // streamed: the buffer holds the file's bytes from bufferAt_
+    s64 bufferAt_ = 0;
+    s64 bufferLength_ = 0;
+    u8 buffer_[kStreamBuffer];
 };
 
 #define REFUSE(...) VX_SPAN_REFUSE(&span_, __VA_ARGS__)
@@ -137,7 +147,16 @@ bool Reader::Bytes(s64 n, const u8** out, const char* what) {
     if (n < 0 || !VxSpanHoldsRange(&span_, at_, n))
         return REFUSE("%s: %lld bytes at %lld pass the end (%llu bytes)", what, (long long)n, (long long)at_,
                       (unsigned long long)span_.size);
-    if (out) *out = span_.data + at_;
+    if (out && file_ && (at_ < bufferAt_ || at_ + n > bufferAt_ + bufferLength_)) {
+        // A field is at most 48 bytes: the buffer refills from it on.
+        const s64 left = (s64)span_.size - at_;
+        const s64 want = left < kStreamBuffer ? left : kStreamBuffer;
+        if (VxFileSeek(file_, at_, VX_SEEK_SET) != at_ || VxFileRead(file_, buffer_, (int)want) != (int)want)
+            return REFUSE("%s: the file could not be read at %lld", what, (long long)at_);
+        bufferAt_ = at_;
+        bufferLength_ = want;
+    }
+    if (out) *out = file_ ? buffer_ + (at_ - bufferAt_) : span_.data + at_;
     at_ += n;
     return true;
 }
@@ -359,9 +378,21 @@ bool Reader::Check() {
             return REFUSE("node %u names point %u of spline %u, which has %u", i, n.point, n.spline,
                           net_.splines[n.spline].pointCount);
     }
-    for (u32 i = 0; i < net_.junctionCount; ++i)
-        if (net_.junctions[i].kind >= JUNCTION_KINDS)
-            return REFUSE("junction %u is of kind %u (0..%d)", i, net_.junctions[i].kind, JUNCTION_KINDS - 1);
+    for (u32 i = 0; i < net_.junctionCount; ++i) {
+        const RouteJunction& j = net_.junctions[i];
+        if (j.kind >= JUNCTION_KINDS)
+            return REFUSE("junction %u is of kind %u (0..%d)", i, j.kind, JUNCTION_KINDS - 1);
+        // The entries its lights switch; 0xFFFF names no spline.
+        for (int e = 0; e < j.EntryCount(); ++e) {
+            const RouteJunctionEntry& en = j.entries[e];
+            if (en.spline == ROUTE_NONE) continue;
+            if (en.spline >= net_.splineCount)
+                return REFUSE("entry %d of junction %u names spline %u of %u", e, i, en.spline, net_.splineCount);
+            if (en.link >= net_.splines[en.spline].linkCount)
+                return REFUSE("entry %d of junction %u names link %u of spline %u, which has %u", e, i, en.link,
+                              en.spline, net_.splines[en.spline].linkCount);
+        }
+    }
     return true;
 }
 
@@ -462,19 +493,22 @@ bool RouteNetwork::Load(const char* name, RouteNetwork* net, bool keepExtra, u8*
     char path[VX_FILE_NAME_MAX];
     const int n = std::snprintf(leaf, sizeof leaf, "%s.rn", name);
     if (n <= 0 || n >= (int)sizeof leaf || !LevelDataFileName(path, (int)sizeof path, leaf)) return false;
-    const s64 size = VxFileSize(path);
-    if (size <= 0) return false;  // no network in this level
-    u8* start = reinterpret_cast<u8*>(Up16((uintptr_t)*cursor));
-    if (start >= limit || size > limit - start || size > 0x7FFFFFFF) {
-        VX_WARNING("%s refused: its %lld bytes do not fit the free level memory", path, (long long)size);
+    VxFileHandle f = VxFileOpen(path, VX_FILE_MODE_READ);
+    if (!f) return false;  // no network in this level
+    const s64 size = VxFileHandleSize(f);
+    if (size <= 0) {
+        VxFileClose(f);
         return false;
     }
-    u8* image = reinterpret_cast<u8*>((uintptr_t)(limit - size) & ~(uintptr_t)(kAlign - 1));
-    if (image < start) image = start;
-    const int got = VxFileLoadBuffer(path, image, (int)(limit - image));
-    if (got <= 0) {
-        VX_WARNING("%s could not be read: the level has no %s network", path, name);
-        return false;
-    }
-    return RouteFileRead(image, (u64)got, path, net, keepExtra, cursor, image) == ROUTE_FILE_LOADED;
+    Reader reader(f, (u64)size, path, keepExtra, Arena{(uintptr_t)*cursor, (uintptr_t)limit});
+    RouteNetwork read;
+    const bool ok = reader.Read(&read);
+    VxFileClose(f);
+    if (!ok) return false;
+    RouteFileVersionSet(reader.version());
+    if (!read.splineCount) return false;
+    *net = read;
+    *cursor = reinterpret_cast<u8*>(reader.cursor());
+    for (u32 i = 0; i < net->junctionCount; ++i) net->junctions[i].SetupLights();
+    return true;
 }

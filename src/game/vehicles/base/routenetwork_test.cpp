@@ -233,6 +233,10 @@ TEST_F(RouteTest, DamagedFilesAreRefusedWhole) {
         {"a node past its spline's points", image([](RouteWriterFile* f) { f->nodes[0].point = 21; }),
          "names point 21"},
         {"a junction of kind 3", image([](RouteWriterFile* f) { f->junctions[0].kind = 3; }), "kind 3"},
+        {"a junction entry past its spline's links", image([](RouteWriterFile* f) { f->junctions[0].entries[1] = {SOUTH, 40}; }),
+         "names link 40"},
+        {"a junction entry past the splines", image([](RouteWriterFile* f) { f->junctions[0].entries[0] = {900, 0}; }),
+         "names spline 900"},
         {"a point that is not a number", image([](RouteWriterFile* f) { f->splines[0].points[4].x = nan; }), "is nan"},
         {"a point far out", image([](RouteWriterFile* f) { f->splines[0].points[4].z = 2.0e6f; }), "is 2e+06"},
         {"an endless lane value", image([](RouteWriterFile* f) { f->splines[2].lane = INFINITY; }), "is inf"},
@@ -286,15 +290,28 @@ TEST_F(RouteTest, ALevelMemoryTooSmallRefusesTheFile) {
     EXPECT_EQ(g_vehicleNetwork.splines, nullptr);
 }
 
+// A data folder of the test's own, its level folder "lvl", while it lives.
+struct LevelFolder {
+    const std::string dir;
+    explicit LevelFolder(const std::string& name)
+        : dir((std::filesystem::temp_directory_path() / (name + std::to_string(getpid()))).string()) {
+        std::filesystem::create_directories(dir + "/lvl");
+        VxFileInit();
+        OsPathCacheFlush();
+        VxFileSetDataPath(dir.c_str());
+        LevelDataSetDataPath("lvl");
+    }
+    ~LevelFolder() {
+        LevelDataSetDataPath("");
+        VxFileSetDataPath("");
+        std::filesystem::remove_all(dir);
+    }
+};
+
 // The level's files: "<data folder>\<name>.rn" loads; a missing one leaves
 // the network empty without a word; a damaged one is refused with its name.
 TEST_F(RouteTest, LoadReadsTheLevelsDataFolder) {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("routes_" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(dir + "/lvl");
-    VxFileInit();
-    OsPathCacheFlush();
-    VxFileSetDataPath(dir.c_str());
-    LevelDataSetDataPath("lvl");
+    LevelFolder folder("routes_");
     ASSERT_EQ(RouteFileSave("lvl\\VSpline.rn", Town()), 1);
     std::vector<u8> bad = RouteFileImage(Town());
     bad.resize(bad.size() - 3);
@@ -316,9 +333,38 @@ TEST_F(RouteTest, LoadReadsTheLevelsDataFolder) {
     RouteNetworksReset();
     EXPECT_EQ(g_vehicleNetwork.splineCount, 0);
     EXPECT_EQ(g_vehicleNetwork.grid, nullptr);
-    LevelDataSetDataPath("");
-    VxFileSetDataPath("");
-    std::filesystem::remove_all(dir);
+}
+
+// A level heap that holds the records and the grid loads the network: the
+// file is read through a buffer of the reader's own, never into the heap.
+// An entry the junction's kind does not control, and one of no spline, are
+// not checked.
+TEST_F(RouteTest, LoadNeedsRoomForTheRecordsAndTheGridOnly) {
+    RouteWriterFile town = Town();
+    for (int i = 0; i < 40; ++i) town.splines.push_back(RouteWriterPolyline(RouteWriterLine(-90, i, 90, i, 8), false));
+    town.junctions[0].entries[5] = {SOUTH, 40};  // a T-junction switches entries 0 and 1
+    town.junctions[0].entries[1] = {ROUTE_NONE, 0};
+    const std::vector<u8> image = RouteFileImage(town);
+    Memory big(1 << 20);
+    ASSERT_EQ(RouteFileRead(image.data(), image.size(), "VSpline.rn", &g_vehicleNetwork, false, &big.cursor, big.limit()),
+              ROUTE_FILE_LOADED);
+    const size_t records = (size_t)(big.cursor - big.base());
+    ASSERT_GT(image.size(), 4096u);  // more than one buffer's worth
+    RouteNetworksReset();
+    LevelFolder folder("routemem_");
+    ASSERT_EQ(RouteFileSave("lvl\\VSpline.rn", town), 1);
+    OsPathCacheFlush();
+    Memory exact(records);
+    ASSERT_TRUE(RouteNetwork::Load("VSpline", &g_vehicleNetwork, false, &exact.cursor, exact.limit()))
+        << (g_warnings.empty() ? std::string() : g_warnings[0]);
+    EXPECT_EQ(exact.cursor, exact.base() + records);
+    EXPECT_NE(g_vehicleNetwork.grid, nullptr);
+    EXPECT_EQ(g_vehicleNetwork.junctions[0].entries[5].link, 40);
+    EXPECT_TRUE(g_warnings.empty());
+    RouteNetworksReset();
+    Memory less(records - 16);
+    EXPECT_FALSE(RouteNetwork::Load("VSpline", &g_vehicleNetwork, false, &less.cursor, less.limit()));
+    EXPECT_EQ(less.cursor, less.base());
 }
 
 // The world size: refused when it is not a number above 0; without one the

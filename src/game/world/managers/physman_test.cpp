@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "game/world/managers/physdebris.h"
 #include "game/world/records/explosionnames.h"
 #include "game/world/records/physblast.h"
+#include "game/world/records/physobjcache.h"
 #include "game/world/world_testkit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vxcore/vxfile.h"
 
 namespace {
 
@@ -97,6 +100,44 @@ TEST_F(PhysManTest, TheFirstLoadBuildsAndWritesTheCacheTheNextReadsIt) {
     EXPECT_EQ(third->areaSet.totalPlacements, 0);
     EXPECT_FALSE(CacheExists());
     EXPECT_TRUE(Warnings().empty());
+}
+
+// The manager trusts a cache another tool wrote in any schema the format
+// allows, also after the type file has changed; only its own cache, made
+// for another type file, is built again.
+TEST_F(PhysManTest, ACacheAnotherToolWroteLoadsAsItStandsAndOnlyOurOwnStaleOneIsBuilt) {
+    Level({{1, 0, 40}, {-3, 0, 45}}, {Crate()});
+    PhysMan* first = MakeManager();
+    ASSERT_EQ(first->areaSet.totalPlacements, 2);
+    PhysCacheSchema other = PhysObjCacheGameSchema();
+    other.fields[2][other.fieldCount[2]++] = {6, 99};
+    other.fields[0][1].size = 8;
+    std::vector<u8> image(PhysObjCacheImageAs(&first->areaSet, other, nullptr, 0));
+    ASSERT_EQ(PhysObjCacheImageAs(&first->areaSet, other, image.data(), (u32)image.size()), image.size());
+    first->~PhysMan();
+    VxFileHandle f = VxFileBeginAtomic("lvl\\newphysobj.dat");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(VxFileWrite(f, image.data(), (int)image.size()), (int)image.size());
+    ASSERT_TRUE(VxFileCommit(f));
+    SplineFileClear();  // only the cache can give the objects now
+    WriteTypes({Crate(), Barrel()});
+    PhysMan* second = MakeManager();
+    EXPECT_EQ(second->areaSet.totalPlacements, 2);
+    EXPECT_EQ(Placement(1).offset[2], 500);
+    EXPECT_EQ(VxFileSize("lvl\\newphysobj.dat"), (s64)image.size());  // not written again
+    second->~PhysMan();
+    EXPECT_EQ(Warnings().size(), 1u);  // the radius's odd size
+    // Our own cache, then a type file it was not made for.
+    RemoveCache();
+    Level({{1, 0, 40}}, {Crate(), Barrel()});
+    MakeManager()->~PhysMan();
+    SplineFileClear();
+    WriteTypes({Crate()});
+    shelltest::g_warnings.clear();
+    PhysMan* fourth = MakeManager();
+    EXPECT_EQ(fourth->areaSet.totalPlacements, 0);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find("built again"), std::string::npos) << Warnings()[0];
 }
 
 TEST_F(PhysManTest, WithoutAWorldNothingSpawnsAndTheObjectsStayPlaced) {

@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "game/shell/creatureshooks.h"
@@ -135,6 +136,18 @@ void Projectile::Orient() {
     matrix.SetRowY(u);
     matrix.SetRowZ(f);
     matrix.SetTrans(at);
+}
+
+bool ProjectileCreatureTarget(PhysObj* object, f32 value, ProjectileTarget* out) {
+    if (!object || !object->body || !out) return false;
+    ProjectileTarget t{};
+    object->GetMotionRefs(&t.position, &t.velocity, &t.watch);
+    t.object = object;
+    t.flags |= PROJECTILE_TARGET_VALID;
+    t.kind = PROJECTILE_TARGET_CREATURE;
+    std::memcpy(&t.spare2[0], &value, sizeof value);
+    *out = t;
+    return true;
 }
 
 void Projectile::SetTarget(const ProjectileTarget* t) {

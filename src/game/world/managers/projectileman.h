@@ -44,6 +44,11 @@ struct ProjectileTarget {
     u32 spare2[2];
 };
 
+// A creature's homing target made from its physics object: the body's
+// motion references, valid, of kind 6, with the value word the shooter
+// gives. False, and *out untouched, when the object has no body.
+bool ProjectileCreatureTarget(PhysObj* object, f32 value, ProjectileTarget* out);
+
 struct ProjectileHit {
     bool hit;
     VuVec point;

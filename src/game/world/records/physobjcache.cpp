@@ -4,10 +4,13 @@
 // heap and reads it through the checked span; the records it makes go at
 // the cursor, below the image. Every count is measured against the bytes
 // left before anything is made, and a failure puts the cursor back, so a
-// refused or stale cache leaves nothing behind.
+// refused cache leaves nothing behind. A schema is kept as where its pairs
+// lie in the image, so it may list any number of fields.
 #include "game/world/records/physobjcache.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "game/shell/levelfolders.h"
@@ -31,19 +34,16 @@ constexpr s32 kGroupCount = 7;
 constexpr s32 kOffsets = 8;
 constexpr s32 kRotation = 9;
 constexpr s32 kType = 10;
-constexpr s32 kStamp = 11;
 
-constexpr s32 kKindsMax = 16;
-constexpr s32 kFieldsMax = 32;
-constexpr s32 kFieldSizeMax = 64;
-constexpr s32 kAreaGroupsMax = 256;
+constexpr s32 kGroupMost = 32767;     // a group keeps its count in an i16
 constexpr f32 kCoordinateMax = 1.0e6f;
+constexpr u32 kStampBytes = 16;
 
-// The size a known field reads; 0 for an id the reader does not know.
+// The bytes a known field reads; 0 for an id the reader does not know.
 s32 KnownSize(s32 id) {
     switch (id) {
         case kCentre: return 12;
-        case kRadius: case kStamp: return 4;
+        case kRadius: return 4;
         case kAreaGroups: case kGroupKind: case kGroupCount: case kType: return 2;
         case kOffsets: return 6;
         case kRotation: return 4;
@@ -51,19 +51,12 @@ s32 KnownSize(s32 id) {
     }
 }
 
-struct Field {
-    s32 size;
-    s32 id;
-};
+// A kind's schema: where its pairs lie in the image, and the bytes one of
+// its records takes as the reader reads it.
 struct Schema {
-    Field fields[kFieldsMax];
-    s32 count;
-    s32 recordSize;
-    bool HasField(s32 id) const {
-        for (s32 i = 0; i < count; ++i)
-            if (fields[i].id == id) return true;
-        return false;
-    }
+    s64 pairs = 0;
+    s32 count = 0;
+    s64 recordSize = 0;
 };
 
 // One record's values, as any schema may fill them.
@@ -74,14 +67,14 @@ struct Values {
     u32 kindOrType = 0;
     u16 offsets[3] = {0, 0, 0};
     u8 rotation[4] = {0, 0, 0, 0};
-    u32 stamp = 0;
 };
 
 struct Reader {
     VxSpan span;
     s64 at;
     const char* file;
-    const char* why;
+    const char* why = nullptr;
+    bool warned = false;  // one warning for the odd values of a file
 
     bool Fail(const char* text) {
         if (!why) why = text;
@@ -91,15 +84,15 @@ struct Reader {
         if (!VxSpanHoldsRange(&span, at, n)) return Fail("it ends early");
         return true;
     }
-    u32 U32() {
-        u32 v;
-        std::memcpy(&v, span.data + at, 4);
-        at += 4;
+    s32 S32At(s64 p) const {
+        s32 v;
+        std::memcpy(&v, span.data + p, 4);
         return v;
     }
     bool I32(s32* out) {
         if (!Take(4)) return false;
-        *out = (s32)U32();
+        *out = S32At(at);
+        at += 4;
         return true;
     }
     u16 U16() {
@@ -109,24 +102,36 @@ struct Reader {
         return v;
     }
     f32 F32() {
-        u32 bits = U32();
         f32 v;
-        std::memcpy(&v, &bits, 4);
+        std::memcpy(&v, span.data + at, 4);
+        at += 4;
         return v;
     }
-    bool ReadSchema(Schema* s) {
+    void Odd(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        if (warned) return;
+        warned = true;
+        char text[160];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        VX_WARNING("%s: %s", file, text);
+    }
+    // Whether n records of a schema lie in what is left.
+    bool Holds(const Schema& s, s64 n) const { return VxSpanHoldsRange(&span, at, n * s.recordSize); }
+    bool ReadSchema(s32 kind, Schema* s) {
+        s->pairs = at;
         s->count = 0;
         s->recordSize = 0;
         for (;;) {
-            Field f;
-            if (!I32(&f.size) || !I32(&f.id)) return false;
-            if (f.id == kEnd) return f.size == 4 ? true : Fail("a schema ends with a count that is not 4 bytes");
-            if (s->count >= kFieldsMax) return Fail("a schema lists too many fields");
-            if (f.size < 0 || f.size > kFieldSizeMax) return Fail("a schema field has no sane size");
-            const s32 known = KnownSize(f.id);
-            if (known && known != f.size) return Fail("a schema gives a field a size it does not have");
-            s->fields[s->count++] = f;
-            s->recordSize += f.size;
+            s32 size, id;
+            if (!I32(&size) || !I32(&id)) return false;
+            if (id == kEnd) return true;  // the i32 count ahead of the records, whatever its size says
+            const s32 known = KnownSize(id);
+            if (!known && size < 0) return Fail("a schema field has a size below 0");
+            if (known && known != size) Odd("kind %d: field %d is given %d bytes: it is read as its own", kind, id, size);
+            ++s->count;
+            s->recordSize += known ? known : size;
         }
     }
     // A count of records of a schema, each measured against what is left.
@@ -136,63 +141,74 @@ struct Reader {
         if (!VxSpanHoldsRange(&span, at, (s64)*out * s.recordSize)) return Fail("a record count passes its end");
         return true;
     }
+    // One record; the count ahead of it has measured its bytes.
     void Record(const Schema& s, Values* v) {
         for (s32 i = 0; i < s.count; ++i) {
-            const Field& f = s.fields[i];
-            switch (f.id) {
+            const s32 size = S32At(s.pairs + 8 * i), id = S32At(s.pairs + 8 * i + 4);
+            switch (id) {
                 case kCentre: for (f32& c : v->centre) c = F32(); break;
                 case kRadius: v->radius = F32(); break;
                 case kAreaGroups: case kGroupCount: v->count = U16(); break;
                 case kGroupKind: case kType: v->kindOrType = U16(); break;
                 case kOffsets: for (u16& o : v->offsets) o = U16(); break;
                 case kRotation: for (u8& r : v->rotation) r = span.data[at++]; break;
-                case kStamp: v->stamp = U32(); break;
-                default: at += f.size; break;
+                default: at += size; break;
             }
         }
     }
 };
 
-bool Finite(f32 v, f32 most) { return std::isfinite(v) && v <= most && v >= -most; }
+bool Sane(f32 v) { return std::isfinite(v) && v <= kCoordinateMax && v >= -kCoordinateMax; }
 
 // The writer's byte image.
 struct Writer {
     u8* out;
     u32 capacity;
     u32 at = 0;
-    void I32(s32 v) {
-        if (out && at + 4 <= capacity) std::memcpy(out + at, &v, 4);
-        at += 4;
+    void Put(const void* p, u32 n) {
+        if (out && at + n <= capacity) std::memcpy(out + at, p, n);
+        at += n;
     }
-    void U16(u16 v) {
-        if (out && at + 2 <= capacity) std::memcpy(out + at, &v, 2);
-        at += 2;
-    }
-    void F32(f32 v) {
-        if (out && at + 4 <= capacity) std::memcpy(out + at, &v, 4);
-        at += 4;
-    }
-    void U8(u8 v) {
-        if (out && at + 1 <= capacity) out[at] = v;
-        at += 1;
+    void I32(s32 v) { Put(&v, 4); }
+    void U16(u16 v) { Put(&v, 2); }
+    void F32(f32 v) { Put(&v, 4); }
+    void U8(u8 v) { Put(&v, 1); }
+    // A record's fields as a schema lists them; a field the reader does not
+    // know is its size of filler bytes.
+    void Record(const PhysCacheSchema& schema, int kind, const Values& v) {
+        for (s32 i = 0; i < schema.fieldCount[kind]; ++i) {
+            const PhysCacheField& f = schema.fields[kind][i];
+            switch (f.id) {
+                case kCentre: for (f32 c : v.centre) F32(c); break;
+                case kRadius: F32(v.radius); break;
+                case kAreaGroups: case kGroupCount: U16((u16)v.count); break;
+                case kGroupKind: case kType: U16((u16)v.kindOrType); break;
+                case kOffsets: for (u16 o : v.offsets) U16(o); break;
+                case kRotation: for (u8 r : v.rotation) U8(r); break;
+                default: for (s32 b = 0; b < f.size; ++b) U8(0xEE); break;
+            }
+        }
     }
 };
 
-// The schema the game writes, and the stamp's kind after it.
-const s32 kSchemaWords[] = {12, kCentre, 4, kRadius, 2, kAreaGroups, 4, kEnd,
-                            2, kGroupKind, 2, kGroupCount, 4, kEnd,
-                            6, kOffsets, 4, kRotation, 2, kType, 4, kEnd,
-                            4, kStamp, 4, kEnd};
-
-bool KindOnePlacements(const PhysArea& a, s32 g) {
-    return a.groups && a.groups[g] && a.groups[g]->kind == PHYS_GROUP_PLACED;
+bool Written(const PhysCacheSchema& schema, const PhysArea& a, s32 g) {
+    return a.groups && a.groups[g] && (schema.everyGroup || a.groups[g]->kind == PHYS_GROUP_PLACED);
 }
 
-u32 Write(const PhysAreaSet* set, const PhysObjTypeTable* types, u8* out, u32 capacity) {
+u32 Write(const PhysAreaSet* set, const PhysCacheSchema& schema, u8* out, u32 capacity) {
     Writer w{out, capacity};
     w.I32((s32)PHYS_CACHE_MAGIC);
-    w.I32(PHYS_CACHE_KINDS);
-    for (s32 v : kSchemaWords) w.I32(v);
+    w.I32(schema.kinds);
+    for (s32 k = 0; k < schema.kinds; ++k) {
+        for (s32 i = 0; k < PHYS_CACHE_KINDS && i < schema.fieldCount[k]; ++i) {
+            w.I32(schema.fields[k][i].size);
+            w.I32(schema.fields[k][i].id);
+        }
+        w.I32(4);
+        w.I32(kEnd);
+    }
+    // A kind the schema lacks has records of no bytes.
+    const bool hasKind[PHYS_CACHE_KINDS] = {schema.kinds > 0, schema.kinds > 1, schema.kinds > 2};
     s32 used = 0, groups = 0, placements = 0;
     for (s32 i = 0; set && i < set->areaCount; ++i) {
         const PhysArea& a = set->areas[i];
@@ -200,45 +216,52 @@ u32 Write(const PhysAreaSet* set, const PhysObjTypeTable* types, u8* out, u32 ca
         ++used;
         groups += a.groupCount;
         for (s32 g = 0; g < a.groupCount; ++g)
-            if (KindOnePlacements(a, g)) placements += a.groups[g]->count;
+            if (Written(schema, a, g)) placements += a.groups[g]->count;
     }
     w.I32(used);
-    for (s32 i = 0; set && i < set->areaCount; ++i) {
+    for (s32 i = 0; hasKind[0] && set && i < set->areaCount; ++i) {
         const PhysArea& a = set->areas[i];
         if (!(a.flags & PHYS_AREA_USED)) continue;
-        w.F32(a.centre.x);
-        w.F32(a.centre.y);
-        w.F32(a.centre.z);
-        w.F32(a.radius);
-        w.U16((u16)a.groupCount);
+        Values v;
+        v.centre[0] = a.centre.x, v.centre[1] = a.centre.y, v.centre[2] = a.centre.z;
+        v.radius = a.radius;
+        v.count = (u32)a.groupCount;
+        w.Record(schema, 0, v);
     }
     w.I32(groups);
-    for (s32 i = 0; set && i < set->areaCount; ++i) {
+    for (s32 i = 0; hasKind[1] && set && i < set->areaCount; ++i) {
         const PhysArea& a = set->areas[i];
         if (!(a.flags & PHYS_AREA_USED)) continue;
         for (s32 g = 0; g < a.groupCount; ++g) {
             const PhysObjGroup* grp = a.groups ? a.groups[g] : nullptr;
-            w.U16(grp ? (u16)grp->kind : 0);
-            w.U16(grp ? (u16)grp->count : 0);
+            Values v;
+            v.kindOrType = grp ? grp->kind : 0;
+            v.count = grp ? (u32)(u16)grp->count : 0;
+            w.Record(schema, 1, v);
         }
     }
     w.I32(placements);
-    for (s32 i = 0; set && i < set->areaCount; ++i) {
+    for (s32 i = 0; hasKind[2] && set && i < set->areaCount; ++i) {
         const PhysArea& a = set->areas[i];
         if (!(a.flags & PHYS_AREA_USED)) continue;
         for (s32 g = 0; g < a.groupCount; ++g) {
-            if (!KindOnePlacements(a, g)) continue;
+            if (!Written(schema, a, g)) continue;
             for (s16 k = 0; k < a.groups[g]->count; ++k) {
                 const PhysPlacement& p = a.groups[g]->placements[k];
-                for (s16 o : p.offset) w.U16((u16)o);
-                for (s8 r : p.rotation) w.U8((u8)r);
-                w.U16(p.type);
+                Values v;
+                for (int c = 0; c < 3; ++c) v.offsets[c] = (u16)p.offset[c];
+                for (int c = 0; c < 4; ++c) v.rotation[c] = (u8)p.rotation[c];
+                v.kindOrType = p.type;
+                w.Record(schema, 2, v);
             }
         }
     }
-    w.I32(1);
-    w.I32((s32)PhysObjTypesStamp(types));
     return w.at;
+}
+
+u32 Fnv(u32 h, const u8* p, u32 n) {
+    for (u32 i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
 }
 
 }  // namespace
@@ -248,33 +271,30 @@ bool PhysObjCacheFileName(char* out, int size) {
     return LevelDataFileName(out, size, nextGen ? "newphysobj_ng.dat" : "newphysobj.dat");
 }
 
-PhysCacheResult PhysObjCacheFromImage(PhysAreaSet* set, const u8* image, u32 size, const PhysObjTypeTable* types,
-                                      const char* file, u8** cursor, u8* limit) {
+bool PhysObjCacheStampFileName(char* out, int size) {
+    const bool nextGen = (g_levelState.gameFlags.load() & GAME_FLAG_NEXTGEN) != 0;
+    return LevelDataFileName(out, size, nextGen ? "newphysobj_ng.stamp" : "newphysobj.stamp");
+}
+
+PhysCacheResult PhysObjCacheFromImage(PhysAreaSet* set, const u8* image, u32 size, const char* file, u8** cursor,
+                                      u8* limit) {
     if (!set) return PHYS_CACHE_REFUSED;
     set->Clear();
     if (!cursor || !*cursor || !image) return PHYS_CACHE_REFUSED;
     u8* const start = *cursor;
     file = file ? file : "newphysobj.dat";
-    Reader r{VxSpanMake(image, size, file), 0, file, nullptr};
-    const char* stale = nullptr;
-    Schema schemas[3];
+    Reader r{VxSpanMake(image, size, file), 0, file};
+    Schema schemas[PHYS_CACHE_KINDS];  // a kind the file lacks reads nothing
     s32 kinds = 0;
     bool ok = r.Take(4);
     if (ok) {
-        r.U32();  // the magic word, not checked
-        ok = r.I32(&kinds) && (kinds >= 3 && kinds <= kKindsMax ? true : r.Fail("it has no area, group and placement kinds"));
+        r.at += 4;  // the magic word, not checked
+        ok = r.I32(&kinds) && (kinds >= 0 ? true : r.Fail("its kind count is below 0"));
     }
-    bool hasStamp = false;
-    Schema stampSchema{};
     for (s32 k = 0; ok && k < kinds; ++k) {
         Schema s;
-        ok = r.ReadSchema(&s);
-        if (!ok) break;
-        if (k < 3) schemas[k] = s;
-        if (k == 3 && s.HasField(kStamp)) {
-            hasStamp = true;
-            stampSchema = s;
-        }
+        ok = r.ReadSchema(k, &s);
+        if (ok && k < PHYS_CACHE_KINDS) schemas[k] = s;
     }
     s32 areas = 0;
     if (ok) ok = r.Count(schemas[0], PHYS_AREAS_MAX, &areas);
@@ -287,58 +307,56 @@ PhysCacheResult PhysObjCacheFromImage(PhysAreaSet* set, const u8* image, u32 siz
         Values v;
         r.Record(schemas[0], &v);
         PhysArea& a = list[i];
-        a.radius = -1.0f;
-        if (!Finite(v.centre[0], kCoordinateMax) || !Finite(v.centre[1], kCoordinateMax) ||
-            !Finite(v.centre[2], kCoordinateMax) || !Finite(v.radius, kCoordinateMax) || v.radius < 0.0f) {
-            ok = r.Fail("an area has no sane centre or radius");
-        } else if (v.count < 1 || v.count > (u32)kAreaGroupsMax) {
-            ok = r.Fail("an area has no room for its group");
-        } else {
-            a.centre = VuVec(v.centre[0], v.centre[1], v.centre[2]);
-            a.radius = v.radius;
-            a.flags = PHYS_AREA_USED;
-            a.groups = static_cast<PhysObjGroup**>(LevelHeapAllocAt(cursor, limit, v.count * (u32)sizeof(void*), true));
-            if (!a.groups) ok = r.Fail("its groups do not fit the level's memory");
+        for (int c = 0; c < 3; ++c)
+            if (!Sane(v.centre[c])) {
+                r.Odd("area %d: its centre (field %d) is no sane number: 0 is used", i, kCentre);
+                v.centre[c] = 0.0f;
+            }
+        if (!Sane(v.radius)) {
+            r.Odd("area %d: its radius (field %d) is no sane number: 0 is used", i, kRadius);
+            v.radius = 0.0f;
         }
+        a.centre = VuVec(v.centre[0], v.centre[1], v.centre[2]);
+        a.radius = v.radius;
+        a.flags = PHYS_AREA_USED;
+        // Room for the one group the reader gives it, whatever count it
+        // names.
+        a.groups = static_cast<PhysObjGroup**>(LevelHeapAllocAt(cursor, limit, (u32)sizeof(void*), true));
+        if (!a.groups) ok = r.Fail("its groups do not fit the level's memory");
     }
-    s32 groups = 0;
-    if (ok) ok = r.Count(schemas[1], areas, &groups);
-    if (ok && groups != areas) ok = r.Fail("its groups are not one an area");
+    s32 groups = 0;  // read and not used: one group is read for each area
+    if (ok) ok = r.I32(&groups) && (r.Holds(schemas[1], areas) || r.Fail("its groups pass its end"));
     s32 placements = 0;
     for (s32 i = 0; ok && i < areas; ++i) {
         Values v;
         r.Record(schemas[1], &v);
-        PhysObjGroup* g = static_cast<PhysObjGroup*>(LevelHeapAllocAt(cursor, limit, sizeof(PhysObjGroup), true));
-        if (!g || v.count > 32767u) {
-            ok = r.Fail(g ? "a group holds too many placements" : "its groups do not fit the level's memory");
+        if (v.count > (u32)kGroupMost) {
+            ok = r.Fail("a group holds more placements than a group can");
             break;
         }
-        // Only placed physics objects are ever grouped; the records of any
-        // other kind would not be written back.
-        if (v.kindOrType != PHYS_GROUP_PLACED) {
-            ok = r.Fail("a group is of a kind the game does not make");
+        PhysObjGroup* g = static_cast<PhysObjGroup*>(LevelHeapAllocAt(cursor, limit, sizeof(PhysObjGroup), true));
+        if (!g) {
+            ok = r.Fail("its groups do not fit the level's memory");
             break;
         }
         g->kind = v.kindOrType;
         g->count = (s16)v.count;
-        if (g->count > 0) {
-            g->placements = static_cast<PhysPlacement*>(
-                LevelHeapAllocAt(cursor, limit, (u32)g->count * (u32)sizeof(PhysPlacement), true));
-            if (!g->placements) {
-                ok = r.Fail("its placements do not fit the level's memory");
-                break;
-            }
-            if (!set->firstPlacement) set->firstPlacement = g->placements;
-        }
         list[i].groups[0] = g;
         list[i].groupCount = 1;
         placements += g->count;
     }
-    s32 records = 0;
-    if (ok) ok = r.Count(schemas[2], placements, &records);
-    if (ok && records != placements) ok = r.Fail("its placement count is not its groups' sum");
+    s32 records = 0;  // read and not used: each group's count tells
+    if (ok) ok = r.I32(&records) && (r.Holds(schemas[2], placements) || r.Fail("its placements pass its end"));
     for (s32 i = 0; ok && i < areas; ++i) {
         PhysObjGroup* g = list[i].groups[0];
+        if (g->count == 0) continue;
+        g->placements = static_cast<PhysPlacement*>(
+            LevelHeapAllocAt(cursor, limit, (u32)g->count * (u32)sizeof(PhysPlacement), true));
+        if (!g->placements) {
+            ok = r.Fail("its placements do not fit the level's memory");
+            break;
+        }
+        if (!set->firstPlacement) set->firstPlacement = g->placements;
         for (s16 k = 0; ok && k < g->count; ++k) {
             Values v;
             r.Record(schemas[2], &v);
@@ -346,37 +364,19 @@ PhysCacheResult PhysObjCacheFromImage(PhysAreaSet* set, const u8* image, u32 siz
             for (int c = 0; c < 3; ++c) p.offset[c] = (s16)v.offsets[c];
             for (int c = 0; c < 4; ++c) p.rotation[c] = (s8)v.rotation[c];
             p.type = (u16)v.kindOrType;
-            p.handle = 0;
-            if (v.kindOrType >= PHYSOBJ_TYPE_COUNT) {
-                ok = r.Fail("a placement's type is outside the global list");
-            } else if (!stale) {
-                const PhysObjType* t = types ? types->Find(v.kindOrType) : nullptr;
-                if (!t || (t->flags & PHYSOBJTYPE_NO_PLACEMENT)) stale = "it places a type the type file does not";
-            }
+            if (v.kindOrType >= PHYSOBJ_TYPE_COUNT) ok = r.Fail("a placement's type is outside the global list");
         }
     }
-    if (ok && hasStamp) {
-        s32 n = 0;
-        ok = r.Count(stampSchema, 1, &n);
-        if (ok && n == 1) {
-            Values v;
-            r.Record(stampSchema, &v);
-            if (!stale && v.stamp != PhysObjTypesStamp(types)) stale = "it was made for another type file";
-        }
-    }
-    if (ok && !stale) {
+    if (ok) {
         set->areaCount = areas;
         set->areas = list;
         set->totalPlacements = placements;
         return PHYS_CACHE_READ;
     }
-    if (!ok)
-        VX_WARNING("%s: refused: %s", file, r.why ? r.why : "it is damaged");
-    else
-        VX_WARNING("%s: built again: %s", file, stale);
+    VX_WARNING("%s: refused: %s", file, r.why ? r.why : "it is damaged");
     set->Clear();
     *cursor = start;
-    return ok ? PHYS_CACHE_STALE : PHYS_CACHE_REFUSED;
+    return PHYS_CACHE_REFUSED;
 }
 
 PhysCacheResult ReadPhysObjCache(PhysAreaSet* set, const PhysObjTypeTable* types, u8** cursor, u8* limit) {
@@ -393,21 +393,58 @@ PhysCacheResult ReadPhysObjCache(PhysAreaSet* set, const PhysObjTypeTable* types
     }
     u8* image = reinterpret_cast<u8*>(top);
     if (size > 0 && VxFileLoadBuffer(name, image, (int)size) != (int)size) return PHYS_CACHE_MISSING;
-    return PhysObjCacheFromImage(set, image, (u32)size, types, name, cursor, image);
+    // Our own cache, unchanged since we wrote it, made for another type
+    // table: its placements would name types and models the level no longer
+    // has. Any other cache is read as it stands.
+    char stampName[VX_FILE_NAME_MAX];
+    u8 kept[kStampBytes], now[kStampBytes];
+    if (PhysObjCacheStampFileName(stampName, (int)sizeof stampName) && VxFileSize(stampName) == (s64)kStampBytes &&
+        VxFileLoadBuffer(stampName, kept, (int)kStampBytes) == (int)kStampBytes) {
+        PhysObjCacheStampImage(image, (u32)size, types, now);
+        if (std::memcmp(kept, now, 12) == 0 && std::memcmp(kept + 12, now + 12, 4) != 0) {
+            VX_WARNING("%s: built again: it was made for another type file", name);
+            return PHYS_CACHE_STALE;
+        }
+    }
+    return PhysObjCacheFromImage(set, image, (u32)size, name, cursor, image);
 }
 
-u32 PhysObjCacheImageSize(const PhysAreaSet* set) { return Write(set, nullptr, nullptr, 0); }
+PhysCacheSchema PhysObjCacheGameSchema() {
+    PhysCacheSchema s;
+    const PhysCacheField kinds[PHYS_CACHE_KINDS][3] = {{{12, kCentre}, {4, kRadius}, {2, kAreaGroups}},
+                                                       {{2, kGroupKind}, {2, kGroupCount}, {0, 0}},
+                                                       {{6, kOffsets}, {4, kRotation}, {2, kType}}};
+    for (int k = 0; k < PHYS_CACHE_KINDS; ++k) {
+        s.fieldCount[k] = k == 1 ? 2 : 3;
+        for (int i = 0; i < s.fieldCount[k]; ++i) s.fields[k][i] = kinds[k][i];
+    }
+    return s;
+}
 
-u32 PhysObjCacheImage(const PhysAreaSet* set, const PhysObjTypeTable* types, u8* out, u32 capacity) {
-    const u32 need = Write(set, types, nullptr, 0);
-    if (!out || need > capacity) return 0;
-    return Write(set, types, out, capacity);
+u32 PhysObjCacheImageSize(const PhysAreaSet* set) { return Write(set, PhysObjCacheGameSchema(), nullptr, 0); }
+
+u32 PhysObjCacheImage(const PhysAreaSet* set, u8* out, u32 capacity) {
+    return PhysObjCacheImageAs(set, PhysObjCacheGameSchema(), out, capacity);
+}
+
+u32 PhysObjCacheImageAs(const PhysAreaSet* set, const PhysCacheSchema& schema, u8* out, u32 capacity) {
+    const u32 need = Write(set, schema, nullptr, 0);
+    if (!out) return need;
+    if (need > capacity) return 0;
+    return Write(set, schema, out, capacity);
+}
+
+void PhysObjCacheStampImage(const u8* image, u32 size, const PhysObjTypeTable* types, u8 out[16]) {
+    const u32 words[4] = {PHYS_CACHE_STAMP_MAGIC, size, Fnv(2166136261u, image, image ? size : 0),
+                          PhysObjTypesStamp(types)};
+    std::memcpy(out, words, sizeof words);
 }
 
 int WritePhysObjCache(const PhysAreaSet* set, const PhysObjTypeTable* types, u8* scratch, u32 scratchSize) {
-    char name[VX_FILE_NAME_MAX];
-    if (!PhysObjCacheFileName(name, (int)sizeof name)) return 0;
-    const u32 n = PhysObjCacheImage(set, types, scratch, scratchSize);
+    char name[VX_FILE_NAME_MAX], stampName[VX_FILE_NAME_MAX];
+    if (!PhysObjCacheFileName(name, (int)sizeof name) || !PhysObjCacheStampFileName(stampName, (int)sizeof stampName))
+        return 0;
+    const u32 n = PhysObjCacheImage(set, scratch, scratchSize);
     if (!n) return 0;
     VxFileHandle f = VxFileBeginAtomic(name);
     if (!f) return 0;
@@ -415,5 +452,14 @@ int WritePhysObjCache(const PhysAreaSet* set, const PhysObjTypeTable* types, u8*
         VxFileClose(f);  // given up: the old file, if any, stays
         return 0;
     }
-    return VxFileCommit(f) ? 1 : 0;
+    if (!VxFileCommit(f)) return 0;
+    // Without its side file the cache is only never judged stale.
+    u8 stamp[kStampBytes];
+    PhysObjCacheStampImage(scratch, n, types, stamp);
+    VxFileHandle s = VxFileBeginAtomic(stampName);
+    if (s && VxFileWrite(s, stamp, (int)kStampBytes) == (int)kStampBytes)
+        VxFileCommit(s);
+    else if (s)
+        VxFileClose(s);
+    return 1;
 }

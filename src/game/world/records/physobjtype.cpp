@@ -4,11 +4,14 @@
 // Each section is read key by key in the order of the key table below: a
 // key that is there is converted and stored, one that is not leaves its
 // default. Text keys (the global type, the model names, effect names, hold
-// type, pick-up mode, flags) must hold text and every other key a number;
-// a number that drives a size, a mass, an energy, a time or a pool must be
-// finite and within the range beside it, since the manager turns them into
-// bodies, tick counts and 16-bit fields. The keys the table marks as having
-// no effect are accepted and not read.
+// type, pick-up mode, flags) take text and every other key a number; a
+// number that drives a size, a mass, an energy, a time or a pool is held to
+// the range beside it, since the manager turns them into bodies, tick counts
+// and 16-bit fields. An odd value (of the wrong form, not a number, out of
+// its range, a name too long) costs only itself: one warning names the file,
+// the section and the key, the value is clamped into its range or left at
+// its default, and the rest of the section and of the file are read. The
+// keys the table marks as having no effect are accepted and not read.
 #include "game/world/records/physobjtype.h"
 
 #include <cmath>
@@ -140,12 +143,17 @@ u32 NameIndex(const char* const* names, u32 count, const char* name) {
     return 0;
 }
 
-// Why a section was refused, for the one warning.
-struct Refusal {
-    int section = -1;
-    const char* key = nullptr;
-    const char* why = nullptr;
+// Where the reader is, for the warnings; memoryOut is set when a model
+// name does not fit the level's memory, which fails the whole file.
+struct Place {
+    const char* file;
+    int section;  // 1-based
+    bool memoryOut = false;
 };
+
+void Odd(const Place& at, const char* key, const char* what) {
+    VX_WARNING("%s: PhysObjType %d: %s %s", at.file, at.section, key, what);
+}
 
 // A copy of a model name at the cursor (its length + 1 bytes).
 const char* CopyName(const char* text, u8** cursor, u8* limit, u32* total) {
@@ -158,36 +166,47 @@ const char* CopyName(const char* text, u8** cursor, u8* limit, u32* total) {
     return out;
 }
 
-// Converts and stores key k of the current section; false (with why) when
-// its value is of the wrong form or out of range.
-bool StoreKey(int k, const IniTreeReader* r, PhysObjType* t, u8** cursor, u8* limit, u32* textBytes,
-              Refusal* refusal) {
+// Converts and stores key k of the current section. A value of the wrong
+// form is not converted (the default stands) and one out of its range is
+// clamped into it, each with its warning.
+void StoreKey(int k, const IniTreeReader* r, PhysObjType* t, u8** cursor, u8* limit, u32* textBytes, Place* at) {
     const KeyRule& rule = kKeys[k];
     const s32 kind = IniTreeKeyType(r, rule.name);
-    if (kind < 0) return true;  // absent: the default stands
+    if (kind < 0) return;  // absent: the default stands
     if (k == kKeyNoPlacement) {
         t->flags |= PHYSOBJTYPE_NO_PLACEMENT;
-        return true;
+        return;
     }
-    if (rule.form == NO_EFFECT) return true;
-    refusal->key = rule.name;
-    if (rule.form == TEXT) {
-        if (kind != (s32)INI_KIND_STRING) return (refusal->why = "holds no text"), false;
-    } else if (kind != (s32)INI_KIND_FLOAT) {
-        return (refusal->why = "holds no number"), false;
-    }
+    if (rule.form == NO_EFFECT) return;
+    if (rule.form == TEXT && kind != (s32)INI_KIND_STRING)
+        return Odd(*at, rule.name, k == 0 ? "holds no text: the section is dropped" : "holds no text: its default is kept");
+    if (rule.form == NUMBER && kind != (s32)INI_KIND_FLOAT)
+        return Odd(*at, rule.name, "holds no number: its default is kept");
     const char* text = rule.form == TEXT ? IniTreeGetString(r, rule.name) : "";
     f32 v = 0.0f;
     if (rule.form == NUMBER) {
         v = IniTreeGetFloat(r, rule.name);
-        if (!std::isfinite(v) || v < rule.lo || v > rule.hi) return (refusal->why = "is out of range"), false;
+        if (std::isnan(v)) return Odd(*at, rule.name, "is not a number: its default is kept");
+        // A linked type outside the global list names no type: clamped, it
+        // would name another.
+        if ((v < rule.lo || v > rule.hi) && k >= kKeyFirstWakeup && k <= kKeyLastWakeup)
+            return Odd(*at, rule.name, "is not a global type: it links none");
+        if (v < rule.lo || v > rule.hi) {
+            const f32 held = v < rule.lo ? rule.lo : rule.hi;
+            VX_WARNING("%s: PhysObjType %d: %s %g is outside %g..%g: %g is used", at->file, at->section, rule.name,
+                       (double)v, (double)rule.lo, (double)rule.hi, (double)held);
+            v = held;
+        }
     }
     switch (k) {
         case 0: t->globalType = PhysObjTypeIndex(text); break;
         case 1: case 3: case 5: case 7: {
-            if (VxStrLen(text) > PHYSOBJ_MODEL_NAME_MAX) return (refusal->why = "is too long"), false;
+            if (VxStrLen(text) > PHYSOBJ_MODEL_NAME_MAX) return Odd(*at, rule.name, "is too long: no model is named");
             const char* copy = CopyName(text, cursor, limit, textBytes);
-            if (!copy) return (refusal->why = "does not fit the level's memory"), false;
+            if (!copy) {
+                at->memoryOut = true;
+                return;
+            }
             t->modelNames[(k - 1) / 2] = copy;
             break;
         }
@@ -268,8 +287,6 @@ bool StoreKey(int k, const IniTreeReader* r, PhysObjType* t, u8** cursor, u8* li
             }
             break;
     }
-    refusal->key = nullptr;
-    return true;
 }
 
 u32 Fnv(u32 h, const void* data, u32 n) {
@@ -341,29 +358,32 @@ s32 PhysObjTypesFromTree(PhysObjTypeTable* table, const IniTree* tree, const cha
     if (!tree) return 0;
     u8* const start = cursor ? *cursor : nullptr;
     IniTreeReader r{tree, nullptr};
-    Refusal refusal;
-    int section = 0;
+    Place at{file ? file : "PhysObjTypes", 0};
     PhysObjType scratch;
-    for (; IniTreeNextSection(&r, PHYSOBJ_TYPE_SECTION); ++section) {
+    while (IniTreeNextSection(&r, PHYSOBJ_TYPE_SECTION)) {
+        ++at.section;
         scratch.SetDefaults();
-        bool ok = true;
-        for (int k = 0; k < PHYSOBJ_TYPE_KEYS && ok; ++k)
-            ok = StoreKey(k, &r, &scratch, cursor, limit, &table->textBytes, &refusal);
-        if (ok && scratch.globalType >= PHYSOBJ_TYPE_COUNT) {
-            refusal.key = kKeys[0].name;
-            refusal.why = "is missing";
-            ok = false;
+        for (int k = 0; k < PHYSOBJ_TYPE_KEYS && !at.memoryOut; ++k)
+            StoreKey(k, &r, &scratch, cursor, limit, &table->textBytes, &at);
+        if (at.memoryOut) {
+            VX_WARNING("%s: refused: the model names of PhysObjType %d do not fit the level's memory", at.file,
+                       at.section);
+            table->Clear();
+            if (cursor) *cursor = start;
+            return -1;
         }
-        if (!ok) {
-            refusal.section = section;
-            break;
+        if (scratch.globalType >= PHYSOBJ_TYPE_COUNT) {
+            // The map has no entry for it: the section cannot be loaded.
+            if (IniTreeKeyType(&r, kKeys[0].name) < 0)
+                VX_WARNING("%s: PhysObjType %d: GlobalID is missing: the section is dropped", at.file, at.section);
+            continue;
         }
         scratch.halfSize = VuVec(scratch.halfSize.x * 0.5f, scratch.halfSize.y * 0.5f, scratch.halfSize.z * 0.5f);
         ShellSpecial model = nullptr;
         if (!scratch.modelNames[0] || !LevelFindSpecial(&model, scratch.modelNames[0], 0, false)) continue;
         if (table->count >= PHYSOBJ_TYPE_SLOTS) {
-            refusal.section = section;
-            refusal.why = "is one type more than the table holds";
+            VX_WARNING("%s: PhysObjType %d: the table holds %u types: it and the sections after it are dropped",
+                       at.file, at.section, PHYSOBJ_TYPE_SLOTS);
             break;
         }
         scratch.models.Clear();
@@ -371,16 +391,7 @@ s32 PhysObjTypesFromTree(PhysObjTypeTable* table, const IniTree* tree, const cha
         table->slots[table->count++] = scratch;
         table->map[scratch.globalType] = (u16)table->count;
     }
-    if (refusal.section < 0) return (s32)table->count;
-    if (refusal.key)
-        VX_WARNING("%s: refused: the %s of PhysObjType %d %s", file ? file : "PhysObjTypes", refusal.key,
-                   refusal.section + 1, refusal.why);
-    else
-        VX_WARNING("%s: refused: PhysObjType %d %s (%u)", file ? file : "PhysObjTypes", refusal.section + 1,
-                   refusal.why, PHYSOBJ_TYPE_SLOTS);
-    table->Clear();
-    if (cursor) *cursor = start;
-    return -1;
+    return (s32)table->count;
 }
 
 s32 ReadPhysObjTypes(PhysObjTypeTable* table, u8** cursor, u8* limit) {

@@ -17,10 +17,12 @@
 // not loaded). It lives in the physics-object manager's data block and is
 // rebuilt for every level, on the loader.
 //
-// A file that is damaged (a value of the wrong form, a size, mass, energy or
-// time that is not a finite number in range, a section without a global
-// type, more types than the table holds) is refused whole with one warning
-// naming it: the table stays empty and the names it copied are given back.
+// An odd value costs only itself: a value of the wrong form keeps its
+// default, a number outside its key's range is clamped into it, each with
+// one warning naming the file, the section and the key. A section without a
+// global type is dropped with a warning, and sections past the table's 255
+// types likewise. Only model names that do not fit the level's memory fail
+// the file: the table stays empty and the names it copied are given back.
 #include "game/shell/initree.h"
 #include "game/shell/scorepoints.h"
 #include "game/world/records/impactscalars.h"
@@ -119,7 +121,7 @@ extern PhysObjTypeTable* g_physObjTypes;
 // Reads the level's type file into the table (cleared first): the tree is
 // read at the top of the free memory and the model names are copied at the
 // cursor, below it. Returns the number of types loaded, 0 also for a
-// missing file; -1 when the file was refused.
+// missing file; -1 when its names did not fit the level's memory.
 s32 ReadPhysObjTypes(PhysObjTypeTable* table, u8** cursor, u8* limit);
 // The same over a tree already read (tests, the fuzz target); file names the
 // source in a warning. Names are copied at the cursor, never past limit.

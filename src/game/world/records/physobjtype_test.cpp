@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "game/world/records/effectids.h"
@@ -131,44 +132,77 @@ TEST_F(PhysObjTypeFile, SectionsWithoutTheirModelAreDroppedAndTheLaterOfATypeWin
     EXPECT_TRUE(Warnings().empty());
 }
 
-TEST_F(PhysObjTypeFile, ADamagedFileIsRefusedWholeWithOneWarning) {
+// One odd value costs only itself: the rest of its section and of the file
+// load, the value is clamped into its range or left at its default, and one
+// warning names the file, the section and the key.
+TEST_F(PhysObjTypeFile, AnOddValueCostsOnlyItselfWithOneWarning) {
+    const std::string longName(300, 'm');
     struct Case {
-        const char* what;
-        PhysObjTypeSpec bad;
+        const char* key;
+        PhysObjTypeSpec odd;
+        std::function<bool(const PhysObjType&)> kept;
     };
-    std::vector<Case> cases = {
-        {"a negative mass", PhysObjTypeSpec{PHYSOBJ_TYPE_BARREL, "barrel_mdl"}.Number("Mass", -1.0f)},
-        {"a size too large", PhysObjTypeSpec{PHYSOBJ_TYPE_BARREL, "barrel_mdl"}.Number("SizeY", 1.0e5f)},
-        {"text for a number", PhysObjTypeSpec{PHYSOBJ_TYPE_BARREL, "barrel_mdl"}.Text("Energy", "lots")},
-        {"a number for text", PhysObjTypeSpec{PHYSOBJ_TYPE_BARREL, "barrel_mdl"}.Number("ExplosionFX", 3.0f)},
-        {"a detonation too long for its timer", PhysObjTypeSpec{PHYSOBJ_TYPE_BARREL, "barrel_mdl"}.Number("DetonateTime", 500.0f)},
-        {"a linked type outside the list", PhysObjTypeSpec{PHYSOBJ_TYPE_BARREL, "barrel_mdl"}.Number("PickupForcedWakeupType1", 5000.0f)},
+    auto barrel = [] { return PhysObjTypeSpec{PHYSOBJ_TYPE_BARREL, "barrel_mdl"}.Number("Mass", 7.0f); };
+    const std::vector<Case> cases = {
+        {"Energy", barrel().Number("Energy", 40000.0f),
+         [](const PhysObjType& t) { return t.energy == 32767.0f && (t.flags & PHYSOBJTYPE_ENERGY_GIVEN); }},
+        {"RemovalTime", barrel().Number("RemovalTime", 200.0f), [](const PhysObjType& t) { return t.removalTime == 127.0f; }},
+        {"DetonateTime", barrel().Number("DetonateTime", 500.0f),
+         [](const PhysObjType& t) { return t.detonateTime == 100.0f; }},
+        {"Mass", PhysObjTypeSpec{PHYSOBJ_TYPE_BARREL, "barrel_mdl"}.Number("Mass", -1.0f).Number("SizeX", 4.0f),
+         [](const PhysObjType& t) { return t.mass > 0.0f && t.mass < 0.01f && t.halfSize.x == 2.0f; }},
+        {"SizeY", barrel().Number("SizeY", 1.0e5f), [](const PhysObjType& t) { return t.halfSize.y == 500.0f; }},
+        {"Energy", barrel().Text("Energy", "lots"),
+         [](const PhysObjType& t) { return t.energy == 100.0f && !(t.flags & PHYSOBJTYPE_ENERGY_GIVEN); }},
+        {"ExplosionFX", barrel().Number("ExplosionFX", 3.0f),
+         [](const PhysObjType& t) { return t.destructionEffect == (u32)EFX_GENERIC_MIN; }},
+        {"PickupForcedWakeupType1",
+         barrel().Number("PickupForcedWakeupType1", 5000.0f).Number("PickupForcedWakeupType2", 12.0f),
+         [](const PhysObjType& t) { return t.linkedTypes[0] == 12 && t.linkedTypes[1] == PHYSOBJ_TYPE_NONE; }},
+        {"SpecialName_DM1", barrel().Text("SpecialName_DM1", longName),
+         [](const PhysObjType& t) { return t.modelNames[1] == nullptr && t.models.count == 1u; }},
     };
     for (const Case& c : cases) {
         shelltest::g_warnings.clear();
-        u8* before = g_heapCursor;
-        WriteTypes({PhysObjTypeSpec{PHYSOBJ_TYPE_CRATE, "crate_mdl"}, c.bad});
-        EXPECT_EQ(Read(), -1) << c.what;
-        EXPECT_EQ(table_->count, 0u) << c.what;
-        EXPECT_EQ(table_->map[PHYSOBJ_TYPE_CRATE], 0) << c.what;
-        EXPECT_EQ(g_heapCursor, before) << c.what;
-        ASSERT_EQ(Warnings().size(), 1u) << c.what;
-        EXPECT_NE(Warnings()[0].find("PhysObjTypes"), std::string::npos) << Warnings()[0];
+        WriteTypes({PhysObjTypeSpec{PHYSOBJ_TYPE_CRATE, "crate_mdl"}.Number("Energy", 50.0f), c.odd});
+        EXPECT_EQ(Read(), 2) << c.key;
+        const PhysObjType* crate = table_->Find(PHYSOBJ_TYPE_CRATE);
+        const PhysObjType* t = table_->Find(PHYSOBJ_TYPE_BARREL);
+        ASSERT_TRUE(crate && t) << c.key;
+        EXPECT_EQ(crate->energy, 50.0f) << c.key;
+        EXPECT_TRUE(c.kept(*t)) << c.key;
+        if (std::string(c.key) != "Mass") {
+            EXPECT_EQ(t->mass, 7.0f) << c.key;  // the rest of the section stands
+        }
+        ASSERT_EQ(Warnings().size(), 1u) << c.key;
+        for (const char* part : {"lvl\\PhysObjTypes", "PhysObjType 2", c.key})
+            EXPECT_NE(Warnings()[0].find(part), std::string::npos) << Warnings()[0];
     }
-    // No global type, and more types than the table holds.
+    // A section without a global type is dropped, and types past the
+    // table's 255 likewise; the others load.
     shelltest::g_warnings.clear();
-    ASSERT_EQ(PhysObjTypesSave("lvl\\PhysObjTypes", {}), 1);
     IniTextWriter w;
     w.Begin(PHYSOBJ_TYPE_SECTION).Value("SpecialName", "crate_mdl").End();
+    w.Begin(PHYSOBJ_TYPE_SECTION).Value("GlobalID", "PHYSOBJTYPE_BARREL").Value("SpecialName", "barrel_mdl").End();
     ASSERT_EQ(w.Save("lvl\\PhysObjTypes"), 1);
-    EXPECT_EQ(Read(), -1);
-    std::vector<PhysObjTypeSpec> many(PHYSOBJ_TYPE_SLOTS + 1, PhysObjTypeSpec{PHYSOBJ_TYPE_CRATE, "crate_mdl"});
-    WriteTypes(many);
-    EXPECT_EQ(Read(), -1);
-    EXPECT_EQ(Warnings().size(), 2u);
-    many.pop_back();
+    EXPECT_EQ(Read(), 1);
+    EXPECT_NE(table_->Find(PHYSOBJ_TYPE_BARREL), nullptr);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find("PhysObjType 1: GlobalID"), std::string::npos) << Warnings()[0];
+    std::vector<PhysObjTypeSpec> many(PHYSOBJ_TYPE_SLOTS + 2, PhysObjTypeSpec{PHYSOBJ_TYPE_CRATE, "crate_mdl"});
     WriteTypes(many);
     EXPECT_EQ(Read(), (s32)PHYSOBJ_TYPE_SLOTS);
+    EXPECT_EQ(Warnings().size(), 2u);
+    // Only names that do not fit the level's memory fail the file.
+    WriteTypes({PhysObjTypeSpec{PHYSOBJ_TYPE_CRATE, "crate_mdl"}});
+    IniTreeReader r;
+    IniTreeInit(&r);
+    u8* cursor = g_heapCursor;
+    ASSERT_TRUE(IniTreeOpen(&r, "lvl\\PhysObjTypes", &cursor, *LevelHeapEndAddress()));
+    u8* names = cursor;
+    EXPECT_EQ(PhysObjTypesFromTree(table_, r.tree, "lvl\\PhysObjTypes", &names, names + 4), -1);
+    EXPECT_EQ(table_->count, 0u);
+    EXPECT_EQ(names, cursor);
 }
 
 TEST_F(PhysObjTypeFile, TheNextGenerationFileAndAMissingFile) {

@@ -38,7 +38,10 @@ protected:
     // A type seed read as RunTypes reads it: the count, or -1 refused.
     s32 Types(const char* seed) {
         const std::string bytes = Read(Corpus("physobjtypes") + "/" + seed);
-        EXPECT_GT(bytes.size(), 1u) << seed;
+        if (bytes.size() < 2) {
+            ADD_FAILURE() << seed << " is missing";
+            return -3;
+        }
         u8* cursor = worldfuzz::g_heap;
         u8* limit = worldfuzz::g_heap + worldfuzz::kHeapSize;
         IniTree* tree = IniTreeFromText(bytes.data() + 1, (u32)bytes.size() - 1, &cursor, limit, (bytes[0] & 1) != 0);
@@ -47,15 +50,15 @@ protected:
     PhysCacheResult Cache(const char* seed, PhysAreaSet* set) {
         const std::string bytes = Read(Corpus("physobjcache") + "/" + seed);
         u8* cursor = worldfuzz::g_heap;
-        return PhysObjCacheFromImage(set, reinterpret_cast<const u8*>(bytes.data()), (u32)bytes.size(),
-                                     &worldfuzz::g_cacheTypes, seed, &cursor, worldfuzz::g_heap + worldfuzz::kHeapSize);
+        return PhysObjCacheFromImage(set, reinterpret_cast<const u8*>(bytes.data()), (u32)bytes.size(), seed, &cursor,
+                                     worldfuzz::g_heap + worldfuzz::kHeapSize);
     }
 };
 
 TEST_F(WorldCorpusTest, EveryKeptInputRunsCleanly) {
     VxReportSetSink([](VxReportKind, const char*) {});
-    EXPECT_GE(ReplayAll("physobjtypes", worldfuzz::RunTypes), 7);
-    EXPECT_GE(ReplayAll("physobjcache", worldfuzz::RunCache), 6);
+    EXPECT_GE(ReplayAll("physobjtypes", worldfuzz::RunTypes), 8);
+    EXPECT_GE(ReplayAll("physobjcache", worldfuzz::RunCache), 8);
     EXPECT_GE(ReplayAll("physadobjects", worldfuzz::RunAdverts), 5);
     EXPECT_GE(ReplayAll("weaponcfg", worldfuzz::RunWeaponCfg), 6);
     EXPECT_GE(ReplayAll("buildfx", worldfuzz::RunBuildFx), 9);
@@ -68,9 +71,15 @@ TEST_F(WorldCorpusTest, TheSeedsReadAsWritten) {
         s32 types;
     } typeCases[] = {
         {"sample", 2}, {"every_key_top", 1}, {"missing_model", 0}, {"twice", 2},
-        {"too_many", -1}, {"out_of_range", -1}, {"faults", -1},
+        {"too_many", 255}, {"out_of_range", 2}, {"odd_values", 2}, {"faults", 0},
     };
     for (const auto& c : typeCases) EXPECT_EQ(Types(c.seed), c.types) << c.seed;
+    ASSERT_EQ(Types("odd_values"), 2);
+    const PhysObjType* odd = worldfuzz::g_types.Find(PHYSOBJ_TYPE_CRATE);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->energy, 32767.0f);
+    EXPECT_EQ(odd->removalTime, 127.0f);
+    EXPECT_EQ(odd->linkedTypes[0], PHYSOBJ_TYPE_NONE);
     ASSERT_EQ(Types("every_key_top"), 1);
     const PhysObjType* every = worldfuzz::g_types.Find(PHYSOBJ_TYPE_CRATE);
     ASSERT_NE(every, nullptr);
@@ -82,9 +91,10 @@ TEST_F(WorldCorpusTest, TheSeedsReadAsWritten) {
         PhysCacheResult result;
         s32 placements;
     } cacheCases[] = {
-        {"two_areas", PHYS_CACHE_READ, 5}, {"one_area", PHYS_CACHE_READ, 3}, {"stale_type", PHYS_CACHE_STALE, 0},
-        {"kind_count_cut", PHYS_CACHE_REFUSED, 0}, {"truncated", PHYS_CACHE_REFUSED, 0},
-        {"header_only", PHYS_CACHE_REFUSED, 0},
+        {"two_areas", PHYS_CACHE_READ, 5},     {"one_area", PHYS_CACHE_READ, 3},
+        {"unplaced_type", PHYS_CACHE_READ, 5}, {"unknown_field", PHYS_CACHE_READ, 5},
+        {"resized_field", PHYS_CACHE_READ, 5}, {"other_kind", PHYS_CACHE_READ, 5},
+        {"truncated", PHYS_CACHE_REFUSED, 0},  {"header_only", PHYS_CACHE_REFUSED, 0},
     };
     for (const auto& c : cacheCases) {
         PhysAreaSet set{};

@@ -1,0 +1,79 @@
+# Mission modules in the running game (brindlemark_missionrun: the game
+# with a watch that makes modules as a level script does and notes what the
+# game makes of them, see missionrun_test.cpp). Two runs on the sample:
+#   - on the frontend, past the press-start page: the cube's prompt bar is
+#     printed, opaque white, with its "Select" line;
+#   - on the level: the HUD's counter elements show the drone counter's
+#     and the damage counter's texts; in the plaza's trigger the data
+#     spark's transform block holds and the transform key (40) leaves the
+#     player a robot, and out of it the block runs out; the crate the data
+#     spark watches, in the player's hands, is counted on the drone counter,
+#     whose text then says "1 of 4"; loose pieces go when the level's
+#     controller unloads a character; the AA
+#     gun made at the offer ring fires a rocket toward the player; the
+#     dragnet's geom takes group 7, then 4, without its world-contacts mark;
+#     the homing jet's shot takes the player's body as its target; paused
+#     while a camera path runs the HUD keeps the requested windows, and
+#     paused after it the pause set.
+# The runs fail on any warning or error the program prints.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
+gamerun_home(${HOME_DIR} FRESH)
+gamerun("the frontend's run" QUIET TIMEOUT 120
+  ENV "BRINDLEMARK_HEADLESS_KEYS=60:RETURN" BRINDLEMARK_HEADLESS_FRAMES=160 ARGS NOSOUND)
+set(out "${gamerun_out}")
+if(NOT out MATCHES "missionrun: prompt bar lines ([0-9]+) '([^']*)'")
+  message(FATAL_ERROR "no prompt bar report:\n${gamerun_text}")
+endif()
+message(STATUS "frontend: ${CMAKE_MATCH_0}")
+if(CMAKE_MATCH_1 LESS 10)
+  message(FATAL_ERROR "the cube drew no prompt bar: ${CMAKE_MATCH_0}")
+endif()
+
+gamerun_home(${HOME_DIR} FRESH)
+set(keys "40:WHEEL")
+gamerun("the level's run" QUIET TIMEOUT 200
+  ENV "BRINDLEMARK_HEADLESS_KEYS=${keys}" BRINDLEMARK_HEADLESS_FRAMES=1000 ARGS Level Sample NOSOUND)
+set(out "${gamerun_out}")
+function(report pattern what)
+  if(NOT out MATCHES "${pattern}")
+    message(FATAL_ERROR "no ${what} report:\n${gamerun_text}")
+  endif()
+  message(STATUS "${CMAKE_MATCH_0}")
+  set(m1 "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(m2 "${CMAKE_MATCH_2}" PARENT_SCOPE)
+  set(m3 "${CMAKE_MATCH_3}" PARENT_SCOPE)
+  set(m4 "${CMAKE_MATCH_4}" PARENT_SCOPE)
+  set(line "${CMAKE_MATCH_0}" PARENT_SCOPE)
+endfunction()
+report("missionrun: drones text '([^']*)' counted '([^']*)' damage text '([^']*)'" "counter text")
+if(NOT m1 MATCHES "^0 of 4 drones$" OR NOT m2 MATCHES "^1 of 4 drones$" OR NOT m3 MATCHES "^Damage [0-9]+%$")
+  message(FATAL_ERROR "the HUD did not show the mission counters' texts: ${line}")
+endif()
+report("missionrun: transform block inside (-?[0-9]+) transformed inside (-?[0-9]+) block after (-?[0-9]+)" "trigger")
+if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 0 OR NOT m3 EQUAL 0)
+  message(FATAL_ERROR "the data spark's trigger did not block transforming while the player stood in it: ${line}")
+endif()
+report("missionrun: crate picked (-?[0-9]+) counted (-?[0-9]+)" "crate")
+if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1)
+  message(FATAL_ERROR "the picked-up crate was not counted: ${line}")
+endif()
+report("missionrun: loose pieces (-?[0-9]+) then (-?[0-9]+)" "loose pieces")
+if(NOT m1 EQUAL 2 OR NOT m2 EQUAL 0)
+  message(FATAL_ERROR "the controller's unload left the loose pieces: ${line}")
+endif()
+report("missionrun: gun spawned (-?[0-9]+) shots (-?[0-9]+) aim ([-0-9.]+)" "gun")
+if(NOT m1 EQUAL 1 OR m2 LESS 1 OR m3 LESS 0.9)
+  message(FATAL_ERROR "the AA gun did not fire at the player: ${line}")
+endif()
+report("missionrun: dragnet made (-?[0-9]+) group (-?[0-9]+) then (-?[0-9]+) world contacts (-?[0-9]+)" "dragnet")
+if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 7 OR NOT m3 EQUAL 4 OR NOT m4 EQUAL 0)
+  message(FATAL_ERROR "the dragnet's geom did not take its groups: ${line}")
+endif()
+report("missionrun: jet homing shot (-?[0-9]+)" "jet")
+if(NOT m1 EQUAL 1)
+  message(FATAL_ERROR "no jet shot homed on the player: ${line}")
+endif()
+report("missionrun: path started (-?[0-9]+) paused frames (-?[0-9]+) kept requested (-?[0-9]+) pause set after (-?[0-9]+)" "camera path")
+if(NOT m1 EQUAL 1 OR m2 LESS 1 OR NOT m3 EQUAL 1 OR NOT m4 EQUAL 1)
+  message(FATAL_ERROR "the pause did not follow the camera path: ${line}")
+endif()
