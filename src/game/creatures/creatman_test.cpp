@@ -350,7 +350,7 @@ TEST_F(CreatManTest, ARobotForgetsATargetOutOfRangeOnlyWhenMadeForgetful) {
         if (k.known) a->body.PlaceAt(VuVec(0.0f, 0.0f, 0.0f), 0);   // beyond its view range
         CreatureChooseTarget(a);
         EXPECT_EQ((a->creatureMask & bit) != 0, k.kept) << k.forgets << k.known;
-        EXPECT_EQ(a->attackTarget, k.kept ? p : nullptr) << k.forgets << k.known;
+        EXPECT_EQ(CreatureAttackTarget(a), k.kept ? p : nullptr) << k.forgets << k.known;
         man->RemoveCreature(a, 1);
         man->Process(nullptr, nullptr);
     }

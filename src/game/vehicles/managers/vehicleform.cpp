@@ -272,6 +272,14 @@ bool VehicleForm::GetWheelMatrix(u32 i, VuMtx* out) const {
     return true;
 }
 
+u32 VehicleForm::GetWheelSurface(u32 i) const {
+    if (i >= GetWheelCount()) return 0;
+    const Wheel* w = vehicle->ground->wheeled.wheels[i];
+    return w ? w->surfaceId : 0;
+}
+
+bool VehicleForm::IsBlocked() const { return vehicle && !vehicle->air && vehicle->ground && vehicle->ground->wheeled.IsBlocked(); }
+
 VehicleWeaponSet* VehicleForm::GetWeaponSet() const {
     return vehicle && vehicle->air ? VehicleWeaponSetOf(vehicle) : nullptr;
 }
