@@ -266,9 +266,11 @@ u32 VehicleForm::GetWheelCount() const {
 
 bool VehicleForm::GetWheelMatrix(u32 i, VuMtx* out) const {
     if (!out || i >= GetWheelCount()) return false;
-    const Wheel* w = vehicle->ground->wheeled.wheels[i];
-    if (!w) return false;
-    *out = w->worldMatrix;
+    // The wheel frames of this frame (made once, from the chassis where the
+    // physics left it): the description's wheel matrix is never moved.
+    const WheelFrameSet* set = WheeledVehicleUpdateWheelFrames(&vehicle->ground->wheeled);
+    if (!set || !set->done || !set->frames || i >= set->count) return false;
+    *out = set->frames[i].world;
     return true;
 }
 
