@@ -455,13 +455,15 @@ TEST_F(CreatManTest, TheHooksGiveThePlayersCandidateAndSetItsGroupWord) {
     ASSERT_NE(candidate, nullptr);
     StatePublishPickupCandidate(p, candidate);
     StatePublishPickupCandidate(o, candidate);  // another creature's is the perception's
-    EXPECT_EQ(o->combatMemory.pickupCandidate, nullptr);
+    EXPECT_EQ(g_shellCreature.targetCandidate(o, nullptr, nullptr), nullptr);
     u32 stamp = 0, source = 1;
+    ASSERT_NE(PhysBodyOwner(candidate), nullptr);
     EXPECT_EQ(g_shellCreature.targetCandidate(p, &stamp, &source), PhysBodyOwner(candidate));
     EXPECT_EQ(stamp, source);
-    ++VxSys.frameCounter;
+    ++VxSys.frameCounter;  // the next frame, before the states publish again
+    EXPECT_EQ(g_shellCreature.targetCandidate(p, &stamp, &source), nullptr);
+    StatePublishPickupCandidate(p, candidate);
     EXPECT_EQ(g_shellCreature.targetCandidate(p, &stamp, &source), PhysBodyOwner(candidate));
-    EXPECT_NE(stamp, source);
     StatePublishPickupCandidate(p, nullptr);
     EXPECT_EQ(g_shellCreature.targetCandidate(p, &stamp, &source), nullptr);
 

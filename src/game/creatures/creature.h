@@ -318,7 +318,7 @@ struct CreatureCombatMemory {
     f32 jinkTimer = 0.0f;
     f32 lastPickupTime = 0.0f;
     PhysObj* pickupCandidate = nullptr;
-    u32 pickupStamp = 0;  // the engine frame (EngineFrameCounter) the candidate was chosen in
+    u32 pickupStamp = 0;  // the frame counter when the candidate was chosen
     u32 interestFlags = 0;
     f32 threatLevel = 0.0f, minAggression = 0.0f, meleeLevel = 0.0f, physicsLevel = 0.0f;
 };
@@ -553,6 +553,11 @@ public:
     // Held objects, animation links, senses, the update, falls and events.
     PhysObj* heldObj = nullptr;    // heldBody's record: a freed object clears its body word
     PhysObj* thrownObj = nullptr;  // thrownBody's record, read the same way
+    // The pick-up candidate the player's states published (its body, null
+    // none) and the engine frame they published it in: it counts in that
+    // frame only.
+    RigidBody* publishedPickup = nullptr;
+    u32 publishedPickupStamp = 0;
     s32 requestedAnim = 0;         // the slot CreatureAnimUpdate plays next (151 none)
     u32 animRequestFlags = 0;
     f32 viewDistance = 0.0f, hearingDistance = 0.0f;

@@ -11,7 +11,6 @@
 #include "game/creatures/creaturepickup.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/hudhooks.h"
-#include "game/shell/recordutil.h"
 #include "game/world/records/physobj.h"
 #include "game/world/managers/quickcast.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -138,7 +137,7 @@ bool CreatureLineOfSightProbe(Creature* c) {
     if (!c->characterDef || !(c->characterDef->abilities & lifts)) return false;
     RigidBody* b = CreatureFindPickup(c);
     c->combatMemory.pickupCandidate = b ? PhysBodyOwner(b) : nullptr;
-    c->combatMemory.pickupStamp = EngineFrameCounter();
+    c->combatMemory.pickupStamp = g_gameState.frameCounter;
     return true;
 }
 

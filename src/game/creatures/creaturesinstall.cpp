@@ -311,13 +311,14 @@ void Scorch(const VuVec* point, u16, f32 size, f32) {
 }
 
 // The player's pick-up candidate, with the engine frame it was found in
-// and the engine frame now: it counts only in the frame of its stamp.
+// and the engine frame now. It counts only in the frame of its stamp, and
+// only then is its body known to stand: a stale one is none.
 PhysObj* TargetCandidate(Creature* c, u32* stamp, u32* source) {
-    PhysObj* o = c ? c->combatMemory.pickupCandidate : nullptr;
-    if (!o) return nullptr;
-    if (stamp) *stamp = c->combatMemory.pickupStamp;
-    if (source) *source = EngineFrameCounter();
-    return o;
+    const u32 now = EngineFrameCounter();
+    if (!c || !c->publishedPickup || c->publishedPickupStamp != now) return nullptr;
+    if (stamp) *stamp = c->publishedPickupStamp;
+    if (source) *source = now;
+    return PhysBodyOwner(c->publishedPickup);
 }
 
 // The 16-bit group word of the active body's shape record: its collision

@@ -382,8 +382,8 @@ bool SpecialStep(Creature* c) {
 void StatePublishPickupCandidate(Creature* c, RigidBody* candidate) {
     if (!StatePlayerCreature(c)) return;
     const u32 frame = EngineFrameCounter();
-    c->combatMemory.pickupCandidate = candidate ? PhysBodyOwner(candidate) : nullptr;
-    c->combatMemory.pickupStamp = frame;
+    c->publishedPickup = candidate;
+    c->publishedPickupStamp = frame;
     if (g_creatureStateServices.hudPickupCandidate) g_creatureStateServices.hudPickupCandidate(candidate, frame);
 }
 
