@@ -347,8 +347,8 @@ COND(CondHasActivePOI) {
     return c ? B(c->combatMemory.interestFlags & 0x1) : 0.0f;
 }
 bool HoldsToken(Creature* c) {
-    if (!g_creatMan || c->attackSlot < 0 || c->attackSlot >= ATTACK_SLOTS) return false;
-    return (g_creatMan->attackSlots.slots[c->attackSlot].tokenFlags & ATTACK_TOKEN) != 0;
+    if (!g_creatMan || c->attack.attackSlot < 0 || c->attack.attackSlot >= ATTACK_SLOTS) return false;
+    return (g_creatMan->attackSlots.slots[c->attack.attackSlot].tokenFlags & ATTACK_TOKEN) != 0;
 }
 COND(CondCanApproach) {
     UNUSED;
@@ -386,7 +386,7 @@ COND(CondCanOperateSpecialMove) {
     const s32 k = c->characterKind;
     if (k == 18 || k == 19 || k == 26 || k == 27) {
         const f32 now = GameAiClock();
-        if (now - c->aiMemory.lastSpecialMoveTime <= 10.0f || c->attackSlot < 0 || !HoldsToken(c)) return 0.0f;
+        if (now - c->aiMemory.lastSpecialMoveTime <= 10.0f || c->attack.attackSlot < 0 || !HoldsToken(c)) return 0.0f;
         const f32 d = OpponentDistance(ch, false);
         if (d < 20.0f || d > 45.0f) return 0.0f;
         c->aiMemory.lastSpecialMoveTime = now;

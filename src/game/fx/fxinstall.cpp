@@ -252,6 +252,7 @@ void FxInstallHooks() {
     h.cameraSnapBehindPlayer = GameCameraSnapBehindPlayer;
     h.cameraSnapFacingPlayer = GameCameraSnapFacingPlayer;
     h.cameraPathRunning = PathRunning;
+    h.cameraPathProgress = CameraPathProgress;
     h.cameraPathStartAtPoint = PathAtPoint;
     h.cameraPathStartAtSpline = PathAtSpline;
     h.gameCameraSetBlend = SetBlend;
