@@ -23,6 +23,7 @@
 #include "game/vehicles/base/vehconfigwriter.h"
 #include "game/world/records/partformat.h"
 #include "game/world/managers/buildingfx.h"
+#include "game/world/managers/projectileman.h"
 #include "game/world/records/buildfxfile.h"
 #include "game/world/records/physobjtypenames.h"
 #include "game/world/records/physobjtypewriter.h"
@@ -168,6 +169,12 @@ void WeaponBlocks(ConfigTextWriter* w) {
     blast.shakeFrequency = 20.0f;
     blast.sound = SfxFind("SFX_EXPLOSION2");
     ExplosionBlockWrite(w, EFX_GENERIC_MED, blast);
+    // A wrecked car's explosion, which hurts what stands beside it.
+    ExplosionDef car = *GetExplosionDef(EFX_GENERIC_CAR);
+    car.radius = 6.0f;
+    car.force = 8000.0f;
+    car.impactType = IMPACT_EXPLOSION_MED;
+    ExplosionBlockWrite(w, EFX_GENERIC_CAR, car);
     ProjectileDefsClear();
     ProjectileDef bullet = *GetProjectileDef(PROJ_BULLET);
     bullet.minSpeedValue = 120.0f;
@@ -186,6 +193,18 @@ void WeaponBlocks(ConfigTextWriter* w) {
     missile.range = 400.0f;
     missile.explosion = EFX_GENERIC_MED;
     ProjectileBlockWrite(w, PROJ_HELI_MISSILE, missile);
+    // A grenade thrown as a physics object (a physics shot): lobbed ahead
+    // and up along its launch, set off two seconds after its life ends.
+    ProjectileDef grenade{};
+    grenade.flags = PROJ_FLAG_PHYSICS;
+    grenade.physObjType = PROJECTILE_PHYSICS_TYPE;
+    grenade.launchDirection = VuVec(0.0f, 4.0f, 20.0f);
+    grenade.life = 2.0f;
+    grenade.detonateTime = 2.0f;
+    grenade.sound = SFX_NONE;
+    grenade.explosion = EXPLOSION_TYPE_NONE;
+    grenade.trail = TRAIL_TYPE_NONE;
+    ProjectileBlockWrite(w, PROJ_GRENADE, grenade);
     ProjectileDefsClear();
 }
 
@@ -202,6 +221,12 @@ Bytes IntroCutScene() {
     d.cameraAnim = cutwriter::ChannelSet({{{-20.0f, 20.0f}, {4.0f, 12.0f}, {25.0f, 20.0f}, {0.2f}, {0.0f, 0.6f}, {0.0f}}}, 91,
                                          {VX_ANIM_HAS_ROTATION});
     d.cuts = {{30.0f}, {1}};
+    // The enemy robot stands guard by the plaza in it: a character of the
+    // level's placed AI characters, which takes its model from the placement.
+    cutwriter::Character guard;
+    guard.name = kIntroGuard;
+    guard.matrix.m[12] = kIntroGuardAt.x, guard.matrix.m[13] = kIntroGuardAt.y, guard.matrix.m[14] = kIntroGuardAt.z;
+    d.characters = {guard};
     d.hasBounds = true;
     const f32 bounds[6] = {-40.0f, 0.0f, -40.0f, 40.0f, 20.0f, 40.0f};
     for (int i = 0; i < 6; ++i) d.bounds[i] = bounds[i];
@@ -331,6 +356,26 @@ const PlacedProp kPlacedProps[] = {
 };
 constexpr f32 kPropHalf = 1.0f;
 
+// The traffic lights' poles at the roads' T-junction: the global type the
+// junctions look for, each pole placed once by a point list named after its
+// model, its forward axis (Z) turned against the approach it serves (the
+// east road from the south, from the north, and the spur from the east), in
+// an area of radius 15 ("AREA_200") round the junction.
+constexpr u32 kLightPoleType = 19;
+constexpr const char* kLightPoleModel = "light_pole";
+constexpr VxVec kLightPoleHalf = {0.15f, 2.0f, 0.15f};
+const struct {
+    VxVec centre, forward;
+} kLightPoles[] = {
+    {{25.0f, 2.0f, 14.0f}, {0.0f, 0.0f, -1.0f}},
+    {{25.0f, 2.0f, 26.0f}, {0.0f, 0.0f, 1.0f}},
+    {{37.0f, 2.0f, 26.0f}, {1.0f, 0.0f, 0.0f}},
+};
+constexpr VxVec kJunctionAreaCentre = {33.0f, 0.0f, 20.0f};
+// The physics shots' thrown object (the grenade's): a small ball of a box.
+constexpr const char* kPhysicsShotModel = "shot_ball";
+constexpr f32 kPhysicsShotHalf = 0.25f;
+
 std::string PhysObjTypes() {
     std::vector<PhysObjTypeSpec> types;
     for (const PlacedProp& p : kPlacedProps)
@@ -342,6 +387,22 @@ std::string PhysObjTypes() {
                             .Number("Energy", 100.0f)
                             .Number("PinRelease", 0.25f)
                             .Text("SFX_Impact", "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD"));
+    types.push_back(PhysObjTypeSpec(kLightPoleType, kLightPoleModel)
+                        .Number("SizeX", 2 * kLightPoleHalf.x)
+                        .Number("SizeY", 2 * kLightPoleHalf.y)
+                        .Number("SizeZ", 2 * kLightPoleHalf.z)
+                        .Number("Mass", 200.0f)
+                        .Number("Energy", 400.0f)
+                        .Number("PinRelease", 0.5f)
+                        .Text("SFX_Impact", "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD"));
+    types.push_back(PhysObjTypeSpec(PROJECTILE_PHYSICS_TYPE, kPhysicsShotModel)
+                        .Number("SizeX", 2 * kPhysicsShotHalf)
+                        .Number("SizeY", 2 * kPhysicsShotHalf)
+                        .Number("SizeZ", 2 * kPhysicsShotHalf)
+                        .Number("Mass", 5.0f)
+                        .Number("Energy", 10.0f)
+                        .Number("NoPlacement", 1.0f)
+                        .Number("IncreaseNumObj", 4.0f));
     return PhysObjTypesText(types);
 }
 
@@ -1079,6 +1140,18 @@ Bytes SceneFile() {
     vehicleModel(kCarWheelObject, {CarWheelPart()});
     vehicleModel(kTrafficWheelObject, {TrafficWheelPart()});
     for (const TrafficCarLook& car : kTrafficCars) vehicleModel(car.object, TrafficCarParts(car));
+    // The traffic lights: the pole, which the physics objects draw where
+    // the level places it, and the three lamps the flow manager draws at a
+    // standing pole's transform, high on its face.
+    vehicleModel(kLightPoleModel, {{"Pole", kLightPoleHalf, {0.0f, 0.0f, 0.0f}, 0xFF505050u}});
+    const struct {
+        const char* name;
+        u32 colour;
+    } kLamps[] = {{"GreenLight", 0xFF20E020u}, {"AmberLight", 0xFFE0A020u}, {"RedLight", 0xFFE02020u}};
+    for (const auto& lamp : kLamps)
+        vehicleModel(lamp.name, {{"Lamp", {0.25f, 0.25f, 0.1f}, {0.0f, 1.6f, kLightPoleHalf.z + 0.1f}, lamp.colour}});
+    vehicleModel(kPhysicsShotModel,
+                 {{"Ball", {kPhysicsShotHalf, kPhysicsShotHalf, kPhysicsShotHalf}, {0.0f, 0.0f, 0.0f}, 0xFF303030u}});
     // The props last: the markers name the last two objects.
     for (const Box& b : kProps) {
         StripBuilder p = strip();
@@ -1098,6 +1171,14 @@ Bytes SceneFile() {
     for (const PlacedProp& p : kPlacedProps) {
         const VxVec c = p.centre;
         s.splines.push_back({std::string(p.model) + "_01", {c, {c.x + 1, c.y, c.z}, {c.x, c.y + 1, c.z}, {c.x, c.y, c.z + 1}}});
+    }
+    s.splines.push_back({"AREA_200", {kJunctionAreaCentre}});
+    for (size_t i = 0; i < std::size(kLightPoles); ++i) {
+        const VxVec c = kLightPoles[i].centre, z = kLightPoles[i].forward;
+        const VxVec x = {z.z, 0.0f, -z.x};  // the side axis: Y x Z
+        char name[32];
+        std::snprintf(name, sizeof name, "%s_%02d", kLightPoleModel, (int)i + 1);
+        s.splines.push_back({name, {c, {c.x + x.x, c.y, c.z + x.z}, {c.x, c.y + 1, c.z}, {c.x + z.x, c.y, c.z + z.z}}});
     }
     s.physics = ScenePhysics();
     return scenewriter::WriteScene(s);

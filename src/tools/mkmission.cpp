@@ -128,6 +128,13 @@ std::vector<u8> MissionAiLevel() {
     Ai2FinishPath(&p);
     Ai2File f;
     f.paths = {p};
+    // The opening cut-scene's guard: a placed AI character of the enemy's
+    // definition, which nothing spawns; the cut-scene draws its model.
+    Ai2Placement guard;
+    guard.name = kIntroGuard;
+    guard.type = kEnemyCharacter;
+    guard.origin = kIntroGuardAt;
+    f.placements = {guard};
     return aiWriteAi2(f);
 }
 
