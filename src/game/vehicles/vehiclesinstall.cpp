@@ -1,6 +1,6 @@
 // The vehicles folder's glue. The shell reaches the routes, traffic,
-// pedestrians and the vehicle manager through its vehicle table; each entry
-// is filled here as the module that answers it comes into the folder.
+// pedestrians and the vehicle manager through its vehicle table, filled here
+// with the modules that answer it.
 //
 // The route networks answer the level's load: the reset before it, the
 // world size from the level-local file, the two networks by name (on the

@@ -10,9 +10,11 @@
 // own. A row entry left null means the owner has no such handling; the
 // record then does what it does for an object without an owner.
 //
-// The world services are explosions and quick-cast targets, built in this
-// folder above the records; the folder's glue fills them. A null entry: no
-// explosion goes off, no target is registered.
+// The world services are explosions, quick-cast targets and the projectile
+// manager's shots, built in this folder above the records; the folder's glue
+// fills them, all but the firing of a shot, which the creatures' glue fills
+// (it hands the shot to the state that fired it). A null entry: no explosion
+// goes off, no target is registered, nothing flies.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
