@@ -18,8 +18,10 @@
 //   linkrun locators the player's "DAMAGELOCATOR ALL" after a blast beside
 //                    it: the locators, its model's nodes, the locators the
 //                    hit armed and the effects started on them
-//   linkrun guard    the opening cut-scene's AI character: whether it has a
-//                    binding and the binding a model
+//   linkrun guard    a cut-scene character named after the level's placed AI
+//                    character "Guard", left without a model by a cut-scene
+//                    bound before the level: whether it has a binding and,
+//                    once the level's AI data is in, the binding a model
 #include <cmath>
 #include <cstdio>
 
@@ -50,14 +52,15 @@
 #include "gameapi/rigosdk/toolkit/array.h"
 #include "main/playrun_kit.h"
 
-int LinkRunBinding(const char* name);  // linkrun_guard.cpp
+void LinkRunAddBinding(const char* name);  // linkrun_guard.cpp
+int LinkRunBinding(const char* name);
 
 namespace {
 
 constexpr u32 kStartFrame = 20;   // the wreck, the ram and the shot begin
 constexpr u32 kHitFrame = 60;     // the blast beside the player
 constexpr u32 kEndFrame = 380;    // the wreck has burned out by then
-constexpr const char* kGuard = "IntroGuard";
+constexpr const char* kGuard = "Guard";
 
 // ---- the wrapped hooks -------------------------------------------------------
 
@@ -106,6 +109,7 @@ void Setup() {
     }
     if ((g_specialDraw = g_shellRender.specialDraw)) g_shellRender.specialDraw = SpecialDraw;
     if ((g_fxStart = g_creatureDamageFx.start)) g_creatureDamageFx.start = FxStart;
+    LinkRunAddBinding(kGuard);
 }
 
 // ---- the watch ------------------------------------------------------------------

@@ -8,8 +8,9 @@
 # weapon's grenade flies as a physics shot, not as a flying record, and the
 # weapon's cap of one live shot holds its reload; the player's
 # "DAMAGELOCATOR ALL" becomes its model's nodes at the first hit, which arms
-# a locator and starts its effect; the opening cut-scene's guard, a placed
-# AI character, is bound to a model. The run fails on any warning or error
+# a locator and starts its effect; a cut-scene character named after the
+# level's placed AI character takes that character's model as the level's AI
+# data comes in. The run fails on any warning or error
 # the program prints.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 gamerun_home(${HOME_DIR})
@@ -64,5 +65,5 @@ endif()
 
 report(guard "binding ([0-9]+) model ([0-9]+)")
 if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1)
-  message(FATAL_ERROR "the cut-scene's AI character got no model: ${line}")
+  message(FATAL_ERROR "the cut-scene character of the placed AI character got no model: ${line}")
 endif()

@@ -221,12 +221,6 @@ Bytes IntroCutScene() {
     d.cameraAnim = cutwriter::ChannelSet({{{-20.0f, 20.0f}, {4.0f, 12.0f}, {25.0f, 20.0f}, {0.2f}, {0.0f, 0.6f}, {0.0f}}}, 91,
                                          {VX_ANIM_HAS_ROTATION});
     d.cuts = {{30.0f}, {1}};
-    // The enemy robot stands guard by the plaza in it: a character of the
-    // level's placed AI characters, which takes its model from the placement.
-    cutwriter::Character guard;
-    guard.name = kIntroGuard;
-    guard.matrix.m[12] = kIntroGuardAt.x, guard.matrix.m[13] = kIntroGuardAt.y, guard.matrix.m[14] = kIntroGuardAt.z;
-    d.characters = {guard};
     d.hasBounds = true;
     const f32 bounds[6] = {-40.0f, 0.0f, -40.0f, 40.0f, 20.0f, 40.0f};
     for (int i = 0; i < 6; ++i) d.bounds[i] = bounds[i];

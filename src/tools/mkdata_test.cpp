@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include "ai/ailevel.h"
@@ -235,6 +236,9 @@ TEST_F(MkDataRead, TheFrontendsCubeTurnIsListedAndTurnsAQuarter) {
     VxLowHeapFree(area);
 }
 
+// The marked props, the traffic lights' pole and the physics shots' ball
+// are the level's physics-object types, each of its own global type and the
+// height of its model.
 TEST_F(MkDataRead, TheMarkedPropsArePlacedAsPhysicsObjects) {
     const std::string folder = std::string(mkdata::kLevelPath) + "\\";
     u8* cursor = g_heapCursor;
@@ -242,12 +246,18 @@ TEST_F(MkDataRead, TheMarkedPropsArePlacedAsPhysicsObjects) {
     ASSERT_NE(tree, nullptr);
     IniTreeReader r{tree, nullptr};
     std::vector<std::string> models;
+    std::vector<f32> heights;
+    std::set<u32> types;
     while (IniTreeNextSection(&r, PHYSOBJ_TYPE_SECTION)) {
         models.push_back(IniTreeGetString(&r, "SpecialName"));
-        EXPECT_NE(PhysObjTypeIndex(IniTreeGetString(&r, "GlobalID")), 0u);
-        EXPECT_EQ(IniTreeGetFloat(&r, "SizeY"), 2.0f);
+        const u32 type = PhysObjTypeIndex(IniTreeGetString(&r, "GlobalID"));
+        EXPECT_NE(type, 0u);
+        types.insert(type);
+        heights.push_back(IniTreeGetFloat(&r, "SizeY"));
     }
-    EXPECT_EQ(models, (std::vector<std::string>{"prop_red", "prop_blue"}));
+    EXPECT_EQ(models, (std::vector<std::string>{"prop_red", "prop_blue", "light_pole", "shot_ball"}));
+    EXPECT_EQ(heights, (std::vector<f32>{2.0f, 2.0f, 4.0f, 0.5f}));
+    EXPECT_EQ(types.size(), models.size());
 }
 
 TEST_F(MkDataRead, ARewriteDropsTheLevelsStalePhysicsObjectCache) {
@@ -653,8 +663,9 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     EXPECT_EQ(scene->materialCount, 8);
     // The ground, three buildings with their roofs, types and interiors, a
     // material swap, the ground blob's material, the camera's place, the
-    // player car's wheel, the traffic's wheel and two bodies, two props.
-    EXPECT_EQ(scene->instanceCount, 22);
+    // player car's wheel, the traffic's wheel and two bodies, the traffic
+    // lights' pole and three lamps, the physics shots' ball, two props.
+    EXPECT_EQ(scene->instanceCount, 27);
     // The wheel the car's vehicle draws at its wheels, found by name as the
     // level's wheel skin finds it: about its centre, as tall as the car's
     // wheels, left out of the scene's own drawing.

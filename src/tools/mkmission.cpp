@@ -128,12 +128,12 @@ std::vector<u8> MissionAiLevel() {
     Ai2FinishPath(&p);
     Ai2File f;
     f.paths = {p};
-    // The opening cut-scene's guard: a placed AI character of the enemy's
-    // definition, which nothing spawns; the cut-scene draws its model.
+    // A guard: a placed AI character of the enemy's definition, which
+    // nothing spawns; a cut-scene character of its name takes its model.
     Ai2Placement guard;
-    guard.name = kIntroGuard;
+    guard.name = kGuard;
     guard.type = kEnemyCharacter;
-    guard.origin = kIntroGuardAt;
+    guard.origin = kGuardAt;
     f.placements = {guard};
     return aiWriteAi2(f);
 }
