@@ -1,5 +1,5 @@
 // The game with a watch on what one folder asks of another in play (see
-// playrun_kit.h), on the sample level with the program's own glue. The
+// playrun_kit.h), on the sample's lights level with the program's own glue. The
 // hooks it watches are wrapped once they are filled, so each line of the
 // report says what the running game did through them:
 //
@@ -19,9 +19,10 @@
 //                    it: the locators, its model's nodes, the locators the
 //                    hit armed and the effects started on them
 //   linkrun guard    a cut-scene character named after the level's placed AI
-//                    character "Guard", left without a model by a cut-scene
-//                    bound before the level: whether it has a binding and,
-//                    once the level's AI data is in, the binding a model
+//                    character "Guard", in the table without a model as a
+//                    cut-scene bound before the level leaves it: whether it
+//                    has a binding and, once the level's AI data is handed
+//                    over, the binding a model
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,7 @@
 #include "chardef/weapondef.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturedraw.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/renderhooks.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
@@ -96,6 +98,14 @@ s32 FxStart(const void* block, u32 effect, const VuVec& point) {
     return g_fxStart(block, effect, point);
 }
 
+// The guard's binding stands in the table as an earlier cut-scene left it
+// (the table outlives levels) when the level's AI data is handed over.
+void (*g_bindFromAi)();
+void BindFromAi() {
+    LinkRunAddBinding(kGuard);
+    g_bindFromAi();
+}
+
 void Setup() {
     if ((g_detonate = g_vehWorldOps.detonate)) {
         VehWorldOps ops = g_vehWorldOps;
@@ -109,7 +119,11 @@ void Setup() {
     }
     if ((g_specialDraw = g_shellRender.specialDraw)) g_shellRender.specialDraw = SpecialDraw;
     if ((g_fxStart = g_creatureDamageFx.start)) g_creatureDamageFx.start = FxStart;
-    LinkRunAddBinding(kGuard);
+    if ((g_bindFromAi = g_shellFx.cutSceneBindFromAI)) {
+        ShellFxHooks fx = g_shellFx;
+        fx.cutSceneBindFromAI = BindFromAi;
+        ShellSetFxHooks(&fx);
+    }
 }
 
 // ---- the watch ------------------------------------------------------------------

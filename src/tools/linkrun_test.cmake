@@ -1,5 +1,6 @@
-# What the game's folders ask of one another, seen in play on the sample
-# level through the program's glue (brindlemark_linkrun: the game with a
+# What the game's folders ask of one another, seen in play on the sample's
+# lights level (the sample level with its road junction's traffic lights)
+# through the program's glue (brindlemark_linkrun: the game with a
 # watch on the links, see linkrun_test.cpp). A car left without energy
 # beside the crate burns, blows up with the car explosion and hurts the
 # crate; the road junction finds its three light poles among the physics
@@ -16,7 +17,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 gamerun_home(${HOME_DIR})
 # The scripted key gives the run its fixed frame time; it comes after the end.
 gamerun("the links' run" QUIET TIMEOUT 120
-  ENV "BRINDLEMARK_HEADLESS_KEYS=2000:Q" BRINDLEMARK_HEADLESS_FRAMES=400 ARGS Level Sample NOSOUND)
+  ENV "BRINDLEMARK_HEADLESS_KEYS=2000:Q" BRINDLEMARK_HEADLESS_FRAMES=400 ARGS Level SampleLights NOSOUND)
 set(out "${gamerun_out}")
 function(report name pattern)
   if(NOT out MATCHES "linkrun ${name}: ${pattern}")

@@ -82,9 +82,14 @@ std::string LevelFolder() {
 // level, and the story levels the frontend offers (each faction's first
 // level stands on the sample's data), grouped into the two factions' sets.
 void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction, const char* unlockedBy) {
+    // Only the sample's lights level has the junction's traffic lights: the
+    // other levels keep the play and the frames their recorded input and
+    // their draw counts were made on.
+    const bool junction = std::strcmp(name, kLightsLevel) == 0;
     w->Begin({"LEVEL", name})
         .Line({"PATH", kLevelPath})
-        .Line({"SCENE", kSceneName})
+        .Line(junction ? std::vector<std::string>{"SCENE", kSceneName, kJunctionScene}
+                       : std::vector<std::string>{"SCENE", kSceneName})
         .Line({"DEFAULTSCENE", kSceneName})
         // The reader puts the first number in the colour word's low byte.
         .Line({"BACKGROUNDCOLOUR", std::to_string(kSkyColour & 0xFF), std::to_string((kSkyColour >> 8) & 0xFF),
@@ -268,11 +273,14 @@ std::string MainConfig() {
         .End("ENDLEVEL");
     w.Blank();
     SampleLevelBlock(&w, kLevelName, "LUMARI", kFirstLevelA);
+    SampleLevelBlock(&w, kLightsLevel, "LUMARI", nullptr);
     SampleLevelBlock(&w, kFirstLevelA, "LUMARI", nullptr);
     SampleLevelBlock(&w, kFirstLevelB, "MORVAI", nullptr);
     // The frontend stays reachable by index (a level's exit asks for it).
     w.Begin({"LEVELSAVAIL", "Sample"})
         .Line({"LEVEL", kFrontEndLevel, "0"})
+        // The lights level is started by name, in no faction's set.
+        .Line({"LEVEL", kLightsLevel, "0"})
         .Line({"LEVELSET", "LumariStory"})
         .Line({"LEVEL", kFirstLevelA, "0"})
         .Line({"LEVEL", kLevelName, "0"})
@@ -1134,18 +1142,6 @@ Bytes SceneFile() {
     vehicleModel(kCarWheelObject, {CarWheelPart()});
     vehicleModel(kTrafficWheelObject, {TrafficWheelPart()});
     for (const TrafficCarLook& car : kTrafficCars) vehicleModel(car.object, TrafficCarParts(car));
-    // The traffic lights: the pole, which the physics objects draw where
-    // the level places it, and the three lamps the flow manager draws at a
-    // standing pole's transform, high on its face.
-    vehicleModel(kLightPoleModel, {{"Pole", kLightPoleHalf, {0.0f, 0.0f, 0.0f}, 0xFF505050u}});
-    const struct {
-        const char* name;
-        u32 colour;
-    } kLamps[] = {{"GreenLight", 0xFF20E020u}, {"AmberLight", 0xFFE0A020u}, {"RedLight", 0xFFE02020u}};
-    for (const auto& lamp : kLamps)
-        vehicleModel(lamp.name, {{"Lamp", {0.25f, 0.25f, 0.1f}, {0.0f, 1.6f, kLightPoleHalf.z + 0.1f}, lamp.colour}});
-    vehicleModel(kPhysicsShotModel,
-                 {{"Ball", {kPhysicsShotHalf, kPhysicsShotHalf, kPhysicsShotHalf}, {0.0f, 0.0f, 0.0f}, 0xFF303030u}});
     // The props last: the markers name the last two objects.
     for (const Box& b : kProps) {
         StripBuilder p = strip();
@@ -1165,14 +1161,6 @@ Bytes SceneFile() {
     for (const PlacedProp& p : kPlacedProps) {
         const VxVec c = p.centre;
         s.splines.push_back({std::string(p.model) + "_01", {c, {c.x + 1, c.y, c.z}, {c.x, c.y + 1, c.z}, {c.x, c.y, c.z + 1}}});
-    }
-    s.splines.push_back({"AREA_200", {kJunctionAreaCentre}});
-    for (size_t i = 0; i < std::size(kLightPoles); ++i) {
-        const VxVec c = kLightPoles[i].centre, z = kLightPoles[i].forward;
-        const VxVec x = {z.z, 0.0f, -z.x};  // the side axis: Y x Z
-        char name[32];
-        std::snprintf(name, sizeof name, "%s_%02d", kLightPoleModel, (int)i + 1);
-        s.splines.push_back({name, {c, {c.x + x.x, c.y, c.z + x.z}, {c.x, c.y + 1, c.z}, {c.x + z.x, c.y, c.z + z.z}}});
     }
     s.physics = ScenePhysics();
     return scenewriter::WriteScene(s);
@@ -1214,8 +1202,10 @@ const FrontEndObject kFrontEndObjects[] = {
 // A scene of named boxes about their own origins, each placed by its
 // matrix; the scene hides them from its own drawing (their users draw them).
 template <typename Part>
-Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, bool listed) {
+Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, bool listed,
+                      std::vector<scenewriter::Spline> splines = {}) {
     scenewriter::Scene s;
+    s.splines = std::move(splines);
     scenewriter::Texture tex;
     tex.dds = Texture(White);
     std::memcpy(tex.key, textureKey, 8);
@@ -1245,6 +1235,29 @@ Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, b
     s.indexBuffers = {Bytes16(indices)};
     s.displayFlags = VX_DISPLAY_SPECIAL_FLAGS;
     return scenewriter::WriteScene(s);
+}
+
+// The lights level's second scene, which the other levels on the same data
+// leave out: the road junction's traffic lights (the poles' model, their
+// point lists and their area, the lamps the flow manager draws at a standing
+// pole) and the ball the physics shots throw.
+Bytes JunctionSceneFile() {
+    const ModelPart models[] = {
+        {kLightPoleModel, kLightPoleHalf, {0.0f, 0.0f, 0.0f}, 0xFF505050u},
+        {"GreenLight", {0.25f, 0.25f, 0.25f}, {0.0f, 0.0f, 0.0f}, 0xFF20E020u},
+        {"AmberLight", {0.25f, 0.25f, 0.25f}, {0.0f, 0.0f, 0.0f}, 0xFFE0A020u},
+        {"RedLight", {0.25f, 0.25f, 0.25f}, {0.0f, 0.0f, 0.0f}, 0xFFE02020u},
+        {kPhysicsShotModel, {kPhysicsShotHalf, kPhysicsShotHalf, kPhysicsShotHalf}, {0.0f, 0.0f, 0.0f}, 0xFF303030u},
+    };
+    std::vector<scenewriter::Spline> lists = {{"AREA_200", {kJunctionAreaCentre}}};
+    for (size_t i = 0; i < std::size(kLightPoles); ++i) {
+        const VxVec c = kLightPoles[i].centre, z = kLightPoles[i].forward;
+        const VxVec x = {z.z, 0.0f, -z.x};  // the side axis: Y x Z
+        char name[32];
+        std::snprintf(name, sizeof name, "%s_%02d", kLightPoleModel, (int)i + 1);
+        lists.push_back({name, {c, {c.x + x.x, c.y, c.z + x.z}, {c.x, c.y + 1, c.z}, {c.x + z.x, c.y, c.z + z.z}}});
+    }
+    return BoxObjectsScene(models, std::size(models), "jn_white", false, std::move(lists));
 }
 
 // The frontend hides its objects in the scene and draws them itself.
@@ -1725,6 +1738,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/" + kSceneName + "_360.rtl", rtl);
     const Bytes scene = SceneFile();
     add(level + "/" + kSceneName + "_pc.gsc", scene);
+    add(level + "/" + kJunctionScene + "_pc.gsc", JunctionSceneFile());
     if (o.hires) {
         // The scene's high-resolution form, which the level's scene load
         // finds in the pak while it is current: one resolution here.

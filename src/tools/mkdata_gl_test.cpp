@@ -82,10 +82,9 @@ TEST(SampleSceneGl, ThePropModelsStandAboutTheirOriginBeforeTheTower) {
         // them as physics objects, whose manager draws them where their
         // point lists say, so the scene's own drawing has nothing where the
         // props stand in the level (x -7 to -5 and 5 to 7, y 0 to 2). A
-        // prop's prelit colour shows, red or blue, not drawn black, beside
-        // the thin pole and the ball, which stand about the origin too.
+        // prop's prelit colour shows, red or blue, not drawn black.
         auto channel = [](uint32_t c, int shift) { return (s32)((c >> shift) & 0xFF); };
-        const uint32_t prop = at(0.6f, -0.5f);
+        const uint32_t prop = at(0.0f, -0.5f);
         EXPECT_GT(std::max(channel(prop, 16), channel(prop, 0)), 0x80) << std::hex << "prop " << prop;
         EXPECT_GT(std::max(channel(prop, 16), channel(prop, 0)), channel(prop, 8) + 0x40) << std::hex << "prop " << prop;
         for (f32 side : {-1.0f, 1.0f}) {
@@ -111,11 +110,10 @@ TEST(SampleSceneHeadless, TheFramesCallLogDrawsEveryObject) {
         std::vector<std::string> draws = D3dHeadlessCallTexts(dev, "DrawIndexedPrimitive(");
         // The ground, three buildings and their roofs, the ground blob's
         // square, the player car's wheel, the traffic's wheel and two bodies
-        // (two boxes each), the traffic lights' pole and three lamps, the
-        // physics shots' ball, two props: one strip each, of two triangles a
+        // (two boxes each), two props: one strip each, of two triangles a
         // quad and two of no area between quads (a building's four sides
         // 20, a box's five faces 26, two boxes 56).
-        const std::vector<u32> triangles = {2, 20, 2, 20, 2, 20, 2, 2, 26, 26, 56, 56, 26, 26, 26, 26, 26, 26, 26};
+        const std::vector<u32> triangles = {2, 20, 2, 20, 2, 20, 2, 2, 26, 26, 56, 56, 26, 26};
         ASSERT_EQ(draws.size(), triangles.size());
         std::vector<u32> seen;
         for (const std::string& d : draws) seen.push_back((u32)std::stoul(d.substr(d.rfind(", ") + 2)));

@@ -161,10 +161,19 @@ TEST_F(MkDataRead, TheConfigurationDefinesTheLevelsAndStartsOnTheFrontend) {
         EXPECT_NE(firstA->unlocked, 0u);
         EXPECT_STREQ(sample->unlockRule.level, mkdata::kFirstLevelA);
         EXPECT_EQ(sample->unlocked, 0u);
+        // The lights level is the sample level with the junction's scene
+        // beside its own, which no other level has; it is in no set.
+        const LevelRecord* lights = LevelFind(mkdata::kLightsLevel);
+        ASSERT_NE(lights, nullptr) << name;
+        EXPECT_STREQ(lights->sceneNames[0], mkdata::kSceneName);
+        EXPECT_STREQ(lights->sceneNames[1], mkdata::kJunctionScene);
+        EXPECT_EQ(sample->sceneNames[1], nullptr);
+        EXPECT_EQ(firstA->sceneNames[1], nullptr);
         ASSERT_NE(g_levelsAvail, nullptr);
-        ASSERT_EQ(g_levelsAvail->levelCount, 4);
-        const char* const listed[4] = {"FrontEnd", mkdata::kFirstLevelA, mkdata::kLevelName, mkdata::kFirstLevelB};
-        for (int i = 0; i < 4; ++i) EXPECT_STREQ(g_levelsAvail->levelNames[i], listed[i]) << i;
+        ASSERT_EQ(g_levelsAvail->levelCount, 5);
+        const char* const listed[5] = {"FrontEnd", mkdata::kLightsLevel, mkdata::kFirstLevelA, mkdata::kLevelName,
+                                       mkdata::kFirstLevelB};
+        for (int i = 0; i < 5; ++i) EXPECT_STREQ(g_levelsAvail->levelNames[i], listed[i]) << i;
         EXPECT_EQ(g_levelsAvail->setCount, 2);
         ASSERT_NE(g_levelState.startLevelName, nullptr);
         EXPECT_STREQ(g_levelState.startLevelName, mkdata::kFrontEndLevel);
@@ -663,9 +672,8 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     EXPECT_EQ(scene->materialCount, 8);
     // The ground, three buildings with their roofs, types and interiors, a
     // material swap, the ground blob's material, the camera's place, the
-    // player car's wheel, the traffic's wheel and two bodies, the traffic
-    // lights' pole and three lamps, the physics shots' ball, two props.
-    EXPECT_EQ(scene->instanceCount, 27);
+    // player car's wheel, the traffic's wheel and two bodies, two props.
+    EXPECT_EQ(scene->instanceCount, 22);
     // The wheel the car's vehicle draws at its wheels, found by name as the
     // level's wheel skin finds it: about its centre, as tall as the car's
     // wheels, left out of the scene's own drawing.
