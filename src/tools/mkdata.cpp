@@ -87,7 +87,7 @@ void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction
     // their draw counts were made on.
     const bool junction = std::strcmp(name, kLightsLevel) == 0;
     w->Begin({"LEVEL", name})
-        .Line({"PATH", kLevelPath})
+        .Line({"PATH", junction ? kLightsPath : kLevelPath})
         .Line(junction ? std::vector<std::string>{"SCENE", kSceneName, kJunctionScene}
                        : std::vector<std::string>{"SCENE", kSceneName})
         .Line({"DEFAULTSCENE", kSceneName})
@@ -1237,8 +1237,8 @@ Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, b
     return scenewriter::WriteScene(s);
 }
 
-// The lights level's second scene, which the other levels on the same data
-// leave out: the road junction's traffic lights (the poles' model, their
+// The lights level's second scene, which the other levels leave out: the
+// road junction's traffic lights (the poles' model, their
 // point lists and their area, the lamps the flow manager draws at a standing
 // pole) and the ball the physics shots throw.
 Bytes JunctionSceneFile() {
@@ -1738,7 +1738,6 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/" + kSceneName + "_360.rtl", rtl);
     const Bytes scene = SceneFile();
     add(level + "/" + kSceneName + "_pc.gsc", scene);
-    add(level + "/" + kJunctionScene + "_pc.gsc", JunctionSceneFile());
     if (o.hires) {
         // The scene's high-resolution form, which the level's scene load
         // finds in the pak while it is current: one resolution here.
@@ -1833,6 +1832,17 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add("sfx/hum.wav", Tone(110, 110, 1000, 4000, false));
     add("sfx/prop_impact.wav", Tone(180, 90, 120, 14000, true));  // the props' knock
     add("music/sample_calm.wav", Chord(2000));
+
+    // The lights level: the sample level's files in a folder of its own (a
+    // level folder keeps its physics objects' cache, which holds what its
+    // scenes place), and the junction's scene beside them.
+    std::string lightsFolder = kLightsPath;
+    std::replace(lightsFolder.begin(), lightsFolder.end(), '\\', '/');
+    const size_t levelFiles = files.size();
+    for (size_t i = 0; i < levelFiles; ++i)
+        if (files[i].name.compare(0, level.size() + 1, level + "/") == 0)
+            add(lightsFolder + files[i].name.substr(level.size()), files[i].bytes);
+    add(lightsFolder + "/" + kJunctionScene + "_pc.gsc", JunctionSceneFile());
 
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.name < b.name; });
     *out = std::move(files);

@@ -161,10 +161,12 @@ TEST_F(MkDataRead, TheConfigurationDefinesTheLevelsAndStartsOnTheFrontend) {
         EXPECT_NE(firstA->unlocked, 0u);
         EXPECT_STREQ(sample->unlockRule.level, mkdata::kFirstLevelA);
         EXPECT_EQ(sample->unlocked, 0u);
-        // The lights level is the sample level with the junction's scene
-        // beside its own, which no other level has; it is in no set.
+        // The lights level is the sample level in a folder of its own with
+        // the junction's scene beside its own, which no other level has; it
+        // is in no set.
         const LevelRecord* lights = LevelFind(mkdata::kLightsLevel);
         ASSERT_NE(lights, nullptr) << name;
+        EXPECT_STREQ(lights->path, mkdata::kLightsPath);
         EXPECT_STREQ(lights->sceneNames[0], mkdata::kSceneName);
         EXPECT_STREQ(lights->sceneNames[1], mkdata::kJunctionScene);
         EXPECT_EQ(sample->sceneNames[1], nullptr);
