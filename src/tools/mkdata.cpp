@@ -378,31 +378,28 @@ constexpr VxVec kJunctionAreaCentre = {33.0f, 0.0f, 20.0f};
 constexpr const char* kPhysicsShotModel = "shot_ball";
 constexpr f32 kPhysicsShotHalf = 0.25f;
 
+// A type whose model is a box: its size, mass and energy.
+PhysObjTypeSpec BoxType(u32 type, const char* model, VxVec half, f32 mass, f32 energy) {
+    return PhysObjTypeSpec(type, model)
+        .Number("SizeX", 2 * half.x)
+        .Number("SizeY", 2 * half.y)
+        .Number("SizeZ", 2 * half.z)
+        .Number("Mass", mass)
+        .Number("Energy", energy);
+}
+
 std::string PhysObjTypes() {
     std::vector<PhysObjTypeSpec> types;
+    constexpr const char* kHollow = "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD";
     for (const PlacedProp& p : kPlacedProps)
-        types.push_back(PhysObjTypeSpec(p.type, p.model)
-                            .Number("SizeX", 2 * kPropHalf)
-                            .Number("SizeY", 2 * kPropHalf)
-                            .Number("SizeZ", 2 * kPropHalf)
-                            .Number("Mass", 60.0f)
-                            .Number("Energy", 100.0f)
+        types.push_back(BoxType(p.type, p.model, {kPropHalf, kPropHalf, kPropHalf}, 60.0f, 100.0f)
                             .Number("PinRelease", 0.25f)
-                            .Text("SFX_Impact", "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD"));
-    types.push_back(PhysObjTypeSpec(kLightPoleType, kLightPoleModel)
-                        .Number("SizeX", 2 * kLightPoleHalf.x)
-                        .Number("SizeY", 2 * kLightPoleHalf.y)
-                        .Number("SizeZ", 2 * kLightPoleHalf.z)
-                        .Number("Mass", 200.0f)
-                        .Number("Energy", 400.0f)
+                            .Text("SFX_Impact", kHollow));
+    types.push_back(BoxType(kLightPoleType, kLightPoleModel, kLightPoleHalf, 200.0f, 400.0f)
                         .Number("PinRelease", 0.5f)
-                        .Text("SFX_Impact", "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD"));
-    types.push_back(PhysObjTypeSpec(PROJECTILE_PHYSICS_TYPE, kPhysicsShotModel)
-                        .Number("SizeX", 2 * kPhysicsShotHalf)
-                        .Number("SizeY", 2 * kPhysicsShotHalf)
-                        .Number("SizeZ", 2 * kPhysicsShotHalf)
-                        .Number("Mass", 5.0f)
-                        .Number("Energy", 10.0f)
+                        .Text("SFX_Impact", kHollow));
+    const VxVec ball = {kPhysicsShotHalf, kPhysicsShotHalf, kPhysicsShotHalf};
+    types.push_back(BoxType(PROJECTILE_PHYSICS_TYPE, kPhysicsShotModel, ball, 5.0f, 10.0f)
                         .Number("NoPlacement", 1.0f)
                         .Number("IncreaseNumObj", 4.0f));
     return PhysObjTypesText(types);
