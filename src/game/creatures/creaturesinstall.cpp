@@ -142,22 +142,19 @@ int WeaponIndex(const void* creature, const void* weapon) {
     return -1;
 }
 
-// A shot handed to the level's projectile manager: a lock-on record's
-// position becomes the projectile's target; non-zero when it flew.
-u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, const void*, const void* target,
+// A shot handed to the level's projectile manager: a lock-on record becomes
+// the projectile's target, and the shot counts among its owner's live shots
+// of its type; non-zero when it flew.
+u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, const void* owner, const void* target,
              const VuVec* anchor, const VuVec* aim) {
-    if (!g_projectileManager || !start || !direction || type < 0 || type >= PROJECTILE_TYPE_COUNT) return 0;
+    if (!g_projectileManager || !start || !direction || type < 0 || type >= (s32)PROJECTILE_TYPE_COUNT) return 0;
     ProjectileTarget t{};
-    const ProjectileTarget* to = nullptr;
-    if (const AimTargetRecord* r = static_cast<const AimTargetRecord*>(target); r && r->position) {
-        t.position = r->position;
-        t.flags = 1;
-        to = &t;
-    }
+    const ProjectileTarget* to = ProjectileTargetOfAim(target, &t);
     VuVec at = *start;
     // The answer is a 32-bit word: the projectile itself waits for the
     // state that fired it (StateTakeFiredProjectile).
-    Projectile* p = g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f);
+    Projectile* p = g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f,
+                                                  owner);
     StateNoteFiredProjectile(p);
     return p ? 1u : 0u;
 }
