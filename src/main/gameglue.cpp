@@ -53,6 +53,7 @@
 #include "game/world/worldinstall.h"
 #include "gameapi/gui/guifade.h"
 #include "gameapi/gui/guimanager.h"
+#include "main/rigodrawglue.h"
 #include "main/scenephysicsglue.h"
 #include "main/serviceglue.h"
 #include "gameapi/gui/guipartkeys.h"
@@ -667,6 +668,7 @@ void GameGlueSetEngineHooks() {
 
 void GameGlueInstall() {
     VxPcInitSetReleaseHook(ReleaseDeviceObjects);
+    RigoDrawGlueInstall();
     if (!g_shellEngine.moviePlay) {
         ShellEngineHooks movie = g_shellEngine;
         movie.moviePlay = GlueMoviePlay;
