@@ -12,6 +12,7 @@ namespace {
 
 AiGameHooks g_gameHooks;
 AiSceneHooks g_sceneHooks;
+const void* g_collisionWorld;
 
 AiSettings MakeDefaults() {
     AiSettings s = {};
@@ -32,5 +33,7 @@ const AiGameHooks* aiGameHooks() { return &g_gameHooks; }
 void aiSetGameHooks(const AiGameHooks* hooks) { g_gameHooks = hooks ? *hooks : AiGameHooks{}; }
 const AiSceneHooks* aiSceneHooks() { return &g_sceneHooks; }
 void aiSetSceneHooks(const AiSceneHooks* hooks) { g_sceneHooks = hooks ? *hooks : AiSceneHooks{}; }
+void aiSetCollisionWorld(const void* world) { g_collisionWorld = world; }
+const void* aiCollisionWorld() { return g_collisionWorld; }
 AiSettings* aiSettings() { return &g_settings; }
 void aiResetSettings() { g_settings = MakeDefaults(); }

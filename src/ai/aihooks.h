@@ -59,5 +59,9 @@ const AiGameHooks* aiGameHooks();
 void aiSetGameHooks(const AiGameHooks* hooks);   // null clears them all
 const AiSceneHooks* aiSceneHooks();
 void aiSetSceneHooks(const AiSceneHooks* hooks);
+// The level's static collision world as the scene manager hands it over
+// when it builds the physics world (null: none, or the level has gone).
+void aiSetCollisionWorld(const void* world);
+const void* aiCollisionWorld();
 AiSettings* aiSettings();
 void aiResetSettings();   // the library's defaults

@@ -182,6 +182,8 @@ void charbaseSetHooks(const CharbaseHooks* hooks) {
     else g_hooks = CharbaseHooks{};
 }
 
+const CharbaseHooks* charbaseGetHooks() { return &g_hooks; }
+
 void charbaseError(const char* format, ...) {
     va_list args;
     va_start(args, format);

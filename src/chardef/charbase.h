@@ -133,6 +133,7 @@ struct CharbaseHooks {
     void (*trace)(const char* text);
 };
 void charbaseSetHooks(const CharbaseHooks* hooks);  // null clears them
+const CharbaseHooks* charbaseGetHooks();           // the table in use, to add to
 
 // ---- set-up
 // The tag list as the game writes it: tags and counts as ints, functions,

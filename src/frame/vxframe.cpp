@@ -1,7 +1,9 @@
 // The engine frame bracket.
 //
 // A frame of the game is recorded between VxFrameBegin and VxFrameEnd: the
-// begin resets the per-frame state of the renderer and the input layer; the
+// begin resets the per-frame state of the renderer, the animation's frame
+// memory (the pose records of the frame before are drawn) and the input
+// layer; the
 // end advances the renderer's clocks by the previous frame time, then, with
 // the display-list lock and the device lock held (in that order, the only
 // place that holds both), pumps the window's messages and checks the
@@ -45,6 +47,7 @@
 #include "vx2api/vx3d/vxtimebar.h"
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vx3d/vxzone.h"
+#include "vx2api/vxanim/vxhierarchy.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace {
@@ -129,6 +132,7 @@ void DrawMessage() {
 void VxFrameBegin() {
     ++VxSys.inFrame;
     VxClipSetsReset();
+    VxAnimFrameMemoryReset();
     VxInputNewFrame();
     VxOccluderSwap();
 }

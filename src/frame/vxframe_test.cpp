@@ -8,6 +8,9 @@
 #include "frame/frame_testkit.h"
 #include "platform/os/oswindow.h"
 #include "vx2api/vx3d/vxstage.h"
+#include "vx2api/vxanim/animwriter.h"
+#include "vx2api/vxanim/vxanim_testkit.h"
+#include "vx2api/vxanim/vxhierarchy.h"
 
 namespace {
 
@@ -74,6 +77,32 @@ TEST_F(FrameTest, MeasuresTheFrameAndClampsTheStoredTimeBeforeTheNextDraw) {
     EXPECT_EQ(VxSys.frameCounter, counter + 3);
     EXPECT_EQ(g_deviceTests, 3);  // an active window tests the device every frame
     EXPECT_TRUE(g_sleeps.empty());
+}
+
+// The pose records a frame samples come from the animation's frame memory,
+// which each frame's begin empties: a frame that used all of it leaves the
+// next one the whole of it.
+TEST_F(FrameTest, EachFrameBeginsWithTheAnimationsFrameMemoryEmpty) {
+    animwriter::CurveAnim a;
+    a.frameCount = 5.0f;
+    a.objectCount = 1;
+    a.channelsPerObject = 1;
+    a.channels.resize(1);
+    a.channels[0].constant = 7.0f;
+    animtest::LoadedAnim anim(animwriter::WriteCurveImage(a, 0x5000));
+    ASSERT_NE(anim.anim, nullptr);
+    const s32 list[1] = {0};
+    VxFrameBegin();
+    int taken = 0;
+    while (taken < 100000 && VxAnimSampleObjects(1, list, anim.anim, 1.0f)) ++taken;
+    VxFrameEnd();
+    ASSERT_GT(taken, 0);
+    ASSERT_LT(taken, 100000);  // the frame's memory ran out
+    VxFrameBegin();
+    VxAnimValues** again = VxAnimSampleObjects(1, list, anim.anim, 1.0f);
+    VxFrameEnd();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again[0]->values[0], 7.0f);
 }
 
 TEST_F(FrameTest, AnInactiveWindowWaitsInStepsUntilActivatedThenTestsTheDevice) {

@@ -12,6 +12,7 @@
 #include "main/charglue.h"
 
 #include "chardef/charbase.h"
+#include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "chardef/charscenemodel.h"
 #include "chardef/charactermem.h"
@@ -22,15 +23,18 @@
 #include "game/shell/characterhooks.h"
 #include "game/shell/completion.h"
 #include "game/shell/configfile.h"
+#include "game/shell/editorshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
 #include "game/shell/runloop.h"
 #include "game/shell/vfxremap.h"
+#include "game/creatures/creature.h"
 #include "game/creatures/creaturedamage.h"
 #include "game/world/records/damageeffects.h"
 #include "main/gameglue.h"
+#include "pc/pcstartup.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 
 namespace {
@@ -58,7 +62,52 @@ int RemapPlay(int vfx, const VuMtx* matrix, f32) {
 // and what the creatures' damage locators read of them.
 void* AllocEffects() { return AllocDamageEffectsAt(HeapCursor(), HeapEnd()); }
 const DamageEffects* Block(const void* b) { return static_cast<const DamageEffects*>(b); }
-s32 LocatorCount(const void* b) { return Block(b)->locatorCount > 0 ? Block(b)->locatorCount : 0; }
+// A block of every node ("DAMAGELOCATOR ALL") counts as full until the
+// first creature of its type that is hit resolves it from its own model.
+s32 LocatorCount(const void* b) {
+    const s32 n = Block(b)->locatorCount;
+    return n < 0 ? DAMAGE_LOCATORS_MOST : n;
+}
+
+// The robot's pose, sampled once a frame for the creature asked about (no
+// point of interest runs): the joint matrices of its model, model space.
+struct RobotPose {
+    const AnimInstance* instance = nullptr;
+    u32 frame = 0;
+    s32 joints = 0;  // the model's own, before what hangs from it
+    VuMtx matrices[CB_SHARED_JOINTS];
+};
+RobotPose g_robotPose;  // main thread only: hits and the draw pass
+
+s32 PoseRobot(Creature* c) {
+    AnimInstance* in = c->animInstance;
+    RobotPose& p = g_robotPose;
+    if (p.instance == in && p.frame == g_gameState.frameCounter) return p.joints;
+    p.instance = in;
+    p.frame = g_gameState.frameCounter;
+    p.joints = 0;
+    CharJointObj model;
+    if (charbasePoseInstance(in, &in->matrix, p.matrices, nullptr, CB_POSE_SAMPLE_ONLY, CB_SHARED_JOINTS) > 0 &&
+        charbaseInstanceJointObj(in, nullptr, &model))
+        p.joints = model.skeleton.jointCount < CB_SHARED_JOINTS ? model.skeleton.jointCount : CB_SHARED_JOINTS;
+    return p.joints;
+}
+
+// A locator's place in the robot's model frame: its node's joint in the
+// current pose at the character's scale. "ALL" takes the model's nodes the
+// first time a creature of the type asks.
+int LocatorJoint(Creature* c, const void* b, s32 locator, VuVec* out) {
+    if (!c || !c->animInstance || !b || !out) return 0;
+    const s32 joints = PoseRobot(c);
+    DamageEffects* d = const_cast<DamageEffects*>(Block(b));
+    if (d->locatorCount < 0 && joints > 0) d->ExpandAllLocators(joints);
+    const s32 node = d->GetLocator(locator);
+    if (node < 0 || node >= joints) return 0;
+    const VuMtx& m = g_robotPose.matrices[node];
+    const f32 scale = c->characterDef ? c->characterDef->scale : 1.0f;
+    *out = VuVec(m.m[12] * scale, m.m[13] * scale, m.m[14] * scale);
+    return 1;
+}
 u32 EffectFor(const void* b, u8 vehicle, f32 value) {
     return (u32)(vehicle ? Block(b)->PickVehicleEffect(value) : Block(b)->PickRobotEffect(value));
 }
@@ -75,6 +124,19 @@ void CharGlueInstall() {
                                           return (int)VxMaterialSetClass((s32)klass);
                                       }};
     CharSceneModelInstallHooks(&loaders);
+    // Loose LOD scenes come from the high-resolution pak while it is in use;
+    // the library's messages (its own and the creature definitions') go to
+    // the console through the editors' entries, filled after this.
+    CharbaseHooks base = *charbaseGetHooks();
+    base.selectHiresPak = VxPcSelectHiresPak;
+    base.selectMainPak = VxPcSelectMainPak;
+    base.consoleOpenChannel = [](const char* name) {
+        return g_shellEditor.consoleOpenChannel ? g_shellEditor.consoleOpenChannel(name) : -1;
+    };
+    base.consoleMessage = [](int channel, u32 kind, const char* text) {
+        if (g_shellEditor.consoleMessage) g_shellEditor.consoleMessage(channel, kind, text);
+    };
+    charbaseSetHooks(&base);
 
     CharGameHooks game = *CharGameGetHooks();
     game.heapCursor = HeapCursor;
@@ -103,10 +165,11 @@ void CharGlueInstall() {
     // The blocking loads' empty frames are the run loop's.
     game.renderEmptyFrames = RenderEmptyFrames;
     CharGameSetHooks(&game);
-    // The model node of a locator is the creature code's to find: until it
-    // fills locatorJoint, robot-form hits mark no locator.
+    // A robot-form hit marks the locator nearest to it: the locators are
+    // nodes of the robot's model.
     CreatureDamageEffectsOps effects = g_creatureDamageEffects;
     effects.locatorCount = LocatorCount;
+    effects.locatorJoint = LocatorJoint;
     effects.effectFor = EffectFor;
     effects.levelFor = LevelFor;
     effects.valueFor = ValueFor;

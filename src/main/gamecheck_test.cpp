@@ -1,15 +1,21 @@
 // The whole game as the program runs it, with the program's own glue, and
 // one of two checks made from inside the run:
 //
-//   brindlemark_check hooks SOURCE_DIR WAITS_FILE GAME_ARGS...
-//     On the level's first frame (every install, the shell's own among them,
-//     has run), every entry of the hook tables listed below that is still
-//     null is named. Each such entry must be in WAITS_FILE with what it
-//     waits for, and each entry the file names must still be null: the list
-//     says exactly what the running game lacks. The entries' names are read
-//     from the tables' headers under SOURCE_DIR, in their order; a table
-//     whose header does not read as one function pointer a member is named
-//     and fails the check rather than be walked wrongly.
+//   brindlemark_check hooks SOURCE_DIR WAITS_FILE NOT_LINKS_FILE GAME_ARGS...
+//     Every link one folder leaves for another to fill is read on the level's
+//     first frame (every install, the shell's own among them, has run). The
+//     links are found in the sources under SOURCE_DIR (linkscan.h: every
+//     function pointer at namespace scope, every struct held by value with
+//     one inside, every pointer to a table of them), so a new one is read as
+//     soon as it is written; each is read where the program keeps it,
+//     through the program's own symbol table, and a struct is laid out from
+//     its members and checked against the size the program gives it. Each
+//     entry still null must be in WAITS_FILE with what it waits for, and each
+//     entry the file names must still be null: the list says exactly what
+//     the running game lacks. A variable the scan finds that is no link (a
+//     menu's own state, a sink set for one call, a registry) is in
+//     NOT_LINKS_FILE with why; one in neither file fails the check, as does
+//     a line of either file that names nothing.
 //
 //   brindlemark_check soak N GAME_ARGS...
 //     N load and release cycles of the level the command line starts: at the
@@ -20,200 +26,282 @@
 //     second.
 //
 // Either check says its result on standard output and sets the exit code.
+#include <cxxabi.h>
+#include <elf.h>
+#include <link.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "chardef/chargamehooks.h"
-#include "game/missions/events/missioncogs.h"
-#include "game/missions/events/missiondronespawner.h"
-#include "game/missions/manager/modulemanager.h"
-#include "game/missions/modules/modulehooks.h"
-#include "game/shell/aihooks.h"
-#include "game/shell/characterhooks.h"
-#include "game/shell/creatureshooks.h"
-#include "game/shell/editorshooks.h"
-#include "game/shell/enginehooks.h"
-#include "game/shell/frontendhooks.h"
-#include "game/shell/fxhooks.h"
-#include "game/shell/gamemain.h"
 #include "game/shell/gamestate.h"
-#include "game/shell/guihooks.h"
-#include "game/shell/hudhooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelstate.h"
-#include "game/shell/missionshooks.h"
-#include "game/shell/renderhooks.h"
-#include "game/shell/shellhooks.h"
-#include "game/shell/vehicleshooks.h"
-#include "game/shell/worldhooks.h"
-#include "gameapi/particle/vxparticle.h"
-#include "gameapi/rtl/rtlhooks.h"
-#include "main/charglue.h"
-#include "main/gameglue.h"
+#include "main/linkscan.h"
 #include "main/playrun_kit.h"
-#include "pc/pcapi.h"
 #include "platform/os/ossystem.h"
 #include "platform/os/oswindow.h"
 #include "vx2api/vxcore/vxmem.h"
 
 namespace {
 
-// ---- the hook tables -------------------------------------------------------
+// ---- the program's symbols ---------------------------------------------------
 
-struct HookTable {
-    const char* name;    // the struct
-    const char* header;  // under the source folder
-    const void* table;   // the live table
-    size_t size;
+struct Symbol {
+    std::string file;  // the object's source file name, for a local symbol
+    bool local = false, threadLocal = false;
+    uintptr_t address = 0;
+    size_t size = 0;
 };
 
-#define BM_TABLE(T, header, table) HookTable{#T, header, table, sizeof(T)}
+// Each data symbol of the running program by its name as the source writes
+// it (namespaces "ns::", no unnamed namespace), read from the executable's
+// own symbol table.
+std::map<std::string, std::vector<Symbol>> g_symbols;
 
-std::vector<HookTable> Tables() {
-    return {
-        BM_TABLE(ShellEngineHooks, "game/shell/enginehooks.h", &g_shellEngine),
-        BM_TABLE(ShellRenderHooks, "game/shell/renderhooks.h", &g_shellRender),
-        BM_TABLE(ShellGuiHooks, "game/shell/guihooks.h", &g_shellGui),
-        BM_TABLE(ShellCharacterHooks, "game/shell/characterhooks.h", &g_shellCharacter),
-        BM_TABLE(ShellLevelHooks, "game/shell/shellhooks.h", &g_shellLevel),
-        BM_TABLE(ShellPlayHooks, "game/shell/shellhooks.h", &g_shellPlay),
-        BM_TABLE(ShellSaveHooks, "game/shell/shellhooks.h", &g_shellSave),
-        BM_TABLE(ShellSoundHooks, "game/shell/shellhooks.h", &g_shellSound),
-        BM_TABLE(ShellAdvertHooks, "game/shell/shellhooks.h", &g_shellAdvert),
-        BM_TABLE(ShellControllerHooks, "game/shell/shellhooks.h", &g_shellController),
-        BM_TABLE(ShellWorldHooks, "game/shell/worldhooks.h", &g_shellWorld),
-        BM_TABLE(ShellVehicleHooks, "game/shell/vehicleshooks.h", &g_shellVehicle),
-        BM_TABLE(ShellCreatureHooks, "game/shell/creatureshooks.h", &g_shellCreature),
-        BM_TABLE(ShellHudHooks, "game/shell/hudhooks.h", &g_shellHud),
-        BM_TABLE(ShellFxHooks, "game/shell/fxhooks.h", &g_shellFx),
-        BM_TABLE(ShellMissionHooks, "game/shell/missionshooks.h", &g_shellMission),
-        BM_TABLE(ShellFrontendHooks, "game/shell/frontendhooks.h", &g_shellFrontend),
-        BM_TABLE(ShellAiHooks, "game/shell/aihooks.h", &g_shellAi),
-        BM_TABLE(ShellEditorHooks, "game/shell/editorshooks.h", &g_shellEditor),
-        BM_TABLE(MissionModuleHooks, "game/missions/modules/modulehooks.h", &g_missionModuleHooks),
-        BM_TABLE(MissionDroneHooks, "game/missions/events/missiondronespawner.h", &g_missionDroneHooks),
-        BM_TABLE(MissionCogHooks, "game/missions/events/missioncogs.h", &g_missionCogHooks),
-        BM_TABLE(ModuleManagerClassHooks, "game/missions/manager/modulemanager.h", &g_moduleManagerClassHooks),
-        BM_TABLE(VxParticleHooks, "gameapi/particle/vxparticle.h", &g_vxParticleHooks),
-        BM_TABLE(CharGameHooks, "chardef/chargamehooks.h", CharGameGetHooks()),
-        BM_TABLE(RtlHooks, "gameapi/rtl/rtlhooks.h", RtlGetHooks()),
-    };
-}
-
-std::string WithoutComments(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "//") == 0) {
-            while (i < text.size() && text[i] != '\n') ++i;
-            out += '\n';
-        } else if (text.compare(i, 2, "/*") == 0) {
-            const size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? text.size() : end + 1;
-        } else {
-            out += text[i];
+bool ReadSymbols(std::string* error) {
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto fits = [&](size_t offset, size_t size) { return offset <= image.size() && size <= image.size() - offset; };
+    if (!fits(0, sizeof(Elf64_Ehdr)) || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0) {
+        *error = "the program's image does not read as ELF";
+        return false;
+    }
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, image.data(), sizeof eh);
+    if (!fits(eh.e_shoff, (size_t)eh.e_shnum * sizeof(Elf64_Shdr))) {
+        *error = "the program's section table lies outside its image";
+        return false;
+    }
+    std::vector<Elf64_Shdr> sections(eh.e_shnum);
+    std::memcpy(sections.data(), image.data() + eh.e_shoff, sections.size() * sizeof(Elf64_Shdr));
+    uintptr_t bias = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            *static_cast<uintptr_t*>(out) = info->dlpi_addr;  // the program is first
+            return 1;
+        },
+        &bias);
+    for (const Elf64_Shdr& sh : sections) {
+        if (sh.sh_type != SHT_SYMTAB || sh.sh_link >= sections.size()) continue;
+        const Elf64_Shdr& strings = sections[sh.sh_link];
+        if (!fits(sh.sh_offset, sh.sh_size) || !fits(strings.sh_offset, strings.sh_size)) break;
+        std::string file;
+        for (size_t at = 0; at + sizeof(Elf64_Sym) <= sh.sh_size; at += sizeof(Elf64_Sym)) {
+            Elf64_Sym sym;
+            std::memcpy(&sym, image.data() + sh.sh_offset + at, sizeof sym);
+            if (sym.st_name >= strings.sh_size) continue;
+            const char* raw = image.data() + strings.sh_offset + sym.st_name;
+            if (!std::memchr(raw, 0, strings.sh_size - sym.st_name)) continue;
+            const int type = ELF64_ST_TYPE(sym.st_info);
+            if (type == STT_FILE) file = raw;
+            if ((type != STT_OBJECT && type != STT_TLS) || sym.st_shndx == SHN_UNDEF) continue;
+            std::string name = raw;
+            int status = 0;
+            if (char* plain = abi::__cxa_demangle(raw, nullptr, nullptr, &status)) {
+                name = plain;
+                std::free(plain);
+            }
+            for (size_t unnamed; (unnamed = name.find("(anonymous namespace)::")) != std::string::npos;)
+                name.erase(unnamed, std::strlen("(anonymous namespace)::"));
+            Symbol s;
+            s.local = ELF64_ST_BIND(sym.st_info) == STB_LOCAL;
+            s.file = s.local ? file : "";
+            s.threadLocal = type == STT_TLS;
+            s.address = sym.st_value + bias;
+            s.size = sym.st_size;
+            g_symbols[name].push_back(s);
         }
     }
-    return out;
-}
-
-// The members' names of "struct NAME {...};" in declaration order: each
-// statement of the body is one member, named by its first "(*name)"; a
-// statement that is no function pointer gives an empty name.
-bool MemberNames(const std::string& header, const char* name, std::vector<std::string>* out) {
-    std::ifstream in(header);
-    if (!in) return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = WithoutComments(buffer.str());
-    const std::string opening = std::string("struct ") + name + " {";
-    size_t at = text.find(opening);
-    if (at == std::string::npos) return false;
-    at += opening.size();
-    int depth = 0;
-    std::string statement;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '}' && depth == 0) break;
-        if (c == '(' || c == '{') ++depth;
-        if (c == ')' || c == '}') --depth;
-        if (c == ';' && depth == 0) {
-            std::string member;
-            const size_t star = statement.find("(*");
-            if (star != std::string::npos) {
-                size_t p = star + 2;
-                while (p < statement.size() && statement[p] == ' ') ++p;
-                while (p < statement.size() && (std::isalnum((unsigned char)statement[p]) || statement[p] == '_'))
-                    member += statement[p++];
-            }
-            out->push_back(member);
-            statement.clear();
-        } else {
-            statement += c;
-        }
+    if (g_symbols.empty()) {
+        *error = "the program has no symbol table (a stripped build cannot be checked)";
+        return false;
     }
     return true;
 }
 
-std::string g_sourceDir, g_waitsFile;
+// Where the program keeps a variable the scan found, or null (*why says why
+// when it is there but cannot be told apart or read).
+const Symbol* Find(const LinkScanVar& v, std::string* why) {
+    const auto it = g_symbols.find(v.scope + v.name);
+    if (it == g_symbols.end()) return nullptr;
+    const std::string base = v.file.substr(v.file.rfind('/') + 1);
+    const Symbol* found = nullptr;
+    int count = 0;
+    for (const Symbol& s : it->second) {
+        if (v.internal ? !(s.local && s.file == base) : s.local) continue;
+        found = &s;
+        ++count;
+    }
+    if (count > 1) {
+        *why = v.internal ? "two files named " + base + " each keep one: rename one" : "it is kept twice";
+        return nullptr;
+    }
+    if (found && found->threadLocal) {
+        *why = "it is thread-local: each thread has its own";
+        return nullptr;
+    }
+    return found;
+}
+
+uintptr_t Word(uintptr_t address) {
+    uintptr_t w;
+    std::memcpy(&w, reinterpret_cast<const void*>(address), sizeof w);
+    return w;
+}
+
+// ---- the check -----------------------------------------------------------------
+
+// "NAME reason" lines ('#' starts a comment line); a line without a reason
+// is refused.
+bool ReadList(const std::string& path, std::map<std::string, std::string>* out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::printf("hooks: cannot read %s\n", path.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t end = line.find_first_of(" \t");
+        const size_t reason = end == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", end);
+        const std::string name = line.substr(0, end);
+        if (reason == std::string::npos) {
+            std::printf("hooks: %s in %s gives no reason\n", name.c_str(), path.c_str());
+            ok = false;
+        }
+        if (!out->emplace(name, reason == std::string::npos ? "" : line.substr(reason)).second) {
+            std::printf("hooks: %s is named twice in %s\n", name.c_str(), path.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+std::string g_sourceDir, g_waitsFile, g_notLinksFile;
+LinkScan g_scan;
 bool g_hooksChecked;
 int g_hooksResult = 1;
 
-// Named "Table.entry" each: the null entries of the running game.
+// The scan, before the game starts.
+bool ScanSources() {
+    if (!LinkScanTree(&g_scan, g_sourceDir)) {
+        std::printf("hooks: no sources under %s\n", g_sourceDir.c_str());
+        return false;
+    }
+    std::string error;
+    if (!ReadSymbols(&error)) {
+        std::printf("hooks: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Named each: a function-pointer variable by its scan name, a table's
+// entry "Type.entry" (by the variable's name when two links share a type).
 int CheckHooks() {
     int result = 0;
-    std::set<std::string> waits;
-    std::ifstream in(g_waitsFile);
-    if (!in) {
-        std::printf("hooks: cannot read %s\n", g_waitsFile.c_str());
-        return 1;
-    }
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        waits.insert(line.substr(0, line.find_first_of(" \t")));
-    }
-    int entries = 0, nulls = 0;
-    std::set<std::string> seen;
-    for (const HookTable& t : Tables()) {
-        std::vector<std::string> names;
-        if (!MemberNames(g_sourceDir + "/" + t.header, t.name, &names)) {
-            std::printf("hooks: %s is not found in %s\n", t.name, t.header);
+    std::map<std::string, std::string> waits, notLinks;
+    if (!ReadList(g_waitsFile, &waits) || !ReadList(g_notLinksFile, &notLinks)) result = 1;
+    std::map<std::string, int> typeUses;
+    for (const LinkScanVar& v : g_scan.vars)
+        if (!v.constant && !notLinks.count(v.Id()) && !v.function) ++typeUses[v.type];
+    int links = 0, entries = 0, nulls = 0, absent = 0;
+    std::set<std::string> seen, found;
+    auto entry = [&](const std::string& key, bool filled) {
+        ++entries;
+        if (filled) return;
+        ++nulls;
+        seen.insert(key);
+        if (!waits.count(key)) {
+            std::printf("hooks: %s is null and not listed as waiting\n", key.c_str());
             result = 1;
+        }
+    };
+    for (const LinkScanVar& v : g_scan.vars) {
+        if (v.constant) continue;
+        const std::string id = v.Id();
+        found.insert(id);
+        if (notLinks.count(id)) continue;
+        auto refuse = [&](const std::string& why) {
+            std::printf("hooks: %s (%s) cannot be read: %s; make it plain or list it in %s with why it is no link\n",
+                        id.c_str(), v.file.c_str(), why.c_str(), g_notLinksFile.c_str());
+            result = 1;
+        };
+        if (!v.wrapper.empty() && v.wrapper != "atomic") {
+            refuse("it is held in " + v.wrapper);
             continue;
         }
-        // A data word among the entries (a pointer-sized name) is passed over.
-        const bool plain = names.size() * sizeof(void (*)()) == t.size;
-        if (!plain || !t.table) {
-            std::printf("hooks: %s does not read as %zu function pointers (%zu bytes)\n", t.name, names.size(),
-                        t.size);
-            result = 1;
+        std::string why;
+        const Symbol* sym = Find(v, &why);
+        if (!why.empty()) {
+            refuse(why);
             continue;
         }
-        void (*const* words)() = static_cast<void (*const*)()>(t.table);
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (names[i].empty()) continue;
-            const std::string key = std::string(t.name) + "." + names[i];
-            ++entries;
-            if (words[i]) continue;
-            ++nulls;
-            seen.insert(key);
-            if (!waits.count(key)) {
-                std::printf("hooks: %s is null and not listed as waiting\n", key.c_str());
-                result = 1;
+        ++links;
+        if (!sym) {
+            // Nothing the program links refers to it: nothing fills it either.
+            std::printf("hooks: %s (%s) is in nothing the program links: its entries count as null\n", id.c_str(),
+                        v.file.c_str());
+            ++absent;
+        }
+        if (v.function) {
+            const size_t count = v.array ? (sym ? sym->size / sizeof(void*) : 1) : 1;
+            for (size_t i = 0; i < count; ++i)
+                entry(v.array ? id + "[" + std::to_string(i) + "]" : id, sym && Word(sym->address + i * sizeof(void*)));
+            continue;
+        }
+        const LinkScanStruct* s = g_scan.Struct(v.type, v.file);
+        if (!s) {
+            refuse("its type " + v.type + " is defined in several files or none");
+            continue;
+        }
+        std::vector<LinkScanEntry> layout;
+        size_t size = 0;
+        if (!g_scan.Layout(*s, &layout, &size, &why)) {
+            refuse("it cannot be laid out: " + why);
+            continue;
+        }
+        const std::string prefix = typeUses[v.type] > 1 ? id : v.type;
+        if (v.pointer) {
+            const uintptr_t table = sym ? Word(sym->address) : 0;
+            if (!table) {
+                entry(id, false);
+                continue;
             }
+            for (const LinkScanEntry& e : layout) entry(prefix + "." + e.name, Word(table + e.offset) != 0);
+            continue;
         }
+        if (sym && (sym->size == 0 || sym->size % size != 0 || (!v.array && sym->size != size))) {
+            refuse("the program gives it " + std::to_string(sym->size) + " bytes and its members come to " +
+                   std::to_string(size));
+            continue;
+        }
+        const size_t count = sym ? sym->size / size : 1;
+        for (size_t i = 0; i < count; ++i)
+            for (const LinkScanEntry& e : layout)
+                entry((v.array ? prefix + "[" + std::to_string(i) + "]" : prefix) + "." + e.name,
+                      sym && Word(sym->address + i * size + e.offset) != 0);
     }
-    for (const std::string& w : waits)
-        if (!seen.count(w)) {
-            std::printf("hooks: %s is listed as waiting but is filled (or no longer exists)\n", w.c_str());
+    for (const auto& [name, reason] : waits)
+        if (!seen.count(name)) {
+            std::printf("hooks: %s is listed as waiting but is filled (or no longer exists)\n", name.c_str());
             result = 1;
         }
-    std::printf("hooks: %d entries in %zu tables, %d null\n", entries, Tables().size(), nulls);
+    for (const auto& [name, reason] : notLinks)
+        if (!found.count(name)) {
+            std::printf("hooks: %s is listed as no link but the sources hold no such variable\n", name.c_str());
+            result = 1;
+        }
+    std::printf("hooks: %d entries in %d links (%d of them in nothing the program links), %d null; %zu variables "
+                "are no links\n",
+                entries, links, absent, nulls, notLinks.size());
     return result;
 }
 
@@ -289,7 +377,7 @@ void SayResult() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: brindlemark_check hooks SOURCE_DIR WAITS_FILE ARGS... | soak N ARGS...\n");
+    std::fprintf(stderr, "usage: brindlemark_check hooks SOURCE_DIR WAITS_FILE NOT_LINKS_FILE ARGS... | soak N ARGS...\n");
     return 2;
 }
 
@@ -299,10 +387,12 @@ int main(int argc, char** argv) {
     if (!OsEnvironmentCheck()) return 1;
     if (argc < 3) return Usage();
     int first;
-    if (std::strcmp(argv[1], "hooks") == 0 && argc >= 4) {
+    if (std::strcmp(argv[1], "hooks") == 0 && argc >= 5) {
         g_sourceDir = argv[2];
         g_waitsFile = argv[3];
-        first = 4;
+        g_notLinksFile = argv[4];
+        if (!ScanSources()) return 1;
+        first = 5;
     } else if (std::strcmp(argv[1], "soak") == 0) {
         g_soakCycles = std::atoi(argv[2]);
         if (g_soakCycles < 1) return Usage();

@@ -5,9 +5,9 @@
 // the one place that fills them: the engine's tables with the engine's
 // functions here, and each game folder's table by that folder's own
 // <Folder>InstallHooks(), called from GameFoldersInstall below in the
-// folders' order (game/shell/shellhooks.h says the convention). What has no
-// subsystem yet keeps a null entry, and the shell does what the game does
-// without it.
+// folders' order (game/shell/shellhooks.h says the convention). An entry
+// nothing fills stays null (src/main/hookwaits.txt names each with why), and
+// the shell does what the game does without it.
 //
 // The view: the shell's camera record is the loading screen's, at (0, 0, -4)
 // looking at the origin; in a level the game camera (game/fx) is the
@@ -53,6 +53,7 @@
 #include "game/world/worldinstall.h"
 #include "gameapi/gui/guifade.h"
 #include "gameapi/gui/guimanager.h"
+#include "main/rigodrawglue.h"
 #include "main/scenephysicsglue.h"
 #include "main/serviceglue.h"
 #include "gameapi/gui/guipartkeys.h"
@@ -667,6 +668,7 @@ void GameGlueSetEngineHooks() {
 
 void GameGlueInstall() {
     VxPcInitSetReleaseHook(ReleaseDeviceObjects);
+    RigoDrawGlueInstall();
     if (!g_shellEngine.moviePlay) {
         ShellEngineHooks movie = g_shellEngine;
         movie.moviePlay = GlueMoviePlay;

@@ -139,7 +139,7 @@ bool EnemyStands() {
 
 bool Engaged() {
     Creature* e = Enemy();
-    return e && e->attackTarget == g_gameState.player && Gap(e, g_gameState.player) < 4.0f;
+    return e && CreatureAttackTarget(e) == g_gameState.player && Gap(e, g_gameState.player) < 4.0f;
 }
 
 VxVec g_transformedAt;
@@ -284,7 +284,7 @@ void SayReached() {
         const VuVec p = CreatureGetPosition(e);
         std::printf("playthrough: at the end the enemy at %.1f %.1f %.1f, energy %.0f, %s the player\n", (double)p.x,
                     (double)p.y, (double)p.z, (double)CreatureGetEnergy(e),
-                    e->attackTarget == g_gameState.player ? "targeting" : "not targeting");
+                    CreatureAttackTarget(e) == g_gameState.player ? "targeting" : "not targeting");
     }
     std::printf("playthrough: reached %d of %d milestones\n", g_next, kCount);
     std::fflush(stdout);

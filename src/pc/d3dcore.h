@@ -26,7 +26,8 @@ struct VxSurface;  // a render surface of the renderer
 
 // The capability level fixed at start-up: 0 below shader model 1.1, 1 = 1.1,
 // 2 = 2.0, 3 = above 2.0, 4 = 3.0.
-// Stand-in until the PC initialisation lands: it sets this before the device.
+// The PC start-up's shader check (VxPcCheckShaders) sets it from the
+// adapter's capabilities.
 extern int VxPcShaderLevel;
 
 struct VxPcDevice {

@@ -25,7 +25,13 @@ std::string PlayerCharacterBlock(const char* name) {
     d.abilities = 0x1 | 0x2 | 0x4000 | 0x40000;  // Walk, Run, Jump and Fall
     d.abilities |= 0x40;                          // Transform: it drives its car form
     d.abilities |= 0x100;                         // Punch: the swings of its animations
-    return CreatureBlockText(&d);
+    // A hit sparks at the part of the robot nearest to it, for a time that
+    // grows with the damage (a tenth of a second a point), again every half
+    // second while it lasts.
+    std::string text = CreatureBlockText(&d);
+    const size_t end = text.rfind("ENDCREATURE");
+    text.insert(end, "DAMAGELOCATOR ALL\nDAMAGEEFFECT Effect VFX_GENERIC_MIN 0.5 0 0.1 1 Robot\n");
+    return text;
 }
 
 std::string PedestrianCharacterBlock(const char* name) {

@@ -23,6 +23,7 @@
 #include "game/vehicles/base/vehconfigwriter.h"
 #include "game/world/records/partformat.h"
 #include "game/world/managers/buildingfx.h"
+#include "game/world/managers/projectileman.h"
 #include "game/world/records/buildfxfile.h"
 #include "game/world/records/physobjtypenames.h"
 #include "game/world/records/physobjtypewriter.h"
@@ -81,9 +82,14 @@ std::string LevelFolder() {
 // level, and the story levels the frontend offers (each faction's first
 // level stands on the sample's data), grouped into the two factions' sets.
 void SampleLevelBlock(ConfigTextWriter* w, const char* name, const char* faction, const char* unlockedBy) {
+    // Only the sample's lights level has the junction's traffic lights: the
+    // other levels keep the play and the frames their recorded input and
+    // their draw counts were made on.
+    const bool junction = std::strcmp(name, kLightsLevel) == 0;
     w->Begin({"LEVEL", name})
-        .Line({"PATH", kLevelPath})
-        .Line({"SCENE", kSceneName})
+        .Line({"PATH", junction ? kLightsPath : kLevelPath})
+        .Line(junction ? std::vector<std::string>{"SCENE", kSceneName, kJunctionScene}
+                       : std::vector<std::string>{"SCENE", kSceneName})
         .Line({"DEFAULTSCENE", kSceneName})
         // The reader puts the first number in the colour word's low byte.
         .Line({"BACKGROUNDCOLOUR", std::to_string(kSkyColour & 0xFF), std::to_string((kSkyColour >> 8) & 0xFF),
@@ -168,6 +174,12 @@ void WeaponBlocks(ConfigTextWriter* w) {
     blast.shakeFrequency = 20.0f;
     blast.sound = SfxFind("SFX_EXPLOSION2");
     ExplosionBlockWrite(w, EFX_GENERIC_MED, blast);
+    // A wrecked car's explosion, which hurts what stands beside it.
+    ExplosionDef car = *GetExplosionDef(EFX_GENERIC_CAR);
+    car.radius = 6.0f;
+    car.force = 8000.0f;
+    car.impactType = IMPACT_EXPLOSION_MED;
+    ExplosionBlockWrite(w, EFX_GENERIC_CAR, car);
     ProjectileDefsClear();
     ProjectileDef bullet = *GetProjectileDef(PROJ_BULLET);
     bullet.minSpeedValue = 120.0f;
@@ -186,6 +198,18 @@ void WeaponBlocks(ConfigTextWriter* w) {
     missile.range = 400.0f;
     missile.explosion = EFX_GENERIC_MED;
     ProjectileBlockWrite(w, PROJ_HELI_MISSILE, missile);
+    // A grenade thrown as a physics object (a physics shot): lobbed ahead
+    // and up along its launch, set off two seconds after its life ends.
+    ProjectileDef grenade{};
+    grenade.flags = PROJ_FLAG_PHYSICS;
+    grenade.physObjType = PROJECTILE_PHYSICS_TYPE;
+    grenade.launchDirection = VuVec(0.0f, 4.0f, 20.0f);
+    grenade.life = 2.0f;
+    grenade.detonateTime = 2.0f;
+    grenade.sound = SFX_NONE;
+    grenade.explosion = EXPLOSION_TYPE_NONE;
+    grenade.trail = TRAIL_TYPE_NONE;
+    ProjectileBlockWrite(w, PROJ_GRENADE, grenade);
     ProjectileDefsClear();
 }
 
@@ -249,11 +273,14 @@ std::string MainConfig() {
         .End("ENDLEVEL");
     w.Blank();
     SampleLevelBlock(&w, kLevelName, "LUMARI", kFirstLevelA);
+    SampleLevelBlock(&w, kLightsLevel, "LUMARI", nullptr);
     SampleLevelBlock(&w, kFirstLevelA, "LUMARI", nullptr);
     SampleLevelBlock(&w, kFirstLevelB, "MORVAI", nullptr);
     // The frontend stays reachable by index (a level's exit asks for it).
     w.Begin({"LEVELSAVAIL", "Sample"})
         .Line({"LEVEL", kFrontEndLevel, "0"})
+        // The lights level is started by name, in no faction's set.
+        .Line({"LEVEL", kLightsLevel, "0"})
         .Line({"LEVELSET", "LumariStory"})
         .Line({"LEVEL", kFirstLevelA, "0"})
         .Line({"LEVEL", kLevelName, "0"})
@@ -331,17 +358,50 @@ const PlacedProp kPlacedProps[] = {
 };
 constexpr f32 kPropHalf = 1.0f;
 
+// The traffic lights' poles at the roads' T-junction: the global type the
+// junctions look for, each pole placed once by a point list named after its
+// model, its forward axis (Z) turned against the approach it serves (the
+// east road from the south, from the north, and the spur from the east), in
+// an area of radius 15 ("AREA_200") round the junction.
+constexpr u32 kLightPoleType = 19;
+constexpr const char* kLightPoleModel = "light_pole";
+constexpr VxVec kLightPoleHalf = {0.15f, 2.0f, 0.15f};
+const struct {
+    VxVec centre, forward;
+} kLightPoles[] = {
+    {{25.0f, 2.0f, 14.0f}, {0.0f, 0.0f, -1.0f}},
+    {{25.0f, 2.0f, 26.0f}, {0.0f, 0.0f, 1.0f}},
+    {{37.0f, 2.0f, 26.0f}, {1.0f, 0.0f, 0.0f}},
+};
+constexpr VxVec kJunctionAreaCentre = {33.0f, 0.0f, 20.0f};
+// The physics shots' thrown object (the grenade's): a small ball of a box.
+constexpr const char* kPhysicsShotModel = "shot_ball";
+constexpr f32 kPhysicsShotHalf = 0.25f;
+
+// A type whose model is a box: its size, mass and energy.
+PhysObjTypeSpec BoxType(u32 type, const char* model, VxVec half, f32 mass, f32 energy) {
+    return PhysObjTypeSpec(type, model)
+        .Number("SizeX", 2 * half.x)
+        .Number("SizeY", 2 * half.y)
+        .Number("SizeZ", 2 * half.z)
+        .Number("Mass", mass)
+        .Number("Energy", energy);
+}
+
 std::string PhysObjTypes() {
     std::vector<PhysObjTypeSpec> types;
+    constexpr const char* kHollow = "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD";
     for (const PlacedProp& p : kPlacedProps)
-        types.push_back(PhysObjTypeSpec(p.type, p.model)
-                            .Number("SizeX", 2 * kPropHalf)
-                            .Number("SizeY", 2 * kPropHalf)
-                            .Number("SizeZ", 2 * kPropHalf)
-                            .Number("Mass", 60.0f)
-                            .Number("Energy", 100.0f)
+        types.push_back(BoxType(p.type, p.model, {kPropHalf, kPropHalf, kPropHalf}, 60.0f, 100.0f)
                             .Number("PinRelease", 0.25f)
-                            .Text("SFX_Impact", "SFX_IMPACT_OBJECT_MED_METAL_HOLLOW_HARD"));
+                            .Text("SFX_Impact", kHollow));
+    types.push_back(BoxType(kLightPoleType, kLightPoleModel, kLightPoleHalf, 200.0f, 400.0f)
+                        .Number("PinRelease", 0.5f)
+                        .Text("SFX_Impact", kHollow));
+    const VxVec ball = {kPhysicsShotHalf, kPhysicsShotHalf, kPhysicsShotHalf};
+    types.push_back(BoxType(PROJECTILE_PHYSICS_TYPE, kPhysicsShotModel, ball, 5.0f, 10.0f)
+                        .Number("NoPlacement", 1.0f)
+                        .Number("IncreaseNumObj", 4.0f));
     return PhysObjTypesText(types);
 }
 
@@ -1139,8 +1199,10 @@ const FrontEndObject kFrontEndObjects[] = {
 // A scene of named boxes about their own origins, each placed by its
 // matrix; the scene hides them from its own drawing (their users draw them).
 template <typename Part>
-Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, bool listed) {
+Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, bool listed,
+                      std::vector<scenewriter::Spline> splines = {}) {
     scenewriter::Scene s;
+    s.splines = std::move(splines);
     scenewriter::Texture tex;
     tex.dds = Texture(White);
     std::memcpy(tex.key, textureKey, 8);
@@ -1170,6 +1232,29 @@ Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, b
     s.indexBuffers = {Bytes16(indices)};
     s.displayFlags = VX_DISPLAY_SPECIAL_FLAGS;
     return scenewriter::WriteScene(s);
+}
+
+// The lights level's second scene, which the other levels leave out: the
+// road junction's traffic lights (the poles' model, their
+// point lists and their area, the lamps the flow manager draws at a standing
+// pole) and the ball the physics shots throw.
+Bytes JunctionSceneFile() {
+    const ModelPart models[] = {
+        {kLightPoleModel, kLightPoleHalf, {0.0f, 0.0f, 0.0f}, 0xFF505050u},
+        {"GreenLight", {0.25f, 0.25f, 0.25f}, {0.0f, 0.0f, 0.0f}, 0xFF20E020u},
+        {"AmberLight", {0.25f, 0.25f, 0.25f}, {0.0f, 0.0f, 0.0f}, 0xFFE0A020u},
+        {"RedLight", {0.25f, 0.25f, 0.25f}, {0.0f, 0.0f, 0.0f}, 0xFFE02020u},
+        {kPhysicsShotModel, {kPhysicsShotHalf, kPhysicsShotHalf, kPhysicsShotHalf}, {0.0f, 0.0f, 0.0f}, 0xFF303030u},
+    };
+    std::vector<scenewriter::Spline> lists = {{"AREA_200", {kJunctionAreaCentre}}};
+    for (size_t i = 0; i < std::size(kLightPoles); ++i) {
+        const VxVec c = kLightPoles[i].centre, z = kLightPoles[i].forward;
+        const VxVec x = {z.z, 0.0f, -z.x};  // the side axis: Y x Z
+        char name[32];
+        std::snprintf(name, sizeof name, "%s_%02d", kLightPoleModel, (int)i + 1);
+        lists.push_back({name, {c, {c.x + x.x, c.y, c.z + x.z}, {c.x, c.y + 1, c.z}, {c.x + z.x, c.y, c.z + z.z}}});
+    }
+    return BoxObjectsScene(models, std::size(models), "jn_white", false, std::move(lists));
 }
 
 // The frontend hides its objects in the scene and draws them itself.
@@ -1753,6 +1838,17 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add("sfx/hum.wav", Tone(110, 110, 1000, 4000, false));
     add("sfx/prop_impact.wav", Tone(180, 90, 120, 14000, true));  // the props' knock
     add("music/sample_calm.wav", Chord(2000));
+
+    // The lights level: the sample level's files in a folder of its own (a
+    // level folder keeps its physics objects' cache, which holds what its
+    // scenes place), and the junction's scene beside them.
+    std::string lightsFolder = kLightsPath;
+    std::replace(lightsFolder.begin(), lightsFolder.end(), '\\', '/');
+    const size_t levelFiles = files.size();
+    for (size_t i = 0; i < levelFiles; ++i)
+        if (files[i].name.compare(0, level.size() + 1, level + "/") == 0)
+            add(lightsFolder + files[i].name.substr(level.size()), files[i].bytes);
+    add(lightsFolder + "/" + kJunctionScene + "_pc.gsc", JunctionSceneFile());
 
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.name < b.name; });
     *out = std::move(files);

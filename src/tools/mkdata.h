@@ -29,6 +29,12 @@ constexpr const char* kLevelName = "Sample";
 constexpr const char* kLevelPath = "levels\\sample";
 constexpr const char* kIntroCutScene = "Intro";  // the sample level's cut-scene
 constexpr const char* kSceneName = "sample";
+// The sample level with the road junction's traffic lights in a second
+// scene, in a folder of its own (started by name, not offered by the
+// frontend).
+constexpr const char* kLightsLevel = "SampleLights";
+constexpr const char* kLightsPath = "levels\\samplelights";
+constexpr const char* kJunctionScene = "junction";
 constexpr const char* kMainConfig = "Brindlemark.cfg";
 // The high-resolution pak the start-up looks for beside the data.
 constexpr const char* kHiresPak = "Korvane_Hi.dat";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include "ai/ailevel.h"
@@ -160,10 +161,21 @@ TEST_F(MkDataRead, TheConfigurationDefinesTheLevelsAndStartsOnTheFrontend) {
         EXPECT_NE(firstA->unlocked, 0u);
         EXPECT_STREQ(sample->unlockRule.level, mkdata::kFirstLevelA);
         EXPECT_EQ(sample->unlocked, 0u);
+        // The lights level is the sample level in a folder of its own with
+        // the junction's scene beside its own, which no other level has; it
+        // is in no set.
+        const LevelRecord* lights = LevelFind(mkdata::kLightsLevel);
+        ASSERT_NE(lights, nullptr) << name;
+        EXPECT_STREQ(lights->path, mkdata::kLightsPath);
+        EXPECT_STREQ(lights->sceneNames[0], mkdata::kSceneName);
+        EXPECT_STREQ(lights->sceneNames[1], mkdata::kJunctionScene);
+        EXPECT_EQ(sample->sceneNames[1], nullptr);
+        EXPECT_EQ(firstA->sceneNames[1], nullptr);
         ASSERT_NE(g_levelsAvail, nullptr);
-        ASSERT_EQ(g_levelsAvail->levelCount, 4);
-        const char* const listed[4] = {"FrontEnd", mkdata::kFirstLevelA, mkdata::kLevelName, mkdata::kFirstLevelB};
-        for (int i = 0; i < 4; ++i) EXPECT_STREQ(g_levelsAvail->levelNames[i], listed[i]) << i;
+        ASSERT_EQ(g_levelsAvail->levelCount, 5);
+        const char* const listed[5] = {"FrontEnd", mkdata::kLightsLevel, mkdata::kFirstLevelA, mkdata::kLevelName,
+                                       mkdata::kFirstLevelB};
+        for (int i = 0; i < 5; ++i) EXPECT_STREQ(g_levelsAvail->levelNames[i], listed[i]) << i;
         EXPECT_EQ(g_levelsAvail->setCount, 2);
         ASSERT_NE(g_levelState.startLevelName, nullptr);
         EXPECT_STREQ(g_levelState.startLevelName, mkdata::kFrontEndLevel);
@@ -235,6 +247,9 @@ TEST_F(MkDataRead, TheFrontendsCubeTurnIsListedAndTurnsAQuarter) {
     VxLowHeapFree(area);
 }
 
+// The marked props, the traffic lights' pole and the physics shots' ball
+// are the level's physics-object types, each of its own global type and the
+// height of its model.
 TEST_F(MkDataRead, TheMarkedPropsArePlacedAsPhysicsObjects) {
     const std::string folder = std::string(mkdata::kLevelPath) + "\\";
     u8* cursor = g_heapCursor;
@@ -242,12 +257,18 @@ TEST_F(MkDataRead, TheMarkedPropsArePlacedAsPhysicsObjects) {
     ASSERT_NE(tree, nullptr);
     IniTreeReader r{tree, nullptr};
     std::vector<std::string> models;
+    std::vector<f32> heights;
+    std::set<u32> types;
     while (IniTreeNextSection(&r, PHYSOBJ_TYPE_SECTION)) {
         models.push_back(IniTreeGetString(&r, "SpecialName"));
-        EXPECT_NE(PhysObjTypeIndex(IniTreeGetString(&r, "GlobalID")), 0u);
-        EXPECT_EQ(IniTreeGetFloat(&r, "SizeY"), 2.0f);
+        const u32 type = PhysObjTypeIndex(IniTreeGetString(&r, "GlobalID"));
+        EXPECT_NE(type, 0u);
+        types.insert(type);
+        heights.push_back(IniTreeGetFloat(&r, "SizeY"));
     }
-    EXPECT_EQ(models, (std::vector<std::string>{"prop_red", "prop_blue"}));
+    EXPECT_EQ(models, (std::vector<std::string>{"prop_red", "prop_blue", "light_pole", "shot_ball"}));
+    EXPECT_EQ(heights, (std::vector<f32>{2.0f, 2.0f, 4.0f, 0.5f}));
+    EXPECT_EQ(types.size(), models.size());
 }
 
 TEST_F(MkDataRead, ARewriteDropsTheLevelsStalePhysicsObjectCache) {

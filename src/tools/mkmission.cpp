@@ -128,6 +128,13 @@ std::vector<u8> MissionAiLevel() {
     Ai2FinishPath(&p);
     Ai2File f;
     f.paths = {p};
+    // A guard: a placed AI character of the enemy's definition, which
+    // nothing spawns; a cut-scene character of its name takes its model.
+    Ai2Placement guard;
+    guard.name = kGuard;
+    guard.type = kEnemyCharacter;
+    guard.origin = kGuardAt;
+    f.placements = {guard};
     return aiWriteAi2(f);
 }
 

@@ -28,6 +28,9 @@ constexpr const char* kEnemySpawn = "EnemySpawn";      // the spawn place and th
 // serve both. The name is one of the robot kinds the creature code knows
 // (a character of none gets no states and stands still).
 constexpr const char* kEnemyCharacter = "Grundel";
+// A placed AI character of the enemy's definition that nothing spawns.
+constexpr const char* kGuard = "Guard";
+constexpr VxVec kGuardAt = {8.0f, 0.0f, 28.0f};
 constexpr const char* kEnemyModelFolder = kPlayerModelFolder;
 constexpr const char* kEnemyModelScene = "grundel";
 std::string EnemyCharacterBlock();

@@ -8,8 +8,8 @@
 # mission spawns comes for it. Once it has landed a blow, E (the first
 # attack) swings at it until it is down; the mouse wheel (the transform of
 # the keyboard-and-mouse controls the frontend's press of Enter chose)
-# turns the player into its car, W (the car's gas) drives it into the exit
-# ring the mission then offers, and Enter presses the level-complete
+# turns the player into its car, W (the car's gas) drives it, steered by D
+# as it sets off, into the exit ring the mission then offers, and Enter presses the level-complete
 # screen's Continue, which goes on to the next level.
 # The run must reach every milestone in MILESTONES, in order, in the level
 # LEVEL, and fails on any warning or error the program prints. A second run
@@ -35,6 +35,11 @@ endforeach()
 string(APPEND keys " 1190:WHEEL")
 foreach(f RANGE 1210 1370)
   string(APPEND keys " ${f}:W")
+endforeach()
+# D steers the car, as it sets off, round to the exit ring's middle from
+# where the fight left it facing.
+foreach(f RANGE 1215 1245)
+  string(APPEND keys " ${f}:D")
 endforeach()
 string(APPEND keys " 1470:RETURN")
 

@@ -7,10 +7,17 @@
 // data that missions, cut-scenes and creatures look scripts up in, the
 // module's state bits, and the level messages and director states the
 // frontend's mission select sets.
+//
+// The AI engine's nodes and obstacles that ride scene objects find them by
+// name in the level's scenes (the shell keeps the handles), follow their
+// world matrices and switch off while they are hidden. The renderer keeps no
+// animation rate of a scene object, so no object reports one running: a
+// node counts as moved only when its position changed.
 #include "game/ai/aiinstall.h"
 
 #include <new>
 
+#include "ai/aihooks.h"
 #include "ai/airun.h"
 #include "ai/aiscript.h"
 #include "game/ai/gametables.h"
@@ -19,6 +26,8 @@
 #include "game/creatures/creature.h"
 #include "game/shell/aihooks.h"
 #include "game/shell/modules.h"
+#include "game/shell/renderhooks.h"
+#include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -46,6 +55,19 @@ void LevelCharacterSetState(const char* script, const char* state) {
     if (AiState* st = aiFindState(state, found->script)) aiSetState(found, st);
 }
 
+const VxHSpecial* Special(AiSceneObject object) { return static_cast<const VxHSpecial*>(object); }
+
+AiSceneObject SceneFind(void* scene, const char* name) {
+    return g_shellRender.specialFind ? g_shellRender.specialFind(static_cast<VxScene*>(scene), name) : nullptr;
+}
+
+void SceneMatrix(AiSceneObject object, VuMtx* out) {
+    const VuMtx* m = object ? VxSpecialGetMatrix(Special(object)) : nullptr;
+    *out = m ? *m : VxMtxIdentity;
+}
+
+int SceneVisible(AiSceneObject object) { return object && VxSpecialIsVisible(Special(object)) ? 1 : 0; }
+
 }  // namespace
 
 void AiInstallHooks() {
@@ -60,4 +82,9 @@ void AiInstallHooks() {
     h.levelCharacterSetState = LevelCharacterSetState;
     h.aiFrozen = ScriptsAiFrozen;
     ShellSetAiHooks(&h);
+    AiSceneHooks scene{};
+    scene.find = SceneFind;
+    scene.matrix = SceneMatrix;
+    scene.visible = SceneVisible;
+    aiSetSceneHooks(&scene);
 }

@@ -46,7 +46,7 @@ bool Strafing(const Creature* c) { return (c->moveModeFlags & AIC_STRAFE) != 0; 
 // second an AI robot would never strike the opponent it engages.
 bool MayAttack(const Creature* c, const Creature* o) {
     if (!g_creatMan) return false;
-    return g_creatMan->RelationBit(c, o) || (o && c->attackTarget == o);
+    return g_creatMan->RelationBit(c, o) || (o && CreatureAttackTarget(c) == o);
 }
 AiPathPos OpponentPlace(AiCharacter* ch) { return ch->opponent ? GameAiPlaceOf(ch->opponent->ai) : GameAiNoPlace(); }
 
@@ -60,9 +60,9 @@ VxVec Unit(const VxVec& v) {
 // The point k from the opponent on the creature's slot of its ring; the
 // opponent's own position while the creature holds no slot.
 VuVec SlotPoint(Creature* c, Creature* o, f32 k) {
-    if (!g_creatMan || c->attackSlot < 0 || c->attackSlot >= ATTACK_SLOTS) return CreatureGetPosition(o);
+    if (!g_creatMan || c->attack.attackSlot < 0 || c->attack.attackSlot >= ATTACK_SLOTS) return CreatureGetPosition(o);
     AttackSlotLinks links;
-    links.attackSlot = c->attackSlot;
+    links.attackSlot = c->attack.attackSlot;
     links.attackTarget = &o->aiBody;
     links.self = &c->aiBody;
     VuVec out;
@@ -191,9 +191,9 @@ int AiActEngageOpponent(AiLevel* level, AiCharacter* sc, AiCharacter* ch, char**
     VuVec target;
     if (e.jinkTime == 0.0f) {
         f32 k = 0.0f;
-        if (g_creatMan && c->attackSlot >= 0 && c->attackSlot < ATTACK_SLOTS) {
+        if (g_creatMan && c->attack.attackSlot >= 0 && c->attack.attackSlot < ATTACK_SLOTS) {
             const s32 a = VxAngAtan2(cp.x - op.x, cp.z - op.z);
-            const s16 d = (s16)(u16)(a - (s32)g_creatMan->attackSlots.slots[c->attackSlot].angle);
+            const s16 d = (s16)(u16)(a - (s32)g_creatMan->attackSlots.slots[c->attack.attackSlot].angle);
             k = std::clamp(std::fabs((f32)d) / 32768.0f * 70.0f - 8.0f, 0.0f, 15.0f);
         }
         target = SlotPoint(c, o, k);

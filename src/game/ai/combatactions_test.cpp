@@ -65,12 +65,12 @@ TEST_F(CombatTest, EngageFiresAtItsIntervalAndFinishesOnItsLastCountedShot) {
 TEST_F(CombatTest, EngageNeedsTheRelationBitOrItsTargetAndTheFireRange) {
     npc->flags2 |= 0x10000;
     man->SetRelationBit(npc, player, false);
-    npc->attackTarget = nullptr;
+    man->attackSlots.Leave(&npc->attack);
     EXPECT_TRUE(AttackFrames({"instant"}, 60).empty());
     // The player chosen as its target: it strikes without the bit.
-    npc->attackTarget = player;
+    man->attackSlots.Join(&npc->attack, &player->attack);
     EXPECT_FALSE(AttackFrames({"instant"}, 60).empty());
-    npc->attackTarget = nullptr;
+    man->attackSlots.Leave(&npc->attack);
     man->SetRelationBit(npc, player, true);
     PlacePlayer(VuVec(0.0f, 0.0f, 30.0f));  // beyond both radii and the 1.0 goal range
     EXPECT_TRUE(AttackFrames({"instant"}, 60).empty());

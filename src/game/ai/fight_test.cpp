@@ -71,7 +71,7 @@ protected:
         Place(player, VuVec(26.0f, 1.0f, 20.0f));
         npc = g_npc = Npc(VuVec(0.0f, 0.0f, -18.0f));
         ASSERT_NE(npc, nullptr);
-        npc->attackTarget = nullptr;
+        man->attackSlots.Leave(&npc->attack);
         npc->ai.opponent = nullptr;
         Place(npc, VuVec(0.0f, 1.0f, -18.0f));
         aiUpdatePathPosition(g_level, &npc->aiBody, &npc->ai, 255, 1);  // as a spawn places it
@@ -113,7 +113,7 @@ protected:
 TEST_F(FightTest, TheRobotFindsClosesInAttacksAndTakesCover) {
     // It senses the player and its script moves to engage.
     for (int i = 0; i < 5; ++i) Frame();
-    EXPECT_EQ(npc->attackTarget, player);
+    EXPECT_EQ(CreatureAttackTarget(npc), player);
     EXPECT_STREQ(State(), "Engage");
 
     // It closes in by the network: past the bend, never across the open corner.

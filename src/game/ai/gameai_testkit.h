@@ -170,7 +170,7 @@ protected:
         man->SetRelationBit(player, c, true);
         Sync(c);
         Sync(player);
-        c->attackTarget = player;
+        man->attackSlots.Join(&c->attack, &player->attack);
         c->ai.opponent = &player->aiBody;
         return c;
     }

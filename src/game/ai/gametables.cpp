@@ -47,6 +47,7 @@
 #include "game/shell/namehash.h"
 #include "game/shell/soundmgr.h"
 #include "game/shell/thing.h"
+#include "vx2api/vx3d/vxdrawprim.h"
 #include "game/world/records/impactscalars.h"
 #include "game/world/records/physobj.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -347,8 +348,8 @@ COND(CondHasActivePOI) {
     return c ? B(c->combatMemory.interestFlags & 0x1) : 0.0f;
 }
 bool HoldsToken(Creature* c) {
-    if (!g_creatMan || c->attackSlot < 0 || c->attackSlot >= ATTACK_SLOTS) return false;
-    return (g_creatMan->attackSlots.slots[c->attackSlot].tokenFlags & ATTACK_TOKEN) != 0;
+    if (!g_creatMan || c->attack.attackSlot < 0 || c->attack.attackSlot >= ATTACK_SLOTS) return false;
+    return (g_creatMan->attackSlots.slots[c->attack.attackSlot].tokenFlags & ATTACK_TOKEN) != 0;
 }
 COND(CondCanApproach) {
     UNUSED;
@@ -386,7 +387,7 @@ COND(CondCanOperateSpecialMove) {
     const s32 k = c->characterKind;
     if (k == 18 || k == 19 || k == 26 || k == 27) {
         const f32 now = GameAiClock();
-        if (now - c->aiMemory.lastSpecialMoveTime <= 10.0f || c->attackSlot < 0 || !HoldsToken(c)) return 0.0f;
+        if (now - c->aiMemory.lastSpecialMoveTime <= 10.0f || c->attack.attackSlot < 0 || !HoldsToken(c)) return 0.0f;
         const f32 d = OpponentDistance(ch, false);
         if (d < 20.0f || d > 45.0f) return 0.0f;
         c->aiMemory.lastSpecialMoveTime = now;
@@ -831,10 +832,26 @@ int HookSymbol(AiCharacter* ch, const char* name, f32* value) {
 const AiGameHooks kHooks = {HookTypeIndex, HookPlacementType, HookMoveSpeed, HookSpeedWord, HookView,
                             HookHear,      HookMaxHeight,     HookMinHeight, HookSymbol,    HookBodyByName};
 
-// The jump arc of a "Requires Jump" connection in the debug view. The game
-// has no debug line drawer yet, so the kind is registered and its arc is
-// not drawn.
-void DrawJumpArc(AiLevel*, AiPath*, AiConnection*, u32) {}
+// The jump arc of a "Requires Jump" connection in the debug view: a
+// parabola from one end node to the other, as high at its middle as a
+// quarter of the jump's length, in debug lines.
+void DrawJumpArc(AiLevel*, AiPath* path, AiConnection* c, u32) {
+    constexpr int kSegments = 8;
+    constexpr u32 kArcColour = 0xFFFFFF00u;
+    if (!path || !c || c->a >= path->nodeCount || c->b >= path->nodeCount) return;
+    const VxVec& a = path->nodes[c->a].position;
+    const VxVec& b = path->nodes[c->b].position;
+    const f32 dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    const f32 rise = 0.25f * std::sqrt(dx * dx + dy * dy + dz * dz);
+    auto at = [&](int i) {
+        const f32 t = (f32)i / kSegments;
+        return VxVec{a.x + dx * t, a.y + dy * t + 4.0f * rise * t * (1.0f - t), a.z + dz * t};
+    };
+    for (int i = 0; i < kSegments; ++i) {
+        const VxVec p = at(i), q = at(i + 1);
+        VxRndrDebugLine3D(p.x, p.y, p.z, q.x, q.y, q.z, kArcColour);
+    }
+}
 
 }  // namespace
 

@@ -251,7 +251,7 @@ int AiActGoToNearestNode(AiLevel* level, AiCharacter* sc, AiCharacter* ch, char*
     }
     const f32 stop = CreatureGetRadius(c);
     if (n.phase) {
-        if (c->attackTarget) aiSetMoveRequest(ch, &c->attackTarget->aiBody.position, stop, nullptr, AI_MODE_DIRECT, 1.0f);
+        if (Creature* t = CreatureAttackTarget(c)) aiSetMoveRequest(ch, &t->aiBody.position, stop, nullptr, AI_MODE_DIRECT, 1.0f);
         else aiSetMoveRequest(ch, nullptr, stop, nullptr, AI_MODE_NONE, 1.0f);
         return 0;
     }

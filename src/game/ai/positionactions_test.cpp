@@ -166,7 +166,7 @@ TEST_F(PositionTest, ChargeCorvathAndNearestNodeRows) {
     EXPECT_GT(fired, 0);
     // The nearest-node run starts with 5 s in its node phase (no network:
     // no request), then heads for the attack target.
-    npc->attackTarget = player;
+    man->attackSlots.Join(&npc->attack, &player->attack);
     int nodePhase = 0;
     for (int f = 0; f < 160; ++f) {
         Call(AiActGoToNearestNode, npc, {}, f == 0);

@@ -9,7 +9,8 @@
 // Threads: EnterLevel runs inside the level loader's job on the worker while
 // the main thread only draws the loading screen; the frame's process pass,
 // which reads what it loads, does not run until the load has finished, so
-// the module takes no lock.
+// the module takes no lock; the cut-scene bindings it hands models to are
+// written under the cut-scene manager's own lock.
 #include "game/ai/scripts.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "game/creatures/creature.h"
 #include "game/missions/manager/modulemanager.h"
 #include "game/missions/manager/scriptprepass.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelrecord.h"
@@ -83,6 +85,9 @@ void Scripts::EnterLevel(LevelRecord* record, u8** cursor, u8** end) {
     // The mission words of the level's scripts become name literals (with a
     // Module Manager only).
     if (level) ScriptLiteralPrePass();
+    // The cut-scenes' characters named after the level's placed AI
+    // characters take those characters' models.
+    if (level && g_shellFx.cutSceneBindFromAI) g_shellFx.cutSceneBindFromAI();
 }
 
 void Scripts::ExitLevel(LevelRecord*, int) {

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "ai/ailevel.h"
+#include "ai/aisteer.h"
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
 #include "chardef/charbase.h"
@@ -35,6 +36,7 @@
 #include "game/creatures/creaturesense.h"
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creatureupdate.h"
+#include "game/shell/aihooks.h"
 #include "game/shell/debugmenu.h"
 #include "game/shell/missionshooks.h"
 #include "game/shell/fxhooks.h"
@@ -115,6 +117,12 @@ CreatMan::CreatMan(u8** cursor, u8** end) {
         set.count = set.words ? 1 : 0;
     }
     g_creatMan = this;
+    // An attacker's target is an AI body; its rings are those of the
+    // creature that owns the body.
+    attackSlots.linksOf = [](AiBody* body) -> AttackSlotLinks* {
+        Creature* c = body ? static_cast<Creature*>(body->owner) : nullptr;
+        return c ? &c->attack : nullptr;
+    };
     LevelRecord* record = g_currentLevel;
     s32 n = record ? record->creaturePoolSize : 0;
     if (n <= 0) {
@@ -292,6 +300,14 @@ void CreatMan::RemoveCreature(Creature* c, u8 freeNow) {
         if (slot >= 0 && slot < CREATMAN_MASK_SLOTS) k->creatureMask &= ~(1ull << slot);
     }
     if (InList(creatures, c)) Unlink(&creatures, c);
+    // Its attackers lose their slots and it leaves the ring it was in.
+    attackSlots.RemoveCreature(&c->attack);
+    SquadRemove(c);
+    for (Creature* m = squadFirst; m;) {
+        Creature* next = m->squadNext;
+        if (m->leader == c) SquadRemove(m);
+        m = next;
+    }
     for (ModuleGroup& g : groups)
         if (g.nameHash) g.RemoveCreature(c);
     UnbindActor(c);
@@ -362,6 +378,24 @@ bool CreatMan::PlaceGroupLeader(ModuleGroup* group, const VuMtx& m) {
     return true;
 }
 
+void CreatMan::SquadAdd(Creature* c, Creature* leader) {
+    if (!c || !leader || c == leader) return;
+    SquadRemove(c);
+    c->leader = leader;
+    c->squadNext = squadFirst;
+    squadFirst = c;
+}
+
+void CreatMan::SquadRemove(Creature* c) {
+    if (!c) return;
+    for (Creature** p = &squadFirst; *p; p = &(*p)->squadNext)
+        if (*p == c) {
+            *p = c->squadNext;
+            break;
+        }
+    c->leader = c->squadNext = nullptr;
+}
+
 void CreatMan::DropAllHeld(const CreatureList& list) {
     for (Creature* c = list.first; c; c = c->next) CreatureDropHeld(c, 0);
 }
@@ -423,8 +457,10 @@ void CreatMan::Process(ThingContext*, VxPad** pads) {
     // record never stamped, would fire each frame).
     ++g_creatureFrame;
     FreePending();
-    // The navigation follows the player of this frame (a swap may have made a new one).
-    if (AiLevel* level = CreatureAiLevel()) level->player1 = g_gameState.player ? &g_gameState.player->aiBody : nullptr;
+    // The level's AI data for this frame: the navigation follows the player
+    // of this frame (a swap may have made a new one), and the nodes,
+    // obstacles and locators riding on moving objects follow them.
+    if (AiLevel* level = CreatureAiLevel()) aiUpdateLevel(level, g_gameState.player ? &g_gameState.player->aiBody : nullptr, nullptr);
     RemoveExpired();
     UpdatePerception();
     UpdateLineOfSight();
@@ -436,7 +472,32 @@ void CreatMan::Process(ThingContext*, VxPad** pads) {
     if (g_creatManLinks.updateDrones) g_creatManLinks.updateDrones();
     for (ModuleGroup& g : groups)
         if (g.nameHash) UpdateGroup(&g);
-    // Spacing between the first creatures of the list.
+    // Spacing between the first creatures of the list. A creature with an
+    // obstacle radius stands in the steering's way for this frame (not in
+    // its own); the AI's moves of the first creatures bend round what
+    // stands in them.
+    for (Creature* c = creatures.first; c; c = c->next) {
+        if (!(c->obstacleRadius > 0.0f)) continue;
+        AiObstacle* o = aiAddObstacle(&c->aiBody.position, c->obstacleRadius);
+        if (o && c->aiBody.slot < 64) o->ignoreTypes |= 1ull << c->aiBody.slot;
+    }
+    AiBody* bodies[CREATMAN_RELATION_SETS];
+    s32 count = 0;
+    for (Creature* c = creatures.first; c && count < CREATMAN_RELATION_SETS; c = c->next) {
+        c->aiBody.flags2 &= ~AI_BODY2_AVOIDED;
+        bodies[count++] = &c->aiBody;
+    }
+    AiLevel* level = CreatureAiLevel();
+    aiAvoidObstacles(level, count, bodies);
+    // What the avoidance bent is the move the creature makes: its AI's move
+    // output was handed to it before the pass.
+    const bool frozen = g_shellAi.aiFrozen && g_shellAi.aiFrozen();
+    for (s32 i = 0; i < count && level && !frozen; ++i) {
+        Creature* c = static_cast<Creature*>(bodies[i]->owner);
+        if (c && (bodies[i]->flags2 & AI_BODY2_AVOIDED) && (bodies[i]->flags2 & CREATURE_AI_ACTIVE) &&
+            !(c->flags2 & CREATURE_DEAD))
+            CreatureAiSteer(c);
+    }
     SeparationMover movers[CREATMAN_RELATION_SETS];
     u8 blocked[CREATMAN_RELATION_SETS];
     VuVec positions[CREATMAN_RELATION_SETS];
@@ -540,6 +601,10 @@ void CreatMan::UpdateCreatures(const VxPad* pad) {
             if (g_splineFollower->timeLeft <= 0.0f) CreatureFollowSplineStop(g_splineFollower);
         }
         CreatureFrameRequests(c);
+        // The tutorial's scripted prompts drive the player, timed by the
+        // scripted camera path that shows them.
+        if (c == g_gameState.player && g_playerScriptedInput)
+            PlayerScriptedInput(c, g_shellFx.cameraPathProgress ? g_shellFx.cameraPathProgress() : 1.0f);
         if (g_creatureUpdate.weaponsStep) g_creatureUpdate.weaponsStep(c);
         c->flags3 &= ~CREATURE_RANGED_IMMUNE;
         if (g_creatureUpdate.checkTransitions) g_creatureUpdate.checkTransitions(c);
@@ -602,6 +667,10 @@ void CreatMan::Reset() {
     if (g_creatManFreeOnReset) FreePending();
     pendingFree[0] = nullptr;
     attackSlots.Reset();
+    for (Creature* c = creatures.first; c; c = c->next) {
+        c->attack.attackSlot = c->attack.attackersHead = CREATURE_ATTACK_SLOT_NONE;
+        c->attack.attackTarget = nullptr;
+    }
 }
 
 // The player's position and the frame rate, drawn every frame while their

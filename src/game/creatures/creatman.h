@@ -104,6 +104,13 @@ public:
     void RemoveAllButPlayer();
     ModuleGroup* NewGroup(u32 a, u32 inUse, u32 c);
     bool PlaceGroupLeader(ModuleGroup* group, const VuMtx& m);
+    // The squads: a creature follows a leader (it leaves any squad it was
+    // in first) and leaves its leader's squad; its leader link says whom it
+    // follows. A creature that goes leaves its squad, and its own squad
+    // loses its leader.
+    void SquadAdd(Creature* c, Creature* leader);
+    void SquadRemove(Creature* c);
+    Creature* squadFirst = nullptr;  // the squad members, through squadNext
     void DropAllHeld(const CreatureList& list);
     void UpdateCreatures(const VxPad* pad);
     void UpdateGroup(ModuleGroup* group);

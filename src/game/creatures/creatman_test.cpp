@@ -17,6 +17,13 @@
 #include "chardef/characterdef.h"
 #include "chardef/charactermem.h"
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creatureadvice.h"
+#include "game/creatures/creaturesinstall.h"
+#include "game/creatures/creaturestate.h"
+#include "game/shell/creatureshooks.h"
+#include "game/shell/recordutil.h"
+#include "game/world/records/physobj.h"
+#include "vx2api/vxcore/vxtime.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturemelee.h"
 #include "game/creatures/creatureplace.h"
@@ -350,10 +357,140 @@ TEST_F(CreatManTest, ARobotForgetsATargetOutOfRangeOnlyWhenMadeForgetful) {
         if (k.known) a->body.PlaceAt(VuVec(0.0f, 0.0f, 0.0f), 0);   // beyond its view range
         CreatureChooseTarget(a);
         EXPECT_EQ((a->creatureMask & bit) != 0, k.kept) << k.forgets << k.known;
-        EXPECT_EQ(a->attackTarget, k.kept ? p : nullptr) << k.forgets << k.known;
+        EXPECT_EQ(CreatureAttackTarget(a), k.kept ? p : nullptr) << k.forgets << k.known;
         man->RemoveCreature(a, 1);
         man->Process(nullptr, nullptr);
     }
+}
+
+// Robots that know the player take it as their target, each in a slot of
+// its own of the player's ring, which "GangSize" counts; a ring past the
+// most it keeps loses its last attackers; one that goes gives its slot back.
+TEST_F(CreatManTest, AttackersOfThePlayerTakeTheirOwnSlotsUntilTheyGo) {
+    Make();
+    CreaturesInstallHooks();
+    Creature* p = g_gameState.player;
+    p->body.PlaceAt(VuVec(0.0f, 0.0f, 0.0f), 0);
+    Creature* a = man->CreateAt(nullptr, VuVec(0.0f, 0.0f, 6.0f), 0, Index("Grundel"), nullptr);
+    Creature* b = man->CreateAt(nullptr, VuVec(6.0f, 0.0f, 0.0f), 0, Index("Grundel"), nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const u64 bit = 1ull << man->SlotOf(p);
+    // They know the player and see it all round (the perception keeps what
+    // they see).
+    CharacterDef* d = CharacterDefGet(table.get(), Index("Grundel"));
+    d->viewCosHalfAngle = -1.0f;
+    for (Creature* c : {a, b}) {
+        c->creatureMask = bit;
+        c->viewDistance = 50.0f, c->maxViewHeight = 10.0f, c->minViewHeight = -10.0f;
+    }
+    Frame();
+    const auto ring = [&] { return man->attackSlots.RingSizeBoth(p->attack.attackersHead); };
+    EXPECT_EQ(CreatureAttackTarget(a), p);
+    EXPECT_EQ(CreatureAttackTarget(b), p);
+    EXPECT_GE(a->attack.attackSlot, 0);
+    EXPECT_GE(b->attack.attackSlot, 0);
+    EXPECT_NE(a->attack.attackSlot, b->attack.attackSlot);
+    EXPECT_EQ(ring(), 2);
+    f32 gang = 0.0f;
+    EXPECT_EQ(CreatureNamedValue(b, "GangSize", &gang), 1);
+    EXPECT_EQ(gang, 2.0f);
+
+    AttackSlots::maxAttackersPerTarget = 1;
+    Frame();
+    EXPECT_EQ(ring(), 1);
+    EXPECT_EQ((CreatureAttackTarget(a) == p) + (CreatureAttackTarget(b) == p), 1);
+    AttackSlots::maxAttackersPerTarget = 4;
+    Frame();
+    EXPECT_EQ(ring(), 2);
+
+    const u32 free = man->attackSlots.freeCount;
+    man->RemoveCreature(a, 1);
+    EXPECT_EQ(ring(), 1);
+    EXPECT_EQ(man->attackSlots.freeCount, free + 1);
+    EXPECT_EQ(CreatureAttackTarget(b), p);
+    man->Reset();
+    EXPECT_EQ(p->attack.attackersHead, CREATURE_ATTACK_SLOT_NONE);
+    EXPECT_EQ(man->attackSlots.freeCount, (u32)ATTACK_SLOTS);
+}
+
+// A mission's squad: each member follows its leader, joining a second
+// squad leaves the first, and a member or a leader that goes leaves no one
+// following it.
+TEST_F(CreatManTest, SquadMembersFollowTheirLeaderUntilEitherGoes) {
+    Make();
+    CreaturesInstallHooks();
+    ASSERT_NE(g_shellCreature.squadAdd, nullptr);
+    Creature* p = g_gameState.player;
+    Creature* a = man->CreateCreature(Index("Grundel"), 0);
+    Creature* b = man->CreateCreature(Index("Grundel"), 0);
+    Creature* c = man->CreateCreature(Index("Grundel"), 0);
+    g_shellCreature.squadAdd(a, p);
+    g_shellCreature.squadAdd(b, p);
+    g_shellCreature.squadAdd(c, a);
+    EXPECT_EQ(a->leader, p);
+    EXPECT_EQ(b->leader, p);
+    EXPECT_EQ(c->leader, a);
+    g_shellCreature.squadAdd(b, c);
+    EXPECT_EQ(b->leader, c);
+    man->RemoveCreature(a, 1);
+    EXPECT_EQ(c->leader, nullptr);
+    EXPECT_EQ(b->leader, c);
+    man->RemoveCreature(b, 1);
+    std::vector<Creature*> squad;
+    for (Creature* m = man->squadFirst; m; m = m->squadNext) squad.push_back(m);
+    EXPECT_TRUE(squad.empty());
+}
+
+// What the button hints and one mission command reach of the player
+// through its hooks: the pick-up candidate it published, up to date only in
+// the engine frame it was found in, and its body's group word (group, then
+// family; a group past the sixteen is refused).
+TEST_F(CreatManTest, TheHooksGiveThePlayersCandidateAndSetItsGroupWord) {
+    Make();
+    CreaturesInstallHooks();
+    Creature* p = g_gameState.player;
+    Creature* o = man->CreateCreature(Index("Grundel"), 0);
+    RigidBody* candidate = o->body.rigidBody();
+    ASSERT_NE(candidate, nullptr);
+    StatePublishPickupCandidate(p, candidate);
+    StatePublishPickupCandidate(o, candidate);  // another creature's is the perception's
+    EXPECT_EQ(g_shellCreature.targetCandidate(o, nullptr, nullptr), nullptr);
+    u32 stamp = 0, source = 1;
+    ASSERT_NE(PhysBodyOwner(candidate), nullptr);
+    EXPECT_EQ(g_shellCreature.targetCandidate(p, &stamp, &source), PhysBodyOwner(candidate));
+    EXPECT_EQ(stamp, source);
+    ++VxSys.frameCounter;  // the next frame, before the states publish again
+    EXPECT_EQ(g_shellCreature.targetCandidate(p, &stamp, &source), nullptr);
+    StatePublishPickupCandidate(p, candidate);
+    EXPECT_EQ(g_shellCreature.targetCandidate(p, &stamp, &source), PhysBodyOwner(candidate));
+    StatePublishPickupCandidate(p, nullptr);
+    EXPECT_EQ(g_shellCreature.targetCandidate(p, &stamp, &source), nullptr);
+
+    Geom* g = p->body.rigidBody()->geom;
+    ASSERT_NE(g, nullptr);
+    g_shellCreature.setBodyGroupWord(p, 0x0305);
+    EXPECT_EQ(g->group, 5);
+    EXPECT_EQ(g->family, 3);
+    g_shellCreature.setBodyGroupWord(p, 0x0020);
+    EXPECT_EQ(g->group, 5);
+    EXPECT_EQ(g->family, 0);
+}
+
+// The tutorial's scripted prompts drive the player in the frame while
+// their switch is on, and only then.
+TEST_F(CreatManTest, ScriptedPromptsDriveThePlayerWhileTheirSwitchIsOn) {
+    Make();
+    CreaturesInstallHooks();
+    Creature* p = g_gameState.player;
+    g_playerPromptMode = 3;
+    g_playerScriptedInput = 1;
+    man->Process(nullptr, nullptr);
+    EXPECT_TRUE(p->inputRequests & INPUT_FIRE_HELD);
+    g_playerScriptedInput = 0;
+    man->Process(nullptr, nullptr);
+    EXPECT_FALSE(p->inputRequests & INPUT_FIRE_HELD);
+    g_playerPromptMode = 0;
 }
 
 TEST_F(CreatManTest, RemovedCreaturesAreFreedAtTheNextPass) {

@@ -17,6 +17,7 @@
 // word and the embedded AI record. The creature code decides what each bit
 // does; mission code only sets them.
 #include "ai/airun.h"
+#include "ai/attackslots.h"
 #include "chardef/weapondef.h"
 #include "game/creatures/creaturebody.h"
 #include "game/shell/gamestate.h"  // the flag bits the shell reads: vehicle form, state lock, down
@@ -438,7 +439,7 @@ public:
     BodyPartRecord* bodyPartRecords[4] = {};
     BodyPartRecord* extraBodyPartRecord = nullptr;
     s32 slamCount = 0;
-    s32 firingSide = 0, wheelCount = 0, carrying = 0;
+    s32 firingSide = 0, wheelCount = -1, carrying = 0;  // wheelCount: -1 until first read
     u32 allowedTransitions = 0, transitionMaskSource = 0;
     s32 team = 0;
     s32 barrelIndex = 0;
@@ -505,8 +506,15 @@ public:
     s32 effectIds[CREATURE_EFFECT_IDS] = {};
     CreatureAnimRequest animRequest;
     u32 notPlayer = 1;
-    s16 attackSlot = CREATURE_ATTACK_SLOT_NONE;
-    s16 attackersHead = CREATURE_ATTACK_SLOT_NONE;
+    // Its side of the attack rings (ai/attackslots.h): the slot it holds
+    // round its target and that target's AI body (set only together, by
+    // the rings), the head of the ring of its own attackers, and its own AI
+    // body and third flag word, which the rings read.
+    AttackSlotLinks attack{CREATURE_ATTACK_SLOT_NONE, CREATURE_ATTACK_SLOT_NONE, nullptr, &aiBody, &flags3};
+    // The squad it follows (CreatMan::SquadAdd): its leader, and the next
+    // member of the manager's squad list.
+    Creature* leader = nullptr;
+    Creature* squadNext = nullptr;
 
     // Mission code's fields.
     u32 missionMode = 0;
@@ -545,6 +553,11 @@ public:
     // Held objects, animation links, senses, the update, falls and events.
     PhysObj* heldObj = nullptr;    // heldBody's record: a freed object clears its body word
     PhysObj* thrownObj = nullptr;  // thrownBody's record, read the same way
+    // The pick-up candidate the player's states published (its body, null
+    // none) and the engine frame they published it in: it counts in that
+    // frame only.
+    RigidBody* publishedPickup = nullptr;
+    u32 publishedPickupStamp = 0;
     s32 requestedAnim = 0;         // the slot CreatureAnimUpdate plays next (151 none)
     u32 animRequestFlags = 0;
     f32 viewDistance = 0.0f, hearingDistance = 0.0f;
@@ -576,7 +589,6 @@ public:
     f32 threat = 0.0f, meleeCount = 0.0f, meleePartner = 0.0f, physicsScore = 0.0f;
     f32 contactTime = 0.0f;
     f32 boostShakeTime = 0.0f;
-    Creature* attackTarget = nullptr;
 
     // The game AI's own words about the creature (game/ai): the strike its
     // scripts last forgot, its timers and its personal locator.
@@ -629,6 +641,11 @@ bool CreatureIsPlayer(const Creature* c);    // driven by the pad
 bool CreatureIsAirborne(const Creature* c);
 // The robot's model origin: its own matrix's translation.
 VuVec CreatureBodyOrigin(const Creature* c);
+// The creature it attacks: the owner of the AI body its attack slot is
+// round; null without one.
+inline Creature* CreatureAttackTarget(const Creature* c) {
+    return c && c->attack.attackTarget ? static_cast<Creature*>(c->attack.attackTarget->owner) : nullptr;
+}
 
 // A state change. The state machine installs its entry; until then the
 // request only records the state number.

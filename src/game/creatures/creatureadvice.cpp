@@ -105,7 +105,7 @@ bool CreatureWantsMelee(Creature* c) {
 }
 
 void CreatureUpdateMeleeWish(AttackSlots* slots, Creature* c) {
-    if (slots && c && c->attackSlot >= 0) slots->UpdateMeleeWish(c->attackSlot, CreatureWantsMelee(c));
+    if (slots && c && c->attack.attackSlot >= 0) slots->UpdateMeleeWish(c->attack.attackSlot, CreatureWantsMelee(c));
 }
 
 f32 TransformAdvice::Meter() const {

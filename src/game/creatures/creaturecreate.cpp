@@ -288,7 +288,7 @@ Creature* CreatureCreate(Creature* c, s32 index, s32 isPlayer, s32 slot) {
     c->next = c->prev = nullptr;
     for (s32& id : c->effectIds) id = -1;
     for (WeaponDef& w : c->weapons) w.SetDefaults();
-    c->attackSlot = c->attackersHead = CREATURE_ATTACK_SLOT_NONE;
+    c->attack.attackSlot = c->attack.attackersHead = CREATURE_ATTACK_SLOT_NONE;
     c->sizeScale = c->attackScale = 1.0f;
     c->creatureMask = 0;
     c->airFlags |= CREATURE_TOUCHED_GROUND;

@@ -10,6 +10,7 @@
 #include "chardef/animinstance.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatureform.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturemelee.h"
 #include "game/creatures/creaturesense.h"
@@ -311,7 +312,8 @@ void CreatureMarkDamageAt(Creature* c, const VuVec& point, f32 value) {
         !ops.valueFor)
         return;
     const bool vehicle = (c->flags & CREATURE_VEHICLE_FORM) != 0;
-    const s32 count = vehicle ? CREATURE_WHEEL_LOCATORS : ops.locatorCount(block);
+    // In its vehicle form the locators are the form's wheels.
+    const s32 count = vehicle ? CreatureCacheWheelCount(c) : ops.locatorCount(block);
     s32 nearest = -1;
     f32 best = FLT_MAX;
     for (s32 i = 0; i < count && i < (vehicle ? CREATURE_WHEEL_LOCATORS : CREATURE_LOCATORS); ++i) {

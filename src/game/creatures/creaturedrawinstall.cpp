@@ -23,9 +23,9 @@
 namespace {
 
 // A weapon copy's muzzle effects ride the robot's weapon mount: its
-// "weapon1" point of interest in the current pose, in the world. The
-// vehicle parts and the strike point give none yet: those effects stay
-// where they started.
+// "weapon1" point of interest in the current pose, in the world. Nothing
+// keeps a matrix of a vehicle form's parts or of a strike point: those
+// effects stay where they started.
 int MountMatrix(Creature* c, int where, int, VuMtx* out) {
     const CharacterDef* d = c ? c->characterDef : nullptr;
     const AnimSet* set = d ? d->animSet : nullptr;

@@ -100,14 +100,22 @@ void CreatureCheckVehicleImmunity(Creature* c) {
 }
 
 bool CreatureVehicleHasNoSpecialWheels(const Creature* c) {
-    // The vehicles keep no wheel records of types 6 and 7 yet: every form
-    // has ordinary wheels.
-    (void)c;
+    // A wheel's type is the surface it stands on: no wheel of a ground form
+    // may stand on ground of types 6 or 7 (as no robot turns on type 6).
+    const VehicleForm* f = CreatureGetVehicleForm(c);
+    if (!f || f->IsAircraft()) return true;
+    for (u32 i = 0, n = f->GetWheelCount(); i < n; ++i) {
+        const u32 type = f->GetWheelSurface(i);
+        if (type == 6 || type == 7) return false;
+    }
     return true;
 }
 
 s32 CreatureCacheWheelCount(Creature* c) {
-    if (c->wheelCount < 0) c->wheelCount = 0;
+    if (c->wheelCount < 0) {
+        const VehicleForm* f = CreatureGetVehicleForm(c);
+        c->wheelCount = f ? (s32)f->GetWheelCount() : 0;
+    }
     return c->wheelCount;
 }
 

@@ -2,6 +2,12 @@
 
 #include "game/creatures/creature_testkit.h"
 #include "game/creatures/creaturehelpers.h"
+#include "game/creatures/creaturesense.h"
+#include "game/creatures/creaturesinstall.h"
+#include "game/creatures/creatureupdate.h"
+#include "game/shell/gametime.h"
+#include "game/vehicles/models/wheel.h"
+#include "pc/vxpad.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/hudhooks.h"
 #include "game/vehicles/actors/ddvehicle.h"
@@ -81,6 +87,41 @@ TEST_F(FormTest, PursuitSlotsEmptyOnceTheTimerGoesBelowZero) {
     EXPECT_EQ(b, -1);
     EXPECT_EQ(robot->pursuitSlots.refreshTime, 10.0f);
     EXPECT_EQ(CreaturePursuitSlotClaim(robot, &a), 0);
+}
+
+// The form's wheels: their count is read once; a wheel on ground of type 6
+// or 7 leaves no room to stand, so the pad's transform is refused; while
+// the vehicle says it is blocked the robot counts the time.
+TEST_F(FormTest, TheFormsWheelsAndItsBlockReachTheRobot) {
+    CreaturesInstallHooks();
+    Wheel wheels[4];
+    WheeledVehicle& w = carVehicle.ground.wheeled;
+    w.wheelCount = 4;
+    for (int i = 0; i < 4; ++i) wheels[i].surfaceId = 1, w.wheels[i] = &wheels[i];
+    robot->flags |= CREATURE_VEHICLE_FORM;
+    EXPECT_EQ(CreatureCacheWheelCount(robot), 4);
+    w.wheelCount = 2;
+    EXPECT_EQ(CreatureCacheWheelCount(robot), 4);
+    w.wheelCount = 4;
+
+    VxPad pad{};
+    pad.pressed = PAD_TRANSFORM;
+    for (u32 surface : {1u, 6u, 7u}) {
+        wheels[2].surfaceId = surface;
+        EXPECT_EQ(CreatureVehicleHasNoSpecialWheels(robot), surface == 1) << surface;
+        CreaturePadInput(robot, &pad);
+        EXPECT_EQ((robot->inputRequests & INPUT_TRANSFORM) != 0, surface == 1) << surface;
+    }
+
+    w.blockedTime = 1.0f;
+    CreatureUpdateBlocked(robot);
+    CreatureUpdateBlocked(robot);
+    EXPECT_FLOAT_EQ(robot->blockedTime, 2.0f * GameFrameTime);
+    w.blockedTime = 0.0f;
+    CreatureUpdateBlocked(robot);
+    EXPECT_EQ(robot->blockedTime, 0.0f);
+    for (Wheel*& p : w.wheels) p = nullptr;
+    w.wheelCount = 0;
 }
 
 bool g_fired = false;

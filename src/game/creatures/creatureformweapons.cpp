@@ -24,8 +24,9 @@ u32 CreatureFormFireRequests(Creature* c) {
 }
 
 int CreatureFormTargetPosition(Creature* c, VxVec* out) {
-    if (!c || !c->attackTarget || !out) return 0;
-    const VuVec p = CreatureGetPosition(c->attackTarget);
+    Creature* t = CreatureAttackTarget(c);
+    if (!t || !out) return 0;
+    const VuVec p = CreatureGetPosition(t);
     *out = VxVec{p.x, p.y, p.z};
     return 1;
 }

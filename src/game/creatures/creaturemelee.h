@@ -61,9 +61,9 @@ void CreatureShieldFlash(Creature* c, const VuVec* point);
 bool CreatureNearestBodyPoint(const Creature* c, const VuVec* point, VuVec* out);
 void CreatureScrapeSparks(Creature* c, const VuVec& side);
 
-// What the world does not give yet: building damage (nonzero when a
-// building took damage) and the impact sounds by entry. Null: no building
-// is damaged, no impact sound plays.
+// What a blow asks of the world (the folder's install fills them): building
+// damage (nonzero when a building took damage) and the impact sounds by
+// entry. Null: no building is damaged, no impact sound plays.
 extern s32 (*g_creatureDamageBuildingsAt)(const VuVec& point, f32 a, f32 b, f32 c, u8 id, s32 level, u8 byPlayer);
 extern const char* (*g_creatureImpactSoundName)(s32 entry);
 // A one-shot PFX_ effect along a direction; null: none plays.

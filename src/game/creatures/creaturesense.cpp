@@ -20,10 +20,12 @@
 #include "game/shell/levelstate.h"
 #include "game/shell/triggers.h"
 #include "game/shell/vfxremap.h"
+#include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 
+u8 g_playerScriptedInput = 0;
 s32 g_playerPromptMode = 0;
 u8 g_playerPromptTrigger = 0;
 PromptTimedEffect g_playerPromptEffects[PROMPT_TIMED_EFFECTS] = {};
@@ -77,9 +79,10 @@ u8 CreatureCanSense(const Creature* c, const Creature* other, f32 distance, cons
 
 void CreatureUpdateBlocked(Creature* c) {
     if (InVehicle(c)) {
-        // A ground vehicle that reports itself blocked: not told yet by the
-        // vehicles, so a driving creature is never counted blocked.
-        c->blockedTime = 0.0f;
+        // Driving: as long as its ground vehicle says it is blocked.
+        const VehicleForm* f = CreatureGetVehicleForm(c);
+        if (f && f->IsBlocked()) c->blockedTime += GameFrameTime;
+        else c->blockedTime = 0.0f;
         return;
     }
     const VuVec& d = c->body.displacement;

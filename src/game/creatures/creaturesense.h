@@ -33,7 +33,10 @@ void CreatureSeparationPass(s32 count, SeparationMover* movers, const u8* blocke
 u8 CreatureDormantUpdate(Creature* c);
 void CreatureRequestPathJump(Creature* c);
 
-// The scripted prompts of the tutorial: mode 1..5 and the one-frame trigger.
+// The scripted prompts of the tutorial: the switch that hands the player's
+// controls to them (the creature update then runs PlayerScriptedInput for
+// the player), mode 1..5 and the one-frame trigger.
+extern u8 g_playerScriptedInput;
 extern s32 g_playerPromptMode;
 extern u8 g_playerPromptTrigger;
 struct PromptTimedEffect {

@@ -7,6 +7,17 @@
 #include "game/creatures/creaturedrawinstall.h"
 #include "game/creatures/creatureshellglue.h"
 
+#include "chardef/animinstance.h"
+#include "game/creatures/creatureadvice.h"
+#include "game/creatures/creaturemelee.h"
+#include "game/creatures/creaturesense.h"
+#include "game/shell/recordutil.h"
+#include "game/shell/runloop.h"
+#include "game/world/records/effectids.h"
+#include "game/world/records/pfxloop.h"
+#include "game/world/state/explosions.h"
+#include "game/world/state/scorchmarks.h"
+
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturemove.h"
@@ -108,8 +119,7 @@ void DrawLocator(void* creature, const VuMtx* locator, ActivePoi* activation) {
     if (creature && locator) CreatureDrawLocator(static_cast<Creature*>(creature), *locator, activation, VxMtxIdentity);
 }
 
-// The world's casts and pushes the creatures use while the world's own
-// managers for them are still to come.
+// The world's casts and pushes the creatures use.
 int StaticRay(const VuVec* origin, const VuVec* direction, f32 length, VuVec* hit, u32* surface) {
     return PhysRayWithSurface(*origin, *direction, length, hit, surface);
 }
@@ -132,22 +142,19 @@ int WeaponIndex(const void* creature, const void* weapon) {
     return -1;
 }
 
-// A shot handed to the level's projectile manager: a lock-on record's
-// position becomes the projectile's target; non-zero when it flew.
-u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, const void*, const void* target,
+// A shot handed to the level's projectile manager: a lock-on record becomes
+// the projectile's target, and the shot counts among its owner's live shots
+// of its type; non-zero when it flew.
+u32 FireFrom(s32 type, const VuVec* start, const VuVec* direction, u32 side, const void* owner, const void* target,
              const VuVec* anchor, const VuVec* aim) {
-    if (!g_projectileManager || !start || !direction || type < 0 || type >= PROJECTILE_TYPE_COUNT) return 0;
+    if (!g_projectileManager || !start || !direction || type < 0 || type >= (s32)PROJECTILE_TYPE_COUNT) return 0;
     ProjectileTarget t{};
-    const ProjectileTarget* to = nullptr;
-    if (const AimTargetRecord* r = static_cast<const AimTargetRecord*>(target); r && r->position) {
-        t.position = r->position;
-        t.flags = 1;
-        to = &t;
-    }
+    const ProjectileTarget* to = ProjectileTargetOfAim(target, &t);
     VuVec at = *start;
     // The answer is a 32-bit word: the projectile itself waits for the
     // state that fired it (StateTakeFiredProjectile).
-    Projectile* p = g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f);
+    Projectile* p = g_projectileManager->FireFrom((u32)type, &at, *direction, side, to, 1.0f, 1.0f, anchor, aim, 0, 0.0f,
+                                                  owner);
     StateNoteFiredProjectile(p);
     return p ? 1u : 0u;
 }
@@ -201,7 +208,8 @@ void SwitchForm(Creature* c, int vehicle) {
 }
 
 // The states' pool walks: the creature pool (512) and the loose physics
-// objects (128); the quick-cast manager has no query of its own yet.
+// objects (128), walked through the physics bodies round the point and
+// the creatures' radius search rather than through the quick-cast pools.
 void QuickCastQuery(const VuVec& centre, f32 radius, u32 category,
                     bool (*visit)(void* user, Creature* entry, const VuVec& position), void* user) {
     if (category == 128) {
@@ -260,6 +268,66 @@ void PickupPlayerState(Creature* c, PickupPlayer* out) {
 }
 f32 PickupPlayerMaxEnergy(Creature* c) { return c->maxEnergy; }
 
+// A ground vehicle form's wheel, by its frame; none past its wheel count.
+int WheelPoint(Creature* c, s32 wheel, VuVec* out) {
+    const VehicleForm* f = CreatureGetVehicleForm(c);
+    VuMtx m;
+    if (!f || wheel < 0 || !f->GetWheelMatrix((u32)wheel, &m)) return 0;
+    *out = VuVec(m.m[12], m.m[13], m.m[14]);
+    return 1;
+}
+
+// The model of its current form: its animation instance's offset vector.
+int ModeOffset(Creature* c, VuVec* out) {
+    const AnimInstance* i = CreatureGetModeInstance(c, 0);
+    if (!i) return 0;
+    *out = VuVec(i->terrainVec[0], i->terrainVec[1], i->terrainVec[2]);
+    return 1;
+}
+
+// A blow's building damage: its three building values, the blow's id as
+// the serial, no low limit and the blow's level as the high one.
+s32 MeleeBuildingDamage(const VuVec& point, f32 a, f32 b, f32 c, u8 id, s32 level, u8 byPlayer) {
+    return DamageBuildingsAt(point, a, b, c, id, -1, level, byPlayer != 0) ? 1 : 0;
+}
+
+// The sound of an impact entry: the entries are the game's sound ids.
+const char* ImpactSoundName(s32 entry) {
+    return entry >= 0 && entry < (s32)SFX_COUNT ? g_sfxTable[entry].sample : nullptr;
+}
+
+void PfxDirected(s32 row, const VuVec& position, const VuMtx& direction) {
+    const VxVec at{position.x, position.y, position.z};
+    PfxPlayDirected((u32)row, &at, &direction, 0);
+}
+
+// The scorch marks lie at random rotations: the heading and the fall
+// speed change nothing.
+void Scorch(const VuVec* point, u16, f32 size, f32) {
+    if (point) AddScorchMark(&g_scorchMarks, *point, size);
+}
+
+// The player's pick-up candidate, with the engine frame it was found in
+// and the engine frame now. It counts only in the frame of its stamp, and
+// only then is its body known to stand: a stale one is none.
+PhysObj* TargetCandidate(Creature* c, u32* stamp, u32* source) {
+    const u32 now = EngineFrameCounter();
+    if (!c || !c->publishedPickup || c->publishedPickupStamp != now) return nullptr;
+    if (stamp) *stamp = c->publishedPickupStamp;
+    if (source) *source = now;
+    return PhysBodyOwner(c->publishedPickup);
+}
+
+// The 16-bit group word of the active body's shape record: its collision
+// group (the low byte, refused past the 16 groups) and its family.
+void SetBodyGroupWord(Creature* c, u16 word) {
+    RigidBody* b = c ? CreatureGetBody(c) : nullptr;
+    Geom* g = b ? b->geom : nullptr;
+    if (!g) return;
+    g->SetGroup(word & 0xFF);
+    g->family = (u8)(word >> 8);
+}
+
 }  // namespace
 
 void CreaturesInstallHooks() {
@@ -317,6 +385,23 @@ void CreaturesInstallHooks() {
     ShellSetCreatureHooks(&h);
     CreatManRegister();
     g_creatureUpdate.edgeCheck = CreatureEdgeCheck;
+    // A vehicle form turns back into a robot only where it has room to
+    // stand: none of its wheels on ground no robot turns on.
+    g_creatureUpdate.roomToStand = [](Creature* c) -> int { return CreatureVehicleHasNoSpecialWheels(c) ? 1 : 0; };
+    // The damage locators of the vehicle form are its wheels; the death
+    // effect rises from the model of the form it dies in.
+    g_creatureWheel = WheelPoint;
+    g_creatureModeOffset = ModeOffset;
+    // A blow's buildings, sound and flame.
+    g_creatureDamageBuildingsAt = MeleeBuildingDamage;
+    g_creatureImpactSoundName = ImpactSoundName;
+    g_creaturePfxPlayDirected = PfxDirected;
+    // "GangSize": the attackers of the ring its slot is in.
+    g_creatureGangSize = [](const Creature* c) -> s32 {
+        return g_creatMan ? g_creatMan->attackSlots.RingSizeBoth(c->attack.attackSlot) : 0;
+    };
+    // The player swap shows two empty frames before it waits for the loader.
+    g_renderEmptyFrames = RenderEmptyFrames;
 
     CharGameHooks game = *CharGameGetHooks();
     game.creatureDrawLocator = DrawLocator;
@@ -329,6 +414,7 @@ void CreaturesInstallHooks() {
     w.pushBodiesFrom = PushBodiesFrom;
     w.creaturesInRadius = CreaturesNear;
     w.pickupSpawn = PickupSpawnLink;
+    w.addScorchMark = Scorch;
     PickupPlayerLinks pickupPlayer{};
     pickupPlayer.player = PickupPlayerCreature;
     pickupPlayer.state = PickupPlayerState;
@@ -421,6 +507,14 @@ void CreaturesInstallHooks() {
     };
     // The game camera follows the player by what it reads of the creature.
     more.cameraTarget = CreatureCameraTarget;
+    // The button hints' view of the player's pick-up candidate, the squads
+    // the missions form round the player and the group word one mission
+    // command writes.
+    more.targetCandidate = TargetCandidate;
+    more.squadAdd = [](Creature* c, Creature* leader) {
+        if (g_creatMan) g_creatMan->SquadAdd(c, leader);
+    };
+    more.setBodyGroupWord = SetBodyGroupWord;
     // The world's pushes and blasts, the button hints' reads of the player,
     // the mission modules' holds and the manager's searches.
     CreatureShellGlueFill(&more);

@@ -379,6 +379,14 @@ bool SpecialStep(Creature* c) {
 
 }  // namespace
 
+void StatePublishPickupCandidate(Creature* c, RigidBody* candidate) {
+    if (!StatePlayerCreature(c)) return;
+    const u32 frame = EngineFrameCounter();
+    c->publishedPickup = candidate;
+    c->publishedPickupStamp = frame;
+    if (g_creatureStateServices.hudPickupCandidate) g_creatureStateServices.hudPickupCandidate(candidate, frame);
+}
+
 bool StateFallException(Creature* c) {
     if (c->characterKind != KIND_CORVATH || SubMissionKind() != 5) return false;
     if (!g_shellMission.activeRingIndex || g_shellMission.activeRingIndex() != 0) return false;
@@ -386,11 +394,6 @@ bool StateFallException(Creature* c) {
 }
 
 namespace {
-
-void PublishCandidate(Creature* c, RigidBody* candidate) {
-    if (StatePlayerCreature(c) && g_creatureStateServices.hudPickupCandidate)
-        g_creatureStateServices.hudPickupCandidate(candidate, EngineFrameCounter());
-}
 
 RigidBody* FindGrabTarget(Creature* c) {
     return g_creatureStateServices.CreatureFindGrabTarget ? g_creatureStateServices.CreatureFindGrabTarget(c, 0) : nullptr;
@@ -402,17 +405,17 @@ bool PickupStep(Creature* c) {
     CreatureLocomotion& l = c->loco;
     const u32 in = c->inputRequests;
     if (!(c->allowedTransitions & TRANS_PICKUP)) {
-        PublishCandidate(c, nullptr);
+        StatePublishPickupCandidate(c, nullptr);
         return false;
     }
     if (!StateHas(c, ABILITY_PICKUP_POLE) && !StateHas(c, ABILITY_PICKUP_BLOCK) && !StateHas(c, ABILITY_PICKUP_SMALL)) {
-        PublishCandidate(c, nullptr);
+        StatePublishPickupCandidate(c, nullptr);
         return false;
     }
     RigidBody* published = nullptr;
     if (StatePlayerCreature(c)) {
         published = c->heldBody ? nullptr : FindGrabTarget(c);
-        PublishCandidate(c, published);
+        StatePublishPickupCandidate(c, published);
     }
     if ((in & REQUEST_PICKUP) && !Carrying(c)) {
         RigidBody* candidate = StatePlayerCreature(c) ? published : FindGrabTarget(c);
@@ -466,7 +469,7 @@ bool CheckCommonTransitions(CreatureState* state, Creature* c) {
     const f32 dt = GameFrameTime;
 
     if (l.idleAnim == ANIM_IDLE || l.idleAnim == ANIM_COMBAT_IDLE) {
-        const bool lonelyPlayer = StatePlayerCreature(c) && c->attackersHead == CREATURE_ATTACK_SLOT_NONE;
+        const bool lonelyPlayer = StatePlayerCreature(c) && c->attack.attackersHead == CREATURE_ATTACK_SLOT_NONE;
         l.idleAnim = StateHasAnim(c, ANIM_COMBAT_IDLE) && !lonelyPlayer ? ANIM_COMBAT_IDLE : ANIM_IDLE;
     }
     if (l.strafeCooldown > 0.0f) l.strafeCooldown -= dt;

@@ -302,11 +302,11 @@ struct StateRunStep {
     bool Run(Creature* c, s32 idleAnim, s32 moveAnim, f32 speed);
 };
 
-// What the states use of code that is not built yet: the grab search, the
-// held-object drop, the weapon fire and aim, the look point, the quick-cast
-// query, the HUD's pick-up candidate and target indicator, the player-action
-// word and the camera's climb mode. A null entry is absent: nothing is found,
-// fired, dropped or published.
+// What the states use of code outside them (the folder's install fills it):
+// the grab search, the held-object drop, the weapon fire and aim, the look
+// point, the quick-cast query, the HUD's pick-up candidate and target
+// indicator, the player-action word and the camera's climb mode. A null
+// entry is absent: nothing is found, fired, dropped or published.
 struct CreatureStateServices {
     RigidBody* (*CreatureFindGrabTarget)(Creature* c, u8 skipCheck);
     u8 (*CreatureInGrabReach)(Creature* c, RigidBody* body);
@@ -335,6 +335,11 @@ struct CreatureStateServices {
 
 };
 extern CreatureStateServices g_creatureStateServices;
+
+// The player's pick-up candidate of this frame (null none), kept on it with
+// the engine frame it was found in and handed to the HUD; nothing for
+// another creature, whose candidate is the perception's.
+void StatePublishPickupCandidate(Creature* c, RigidBody* candidate);
 
 // The player's action word the missions read: 0x1 jump, 0x2 fire, 0x4 punch,
 // 0x8 kick, 0x10 throw, 0x20 pole attack.

@@ -215,10 +215,10 @@ TEST_F(StateTest, CombatIdleOnlyWithTheAnimationAndOutsideALonelyPlayer) {
     Frame();
     EXPECT_EQ(c->loco.idleAnim, ANIM_COMBAT_IDLE);
     g_gameState.player = c;
-    c->attackersHead = CREATURE_ATTACK_SLOT_NONE;
+    c->attack.attackersHead = CREATURE_ATTACK_SLOT_NONE;
     Frame();
     EXPECT_EQ(c->loco.idleAnim, ANIM_IDLE);
-    c->attackersHead = 3;
+    c->attack.attackersHead = 3;
     Frame();
     EXPECT_EQ(c->loco.idleAnim, ANIM_COMBAT_IDLE);
 }

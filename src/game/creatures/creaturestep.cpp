@@ -69,6 +69,15 @@ f32 Decay(f32 v) { return std::max(0.0f, v - GameFrameTime); }
 
 void CreaturePlayerStep(Creature* p) {
     if (AiLevel* level = CreatureAiLevel()) aiUpdatePathPosition(level, &p->aiBody, &p->ai, 255, 1);
+    // The robots round the player: no more than the ring keeps, and of
+    // those the nearest that want melee (seen from behind the player, as
+    // the camera looks) may strike.
+    if (CreatMan* m = g_creatMan; m && p->attack.attackersHead >= 0) {
+        m->attackSlots.Trim(&p->attack.attackersHead, (int)AttackSlots::maxAttackersPerTarget);
+        VxVec eye{};
+        const bool camera = g_shellFx.gameCameraPosition && g_shellFx.gameCameraPosition(&eye);
+        m->attackSlots.GiveTokens(p->attack.attackersHead, (int)g_gameState.ringTokens, camera ? &eye : nullptr);
+    }
     // The fly camera sets its own view.
     if (!g_gameState.flyCamera) {
         if (g_playerFov == 0.0f) {
@@ -111,6 +120,7 @@ void CreaturePlayerStep(Creature* p) {
 void CreatureNpcStep(Creature* c) {
     if (c->characterDef && c->characterDef->animSet && !c->animInstance) return;
     if (AiActive(c) && !Down(c)) {
+        if (g_creatMan) g_creatMan->attackSlots.Update(&c->attack);
         bool steered = true;
         if (g_shellAi.aiFrozen && g_shellAi.aiFrozen())
             c->ai.moveOutput = c->aiBody.position;  // frozen: it holds where it stands
@@ -136,7 +146,7 @@ void CreatureNpcStep(Creature* c) {
 // opponent, the move output as the point it moves to and the face target
 // as the point it looks at.
 void CreatureAiSteer(Creature* c) {
-    Creature* t = c->attackTarget;
+    Creature* t = CreatureAttackTarget(c);
     c->ai.opponent = t ? &t->aiBody : nullptr;
     c->ai.opponentRange = t ? CreatureGetPosition(t).Sub(CreatureGetPosition(c)).Length() : 0.0f;
     c->moveTarget = VuVec(c->ai.moveOutput.x, c->ai.moveOutput.y, c->ai.moveOutput.z);
@@ -147,16 +157,18 @@ void CreatureAiSteer(Creature* c) {
 void CreatureChooseTarget(Creature* a) {
     CreatMan* m = g_creatMan;
     const f32 now = CreatureGameClock();
+    // Struck by a robot of another kind: even odds it turns on its attacker.
     if (a->lastAttacker && (a->flags3 & CREATURE_HIT_THIS_FRAME) && a->lastAttacker->characterDef != a->characterDef &&
         VxRandFloat() < 0.5f) {
-        if (a->attackTarget) a->targetHoldTime = FLT_MAX;
+        if (m) m->attackSlots.Join(&a->attack, &a->lastAttacker->attack);
+        if (CreatureAttackTarget(a)) a->targetHoldTime = FLT_MAX;
         if (m) {
             const s32 slot = m->SlotOf(a->lastAttacker);
             if (slot >= 0 && slot < CREATMAN_MASK_SLOTS) a->creatureMask |= 1ull << slot;
         }
     }
     a->flags3 &= ~CREATURE_HIT_THIS_FRAME;
-    Creature* t = a->attackTarget;
+    Creature* t = CreatureAttackTarget(a);
     if (t && a->targetHoldTime > now && AiActive(t) && !Down(t)) return;
     if (!m) return;
     const bool forgets = (a->aiBody.flags2 & CREATURE_AI_FORGETS) != 0;
@@ -184,23 +196,31 @@ void CreatureChooseTarget(Creature* a) {
             if (!CreatureCanSense(a, b, d, d > 0.0f ? dir.Scale(1.0f / d) : dir)) continue;
             a->creatureMask |= bit;
         }
-        const f32 score = d - (b == a->attackTarget ? 5.0f : 0.0f);
+        const f32 score = d - (b == t ? 5.0f : 0.0f);
         if (score < bestScore) bestScore = score, best = b;
     }
     if (best) {
-        if (a->attackTarget) a->targetHoldTime = FLT_MAX;
-        a->attackTarget = best;
+        // The target is the ring it takes a slot in: a full ring leaves it
+        // without one until a later frame.
+        m->attackSlots.Join(&a->attack, &best->attack);
+        if (CreatureAttackTarget(a)) a->targetHoldTime = FLT_MAX;
         if (!(forgets && !m->RelationBit(a, best))) a->targetTime = now;
     } else {
-        a->attackTarget = nullptr;
+        m->attackSlots.Leave(&a->attack);
+        if (a->attack.attackSlot >= 0) m->attackSlots.Release(nullptr, &a->attack.attackSlot);
+        a->attack.attackTarget = nullptr;
     }
     a->targetAge = a->targetTime == now ? a->targetAge + GameFrameTime : 0.0f;
 }
 
 void CreatureTargetGap(Creature* c) {
-    if (!c->attackTarget) return;
-    const f32 d = CreatureGetPosition(c->attackTarget).Sub(CreatureGetPosition(c)).Length();
-    c->targetGap = d - CreatureGetRadius(c) - CreatureGetRadius(c->attackTarget);
+    Creature* t = CreatureAttackTarget(c);
+    if (!t) return;
+    const f32 d = CreatureGetPosition(t).Sub(CreatureGetPosition(c)).Length();
+    c->targetGap = d - CreatureGetRadius(c) - CreatureGetRadius(t);
+    // Its slot says again whether it wants to close in (the ring's tokens
+    // go to those that do).
+    if (g_creatMan) CreatureUpdateMeleeWish(&g_creatMan->attackSlots, c);
 }
 
 void CreatureCombatMemoryStep(Creature* c) {
@@ -208,16 +228,17 @@ void CreatureCombatMemoryStep(Creature* c) {
     c->meleeCount = std::min(Decay(c->meleeCount), 6.0f);
     c->meleePartner = Decay(c->meleePartner);
     c->physicsScore = std::min(Decay(c->physicsScore), 1.95f);
-    if (c->attackTarget && Down(c->attackTarget)) c->threat = 0.0f;
+    Creature* t = CreatureAttackTarget(c);
+    if (t && Down(t)) c->threat = 0.0f;
     TransformAdviceStep(&c->transformAdvice, c);
     CreatureCombatMemory& m = c->combatMemory;
     m.threatLevel = std::clamp(c->threat * 0.1f, 0.0f, 1.0f);
     m.meleeLevel = std::clamp(c->meleeCount * 0.25f, 0.0f, 1.0f);
     m.physicsLevel = std::clamp(c->physicsScore * 0.7692308f, 0.0f, 1.0f);
-    if (c->attackTarget) {
-        VuVec d = CreatureGetPosition(c->attackTarget).Sub(CreatureGetPosition(c));
+    if (t) {
+        VuVec d = CreatureGetPosition(t).Sub(CreatureGetPosition(c));
         d.y = 0.0f;
-        const f32 gap = d.Length() - CreatureGetRadius(c) - CreatureGetRadius(c->attackTarget);
+        const f32 gap = d.Length() - CreatureGetRadius(c) - CreatureGetRadius(t);
         c->contactTime = gap < 0.5f ? c->contactTime + GameFrameTime : 0.0f;
     } else {
         c->contactTime = 0.0f;

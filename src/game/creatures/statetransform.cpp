@@ -285,8 +285,7 @@ void CreatureStateVehicle::Enter(Creature* c) {
 }
 
 void CreatureStateVehicle::CheckTransitions(Creature* c) {
-    if (StatePlayerCreature(c) && g_creatureStateServices.hudPickupCandidate)
-        g_creatureStateServices.hudPickupCandidate(nullptr, 0);
+    StatePublishPickupCandidate(c, nullptr);
     if (c->inputRequests & (REQUEST_TRANSFORM | REQUEST_TRANSFORM_SECOND))
         CreatureSetState(c, c->vehicleFormSelector == 1 ? STATE_TRANSFORM_SECOND : STATE_TRANSFORM, nullptr);
 }

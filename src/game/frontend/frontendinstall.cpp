@@ -25,6 +25,7 @@
 #include "game/frontend/pages/cview.h"
 #include "game/shell/frontendhooks.h"
 #include "gameapi/gui/guipartkeys.h"
+#include "pc/pcconfig.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ u32 MenuLineColour(int highlight) {
 }  // namespace
 
 void FrontendInstallHooks() {
+    // The PC settings' load hands the frontend's video options what it read.
+    VxPcSetOptionsMenuSetup(FECopyFromPCSettings);
     ShellFrontendHooks f = g_shellFrontend;
     f.registerGameFunctions = RegisterGameGuiFunctions;
     f.frontEndActive = Active;

@@ -120,7 +120,6 @@ struct CutscenePlayer {
     u32 cameraLive;
     u32 stamp;           // 1 to 255
     u8 switches[4];      // camera, objects, characters, effects
-    s32 (*particleFind)(const char* name, s32 set);  // the particle set's type of a name (0: none)
 };
 extern CutscenePlayer g_cutscenePlayer;
 

@@ -30,6 +30,7 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/modules.h"
 #include "gameapi/particle/parlist.h"
+#include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticlecore.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/particle/vxparticlerender.h"
@@ -166,10 +167,41 @@ void SetMatrix(int slot, const VuMtx* matrix) { VfxSetMatrix(slot, matrix); }
 void Stop(int slot) { VfxStop(slot); }
 int IsPlaying(int slot) { return VfxIsPlaying(slot); }
 
-// The character library's VFX: animation events play and follow sequences,
-// weapons test and stop their muzzle effects.
+// The character library's particle effects through the particle system: a
+// caller-held handle is an emitter index (-1 empty), an effect goes where
+// its matrix puts it.
+u32* Handle(s32* handle) { return reinterpret_cast<u32*>(handle); }
+VxVec PositionOf(const VuMtx* m) { return m ? VxVec{m->m[12], m->m[13], m->m[14]} : VxVec{0.0f, 0.0f, 0.0f}; }
+void ParticleEmit(int effect, s32* handle, int count, const VuMtx* matrix) {
+    if (!handle) return;
+    const VxVec at = PositionOf(matrix);
+    VxParticleEmit(Handle(handle), effect, &at, count);
+}
+void ParticleStart(s32* handle, int effect, f32 x, f32 y, f32 z) {
+    if (handle) VxParticleStart(Handle(handle), effect, x, y, z);
+}
+void ParticleMove(s32 handle, const VuMtx* matrix) {
+    if (handle >= 0 && matrix) VxParticleSetTransform((u32)handle, matrix);
+}
+void ParticleAddTimed(int effect, const VuMtx* matrix, int count) {
+    const VxVec at = PositionOf(matrix);
+    VxParticleAddEffectTimed(effect, &at, count, 0, 0);
+}
+void ParticleReleaseFade(s32* handle) {
+    if (handle) VxParticleReleaseFade(Handle(handle));
+}
+
+// The character library's effects: animation events emit, start, move and
+// release particle effects and play and follow sequences; weapons test and
+// stop their muzzle effects.
 void InstallCharacterVfx() {
     CharEffectHooks e{};
+    e.particleFind = [](const char* name) { return (int)VxParticleTypeFind(name); };
+    e.particleEmit = ParticleEmit;
+    e.particleStart = ParticleStart;
+    e.particleMove = ParticleMove;
+    e.particleAddTimed = ParticleAddTimed;
+    e.particleReleaseFade = ParticleReleaseFade;
     e.vfxFind = Find;
     e.vfxPlay = Play;
     e.vfxSetMatrix = SetMatrix;
@@ -252,6 +284,7 @@ void FxInstallHooks() {
     h.cameraSnapBehindPlayer = GameCameraSnapBehindPlayer;
     h.cameraSnapFacingPlayer = GameCameraSnapFacingPlayer;
     h.cameraPathRunning = PathRunning;
+    h.cameraPathProgress = CameraPathProgress;
     h.cameraPathStartAtPoint = PathAtPoint;
     h.cameraPathStartAtSpline = PathAtSpline;
     h.gameCameraSetBlend = SetBlend;

@@ -79,6 +79,7 @@ struct ShellFxHooks {
     void (*cameraSnapBehindPlayer)();  // GameCameraSnapBehindPlayer
     void (*cameraSnapFacingPlayer)();  // GameCameraSnapFacingPlayer
     int (*cameraPathRunning)();
+    f32 (*cameraPathProgress)();  // the running path's elapsed time over its duration; 1.0 when none runs
     void (*cameraPathStartAtPoint)(const char* path, f32 seconds, const VxVec* target);  // CameraPathStartWithTargetPoint
     void (*cameraPathStartAtSpline)(const char* path, f32 seconds, const char* spline);  // CameraPathStartWithTargetSpline
     // Cut-scenes by name: a trigger with its flag and sound switch (1 when

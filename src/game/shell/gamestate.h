@@ -251,6 +251,9 @@ struct GameState {
     // its hits harmless.
     f32 playerLastHitTime = 0.0f;
     u32 playerSwitchOff = 0;
+    // How many of the robots round the player may strike at once: the
+    // attack tokens the player's ring of attackers hands out each frame.
+    u32 ringTokens = 2;
 
     GameState();
 

@@ -1,6 +1,6 @@
 // The vehicles folder's glue. The shell reaches the routes, traffic,
-// pedestrians and the vehicle manager through its vehicle table; each entry
-// is filled here as the module that answers it comes into the folder.
+// pedestrians and the vehicle manager through its vehicle table, filled here
+// with the modules that answer it.
 //
 // The route networks answer the level's load: the reset before it, the
 // world size from the level-local file, the two networks by name (on the
@@ -17,8 +17,10 @@
 // missions' roadblock request is followed by the roadblock module. The
 // wheeled-vehicle model answers nothing of the shell: it is
 // made and driven by the ground vehicles that own it, and stepped by the
-// physics scene as its chassis body's controller. What the world folder is
-// to answer (base/vehworld.h) stays null until its modules stand.
+// physics scene as its chassis body's controller. The world folder answers
+// what the vehicles ask of it (base/vehworld.h): the light poles among the
+// physics-object placements, the explosions and blasts of wrecks and
+// crashes, the speed clamp of a ram and the quick-cast pools.
 #include "game/vehicles/vehiclesinstall.h"
 
 #include "game/shell/vehicleshooks.h"
@@ -39,7 +41,15 @@
 #include "game/vehicles/base/ddrivetype.h"
 #include "game/vehicles/base/vehworld.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
+#include "game/world/managers/physman.h"
 #include "game/world/managers/quickcast.h"
+#include "game/world/records/effectids.h"
+#include "game/world/records/explosiondefs.h"
+#include "game/world/state/explosions.h"
+#include "game/world/state/physareas.h"
+#include "game/world/state/physblastapply.h"
+#include "game/world/state/physquery.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 #include "game/world/records/lodmodelset.h"
 #include "vx2api/vxcore/vxstr.h"
 
@@ -105,6 +115,62 @@ int QuickCastQueryCandidates(const VxVec* from, const VxVec* direction, f32 leng
     return 1;
 }
 
+// The placements of one global type near a point, from the level's
+// physics-object manager; none without it.
+s32 PlacementsNear(u16 type, const VxVec* centre, f32 radius, PhysPlacement** out, s32 most) {
+    constexpr s32 kMost = 64;
+    if (!g_physMan || !centre || !out || most <= 0) return 0;
+    PhysPlacementRef found[kMost];
+    const s32 n = PhysObjQueryPlacements(&g_physMan->areaSet, &type, 1, true, *centre, radius, found,
+                                         most < kMost ? most : kMost);
+    for (s32 i = 0; i < n; ++i) out[i] = found[i].placement;
+    return n;
+}
+
+int PlacementRotation(const PhysPlacement* p, s8 out[4]) {
+    if (!p || !out) return 0;
+    for (int i = 0; i < 4; ++i) out[i] = p->rotation[i];
+    return 1;
+}
+
+// A placement stands while it is spawned and its object has not left its
+// placed state (a pole knocked loose stops showing its lamps).
+int PlacementStanding(const PhysPlacement* p, VuMtx* out) {
+    constexpr u8 kStanding = PHYS_PLACEMENT_PRESENT | PHYS_PLACEMENT_SPAWNED;
+    if (!p || !out || (p->flags & kStanding) != kStanding || !g_physManData) return 0;
+    if (PhysMan::IsReleased(g_physManData, p->handle)) return 0;
+    const PhysObj* o = PhysMan::ObjectOf(g_physManData, p->handle);
+    if (!o || !o->body) return 0;
+    *out = o->body->GetTransform();
+    return 1;
+}
+
+// A vehicle's explosion: of its type (its sizes the type's), or of no type
+// with the sizes it gives; its one particle slot added.
+void Detonate(const VehExplosion* e) {
+    if (!e) return;
+    ExplosionRequest r;
+    r.Reset();
+    if (e->type != EXPLOSION_TYPE_NONE) {
+        r.SetType(e->type);
+    } else {
+        r.radius = e->radius;
+        r.force = e->force;
+        r.buildingRadiusMin = e->buildingRadiusMin;
+        r.buildingRadiusMax = e->buildingRadiusMax;
+        r.buildingDamageStart = e->buildingDamageStart;
+        r.buildingDamageEnd = e->buildingDamageEnd;
+    }
+    r.position = e->position;
+    r.side = e->side;
+    if (e->particle != PFX_NONE) r.AddParticle(e->particle, nullptr);
+    DetonateExplosion(&g_explosionRing, &r);
+}
+
+void BlastApply(const PhysBlast* blast) {
+    if (blast) PhysBlastApply(blast);
+}
+
 // The vehicle manager's answers to the shell: whether anybody chases the
 // player, and the clear of its response and traffic sets.
 int ResponseActive() { return VehicleManagerChasingCount() > 0; }
@@ -162,8 +228,14 @@ void VehiclesInstallHooks() {
     RoadBlocksRegister();
     VehWorldLinks links = g_vehWorld;
     links.quickCastCount = QuickCastCount;
+    links.placementsNear = PlacementsNear;
+    links.placementRotation = PlacementRotation;
+    links.placementStanding = PlacementStanding;
     VehWorldSetLinks(&links);
     VehWorldOps ops = g_vehWorldOps;
+    ops.detonate = Detonate;
+    ops.blastApply = BlastApply;
+    ops.clampBodySpeed = PhysClampBodySpeed;
     ops.quickCastSetRange = QuickCastSetRange;
     ops.quickCastResetRange = QuickCastResetRange;
     ops.quickCastGatherNear = QuickCastGatherNear;

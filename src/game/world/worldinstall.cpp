@@ -48,6 +48,17 @@ void ReloadHook(int keepPlaced) {
 
 RigidBody* ObjectBody(PhysObj* object) { return object ? object->body : nullptr; }
 
+// An object's class as the lift hint tests it: its body kind (4 creature, 8
+// vehicle form, 16 ground vehicle, 32 managed object), its third flag byte
+// (PHYSOBJ_F2_NO_LIFT: it cannot be lifted) and the creature it belongs to.
+int ObjectClass(PhysObj* object, u32* cls, u8* flags, Creature** linked) {
+    if (!object) return 0;
+    if (cls) *cls = object->kind;
+    if (flags) *flags = object->flags2;
+    if (linked) *linked = object->owner;
+    return 1;
+}
+
 int ObjectPosition(PhysObj* object, VxVec* out) {
     if (!object || !object->body || !out) return 0;
     const VuMtx& m = object->body->GetTransform();
@@ -200,6 +211,22 @@ void QuickCastSetRangeHook(f32 rangeSquared) {
     g_quickCastManager->ResetRange();
 }
 
+// The projectile manager as the weapons reach it: the live shots of a type
+// an owner fired, whether a type throws physics objects, and the throw.
+bool ValidProjectile(s32 type) { return type >= 0 && type < (s32)PROJECTILE_TYPE_COUNT; }
+s32 ProjectileCountLiveHook(s32 type, const void* owner) {
+    return g_projectileManager && ValidProjectile(type) ? g_projectileManager->CountLive((u32)type, owner) : 0;
+}
+int ProjectileIsPhysicalHook(s32 type) {
+    const ProjectileDef* d = ValidProjectile(type) ? GetProjectileDef((u32)type) : nullptr;
+    return d && (d->flags & PROJ_FLAG_PHYSICS) ? 1 : 0;
+}
+u32 ProjectileLaunchPhysicalHook(s32 type, const VuMtx* matrix, const void* owner, const void* target) {
+    if (!g_projectileManager || !matrix || !ValidProjectile(type)) return 0;
+    ProjectileTarget t;
+    return g_projectileManager->LaunchPhysical((u32)type, *matrix, owner, ProjectileTargetOfAim(target, &t));
+}
+
 void ProjectilesResetHook() {
     if (g_projectileManager) g_projectileManager->Reset();
 }
@@ -278,12 +305,16 @@ void WorldInstallHooks() {
     ops.collisionHitBuildings = ExplosionCollisionHitBuildings;
     ops.quickCastAdd = QuickCastAddHook;
     ops.quickCastOwners = QuickCastOwnersHook;
+    ops.projectileCountLive = ProjectileCountLiveHook;
+    ops.projectileIsPhysical = ProjectileIsPhysicalHook;
+    ops.projectileLaunchPhysical = ProjectileLaunchPhysicalHook;
     PhysObjSetWorldOps(&ops);
     ConfigSetReader(CONFIG_READERS_MAIN, "BuildingDamage", GameCfgBuildingDamage);
     ShellWorldHooks w = g_shellWorld;
     w.loadLevelAreas = LoadAreasHook;
     w.physManReload = ReloadHook;
     w.objectBody = ObjectBody;
+    w.objectClass = ObjectClass;
     w.objectPosition = ObjectPosition;
     w.bodyExtents = BodyExtents;
     w.bodyBox = BodyBox;

@@ -7,10 +7,10 @@
 // screen, which the glue turns into the sixteenths of text coordinate mode 1
 // and of the fixed 2D routines (2D mode 0).
 //
-// Not mapped, because the engine has nothing for them yet: the 2D output
-// offset and scale, the widescreen setting and margin (the GUI's defaults
-// hold), texture clamping of a material, and the frame draw that the halt
-// screen calls each frame (its stages are recorded, not yet drawn).
+// Not mapped: the 2D output offset and scale and the widescreen setting and
+// margin (the GUI's defaults hold), texture clamping of a material (the
+// renderer has no setter for it) and the release of a font (a GUI font is
+// carved from the GUI's area and goes with it).
 #include "gameapi/gui/guirender.h"
 
 #include "gameapi/gui/guimem.h"
@@ -21,6 +21,7 @@
 #include "vx2api/vx3d/pc/vxrenderstage.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdrawprim.h"
+#include "vx2api/vx3d/vxdrawqueue.h"
 #include "vx2api/vx3d/vxfont.h"
 #include "vx2api/vx3d/vxfontprint.h"
 #include "vx2api/vx3d/vxstage.h"
@@ -164,6 +165,10 @@ void StageClear(u32 colour, f32 depth) { VxRenderClear(VX_CLEAR_COLOUR | VX_CLEA
 
 void StageEnd() { VxRenderStageEnd(); }
 
+// The halt screen's frame is drawn and shown by the screen itself: the game's
+// frame end no longer runs.
+void DrawQueue() { VxRndrDrawQueue(1); }
+
 f32 Aspect(int) { return VxPcGetAspectRatio(); }
 
 int PadRead(VxPad* pad) { return VxPadRead(pad); }
@@ -197,6 +202,7 @@ GuiRenderOps MakeOps() {
     ops.stageBegin = StageBegin;
     ops.stageClear = StageClear;
     ops.stageEnd = StageEnd;
+    ops.drawQueue = DrawQueue;
     ops.aspectRatio = Aspect;
     ops.padRead = PadRead;
     return ops;

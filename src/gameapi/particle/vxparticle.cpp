@@ -34,6 +34,8 @@ void* g_vxParticlePlacementScene = nullptr;
 void* g_vxParticleThingsScene = nullptr;
 void* g_vxParticlePhysicsScene = nullptr;
 
+void VxParticleSetCollisionWorld(void* world) { g_vxParticlePhysicsScene = world; }
+
 namespace {
 
 constexpr f32 kCloseScale = 0.1f;   // a variant this near in scale is taken as it is

@@ -324,3 +324,7 @@ const char* VxParticleEditorFolder();
 extern void* g_vxParticlePlacementScene;
 extern void* g_vxParticleThingsScene;
 extern void* g_vxParticlePhysicsScene;
+// The level's static world that particles collide with, which the scene
+// manager hands over as it builds the physics world (null: none); it is the
+// physics-scene word above.
+void VxParticleSetCollisionWorld(void* world);

@@ -1,6 +1,6 @@
 #pragma once
-// What the real-time lights call in code above them or still to come: the
-// light editor's cursor, the shadow renderer, the time bars and the level.
+// What the real-time lights call in code above them: the light editor's
+// cursor, the shadow renderer, the time bars and the level.
 // Each registers its entries at start-up (get the table, fill yours, set it
 // back). Every entry may be null: the call is then skipped and the default
 // named beside it holds.

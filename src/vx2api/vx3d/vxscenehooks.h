@@ -1,5 +1,5 @@
 #pragma once
-// What the scene side of the renderer calls in modules still to come: the
+// What the scene side of the renderer calls in modules of their own: the
 // occluder set, the debug line, the shadow maps, special objects and
 // jointed objects. Each module registers its entries at
 // start-up (get the table, fill yours, set it back). Every entry may be null:
@@ -33,7 +33,7 @@ struct VxSceneHooks {
     void (*hierarchyPose)(void* hierarchy, s32 channelCount, const void* channels, void* out);
     s32 (*jointObjDraw)(VxJointObj* object, const VuMtx* world, s32 layerCount, const s32* layers,
                         const VuMtx* joints, const u32* extraWords);
-    // the frame draw's steps in modules still to come: the per-frame fix-up
+    // the frame draw's steps in modules of their own: the per-frame fix-up
     // of the registered displays (VxDisplayFixup), the stencil shadow
     // volumes of a stage (VxShadowVolumesDraw) and their start-up defaults
     void (*displayFixup)();

@@ -27,6 +27,7 @@
 #include "vx2api/vx3d/pc/vxposteffect.h"
 #include "vx2api/vx3d/pc/vxrndrhelp.h"
 #include "vx2api/vx3d/pc/vxsubwindow.h"
+#include "vx2api/vx3d/pc/vxsurface.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxshadowmap.h"
@@ -257,4 +258,13 @@ void VxShadowPassRegisterHooks() {
     h.execute = VxShadowPassExecute;
     h.resetBatches = VxShadowMapSetResetBatches;
     VxShadowPassSetHooks(&h);
+    // A device reset recreates the maps' targets at their own size. The
+    // screen-space shadow draws into pass target B, which the pass targets'
+    // own restore brings back, so the pass has no screen surface of its own.
+    VxSurfaceShadowHooks reset{};
+    reset.exists = [] { return g_targets.depth ? 1 : 0; };
+    reset.depthSurface = [] { return g_targets.depth; };
+    reset.screenTarget = []() -> VxSurface* { return nullptr; };
+    reset.colourSurface = [](int which) { return which == 0 || which == 1 ? g_targets.colour[which] : nullptr; };
+    VxSurfaceSetShadowHooks(&reset);
 }

@@ -52,6 +52,7 @@ protected:
     void TearDown() override {
         VxShadowPassReleaseSized(nullptr);
         VxShadowPassSetHooks(nullptr);
+        VxSurfaceSetShadowHooks(nullptr);
         VxShadowMapPoolReset();
         VxRenderPassesDestroy();  // the post-effect bindings too
         VxSurfaceShutdown();
@@ -99,6 +100,26 @@ TEST_F(ShadowPass, MapsOfActiveSetsAreRenderedIntoTheirTargets) {
 
     VxShadowPassReleaseSized(nullptr);
     EXPECT_EQ(VxShadowPassTargets()->depth, nullptr);
+}
+
+// A device reset releases every device surface; the maps' targets, which
+// the plain restore leaves to their owner, come back at their own size.
+TEST_F(ShadowPass, ADeviceResetBringsTheMapsTargetsBack) {
+    VxShadowPassRegisterHooks();
+    VxShadowPassCreateSized(nullptr, 640, 480);
+    const VxShadowTargets* t = VxShadowPassTargets();
+    ASSERT_NE(t->depth, nullptr);
+    ASSERT_NE(t->colour[1], nullptr);
+    VxSurfaceReleaseAll();
+    EXPECT_EQ(t->colour[0]->texture, nullptr);
+    VxSurfaceRestoreAll(0);
+    VxRndrRestorePassTargets();
+    EXPECT_TRUE(t->depth->texture || t->depth->depth);
+    for (VxSurface* c : t->colour) {
+        ASSERT_NE(c->texture, nullptr);
+        EXPECT_EQ(c->width, t->depth->width);
+        EXPECT_EQ(c->height, t->depth->height);
+    }
 }
 
 // The view-projections the renderer loads, in order.

@@ -72,8 +72,9 @@ VxAnimValues** VxAnimSampleObjects(int n, const s32* list, const void* anim, f32
 VxAnimValues** VxAnimBlendObjects(int n, const s32* list, const void* animA, f32 timeA,
                                   const void* animB, f32 timeB, f32 weight);
 
-// Frame memory for the records: by default a module arena that the frame's
-// owner resets; the renderer installs its per-frame queue memory here.
+// Frame memory for the records: a module arena that the engine's frame
+// begin resets, unless a caller installs its own here (nothing in the game
+// does).
 typedef void* (*VxAnimFrameAllocFunc)(u32 bytes);
 void VxAnimSetFrameAlloc(VxAnimFrameAllocFunc alloc);
 void VxAnimFrameMemoryReset();

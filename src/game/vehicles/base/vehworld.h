@@ -5,11 +5,13 @@
 // around a point; and what the ground vehicles set off in it (explosions,
 // blasts) and ask of its pools while they avoid and ram.
 //
-// The world folder lies below this one, so these are plain calls once its
-// modules stand; until VehiclesInstallHooks fills an entry it stays null,
-// and each caller does what it does without that manager: no light poles
-// are found or drawn without the physics-object manager, and no waiting
-// vehicle or pedestrian is seen without the quick-cast manager.
+// The world folder lies below this one: VehiclesInstallHooks fills every
+// entry with the world's own calls, and the vehicles' base records reach
+// them through this table. A null entry (a test that leaves it) is a
+// service that is not there, and each caller does what it does without it;
+// the entries themselves find nothing without their managers: no light
+// poles without the physics-object manager, no waiting vehicle or
+// pedestrian without the quick-cast manager.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 #include "vx2api/vxmath/vxvec.h"

@@ -266,11 +266,21 @@ u32 VehicleForm::GetWheelCount() const {
 
 bool VehicleForm::GetWheelMatrix(u32 i, VuMtx* out) const {
     if (!out || i >= GetWheelCount()) return false;
-    const Wheel* w = vehicle->ground->wheeled.wheels[i];
-    if (!w) return false;
-    *out = w->worldMatrix;
+    // The wheel frames of this frame (made once, from the chassis where the
+    // physics left it): the description's wheel matrix is never moved.
+    const WheelFrameSet* set = WheeledVehicleUpdateWheelFrames(&vehicle->ground->wheeled);
+    if (!set || !set->done || !set->frames || i >= set->count) return false;
+    *out = set->frames[i].world;
     return true;
 }
+
+u32 VehicleForm::GetWheelSurface(u32 i) const {
+    if (i >= GetWheelCount()) return 0;
+    const Wheel* w = vehicle->ground->wheeled.wheels[i];
+    return w ? w->surfaceId : 0;
+}
+
+bool VehicleForm::IsBlocked() const { return vehicle && !vehicle->air && vehicle->ground && vehicle->ground->wheeled.IsBlocked(); }
 
 VehicleWeaponSet* VehicleForm::GetWeaponSet() const {
     return vehicle && vehicle->air ? VehicleWeaponSetOf(vehicle) : nullptr;

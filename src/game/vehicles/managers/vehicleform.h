@@ -98,6 +98,12 @@ struct VehicleForm {
     // Wheel i's world frame of a ground form; false (out untouched) for an
     // air form or a wheel it does not have.
     bool GetWheelMatrix(u32 i, VuMtx* out) const;
+    // The surface byte of the ground under wheel i of a ground form (0
+    // without contact, for an air form or a wheel it does not have).
+    u32 GetWheelSurface(u32 i) const;
+    // A ground form's vehicle reports itself blocked (pressed against
+    // something while its drive asks it to move); false for an air form.
+    bool IsBlocked() const;
     // The weapon set of a flying form (built when first switched on); null
     // otherwise.
     VehicleWeaponSet* GetWeaponSet() const;

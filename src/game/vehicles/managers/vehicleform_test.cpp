@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/shell/creatureshooks.h"
@@ -108,9 +109,13 @@ TEST_F(VehicleFormTest, FormsMakeTheirKindsVehicleAndRefuseKindsWithout) {
             EXPECT_EQ(f->GetWheelCount(), 0u);
             EXPECT_FALSE(f->GetWheelMatrix(0, &wheel));
         } else {
+            // A wheel's frame lies on the body where the body stands.
+            VuMtx at = VxMtxIdentity;
+            VxMtxSetTranslation(&at, VxVecTemp(10.0f, 0.0f, 20.0f));
+            f->Place(at);
             EXPECT_GE(f->GetWheelCount(), 4u);
-            ASSERT_TRUE(f->GetWheelMatrix(0, &wheel));
-            EXPECT_EQ(wheel.m[12], f->vehicle->ground->wheeled.wheels[0]->worldMatrix.m[12]);
+            ASSERT_TRUE(f->GetWheelMatrix(f->GetWheelCount() - 1, &wheel));
+            EXPECT_LT(std::hypot(wheel.m[12] - 10.0f, wheel.m[14] - 20.0f), 5.0f) << kind;
             EXPECT_FALSE(f->GetWheelMatrix(f->GetWheelCount(), &wheel));
         }
     }

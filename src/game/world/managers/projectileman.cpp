@@ -17,6 +17,7 @@
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
@@ -649,17 +650,20 @@ Projectile* ProjectileManager::Fire(u32 t, const VuVec& p, const VuVec& d, u32 s
     // the definition's own.
     if (models[t]) def->model = models[t];
     pr->rawRay = 0;
+    pr->owner = nullptr;
     pr->Launch(t, p, d, s, target, ds, is, v, a, flightTime, landMin, landRange, 0.0f);
     return pr;
 }
 
 Projectile* ProjectileManager::FireFrom(u32 t, VuVec* position, const VuVec& d, u32 s, const ProjectileTarget* target,
-                                        f32 ds, f32 is, const VuVec* v, const VuVec* a, u32, f32 speed) {
+                                        f32 ds, f32 is, const VuVec* v, const VuVec* a, u32, f32 speed,
+                                        const void* owner) {
     Projectile* pr = FirstFree();
     if (!pr && s == 1) pr = TakeOldest();
     if (position) position->AddAssign(d.Scale(2.0f * GameFrameTime * speed));
     if (!pr || !position || !GetProjectileDef(t)) return nullptr;
     pr->rawRay = 0;
+    pr->owner = owner;
     pr->Launch(t, *position, d, s, target, ds, is, v, a, 0.0f, 0.0f, 0.0f, 0.0f);
     return pr->Active() ? pr : nullptr;
 }
@@ -705,6 +709,72 @@ s32 ProjectileManager::CountPhysicsShots(u32 a, u32 b) const {
     s32 n = 0;
     for (const PhysicsShot& s : shots) n += (s.flags & kShotUsed) && s.ownerA == a && s.ownerB == b ? 1 : 0;
     return n;
+}
+
+namespace {
+
+// An owner's address in a physics shot's two owner words.
+u32 OwnerLow(const void* owner) { return (u32)(reinterpret_cast<uintptr_t>(owner) & 0xFFFFFFFFu); }
+u32 OwnerHigh(const void* owner) { return (u32)((u64)reinterpret_cast<uintptr_t>(owner) >> 32); }
+
+// A kept physics shot leaves its slot as its object is removed.
+void ShotObjectRemoved(PhysObjHandle handle) {
+    if (g_projectileManager) g_projectileManager->RemovePhysicsShot(handle);
+}
+
+}  // namespace
+
+bool ProjectileManager::AdoptPhysObj(PhysObjHandle handle, u32 t, const void* owner, const ProjectileTarget* target) {
+    const ProjectileDef* def = GetProjectileDef(t);
+    if (!def || handle == PHYSOBJ_HANDLE_NONE) return false;
+    return AddPhysicsShot(handle, def->physObjType, target, OwnerLow(owner), OwnerHigh(owner), def);
+}
+
+u32 ProjectileManager::LaunchPhysical(u32 t, const VuMtx& m, const void* owner, const ProjectileTarget* target) {
+    const ProjectileDef* def = GetProjectileDef(t);
+    if (!def || !(def->flags & PROJ_FLAG_PHYSICS) || !g_physManData) return 0;
+    const VuVec row0(m.m[0], m.m[1], m.m[2]), row1(m.m[4], m.m[5], m.m[6]), row2(m.m[8], m.m[9], m.m[10]);
+    const VuVec& l = def->launchDirection;
+    const VuVec velocity = row0.Scale(l.x).Add(row1.Scale(l.y)).Add(row2.Scale(l.z));
+    const PhysObjHandle h = PhysMan::SpawnThrown(g_physManData, def->physObjType, &m, velocity, 0.0f, 1.0f);
+    PhysObjInstance* inst = PhysMan::GetInstance(g_physManData, h);
+    PhysObj* o = PhysMan::ObjectOf(g_physManData, h);
+    if (!inst || !o) return 0;
+    if (o->body && o->body->mass)
+        o->body->mass->angularVelocity = row0.Scale(def->spin.x).Add(row1.Scale(def->spin.y)).Add(row2.Scale(def->spin.z));
+    inst->flags |= PHYSOBJ_INSTANCE_KEPT;
+    inst->release = ShotObjectRemoved;
+    const VuVec start(m.m[12], m.m[13], m.m[14]);
+    if (def->sound != SFX_NONE) SfxPlayAt(def->sound, &start, 1.0f);
+    if (!AdoptPhysObj(h, t, owner, target)) {
+        // No slot to steer it from: it flies as a plain thrown object.
+        inst->release = nullptr;
+        inst->flags &= (u8)~PHYSOBJ_INSTANCE_KEPT;
+    }
+    return (u32)h + 1u;
+}
+
+s32 ProjectileManager::CountLive(u32 t, const void* owner) const {
+    const ProjectileDef* def = GetProjectileDef(t);
+    if (!def) return 0;
+    s32 n = 0;
+    for (s32 i = 0; i < count; ++i) n += pool[i].Active() && pool[i].Type() == t && pool[i].owner == owner ? 1 : 0;
+    for (const PhysicsShot& s : shots)
+        n += (s.flags & kShotUsed) && s.def == def && s.ownerA == OwnerLow(owner) && s.ownerB == OwnerHigh(owner) ? 1 : 0;
+    return n;
+}
+
+const ProjectileTarget* ProjectileTargetOfAim(const void* aimRecord, ProjectileTarget* out) {
+    const AimTargetRecord* r = static_cast<const AimTargetRecord*>(aimRecord);
+    if (!r || !r->position || !out) return nullptr;
+    *out = ProjectileTarget{};
+    out->position = r->position;
+    out->velocity = r->velocity;
+    out->watch = r->idRef;
+    out->object = r->object;
+    out->flags = PROJECTILE_TARGET_VALID;
+    out->kind = r->creature ? PROJECTILE_TARGET_CREATURE : 0;
+    return out;
 }
 
 void ProjectileManager::SteerPhysicsShot(PhysicsShot* s, RigidBody* body) {

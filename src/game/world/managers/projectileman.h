@@ -9,7 +9,8 @@
 // ricochet, leave trails and end in their explosion or silently. A full pool
 // refuses a shot, but the player's side takes over the non-player shot
 // nearest its end. Beside them it ages and steers up to 16 physics shots:
-// physics objects a weapon threw as projectiles.
+// physics objects a weapon threw as projectiles. A shot keeps who fired it,
+// so that a weapon can count its own live shots of a type.
 //
 // Main thread only (the frame's process and draw passes).
 #include "game/shell/thing.h"
@@ -85,6 +86,7 @@ struct Projectile {
     f32 flame[9];
     u32 rawRay;
     VuVec side3;  // the overshoot turn's side
+    const void* owner;  // who fired it (FireFrom), null none
 
     u32 Type() const { return state >> 2; }
     bool Active() const { return (state & PROJECTILE_ACTIVE) != 0; }
@@ -147,13 +149,25 @@ public:
                      f32 landingMin, f32 landingRange);
     Projectile* FireFrom(u32 type, VuVec* position, const VuVec& direction, u32 side, const ProjectileTarget* target,
                          f32 damageScale, f32 impulseScale, const VuVec* shooterVelocity, const VuVec* aim, u32 spare,
-                         f32 speed);
+                         f32 speed, const void* owner = nullptr);
     Projectile* FireFallingMortar(const VuVec& start, const VuVec& aim, u32 side, f32 damageScale, f32 impulseScale);
     Projectile* TakeOldest();
     bool AddPhysicsShot(PhysObjHandle handle, u32 type, const ProjectileTarget* target, u32 ownerA, u32 ownerB,
                         const ProjectileDef* def);
     void RemovePhysicsShot(PhysObjHandle handle);
     s32 CountPhysicsShots(u32 ownerA, u32 ownerB) const;
+    // A spawned physics object taken on as a physics shot of a projectile
+    // type for its owner (the owner's address in the two owner words);
+    // false when no slot is free.
+    bool AdoptPhysObj(PhysObjHandle handle, u32 type, const void* owner, const ProjectileTarget* target);
+    // A physics object of a physics type's object type thrown from a launch
+    // matrix (the definition's launch speeds along its rows, its spin, its
+    // sound at the start) and adopted as a shot; the object is kept, and
+    // leaves its slot when it is removed. 0 when none was made.
+    u32 LaunchPhysical(u32 type, const VuMtx& matrix, const void* owner, const ProjectileTarget* target);
+    // The live shots of a type an owner fired: flying projectiles and
+    // physics shots.
+    s32 CountLive(u32 type, const void* owner) const;
     void SteerPhysicsShot(PhysicsShot* shot, RigidBody* body);
     void ProcessPhysicsShots(f32 f);
     void ProcessAt(f32 f);
@@ -173,6 +187,11 @@ private:
 extern ProjectileManager* g_projectileManager;
 
 void ProjectileManagerRegister();
+// A lock-on target record (the shell's AimTargetRecord) as a projectile's
+// target: its position, velocity, id word and object, valid, kind 6 for a
+// creature's. Null for none or a record without a position.
+const ProjectileTarget* ProjectileTargetOfAim(const void* aimRecord, ProjectileTarget* out);
+
 // A definition's model found by its name in the level's scene, else in the
 // effects scene, unless its handle still names a model.
 void ProjectileResolveModel(ProjectileDef* def);

@@ -195,6 +195,42 @@ TEST_F(ProjectileTest, PhysicsShotsFillSixteenSlotsAndCountByOwner) {
     EXPECT_TRUE(manager_->AddPhysicsShot(99, PROJECTILE_PHYSICS_TYPE, nullptr, 1, 9, nullptr));
 }
 
+// A weapon's cap counts the shots of its own type and owner that still
+// live: flying records and the physics shots it threw; a shot that ended or
+// left its slot no longer counts.
+TEST_F(ProjectileTest, LiveShotsCountByTypeAndOwner) {
+    Def(PROJ_BULLET, 50.0f, 500.0f);
+    Def(PROJ_MISSILE, 50.0f, 500.0f);
+    int a = 0, b = 0;  // two owners
+    VuVec muzzle(0.0f, 10.0f, 0.0f);
+    auto fire = [&](u32 type, const void* owner) {
+        VuVec at = muzzle;
+        return manager_->FireFrom(type, &at, VuVec(1.0f, 0.0f, 0.0f), 2, nullptr, 1.0f, 1.0f, nullptr, nullptr, 0,
+                                  0.0f, owner);
+    };
+    Projectile* first = fire(PROJ_BULLET, &a);
+    fire(PROJ_BULLET, &a);
+    fire(PROJ_BULLET, &b);
+    fire(PROJ_MISSILE, &a);
+    ASSERT_TRUE(manager_->AdoptPhysObj(5, PROJ_GRENADE, &a, nullptr));
+    const struct {
+        u32 type;
+        const void* owner;
+        s32 live;
+    } cases[] = {{PROJ_BULLET, &a, 2}, {PROJ_BULLET, &b, 1}, {PROJ_MISSILE, &a, 1}, {PROJ_MISSILE, &b, 0},
+                 {PROJ_GRENADE, &a, 1}, {PROJ_GRENADE, &b, 0}, {PROJ_BULLET, nullptr, 0}};
+    for (const auto& c : cases) EXPECT_EQ(manager_->CountLive(c.type, c.owner), c.live) << c.type;
+    first->Kill();
+    manager_->RemovePhysicsShot(5);
+    EXPECT_EQ(manager_->CountLive(PROJ_BULLET, &a), 1);
+    EXPECT_EQ(manager_->CountLive(PROJ_GRENADE, &a), 0);
+    // A shot fired without an owner is nobody's.
+    manager_->Fire(PROJ_BULLET, muzzle, VuVec(1.0f, 0.0f, 0.0f), 2, nullptr, 1.0f, 1.0f, nullptr, nullptr, 0.0f, 0.0f,
+                   0.0f);
+    EXPECT_EQ(manager_->CountLive(PROJ_BULLET, &a), 1);
+    EXPECT_EQ(manager_->CountLive(PROJ_BULLET, nullptr), 1);
+}
+
 }  // namespace
 
 namespace {

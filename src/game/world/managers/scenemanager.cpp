@@ -29,7 +29,9 @@
 #include "game/world/records/specialbounds.h"
 #include "game/world/state/physquery.h"
 #include "game/world/state/physworld.h"
+#include "ai/aihooks.h"
 #include "gameapi/edtools/edui.h"
+#include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/rigosdk/agents/agent.h"
 #include "gameapi/rigosdk/contacts/contactgen.h"
@@ -275,6 +277,8 @@ SceneManager::~SceneManager() {
     bodies = nullptr;
     if (PhysWorldGet() == world) PhysWorldSet(nullptr);
     PartSetPhysicsScene(nullptr, 1);
+    VxParticleSetCollisionWorld(nullptr);
+    aiSetCollisionWorld(nullptr);
 }
 
 // The ground decals start each level afresh, with the level's materials;
@@ -334,10 +338,14 @@ void SceneManager::BuildWorld(u8** cursor, u8** end) {
     PrepareBodies();
     AttachRecords();
     PhysWorldSet(world);
-    if (world->GetStaticWorld()) {
-        CollisionSetWorld(world->GetStaticWorld());
-        PartSetPhysicsScene(world, 1);  // PART debris bounces off the static world
-        if (g_shellEditor.setCollisionWorld) g_shellEditor.setCollisionWorld(world->GetStaticWorld(), 0);
+    if (StaticWorld* s = world->GetStaticWorld()) {
+        // The particles, the PART debris (which bounces off it), the
+        // editors and the AI all take the level's static world.
+        VxParticleSetCollisionWorld(s);
+        CollisionSetWorld(s);
+        PartSetPhysicsScene(world, 1);
+        if (g_shellEditor.setCollisionWorld) g_shellEditor.setCollisionWorld(s, 0);
+        aiSetCollisionWorld(s);
     }
 }
 

@@ -91,6 +91,7 @@ constexpr u8 PHYSOBJ_F2_HURT_BY_SIDE0 = 0x04;
 constexpr u8 PHYSOBJ_F2_HURT_BY_SIDE1 = 0x08;
 constexpr u8 PHYSOBJ_F2_HURT_BY_SIDE2 = 0x10;
 constexpr u8 PHYSOBJ_F2_HURT_BY_ALL = 0x1C;
+constexpr u8 PHYSOBJ_F2_NO_LIFT = 0x20;       // cannot be lifted: the lift hint leaves it
 constexpr u8 PHYSOBJ_F2_KNOCKED_FLYING = 0x40;  // by a melee-weapon blow
 constexpr u8 PHYSOBJ_F2_INERT = 0x80;         // no update, collision damage, target or push
 // Flags 3.

@@ -5,14 +5,17 @@
 // Damage rides the PhysObj. A hit on a record whose owner field names a
 // creature goes on to that creature through the row of the record's kind:
 // the creatures folder fills the rows of its kinds (4 a creature's own body,
-// 8 a robot's vehicle form) and the vehicles folder the rows of the ground
-// vehicles it drives (16), each from its own install, with functions of its
-// own. A row entry left null means the owner has no such handling; the
-// record then does what it does for an object without an owner.
+// 8 a robot's vehicle form) from its install. Records of the other kinds (2
+// scenery, 16 a direct-drive vehicle, 32 a managed object) are given no
+// owner, so their rows stay empty. A row entry left null means the owner
+// has no such handling; the record then does what it does for an object
+// without an owner.
 //
-// The world services are explosions and quick-cast targets, built in this
-// folder above the records; the folder's glue fills them. A null entry: no
-// explosion goes off, no target is registered.
+// The world services are explosions, quick-cast targets and the projectile
+// manager's shots, built in this folder above the records; the folder's glue
+// fills them, all but the firing of a shot, which the creatures' glue fills
+// (it hands the shot to the state that fired it). A null entry: no explosion
+// goes off, no target is registered, nothing flies.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 

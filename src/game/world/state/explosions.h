@@ -56,8 +56,8 @@ void DetonateExplosion(ExplosionRing* ring, ExplosionRequest* request);
 void ExplodeAt(ExplosionRing* ring, u32 side, const VuVec* position, u32 type);
 
 // The buildings an explosion reaches: each gets the building damage's hit
-// (null until the building damage runtime is there: no building is hit);
-// none for a creature's explosion. Whether any was hit.
+// (BuildingExplosionHit, which the world's install sets; null: no building
+// is hit); none for a creature's explosion. Whether any was hit.
 typedef bool (*BuildingExplosionHitFn)(BuildingInstance* building, ExplosionRequest* request);
 void ExplosionSetBuildingHit(BuildingExplosionHitFn hit);
 bool ExplosionHitBuildings(ExplosionRequest* request);
