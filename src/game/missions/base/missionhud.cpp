@@ -49,6 +49,12 @@ s32 ScreenState(s32 screen) {
     }
 }
 
+// The radar keys its blips by a 32-bit word: a field's address folded.
+u32 RadarKey(const void* key) {
+    const uintptr_t k = reinterpret_cast<uintptr_t>(key);
+    return (u32)k ^ (u32)((u64)k >> 32);
+}
+
 const MissionHudCalls kHud = {
     .shown = [] { return g_hud.windowList && !g_hud.hudOff ? 1 : 0; },
     .testFlag = [](u64 bits) { return (g_hud.Requested() & bits) != 0 ? 1 : 0; },
@@ -93,9 +99,8 @@ const MissionHudCalls kHud = {
     .radarAdd =
         [](const void* key, const VxVec* p, s32 kind, u8 flag, u32 colour, f32 scale) {
             if (!g_radarManager) return;
-            const uintptr_t k = reinterpret_cast<uintptr_t>(key);
             const VuVec at(p->x, p->y, p->z);
-            g_radarManager->AddBlip((u32)k ^ (u32)((u64)k >> 32), &at, kind, flag, colour, scale);
+            g_radarManager->AddBlip(RadarKey(key), &at, kind, flag, colour, scale);
         },
     .statBar =
         [](const VxVec* p, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag) {
@@ -146,14 +151,19 @@ const MissionHudCalls kHud = {
     .radarArea =
         [](const void* key, const VxVec* c, f32 radius, u32 colour) {
             if (!g_radarManager) return;
-            const uintptr_t k = reinterpret_cast<uintptr_t>(key);
             const VuVec at(c->x, c->y, c->z);
-            g_radarManager->AddArea((u32)k ^ (u32)((u64)k >> 32), &at, radius, colour);
+            g_radarManager->AddArea(RadarKey(key), &at, radius, colour);
         },
     .indicator =
         [](const VxVec* p) {
             const VuVec at(p->x, p->y, p->z);
             OnMain([=] { g_hud.SetIndicatorTarget(at); });
+        },
+    .radarTimer =
+        [](const void* key, const VxVec* p, f32 fraction, u8 flash, f32 scale) {
+            if (!g_radarManager) return;
+            const VuVec at(p->x, p->y, p->z);
+            g_radarManager->AddTimerBlip(RadarKey(key), &at, fraction, flash, scale);
         },
 };
 
@@ -321,6 +331,10 @@ void MissionHudItemPanelPosition(f32 position) {
 
 void MissionRadarArea(const void* key, const VxVec& centre, f32 radius, u32 colour) {
     if (H().radarArea) H().radarArea(key, &centre, radius, colour);
+}
+
+void MissionRadarTimer(const void* key, const VxVec& position, f32 fraction, bool flash, f32 scale) {
+    if (H().radarTimer) H().radarTimer(key, &position, fraction, flash ? 1 : 0, scale);
 }
 
 void MissionHudIndicator(const VxVec& position) {

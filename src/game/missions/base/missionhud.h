@@ -47,6 +47,9 @@ void MissionRadarAdd(const void* key, const VxVec& position, s32 kind, u8 flag, 
 f32 MissionRadarToRange(f32 distance);
 // A radar area keyed by the field that owns it.
 void MissionRadarArea(const void* key, const VxVec& centre, f32 radius, u32 colour);
+// A radar timer blip keyed by the field that owns it: a ring of the share
+// of a time left (0..1), flashing when asked, its size as a radar scale.
+void MissionRadarTimer(const void* key, const VxVec& position, f32 fraction, bool flash, f32 scale);
 // Where the on-screen indicator points.
 void MissionHudIndicator(const VxVec& position);
 void MissionStatBar(const VxVec& position, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag);
@@ -147,6 +150,7 @@ struct MissionHudCalls {
     void (*itemPanelPosition)(f32 position);
     void (*radarArea)(const void* key, const VxVec* centre, f32 radius, u32 colour);
     void (*indicator)(const VxVec* position);
+    void (*radarTimer)(const void* key, const VxVec* position, f32 fraction, u8 flash, f32 scale);
 };
 // Puts a stand-in in place of the HUD (tests); null puts the HUD back.
 void MissionHudSetCalls(const MissionHudCalls* calls);

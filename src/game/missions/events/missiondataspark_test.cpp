@@ -3,6 +3,7 @@
 // lost but is finished within that update; the keys it claims.
 #include "game/missions/events/missiondataspark.h"
 
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/events/events_testkit.h"
 #include "game/world/managers/physman.h"
 
@@ -57,9 +58,8 @@ TEST_F(DataSparkTest, KeysSetTheirFlagsAndClaimOnlyTheirOwn) {
         EXPECT_EQ(d->sparkFlags & k.cleared, 0u) << std::hex << k.key;
     }
     // A spawn without a physics world adds nothing.
-    char text[kEventSpawnAtSize + 1];
-    EventSpawnAtText(text, VxVec{1, 2, 3}, 0.0f);
-    EXPECT_TRUE(d->HandleKey(text, 0xbe931a3b));
+    const MissionSpawnAtMessage message(VxVec{1, 2, 3}, 0.0f);
+    EXPECT_TRUE(d->HandleKey(message.Text(), MISSION_SPAWN_AT_KEY));
     EXPECT_EQ(d->count, 0u);
 }
 

@@ -584,8 +584,10 @@ void MissionGeneral::ShieldStep(bool paused) {
                 MissionHudBlip(&s, VxVec{point->x, point->y + kShieldRaise, point->z}, kShieldBlipKind, kShieldBlipColour,
                                1.0f);
             if (!PositionOf(player, &p)) continue;
+            // A robot reaches with its own collision radius, a vehicle with
+            // its active body's.
             const bool vehicle = (CreatureFlags(player) & CREATURE_VEHICLE_FORM) != 0;
-            const f32 radius = g_shellCreature.radius ? g_shellCreature.radius(player) : 0.0f;
+            const f32 radius = !vehicle ? player->body.radius : g_shellCreature.radius ? g_shellCreature.radius(player) : 0.0f;
             f32 dy = p.y - (point->y + kShieldRaise);
             if (!vehicle) {
                 const f32 height = g_shellCreature.height ? g_shellCreature.height(player) : 0.0f;

@@ -99,6 +99,7 @@ struct FakeHud {
     s32 itemCount = -1;
     f32 itemPosition = -1.0f;
     std::vector<f32> areas;  // the radar areas' radii
+    std::vector<std::string> timers;  // the radar timer blips: "fraction flash"
     VxVec indicator = {0.0f, 0.0f, 0.0f};
 };
 inline FakeHud g_fakeHud;
@@ -184,6 +185,11 @@ inline void InstallFakeHud() {
     h.itemPanelPosition = [](f32 position) { g_fakeHud.itemPosition = position; };
     h.radarArea = [](const void*, const VxVec*, f32 radius, u32) { g_fakeHud.areas.push_back(radius); };
     h.indicator = [](const VxVec* p) { g_fakeHud.indicator = *p; };
+    h.radarTimer = [](const void*, const VxVec*, f32 fraction, u8 flash, f32) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f %d", fraction, flash);
+        g_fakeHud.timers.push_back(b);
+    };
     static MissionHudCalls s_calls;
     s_calls = h;
     MissionHudSetCalls(&s_calls);
