@@ -116,4 +116,23 @@ TEST_F(DataSparkObjectsTest, TheFirstObjectsEnergyAgainstTheThreshold) {
     EXPECT_FLOAT_EQ(Value(d, {0x9cb55b5c}), 1.0f);
 }
 
+// In the player's hands a watched object takes no damage but from hits and
+// throws, which it takes a thousandfold (the scale table's largest).
+TEST_F(DataSparkObjectsTest, AnObjectInThePlayersHandsTakesOnlyHitsAndThrows) {
+    MissionDataSpark* d = Spark({{0, 0, 0}}, {Key(0x082fdbce)});
+    static PhysObj* s_held;
+    s_held = kit.records[0].get();
+    s_held->scalars.Reset();
+    ShellCreatureHooks c = g_shellCreature;
+    c.heldObject = [](Creature*) { return s_held; };
+    ShellSetCreatureHooks(&c);
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    Frames(1);
+    EXPECT_TRUE(d->sparkFlags & SPARK_PICKED);
+    for (int k = 0; k < IMPACTSCALAR_COUNT; ++k) {
+        const bool kept = k == IMPACTSCALAR_THROWN || k == IMPACTSCALAR_COLLISION;
+        EXPECT_FLOAT_EQ(s_held->scalars.Scale(k), kept ? 25.0f : 0.0f) << "class " << k;
+    }
+}
+
 }  // namespace

@@ -82,6 +82,31 @@ TEST_F(ObjectiveTest, MembersStopAtTwelve) {
     EXPECT_EQ(set->memberCount, OBJECTIVE_SET_MEMBERS);
 }
 
+// A script that lists a set in itself, or two sets in each other: a command
+// or query reaches every member once, never the set that is passing it on
+// already, and the script hears of it once for the set.
+TEST_F(ObjectiveTest, ASetThatLeadsBackToItselfPassesCommandsAndQueriesRoundOnce) {
+    MissionTimer* a = Create<MissionTimer>(kTimer, "A", {Key("Time", "100")});
+    MissionObjectiveSet* self =
+        Create<MissionObjectiveSet>(kSet, "Self", {Key(kMember, Key("Self")), Key(kMember, Key("A"))});
+    MissionObjectiveSet* x = Create<MissionObjectiveSet>(kSet, "X", {Key(kMember, Key("Y"))});
+    MissionObjectiveSet* y = Create<MissionObjectiveSet>(kSet, "Y", {Key(kMember, Key("X")), Key(kMember, Key("A"))});
+    ASSERT_TRUE(self && x && y);
+    a->progress = 0.5f;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(Value(self, {MISSION_QUERY_PROGRESS_B}), 0.5f);  // A alone answers
+        EXPECT_FLOAT_EQ(Value(self, {MISSION_QUERY_DONE_TIME}), Value(a, {MISSION_QUERY_DONE_TIME}));
+        EXPECT_FLOAT_EQ(Value(x, {MISSION_QUERY_PROGRESS_B}), 0.5f);  // X asks Y, which asks A
+    }
+    Send(x, {Key(kStop)});
+    EXPECT_TRUE(a->timerFlags & TIMER_STOPPED);
+    Send(self, {Key(kStop)});
+    Frames(2);
+    int told = 0;
+    for (const std::string& w : g_warnings) told += w.find("leads back to it") != std::string::npos;
+    EXPECT_EQ(told, 2);  // once for Self, once for Y
+}
+
 class GateTest : public ModuleTest {
 protected:
     // A timer held by a gate of one condition about the origin; true when
