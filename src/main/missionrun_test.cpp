@@ -12,6 +12,11 @@
 //     transform key (40) and stays a robot, then holds the crate, which the
 //     counter counts and its HUD text says; back at the start the block
 //     runs out;
+//   - in the player's hands the crate takes no damage but from hits and
+//     throws (a thousandfold, the scale table's largest);
+//   - a second data spark on the barrel, released while the player holds
+//     the crate: the player keeps it; then the crate's own spark released:
+//     he lets it go;
 //   - two loose pieces, which the level's controller releases as it
 //     unloads a character;
 //   - a homing jet formation on the camera path, which starts behind the
@@ -53,6 +58,7 @@
 #include "game/vehicles/actors/vehicleweapon.h"
 #include "game/world/managers/projectileman.h"
 #include "game/world/managers/scenemanager.h"
+#include "game/world/records/impactscalars.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guitext.h"
@@ -154,6 +160,7 @@ constexpr u32 kIntoPlaza = 20;      // before the crate, in the trigger: the tra
 constexpr u32 kPickUp = 70;
 constexpr u32 kOutOfPlaza = 120;
 constexpr u32 kPieces = 170;         // two loose pieces; the controller's unload releases them at 175
+constexpr u32 kRelease = 180;        // the barrel's spark, the crate in hand, both sparks released
 constexpr u32 kJets = 200;
 constexpr u32 kJetsGone = 450;
 constexpr u32 kDragnet = 460;
@@ -178,6 +185,8 @@ const char* ElementText(const char* name) {
 std::string g_dronesFirst, g_dronesCounted, g_damageText;
 int g_blockInside = -1, g_transformedInside = -1, g_blockAfter = -1;
 int g_cratePicked = 0, g_counted = -1;
+f32 g_heldScales[3] = {-1.0f, -1.0f, -1.0f};  // special, collision, projectile of the crate in hand
+int g_barrelWatched = -1, g_keptCrate = -1, g_droppedCrate = -1;
 int g_gunSpawned = 0, g_gunShots = 0;
 f32 g_gunAim = -2.0f;  // cosine between the first rocket's flight and the line to the player
 s8 g_gunShotCounter;
@@ -241,11 +250,39 @@ void WatchCrate(u32 frame) {
     if (frame == kPickUp + 10 && Player()) Player()->heldBody = nullptr, Player()->heldObj = nullptr;
     PhysObj* held = Player() && g_shellCreature.heldObject ? g_shellCreature.heldObject(Player()) : nullptr;
     if (held && crate && PhysBodyOwner(crate) == held) g_cratePicked = 1;
+    if (frame == kPickUp + 5 && held && crate && PhysBodyOwner(crate) == held) {
+        g_heldScales[0] = held->scalars.Scale(IMPACTSCALAR_SPECIAL);
+        g_heldScales[1] = held->scalars.Scale(IMPACTSCALAR_COLLISION);
+        g_heldScales[2] = held->scalars.Scale(IMPACTSCALAR_PROJECTILE);
+    }
     if (frame == kOutOfPlaza) {
         if (MissionItemCounter* c = static_cast<MissionItemCounter*>(Find("Drones"))) g_counted = c->count;
         TeleportToStart();
     }
     if (frame == kOutOfPlaza + 50) g_blockAfter = g_creatureTransformBlock > 0.0f ? 1 : 0;
+}
+
+// A module releasing its physics object lets only the creatures holding
+// that object drop it.
+void WatchRelease(u32 frame) {
+    MissionDataSpark* spark = static_cast<MissionDataSpark*>(Find("Spark"));
+    RigidBody* crate = spark && spark->count > 0 ? spark->objects[0].body : nullptr;
+    if (frame == kRelease)
+        Create(kSparkType, "Barrel", {Literal("SPLINE", "prop_blue_01"), Literal("Radius", "2")});
+    if (frame == kRelease + 4) {
+        MissionDataSpark* barrel = static_cast<MissionDataSpark*>(Find("Barrel"));
+        g_barrelWatched = barrel ? (s32)barrel->count : -1;
+        if (Player() && crate) Player()->heldBody = crate;
+    }
+    if (frame == kRelease + 6) ModuleManager::DestroyModule(NameHash("Barrel"), nullptr);
+    if (frame == kRelease + 8) {
+        g_keptCrate = Player() && crate && Player()->heldBody == crate ? 1 : 0;
+        ModuleManager::DestroyModule(NameHash("Spark"), nullptr);
+    }
+    if (frame == kRelease + 10) {
+        g_droppedCrate = Player() && !Player()->heldBody ? 1 : 0;
+        if (Player()) Player()->heldBody = nullptr, Player()->heldObj = nullptr;
+    }
 }
 
 // The loose pieces a wrecked robot leaves go when the level's controller
@@ -395,6 +432,7 @@ void Watch() {
         WatchCounters(frame);
         WatchCrate(frame);
         WatchPieces(frame);
+        WatchRelease(frame);
         WatchGun(frame);
         WatchDragnet(frame);
         WatchJets(frame);
@@ -409,6 +447,10 @@ void Say() {
     std::printf("missionrun: transform block inside %d transformed inside %d block after %d\n", g_blockInside,
                 g_transformedInside, g_blockAfter);
     std::printf("missionrun: crate picked %d counted %d\n", g_cratePicked, g_counted);
+    std::printf("missionrun: held crate scales special %.2f collision %.2f projectile %.2f\n", (double)g_heldScales[0],
+                (double)g_heldScales[1], (double)g_heldScales[2]);
+    std::printf("missionrun: barrel watched %d crate kept %d crate dropped %d\n", g_barrelWatched, g_keptCrate,
+                g_droppedCrate);
     std::printf("missionrun: loose pieces %d then %d\n", (int)g_piecesBefore, (int)g_piecesAfter);
     std::printf("missionrun: gun spawned %d shots %d aim %.2f\n", g_gunSpawned, g_gunShots, (double)g_gunAim);
     std::printf("missionrun: dragnet made %d group %d then %d world contacts %d\n", g_dragnetMade, g_dragnetGroupFirst,

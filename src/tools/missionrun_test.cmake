@@ -8,7 +8,10 @@
 #     spark's transform block holds and the transform key (40) leaves the
 #     player a robot, and out of it the block runs out; the crate the data
 #     spark watches, in the player's hands, is counted on the drone counter,
-#     whose text then says "1 of 4"; loose pieces go when the level's
+#     whose text then says "1 of 4", and in his hands takes no damage but
+#     from hits and throws; the barrel's spark released leaves the crate in
+#     his hands, the crate's own spark released makes him let it go; loose
+#     pieces go when the level's
 #     controller unloads a character; the AA
 #     gun made at the offer ring fires a rocket toward the player; the
 #     dragnet's geom takes group 7, then 4, without its world-contacts mark;
@@ -56,6 +59,14 @@ endif()
 report("missionrun: crate picked (-?[0-9]+) counted (-?[0-9]+)" "crate")
 if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1)
   message(FATAL_ERROR "the picked-up crate was not counted: ${line}")
+endif()
+report("missionrun: held crate scales special ([-0-9.]+) collision ([-0-9.]+) projectile ([-0-9.]+)" "held scales")
+if(NOT m1 EQUAL 0 OR NOT m2 EQUAL 25 OR NOT m3 EQUAL 0)
+  message(FATAL_ERROR "the crate in the player's hands kept damage it should not take: ${line}")
+endif()
+report("missionrun: barrel watched (-?[0-9]+) crate kept (-?[0-9]+) crate dropped (-?[0-9]+)" "release")
+if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1 OR NOT m3 EQUAL 1)
+  message(FATAL_ERROR "a module's released object made the wrong creatures let go: ${line}")
 endif()
 report("missionrun: loose pieces (-?[0-9]+) then (-?[0-9]+)" "loose pieces")
 if(NOT m1 EQUAL 2 OR NOT m2 EQUAL 0)
