@@ -27,7 +27,12 @@
 //     as its load smashes, and loses its world-contacts mark;
 //   - a scripted camera path with the game paused: the HUD keeps the
 //     requested windows while it runs and applies the pause set once it is
-//     over.
+//     over;
+//   - the radar: the level's controller told to show the player's blip,
+//     the offer ring's current-ring blip and a key location over the patrol
+//     loop's first two points: the blips the radar keeps for them, their
+//     kinds and sizes (the first two a plain scale of 1.0, the key
+//     location's its radius over the radar's range).
 // At the run's end it says what it saw on standard output.
 #include <cstdio>
 #include <cstring>
@@ -39,7 +44,10 @@
 #include "game/hud/hud/hud.h"
 #include "game/hud/hud/hudwindowlist.h"
 #include "game/hud/base/hudbits.h"
+#include "game/hud/windows/radarblips.h"
 #include "game/missions/actors/missionitemcounter.h"
+#include "game/missions/actors/missionringactor.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/events/missionaagun.h"
@@ -47,6 +55,7 @@
 #include "game/missions/events/missiondragnet.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/modules/missionkeylocation.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/fxhooks.h"
@@ -149,6 +158,8 @@ constexpr u32 kJetsType = 0x274adce3;
 constexpr u32 kDriveKey = 0x764b4932;
 constexpr u32 kSplineKey = 0x3ca47186;
 constexpr u32 kUnloadBackground = 0x5d532ffd;
+constexpr u32 kKeyLocationType = 0x035aadc1;
+constexpr u32 kPlayerBlipOn = 0x7f48ed73;
 constexpr u32 kJetsDelayBase = 0xbae5551a, kJetsDelayRandom = 0x138b90e2, kJetsHoming = 0x0ce22d99,
               kJetsCommit = 0xd2f86d4a;
 
@@ -161,6 +172,7 @@ constexpr u32 kPickUp = 70;
 constexpr u32 kOutOfPlaza = 120;
 constexpr u32 kPieces = 170;         // two loose pieces; the controller's unload releases them at 175
 constexpr u32 kRelease = 180;        // the barrel's spark, the crate in hand, both sparks released
+constexpr u32 kRadar = 190;         // the player's blip on and a key location made; read at 196
 constexpr u32 kJets = 200;
 constexpr u32 kJetsGone = 450;
 constexpr u32 kDragnet = 460;
@@ -379,6 +391,39 @@ void WatchJets(u32 frame) {
     if (frame == kJetsGone) ModuleManager::DestroyModule(NameHash("Jets"), nullptr);
 }
 
+// The radar's blip of a key, as the kind, the size scale and -1 for none.
+struct SeenBlip {
+    s32 kind = -1;
+    f32 scale = -1.0f;
+};
+SeenBlip g_playerBlip, g_ringBlip, g_keyBlip;
+f32 g_keyScaleWanted = -1.0f;
+
+SeenBlip BlipOf(const void* owner) {
+    SeenBlip seen;
+    if (!g_radarManager || !g_radarManager->blips || !owner) return seen;
+    const s32 i = g_radarManager->FindBlipByKey(MissionRadarKey(owner));
+    if (i >= 0) seen = SeenBlip{g_radarManager->blips[i].kind, g_radarManager->blips[i].scale};
+    return seen;
+}
+
+void WatchRadar(u32 frame) {
+    if (frame == kRadar) {
+        Send("Plaza", {Literal(kPlayerBlipOn)});
+        Create(kKeyLocationType, "Goal", {Literal(kSplineKey, "PatrolLoop")});
+    }
+    if (frame != kRadar + 6) return;
+    g_playerBlip = BlipOf(Find("Plaza"));
+    if (const MissionRingActor* offer = static_cast<const MissionRingActor*>(Find("Offer")))
+        for (const OfferRing& r : offer->rings)
+            if (r.flags & RING_CURRENT) g_ringBlip = BlipOf(&r);
+    const MissionModule* goal = Find("Goal");
+    g_keyBlip = BlipOf(goal);
+    if (goal && g_radarManager && g_radarManager->range > 0.0f)
+        g_keyScaleWanted = static_cast<const MissionKeyLocation*>(goal)->radius / g_radarManager->range;
+    ModuleManager::DestroyModule(NameHash("Goal"), nullptr);
+}
+
 // Runs every watch frame, paused or not.
 void WatchPath() {
     const HUDWindowList* list = g_hud.windowList;
@@ -433,6 +478,7 @@ void Watch() {
         WatchCrate(frame);
         WatchPieces(frame);
         WatchRelease(frame);
+        WatchRadar(frame);
         WatchGun(frame);
         WatchDragnet(frame);
         WatchJets(frame);
@@ -456,6 +502,13 @@ void Say() {
     std::printf("missionrun: dragnet made %d group %d then %d world contacts %d\n", g_dragnetMade, g_dragnetGroupFirst,
                 g_dragnetGroupLater, g_dragnetContacts);
     std::printf("missionrun: jet homing shot %d\n", g_jetHoming);
+    // The key location's ring stands for its radius within a hundredth (the
+    // radar's range eases with the player's speed).
+    const f32 keyOff = g_keyBlip.scale - g_keyScaleWanted;
+    const int keySized = g_keyScaleWanted > 0.0f && keyOff * keyOff <= 1e-4f * g_keyScaleWanted * g_keyScaleWanted;
+    std::printf("missionrun: radar player blip %d %.3f ring blip %d %.3f key blip %d %.4f of %.4f sized %d\n",
+                (int)g_playerBlip.kind, (double)g_playerBlip.scale, (int)g_ringBlip.kind, (double)g_ringBlip.scale,
+                (int)g_keyBlip.kind, (double)g_keyBlip.scale, (double)g_keyScaleWanted, keySized);
     std::printf("missionrun: path started %d paused frames %d kept requested %d pause set after %d\n", g_pathStarted,
                 g_pathPausedFrames, g_pathKeptRequested, g_pauseSetAfter);
     std::fflush(stdout);

@@ -581,8 +581,8 @@ void MissionGeneral::ShieldStep(bool paused) {
             const VxVec* point = i < shieldEntry->pointCount ? SpecialEntryPoint(shieldEntry, (u32)i) : nullptr;
             if (!point) continue;
             if (g_levelState.debugBits & kDebugShieldMarkers)
-                MissionHudBlip(&s, VxVec{point->x, point->y + kShieldRaise, point->z}, kShieldBlipKind, kShieldBlipColour,
-                               1.0f);
+                MissionRadarAdd(&s, VxVec{point->x, point->y + kShieldRaise, point->z}, kShieldBlipKind, 0,
+                                kShieldBlipColour, 1.0f);
             if (!PositionOf(player, &p)) continue;
             // A robot reaches with its own collision radius, a vehicle with
             // its active body's.
@@ -718,7 +718,7 @@ void MissionGeneral::PreUpdate() {
     SwitchStep();
     VxVec at;
     if ((state & GENERAL_PLAYER_BLIP) && PositionOf(Player(), &at))
-        MissionHudBlip(this, at, kPlayerBlipKind, kPlayerBlipColour, 1.0f);
+        MissionRadarAdd(this, at, kPlayerBlipKind, 0, kPlayerBlipColour, 1.0f);
     levelWord = 0;  // the level-wide word has no writer
 }
 

@@ -462,6 +462,7 @@ TEST_F(GeneralTest, TheClosingSequencesFollowTheStatesOfTheirHudScreens) {
     g_fakeHud.screen[HUD_SCREEN_UNLOCK] = 25;
     Frames(2);
     EXPECT_EQ(g->completeSeq, 6u);
+    EXPECT_EQ(g_fakeHud.screenByte, 0);  // the unlock screen closed lets the mission screens' hold go
     EXPECT_EQ(g_fakeHud.shown.back(), "screen 2 on 1");
     EXPECT_EQ(Value(g, {0x9de45b36}), 1.0f);
     EXPECT_TRUE(MissionSequenceRunning());
@@ -498,6 +499,7 @@ TEST_F(GeneralTest, TheClosingSequencesFollowTheStatesOfTheirHudScreens) {
     EXPECT_EQ(g_fakeHud.keys[1], NameHash("TitleB"));
     Frames(2);
     EXPECT_EQ(g_fakeHud.shown.back(), "screen 0 on 0");
+    EXPECT_EQ(g_fakeHud.screenByte, 1);
     g_fakeHud.screen[HUD_SCREEN_MISSION] = 8;
     Frames(1);
     EXPECT_EQ(Value(g, {0xba75e865}), 1.0f);

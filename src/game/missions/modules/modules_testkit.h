@@ -81,6 +81,7 @@ struct FakeHud {
     std::vector<std::string> fades;  // "in 1.0", "out 0.25", "dark", "hold 1", "darken"
     f32 darken = 0.0f;
     u32 keys[2] = {};
+    int screenByte = -1;  // the mission screens' hold byte
     std::vector<std::string> blips;  // "kind colour"
     // The event modules' radar blips ("kind colour flag") and their keys, the
     // bars ("fraction kind"), markers (their types), sub-mission counter
@@ -125,6 +126,7 @@ inline void InstallFakeHud() {
         g_fakeHud.shown.push_back("screen " + std::to_string(s) + (on ? " on " : " off ") + std::to_string(v));
     };
     h.screenState = [](s32 s) { return s >= 0 && s < 6 ? g_fakeHud.screen[s] : 0; };
+    h.setMissionScreenByte = [](u8 on) { g_fakeHud.screenByte = on; };
     h.setMissionScreenKeys = [](u32 a, u32 b) {
         g_fakeHud.keys[0] = a;
         g_fakeHud.keys[1] = b;
