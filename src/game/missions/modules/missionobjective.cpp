@@ -83,6 +83,9 @@ void MissionObjectiveSet::Update() {
 }
 
 f32 MissionObjectiveSet::GetValue(const u32* words) {
+    // A member's command can ask this set again on its way: only the
+    // outermost call ends the pass.
+    const u8 outer = passing;
     passing = 1;
     f32 answer = 0.0f;
     bool answered = false;
@@ -106,15 +109,16 @@ f32 MissionObjectiveSet::GetValue(const u32* words) {
             }
         answer = n ? sum / (f32)n : 0.0f;
     }
-    passing = 0;
+    passing = outer;
     return answer;
 }
 
 void MissionObjectiveSet::Command(const char* text, u32 hash, int first) {
+    const u8 outer = passing;
     passing = 1;
     for (int i = 0; i < memberCount; ++i)
         if (MissionModule* m = Passable(members[i])) m->Command(text, hash, first);
-    passing = 0;
+    passing = outer;
 }
 
 bool MissionProximityGate::ClassCommand(const char* text, u32 hash) {
