@@ -81,6 +81,17 @@ std::string SelfListing() {
         .Text();
 }
 
+// A set listing itself beside a data spark, told to have the spark take its
+// watch time from the set: the spark asks the set on the command's way.
+std::string AskedSet() {
+    return AiScriptWriter()
+        .State("Base", {},
+               {"CreateModule #0x2f582893 #Spark \"#TYPE Crate\"",
+                "CreateModule #0x2ce764c4 #Asked \"#0x305237ff #Spark\" \"#0x305237ff #Asked\"",
+                "SendToModule #Asked \"#0xb17e5ffd #Asked\""})
+        .Text();
+}
+
 // A helicopter-targets module the script protects, so that it outlives its
 // level, beside one it does not.
 std::string ProtectedHeliTargets() {
@@ -116,6 +127,7 @@ int main(int argc, char** argv) {
                                      {"seed-controller", Controller()},
                                      {"seed-hashwords", HashWords()},
                                      {"seed-selflisting", SelfListing()},
+                                     {"seed-asked-set", AskedSet()},
                                      {"seed-protected-heli", ProtectedHeliTargets()},
                                      {"seed-short-spawn", ShortSpawnMessage()}})
         ok &= testsupport::WriteFileBytes(out + "/" + name, std::vector<u8>(text.begin(), text.end()));
