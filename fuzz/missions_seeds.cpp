@@ -67,6 +67,51 @@ std::string HashWords() {
         .Text();
 }
 
+// Objective sets that lead back to themselves: one listing itself beside a
+// timer, two listing each other; told commands and asked queries.
+std::string SelfListing() {
+    return AiScriptWriter()
+        .State("Base", {"IF Module \"Loop complete\" = 1 goto Base", "IF Timer > 0.1 goto Tell"},
+               {"CreateModule #Timer #Clock \"time 30\"",
+                "CreateModule #0x2ce764c4 #Loop \"#0x305237ff #Loop\" \"#0x305237ff #Clock\"",
+                "CreateModule #0x2ce764c4 #Ping \"#0x305237ff #Pong\"",
+                "CreateModule #0x2ce764c4 #Pong \"#0x305237ff #Ping\" \"#0x305237ff #Clock\""})
+        .State("Tell", {"IF Module \"Ping complete\" = 1 goto Base"},
+               {"SendToModule #Loop #Stop", "SendToModule #Ping #Process", "SendToModule #Pong #Render"})
+        .Text();
+}
+
+// A set listing itself beside a data spark, told to have the spark take its
+// watch time from the set: the spark asks the set on the command's way.
+std::string AskedSet() {
+    return AiScriptWriter()
+        .State("Base", {},
+               {"CreateModule #0x2f582893 #Spark \"#TYPE Crate\"",
+                "CreateModule #0x2ce764c4 #Asked \"#0x305237ff #Spark\" \"#0x305237ff #Asked\"",
+                "SendToModule #Asked \"#0xb17e5ffd #Asked\""})
+        .Text();
+}
+
+// A helicopter-targets module the script protects, so that it outlives its
+// level, beside one it does not.
+std::string ProtectedHeliTargets() {
+    return AiScriptWriter()
+        .State("Base", {},
+               {"CreateModule #0x1d00b671 #Helis #0xbf736fc7 \"#SPLINE Targets\" #0x50aec0ef #0x3e812fe8",
+                "CreateModule #0x1d00b671 #Others \"#0x7a6b22d2 2\"", "SendToModule #Helis #0x7d2867c9"})
+        .Text();
+}
+
+// The spawn message written short, the literal alone, to an actor and a
+// data spark, as an argument and as a message.
+std::string ShortSpawnMessage() {
+    return AiScriptWriter()
+        .State("Base", {},
+               {"CreateModule #Creature #Squad \"#Type Grunt\" #0xbe931a3b", "SendToModule #Squad #0xbe931a3b",
+                "CreateModule #0x2f582893 #Spark \"#TYPE Crate\" #0xbe931a3b", "SendToModule #Spark \"#0xbe931a3b 1 2\""})
+        .Text();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +125,11 @@ int main(int argc, char** argv) {
                                      {"seed-keys", Keys()},
                                      {"seed-many", Many()},
                                      {"seed-controller", Controller()},
-                                     {"seed-hashwords", HashWords()}})
+                                     {"seed-hashwords", HashWords()},
+                                     {"seed-selflisting", SelfListing()},
+                                     {"seed-asked-set", AskedSet()},
+                                     {"seed-protected-heli", ProtectedHeliTargets()},
+                                     {"seed-short-spawn", ShortSpawnMessage()}})
         ok &= testsupport::WriteFileBytes(out + "/" + name, std::vector<u8>(text.begin(), text.end()));
     return ok ? 0 : 1;
 }

@@ -12,6 +12,11 @@
 //     transform key (40) and stays a robot, then holds the crate, which the
 //     counter counts and its HUD text says; back at the start the block
 //     runs out;
+//   - in the player's hands the crate takes no damage but from hits and
+//     throws (a thousandfold, the scale table's largest);
+//   - a second data spark on the barrel, released while the player holds
+//     the crate: the player keeps it; then the crate's own spark released:
+//     he lets it go;
 //   - two loose pieces, which the level's controller releases as it
 //     unloads a character;
 //   - a homing jet formation on the camera path, which starts behind the
@@ -22,7 +27,12 @@
 //     as its load smashes, and loses its world-contacts mark;
 //   - a scripted camera path with the game paused: the HUD keeps the
 //     requested windows while it runs and applies the pause set once it is
-//     over.
+//     over;
+//   - the radar: the level's controller told to show the player's blip,
+//     the offer ring's current-ring blip and a key location over the patrol
+//     loop's first two points: the blips the radar keeps for them, their
+//     kinds and sizes (the first two a plain scale of 1.0, the key
+//     location's its radius over the radar's range).
 // At the run's end it says what it saw on standard output.
 #include <cstdio>
 #include <cstring>
@@ -34,7 +44,10 @@
 #include "game/hud/hud/hud.h"
 #include "game/hud/hud/hudwindowlist.h"
 #include "game/hud/base/hudbits.h"
+#include "game/hud/windows/radarblips.h"
 #include "game/missions/actors/missionitemcounter.h"
+#include "game/missions/actors/missionringactor.h"
+#include "game/missions/base/missionhud.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/events/missionaagun.h"
@@ -42,6 +55,7 @@
 #include "game/missions/events/missiondragnet.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/modules/missionkeylocation.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/fxhooks.h"
@@ -53,6 +67,7 @@
 #include "game/vehicles/actors/vehicleweapon.h"
 #include "game/world/managers/projectileman.h"
 #include "game/world/managers/scenemanager.h"
+#include "game/world/records/impactscalars.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guitext.h"
@@ -143,6 +158,8 @@ constexpr u32 kJetsType = 0x274adce3;
 constexpr u32 kDriveKey = 0x764b4932;
 constexpr u32 kSplineKey = 0x3ca47186;
 constexpr u32 kUnloadBackground = 0x5d532ffd;
+constexpr u32 kKeyLocationType = 0x035aadc1;
+constexpr u32 kPlayerBlipOn = 0x7f48ed73;
 constexpr u32 kJetsDelayBase = 0xbae5551a, kJetsDelayRandom = 0x138b90e2, kJetsHoming = 0x0ce22d99,
               kJetsCommit = 0xd2f86d4a;
 
@@ -154,6 +171,8 @@ constexpr u32 kIntoPlaza = 20;      // before the crate, in the trigger: the tra
 constexpr u32 kPickUp = 70;
 constexpr u32 kOutOfPlaza = 120;
 constexpr u32 kPieces = 170;         // two loose pieces; the controller's unload releases them at 175
+constexpr u32 kRelease = 180;        // the barrel's spark, the crate in hand, both sparks released
+constexpr u32 kRadar = 190;         // the player's blip on and a key location made; read at 196
 constexpr u32 kJets = 200;
 constexpr u32 kJetsGone = 450;
 constexpr u32 kDragnet = 460;
@@ -178,6 +197,8 @@ const char* ElementText(const char* name) {
 std::string g_dronesFirst, g_dronesCounted, g_damageText;
 int g_blockInside = -1, g_transformedInside = -1, g_blockAfter = -1;
 int g_cratePicked = 0, g_counted = -1;
+f32 g_heldScales[3] = {-1.0f, -1.0f, -1.0f};  // special, collision, projectile of the crate in hand
+int g_barrelWatched = -1, g_keptCrate = -1, g_droppedCrate = -1;
 int g_gunSpawned = 0, g_gunShots = 0;
 f32 g_gunAim = -2.0f;  // cosine between the first rocket's flight and the line to the player
 s8 g_gunShotCounter;
@@ -241,11 +262,39 @@ void WatchCrate(u32 frame) {
     if (frame == kPickUp + 10 && Player()) Player()->heldBody = nullptr, Player()->heldObj = nullptr;
     PhysObj* held = Player() && g_shellCreature.heldObject ? g_shellCreature.heldObject(Player()) : nullptr;
     if (held && crate && PhysBodyOwner(crate) == held) g_cratePicked = 1;
+    if (frame == kPickUp + 5 && held && crate && PhysBodyOwner(crate) == held) {
+        g_heldScales[0] = held->scalars.Scale(IMPACTSCALAR_SPECIAL);
+        g_heldScales[1] = held->scalars.Scale(IMPACTSCALAR_COLLISION);
+        g_heldScales[2] = held->scalars.Scale(IMPACTSCALAR_PROJECTILE);
+    }
     if (frame == kOutOfPlaza) {
         if (MissionItemCounter* c = static_cast<MissionItemCounter*>(Find("Drones"))) g_counted = c->count;
         TeleportToStart();
     }
     if (frame == kOutOfPlaza + 50) g_blockAfter = g_creatureTransformBlock > 0.0f ? 1 : 0;
+}
+
+// A module releasing its physics object lets only the creatures holding
+// that object drop it.
+void WatchRelease(u32 frame) {
+    MissionDataSpark* spark = static_cast<MissionDataSpark*>(Find("Spark"));
+    RigidBody* crate = spark && spark->count > 0 ? spark->objects[0].body : nullptr;
+    if (frame == kRelease)
+        Create(kSparkType, "Barrel", {Literal("SPLINE", "prop_blue_01"), Literal("Radius", "2")});
+    if (frame == kRelease + 4) {
+        MissionDataSpark* barrel = static_cast<MissionDataSpark*>(Find("Barrel"));
+        g_barrelWatched = barrel ? (s32)barrel->count : -1;
+        if (Player() && crate) Player()->heldBody = crate;
+    }
+    if (frame == kRelease + 6) ModuleManager::DestroyModule(NameHash("Barrel"), nullptr);
+    if (frame == kRelease + 8) {
+        g_keptCrate = Player() && crate && Player()->heldBody == crate ? 1 : 0;
+        ModuleManager::DestroyModule(NameHash("Spark"), nullptr);
+    }
+    if (frame == kRelease + 10) {
+        g_droppedCrate = Player() && !Player()->heldBody ? 1 : 0;
+        if (Player()) Player()->heldBody = nullptr, Player()->heldObj = nullptr;
+    }
 }
 
 // The loose pieces a wrecked robot leaves go when the level's controller
@@ -342,6 +391,39 @@ void WatchJets(u32 frame) {
     if (frame == kJetsGone) ModuleManager::DestroyModule(NameHash("Jets"), nullptr);
 }
 
+// The radar's blip of a key, as the kind, the size scale and -1 for none.
+struct SeenBlip {
+    s32 kind = -1;
+    f32 scale = -1.0f;
+};
+SeenBlip g_playerBlip, g_ringBlip, g_keyBlip;
+f32 g_keyScaleWanted = -1.0f;
+
+SeenBlip BlipOf(const void* owner) {
+    SeenBlip seen;
+    if (!g_radarManager || !g_radarManager->blips || !owner) return seen;
+    const s32 i = g_radarManager->FindBlipByKey(MissionRadarKey(owner));
+    if (i >= 0) seen = SeenBlip{g_radarManager->blips[i].kind, g_radarManager->blips[i].scale};
+    return seen;
+}
+
+void WatchRadar(u32 frame) {
+    if (frame == kRadar) {
+        Send("Plaza", {Literal(kPlayerBlipOn)});
+        Create(kKeyLocationType, "Goal", {Literal(kSplineKey, "PatrolLoop")});
+    }
+    if (frame != kRadar + 6) return;
+    g_playerBlip = BlipOf(Find("Plaza"));
+    if (const MissionRingActor* offer = static_cast<const MissionRingActor*>(Find("Offer")))
+        for (const OfferRing& r : offer->rings)
+            if (r.flags & RING_CURRENT) g_ringBlip = BlipOf(&r);
+    const MissionModule* goal = Find("Goal");
+    g_keyBlip = BlipOf(goal);
+    if (goal && g_radarManager && g_radarManager->range > 0.0f)
+        g_keyScaleWanted = static_cast<const MissionKeyLocation*>(goal)->radius / g_radarManager->range;
+    ModuleManager::DestroyModule(NameHash("Goal"), nullptr);
+}
+
 // Runs every watch frame, paused or not.
 void WatchPath() {
     const HUDWindowList* list = g_hud.windowList;
@@ -395,6 +477,8 @@ void Watch() {
         WatchCounters(frame);
         WatchCrate(frame);
         WatchPieces(frame);
+        WatchRelease(frame);
+        WatchRadar(frame);
         WatchGun(frame);
         WatchDragnet(frame);
         WatchJets(frame);
@@ -409,11 +493,22 @@ void Say() {
     std::printf("missionrun: transform block inside %d transformed inside %d block after %d\n", g_blockInside,
                 g_transformedInside, g_blockAfter);
     std::printf("missionrun: crate picked %d counted %d\n", g_cratePicked, g_counted);
+    std::printf("missionrun: held crate scales special %.2f collision %.2f projectile %.2f\n", (double)g_heldScales[0],
+                (double)g_heldScales[1], (double)g_heldScales[2]);
+    std::printf("missionrun: barrel watched %d crate kept %d crate dropped %d\n", g_barrelWatched, g_keptCrate,
+                g_droppedCrate);
     std::printf("missionrun: loose pieces %d then %d\n", (int)g_piecesBefore, (int)g_piecesAfter);
     std::printf("missionrun: gun spawned %d shots %d aim %.2f\n", g_gunSpawned, g_gunShots, (double)g_gunAim);
     std::printf("missionrun: dragnet made %d group %d then %d world contacts %d\n", g_dragnetMade, g_dragnetGroupFirst,
                 g_dragnetGroupLater, g_dragnetContacts);
     std::printf("missionrun: jet homing shot %d\n", g_jetHoming);
+    // The key location's ring stands for its radius within a hundredth (the
+    // radar's range eases with the player's speed).
+    const f32 keyOff = g_keyBlip.scale - g_keyScaleWanted;
+    const int keySized = g_keyScaleWanted > 0.0f && keyOff * keyOff <= 1e-4f * g_keyScaleWanted * g_keyScaleWanted;
+    std::printf("missionrun: radar player blip %d %.3f ring blip %d %.3f key blip %d %.4f of %.4f sized %d\n",
+                (int)g_playerBlip.kind, (double)g_playerBlip.scale, (int)g_ringBlip.kind, (double)g_ringBlip.scale,
+                (int)g_keyBlip.kind, (double)g_keyBlip.scale, (double)g_keyScaleWanted, keySized);
     std::printf("missionrun: path started %d paused frames %d kept requested %d pause set after %d\n", g_pathStarted,
                 g_pathPausedFrames, g_pathKeptRequested, g_pauseSetAfter);
     std::fflush(stdout);

@@ -8,10 +8,16 @@
 #     spark's transform block holds and the transform key (40) leaves the
 #     player a robot, and out of it the block runs out; the crate the data
 #     spark watches, in the player's hands, is counted on the drone counter,
-#     whose text then says "1 of 4"; loose pieces go when the level's
+#     whose text then says "1 of 4", and in his hands takes no damage but
+#     from hits and throws; the barrel's spark released leaves the crate in
+#     his hands, the crate's own spark released makes him let it go; loose
+#     pieces go when the level's
 #     controller unloads a character; the AA
 #     gun made at the offer ring fires a rocket toward the player; the
 #     dragnet's geom takes group 7, then 4, without its world-contacts mark;
+#     the radar keeps the player's blip the controller shows (kind 24) and
+#     the offer ring's current-ring blip (kind 22), both of size 1.0, and a
+#     key location's ring (kind 12) of its radius over the radar's range;
 #     the homing jet's shot takes the player's body as its target; paused
 #     while a camera path runs the HUD keeps the requested windows, and
 #     paused after it the pause set.
@@ -43,6 +49,8 @@ function(report pattern what)
   set(m2 "${CMAKE_MATCH_2}" PARENT_SCOPE)
   set(m3 "${CMAKE_MATCH_3}" PARENT_SCOPE)
   set(m4 "${CMAKE_MATCH_4}" PARENT_SCOPE)
+  set(m5 "${CMAKE_MATCH_5}" PARENT_SCOPE)
+  set(m6 "${CMAKE_MATCH_6}" PARENT_SCOPE)
   set(line "${CMAKE_MATCH_0}" PARENT_SCOPE)
 endfunction()
 report("missionrun: drones text '([^']*)' counted '([^']*)' damage text '([^']*)'" "counter text")
@@ -56,6 +64,14 @@ endif()
 report("missionrun: crate picked (-?[0-9]+) counted (-?[0-9]+)" "crate")
 if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1)
   message(FATAL_ERROR "the picked-up crate was not counted: ${line}")
+endif()
+report("missionrun: held crate scales special ([-0-9.]+) collision ([-0-9.]+) projectile ([-0-9.]+)" "held scales")
+if(NOT m1 EQUAL 0 OR NOT m2 EQUAL 25 OR NOT m3 EQUAL 0)
+  message(FATAL_ERROR "the crate in the player's hands kept damage it should not take: ${line}")
+endif()
+report("missionrun: barrel watched (-?[0-9]+) crate kept (-?[0-9]+) crate dropped (-?[0-9]+)" "release")
+if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1 OR NOT m3 EQUAL 1)
+  message(FATAL_ERROR "a module's released object made the wrong creatures let go: ${line}")
 endif()
 report("missionrun: loose pieces (-?[0-9]+) then (-?[0-9]+)" "loose pieces")
 if(NOT m1 EQUAL 2 OR NOT m2 EQUAL 0)
@@ -72,6 +88,10 @@ endif()
 report("missionrun: jet homing shot (-?[0-9]+)" "jet")
 if(NOT m1 EQUAL 1)
   message(FATAL_ERROR "no jet shot homed on the player: ${line}")
+endif()
+report("missionrun: radar player blip (-?[0-9]+) ([-0-9.]+) ring blip (-?[0-9]+) ([-0-9.]+) key blip (-?[0-9]+) [-0-9.]+ of [-0-9.]+ sized (-?[0-9]+)" "radar")
+if(NOT m1 EQUAL 24 OR NOT m2 EQUAL 1 OR NOT m3 EQUAL 22 OR NOT m4 EQUAL 1 OR NOT m5 EQUAL 12 OR NOT m6 EQUAL 1)
+  message(FATAL_ERROR "the missions' radar blips are missing or wrongly sized: ${line}")
 endif()
 report("missionrun: path started (-?[0-9]+) paused frames (-?[0-9]+) kept requested (-?[0-9]+) pause set after (-?[0-9]+)" "camera path")
 if(NOT m1 EQUAL 1 OR m2 LESS 1 OR NOT m3 EQUAL 1 OR NOT m4 EQUAL 1)

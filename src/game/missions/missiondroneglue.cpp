@@ -64,7 +64,7 @@ void MissionDroneGlueInstall() {
         if (d) CreatureDroneSetFollowPlayer(Of(d), 1);
     };
     // The path-state block stands as the owner of the followed point.
-    h.followTarget = [](Drone* d, const VuVec* point, u32* pathState) {
+    h.followTarget = [](Drone* d, const VuVec* point, void* pathState) {
         if (d) CreatureDroneSetTarget(Of(d), point, pathState);
     };
     h.followPath = [](Drone* d, const SpecialEntry* path) {

@@ -10,7 +10,8 @@
 // counter texts the HUD's mission windows show, and for a placement's
 // matrix. The mission controller starts and stops the scripted player move
 // through the module classes' entries (modules/modulehooks.h), and finds
-// the actors' groups there. It also takes the callback through which the
+// the actors' groups there; the helicopter targets drop the building damage
+// callback at level exit. It also takes the callback through which the
 // physics-object manager tells the modules that an object they spawned or
 // claimed is removed.
 #include "game/missions/missionsinstall.h"
@@ -22,6 +23,7 @@
 #include "game/missions/actors/missionactor.h"
 #include "game/missions/actors/missionringactor.h"
 #include "game/missions/base/missionhelpers.h"
+#include "game/missions/events/missionhelitargets.h"
 #include "game/missions/events/missionhub.h"
 #include "game/missions/events/missionsecretblocks.h"
 #include "game/missions/actors/missionitemcounter.h"
@@ -78,6 +80,7 @@ void MissionsInstallHooks() {
     MissionActorInstall();
     MissionRingActorInstall();
     MissionSubMissionHubInstall();
+    MissionHeliTargetsInstall();
     // The item counter: the HUD's current counter and the cog pickups' count.
     MissionItemCounterInstall();
     g_missionCogHooks.sendItemCount = MissionItemCounter::SendItemCount;

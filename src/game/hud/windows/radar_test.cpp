@@ -181,6 +181,49 @@ TEST_F(Radar, ABeaconRingsItsPeriodAndTheRangeFactorScalesSizes) {
     EXPECT_FLOAT_EQ(radar_.blips[radar_.FindBlipByKey(6)].size[0], 1.5f * 0.75f * 2.0f);
 }
 
+// A timer blip: the kind-9 ring in white, its size the share of time left
+// (never below a plain contact's dot), steady or flashing; an area: the
+// static blip spread over its radius.
+TEST_F(Radar, ATimerRingShowsItsShareAndFlashesAndAnAreaSpreadsTheStatic) {
+    const VuVec at(0, 0, 50);
+    struct Case {
+        f32 fraction, size;
+    };
+    for (const Case& c : {Case{1.0f, 3.0f}, Case{0.5f, 1.5f}, Case{0.1f, 0.8f}, Case{-2.0f, 0.8f}, Case{7.0f, 3.0f}}) {
+        radar_.Reset();
+        const s32 i = radar_.AddTimerBlip(9, &at, c.fraction, 0, 1.0f);
+        ASSERT_GE(i, 0);
+        const RadarBlip& b = radar_.blips[i];
+        EXPECT_EQ(b.kind, 9);
+        EXPECT_EQ(b.colour[0], 0xffffffffu);
+        EXPECT_FLOAT_EQ(b.size[0], c.size) << c.fraction;
+        Frame();
+        EXPECT_FLOAT_EQ(b.size[0], c.size) << c.fraction;  // held, not a growing ring
+        EXPECT_FLOAT_EQ(b.alpha[0], 1.0f);
+    }
+    // Flashing: shown, then hidden, a quarter second each.
+    radar_.Reset();
+    int shown = 0, hidden = 0;
+    for (int f = 0; f < 30; ++f) {
+        const s32 i = radar_.AddTimerBlip(9, &at, 0.5f, 1, 2.0f);
+        EXPECT_FLOAT_EQ(radar_.blips[i].size[0], 3.0f);  // 0.5 x 3 x its scale 2
+        Frame();
+        (radar_.blips[i].alpha[0] > 0.5f ? shown : hidden) += 1;
+    }
+    EXPECT_GT(shown, 10);
+    EXPECT_GT(hidden, 10);
+    // The same key as a plain beacon is a growing ring again.
+    const s32 k = radar_.AddBlip(9, &at, 9, 1, 0, 1.0f);
+    EXPECT_FALSE(radar_.blips[k].flags & kBlipTimer);
+
+    radar_.Reset();
+    const s32 a = radar_.AddArea(11, &at, 35.0f, 0xff112233u);
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(radar_.blips[a].kind, 19);
+    EXPECT_EQ(radar_.blips[a].edgeClamp, 1);
+    EXPECT_FLOAT_EQ(radar_.blips[a].extra, 35.0f);
+}
+
 // ---- the map ----
 
 TEST(Map, TilesAreNumberedAndNamedByTheirIndexes) {

@@ -178,6 +178,16 @@ void RadarBlip::Animate(f32 t, f32 dt, f32 F) {
             break;
         }
         case M_RING:
+            if (flags & kBlipTimer) {
+                // A timer holds its ring at the fraction of its time left.
+                const f32 least = Row(0).l0.size;
+                size[0] = (fraction > least / 3.0f ? fraction * 3.0f : least) * F * scale;
+                alpha[0] = (flags & kBlipFlash) && std::fmod(t - start, 2.0f * kRadarTimerFlashSeconds) >=
+                                                       kRadarTimerFlashSeconds
+                               ? 0.0f
+                               : 1.0f;
+                break;
+            }
             // A ring grows from nothing while it fades, one ring per step.
             size[0] = frac * 3.0f * F;
             alpha[0] = 1.0f - frac;
@@ -422,6 +432,7 @@ s32 RadarManager::AddBlip(u32 key, const VuVec* world, s32 kind, u8 edgeClamp, u
     RadarBlip& b = blips[i];
     b.world = *world;
     b.refreshed = 1;
+    b.flags &= ~(kBlipTimer | kBlipFlash);  // a timer says so again each frame
     VuVec at, edge;
     f32 alpha = 1.0f;
     u8 clamped = 0;
@@ -457,6 +468,17 @@ s32 RadarManager::AddBeacon(u32 key, const VuVec* world, f32 pulse, u8 beeps, f3
         b.flags |= kBlipBeeps;
     else
         b.flags &= ~kBlipBeeps;
+    return i;
+}
+
+s32 RadarManager::AddTimerBlip(u32 key, const VuVec* world, f32 fraction, u8 flash, f32 size) {
+    const s32 i = AddBlip(key, world, 9, 1, 0xffffffffu, size);
+    if (i < 0 || !(blips[i].flags & kBlipActive) || blips[i].kind != 9) return i;
+    RadarBlip& b = blips[i];
+    b.fraction = !(fraction > 0.0f) ? 0.0f : fraction > 1.0f ? 1.0f : fraction;
+    b.flags = (b.flags & ~(kBlipBeeps | kBlipFlash)) | kBlipTimer | (flash ? kBlipFlash : 0u);
+    b.colour[0] = 0xffffffffu;
+    b.Animate(Clock(), 0.0f, factor);
     return i;
 }
 

@@ -19,6 +19,9 @@ constexpr f32 kRadarExpirySeconds = 0.25f;
 constexpr u32 kBlipTwoLayers = 0x1;
 constexpr u32 kBlipActive = 0x2;
 constexpr u32 kBlipBeeps = 0x4;
+constexpr u32 kBlipTimer = 0x8;   // a timer blip: its ring shows the fraction
+constexpr u32 kBlipFlash = 0x10;  // and it flashes
+constexpr f32 kRadarTimerFlashSeconds = 0.25f;  // on, then off, for as long each
 
 struct RadarBlip {
     VuVec radar;      // x right, z forward, in ranges
@@ -41,6 +44,7 @@ struct RadarBlip {
     f32 timer;
     f32 nextJitter, nextFlicker;
     f32 extra;  // the jitter distance, or the previous pulse phase
+    f32 fraction;  // a timer blip's share of its time left, 0..1
     const HudSprite* sprite[2];
     u8 refreshed;
     u8 edgeClamp;
@@ -87,8 +91,13 @@ public:
     s32 AddBlip(u32 key, const VuVec* world, s32 kind, u8 edgeClamp, u32 colour, f32 size);
     s32 AddBeacon(u32 key, const VuVec* world, f32 pulse, u8 beeps, f32 size);
     s32 AddStatic(u32 key, const VuVec* world, u32 colour, f32 jitter);
-    // An area: the static blip spread over a radius about its centre.
+    // An area: the static blip (kind 19, held at the rim, size 1.0) spread
+    // over a radius about its centre.
     s32 AddArea(u32 key, const VuVec* centre, f32 radius, u32 colour) { return AddStatic(key, centre, colour, radius); }
+    // A timer: a white ring (kind 9, held at the rim) whose size shows the
+    // fraction (0..1) of a time left, flashing when asked; never smaller than
+    // a plain contact's dot, so the thing it marks stays on the radar.
+    s32 AddTimerBlip(u32 key, const VuVec* world, f32 fraction, u8 flash, f32 size);
     f32 ToRange(f32 distance) const { return distance / range; }
     // The radar point of a world point: false while stopped, without a
     // player, or out of range without edge-clamp.

@@ -22,6 +22,7 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/modulegroup.h"
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/base/missionhud.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/modulegroupmessage.h"
@@ -55,7 +56,6 @@ constexpr u32 kCmdRange = 0x6b3d5998;  // "Range"
 constexpr u32 kCmdRange2 = 0x6b41ad0c;
 constexpr u32 kCmdMinRange = 0x6b41af7a;
 constexpr u32 kCmdCount = 0xff2892d6;  // "Count"
-constexpr u32 kCmdSpawnAt = 0xbe931a3b; // 16 bytes: x, y, z and a heading
 constexpr u32 kCmdAccepted = 0xe13b398d;
 
 // Queries of the actor itself.
@@ -213,14 +213,11 @@ bool MissionActor::HandleSpawnerCommand(const char* text, u32 hash) {
         }
         return true;
     }
-    case kCmdSpawnAt: {
+    case MISSION_SPAWN_AT_KEY: {
         // Raw bytes after the literal, as a module message carries them.
-        if (!text || text[0] != NAME_LITERAL_MARK) return true;
-        f32 v[4];
-        std::memcpy(v, text + NAME_LITERAL_SIZE, sizeof v);
-        for (f32 f : v)
-            if (!(f == f) || f > 1e9f || f < -1e9f) return true;
-        if (creatureType) SpawnAt(VxVec{v[0], v[1], v[2]}, (s32)v[3]);
+        VxVec at;
+        f32 heading;
+        if (MissionSpawnAtRead(text, &at, &heading) && creatureType) SpawnAt(at, (s32)heading);
         return true;
     }
     case kCmdAccepted: return true;
@@ -317,7 +314,9 @@ void MissionActor::Update() {
                     ++alive;
                 }
             const f32 mean = alive ? health / (f32)alive : 0.0f;
-            f32 remaining = (mean * (f32)alive + (f32)maxTotal - (f32)group->count - (f32)lost) / (f32)maxTotal;
+            // A member that is dead but not yet removed is beaten: only the
+            // living hold back the progress.
+            f32 remaining = (mean * (f32)alive + (f32)maxTotal - (f32)alive - (f32)lost) / (f32)maxTotal;
             remaining = remaining < 0.0f ? 0.0f : remaining > 1.0f ? 1.0f : remaining;
             p = 1.0f - remaining;
         }
@@ -382,7 +381,8 @@ void MissionActor::PickGuards() {
             if (c) setGuard(c, guard);
         return;
     }
-    const s32 alive = group->count;
+    s32 alive = 0;
+    for (const Creature* c : group->members) alive += c && !Dead(c);
     const f32 share = alive && maxAlive ? (f32)alive / (f32)maxAlive : 0.0f;
     const s32 n = CutToInt((f32)guardMin + (f32)(guardMax - guardMin) * share);
     bool picked[MODULE_GROUP_MEMBERS] = {};

@@ -5,12 +5,15 @@
 // force; guards and patrols; the release removes them and frees the group.
 #include "game/missions/actors/missionactor.h"
 
+#include <cstring>
 #include <deque>
+#include <memory>
 
 #include "chardef/characterdef.h"
 #include "chardef/creaturescfg.h"
 #include "ai/ailevel.h"
 #include "game/creatures/modulegroup.h"
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/modules/missionkeylocation.h"
 #include "game/shell/aihooks.h"
 #include "game/missions/modules/modules_testkit.h"
@@ -171,6 +174,44 @@ TEST_F(ActorTest, ProgressCountsTheWholeForceAndTheRespawnDelayFollowsALoss) {
     EXPECT_EQ(Value(a, {0x3b5dc53e}), 2.0f);
 }
 
+// A creature that is dead but still in the group holds the progress back
+// as one still to beat, until the manager takes it out.
+TEST_F(ActorTest, ADeadCreatureStillInTheGroupIsNotYetBeaten) {
+    Spline({20.0f, 40.0f});
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    MissionActor* a = Actor({Key("Spline", "Spawns"), Key("Count", "2")});
+    a->actorFlags |= ACTOR_PLACES_IN_ORDER;
+    a->respawnDelay = 100.0f;  // one at a time
+    Frames(2);
+    ASSERT_EQ(a->spawned, 1);
+    Creature* first = a->group->GetMember(0);
+    first->moveModeFlags |= CREATURE_AI_DEAD;
+    Frames(1);
+    EXPECT_FLOAT_EQ(a->progress, 0.0f);  // (0 alive + 2 - 0 - 0 lost) of 2 left
+    Kill(first);
+    Frames(1);
+    EXPECT_FLOAT_EQ(a->progress, 0.5f);
+}
+
+// The spawn message a module sends carries its place; the short form a
+// script can write, the literal alone, carries nothing and spawns nothing.
+TEST_F(ActorTest, TheSpawnMessageSpawnsOnlyWhenItCarriesItsPlace) {
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    MissionActor* a = Actor({});
+    ASSERT_NE(a, nullptr);
+    // As the pre-pass stores it: five characters and the terminator.
+    const std::string literal = Key(MISSION_SPAWN_AT_KEY);
+    auto stored = std::make_unique<char[]>(literal.size() + 1);
+    std::memcpy(stored.get(), literal.c_str(), literal.size() + 1);
+    a->Command(stored.get(), 0, 1);
+    EXPECT_EQ(a->spawned, 0);
+    EXPECT_TRUE(g_manager.log.empty());
+    const MissionSpawnAtMessage message(VxVec{12.0f, 0.0f, 7.0f}, 4096.0f);
+    a->Command(message.Text(), 0, 1);
+    EXPECT_EQ(a->spawned, 1);
+    EXPECT_EQ(g_manager.log, (std::vector<std::string>{"spawn 12 4096 Default"}));
+}
+
 TEST_F(ActorTest, CountWithoutEndNeverFinishesAndNewCreaturesTakeTheSettings) {
     Spline({20.0f, 40.0f});
     PlacePlayer(0.0f, 0.0f, 0.0f);
@@ -225,6 +266,12 @@ TEST_F(ActorTest, GuardsAreTheNearestShareAndThePatrolIndexWraps) {
     EXPECT_TRUE(cs[1].missionMode & CREATURE_MODE_GUARD);
     EXPECT_FALSE(cs[2].missionMode & CREATURE_MODE_GUARD);
     EXPECT_TRUE(cs[3].missionMode & CREATURE_MODE_GUARD);
+    // A dead member is not alive: 1 + 2 x 3 / 8 cuts to one guard, the nearest.
+    cs[0].moveModeFlags |= CREATURE_AI_DEAD;
+    a->PickGuards();
+    EXPECT_TRUE(cs[1].missionMode & CREATURE_MODE_GUARD);
+    EXPECT_FALSE(cs[3].missionMode & CREATURE_MODE_GUARD);
+    cs[0].moveModeFlags &= ~CREATURE_AI_DEAD;
 
     Spline({0.0f, 1.0f, 2.0f});  // 6 points on the patrol spline
     a->patrolSpline = LevelFindSpecialEntry("Spawns");

@@ -289,7 +289,8 @@ bool MissionActor::HandleCommand(const char* text, u32 hash) {
     case kCreatureWord: {
         const f32 v = Number(value);
         creatureWord = (u32)(v != v || v < 0.0f ? 0 : v > 65535.0f ? 65535 : CutToInt(v));
-        if (group) ModuleGroupMessage(group, value, hash);
+        // The group's vocabulary reads the number after the literal itself.
+        if (group) ModuleGroupMessage(group, text, hash);
         return true;
     }
     case kGroupWord:
@@ -341,7 +342,7 @@ bool MissionActor::HandleCommand(const char* text, u32 hash) {
     case kMode2: mode = 2; return true;
     case MISSION_KEY_RELEASE_WHEN_FINISHED: flags |= MODULE_RELEASE_WHEN_FINISHED; return true;
     case kAccepted2: return true;
-    default: return group && ModuleGroupMessage(group, text ? value : nullptr, hash);
+    default: return group && ModuleGroupMessage(group, text, hash);
     }
 }
 

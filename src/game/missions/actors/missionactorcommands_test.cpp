@@ -88,6 +88,18 @@ TEST_F(ActorCommandTest, CommandsSetTheirFieldsWithTheirLimits) {
     EXPECT_EQ(a->actorFlags & ACTOR_KEY_LOCATION, 0u);
 }
 
+// The creature word is the actor's for creatures to come and, through the
+// group's vocabulary, every member's now.
+TEST_F(ActorCommandTest, TheCreatureWordReachesEveryMember) {
+    MissionActor* a = Actor();
+    Creature* one = Member(a, 0.0f, 0.0f);
+    Creature* two = Member(a, 5.0f, 0.0f);
+    Send(a, {Key(0x1c66867b, "42")});
+    EXPECT_EQ(a->creatureWord, 42u);
+    EXPECT_EQ(one->missionWord, 42);
+    EXPECT_EQ(two->missionWord, 42);
+}
+
 TEST_F(ActorCommandTest, FollowModuleOffAndUnknownNamesAndTheEnergyWords) {
     MissionActor* leader = Actor({}, "Leader");
     MissionActor* a = Actor({Key(0xbc0455dd, Key("Leader"))});

@@ -314,8 +314,8 @@ void MissionRingActor::Update() {
                 flags |= MODULE_FINISHED;
             }
             const VxVec at{r.position.x, r.position.y, r.position.z};
-            if (r.flags & RING_CURRENT) MissionHudBlip(&r, at, kBlipCurrent, kBlipCurrentColour, 1.0f);
-            else if (r.flags & RING_COMPLETED) MissionHudBlip(&r, at, kBlipCompleted, kBlipCompletedColour, 0.82f);
+            if (r.flags & RING_CURRENT) MissionRadarAdd(&r, at, kBlipCurrent, 0, kBlipCurrentColour, 1.0f);
+            else if (r.flags & RING_COMPLETED) MissionRadarAdd(&r, at, kBlipCompleted, 0, kBlipCompletedColour, 0.82f);
             if ((r.flags & (RING_LOCKED | RING_TAKEN)) || r.fadeTimer > 0.0f) {
                 FadeOut(&r);
                 continue;

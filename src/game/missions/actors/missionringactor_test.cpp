@@ -83,10 +83,10 @@ TEST_F(RingTest, ProgressMarksLockCompleteAndPickTheCurrentRing) {
 
     // Ring 2 current: a green blip; rings 0 and 1: yellow ones; ring 3 none.
     PlacePlayer(1000.0f, 0.0f, 1000.0f);
-    g_fakeHud.blips.clear();
+    g_fakeHud.blips2.clear();
     Frames(1);
     int green = 0, done = 0;
-    for (const std::string& b : g_fakeHud.blips) {
+    for (const std::string& b : g_fakeHud.blips2) {
         if (b.rfind("22 ", 0) == 0) ++green;
         if (b.rfind("23 ", 0) == 0) ++done;
     }

@@ -3,6 +3,7 @@
 #include "game/creatures/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/base/modulegroupmessage.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/shell/namehash.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -216,3 +219,54 @@ TEST(MissionHelpers, NumbersPlacementsAndTables) {
         EXPECT_EQ(r.colour, c.colour) << std::hex << c.hash;
     }
 }
+
+namespace {
+
+// A text of exactly its own bytes in a heap block of that size, as the
+// script pre-pass leaves a short form (the literal alone, then its
+// terminator): a byte read past it is a fault the sanitizer reports.
+std::unique_ptr<char[]> Exact(const std::string& bytes) {
+    auto p = std::make_unique<char[]>(bytes.size() + 1);
+    std::memcpy(p.get(), bytes.data(), bytes.size());
+    p[bytes.size()] = 0;
+    return p;
+}
+
+TEST(MissionMessage, TheBytesAfterTheLiteralAreReadOnlyWhenTheTextCarriesThemAll) {
+    VxVec at{};
+    f32 heading = 0.0f;
+    // A module's message, its floats holding zero bytes (0.0 and 1.0), read whole.
+    {
+        const MissionSpawnAtMessage m(VxVec{0.0f, 1.0f, -2.5f}, 16384.0f);
+        EXPECT_EQ(HashFromAtLiteral(m.Text()), MISSION_SPAWN_AT_KEY);
+        ASSERT_TRUE(MissionSpawnAtRead(m.Text(), &at, &heading));
+        EXPECT_EQ(at.y, 1.0f);
+        EXPECT_EQ(at.z, -2.5f);
+        EXPECT_EQ(heading, 16384.0f);
+        // One sent while handling it is known too; the outer one still is.
+        const MissionBinaryMessage inner(0xb57e8911, "\1\0\0\0", 4);
+        u32 word = 0;
+        EXPECT_TRUE(MissionMessageBytes(inner.Text(), &word, 4));
+        EXPECT_EQ(word, 1u);
+        EXPECT_FALSE(MissionMessageBytes(inner.Text(), &at, 16));  // it carries four
+        EXPECT_TRUE(MissionSpawnAtRead(m.Text(), &at, &heading));
+    }
+    // What a script wrote: the short form, and a value shorter than the
+    // message, are refused without a byte past their end read; sixteen
+    // characters are read as they stand.
+    char literal[NAME_LITERAL_SIZE];
+    AtLiteralWrite(literal, MISSION_SPAWN_AT_KEY);
+    const std::string key(literal, NAME_LITERAL_SIZE);
+    EXPECT_FALSE(MissionSpawnAtRead(Exact(key).get(), &at, &heading));
+    EXPECT_FALSE(MissionSpawnAtRead(Exact(key + "1 2 3").get(), &at, &heading));
+    char bytes[16];
+    EXPECT_TRUE(MissionMessageBytes(Exact(key + "abcdefghijklmnop").get(), bytes, 16));
+    EXPECT_EQ(bytes[15], 'p');
+    // A message whose values are no usable numbers spawns nothing.
+    const MissionSpawnAtMessage bad(VxVec{std::nanf(""), 0.0f, 0.0f}, 0.0f);
+    EXPECT_FALSE(MissionSpawnAtRead(bad.Text(), &at, &heading));
+    EXPECT_FALSE(MissionSpawnAtRead("plain words", &at, &heading));
+    EXPECT_FALSE(MissionSpawnAtRead(nullptr, &at, &heading));
+}
+
+}  // namespace

@@ -49,6 +49,12 @@ s32 ScreenState(s32 screen) {
     }
 }
 
+void AddRadarBlip(const void* key, const VxVec* p, s32 kind, u8 edgeClamp, u32 colour, f32 scale) {
+    if (!g_radarManager) return;
+    const VuVec at(p->x, p->y, p->z);
+    g_radarManager->AddBlip(MissionRadarKey(key), &at, kind, edgeClamp, colour, scale);
+}
+
 const MissionHudCalls kHud = {
     .shown = [] { return g_hud.windowList && !g_hud.hudOff ? 1 : 0; },
     .testFlag = [](u64 bits) { return (g_hud.Requested() & bits) != 0 ? 1 : 0; },
@@ -61,10 +67,11 @@ const MissionHudCalls kHud = {
     .showMsg2 = [](const char* text, f32 alpha) { OnMain([=] { ShowHUDMsg2(text, alpha); }); },
     .showScreen = ShowScreen,
     .screenState = ScreenState,
-    // The HUD keeps no mission-screen hold byte, and its chapter text screen
-    // (the mission screens) shows the level's picture, not text keys:
-    // nothing would read what the controller sets.
-    .setMissionScreenByte = nullptr,
+    // The controller's hold of the mission screens is the HUD's score-side
+    // byte: while it is set the score stays on the player's side. The
+    // chapter text screen shows the level's mission picture, not text keys,
+    // and no HUD window keeps the two keys the controller sets.
+    .setMissionScreenByte = [](u8 on) { OnMain([=] { g_hud.scoreSide = on; }); },
     .setMissionScreenKeys = nullptr,
     .levelCompleteRestricted = [] { return (int)g_hud.levelEnd; },
     .showAllyHealth = [](s32 character, s32 bar) { OnMain([=] { g_hud.ShowAllyHealth(character, bar); }); },
@@ -85,18 +92,15 @@ const MissionHudCalls kHud = {
         },
     .fadeSetDarken = [](f32 d) { OnMain([=] { g_screenFade.SetDarken(d); }); },
     .fadeSetHold = [](u8 hold) { OnMain([=] { g_screenFade.stop = hold; }); },
-    // The radar's blips come with the radar.
-    .radarBlip = nullptr,
-    .radarToRange = nullptr,
     // Blips, bars and markers are queued for the frame being built, on the
     // main thread where the modules update.
-    .radarAdd =
-        [](const void* key, const VxVec* p, s32 kind, u8 flag, u32 colour, f32 scale) {
-            if (!g_radarManager) return;
-            const uintptr_t k = reinterpret_cast<uintptr_t>(key);
-            const VuVec at(p->x, p->y, p->z);
-            g_radarManager->AddBlip((u32)k ^ (u32)((u64)k >> 32), &at, kind, flag, colour, scale);
+    .radarBlip = [](const void* key, const VxVec* p, s32 kind, u32 colour, f32 size,
+                    u8 atRim) { AddRadarBlip(key, p, kind, atRim, colour, size); },
+    .radarToRange =
+        [](f32 distance) {
+            return g_radarManager && g_radarManager->range > 0.0f ? g_radarManager->ToRange(distance) : distance;
         },
+    .radarAdd = AddRadarBlip,
     .statBar =
         [](const VxVec* p, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag) {
             if (g_statMan) g_statMan->AddBar(VuVec(p->x, p->y, p->z), height, fraction, segments, kind, extra, flag);
@@ -146,14 +150,19 @@ const MissionHudCalls kHud = {
     .radarArea =
         [](const void* key, const VxVec* c, f32 radius, u32 colour) {
             if (!g_radarManager) return;
-            const uintptr_t k = reinterpret_cast<uintptr_t>(key);
             const VuVec at(c->x, c->y, c->z);
-            g_radarManager->AddArea((u32)k ^ (u32)((u64)k >> 32), &at, radius, colour);
+            g_radarManager->AddArea(MissionRadarKey(key), &at, radius, colour);
         },
     .indicator =
         [](const VxVec* p) {
             const VuVec at(p->x, p->y, p->z);
             OnMain([=] { g_hud.SetIndicatorTarget(at); });
+        },
+    .radarTimer =
+        [](const void* key, const VxVec* p, f32 fraction, u8 flash, f32 scale) {
+            if (!g_radarManager) return;
+            const VuVec at(p->x, p->y, p->z);
+            g_radarManager->AddTimerBlip(MissionRadarKey(key), &at, fraction, flash, scale);
         },
 };
 
@@ -164,6 +173,11 @@ const MissionHudCalls& H() { return *g_calls; }
 }  // namespace
 
 void MissionHudSetCalls(const MissionHudCalls* calls) { g_calls = calls ? calls : &kHud; }
+
+u32 MissionRadarKey(const void* key) {
+    const uintptr_t k = reinterpret_cast<uintptr_t>(key);
+    return (u32)k ^ (u32)((u64)k >> 32);
+}
 
 void MissionHudSetRadar(u8 mode) {
     if (H().setRadar) H().setRadar(mode);
@@ -227,10 +241,8 @@ void MissionHudAddTimerTime(f32 seconds) {
     if (H().addTimerTime) H().addTimerTime(seconds);
 }
 
-void MissionHudBlip(const void* key, const VxVec& position, s32 kind, u32 colour, f32 distance, bool hidden) {
-    if (!H().radarBlip) return;
-    const f32 size = H().radarToRange ? H().radarToRange(distance) : distance;
-    H().radarBlip(key, &position, kind, colour, size, hidden ? 1 : 0);
+void MissionHudBlip(const void* key, const VxVec& position, s32 kind, u32 colour, f32 distance, bool atRim) {
+    if (H().radarBlip) H().radarBlip(key, &position, kind, colour, MissionRadarToRange(distance), atRim ? 1 : 0);
 }
 
 bool MissionHudShown() { return H().shown && H().shown(); }
@@ -269,10 +281,7 @@ void MissionRadarAdd(const void* key, const VxVec& position, s32 kind, u8 flag, 
     if (H().radarAdd) H().radarAdd(key, &position, kind, flag, colour, scale);
 }
 
-f32 MissionRadarToRange(f32 distance) {
-    if (H().radarToRange) return H().radarToRange(distance);
-    return g_radarManager && g_radarManager->range > 0.0f ? g_radarManager->ToRange(distance) : distance;
-}
+f32 MissionRadarToRange(f32 distance) { return H().radarToRange ? H().radarToRange(distance) : distance; }
 
 void MissionStatBar(const VxVec& position, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag) {
     if (H().statBar) H().statBar(&position, height, fraction, segments, kind, extra, flag);
@@ -321,6 +330,10 @@ void MissionHudItemPanelPosition(f32 position) {
 
 void MissionRadarArea(const void* key, const VxVec& centre, f32 radius, u32 colour) {
     if (H().radarArea) H().radarArea(key, &centre, radius, colour);
+}
+
+void MissionRadarTimer(const void* key, const VxVec& position, f32 fraction, bool flash, f32 scale) {
+    if (H().radarTimer) H().radarTimer(key, &position, fraction, flash ? 1 : 0, scale);
 }
 
 void MissionHudIndicator(const VxVec& position) {

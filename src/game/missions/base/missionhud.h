@@ -39,14 +39,23 @@ void MissionHudShowDestructionMeter(bool on);
 void MissionHudSetDestructionMeter(f32 percent);
 void MissionHudShowTimer(f32 seconds, bool countUp, bool hundredths);
 void MissionHudAddTimerTime(f32 seconds);
-// A radar blip for this frame; its size a world distance turned into radar
-// units.
-void MissionHudBlip(const void* key, const VxVec& position, s32 kind, u32 colour, f32 distance, bool hidden = false);
-// A radar blip keyed by the field that owns it (flag: held at the rim).
+// The radar keys its blips by a 32-bit word: the owning field's address
+// folded.
+u32 MissionRadarKey(const void* key);
+// A radar blip for this frame whose size stands for a world distance (atRim:
+// held at the rim when out of range).
+void MissionHudBlip(const void* key, const VxVec& position, s32 kind, u32 colour, f32 distance, bool atRim = false);
+// A radar blip keyed by the field that owns it, its size a radar scale
+// (flag: held at the rim).
 void MissionRadarAdd(const void* key, const VxVec& position, s32 kind, u8 flag, u32 colour, f32 scale);
+// A world distance as a radar scale: over the radar's range (a table
+// without the call leaves the distance as it is).
 f32 MissionRadarToRange(f32 distance);
 // A radar area keyed by the field that owns it.
 void MissionRadarArea(const void* key, const VxVec& centre, f32 radius, u32 colour);
+// A radar timer blip keyed by the field that owns it: a ring of the share
+// of a time left (0..1), flashing when asked, its size as a radar scale.
+void MissionRadarTimer(const void* key, const VxVec& position, f32 fraction, bool flash, f32 scale);
 // Where the on-screen indicator points.
 void MissionHudIndicator(const VxVec& position);
 void MissionStatBar(const VxVec& position, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra, u8 flag);
@@ -125,7 +134,7 @@ struct MissionHudCalls {
     void (*fadeSetDarken)(f32 darkness);
     void (*fadeSetHold)(u8 hold);
     // Keyed by the field that owns it, with its size in radar units.
-    void (*radarBlip)(const void* key, const VxVec* position, s32 kind, u32 colour, f32 size, u8 hidden);
+    void (*radarBlip)(const void* key, const VxVec* position, s32 kind, u32 colour, f32 size, u8 atRim);
     f32 (*radarToRange)(f32 distance);
     // The event modules' calls: a radar blip with its edge flag and its size
     // as a radar scale, a health bar and a screen marker for this frame, the
@@ -147,6 +156,7 @@ struct MissionHudCalls {
     void (*itemPanelPosition)(f32 position);
     void (*radarArea)(const void* key, const VxVec* centre, f32 radius, u32 colour);
     void (*indicator)(const VxVec* position);
+    void (*radarTimer)(const void* key, const VxVec* position, f32 fraction, u8 flash, f32 scale);
 };
 // Puts a stand-in in place of the HUD (tests); null puts the HUD back.
 void MissionHudSetCalls(const MissionHudCalls* calls);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/modules/modules_testkit.h"
 #include "game/world/records/physobj.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -30,10 +31,9 @@ class TellingModule : public MissionModule {
 public:
     void Command(const char* text, u32 hash, int first) override {
         (void)first;
-        if (text && HashFromAtLiteral(text) == 0xbe931a3b) {
-            f32 v[4];
-            std::memcpy(v, text + NAME_LITERAL_SIZE, sizeof v);
-            g_told.push_back("spawn " + std::to_string((int)v[0]) + " " + std::to_string((int)v[2]));
+        VxVec at;
+        if (text && HashFromAtLiteral(text) == MISSION_SPAWN_AT_KEY && MissionSpawnAtRead(text, &at, nullptr)) {
+            g_told.push_back("spawn " + std::to_string((int)at.x) + " " + std::to_string((int)at.z));
             if (g_growGroup)
                 for (Creature*& m : g_group.members)
                     if (!m) {

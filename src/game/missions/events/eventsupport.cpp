@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "chardef/creaturescfg.h"
+#include "game/creatures/creatman.h"
+#include "game/creatures/creature.h"
 #include "game/creatures/creaturehelpers.h"
+#include "game/creatures/creaturepickup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/nameliteral.h"
@@ -66,13 +69,6 @@ void EventQuickCast(const VxVec& at, f32 radius, u32 pool, u32 kind, const void*
     if (g_quickCastManager) g_quickCastManager->Add(VuVec(at.x, at.y, at.z), radius, pool, kind, owner, flag);
 }
 
-void EventSpawnAtText(char out[kEventSpawnAtSize + 1], const VxVec& at, f32 heading) {
-    AtLiteralWrite(out, kEventSpawnAtKey);
-    const f32 v[4] = {at.x, at.y, at.z, heading};
-    std::memcpy(out + NAME_LITERAL_SIZE, v, sizeof v);
-    out[kEventSpawnAtSize] = 0;
-}
-
 f32 EventDistSq(const VxVec& a, const VxVec& b) {
     const f32 dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
@@ -100,6 +96,26 @@ f32 EventNumber(const char* value) {
     return v;
 }
 
+VuVec EventBoxEntry(const VuVec axes[3], const VuVec& centre, const VuVec& half, const VuVec& inside, const VuVec& eye) {
+    const VuVec re = eye.Sub(centre), ri = inside.Sub(centre);
+    const f32 e[3] = {VxVecDot(&re, &axes[0]), VxVecDot(&re, &axes[1]), VxVecDot(&re, &axes[2])};
+    const f32 in[3] = {VxVecDot(&ri, &axes[0]), VxVecDot(&ri, &axes[1]), VxVecDot(&ri, &axes[2])};
+    const f32 d[3] = {in[0] - e[0], in[1] - e[1], in[2] - e[2]};
+    const f32 ext[3] = {half.x, half.y, half.z};
+    f32 local[3] = {in[0], in[1], in[2]};
+    static constexpr int kOrder[3] = {2, 0, 1};
+    for (int a : kOrder) {
+        if (!(e[a] > ext[a] || e[a] < -ext[a]) || d[a] == 0.0f) continue;
+        const f32 t = ((e[a] > 0.0f ? ext[a] : -ext[a]) - e[a]) / d[a];
+        const f32 p[3] = {e[0] + d[0] * t, e[1] + d[1] * t, e[2] + d[2] * t};
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        if (p[b] < -ext[b] || p[b] > ext[b] || p[c] < -ext[c] || p[c] > ext[c]) continue;
+        local[0] = p[0], local[1] = p[1], local[2] = p[2];
+        break;
+    }
+    return centre.Add(axes[0].Scale(local[0])).Add(axes[1].Scale(local[1])).Add(axes[2].Scale(local[2]));
+}
+
 s16 EventBuildingPart(BuildingInstance* building, const VxVec& point) {
     if (!building || !g_shellWorld.buildingNearestSection) return -1;
     const s32 s = g_shellWorld.buildingNearestSection(building, &point);
@@ -121,8 +137,13 @@ bool EventBuildingPartWrecked(BuildingInstance* building, s16 part) {
 }
 
 void EventReleasePhysObj(u16 handle) {
-    if (!g_physManData || handle == 0xFFFF || !PhysMan::IsInUse(g_physManData, handle)) return;
-    if (g_shellCreature.dropAllHeld) g_shellCreature.dropAllHeld();
+    if (!g_physManData) return;
+    // Only the creatures holding this object let it go; the others keep
+    // what they hold.
+    const PhysObjInstance* inst = PhysMan::GetInstance(g_physManData, handle);
+    if (inst && inst->InUse() && inst->body && g_creatMan)
+        for (Creature* c = g_creatMan->creatures.first; c; c = c->next)
+            if (c->heldBody == inst->body) CreatureDropHeld(c, 0);
     PhysMan::Release(g_physManData, handle);
 }
 

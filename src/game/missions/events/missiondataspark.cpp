@@ -14,6 +14,7 @@
 #include "game/creatures/creatureadvice.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
@@ -64,7 +65,6 @@ constexpr u32 kKeyRangedImmune = 0x5096e5a1;
 constexpr u32 kKeyMeleeTough = 0xabaefc24;
 constexpr u32 kKeyThrowOnly = 0x76b03b13;
 constexpr u32 kKeyScalesReset = 0x7108519e;
-constexpr u32 kKeySpawn = 0xbe931a3b;
 constexpr u32 kQueryBeaten = 0x9cb55b5c;
 constexpr u32 kQueryEnergy = 0xf54fbe27;
 constexpr u32 kQueryWatch = 0x95a5d336;
@@ -253,13 +253,10 @@ bool MissionDataSpark::HandleKey(const char* text, u32 hash) {
         }
         return false;
     case kKeyScalesReset: eachLive([](PhysObj* o) { o->scalars.Reset(); }); return false;
-    case kKeySpawn: {
-        if (!text || text[0] != NAME_LITERAL_MARK) return true;
-        f32 v[4];
-        std::memcpy(v, text + NAME_LITERAL_SIZE, sizeof v);
-        for (f32 f : v)
-            if (!(f == f) || f > 1e9f || f < -1e9f) return true;
-        Spawn(VxVec{v[0], v[1], v[2]}, v[3]);
+    case MISSION_SPAWN_AT_KEY: {
+        VxVec at;
+        f32 yaw;
+        if (MissionSpawnAtRead(text, &at, &yaw)) Spawn(at, yaw);
         return true;
     }
     case 0xe1378b1b: sparkFlags &= ~SPARK_PICKED; return true;
@@ -552,10 +549,14 @@ void MissionDataSpark::Update() {
                 // Only an item counter counts the report.
                 if (g_missionModuleHooks.itemCounterCountOne) g_missionModuleHooks.itemCounterCountOne(grabModule);
             }
+            // In the player's hands it takes no damage but from where it
+            // lands: a hit or a throw, a thousandfold.
             held->scalars.SetInvulnerable(0);
             held->flags0 &= ~0x80;
             held->flags1 &= ~0x80;
-            held->scalars.SetInvulnerable(1);
+            held->scalars.SetRangedImmune(1);
+            held->scalars.SetInvulnerable(1);  // every scale but the special one
+            held->scalars.SetSpecial(0.0f);
             held->scalars.SetCollision(1000.0f);
             held->scalars.SetThrown(1000.0f);
             const VxVec at = BodyPosition(o.body);

@@ -3,6 +3,7 @@
 // lost but is finished within that update; the keys it claims.
 #include "game/missions/events/missiondataspark.h"
 
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/events/events_testkit.h"
 #include "game/world/managers/physman.h"
 
@@ -57,9 +58,8 @@ TEST_F(DataSparkTest, KeysSetTheirFlagsAndClaimOnlyTheirOwn) {
         EXPECT_EQ(d->sparkFlags & k.cleared, 0u) << std::hex << k.key;
     }
     // A spawn without a physics world adds nothing.
-    char text[kEventSpawnAtSize + 1];
-    EventSpawnAtText(text, VxVec{1, 2, 3}, 0.0f);
-    EXPECT_TRUE(d->HandleKey(text, 0xbe931a3b));
+    const MissionSpawnAtMessage message(VxVec{1, 2, 3}, 0.0f);
+    EXPECT_TRUE(d->HandleKey(message.Text(), MISSION_SPAWN_AT_KEY));
     EXPECT_EQ(d->count, 0u);
 }
 
@@ -114,6 +114,25 @@ TEST_F(DataSparkObjectsTest, TheFirstObjectsEnergyAgainstTheThreshold) {
     EXPECT_FLOAT_EQ(Value(d, {0x9cb55b5c}), 0.0f);
     kit.records[0]->SetEnergy(90.0f);
     EXPECT_FLOAT_EQ(Value(d, {0x9cb55b5c}), 1.0f);
+}
+
+// In the player's hands a watched object takes no damage but from hits and
+// throws, which it takes a thousandfold (the scale table's largest).
+TEST_F(DataSparkObjectsTest, AnObjectInThePlayersHandsTakesOnlyHitsAndThrows) {
+    MissionDataSpark* d = Spark({{0, 0, 0}}, {Key(0x082fdbce)});
+    static PhysObj* s_held;
+    s_held = kit.records[0].get();
+    s_held->scalars.Reset();
+    ShellCreatureHooks c = g_shellCreature;
+    c.heldObject = [](Creature*) { return s_held; };
+    ShellSetCreatureHooks(&c);
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    Frames(1);
+    EXPECT_TRUE(d->sparkFlags & SPARK_PICKED);
+    for (int k = 0; k < IMPACTSCALAR_COUNT; ++k) {
+        const bool kept = k == IMPACTSCALAR_THROWN || k == IMPACTSCALAR_COLLISION;
+        EXPECT_FLOAT_EQ(s_held->scalars.Scale(k), kept ? 25.0f : 0.0f) << "class " << k;
+    }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 // so a finite count is done when all of it has been removed.
 #include "game/missions/events/missiondronespawner.h"
 
+#include "ai/ainav.h"
 #include "chardef/creaturescfg.h"
+#include "game/creatures/creature.h"
 #include "game/creatures/creatureadvice.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
@@ -17,6 +19,8 @@
 #include "game/missions/events/eventsupport.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
+#include "game/shell/aihooks.h"
+#include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/locator.h"
@@ -56,6 +60,9 @@ constexpr u32 kQueryTimerBlips = 0x3f51f264;
 constexpr u32 kRallyMode = 1, kPathMode = 2, kModuleMode = 3;
 constexpr int kRefusals = 8;
 constexpr int kViewTests = 2;
+// Nodes the rally point's search scans: a new search (the player changed
+// path), then a few a frame.
+constexpr int kRallySearchNew = 255, kRallySearchOn = 4;
 
 struct FlagKey {
     u32 hash;
@@ -168,7 +175,7 @@ bool MissionDroneSpawner::HandleKey(const char* text, u32 hash) {
         LocatorTransformInit(&t);
         if (LocatorGetTransform(&t, HashFromAtLiteral(value)))
             rallyPoint = VuVec(t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]);
-        for (u32& word : rallyPathState) word = 0;
+        rallyPathState = AiPathPos{};
         setMode(kRallyMode);
     } else if (hash == kKeyFollowModule) {
         followModuleName = HashFromAtLiteral(value);
@@ -257,7 +264,7 @@ void MissionDroneSpawner::Steer(Drone* d, bool spawning) {
         if (D().followPlayer) D().followPlayer(d);
         break;
     case kRallyMode:
-        if (D().followTarget) D().followTarget(d, &rallyPoint, rallyPathState);
+        if (D().followTarget) D().followTarget(d, &rallyPoint, &rallyPathState);
         break;
     case kPathMode:
         if (spawning && D().followPath) D().followPath(d, followPath);
@@ -265,7 +272,7 @@ void MissionDroneSpawner::Steer(Drone* d, bool spawning) {
         break;
     default:
         if (MissionModule* m = ModuleManager::FindModule(followModuleName, owner)) {
-            if (D().followTarget) D().followTarget(d, &m->position, rallyPathState);
+            if (D().followTarget) D().followTarget(d, &m->position, &rallyPathState);
         } else {
             ranged = false;
         }
@@ -350,6 +357,40 @@ void MissionDroneSpawner::Spawn() {
     }
 }
 
+void MissionDroneSpawner::TrackedBlips() {
+    const RadarBlipStyleRecord s = RadarBlipStyle(objectStyle);
+    VxVec q;
+    for (Drone* d : drones) {
+        DDVehicle* v = d && D().vehicle ? D().vehicle(d) : nullptr;
+        if (!v || !DronePosition(d, &q)) continue;
+        const f32 scale = RadarDistanceScale(q, spawnerFlags & 0x40000);
+        if (!(spawnerFlags & 0x1000)) {
+            MissionRadarAdd(v, q, s.kind, (spawnerFlags & 0x200) ? 1 : 0, s.colour, scale);
+            continue;
+        }
+        // The timer blip: the share of the timer module's time left,
+        // flashing once less than a tenth is left (and with no timer).
+        const MissionModule* t = ModuleManager::FindModule(timerTag, owner);
+        const f32 share = t ? SafeDivide(t->timeLeft, t->time) : 0.0f;
+        MissionRadarTimer(v, q, share, !t || 1.0f - share > 0.9f, scale);
+    }
+}
+
+void MissionDroneSpawner::RallyStep() {
+    AiLevel* level = g_shellAi.levelData ? g_shellAi.levelData() : nullptr;
+    const Creature* player = g_gameState.player;
+    if (!level || !player) return;
+    int budget = kRallySearchOn;
+    AiPathPos& place = rallyPathState;
+    if (!place.path || place.path != player->ai.path) {
+        place.path = player->ai.path;
+        place.connection = player->ai.connection;
+        budget = kRallySearchNew;
+    }
+    const VxVec at{rallyPoint.x, rallyPoint.y, rallyPoint.z};
+    aiMoveTo(level, &at, &place, place.path, budget);
+}
+
 void MissionDroneSpawner::ApplyImmunity() {
     if (!(spawnerFlags & 0x100)) return;
     bool any = false;
@@ -395,24 +436,7 @@ void MissionDroneSpawner::Update() {
         if (near && !(spawnerFlags & 0x100000)) MissionHudSpeechHead(0, message, 4.0f);
         spawnerFlags = near ? (spawnerFlags | 0x100000) : (spawnerFlags & ~0x100000u);
     }
-    if (objectStyle && (spawnerFlags & 0x8)) {
-        const RadarBlipStyleRecord s = RadarBlipStyle(objectStyle);
-        for (Drone* d : drones) {
-            DDVehicle* v = d && D().vehicle ? D().vehicle(d) : nullptr;
-            if (!v || !DronePosition(d, &q)) continue;
-            const f32 scale = RadarDistanceScale(q, spawnerFlags & 0x40000);
-            if (!(spawnerFlags & 0x1000)) {
-                MissionRadarAdd(v, q, s.kind, (spawnerFlags & 0x200) ? 1 : 0, s.colour, scale);
-                continue;
-            }
-            // The timer blip: the share of the timer module's time left,
-            // flashing once less than a tenth is left.
-            const MissionModule* t = ModuleManager::FindModule(timerTag, owner);
-            const f32 share = t ? SafeDivide(t->timeLeft, t->time) : 0.0f;
-            const bool flash = !t || 1.0f - share > 0.9f;
-            MissionRadarAdd(v, q, s.kind, flash ? 1 : 0, s.colour, scale * (share > 0.0f ? share : 1.0f));
-        }
-    }
+    if (objectStyle && (spawnerFlags & 0x8)) TrackedBlips();
     VxVec p;
     if ((spawnerFlags & 0x800) && despawnGrace <= 0.0f && EventPlayerPosition(&p))
         for (Drone* d : drones)
@@ -427,6 +451,7 @@ void MissionDroneSpawner::Update() {
             if (spawnerFlags & 0x10) D().setBit(d, DRONE_BIT_STOP_AT_END, true);
         }
     }
+    if (FollowMode() == kRallyMode) RallyStep();
     if (count != 0) progress = (f32)removed / (f32)count;
     inTrigger = 0;
     VxVec sum{0.0f, 0.0f, 0.0f};

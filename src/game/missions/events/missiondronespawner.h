@@ -3,6 +3,7 @@
 // spline, out of the player's sight when asked, steered towards the player,
 // a rally point, a path or another module, counted as they are removed
 // (missiondronespawner.cpp).
+#include "ai/ailevel.h"
 #include "game/missions/manager/missionmodule.h"
 #include "game/world/state/splinepath.h"
 
@@ -36,7 +37,8 @@ struct MissionDroneHooks {
     u32 (*bits)(Drone* drone);
     void (*setBit)(Drone* drone, u32 bit, bool on);
     void (*followPlayer)(Drone* drone);
-    void (*followTarget)(Drone* drone, const VuVec* point, u32* pathState);
+    // The path-state block stands as the owner of the followed point.
+    void (*followTarget)(Drone* drone, const VuVec* point, void* pathState);
     void (*followPath)(Drone* drone, const SpecialEntry* path);
     void (*targetPoint)(Drone* drone, const VuVec* point);
     void (*goalRange)(Drone* drone, f32 range);
@@ -62,6 +64,11 @@ public:
     void Spawn();
     void Steer(Drone* d, bool spawning);
     void ApplyImmunity();
+    // The rally point's place on the path network, searched from the
+    // player's own path and connection.
+    void RallyStep();
+    // The drones' radar blips of the tracked kind.
+    void TrackedBlips();
     // The position of a drone that counts (its slot set and a vehicle).
     bool DronePosition(Drone* d, VxVec* out) const;
     u32 FollowMode() const { return (spawnerFlags >> 1) & 3; }
@@ -89,7 +96,7 @@ public:
     f32 spawnInterval = 0.0f;
     f32 despawnGrace = 0.5f;
     f32 spawnTimer = 0.0f;
-    u32 rallyPathState[6] = {};
+    AiPathPos rallyPathState = {};  // the rally point's place on the path network
     VuVec rallyPoint;
     TriggerRecord* trigger = nullptr;
     u32 followModuleName = 0;

@@ -1,12 +1,14 @@
 // The drone spawner over drones of the test's own: point mode facing the
 // player, the alive cap and the 32 slots, the endless and empty counts,
-// removals raising the progress, the range-limited despawn and the
-// path-end message.
+// removals raising the progress, the range-limited despawn, the path-end
+// message, the timer blips and the rally point's place on the path network.
 #include "game/missions/events/missiondronespawner.h"
 
 #include <deque>
 
+#include "ai/ai_testkit.h"
 #include "game/missions/events/events_testkit.h"
+#include "game/shell/aihooks.h"
 #include "game/vehicles/actors/ddvehicle.h"
 
 struct Drone {
@@ -159,6 +161,66 @@ TEST_F(DroneSpawnerTest, TheMessageShowsAgainAfterAFrameWithNobodyNear) {
     g_drones[0].at = VxVec{470.0f, 0.0f, 0.0f};
     Frames(1);
     EXPECT_EQ(g_fakeHud.speechHeads.size(), 2u);
+}
+
+// Tracked blips of the timer kind show the share of the timer module's time
+// left; with no such module they show nothing left and flash, with one they
+// flash once less than a tenth is left.
+TEST_F(DroneSpawnerTest, TimerBlipsShowTheTimeLeftAndFlashNearTheEnd) {
+    MissionDroneSpawner* s = Spawner({Key("SPLINE", "Road"), Key("COUNT", "1"), Key(0x069c8b15), Key("OBJECT", Key("Car")),
+                                      Key(0x50aec0ef), Key(0x3f51f264), "timertag Clock"});
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(Value(s, {0x3f51f264}), 1.0f);
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.timers, std::vector<std::string>{"0.00 1"});
+    MissionModule* clock = Create<MissionModule>(kCreatureType, "Clock", {"time 100"});
+    ASSERT_NE(clock, nullptr);
+    struct Case {
+        f32 left;
+        const char* shown;
+    };
+    for (const Case& c : {Case{50.0f, "0.50 0"}, Case{10.0f, "0.10 0"}, Case{9.0f, "0.09 1"}}) {
+        clock->timeLeft = c.left;
+        g_fakeHud.timers.clear();
+        Frames(1);
+        EXPECT_EQ(g_fakeHud.timers, std::vector<std::string>{c.shown}) << c.left;
+    }
+    EXPECT_TRUE(g_fakeHud.blips2.empty());  // none of the plain kind beside them
+}
+
+// In rally mode the rally point is placed on the path network each frame,
+// the search starting from the player's own path and connection.
+TEST_F(DroneSpawnerTest, TheRallyPointIsPlacedOnThePathNetworkFromThePlayersPath) {
+    std::vector<u8> memory((2u << 20) + 16);
+    u8* cursor = reinterpret_cast<u8*>(((uintptr_t)memory.data() + 15) & ~(uintptr_t)15);
+    u8* limit = memory.data() + memory.size();
+    AiLevel* level = static_cast<AiLevel*>(aiAlloc(&cursor, &limit, sizeof(AiLevel)));
+    u8* block = static_cast<u8*>(aiAlloc(&cursor, &limit, AI_LEVEL_BUDGET));
+    ASSERT_TRUE(level && block);
+    level->blockStart = level->blockCursor = block;
+    level->blockEnd = block + AI_LEVEL_BUDGET;
+    level->blockSize = AI_LEVEL_BUDGET;
+    const std::vector<u8> image = aiWriteAi2(AiTestFile({AiTestPath({{0, 0, 0}, {0, 0, 20}, {0, 0, 40}}, {{0, 1}, {1, 2}})}));
+    ASSERT_EQ(aiLoadLevelImage(level, image.data(), (u32)image.size()), 1);
+    AiPath* path = level->network->paths[0];
+    level->network->current = path;
+    static AiLevel* s_level;
+    s_level = level;
+    ShellAiHooks h{};
+    h.levelData = [] { return s_level; };
+    ShellSetAiHooks(&h);
+    player.ai.path = path;
+    player.ai.connection = &path->connections[0];
+
+    MissionDroneSpawner* s = Spawner({Key(0x86d9c4ff, Key("NoSuchLocator"))});
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->FollowMode(), 1u);
+    s->rallyPoint = VuVec(0.0f, 0.0f, 30.0f);
+    Frames(1);
+    EXPECT_EQ(s->rallyPathState.path, path);
+    EXPECT_EQ(s->rallyPathState.connection, &path->connections[1]);  // the link from node 1 to node 2 holds it
+    EXPECT_TRUE(s->rallyPathState.flags & AI_PLACE_INSIDE);
+    ShellSetAiHooks(nullptr);
 }
 
 }  // namespace

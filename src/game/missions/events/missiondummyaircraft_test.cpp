@@ -2,10 +2,18 @@
 // its creature at its drive target each frame: three passes on spline 0 and
 // then random ones with the attack script on all but the last, the last
 // pass that ends with the player not ahead, the flee time and the early
-// fly-off, the health floor, and an event taken once at its distance.
+// fly-off (and the lock that keeps the script), the health floor, an event
+// taken once at its distance; aimed shots at a player ahead and in range,
+// half a second apart, and bursts, which the last pass fires as well.
 #include "game/missions/events/missiondummyaircraft.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
+#include <string>
+
+#include "game/creatures/creaturestate.h"
+#include "vx2api/vxmath/vxrand.h"
 
 #include "game/missions/actors/actors_testkit.h"
 #include "game/missions/actors/missionactor.h"
@@ -141,6 +149,89 @@ TEST_F(DummyAircraftTest, AnEventIsTakenOnceAtItsDistanceAndUnknownSplinesAreDro
     }
     EXPECT_GE(taken, 0);
     EXPECT_EQ(m->eventIndex, 1);  // once
+}
+
+TEST_F(DummyAircraftTest, TheLastPassOfThreeKeepsTheScriptItFindsAndTheLockKeepsItOnFlyingOff) {
+    PlacePlayer(0.0f, 0.0f, 1000.0f);  // far ahead: no pass ends the flight early
+    MissionDummyAircraft* m = Flight({Key(kPasses, "3"), Key(kFleeTime, "5"), Key(kFleeHealth, "0.5")});
+    int restarts = 0;
+    bool lastStarted = false;
+    for (int i = 0; i < 2000 && !lastStarted; ++i) {
+        Fly(m, 1);
+        if (std::string(actor->scriptName) == "DummyAircraft") {
+            ++restarts;
+            std::strcpy(actor->scriptName, "Between");
+        }
+        lastStarted = (m->flightFlags & FLIGHT_LAST_PASS) != 0;
+    }
+    ASSERT_TRUE(lastStarted);
+    EXPECT_EQ(restarts, 2);  // the first two passes only
+    EXPECT_STREQ(actor->scriptName, "Between");
+    // The flight ends with the player behind; the health drops below the
+    // flee share while the creature's state is locked: it flies off without
+    // its script changing.
+    PlacePlayer(0.0f, 0.0f, -500.0f);
+    static u32 s_state;
+    s_state = 0x2000000;
+    ShellCreatureHooks c = g_shellCreature;
+    c.flagWord = [](Creature*) { return s_state; };
+    ShellSetCreatureHooks(&c);
+    for (int i = 0; i < 400 && m->fleeTimer <= 0.0f; ++i) Fly(m, 1);
+    ASSERT_GT(m->fleeTimer, 0.0f);
+    EXPECT_STREQ(actor->scriptName, "Default");  // the return script of the flight's end
+    g_energy[craft] = 40.0f;
+    Fly(m, 1);
+    EXPECT_TRUE(m->flightFlags & FLIGHT_FINISHED);
+    EXPECT_TRUE(m->flightFlags & FLIGHT_BAR_HIDDEN);
+    EXPECT_STREQ(actor->scriptName, "Default");
+}
+
+TEST_F(DummyAircraftTest, AimedShotsGoHalfASecondApartAtAPlayerAheadAndInRange) {
+    struct Case {
+        f32 playerZ;
+        bool fires;
+        const char* what;
+    };
+    const Case cases[] = {{120.0f, true, "ahead, in range"}, {-60.0f, false, "behind"}, {400.0f, false, "out of range"}};
+    for (const Case& k : cases) {
+        PlacePlayer(0.0f, 0.0f, k.playerZ);
+        MissionDummyAircraft* m = Flight({Key(kPasses, "3")});
+        int shots = 0, last = -100, closest = 1000;
+        for (int i = 0; i < 96; ++i) {
+            craft->inputRequests = 0;
+            Fly(m, 1);
+            EXPECT_FALSE(craft->inputRequests & REQUEST_ATTACK) << k.what;  // weapon A is for bursts
+            if (!(craft->inputRequests & REQUEST_FIRE_LEFT)) continue;
+            ++shots;
+            closest = std::min(closest, i - last);
+            last = i;
+        }
+        EXPECT_EQ(shots > 0, k.fires) << k.what;
+        if (k.fires) {
+            EXPECT_GE(shots, 2) << k.what;
+            EXPECT_GE(closest, 16) << k.what;  // 0.5 s of 1/32 s frames
+        }
+        m->Release();
+    }
+}
+
+TEST_F(DummyAircraftTest, BurstsFireWeaponAForALengthOnTheLastPassToo) {
+    VxRandSetSeed(2024);
+    PlacePlayer(0.0f, 0.0f, 1000.0f);  // far ahead: the last pass goes on
+    MissionDummyAircraft* m = Flight({Key(kPasses, "1"), Key(0x961836b3)});
+    int run = 0, longest = 0, aFrames = 0;
+    for (int i = 0; i < 160; ++i) {
+        craft->inputRequests = 0;
+        Fly(m, 1);
+        const bool a = craft->inputRequests & REQUEST_ATTACK;
+        aFrames += a;
+        run = a ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_TRUE(m->flightFlags & FLIGHT_LAST_PASS);
+    EXPECT_GT(aFrames, 0);
+    EXPECT_GE(longest, 16);  // a burst lasts at least its length of 0.5 s
+    EXPECT_FALSE(m->flightFlags & FLIGHT_FINISHED);
 }
 
 }  // namespace

@@ -5,17 +5,25 @@
 // each section's damage share adds up to 1.0 and gives its 4-bit value. A
 // building the pass destroyed counts as a destroyed target at the next
 // update.
+//
+// The current module is kept with the manager it lives in, so it reads as
+// none in the next level; and at level exit the building damage pass's
+// callback goes, for a module that a script protected is not released then
+// and its slot goes with the level.
 #include "game/missions/events/missionhelitargets.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
+#include "game/missions/events/eventsupport.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/modules/modulehooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/leveldata.h"
@@ -37,13 +45,13 @@ MISSION_MODULE_CLASS(MissionHeliTargets, MISSION_HELI_TARGETS_TYPE);
 
 namespace {
 
-MissionHeliTargets* g_current = nullptr;
+MissionCurrentModule g_current;
 
 constexpr u32 kSpline = 0x3ca47186, kScale = 0x9b03ce8b, kPointsPerGroup = 0x7a6b22d2;
 constexpr u32 kRequiredMin = 0x2f101ce, kRequiredMax = 0x63e0e45c, kWeaponType = 0x14863480;
 constexpr u32 kBars = 0xaf6e9ef2, kBlips = 0x50aec0ef, kAreas = 0x3e812fe8, kExplosions = 0xc203ef6a;
 constexpr u32 kMaskNone = 0xd49a1f83, kMaskBit = 0xd49ad6d1, kClearChanged = 0x7d2867c9, kClearFlag = 0x7ede658a;
-constexpr u32 kLink = 0x2f582893, kOneBar = 0xfe238725, kSpawnAt = 0xbe931a3b;
+constexpr u32 kLink = 0x2f582893, kOneBar = 0xfe238725;
 constexpr u32 kQueryLast = 0x746cc7ee, kQueryChanged = 0x7ba39d24;
 constexpr u32 kQueryGroup[HELI_GROUPS + 1] = {0x47c6ed8f, 0x732e74c0, 0xc52a9e1, 0xa576df02, 0x3e9b1423, 0xd7bf4944};
 
@@ -71,20 +79,27 @@ f32 Dot(const VuVec& a, const VuVec& b) { return VxVecDot(&a, &b); }
 
 }  // namespace
 
-MissionHeliTargets* MissionHeliTargetsCurrent() { return g_current; }
+MissionHeliTargets* MissionHeliTargetsCurrent() { return static_cast<MissionHeliTargets*>(g_current.Get()); }
+
+void MissionHeliTargetsInstall() {
+    g_moduleManagerClassHooks.levelExit = [] {
+        BuildingDamageSetCallback(nullptr);
+        g_current = MissionCurrentModule{};
+    };
+}
 
 MissionHeliTargets::MissionHeliTargets() {
     for (VuVec& c : groupCentre) c = VuVec(0.0f, 0.0f, 0.0f);
-    g_current = this;
+    g_current.Set(this);
     BuildingDamageSetCallback(DamageCallback);
 }
 
 void MissionHeliTargets::Release() {
     for (u32 r = 0; r < targetCount; ++r)
         if (targets[r].building) targets[r].building->flags &= (u8)~BUILDING_CUSTOM_DAMAGE;
-    if (g_current == this) {
+    if (MissionHeliTargetsCurrent() == this) {
         BuildingDamageSetCallback(nullptr);
-        g_current = nullptr;
+        g_current.Clear(this);
     }
     MissionModule::Release();
 }
@@ -133,7 +148,7 @@ void MissionHeliTargets::Start() {
 }
 
 s32 MissionHeliTargets::DamageCallback(BuildingInstance* in, f32 damage, u32 part, ExplosionRequest* request, s32* out) {
-    MissionHeliTargets* m = g_current;
+    MissionHeliTargets* m = MissionHeliTargetsCurrent();
     if (!m || !request || request->sourceKind != kCountedKind) return 0;
     if (m->weaponTypes[0] != HELI_NO_WEAPON_TYPE) {
         bool listed = false;
@@ -216,23 +231,9 @@ bool MissionHeliTargets::BoxAnchor(const VuMtx& box, const VuVec& half, f32 scal
     centre.y += dy;
     const VuVec toCentre = centre.Sub(eye);
     if (Dot(toCentre, view) <= camera->zNear) return false;
-    // In the box's frame about its centre.
-    const VuVec rel = eye.Sub(centre);
-    const f32 e[3] = {Dot(rel, right), Dot(rel, up), Dot(rel, fwd)};
-    const f32 d[3] = {-e[0], -e[1], -e[2]};  // towards the centre
-    const f32 ext[3] = {h.x, h.y, h.z};
-    VuVec local(0.0f, 0.0f, 0.0f);
-    static constexpr int kOrder[3] = {2, 0, 1};
-    for (int a : kOrder) {
-        if (!(e[a] > ext[a] || e[a] < -ext[a]) || d[a] == 0.0f) continue;
-        const f32 t = ((e[a] > 0.0f ? ext[a] : -ext[a]) - e[a]) / d[a];
-        const f32 p[3] = {e[0] + d[0] * t, e[1] + d[1] * t, e[2] + d[2] * t};
-        const int b = (a + 1) % 3, c = (a + 2) % 3;
-        if (p[b] < -ext[b] || p[b] > ext[b] || p[c] < -ext[c] || p[c] > ext[c]) continue;
-        local = VuVec(p[0], p[1], p[2]);
-        break;
-    }
-    *out = centre.Add(right.Scale(local.x)).Add(up.Scale(local.y)).Add(fwd.Scale(local.z));
+    // In the box's frame about that centre.
+    const VuVec axes[3] = {right, up, fwd};
+    *out = EventBoxEntry(axes, centre, h, centre, eye);
     return true;
 }
 
@@ -276,11 +277,8 @@ void MissionHeliTargets::TellLinked() {
     const VxVec* p = SpecialEntryPoint(pointList, lastDestroyed - 1);
     VxVec player = *p;
     MissionCreaturePosition(g_gameState.player, &player);
-    const f32 v[4] = {p->x, p->y, p->z, (f32)VxAngAtan2(player.x - p->x, player.z - p->z)};
-    char text[NAME_LITERAL_SIZE + sizeof v + 1] = {};
-    AtLiteralWrite(text, kSpawnAt);
-    std::memcpy(text + NAME_LITERAL_SIZE, v, sizeof v);
-    linkedModule->Command(text, 0, 1);
+    const MissionSpawnAtMessage message(*p, (f32)VxAngAtan2(player.x - p->x, player.z - p->z));
+    linkedModule->Command(message.Text(), 0, 1);
 }
 
 f32 MissionHeliTargets::GetValue(const u32* words) {

@@ -88,5 +88,8 @@ public:
     static bool BoxAnchor(const VuMtx& box, const VuVec& halfSize, f32 scale, const VxCamera* camera, VuVec* out);
 };
 
-// The current helicopter-targets module; null when none.
+// The current helicopter-targets module; null when none, and in a later
+// level than the one it was made in.
 MissionHeliTargets* MissionHeliTargetsCurrent();
+// The class's entries: its step at level exit.
+void MissionHeliTargetsInstall();

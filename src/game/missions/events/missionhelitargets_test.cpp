@@ -1,26 +1,27 @@
 // Helicopter targets over buildings the test makes: the damage callback's
 // share per section and its refusals (kind, weapon types, the mask), the
 // destroyed count and the lower-indexed last destroyed, the groups that
-// report only at their own count, and the blips that the mask turns off.
+// report only at their own count, the blips, bars and explosions that the
+// mask turns off, the groups' radar areas, and the module told where the
+// last target fell.
 #include "game/missions/events/missionhelitargets.h"
 
-#include "game/missions/modules/modules_testkit.h"
+#include "game/missions/events/events_testkit.h"
 #include "game/world/managers/buildingdamage.h"
 #include "game/world/records/explosiondefs.h"
 #include "game/world/records/impactdefs.h"
 
 namespace {
 
-using namespace moduletest;
+using namespace eventtest;
 
 constexpr u32 kPointsPerGroup = 0x7a6b22d2, kRequiredMin = 0x2f101ce, kRequiredMax = 0x63e0e45c;
 constexpr u32 kBlips = 0x50aec0ef, kMaskNone = 0xd49a1f83, kWeaponType = 0x14863480;
 
-class HeliTargetsTest : public ModuleTest {
+class HeliTargetsTest : public EventTest {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
-        InstallFakeHud();
+        EventTest::SetUp();
         saved = g_buildings;
         type = BuildingType{};
         type.sectionCount = 4;
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override {
         g_buildings = saved;
-        ModuleTest::TearDown();
+        EventTest::TearDown();
     }
     // Six targets in two groups of three, two of each group to destroy.
     MissionHeliTargets* Targets(std::vector<std::string> more = {}) {
@@ -137,6 +138,64 @@ TEST_F(HeliTargetsTest, GroupsReportAtTheirOwnCountAndTheLowerIndexIsTheLast) {
     ClearShown();
     Frames(1);
     EXPECT_TRUE(g_fakeHud.blips2.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace eventtest;
+
+constexpr u32 kExplosions = 0xc203ef6a, kBars = 0xaf6e9ef2, kAreas = 0x3e812fe8, kLink = 0x2f582893;
+
+TEST_F(HeliTargetsTest, ADestroyedTargetExplodesOnceAndTheMaskKeepsBarsOff) {
+    MissionHeliTargets* m = Targets({Key(kExplosions), Key(kBars)});
+    ASSERT_NE(m, nullptr);
+    buildings[3].flags |= BUILDING_DESTROYED;
+    Frames(1);
+    EXPECT_EQ(m->damageMask & 0x3Fu, 0x37u);  // target 3 went off, its bit with it
+    EXPECT_EQ(m->destroyed, 1u);
+    // A living target of the mask keeps its bar up half a second; the
+    // destroyed one shows none.
+    EXPECT_FLOAT_EQ(m->targets[0].barTimer, 0.5f - kFrame);
+    EXPECT_FLOAT_EQ(m->targets[3].barTimer, 0.0f);
+    Send(m, {Key(kMaskNone)});
+    Run(1.0f);
+    for (u32 r = 0; r < 6; ++r) EXPECT_LE(m->targets[r].barTimer, 0.0f) << r;
+    buildings[5].flags |= BUILDING_DESTROYED;
+    Frames(1);
+    EXPECT_EQ(m->destroyed, 2u);  // counted, but it does not go off: no bit to clear
+    EXPECT_EQ(m->damageMask, 0u);
+}
+
+TEST_F(HeliTargetsTest, EachGroupShowsItsAreaUntilItHasReported) {
+    MissionHeliTargets* m = Targets({Key(kAreas)});
+    ASSERT_NE(m, nullptr);
+    m->groupRadius[0] = 10.0f;
+    m->groupRadius[1] = 20.0f;
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.areas, (std::vector<f32>{10.0f, 20.0f}));
+    buildings[0].flags |= BUILDING_DESTROYED;
+    buildings[1].flags |= BUILDING_DESTROYED;
+    Frames(1);
+    g_fakeHud.areas.clear();
+    Frames(1);
+    EXPECT_EQ(g_fakeHud.areas, (std::vector<f32>{20.0f}));
+}
+
+TEST_F(HeliTargetsTest, TheLinkedModuleIsToldWhereTheLastTargetFell) {
+    Splines({{"Helis", {{10, 0, 0}, {20, 0, 5}}}});
+    ASSERT_NE(Teller("Drop"), nullptr);
+    PlacePlayer(20.0f, 0.0f, -5.0f);
+    MissionHeliTargets* m = Targets({Key("SPLINE", "Helis")});
+    ASSERT_NE(m, nullptr);
+    Send(m, {Key(kLink, Key("Drop"))});
+    EXPECT_TRUE(g_told.empty());  // nothing has fallen yet
+    m->lastDestroyed = 2;
+    Send(m, {Key(kLink, Key("Drop"))});
+    EXPECT_EQ(g_told, std::vector<std::string>{"spawn 20 5"});
+    Send(m, {Key(kLink, Key("Nobody"))});
+    EXPECT_EQ(m->linkedModule, nullptr);
 }
 
 }  // namespace

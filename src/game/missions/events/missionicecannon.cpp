@@ -75,7 +75,7 @@ void Blast(const VuVec& at, const VuVec& dir) {
 
 MissionIceCannon::MissionIceCannon() {
     hitPfx = ParticleFindInSet("PickNodePickup", 0);
-    boltSpecial = EventBoltLook();
+    boltSpecial = EventBeamLook();
 }
 
 void MissionIceCannon::ApplyArgs() {

@@ -4,6 +4,9 @@
 #include "game/missions/events/missionicecannon.h"
 
 #include "game/missions/events/events_testkit.h"
+#include "game/missions/events/eventsupport.h"
+#include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
 
 namespace {
 
@@ -88,7 +91,9 @@ TEST_F(IceCannonTest, AChargedAimedCannonFiresAndTheRayGoesOffAtOnce) {
             EXPECT_GT(c->recoil, 0.8f);  // kicked back to the charge, already easing
         }
         manager->Draw();
-        if (beams) EXPECT_EQ(c->shotDone, 1);
+        if (beams) {
+            EXPECT_EQ(c->shotDone, 1);
+        }
     }
     EXPECT_EQ(beams, 1);
     EXPECT_EQ(c->forwardHits, 0);  // nothing in the way without a physics world
@@ -97,6 +102,36 @@ TEST_F(IceCannonTest, AChargedAimedCannonFiresAndTheRayGoesOffAtOnce) {
     c->cooldown = 0.0f;
     Frames(1);
     EXPECT_FLOAT_EQ(c->shotCharge, 0.3f);
+}
+
+// The beam's material: one for the whole program, set up from the level's
+// "Electric" special's first material (its texture and flags) and handed to
+// the bolt renderer; a later level's special sets the same one up again.
+TEST(IceCannonBeam, OneMaterialForTheProgramTakesTheElectricSpecialsLook) {
+    VxLowArena arena(16 * VX_MATERIAL_SIZE + 64);
+    VxMaterialSetClass(0);
+    VxMaterialSystemInit(&arena.cursor, 16, arena.End());
+    VxMaterial electric{};
+    electric.texture = 7;
+    electric.renderFlags = 0xFFFFu;
+    VxMaterial* m = EventBeamMaterial(&electric);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(m, &electric);
+    const VxMaterialAttributes& a = m->attributes;
+    EXPECT_EQ(a.features, 4096u);
+    EXPECT_EQ(a.layerTexture[0], 7);
+    EXPECT_EQ(a.colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(a.param36, 1.0f);
+    EXPECT_EQ(VxMaterialAttrWord(&a, VX_ATTR_TEXTURE_WORD), 1u);
+    EXPECT_EQ(a.vertexFormat & 0x40901u, 0x40901u);
+    EXPECT_EQ(m->texture, 7);
+    EXPECT_EQ(m->renderFlags, (0xFFFFu & ~0x800Du) | 0x4002u);
+    electric.texture = 9;
+    EXPECT_EQ(EventBeamMaterial(&electric), m);
+    EXPECT_EQ(m->texture, 9);
+    EXPECT_EQ(m->attributes.layerTexture[0], 9);
+    EXPECT_EQ(EventBeamMaterial(nullptr), nullptr);
+    VxMaterialSystemShutdown();
 }
 
 }  // namespace

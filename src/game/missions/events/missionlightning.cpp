@@ -10,6 +10,7 @@
 #include "game/missions/events/missionlightning.h"
 
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
@@ -205,9 +206,8 @@ void MissionLightningSpawner::SpawnCommand() {
         VxVec player{target.x, target.y, target.z};
         EventPlayerPosition(&player);
         const f32 yaw = (f32)VxAngAtan2(player.x - target.x, player.z - target.z);
-        char text[kEventSpawnAtSize + 1];
-        EventSpawnAtText(text, target, yaw);
-        m->Command(text, 0, 1);
+        const MissionSpawnAtMessage message(target, yaw);
+        m->Command(message.Text(), 0, 1);
         ++spawned;
         if (nextPoint < targetPath.PointCount() - 1) ++nextPoint;
         else nextPoint = 0;

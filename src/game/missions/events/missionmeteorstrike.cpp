@@ -13,6 +13,7 @@
 #include "game/creatures/creatureadvice.h"
 #include "game/creatures/creatureworld.h"
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/events/eventsupport.h"
 #include "game/missions/manager/missionfactory.h"
@@ -170,15 +171,12 @@ void MissionMeteorStrike::Strike(Meteor* m) {
     EventPlayerPosition(&player);
     const f32 heading = (f32)VxAngAtan2(player.x - m->impact.x, player.z - m->impact.z);
     if (m->creatureType) {
-        char text[NAME_LITERAL_SIZE + 4 + 1] = {};
-        AtLiteralWrite(text, kKeyCreature);
         const VxPtr32<ModCreType> word(m->creatureType);
-        std::memcpy(text + NAME_LITERAL_SIZE, &word, 4);
-        target->Command(text, 0, 1);
+        const MissionBinaryMessage message(kKeyCreature, &word, sizeof word);
+        target->Command(message.Text(), 0, 1);
     }
-    char text[kEventSpawnAtSize + 1];
-    EventSpawnAtText(text, VxVec{m->impact.x, m->impact.y, m->impact.z}, heading);
-    target->Command(text, 0, 1);
+    const MissionSpawnAtMessage message(VxVec{m->impact.x, m->impact.y, m->impact.z}, heading);
+    target->Command(message.Text(), 0, 1);
 }
 
 void MissionMeteorStrike::Update() {

@@ -12,16 +12,17 @@
 
 #include "game/creatures/creatureadvice.h"
 #include "game/missions/base/missionargs.h"
+#include "game/missions/base/missionmessage.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/events/eventsupport.h"
-#include "game/missions/events/missionzonebeacon.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
 #include "game/shell/gametime.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/worldhooks.h"
+#include "game/world/managers/buildingdamage.h"
 #include "game/world/records/buildings.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxobjdraw.h"
@@ -88,9 +89,8 @@ void MissionSecretBlocks::TellLinked() {
     VxVec p;
     if (!linked || !b || !linked->Live()) return;
     if (!EventPlayerPosition(&p)) p = *b;
-    char text[kEventSpawnAtSize + 1];
-    EventSpawnAtText(text, *b, (f32)VxAngAtan2(p.x - b->x, p.z - b->z));
-    linked->Command(text, 0, 1);
+    const MissionSpawnAtMessage message(*b, (f32)VxAngAtan2(p.x - b->x, p.z - b->z));
+    linked->Command(message.Text(), 0, 1);
 }
 
 void MissionSecretBlocks::ApplyArgs() {
@@ -191,8 +191,7 @@ void MissionSecretBlocks::Update() {
             shownRadius = areaRadius;
             shownCentre = areaCentre;
         }
-        // The radar draws areas as a ring blip of the area's size.
-        MissionRadarAdd(&areaCentre, shownCentre, 13, 1, 0xFFFFFFFF, MissionRadarToRange(shownRadius));
+        MissionRadarArea(&areaCentre, VxVec{shownCentre.x, shownCentre.y, shownCentre.z}, shownRadius, 0xFFFFFFFF);
     }
     if (Count() > 0) {
         if (secretFlags & SECRET_SIGHT) {
@@ -231,26 +230,63 @@ void MissionSecretBlocks::QuickCast() {
     }
 }
 
+bool MissionSecretBlocks::MarkerMatrix(const VuMtx& building, const VuVec& half, const VxCamera& camera, VuMtx* out) {
+    const VuVec eye(camera.matrix.m[12], camera.matrix.m[13], camera.matrix.m[14]);
+    VuVec forward(camera.matrix.m[8], camera.matrix.m[9], camera.matrix.m[10]);
+    forward.Normalise();
+    const VuVec base(building.m[12], building.m[13], building.m[14]);
+    const VuVec toBase = base.Sub(eye);
+    const f32 depth = VxVecDot(&toBase, &forward) - camera.zNear;
+    // Behind the near plane, or at the far one (where the scale would have
+    // no bound): not drawn.
+    const f32 room = camera.zFar - camera.zNear - depth;
+    if (depth <= 0.0f || room <= 0.0f) return false;
+    // Seen from above, the marker rides up the building as far as its half
+    // height.
+    VuVec t = base;
+    if (eye.y > base.y) t.y = eye.y <= base.y + half.y ? eye.y : base.y + half.y;
+    // The building's frame without its scale: its half extents carry that.
+    VuVec axes[3];
+    for (int r = 0; r < 3; ++r) {
+        axes[r] = VuVec(building.m[r * 4], building.m[r * 4 + 1], building.m[r * 4 + 2]);
+        if (axes[r].LengthSq() > 0.0f) axes[r].Normalise();
+    }
+    // The building stands on its base, twice its half height tall.
+    const VuVec centre = base.Add(axes[1].Scale(half.y));
+    const VuVec at = EventBoxEntry(axes, centre, half, t, eye);
+    // Turned to the camera about the world's up axis.
+    VuVec z = eye.Sub(t);
+    if (z.LengthSq() <= 0.0f) return false;
+    z.Normalise();
+    const VuVec up(0.0f, 1.0f, 0.0f);
+    VuVec x, y;
+    x.Cross(up, z);
+    if (x.LengthSq() <= 0.0f) x = VuVec(1.0f, 0.0f, 0.0f);  // looking straight down
+    x.Normalise();
+    y.Cross(z, x);
+    y.Normalise();
+    const f32 scale = 12000.0f / room > 2.0f ? 12000.0f / room : 2.0f;
+    *out = VxMtxIdentity;
+    out->SetRowX(x.Scale(scale));
+    out->SetRowY(y.Scale(scale));
+    out->SetRowZ(z.Scale(scale));
+    out->SetTrans(at);
+    return true;
+}
+
 void MissionSecretBlocks::Draw() {
     if (!markerModel || !(secretFlags & SECRET_MARKERS) || !MissionHudShown()) return;
-    VxVec camera;
-    VxCameraGetPosition(&camera);
+    const VxCamera* camera = VxCameraGetCurrent();
+    if (!camera) return;
     for (s32 k = 0; k < Count(); ++k) {
-        const SecretBlock& b = blocks[k];
-        if (!b.building || (b.blockFlags & SECRET_COUNTED)) continue;
-        const s32 i = (s32)(b.building - g_buildings.instances);
-        if (!g_buildings.bounds || i < 0 || i >= g_buildings.instanceCount) continue;
-        const BuildingBounds& at = g_buildings.bounds[i];
-        VxVec t{at.x * 0.1f, at.y * 0.1f, at.z * 0.1f};
-        if (camera.y > t.y) t.y = camera.y < t.y + b.building->radius ? camera.y : t.y + b.building->radius;
-        VuMtx m;
-        VxVec toward{camera.x - t.x, camera.y - t.y, camera.z - t.z};
-        const f32 d = VxVecNormalise(&toward, &toward);
-        if (d <= 0.0f) continue;
-        EventFaceCamera(t, &m);
-        const f32 scale = 12000.0f / (d > 1.0f ? d : 1.0f);
-        VxMtxScaleAxes(&m, scale > 2.0f ? scale * 0.001f : 2.0f);
-        VxSpecialDraw(H(markerModel), &m);
+        BuildingInstance* in = blocks[k].building;
+        // A building that has collapsed hides nothing any more.
+        if (!in || (in->flags & BUILDING_DESTROYED)) continue;
+        const VuMtx* m = BuildingMatrix(in);
+        if (!m || !g_buildings.types || in->type >= g_buildings.typeCount) continue;
+        const VuVec& h = g_buildings.types[in->type].halfExtents;
+        const VuVec half(h.x * in->scale[0], h.y * in->scale[1], h.z * in->scale[2]);
+        if (MarkerMatrix(*m, half, *camera, &markerMatrix)) VxSpecialDraw(H(markerModel), &markerMatrix);
     }
 }
 

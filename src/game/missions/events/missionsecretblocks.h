@@ -8,6 +8,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 class BuildingInstance;
+struct VxCamera;
 struct SpecialEntry;
 
 constexpr int SECRET_BLOCKS = 48;
@@ -48,6 +49,12 @@ public:
     s32 Count() const { return count < SECRET_BLOCKS ? count : SECRET_BLOCKS; }
     // Whether the building part that holds block k is wrecked.
     bool PartWrecked(const SecretBlock& b) const;
+    // The marker over a building (its matrix and scaled half extents) as the
+    // camera sees it: facing the camera where the line from the camera to
+    // the building's base, raised towards the camera's height, enters the
+    // building's box, scaled up with depth and never below 2.0; false when
+    // the building lies behind the camera's near plane or at its far one.
+    static bool MarkerMatrix(const VuMtx& building, const VuVec& half, const VxCamera& camera, VuMtx* out);
 
     VuMtx markerMatrix = VxMtxIdentity;
     VuVec areaCentre;

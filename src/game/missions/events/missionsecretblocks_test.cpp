@@ -8,6 +8,7 @@
 
 #include "game/missions/events/events_testkit.h"
 #include "game/shell/worldhooks.h"
+#include "vx2api/vx3d/vxcamera.h"
 
 namespace {
 
@@ -71,9 +72,58 @@ TEST_F(SecretBlocksTest, TheAreaClosesInOnTheChosenBlock) {
     EXPECT_NEAR(before, (1.0f - 1.0f / 8.0f) * 45.0f, 1e-3f);
     for (u32 k = 0; k < 8; ++k)
         if ((s32)k != m->chosen && m->counted < 6) MissionSecretBlocks::CountBlock(m, k);
+    g_fakeHud.areas.clear();
+    ClearShown();
     Frames(1);
     EXPECT_NEAR(m->shownRadius, 45.0f * (1.0f - (1.0f / 8.0f + 6.0f / 8.0f)), 1e-3f);
     EXPECT_NEAR(m->shownCentre.x, m->chosenPoint[0] + (35.0f - m->chosenPoint[0]) * (1.0f / 8.0f), 1e-3f);
+    // Shown as the radar's area of that radius, not as a blip.
+    ASSERT_EQ(g_fakeHud.areas.size(), 1u);
+    EXPECT_NEAR(g_fakeHud.areas[0], m->shownRadius, 1e-3f);
+    EXPECT_TRUE(g_fakeHud.blips2.empty());
+}
+
+// The marker over a building as the camera sees it: where the line from the
+// camera enters the building's box, facing the camera, at least 2.0 large
+// and larger with depth; nothing behind the near plane or at the far one.
+TEST_F(SecretBlocksTest, TheBuildingMarkerStandsOnTheBoxFacingTheCameraAndGrowsWithDepth) {
+    VxCamera camera{};
+    camera.matrix = VxMtxIdentity;  // at the origin looking down +z
+    camera.zNear = 1.0f;
+    camera.zFar = 10000.0f;
+    VuMtx building = VxMtxIdentity;  // a building 10 wide, 20 high, 10 deep
+    const VuVec half(5.0f, 10.0f, 5.0f);
+    struct Case {
+        f32 z;
+        bool shown;
+        f32 scale, atZ;
+    };
+    const Case cases[] = {
+        {100.0f, true, 2.0f, 95.0f},                    // near: the floor of 2.0
+        {9000.0f, true, 12000.0f / (9999.0f - 8999.0f), 8995.0f},  // deep: 12000 / what is left to the far plane
+        {-50.0f, false, 0, 0},                          // behind the camera
+        {10000.0f, false, 0, 0},                        // at the far plane
+    };
+    for (const Case& c : cases) {
+        building.SetTrans(VxVec{0.0f, 0.0f, c.z});
+        VuMtx m;
+        ASSERT_EQ(MissionSecretBlocks::MarkerMatrix(building, half, camera, &m), c.shown) << c.z;
+        if (!c.shown) continue;
+        const VuVec x(m.m[0], m.m[1], m.m[2]), z(m.m[8], m.m[9], m.m[10]);
+        EXPECT_NEAR(x.Length(), c.scale, 1e-2f) << c.z;
+        EXPECT_NEAR(z.z / z.Length(), -1.0f, 1e-3f) << c.z;  // facing back at the camera
+        EXPECT_NEAR(m.m[14], c.atZ, 1e-2f) << c.z;         // on the box's near face
+        EXPECT_NEAR(m.m[13], 0.0f, 1e-3f) << c.z;          // the camera no higher than the base
+    }
+    // Seen from above, the marker's point rides up to half the building's
+    // height (10) and the line from the camera, at 30, meets the near face
+    // a little above it.
+    camera.matrix.SetTrans(VxVec{0.0f, 30.0f, 0.0f});
+    building.SetTrans(VxVec{0.0f, 0.0f, 100.0f});
+    VuMtx m;
+    ASSERT_TRUE(MissionSecretBlocks::MarkerMatrix(building, half, camera, &m));
+    EXPECT_NEAR(m.m[13], 10.0f + 20.0f * 0.05f, 1e-3f);
+    EXPECT_NEAR(m.m[14], 95.0f, 1e-2f);
 }
 
 TEST_F(SecretBlocksTest, TheLinkedModuleIsToldWhereTheLastCountedBlockLies) {

@@ -3,11 +3,17 @@
 // that replays its corpus: the bytes are a level script "Level.scp", loaded
 // with the mission rows of an action table (CreateModule, SendToModule),
 // rewritten by the script pre-pass and run for a few frames by a director
-// under a Module Manager whose modules are driven by its passes. Every
-// argument text of the script is then also given, as an argument and as a
-// command, to a module of the base class and to one of every class the
-// program has, to a creature group's message vocabulary and, hashed, as a
-// query list. Returns 1 when the script loaded.
+// under a Module Manager whose modules are driven by its passes, with the
+// missions' glue installed. Every argument text of the script is then also
+// given, each in a heap block of exactly its stored length (so that a read
+// past it is caught), as an argument and as a command, to a module of the
+// base class and to one of every class the program has, to a creature
+// group's message vocabulary and, hashed, as a query list. The level then
+// ends and the script runs again under the next level's manager, as a
+// script's protected modules outlive their level. Each frame of both the
+// building damage pass's question about a marked building goes to the
+// helicopter-targets module the missions hold current. Returns 1 when the
+// script loaded.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,10 +30,14 @@
 #include "game/missions/manager/missionactions_testkit.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/modulemanager.h"
+#include "game/missions/events/missionhelitargets.h"
 #include "game/missions/manager/scriptprepass.h"
+#include "game/missions/missionsinstall.h"
 #include "game/shell/aihooks.h"
 #include "game/shell/gametime.h"
 #include "game/shell/shellhooks.h"
+#include "game/world/managers/buildingdamage.h"
+#include "game/world/records/explosiondefs.h"
 #include "testsupport/pakwriter.h"
 #include "vx2api/vxcore/vxpakfile.h"
 
@@ -37,6 +47,43 @@ constexpr int MISSIONS_FUZZ_FRAMES = 6;
 inline AiLevel*& MissionsFuzzLevel() {
     static AiLevel* level;
     return level;
+}
+
+// A script's argument text as the pre-pass stored it, copied into a block
+// of exactly that many bytes and a terminator: a literal's five bytes (its
+// hash bytes may be zero), the other characters up to the terminator.
+inline std::unique_ptr<char[]> MissionsFuzzExactCopy(const char* text) {
+    size_t n = 0;
+    while (text && text[n]) n += text[n] == NAME_LITERAL_MARK ? NAME_LITERAL_SIZE : 1;
+    auto copy = std::make_unique<char[]>(n + 1);
+    if (text) std::memcpy(copy.get(), text, n);
+    copy[n] = 0;
+    return copy;
+}
+
+// The building damage pass asks the current helicopter-targets module about
+// a section of a building marked for it.
+inline void MissionsFuzzBuildingDamage() {
+    static BuildingInstance marked{};
+    marked.flags |= BUILDING_CUSTOM_DAMAGE;
+    ExplosionRequest r;
+    r.Reset();
+    r.sourceKind = 1;
+    s32 out = 0;
+    MissionHeliTargets::DamageCallback(&marked, 0.25f, 0, &r, &out);
+}
+
+// A level's frames: the director's script, the manager's passes and the
+// building damage pass's question.
+inline void MissionsFuzzFrames(AiLevel* level, ModuleManager* manager, AiCharacter* director) {
+    for (int f = 0; f < MISSIONS_FUZZ_FRAMES; ++f) {
+        aiRunScript(level, nullptr, nullptr, director, GameFrameTime);
+        manager->PreProcess(nullptr, nullptr);
+        manager->Process(nullptr, nullptr);
+        manager->Draw();
+        manager->QuickCastPass();
+        MissionsFuzzBuildingDamage();
+    }
 }
 
 // Every argument of every action line, as the missions code meets it.
@@ -55,7 +102,8 @@ inline void MissionsFuzzWords(AiLevel* level) {
             for (AiActionLine* l = aiFirst<AiActionLine>(st->actions); l; l = aiNext(l)) {
                 std::vector<u32> words;
                 for (int i = 0; l->args && i < l->argCount; ++i) {
-                    const char* text = l->args[i];
+                    const std::unique_ptr<char[]> copy = MissionsFuzzExactCopy(l->args[i]);
+                    const char* text = copy.get();
                     base.ParseArg(text);
                     base.Command(text, 0, i == 0);
                     ModuleGroupMessage(&group, text, HashFromAtLiteral(text));
@@ -72,13 +120,15 @@ inline void MissionsFuzzWords(AiLevel* level) {
 // argument text of the script as an argument and as a command, asked the
 // hashed texts as a query, run for a frame and released.
 inline void MissionsFuzzClasses(AiLevel* level) {
+    std::vector<std::unique_ptr<char[]>> copies;
     std::vector<const char*> texts;
     std::vector<u32> words;
     for (AiScript* s = aiFirst<AiScript>(level->scripts); s; s = aiNext(s))
         for (AiState* st = aiFirst<AiState>(s->states); st; st = aiNext(st))
             for (AiActionLine* l = aiFirst<AiActionLine>(st->actions); l; l = aiNext(l))
                 for (int i = 0; l->args && i < l->argCount; ++i) {
-                    texts.push_back(l->args[i]);
+                    copies.push_back(MissionsFuzzExactCopy(l->args[i]));
+                    texts.push_back(copies.back().get());
                     words.push_back(MissionWordHash(l->args[i]));
                 }
     words.push_back(MISSION_QUERY_END);
@@ -143,6 +193,11 @@ inline int MissionsFuzzRun(const u8* data, size_t size) {
         return v;
     }();
     (void)stand;
+    static bool installed = [] {
+        MissionsInstallHooks();
+        return true;
+    }();
+    (void)installed;
     MissionsFuzzLevel() = level;
     ShellAiHooks hooks{};
     hooks.levelData = [] { return MissionsFuzzLevel(); };
@@ -154,19 +209,27 @@ inline int MissionsFuzzRun(const u8* data, size_t size) {
     if (script) {
         AiCharacter director{};
         aiSetScript(level, nullptr, &director, nullptr, nullptr, nullptr, 0, script, nullptr);
-        for (int f = 0; f < MISSIONS_FUZZ_FRAMES; ++f) {
-            aiRunScript(level, nullptr, nullptr, &director, GameFrameTime);
-            manager->PreProcess(nullptr, nullptr);
-            manager->Process(nullptr, nullptr);
-            manager->Draw();
-            manager->QuickCastPass();
-        }
+        MissionsFuzzFrames(level, manager.get(), &director);
         MissionsFuzzWords(level);
         MissionsFuzzClasses(level);
-        ModuleManager::DestroyAll(&director, true, true);
+        // The script's modules again, for the level to end with them.
+        AiCharacter again{};
+        aiSetScript(level, nullptr, &again, nullptr, nullptr, nullptr, 0, script, nullptr);
+        MissionsFuzzFrames(level, manager.get(), &again);
     }
     manager->ExitLevel(nullptr, 0);
     manager.reset();
+    if (script) {
+        // The next level: its manager where the last one stood.
+        manager = std::make_unique<ModuleManager>();
+        MissionsFuzzBuildingDamage();
+        AiCharacter next{};
+        aiSetScript(level, nullptr, &next, nullptr, nullptr, nullptr, 0, script, nullptr);
+        MissionsFuzzFrames(level, manager.get(), &next);
+        ModuleManager::DestroyAll(nullptr, true, true);
+        manager->ExitLevel(nullptr, 0);
+        manager.reset();
+    }
     ShellSetAiHooks(nullptr);
     aiSetActionTable(nullptr);
     MissionsFuzzLevel() = nullptr;

@@ -26,7 +26,9 @@
 // are not hidden and clears their skip-once flag, hidden or not; the pass is
 // left out while the GUI runs a full-screen page transition. The quick-cast
 // pass reaches the live modules that are neither stopped nor first. At level
-// exit every live module that is not protected is released.
+// exit every live module that is not protected is released; a protected one
+// stays in its slot and goes with the manager, so the classes that leave
+// state outside their slots drop it then (ModuleManagerClassHooks).
 //
 // Modules may send messages to one another from their commands; a chain of
 // them nested more than eight deep (two modules answering each other, say)
@@ -102,6 +104,7 @@ void ModuleManager::ExitLevel(LevelRecord*, int) {
         MissionModule* m = Slot(i);
         if (m->Live() && !(m->flags & MODULE_PROTECTED)) m->Release();
     }
+    if (g_moduleManagerClassHooks.levelExit) g_moduleManagerClassHooks.levelExit();
 }
 
 void ModuleManager::Process(ThingContext*, VxPad**) {

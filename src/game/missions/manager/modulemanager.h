@@ -42,10 +42,13 @@ void SubMissionProgressToLevelWords(const SubMissionProgress& progress, u32 word
 // actor's ring flag words (bit 0x2 active) and the sub-mission hub's progress
 // block. Each class sets its entry from its own file; while a class is not
 // built its entry is null and no module answers AsRingActor or
-// AsSubMissionHub.
+// AsSubMissionHub. And the step at level exit of a class whose modules
+// leave state outside their slots (a callback of a lower folder), which a
+// protected module, never released, would otherwise leave to the next level.
 struct ModuleManagerClassHooks {
     u32 (*ringFlags)(MissionRingActor* actor, int ring);  // ring 0..3
     const SubMissionProgress* (*hubProgress)(MissionSubMissionHub* hub);
+    void (*levelExit)();
 };
 extern ModuleManagerClassHooks g_moduleManagerClassHooks;
 

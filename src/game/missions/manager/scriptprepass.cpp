@@ -17,7 +17,8 @@
 //   - the scan goes on with the value, so a later '#' in the same argument
 //     (a module name given as a value) is rewritten too.
 // Condition lines are not touched: the Module condition hashes its own
-// words. Texts without '#' stay as they are.
+// words. Texts without '#' stay as they are, and so does every character
+// of a text that is not part of a '#' word.
 //
 // Room: a keyword shorter than four characters makes the text longer, so a
 // rewritten text is written into a new block of the level's AI memory, with
@@ -25,9 +26,16 @@
 // text is rewritten in place if it got no longer, and otherwise left as it
 // was (one warning a level): its '#' words then match nothing.
 //
-// A '@' that a script writes itself is no literal any vocabulary made: it
-// is reported once for its script and state and dropped, so that every '@'
-// mission code meets carries its four hash bytes.
+// A '@' that a script writes itself reads as a literal's mark to mission
+// code, which takes the four bytes after it as a hash: the script is told
+// once for its script and state, and the text, kept as written, goes to a
+// block of its own with the spare zero bytes, so that those four bytes are
+// always there to read. Only where no memory is left for that is the '@'
+// dropped instead.
+//
+// The word "0x" and eight hexadecimal digits is the one keyword whose hash
+// is not its name hash: none of the mission vocabularies has a word of
+// that spelling, so no text keeps a meaning it had under the plain rule.
 //
 // The pass runs once under each Module Manager: a second call for the same
 // level changes nothing (a literal's hash bytes may hold any value, a '#'
@@ -64,23 +72,29 @@ void RewriteArgument(Pass* pass, const AiScript* script, const AiState* state, c
     if (!text || (!std::strchr(text, '#') && !std::strchr(text, NAME_LITERAL_MARK))) return;
     char out[SCRIPT_PREPASS_TEXT_MAX];
     int raw = 0;
-    const int n = ScriptLiteralRewrite(text, out, sizeof out, &raw);
+    int n = ScriptLiteralRewrite(text, out, sizeof out, &raw);
     if (raw && pass->rawReported != script) {
         pass->rawReported = script;
-        VX_WARNING("AI script %s, state %s: '@' in \"%s\" is not a name literal (write '#'); it is dropped",
+        VX_WARNING("AI script %s, state %s: '@' in \"%s\" is read as a name literal's mark (write '#' for a word)",
                    script->name ? script->name : "?", state->name ? state->name : "?", text);
     }
+    const int old = (int)std::strlen(text);
     if (n < 0) {
         VX_WARNING("AI script %s, state %s: \"%s\" is too long to rewrite; its '#' words stay plain",
                    script->name ? script->name : "?", state->name ? state->name : "?", text);
+        // Still, a mark of its own must not be read past the text's end.
+        if (raw) n = ScriptLiteralRewrite(text, out, sizeof out, nullptr, true);
+        if (raw && n >= 0 && n <= old) std::memcpy(*arg, out, (size_t)n + 1);
         return;
     }
-    const int old = (int)std::strlen(text);
     char* fresh = static_cast<char*>(aiAlloc(&pass->level->blockCursor, &pass->level->blockEnd, (u32)(n + 1 + kPad)));
     if (fresh) {
         std::memcpy(fresh, out, (size_t)n + 1);
         *arg = fresh;
-    } else if (n <= old) {
+        return;
+    }
+    if (raw) n = ScriptLiteralRewrite(text, out, sizeof out, nullptr, true);
+    if (n >= 0 && n <= old) {
         std::memcpy(*arg, out, (size_t)n + 1);
     } else if (!pass->roomWarned) {
         pass->roomWarned = true;
@@ -91,14 +105,16 @@ void RewriteArgument(Pass* pass, const AiScript* script, const AiState* state, c
 
 }  // namespace
 
-int ScriptLiteralRewrite(const char* text, char* out, int outSize, int* rawMarks) {
+int ScriptLiteralRewrite(const char* text, char* out, int outSize, int* rawMarks, bool dropMarks) {
     int raw = 0, n = 0;
     const char* s = text ? text : "";
     while (*s) {
         if (*s == NAME_LITERAL_MARK) {
             ++raw;
-            ++s;
-            continue;
+            if (dropMarks) {
+                ++s;
+                continue;
+            }
         }
         if (*s != '#') {
             if (n + 1 >= outSize) return -1;

@@ -15,5 +15,5 @@ void ScriptLiteralPrePass();
 // The rewrite of one text into out (at most outSize bytes, terminator
 // included); the length written, the hash bytes counted, or -1 when it does
 // not fit. rawMarks counts the '@' characters the text held itself, which
-// are dropped.
-int ScriptLiteralRewrite(const char* text, char* out, int outSize, int* rawMarks);
+// stay unless dropMarks is set.
+int ScriptLiteralRewrite(const char* text, char* out, int outSize, int* rawMarks, bool dropMarks = false);

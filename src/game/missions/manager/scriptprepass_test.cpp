@@ -49,9 +49,16 @@ TEST(ScriptLiteralRewrite, KeywordsBecomeLiteralsFollowedByTheirValues) {
     }
     ASSERT_FALSE(word.empty());
     EXPECT_EQ(Rewrite("#" + word + " 7 #Next"), Literal(word.c_str(), "7 ") + Literal("Next"));
+    // A script's own '@' stays, in a text with '#' words or without; only
+    // where no room is left to give it its four bytes is it dropped.
     int raw = 0;
-    EXPECT_EQ(Rewrite("@Process", &raw), "Process");
+    EXPECT_EQ(Rewrite("@Process", &raw), "@Process");
     EXPECT_EQ(raw, 1);
+    EXPECT_EQ(Rewrite("to @x #Key 1", &raw), "to @x " + Literal("Key", "1"));
+    EXPECT_EQ(raw, 1);
+    char dropped[32];
+    const int n = ScriptLiteralRewrite("@Process #ab", dropped, sizeof dropped, nullptr, true);
+    EXPECT_EQ(std::string(dropped, (size_t)n), "Process " + Literal("ab"));
     char tiny[4];
     EXPECT_EQ(ScriptLiteralRewrite("#Longer", tiny, sizeof tiny, nullptr), -1);
 }
@@ -93,7 +100,7 @@ TEST_F(ScriptPrePassTest, TheLevelsActionLinesAreRewrittenOnceAndConditionsLeftA
     LoadScripts({{"Level", AiScriptWriter()
                                .State("Base", {"IF Timer > 1 goto Base"},
                                       {"CreateModule #Timer #Clock \"#Count = 5\" name=Clock #ab",
-                                       "SendToModule #Clock @Render"})
+                                       "SendToModule #Clock @Render @"})
                                .Text()}},
                 level);
     aiBindScripts(level);
@@ -101,6 +108,7 @@ TEST_F(ScriptPrePassTest, TheLevelsActionLinesAreRewrittenOnceAndConditionsLeftA
     ASSERT_TRUE(create);
     ASSERT_EQ(create->argCount, 5);
     char* const before = create->args[4];
+    char* const mark = aiNext(create)->args[2];
     ScriptLiteralPrePass();
     EXPECT_EQ(std::string(create->args[0], 5), Literal("Timer"));
     EXPECT_EQ(std::string(create->args[1], 5), Literal("Clock"));
@@ -110,8 +118,14 @@ TEST_F(ScriptPrePassTest, TheLevelsActionLinesAreRewrittenOnceAndConditionsLeftA
     EXPECT_NE(create->args[4], before);  // longer than it was: a block of its own
     AiActionLine* send = aiNext(create);
     ASSERT_TRUE(send);
-    EXPECT_STREQ(send->args[1], "Render");  // a '@' of its own is dropped, with a word why
-    EXPECT_TRUE(AiWarnings::Any("is not a name literal"));
+    // A text without '#' is left as written, even with a '@' of its own
+    // (said once): it moves to a block of its own, so that the four bytes a
+    // reader takes after the mark are there.
+    ASSERT_EQ(send->argCount, 3);
+    EXPECT_STREQ(send->args[1], "@Render");
+    EXPECT_NE(send->args[2], mark);
+    EXPECT_EQ(std::string(send->args[2], 5), std::string("@\0\0\0\0", 5));
+    EXPECT_TRUE(AiWarnings::Any("is read as a name literal's mark"));
     // Twice under one manager changes nothing.
     const std::string again(create->args[2], 6);
     ScriptLiteralPrePass();

@@ -581,11 +581,13 @@ void MissionGeneral::ShieldStep(bool paused) {
             const VxVec* point = i < shieldEntry->pointCount ? SpecialEntryPoint(shieldEntry, (u32)i) : nullptr;
             if (!point) continue;
             if (g_levelState.debugBits & kDebugShieldMarkers)
-                MissionHudBlip(&s, VxVec{point->x, point->y + kShieldRaise, point->z}, kShieldBlipKind, kShieldBlipColour,
-                               1.0f);
+                MissionRadarAdd(&s, VxVec{point->x, point->y + kShieldRaise, point->z}, kShieldBlipKind, 0,
+                                kShieldBlipColour, 1.0f);
             if (!PositionOf(player, &p)) continue;
+            // A robot reaches with its own collision radius, a vehicle with
+            // its active body's.
             const bool vehicle = (CreatureFlags(player) & CREATURE_VEHICLE_FORM) != 0;
-            const f32 radius = g_shellCreature.radius ? g_shellCreature.radius(player) : 0.0f;
+            const f32 radius = !vehicle ? player->body.radius : g_shellCreature.radius ? g_shellCreature.radius(player) : 0.0f;
             f32 dy = p.y - (point->y + kShieldRaise);
             if (!vehicle) {
                 const f32 height = g_shellCreature.height ? g_shellCreature.height(player) : 0.0f;
@@ -716,7 +718,7 @@ void MissionGeneral::PreUpdate() {
     SwitchStep();
     VxVec at;
     if ((state & GENERAL_PLAYER_BLIP) && PositionOf(Player(), &at))
-        MissionHudBlip(this, at, kPlayerBlipKind, kPlayerBlipColour, 1.0f);
+        MissionRadarAdd(this, at, kPlayerBlipKind, 0, kPlayerBlipColour, 1.0f);
     levelWord = 0;  // the level-wide word has no writer
 }
 

@@ -78,7 +78,7 @@ protected:
         WriteSplines(s);
         u8* cursor = g_heapCursor;
         ASSERT_TRUE(SplineFileLoad(&cursor, g_mainHeapEnd));
-        heap = cursor;
+        heap = g_heapCursor = cursor;  // they stay while the test allocates
     }
     struct Sphere {
         const char* tag;
@@ -94,7 +94,7 @@ protected:
         WriteIni("Triggers", w);
         u8* cursor = heap ? heap : g_heapCursor;
         TriggersLoad(&cursor, g_mainHeapEnd);
-        heap = cursor;
+        heap = g_heapCursor = cursor;
     }
 
     LevelRecord level;
@@ -333,9 +333,15 @@ TEST_F(GeneralTest, AMovieWaitsForTheDarkPlaysAndHandsBack) {
 TEST_F(GeneralTest, ShieldsCollectedBeforeAreGoneAndOthersAreTakenWithinReach) {
     LoadSplines({{"Shields", {{0, 0, 0}, {20, 0, 0}, {40, 0, 0}, {60, 0, 0}, {80, 0, 0}}}});
     level.progressBits = 0x4;  // the third one, on an earlier visit
+    // The robot reaches with its own radius field; the active body's radius
+    // (a vehicle's) is another and reaches only in vehicle form.
+    static bool s_vehicle;
+    s_vehicle = false;
+    player.body.radius = 1.0f;
     ShellCreatureHooks c = g_shellCreature;
-    c.radius = [](Creature*) { return 1.0f; };
+    c.radius = [](Creature*) { return 5.0f; };
     c.height = [](Creature*) { return 3.5f; };
+    c.flagWord = [](Creature*) { return s_vehicle ? CREATURE_VEHICLE_FORM : 0u; };
     ShellSetCreatureHooks(&c);
     ShellWorldHooks w{};
     w.sfxPlay = [](s32 id, f32) { g_calls.log.push_back("sound " + std::to_string(id)); };
@@ -355,9 +361,15 @@ TEST_F(GeneralTest, ShieldsCollectedBeforeAreGoneAndOthersAreTakenWithinReach) {
     EXPECT_EQ(g->shields[1].phase, 1);
     Run(2.4f);
     EXPECT_EQ(g->shields[1].phase, 4);
-    PlacePlayer(60.0f, 0.0f, 4.0f);  // out of reach
+    PlacePlayer(60.0f, 0.0f, 4.0f);  // out of the robot's reach
     Frames(1);
     EXPECT_EQ(g_gameState.shieldCount, 2);
+    // In vehicle form the body's radius 5 and the height unscaled: 4 across
+    // and 3.5 up lie within 25 + 9.
+    s_vehicle = true;
+    Frames(1);
+    EXPECT_EQ(g_gameState.shieldCount, 3);
+    EXPECT_TRUE(level.progressBits & 0x8);
 }
 
 TEST_F(GeneralTest, SwitchTimersPartsResetsAndTheGabiStagingRecord) {
@@ -450,6 +462,7 @@ TEST_F(GeneralTest, TheClosingSequencesFollowTheStatesOfTheirHudScreens) {
     g_fakeHud.screen[HUD_SCREEN_UNLOCK] = 25;
     Frames(2);
     EXPECT_EQ(g->completeSeq, 6u);
+    EXPECT_EQ(g_fakeHud.screenByte, 0);  // the unlock screen closed lets the mission screens' hold go
     EXPECT_EQ(g_fakeHud.shown.back(), "screen 2 on 1");
     EXPECT_EQ(Value(g, {0x9de45b36}), 1.0f);
     EXPECT_TRUE(MissionSequenceRunning());
@@ -486,6 +499,7 @@ TEST_F(GeneralTest, TheClosingSequencesFollowTheStatesOfTheirHudScreens) {
     EXPECT_EQ(g_fakeHud.keys[1], NameHash("TitleB"));
     Frames(2);
     EXPECT_EQ(g_fakeHud.shown.back(), "screen 0 on 0");
+    EXPECT_EQ(g_fakeHud.screenByte, 1);
     g_fakeHud.screen[HUD_SCREEN_MISSION] = 8;
     Frames(1);
     EXPECT_EQ(Value(g, {0xba75e865}), 1.0f);

@@ -6,6 +6,11 @@
 // module (the name and owner are checked each time, not only the pointer).
 // A member released and created again is found again by its name.
 //
+// A script can list a set among its own members, or two sets in each
+// other: a command or query would then go round for ever. A set whose
+// command or query is already on its way counts nowhere along that way, and
+// the first time it happens the script is told which set it is.
+//
 // A proximity gate runs in the manager's first pass, before every other
 // module's update, so that the skip-once flag it sets on its target holds
 // that target in the same frame. When a point module is named the gate
@@ -20,6 +25,7 @@
 #include "game/missions/manager/modulemanager.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/locator.h"
+#include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 MISSION_MODULE_CLASS(MissionObjectiveSet, 0x2ce764c4);
@@ -40,6 +46,17 @@ MissionModule* MissionObjectiveSet::Counting(Member& m) {
     };
     if (!counts(m.module)) m.module = ModuleManager::FindModule(m.nameHash, m.owner);
     return counts(m.module) ? m.module : nullptr;
+}
+
+MissionModule* MissionObjectiveSet::Passable(Member& m) {
+    MissionModule* x = Counting(m);
+    if (!x || x->typeHash != typeHash || !static_cast<MissionObjectiveSet*>(x)->passing) return x;
+    if (!cycleWarned) {
+        cycleWarned = 1;
+        VX_WARNING("Objective set 0x%08x lists set 0x%08x, which leads back to it; that member is passed over",
+                   nameHash, x->nameHash);
+    }
+    return nullptr;
 }
 
 void MissionObjectiveSet::ParseArg(const char* text) {
@@ -66,30 +83,42 @@ void MissionObjectiveSet::Update() {
 }
 
 f32 MissionObjectiveSet::GetValue(const u32* words) {
+    // A member's command can ask this set again on its way: only the
+    // outermost call ends the pass.
+    const u8 outer = passing;
+    passing = 1;
+    f32 answer = 0.0f;
+    bool answered = false;
     if (words && words[0] == MISSION_QUERY_DONE_TIME) {
         f32 least = VX_FLT_MAX;
-        bool any = false;
         for (int i = 0; i < memberCount; ++i)
-            if (MissionModule* m = Counting(members[i])) {
+            if (MissionModule* m = Passable(members[i])) {
                 const f32 v = m->GetValue(words);
                 if (v < least) least = v;
-                any = true;
+                answered = true;
             }
-        if (any) return least;
+        answer = least;
     }
-    f32 sum = 0.0f;
-    int n = 0;
-    for (int i = 0; i < memberCount; ++i)
-        if (MissionModule* m = Counting(members[i])) {
-            sum += m->GetValue(words);
-            ++n;
-        }
-    return n ? sum / (f32)n : 0.0f;
+    if (!answered) {
+        f32 sum = 0.0f;
+        int n = 0;
+        for (int i = 0; i < memberCount; ++i)
+            if (MissionModule* m = Passable(members[i])) {
+                sum += m->GetValue(words);
+                ++n;
+            }
+        answer = n ? sum / (f32)n : 0.0f;
+    }
+    passing = outer;
+    return answer;
 }
 
 void MissionObjectiveSet::Command(const char* text, u32 hash, int first) {
+    const u8 outer = passing;
+    passing = 1;
     for (int i = 0; i < memberCount; ++i)
-        if (MissionModule* m = Counting(members[i])) m->Command(text, hash, first);
+        if (MissionModule* m = Passable(members[i])) m->Command(text, hash, first);
+    passing = outer;
 }
 
 bool MissionProximityGate::ClassCommand(const char* text, u32 hash) {

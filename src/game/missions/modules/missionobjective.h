@@ -23,6 +23,8 @@ public:
     };
     s32 memberCount = 0;
     Member members[OBJECTIVE_SET_MEMBERS] = {};
+    u8 passing = 0;      // a command or query of this set is going round its members
+    u8 cycleWarned = 0;  // its members lead back to it: said once
 
     void Update() override;
     void ParseArg(const char* text) override;
@@ -32,6 +34,9 @@ public:
     // The member's module while it counts (live, same name and owner); it is
     // looked up again when it does not.
     MissionModule* Counting(Member& m);
+    // Counting, less a set whose command or query is on its way already (the
+    // set itself, or one that lists it): going round again would never end.
+    MissionModule* Passable(Member& m);
 };
 
 class MissionProximityGate : public MissionModule {

@@ -4,6 +4,7 @@
 // radius, boundary included, and one that follows another module.
 #include "game/missions/modules/missionobjective.h"
 
+#include "game/missions/events/missiondataspark.h"
 #include "game/missions/modules/missiontimer.h"
 #include "game/missions/modules/modules_testkit.h"
 
@@ -18,6 +19,8 @@ constexpr u32 kMember = 0x305237ff;
 constexpr u32 kGated = 0x48f49417;
 constexpr u32 kPointModule = 0xea934bf8;
 constexpr u32 kStop = 0xcf0801c7;  // a timer's stop word
+constexpr u32 kSparkType = 0x2f582893;
+constexpr u32 kSparkWatchFrom = 0xb17e5ffd;  // a data spark's watch time, from a module's query
 
 using ObjectiveTest = ModuleTest;
 
@@ -80,6 +83,40 @@ TEST_F(ObjectiveTest, MembersStopAtTwelve) {
     for (int i = 0; i < 14; ++i) words.push_back(Key(kMember, Key(("M" + std::to_string(i)).c_str())));
     MissionObjectiveSet* set = Create<MissionObjectiveSet>(kSet, "Goal", words);
     EXPECT_EQ(set->memberCount, OBJECTIVE_SET_MEMBERS);
+}
+
+// A script that lists a set in itself, or two sets in each other: a command
+// or query reaches every member once, never the set that is passing it on
+// already, and the script hears of it once for the set.
+TEST_F(ObjectiveTest, ASetThatLeadsBackToItselfPassesCommandsAndQueriesRoundOnce) {
+    MissionTimer* a = Create<MissionTimer>(kTimer, "A", {Key("Time", "100")});
+    MissionObjectiveSet* self =
+        Create<MissionObjectiveSet>(kSet, "Self", {Key(kMember, Key("Self")), Key(kMember, Key("A"))});
+    MissionObjectiveSet* x = Create<MissionObjectiveSet>(kSet, "X", {Key(kMember, Key("Y"))});
+    MissionObjectiveSet* y = Create<MissionObjectiveSet>(kSet, "Y", {Key(kMember, Key("X")), Key(kMember, Key("A"))});
+    ASSERT_TRUE(self && x && y);
+    a->progress = 0.5f;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(Value(self, {MISSION_QUERY_PROGRESS_B}), 0.5f);  // A alone answers
+        EXPECT_FLOAT_EQ(Value(self, {MISSION_QUERY_DONE_TIME}), Value(a, {MISSION_QUERY_DONE_TIME}));
+        EXPECT_FLOAT_EQ(Value(x, {MISSION_QUERY_PROGRESS_B}), 0.5f);  // X asks Y, which asks A
+    }
+    Send(x, {Key(kStop)});
+    EXPECT_TRUE(a->timerFlags & TIMER_STOPPED);
+    Send(self, {Key(kStop)});
+    // A member whose command asks the set on its way (a data spark taking
+    // its watch time from a module) leaves the set still passing: the set
+    // does not reach itself again after it.
+    MissionModule* spark = Create<MissionModule>(kSparkType, "Spark");
+    MissionObjectiveSet* asked =
+        Create<MissionObjectiveSet>(kSet, "Asked", {Key(kMember, Key("Spark")), Key(kMember, Key("Asked"))});
+    ASSERT_TRUE(spark && asked);
+    Send(asked, {Key(kSparkWatchFrom, Key("Asked"))});
+    EXPECT_FALSE(asked->passing);
+    Frames(2);
+    int told = 0;
+    for (const std::string& w : g_warnings) told += w.find("leads back to it") != std::string::npos;
+    EXPECT_EQ(told, 3);  // once for Self, once for Y, once for Asked
 }
 
 class GateTest : public ModuleTest {

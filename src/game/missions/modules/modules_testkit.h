@@ -81,6 +81,7 @@ struct FakeHud {
     std::vector<std::string> fades;  // "in 1.0", "out 0.25", "dark", "hold 1", "darken"
     f32 darken = 0.0f;
     u32 keys[2] = {};
+    int screenByte = -1;  // the mission screens' hold byte
     std::vector<std::string> blips;  // "kind colour"
     // The event modules' radar blips ("kind colour flag") and their keys, the
     // bars ("fraction kind"), markers (their types), sub-mission counter
@@ -99,6 +100,7 @@ struct FakeHud {
     s32 itemCount = -1;
     f32 itemPosition = -1.0f;
     std::vector<f32> areas;  // the radar areas' radii
+    std::vector<std::string> timers;  // the radar timer blips: "fraction flash"
     VxVec indicator = {0.0f, 0.0f, 0.0f};
 };
 inline FakeHud g_fakeHud;
@@ -124,6 +126,7 @@ inline void InstallFakeHud() {
         g_fakeHud.shown.push_back("screen " + std::to_string(s) + (on ? " on " : " off ") + std::to_string(v));
     };
     h.screenState = [](s32 s) { return s >= 0 && s < 6 ? g_fakeHud.screen[s] : 0; };
+    h.setMissionScreenByte = [](u8 on) { g_fakeHud.screenByte = on; };
     h.setMissionScreenKeys = [](u32 a, u32 b) {
         g_fakeHud.keys[0] = a;
         g_fakeHud.keys[1] = b;
@@ -184,6 +187,11 @@ inline void InstallFakeHud() {
     h.itemPanelPosition = [](f32 position) { g_fakeHud.itemPosition = position; };
     h.radarArea = [](const void*, const VxVec*, f32 radius, u32) { g_fakeHud.areas.push_back(radius); };
     h.indicator = [](const VxVec* p) { g_fakeHud.indicator = *p; };
+    h.radarTimer = [](const void*, const VxVec*, f32 fraction, u8 flash, f32) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f %d", fraction, flash);
+        g_fakeHud.timers.push_back(b);
+    };
     static MissionHudCalls s_calls;
     s_calls = h;
     MissionHudSetCalls(&s_calls);
