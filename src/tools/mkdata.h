@@ -28,6 +28,7 @@ struct File {
 constexpr const char* kLevelName = "Sample";
 constexpr const char* kLevelPath = "levels\\sample";
 constexpr const char* kIntroCutScene = "Intro";  // the sample level's cut-scene
+constexpr const char* kIntroSound = "SFX_INTRO_SWEEP";  // the sound its effect plays
 constexpr const char* kSceneName = "sample";
 constexpr const char* kMainConfig = "Brindlemark.cfg";
 // The high-resolution pak the start-up looks for beside the data.

@@ -11,6 +11,11 @@
 // Atomic writes go to the destination's name with a fixed suffix, in the same
 // folder so that the final rename is one step on the same file system. The
 // temporary is opened with O_TRUNC: one left by a crash is simply reused.
+// Its bytes are synced to the disk before the rename and the folder after
+// it, so that once the commit answers 1 a power cut leaves the new file
+// under its name; a failed sync of either fails the commit (after a failed
+// folder sync the new file may already stand under its name, but it is not
+// known to last).
 #include "platform/os/osfile.h"
 
 #include <dirent.h>
@@ -172,6 +177,30 @@ namespace {
 
 constexpr char kAtomicSuffix[] = ".tmp";
 
+std::atomic<int> g_syncFaultSkip{0};
+std::atomic<int> g_syncFaultCount{0};
+
+// Whether this sync is one a test asked to fail.
+bool SyncFaultNow() {
+    if (g_syncFaultCount.load() <= 0) return false;
+    for (int skip = g_syncFaultSkip.load(); skip > 0;)
+        if (g_syncFaultSkip.compare_exchange_weak(skip, skip - 1)) return false;
+    return g_syncFaultCount.fetch_sub(1) > 0;
+}
+
+bool SyncFd(int fd) { return !SyncFaultNow() && ::fsync(fd) == 0; }
+
+// The folder that holds a host path, synced so that a rename in it lasts.
+bool SyncFolderOf(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = SyncFd(fd);
+    ::close(fd);
+    return ok;
+}
+
 // Closes and frees; an atomic file's temporary goes with it.
 void Discard(OsFile* file) {
     if (file->fd >= 0) ::close(file->fd);
@@ -219,13 +248,14 @@ int OsFileCommit(OsFile* file) {
         OsFileClose(file);
         return 0;
     }
-    bool ok = !file->failed && (!file->flush || ::fsync(file->fd) == 0);
+    bool ok = !file->failed && (!file->flush || SyncFd(file->fd));
     ok = ::close(file->fd) == 0 && ok;
     file->fd = -1;
     if (ok && ::rename(file->temp.c_str(), file->target.c_str()) == 0) {
         Invalidate(file->target);
         Invalidate(file->temp);
         file->temp.clear();  // renamed: nothing left to delete
+        if (file->flush && !SyncFolderOf(file->target)) ok = false;
     } else {
         ok = false;
     }
@@ -260,6 +290,11 @@ bool ReadFaultNow() {
 void OsFileInjectReadFaults(int skip, int count) {
     g_readFaultSkip.store(skip < 0 ? 0 : skip);
     g_readFaultCount.store(count < 0 ? 0 : count);
+}
+
+void OsFileInjectSyncFaults(int skip, int count) {
+    g_syncFaultSkip.store(skip < 0 ? 0 : skip);
+    g_syncFaultCount.store(count < 0 ? 0 : count);
 }
 
 int64_t OsFileRead(OsFile* file, void* buffer, int64_t count) {
@@ -311,7 +346,7 @@ int64_t OsFileLength(OsFile* file) {
     return (int64_t)st.st_size;
 }
 
-int OsFileFlush(OsFile* file) { return file && ::fsync(file->fd) == 0 ? 1 : 0; }
+int OsFileFlush(OsFile* file) { return file && SyncFd(file->fd) ? 1 : 0; }
 
 int OsFileExists(const char* name) {
     std::string host;
