@@ -15,6 +15,7 @@
 //   - nothing the read made points into the copy: the level records read
 //     the same after the copy's room is written over.
 // RunOne answers 1 when the copy was read.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -82,23 +83,28 @@ inline int RunOne(const u8* data, size_t size) {
     data += 3;
     size -= 3;
     namespace fs = std::filesystem;
-    const fs::path text = fs::path(g_folder) / "main.cfg", compiled = fs::path(g_folder) / "main.cfgc";
-    fs::remove(text);
-    fs::remove(compiled);
-    std::ofstream((mode & 1) ? compiled : text, std::ios::binary).write(reinterpret_cast<const char*>(data), (std::streamsize)size);
+    for (const auto& e : fs::directory_iterator(g_folder)) fs::remove_all(e.path());
+    std::ofstream(fs::path(g_folder) / ((mode & 1) ? "main.cfgc" : "main.cfg"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), (std::streamsize)size);
     OsPathCacheFlush();
     if (!(mode & 1) && !ConfigWriteCompiled("main.cfg")) return 0;
+    // The copy as the file holds it (the engine names a file it makes in its
+    // own letter case).
     std::vector<u8> copy;
-    {
-        std::ifstream in(compiled, std::ios::binary);
+    for (const auto& e : fs::directory_iterator(g_folder)) {
+        std::string name = e.path().filename().string();
+        for (char& c : name) c = (char)std::tolower((unsigned char)c);
+        if (name != "main.cfgc") continue;
+        std::ifstream in(e.path(), std::ios::binary);
         copy.assign(std::istreambuf_iterator<char>(in), {});
     }
 
-    // The heap between two guards; the main heap words over it, or over a
+    // The heap between two guards, in the program's static data as the
+    // game's heap lies below 4 GB; the main heap words over it, or over a
     // block of their own when the heap read into is another.
-    static std::vector<u8> block;
-    block.assign(heapSize + 2 * kGuard + LEVEL_HEAP_ALIGN, kGuardByte);
-    u8* heap = (u8*)(((uintptr_t)block.data() + kGuard + LEVEL_HEAP_ALIGN - 1) & ~(uintptr_t)(LEVEL_HEAP_ALIGN - 1));
+    alignas(LEVEL_HEAP_ALIGN) static u8 block[4096u * 256u + 2 * kGuard];
+    std::memset(block, kGuardByte, sizeof block);
+    u8* heap = block + kGuard;
     u8* const end = heap + heapSize;
     static u8 other[4096];
     const bool main = (mode & 2) != 0;

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     std::string copy;
     if (!ConfigCompileText(text.data(), (u32)text.size(), &copy)) return 1;
     const bool ok = Put(dir, "main_heap", 2, 63, 0, text) && Put(dir, "other_heap", 0, 63, 16, text) &&
-                    Put(dir, "cursor_near_the_end", 2, 15, 200, text) && Put(dir, "no_room", 2, 0, 128, text) &&
+                    Put(dir, "cursor_near_the_end", 2, 15, 200, text) && Put(dir, "no_room", 2, 0, 250, text) &&
                     Put(dir, "copy_itself", 3, 31, 8, copy) && Put(dir, "empty", 2, 7, 0, "");
     return ok ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 add_executable(fuzz_cutlist ${CMAKE_CURRENT_LIST_DIR}/cutlist_fuzz.cpp)
 target_compile_options(fuzz_cutlist PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_cutlist PRIVATE -fsanitize=fuzzer)
-target_link_libraries(fuzz_cutlist PRIVATE fuzz_missions_code)
+# The library's GUI glue answers calls of the GUI engine linked after it:
+# the whole library is linked.
+target_link_libraries(fuzz_cutlist PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,fuzz_missions_code>")
 add_executable(cutlist_seeds ${CMAKE_CURRENT_LIST_DIR}/cutlist_seeds.cpp)
-target_link_libraries(cutlist_seeds PRIVATE fuzz_missions_code)
+target_link_libraries(cutlist_seeds PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,fuzz_missions_code>")

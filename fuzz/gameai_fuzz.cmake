@@ -7,11 +7,14 @@
 file(GLOB_RECURSE gameai_sources ${root}/src/game/ai/*.cpp ${root}/src/game/frontend/*.cpp)
 list(FILTER gameai_sources EXCLUDE REGEX "_test\\.cpp$")
 add_library(fuzz_gameai_lib STATIC ${gameai_sources})
-target_compile_options(fuzz_gameai_lib PRIVATE -fsanitize=fuzzer-no-link)
-target_link_libraries(fuzz_gameai_lib PUBLIC fuzz_missions_code)
+target_compile_options(fuzz_gameai_lib PRIVATE -fsanitize=fuzzer-no-link -fno-rtti)
+target_link_libraries(fuzz_gameai_lib PUBLIC fuzz_engine)
 add_executable(fuzz_gameai ${CMAKE_CURRENT_LIST_DIR}/gameai_fuzz.cpp)
 target_compile_options(fuzz_gameai PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_gameai PRIVATE -fsanitize=fuzzer)
-target_link_libraries(fuzz_gameai PRIVATE fuzz_gameai_lib)
+# Module classes register from their own files and the GUI glue answers the
+# GUI engine linked after it: the whole of both libraries.
+target_link_libraries(fuzz_gameai PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,fuzz_gameai_lib>"
+                      "$<LINK_LIBRARY:WHOLE_ARCHIVE,fuzz_missions_code>")
 add_executable(gameai_seeds ${CMAKE_CURRENT_LIST_DIR}/gameai_seeds.cpp)
 target_link_libraries(gameai_seeds PRIVATE fuzz_ai_engine)

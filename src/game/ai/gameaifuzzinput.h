@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ai/aimem.h"
+#include "ai/ainav.h"
 #include "ai/airun.h"
 #include "ai/aiscript.h"
 #include "ai/aiwriter.h"

@@ -39,6 +39,7 @@
 #include "vx2api/vx3d/scenefuzzinput.h"
 #include "vx2api/vxanim/vxanim.h"
 #include "vx2api/vxcore/vxfile.h"
+#include "vx2api/vxcore/vxlowheap.h"
 
 namespace cutlistfuzz {
 
@@ -50,13 +51,12 @@ constexpr int kFrames = 12;
 constexpr f32 kFrame = 1.0f / 30.0f;
 constexpr const char* kFolder = "lvl";
 
-// The scene the cut-scenes play in: the tests' example and two specials a
-// description can name.
+// The scene the cut-scenes play in: two specials a description can name.
 inline scenewriter::Scene Scene() {
-    scenewriter::Scene s = scenetest::Example();
+    scenewriter::Scene s;
     scenewriter::Special door, crate;
     door.name = "door";
-    door.object = 0;
+    door.object = -1;
     crate.name = "crate";
     crate.object = -1;
     s.specials = {door, crate};
@@ -68,7 +68,8 @@ struct State {
     VxScene* scene = nullptr;
     CutSceneManager* manager = nullptr;
     void* store = nullptr;
-    std::vector<u8> heap, configHeap;
+    u8* heap = nullptr;        // low memory: the area's records hold 32-bit pointer words
+    u8* configHeap = nullptr;
 };
 
 inline State& S() {
@@ -110,8 +111,9 @@ inline void Setup(const std::string& folder) {
     alignas(16) static u8 manager[sizeof(CutSceneManager)];
     s.manager = new (manager) CutSceneManager(nullptr, nullptr);
     s.store = ConfigStoreCursor();
-    s.heap.resize(kHeap + 16);
-    s.configHeap.resize(kConfigHeap + 16);
+    s.heap = static_cast<u8*>(VxLowHeapAlloc(kHeap));
+    s.configHeap = static_cast<u8*>(VxLowHeapAlloc(kConfigHeap));
+    Check(s.heap && s.configHeap, "no low memory for the heaps");
 }
 
 inline bool InArea(const CutSceneList* l, const void* p) {
@@ -153,8 +155,7 @@ inline int RunOne(const u8* data, size_t size) {
     }
     OsPathCacheFlush();
 
-    u8* config = (u8*)(((uintptr_t)s.configHeap.data() + 15) & ~(uintptr_t)15);
-    MainHeapUse(config, kConfigHeap);
+    MainHeapUse(s.configHeap, kConfigHeap);
     ConfigAllocSet(LevelHeapCursorAddress(), g_mainHeapEnd);
     ConfigStoreSetCursor(s.store);
     LevelListReset();
@@ -173,7 +174,7 @@ inline int RunOne(const u8* data, size_t size) {
         CutsceneSetShakeTable(g_cameraShakeTable);
         const CutsceneGameHooks hooks = CutSceneGameHooks();
         CutsceneSetGameHooks(&hooks);
-        u8* heap = (u8*)(((uintptr_t)s.heap.data() + 15) & ~(uintptr_t)15);
+        u8* heap = s.heap;
         std::fill(heap, heap + kHeap, kGuardByte);
         u8* cursor = heap;
         u8* end = heap + kHeap;

@@ -5,8 +5,9 @@
 // limit); the rest is the file "tex\fuzz_PC.dds" in a private data folder,
 // loaded with VxTexLoad on a headless device. A refused file must leave the
 // cursor where it was and nothing behind (no device object, no texture
-// slot); an accepted one must have taken one record inside the room, its
-// size read back, and leave nothing once released. The run aborts when a
+// slot, no reference to the device); an accepted one must have taken one
+// record inside the room, its size read back, and leave nothing once
+// released. The run aborts when a
 // promise breaks; RunOne answers 1 when the texture loaded.
 #include <cstdlib>
 #include <filesystem>
@@ -30,9 +31,17 @@ inline void Setup(const std::string& folder) {
     VxFileSetDataPath(folder.c_str());
 }
 
+// The device's references: a load must give back any it takes.
+inline u32 DeviceRefs() {
+    const u32 n = VxPcDev.device->AddRef();
+    VxPcDev.device->Release();
+    return n;
+}
+
 inline int RunOne(const u8* data, size_t size) {
     SceneFuzzState* st = SceneFuzzSetUp();
     if (!st->memory || size < 1 || size > (4u << 20)) return 0;
+    const u32 refs = DeviceRefs();
     const u8 room = data[0];
     std::ofstream(std::filesystem::path(g_folder) / "tex" / "fuzz_PC.dds", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 1), (std::streamsize)(size - 1));
@@ -46,6 +55,7 @@ inline int RunOne(const u8* data, size_t size) {
     if (!id) {
         SceneFuzzOracle(cursor == start, "a refused texture moved the cursor");
         SceneFuzzOracle(SceneFuzzCount() == before, "a refused texture left objects behind");
+        SceneFuzzOracle(DeviceRefs() == refs, "a refused texture kept a reference to the device");
         return 0;
     }
     u8* const at = (u8*)(((uintptr_t)start + 3) & ~(uintptr_t)3);
@@ -59,6 +69,7 @@ inline int RunOne(const u8* data, size_t size) {
     SceneFuzzOracle(record->data == nullptr && record->texture.Get() != nullptr, "a loaded texture has no device object");
     VxTexRelease(id);
     SceneFuzzOracle(SceneFuzzCount() == before, "a released texture left objects behind");
+    SceneFuzzOracle(DeviceRefs() == refs, "a released texture kept a reference to the device");
     return 1;
 }
 
