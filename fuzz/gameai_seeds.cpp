@@ -3,17 +3,15 @@
 // positioning, movement, flight and splines) with their arguments, with
 // macros, parameters and jumps between the states.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "ai/aiwriter.h"
+#include "testsupport/pakwriter.h"
 
 namespace {
 
 bool Put(const std::string& dir, const std::string& name, const std::string& text) {
-    std::ofstream out(dir + "/" + name, std::ios::binary);
-    out << text;
-    return (bool)out;
+    return testsupport::WriteFileBytes(dir + "/" + name, testsupport::Bytes(text.begin(), text.end()));
 }
 
 }  // namespace

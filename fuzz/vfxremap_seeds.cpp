@@ -3,19 +3,17 @@
 // across the list, with a later line rebinding one; names and sequences the
 // lists lack, words in quotes and a line of one or two words.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/shell/vfxremap.h"
 #include "game/shell/vfxremapwriter.h"
+#include "testsupport/pakwriter.h"
 
 namespace {
 
 bool Put(const std::string& dir, const std::string& name, const std::string& text) {
-    std::ofstream out(dir + "/" + name, std::ios::binary);
-    out << text;
-    return (bool)out;
+    return testsupport::WriteFileBytes(dir + "/" + name, testsupport::Bytes(text.begin(), text.end()));
 }
 
 }  // namespace

@@ -97,6 +97,8 @@ inline State& S() {
     return *s;
 }
 
+// A robot's definition as the tests give it: loaded, no animations, the
+// default weapon.
 inline void Def(CharacterDef* d, const char* name) {
     std::memset(static_cast<void*>(d), 0, sizeof *d);
     d->name = name;

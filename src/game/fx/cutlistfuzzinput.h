@@ -36,6 +36,7 @@
 #include "game/shell/levellist.h"
 #include "game/shell/levelrecord.h"
 #include "platform/os/osfile.h"
+#include "testsupport/fuzzparts.h"
 #include "vx2api/vx3d/scenefuzzinput.h"
 #include "vx2api/vxanim/vxanim.h"
 #include "vx2api/vxcore/vxfile.h"
@@ -75,20 +76,6 @@ struct State {
 inline State& S() {
     static State s;
     return s;
-}
-
-inline std::vector<std::string> Parts(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t at = 0;
-    for (;;) {
-        const size_t end = text.find("\n@@\n", at);
-        if (end == std::string::npos || (int)parts.size() + 1 >= kPartsMax) {
-            parts.push_back(text.substr(at));
-            return parts;
-        }
-        parts.push_back(text.substr(at, end - at));
-        at = end + 4;
-    }
 }
 
 inline void Check(bool ok, const char* what) {
@@ -142,7 +129,7 @@ inline int RunOne(const u8* data, size_t size) {
     namespace fs = std::filesystem;
     const fs::path level = fs::path(s.folder) / kFolder;
     for (const auto& e : fs::directory_iterator(level)) fs::remove_all(e.path());
-    const std::vector<std::string> parts = Parts(std::string((const char*)data, size));
+    const std::vector<std::string> parts = testsupport::FuzzParts(std::string((const char*)data, size), kPartsMax);
     if (parts.size() > 1 && !parts[1].empty())
         std::ofstream(level / "cutscene_cu2.pak", std::ios::binary) << parts[1];
     for (size_t i = 2; i < parts.size(); ++i) {

@@ -177,18 +177,27 @@ namespace {
 
 constexpr char kAtomicSuffix[] = ".tmp";
 
-std::atomic<int> g_syncFaultSkip{0};
-std::atomic<int> g_syncFaultCount{0};
+// Faults a test asked for: after skip more calls pass, the next count fail.
+struct InjectedFaults {
+    std::atomic<int> skip{0};
+    std::atomic<int> count{0};
 
-// Whether this sync is one a test asked to fail.
-bool SyncFaultNow() {
-    if (g_syncFaultCount.load() <= 0) return false;
-    for (int skip = g_syncFaultSkip.load(); skip > 0;)
-        if (g_syncFaultSkip.compare_exchange_weak(skip, skip - 1)) return false;
-    return g_syncFaultCount.fetch_sub(1) > 0;
-}
+    void Set(int skipCalls, int failCalls) {
+        skip.store(skipCalls < 0 ? 0 : skipCalls);
+        count.store(failCalls < 0 ? 0 : failCalls);
+    }
+    // Whether this call is one to fail.
+    bool Now() {
+        if (count.load() <= 0) return false;
+        for (int s = skip.load(); s > 0;)
+            if (skip.compare_exchange_weak(s, s - 1)) return false;
+        return count.fetch_sub(1) > 0;
+    }
+};
+InjectedFaults g_syncFaults;
+InjectedFaults g_readFaults;
 
-bool SyncFd(int fd) { return !SyncFaultNow() && ::fsync(fd) == 0; }
+bool SyncFd(int fd) { return !g_syncFaults.Now() && ::fsync(fd) == 0; }
 
 // The folder that holds a host path, synced so that a rename in it lasts.
 bool SyncFolderOf(const std::string& host) {
@@ -274,32 +283,12 @@ int OsFileWriteAtomic(const char* name, const void* data, int64_t count) {
     return OsFileCommit(f);
 }
 
-namespace {
-std::atomic<int> g_readFaultSkip{0};
-std::atomic<int> g_readFaultCount{0};
-
-// Whether this read is one a test asked to fail.
-bool ReadFaultNow() {
-    if (g_readFaultCount.load() <= 0) return false;
-    for (int skip = g_readFaultSkip.load(); skip > 0;)
-        if (g_readFaultSkip.compare_exchange_weak(skip, skip - 1)) return false;
-    return g_readFaultCount.fetch_sub(1) > 0;
-}
-}  // namespace
-
-void OsFileInjectReadFaults(int skip, int count) {
-    g_readFaultSkip.store(skip < 0 ? 0 : skip);
-    g_readFaultCount.store(count < 0 ? 0 : count);
-}
-
-void OsFileInjectSyncFaults(int skip, int count) {
-    g_syncFaultSkip.store(skip < 0 ? 0 : skip);
-    g_syncFaultCount.store(count < 0 ? 0 : count);
-}
+void OsFileInjectReadFaults(int skip, int count) { g_readFaults.Set(skip, count); }
+void OsFileInjectSyncFaults(int skip, int count) { g_syncFaults.Set(skip, count); }
 
 int64_t OsFileRead(OsFile* file, void* buffer, int64_t count) {
     if (!file || count < 0 || (!buffer && count > 0)) return -1;
-    if (ReadFaultNow()) {
+    if (g_readFaults.Now()) {
         ssize_t n = ::read(file->fd, buffer, (size_t)(count / 2));
         (void)n;
         return -1;
