@@ -60,20 +60,29 @@ inline std::string FixedScript() {
         .Text();
 }
 
-// The network: a bent corridor and a locator beside it.
+//  2 (0,-20) ---- (path) ---- 1 (0,20) ---- 0 (30,20)
+// A bent corridor and a locator beside it, named locator: a robot at node 2
+// and the player near node 0 have open ground between them, the network
+// bends at 1.
+inline Ai2File Corridor(const char* locator) {
+    Ai2Path p = Ai2PathOf("Main", {{30, 0, 20}, {0, 0, 20}, {0, 0, -20}}, {{0, 1}, {1, 2}}, 3.0f);
+    for (Ai2Node& n : p.nodes) n.bottom = -2.0f, n.top = 4.0f;
+    Ai2FinishPath(&p);
+    Ai2File f;
+    f.paths = {p};
+    Ai2Locator l;
+    l.name = locator;
+    l.position = {0.0f, 0.0f, -12.0f};
+    l.connection = 1;
+    l.t = 0.8f;
+    f.locators = {l};
+    return f;
+}
+
+// The network: the corridor, its locator Post, and an area.
 inline const std::vector<u8>& Image() {
     static const std::vector<u8> image = [] {
-        Ai2Path p = Ai2PathOf("Main", {{30, 0, 20}, {0, 0, 20}, {0, 0, -20}}, {{0, 1}, {1, 2}}, 3.0f);
-        for (Ai2Node& n : p.nodes) n.bottom = -2.0f, n.top = 4.0f;
-        Ai2FinishPath(&p);
-        Ai2File f;
-        f.paths = {p};
-        Ai2Locator post;
-        post.name = "Post";
-        post.position = {0.0f, 0.0f, -12.0f};
-        post.connection = 1;
-        post.t = 0.8f;
-        f.locators = {post};
+        Ai2File f = Corridor("Post");
         f.areas = {{"Gate", {0, 0, 0}, 2, 2, 2, 0}};
         return aiWriteAi2(f);
     }();
