@@ -31,7 +31,8 @@ set(BM_TSAN_TESTS
   chardef_test "Sets.BackgroundForms*:CharacterMemory.TheSwap*:CharacterMemory.RequestsDuringASwap*"
   game_shell_test "AdvertTest.TheLoadersObjects*:LevelCycleTest.*"
   game_hud_test "HudThreads.*"
-  brindlemark_charglue_test "CharGlueGameTest.TheClockReadFromTheWorker*")
+  brindlemark_charglue_test "CharGlueGameTest.TheClockReadFromTheWorker*"
+  brindlemark_glue_test "ServiceGlueThreads.*")
 
 # bm_test(NAME SOURCES ... DEPS ...): one GoogleTest executable per library,
 # registered with CTest. Test code may use the standard library freely but

@@ -103,5 +103,14 @@ int main(int argc, char** argv) {
     std::vector<u8> script(text.begin(), text.end());
     script.insert(script.begin(), 1);
     ok &= testsupport::WriteFileBytes(out + "/seed-script", script);
+    // Macros that name themselves: refused, the fixed script still loads.
+    text = AiScriptWriter()
+               .ActionMacro("X", {"ResetTimer", "DoMacro X"})
+               .ConditionMacro("Y", {"IF Timer > 1 and", "OnMacro Y"})
+               .State("Base", {"OnMacro Y goto Base"}, {"DoMacro X", "Idle frames=2"})
+               .Text();
+    script.assign(text.begin(), text.end());
+    script.insert(script.begin(), 1);
+    ok &= testsupport::WriteFileBytes(out + "/seed-script-macro-itself", script);
     return ok ? 0 : 1;
 }

@@ -120,6 +120,13 @@ int main(int argc, char** argv) {
               Put(out, "refused_level_count", 1,
                   PayloadWriter().Chunk(6, 5, Data().Zeros((size_t)n * 4 + 2).b).End().Bytes()) &&
               Put(out, "refused_short_fields", 0,
-                  UpToTheEnd(PayloadWriter().Chunk(7, 5, Data().Zeros(9).b).End().Bytes()));
+                  UpToTheEnd(PayloadWriter().Chunk(7, 5, Data().Zeros(9).b).End().Bytes())) &&
+              Put(out, "refused_format", 1, [&] {
+                  // the format word up by one, chunk 1's value down by one: the slot's sum holds
+                  std::vector<u8> p = progress;
+                  PutWord(p.data(), 0, SAVE_FORMAT + 1);
+                  PutWord(p.data(), 16, WordAt(p.data() + 16) - 1);
+                  return p;
+              }());
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Writes the shaderlib target's seeds: the shipped library under a few
-// feature words, and small libraries with includes, nested conditionals and
-// an include of itself.
+// feature words, and small libraries with includes, nested conditionals,
+// files that include themselves and a chain of files that include the next
+// many times over.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -32,9 +33,20 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 120; ++i) deep += "#if 1\n";
     deep += "x\n";
     for (int i = 0; i < 120; ++i) deep += "#endif\n";
+    // A file that includes itself four times (each open copy refused), and a
+    // chain of files each including the next four times, which expand
+    // without a loop until their text budget is spent.
+    std::string often = "#include \"inc1.h\"\nz\n\n@@\n";
+    for (int i = 0; i < 4; ++i) often += "#include \"inc1.h\"\n";
+    std::string chain = "#include \"inc1.h\"\nz\n";
+    for (int f = 1; f <= 12; ++f) {
+        chain += "\n@@\n";
+        for (int i = 0; f < 12 && i < 4; ++i) chain += "#include \"inc" + std::to_string(f + 1) + ".h\"\n";
+    }
     const bool ok = !library.empty() && Put(dir, "library", 0, library) && Put(dir, "library_lit", 0x1u, library) &&
                     Put(dir, "library_features", 0xFFFFu, library) && Put(dir, "small", 0, small) &&
                     Put(dir, "nested", 0, deep) &&
-                    Put(dir, "includes_itself", 0, "#include \"inc1.h\"\n\n@@\n#include \"inc1.h\"\n#include \"inc1.h\"\ny\n");
+                    Put(dir, "includes_itself", 0, "#include \"inc1.h\"\n\n@@\n#include \"inc1.h\"\n#include \"inc1.h\"\ny\n") &&
+                    Put(dir, "includes_itself_often", 0, often) && Put(dir, "includes_chain", 0, chain);
     return ok ? 0 : 1;
 }

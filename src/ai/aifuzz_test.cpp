@@ -23,12 +23,14 @@ TEST_F(AiTest, FuzzCorpusRunsCleanAndSeedsLoad) {
         std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), {});
         int loaded = AiFuzzRun(bytes.data(), bytes.size());
         ++files;
-        if (e.path().filename().string().rfind("seed-", 0) == 0) {
-            EXPECT_EQ(loaded, 1) << e.path();
+        const std::string name = e.path().filename().string();
+        if (name.rfind("seed-", 0) == 0) {
+            // A script seed leaves the memory the fixed script after it needs.
+            EXPECT_EQ(loaded, name.rfind("seed-script", 0) == 0 ? 2 : 1) << e.path();
             ++seeds;
         }
     }
-    EXPECT_GE(seeds, 5);
+    EXPECT_GE(seeds, 6);
     EXPECT_GE(files, seeds);
 }
 

@@ -6,7 +6,7 @@
 // the rest is the text of a level script "a.scp", listed with a fixed script
 // "b.scp" it may include, derive from or refer to, loaded, bound and run for
 // a few frames by a character on a small fixed network. Returns 1 when the
-// image loaded or a script did.
+// image loaded, or the number of the two scripts that did.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -153,7 +153,7 @@ inline int AiFuzzScript(const u8* data, size_t size) {
         ++loaded;
         AiFuzzDrive(level, s, 0, 3);
     }
-    return loaded > 0 ? 1 : 0;
+    return loaded;
 }
 
 inline int AiFuzzRun(const u8* data, size_t size) {

@@ -108,6 +108,25 @@ AiMacro* FindMacro(VxDList* macros, const char* name) {
     return nullptr;
 }
 
+// The macro whose body is being read. Naming it inside its own body would
+// copy the lines it is still appending to, until the memory is gone: such a
+// macro is refused (said once) and taken out of the script's list.
+AiMacro* g_openMacro;
+bool g_openMacroRefused;
+
+// The macro a DoMacro or OnMacro line copies; null (the line dropped) for
+// an unknown name or the macro still being read.
+AiMacro* MacroToCopy(VxDList* macros, const char* name) {
+    AiMacro* m = FindMacro(macros, name);
+    if (!m || m != g_openMacro) return m;
+    if (!g_openMacroRefused) {
+        const char* script = g_parse.script && g_parse.script->name ? g_parse.script->name : "?";
+        VX_WARNING("AI script %s: macro %s reaches itself; it is refused", script, m->name);
+    }
+    g_openMacroRefused = true;
+    return nullptr;
+}
+
 bool OperatorOf(const char* w, u8* op) {
     static const struct { const char* word; u8 op; } kOps[] = {
         {"=", AI_CMP_EQUAL}, {"==", AI_CMP_EQUAL}, {"<", AI_CMP_LESS}, {">", AI_CMP_GREATER},
@@ -252,7 +271,7 @@ void CopyActions(VxDList* to, const VxDList& from) {
 void OnMacroLine(VxFPar* p, VxDList* list) {
     char w[kWord];
     if (!NextWord(p, w)) return;
-    AiMacro* m = FindMacro(&g_parse.script->conditionMacros, w);
+    AiMacro* m = MacroToCopy(&g_parse.script->conditionMacros, w);
     if (!m) return;
     CopyConditions(list, m->lines);
     AiConditionLine* last = reinterpret_cast<AiConditionLine*>(list->tail);
@@ -315,7 +334,7 @@ void ReadActions(VxFPar* p, VxDList* list) {
         if (VxStrCmp(w, "{") == 0) continue;
         if (Is(w, "DoMacro")) {
             if (!NextWord(p, w)) continue;
-            AiMacro* m = FindMacro(&g_parse.script->actionMacros, w);
+            AiMacro* m = MacroToCopy(&g_parse.script->actionMacros, w);
             if (m) CopyActions(list, m->lines);
             continue;
         }
@@ -393,9 +412,15 @@ void OnMacro(VxFPar* p, bool conditions) {
     if (!m) return;
     m->name = Dup(w);
     AiScript* s = g_parse.script;
-    Append(conditions ? &s->conditionMacros : &s->actionMacros, m);
+    VxDList* macros = conditions ? &s->conditionMacros : &s->actionMacros;
+    Append(macros, m);
+    g_openMacro = m;
+    g_openMacroRefused = false;
     if (conditions) ReadConditions(p, &m->lines);
     else ReadActions(p, &m->lines);
+    if (g_openMacroRefused) VxDListRemove(macros, &m->link);
+    g_openMacro = nullptr;
+    g_openMacroRefused = false;
 }
 
 void OnConditionMacro(VxFPar* p, void*) { OnMacro(p, true); }

@@ -105,6 +105,41 @@ TEST_F(AiScriptTest, StatesMacrosAndActionArguments) {
     EXPECT_STREQ(a[2]->args[0], "time=2");
 }
 
+// A macro naming itself in its own body would copy itself until the level's
+// AI memory is gone: it is refused, said once naming the script and the
+// macro, what names it later copies nothing, and the scripts read after it
+// still load.
+TEST_F(AiScriptTest, AMacroThatReachesItselfIsRefused) {
+    std::string loop = AiScriptWriter()
+                           .ActionMacro("Again", {"ResetTimer", "DoMacro Again", "DoMacro Again"})
+                           .ConditionMacro("Ever", {"IF Timer > 1 and", "OnMacro Ever", "OnMacro Ever goto Base"})
+                           .ActionMacro("Fine", {"ResetTimer"})
+                           .State("Base", {"OnMacro Ever goto Base", "IF Timer > 2"}, {"DoMacro Again", "DoMacro Fine"})
+                           .Text();
+    std::string after = AiScriptWriter().State("Base", {}, {"Idle time=1"}).Text();
+    AiLevel* level = EmptyLevel();
+    LoadScripts({{"Loop", loop}, {"Zafter", after}}, level);
+    AiScript* s = aiFindScript(level, "Loop", 0, 1, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Count(s->actionMacros), 1);
+    EXPECT_EQ(Count(s->conditionMacros), 0);
+    AiState* base = aiFindState("Base", s);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(Lines(base).size(), 1u);
+    ASSERT_EQ(Actions(base).size(), 1u);
+    EXPECT_STREQ(Actions(base)[0]->action->name, "ResetTimer");
+    int said = 0;
+    for (const std::string& t : AiWarnings::Texts()) said += t.find("reaches itself") != std::string::npos;
+    EXPECT_EQ(said, 2);
+    EXPECT_TRUE(AiWarnings::Any("AI script Loop: macro Again reaches itself"));
+    EXPECT_TRUE(AiWarnings::Any("AI script Loop: macro Ever reaches itself"));
+    AiScript* later = aiFindScript(level, "Zafter", 0, 1, 0);
+    ASSERT_NE(later, nullptr);
+    ASSERT_NE(aiFindState("Base", later), nullptr);
+    EXPECT_EQ(Actions(aiFindState("Base", later)).size(), 1u);
+    EXPECT_LT(level->blockCursor - level->blockStart, 16384);
+}
+
 TEST_F(AiScriptTest, ReferencesAttachToScriptOrStateAndBind) {
     std::string text = AiScriptWriter()
                            .Reference("Patrol", "Idle", {"IF Timer > 2"}, "Global")

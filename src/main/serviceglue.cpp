@@ -249,13 +249,20 @@ void LoadButtonFont(const char* name, u8** cursor, u8* end) {
 }
 
 // The prompt texts take the GUI's "default" font (its size and scale are
-// the font's own) and the button glyphs go into it.
+// the font's own) and the button glyphs go into it. The level loader asks
+// for it on the worker while the loading screen's label draws with the
+// prompt font: the change is handed to the main thread, between frames, as
+// the GUI's loads are.
 int ApplyDefaultFont() {
-    GuiFont* f = g_guiManager ? g_guiManager->FindFont("default") : nullptr;
-    if (!f || !f->font) return 0;
-    PromptTextSetMenuFont(f->font);
-    FontCopyButtonGlyphs(f->font, nullptr);
-    return 1;
+    int applied = 0;
+    VxBGOnMainThread([&applied] {
+        GuiFont* f = g_guiManager ? g_guiManager->FindFont("default") : nullptr;
+        if (!f || !f->font) return;
+        PromptTextSetMenuFont(f->font);
+        FontCopyButtonGlyphs(f->font, nullptr);
+        applied = 1;
+    });
+    return applied;
 }
 
 void PromptScale(f32 x, f32 y) { PromptTextSetScale(x, y); }

@@ -3,17 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "game/shell/guihooks.h"
 #include "game/shell/levellist.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
+#include "gameapi/gui/gui_testkit.h"
+#include "gameapi/gui/guielements.h"
 #include "gameapi/gui/guimanager.h"
+#include "gameapi/gui/guiscriptwriter.h"
 #include "gameapi/gui/prompttext.h"
 #include "gameapi/rtl/rtlgather.h"
 #include "gameapi/rtl/rtlhooks.h"
+#include "testsupport/wait_testkit.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
 #include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
@@ -209,6 +216,62 @@ TEST_F(ServiceGlueTest, TheLanguageFolderIsTheGuisLanguageCode) {
         }
     }
     GuiManager::Destroy();
+}
+
+// The level loader's worker against the loading screen's frames: a GUI of
+// the test's own (its fonts the test's fakes), the glue's entries installed.
+class ServiceGlueThreads : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        ShellSetGuiHooks(nullptr);
+        PromptTextReset();
+        ServiceGlueInstall();
+    }
+    void TearDown() override {
+        VxBGStop();
+        PromptTextReset();
+        ShellSetGuiHooks(nullptr);
+        GuiTest::TearDown();
+    }
+};
+
+// Frames the main thread has drawn; relaxed, so that the worker waiting on
+// it learns nothing else of what the frames did.
+std::atomic<int> g_framesDrawn{0};
+std::atomic<int> g_fontApplied{-1};
+
+// The loader gives the prompt texts the GUI's default font while the
+// loading screen's frames draw their label with the prompt font: the change
+// is made on the main thread between two frames, and the frames after it
+// draw with the new font.
+TEST_F(ServiceGlueThreads, TheLoaderAppliesTheDefaultFontBetweenFrames) {
+    GuiScriptWriter w;
+    w.Begin("Font").Name("default").File("gui\\fonts\\main").End();
+    ASSERT_EQ(LoadScript(0, w.Text()), 1);
+    const GuiFont* font = m_->FindFont("default");
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->font, nullptr);
+    ASSERT_EQ(PromptTextMenuFont(), nullptr);
+    g_framesDrawn = 0;
+    g_fontApplied = -1;
+    VxBGStart();
+    ASSERT_NE(VxBGQueueData(
+                  [](VxBGJob*) {
+                      // The loader reaches the step while frames are drawn.
+                      while (g_framesDrawn.load(std::memory_order_relaxed) < 3) std::this_thread::yield();
+                      g_fontApplied = g_shellGui.applyDefaultFont();
+                  },
+                  nullptr, nullptr, 0),
+              nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        (void)PromptTextMenuFont();  // the font the frame's label is drawn with
+        g_framesDrawn.fetch_add(1, std::memory_order_relaxed);
+        VxBGWaitStep();
+        return g_fontApplied.load() != -1;
+    }));
+    EXPECT_EQ(g_fontApplied.load(), 1);
+    EXPECT_EQ(PromptTextMenuFont(), font->font);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxrand.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -54,6 +55,16 @@ bool g_crcReady = false;
 const u32* g_noSound = nullptr;
 const u32* g_noMusic = nullptr;
 f32 g_frontPoint[3];
+
+// The wanted mask is marked by the level loader on the worker (a cut-scene's
+// sounds, a creature's, an effect's) while the main thread copies it for the
+// sound loader every frame (VxSoundCopyWantedMask): each of its words is
+// read and written atomically. Relaxed order is enough: a bit seen a frame
+// late is only loaded a frame later.
+void WantedStore(const u16* from) {
+    for (int i = 0; i < AUDIO_MASK_WORDS; ++i)
+        std::atomic_ref<u16>(g_wanted[i]).store(from ? from[i] : 0, std::memory_order_relaxed);
+}
 
 constexpr u32 kCrcPolynomial = 0x04C11DB7u;
 
@@ -315,7 +326,7 @@ int AudioInit(u8** cursor, u8*, const char* fileName) {
     if (fileName) AudioParseConfig(fileName);
     EndSampleList();
     VxSoundSetSampleList(g_samples);
-    std::memset(g_wanted, 0, sizeof(g_wanted));
+    WantedStore(nullptr);
     if (!AudioGetNoSound()) VxSoundSetWantedMask(g_wanted, AUDIO_MASK_WORDS);
     VxSoundRequestSamples();
     std::memset(g_global, 0, sizeof(g_global));
@@ -324,7 +335,7 @@ int AudioInit(u8** cursor, u8*, const char* fileName) {
         if ((g_sounds[i].flags & AUDIO_FLAG_GLOBAL) && s >= 0 && s < AUDIO_PLAYABLE_SAMPLES)
             g_global[s / 16] |= static_cast<u16>(1u << (s % 16));
     }
-    std::memcpy(g_wanted, g_global, sizeof(g_wanted));
+    WantedStore(g_global);
     return 1;
 }
 
@@ -365,17 +376,19 @@ s32 AudioSoundSample(s32 index) { return ValidIndex(index) ? SampleOf(&g_sounds[
 
 void AudioMarkSample(u16* mask, s32 sample) {
     if (!mask || sample < 0 || sample >= AUDIO_PLAYABLE_SAMPLES) return;
-    mask[sample / 16] |= static_cast<u16>(1u << (sample % 16));
+    // Atomic: the wanted mask is marked from the worker while the main thread reads it.
+    std::atomic_ref<u16>(mask[sample / 16]).fetch_or(static_cast<u16>(1u << (sample % 16)), std::memory_order_relaxed);
 }
 
 void AudioRequestSoundInMask(u16* mask, s32 index) { AudioMarkSample(mask, AudioSoundSample(index)); }
 
 void AudioRequestSound(s32 index) { AudioRequestSoundInMask(g_wanted, index); }
-void AudioResetWanted() { std::memcpy(g_wanted, g_global, sizeof(g_wanted)); }
+void AudioResetWanted() { WantedStore(g_global); }
 
 void AudioAddWanted(const u16* mask) {
     if (!mask) return;
-    for (int i = 0; i < AUDIO_MASK_WORDS; ++i) g_wanted[i] |= mask[i];
+    for (int i = 0; i < AUDIO_MASK_WORDS; ++i)
+        if (mask[i]) std::atomic_ref<u16>(g_wanted[i]).fetch_or(mask[i], std::memory_order_relaxed);
 }
 
 const u16* AudioGetWantedMask() { return g_wanted; }

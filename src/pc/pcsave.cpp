@@ -6,6 +6,8 @@
 // UTF-16 texts of 2048 bytes: title, slot name, an empty field, date and
 // time), the extra block (a screenshot, when the device has one), the game's
 // payload and a 4-byte trailer that the slot scan shows without loading.
+// The scan checks each present slot's header as a load does; a slot whose
+// header fails is marked damaged and its trailer is not read.
 //
 // A save goes through the atomic writer (a temporary beside the slot file,
 // flushed and renamed over the old file), so a failed or interrupted save leaves the previous slot whole; the
@@ -33,7 +35,7 @@
 #include "vx2api/vxcore/vxmem.h"
 #include "vx2api/vxcore/vxstr.h"
 
-VxPcSaveState VxPcSave = {VX_PC_SAVE_IDLE, 0, 0, 0, {}, {}, -1, -1};
+VxPcSaveState VxPcSave = {VX_PC_SAVE_IDLE, 0, 0, 0, {}, {}, -1, -1, {}};
 
 namespace {
 
@@ -85,6 +87,19 @@ bool WriteAll(OsFile* f, const void* data, u32 size) {
     return size == 0 || OsFileWrite(f, data, size) == (int64_t)size;
 }
 
+// Reads and checks a slot file's header against the file's length with a
+// payload of the given size after it: what is wrong, or null.
+const char* HeaderFault(OsFile* f, int64_t length, u32 payload, VxPcSaveHeader* header) {
+    if (length < (int64_t)sizeof *header || OsFileRead(f, header, sizeof *header) != (int64_t)sizeof *header)
+        return "shorter than its header";
+    if (std::memcmp(header->magic, "HMGR", 4) != 0) return "bad magic";
+    if (header->version != VX_PC_SAVE_VERSION || header->headerSize != VX_PC_SAVE_HEADER_SIZE)
+        return "unknown version or header size";
+    if ((int64_t)header->extraSize + payload + kTrailerSize > length - (int64_t)sizeof *header)
+        return "shorter than its contents";
+    return nullptr;
+}
+
 }  // namespace
 
 const char* VxPcSaveGetPath(int slot) {
@@ -100,18 +115,23 @@ const char* VxPcSaveGetPath(int slot) {
 int VxPcSaveScan() {
     int count = 0;
     VxPcSave.anyPresent = 0;
+    static VxPcSaveHeader header;  // 8 KB: kept off the stack
     for (int slot = 0; slot < VX_PC_SAVE_SLOTS; ++slot) {
         VxPcSave.present[slot] = 0;
         VxPcSave.trailer[slot] = 0;
+        VxPcSave.damaged[slot] = 0;
         const char* path = VxPcSaveGetPath(slot);
         OsFile* f = path ? OsFileOpen(path, OS_FILE_READ) : nullptr;
         if (!f) continue;
         ++count;
         VxPcSave.present[slot] = 1;
         VxPcSave.anyPresent = 1;
+        // The trailer is only what a slot whose header checks ends with.
         u32 trailer = 0;
-        if (OsFileLength(f) >= (int64_t)kTrailerSize && OsFileSeek(f, -(int64_t)kTrailerSize, OS_SEEK_END) >= 0 &&
-            OsFileRead(f, &trailer, kTrailerSize) == (int64_t)kTrailerSize)
+        if (HeaderFault(f, OsFileLength(f), 0, &header) || OsFileSeek(f, -(int64_t)kTrailerSize, OS_SEEK_END) < 0 ||
+            OsFileRead(f, &trailer, kTrailerSize) != (int64_t)kTrailerSize)
+            VxPcSave.damaged[slot] = 1;
+        else
             VxPcSave.trailer[slot] = trailer;
         OsFileClose(f);
     }
@@ -168,7 +188,9 @@ int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer) {
     else ok = OsFileCommit(f) == 1;
     if (!ok) {
         char shown[OS_PATH_MAX];
-        VX_WARNING("save slot %d: writing %s failed; the old slot is kept", slot,
+        // A failed write keeps the old slot; a failed sync of the folder after
+        // the rename leaves the new one, not known to outlast a power cut.
+        VX_WARNING("save slot %d: writing %s failed; the game is not saved", slot,
                    OsPathShow(path.c_str(), shown, sizeof shown));
         return 0;
     }
@@ -181,17 +203,7 @@ int VxPcSaveRead(int slot, void* buffer, u32 size) {
     OsFile* f = path ? OsFileOpen(path, OS_FILE_READ) : nullptr;
     if (!f) return 0;
     static VxPcSaveHeader header;
-    int64_t length = OsFileLength(f);
-    const char* fault = nullptr;
-    if (length < (int64_t)sizeof header ||
-        OsFileRead(f, &header, sizeof header) != (int64_t)sizeof header)
-        fault = "shorter than its header";
-    else if (std::memcmp(header.magic, "HMGR", 4) != 0)
-        fault = "bad magic";
-    else if (header.version != VX_PC_SAVE_VERSION || header.headerSize != VX_PC_SAVE_HEADER_SIZE)
-        fault = "unknown version or header size";
-    else if ((int64_t)header.extraSize + size + kTrailerSize > length - (int64_t)sizeof header)
-        fault = "shorter than its contents";
+    const char* fault = HeaderFault(f, OsFileLength(f), size, &header);
     // The payload goes to scratch memory first: a read that fails part way
     // must leave the caller's buffer as it was.
     u8* scratch = nullptr;

@@ -38,6 +38,9 @@ struct VxPcSaveState {
     u32 trailer[VX_PC_SAVE_SLOTS];
     s32 currentSlot;
     s32 lastSlot;
+    // Present slots whose header does not check (the load would refuse
+    // them): their trailer is not read and stays 0.
+    u32 damaged[VX_PC_SAVE_SLOTS];
 };
 extern VxPcSaveState VxPcSave;
 

@@ -121,7 +121,23 @@ TEST_F(PcSaveTest, TornOrCorruptSlotsAreRefusedAndTheBufferKept) {
         EXPECT_EQ(buffer, std::vector<u8>(kPayload, 0xEE)) << c.what;
         ASSERT_EQ(reports_.size(), 1u) << c.what;
         EXPECT_NE(reports_[0].find("corrupt"), std::string::npos) << c.what;
+        // The scan shows the slot as there and damaged, with no trailer
+        // (whatever its last four bytes hold), when its header fails; one
+        // torn after its header (the scan knows no payload size) ends in a
+        // trailer the game checks.
+        EXPECT_EQ(VxPcSaveScan(), 1) << c.what;
+        EXPECT_EQ(VxPcSave.present[1], 1u) << c.what;
+        const bool headerChecks = std::string(c.what).rfind("torn in the payload", 0) == 0 ||
+                                  std::string(c.what) == "torn before the trailer";
+        EXPECT_EQ(VxPcSave.damaged[1], headerChecks ? 0u : 1u) << c.what;
+        if (!headerChecks) {
+            EXPECT_EQ(VxPcSave.trailer[1], 0u) << c.what;
+        }
     }
+    WriteFile(Path(1), good);
+    EXPECT_EQ(VxPcSaveScan(), 1);
+    EXPECT_EQ(VxPcSave.damaged[1], 0u);
+    EXPECT_EQ(VxPcSave.trailer[1], 5u);
     // An absent slot: nothing read, nothing reported.
     std::vector<u8> buffer(kPayload, 0xEE);
     reports_.clear();
@@ -151,6 +167,26 @@ TEST_F(PcSaveTest, FailedWriteLeavesTheOldSlotIntact) {
     EXPECT_EQ(back, payload_);
     EXPECT_EQ(VxPcSaveSlot(6, payload_.data(), kPayload, 0), 0);  // no such slot
     EXPECT_EQ(VxPcSaveSlot(-1, payload_.data(), kPayload, 0), 0);
+}
+
+// A save whose bytes or whose folder the disk fails to sync is a failed
+// save: a sync that fails before the rename keeps the old slot.
+TEST_F(PcSaveTest, AFailedSyncIsAFailedSave) {
+    ASSERT_EQ(VxPcSaveSlot(2, payload_.data(), kPayload, 77), 1);
+    const std::string before = ReadFile(Path(2));
+    std::vector<u8> other(kPayload, 0x11);
+    for (int skip : {0, 1}) {  // the file's sync, then the folder's
+        reports_.clear();
+        OsFileInjectSyncFaults(skip, 1);
+        EXPECT_EQ(VxPcSaveSlot(2, other.data(), kPayload, 78), 0) << skip;
+        OsFileInjectSyncFaults(0, 0);
+        ASSERT_EQ(reports_.size(), 1u) << skip;
+        EXPECT_NE(reports_[0].find("the game is not saved"), std::string::npos) << skip;
+        EXPECT_FALSE(std::filesystem::exists(Path(2) + ".tmp")) << skip;
+        if (skip == 0) {
+            EXPECT_EQ(ReadFile(Path(2)), before);
+        }
+    }
 }
 
 // Room is the file system's free space against a whole slot file (header,

@@ -401,7 +401,11 @@ void VxSoundSetWantedMask(const u16* mask, s32 words) {
 void VxSoundCopyWantedMask() {
     if (g_loaderMask && g_wanted) {
         OsLockEnter(g_lockA);
-        std::memcpy(g_loaderMask, g_wanted, sizeof(u16) * static_cast<size_t>(g_loaderMaskWords));
+        // Word by word, atomically: the game marks the mask from the level
+        // loader's worker as well (AudioMarkSample).
+        u16* wanted = const_cast<u16*>(g_wanted);
+        for (s32 i = 0; i < g_loaderMaskWords; ++i)
+            g_loaderMask[i] = std::atomic_ref<u16>(wanted[i]).load(std::memory_order_relaxed);
         OsLockLeave(g_lockA);
     }
 }

@@ -16,6 +16,8 @@
 #include "game/shell/configwriter.h"
 #include "game/shell/initreewriter.h"
 #include "game/shell/splinewriter.h"
+#include "game/shell/vfxremapwriter.h"
+#include "game/fx/cutdesc.h"
 #include "game/fx/cutwriter.h"
 #include "game/fx/vfxscript.h"
 #include "game/vehicles/base/ddrivetype.h"
@@ -214,7 +216,8 @@ void WeaponBlocks(ConfigTextWriter* w) {
 }
 
 // The opening cut-scene: three seconds at 30 frames a second, a fixed view
-// over the plaza, then a cut to a camera that rises and sweeps along it.
+// over the plaza, then a cut to a camera that rises and sweeps along it, a
+// sweep sound from the start (the loader keeps its sample resident).
 Bytes IntroCutScene() {
     cutwriter::Description d;
     d.frameCount = 91.0f;
@@ -226,6 +229,13 @@ Bytes IntroCutScene() {
     d.cameraAnim = cutwriter::ChannelSet({{{-20.0f, 20.0f}, {4.0f, 12.0f}, {25.0f, 20.0f}, {0.2f}, {0.0f, 0.6f}, {0.0f}}}, 91,
                                          {VX_ANIM_HAS_ROTATION});
     d.cuts = {{30.0f}, {1}};
+    cutwriter::Effect sweep;
+    sweep.matrix = fixed;
+    sweep.flags = CUT_EFFECT_ACTIVE;
+    sweep.amount = 1.0f;
+    sweep.resource = 0;
+    d.effects = {sweep};
+    d.resources = {{kIntroSound, CUT_RES_SOUND}};
     d.hasBounds = true;
     const f32 bounds[6] = {-40.0f, 0.0f, -40.0f, 40.0f, 20.0f, 40.0f};
     for (int i = 0; i < 6; ++i) d.bounds[i] = bounds[i];
@@ -1355,6 +1365,7 @@ std::string AudioConfig() {
            "Sample name SFX_MENUNOENTRY fname sfx\\menu_noentry volume 20000 pri 200\n"
            "Sample name AMB_HUM fname sfx\\hum loop global volume 8000\n"
            "Sample name imp_obj_md_mtl_hol_hd fname sfx\\prop_impact volume 20000 pri 120\n"
+           "Sample name " + std::string(kIntroSound) + " fname sfx\\sweep volume 16000 pri 150\n"
            "Group SFX_MENUMOVE SFX_MENUSELECT SFX_MENUBACK SFX_MENUNOENTRY\n";
 }
 
@@ -1679,7 +1690,7 @@ int VfxScript(Bytes* out, std::string* why) {
 }
 
 // The remap's lines: a word, a VFX_ name, the sequence that plays for it.
-std::string VfxRemap() { return std::string("; VFX_ names of the game and their sequences\nVFX VFX_GENERIC_MIN ") + kVfxImpact + "\n"; }
+std::string VfxRemap() { return VfxRemapText({{"VFX_GENERIC_MIN", kVfxImpact}}, "VFX_ names of the game and their sequences"); }
 
 // ------------------------------------------------------------ fonts
 
@@ -1837,6 +1848,7 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add("sfx/menu_noentry.wav", Tone(220, 180, 150, 12000, true));
     add("sfx/hum.wav", Tone(110, 110, 1000, 4000, false));
     add("sfx/prop_impact.wav", Tone(180, 90, 120, 14000, true));  // the props' knock
+    add("sfx/sweep.wav", Tone(300, 900, 600, 9000, true));         // the opening cut-scene's
     add("music/sample_calm.wav", Chord(2000));
 
     // The lights level: the sample level's files in a folder of its own (a

@@ -28,6 +28,7 @@ struct File {
 constexpr const char* kLevelName = "Sample";
 constexpr const char* kLevelPath = "levels\\sample";
 constexpr const char* kIntroCutScene = "Intro";  // the sample level's cut-scene
+constexpr const char* kIntroSound = "SFX_INTRO_SWEEP";  // the sound its effect plays
 constexpr const char* kSceneName = "sample";
 // The sample level with the road junction's traffic lights in a second
 // scene, in a folder of its own (started by name, not offered by the

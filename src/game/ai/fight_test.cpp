@@ -18,24 +18,6 @@ AiLevel* g_level = nullptr;
 Creature* g_npc = nullptr;
 int g_attacks = 0;
 
-//  2 (0,-20) ---- (path) ---- 1 (0,20) ---- 0 (30,20)
-// The robot starts at node 2 and the player stands near node 0: the
-// straight line between them crosses open ground, the network bends at 1.
-Ai2File Level() {
-    Ai2Path p = Ai2PathOf("Main", {{30, 0, 20}, {0, 0, 20}, {0, 0, -20}}, {{0, 1}, {1, 2}}, 3.0f);
-    for (Ai2Node& n : p.nodes) n.bottom = -2.0f, n.top = 4.0f;
-    Ai2FinishPath(&p);
-    Ai2File f;
-    f.paths = {p};
-    Ai2Locator cover;
-    cover.name = "Cover";
-    cover.position = {0.0f, 0.0f, -12.0f};
-    cover.connection = 1;
-    cover.t = 0.8f;
-    f.locators = {cover};
-    return f;
-}
-
 std::string Fighter() {
     return AiScriptWriter()
         .State("Base", {"IF DistanceBetweenOpponent < 100 goto Engage"}, {"SetMoveRadius"})
@@ -56,7 +38,7 @@ protected:
     void SetUp() override {
         GameAiManTest::SetUp();
         GameAiInstallTables();
-        const Ai2File file = Level();
+        const Ai2File file = gameaifuzz::Corridor("Cover");  // the robot starts at node 2
         g_level = WrittenLevel(&file, {{"Fighter", Fighter()}, {"Homing", Homing()}});
         aiBindScripts(g_level);
         ShellAiHooks h = {};

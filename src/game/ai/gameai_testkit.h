@@ -15,6 +15,7 @@
 #include "ai/aiwriter.h"
 #include "testsupport/pakwriter.h"
 #include "ai/airun.h"
+#include "game/ai/gameaifuzzinput.h"
 #include "game/ai/gameaiutil.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creatman.h"
@@ -139,20 +140,7 @@ protected:
     void AddDef(const char* name) {
         defs.push_back(std::make_unique<CharacterDef>());
         CharacterDef* d = defs.back().get();
-        std::memset(static_cast<void*>(d), 0, sizeof *d);
-        d->name = name;
-        d->mass = 100.0f;
-        d->scale = 1.0f;
-        d->energy = 200;
-        d->runSpeed = 6.0f;
-        d->walkSpeed = 2.0f;
-        d->viewDistance = 60;
-        d->hearDistance = 20;
-        d->viewCosHalfAngle = -1.0f;
-        d->blockChance = 0.5f;
-        d->loadState = CHARACTER_LOADED;
-        for (u32& s : d->animSlots) s = CHARACTER_SLOT_NONE;
-        for (s32& w : d->weaponTypes) w = 70;
+        gameaifuzz::Def(d, name);
         table->defs[table->count++] = d;
     }
     // A robot of the manager at p, its AI active, able to attack the player

@@ -12,6 +12,7 @@
 #include "game/shell/progress_testkit.h"
 #include "game/shell/provider_testkit.h"
 #include "game/shell/savedata.h"
+#include "game/shell/savemodule.h"
 #include "game/shell/shellhooks.h"
 
 namespace {
@@ -97,9 +98,14 @@ TEST_F(CompletionTest, NothingToCountGivesZeroAndAFullGameEarnsTheAward) {
     Set("hexamar", 1, 0);
     EXPECT_EQ(CompletionPercent(), 100);
     EXPECT_EQ(g_saveData.AwardFlags[AWARD_COMPLETE], 1);
+    EXPECT_EQ(SavePercentForSlot(), 1000u);
     // The slot stores it times ten; a weight that makes no sense gives 0, not a wrapped number.
     Read("PercentComplete\nStandardLevels -1000\nEndPercentComplete\n");
     EXPECT_EQ(CompletionPercent(), 0);
+    // One far past 100% is kept at the most the slot's trailer holds.
+    Read("PercentComplete\nStandardLevels 1000000000\nEndPercentComplete\n");
+    EXPECT_GT(CompletionPercent(), 100000);
+    EXPECT_EQ(SavePercentForSlot(), SAVE_SLOT_PERCENT_MAX);
 }
 
 TEST_F(CompletionTest, FinishingALevelSetsItsAward) {

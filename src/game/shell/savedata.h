@@ -101,6 +101,7 @@ enum SaveReadResult : s32 {
     SAVE_READ_NO_END,          // no end chunk before the payload ends
     SAVE_READ_LEVEL_COUNT,     // a per-level chunk that is not a whole number of records
     SAVE_READ_CHUNK_FIELDS,    // a chunk too short for the fields of its version
+    SAVE_READ_FORMAT,          // a format word other than the one this game writes
 };
 // "Load Corrupted" for every refusal, "" for SAVE_READ_OK.
 const char* SaveReadResultText(SaveReadResult result);

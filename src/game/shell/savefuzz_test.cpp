@@ -53,7 +53,7 @@ TEST_F(SaveCorpusTest, EveryKeptInputRunsCleanly) {
         Run(Read(e.path().filename().string()));
         ++count;
     }
-    EXPECT_GE(count, 9);
+    EXPECT_GE(count, 10);
 }
 
 TEST_F(SaveCorpusTest, TheSeedsLoadOrAreRefusedAsMade) {
@@ -69,6 +69,7 @@ TEST_F(SaveCorpusTest, TheSeedsLoadOrAreRefusedAsMade) {
         {"refused_no_end", SAVE_READ_NO_END},
         {"refused_level_count", SAVE_READ_LEVEL_COUNT},
         {"refused_short_fields", SAVE_READ_CHUNK_FIELDS},
+        {"refused_format", SAVE_READ_FORMAT},
         {"old_versions", SAVE_READ_OK},
         {"progress", SAVE_READ_OK},
     };

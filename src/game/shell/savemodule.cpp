@@ -92,7 +92,10 @@ void SaveSetUp(u8** cursor, u8* end) {
 
 u32 SavePercentForSlot() {
     g_saveData.writing = 1;
-    return (u32)CompletionPercent() * 10u;
+    // Weights from the file can push the percentage past what the slot's
+    // trailer holds: it is kept there, never wrapped.
+    const u32 percent = (u32)CompletionPercent();
+    return percent < SAVE_SLOT_PERCENT_MAX / 10u ? percent * 10u : SAVE_SLOT_PERCENT_MAX;
 }
 
 void SaveSlotWindowsFind() {
@@ -128,8 +131,17 @@ void SaveSlotLineTexts(int slot, char* profile, int profileSize, const char** st
         *status = GameString(StorageHasRoom() ? "Empty" : "No Space");
         return;
     }
+    if (SaveSlotDamaged(slot)) {
+        *status = GameString("Damaged");
+        return;
+    }
     *status = GameString("Completed");
     std::snprintf(percent, (size_t)percentSize, "%.1f%%", (double)VxPcSave.trailer[slot] / 10.0);
+}
+
+bool SaveSlotDamaged(int slot) {
+    if (slot < 0 || slot >= VX_PC_SAVE_SLOTS || !VxPcSave.present[slot]) return false;
+    return VxPcSave.damaged[slot] != 0 || VxPcSave.trailer[slot] > SAVE_SLOT_PERCENT_MAX;
 }
 
 void SaveSlotLineDraw(f32 x, f32 y, int selected, int slot) {

@@ -19,6 +19,9 @@ constexpr int SAVE_PAGE_OPTIONS = 1022;
 constexpr f32 SAVE_FADE_HALF = 0.3f;
 constexpr f32 SAVE_FADE_PERIOD = 0.6f;
 constexpr f32 SAVE_PERCENT_SCALE = 1.3f;
+// The slot file's trailer: the completion in tenths of a percent, which the
+// slot scan reads as a u16; a larger trailer is not one this game wrote.
+constexpr u32 SAVE_SLOT_PERCENT_MAX = 0xFFFF;
 
 // The owner of the save data: made first among the game managers, it lives
 // for the whole run.
@@ -37,9 +40,13 @@ void SaveSlotLineDraw(f32 x, f32 y, int selected, int slot);
 bool GameMenusReady();
 bool SaveBootCheckDone();
 // The lines of a slot: "Profile n" and "Empty", "No Space" or "Completed"
-// with the stored percentage ("" for an empty slot).
+// with the stored percentage ("" for an empty slot), or "Damaged" and no
+// percentage for a slot whose file or trailer does not check.
 void SaveSlotLineTexts(int slot, char* profile, int profileSize, const char** status, char* percent,
                        int percentSize);
+// A present slot whose header fails the load's checks or whose trailer is
+// no percentage this game writes.
+bool SaveSlotDamaged(int slot);
 
 // The two scroll indicators of the cube menu's list: each fades in, holds
 // and, while blinking, fades out again over 0.6 s.

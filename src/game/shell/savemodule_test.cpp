@@ -296,6 +296,28 @@ TEST_F(SaveModuleTest, SlotLinesNameTheProfileAndItsPercentage) {
     SaveSlotLineTexts(0, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
     EXPECT_STREQ(status, "Empty");
     OsDiskFreeSetHook(nullptr);
+    // A slot whose header the scan refused, or whose trailer is no
+    // percentage the game writes, shows as damaged, without a figure.
+    struct Case {
+        u32 damaged, trailer;
+        const char* status;
+        const char* percent;
+    } cases[] = {
+        {1, 0, "Damaged", ""},
+        {0, 2147484203u, "Damaged", ""},
+        {0, SAVE_SLOT_PERCENT_MAX + 1, "Damaged", ""},
+        {0, SAVE_SLOT_PERCENT_MAX, "Completed", "6553.5%"},
+        {0, 1000, "Completed", "100.0%"},
+    };
+    for (const Case& c : cases) {
+        VxPcSave.damaged[2] = c.damaged;
+        VxPcSave.trailer[2] = c.trailer;
+        SaveSlotLineTexts(2, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
+        EXPECT_STREQ(status, c.status) << c.trailer;
+        EXPECT_STREQ(percent, c.percent) << c.trailer;
+        EXPECT_EQ(SaveSlotDamaged(2), std::string(c.status) == "Damaged") << c.trailer;
+    }
+    EXPECT_FALSE(SaveSlotDamaged(0));
     VxPcSave = VxPcSaveState{};
 }
 

@@ -433,6 +433,12 @@ bool SaveWrite() {
 
 SaveReadResult SaveReadPayload(const u8* payload, u32 size) {
     if (!payload || size < 4) return SAVE_READ_NO_END;
+    // The slot's checksum is a plain sum: a change to two words that cancels
+    // out passes it. The format word at least must be this game's.
+    if (WordAt(payload) != SAVE_FORMAT) {
+        VX_WARNING("save payload: format word %u, not the %u this game writes", WordAt(payload), SAVE_FORMAT);
+        return SAVE_READ_FORMAT;
+    }
     ChunkContext check = {payload, size, false};
     SaveReadResult result = WalkChunks(check);
     if (result != SAVE_READ_OK) return result;

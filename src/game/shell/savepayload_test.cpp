@@ -211,6 +211,21 @@ TEST_F(SavePayloadTest, PayloadsThatLieAboutTheirChunksAreRefusedWithNothingChan
          PayloadWriter().Chunk(11, 1, Data().U32(0).U8(100).Zeros(10).b).End().Bytes(), SAVE_READ_CHUNK_FIELDS},
         {"award counters missing", PayloadWriter().Chunk(11, 1, Data().U32(0).U8(0).b).End().Bytes(),
          SAVE_READ_CHUNK_FIELDS},
+        // The slot's sum passes when the format word gains what a word of the
+        // reserved value loses.
+        {"the format word changed against the reserved value", [&] {
+             std::vector<u8> b = good;
+             PutWord(b.data(), 0, WordAt(b.data(), 0) + 1);
+             PutWord(b.data(), 16, WordAt(b.data(), 16) - 1);  // chunk 1's value
+             return b;
+         }(),
+         SAVE_READ_FORMAT},
+        {"a zero format word", [&] {
+             std::vector<u8> b = good;
+             PutWord(b.data(), 0, 0);
+             return b;
+         }(),
+         SAVE_READ_FORMAT},
     };
     FillProgress(5);
     const std::string before = DescribeProgress();

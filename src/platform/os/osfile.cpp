@@ -11,6 +11,11 @@
 // Atomic writes go to the destination's name with a fixed suffix, in the same
 // folder so that the final rename is one step on the same file system. The
 // temporary is opened with O_TRUNC: one left by a crash is simply reused.
+// Its bytes are synced to the disk before the rename and the folder after
+// it, so that once the commit answers 1 a power cut leaves the new file
+// under its name; a failed sync of either fails the commit (after a failed
+// folder sync the new file may already stand under its name, but it is not
+// known to last).
 #include "platform/os/osfile.h"
 
 #include <dirent.h>
@@ -172,6 +177,39 @@ namespace {
 
 constexpr char kAtomicSuffix[] = ".tmp";
 
+// Faults a test asked for: after skip more calls pass, the next count fail.
+struct InjectedFaults {
+    std::atomic<int> skip{0};
+    std::atomic<int> count{0};
+
+    void Set(int skipCalls, int failCalls) {
+        skip.store(skipCalls < 0 ? 0 : skipCalls);
+        count.store(failCalls < 0 ? 0 : failCalls);
+    }
+    // Whether this call is one to fail.
+    bool Now() {
+        if (count.load() <= 0) return false;
+        for (int s = skip.load(); s > 0;)
+            if (skip.compare_exchange_weak(s, s - 1)) return false;
+        return count.fetch_sub(1) > 0;
+    }
+};
+InjectedFaults g_syncFaults;
+InjectedFaults g_readFaults;
+
+bool SyncFd(int fd) { return !g_syncFaults.Now() && ::fsync(fd) == 0; }
+
+// The folder that holds a host path, synced so that a rename in it lasts.
+bool SyncFolderOf(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = SyncFd(fd);
+    ::close(fd);
+    return ok;
+}
+
 // Closes and frees; an atomic file's temporary goes with it.
 void Discard(OsFile* file) {
     if (file->fd >= 0) ::close(file->fd);
@@ -219,13 +257,14 @@ int OsFileCommit(OsFile* file) {
         OsFileClose(file);
         return 0;
     }
-    bool ok = !file->failed && (!file->flush || ::fsync(file->fd) == 0);
+    bool ok = !file->failed && (!file->flush || SyncFd(file->fd));
     ok = ::close(file->fd) == 0 && ok;
     file->fd = -1;
     if (ok && ::rename(file->temp.c_str(), file->target.c_str()) == 0) {
         Invalidate(file->target);
         Invalidate(file->temp);
         file->temp.clear();  // renamed: nothing left to delete
+        if (file->flush && !SyncFolderOf(file->target)) ok = false;
     } else {
         ok = false;
     }
@@ -244,27 +283,12 @@ int OsFileWriteAtomic(const char* name, const void* data, int64_t count) {
     return OsFileCommit(f);
 }
 
-namespace {
-std::atomic<int> g_readFaultSkip{0};
-std::atomic<int> g_readFaultCount{0};
-
-// Whether this read is one a test asked to fail.
-bool ReadFaultNow() {
-    if (g_readFaultCount.load() <= 0) return false;
-    for (int skip = g_readFaultSkip.load(); skip > 0;)
-        if (g_readFaultSkip.compare_exchange_weak(skip, skip - 1)) return false;
-    return g_readFaultCount.fetch_sub(1) > 0;
-}
-}  // namespace
-
-void OsFileInjectReadFaults(int skip, int count) {
-    g_readFaultSkip.store(skip < 0 ? 0 : skip);
-    g_readFaultCount.store(count < 0 ? 0 : count);
-}
+void OsFileInjectReadFaults(int skip, int count) { g_readFaults.Set(skip, count); }
+void OsFileInjectSyncFaults(int skip, int count) { g_syncFaults.Set(skip, count); }
 
 int64_t OsFileRead(OsFile* file, void* buffer, int64_t count) {
     if (!file || count < 0 || (!buffer && count > 0)) return -1;
-    if (ReadFaultNow()) {
+    if (g_readFaults.Now()) {
         ssize_t n = ::read(file->fd, buffer, (size_t)(count / 2));
         (void)n;
         return -1;
@@ -311,7 +335,7 @@ int64_t OsFileLength(OsFile* file) {
     return (int64_t)st.st_size;
 }
 
-int OsFileFlush(OsFile* file) { return file && ::fsync(file->fd) == 0 ? 1 : 0; }
+int OsFileFlush(OsFile* file) { return file && SyncFd(file->fd) ? 1 : 0; }
 
 int OsFileExists(const char* name) {
     std::string host;

@@ -34,17 +34,24 @@ int OsFileFlush(OsFile* file);
 // Tests: after skip more reads succeed, the next count reads fail part way,
 // as a failing disc would (half the bytes arrive, then an error).
 void OsFileInjectReadFaults(int skip, int count);
+// Tests: after skip more syncs to the disk succeed (a file's, or the folder's
+// after an atomic commit's rename), the next count fail, as on a disk that
+// reports an error while writing back.
+void OsFileInjectSyncFaults(int skip, int count);
 
 // The one atomic writer: every file the program writes (settings, saves,
 // mappings, recordings, editor files) goes through it, so a crash or a failed
 // write never leaves half a file behind.
 //   begin   OsFileBeginAtomic opens a temporary beside name for writing;
 //   write   OsFileWrite as usual (a short write is remembered);
-//   commit  OsFileCommit flushes, closes and renames the temporary over name.
+//   commit  OsFileCommit flushes, closes and renames the temporary over name,
+//           then flushes the folder, so that the rename outlives a power cut.
 // A failed write, flush or rename deletes the temporary and leaves the old
 // file as it was; OsFileClose on a file never committed gives it up the same
-// way. One writer per destination at a time: the temporary's name is fixed.
-// OS_ATOMIC_NO_FLUSH leaves out the flush to the disk before the rename, for
+// way. A failed flush of the folder after the rename fails the commit too:
+// the new file stands, but may not survive a power cut. One writer per
+// destination at a time: the temporary's name is fixed.
+// OS_ATOMIC_NO_FLUSH leaves out both flushes to the disk, for
 // caches whose reader checks every file whole: after a crash such a file may
 // be the old one, the new one or a damaged one the reader refuses, and a
 // cache write costs a millisecond less.

@@ -233,6 +233,46 @@ TEST_F(OsFileTest, AtomicWriterFailuresKeepTheOldFile) {
     EXPECT_EQ(OsFileCommit(nullptr), 0);
 }
 
+// The commit syncs the file before the rename and the folder after it; a
+// failed sync fails the commit. Before the rename the old file stays and the
+// temporary goes; after it the new file stands, but the commit says it may
+// not last. A cache's writer syncs neither.
+TEST_F(OsFileTest, AtomicWriterSyncsFileAndFolderAndAFailedSyncFails) {
+    struct Case {
+        const char* what;
+        int skip;  // syncs that pass first
+        uint32_t flags;
+        int committed;
+        const char* after;
+    } cases[] = {
+        {"every sync passes", 99, 0, 1, "new"},
+        {"the file's sync fails", 0, 0, 0, "old"},
+        {"the folder's sync fails", 1, 0, 0, "new"},
+        {"a cache syncs nothing", 0, OS_ATOMIC_NO_FLUSH, 1, "new"},
+    };
+    for (const Case& c : cases) {
+        Write(P("slot.bin"), "old");
+        OsFileInjectSyncFaults(c.skip, 1);
+        OsFile* f = OsFileBeginAtomic(P("slot.bin").c_str(), c.flags);
+        ASSERT_NE(f, nullptr) << c.what;
+        EXPECT_EQ(OsFileWrite(f, "new", 3), 3) << c.what;
+        EXPECT_EQ(OsFileCommit(f), c.committed) << c.what;
+        EXPECT_EQ(Contents(P("slot.bin")), c.after) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(P("slot.bin.tmp"))) << c.what;
+        OsFileInjectSyncFaults(0, 0);
+    }
+    // The one-call form and a plain flush say the same.
+    OsFileInjectSyncFaults(1, 1);
+    EXPECT_EQ(OsFileWriteAtomic(P("slot.bin").c_str(), "abc", 3), 0);
+    OsFileInjectSyncFaults(0, 1);
+    OsFile* plain = OsFileOpen(P("plain.bin").c_str(), OS_FILE_CREATE);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(OsFileFlush(plain), 0);
+    EXPECT_EQ(OsFileFlush(plain), 1);
+    OsFileClose(plain);
+    OsFileInjectSyncFaults(0, 0);
+}
+
 // A write the host cuts short (here the file-size limit) fails the commit.
 TEST_F(OsFileTest, AtomicWriterShortWriteFailsTheCommit) {
     Write(P("big.txt"), "old");

@@ -24,18 +24,16 @@ TEST(ShaderLibFuzzReplay, CorpusRunsCleanAndSeedsGenerate) {
         std::vector<u8> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         const int made = shaderlibfuzz::RunOne(bytes.data(), bytes.size());
         const std::string name = entry.path().filename().string();
-        if (name.rfind("library", 0) == 0 || name == "small") {
+        // A file that includes itself is refused where it does, and a chain
+        // that includes the next file many times over stops at its budget:
+        // both libraries generate, at once.
+        if (name.rfind("library", 0) == 0 || name == "small" || name.rfind("includes", 0) == 0) {
             EXPECT_EQ(made, 1) << name;
-        }
-        // Each level of a file that includes itself twice doubles the
-        // statements: the arena fills and the library is refused.
-        if (name == "includes_itself") {
-            EXPECT_EQ(made, 0);
         }
         ++inputs;
     }
     std::filesystem::remove_all(tmpl);
     VxFileSetDataPath("");
     VxReportSetSink(nullptr);
-    EXPECT_GE(inputs, 6);
+    EXPECT_GE(inputs, 8);
 }

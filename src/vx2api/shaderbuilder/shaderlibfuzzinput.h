@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/os/osfile.h"
+#include "testsupport/fuzzparts.h"
 #include "vx2api/shaderbuilder/shaderdesc.h"
 #include "vx2api/shaderbuilder/shaderpreproc.h"
 #include "vx2api/shaderbuilder/shaderuniforms.h"
@@ -32,19 +33,6 @@ inline void Setup(const std::string& folder) {
     VxFileSetDataPath(folder.c_str());
 }
 
-inline std::vector<std::string> Parts(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t at = 0;
-    for (;;) {
-        const size_t end = text.find("\n@@\n", at);
-        if (end == std::string::npos || (int)parts.size() + 1 >= kPartsMax) {
-            parts.push_back(text.substr(at));
-            return parts;
-        }
-        parts.push_back(text.substr(at, end - at));
-        at = end + 4;
-    }
-}
 
 inline bool Ends(const ShaderTextBuffer& t) { return t.data && t.length < t.capacity && t.data[t.length] == 0; }
 
@@ -54,7 +42,7 @@ inline int RunOne(const u8* data, size_t size) {
     namespace fs = std::filesystem;
     const fs::path shaders = fs::path(g_folder) / "shaders";
     for (const auto& e : fs::directory_iterator(shaders)) fs::remove_all(e.path());
-    const std::vector<std::string> parts = Parts(std::string((const char*)data + 4, size - 4));
+    const std::vector<std::string> parts = testsupport::FuzzParts(std::string((const char*)data + 4, size - 4), kPartsMax);
     for (size_t i = 1; i < parts.size(); ++i)
         std::ofstream(shaders / ("inc" + std::to_string(i) + ".h"), std::ios::binary) << parts[i];
     OsPathCacheFlush();

@@ -17,11 +17,17 @@
 // comparisons, "!", "&&", "||" and "defined". An identifier that is not a
 // number after following its defines makes the whole condition false.
 //
+// Includes: a file is read once and kept; each include directive expands
+// its text in place, so a file included twice expands twice. A file that
+// names itself, directly or through the files it includes, while it is
+// still open is refused with one warning naming it.
+//
 // Limits: 300 defines and 200 declarations, each table with a 12,288-byte
 // string area; 100 nested conditionals; a 204,800-byte statement arena; a
 // library of up to 153,599 bytes (the 174,080-byte buffer less its
-// 20,480-byte headroom). What does not fit is refused with a warning, never
-// written past. Main thread only.
+// 20,480-byte headroom); 16 include files, open at most 16 deep, whose
+// expansions bring at most 696,320 bytes of text to one parse. What does
+// not fit is refused with a warning, never written past. Main thread only.
 #include "vx2api/shaderbuilder/shaderpreproc.h"
 
 #include <cstdarg>
@@ -368,6 +374,13 @@ struct ShaderParser {
     };
     Frame frames[SHADER_MAX_NESTING + 1];
     int depth;  // frames in use beyond the root
+
+    // The include files being parsed, outermost first: one of them named
+    // again would expand into itself without end.
+    const ShaderPreprocessor::Include* open[SHADER_MAX_INCLUDES];
+    bool warnedOpen[SHADER_MAX_INCLUDES];  // by include slot: one warning a file
+    u32 includedBytes;                     // include text expanded so far
+    bool warnedBudget;
 
     // Expression tokens.
     const char* p;
@@ -735,8 +748,29 @@ struct ShaderParser {
             file[len] = 0;
             if (includeDepth >= SHADER_MAX_INCLUDES) return true;
             const ShaderPreprocessor::Include* inc = pp->LoadInclude(file);
-            if (inc) return Run(inc->text, inc->length, includeDepth + 1);
-            return true;
+            if (!inc) return true;
+            for (int i = 0; i < includeDepth; ++i) {
+                if (open[i] != inc) continue;
+                const int slot = (int)(inc - pp->includes_);
+                if (!warnedOpen[slot])
+                    VX_WARNING("Shader library: %s includes itself while it is open; the include is refused", file);
+                warnedOpen[slot] = true;
+                return true;
+            }
+            // A file included again expands again, in place; the text all
+            // expansions bring is bounded, so that files which include each
+            // other many times over cannot keep the parse going for ever.
+            if (inc->length > SHADER_INCLUDE_BUDGET - includedBytes) {
+                if (!warnedBudget)
+                    VX_WARNING("Shader library: includes expand to more than %u bytes; %s and the includes after it "
+                               "are refused",
+                               SHADER_INCLUDE_BUDGET, file);
+                warnedBudget = true;
+                return true;
+            }
+            includedBytes += inc->length;
+            open[includeDepth] = inc;
+            return Run(inc->text, inc->length, includeDepth + 1);
         }
         if (is("pragma")) {
             Pragma(s, e);

@@ -13,6 +13,7 @@ constexpr u32 SHADER_LIBRARY_BUFFER = 174080;
 constexpr u32 SHADER_LIBRARY_HEADROOM = 20480;
 constexpr int SHADER_INCLUDE_PATH = 260;
 constexpr int SHADER_MAX_INCLUDES = 16;
+constexpr u32 SHADER_INCLUDE_BUDGET = 4 * SHADER_LIBRARY_BUFFER;  // include text one parse expands
 constexpr int SHADER_USE_NAME = 256;
 constexpr int SHADER_VARYING_SLOTS = 16;
 constexpr int SHADER_VARYING_FIRST_SLOTS = 8;

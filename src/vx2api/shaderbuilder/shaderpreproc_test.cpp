@@ -3,13 +3,18 @@
 #include "vx2api/shaderbuilder/shaderpreproc.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/os/osfile.h"
 #include "vx2api/shaderbuilder/shaderuniforms.h"
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vxcore/vxfile.h"
 
 namespace {
 
@@ -276,6 +281,77 @@ TEST_F(ShaderPreproc, TablesAndBuffersRefuseWhatDoesNotFit) {
     pp_.SetIncludePath("./nowhere;./neither");
     ASSERT_TRUE(Run("before\n#include \"missing.fx\"\nafter\n"));
     EXPECT_TRUE(Has(Vs(), "before\nafter\n"));
+}
+
+// Include files from a folder of the test's own.
+class ShaderPreprocIncludes : public ShaderPreproc {
+protected:
+    void SetUp() override {
+        ShaderPreproc::SetUp();
+        folder_ = std::filesystem::temp_directory_path() / ("bm_shaderinc_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_ / "inc");
+        VxFileInit();
+        VxFileSetDataPath(folder_.string().c_str());
+        pp_.SetIncludePath("inc");
+    }
+    void TearDown() override {
+        VxFileSetDataPath("");
+        std::filesystem::remove_all(folder_);
+        ShaderPreproc::TearDown();
+    }
+    void File(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / "inc" / name, std::ios::binary) << text;
+        OsPathCacheFlush();
+    }
+    static int Count(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+    int Warnings(const std::string& part) const {
+        int n = 0;
+        for (const std::string& r : reports_) n += r.find(part) != std::string::npos;
+        return n;
+    }
+    std::filesystem::path folder_;
+};
+
+// Each include directive expands its file once, in place; a file named again
+// while it is open (by itself, or round through another file) is refused
+// with one warning naming it, however often it asks, and the parse goes on.
+TEST_F(ShaderPreprocIncludes, AFileExpandsOncePerIncludeAndOneStillOpenIsRefused) {
+    File("self.h", "self_text\n#include \"self.h\"\n#include \"self.h\"\n#include \"self.h\"\n");
+    File("ping.h", "ping_text\n#include \"pong.h\"\n");
+    File("pong.h", "pong_text\n#include \"ping.h\"\n");
+    File("leaf.h", "leaf_text\n");
+    ASSERT_TRUE(Run("#include \"self.h\"\n#include \"leaf.h\"\nmiddle\n#include \"leaf.h\"\n#include \"ping.h\"\ntail\n"));
+    for (const std::string& t : {Vs(), Fs()}) {
+        EXPECT_EQ(Count(t, "self_text"), 1);
+        EXPECT_EQ(Count(t, "leaf_text"), 2);
+        EXPECT_EQ(Count(t, "ping_text"), 1);
+        EXPECT_EQ(Count(t, "pong_text"), 1);
+        EXPECT_TRUE(Has(t, "leaf_text\nmiddle\nleaf_text\n"));
+        EXPECT_TRUE(Has(t, "tail"));
+    }
+    EXPECT_EQ(Warnings("self.h includes itself"), 1);
+    EXPECT_EQ(Warnings("ping.h includes itself"), 1);
+    EXPECT_EQ(Warnings("includes itself"), 2);
+}
+
+// Files that include each other many times over without a loop: the text
+// the expansions bring is bounded, the rest refused with one warning.
+TEST_F(ShaderPreprocIncludes, ExpansionsManyTimesOverAreBounded) {
+    const std::string filler(4000, ' ');
+    for (int level = 0; level < 6; ++level) {
+        std::string text = filler + "\n";
+        for (int k = 0; k < 8; ++k) text += "#include \"l" + std::to_string(level + 1) + ".h\"\n";
+        File("l" + std::to_string(level) + ".h", text);
+    }
+    File("l6.h", "bottom\n");
+    ASSERT_TRUE(Run("#include \"l0.h\"\ntail\n"));
+    EXPECT_TRUE(Has(Vs(), "tail"));
+    EXPECT_EQ(Warnings("includes expand to more than"), 1);
+    EXPECT_LT(Vs().size(), (size_t)SHADER_INCLUDE_BUDGET + 65536);
 }
 
 TEST_F(ShaderPreproc, OutputBuffersGrowByHalves) {

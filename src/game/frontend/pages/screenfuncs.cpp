@@ -48,6 +48,7 @@
 #include "pc/vxpad.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vxcore/vxstr.h"
+#include "vx2api/vxcore/vxtext.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 ScreenFuncState g_screenFuncs = {};
@@ -181,15 +182,23 @@ void MemCardText(GuiWindow* w, void* out, s32 field) {
     const s32 slot = SlotOf(w);
     if (slot < 0 || slot >= VX_PC_SAVE_SLOTS || !out) return;
     const bool present = SlotPresent(slot);
+    // A damaged slot shows no percentage, and says so where the others say complete.
+    const bool damaged = SaveSlotDamaged(slot);
     switch (field) {
         case 0: QueryTextPrintf(out, "%i", slot + 1); break;
         case 3:
-            if (present) QueryTextPrintf(out, "%i%%", (int)(VxPcSave.trailer[slot] / 10));
+            if (present && !damaged) QueryTextPrintf(out, "%i%%", (int)(VxPcSave.trailer[slot] / 10));
             else *static_cast<const char**>(out) = " ";
             break;
         case 4: QueryTextPrintf(out, "%s %i", LocalText("MEM_SLOT"), slot + 1); break;
         case 5:
-            if (present) TextOut(out, "MEM_COMPLETE");
+            if (damaged) {
+                // The string table's word, else the English one.
+                const char* text = static_cast<const char*>(VxTextGet("MEM_DAMAGED"));
+                *static_cast<const char**>(out) = text && !(text[0] == ' ' && text[1] == 0) ? text : "Damaged";
+            } else if (present) {
+                TextOut(out, "MEM_COMPLETE");
+            }
             break;
         case 7:
             if (present) *static_cast<const char**>(out) = " ";

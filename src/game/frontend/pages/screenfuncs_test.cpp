@@ -80,6 +80,12 @@ TEST_F(ScreenFuncs, SaveSlotTextsAndTheLevelCompleteTextByName) {
     for (const Case& c : {Case{"MemSlot1", 0, "1"}, Case{"MemSlot1", 3, "75%"}, Case{"MemSlot2", 3, " "},
                           Case{"MemSlot1", 7, " "}, Case{"MemSlot2", 0, "2"}})
         EXPECT_EQ(Text("MemCardText", Window(c.window), c.field), c.text) << c.window << " " << c.field;
+    // A damaged slot file (its trailer no percentage) shows no figure.
+    VxPcSave.present[1] = 1;
+    VxPcSave.trailer[1] = 2147484203u;
+    EXPECT_EQ(Text("MemCardText", Window("MemSlot2"), 3), " ");
+    EXPECT_EQ(Text("MemCardText", Window("MemSlot2"), 5), "Damaged");
+    VxPcSave = VxPcSaveState{};
     static LevelRecord city{};
     city.name = "CITY";
     g_currentLevel = &city;
