@@ -132,7 +132,7 @@ void DDGroundVehicle::Explode() {
     e.side = SideOf(physObj);
     e.particle = PFX_DEBRIS;
     Detonate(e);
-    PfxEmit(PFX_CAREXPLODETYRES1, 1, &e.position);
+    PfxPlay(PFX_CAREXPLODETYRES1, &e.position, 0);  // a one-shot emitter of the whole effect
 }
 
 void DDGroundVehicle::PlayExplosionSound() {
@@ -147,7 +147,7 @@ void DDGroundVehicle::ThrowDebris() {
 }
 
 void WreckPop(u32 side, const VuVec* position, f32 radius, f32 force, RigidBody* body) {
-    PfxEmit(PFX_SHOCKWAVE, 1, position);
+    PfxPlay(PFX_SHOCKWAVE, position, 0);  // a one-shot
     PhysBlast blast;
     blast.Init();
     blast.position = *position;

@@ -7,6 +7,7 @@
 
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
+#include "game/shell/creatureshooks.h"
 #include "game/world/records/effectids.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -129,4 +130,10 @@ void DDVehicle::PlayHorn() {
 void DDVehicle::SetActive(bool on, bool playerDriven) {
     if (air) air->SetActive(on, playerDriven);
     else if (ground) ground->SetActive(on, playerDriven);
+}
+
+bool VehicleFormOwnerShows(Creature* owner) {
+    const u32 word = owner && g_shellCreature.flagWord ? g_shellCreature.flagWord(owner) : 0u;
+    const u32 state = word & 0x1c0u;
+    return (word & 0x40000u) && (state == 0 || state == (3u << 6));
 }

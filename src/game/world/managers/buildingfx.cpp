@@ -13,8 +13,10 @@
 #include "game/shell/renderhooks.h"
 #include "game/shell/worldhooks.h"
 #include "game/world/records/buildings.h"
+#include "game/world/records/parttypes.h"
 #include "game/world/records/physblast.h"
 #include "game/world/state/explosions.h"
+#include "game/world/state/physquery.h"
 #include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -299,8 +301,10 @@ void BuildingFXMan::StartPart(const VuVec& point, s32 def, u32 yaw) {
     p.yaw = yaw & 0xFFFF;
     p.count = 1;
     p.defFlags = kPartTilt;
-    // The emitter belongs to the PART system; its rotation is its own.
-    if (p.particle >= 0 && g_shellWorld.partEmitterCreate) g_shellWorld.partEmitterCreate(p.particle, &point);
+    // A one-shot of the PART system, tipped forward and turned to the yaw.
+    if (p.particle < 0) return;
+    const s32 emitter = PartStartEmitterOrNone(p.particle, &point);
+    if (emitter >= 0) PartEmitterSetRotation(emitter, (u16)kPartTilt, (u16)p.yaw, 0);
 }
 
 void BuildingFXMan::Update(const VuVec& camera, f32 f) {
