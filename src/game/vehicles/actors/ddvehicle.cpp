@@ -11,6 +11,7 @@
 #include "game/world/records/effectids.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/geometries/geom.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 
 bool DDVehicle::IsActive() const {
@@ -69,8 +70,11 @@ void DDVehicle::SetSpeedScale(f32 scale) {
     else if (ground) ground->wheeled.SetPowerScale(scale);
 }
 
+// The group of the body's collision shape, for a ground or an air vehicle
+// alike; a group the physics kit has not is refused by its shape.
 void DDVehicle::SetCollisionGroup(u16 group) {
-    if (!air && ground) ground->shapeGroupWord = group;
+    RigidBody* b = GetBody();
+    if (b && b->geom) b->geom->SetGroup((int)group);
 }
 
 void DDVehicle::SetRouteGoal(const VuVec* point) {

@@ -226,9 +226,10 @@ void BuildingFXMan::SectionDestroyed(BuildingInstance* building, const VuMtx& M,
     if (!building || building->type >= g_buildings.typeCount) return;
     const u32 t = building->type;
     const BuildingType& type = g_buildings.types[t];
-    // The section's half size in the placed building's units.
-    const VuVec S(type.sectionHalf.x * building->scale[0], type.sectionHalf.y * building->scale[1],
-                  type.sectionHalf.z * building->scale[2]);
+    // The building's half size as placed (its extents times its scale): the
+    // smoke's faces and the file's points are measured by it.
+    const VuVec S(type.halfExtents.x * building->scale[0], type.halfExtents.y * building->scale[1],
+                  type.halfExtents.z * building->scale[2]);
     const VuVec position(M.m[12], M.m[13], M.m[14]);
     const VuVec across = VuVec(S.x, 0.0f, S.z).TransformedBy(M).Sub(position);
     const u32 a = Heading(across.x, across.z);

@@ -159,6 +159,24 @@ TEST_F(BuildingFxTest, AFrameStartsAtMostSixteenAndFarEffectsStop) {
 
 namespace {
 
+// A record's point is measured by the building's own half size as placed
+// (its extents times its scale), from the broken section's centre: the
+// far x byte of section 4 (centre x -2) reaches 8 units along, scaled 1.5.
+TEST_F(BuildingFxTest, ARecordsPointIsMeasuredByTheBuildingsScaledSize) {
+    UseFile({{0, BUILDFX_KIND_PART, 1, 4, 255, 128, 128, 0, 0}});
+    const VuVec eye(0.0f, 2.0f, -20.0f);
+    fx->Update(eye, 0.0f);
+    instance.scale[0] = 1.5f;
+    Destroy(4);
+    instance.scale[0] = 1.0f;
+    const std::vector<const PartEmitter*> live = LiveEmitters();
+    ASSERT_EQ(live.size(), 1u);
+    VuMtx m;
+    ASSERT_TRUE(BuildingSectionMatrix(&instance, 4, &m));
+    EXPECT_NEAR(live[0]->position[0] - m.m[12], 0.9999f * 8.0f * 1.5f, 0.05f);
+    EXPECT_NEAR(live[0]->position[2] - m.m[14], 0.0f, 0.05f);
+}
+
 // The glass a damaged wall face throws is a one-shot: sixty faces broken a
 // round at a time (the PART system running between) leave the 40 emitters
 // free, and one more effect still starts.
