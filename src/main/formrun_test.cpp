@@ -23,6 +23,7 @@
 #include "game/creatures/creature.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/missionfactory.h"
+#include "game/missions/manager/missionmodule.h"
 #include "game/missions/manager/modulemanager.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/gamestate.h"
@@ -42,8 +43,7 @@ constexpr u32 kGeneralType = 0xf3a62acd;  // the General mission module
 constexpr u32 kFullReset = 0x60a655a7;    // its full reset of the play
 constexpr u32 kCarFramesBeforeReset = 20;
 
-Creature* g_firstPlayer = nullptr;
-bool g_resetSent = false, g_replaced = false;
+bool g_resetSent = false, g_resetDone = false;
 u32 g_carBefore = 0, g_carAfter = 0, g_footAfterCar = 0;
 u32 g_formsChecked = 0, g_dangling = 0;
 u32 g_changeFrames = 0, g_drawnInChange = 0, g_drawnInCar = 0;
@@ -96,9 +96,12 @@ void CheckForms() {
 void WatchForms() {
     Creature* p = g_gameState.player;
     if (g_gameState.frameCounter == 0 || !p || FrontEndActive() || (g_levelState.gameFlags & GAME_FLAG_LOADING)) return;
-    if (!g_firstPlayer) g_firstPlayer = p;
     if (!g_askedKit) AskKit();
-    g_replaced |= g_resetSent && p != g_firstPlayer;
+    if (g_resetSent && !g_resetDone) {
+        // The module resets the play at its next frame and is finished.
+        const MissionModule* m = ModuleManager::FindModule(NameHash("FormReset"), nullptr);
+        g_resetDone = !m || (m->flags & MODULE_FINISHED);
+    }
     CheckForms();
     const u32 change = (p->flags >> 6) & 7u;
     const bool vehicleMode = (p->flags & CREATURE_VEHICLE_FORM) != 0;
@@ -116,16 +119,16 @@ void WatchForms() {
         if (inCar) g_drawnInCar += drawn;
         g->flags &= (u8)~DDG_VISIBLE;
     }
-    if (inCar && !g_replaced) ++g_carBefore;
-    if (inCar && g_replaced) ++g_carAfter;
+    if (inCar && !g_resetSent) ++g_carBefore;
+    if (inCar && g_resetDone) ++g_carAfter;
     if (!vehicleMode && g_carAfter > 0) ++g_footAfterCar;
     if (!g_resetSent && g_carBefore >= kCarFramesBeforeReset) SendFullReset();
 }
 
 void SayForms() {
-    std::printf("formrun: car %u frames before the reset, reset sent %d, player made again %d, car %u frames after, "
+    std::printf("formrun: car %u frames before the reset, reset sent %d, done %d, car %u frames after, "
                 "on foot %u frames after it\n",
-                (unsigned)g_carBefore, g_resetSent ? 1 : 0, g_replaced ? 1 : 0, (unsigned)g_carAfter,
+                (unsigned)g_carBefore, g_resetSent ? 1 : 0, g_resetDone ? 1 : 0, (unsigned)g_carAfter,
                 (unsigned)g_footAfterCar);
     std::printf("formrun forms: checked %u, holding a released vehicle %u; change frames %u, vehicle drawn in them %u, "
                 "drawn in the car %u\n",

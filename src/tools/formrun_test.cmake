@@ -16,7 +16,7 @@ set(keys "20:WHEEL 200:WHEEL 330:WHEEL")
 gamerun("the forms' run" QUIET TIMEOUT 120
   ENV "BRINDLEMARK_HEADLESS_KEYS=${keys}" BRINDLEMARK_HEADLESS_FRAMES=450 ARGS Level Sample NOSOUND)
 set(out "${gamerun_out}")
-if(NOT out MATCHES "formrun: car ([0-9]+) frames before the reset, reset sent ([01]), player made again ([01]), car ([0-9]+) frames after, on foot ([0-9]+) frames after it")
+if(NOT out MATCHES "formrun: car ([0-9]+) frames before the reset, reset sent ([01]), done ([01]), car ([0-9]+) frames after, on foot ([0-9]+) frames after it")
   message(FATAL_ERROR "no forms report:\n${gamerun_text}")
 endif()
 message(STATUS "forms: ${CMAKE_MATCH_0}")

@@ -17,6 +17,7 @@
 #include "game/vehicles/base/vehworld.h"
 #include "game/world/managers/physdebris.h"
 #include "game/world/records/effectids.h"
+#include "game/world/records/pfxloop.h"
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobjowner.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"

@@ -143,15 +143,22 @@ TEST_F(VehicleFormTest, ReleaseFreesTheSlotAndTheVehicle) {
 }
 
 // A partial reset clears the level's vehicles but the forms' ones: the
-// form goes on holding a live vehicle, whose slot no new vehicle takes.
+// form goes on holding a live vehicle, whose slot no new vehicle takes. A
+// form released before the reset (its robot removed) loses its vehicle with
+// the reset, not a frame later.
 TEST_F(VehicleFormTest, AFormsVehicleOutlivesAPartialResetOfTheLevelsVehicles) {
     VehicleForm* f = vehicles->NewForm(4);
     ASSERT_TRUE(f && f->vehicle);
+    VehicleForm* gone = vehicles->NewForm(0);
+    ASSERT_TRUE(gone && gone->vehicle);
+    const u32 goneSlot = (u32)gone->vehicleIndex;
+    vehicles->Release(gone);
     DDVehicle* traffic = Car(DDRIVETYPE_TAXI, 20.0f);
     ASSERT_NE(traffic, nullptr);
     const u32 trafficSlot = traffic->slotIndex;
     dd->ClearVehicles(true);
     EXPECT_EQ(dd->GetVehicle(trafficSlot), nullptr);
+    EXPECT_EQ(dd->GetVehicle(goneSlot), nullptr);
     ASSERT_EQ(dd->GetVehicle((u32)f->vehicleIndex), f->vehicle);
     ASSERT_NE(f->vehicle->ground, nullptr);
     EXPECT_NE(Car(DDRIVETYPE_TAXI, 20.0f)->slotIndex, (u32)f->vehicleIndex);

@@ -167,7 +167,9 @@ void Vehicles_DD::ClearVehicles(bool keepPersistent) {
     while (i < activeCount) {
         VehiclesDDSlot* s = active[i];
         DDVehicle* v = s->vehicle;
-        if (keepPersistent && v && (v->flags & DDV_PERSISTENT)) {
+        // A persistent vehicle stays unless its release is already asked
+        // for: one on its way out goes now, not a frame later.
+        if (keepPersistent && v && (v->flags & DDV_PERSISTENT) && !(v->flags & DDV_RELEASE_REQUESTED)) {
             ++i;
             continue;
         }

@@ -212,7 +212,9 @@ TEST_F(ExplosionTest, EveryExplosionWithARadiusAddsPanicBlastOrNot) {
         r.force = c.force;
         DetonateExplosion(&g_explosionRing, &r);
         ASSERT_EQ(radii.size(), c.calls) << c.force << " " << c.radius;
-        if (c.calls) EXPECT_FLOAT_EQ(radii[0], c.radius);
+        if (c.calls) {
+            EXPECT_FLOAT_EQ(radii[0], c.radius);
+        }
     }
     ShellSetVehicleHooks(nullptr);
 }
