@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/shell/gamestate.h"
-#include "game/shell/renderhooks.h"
 #include "game/world/world_testkit.h"
 #include "vx2api/vx3d/vxcamera.h"
 
@@ -76,16 +75,12 @@ TEST_F(ScorchMarkTest, AFullStoreGivesUpAMarkBehindTheViewButNotOneOfThisFrame) 
 }
 
 TEST_F(ScorchMarkTest, MarksFadeWithDistanceOneTriangleADraw) {
-    // The fade is measured from the renderer's camera and the marks are
-    // culled by the play view: both at their defaults (the origin, looking
-    // down +z), whatever an earlier test left.
+    // The fade is measured from the renderer's camera, which must be where
+    // the play view culls from (the origin, looking down +z), whatever an
+    // earlier test left current.
     VxCamera defaults;
     VxCameraSetDefaults(&defaults);
     VxCameraSet(&defaults);
-    const ShellRenderHooks savedRender = g_shellRender;
-    ShellRenderHooks r = savedRender;
-    r.cameraView = nullptr;
-    ShellSetRenderHooks(&r);
     const VxCamera* cam = VxCameraGetCurrent();
     ASSERT_NE(cam, nullptr);
     const VuVec eye(cam->matrix.m[12], cam->matrix.m[13], cam->matrix.m[14]);
@@ -104,7 +99,6 @@ TEST_F(ScorchMarkTest, MarksFadeWithDistanceOneTriangleADraw) {
     EXPECT_EQ(alpha(near->colours[0]), 255u);
     g_scorchMarks.Draw();
     EXPECT_EQ(alpha(far->colours[1]), (u32)((1.0f - t) * 255.0f));
-    ShellSetRenderHooks(&savedRender);
 }
 
 }  // namespace
