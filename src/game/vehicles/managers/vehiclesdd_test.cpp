@@ -3,14 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "game/shell/levelstate.h"
-#include "game/shell/renderhooks.h"
 #include "game/shell/worldhooks.h"
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
 #include "game/world/records/effectids.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "game/world/shadow_testkit.h"
 #include "gameapi/rigosdk/geometries/geom.h"
-#include "pc/pcconfig.h"
 
 namespace {
 
@@ -225,23 +223,13 @@ TEST_F(DDVehicleTest, AccessorsAnswerForEitherKind) {
     EXPECT_TRUE(car->ground->flags & DDG_STOP_REQUESTED);
 }
 
-namespace {
-std::vector<u32>* g_casterMasks = nullptr;
-}
-
 // A ground vehicle in view whose chassis touches shadow maps casts into
 // exactly those for its body and wheels (the caster mask set before them and
 // cleared after); with shadow maps off nothing is handed to the casters.
 TEST_F(DDVehicleTest, AGroundVehicleCastsIntoTheShadowMapsItsChassisTouches) {
     DDVehicle* car = Car(DDRIVETYPE_TAXI, 0.0f, 20.0f);  // before the default view
     ASSERT_NE(car, nullptr);
-    const ShellRenderHooks savedRender = g_shellRender;
     const ShellWorldHooks savedWorld = g_shellWorld;
-    ShellRenderHooks r = savedRender;
-    r.shadowViewIsOn = [](void*) { return 1; };
-    r.shadowTestBox = [](void*, const VxVec*, const VxVec*) { return 5u; };
-    r.shadowDrawCasters = [](void*, u32 mask) { g_casterMasks->push_back(mask); };
-    ShellSetRenderHooks(&r);
     ShellWorldHooks w = savedWorld;
     w.bodyBox = [](const RigidBody*, VxVec* lo, VxVec* hi) {
         *lo = VxVec{-1.0f, 0.0f, 19.0f};
@@ -249,26 +237,15 @@ TEST_F(DDVehicleTest, AGroundVehicleCastsIntoTheShadowMapsItsChassisTouches) {
         return 1;
     };
     ShellSetWorldHooks(&w);
-    const u8 enabled = VxPcConfig.ShadowsEnabled;
-    const s32 method = VxPcConfig.ShadowMethod;
-    void* const view = g_levelState.shadowView;
-    int shadowView = 0;
-    g_levelState.shadowView = &shadowView;
-    VxPcConfig.ShadowsEnabled = 1;
-    VxPcConfig.ShadowMethod = 2;
-    std::vector<u32> masks;
-    g_casterMasks = &masks;
-    dd->Draw();
-    EXPECT_TRUE(car->ground->flags & DDG_VISIBLE);
-    EXPECT_EQ(masks, (std::vector<u32>{5u, 0u}));
-    masks.clear();
-    VxPcConfig.ShadowsEnabled = 0;
-    dd->Draw();
-    EXPECT_TRUE(masks.empty());
-    g_casterMasks = nullptr;
-    VxPcConfig.ShadowsEnabled = enabled;
-    VxPcConfig.ShadowMethod = method;
-    g_levelState.shadowView = view;
+    {
+        shadowtest::ShadowMapsOn shadows([](void*, const VxVec*, const VxVec*) { return 5u; });
+        dd->Draw();
+        EXPECT_TRUE(car->ground->flags & DDG_VISIBLE);
+        EXPECT_EQ(shadows.masks, (std::vector<u32>{5u, 0u}));
+        shadows.masks.clear();
+        shadowtest::ShadowMapsOn::Enable(false);
+        dd->Draw();
+        EXPECT_TRUE(shadows.masks.empty());
+    }
     ShellSetWorldHooks(&savedWorld);
-    ShellSetRenderHooks(&savedRender);
 }

@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "game/shell/levelrecord.h"
-#include "game/shell/levelstate.h"
-#include "game/shell/renderhooks.h"
 #include "game/world/managers/physdebris.h"
 #include "game/world/records/explosionnames.h"
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobjcache.h"
+#include "game/world/shadow_testkit.h"
 #include "game/world/world_testkit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vxcore/vxfile.h"
-#include "pc/pcconfig.h"
 
 namespace {
 
@@ -154,8 +152,6 @@ TEST_F(PhysManTest, WithoutAWorldNothingSpawnsAndTheObjectsStayPlaced) {
     EXPECT_EQ(PhysMan::SpawnObject(g_physManData, PHYSOBJ_TYPE_CRATE, &m, 0), PHYSOBJ_HANDLE_NONE);
 }
 
-std::vector<u32>* g_casterMasks = nullptr;
-
 // A placed object drawn within the level's object shadow range casts into
 // the shadow maps its box touches (the caster mask set around its draw);
 // beyond the range, or with shadow maps off, nothing is handed over.
@@ -163,42 +159,26 @@ TEST_F(PhysManTest, APlacedObjectCastsIntoTheShadowMapsWithinTheShadowRange) {
     Level({{1, 0, 40}}, {Crate()});
     MakeManager();
     Camera({0, 0, 0});
-    ShellRenderHooks r = g_shellRender;
-    r.shadowViewIsOn = [](void*) { return 1; };
-    r.shadowTestBox = [](void*, const VxVec* lo, const VxVec* hi) {
+    shadowtest::ShadowMapsOn shadows([](void*, const VxVec* lo, const VxVec* hi) {
         return lo->z <= 40.0f && hi->z >= 40.0f ? 6u : 0u;  // round the crate
-    };
-    r.shadowDrawCasters = [](void*, u32 mask) { g_casterMasks->push_back(mask); };
-    ShellSetRenderHooks(&r);
-    const u8 enabled = VxPcConfig.ShadowsEnabled;
-    const s32 method = VxPcConfig.ShadowMethod;
-    int shadowView = 0;
-    g_levelState.shadowView = &shadowView;
-    VxPcConfig.ShadowsEnabled = 1;
-    VxPcConfig.ShadowMethod = 2;
-    std::vector<u32> masks;
-    g_casterMasks = &masks;
+    });
     LevelRecord level{};
     level.physObjShadowRange = 100.0f;
     LevelRecord* const savedLevel = g_currentLevel;
     g_currentLevel = &level;
     Frame(4);  // the area comes in
-    masks.clear();
+    shadows.masks.clear();
     Frame(1);
-    EXPECT_EQ(masks, (std::vector<u32>{6u, 0u}));
-    masks.clear();
+    EXPECT_EQ(shadows.masks, (std::vector<u32>{6u, 0u}));
+    shadows.masks.clear();
     level.physObjShadowRange = 30.0f;  // the crate lies 40 away
     Frame(1);
-    EXPECT_TRUE(masks.empty());
+    EXPECT_TRUE(shadows.masks.empty());
     level.physObjShadowRange = 100.0f;
-    VxPcConfig.ShadowsEnabled = 0;
+    shadowtest::ShadowMapsOn::Enable(false);
     Frame(1);
-    EXPECT_TRUE(masks.empty());
+    EXPECT_TRUE(shadows.masks.empty());
     g_currentLevel = savedLevel;
-    g_casterMasks = nullptr;
-    VxPcConfig.ShadowsEnabled = enabled;
-    VxPcConfig.ShadowMethod = method;
-    g_levelState.shadowView = nullptr;
 }
 
 TEST_F(PhysManTest, ObjectsSpawnWherePlacedAtOnceWhileTheGraceTimeLasts) {
