@@ -362,7 +362,9 @@ void Projectile::Bounce(const VuVec& n, f32 k) {
     speed *= k;
     gravity = kBounceGravity;
     spin = VuVec(0.0f, 0.0f, 0.0f);
-    flight &= ~PROJECTILE_FLIGHT_FLAME;
+    // Turned away and falling, it no longer flies to the impact it had
+    // predicted: that point must not set it off.
+    flight &= ~(PROJECTILE_FLIGHT_FLAME | PROJECTILE_FLIGHT_PREDICTED | PROJECTILE_FLIGHT_REACHED);
     homing = 0.0f;
 }
 

@@ -225,6 +225,46 @@ TEST_F(ProjectileTest, ADefinitionFindsItsModelInEachLevel) {
     ShellSetRenderHooks(&saved);
 }
 
+// A shot with a reflect factor that strikes an object immune to ranged hits
+// ricochets: it turns away from the surface at the factor's share of its
+// speed and flies on; an object that takes ranged hits ends it. A straight
+// shot that ricochets before its predicted impact is not set off there.
+TEST_F(ProjectileTest, AShotRicochetsOffAnObjectImmuneToRangedHits) {
+    for (bool immune : {true, false}) {
+        SCOPED_TRACE(immune ? "immune" : "not immune");
+        RigidBody* wall = Box(VuVec(10.0f, 5.0f, 0.0f), 1.0f);
+        PhysBodyOwner(wall)->scalars.SetRangedImmune(immune ? 1 : 0);
+        ProjectileDef* d = Def(PROJ_LASERBOLT, 30.0f, 300.0f);
+        d->reflectFactor = 0.5f;
+        d->gravity = -0.01f;  // tested every frame, no predicted impact
+        Projectile* p = manager_->Fire(PROJ_LASERBOLT, VuVec(0.0f, 5.0f, 0.0f), VuVec(1.0f, 0.0f, 0.0f), 2, nullptr,
+                                       1.0f, 1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+        ASSERT_NE(p, nullptr);
+        const f32 speed = p->speed;
+        for (int i = 0; i < 20 && p->Active() && p->direction.x > 0.0f; ++i) manager_->ProcessAt(GameFrameTime);
+        if (immune) {
+            ASSERT_TRUE(p->Active());
+            EXPECT_LT(p->direction.x, 0.0f);  // back off the face it struck
+            EXPECT_NEAR(p->speed, 0.5f * speed, 0.05f * speed);
+            EXPECT_LT(p->matrix.m[12], 9.1f);
+        } else {
+            EXPECT_FALSE(p->Active());
+        }
+        p->Kill();
+        world_->RemoveBody(wall);
+    }
+    ProjectileDef* d = Def(PROJ_LASERBOLT, 30.0f, 300.0f);
+    d->gravity = 0.0f;
+    Projectile* p = manager_->Fire(PROJ_LASERBOLT, VuVec(0.0f, 5.0f, 0.0f), VuVec(1.0f, 0.0f, 0.0f), 2, nullptr, 1.0f,
+                                   1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(p, nullptr);
+    p->flight |= PROJECTILE_FLIGHT_PREDICTED;
+    p->predicted = VuVec(20.0f, 5.0f, 0.0f);
+    p->Bounce(VuVec(-0.8f, 0.6f, 0.0f), 0.5f);  // a glancing face (head-on leaves it as it is)
+    EXPECT_FALSE(p->flight & (PROJECTILE_FLIGHT_PREDICTED | PROJECTILE_FLIGHT_REACHED));
+    p->Kill();
+}
+
 TEST_F(ProjectileTest, StraightShotExplodesAtThePredictedWall) {
     Ground();
     ProjectileDef* d = Def(PROJ_BULLET, 60.0f, 300.0f);
