@@ -54,6 +54,7 @@
 #include "gameapi/gui/guifade.h"
 #include "gameapi/gui/guimanager.h"
 #include "main/rigodrawglue.h"
+#include "main/kitspecialglue.h"
 #include "main/scenephysicsglue.h"
 #include "main/serviceglue.h"
 #include "gameapi/gui/guipartkeys.h"
@@ -552,6 +553,23 @@ void SayTimes() {
 
 }  // namespace
 
+// The physics kit's scene-object calls (kitspecialglue.h): the kit's handles
+// are entries of the handle pool above.
+int GlueSpecialExists(void* h) { return SpecialExists(h); }
+VuMtx* GlueSpecialMatrix(void* h) {
+    return h ? const_cast<VuMtx*>(VxSpecialGetMatrix(static_cast<const VxHSpecial*>(h))) : nullptr;
+}
+const char* GlueSpecialName(void* h) { return h ? VxSpecialGetName(static_cast<const VxHSpecial*>(h)) : nullptr; }
+s32 GlueSpecialEnabled(void* h) { return h ? VxSpecialIsEnabled(static_cast<const VxHSpecial*>(h)) : 0; }
+void GlueSpecialSetEnabled(void* h, s32 on) {
+    if (h) VxSpecialSetEnabled(static_cast<const VxHSpecial*>(h), on);
+}
+void* GlueSpecialByIndex(const void* scene, s32 index) {
+    VxHSpecial h{};
+    VxSpecialGetByIndex(&h, static_cast<VxScene*>(const_cast<void*>(scene)), index);
+    return VxSpecialExists(&h) ? const_cast<void*>(KeepSpecial(h, VxSpecialGetName(&h))) : nullptr;
+}
+
 VxScene* GlueSceneLoadNamed(const char* name, u8** cursor, u8* end) {
     VxScene* scene = VxSceneLoadNamed(name, cursor, end);
     if (scene) RememberScene(scene, name);
@@ -668,6 +686,7 @@ void GameGlueSetEngineHooks() {
 
 void GameGlueInstall() {
     VxPcInitSetReleaseHook(ReleaseDeviceObjects);
+    KitSpecialsInstall();
     RigoDrawGlueInstall();
     if (!g_shellEngine.moviePlay) {
         ShellEngineHooks movie = g_shellEngine;

@@ -7,8 +7,7 @@
 // before the level leaves one when nothing of that name was loaded.
 void LinkRunAddBinding(const char* name) {
     CutSceneLock lock;
-    CutSceneCharacters& t = g_cutSceneCharacters;
-    if (!CutSceneFindBinding(name) && t.count < CUTSCENE_BINDINGS) t.bindings[t.count++] = {nullptr, nullptr, name, 1, 0};
+    if (!CutSceneFindBinding(name)) CutSceneAddBinding(name);
 }
 
 // 0 no binding of that name, 1 a binding without a model, 2 with one.

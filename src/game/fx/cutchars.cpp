@@ -125,14 +125,24 @@ CharacterBinding* CutSceneFindBinding(const char* name) {
     if (!name) return nullptr;
     CutSceneCharacters& t = g_cutSceneCharacters;
     for (s32 i = t.count - 1; i >= 0; --i)
-        if (t.bindings[i].name && VxStrICmp(t.bindings[i].name, name) == 0) return &t.bindings[i];
+        if (VxStrICmp(t.bindings[i].name, name) == 0) return &t.bindings[i];
     return nullptr;
+}
+
+CharacterBinding* CutSceneAddBinding(const char* name) {
+    CutSceneCharacters& t = g_cutSceneCharacters;
+    const size_t n = name ? std::strlen(name) : 0;
+    if (!n || n >= (size_t)CUTSCENE_BINDING_NAME || t.count >= CUTSCENE_BINDINGS) return nullptr;
+    CharacterBinding* b = &t.bindings[t.count++];
+    *b = CharacterBinding{};
+    std::memcpy(b->name, name, n + 1);
+    b->state = 1;
+    return b;
 }
 
 void CutSceneBindCharacters(CutsceneDescription* d) {
     CutCharacterList* l = d ? d->characters.Get() : nullptr;
     if (!l || !l->records) return;
-    CutSceneCharacters& t = g_cutSceneCharacters;
     for (u32 i = 0; i < l->count; ++i) {
         CutCharacterRecord& rec = l->records[i];
         // Looked up outside the lock: its messages may wait for the main thread.
@@ -144,11 +154,7 @@ void CutSceneBindCharacters(CutsceneDescription* d) {
         }
         CutSceneLock lock;
         CharacterBinding* b = CutSceneFindBinding(rec.name);
-        if (!b && t.count < CUTSCENE_BINDINGS && rec.name) {
-            b = &t.bindings[t.count];
-            *b = CharacterBinding{nullptr, nullptr, rec.name, 1, 0};
-            ++t.count;
-        }
+        if (!b) b = CutSceneAddBinding(rec.name);
         rec.binding = b ? 2 : 0;
         rec.bound = b;
     }
@@ -183,7 +189,7 @@ void CutSceneBindFromAI() {
                 model = FindCharacter(def->name, 1);
             }
         }
-        if (!model && !b.creature && b.name) model = ModelOfDefinition(b.name);
+        if (!model && !b.creature && b.name[0]) model = ModelOfDefinition(b.name);
         CutSceneLock lock;
         b.suffix = suffix;
         b.model = model;

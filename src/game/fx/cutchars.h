@@ -10,6 +10,7 @@ struct AnimSet;
 struct CutSceneList;
 
 constexpr int CUTSCENE_BINDINGS = 32;
+constexpr int CUTSCENE_BINDING_NAME = 64;  // the longest name bound, with its end
 
 // The cut-scene lock: a list's entries and the binding table, which a
 // background job writes while the main thread reads them. Held briefly,
@@ -30,7 +31,7 @@ void CutSceneMessage(u32 flags, const char* format, ...) __attribute__((format(p
 struct CharacterBinding {
     Creature* creature;
     void* model;        // a character model (its jointed object) drawn without a creature
-    const char* name;
+    char name[CUTSCENE_BINDING_NAME];  // the table's own copy: descriptions move and go
     u32 state;          // 1: made by binding a description
     u32 suffix;         // 0 robot, 1 vehicle ("car"), 2 transformation ("tran", "trans")
 };
@@ -49,6 +50,9 @@ void* CutSceneSetModel(const AnimSet* set);
 
 void* FindCharacter(const char* name, int allowDefinition);
 CharacterBinding* CutSceneFindBinding(const char* name);
+// A new entry for a name without one (state 1, nothing bound); null when the
+// table is full or the name too long to keep. The caller holds the lock.
+CharacterBinding* CutSceneAddBinding(const char* name);
 void CutSceneBindFromAI();
 void CutSceneRegisterCreature(const char* name, Creature* creature);
 void CutSceneUnbindCreature(Creature* creature);

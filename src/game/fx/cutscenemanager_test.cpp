@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 #include "ai/ainav.h"
 #include "ai/aimem.h"
@@ -434,6 +435,51 @@ TEST_F(CutSceneManagerTest, AKeptCutSceneKeepsItsCharacterAnimationThroughACompa
     ASSERT_NE(values, nullptr);
     ASSERT_NE(values[0], nullptr);
     EXPECT_FLOAT_EQ(values[0]->values[0], 7.0f);
+}
+
+// The binding table keeps its own names: after a compaction moves the
+// description that made an entry (and writes over where it was) the name
+// still finds its one entry, a creature registered by it is bound, and the
+// moved description's character points at it.
+TEST_F(CutSceneManagerTest, BindingsKeepTheirNamesThroughACompaction) {
+    Put("lvl/intro.cu2", cw::Write(Written(11.0f, true)));
+    cw::Description later = Written(21.0f, true);
+    cw::Character hero;
+    hero.name = "Hero";
+    hero.flags = CUT_CHAR_DEFINITION | CUT_CHAR_VISIBLE;
+    later.characters = {hero};
+    Put("lvl/later.cu2", cw::Write(later));
+    Put("lvl/still.cu2", cw::Write(Written(5.0f, false)));
+    LoadLevel();
+    manager->SetWanted("later");
+    Frame();
+    CharacterBinding* entry = manager->FindBinding("Hero");
+    ASSERT_NE(entry, nullptr);
+    const s32 bindings = g_cutSceneCharacters.count;
+    manager->ClearWanted("intro");
+    manager->SetWanted("still");
+    Frame();  // the compaction squeezes intro out and moves later down
+    ASSERT_NE(entries[1].instance, nullptr);
+    EXPECT_EQ(manager->FindBinding("Hero"), entry);
+    EXPECT_EQ(g_cutSceneCharacters.count, bindings);
+    EXPECT_STREQ(entry->name, "Hero");
+    const u8* name = reinterpret_cast<const u8*>(entry->name);
+    EXPECT_FALSE(name >= manager->list->areaStart && name < manager->list->areaEnd);
+    EXPECT_EQ(entries[1].description->characters->records[0].bound, entry);
+
+    OneModelSet robot(0x2000);
+    CharacterDef def{};
+    def.animSet = &robot.set;
+    std::unique_ptr<Creature> creature(new Creature());
+    creature->characterDef = &def;
+    manager->RegisterCreature("Hero", creature.get());
+    EXPECT_EQ(entry->creature, creature.get());
+    manager->UnbindCreature(creature.get());
+
+    // A name too long to keep gets no entry rather than a cut one.
+    CutSceneLock lock;
+    EXPECT_EQ(CutSceneAddBinding(std::string(CUTSCENE_BINDING_NAME, 'x').c_str()), nullptr);
+    EXPECT_EQ(g_cutSceneCharacters.count, bindings);
 }
 
 // A cut-scene flagged as holding no embedded animations, through the

@@ -17,6 +17,7 @@
 #include "game/vehicles/base/vehworld.h"
 #include "game/world/managers/physdebris.h"
 #include "game/world/records/effectids.h"
+#include "game/world/records/pfxloop.h"
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobjowner.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
@@ -132,7 +133,7 @@ void DDGroundVehicle::Explode() {
     e.side = SideOf(physObj);
     e.particle = PFX_DEBRIS;
     Detonate(e);
-    PfxEmit(PFX_CAREXPLODETYRES1, 1, &e.position);
+    PfxPlay(PFX_CAREXPLODETYRES1, &e.position, 0);  // a one-shot emitter of the whole effect
 }
 
 void DDGroundVehicle::PlayExplosionSound() {
@@ -147,7 +148,7 @@ void DDGroundVehicle::ThrowDebris() {
 }
 
 void WreckPop(u32 side, const VuVec* position, f32 radius, f32 force, RigidBody* body) {
-    PfxEmit(PFX_SHOCKWAVE, 1, position);
+    PfxPlay(PFX_SHOCKWAVE, position, 0);  // a one-shot
     PhysBlast blast;
     blast.Init();
     blast.position = *position;

@@ -5,6 +5,7 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/playview.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/base/vehconfig.h"
@@ -76,8 +77,13 @@ void DDGroundVehicle::Draw() {
     }
     const bool flash = physObj.activeTimer > 0 && Skin(*this, DDG_SKIN_BODY);
     if (flash) AmbientFlashBegin((f32)physObj.activeTimer / 256.0f, kHighlightRed);
+    // The body and the wheels cast the sun's shadow into the maps the
+    // chassis touches; the lights cast none.
+    const u32 casts = LevelStateShadowMapsOn() ? ShadowFrustumTestBody(Chassis()) : 0u;
+    if (casts) ShadowFrustumDrawMask(casts);
     DrawBody();
     DrawWheels();
+    if (casts) ShadowFrustumDrawMask(0);
     DrawBrakeLights();
     DrawReverseLights();
     DrawDriver();

@@ -139,7 +139,6 @@ void DDGroundVehicle::SetActive(bool on, bool playerDriven) {
     activeFrames = 0;
     wheeled.frameSet.done = 0;
     physObj.serial = PhysObjNextSerial();
-    shapeGroupWord = 0;
     wheeled.SetCollisionGroup(playerDriven ? 1 : 4);
     if (playerDriven) {
         flags2 |= DDG2_RAM;

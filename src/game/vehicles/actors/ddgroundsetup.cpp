@@ -604,7 +604,6 @@ bool DirectDriveVehicleCreate(DDGroundVehicle* g, DDVehicle* vehicle, u32 type, 
     g->wheeled.SetTag(20);
     g->physObj.serial = PhysObjNextSerial();
     g->physObj.flags3 |= 0x2;
-    g->shapeGroupWord = 0x40;
 
     // 12: the drive target.
     g->flags &= ~DDG_AI_DRIVING;

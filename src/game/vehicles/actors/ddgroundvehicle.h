@@ -167,9 +167,6 @@ struct alignas(16) DDGroundVehicle {
     const char* skins[DDG_SKINS] = {};
     DDVehicle* owner = nullptr;
     TyreMarkStrip* tyreStrips[4] = {};
-    // The 16-bit group word of the chassis shape, as owners set it; the
-    // physics kit's shapes carry no such word, so it is kept here.
-    u16 shapeGroupWord = 0;
     WheeledVehicle wheeled;
     DriveInput input;
     PhysObj physObj{};

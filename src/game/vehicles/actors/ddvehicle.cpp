@@ -7,9 +7,11 @@
 
 #include "game/vehicles/actors/aircraft.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
+#include "game/shell/creatureshooks.h"
 #include "game/world/records/effectids.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/geometries/geom.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
 
 bool DDVehicle::IsActive() const {
@@ -68,8 +70,11 @@ void DDVehicle::SetSpeedScale(f32 scale) {
     else if (ground) ground->wheeled.SetPowerScale(scale);
 }
 
+// The group of the body's collision shape, for a ground or an air vehicle
+// alike; a group the physics kit has not is refused by its shape.
 void DDVehicle::SetCollisionGroup(u16 group) {
-    if (!air && ground) ground->shapeGroupWord = group;
+    RigidBody* b = GetBody();
+    if (b && b->geom) b->geom->SetGroup((int)group);
 }
 
 void DDVehicle::SetRouteGoal(const VuVec* point) {
@@ -129,4 +134,10 @@ void DDVehicle::PlayHorn() {
 void DDVehicle::SetActive(bool on, bool playerDriven) {
     if (air) air->SetActive(on, playerDriven);
     else if (ground) ground->SetActive(on, playerDriven);
+}
+
+bool VehicleFormOwnerShows(Creature* owner) {
+    const u32 word = owner && g_shellCreature.flagWord ? g_shellCreature.flagWord(owner) : 0u;
+    const u32 state = word & 0x1c0u;
+    return (word & 0x40000u) && (state == 0 || state == (3u << 6));
 }

@@ -18,18 +18,26 @@
 
 class RigidBody;
 struct PhysObj;
+class Creature;
 struct DDGroundVehicle;
 struct DDAirVehicle;
 class DDVehicle;
 
 typedef void (*DDVehicleCallback)(DDVehicle* vehicle);
 
+// Whether a robot's vehicle form shows as its vehicle: its owner is in
+// vehicle mode and not mid-transformation (the change is drawn on the
+// robot's own transform model). Asked as the frame draws, so the car shows
+// from the frame the change ends to the frame the change back starts.
+bool VehicleFormOwnerShows(Creature* owner);
+
 // DDVehicle::flags.
 constexpr u8 DDV_CREATED = 0x1;            // set when built, left set by the release
 constexpr u8 DDV_PERSISTENT = 0x2;         // kept by a clear that keeps persistent vehicles
 constexpr u8 DDV_RELEASE_REQUESTED = 0x4;  // released by the module's next second draw pass
-constexpr u8 DDV_VEHICLE_FORM = 0x8;       // a robot's vehicle form
-constexpr u8 DDV_FORM_SHOWN = 0x10;        // its owner is in vehicle mode, not mid-transformation
+// A robot's vehicle form is the one vehicle made persistent: it outlives a
+// partial reset of the level's vehicles, its form goes on holding it.
+constexpr u8 DDV_VEHICLE_FORM = DDV_PERSISTENT;
 
 // The flag word of a drive order.
 constexpr u32 DDRIVEAIFLAGS_DEFAULT = 1;

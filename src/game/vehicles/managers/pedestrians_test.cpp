@@ -18,6 +18,7 @@
 #include "game/vehicles/base/route_testkit.h"
 #include "game/world/managers/quickcast.h"
 #include "game/world/records/physobjowner.h"
+#include "game/world/shadow_testkit.h"
 
 using namespace routetest;
 
@@ -455,7 +456,6 @@ TEST_F(PedestriansTest, UnseenTheyDoNotThinkFarOnesThinkEveryEighthFrameNearOnes
 
 namespace {
 
-std::vector<u32>* g_casterMasks = nullptr;
 
 // A drawn pedestrian whose box touches shadow maps casts into exactly those
 // maps for its own draw (the renderer's caster mask is set, then cleared);
@@ -474,40 +474,25 @@ TEST_F(PedestriansTest, APedestrianCastsIntoTheShadowMapsItsBoxTouchesForItsOwnD
     CharJointObjHooks objects{};
     objects.describe = [](void*, CharJointObj*) { return 1; };
     objects.draw = [](void*, const VuMtx*, int, const s32*, const VuMtx*, VxAnimValues**) {
-        g_casterMasks->push_back(0xFFFFFFFFu);  // the draw itself, between the mask calls
+        shadowtest::ShadowMapsOn::Current()->masks.push_back(0xFFFFFFFFu);  // the draw, between the masks
         return 1;
     };
     charbaseSetJointObjHooks(&objects);
-    ShellRenderHooks r = g_shellRender;
-    r.shadowViewIsOn = [](void*) { return 1; };
-    r.shadowTestBox = [](void*, const VxVec*, const VxVec*) { return 5u; };
-    r.shadowDrawCasters = [](void*, u32 mask) { g_casterMasks->push_back(mask); };
-    ShellSetRenderHooks(&r);
-    const u8 enabled = VxPcConfig.ShadowsEnabled;
-    const s32 method = VxPcConfig.ShadowMethod;
-    void* const view = g_levelState.shadowView;
-    int shadowView = 0;
-    g_levelState.shadowView = &shadowView;
-    VxPcConfig.ShadowsEnabled = 1;
-    VxPcConfig.ShadowMethod = 2;
-    for (PedAnimSlot& s : peds_->animSlots) s.instance = nullptr;
-    peds_->animSlots[0].instance = &instance;
-    VxMtxSetTranslation(&peds_->animSlots[0].matrix, VxVecTemp(0.0f, 0.0f, 30.0f));
-    ASSERT_TRUE(InViewDepthRange(VxVecTemp(0.0f, 0.0f, 30.0f), 0.0f, 1000.0f));
-    std::vector<u32> masks;
-    g_casterMasks = &masks;
-    peds_->Draw();
-    EXPECT_EQ(masks, (std::vector<u32>{5u, 0xFFFFFFFFu, 0u}));
-    // Shadow maps off: drawn once, nothing handed to the casters.
-    masks.clear();
-    VxPcConfig.ShadowsEnabled = 0;
-    peds_->Draw();
-    EXPECT_EQ(masks, (std::vector<u32>{0xFFFFFFFFu}));
-    g_casterMasks = nullptr;
-    peds_->animSlots[0].instance = nullptr;
-    VxPcConfig.ShadowsEnabled = enabled;
-    VxPcConfig.ShadowMethod = method;
-    g_levelState.shadowView = view;
+    {
+        shadowtest::ShadowMapsOn shadows([](void*, const VxVec*, const VxVec*) { return 5u; });
+        for (PedAnimSlot& s : peds_->animSlots) s.instance = nullptr;
+        peds_->animSlots[0].instance = &instance;
+        VxMtxSetTranslation(&peds_->animSlots[0].matrix, VxVecTemp(0.0f, 0.0f, 30.0f));
+        ASSERT_TRUE(InViewDepthRange(VxVecTemp(0.0f, 0.0f, 30.0f), 0.0f, 1000.0f));
+        peds_->Draw();
+        EXPECT_EQ(shadows.masks, (std::vector<u32>{5u, 0xFFFFFFFFu, 0u}));
+        // Shadow maps off: drawn once, nothing handed to the casters.
+        shadows.masks.clear();
+        shadowtest::ShadowMapsOn::Enable(false);
+        peds_->Draw();
+        EXPECT_EQ(shadows.masks, (std::vector<u32>{0xFFFFFFFFu}));
+        peds_->animSlots[0].instance = nullptr;
+    }
     charbaseSetJointObjHooks(nullptr);
 }
 

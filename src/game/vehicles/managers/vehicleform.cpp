@@ -141,14 +141,15 @@ bool VehicleForm::Init(s32 formKind) {
     vehicle = nullptr;
     vehicleIndex = -1;
     if (g_vehiclesDD) {
-        s32 index = g_vehiclesDD->CreateVehicle(type, &VxMtxIdentity, false);
+        // Persistent: a partial reset that clears the level's vehicles keeps
+        // the forms' ones, which their forms go on holding.
+        s32 index = g_vehiclesDD->CreateVehicle(type, &VxMtxIdentity, true);
         if (index >= 0) {
             vehicleIndex = index;
             vehicle = g_vehiclesDD->GetVehicle((u32)index);
         }
     }
     if (!vehicle) return false;
-    vehicle->flags |= DDV_VEHICLE_FORM;
     if (PhysObj* o = vehicle->GetPhysObj()) o->kind = PHYSOBJ_KIND_VEHICLE_FORM;
     if (vehicle->air) weaponSetKind = VehicleFormWeaponSetKind(formKind);
     if (formKind == 9) FindPoliceLights(&ground);
@@ -169,7 +170,6 @@ void VehicleForm::SetActive(bool on, Creature* owner) {
         }
     }
     vehicle->SetActive(on, player);
-    vehicle->flags &= (u8)~DDV_FORM_SHOWN;
     // A flying form builds its weapon set the first time it is switched on.
     if (on && vehicle->air && weaponSetKind != -1 && !VehicleWeaponSetOf(vehicle))
         VehicleWeaponSetAttach(&g_vehicleWeapons, vehicle, weaponSetKind);
@@ -778,11 +778,7 @@ void cVehicles::Draw() {
     for (u32 i = 0; i < usedCount; ++i) {
         VehicleForm* f = usedList[i];
         if (!f->vehicle || !f->vehicle->IsActive()) continue;
-        u32 word = f->creature && g_shellCreature.flagWord ? g_shellCreature.flagWord(f->creature) : 0u;
-        u32 state = word & 0x1c0u;
-        bool shown = (word & 0x40000u) && (state == 0 || state == (3u << 6));
-        f->vehicle->flags = (u8)(shown ? (f->vehicle->flags | DDV_FORM_SHOWN) : (f->vehicle->flags & ~DDV_FORM_SHOWN));
-        if (shown && f->vehicle->ground) f->DrawLights();
+        if (f->vehicle->ground && VehicleFormOwnerShows(f->creature)) f->DrawLights();
     }
     VehicleHeadingForHud();
     HudPopupsDraw();

@@ -142,6 +142,36 @@ TEST_F(VehicleFormTest, ReleaseFreesTheSlotAndTheVehicle) {
     EXPECT_EQ(vehicles->NewForm(0), a);
 }
 
+// A partial reset clears the level's vehicles but the forms' ones: the
+// form goes on holding a live vehicle, whose slot no new vehicle takes. A
+// form released before the reset (its robot removed) loses its vehicle with
+// the reset, not a frame later.
+TEST_F(VehicleFormTest, AFormsVehicleOutlivesAPartialResetOfTheLevelsVehicles) {
+    VehicleForm* f = vehicles->NewForm(4);
+    ASSERT_TRUE(f && f->vehicle);
+    VehicleForm* gone = vehicles->NewForm(0);
+    ASSERT_TRUE(gone && gone->vehicle);
+    const u32 goneSlot = (u32)gone->vehicleIndex;
+    vehicles->Release(gone);
+    DDVehicle* traffic = Car(DDRIVETYPE_TAXI, 20.0f);
+    ASSERT_NE(traffic, nullptr);
+    const u32 trafficSlot = traffic->slotIndex;
+    dd->ClearVehicles(true);
+    EXPECT_EQ(dd->GetVehicle(trafficSlot), nullptr);
+    EXPECT_EQ(dd->GetVehicle(goneSlot), nullptr);
+    ASSERT_EQ(dd->GetVehicle((u32)f->vehicleIndex), f->vehicle);
+    ASSERT_NE(f->vehicle->ground, nullptr);
+    EXPECT_NE(Car(DDRIVETYPE_TAXI, 20.0f)->slotIndex, (u32)f->vehicleIndex);
+    f->SetActive(true, Owner());
+    EXPECT_TRUE(f->vehicle->IsActive());
+    Frame();
+    f->SetActive(false, Owner());
+    const u32 formSlot = (u32)f->vehicleIndex;
+    vehicles->Release(f);
+    Frame();
+    EXPECT_EQ(dd->GetVehicle(formSlot), nullptr);
+}
+
 TEST_F(VehicleFormTest, SwitchingOnTakesTheOwnersEnergyAndPlaceAndGivesItBack) {
     VehicleForm* f = vehicles->NewForm(9);
     ASSERT_NE(f, nullptr);
@@ -379,6 +409,35 @@ TEST_F(VehicleFormTest, ThePlayersCarGivesTheHudItsHeading) {
     VehicleHeadingForHud();  // no HUD: nothing to write, nothing breaks
     g_shellHud = hud;
     g_gameState.player = const_cast<Creature*>(savedPlayer);
+}
+
+// The direct-drive draw shows a form's car only while its owner is in
+// vehicle mode and out of its change, as of the frame it draws (the change
+// is drawn on the robot); any other car is drawn whenever it is in view.
+TEST_F(VehicleFormTest, AFormsCarIsDrawnOnlyWhileItsOwnerIsOutOfItsChange) {
+    VehicleForm* f = vehicles->NewForm(4);
+    ASSERT_NE(f, nullptr);
+    owner.position = VxVec{0.0f, 0.0f, 20.0f};  // before the default view
+    f->SetActive(true, Owner());
+    DDVehicle* traffic = Car(DDRIVETYPE_TAXI, 0.0f, 40.0f);
+    ASSERT_NE(traffic, nullptr);
+    g_shellCreature.flagWord = [](Creature*) { return g_playerFlags; };
+    auto drawn = [](DDVehicle* v) { return (v->ground->flags & DDG_VISIBLE) != 0; };
+    const struct { u32 word; bool shown; } cases[] = {
+        {0x40000u, true},           {0x40000u | (1u << 6), false}, {0x40000u | (2u << 6), false},
+        {0x40000u | (3u << 6), true}, {0u, false},                 {3u << 6, false},
+        {0x40000u, true},
+    };
+    for (const auto& c : cases) {
+        g_playerFlags = c.word;
+        f->vehicle->ground->flags &= (u8)~DDG_VISIBLE;
+        traffic->ground->flags &= (u8)~DDG_VISIBLE;
+        dd->Draw();
+        vehicles->Draw();
+        EXPECT_EQ(drawn(f->vehicle), c.shown) << std::hex << c.word;
+        EXPECT_TRUE(drawn(traffic));
+    }
+    g_playerFlags = 0;
 }
 
 struct Shot {

@@ -27,10 +27,12 @@
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/physobj.h"
+#include "game/world/state/physquery.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
+#include "vx2api/vx3d/vxworldsetup.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxquat.h"
 #include "vx2api/vxmath/vxrand.h"
@@ -62,6 +64,10 @@ struct PlayerView {
 };
 
 PlayerView g_player;
+
+constexpr u16 kStaticGroups = 1;       // the static world's shape group (0)
+constexpr f32 kClearLineSlack = 1.0f;  // a hit this near the player is the player
+constexpr f32 kLampOccluderRadius = 3.0f;
 
 void ReadPlayer() {
     g_player = PlayerView();
@@ -332,6 +338,19 @@ void ChaseInVehicle(VehicleManager* m, ManagedVehicle* mv) {
     GroundSpeedLimits(mv, 10.0f - 10.0f * k, 25.0f - 25.0f * k);
 }
 
+// Nothing of the static world (the ground, walls) between the chaser and
+// the player, a metre up: a chaser never rams through a wall.
+bool ClearLineToPlayer(const ManagedVehicle* mv) {
+    const f32* p = mv->vehicle->GetPosition();
+    if (!p) return false;
+    const VuVec from(p[0], p[1] + 1.0f, p[2]);
+    VuVec dir = g_player.position.Add(VuVec(0.0f, 1.0f, 0.0f)).Sub(from);
+    const f32 d = dir.Normalise();
+    if (!(d > 0.0f)) return true;
+    f32 length = d;
+    return !PhysRayCastLength(from, dir, &length, kStaticGroups, 0) || length >= d - kClearLineSlack;
+}
+
 void RamTest(VehicleManager* m, ManagedVehicle* mv) {
     if (mv->ramCooldown > 0) {
         mv->ramCooldown = Down16(mv->ramCooldown, FrameTime256);
@@ -340,7 +359,7 @@ void RamTest(VehicleManager* m, ManagedVehicle* mv) {
     if (mv->IsAir() || !g_player.InGroundVehicle() || mv->stateTime < MV_RAM_AFTER_TICKS) return;
     if (mv->distance <= 10.0f || mv->distance >= 50.0f) return;
     const PhysObj* o = mv->vehicle->GetPhysObj();
-    if (!o || o->energy <= 100.0f || !m->TakeRammerTurn(mv)) return;
+    if (!o || o->energy <= 100.0f || !ClearLineToPlayer(mv) || !m->TakeRammerTurn(mv)) return;
     mv->state = MV_STATE_RAM;
     mv->ramTimer = MV_RAM_TICKS;
 }
@@ -1067,6 +1086,11 @@ void VehicleManager::Draw() {
     for (u32 i = 0; i < patrolCount; ++i) {
         ManagedVehicle* mv = patrols[i];
         if (!mv->Alive() || mv->state != MV_STATE_CHASE || !mv->stateTime || !mv->lights[0] || !mv->lights[1]) continue;
+        // Only on a car the frame drew, and not behind an occluder.
+        const DDGroundVehicle* g = mv->vehicle ? mv->vehicle->ground : nullptr;
+        if (!g || !(g->flags & DDG_VISIBLE)) continue;
+        const VxVec centre{mv->world.m[12], mv->world.m[13], mv->world.m[14]};
+        if (VxOccluderTestSphere(&centre, kLampOccluderRadius)) continue;
         const f32 phase = std::fmod((f32)mv->stateTime / 256.0f, 1.0f);
         VuMtx m = mv->world;
         mv->lights[phase < 0.5f ? 0 : 1]->DrawNear(&m);

@@ -214,6 +214,28 @@ TEST_F(VehicleManagerTest, APatrolCirclesItsSplineAndChasesThePlayerInRange) {
     EXPECT_FALSE(mv->vehicle->IsActive());
 }
 
+// After 20 s of chase a ground chaser rams a player driving a car 30 m off,
+// but only with nothing of the static world between them: not through a
+// wall.
+TEST_F(VehicleManagerTest, AChaserRamsOnlyWithAClearLineToThePlayer) {
+    Splines({{"Beat", {{0, 0, 0}, {200, 0, 0}, {200, 0, 200}, {0, 0, 200}}}});
+    ASSERT_TRUE(manager->AddPatrol(Beat()));
+    ManagedVehicle* mv = manager->patrols[0];
+    Step(30);
+    g_playerAt = At(mv).Add(VuVec(0.0f, 0.0f, 30.0f));
+    Step(1);
+    ASSERT_EQ(mv->state, (u32)MV_STATE_CHASE);
+    g_playerFlags = 0x40000;  // in its car
+    AddBox(At(mv).Add(VuVec(0.0f, 2.0f, 15.0f)), VuVec(8.0f, 4.0f, 0.5f));
+    mv->stateTime = MV_RAM_AFTER_TICKS;
+    Step(1);
+    EXPECT_EQ(mv->state, (u32)MV_STATE_CHASE);  // the wall stands between
+    g_playerAt = At(mv).Add(VuVec(0.0f, 0.0f, -30.0f));
+    Step(1);
+    EXPECT_EQ(mv->state, (u32)MV_STATE_RAM);
+    g_playerFlags = 0;
+}
+
 // Physics comes on within the physics range and goes off only 20 m past it.
 TEST_F(VehicleManagerTest, PhysicsFollowsTheDistanceWithHysteresis) {
     Splines({{"Beat", {{0, 0, 0}, {2000, 0, 0}}}});

@@ -167,7 +167,9 @@ void Vehicles_DD::ClearVehicles(bool keepPersistent) {
     while (i < activeCount) {
         VehiclesDDSlot* s = active[i];
         DDVehicle* v = s->vehicle;
-        if (keepPersistent && v && (v->flags & DDV_PERSISTENT)) {
+        // A persistent vehicle stays unless its release is already asked
+        // for: one on its way out goes now, not a frame later.
+        if (keepPersistent && v && (v->flags & DDV_PERSISTENT) && !(v->flags & DDV_RELEASE_REQUESTED)) {
             ++i;
             continue;
         }
@@ -199,11 +201,15 @@ void Vehicles_DD::Process(ThingContext*, VxPad**) {
 void Vehicles_DD::Draw() {
     for (u32 i = 0; i < activeCount; ++i) {
         DDVehicle* v = active[i]->vehicle;
-        if (!v || !(v->flags & DDV_CREATED)) continue;
+        if (!v) continue;
+        // A robot's form shows only while its owner is out of its change.
+        const PhysObj* o = v->GetPhysObj();
+        const bool shown = (v->flags & DDV_CREATED) &&
+                           (!(v->flags & DDV_VEHICLE_FORM) || (o && VehicleFormOwnerShows(o->owner)));
         if (DDAirVehicle* a = v->air) {
-            if (a->used && a->active) a->aircraft.Draw();
+            if (shown && a->used && a->active) a->aircraft.Draw();
         } else if (v->ground) {
-            v->ground->Draw();
+            if (shown) v->ground->Draw();
             // An inactive vehicle is drawn only in the frame its owner asks.
             v->ground->flags2 &= (u8)~DDG2_DRAW_INACTIVE;
         }

@@ -1,10 +1,14 @@
 #include "game/vehicles/managers/vehiclesdd.h"
 
 #include <cmath>
+#include <vector>
 
+#include "game/shell/worldhooks.h"
 #include "game/vehicles/managers/vehiclesdd_testkit.h"
 #include "game/world/records/effectids.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "game/world/shadow_testkit.h"
+#include "gameapi/rigosdk/geometries/geom.h"
 
 namespace {
 
@@ -174,4 +178,74 @@ TEST_F(DDVehicleTest, BadTypesMatricesAndSlotsAreRefused) {
     PhysWorldSet(nullptr);
     EXPECT_EQ(dd->CreateVehicle(DDRIVETYPE_SALOON, &VxMtxIdentity, false), -1);
     EXPECT_EQ(dd->FindSlot(VehiclesDDTypeNeed(DDRIVETYPE_SALOON)), 15);
+}
+
+// The record's accessors answer for whichever kind it holds: the wreck flag
+// read apart from whether the vehicle is wrecked (not while active), and
+// the collision group put on the body's shape for a car and an aircraft
+// alike (a group the physics kit has not leaves the shape as it was).
+TEST_F(DDVehicleTest, AccessorsAnswerForEitherKind) {
+    DDVehicle* car = Car(DDRIVETYPE_TAXI, 0.0f, 0.0f);
+    DDVehicle* heli = Car(DDRIVETYPE_HELI, 40.0f, 0.0f);
+    ASSERT_TRUE(car && heli);
+    auto setWreck = [](DDVehicle* v, bool on) {
+        if (v->air) v->air->aircraft.flags2 = on ? (v->air->aircraft.flags2 | AC2_WRECKED) : (v->air->aircraft.flags2 & ~AC2_WRECKED);
+        else v->ground->flags = on ? (u8)(v->ground->flags | DDG_WRECK) : (u8)(v->ground->flags & ~DDG_WRECK);
+    };
+    const struct { bool active, wreckFlag, hasFlag, wrecked; } states[] = {
+        {true, false, false, false}, {true, true, true, false}, {false, true, true, true}, {false, false, false, false}};
+    for (DDVehicle* v : {car, heli}) {
+        SCOPED_TRACE(v->air ? "air" : "ground");
+        for (const auto& s : states) {
+            v->SetActive(s.active, false);
+            setWreck(v, s.wreckFlag);
+            EXPECT_EQ(v->IsActive(), s.active);
+            EXPECT_EQ(v->HasWreckFlag(), s.hasFlag) << s.active << s.wreckFlag;
+            EXPECT_EQ(v->IsWrecked(), s.wrecked) << s.active << s.wreckFlag;
+        }
+        setWreck(v, false);
+        v->SetActive(true, false);
+        ASSERT_NE(v->GetBody()->geom, nullptr);
+        v->SetCollisionGroup(6);
+        EXPECT_EQ(v->GetBody()->geom->group, 6);
+        v->SetCollisionGroup(0x40);
+        EXPECT_EQ(v->GetBody()->geom->group, 6);
+    }
+    // The ground-only orders leave an aircraft as it was.
+    const VuVec goal(5.0f, 0.0f, 5.0f);
+    const u8 flags2 = heli->air->aircraft.flags2;
+    heli->SetRouteGoal(&goal);
+    heli->RequestStop(true);
+    heli->PlayHorn();
+    EXPECT_EQ(heli->air->aircraft.flags2, flags2);
+    EXPECT_TRUE(heli->IsActive());
+    car->RequestStop(true);
+    EXPECT_TRUE(car->ground->flags & DDG_STOP_REQUESTED);
+}
+
+// A ground vehicle in view whose chassis touches shadow maps casts into
+// exactly those for its body and wheels (the caster mask set before them and
+// cleared after); with shadow maps off nothing is handed to the casters.
+TEST_F(DDVehicleTest, AGroundVehicleCastsIntoTheShadowMapsItsChassisTouches) {
+    DDVehicle* car = Car(DDRIVETYPE_TAXI, 0.0f, 20.0f);  // before the default view
+    ASSERT_NE(car, nullptr);
+    const ShellWorldHooks savedWorld = g_shellWorld;
+    ShellWorldHooks w = savedWorld;
+    w.bodyBox = [](const RigidBody*, VxVec* lo, VxVec* hi) {
+        *lo = VxVec{-1.0f, 0.0f, 19.0f};
+        *hi = VxVec{1.0f, 2.0f, 21.0f};
+        return 1;
+    };
+    ShellSetWorldHooks(&w);
+    {
+        shadowtest::ShadowMapsOn shadows([](void*, const VxVec*, const VxVec*) { return 5u; });
+        dd->Draw();
+        EXPECT_TRUE(car->ground->flags & DDG_VISIBLE);
+        EXPECT_EQ(shadows.masks, (std::vector<u32>{5u, 0u}));
+        shadows.masks.clear();
+        shadowtest::ShadowMapsOn::Enable(false);
+        dd->Draw();
+        EXPECT_TRUE(shadows.masks.empty());
+    }
+    ShellSetWorldHooks(&savedWorld);
 }

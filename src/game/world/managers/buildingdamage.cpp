@@ -17,6 +17,7 @@
 #include "game/world/managers/physdebris.h"
 #include "game/world/records/explosiondefs.h"
 #include "game/world/records/physblast.h"
+#include "game/world/state/physquery.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxobjdraw.h"
 #include "vx2api/vx3d/vxoccluder.h"
@@ -114,7 +115,7 @@ void SectionEffects(BuildingInstance* in, u32 s, const VuVec& point, int kind, f
         VxMtxMul(&sideM, &turn, &M);
         const VuVec at = offsets[side].TransformedBy(M);
         sideM.m[12] = at.x, sideM.m[13] = at.y, sideM.m[14] = at.z;
-        if (t->glassEffect >= 0 && g_shellWorld.partEmitterCreate) g_shellWorld.partEmitterCreate(t->glassEffect, &at);
+        if (t->glassEffect >= 0) PartStartEmitterOrNone(t->glassEffect, &at);
         if (g_physDebris) BuildingSpawnDebris(g_physDebris, src, sideM, kAngles[side], kind);
     }
     if (kind == 4 && g_buildingFx) g_buildingFx->SectionDestroyed(in, M, s);

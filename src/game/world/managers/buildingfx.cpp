@@ -13,8 +13,10 @@
 #include "game/shell/renderhooks.h"
 #include "game/shell/worldhooks.h"
 #include "game/world/records/buildings.h"
+#include "game/world/records/parttypes.h"
 #include "game/world/records/physblast.h"
 #include "game/world/state/explosions.h"
+#include "game/world/state/physquery.h"
 #include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -224,9 +226,10 @@ void BuildingFXMan::SectionDestroyed(BuildingInstance* building, const VuMtx& M,
     if (!building || building->type >= g_buildings.typeCount) return;
     const u32 t = building->type;
     const BuildingType& type = g_buildings.types[t];
-    // The section's half size in the placed building's units.
-    const VuVec S(type.sectionHalf.x * building->scale[0], type.sectionHalf.y * building->scale[1],
-                  type.sectionHalf.z * building->scale[2]);
+    // The building's half size as placed (its extents times its scale): the
+    // smoke's faces and the file's points are measured by it.
+    const VuVec S(type.halfExtents.x * building->scale[0], type.halfExtents.y * building->scale[1],
+                  type.halfExtents.z * building->scale[2]);
     const VuVec position(M.m[12], M.m[13], M.m[14]);
     const VuVec across = VuVec(S.x, 0.0f, S.z).TransformedBy(M).Sub(position);
     const u32 a = Heading(across.x, across.z);
@@ -299,8 +302,10 @@ void BuildingFXMan::StartPart(const VuVec& point, s32 def, u32 yaw) {
     p.yaw = yaw & 0xFFFF;
     p.count = 1;
     p.defFlags = kPartTilt;
-    // The emitter belongs to the PART system; its rotation is its own.
-    if (p.particle >= 0 && g_shellWorld.partEmitterCreate) g_shellWorld.partEmitterCreate(p.particle, &point);
+    // A one-shot of the PART system, tipped forward and turned to the yaw.
+    if (p.particle < 0) return;
+    const s32 emitter = PartStartEmitterOrNone(p.particle, &point);
+    if (emitter >= 0) PartEmitterSetRotation(emitter, (u16)kPartTilt, (u16)p.yaw, 0);
 }
 
 void BuildingFXMan::Update(const VuVec& camera, f32 f) {

@@ -6,13 +6,22 @@
 
 #include "game/shell/shell_testkit.h"
 #include "game/shell/worldhooks.h"
+#include "game/world/part_testkit.h"
 #include "game/world/managers/building_testkit.h"
 #include "game/world/managers/buildingdamage.h"
 #include "game/world/state/explosions.h"
 
 namespace {
 
-std::vector<s32> g_partsStarted;
+s32 g_rubble = -1;  // the PART type "BuildRubble"
+
+// The PART emitters live: the building effects' one-shots.
+std::vector<const PartEmitter*> LiveEmitters() {
+    std::vector<const PartEmitter*> live;
+    for (const PartEmitter& e : g_parts.emitters)
+        if (e.type >= 0) live.push_back(&e);
+    return live;
+}
 
 // The shared building (building_testkit.h) and the module, with a file of
 // records made by the writer.
@@ -21,13 +30,10 @@ protected:
     void SetUp() override {
         shelltest::ResetShellState();
         heap_ = new shelltest::Heap(8u << 20);
-        g_partsStarted.clear();
+        parttest::PartSetup(&partMemory_);
+        g_rubble = parttest::MakeType("BuildRubble");
         ShellWorldHooks w{};
-        w.partTypeFind = [](const char* name) { return std::strcmp(name, "BuildRubble") == 0 ? 70 : -1; };
-        w.partEmitterCreate = [](s32 type, const VxVec*) {
-            g_partsStarted.push_back(type);
-            return (s32)g_partsStarted.size();
-        };
+        w.partTypeFind = [](const char* name) { return std::strcmp(name, "BuildRubble") == 0 ? g_rubble : -1; };
         ShellSetWorldHooks(&w);
         ExplosionSetBuildingHit(BuildingExplosionHit);
         Make();
@@ -39,6 +45,7 @@ protected:
         ExplosionSetBuildingHit(nullptr);
         ShellSetWorldHooks(nullptr);
         BuildingsClear();
+        parttest::PartTeardown();
         delete heap_;
     }
     void UseFile(const std::vector<BuildFxEntry>& entries) {
@@ -62,6 +69,7 @@ protected:
     }
 
     shelltest::Heap* heap_ = nullptr;
+    std::vector<u8> partMemory_;
     BuildingFXMan* fx = nullptr;
 };
 
@@ -109,14 +117,25 @@ TEST_F(BuildingFxTest, AnObjectShowsForItsTimeThenItsPartStarts) {
     const VuVec eye(0.0f, 2.0f, -20.0f);
     fx->Update(eye, 0.0f);
     Destroy(4);
-    ASSERT_EQ(g_partsStarted.size(), 1u);  // the record's own PART, "BuildRubble"
-    EXPECT_EQ(g_partsStarted[0], 70);
+    // The record's own PART, "BuildRubble": a one-shot of one burst, tipped
+    // forward about z.
+    std::vector<const PartEmitter*> live = LiveEmitters();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0]->type, g_rubble);
+    EXPECT_EQ(live[0]->burstsLeft, 1u);
+    EXPECT_EQ(live[0]->rotation[0], 0x0E38);
+    EXPECT_EQ(live[0]->rotation[2], 0);
     fx->Update(eye, 9.9f);
-    EXPECT_EQ(g_partsStarted.size(), 1u);
+    EXPECT_EQ(LiveEmitters().size(), 1u);
     fx->Update(eye, 0.2f);
-    ASSERT_EQ(g_partsStarted.size(), 2u);
-    EXPECT_EQ(g_partsStarted[1], 70);
+    live = LiveEmitters();
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(live[1]->type, g_rubble);
+    EXPECT_EQ(live[1]->burstsLeft, 1u);
     EXPECT_EQ(Active(), 0);
+    // Their bursts over, the PART system frees both emitters.
+    parttest::Step(1.0f / 30.0f, 90);
+    EXPECT_TRUE(LiveEmitters().empty());
 }
 
 TEST_F(BuildingFxTest, AFrameStartsAtMostSixteenAndFarEffectsStop) {
@@ -134,6 +153,51 @@ TEST_F(BuildingFxTest, AFrameStartsAtMostSixteenAndFarEffectsStop) {
     // From 300 away (past the draw distance) every one stops.
     fx->Update(VuVec(0.0f, 0.0f, 310.0f), 0.0f);
     EXPECT_EQ(Active(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A record's point is measured by the building's own half size as placed
+// (its extents times its scale), from the broken section's centre: the
+// far x byte of section 4 (centre x -2) reaches 8 units along, scaled 1.5.
+TEST_F(BuildingFxTest, ARecordsPointIsMeasuredByTheBuildingsScaledSize) {
+    UseFile({{0, BUILDFX_KIND_PART, 1, 4, 255, 128, 128, 0, 0}});
+    const VuVec eye(0.0f, 2.0f, -20.0f);
+    fx->Update(eye, 0.0f);
+    instance.scale[0] = 1.5f;
+    Destroy(4);
+    instance.scale[0] = 1.0f;
+    const std::vector<const PartEmitter*> live = LiveEmitters();
+    ASSERT_EQ(live.size(), 1u);
+    VuMtx m;
+    ASSERT_TRUE(BuildingSectionMatrix(&instance, 4, &m));
+    EXPECT_NEAR(live[0]->position[0] - m.m[12], 0.9999f * 8.0f * 1.5f, 0.05f);
+    EXPECT_NEAR(live[0]->position[2] - m.m[14], 0.0f, 0.05f);
+}
+
+// The glass a damaged wall face throws is a one-shot: sixty faces broken a
+// round at a time (the PART system running between) leave the 40 emitters
+// free, and one more effect still starts.
+TEST_F(BuildingFxTest, GlassOfDamagedWallFacesEndsAndLeavesItsEmitterFree) {
+    const s32 glass = parttest::MakeType("BuildGlass");
+    ASSERT_GE(glass, 0);
+    type.glassEffect = glass;
+    int faces = 0;
+    for (int round = 0; faces < 60; ++round) {
+        ASSERT_LT(round, 10) << "only " << faces << " faces threw glass";
+        for (u32 s = 0; s < type.sectionCount; ++s) {
+            const size_t before = LiveEmitters().size();
+            BuildingSectionDamaged(&instance, s, Centre(s), 1);
+            for (const PartEmitter* e : LiveEmitters()) EXPECT_EQ(e->burstsLeft, 1u);
+            faces += (int)(LiveEmitters().size() - before);
+        }
+        parttest::Step(1.0f / 30.0f, 60);
+    }
+    EXPECT_TRUE(LiveEmitters().empty());
+    const VxVec at{0.0f, 2.0f, 0.0f};
+    EXPECT_GE(PartStartEmitter(g_rubble, &at, 1), 0);
 }
 
 }  // namespace

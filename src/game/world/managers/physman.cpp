@@ -577,6 +577,8 @@ void PhysMan::DrawPlacements() {
     const VuVec eye = CameraPosition();
     const f32 scale = LevelDrawRangeScale();
     const bool faded = FullyFadedOut();
+    const bool shadows = LevelStateShadowMapsOn();
+    const f32 shadowRange2 = LevelObjectShadowRange() * LevelObjectShadowRange();
     for (s32 l = 0; l < listCounts[list]; ++l) {
         PhysArea* area = lists[list][l];
         if (!area || !AreaLive(*area)) continue;
@@ -605,7 +607,21 @@ void PhysMan::DrawPlacements() {
                     SkinScope skin(p.flags);
                     VuMtx m;
                     PhysPlacementMatrix(area, &p, &m);
+                    // Near enough, it casts into the shadow maps its box
+                    // touches (the type's size round it when the model has none).
+                    u32 casts = 0;
+                    if (shadows && d2 < shadowRange2) {
+                        VxVec lo, hi;
+                        if (!t->models.FirstWorldBox(&m, &lo, &hi)) {
+                            const f32 r = t->halfSize.Length();
+                            lo = VxVec{at.x - r, at.y - r, at.z - r};
+                            hi = VxVec{at.x + r, at.y + r, at.z + r};
+                        }
+                        casts = ShadowFrustumTestBox(&lo, &hi);
+                    }
+                    if (casts) ShadowFrustumDrawMask(casts);
                     t->models.DrawFirst(&m);
+                    if (casts) ShadowFrustumDrawMask(0);
                 }
                 if (d2 < PHYSMAN_SPAWN_RANGE_SQ) {
                     if (faded || graceTimer > 0.0f)

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "game/shell/levelrecord.h"
 #include "game/world/managers/physdebris.h"
 #include "game/world/records/explosionnames.h"
 #include "game/world/records/physblast.h"
 #include "game/world/records/physobjcache.h"
+#include "game/world/shadow_testkit.h"
 #include "game/world/world_testkit.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -148,6 +150,35 @@ TEST_F(PhysManTest, WithoutAWorldNothingSpawnsAndTheObjectsStayPlaced) {
     EXPECT_TRUE(Placement(0).flags & PHYS_PLACEMENT_PRESENT);
     const VuMtx m = At({0, 0, 40});
     EXPECT_EQ(PhysMan::SpawnObject(g_physManData, PHYSOBJ_TYPE_CRATE, &m, 0), PHYSOBJ_HANDLE_NONE);
+}
+
+// A placed object drawn within the level's object shadow range casts into
+// the shadow maps its box touches (the caster mask set around its draw);
+// beyond the range, or with shadow maps off, nothing is handed over.
+TEST_F(PhysManTest, APlacedObjectCastsIntoTheShadowMapsWithinTheShadowRange) {
+    Level({{1, 0, 40}}, {Crate()});
+    MakeManager();
+    Camera({0, 0, 0});
+    shadowtest::ShadowMapsOn shadows([](void*, const VxVec* lo, const VxVec* hi) {
+        return lo->z <= 40.0f && hi->z >= 40.0f ? 6u : 0u;  // round the crate
+    });
+    LevelRecord level{};
+    level.physObjShadowRange = 100.0f;
+    LevelRecord* const savedLevel = g_currentLevel;
+    g_currentLevel = &level;
+    Frame(4);  // the area comes in
+    shadows.masks.clear();
+    Frame(1);
+    EXPECT_EQ(shadows.masks, (std::vector<u32>{6u, 0u}));
+    shadows.masks.clear();
+    level.physObjShadowRange = 30.0f;  // the crate lies 40 away
+    Frame(1);
+    EXPECT_TRUE(shadows.masks.empty());
+    level.physObjShadowRange = 100.0f;
+    shadowtest::ShadowMapsOn::Enable(false);
+    Frame(1);
+    EXPECT_TRUE(shadows.masks.empty());
+    g_currentLevel = savedLevel;
 }
 
 TEST_F(PhysManTest, ObjectsSpawnWherePlacedAtOnceWhileTheGraceTimeLasts) {

@@ -362,7 +362,9 @@ void Projectile::Bounce(const VuVec& n, f32 k) {
     speed *= k;
     gravity = kBounceGravity;
     spin = VuVec(0.0f, 0.0f, 0.0f);
-    flight &= ~PROJECTILE_FLIGHT_FLAME;
+    // Turned away and falling, it no longer flies to the impact it had
+    // predicted: that point must not set it off.
+    flight &= ~(PROJECTILE_FLIGHT_FLAME | PROJECTILE_FLIGHT_PREDICTED | PROJECTILE_FLIGHT_REACHED);
     homing = 0.0f;
 }
 
@@ -531,9 +533,12 @@ void Projectile::Update(ProjectileManager* manager, f32 f) {
         MortarStep(manager, f);
         if (!Active()) return;
     }
-    if (flight & PROJECTILE_FLIGHT_FLAME) {
+    // A flame flies its own step, then lifts or speeds up and falls like any
+    // shot; only the sweep, trail and end of the ordinary step are its own.
+    const bool flame = (flight & PROJECTILE_FLIGHT_FLAME) != 0;
+    if (flame) {
         FlameStep(manager, f);
-        return;
+        if (!Active()) return;
     }
     if (def->liftTime > 0.0f) {
         def->liftTime -= f;
@@ -543,6 +548,7 @@ void Projectile::Update(ProjectileManager* manager, f32 f) {
         Accelerate(f);
     }
     Orient();
+    if (flame) return;
     const bool full = homing > 0.0f || def->gravity != 0.0f || life == initialLife;
     ProjectileHit h = Sweep(manager, f * speed + untested, full);
     if (h.hit) {
@@ -848,9 +854,12 @@ void ProjectileManager::Draw() {
 }
 
 void ProjectileResolveModel(ProjectileDef* d) {
+    if (!d) return;
+    // A handle is an entry of the scenes' pool, given to another object once
+    // its scene is freed: each level finds its own, none stays from before.
+    d->model = nullptr;
     const LevelRecord* level = g_currentLevel;
-    if (!d || !d->modelName[0] || !g_shellRender.specialFindFlags) return;
-    if (d->model && g_shellRender.specialExists && g_shellRender.specialExists(d->model)) return;
+    if (!d->modelName[0] || !g_shellRender.specialFindFlags) return;
     ShellSpecial found = level ? g_shellRender.specialFindFlags(level->scenes[0], d->modelName, 0) : nullptr;
     if (!found && level) found = g_shellRender.specialFindFlags(level->effectsScene, d->modelName, 0);
     d->model = found;

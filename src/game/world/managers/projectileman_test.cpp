@@ -1,9 +1,12 @@
 #include "game/world/managers/projectileman.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "game/shell/levelrecord.h"
+#include "game/shell/renderhooks.h"
 #include "game/shell/worldhooks.h"
 #include "game/world/records/impactdefs.h"
 #include "game/world/state/explosions.h"
@@ -169,6 +172,97 @@ TEST_F(ProjectileTest, BouncingGrenadeBouncesUntilItsLifeEnds) {
     EXPECT_GE(bounces, 1);
     EXPECT_LT(speedAfter, speedBefore);
     EXPECT_NEAR(frames * GameFrameTime, 3.0f, 2.0f * GameFrameTime);
+}
+
+// A flame flies its own step and still feels its definition's gravity: one
+// fired level over open ground turns down and drops.
+TEST_F(ProjectileTest, AFlameFallsUnderItsGravity) {
+    ProjectileDef* d = Def(PROJ_BULLET, 20.0f, 300.0f);
+    d->flags = PROJ_FLAG_PHYSICS;
+    d->gravity = -10.0f;
+    Projectile* p = manager_->Fire(PROJ_BULLET, VuVec(0.0f, 50.0f, 0.0f), VuVec(1.0f, 0.0f, 0.0f), 2, nullptr, 1.0f,
+                                   1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->flight & PROJECTILE_FLIGHT_FLAME);
+    for (int i = 0; i < 30 && p->Active(); ++i) manager_->ProcessAt(GameFrameTime);
+    ASSERT_TRUE(p->Active());
+    EXPECT_LT(p->direction.y, -0.2f);
+    EXPECT_LT(p->matrix.m[13], 48.0f);
+    EXPECT_GT(p->matrix.m[12], 10.0f);
+}
+
+// A definition's model is found again in each level's scenes: a handle of
+// the level before names whatever took its pool entry since, so it is never
+// kept, even while it still names an object.
+TEST_F(ProjectileTest, ADefinitionFindsItsModelInEachLevel) {
+    static int rocketModel, otherObject;
+    static VxScene* sceneWithRocket;
+    alignas(16) static u8 first[16], second[16];
+    sceneWithRocket = reinterpret_cast<VxScene*>(first);
+    const ShellRenderHooks saved = g_shellRender;
+    ShellRenderHooks r = saved;
+    r.specialFindFlags = [](VxScene* scene, const char* name, u32) -> ShellSpecial {
+        return scene == sceneWithRocket && std::strcmp(name, "Rocket") == 0 ? &rocketModel : nullptr;
+    };
+    r.specialExists = [](ShellSpecial) { return 1; };  // every entry names something
+    ShellSetRenderHooks(&r);
+    LevelRecord* const savedLevel = g_currentLevel;
+    LevelRecord level{};
+    g_currentLevel = &level;
+    ProjectileDef* d = GetProjectileDef(PROJ_MISSILE);
+    std::strcpy(d->modelName, "Rocket");
+    level.scenes[0] = reinterpret_cast<VxScene*>(first);
+    ProjectileResolveModel(d);
+    EXPECT_EQ(d->model, &rocketModel);
+    level.scenes[0] = reinterpret_cast<VxScene*>(second);  // the next level has none
+    ProjectileResolveModel(d);
+    EXPECT_EQ(d->model, nullptr);
+    d->model = &otherObject;
+    d->modelName[0] = 0;  // no model named: none kept either
+    ProjectileResolveModel(d);
+    EXPECT_EQ(d->model, nullptr);
+    g_currentLevel = savedLevel;
+    ShellSetRenderHooks(&saved);
+}
+
+// A shot with a reflect factor that strikes an object immune to ranged hits
+// ricochets: it turns away from the surface at the factor's share of its
+// speed and flies on; an object that takes ranged hits ends it. A straight
+// shot that ricochets before its predicted impact is not set off there.
+TEST_F(ProjectileTest, AShotRicochetsOffAnObjectImmuneToRangedHits) {
+    for (bool immune : {true, false}) {
+        SCOPED_TRACE(immune ? "immune" : "not immune");
+        RigidBody* wall = Box(VuVec(10.0f, 5.0f, 0.0f), 1.0f);
+        PhysBodyOwner(wall)->scalars.SetRangedImmune(immune ? 1 : 0);
+        ProjectileDef* d = Def(PROJ_LASERBOLT, 30.0f, 300.0f);
+        d->reflectFactor = 0.5f;
+        d->gravity = -0.01f;  // tested every frame, no predicted impact
+        Projectile* p = manager_->Fire(PROJ_LASERBOLT, VuVec(0.0f, 5.0f, 0.0f), VuVec(1.0f, 0.0f, 0.0f), 2, nullptr,
+                                       1.0f, 1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+        ASSERT_NE(p, nullptr);
+        const f32 speed = p->speed;
+        for (int i = 0; i < 20 && p->Active() && p->direction.x > 0.0f; ++i) manager_->ProcessAt(GameFrameTime);
+        if (immune) {
+            ASSERT_TRUE(p->Active());
+            EXPECT_LT(p->direction.x, 0.0f);  // back off the face it struck
+            EXPECT_NEAR(p->speed, 0.5f * speed, 0.05f * speed);
+            EXPECT_LT(p->matrix.m[12], 9.1f);
+        } else {
+            EXPECT_FALSE(p->Active());
+        }
+        p->Kill();
+        world_->RemoveBody(wall);
+    }
+    ProjectileDef* d = Def(PROJ_LASERBOLT, 30.0f, 300.0f);
+    d->gravity = 0.0f;
+    Projectile* p = manager_->Fire(PROJ_LASERBOLT, VuVec(0.0f, 5.0f, 0.0f), VuVec(1.0f, 0.0f, 0.0f), 2, nullptr, 1.0f,
+                                   1.0f, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(p, nullptr);
+    p->flight |= PROJECTILE_FLIGHT_PREDICTED;
+    p->predicted = VuVec(20.0f, 5.0f, 0.0f);
+    p->Bounce(VuVec(-0.8f, 0.6f, 0.0f), 0.5f);  // a glancing face (head-on leaves it as it is)
+    EXPECT_FALSE(p->flight & (PROJECTILE_FLIGHT_PREDICTED | PROJECTILE_FLIGHT_REACHED));
+    p->Kill();
 }
 
 TEST_F(ProjectileTest, StraightShotExplodesAtThePredictedWall) {

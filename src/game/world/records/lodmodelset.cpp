@@ -92,6 +92,23 @@ bool LodModelSet::FirstBoundingSphere(VxVec* centre, f32* radius) const {
     return VxSpecialGetBoundingSphere(&h, centre, radius) != 0;
 }
 
+bool LodModelSet::FirstWorldBox(const VuMtx* matrix, VxVec* lo, VxVec* hi) const {
+    if (!count || !matrix || !lo || !hi) return false;
+    const VxHSpecial h = Special(entries[0].model);
+    VxVec a, b;
+    if (!VxSpecialGetBoundingBox(&h, &a, &b)) return false;
+    *lo = VxVec{1e30f, 1e30f, 1e30f};
+    *hi = VxVec{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        const VxVec c{(i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z};
+        VxVec w;
+        VxVecMtxTransform(&w, &c, matrix);
+        VxVecMin(lo, lo, &w);
+        VxVecMax(hi, hi, &w);
+    }
+    return true;
+}
+
 const char* SceneObjectName(const void* special) {
     return special ? VxSpecialGetName(static_cast<const VxHSpecial*>(special)) : nullptr;
 }

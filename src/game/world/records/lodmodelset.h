@@ -54,6 +54,9 @@ struct LodModelSet {
     s32 DrawFirst(const VuMtx* matrix) const;
     // Entry 0's bounding sphere (in its model's space); false for none.
     bool FirstBoundingSphere(VxVec* centre, f32* radius) const;
+    // Entry 0's bounding box carried to world space by the matrix (the box
+    // round its eight corners); false for none.
+    bool FirstWorldBox(const VuMtx* matrix, VxVec* lo, VxVec* hi) const;
 };
 
 // A scene object the level's look-ups gave (a ShellSpecial): its name and

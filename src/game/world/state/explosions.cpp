@@ -143,9 +143,11 @@ void DetonateExplosion(ExplosionRing* ring, ExplosionRequest* r) {
         }
         const VxVec at{p.x, p.y, p.z};
         RfxPlayAt(r->rumble, &at, r->rumbleScale);
-        if (r->radius > 0.0f && g_shellVehicle.addPanic)
-            g_shellVehicle.addPanic(&r->position, r->radius, kPanicKind, kPanicSeconds, kPanicScale);
     }
+    // Panic is no part of the blast: a forceless request (the panic volume)
+    // exists only to add it.
+    if (r->radius > 0.0f && g_shellVehicle.addPanic)
+        g_shellVehicle.addPanic(&r->position, r->radius, kPanicKind, kPanicSeconds, kPanicScale);
     if (r->chainTo != 0 && ring) ring->Push(p, r->chainTime, r->chainTo);
 }
 

@@ -8,6 +8,7 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/missionshooks.h"
 #include "game/shell/recordutil.h"
+#include "game/shell/vehicleshooks.h"
 #include "game/shell/worldhooks.h"
 #include "game/world/records/effectids.h"
 #include "game/world/records/impactdefs.h"
@@ -185,6 +186,37 @@ TEST_F(ExplosionTest, ForcefulBlastDestroysMissionTargetsInBuildingReachAndRumbl
     ShellSetMissionHooks(nullptr);
     ops.quickCastOwners = nullptr;
     PhysObjSetWorldOps(&ops);
+}
+
+// Every explosion with a radius gives the pedestrians a panic source, with
+// or without a blast: the panic volume, which has no force, exists for it.
+TEST_F(ExplosionTest, EveryExplosionWithARadiusAddsPanicBlastOrNot) {
+    static std::vector<f32> radii;
+    radii.clear();
+    ShellVehicleHooks v{};
+    v.addPanic = [](const VxVec*, f32 radius, u32 kind, f32 seconds, f32 scale) {
+        EXPECT_EQ(kind, 9u);
+        EXPECT_FLOAT_EQ(seconds, 1.0f);
+        EXPECT_FLOAT_EQ(scale, 2.5f);
+        radii.push_back(radius);
+    };
+    ShellSetVehicleHooks(&v);
+    const VuVec at(0.0f, 0.0f, 0.0f);
+    ExplodeAt(&g_explosionRing, 1, &at, EFX_ADD_PANIC_VOLUME);
+    ASSERT_EQ(radii.size(), 1u);
+    EXPECT_FLOAT_EQ(radii[0], 2.0f);
+    const struct { f32 force, radius; size_t calls; } cases[] = {{1000.0f, 5.0f, 1}, {0.0f, 3.0f, 1}, {1000.0f, 0.0f, 0}};
+    for (const auto& c : cases) {
+        radii.clear();
+        ExplosionRequest r = Blast(at, c.radius);
+        r.force = c.force;
+        DetonateExplosion(&g_explosionRing, &r);
+        ASSERT_EQ(radii.size(), c.calls) << c.force << " " << c.radius;
+        if (c.calls) {
+            EXPECT_FLOAT_EQ(radii[0], c.radius);
+        }
+    }
+    ShellSetVehicleHooks(nullptr);
 }
 
 TEST_F(ExplosionTest, ChainsWaitTheirTimeAndCannotLoopInAFrame) {

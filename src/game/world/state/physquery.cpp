@@ -8,6 +8,7 @@
 #include "game/shell/gametime.h"
 #include "game/shell/worldhooks.h"
 #include "game/world/records/explosionnames.h"
+#include "game/world/records/parttypes.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
@@ -146,10 +147,12 @@ s32 PartTypeFindOrNone(const char* name) {
     return g_shellWorld.partTypeFind(name);
 }
 
+// A one-shot: a single burst, after which the PART system frees its
+// emitter (a permanent one would hold one of its few slots for ever).
 s32 PartStartEmitterOrNone(s32 type, const VuVec* position) {
-    if (type == -1 || !position || !g_shellWorld.partEmitterCreate) return -1;
+    if (type == -1 || !position) return -1;
     const VxVec at{position->x, position->y, position->z};
-    return g_shellWorld.partEmitterCreate(type, &at);
+    return PartStartEmitter(type, &at, 1);
 }
 
 void ClearFixedFrameRate() { FixedFrameRate = 0.0f; }

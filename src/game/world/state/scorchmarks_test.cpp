@@ -75,6 +75,12 @@ TEST_F(ScorchMarkTest, AFullStoreGivesUpAMarkBehindTheViewButNotOneOfThisFrame) 
 }
 
 TEST_F(ScorchMarkTest, MarksFadeWithDistanceOneTriangleADraw) {
+    // The fade is measured from the renderer's camera, which must be where
+    // the play view culls from (the origin, looking down +z), whatever an
+    // earlier test left current.
+    VxCamera defaults;
+    VxCameraSetDefaults(&defaults);
+    VxCameraSet(&defaults);
     const VxCamera* cam = VxCameraGetCurrent();
     ASSERT_NE(cam, nullptr);
     const VuVec eye(cam->matrix.m[12], cam->matrix.m[13], cam->matrix.m[14]);
