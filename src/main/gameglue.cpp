@@ -43,6 +43,7 @@
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/guihooks.h"
+#include "game/shell/levelrecord.h"
 #include "game/shell/loadtimes.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
@@ -503,6 +504,13 @@ f32 FrameEnd() {
     const bool shotPending = g_screenshotFrame > 0 && g_screenshotState < 2;
     const bool ended = g_frameLimit > 0 ? (s32)g_gameState.frameCounter >= g_frameLimit : g_screenshotFrame > 0;
     if (ended && !shotPending && !g_quitPosted) {
+        // A run without a window would otherwise end without a word.
+        if (g_frameLimit > 0)
+            std::printf("brindlemark: ran %u frames of the level %s and ended; warnings and errors, if any, went to "
+                        "standard error (no log file is kept)\n",
+                        (unsigned)g_gameState.frameCounter,
+                        g_currentLevel && g_currentLevel->name ? g_currentLevel->name : "(none)");
+        std::fflush(stdout);
         OsPostQuitMessage(0);
         g_quitPosted = true;
     }

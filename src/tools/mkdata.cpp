@@ -760,18 +760,41 @@ int GeneralParticles(Bytes* out, std::string* why) {
     // The robots' own effects (their punches, foot falls, charges and
     // shields), which every creature looks up as it is made: small puffs.
     for (const char* name : CreatureParticleNames()) trails.push_back({name, 200, 200, 220, 0.5f});
-    // What destroyed buildings burst and burn with: the section smoke, the
-    // dust of a hit, and every particle effect of the building effects.
     auto listed = [&](const char* name) {
         for (const Trail& t : trails)
             if (std::strcmp(t.name, name) == 0) return true;
         return false;
     };
+    // Every effect the world's effect table names (the vehicles' smoke,
+    // fire, tyre dust and boosts, the explosions, the aircraft's trails, the
+    // pickups): smoke and dust grey, flames and blasts orange, sparks
+    // yellow, the rest pale.
+    auto has = [](const char* name, const char* part) { return strcasestr(name, part) != nullptr; };
+    for (const PfxRow& row : g_pfxTable) {
+        const char* name = row.effect;
+        if (!name || !name[0] || listed(name)) continue;
+        if (has(name, "smoke") || has(name, "dust") || has(name, "haze") || has(name, "exhaust") || has(name, "tyre") ||
+            has(name, "debris") || has(name, "vortex"))
+            trails.push_back({name, 140, 140, 140, 0.5f});
+        else if (has(name, "fire") || has(name, "exp") || has(name, "blast") || has(name, "burner") ||
+                 has(name, "boost") || has(name, "heli"))
+            trails.push_back({name, 255, 140, 40, 1.0f});
+        else if (has(name, "spark") || has(name, "impact"))
+            trails.push_back({name, 255, 230, 120, 0.0f});
+        else
+            trails.push_back({name, 200, 230, 200, 0.5f});
+    }
+    // What destroyed buildings burst and burn with: the section smoke, the
+    // dust of a hit, and every particle effect of the building effects.
     for (const char* name : {"BuildSmokeIn", "BuildSmokeOut", "BuildSmokeDrop", "BuildHitDust", "LargeBuildDust"})
         trails.push_back({name, 120, 110, 100, 0.5f});
     for (const BuildingFxDef& d : g_buildingFxDefs)
         if (d.name[0] && !(d.flags & BUILDFX_DEF_SPECIAL) && !listed(d.name))
             trails.push_back({d.name, 255, 120, 30, 1.0f});
+    if ((int)trails.size() >= VX_PARTICLE_MAX_TYPES) {
+        *why = "the general particle list names more effects than the particle system holds";
+        return 0;
+    }
     for (int k = 0; k < (int)trails.size(); ++k) {
         VxParticleType* t = VxParticleTypeStorage(1 + k);
         *t = *VxParticleTemplate();
