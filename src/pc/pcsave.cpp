@@ -12,8 +12,12 @@
 // save reports whether it worked. A load checks the magic, the version, the
 // header size and that the file holds the extra block, the payload asked for
 // and the trailer, and reads the payload into scratch memory, before it
-// touches the caller's buffer; a slot that fails is reported as corrupt and
-// not used.
+// touches the caller's buffer; a slot that fails is reported as damaged and
+// not used. The slot scan makes the same checks of the header and the
+// length (the payload's size it cannot know), so a damaged slot is known, and
+// shown as damaged, before anyone tries to load it. A damaged slot is said
+// once, naming the slot and its file, until it is written again or found
+// whole.
 //
 // Busy state: a save (11) or load (7) keeps the state for at least 1000 ms so
 // the menus can show it; the next update after that rescans and goes idle (1).
@@ -42,6 +46,36 @@ constexpr u32 kTrailerSize = 4;
 constexpr size_t kPathSize = 512;
 
 char g_path[kPathSize];
+u8 g_damaged[VX_PC_SAVE_SLOTS];  // the slot's file was refused
+u8 g_said[VX_PC_SAVE_SLOTS];     // and that was said
+
+void MarkDamaged(int slot, const char* fault) {
+    g_damaged[slot] = 1;
+    if (g_said[slot]) return;
+    g_said[slot] = 1;
+    const char* path = VxPcSaveGetPath(slot);
+    char shown[OS_PATH_MAX];
+    VX_WARNING("save slot %d (%s) is damaged (%s): it is not loaded", slot,
+               path ? OsPathShow(path, shown, sizeof shown) : "no file", fault);
+}
+
+void MarkWhole(int slot) { g_damaged[slot] = g_said[slot] = 0; }
+
+// The checks of a slot file's header and length; the header is read into
+// *header. A fault's words, or null for a whole file. payloadSize is the
+// payload the caller wants, 0 when unknown.
+const char* CheckSlotFile(OsFile* f, VxPcSaveHeader* header, u32 payloadSize) {
+    const int64_t length = OsFileLength(f);
+    if (length < (int64_t)sizeof *header || OsFileSeek(f, 0, OS_SEEK_SET) < 0 ||
+        OsFileRead(f, header, sizeof *header) != (int64_t)sizeof *header)
+        return "shorter than its header";
+    if (std::memcmp(header->magic, "HMGR", 4) != 0) return "bad magic";
+    if (header->version != VX_PC_SAVE_VERSION || header->headerSize != VX_PC_SAVE_HEADER_SIZE)
+        return "unknown version or header size";
+    if ((int64_t)header->extraSize + payloadSize + kTrailerSize > length - (int64_t)sizeof *header)
+        return "shorter than its contents";
+    return nullptr;
+}
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < VX_PC_SAVE_SLOTS; }
 
@@ -105,10 +139,15 @@ int VxPcSaveScan() {
         VxPcSave.trailer[slot] = 0;
         const char* path = VxPcSaveGetPath(slot);
         OsFile* f = path ? OsFileOpen(path, OS_FILE_READ) : nullptr;
-        if (!f) continue;
+        if (!f) {
+            MarkWhole(slot);
+            continue;
+        }
         ++count;
         VxPcSave.present[slot] = 1;
         VxPcSave.anyPresent = 1;
+        static VxPcSaveHeader header;  // 8 KB: kept off the stack
+        if (const char* fault = CheckSlotFile(f, &header, 0)) MarkDamaged(slot, fault);
         u32 trailer = 0;
         if (OsFileLength(f) >= (int64_t)kTrailerSize && OsFileSeek(f, -(int64_t)kTrailerSize, OS_SEEK_END) >= 0 &&
             OsFileRead(f, &trailer, kTrailerSize) == (int64_t)kTrailerSize)
@@ -119,6 +158,8 @@ int VxPcSaveScan() {
 }
 
 int VxPcSaveInit() {
+    std::memset(g_damaged, 0, sizeof g_damaged);
+    std::memset(g_said, 0, sizeof g_said);
     int count = VxPcSaveScan();
     VxPcSave.busyState = VX_PC_SAVE_IDLE;
     VxPcSave.currentSlot = -1;
@@ -172,8 +213,11 @@ int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer) {
                    OsPathShow(path.c_str(), shown, sizeof shown));
         return 0;
     }
+    MarkWhole(slot);
     return 1;
 }
+
+int VxPcSaveSlotDamaged(int slot) { return ValidSlot(slot) && g_damaged[slot] ? 1 : 0; }
 
 int VxPcSaveRead(int slot, void* buffer, u32 size) {
     if (!ValidSlot(slot) || (size && !buffer)) return 0;
@@ -181,17 +225,7 @@ int VxPcSaveRead(int slot, void* buffer, u32 size) {
     OsFile* f = path ? OsFileOpen(path, OS_FILE_READ) : nullptr;
     if (!f) return 0;
     static VxPcSaveHeader header;
-    int64_t length = OsFileLength(f);
-    const char* fault = nullptr;
-    if (length < (int64_t)sizeof header ||
-        OsFileRead(f, &header, sizeof header) != (int64_t)sizeof header)
-        fault = "shorter than its header";
-    else if (std::memcmp(header.magic, "HMGR", 4) != 0)
-        fault = "bad magic";
-    else if (header.version != VX_PC_SAVE_VERSION || header.headerSize != VX_PC_SAVE_HEADER_SIZE)
-        fault = "unknown version or header size";
-    else if ((int64_t)header.extraSize + size + kTrailerSize > length - (int64_t)sizeof header)
-        fault = "shorter than its contents";
+    const char* fault = CheckSlotFile(f, &header, size);
     // The payload goes to scratch memory first: a read that fails part way
     // must leave the caller's buffer as it was.
     u8* scratch = nullptr;
@@ -203,9 +237,10 @@ int VxPcSaveRead(int slot, void* buffer, u32 size) {
     if (!fault && size) std::memcpy(buffer, scratch, size);
     if (scratch) VX_MEM_FREE(scratch);
     if (fault) {
-        VX_WARNING("save slot %d is corrupt (%s); not loaded", slot, fault);
+        MarkDamaged(slot, fault);
         return 0;
     }
+    MarkWhole(slot);
     return 1;
 }
 
@@ -249,6 +284,7 @@ int VxPcSaveDelete(int slot) {
     if (!ValidSlot(slot)) return 0;
     const char* path = VxPcSaveGetPath(slot);
     int ok = path ? OsFileDelete(path) : 0;
+    if (ok) MarkWhole(slot);
     VxPcSave.lastSlot = slot;
     if (VxPcSave.currentSlot == slot) VxPcSave.currentSlot = -1;
     return ok;

@@ -43,6 +43,9 @@ extern VxPcSaveState VxPcSave;
 
 int VxPcSaveInit();
 int VxPcSaveScan();
+// 1 while the slot's file is known to be damaged (the scan or a load refused
+// it); a damaged slot is said once, naming the slot and its file.
+int VxPcSaveSlotDamaged(int slot);
 // Returns 1 when the slot file was written; on failure the old file stays.
 int VxPcSaveSlot(int slot, const void* payload, u32 size, u32 trailer);
 // Returns 1 when size payload bytes were read; 0 for an absent or corrupt

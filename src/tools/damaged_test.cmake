@@ -7,6 +7,9 @@
 #                  remove DST        DST deleted
 #                  cut DST BYTES     DST cut to its first BYTES bytes
 #                  cutafter DST TEXT DST cut just after the first TEXT in it
+#                  save SLOT BYTES   the player's save slot SLOT (in the
+#                                    home folder) holds BYTES bytes: the
+#                                    slot file's magic, then '0's
 #                  junkbefore DST N TEXT  N bytes of junk (letters, digits,
 #                                    blanks and line breaks, the same each
 #                                    run) put in front of the first TEXT
@@ -60,6 +63,12 @@ foreach(op IN LISTS operations)
     string(LENGTH "${rest}" length)
     math(EXPR at "${at} + ${length}")
     execute_process(COMMAND truncate -s ${at} ${target})
+  elseif(verb STREQUAL "save")
+    set(slot ${home}/Documents/MARROWICK/Korvane/SavedGames/SaveGame${CMAKE_MATCH_2}.Korvane_SavedGame)
+    math(EXPR zeros "${rest} - 4")
+    string(REPEAT "0" ${zeros} tail)
+    file(WRITE ${slot} "HMGR")
+    file(APPEND ${slot} "${tail}")
   elseif(verb STREQUAL "junkbefore")
     string(REGEX MATCH "^([0-9]+) +(.*)$" parsed "${rest}")
     set(count ${CMAKE_MATCH_1})

@@ -128,6 +128,11 @@ void SaveSlotLineTexts(int slot, char* profile, int profileSize, const char** st
         *status = GameString(StorageHasRoom() ? "Empty" : "No Space");
         return;
     }
+    // A slot file the PC layer refused shows as damaged, not as a game.
+    if (VxPcSaveSlotDamaged(slot)) {
+        *status = GameString("Damaged");
+        return;
+    }
     *status = GameString("Completed");
     std::snprintf(percent, (size_t)percentSize, "%.1f%%", (double)VxPcSave.trailer[slot] / 10.0);
 }
