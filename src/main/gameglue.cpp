@@ -142,7 +142,8 @@ constexpr u64 kScriptClockFrequency = 1000000000ull;
 constexpr u64 kScriptFramePeriod = kScriptClockFrequency / 60;
 std::vector<GameGlueScriptedKey> g_scriptedKeys;
 bool g_scripted;
-bool g_scriptMouse;  // the script turns the mouse wheel or holds a mouse button
+bool g_scriptMouse;  // the script turns the mouse wheel, moves the mouse or holds a mouse button
+int32_t g_scriptMouseX, g_scriptMouseY;  // where the script has moved the mouse
 int g_scriptGameFrames;
 u32 g_scriptLastCounter;
 
@@ -450,13 +451,18 @@ void ScriptedInputStep() {
     for (const GameGlueScriptedKey& k : g_scriptedKeys) {
         if (k.frame != g_scriptGameFrames) continue;
         if (k.key == GAME_GLUE_WHEEL_UP) wheel = 120;
+        else if (k.key >= GAME_GLUE_MOUSE_MOVE && k.key < GAME_GLUE_MOUSE_MOVE + 4) {
+            static const int kStep[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};  // right, left, up, down
+            g_scriptMouseX += kStep[k.key - GAME_GLUE_MOUSE_MOVE][0] * GAME_GLUE_MOUSE_STEP;
+            g_scriptMouseY += kStep[k.key - GAME_GLUE_MOUSE_MOVE][1] * GAME_GLUE_MOUSE_STEP;
+        }
         else if (k.key >= GAME_GLUE_MOUSE_BUTTON && k.key < GAME_GLUE_MOUSE_BUTTON + 3)
             buttons |= (u8)(1u << (k.key - GAME_GLUE_MOUSE_BUTTON));
         else DiHeadlessSetKey(k.key, 1);
     }
     // The wheel turns one notch on its frames and the buttons are held on
     // theirs; the mouse rests on the others.
-    if (g_scriptMouse) DiHeadlessSetMouse(0, 0, wheel, buttons);
+    if (g_scriptMouse) DiHeadlessSetMouse(g_scriptMouseX, g_scriptMouseY, wheel, buttons);
     OsPerfAdvance(kScriptFramePeriod);
 }
 
@@ -603,7 +609,10 @@ const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"S
                              {"E", DIK_E}, {"Q", DIK_Q},
                              // the mouse: its wheel up a notch, its three buttons
                              {"WHEEL", GAME_GLUE_WHEEL_UP}, {"MOUSE0", GAME_GLUE_MOUSE_BUTTON},
-                             {"MOUSE1", GAME_GLUE_MOUSE_BUTTON + 1}, {"MOUSE2", GAME_GLUE_MOUSE_BUTTON + 2}};
+                             {"MOUSE1", GAME_GLUE_MOUSE_BUTTON + 1}, {"MOUSE2", GAME_GLUE_MOUSE_BUTTON + 2},
+                             // the mouse moved, a step a frame
+                             {"MOUSERIGHT", GAME_GLUE_MOUSE_MOVE}, {"MOUSELEFT", GAME_GLUE_MOUSE_MOVE + 1},
+                             {"MOUSEUP", GAME_GLUE_MOUSE_MOVE + 2}, {"MOUSEDOWN", GAME_GLUE_MOUSE_MOVE + 3}};
 
 }  // namespace
 

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     if (!GameGlueParseKeys(std::getenv("BRINDLEMARK_HEADLESS_KEYS"), &keys)) {
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_HEADLESS_KEYS=%s is not a key script; it accepts entries "
                              "FRAME:KEY apart by blanks or commas, FRAME a game frame from 1, KEY one of RETURN "
-                             "ESCAPE SPACE BACK UP DOWN LEFT RIGHT W A S D E Q\n", std::getenv("BRINDLEMARK_HEADLESS_KEYS"));
+                             "ESCAPE SPACE BACK UP DOWN LEFT RIGHT W A S D E Q WHEEL MOUSE0 MOUSE1 MOUSE2 MOUSERIGHT MOUSELEFT "
+                             "MOUSEUP MOUSEDOWN\n", std::getenv("BRINDLEMARK_HEADLESS_KEYS"));
         return kExitBadSetting;
     }
     std::string line;

@@ -1157,6 +1157,11 @@ const FrontEndObject kFrontEndObjects[] = {
     {"scrollRightArrow", {0.3f, 0.5f, 0.1f}, {4.2f, -1.5f, kFace}, 0xFFDCDCDCu},
     {"scrollLeftArrowGlow", {0.45f, 0.7f, 0.05f}, {-4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
     {"scrollRightArrowGlow", {0.45f, 0.7f, 0.05f}, {4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
+    // The main page's Quit and the continue form's buttons, after the objects
+    // the tests know by their place.
+    {"FE_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF6E6E7Cu},
+    {"FEC_Play", {2.2f, 0.3f, 0.1f}, {0, 1.5f, kFace}, 0xFF3C6EC8u},
+    {"FEC_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF6E6E7Cu},
 };
 
 // A scene of named boxes about their own origins, each placed by its
@@ -1329,6 +1334,7 @@ const Label kLabels[] = {
     {"XtoContinue", "Press Enter to continue"},
     {"Loading", "Loading"},
     {"SAMPLE_PLAY", "Play"},
+    {"SAMPLE_QUIT", "Quit"},
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
     {"SAMPLE_EXIT", "The enemy is beaten: transform and drive to the exit ring."},
     {"SAMPLE_LEVEL_COMPLETE", "Level complete"},
@@ -1338,6 +1344,46 @@ const Label kLabels[] = {
     {"SAMPLE_MORVAI", "Morvai"},
     {"SAMPLE_LEVEL", "Play level"},
     {"ContinueStory", "Continue story"},
+    // The pause screen and its option pages.
+    {"paused", "Paused"},
+    {"resume", "Resume"},
+    {"Audio_Settings", "Audio"},
+    {"Video_Settings", "Video"},
+    {"Effects_Settings", "Effects"},
+    {"Ctrl_Settings", "Controls"},
+    {"Game_Settings", "Game"},
+    {"Quit", "Quit"},
+    {"Quit_Mission", "Quit mission"},
+    {"Quit_Mission_YesNo", "Quit the mission?"},
+    {"Quit_To_Main_Menu_A", "Quit to the main menu?"},
+    {"Quit_To_Main_Menu_B", "Progress in this level is lost."},
+    {"Yes", "Yes"},
+    {"No", "No"},
+    {"yes", "Yes"},
+    {"no", "No"},
+    {"back", "Back"},
+    {"accept", "Accept"},
+    {"on", "on"},
+    {"off", "off"},
+    {"low", "low"},
+    {"medium", "medium"},
+    {"high", "high"},
+    {"Music", "Music"},
+    {"SFX_Vol", "Effects volume"},
+    {"Adjust_ScreenResolution", "Resolution"},
+    {"Adjust_ScreenRefreshRate", "Refresh rate"},
+    {"Widescreen", "Screen shape"},
+    {"From_Screen_Res", "from the resolution"},
+    {"Hires_assets", "High-resolution textures"},
+    {"FSAA", "Anti-aliasing"},
+    {"FSAA_External", "set by the driver"},
+    {"Shadows", "Shadows"},
+    {"Bloom", "Bloom"},
+    {"SpeedBlur", "Speed blur"},
+    {"Camera_Sensitivity", "Camera speed"},
+    {"Camera_Invert", "Invert camera"},
+    {"Changes_next_run", "The change takes effect at the next start."},
+    {"UseCurrentVideoSettings", "Keep these video settings?"},
     {"BonusLevel", "Bonus level"},
 };
 
@@ -1473,11 +1519,15 @@ void CubeButton(GuiScriptWriter& w, const char* name, const char* label, std::in
 }
 
 // A cube page: a top-level window whose z order holds the turn that brings
-// it up, backing out through the cube, with one list of buttons.
+// it up, backing out through the cube, with one list of buttons. A window
+// is a list only by a list keyword: the vertical lists take their spacing,
+// so that up and down move their selection (without one every button of the
+// page took the press, the first one acting).
 void CubePage(GuiScriptWriter& w, const char* name, double zOrder, const char* list, bool horizontal) {
     w.Begin("Window").Name(name).Size(640, 480).Values("ZOrder", {zOrder}).Event("OnBackout", "RequestBackout");
     w.Begin("List").Name(list).Position(200, 260).Size(horizontal ? 480 : 240, horizontal ? 32 : 200);
     if (horizontal) w.Line("Horizontal").Line("Loop");
+    else w.Values("Space", {8.0});
 }
 
 // The frontend's pages: the press-start page the start screen opens, the
@@ -1523,8 +1573,11 @@ void FrontEndPages(GuiScriptWriter& w) {
         const bool continuing = page[8] != 0;
         w.Begin("Window").Name(page).Size(640, 480).Values("ZOrder", {0.0});
         if (continuing) w.Event("OnActivate", "GoToLevelSelectIfNeeded");
-        w.Begin("List").Name(continuing ? "FEC_List" : "FE_List").Position(200, 260).Size(240, 200);
+        w.Begin("List").Name(continuing ? "FEC_List" : "FE_List").Position(200, 260).Size(240, 200)
+            .Values("Space", {8.0});
         CubeButton(w, continuing ? "FEC_Play" : "FE_Play", "SAMPLE_PLAY", {"RequestChangePage NewGame"}, 0);
+        // Down to Quit, which leaves the program.
+        CubeButton(w, continuing ? "FEC_Quit" : "FE_Quit", "SAMPLE_QUIT", {"FEPCQuitToWindows"}, 1);
         w.End();
         mkextras::PromptWindow(w, continuing ? "FEC_Prompts" : "FE_Prompts");
         w.End();

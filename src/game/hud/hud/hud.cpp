@@ -193,8 +193,10 @@ bool HUD::PauseSetConsidered() const {
     if (ls.debugBits & DEBUG_QUITTING) return true;
     const u32 flags = ls.gameFlags;
     // No unpause countdown or scripted camera path exists in this game yet:
-    // neither holds the pause set back.
-    return LevelStateIsPaused() && !(flags & GAME_FLAG_FRONTEND) &&
+    // neither holds the pause set back. A game level, not the frontend: the
+    // frontend's flag stays set in the levels played from it, so the level
+    // itself is asked.
+    return LevelStateIsPaused() && !(g_currentLevel && LevelIsFrontEnd(g_currentLevel)) &&
            !(flags & (GAME_FLAG_MENU_PAUSE | GAME_FLAG_MENU_PAUSE_PREV)) && !offer && !screen;
 }
 
