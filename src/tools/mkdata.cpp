@@ -1338,6 +1338,7 @@ const Label kLabels[] = {
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
     {"SAMPLE_EXIT", "The enemy is beaten: transform and drive to the exit ring."},
     {"SAMPLE_LEVEL_COMPLETE", "Level complete"},
+    {"SAMPLE_SCORE", "Score"},
     {"SAMPLE_PRESS_START", "Press Enter"},
     {"SAMPLE_STORY", "Story"},
     {"SAMPLE_LUMARI", "Lumari"},
@@ -1455,13 +1456,16 @@ void HudGui(GuiScriptWriter& w) {
     w.Begin("Window").Name("DestructionMeter").Position(0, 24).Size(640, 456).Event("OnDraw", "DrawDestructionMeter")
         .End();
     // The level-end screen the HUD puts up once the level's mission is won:
-    // the title over the level, the level's score and the continue button,
+    // the title over the level, the level's score under its label and the continue button,
     // whose press and the screen's closing move the HUD's screen on to the
     // end of the level.
     w.Begin("Window").Name("levelCompleteScreen").Size(640, 480).Values("ZOrder", {0.8})
         .Event("OnClosing", "LevelCompleteScreenClosed");
     w.Begin("Text").Name("LevelCompleteTitle").Position(120, 120).Size(400, 60).Line("Style", {"TitleText"})
         .Line("Text", {"SAMPLE_LEVEL_COMPLETE"}).End();
+    // What the number under it is.
+    w.Begin("Text").Name("LevelCompleteScoreLabel").Position(220, 194).Size(200, 22).Line("Style", {"MenuText"})
+        .Line("Text", {"SAMPLE_SCORE"}).End();
     w.End();
     w.Begin("Window").Name("levelCompleteText").Position(220, 220).Size(200, 28).Line("Style", {"HudScore"})
         .Values("ZOrder", {0.81});

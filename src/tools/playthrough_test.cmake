@@ -85,7 +85,8 @@ endfunction()
 # What a milestone's picture must show, counted on a grid of every 8th pixel
 # (shot_count): the player's robot (its yellow) in the middle of the view;
 # the HUD (its magenta bars and radar) along the bottom; texts (white) on
-# the level-complete screen, the pause screen and the frontend; and, on the
+# the level-complete screen (among them the label over its score), the
+# pause screen and the frontend; and, on the
 # pause screen, no robot: the screen covers the level.
 function(check_shot milestone file)
   set(shot ${file})
@@ -99,6 +100,11 @@ function(check_shot milestone file)
     set(want "hud")
   elseif(milestone MATCHES "^(levelend|quit)$")
     set(want "texts")
+    if(milestone STREQUAL "levelend")
+      # The score's label, between the title and the score.
+      shot_count(white 312 346 352 320 2 label)
+      list(APPEND want label)
+    endif()
   elseif(milestone STREQUAL "paused")
     set(want "texts")
     if(robot GREATER 0)
@@ -108,7 +114,7 @@ function(check_shot milestone file)
   foreach(w IN LISTS want)
     if(${w} LESS 10)
       message(FATAL_ERROR "the screenshot of ${milestone} (${file}) shows no ${w}: robot ${robot}, hud ${hud}, "
-                          "texts ${texts} pixels of the grid")
+                          "texts ${texts}, label ${label} pixels of the grid")
     endif()
   endforeach()
   message(STATUS "the screenshot of ${milestone}: robot ${robot}, hud ${hud}, texts ${texts} pixels of the grid")
