@@ -43,6 +43,7 @@
 #include "game/shell/gameframe.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/guihooks.h"
+#include "game/shell/levelrecord.h"
 #include "game/shell/loadtimes.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
@@ -143,7 +144,8 @@ constexpr u64 kScriptClockFrequency = 1000000000ull;
 constexpr u64 kScriptFramePeriod = kScriptClockFrequency / 60;
 std::vector<GameGlueScriptedKey> g_scriptedKeys;
 bool g_scripted;
-bool g_scriptMouse;  // the script turns the mouse wheel or holds a mouse button
+bool g_scriptMouse;  // the script turns the mouse wheel, moves the mouse or holds a mouse button
+int32_t g_scriptMouseX, g_scriptMouseY;  // where the script has moved the mouse
 int g_scriptGameFrames;
 u32 g_scriptLastCounter;
 
@@ -451,13 +453,18 @@ void ScriptedInputStep() {
     for (const GameGlueScriptedKey& k : g_scriptedKeys) {
         if (k.frame != g_scriptGameFrames) continue;
         if (k.key == GAME_GLUE_WHEEL_UP) wheel = 120;
+        else if (k.key >= GAME_GLUE_MOUSE_MOVE && k.key < GAME_GLUE_MOUSE_MOVE + 4) {
+            static const int kStep[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};  // right, left, up, down
+            g_scriptMouseX += kStep[k.key - GAME_GLUE_MOUSE_MOVE][0] * GAME_GLUE_MOUSE_STEP;
+            g_scriptMouseY += kStep[k.key - GAME_GLUE_MOUSE_MOVE][1] * GAME_GLUE_MOUSE_STEP;
+        }
         else if (k.key >= GAME_GLUE_MOUSE_BUTTON && k.key < GAME_GLUE_MOUSE_BUTTON + 3)
             buttons |= (u8)(1u << (k.key - GAME_GLUE_MOUSE_BUTTON));
         else DiHeadlessSetKey(k.key, 1);
     }
     // The wheel turns one notch on its frames and the buttons are held on
     // theirs; the mouse rests on the others.
-    if (g_scriptMouse) DiHeadlessSetMouse(0, 0, wheel, buttons);
+    if (g_scriptMouse) DiHeadlessSetMouse(g_scriptMouseX, g_scriptMouseY, wheel, buttons);
     OsPerfAdvance(kScriptFramePeriod);
 }
 
@@ -505,6 +512,13 @@ f32 FrameEnd() {
     const bool shotPending = g_screenshotFrame > 0 && g_screenshotState < 2;
     const bool ended = g_frameLimit > 0 ? (s32)g_gameState.frameCounter >= g_frameLimit : g_screenshotFrame > 0;
     if (ended && !shotPending && !g_quitPosted) {
+        // A run without a window would otherwise end without a word.
+        if (g_frameLimit > 0)
+            std::printf("brindlemark: ran %u frames of the level %s and ended; warnings and errors, if any, went to "
+                        "standard error (no log file is kept)\n",
+                        (unsigned)g_gameState.frameCounter,
+                        g_currentLevel && g_currentLevel->name ? g_currentLevel->name : "(none)");
+        std::fflush(stdout);
         OsPostQuitMessage(0);
         g_quitPosted = true;
     }
@@ -614,7 +628,10 @@ const KeyName kKeyNames[] = {{"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"S
                              {"E", DIK_E}, {"Q", DIK_Q},
                              // the mouse: its wheel up a notch, its three buttons
                              {"WHEEL", GAME_GLUE_WHEEL_UP}, {"MOUSE0", GAME_GLUE_MOUSE_BUTTON},
-                             {"MOUSE1", GAME_GLUE_MOUSE_BUTTON + 1}, {"MOUSE2", GAME_GLUE_MOUSE_BUTTON + 2}};
+                             {"MOUSE1", GAME_GLUE_MOUSE_BUTTON + 1}, {"MOUSE2", GAME_GLUE_MOUSE_BUTTON + 2},
+                             // the mouse moved, a step a frame
+                             {"MOUSERIGHT", GAME_GLUE_MOUSE_MOVE}, {"MOUSELEFT", GAME_GLUE_MOUSE_MOVE + 1},
+                             {"MOUSEUP", GAME_GLUE_MOUSE_MOVE + 2}, {"MOUSEDOWN", GAME_GLUE_MOUSE_MOVE + 3}};
 
 }  // namespace
 

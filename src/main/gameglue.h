@@ -51,8 +51,9 @@ int GameGlueTimesAsked();
 // from 1 (the loading screens' frames do not count), and runs the clock on
 // the nominal frame period of 1/60 s, so that a script of key presses meets
 // the same frames in every run. Keys: RETURN ESCAPE SPACE BACK UP DOWN LEFT
-// RIGHT, W A S D (the left stick), WHEEL (the mouse wheel up a notch) and
-// MOUSE0 MOUSE1 MOUSE2 (its buttons);
+// RIGHT, W A S D (the left stick), WHEEL (the mouse wheel up a notch),
+// MOUSE0 MOUSE1 MOUSE2 (its buttons) and MOUSERIGHT MOUSELEFT MOUSEUP
+// MOUSEDOWN (the mouse moved 16 counts that way in that frame);
 // entries apart by blanks or commas.
 struct GameGlueScriptedKey {
     int frame;
@@ -62,6 +63,10 @@ struct GameGlueScriptedKey {
 // that hold mouse button 0, 1 or 2 (GAME_GLUE_MOUSE_BUTTON + n).
 constexpr int GAME_GLUE_WHEEL_UP = 0x10000;
 constexpr int GAME_GLUE_MOUSE_BUTTON = 0x10001;
+// The keys of entries that move the mouse 16 counts right, left, up or down
+// (GAME_GLUE_MOUSE_MOVE + 0 to 3).
+constexpr int GAME_GLUE_MOUSE_MOVE = 0x10004;
+constexpr int GAME_GLUE_MOUSE_STEP = 16;
 // 1 when the whole text reads as such entries (out holds them), 0 when it
 // does not (the caller refuses it, naming the variable).
 int GameGlueParseKeys(const char* text, std::vector<GameGlueScriptedKey>* out);

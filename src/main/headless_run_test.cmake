@@ -4,6 +4,10 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 gamerun_home(${HOME_DIR} FRESH)
 gamerun("the headless run" TIMEOUT 25 ENV BRINDLEMARK_HEADLESS_FRAMES=30)
+# The run says that it ran and where its reports went.
+if(NOT gamerun_out MATCHES "brindlemark: ran 30 frames of the level [A-Za-z]+ and ended; warnings and errors")
+  message(FATAL_ERROR "the run did not say how it ended:\n${gamerun_text}")
+endif()
 set(settings ${HOME_DIR}/Documents/MARROWICK/Korvane/pcconfig.txt)
 if(NOT EXISTS ${settings})
   message(FATAL_ERROR "the start-up wrote no settings file at ${settings}\n${gamerun_text}")

@@ -49,7 +49,7 @@ void PrintHelp() {
     std::printf("Settings from the environment:\n"
                 "  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n  %-28s %s\n\n",
                 "BRINDLEMARK_BACKEND=sdl|headless", "a window (the default) or none",
-                "BRINDLEMARK_HEADLESS_FRAMES=N", "end after N frames shown, the loading screen's among them",
+                "BRINDLEMARK_HEADLESS_FRAMES=N", "end after the level's N frames (the loading screen's do not count)",
                 "BRINDLEMARK_SCREENSHOT_FRAME=N", "write pictures/SCREENSHOT.BMP at the level's frame N, then end",
                 "BRINDLEMARK_CALL_LOG=FILE", "keep the last frame's device calls in FILE (headless only)",
                 "BRINDLEMARK_TIMES=1", "say the start-up's, the level load's and a level frame's times at the end",
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     if (!GameGlueParseKeys(std::getenv("BRINDLEMARK_HEADLESS_KEYS"), &keys)) {
         std::fprintf(stderr, "brindlemark: BRINDLEMARK_HEADLESS_KEYS=%s is not a key script; it accepts entries "
                              "FRAME:KEY apart by blanks or commas, FRAME a game frame from 1, KEY one of RETURN "
-                             "ESCAPE SPACE BACK UP DOWN LEFT RIGHT W A S D E Q\n", std::getenv("BRINDLEMARK_HEADLESS_KEYS"));
+                             "ESCAPE SPACE BACK UP DOWN LEFT RIGHT W A S D E Q WHEEL MOUSE0 MOUSE1 MOUSE2 MOUSERIGHT MOUSELEFT "
+                             "MOUSEUP MOUSEDOWN\n", std::getenv("BRINDLEMARK_HEADLESS_KEYS"));
         return kExitBadSetting;
     }
     std::string line;

@@ -22,6 +22,20 @@
 //   levelend  the level-complete screen is up;
 //   left      it has closed and another level runs: the next of the
 //             faction's set, or the frontend.
+// With BRINDLEMARK_PLAYTHROUGH_ROUTE=second the milestones are another
+// route's (the level line says which side is played):
+//   frontend, level as above;
+//   look      the mouse moved right has turned the view 20 degrees or more
+//             about the vertical, its pitch kept within 5;
+//   tilt      moved up, it has tilted the view 5 degrees or more, its
+//             heading kept within 3;
+//   transform as above;
+//   flipped   the car, at rest for half a second, is turned on its roof by
+//             the watch, as a crash would leave it;
+//   righted   the game has set it back on its wheels, on the ground, where
+//             it lay;
+//   paused    the pause screen has been up for 40 frames;
+//   quit      its Quit has brought the frontend back.
 // A milestone is looked for only once the one before it is reached. The
 // run's end says how many were reached. BRINDLEMARK_PLAYTHROUGH_SHOTS names
 // milestones (separated by commas) whose frames are kept as screenshots
@@ -47,13 +61,18 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/missionshooks.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiwindow.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "main/playrun_kit.h"
+#include "game/vehicles/actors/ddgroundvehicle.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxscreenshot.h"
+#include "vx2api/vxmath/vxmtx.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -91,8 +110,9 @@ bool Frontend() { return FrontEndActive(); }
 bool Level() {
     VxVec at{};
     if (!InLevel() || !PlayerAt(&at)) return false;
-    std::printf("playthrough: level %s, the player at %.1f %.1f %.1f\n", g_currentLevel->name, (double)at.x,
-                (double)at.y, (double)at.z);
+    std::printf("playthrough: level %s, the player at %.1f %.1f %.1f, on the %s side\n", g_currentLevel->name,
+                (double)at.x, (double)at.y, (double)at.z,
+                (g_gameState.flags & PLAY_FLAG_FACTION_A) ? "first" : "second");
     return true;
 }
 
@@ -216,7 +236,107 @@ bool Left() {
     }
     if (!InLevel() || !g_gameState.player || (g_wonLevel && VxStrICmp(g_currentLevel->name, g_wonLevel) == 0))
         return false;
-    std::printf("playthrough: on to the level %s\n", g_currentLevel->name);
+    std::printf("playthrough: on to the level %s%s\n", g_currentLevel->name, LevelStateIsPaused() ? ", paused" : "");
+    return true;
+}
+
+// ---- the second route ------------------------------------------------------
+
+// The view's heading and pitch in degrees, from its forward row.
+void CameraAngles(f32* heading, f32* pitch) {
+    const VxCamera* c = VxCameraGetCurrent();
+    const VuMtx m = c ? c->matrix : VxMtxIdentity;
+    *heading = std::atan2(m.m[8], m.m[10]) * 57.29578f;
+    *pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, m.m[9]))) * 57.29578f;
+}
+f32 AngleApart(f32 a, f32 b) {
+    f32 d = std::fmod(std::fabs(a - b), 360.0f);
+    return d > 180.0f ? 360.0f - d : d;
+}
+f32 g_lookHeading = 1000.0f, g_lookPitch;
+
+// The mouse moved to the right turns the view about the vertical: the
+// heading moves by 20 degrees or more while the pitch stays within 5.
+bool Looked() {
+    f32 h, p;
+    CameraAngles(&h, &p);
+    if (g_lookHeading > 999.0f) g_lookHeading = h, g_lookPitch = p;
+    if (AngleApart(h, g_lookHeading) < 20.0f) return false;
+    std::printf("playthrough: the view turned from %.0f to %.0f degrees, its pitch from %.0f to %.0f\n",
+                (double)g_lookHeading, (double)h, (double)g_lookPitch, (double)p);
+    const bool level = std::fabs(p - g_lookPitch) < 5.0f;
+    g_lookPitch = p;
+    return level;
+}
+
+// Moved up, it tilts the view: the pitch moves by 5 degrees or more while
+// the heading stays within 3.
+bool Tilted() {
+    f32 h, p;
+    CameraAngles(&h, &p);
+    if (std::fabs(p - g_lookPitch) < 1.0f) g_lookHeading = h;  // the turn may still be settling
+    if (std::fabs(p - g_lookPitch) < 5.0f) return false;
+    std::printf("playthrough: the view tilted from %.0f to %.0f degrees, its heading from %.0f to %.0f\n",
+                (double)g_lookPitch, (double)p, (double)g_lookHeading, (double)h);
+    return AngleApart(h, g_lookHeading) < 3.0f;
+}
+
+// The car the test turns over once it has come to rest, and where.
+VxVec g_flippedAt;
+u32 g_restFrames;
+
+DDGroundVehicle* PlayerCar() {
+    Creature* player = g_gameState.player;
+    const VehicleForm* f = player && g_shellCreature.currentVehicleForm ? g_shellCreature.currentVehicleForm(player)
+                                                                         : nullptr;
+    return InVehicle() && f && f->vehicle ? f->vehicle->ground : nullptr;
+}
+
+// The car at rest for half a second is turned on its roof where it stands,
+// a little above the ground (the test's hand, as a crash would leave it).
+bool Flipped() {
+    DDGroundVehicle* car = PlayerCar();
+    RigidBody* chassis = car ? car->Chassis() : nullptr;
+    if (!chassis) return false;
+    g_restFrames = std::fabs(car->wheeled.speed) < 0.5f ? g_restFrames + 1 : 0;
+    if (g_restFrames < 30) return false;
+    VuMtx m = chassis->GetTransform();
+    for (int i : {0, 1, 2, 4, 5, 6}) m.m[i] = -m.m[i];  // half a turn about its forward axis
+    m.m[13] += 1.0f;
+    chassis->SetTransform(m);
+    g_flippedAt = {m.m[12], m.m[13], m.m[14]};
+    std::printf("playthrough: the car turned over at %.1f %.1f %.1f\n", (double)m.m[12], (double)m.m[13],
+                (double)m.m[14]);
+    return true;
+}
+
+// The game brings it back on its wheels, on the ground, within 3 m of
+// where it was turned over.
+bool Righted() {
+    DDGroundVehicle* car = PlayerCar();
+    RigidBody* chassis = car ? car->Chassis() : nullptr;
+    if (!chassis) return false;
+    const VuMtx& m = chassis->GetTransform();
+    const f32 dx = m.m[12] - g_flippedAt.x, dz = m.m[14] - g_flippedAt.z;
+    if (m.m[5] < 0.95f || m.m[13] < -0.5f || m.m[13] > 3.0f || dx * dx + dz * dz > 9.0f) return false;
+    std::printf("playthrough: the car upright again at %.1f %.1f %.1f\n", (double)m.m[12], (double)m.m[13],
+                (double)m.m[14]);
+    return true;
+}
+
+// The pause screen up over the level, for the two thirds of a second its
+// opening takes.
+u32 g_pausedFrames;
+bool Paused() {
+    const bool paused = InLevel() && LevelStateIsPaused() && g_shellHud.pauseWindow && g_shellHud.pauseWindow() != 0;
+    g_pausedFrames = paused ? g_pausedFrames + 1 : 0;
+    return g_pausedFrames >= 40;
+}
+
+// Its Quit taken: the frontend again.
+bool QuitToFrontend() {
+    if (!FrontEndActive()) return false;
+    std::printf("playthrough: back on the frontend from the pause screen\n");
     return true;
 }
 
@@ -224,12 +344,17 @@ struct Milestone {
     const char* name;
     bool (*reached)();
 };
-const Milestone kMilestones[] = {{"frontend", Frontend},       {"level", Level},      {"ring", Ring},
+const Milestone kFirstRoute[] = {{"frontend", Frontend},       {"level", Level},      {"ring", Ring},
                                  {"enemy", EnemyStands},        {"engaged", Engaged},  {"hit", Hit},
                                  {"defeated", Defeated},
                                  {"transform", Transformed},    {"drive", Driven},     {"won", Won},
                                  {"levelend", LevelEnd},        {"left", Left}};
-constexpr int kCount = (int)(sizeof kMilestones / sizeof kMilestones[0]);
+const Milestone kSecondRoute[] = {{"frontend", Frontend}, {"level", Level},         {"look", Looked},         {"tilt", Tilted},
+                                  {"transform", Transformed},
+                                  {"flipped", Flipped},   {"righted", Righted},     {"paused", Paused},
+                                  {"quit", QuitToFrontend}};
+const Milestone* kMilestones = kFirstRoute;
+int kCount = (int)(sizeof kFirstRoute / sizeof kFirstRoute[0]);
 int g_next;
 
 std::vector<std::string> g_shotsWanted;  // milestones to keep a picture of
@@ -286,6 +411,7 @@ void SayReached() {
                     (double)p.y, (double)p.z, (double)CreatureGetEnergy(e),
                     CreatureAttackTarget(e) == g_gameState.player ? "targeting" : "not targeting");
     }
+    if (InLevel() && LevelStateIsPaused()) std::printf("playthrough: at the end the level %s is paused\n", g_currentLevel->name);
     std::printf("playthrough: reached %d of %d milestones\n", g_next, kCount);
     std::fflush(stdout);
 }
@@ -294,5 +420,9 @@ void SayReached() {
 
 int main(int argc, char** argv) {
     ShotsWanted();
+    if (const char* route = std::getenv("BRINDLEMARK_PLAYTHROUGH_ROUTE"); route && std::strcmp(route, "second") == 0) {
+        kMilestones = kSecondRoute;
+        kCount = (int)(sizeof kSecondRoute / sizeof kSecondRoute[0]);
+    }
     return PlayRunMain(argc, argv, Watch, SayReached);
 }

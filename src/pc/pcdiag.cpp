@@ -1,8 +1,11 @@
 // Diagnostics: where the engine's reports meet the desktop.
 //
-// Errors show the runtime-error box (Abort ends the program with code 3,
-// Retry breaks into an attached debugger, Ignore goes on) and then go to the
-// debugger output and the log as "VXERROR: ...". Warnings go to the same two
+// Errors go to the debugger output and the log as "VXERROR: ...", with the
+// source file and line the report carries, and the program goes on: a
+// player's game never stops on a box. Only with a debugger attached does an
+// error first show the runtime-error box (Abort ends the program with code
+// 3, Retry breaks into the debugger, Ignore goes on), for the developer who
+// wants to stop where it happened. Warnings go to the same two
 // places as "VXWARNING: ..." without a box. A fatal error shows its box and
 // ends the program with code 3 without the exit-time clean-up. The debugger
 // output is standard error. The log is "Log.txt", written only when the log
@@ -34,6 +37,7 @@ constexpr int kExitFatal = 3;
 constexpr int kLineSize = VX_PC_DIAG_TEXT_SIZE + 16;
 
 u32 g_adapterVendor, g_adapterDevice;
+int (*g_debuggerProbe)() = OsDebuggerAttached;
 VxPcNvidiaInfo g_nvidia;
 int g_logAtExit;
 
@@ -88,17 +92,20 @@ void VxPcRuntimeError(VxPcDiagnostics* diag, const char* format, ...) {
     va_start(args, format);
     FormatMessage(diag, format, args);
     va_end(args);
-    int n = std::snprintf(diag->text, sizeof diag->text,
-                  "Important. Do not ignore!\n\n%s\n\n(Your application has generated an error "
-                  "message)\n\n",
-                  diag->message);
-    if (n < 0) diag->text[0] = 0;  // longer texts are cut
-    int answer = OsMessageBox(Owner(), diag->text, "Vx2Api Runtime Error!",
-                              OS_MB_ABORTRETRYIGNORE | OS_MB_ICONERROR);
-    if (answer == OS_IDABORT) EndProcess();
-    // Retry stops in the debugger when one is attached; without one a trap
-    // would only kill the process, so it goes on like Ignore.
-    if (answer == OS_IDRETRY && OsDebuggerAttached()) std::raise(SIGTRAP);
+    // Without a debugger nobody could act on the box's answers but the
+    // player, whose game would stand still behind it: the line below says
+    // the error, and the caller goes on as after Ignore.
+    if (g_debuggerProbe()) {
+        int n = std::snprintf(diag->text, sizeof diag->text,
+                      "Important. Do not ignore!\n\n%s\n\n(Your application has generated an error "
+                      "message)\n\n",
+                      diag->message);
+        if (n < 0) diag->text[0] = 0;  // longer texts are cut
+        int answer = OsMessageBox(Owner(), diag->text, "Vx2Api Runtime Error!",
+                                  OS_MB_ABORTRETRYIGNORE | OS_MB_ICONERROR);
+        if (answer == OS_IDABORT) EndProcess();
+        if (answer == OS_IDRETRY) std::raise(SIGTRAP);
+    }
     Output(diag, "VXERROR: %s\r\n");
 }
 
@@ -110,6 +117,8 @@ void VxPcWarning(VxPcDiagnostics* diag, const char* format, ...) {
     va_end(args);
     Output(diag, "VXWARNING: %s\r\n");
 }
+
+void VxPcDiagSetDebuggerProbe(int (*probe)()) { g_debuggerProbe = probe ? probe : OsDebuggerAttached; }
 
 void VxPcInstallReportSink() { VxReportSetSink(ReportSink); }
 

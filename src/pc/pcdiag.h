@@ -40,6 +40,10 @@ void VxPcRuntimeError(VxPcDiagnostics* diag, const char* format, ...)
 void VxPcWarning(VxPcDiagnostics* diag, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+// Whether a debugger is attached, which alone lets an error show its box;
+// tests stand one in (null restores the real question).
+void VxPcDiagSetDebuggerProbe(int (*probe)());
+
 // Routes the engine's error and warning reports to the functions above.
 void VxPcInstallReportSink();
 // One line of note to the debugger output and the log, neither a warning

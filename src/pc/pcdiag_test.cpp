@@ -19,25 +19,39 @@ TEST_F(PcDiagTest, FatalErrorShowsItsBoxAndExitsWith3) {
                 ::testing::ExitedWithCode(3), "Fatal Error!.*no shaders on this card");
 }
 
-TEST_F(PcDiagTest, RuntimeErrorAnswers) {
+int DebuggerAttached() { return 1; }
+
+TEST_F(PcDiagTest, RuntimeErrorWithoutADebuggerIsSaidAndGoesOn) {
     VxPcInstallReportSink();
-    // Ignore and Retry (no debugger attached) go on and write the error line.
-    for (int answer : {OS_IDIGNORE, OS_IDRETRY}) {
-        OsMessageBoxClearLog();
-        OsMessageBoxPresetAnswer(answer);
-        ::testing::internal::CaptureStderr();
-        VX_ERROR("bad count %d", 7);
-        std::string err = ::testing::internal::GetCapturedStderr();
-        ASSERT_EQ(OsMessageBoxCount(), 1);
-        EXPECT_STREQ(OsMessageBoxCaption(0), "Vx2Api Runtime Error!");
-        EXPECT_EQ(OsMessageBoxFlags(0), OS_MB_ABORTRETRYIGNORE | OS_MB_ICONERROR);
-        std::string box = OsMessageBoxText(0);
-        EXPECT_EQ(box.rfind("Important. Do not ignore!\n\nVxError - ", 0), 0u) << box;
-        EXPECT_NE(box.find(") : bad count 7\n\n\n(Your application has generated an error message)\n\n"),
-                  std::string::npos) << box;
-        EXPECT_NE(err.find("VXERROR: VxError - "), std::string::npos) << err;
-        EXPECT_NE(err.find("bad count 7\n\r\n"), std::string::npos) << err;
-    }
+    // The game goes on with no box, even one that would answer Abort: the
+    // error line names the source file and line of the report.
+    OsMessageBoxPresetAnswer(OS_IDABORT);
+    ::testing::internal::CaptureStderr();
+    VX_ERROR("bad count %d", 7);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(OsMessageBoxCount(), 0);
+    EXPECT_NE(err.find("VXERROR: VxError - "), std::string::npos) << err;
+    EXPECT_NE(err.find("pcdiag_test.cpp("), std::string::npos) << err;
+    EXPECT_NE(err.find(") : bad count 7\n\r\n"), std::string::npos) << err;
+    OsMessageBoxClearPresets();
+}
+
+TEST_F(PcDiagTest, RuntimeErrorUnderADebuggerShowsItsBox) {
+    VxPcInstallReportSink();
+    VxPcDiagSetDebuggerProbe(DebuggerAttached);
+    // Ignore goes on and writes the error line.
+    OsMessageBoxPresetAnswer(OS_IDIGNORE);
+    ::testing::internal::CaptureStderr();
+    VX_ERROR("bad count %d", 7);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(OsMessageBoxCount(), 1);
+    EXPECT_STREQ(OsMessageBoxCaption(0), "Vx2Api Runtime Error!");
+    EXPECT_EQ(OsMessageBoxFlags(0), OS_MB_ABORTRETRYIGNORE | OS_MB_ICONERROR);
+    std::string box = OsMessageBoxText(0);
+    EXPECT_EQ(box.rfind("Important. Do not ignore!\n\nVxError - ", 0), 0u) << box;
+    EXPECT_NE(box.find(") : bad count 7\n\n\n(Your application has generated an error message)\n\n"),
+              std::string::npos) << box;
+    EXPECT_NE(err.find("VXERROR: VxError - "), std::string::npos) << err;
     // Abort ends the program with code 3.
     EXPECT_EXIT(
         {
@@ -45,11 +59,12 @@ TEST_F(PcDiagTest, RuntimeErrorAnswers) {
             VX_ERROR("fatal in the end");
         },
         ::testing::ExitedWithCode(3), "");
+    VxPcDiagSetDebuggerProbe(nullptr);
     // Warnings never show a box.
     OsMessageBoxClearLog();
     ::testing::internal::CaptureStderr();
     VX_WARNING("Set Overflow");
-    std::string err = ::testing::internal::GetCapturedStderr();
+    err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(OsMessageBoxCount(), 0);
     EXPECT_NE(err.find("VXWARNING: VxWarning - "), std::string::npos) << err;
     EXPECT_NE(err.find(") : Set Overflow\n\r\n"), std::string::npos) << err;
@@ -70,7 +85,6 @@ TEST_F(PcDiagTest, LogStartsWithItsLineAndTakesReportsWhenEnabled) {
     VxPcLogOpen();
     ::testing::internal::CaptureStderr();
     VX_WARNING("first warning");
-    OsMessageBoxPresetAnswer(OS_IDIGNORE);
     VX_ERROR("first error");
     ::testing::internal::GetCapturedStderr();
     VxPcLogClose();

@@ -6,16 +6,18 @@
 // UTF-16 texts of 2048 bytes: title, slot name, an empty field, date and
 // time), the extra block (a screenshot, when the device has one), the game's
 // payload and a 4-byte trailer that the slot scan shows without loading.
-// The scan checks each present slot's header as a load does; a slot whose
-// header fails is marked damaged and its trailer is not read.
 //
 // A save goes through the atomic writer (a temporary beside the slot file,
 // flushed and renamed over the old file), so a failed or interrupted save leaves the previous slot whole; the
 // save reports whether it worked. A load checks the magic, the version, the
 // header size and that the file holds the extra block, the payload asked for
 // and the trailer, and reads the payload into scratch memory, before it
-// touches the caller's buffer; a slot that fails is reported as corrupt and
-// not used.
+// touches the caller's buffer; a slot that fails is reported as damaged and
+// not used. The slot scan makes the same checks of the header and the
+// length (the payload's size it cannot know), so a damaged slot is known, and
+// shown as damaged, before anyone tries to load it. A damaged slot is said
+// once, naming the slot and its file, until it is written again or found
+// whole.
 //
 // Busy state: a save (11) or load (7) keeps the state for at least 1000 ms so
 // the menus can show it; the next update after that rescans and goes idle (1).
@@ -44,6 +46,22 @@ constexpr u32 kTrailerSize = 4;
 constexpr size_t kPathSize = 512;
 
 char g_path[kPathSize];
+u8 g_said[VX_PC_SAVE_SLOTS];  // a damaged slot was said
+
+// A refused slot is marked damaged (its trailer is not shown) and said once,
+// naming the slot and its file.
+void MarkDamaged(int slot, const char* fault) {
+    VxPcSave.damaged[slot] = 1;
+    VxPcSave.trailer[slot] = 0;
+    if (g_said[slot]) return;
+    g_said[slot] = 1;
+    const char* path = VxPcSaveGetPath(slot);
+    char shown[OS_PATH_MAX];
+    VX_WARNING("save slot %d (%s) is damaged (%s): it is not loaded", slot,
+               path ? OsPathShow(path, shown, sizeof shown) : "no file", fault);
+}
+
+void MarkWhole(int slot) { VxPcSave.damaged[slot] = g_said[slot] = 0; }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < VX_PC_SAVE_SLOTS; }
 
@@ -119,26 +137,37 @@ int VxPcSaveScan() {
     for (int slot = 0; slot < VX_PC_SAVE_SLOTS; ++slot) {
         VxPcSave.present[slot] = 0;
         VxPcSave.trailer[slot] = 0;
-        VxPcSave.damaged[slot] = 0;
         const char* path = VxPcSaveGetPath(slot);
         OsFile* f = path ? OsFileOpen(path, OS_FILE_READ) : nullptr;
-        if (!f) continue;
+        if (!f) {
+            MarkWhole(slot);
+            continue;
+        }
         ++count;
         VxPcSave.present[slot] = 1;
         VxPcSave.anyPresent = 1;
-        // The trailer is only what a slot whose header checks ends with.
+        // The trailer is only what a slot whose header checks ends with. The
+        // scan knows no payload size: a slot torn in its payload shows whole
+        // until a load refuses it (said once all the same).
         u32 trailer = 0;
-        if (HeaderFault(f, OsFileLength(f), 0, &header) || OsFileSeek(f, -(int64_t)kTrailerSize, OS_SEEK_END) < 0 ||
-            OsFileRead(f, &trailer, kTrailerSize) != (int64_t)kTrailerSize)
-            VxPcSave.damaged[slot] = 1;
-        else
+        const char* fault = HeaderFault(f, OsFileLength(f), 0, &header);
+        if (!fault && (OsFileSeek(f, -(int64_t)kTrailerSize, OS_SEEK_END) < 0 ||
+                       OsFileRead(f, &trailer, kTrailerSize) != (int64_t)kTrailerSize))
+            fault = "its trailer cannot be read";
+        if (fault) {
+            MarkDamaged(slot, fault);
+        } else {
+            VxPcSave.damaged[slot] = 0;
             VxPcSave.trailer[slot] = trailer;
+        }
         OsFileClose(f);
     }
     return count;
 }
 
 int VxPcSaveInit() {
+    std::memset(VxPcSave.damaged, 0, sizeof VxPcSave.damaged);
+    std::memset(g_said, 0, sizeof g_said);
     int count = VxPcSaveScan();
     VxPcSave.busyState = VX_PC_SAVE_IDLE;
     VxPcSave.currentSlot = -1;
@@ -194,8 +223,11 @@ int VxPcSaveWrite(int slot, const void* payload, u32 size, u32 trailer) {
                    OsPathShow(path.c_str(), shown, sizeof shown));
         return 0;
     }
+    MarkWhole(slot);
     return 1;
 }
+
+int VxPcSaveSlotDamaged(int slot) { return ValidSlot(slot) && VxPcSave.damaged[slot] ? 1 : 0; }
 
 int VxPcSaveRead(int slot, void* buffer, u32 size) {
     if (!ValidSlot(slot) || (size && !buffer)) return 0;
@@ -215,9 +247,10 @@ int VxPcSaveRead(int slot, void* buffer, u32 size) {
     if (!fault && size) std::memcpy(buffer, scratch, size);
     if (scratch) VX_MEM_FREE(scratch);
     if (fault) {
-        VX_WARNING("save slot %d is corrupt (%s); not loaded", slot, fault);
+        MarkDamaged(slot, fault);
         return 0;
     }
+    MarkWhole(slot);
     return 1;
 }
 
@@ -261,6 +294,7 @@ int VxPcSaveDelete(int slot) {
     if (!ValidSlot(slot)) return 0;
     const char* path = VxPcSaveGetPath(slot);
     int ok = path ? OsFileDelete(path) : 0;
+    if (ok) MarkWhole(slot);
     VxPcSave.lastSlot = slot;
     if (VxPcSave.currentSlot == slot) VxPcSave.currentSlot = -1;
     return ok;

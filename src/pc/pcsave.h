@@ -38,14 +38,17 @@ struct VxPcSaveState {
     u32 trailer[VX_PC_SAVE_SLOTS];
     s32 currentSlot;
     s32 lastSlot;
-    // Present slots whose header does not check (the load would refuse
-    // them): their trailer is not read and stays 0.
+    // Present slots the scan or a load refused: their trailer is not shown
+    // and stays 0 (VxPcSaveSlotDamaged).
     u32 damaged[VX_PC_SAVE_SLOTS];
 };
 extern VxPcSaveState VxPcSave;
 
 int VxPcSaveInit();
 int VxPcSaveScan();
+// 1 while the slot's file is known to be damaged (the scan or a load refused
+// it); a damaged slot is said once, naming the slot and its file.
+int VxPcSaveSlotDamaged(int slot);
 // Returns 1 when the slot file was written; on failure the old file stays.
 int VxPcSaveSlot(int slot, const void* payload, u32 size, u32 trailer);
 // Returns 1 when size payload bytes were read; 0 for an absent or corrupt

@@ -117,10 +117,16 @@ TEST_F(PcSaveTest, TornOrCorruptSlotsAreRefusedAndTheBufferKept) {
         WriteFile(Path(1), c.bytes);
         std::vector<u8> buffer(kPayload, 0xEE);
         reports_.clear();
+        VxPcSaveInit();  // a start of the game: the scan may find it first
         EXPECT_EQ(VxPcLoadSlot(1, buffer.data(), kPayload), 0) << c.what;
         EXPECT_EQ(buffer, std::vector<u8>(kPayload, 0xEE)) << c.what;
+        EXPECT_EQ(VxPcSaveSlotDamaged(1), 1) << c.what;
+        // Said once, naming the slot and its file, however often it is met.
+        EXPECT_EQ(VxPcLoadSlot(1, buffer.data(), kPayload), 0) << c.what;
+        VxPcSaveScan();
         ASSERT_EQ(reports_.size(), 1u) << c.what;
-        EXPECT_NE(reports_[0].find("corrupt"), std::string::npos) << c.what;
+        EXPECT_NE(reports_[0].find("save slot 1 ("), std::string::npos) << c.what;
+        EXPECT_NE(reports_[0].find("SaveGame1.GameTitle_SavedGame) is damaged"), std::string::npos) << reports_[0];
         // The scan shows the slot as there and damaged, with no trailer
         // (whatever its last four bytes hold), when its header fails; one
         // torn after its header (the scan knows no payload size) ends in a
@@ -138,6 +144,11 @@ TEST_F(PcSaveTest, TornOrCorruptSlotsAreRefusedAndTheBufferKept) {
     EXPECT_EQ(VxPcSaveScan(), 1);
     EXPECT_EQ(VxPcSave.damaged[1], 0u);
     EXPECT_EQ(VxPcSave.trailer[1], 5u);
+    // A header the scan can read in full is not damaged until a load finds
+    // its payload cut.
+    WriteFile(Path(1), good.substr(0, 8232 + 100));
+    VxPcSaveInit();
+    EXPECT_EQ(VxPcSaveSlotDamaged(1), 0);
     // An absent slot: nothing read, nothing reported.
     std::vector<u8> buffer(kPayload, 0xEE);
     reports_.clear();
@@ -152,6 +163,7 @@ TEST_F(PcSaveTest, TornOrCorruptSlotsAreRefusedAndTheBufferKept) {
     EXPECT_EQ(buffer, std::vector<u8>(kPayload, 0xEE));
     EXPECT_EQ(VxPcLoadSlot(1, buffer.data(), kPayload), 1);
     EXPECT_EQ(buffer, payload_);
+    EXPECT_EQ(VxPcSaveSlotDamaged(1), 0);  // whole again
 }
 
 TEST_F(PcSaveTest, FailedWriteLeavesTheOldSlotIntact) {

@@ -77,6 +77,8 @@ int Append(char* buffer, size_t size, const char* text) {
 
 int VxPcCreateWindow(void*, int showCommand) {
     VxPc.message = OsMsg{};
+    // No display: its line said what was tried, and a box could not show.
+    if (!OsDisplayOpen()) return 0;
     if (!OsWindowClassRegister(VxPc.title, VxPcWindowProc)) {
         OsMessageBox(nullptr, "Window Registration Failed!", "Error!",
                      OS_MB_OK | OS_MB_ICONEXCLAMATION);

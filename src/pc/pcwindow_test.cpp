@@ -258,3 +258,25 @@ TEST_F(PcWindowTest, AUserFolderThatCannotBeMadeIsReportedOnceWithItsPath) {
 }
 
 }  // namespace
+
+// Without a display the window is refused with the one line that says what
+// was tried; no box follows it (none could show).
+TEST_F(PcTest, NoDisplaySaysOneLineAndShowsNoBox) {
+    const char* keep[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* k : keep)
+        if (const char* v = std::getenv(k)) saved.emplace_back(k, v);
+    for (const char* k : keep) unsetenv(k);
+    OsBackendForce(OS_BACKEND_SDL);
+    testing::internal::CaptureStderr();
+    const int made = VxPcCreateWindow(nullptr, OS_SW_SHOWNORMAL);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!made) {  // a machine with a display reachable without those variables makes its window
+        EXPECT_EQ(OsMessageBoxCount(), 0) << OsMessageBoxText(0);
+        EXPECT_EQ(said.find("Window Registration Failed!"), std::string::npos) << said;
+        EXPECT_NE(said.find("no display could be opened"), std::string::npos) << said;
+    }
+    OsWindowClassUnregisterAll();
+    for (auto& kv : saved) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+    OsBackendForce(OS_BACKEND_HEADLESS);
+}

@@ -17,6 +17,10 @@
 // again from scratch after start-up (three times 0.2 s apart) and after a
 // device-change notice (three times 2 s apart).
 //
+// The keyboard's state is read once a frame, so a key tapped and let go
+// between two reads would never be seen: the window's press message marks
+// the key, and the next read shows a marked key as down once.
+//
 // Everything runs on the main thread. Indexes that come from mappings are
 // checked against the tables they address before any read.
 #include "pc/pcwindow.h"
@@ -74,6 +78,9 @@ VxInputSetupHook g_setupHook = nullptr;
 int g_xInputSlot = 0;
 int g_firstController = -1;
 u8 g_keyDown[VX_INPUT_KEYS];
+// Keys whose press message came since the last keyboard read: a tap let go
+// before the frame read the state still reads as down once.
+u8 g_keyTapped[VX_INPUT_KEYS];
 u8 g_typedKeys[256];
 u8 g_typedMods[256];
 u8 g_typedRead = 0;
@@ -250,6 +257,9 @@ const u8* VxInputReadKeyboard() {
             g_keyCur ^= 1;
             u8* buf = g_keyBuf[g_keyCur];
             if (!DiFailed(DiDeviceGetState(g_di.keyboard, VX_INPUT_KEYS, buf))) {
+                for (int k = 0; k < VX_INPUT_KEYS; k++)
+                    if (g_keyTapped[k] && !buf[k]) buf[k] = 0x80;
+                std::memset(g_keyTapped, 0, sizeof g_keyTapped);
                 int found = -1;
                 int count = g_di.keyCount > VX_INPUT_KEYS ? VX_INPUT_KEYS : g_di.keyCount;
                 for (int k = 0; k < count; k++) {
@@ -435,6 +445,7 @@ int VxInputInit(void* instance, void* window) {
     std::memset(g_mouseModes, 0, sizeof g_mouseModes);
     std::memset(g_mouseIdle, 0, sizeof g_mouseIdle);
     std::memset(g_keyDown, 0, sizeof g_keyDown);
+    std::memset(g_keyTapped, 0, sizeof g_keyTapped);
     g_mouseHeld = g_mousePressed = g_lastKey = 0;
     g_typedRead = g_typedWrite = 0;
     g_arrivedDevice = -1;
@@ -923,6 +934,7 @@ void VxInputPollKeyboard() {
 
 void VxInputKeyMessage(int code) {
     if (code < 0 || code >= VX_INPUT_KEYS) return;
+    if (!g_keyDown[code]) g_keyTapped[code] = 1;  // a repeat of a held key is no new press
     g_keyDown[code] = 1;
     int mods = 0;
     if (g_keyDown[DIK_LSHIFT] || g_keyDown[DIK_RSHIFT]) mods |= 1;

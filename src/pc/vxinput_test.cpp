@@ -480,6 +480,32 @@ TEST_F(InputTest, KeyboardQueriesAndLastKey) {
     VxInputPollKeyboard();  // already read this frame: nothing changes
 }
 
+TEST_F(InputTest, AKeyTappedBetweenTwoReadsIsAPressOnce) {
+    Start();
+    VxInputSetMenuMode(1);
+    u8 b[8];
+    u32 mask;
+    ReadPort(0, b, &mask);
+    // Down and up through the window's report path before the frame's read.
+    VxPc.input.keyDown(DIK_RETURN);
+    VxPc.input.keyUp(DIK_RETURN);
+    ReadPort(0, b, &mask);
+    EXPECT_EQ(mask & VXPAD_RDOWN, VXPAD_RDOWN);
+    EXPECT_EQ(VxInputKeyPressed(DIK_RETURN), 1);
+    ReadPort(0, b, &mask);
+    EXPECT_EQ(mask & VXPAD_RDOWN, 0u);
+    EXPECT_EQ(VxInputKeyDown(DIK_RETURN), 0);
+    // A held key's repeats are not taps: let go, it reads as up at once.
+    DiHeadlessSetKey(DIK_SPACE, 1);
+    VxPc.input.keyDown(DIK_SPACE);
+    ReadPort(0, b, &mask);
+    VxPc.input.keyDown(DIK_SPACE);
+    DiHeadlessSetKey(DIK_SPACE, 0);
+    VxPc.input.keyUp(DIK_SPACE);
+    ReadPort(0, b, &mask);
+    EXPECT_EQ(VxInputKeyDown(DIK_SPACE), 0);
+}
+
 TEST_F(InputTest, TypedKeyQueue) {
     Start();
     VxPc.input.keyDown(DIK_LSHIFT);  // the window's report path

@@ -7,6 +7,12 @@
 #                  remove DST        DST deleted
 #                  cut DST BYTES     DST cut to its first BYTES bytes
 #                  cutafter DST TEXT DST cut just after the first TEXT in it
+#                  save SLOT BYTES   the player's save slot SLOT (in the
+#                                    home folder) holds BYTES bytes: the
+#                                    slot file's magic, then '0's
+#                  junkbefore DST N TEXT  N bytes of junk (letters, digits,
+#                                    blanks and line breaks, the same each
+#                                    run) put in front of the first TEXT
 #   arguments    the program's words after PATH FOLDER, blank-separated
 #   environment  NAME=VALUE settings, blank-separated; NAME= unsets
 #   exit         0, or refused (a non-zero exit code, not a crash); a
@@ -57,6 +63,26 @@ foreach(op IN LISTS operations)
     string(LENGTH "${rest}" length)
     math(EXPR at "${at} + ${length}")
     execute_process(COMMAND truncate -s ${at} ${target})
+  elseif(verb STREQUAL "save")
+    set(slot ${home}/Documents/MARROWICK/Korvane/SavedGames/SaveGame${CMAKE_MATCH_2}.Korvane_SavedGame)
+    math(EXPR zeros "${rest} - 4")
+    string(REPEAT "0" ${zeros} tail)
+    file(WRITE ${slot} "HMGR")
+    file(APPEND ${slot} "${tail}")
+  elseif(verb STREQUAL "junkbefore")
+    string(REGEX MATCH "^([0-9]+) +(.*)$" parsed "${rest}")
+    set(count ${CMAKE_MATCH_1})
+    set(before "${CMAKE_MATCH_2}")
+    file(READ ${target} text)
+    string(FIND "${text}" "${before}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "${name}: \"${before}\" is not in ${target}")
+    endif()
+    string(RANDOM LENGTH ${count} ALPHABET "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 \n"
+      RANDOM_SEED 7 junk)
+    string(SUBSTRING "${text}" 0 ${at} head)
+    string(SUBSTRING "${text}" ${at} -1 tail)
+    file(WRITE ${target} "${head}${junk}${tail}")
   else()
     message(FATAL_ERROR "${name}: no damage operation \"${op}\"")
   endif()
@@ -73,7 +99,9 @@ set(text "${gamerun_text}")
 string(REPLACE ";" "," lines "${text}")
 string(REPLACE "\n" ";" lines "${lines}")
 if(expected STREQUAL "quiet")
-  string(STRIP "${text}" said)
+  # The line a frame-limited run ends with is all it may say.
+  string(REGEX REPLACE "brindlemark: ran [0-9]+ frames of the level [^\n]*\n" "" said "${text}")
+  string(STRIP "${said}" said)
   if(NOT said STREQUAL "")
     message(FATAL_ERROR "${name}: expected nothing to be said\n${text}")
   endif()

@@ -11,7 +11,8 @@
 #     sample scene (its ground, buildings and both marked props), no
 #     object of the frontend and each of the player robot's seven parts
 #     once (the game camera follows it from behind).
-# Both runs fail on any warning or error the program prints.
+# Down to Quit on the main page and Enter ends the program.
+# The runs fail on any warning or error the program prints.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 gamerun_home(${HOME_DIR} FRESH)
 set(calls ${HOME_DIR}/last_frame_calls.txt)
@@ -53,4 +54,12 @@ count_sample_draws("${draws}")
 if(others OR props LESS 2 OR NOT parts EQUAL 7 OR quads LESS 1 OR sides LESS 1)
   message(FATAL_ERROR "the level chosen on the frontend did not load: the last frame draws ${quads} quads, "
                       "${sides} buildings, ${props} props, ${parts} character parts and other strips '${others}'\n${draws}")
+endif()
+
+# Down to the main page's Quit and Enter: the program ends there, with 0,
+# long before the frame limit would end it (which says so in a line).
+gamerun("the frontend's Quit" QUIET TIMEOUT 120
+  ENV "BRINDLEMARK_HEADLESS_KEYS=60:RETURN 120:DOWN 180:RETURN" BRINDLEMARK_HEADLESS_FRAMES=2000 BRINDLEMARK_CALL_LOG=)
+if(gamerun_out MATCHES "ran [0-9]+ frames")
+  message(FATAL_ERROR "the frontend's Quit did not end the program:\n${gamerun_text}")
 endif()

@@ -97,7 +97,9 @@ endfunction()
 
 # Counts, in every step-th row from y_first to y_last and every step-th
 # pixel of the width from x_first, the pixels of one colour: "green" (green
-# well above red and blue) or "magenta" (red and blue well above green).
+# well above red and blue), "magenta" (red and blue well above green),
+# "yellow" (red and green well above blue) or "white" (every channel above
+# 200, as the texts are drawn).
 function(shot_count kind y_first y_last x_first width step out)
   set(n 0)
   math(EXPR bytes "${width} * 3")
@@ -113,6 +115,17 @@ function(shot_count kind y_first y_last x_first width step out)
         math(EXPR over_a "${g} - ${r}")
         math(EXPR over_b "${g} - ${b}")
         set(least_a 60)
+      elseif(kind STREQUAL "yellow")
+        math(EXPR over_a "${r} - ${b}")
+        math(EXPR over_b "${g} - ${b}")
+        set(least_a 100)
+      elseif(kind STREQUAL "white")
+        math(EXPR over_a "${r} - 160")
+        math(EXPR over_b "${g} - 160")
+        if(b LESS 201)
+          set(over_b 0)
+        endif()
+        set(least_a 40)
       else()
         math(EXPR over_a "${r} - ${g}")
         math(EXPR over_b "${b} - ${g}")

@@ -830,18 +830,41 @@ int GeneralParticles(Bytes* out, std::string* why) {
     // The robots' own effects (their punches, foot falls, charges and
     // shields), which every creature looks up as it is made: small puffs.
     for (const char* name : CreatureParticleNames()) trails.push_back({name, 200, 200, 220, 0.5f});
-    // What destroyed buildings burst and burn with: the section smoke, the
-    // dust of a hit, and every particle effect of the building effects.
     auto listed = [&](const char* name) {
         for (const Trail& t : trails)
             if (std::strcmp(t.name, name) == 0) return true;
         return false;
     };
+    // Every effect the world's effect table names (the vehicles' smoke,
+    // fire, tyre dust and boosts, the explosions, the aircraft's trails, the
+    // pickups): smoke and dust grey, flames and blasts orange, sparks
+    // yellow, the rest pale.
+    auto has = [](const char* name, const char* part) { return strcasestr(name, part) != nullptr; };
+    for (const PfxRow& row : g_pfxTable) {
+        const char* name = row.effect;
+        if (!name || !name[0] || listed(name)) continue;
+        if (has(name, "smoke") || has(name, "dust") || has(name, "haze") || has(name, "exhaust") || has(name, "tyre") ||
+            has(name, "debris") || has(name, "vortex"))
+            trails.push_back({name, 140, 140, 140, 0.5f});
+        else if (has(name, "fire") || has(name, "exp") || has(name, "blast") || has(name, "burner") ||
+                 has(name, "boost") || has(name, "heli"))
+            trails.push_back({name, 255, 140, 40, 1.0f});
+        else if (has(name, "spark") || has(name, "impact"))
+            trails.push_back({name, 255, 230, 120, 0.0f});
+        else
+            trails.push_back({name, 200, 230, 200, 0.5f});
+    }
+    // What destroyed buildings burst and burn with: the section smoke, the
+    // dust of a hit, and every particle effect of the building effects.
     for (const char* name : {"BuildSmokeIn", "BuildSmokeOut", "BuildSmokeDrop", "BuildHitDust", "LargeBuildDust"})
         trails.push_back({name, 120, 110, 100, 0.5f});
     for (const BuildingFxDef& d : g_buildingFxDefs)
         if (d.name[0] && !(d.flags & BUILDFX_DEF_SPECIAL) && !listed(d.name))
             trails.push_back({d.name, 255, 120, 30, 1.0f});
+    if ((int)trails.size() >= VX_PARTICLE_MAX_TYPES) {
+        *why = "the general particle list names more effects than the particle system holds";
+        return 0;
+    }
     for (int k = 0; k < (int)trails.size(); ++k) {
         VxParticleType* t = VxParticleTypeStorage(1 + k);
         *t = *VxParticleTemplate();
@@ -1204,6 +1227,11 @@ const FrontEndObject kFrontEndObjects[] = {
     {"scrollRightArrow", {0.3f, 0.5f, 0.1f}, {4.2f, -1.5f, kFace}, 0xFFDCDCDCu},
     {"scrollLeftArrowGlow", {0.45f, 0.7f, 0.05f}, {-4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
     {"scrollRightArrowGlow", {0.45f, 0.7f, 0.05f}, {4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
+    // The main page's Quit and the continue form's buttons, after the objects
+    // the tests know by their place.
+    {"FE_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF6E6E7Cu},
+    {"FEC_Play", {2.2f, 0.3f, 0.1f}, {0, 1.5f, kFace}, 0xFF3C6EC8u},
+    {"FEC_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF6E6E7Cu},
 };
 
 // A scene of named boxes about their own origins, each placed by its
@@ -1402,17 +1430,59 @@ const Label kLabels[] = {
     {"XtoContinue", "Press Enter to continue"},
     {"Loading", "Loading"},
     {"SAMPLE_PLAY", "Play"},
+    {"SAMPLE_QUIT", "Quit"},
     {"SAMPLE_WELCOME", "Welcome to the sample level."},
     {"SAMPLE_EXIT", "The enemy is beaten: transform and drive to the exit ring."},
     {"SAMPLE_LEVEL_COMPLETE", "Level complete"},
     {"DronesDefeated", "%d of %d drones"},
     {"DamageDone", "Damage %.0f%%"},
+    {"SAMPLE_SCORE", "Score"},
     {"SAMPLE_PRESS_START", "Press Enter"},
     {"SAMPLE_STORY", "Story"},
     {"SAMPLE_LUMARI", "Lumari"},
     {"SAMPLE_MORVAI", "Morvai"},
     {"SAMPLE_LEVEL", "Play level"},
     {"ContinueStory", "Continue story"},
+    // The pause screen and its option pages.
+    {"paused", "Paused"},
+    {"resume", "Resume"},
+    {"Audio_Settings", "Audio"},
+    {"Video_Settings", "Video"},
+    {"Effects_Settings", "Effects"},
+    {"Ctrl_Settings", "Controls"},
+    {"Game_Settings", "Game"},
+    {"Quit", "Quit"},
+    {"Quit_Mission", "Quit mission"},
+    {"Quit_Mission_YesNo", "Quit the mission?"},
+    {"Quit_To_Main_Menu_A", "Quit to the main menu?"},
+    {"Quit_To_Main_Menu_B", "Progress in this level is lost."},
+    {"Yes", "Yes"},
+    {"No", "No"},
+    {"yes", "Yes"},
+    {"no", "No"},
+    {"back", "Back"},
+    {"accept", "Accept"},
+    {"on", "on"},
+    {"off", "off"},
+    {"low", "low"},
+    {"medium", "medium"},
+    {"high", "high"},
+    {"Music", "Music"},
+    {"SFX_Vol", "Effects volume"},
+    {"Adjust_ScreenResolution", "Resolution"},
+    {"Adjust_ScreenRefreshRate", "Refresh rate"},
+    {"Widescreen", "Screen shape"},
+    {"From_Screen_Res", "from the resolution"},
+    {"Hires_assets", "High-resolution textures"},
+    {"FSAA", "Anti-aliasing"},
+    {"FSAA_External", "set by the driver"},
+    {"Shadows", "Shadows"},
+    {"Bloom", "Bloom"},
+    {"SpeedBlur", "Speed blur"},
+    {"Camera_Sensitivity", "Camera speed"},
+    {"Camera_Invert", "Invert camera"},
+    {"Changes_next_run", "The change takes effect at the next start."},
+    {"UseCurrentVideoSettings", "Keep these video settings?"},
     {"BonusLevel", "Bonus level"},
 };
 
@@ -1491,13 +1561,16 @@ void HudGui(GuiScriptWriter& w) {
         .Line("Text", {"?", "GetDamageDoneTxt", "0"}).End();
     w.End();
     // The level-end screen the HUD puts up once the level's mission is won:
-    // the title over the level, the level's score and the continue button,
+    // the title over the level, the level's score under its label and the continue button,
     // whose press and the screen's closing move the HUD's screen on to the
     // end of the level.
     w.Begin("Window").Name("levelCompleteScreen").Size(640, 480).Values("ZOrder", {0.8})
         .Event("OnClosing", "LevelCompleteScreenClosed");
     w.Begin("Text").Name("LevelCompleteTitle").Position(120, 120).Size(400, 60).Line("Style", {"TitleText"})
         .Line("Text", {"SAMPLE_LEVEL_COMPLETE"}).End();
+    // What the number under it is.
+    w.Begin("Text").Name("LevelCompleteScoreLabel").Position(220, 194).Size(200, 22).Line("Style", {"MenuText"})
+        .Line("Text", {"SAMPLE_SCORE"}).End();
     w.End();
     w.Begin("Window").Name("levelCompleteText").Position(220, 220).Size(200, 28).Line("Style", {"HudScore"})
         .Values("ZOrder", {0.81});
@@ -1555,11 +1628,15 @@ void CubeButton(GuiScriptWriter& w, const char* name, const char* label, std::in
 }
 
 // A cube page: a top-level window whose z order holds the turn that brings
-// it up, backing out through the cube, with one list of buttons.
+// it up, backing out through the cube, with one list of buttons. A window
+// is a list only by a list keyword: the vertical lists take their spacing,
+// so that up and down move their selection (without one every button of the
+// page took the press, the first one acting).
 void CubePage(GuiScriptWriter& w, const char* name, double zOrder, const char* list, bool horizontal) {
     w.Begin("Window").Name(name).Size(640, 480).Values("ZOrder", {zOrder}).Event("OnBackout", "RequestBackout");
     w.Begin("List").Name(list).Position(200, 260).Size(horizontal ? 480 : 240, horizontal ? 32 : 200);
     if (horizontal) w.Line("Horizontal").Line("Loop");
+    else w.Values("Space", {8.0});
 }
 
 // The frontend's pages: the press-start page the start screen opens, the
@@ -1605,8 +1682,11 @@ void FrontEndPages(GuiScriptWriter& w) {
         const bool continuing = page[8] != 0;
         w.Begin("Window").Name(page).Size(640, 480).Values("ZOrder", {0.0});
         if (continuing) w.Event("OnActivate", "GoToLevelSelectIfNeeded");
-        w.Begin("List").Name(continuing ? "FEC_List" : "FE_List").Position(200, 260).Size(240, 200);
+        w.Begin("List").Name(continuing ? "FEC_List" : "FE_List").Position(200, 260).Size(240, 200)
+            .Values("Space", {8.0});
         CubeButton(w, continuing ? "FEC_Play" : "FE_Play", "SAMPLE_PLAY", {"RequestChangePage NewGame"}, 0);
+        // Down to Quit, which leaves the program.
+        CubeButton(w, continuing ? "FEC_Quit" : "FE_Quit", "SAMPLE_QUIT", {"FEPCQuitToWindows"}, 1);
         w.End();
         mkextras::PromptWindow(w, continuing ? "FEC_Prompts" : "FE_Prompts");
         w.End();

@@ -1,8 +1,9 @@
 # The sample played through by recorded pad input (brindlemark_playthrough:
 # the game with a watch that says each milestone of the play as it is first
 # reached, in order, read from the game's state). Headless, on the scripted
-# run's fixed frame time, from the frontend: four presses of Enter bring the
-# cube round to the level select face and a fifth plays the level it offers;
+# run's fixed frame time, from the frontend, on one of two routes (ROUTE).
+# The first: four presses of Enter bring the cube round to the level select
+# face and a fifth plays the level it offers;
 # then the left stick held back and to the right walks the player out from
 # the start into the mission's ring off the car's lane, where the enemy the
 # mission spawns comes for it. Once it has landed a blow, E (the first
@@ -11,52 +12,117 @@
 # turns the player into its car, W (the car's gas) drives it, steered by D
 # as it sets off, into the exit ring the mission then offers, and Enter presses the level-complete
 # screen's Continue, which goes on to the next level.
+# The second: the down arrow picks the second side on the frontend; the
+# mouse moved right turns the view and moved up tilts it; the wheel turns
+# the player into its car, which runs on and stops; the watch turns the
+# stopped car over and the game must set it back on its wheels; Escape
+# pauses, which opens the pause screen on its options page, the down arrow
+# goes to Quit, Enter and the up arrow and Enter say yes, and the save the
+# quit makes takes the first slot (Enter, up, Enter, then Enter on the
+# notice), after which the frontend runs again.
 # The run must reach every milestone in MILESTONES, in order, in the level
 # LEVEL, and fails on any warning or error the program prints. A second run
 # plays the same input on the OpenGL device (SDL's offscreen driver, Mesa's
 # software renderer on one thread) and must reach the same milestones,
 # keeping a screenshot of each of SHOTS through the program's screenshot
-# path; with BM_SAMPLE_SHOT_DIR set the pictures are copied there as
+# path, each checked for what that moment shows (check_shot below); with
+# BM_SAMPLE_SHOT_DIR set the pictures are copied there as
 # playthrough_<milestone>.bmp.
 # The home folders, the OpenGL device and the picture check the screenshot
 # tests share.
 include(${CMAKE_CURRENT_LIST_DIR}/glshot.cmake)
 glshot_home(FRESH)
 
-# The recorded input, by game frame: the frontend's presses, then the walk,
-# the fight, the drive and the level-end screen's Continue.
-set(keys "60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN")
-foreach(f RANGE 420 520)
-  string(APPEND keys " ${f}:S ${f}:D")
-endforeach()
-foreach(f RANGE 980 1140 20)
-  string(APPEND keys " ${f}:E")
-endforeach()
-string(APPEND keys " 1190:WHEEL")
-foreach(f RANGE 1210 1370)
-  string(APPEND keys " ${f}:W")
-endforeach()
-# D steers the car, as it sets off, round to the exit ring's middle from
-# where the fight left it facing.
-foreach(f RANGE 1215 1245)
-  string(APPEND keys " ${f}:D")
-endforeach()
-string(APPEND keys " 1470:RETURN")
+# The recorded input, by game frame.
+if(ROUTE STREQUAL "second")
+  set(keys "60:RETURN 120:RETURN 180:RETURN 260:DOWN 290:RETURN 350:RETURN")
+  foreach(f RANGE 440 463)
+    string(APPEND keys " ${f}:MOUSERIGHT")
+  endforeach()
+  foreach(f RANGE 500 511)
+    string(APPEND keys " ${f}:MOUSEUP")
+  endforeach()
+  string(APPEND keys " 560:WHEEL 1150:ESCAPE")
+  foreach(f RANGE 1230 1280 10)
+    string(APPEND keys " ${f}:DOWN")
+  endforeach()
+  string(APPEND keys " 1300:RETURN 1320:UP 1340:RETURN 1760:RETURN 1800:UP 1820:RETURN 2050:RETURN")
+else()
+  # The frontend's presses, then the walk, the fight, the drive and the
+  # level-end screen's Continue.
+  set(keys "60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN")
+  foreach(f RANGE 420 520)
+    string(APPEND keys " ${f}:S ${f}:D")
+  endforeach()
+  foreach(f RANGE 980 1140 20)
+    string(APPEND keys " ${f}:E")
+  endforeach()
+  string(APPEND keys " 1190:WHEEL")
+  foreach(f RANGE 1210 1370)
+    string(APPEND keys " ${f}:W")
+  endforeach()
+  # D steers the car, as it sets off, round to the exit ring's middle from
+  # where the fight left it facing.
+  foreach(f RANGE 1215 1245)
+    string(APPEND keys " ${f}:D")
+  endforeach()
+  string(APPEND keys " 1470:RETURN")
+endif()
 
 # One play: the milestones it reached in 'said', its output in 'text'.
 function(play what timeout)
   gamerun("${what}" QUIET TIMEOUT ${timeout} ${ARGN}
-    ENV "BRINDLEMARK_HEADLESS_KEYS=${keys}" BRINDLEMARK_HEADLESS_FRAMES=${FRAMES} ARGS NOSOUND)
+    ENV "BRINDLEMARK_HEADLESS_KEYS=${keys}" BRINDLEMARK_HEADLESS_FRAMES=${FRAMES}
+        BRINDLEMARK_PLAYTHROUGH_ROUTE=${ROUTE} ARGS NOSOUND)
   set(out "${gamerun_out}")
   string(REGEX MATCHALL "playthrough: milestone [a-z]+" reached "${out}")
   string(REPLACE "playthrough: milestone " "" reached "${reached}")
   if(NOT reached STREQUAL "${MILESTONES}")
     message(FATAL_ERROR "${what} reached the milestones '${reached}', not '${MILESTONES}':\n${gamerun_text}")
   endif()
-  if(NOT out MATCHES "playthrough: level ${LEVEL},")
-    message(FATAL_ERROR "${what}: the level chosen on the frontend is not ${LEVEL}:\n${gamerun_text}")
+  # Each route plays the side of its name.
+  if(NOT out MATCHES "playthrough: level ${LEVEL}, [^\n]* on the ${ROUTE} side")
+    message(FATAL_ERROR "${what}: the level chosen on the frontend is not ${LEVEL} on the ${ROUTE} side:\n${gamerun_text}")
   endif()
   set(text "${out}" PARENT_SCOPE)
+endfunction()
+
+# What a milestone's picture must show, counted on a grid of every 8th pixel
+# (shot_count): the player's robot (its yellow) in the middle of the view;
+# the HUD (its magenta bars and radar) along the bottom; texts (white) on
+# the level-complete screen (among them the label over its score), the
+# pause screen and the frontend; and, on the
+# pause screen, no robot: the screen covers the level.
+function(check_shot milestone file)
+  set(shot ${file})
+  shot_count(yellow 150 550 384 256 8 robot)
+  shot_count(magenta 600 760 0 1024 8 hud)
+  shot_count(white 40 760 0 1024 8 texts)
+  set(want "")
+  if(milestone MATCHES "^(level|ring|engaged|left)$")
+    set(want "robot;hud")
+  elseif(milestone STREQUAL "drive")
+    set(want "hud")
+  elseif(milestone MATCHES "^(levelend|quit)$")
+    set(want "texts")
+    if(milestone STREQUAL "levelend")
+      # The score's label, between the title and the score.
+      shot_count(white 312 346 352 320 2 label)
+      list(APPEND want label)
+    endif()
+  elseif(milestone STREQUAL "paused")
+    set(want "texts")
+    if(robot GREATER 0)
+      message(FATAL_ERROR "the screenshot of ${milestone} shows the robot (${robot} pixels) through the pause screen")
+    endif()
+  endif()
+  foreach(w IN LISTS want)
+    if(${w} LESS 10)
+      message(FATAL_ERROR "the screenshot of ${milestone} (${file}) shows no ${w}: robot ${robot}, hud ${hud}, "
+                          "texts ${texts}, label ${label} pixels of the grid")
+    endif()
+  endforeach()
+  message(STATUS "the screenshot of ${milestone}: robot ${robot}, hud ${hud}, texts ${texts} pixels of the grid")
 endfunction()
 
 play("the headless play" 400)
@@ -92,6 +158,7 @@ foreach(milestone IN LISTS SHOTS)
     message(FATAL_ERROR "the screenshot of ${milestone} (${name}) is not in ${DATA_DIR}/pictures")
   endif()
   glshot_check_bmp(${found} "the screenshot of ${milestone}")
+  check_shot(${milestone} ${found})
   if(DEFINED ENV{BM_SAMPLE_SHOT_DIR} AND NOT "$ENV{BM_SAMPLE_SHOT_DIR}" STREQUAL "")
     file(MAKE_DIRECTORY $ENV{BM_SAMPLE_SHOT_DIR})
     file(COPY_FILE ${found} $ENV{BM_SAMPLE_SHOT_DIR}/playthrough_${milestone}.bmp)

@@ -84,7 +84,9 @@ void CreaturePadInput(Creature* c, const VxPad* pad) {
     if (player && (g_creatureInputPause > 0.0f || g_creatureInputFreeze)) return;
     if (g_creatureUpdate.cameraControlLocked && g_creatureUpdate.cameraControlLocked()) return;
 
-    c->padCamera[0] = pad->stickFloats[2], c->padCamera[1] = pad->stickFloats[3];
+    // The first camera word is the right stick's vertical value, the camera's
+    // pitch; the second its horizontal one, the heading.
+    c->padCamera[0] = pad->stickFloats[3], c->padCamera[1] = pad->stickFloats[2];
     c->padButtons[0] = pad->pressed, c->padButtons[1] = pad->buttons;
     c->padStick[0] = pad->stickFloats[0], c->padStick[1] = pad->stickFloats[1];
     if (g_creatureLockOnOption) {

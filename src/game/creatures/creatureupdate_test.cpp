@@ -110,6 +110,15 @@ TEST_F(UpdateTest, ThePlayersRobotLockButtonHoldsTheHudLock) {
     ShellSetHudHooks(&saved);
 }
 
+// The right stick's vertical value is the first camera word (the pitch), its
+// horizontal value the second (the heading).
+TEST_F(UpdateTest, TheRightStickGivesTheCameraWordsVerticalFirst) {
+    pad->stickFloats[2] = 0.75f, pad->stickFloats[3] = -0.25f;
+    CreaturePadInput(c, pad.get());
+    EXPECT_EQ(c->padCamera[0], -0.25f);
+    EXPECT_EQ(c->padCamera[1], 0.75f);
+}
+
 TEST_F(UpdateTest, BlockHoldTimeIsTheFrameTimeWhileHeld) {
     pad->buttons = PAD_BLOCK;
     CreaturePadInput(c, pad.get());

@@ -114,7 +114,10 @@ bool FrameMenuState() {
     return (g_shellHud.testFlag && g_shellHud.testFlag(kMenuHudBits)) ||
            (g_shellHud.pauseWindow && g_shellHud.pauseWindow()) || (ls.gameFlags & GAME_FLAG_LOADING_INPUT) ||
            g_debugPause || FrontEndActive() || (g_shellController.dialogsActive && g_shellController.dialogsActive()) ||
-           (g_shellFrontend.frontEndTransition && g_shellFrontend.frontEndTransition());
+           (g_shellFrontend.frontEndTransition && g_shellFrontend.frontEndTransition()) ||
+           // A save or load menu over a level (the pause screen's quit saves
+           // through one) takes the menu controls, whatever form the player is in.
+           GameMenuCount() > 0;
 }
 
 void GameFrame() {

@@ -10,6 +10,7 @@
 #include "game/shell/creatureshooks.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/framestate.h"
+#include "game/shell/frontendhooks.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/guihooks.h"
 #include "game/shell/hudhooks.h"
@@ -199,6 +200,22 @@ TEST_F(FrameTest, TheDebugPauseFreezesTheGameButNotTheFrame) {
     EXPECT_GT(g_lastShaderStep, 0.0f);    // shader time still advances
     EXPECT_EQ(Only(e, "guiProcess").size(), 1u);
     EXPECT_EQ(Only(e, "cameraCache").size(), 1u);
+}
+
+int g_menuScheme = -1;
+
+TEST_F(FrameTest, AGameMenuOverALevelTakesTheMenuControls) {
+    ShellControllerHooks controller{};
+    controller.schemeUpdate = [](int menu, int) { g_menuScheme = menu; };
+    ShellSetControllerHooks(&controller);
+    GameFrame();
+    EXPECT_EQ(g_menuScheme, 0);
+    ShellFrontendHooks frontend{};
+    frontend.menuCount = [] { return 1; };
+    ShellSetFrontendHooks(&frontend);
+    GameFrame();
+    EXPECT_EQ(g_menuScheme, 1);
+    ShellSetFrontendHooks(nullptr);
 }
 
 TEST_F(FrameTest, TheFrameCounterWrapsAt24Bits) {

@@ -338,11 +338,19 @@ void InitHardware() {
             if (!path) continue;
             char base[VX_FILE_NAME_MAX];
             VxFileBaseName(base, path);
-            if (VxStrICmp(ls.loadGameName, path) == 0 || VxStrICmp(ls.loadGameName, base) == 0) {
+            const char* leaf = std::strrchr(path, '\\');
+            leaf = leaf ? leaf + 1 : path;
+            if (VxStrICmp(ls.loadGameName, path) == 0 || VxStrICmp(ls.loadGameName, base) == 0 ||
+                VxStrICmp(ls.loadGameName, leaf) == 0) {
                 ls.loadGameSlot = slot;
                 break;
             }
         }
+        // A name that is no slot's would otherwise start the game as if the
+        // option had not been given.
+        if (ls.loadGameSlot < 0)
+            VX_WARNING("LoadGame %s: no save slot has that name (SaveGame0 to SaveGame%d); no game is loaded",
+                       ls.loadGameName, VX_PC_SAVE_SLOTS - 1);
         VxFileSetDataPath(g_dataPath);
     }
     VxPadSetSwitch(1);

@@ -258,7 +258,19 @@ void ShadowScaleBias(VxFPar* p, void*) {
     r->shadow[13 + Which].f = VxFParGetFloat(p);
 }
 
-void EndLevel(VxFPar* p, void*) { VxFParPopCommands(p); }
+void EndSkippedLevel(VxFPar* p, void*) { VxFParPopCommands(p); }
+
+// A level that lists its characters but has no start character that could
+// be read starts with no player: a black level and not a word, unless it is
+// said here, once.
+void EndLevel(VxFPar* p, void*) {
+    const LevelRecord* r = Target();
+    if (r && r->name && VxStrICmp(r->name, "frontend") != 0 && r->levelCharacterNameCount > 0 &&
+        (!r->startCharacter || !r->startCharacter[0]))
+        ConfigWarn(p, "the level %s has no start character that could be read (STARTCHAR): it will have no player",
+                   r->name);
+    VxFParPopCommands(p);
+}
 
 void IgnoreSoak(VxFPar*, void*) {
     if (LevelRecord* r = Target()) r->ignoreSoak = 1;
@@ -299,7 +311,12 @@ void LevelCreatureAdd(VxFPar* p, void*) {
     char base[VX_FPAR_WORD_SIZE];
     VxStrCpy(base, p->word);
     CharacterDef* def = FindCharacter(base);
-    if (!def) return;
+    if (!def) {
+        if (g_shellCharacter.characterDefFind)
+            ConfigWarn(p, "the level %s's CREATURE %s names no character read before it: ignored",
+                       r->name ? r->name : "?", base);
+        return;
+    }
     if (r->levelCharacterCount >= (u32)LEVEL_CHARACTERS || r->levelCharacterNameCount >= (u32)LEVEL_CHARACTER_NAMES) {
         ConfigWarn(p, "CREATURE %s ignored: a level lists %d characters and %d names", base, LEVEL_CHARACTERS,
                    LEVEL_CHARACTER_NAMES);
@@ -654,7 +671,7 @@ const VxFParCmd kLevelTable[LEVEL_TABLE_ROWS + 1] = {
 };
 
 // A LEVEL block that could not be given a record: its lines are passed over.
-const VxFParCmd kLevelSkipTable[] = {{"ENDLEVEL", EndLevel}, {nullptr, nullptr}};
+const VxFParCmd kLevelSkipTable[] = {{"ENDLEVEL", EndSkippedLevel}, {nullptr, nullptr}};
 
 // ---- GLOBAL ------------------------------------------------------------------------------------------------
 

@@ -322,7 +322,7 @@ TEST_F(LevelDefTest, LevelCharacters) {
 
     // Room for 16 names: the 17th line is warned about and ignored.
     ResetReader();
-    std::string lines;
+    std::string lines = "STARTCHAR bot0\n";
     for (int i = 0; i < 17; ++i) lines += "CREATURE bot" + std::to_string(i) + "\n";
     r = ReadLevel(lines);
     EXPECT_EQ(r->levelCharacterNameCount, 16u);
@@ -331,11 +331,22 @@ TEST_F(LevelDefTest, LevelCharacters) {
 
     // 32 characters: variants beyond them are dropped.
     ResetReader();
-    lines = "CREATURE bot";
+    lines = "STARTCHAR bot\nCREATURE bot";
     for (int i = 0; i < 32; ++i) lines += " +v" + std::to_string(i);
     r = ReadLevel(lines);
     EXPECT_EQ(r->levelCharacterCount, 32u);
     EXPECT_EQ(Warnings(), 1u);
+
+    // A level whose characters are listed but whose start character could
+    // not be read (junk over its line) has no player: it says so, naming
+    // the level; a character never read before is said and ignored.
+    ResetReader();
+    r = ReadLevel("CREATURE Tamber\nCREATURE Nobody\n");
+    EXPECT_EQ(r->levelCharacterNameCount, 1u);
+    EXPECT_EQ(Warnings(), 2u) << AllWarnings();
+    EXPECT_NE(AllWarnings().find("the level lvl has no start character that could be read"), std::string::npos)
+        << AllWarnings();
+    EXPECT_NE(AllWarnings().find("CREATURE Nobody names no character"), std::string::npos) << AllWarnings();
 
     // Without AI the lines are not read at all.
     ResetReader();

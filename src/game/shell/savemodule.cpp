@@ -131,6 +131,7 @@ void SaveSlotLineTexts(int slot, char* profile, int profileSize, const char** st
         *status = GameString(StorageHasRoom() ? "Empty" : "No Space");
         return;
     }
+    // A slot file the PC layer refused shows as damaged, not as a game.
     if (SaveSlotDamaged(slot)) {
         *status = GameString("Damaged");
         return;

@@ -318,6 +318,21 @@ TEST_F(SaveModuleTest, SlotLinesNameTheProfileAndItsPercentage) {
         EXPECT_EQ(SaveSlotDamaged(2), std::string(c.status) == "Damaged") << c.trailer;
     }
     EXPECT_FALSE(SaveSlotDamaged(0));
+    // A slot file cut short shows as damaged, without a percentage.
+    const char* path = VxPcSaveGetPath(4);
+    ASSERT_NE(path, nullptr);
+    const std::string file = path;
+    OsDirCreate(file.substr(0, file.find_last_of("\\/")).c_str());
+    OsFile* f = OsFileOpen(file.c_str(), OS_FILE_CREATE);
+    ASSERT_NE(f, nullptr);
+    OsFileWrite(f, "HMGR", 4);
+    OsFileClose(f);
+    VxPcSaveScan();
+    SaveSlotLineTexts(4, profile, (int)sizeof profile, &status, percent, (int)sizeof percent);
+    EXPECT_STREQ(status, "Damaged");
+    EXPECT_STREQ(percent, "");
+    OsFileDelete(file.c_str());
+    VxPcSaveScan();
     VxPcSave = VxPcSaveState{};
 }
 

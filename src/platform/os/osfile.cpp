@@ -1,6 +1,6 @@
 // Host file access for the engine.
 //
-// The original data folders mix letter cases freely while the engine asks for
+// Data folders written on Windows mix letter cases freely while the engine asks for
 // names in one case, so every component of a path is looked up without regard
 // to case. Listings are cached per folder, keyed by the host folder path, and
 // the cache entry of a folder is dropped whenever this module creates,

@@ -89,6 +89,8 @@ intptr_t OsKeyLParam(uint32_t scanCode, int extended, int up) {
     return (intptr_t)(int32_t)l;
 }
 
+int OsDisplayOpen() { return OsWindowBackend()->init(); }
+
 int OsWindowClassRegister(const char* className, OsWindowProc proc) {
     if (!className || !className[0] || !proc) return 0;
     if (std::strlen(className) >= (size_t)kClassNameSize) return 0;

@@ -74,6 +74,9 @@ struct OsMsg {
 typedef intptr_t (*OsWindowProc)(OsWindow* window, uint32_t message, uintptr_t wparam,
                                  intptr_t lparam);
 
+// Starts the backend's display: 1, or 0 when none could be opened, which
+// the backend has said in a line of its own.
+int OsDisplayOpen();
 // Returns 1, or 0 for a missing name, a full class table or a backend that
 // cannot start (no display).
 int OsWindowClassRegister(const char* className, OsWindowProc proc);

@@ -295,7 +295,11 @@ VxFont* VxFontFromImage(void* block, u32 size, u8** cursor, const u8* limit) {
         VX_SPAN_REFUSE(&image, "%u bytes hold no header", size);
         return nullptr;
     }
-    if (!VxFixupPointers(base, size)) return nullptr;  // it says why
+    char why[VX_REPORT_MESSAGE_SIZE];
+    if (!VxFixupPointersChecked(base, size, why, sizeof why)) {
+        VX_SPAN_REFUSE(&image, "%s", why);
+        return nullptr;
+    }
     const VxFontImageHeader* header = (const VxFontImageHeader*)base;
     VxFont* f = (VxFont*)(uintptr_t)(u32)header->font;
     const u8* dds = (const u8*)(uintptr_t)(u32)header->texture;

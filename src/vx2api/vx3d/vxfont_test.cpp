@@ -176,7 +176,10 @@ TEST_F(FontTest, DamagedPackedImagesAreRefused) {
         std::function<void(Bytes&)> damage;
     };
     const Case cases[] = {
-        {"fix-up table outside", "relocation refused", [&](Bytes& b) { put32(b, 0, 1u << 24); }},
+        // Said by the font's loader, which names what it reads, not by the
+        // relocation it asked for.
+        {"fix-up table outside", "vxfont.cpp(", [&](Bytes& b) { put32(b, 0, 1u << 24); }},
+        {"fix-up table outside", "packed font refused: fix-up table at", [&](Bytes& b) { put32(b, 0, 1u << 24); }},
         {"too small for its header", "packed font refused", [](Bytes& b) { b.resize(8); }},
         {"record word not relocated", "packed font refused", [&](Bytes& b) { put32(b, fix, 0); }},
         {"glyph table outside the record",

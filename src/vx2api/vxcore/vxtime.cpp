@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/os/osthread.h"
@@ -144,6 +146,17 @@ u8 VxGetEngineSwitch() { return g_engineSwitch; }
 
 namespace {
 
+// A refusal's reason, for the caller to say with the name of what it loads.
+bool Refuse(char* why, u32 whySize, const char* format, ...) __attribute__((format(printf, 3, 4)));
+bool Refuse(char* why, u32 whySize, const char* format, ...) {
+    if (!why || !whySize) return false;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(why, whySize, format, args);
+    va_end(args);
+    return false;
+}
+
 inline s32 ReadWord(const u8* p) {
     s32 v;
     std::memcpy(&v, p, 4);
@@ -152,25 +165,26 @@ inline s32 ReadWord(const u8* p) {
 
 }  // namespace
 
-void* VxFixupPointers(void* block, u32 size) {
+void* VxFixupPointersChecked(void* block, u32 size, char* why, u32 whySize) {
     u8* base = static_cast<u8*>(block);
     const VxSpan image = VxSpanMake(base, size, "relocation");
+    if (why && whySize) why[0] = 0;
     if (!base || size < 8) {
-        VX_SPAN_REFUSE(&image, "block too small (%u bytes)", size);
+        Refuse(why, whySize, "block too small (%u bytes)", size);
         return nullptr;
     }
     if (!VxPtr32Fits(base + size)) {
-        VX_SPAN_REFUSE(&image, "block lies above 4 GB");
+        Refuse(why, whySize, "block lies above 4 GB");
         return nullptr;
     }
     s64 table = ReadWord(base);
     if (!VxSpanHoldsRange(&image, table, 4)) {
-        VX_SPAN_REFUSE(&image, "fix-up table at %lld outside the block", (long long)table);
+        Refuse(why, whySize, "fix-up table at %lld outside the block", (long long)table);
         return nullptr;
     }
     u32 count = (u32)ReadWord(base + table);
     if (!VxSpanHoldsRange(&image, table + 4, (s64)count * 4)) {
-        VX_SPAN_REFUSE(&image, "%u fix-ups overrun the block", count);
+        Refuse(why, whySize, "%u fix-ups overrun the block", count);
         return nullptr;
     }
     s64 tableEnd = table + 4 + (s64)count * 4;
@@ -180,7 +194,7 @@ void* VxFixupPointers(void* block, u32 size) {
     u32 mapBytes = size / 32 + 1;
     u8* seen = static_cast<u8*>(VX_MEM_ALLOC(mapBytes));
     if (!seen) {
-        VX_SPAN_REFUSE(&image, "no memory for the slot map");
+        Refuse(why, whySize, "no memory for the slot map");
         return nullptr;
     }
     bool ok = true;
@@ -188,22 +202,22 @@ void* VxFixupPointers(void* block, u32 size) {
         s64 entry = table + 4 + (s64)i * 4;
         s64 slot = entry + ReadWord(base + entry);
         if (!VxSpanHoldsRange(&image, slot, 4) || (slot < tableEnd && slot + 4 > table) || slot < 4) {
-            ok = VX_SPAN_REFUSE(&image, "fix-up %u names a slot at %lld", i, (long long)slot);
+            ok = Refuse(why, whySize, "fix-up %u names a slot at %lld", i, (long long)slot);
             break;
         }
         if (slot & 3) {
-            ok = VX_SPAN_REFUSE(&image, "slot at %lld is not word aligned", (long long)slot);
+            ok = Refuse(why, whySize, "slot at %lld is not word aligned", (long long)slot);
             break;
         }
         u32 bit = (u32)(slot / 4);
         if (seen[bit / 8] & (1u << (bit % 8))) {
-            ok = VX_SPAN_REFUSE(&image, "slot at %lld listed twice", (long long)slot);
+            ok = Refuse(why, whySize, "slot at %lld listed twice", (long long)slot);
             break;
         }
         seen[bit / 8] |= (u8)(1u << (bit % 8));
         s32 value = ReadWord(base + slot);
         if (value != 0 && !VxSpanHoldsRange(&image, slot + value, 0))
-            ok = VX_SPAN_REFUSE(&image, "slot at %lld points outside the block", (long long)slot);
+            ok = Refuse(why, whySize, "slot at %lld points outside the block", (long long)slot);
     }
     VX_MEM_FREE(seen);
     if (!ok) return nullptr;
@@ -217,4 +231,11 @@ void* VxFixupPointers(void* block, u32 size) {
         std::memcpy(slot, &address, 4);
     }
     return base + 4;
+}
+
+void* VxFixupPointers(void* block, u32 size) {
+    char why[VX_REPORT_MESSAGE_SIZE];
+    void* second = VxFixupPointersChecked(block, size, why, sizeof why);
+    if (!second) VX_WARNING("relocation refused: %s", why);
+    return second;
 }

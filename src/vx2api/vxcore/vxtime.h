@@ -83,3 +83,6 @@ u8 VxGetEngineSwitch();
 // written, a warning is given and null returned. Otherwise returns the
 // address of the block's second word.
 void* VxFixupPointers(void* block, u32 size);
+// The same checks and fix-ups without the warning: a refusal leaves its
+// reason in why (whySize bytes) for the caller to say, naming what it loads.
+void* VxFixupPointersChecked(void* block, u32 size, char* why, u32 whySize);

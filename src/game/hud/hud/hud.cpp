@@ -193,8 +193,10 @@ bool HUD::PauseSetConsidered() const {
     if (ls.debugBits & DEBUG_QUITTING) return true;
     const u32 flags = ls.gameFlags;
     // The level state keeps no unpause countdown, so none holds the pause
-    // set back; a scripted camera path does.
-    return LevelStateIsPaused() && !(flags & GAME_FLAG_FRONTEND) &&
+    // set back; a scripted camera path does. A game level, not the frontend:
+    // the frontend's flag stays set in the levels played from it, so the
+    // level itself is asked.
+    return LevelStateIsPaused() && !(g_currentLevel && LevelIsFrontEnd(g_currentLevel)) &&
            !(flags & (GAME_FLAG_MENU_PAUSE | GAME_FLAG_MENU_PAUSE_PREV)) && !offer && !screen && !HudCameraPathRunning();
 }
 

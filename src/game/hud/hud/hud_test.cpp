@@ -73,7 +73,11 @@ TEST_F(HudObject, PausedInALevelOnlyThePauseSetIsShown) {
         void (*set)(bool on);
     };
     const Hold holds[] = {
-        {"the frontend", [](bool on) { g_levelState.gameFlags = on ? GAME_FLAG_FRONTEND : 0u; }},
+        {"the frontend", [](bool on) {
+             static LevelRecord frontEnd;
+             frontEnd.name = "FrontEnd";
+             g_currentLevel = on ? &frontEnd : nullptr;
+         }},
         {"a game menu", [](bool on) { g_levelState.gameFlags = on ? GAME_FLAG_MENU_PAUSE : 0u; }},
         {"an offer", [](bool on) { g_hud.offer = on; }},
         {"a screen", [](bool on) { g_hud.screen = on; }},
@@ -86,6 +90,12 @@ TEST_F(HudObject, PausedInALevelOnlyThePauseSetIsShown) {
         Step();
         EXPECT_EQ(g_hud.Applied(), (u64)HUD_PAUSE_SET) << h.why;
     }
+    // A level played from the frontend keeps the frontend's flag: its pause
+    // still shows the pause set.
+    g_levelState.gameFlags = GAME_FLAG_FRONTEND;
+    Step();
+    EXPECT_EQ(g_hud.Applied(), (u64)HUD_PAUSE_SET);
+    g_levelState.gameFlags = 0;
     // Quitting to the frontend applies the pause set even unpaused.
     g_levelState.paused = 0;
     g_levelState.debugBits = 0x400000;
