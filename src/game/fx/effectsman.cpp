@@ -27,6 +27,7 @@
 #include "game/shell/levelheap.h"
 #include "game/shell/levelrecord.h"
 #include "game/shell/levelstate.h"
+#include "game/shell/playview.h"
 #include "game/shell/renderhooks.h"
 #include "game/shell/vfxremap.h"
 #include "game/shell/worldhooks.h"
@@ -41,6 +42,7 @@ namespace {
 
 constexpr uintptr_t kCursorAlign = 64;
 constexpr s32 kPartGeneral = 0, kPartLevel = 1;  // PART list kinds
+constexpr u32 kEveryShadowMap = 0xFFFFFFFFu;  // a caster mask of every map in use
 const char* const kPartTypeNames[EFFECTS_PART_TYPES] = {nullptr, "LEV01", "GEN01", "NOTHERE"};
 constexpr u32 kEditorLevel = 2;  // the VFX Editor's target words: "Level"
 constexpr u32 kEditorVfx = 4;    // "VFX"
@@ -148,7 +150,12 @@ void EffectsMan::Process(ThingContext*, VxPad**) { trails.Age(GameFrameTime, g_l
 
 void EffectsMan::Draw() {
     g_levelState.vfxDrawPending = 1;
+    // While shadow maps are drawn the PART objects cast into every one of
+    // them; the trails cast none.
+    const bool shadows = LevelStateShadowMapsOn();
+    if (shadows) ShadowFrustumDrawMask(kEveryShadowMap);
     if (g_shellWorld.partDraw) g_shellWorld.partDraw(g_levelState.paused);
+    if (shadows) ShadowFrustumDrawMask(0);
     trails.Draw();
 }
 

@@ -19,6 +19,7 @@
 #include "game/shell/modules.h"
 #include "game/shell/worldhooks.h"
 #include "gameapi/particle/particle_system_testkit.h"
+#include "game/world/shadow_testkit.h"
 #include "platform/os/osfile.h"
 #include "testsupport/pakwriter.h"
 #include "vx2api/vx3d/vxscene.h"
@@ -134,6 +135,28 @@ TEST_F(EffectsManTest, TheDrawAsksForTheVfxPassAndTheTrailsGoWithAReset) {
     EXPECT_EQ(effects_->trails.active, nullptr);
     ShellSetFxHooks(nullptr);
     ThingFactoriesClear();
+}
+
+// While shadow maps are drawn the PART objects' draw casts into every map
+// (the caster mask set around it and cleared after); with the maps off the
+// renderer is handed nothing.
+TEST_F(EffectsManTest, ThePartDrawCastsIntoEveryShadowMapWhileTheyAreOn) {
+    static shadowtest::ShadowMapsOn* shadows;
+    ShellWorldHooks w = g_shellWorld;
+    w.partDraw = [](u32) { shadows->masks.push_back(1234u); };  // the draw, between the masks
+    ShellSetWorldHooks(&w);
+    {
+        shadowtest::ShadowMapsOn on([](void*, const VxVec*, const VxVec*) { return 0u; });
+        shadows = &on;
+        effects_->Draw();
+        EXPECT_EQ(on.masks, (std::vector<u32>{0xFFFFFFFFu, 1234u, 0u}));
+        on.masks.clear();
+        shadowtest::ShadowMapsOn::Enable(false);
+        effects_->Draw();
+        EXPECT_EQ(on.masks, (std::vector<u32>{1234u}));
+        shadows = nullptr;
+    }
+    ShellSetWorldHooks(nullptr);
 }
 
 // The VFX player's and the PART system's steps through their hooks: a paused

@@ -68,6 +68,9 @@ VuVec Flatten(const VuVec& v, const VuVec& n) { return v.Sub(n.Scale(Dot(v, n)))
 
 }  // namespace
 
+f32 WheelSpringRate(f32 r) { return Curve(kSpringCurve, r) * kSpringScale; }
+f32 WheelDamperRate(f32 r) { return Curve(kDamperCurve, r) * kDamperScale; }
+
 RigoRay WheelRay(const VuVec& o, const VuVec& d, f32 length) {
     RigoRay r{};
     r.origin = o;
@@ -203,8 +206,8 @@ void Wheel::Suspension(const VuMtx& chassis, f32 dt) {
     VuVec pointVelocity;
     v->chassisMass->GetPointVelocity(mountPoint, &pointVelocity);
     const f32 r = ClampFloat((reach - h) / reach, 0.0f, 1.0f);
-    const f32 spring = Curve(kSpringCurve, r) * kSpringScale;
-    const f32 damper = Curve(kDamperCurve, r) * kDamperScale;
+    const f32 spring = WheelSpringRate(r);
+    const f32 damper = WheelDamperRate(r);
     previousCompression = compression;
     compression = r;
 

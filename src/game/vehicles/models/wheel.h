@@ -23,6 +23,12 @@ constexpr f32 WHEEL_SPIN_MAX = 89.38889f;
 // A ray of the model's casts: from o along the unit vector d, length long.
 RigoRay WheelRay(const VuVec& o, const VuVec& d, f32 length);
 
+// The suspension's spring and damper rates at a compression r (0 at full
+// reach, 1 at the mount), from two fixed 11-point curves with their scales;
+// at 1 and beyond the last point.
+f32 WheelSpringRate(f32 r);
+f32 WheelDamperRate(f32 r);
+
 // The argument record of WheeledVehicleDesc::AddWheel.
 struct WheelSetupParams {
     u8 driven;

@@ -23,6 +23,22 @@ WheeledVehicleDesc Car() {
 // wheels face the other way, the roll turns the wheel about its axle, and
 // the set is made once a frame. An unset vehicle gets its old set back
 // marked not done.
+// The rates between the curves' points are linear, scaled by 0.75 (spring)
+// and 0.7 (damper): negative at full reach, so a wheel barely touching pulls
+// the chassis down, the 100000 point at the mount.
+TEST(WheelSuspension, RatesFollowTheirCurves) {
+    const struct { f32 r, spring, damper; } cases[] = {
+        {0.0f, -1500.0f, 2800.0f},  {0.05f, -900.0f, 2450.0f}, {0.1f, -300.0f, 2100.0f},
+        {0.25f, 1725.0f, 1750.0f},  {0.5f, 3000.0f, 1400.0f},  {0.75f, 15000.0f, 875.0f},
+        {0.95f, 52500.0f, 385.0f},  {1.0f, 75000.0f, 350.0f},  {1.5f, 75000.0f, 350.0f},
+        {-0.2f, -1500.0f, 2800.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(WheelSpringRate(c.r), c.spring, 1e-2f) << c.r;
+        EXPECT_NEAR(WheelDamperRate(c.r), c.damper, 1e-3f) << c.r;
+    }
+}
+
 TEST_F(VehicleTest, WheelFramesStandOnTheGround) {
     WheeledVehicle* v = Make(Car());
     Frames(v, nullptr, 120);
