@@ -61,6 +61,9 @@ struct DvNoFill : std::allocator<T> {
     }
 };
 
+// Bytes whose new elements are left uninitialised (DvNoFill).
+using DvBytes = std::vector<uint8_t, DvNoFill<uint8_t>>;
+
 extern D3dHeadlessDesc g_desc;  // what the next headless Direct3D object is made from
 extern bool g_descSet;
 
@@ -96,7 +99,7 @@ public:
     bool lockable = false;
     bool locked = false;
     uint32_t pitch = 0;
-    std::vector<uint8_t> bits;
+    DvBytes bits;  // the memory copy, when the backend keeps one
     // The headless backend's clear of the whole surface, not yet written:
     // one pixel's bytes (1, 2 or 4 of them) that every pixel holds. It is
     // written out before anything reads or writes bits (DvHeadlessSettle).
@@ -174,7 +177,7 @@ public:
     uint32_t usage = 0;
     bool locked = false;
     uint32_t lockOffset = 0, lockSize = 0;  // the bytes the open lock covers
-    std::vector<uint8_t, DvNoFill<uint8_t>> bytes;  // the memory copy, always kept; undefined when new
+    DvBytes bytes;  // the memory copy, always kept; undefined when new
     D3d9Unknown* Iface() override { return this; }
     uint32_t AddRef() override { return DvAddRef(this); }
     uint32_t Release() override { return DvRelease(this); }

@@ -38,7 +38,12 @@ int HeadlessDeviceLost(DvDevice*) { return 0; }
 D3dResult HeadlessPresent(DvDevice*, const D3dRect*, const D3dRect*) { return D3D_OK; }
 void HeadlessGammaSet(DvDevice*, const D3dGammaRamp*) {}
 
-void Allocate(DvSurface* s) { s->bits.assign(s->LevelBytes(), 0); }
+// A new surface's pixels are zero, written out only when first used.
+void Allocate(DvSurface* s) {
+    s->bits.resize(s->LevelBytes());
+    s->fillPending = true;
+    std::memset(s->fillPixel, 0, sizeof s->fillPixel);
+}
 
 int HeadlessObjectCreate(DvDevice*, DvObj* o) {
     switch (o->kind) {
