@@ -27,8 +27,9 @@
 // every distance against the bytes already out. Lz2kDecodeCareful takes
 // every symbol through the careful step, for tests to compare.
 //
-// The decoder keeps its tables on the caller's stack, so blocks of different
-// members may be decoded by different threads.
+// The decoder keeps its tables on the caller's stack (about 38 KB; the
+// worker's stack is 256 KB at least), so blocks of different members may be
+// decoded by different threads.
 #include "vx2api/vxcore/vxlz2k.h"
 
 #include <algorithm>
@@ -115,6 +116,7 @@ struct Decoder {
     u16 right[kTreeMax];
     u8 tail[2 * kRefillBytes];  // the input's last bytes and zeros after them
 };
+static_assert(sizeof(Decoder) < 40 * 1024, "the decoder lives on the caller's stack");
 
 // Past the end of the payload the input reads zeros: its last bytes go to
 // the tail with zeros after them, so that the wide refill goes on to the
