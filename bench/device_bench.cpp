@@ -29,10 +29,6 @@
 #include <epoxy/gl.h>
 #include <time.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,10 +36,9 @@
 #include <string>
 #include <vector>
 
+#include "benchspawn.h"
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "platform/d3dx/d3dx.h"
-
-extern char** environ;  // the spawned halves get the benchmark's environment
 
 namespace {
 
@@ -313,25 +308,9 @@ int RunHalf() {
 
 // Runs this program again as one half; its medians, or false.
 bool SpawnHalf(const char* which, double* wallMs, double* cpuMs) {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string arg = std::string("--half=") + which;
-    char* argv[] = {const_cast<char*>("device_bench"), arg.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
     std::string text;
-    char buffer[256];
-    for (ssize_t n; rc == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, (size_t)n);
-    close(out[0]);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    return std::sscanf(text.c_str(), "half %lf %lf", wallMs, cpuMs) == 2;
+    return BenchRunSelf({std::string("--half=") + which}, &text) &&
+           std::sscanf(text.c_str(), "half %lf %lf", wallMs, cpuMs) == 2;
 }
 
 // Each half in its own process, by turns: rounds of device, raw, raw, device.
