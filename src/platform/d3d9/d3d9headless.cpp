@@ -227,8 +227,15 @@ bool HeadlessReadBackBuffer(DvDevice* d, std::vector<uint32_t>* pixels) {
 void DvHeadlessSettle(DvSurface* s) {
     if (!s || !s->fillPending) return;
     s->fillPending = false;
+    const size_t bytes = s->LevelBytes();
+    if (s->bits.size() < bytes) return;
     const uint32_t bpp = D3dFormatBitsPerPixel(s->format) / 8;
-    if (s->bits.size() < s->LevelBytes() || (bpp != 1 && bpp != 2 && bpp != 4)) return;
+    // A block-compressed level's rows are rows of blocks, and only a new
+    // level (zero) is pending on one: its bytes are filled as they lie.
+    if (D3dFormatIsCompressed(s->format) || (bpp != 1 && bpp != 2 && bpp != 4)) {
+        std::memset(s->bits.data(), s->fillPixel[0], bytes);
+        return;
+    }
     FillArea(s, D3dRect{0, 0, (int32_t)s->width, (int32_t)s->height}, s->fillPixel, bpp);
 }
 

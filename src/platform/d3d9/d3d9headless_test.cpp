@@ -287,6 +287,19 @@ TEST(D3dHeadless, TexturesAndBuffersLockInMemory) {
     D3dRect off{2, 0, 6, 4};
     EXPECT_EQ(t->LockRect(0, &lr, &off, 0), D3DERR_INVALIDCALL) << "not on a block edge";
     EXPECT_EQ(t->LockRect(5, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+    // A new level reads as zero to its last byte, a block-compressed one too
+    // (its rows are rows of blocks).
+    for (D3dFormat f : {D3DFMT_DXT1, D3DFMT_DXT5, D3DFMT_A8R8G8B8}) {
+        D3d9Texture* fresh = nullptr;
+        ASSERT_EQ(dev->CreateTexture(8, 8, 1, 0, f, D3DPOOL_MANAGED, &fresh, nullptr), D3D_OK);
+        ASSERT_EQ(fresh->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        const size_t bytes = D3dFormatLevelSize(f, 8, 8);
+        size_t nonzero = 0;
+        for (size_t i = 0; i < bytes; ++i) nonzero += static_cast<const uint8_t*>(lr.bits)[i] != 0;
+        EXPECT_EQ(nonzero, 0u) << f;
+        EXPECT_EQ(fresh->UnlockRect(0), D3D_OK);
+        fresh->Release();
+    }
     D3d9Texture* bad = nullptr;
     EXPECT_EQ(dev->CreateTexture(16, 16, 6, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &bad, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &bad, nullptr),
