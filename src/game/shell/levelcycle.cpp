@@ -24,6 +24,7 @@
 #include "game/shell/shellhooks.h"
 #include "game/shell/thing.h"
 #include "game/shell/worldhooks.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxtime.h"
 
 namespace {
@@ -69,7 +70,12 @@ void LevelStateGlobalInitPass() { ThingsGlobalInit(); }
 
 void LevelStateSetDefaultFont(int flag) {
     if (!flag || !GuiExists() || !g_shellGui.applyDefaultFont) return;
-    if (g_shellGui.applyDefaultFont()) g_levelState.defaultFontApplied = 1;
+    // The prompt texts' font and its glyphs are what the loading screen's
+    // labels draw with on the main thread while a level loads on the worker:
+    // they change between its frames.
+    int applied = 0;
+    VxBGOnMainThread([&] { applied = g_shellGui.applyDefaultFont(); });
+    if (applied) g_levelState.defaultFontApplied = 1;
 }
 
 // ---- level cycle ---------------------------------------------------------------
