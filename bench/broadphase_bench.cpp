@@ -1,5 +1,11 @@
 // Broad-phase update: every box of a field of moving boxes gets its new box
 // once per update, and the encounter list is drained as the scene would.
+// The field keeps one density of unit boxes at every size, each box moving
+// a fixed small step, so the boxes whose projections a box passes on an
+// axis grow with the field's side: the adjacent exchanges of end points an
+// update makes grow as n^(5/3) (n boxes, side n^(1/3)), ten times for four
+// times the boxes, while the encounters grow as n. Counters: exchanges and
+// encounters an update, and the time an exchange takes (seconds).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -38,6 +44,7 @@ void BM_BroadPhaseUpdate(benchmark::State& state) {
     bp->encounterCount = 0;
     const VuVec h(0.5f, 0.5f, 0.5f);
     s64 encounters = 0;
+    const u64 exchangesBefore = bp->exchanges;
     for (auto _ : state) {
         for (int i = 0; i < n; ++i) {
             VuVec& p = pos[i];
@@ -52,10 +59,13 @@ void BM_BroadPhaseUpdate(benchmark::State& state) {
     }
     state.counters["encounters/update"] =
         benchmark::Counter((double)encounters / (double)state.iterations());
+    const double exchanges = (double)(bp->exchanges - exchangesBefore);
+    state.counters["exchanges/update"] = benchmark::Counter(exchanges / (double)state.iterations());
+    state.counters["time/exchange"] = benchmark::Counter(exchanges, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     OsLowMemRelease(block, kHeap);
 }
 
 }  // namespace
 
-BENCHMARK(BM_BroadPhaseUpdate)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BroadPhaseUpdate)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

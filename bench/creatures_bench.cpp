@@ -1,99 +1,111 @@
-// The creature manager's frame: 64 creatures (the player and 63 others) on a
-// ground slab, each frame the manager's whole process pass and the physics
-// step they move in. Reports the time per frame:
-//   tools/bench creatures
-#include <benchmark/benchmark.h>
-
+// Real creatures: the sample level run through the program's glue headless
+// (crowdlevel_kit.h) with 64 robots of the sample's robot character, its
+// animations, the creature state machine and the level's "Fighter" AI on
+// the level's path network, half on each side, fighting; and the same level
+// without them. The two runs go by turns, each in a process of its own, in
+// rounds of with, without, without, with (--rounds=N, 3 by default), so
+// that both see the same load on a shared machine. Says the medians over
+// the rounds of: the whole frame with and without the robots, the
+// creature manager's passes (process, draw, display) with them, and the
+// physics step (the scene manager's mark, with every thing's pre- and
+// post-step), and from them the frame's cost per robot and the creature
+// manager's own cost per creature.
+//   tools/bench creatures [--rounds=N] [--frames=N]
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
 
-#include "chardef/characterdef.h"
-#include "game/creatures/creatman.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/creatureplace.h"
-#include "game/creatures/creatureupdate.h"
-#include "game/shell/gametime.h"
-#include "game/shell/levelheap.h"
-#include "game/shell/levelrecord.h"
-#include "game/world/state/physworld.h"
-#include "gameapi/rigosdk/engine/rigoscene.h"
-#include "gameapi/rigosdk/entities/rigidbody.h"
-#include "gameapi/rigosdk/geometries/boxgeom.h"
-#include "gameapi/rigosdk/toolkit/rigoheap.h"
-#include "pc/vxpad.h"
-#include "platform/os/oslowmem.h"
-#include "vx2api/vxmath/vxtrig.h"
+#include "benchgame.h"
+#include "benchspawn.h"
 
 namespace {
 
-constexpr int kCreatures = 64;
-constexpr f32 kDt = 1.0f / 30.0f;
-constexpr size_t kHeap = 64u << 20;
+constexpr int kRobots = 64;
 
-void CreatureFrame(benchmark::State& state) {
-    VxSineTableInit();
-    u8* kit = static_cast<u8*>(OsLowMemReserve(kHeap));
-    VxPtr32<u8> kitCursor = kit, kitEnd = kit + kHeap / 2;
-    RigoHeapInit(&kitCursor, &kitEnd);
-    auto* scene = new RigoScene(256);
-    PhysWorldSet(scene);
-    auto* ground = new RigidBody(nullptr, new BoxGeom(200.0f, 1.0f, 200.0f));
-    VuMtx g;
-    VxMtxSetTranslation(&g, VxVecTemp(0.0f, -1.0f, 0.0f));
-    ground->SetTransform(g);
-    scene->AddBody(ground);
-    GameFrameTime = kDt;
+struct Run {
+    double frameMs = 0.0;    // median
+    double creatureMs = 0.0;  // the creature manager's passes, a frame
+    double physicsMs = 0.0;
+    int robots = 0;
+};
 
-    CharacterDefTable table{};
-    CharacterDef def{};
-    def.name = "Grundel";
-    def.mass = 100.0f;
-    def.scale = 1.0f;
-    def.energy = 100;
-    def.loadState = CHARACTER_LOADED;
-    for (u32& s : def.animSlots) s = CHARACTER_SLOT_NONE;
-    for (s32& w : def.weaponTypes) w = 70;
-    table.defs[0] = &def;
-    table.count = 1;
-    CharacterDefTableSet(&table);
-    auto record = std::make_unique<LevelRecord>();
-    std::memset(static_cast<void*>(record.get()), 0, sizeof *record);
-    record->startCharacter = "Grundel";
-    record->creaturePoolSize = kCreatures;
-    g_currentLevel = record.get();
-    VxPad pad{};
-    pad.stickFloats[1] = -1.0f;
-    g_gameState.pad = &pad;
-    // A state that drives every creature at its request, as the Move state does.
-    g_creatureUpdate.stateUpdate = [](Creature* c) { c->driveVector = c->moveDir.Scale(4.0f * c->moveAmount); };
-
-    u8* cursor = kit + kHeap / 2;
-    u8* end = kit + kHeap;
-    void* memory = LevelHeapAllocAt(&cursor, end, sizeof(CreatMan), true);
-    CreatMan* man = new (memory) CreatMan(&cursor, &end);
-    for (int i = 1; i < kCreatures; ++i) man->CreateCreature(0, 0);
-    int i = 0;
-    for (Creature* c = man->creatures.first; c; c = c->next, ++i) {
-        VuMtx m = VxMtxIdentity;
-        VxMtxSetTranslation(&m, VxVecTemp((f32)(i % 8) * 6.0f - 24.0f, 1.0f, (f32)(i / 8) * 6.0f - 24.0f));
-        CreatureTeleport(c, m, 0, 0);
+bool Parse(const std::string& text, Run* r) {
+    std::istringstream in(text);
+    std::string line;
+    bool frame = false;
+    while (std::getline(in, line)) {
+        double ms = 0.0, share = 0.0;
+        char name[256] = {};
+        const char* median = std::strstr(line.c_str(), "frame median ");
+        if (median && std::sscanf(median, "frame median %lf", &r->frameMs) == 1) frame = true;
+        if (std::sscanf(line.c_str(), "crowdlevel: %lf ms %lf%% %255[^\n]", &ms, &share, name) == 3) {
+            const std::string n = name;
+            if (n.rfind("QL_CHARACTERMANAGER", 0) == 0) r->creatureMs += ms;
+            if (n.rfind("QL_SCENEMANAGER", 0) == 0) r->physicsMs += ms;
+        }
+        const char* made = std::strstr(line.c_str(), "asked, ");
+        if (made && line.find("robots") != std::string::npos) std::sscanf(made, "asked, %d made", &r->robots);
     }
-    for (auto _ : state) {
-        man->Process(nullptr, nullptr);
-        man->PreStep();
-        scene->Step(kDt, kDt, 1);
-        man->PostStep();
-    }
-    state.counters["creatures"] = (double)man->creatures.count;
-    man->~CreatMan();
-    g_currentLevel = nullptr;
-    g_gameState.pad = nullptr;
-    CharacterDefTableSet(nullptr);
-    PhysWorldSet(nullptr);
+    return frame;
 }
-BENCHMARK(CreatureFrame)->Unit(benchmark::kMicrosecond);
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int rounds = 3, frames = 300, child = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (BenchIntOption(argv[i], "rounds", &rounds) || BenchIntOption(argv[i], "frames", &frames) ||
+            BenchIntOption(argv[i], "child", &child))
+            continue;
+        std::fprintf(stderr, "creatures_bench: %s is not an option\n", argv[i]);
+        return 2;
+    }
+    if (child >= 0) {
+        CrowdLevelSpec spec;
+        spec.robots = child;
+        spec.vehicles = -1;  // the level's own traffic and crowd
+        spec.pedestrians = 0;
+        spec.particles = 0;
+        spec.timedFrames = frames;
+        return BenchRunCrowdLevel(argv[0], spec);
+    }
+    if (rounds < 1 || frames < 1) return std::fprintf(stderr, "creatures_bench: rounds and frames above 0\n"), 2;
+    std::vector<double> with, without, perRobot, managerPerCreature, creatures, physics;
+    for (int round = 0; round < rounds; ++round) {
+        Run runs[4];
+        const int order[4] = {kRobots, 0, 0, kRobots};
+        for (int k = 0; k < 4; ++k) {
+            std::string text;
+            if (!BenchRunSelf({"--child=" + std::to_string(order[k]), "--frames=" + std::to_string(frames)}, &text) ||
+                !Parse(text, &runs[k])) {
+                std::fprintf(stderr, "creatures_bench: a run with %d robots failed:\n%s", order[k], text.c_str());
+                return 1;
+            }
+        }
+        const double w = 0.5 * (runs[0].frameMs + runs[3].frameMs), wo = 0.5 * (runs[1].frameMs + runs[2].frameMs);
+        const double c = 0.5 * (runs[0].creatureMs + runs[3].creatureMs);
+        with.push_back(w), without.push_back(wo), creatures.push_back(c);
+        physics.push_back(0.5 * (runs[0].physicsMs + runs[3].physicsMs));
+        perRobot.push_back(1000.0 * (w - wo) / kRobots);
+        managerPerCreature.push_back(1000.0 * c / (kRobots + 1));
+        std::printf("round %d: frame %.3f ms with %d robots, %.3f ms without; creature manager %.3f ms\n", round + 1, w,
+                    runs[0].robots, wo, c);
+    }
+    std::printf("\ncreatures: medians of %d rounds, %d frames a run\n", rounds, frames);
+    std::printf("  frame with %d robots fighting   %8.3f ms\n", kRobots, Median(with));
+    std::printf("  frame without them              %8.3f ms\n", Median(without));
+    std::printf("  the frame's cost per robot      %8.2f us\n", Median(perRobot));
+    std::printf("  creature manager's passes       %8.3f ms (%d creatures with the player)\n", Median(creatures),
+                kRobots + 1);
+    std::printf("  creature manager per creature   %8.2f us\n", Median(managerPerCreature));
+    std::printf("  physics step with the robots    %8.3f ms\n", Median(physics));
+    return 0;
+}

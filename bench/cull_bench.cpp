@@ -1,12 +1,14 @@
 // Culling a written scene of 5,000 boxes (a 71 x 71 field, 3 units apart)
 // in a box tree split down to leaves of 8, from 100 camera positions on a
 // ring around and inside the field, against a brute-force loop that tests
-// every object's box (with the tree's own object test, by vector registers
-// and by scalars, and with the per-object clip's test). Each iteration runs
-// the 100 frames; "frames" is frames a second, so microseconds a frame is
-// 1e6 / frames. BM_TreeBesideBruteForce runs them by turns and gives the
-// ratios, which hold steady on a loaded machine where the separate times
-// do not.
+// every object's box (with the tree's own object test in one batched call,
+// by vector registers and by scalars; with the public one-box test called
+// for each box, which pays its dispatch and count each time; and with the
+// per-object clip's test). Each iteration runs the 100 frames; "frames" is
+// frames a second, so microseconds a frame is 1e6 / frames.
+// BM_TreeBesideBruteForce runs them by turns and gives the ratios, which
+// hold steady on a loaded machine where the separate times do not, and the
+// tree's eight-lane path beside its four-lane one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -85,9 +87,22 @@ void TreeFrames() {
     }
 }
 
-// The hundred frames of a brute-force loop over every object's box with
-// the tree's object test, on the current box-test path.
+// The hundred frames of a brute-force test of every object's box with the
+// tree's object test, all boxes in one call, on the current box-test path.
 void BruteFrames() {
+    const VxBoxTree* t = g.scene->setup.boxTree.Get();
+    for (int v = 0; v < kViews; ++v) {
+        VxCameraSet(&g.cameras[v]);
+        VxBoxTreeSetCamera();
+        std::memset(g.codes, 0, VX_SCENE_CODE_BUFFER_BYTES);
+        VxBoxTreeTestBoxes(t->objectBoxes.Get(), t->objectList.Get(), kObjects, 400.0f, g.codes,
+                           VX_SCENE_CODE_BUFFER_BYTES);
+        benchmark::DoNotOptimize(g.codes[0]);
+    }
+}
+
+// The same with the public one-box test called for each box.
+void OneByOneFrames() {
     const VxBoxTree* t = g.scene->setup.boxTree.Get();
     const VxVec4* boxes = t->objectBoxes.Get();
     for (int v = 0; v < kViews; ++v) {
@@ -120,10 +135,11 @@ void BM_TreeCull(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
 }
 
-// Every object's box with the same test the tree uses at object level, by
-// eight-lane or four-lane vector registers (range 2 or 1) or by scalars
-// (range 0: the same codes, with early outs that a plain loop over
-// neighbouring boxes predicts well). The fastest is the honest brute force.
+// Every object's box with the same test the tree uses at object level, in
+// one batched call, by eight-lane or four-lane vector registers (range 2 or
+// 1) or by scalars (range 0: the same codes, with early outs that a plain
+// loop over neighbouring boxes predicts well). The fastest is the honest
+// brute force.
 void BM_BruteForce(benchmark::State& state) {
     if (!SetUp()) return state.SkipWithError("no scene");
     const int was = VxBoxTreeSetVectorPath((int)state.range(0));
@@ -134,18 +150,28 @@ void BM_BruteForce(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
 }
 
+// The same boxes through the public one-box test, one call each, on the
+// widest path.
+void BM_BruteForceOneByOne(benchmark::State& state) {
+    if (!SetUp()) return state.SkipWithError("no scene");
+    for (auto _ : state) OneByOneFrames();
+    state.SetItemsProcessed(state.iterations() * kViews);
+    state.counters["frames"] = benchmark::Counter((f64)state.iterations() * kViews, benchmark::Counter::kIsRate);
+}
+
 void ClipTestFrames();
 
-// The tree's cull (widest path), the brute force (the faster of the scalar
-// and widest paths) and the brute force with the per-object clip's test by
-// turns, a hundred frames each, so that all see the same load on a shared
-// machine: the medians of microseconds a frame and of the brute forces'
-// times over the tree's.
+// The tree's cull (widest path), the brute force (the fastest of its
+// batched paths), the brute force with the per-object clip's test and the
+// tree's cull on the four-lane path by turns, a hundred frames each, so that
+// all see the same load on a shared machine: the medians of microseconds a
+// frame, of the brute forces' times over the tree's and of the eight-lane
+// tree's time over the four-lane one's.
 void BM_TreeBesideBruteForce(benchmark::State& state) {
     if (!SetUp()) return state.SkipWithError("no scene");
     const int was = VxBoxTreeSetVectorPath(99);
     const int widest = VxBoxTreeVectorPath();
-    std::vector<f64> tree, brute, ratio, clip, clipRatio;
+    std::vector<f64> tree, brute, ratio, clip, clipRatio, four, wideOverFour;
     auto micros = [](auto run) {
         const auto start = std::chrono::steady_clock::now();
         run();
@@ -153,11 +179,17 @@ void BM_TreeBesideBruteForce(benchmark::State& state) {
     };
     for (auto _ : state) {
         VxBoxTreeSetVectorPath(widest);
-        const f64 t = micros(TreeFrames), wide = micros(BruteFrames);
-        VxBoxTreeSetVectorPath(0);
-        const f64 best = std::min(wide, micros(BruteFrames));
+        const f64 t = micros(TreeFrames);
+        f64 best = micros(BruteFrames);
+        for (int path = widest - 1; path >= 0; --path) {
+            VxBoxTreeSetVectorPath(path);
+            best = std::min(best, micros(BruteFrames));
+        }
         const f64 c = micros(ClipTestFrames);
+        VxBoxTreeSetVectorPath(widest > 1 ? 1 : widest);
+        const f64 t4 = micros(TreeFrames);
         tree.push_back(t), brute.push_back(best), ratio.push_back(best / t), clip.push_back(c), clipRatio.push_back(c / t);
+        four.push_back(t4), wideOverFour.push_back(t / t4);
     }
     VxBoxTreeSetVectorPath(was);
     auto median = [](std::vector<f64> v) {
@@ -169,6 +201,8 @@ void BM_TreeBesideBruteForce(benchmark::State& state) {
     state.counters["brute_over_tree"] = median(ratio);
     state.counters["clip_us"] = median(clip);
     state.counters["clip_over_tree"] = median(clipRatio);
+    state.counters["tree4_us"] = median(four);
+    state.counters["tree8_over_tree4"] = median(wideOverFour);
 }
 
 // Every object's box with the per-object clip's test (the camera's box
@@ -206,6 +240,7 @@ void BM_CameraOnly(benchmark::State& state) {
 
 BENCHMARK(BM_TreeCull)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForce)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BruteForceOneByOne)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForceClipTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CameraOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TreeBesideBruteForce)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -6,13 +6,24 @@
 // copy it to the window, swap and finish. The ratio of the two frame times
 // is the device layer's cost.
 //
-// Both halves live in one process and share its one llvmpipe, made under the
-// device tests' settings (rasterising on the calling thread unless
-// LP_NUM_THREADS says otherwise, e.g. `LP_NUM_THREADS=4 tools/bench device`),
-// each in its own context. BM_DeviceBesideRawGl draws their frames by turns,
-// in the order device, raw, raw, device, ..., so that both see the same load
-// on a shared machine, and gives the medians of both and their ratio, in
-// frame time and in the drawing thread's processor time.
+// A driver made once serves every context of a process, and two contexts
+// open at once slow both halves (the raw one most), so
+// BM_DeviceBesideRawGl runs each half in a process of its own, one after
+// the other in the order device, raw, raw, device, ... (rounds of
+// --rounds=N, 4 by default), so that both see the same load on a shared
+// machine: each process opens its half, draws a frame untimed (llvmpipe
+// makes its code) and times frames, and the row gives the medians of the
+// halves' frame times and of the drawing thread's processor times, and
+// both ratios. Rasterising is on the calling thread unless LP_NUM_THREADS
+// says otherwise, e.g. `LP_NUM_THREADS=4 tools/bench device`.
+//
+// BM_DeviceLayerNullDriver times the device layer alone: the device half's
+// frame, less the present, with every GL entry point the backend calls
+// turned into one that does nothing (after the half is open and has drawn
+// a frame for real), so that what is left is the device's own work: its
+// argument checks, state filtering and call translation. It gives the
+// microseconds of a frame, the nanoseconds of one of its calls and the GL
+// calls the device made a frame (the raw half makes three a batch).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -22,8 +33,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "benchspawn.h"
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "platform/d3dx/d3dx.h"
 
@@ -105,6 +118,12 @@ struct DeviceHalf {
         return true;
     }
     [[gnu::noinline]] void Frame() {  // out of line, for profiles
+        Batches();
+        g.dev->Present(nullptr, nullptr, nullptr, nullptr);
+        glFinish();
+    }
+    // The frame up to its present: the clear, the states and the draws.
+    [[gnu::noinline]] void Batches() {
         // The other half's context may be current; the device keeps to its own.
         SDL_GL_MakeCurrent(window, context);
         D3d9Device* dev = g.dev;
@@ -122,8 +141,6 @@ struct DeviceHalf {
             dev->DrawPrimitive(D3DPT_TRIANGLELIST, (uint32_t)(b % kTriangles) * 3, 1);
         }
         dev->EndScene();
-        dev->Present(nullptr, nullptr, nullptr, nullptr);
-        glFinish();
     }
     ~DeviceHalf() {
         if (!g.dev) return;
@@ -257,46 +274,175 @@ double ThreadMillis() {
     return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
 }
 
-// Each iteration is a round of two frames of each half, device, raw, raw,
-// device; a frame of each before timing makes llvmpipe's code for both.
-void BM_DeviceBesideRawGl(benchmark::State& state) {
-    DeviceHalf dev;
-    RawHalf raw;
-    if (!dev.Open()) return state.SkipWithError(dev.why.c_str());
-    if (!raw.Open()) return state.SkipWithError(raw.why.c_str());
-    dev.Frame();
-    raw.Frame();
-    std::vector<double> devMs, rawMs, devCpu, rawCpu;
-    auto timed = [](auto frame, std::vector<double>* wall, std::vector<double>* cpu) {
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+constexpr int kChildFrames = 6;  // frames a half's process times
+int g_rounds = 4;
+
+// The child's side: one half opened alone in this process, a frame untimed,
+// then kChildFrames timed; the medians of frame time and processor time on
+// standard output. 0 when the half could not be opened.
+template <class Half>
+int RunHalf() {
+    Half half;
+    if (!half.Open()) {
+        std::fprintf(stderr, "device_bench: %s\n", half.why.c_str());
+        return 1;
+    }
+    half.Frame();
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < kChildFrames; ++i) {
         const double c = ThreadMillis();
         const auto start = std::chrono::steady_clock::now();
-        frame();
-        wall->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpu->push_back(ThreadMillis() - c);
-    };
-    for (auto _ : state) {
-        timed([&] { dev.Frame(); }, &devMs, &devCpu);
-        timed([&] { raw.Frame(); }, &rawMs, &rawCpu);
-        timed([&] { raw.Frame(); }, &rawMs, &rawCpu);
-        timed([&] { dev.Frame(); }, &devMs, &devCpu);
+        half.Frame();
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(ThreadMillis() - c);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
+    std::printf("half %.4f %.4f\n", Median(wall), Median(cpu));
+    std::fflush(stdout);
+    return 0;
+}
+
+// Runs this program again as one half; its medians, or false.
+bool SpawnHalf(const char* which, double* wallMs, double* cpuMs) {
+    std::string text;
+    return BenchRunSelf({std::string("--half=") + which}, &text) &&
+           std::sscanf(text.c_str(), "half %lf %lf", wallMs, cpuMs) == 2;
+}
+
+// Each half in its own process, by turns: rounds of device, raw, raw, device.
+void BM_DeviceBesideRawGl(benchmark::State& state) {
+    std::vector<double> devMs, rawMs, devCpu, rawCpu, wallRatio, cpuRatio;
+    for (auto _ : state) {
+        for (int round = 0; round < g_rounds; ++round) {
+            double w[4], c[4];
+            const char* order[4] = {"device", "raw", "raw", "device"};
+            for (int k = 0; k < 4; ++k)
+                if (!SpawnHalf(order[k], &w[k], &c[k])) return state.SkipWithError("a half's process failed");
+            devMs.push_back(w[0]), devMs.push_back(w[3]), rawMs.push_back(w[1]), rawMs.push_back(w[2]);
+            devCpu.push_back(c[0]), devCpu.push_back(c[3]), rawCpu.push_back(c[1]), rawCpu.push_back(c[2]);
+            wallRatio.push_back((w[0] + w[3]) / (w[1] + w[2]));
+            cpuRatio.push_back((c[0] + c[3]) / (c[1] + c[2]));
+        }
+    }
+    auto spread = [](const std::vector<double>& v) {
+        const double m = Median(v);
+        return m > 0 ? (*std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end())) / m : 0.0;
     };
-    state.counters["device_ms"] = median(devMs);
-    state.counters["raw_ms"] = median(rawMs);
-    state.counters["device_over_raw"] = median(devMs) / median(rawMs);
-    state.counters["device_cpu_ms"] = median(devCpu);
-    state.counters["raw_cpu_ms"] = median(rawCpu);
-    state.counters["cpu_over_raw"] = median(devCpu) / median(rawCpu);
+    state.counters["device_ms"] = Median(devMs);
+    state.counters["raw_ms"] = Median(rawMs);
+    state.counters["device_over_raw"] = Median(wallRatio);
+    state.counters["device_over_raw_spread"] = spread(wallRatio);
+    state.counters["device_cpu_ms"] = Median(devCpu);
+    state.counters["raw_cpu_ms"] = Median(rawCpu);
+    state.counters["cpu_over_raw"] = Median(cpuRatio);
+    state.counters["cpu_over_raw_spread"] = spread(cpuRatio);
+    state.counters["rounds"] = g_rounds;
     state.counters["lp_threads"] = LlvmpipeThreads();
+}
+
+// ---- the device layer on a driver that does nothing ----
+
+uint64_t g_nullCalls;  // calls the null driver took
+
+template <class R, class... A>
+R NullGl(A...) {
+    ++g_nullCalls;
+    return R();
+}
+
+// The GL entry points the backend calls, each swapped for one that does
+// nothing (and answers 0: no error, no reset) and back.
+struct NullDriver {
+    struct Saved {
+        void** slot;
+        void* was;
+    };
+    std::vector<Saved> saved;
+    template <class R, class... A>
+    void Swap(R (**slot)(A...)) {
+        saved.push_back({reinterpret_cast<void**>(slot), reinterpret_cast<void*>(*slot)});
+        *slot = &NullGl<R, A...>;
+    }
+    void On() {
+#define BM_NULL_GL(name) Swap(&epoxy_##name);
+        BM_NULL_GL(glActiveTexture) BM_NULL_GL(glAttachShader) BM_NULL_GL(glBindBuffer) BM_NULL_GL(glBindFramebuffer)
+        BM_NULL_GL(glBindRenderbuffer) BM_NULL_GL(glBindSampler) BM_NULL_GL(glBindTexture) BM_NULL_GL(glBindVertexArray)
+        BM_NULL_GL(glBlendColor) BM_NULL_GL(glBlendEquationSeparate) BM_NULL_GL(glBlendFuncSeparate)
+        BM_NULL_GL(glBlitFramebuffer) BM_NULL_GL(glBufferData) BM_NULL_GL(glBufferSubData) BM_NULL_GL(glClear)
+        BM_NULL_GL(glClearColor) BM_NULL_GL(glClearDepth) BM_NULL_GL(glClearStencil) BM_NULL_GL(glColorMaski)
+        BM_NULL_GL(glCullFace) BM_NULL_GL(glDepthFunc) BM_NULL_GL(glDepthMask) BM_NULL_GL(glDepthRange)
+        BM_NULL_GL(glDisable) BM_NULL_GL(glDisableVertexAttribArray) BM_NULL_GL(glDrawArrays) BM_NULL_GL(glDrawBuffer)
+        BM_NULL_GL(glDrawBuffers) BM_NULL_GL(glDrawElementsBaseVertex) BM_NULL_GL(glEnable)
+        BM_NULL_GL(glEnableVertexAttribArray) BM_NULL_GL(glFinish) BM_NULL_GL(glFrontFace) BM_NULL_GL(glGetError)
+        BM_NULL_GL(glGetGraphicsResetStatus) BM_NULL_GL(glPixelStorei) BM_NULL_GL(glPointSize)
+        BM_NULL_GL(glPolygonMode) BM_NULL_GL(glPolygonOffset) BM_NULL_GL(glReadBuffer) BM_NULL_GL(glSamplerParameterf)
+        BM_NULL_GL(glSamplerParameterfv) BM_NULL_GL(glSamplerParameteri) BM_NULL_GL(glScissor)
+        BM_NULL_GL(glStencilFuncSeparate) BM_NULL_GL(glStencilMask) BM_NULL_GL(glStencilOpSeparate)
+        BM_NULL_GL(glTexParameteri) BM_NULL_GL(glTexParameteriv) BM_NULL_GL(glTexSubImage2D) BM_NULL_GL(glUniform1i)
+        BM_NULL_GL(glUniform2f) BM_NULL_GL(glUniform2fv) BM_NULL_GL(glUniform4f) BM_NULL_GL(glUniform4fv)
+        BM_NULL_GL(glUniform4iv) BM_NULL_GL(glUniformMatrix4fv) BM_NULL_GL(glUseProgram) BM_NULL_GL(glVertexAttrib4f)
+        BM_NULL_GL(glVertexAttribPointer) BM_NULL_GL(glViewport) BM_NULL_GL(glClipControl)
+#undef BM_NULL_GL
+    }
+    void Off() {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) *it->slot = it->was;
+        saved.clear();
+    }
+};
+
+// The device half's batches (no present) on the null driver: the device
+// layer's own time for a frame of 10,000 batches of four calls each.
+void BM_DeviceLayerNullDriver(benchmark::State& state) {
+    DeviceHalf dev;
+    if (!dev.Open()) return state.SkipWithError(dev.why.c_str());
+    dev.Frame();  // for real: every program and state the frame needs exists
+    NullDriver null;
+    null.On();
+    dev.Batches();
+    g_nullCalls = 0;
+    for (auto _ : state) dev.Batches();
+    const double glCalls = (double)g_nullCalls / (double)state.iterations();
+    null.Off();
+    glFinish();
+    constexpr double kCalls = 4.0 * kBatches + 6;  // two constants and a draw a batch, the set-up calls
+    state.counters["calls"] = kCalls;
+    state.counters["gl_calls"] = glCalls;  // what the device asked of the driver a frame
+    state.counters["time/call"] =
+        benchmark::Counter(kCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_DeviceBatches)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RawGlBatches)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DeviceBesideRawGl)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DeviceBesideRawGl)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeviceLayerNullDriver)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --half=device|raw: this process is one half of BM_DeviceBesideRawGl's
+// round; --rounds=N: that benchmark's rounds.
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--half=device") == 0) return RunHalf<DeviceHalf>();
+        if (std::strcmp(argv[i], "--half=raw") == 0) return RunHalf<RawHalf>();
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            g_rounds = std::atoi(argv[i] + 9);
+            if (g_rounds < 1) {
+                std::fprintf(stderr, "device_bench: --rounds takes a count above 0\n");
+                return 2;
+            }
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int count = (int)args.size();
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -43,7 +43,10 @@ function(play keys)
   set(said "${out}" PARENT_SCOPE)
 endfunction()
 
-play("")
+# Left alone: an empty key script, so that the clock runs on the nominal
+# frame period as in the scripted runs (on the real clock a fast headless
+# frame leaves the traffic's spawn timers short of running out).
+play(" ")
 if(moved GREATER 20)
   message(FATAL_ERROR "left alone, the player moved ${moved} cm:\n${said}")
 endif()

@@ -9,7 +9,10 @@
 # life. The run fails on any warning or error the program prints.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 gamerun_home(${HOME_DIR})
-gamerun("the world's run" QUIET TIMEOUT 100 ENV BRINDLEMARK_HEADLESS_FRAMES=120 ARGS Level Sample NOSOUND)
+# An empty key script: the clock runs on the nominal frame period, so that
+# the bullet's flight takes the same game time however fast the frames go.
+gamerun("the world's run" QUIET TIMEOUT 100 ENV BRINDLEMARK_HEADLESS_FRAMES=120 "BRINDLEMARK_HEADLESS_KEYS= "
+  ARGS Level Sample NOSOUND)
 set(out "${gamerun_out}")
 if(NOT out MATCHES "worldrun: manager ([0-9]+) static group (-?[0-9]+) bodies group3 ([0-9]+) other ([0-9]+) debris-static (-?[0-9]+) buildings ([0-9]+) pool ([0-9]+)")
   message(FATAL_ERROR "no world report:\n${gamerun_text}")

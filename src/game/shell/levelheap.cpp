@@ -4,7 +4,12 @@
 // game's main. Its cursor only moves up, in 16-byte steps, until a level
 // load puts it back at the persistent mark (the cursor when the global
 // initialisation ended) and fills the free part with 0xCD so that stale
-// level data is easy to see. The heap end is the budget: an allocation that
+// level data is easy to see. The block comes zeroed from the kernel and most
+// of it is never touched, so a heap of its own is filled only up to where
+// the last level's cursor stood; the whole pages above it go back to the
+// kernel and read as zero again (a picture or a compiled configuration
+// borrowed them above the cursor for a moment), so no stale byte is left
+// there either, and the untouched part of the heap never gets pages at all. The heap end is the budget: an allocation that
 // would pass it is refused with a warning rather than running into whatever
 // lies beyond (the first boot's language screen sits in the top 2 MB, and
 // past the block is other memory altogether).
@@ -18,6 +23,7 @@
 
 #include <cstring>
 
+#include "platform/os/oslowmem.h"
 #include "vx2api/vxcore/vxasan.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxmem.h"
@@ -101,14 +107,27 @@ void* LevelHeapAlloc(u32 size, bool clear) {
 void* LevelHeapAllocUncleared(u32 size) { return LevelHeapAlloc(size, false); }
 
 void LevelHeapReset() {
+    u8* const used = g_heapCursor;
     g_heapCursor = g_heapPersistentMark;
-    if (g_heapCursor && g_mainHeapEnd > g_heapCursor) {
-        // The heaps the last level placed here (the physics kit's) marked
-        // their free blocks for the sanitizer; the memory is the level
-        // heap's again.
-        VX_UNPOISON(g_heapCursor, (size_t)(g_mainHeapEnd - g_heapCursor));
-        std::memset(g_heapCursor, LEVEL_HEAP_FILL, (size_t)(g_mainHeapEnd - g_heapCursor));
+    if (!g_heapCursor || g_mainHeapEnd <= g_heapCursor) return;
+    // The heaps the last level placed here (the physics kit's) marked
+    // their free blocks for the sanitizer; the memory is the level heap's
+    // again.
+    VX_UNPOISON(g_heapCursor, (size_t)(g_mainHeapEnd - g_heapCursor));
+    u8* fillEnd = g_mainHeapEnd;
+    // A block as large as the heap is a mapping of the low heap's own.
+    if (g_ownedHeap && g_ownedHeap == g_mainHeapBase && used) {
+        const uintptr_t page = OsLowMemPageSize();
+        const uintptr_t stood = (uintptr_t)(used > g_heapCursor ? used : g_heapCursor);
+        const uintptr_t top = (stood + page - 1) & ~(page - 1);
+        if (top < (uintptr_t)fillEnd) fillEnd = (u8*)top;
+        OsLowMemDiscard(fillEnd, (size_t)(g_mainHeapEnd - fillEnd));
+        // The heap's last page is shared with the block's tail: cleared by hand.
+        u8* lastPage = (u8*)((uintptr_t)g_mainHeapEnd & ~(page - 1));
+        if (lastPage < fillEnd) lastPage = fillEnd;
+        std::memset(lastPage, 0, (size_t)(g_mainHeapEnd - lastPage));
     }
+    std::memset(g_heapCursor, LEVEL_HEAP_FILL, (size_t)(fillEnd - g_heapCursor));
 }
 
 u32 LevelHeapUsed() { return g_heapCursor ? (u32)(g_heapCursor - g_mainHeapBase) : 0; }

@@ -61,7 +61,9 @@ void* LevelHeapAllocUncleared(u32 size);
 void* LevelHeapAllocAt(u8** cursor, u8* end, u32 size, bool clear);
 
 // The level load's reset: the cursor back to the persistent mark, every free
-// byte up to the heap end filled with 0xCD.
+// byte up to the heap end filled with 0xCD; in the heap MainHeapCreate took,
+// only the bytes up to where the cursor stood are filled and the whole
+// pages above them read as zero again.
 void LevelHeapReset();
 // Bytes of the main heap in use (cursor minus base).
 u32 LevelHeapUsed();

@@ -4,6 +4,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "game/shell/shell_testkit.h"
 
@@ -55,6 +59,49 @@ TEST_F(LevelHeapTest, ResetFillsTheFreeLevelHeapAndKeepsThePersistentPart) {
     EXPECT_EQ(again, level);
     EXPECT_EQ(again[31], 0);
     EXPECT_EQ(again[32], LEVEL_HEAP_FILL);
+}
+
+// The heap MainHeapCreate took is filled only as far as the last level's
+// cursor: bytes borrowed above the cursor (a compiled configuration read at
+// the heap's top) read as zero after the reset, never as the stale data, and
+// the pages no level touched are never committed.
+TEST_F(LevelHeapTest, ResetOfTheOwnHeapFillsWhatTheLevelUsedAndLeavesNoStaleByte) {
+    constexpr u32 kSize = 16u << 20;
+    ASSERT_EQ(MainHeapCreate(kSize), 1);
+    auto resident = [] {
+        const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+        const uintptr_t from = ((uintptr_t)g_mainHeapBase + page - 1) & ~(page - 1);
+        const size_t pages = ((uintptr_t)g_mainHeapEnd - from) / page;
+        std::vector<unsigned char> in(pages);
+        if (mincore((void*)from, pages * page, in.data()) != 0) return (size_t)-1;
+        size_t n = 0;
+        for (unsigned char c : in) n += c & 1;
+        return n;
+    };
+    EXPECT_LT(resident(), 4u) << "a new heap is not written";
+    u8* global = static_cast<u8*>(LevelHeapAlloc(100, true));
+    std::memset(global, 0x11, 100);
+    g_heapPersistentMark = g_heapCursor;
+    u8* level = static_cast<u8*>(LevelHeapAlloc(300000, false));
+    std::memset(level, 0x22, 300000);
+    u8* borrowed = g_mainHeapEnd - 70000;
+    std::memset(borrowed, 0x33, 70000);
+
+    LevelHeapReset();
+    // Counted before the checks below read the rest of the heap.
+    EXPECT_LT(resident() * (size_t)sysconf(_SC_PAGESIZE), (size_t)300000 + (64u << 10));
+    EXPECT_EQ(g_heapCursor, g_heapPersistentMark);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(global[i], 0x11);
+    for (u32 i = 0; i < 300000; ++i) ASSERT_EQ(level[i], LEVEL_HEAP_FILL) << i;
+    size_t stale = 0;
+    for (u8* p = level + 300000; p < g_mainHeapEnd; ++p) stale += *p != 0 && *p != LEVEL_HEAP_FILL;
+    EXPECT_EQ(stale, 0u);
+    EXPECT_EQ(borrowed[0], 0);
+    u8* cleared = static_cast<u8*>(LevelHeapAlloc(400000, true));
+    size_t nonZero = 0;
+    for (u32 i = 0; i < 400000; ++i) nonZero += cleared[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    MainHeapRelease();
 }
 
 TEST_F(LevelHeapTest, AnAllocationPastTheHeapEndFailsWithAMessage) {

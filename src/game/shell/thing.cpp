@@ -18,6 +18,7 @@
 // The "Timings" debug menu switches time measurement per registry entry:
 // a measured call is bracketed by the registry's time bar.
 #include "game/shell/thing.h"
+#include "game/shell/thingtimed.h"
 
 #include "game/shell/hudhooks.h"
 #include "game/shell/levelstate.h"
@@ -43,6 +44,7 @@ int g_thingCount = 0;
 int g_thingPersistentCount = 0;
 int g_sceneManagerIndex = -1;
 u8 g_thingTiming[THING_MAX];
+thing* g_thingTimed = nullptr;
 void* g_thingTimeBar = nullptr;
 int g_timingsSelection = 0;
 
@@ -64,9 +66,13 @@ int Pass(u32 skip, int mark, Op op) {
         thing* t = g_things[i];
         if (!t || (t->skipFlags & skip)) continue;
         bool timed = mark >= 0 && g_thingTiming[i] && g_shellRender.timeBarStart;
-        if (timed) g_shellRender.timeBarStart(g_thingTimeBar, mark, kMarkNames[mark]);
+        if (timed) {
+            g_thingTimed = t;
+            g_shellRender.timeBarStart(g_thingTimeBar, mark, kMarkNames[mark]);
+        }
         op(t);
         if (timed && g_shellRender.timeBarStop) g_shellRender.timeBarStop(g_thingTimeBar, mark);
+        if (timed) g_thingTimed = nullptr;
         ++called;
     }
     return called;
@@ -157,12 +163,16 @@ void ThingsProcess(ThingContext* context, VxPad** pads, u32 paused) {
 
     bool timed = g_sceneManagerIndex < THING_MAX && g_thingTiming[g_sceneManagerIndex] &&
                  g_shellRender.timeBarStart;
-    if (timed) g_shellRender.timeBarStart(g_thingTimeBar, kMarkProcess, kMarkNames[kMarkProcess]);
-    Pass(THING_SKIP_PRESTEP, -1, [](thing* t) { t->PreStep(); });
     thing* manager = g_sceneManagerIndex < g_thingCount ? g_things[g_sceneManagerIndex] : nullptr;
+    if (timed) {
+        g_thingTimed = manager;
+        g_shellRender.timeBarStart(g_thingTimeBar, kMarkProcess, kMarkNames[kMarkProcess]);
+    }
+    Pass(THING_SKIP_PRESTEP, -1, [](thing* t) { t->PreStep(); });
     if (manager && g_shellWorld.sceneManagerStep) g_shellWorld.sceneManagerStep(manager);
     if (g_thingCount > 0) Pass(THING_SKIP_POSTSTEP, -1, [](thing* t) { t->PostStep(); });
     if (timed && g_shellRender.timeBarStop) g_shellRender.timeBarStop(g_thingTimeBar, kMarkProcess);
+    if (timed) g_thingTimed = nullptr;
 }
 
 void ThingsDraw() {

@@ -34,7 +34,6 @@ constexpr uint32_t kMaxStages = 8;
 constexpr uint32_t kMaxVsConstants = 256;
 constexpr uint32_t kMaxPsConstants = 224;
 constexpr uint32_t kMaxTransforms = 512;
-constexpr uint32_t kDiscardFill = 0xCD;  // what a discarding lock leaves in a headless buffer
 constexpr size_t kNoLogEntry = (size_t)-1;  // Begin's answer on a device that keeps no log
 
 class DvDevice;
@@ -61,6 +60,9 @@ struct DvNoFill : std::allocator<T> {
         ::new ((void*)p) U(std::forward<Args>(args)...);
     }
 };
+
+// Bytes whose new elements are left uninitialised (DvNoFill).
+using DvBytes = std::vector<uint8_t, DvNoFill<uint8_t>>;
 
 extern D3dHeadlessDesc g_desc;  // what the next headless Direct3D object is made from
 extern bool g_descSet;
@@ -97,7 +99,12 @@ public:
     bool lockable = false;
     bool locked = false;
     uint32_t pitch = 0;
-    std::vector<uint8_t> bits;
+    DvBytes bits;  // the memory copy, when the backend keeps one
+    // The headless backend's clear of the whole surface, not yet written:
+    // one pixel's bytes (1, 2 or 4 of them) that every pixel holds. It is
+    // written out before anything reads or writes bits (DvHeadlessSettle).
+    bool fillPending = false;
+    uint8_t fillPixel[4] = {};
 
     D3d9Unknown* Iface() override { return this; }
     uint32_t AddRef() override { return DvAddRef(this); }
@@ -170,7 +177,7 @@ public:
     uint32_t usage = 0;
     bool locked = false;
     uint32_t lockOffset = 0, lockSize = 0;  // the bytes the open lock covers
-    std::vector<uint8_t, DvNoFill<uint8_t>> bytes;  // the memory copy, always kept; undefined when new
+    DvBytes bytes;  // the memory copy, always kept; undefined when new
     D3d9Unknown* Iface() override { return this; }
     uint32_t AddRef() override { return DvAddRef(this); }
     uint32_t Release() override { return DvRelease(this); }
@@ -568,5 +575,9 @@ DvDevice* AsDevice(D3d9Device* device);
 bool KeepCallLogs();
 // A plain shader-model-3 card: what both backends report before their own limits.
 D3dCaps DvShaderModel3Caps();
+// Writes out a headless surface's pending clear (fillPending), so that its
+// bits hold every pixel; the backend does it before any use of them, a test
+// before it reads them itself.
+void DvHeadlessSettle(DvSurface* s);
 
 }  // namespace d3d9dev

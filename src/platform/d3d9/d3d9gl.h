@@ -178,7 +178,7 @@ void GlStretchRect(DvDevice* d, DvSurface* s, const D3dRect* sr, DvSurface* t, c
 void GlRenderTargetData(DvDevice* d, DvSurface* target, DvSurface* dest);
 bool GlReadBackBuffer(DvDevice* d, std::vector<uint32_t>* pixels);
 // Reads a surface's pixels into its memory copy.
-void GlSurfaceDownload(DvDevice* d, DvSurface* s, std::vector<uint8_t>* bits);
+void GlSurfaceDownload(DvDevice* d, DvSurface* s, DvBytes* bits);
 
 // Shaders and programs.
 bool GlShaderTranslate(const uint32_t* words, uint32_t sizeBytes, bool vertex, GlShaderRec* out);

@@ -249,7 +249,7 @@ void GlSurfaceUpload(DvSurface* s) {
     if ((usage & D3DUSAGE_AUTOGENMIPMAP) && r->level == 0 && !f.compressed) glGenerateMipmap(bind);
 }
 
-void GlSurfaceDownload(DvDevice* d, DvSurface* s, std::vector<uint8_t>* bits) {
+void GlSurfaceDownload(DvDevice* d, DvSurface* s, DvBytes* bits) {
     GlSurf* r = Rec(s);
     bits->resize(s->LevelBytes());
     if (!r || !r->name) return;
@@ -436,7 +436,7 @@ bool GlReadBackBuffer(DvDevice* d, std::vector<uint32_t>* pixels) {
     if (!GlLive(d)) return false;
     GlMakeCurrent(d);
     DvSurface* s = d->backBuffer;
-    std::vector<uint8_t> bits;
+    DvBytes bits;
     GlSurfaceDownload(d, s, &bits);
     pixels->resize((size_t)s->width * s->height);
     uint32_t bpp = D3dFormatBitsPerPixel(s->format) / 8;

@@ -5,10 +5,15 @@
 // pixels in ordinary memory. Nothing is rasterised: draws are counted by the
 // device, while clears, stretches, render-target read-back and locks work on
 // the stored pixels, so a capture of a cleared target reads back its colour.
-// A discarding buffer lock fills the buffer with kDiscardFill, so a caller
-// that reads what it discarded sees garbage at once; a new buffer's bytes are
-// undefined until the caller writes them, as on the real device. Devices
-// keep a call log when asked (D3dHeadlessKeepCallLogs).
+// A clear of a whole surface is only noted (the surface's pending fill) and
+// written out when the pixels are next used: a lock, a stretch or a copy
+// from or to it, a read-back, a clear of part of it. A frame's clears of
+// colour, depth and stencil thus cost nothing unless someone looks, and a
+// depth clear that keeps the stencil of a surface cleared whole before
+// stays a pending fill. A discarding buffer lock hands out the buffer's old
+// bytes; like a new buffer's, they are undefined until the caller writes
+// them, as on the real device. Devices keep a call log when asked
+// (D3dHeadlessKeepCallLogs).
 #include <cstdio>
 #include <cstring>
 
@@ -33,7 +38,12 @@ int HeadlessDeviceLost(DvDevice*) { return 0; }
 D3dResult HeadlessPresent(DvDevice*, const D3dRect*, const D3dRect*) { return D3D_OK; }
 void HeadlessGammaSet(DvDevice*, const D3dGammaRamp*) {}
 
-void Allocate(DvSurface* s) { s->bits.assign(s->LevelBytes(), 0); }
+// A new surface's pixels are zero, written out only when first used.
+void Allocate(DvSurface* s) {
+    s->bits.resize(s->LevelBytes());
+    s->fillPending = true;
+    std::memset(s->fillPixel, 0, sizeof s->fillPixel);
+}
 
 int HeadlessObjectCreate(DvDevice*, DvObj* o) {
     switch (o->kind) {
@@ -50,12 +60,10 @@ int HeadlessObjectCreate(DvDevice*, DvObj* o) {
 }
 
 void HeadlessObjectDestroy(DvDevice*, DvObj*) {}
-void HeadlessSurfaceLock(DvDevice*, DvSurface*, uint32_t) {}
+void HeadlessSurfaceLock(DvDevice*, DvSurface* s, uint32_t) { DvHeadlessSettle(s); }
 void HeadlessSurfaceUnlock(DvDevice*, DvSurface*) {}
 
-void HeadlessBufferLock(DvDevice*, DvBuffer* b, uint32_t flags) {
-    if (flags & D3DLOCK_DISCARD) std::memset(b->bytes.data(), kDiscardFill, b->bytes.size());
-}
+void HeadlessBufferLock(DvDevice*, DvBuffer*, uint32_t) {}
 
 void HeadlessBufferUnlock(DvDevice*, DvBuffer*) {}
 
@@ -87,13 +95,28 @@ void FillArea(DvSurface* s, const D3dRect& a, const uint8_t* pixel, uint32_t bpp
     for (size_t y = 1; y <= copies; ++y) std::memcpy(first + y * s->pitch, first, rowBytes);
 }
 
+bool Whole(const DvSurface* s, const D3dRect& a) {
+    return a.left == 0 && a.top == 0 && (uint32_t)a.right == s->width && (uint32_t)a.bottom == s->height;
+}
+
+// Fills the area with one pixel: a whole surface only notes it.
+void Fill(DvSurface* s, const D3dRect& a, const uint8_t* pixel, uint32_t bpp) {
+    if (Whole(s, a)) {
+        s->fillPending = true;
+        std::memcpy(s->fillPixel, pixel, bpp);
+        return;
+    }
+    DvHeadlessSettle(s);
+    FillArea(s, a, pixel, bpp);
+}
+
 void HeadlessClear(DvDevice* d, const D3dRect* area, uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
     if (flags & D3DCLEAR_TARGET) {
         for (DvSurface* s : d->targets) {
             if (!s || !D3dFormatConvertible(s->format)) continue;
             uint8_t pixel[4] = {};
             D3dPixelWrite(s->format, pixel, colour);
-            FillArea(s, *area, pixel, D3dFormatBitsPerPixel(s->format) / 8);
+            Fill(s, *area, pixel, D3dFormatBitsPerPixel(s->format) / 8);
         }
     }
     if (!(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return;
@@ -102,7 +125,7 @@ void HeadlessClear(DvDevice* d, const D3dRect* area, uint32_t flags, uint32_t co
     if (bpp == 2) {  // 16-bit depth: only its depth is cleared
         if (!(flags & D3DCLEAR_ZBUFFER)) return;
         const uint16_t w = (uint16_t)(z * 65535.0f);
-        FillArea(s, *area, (const uint8_t*)&w, 2);
+        Fill(s, *area, (const uint8_t*)&w, 2);
         return;
     }
     if (bpp != 4) return;
@@ -116,10 +139,18 @@ void HeadlessClear(DvDevice* d, const D3dRect* area, uint32_t flags, uint32_t co
         value |= stencil & 0xFF;
         keep &= ~0xFFu;
     }
+    if (keep != 0 && s->fillPending && Whole(s, *area)) {
+        // Every pixel holds the pending word: the kept part is known.
+        uint32_t w;
+        std::memcpy(&w, s->fillPixel, 4);
+        value |= w & keep;
+        keep = 0;
+    }
     if (keep == 0) {
-        FillArea(s, *area, (const uint8_t*)&value, 4);
+        Fill(s, *area, (const uint8_t*)&value, 4);
         return;
     }
+    DvHeadlessSettle(s);
     const size_t width = (size_t)(area->right - area->left);
     for (int32_t y = area->top; y < area->bottom; ++y) {
         uint8_t* row = s->bits.data() + (size_t)y * s->pitch + (size_t)area->left * 4;
@@ -134,6 +165,8 @@ void HeadlessClear(DvDevice* d, const D3dRect* area, uint32_t flags, uint32_t co
 
 void HeadlessStretchRect(DvDevice*, DvSurface* s, const D3dRect* srcRect, DvSurface* d, const D3dRect* dstRect,
                          D3dTextureFilter filter) {
+    DvHeadlessSettle(s);
+    DvHeadlessSettle(d);
     const D3dRect& sr = *srcRect;
     const D3dRect& dr = *dstRect;
     uint32_t sw = (uint32_t)(sr.right - sr.left), sh = (uint32_t)(sr.bottom - sr.top);
@@ -169,12 +202,17 @@ void HeadlessStretchRect(DvDevice*, DvSurface* s, const D3dRect* srcRect, DvSurf
     }
 }
 
-void HeadlessRenderTargetData(DvDevice*, DvSurface* target, DvSurface* dest) { dest->bits = target->bits; }
+void HeadlessRenderTargetData(DvDevice*, DvSurface* target, DvSurface* dest) {
+    DvHeadlessSettle(target);
+    dest->fillPending = false;
+    dest->bits = target->bits;
+}
 
 void HeadlessDraw(DvDevice*, const D3dDrawCall*) {}
 
 bool HeadlessReadBackBuffer(DvDevice* d, std::vector<uint32_t>* pixels) {
     DvSurface* s = d->backBuffer;
+    DvHeadlessSettle(s);
     pixels->resize((size_t)s->width * s->height);
     uint32_t bpp = D3dFormatBitsPerPixel(s->format) / 8;
     for (uint32_t y = 0; y < s->height; ++y)
@@ -185,6 +223,21 @@ bool HeadlessReadBackBuffer(DvDevice* d, std::vector<uint32_t>* pixels) {
 }
 
 }  // namespace
+
+void DvHeadlessSettle(DvSurface* s) {
+    if (!s || !s->fillPending) return;
+    s->fillPending = false;
+    const size_t bytes = s->LevelBytes();
+    if (s->bits.size() < bytes) return;
+    const uint32_t bpp = D3dFormatBitsPerPixel(s->format) / 8;
+    // A block-compressed level's rows are rows of blocks, and only a new
+    // level (zero) is pending on one: its bytes are filled as they lie.
+    if (D3dFormatIsCompressed(s->format) || (bpp != 1 && bpp != 2 && bpp != 4)) {
+        std::memset(s->bits.data(), s->fillPixel[0], bytes);
+        return;
+    }
+    FillArea(s, D3dRect{0, 0, (int32_t)s->width, (int32_t)s->height}, s->fillPixel, bpp);
+}
 
 D3dCaps DvShaderModel3Caps() {
     D3dCaps c{};

@@ -287,6 +287,19 @@ TEST(D3dHeadless, TexturesAndBuffersLockInMemory) {
     D3dRect off{2, 0, 6, 4};
     EXPECT_EQ(t->LockRect(0, &lr, &off, 0), D3DERR_INVALIDCALL) << "not on a block edge";
     EXPECT_EQ(t->LockRect(5, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+    // A new level reads as zero to its last byte, a block-compressed one too
+    // (its rows are rows of blocks).
+    for (D3dFormat f : {D3DFMT_DXT1, D3DFMT_DXT5, D3DFMT_A8R8G8B8}) {
+        D3d9Texture* fresh = nullptr;
+        ASSERT_EQ(dev->CreateTexture(8, 8, 1, 0, f, D3DPOOL_MANAGED, &fresh, nullptr), D3D_OK);
+        ASSERT_EQ(fresh->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        const size_t bytes = D3dFormatLevelSize(f, 8, 8);
+        size_t nonzero = 0;
+        for (size_t i = 0; i < bytes; ++i) nonzero += static_cast<const uint8_t*>(lr.bits)[i] != 0;
+        EXPECT_EQ(nonzero, 0u) << f;
+        EXPECT_EQ(fresh->UnlockRect(0), D3D_OK);
+        fresh->Release();
+    }
     D3d9Texture* bad = nullptr;
     EXPECT_EQ(dev->CreateTexture(16, 16, 6, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &bad, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &bad, nullptr),
@@ -494,7 +507,8 @@ TEST(D3dHeadless, AClearFillsItsAreaAndKeepsTheRest) {
         ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, inner, 1.0f, 0), D3D_OK);
         ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, whole, 1.0f, 0), D3D_OK);
         ASSERT_EQ(dev->Clear(1, &part, D3DCLEAR_TARGET, inner, 1.0f, 0), D3D_OK);
-        const d3d9dev::DvSurface* s = dv->targets[0];
+        d3d9dev::DvSurface* s = dv->targets[0];
+        d3d9dev::DvHeadlessSettle(s);
         const uint32_t bpp = D3dFormatBitsPerPixel(f) / 8;
         uint8_t one[4] = {};
         D3dPixelWrite(f, one, whole);
@@ -520,8 +534,9 @@ TEST(D3dHeadless, AClearFillsItsAreaAndKeepsTheRest) {
     ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x5A), D3D_OK);
     ASSERT_EQ(dev->Clear(1, &part, D3DCLEAR_ZBUFFER, 0, 0.5f, 0x11), D3D_OK);
     ASSERT_EQ(dev->Clear(1, &other, D3DCLEAR_STENCIL, 0, 0.0f, 0x133), D3D_OK);
-    const d3d9dev::DvSurface* z = dv->depth;
+    d3d9dev::DvSurface* z = dv->depth;
     ASSERT_EQ(z->format, D3DFMT_D24S8);
+    d3d9dev::DvHeadlessSettle(z);
     int wrong = 0;
     for (uint32_t y = 0; y < z->height; ++y) {
         for (uint32_t x = 0; x < z->width; ++x) {
@@ -533,12 +548,29 @@ TEST(D3dHeadless, AClearFillsItsAreaAndKeepsTheRest) {
         }
     }
     EXPECT_EQ(wrong, 0);
+    // Whole-surface depth clears keep the stencil of the whole clear before
+    // them and of the part cleared between them.
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x21), D3D_OK);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0x99), D3D_OK);
+    ASSERT_EQ(dev->Clear(1, &other, D3DCLEAR_STENCIL, 0, 0.0f, 0x44), D3D_OK);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0x99), D3D_OK);
+    d3d9dev::DvHeadlessSettle(z);
+    wrong = 0;
+    for (uint32_t y = 0; y < z->height; ++y) {
+        for (uint32_t x = 0; x < z->width; ++x) {
+            uint32_t w;
+            memcpy(&w, z->bits.data() + (size_t)y * z->pitch + (size_t)x * 4, 4);
+            wrong += w != (inside(other, x, y) ? 0x44u : 0x21u);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 
     // A 16-bit depth surface keeps only depth.
     D3d9Surface* d16 = nullptr;
     ASSERT_EQ(dev->CreateDepthStencilSurface(640, 480, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, 0, &d16, nullptr), D3D_OK);
     ASSERT_EQ(dev->SetDepthStencilSurface(d16), D3D_OK);
     ASSERT_EQ(dev->Clear(1, &part, D3DCLEAR_ZBUFFER, 0, 0.25f, 0), D3D_OK);
+    d3d9dev::DvHeadlessSettle(dv->depth);
     wrong = 0;
     for (uint32_t y = 0; y < 480; ++y) {
         for (uint32_t x = 0; x < 640; ++x) {

@@ -76,3 +76,12 @@ void OsLowMemRelease(void* base, size_t size) {
 #endif
     munmap(base, RoundUp(size));
 }
+
+void OsLowMemDiscard(void* base, size_t size) {
+    if (!base || !size) return;
+    const uintptr_t page = OsLowMemPageSize();
+    const uintptr_t from = ((uintptr_t)base + page - 1) & ~(page - 1);
+    const uintptr_t to = ((uintptr_t)base + size) & ~(page - 1);
+    // Private anonymous pages read as zero after this.
+    if (to > from) madvise((void*)from, to - from, MADV_DONTNEED);
+}

@@ -9,5 +9,10 @@
 void* OsLowMemReserve(size_t size);
 // Gives back a range got from OsLowMemReserve with the same size.
 void OsLowMemRelease(void* base, size_t size);
+// Hands the whole pages inside [base, base + size), which lie in a range got
+// from OsLowMemReserve, back to the kernel: they stay reserved and read as
+// zero again, committed anew at their next touch. Partial pages at either
+// end keep their bytes.
+void OsLowMemDiscard(void* base, size_t size);
 // The page size used for rounding.
 size_t OsLowMemPageSize();

@@ -24,4 +24,21 @@ TEST(OsLowMem, RangesLieBelowFourGigabytesZeroFilled) {
     EXPECT_EQ(OsLowMemReserve(0), nullptr);
 }
 
+// Discarded whole pages read as zero again; the partial pages at the ends
+// keep what was written.
+TEST(OsLowMem, DiscardedPagesReadZeroAndPartialPagesKeepTheirBytes) {
+    const size_t page = OsLowMemPageSize();
+    auto* p = static_cast<unsigned char*>(OsLowMemReserve(4 * page));
+    ASSERT_NE(p, nullptr);
+    for (size_t i = 0; i < 4 * page; ++i) p[i] = 0x5A;
+    OsLowMemDiscard(p + page / 2, 2 * page + page / 4);  // page 1 whole, halves of 0 and 2
+    EXPECT_EQ(p[page / 2], 0x5A);
+    EXPECT_EQ(p[page - 1], 0x5A);
+    EXPECT_EQ(p[page], 0);
+    EXPECT_EQ(p[2 * page - 1], 0);
+    EXPECT_EQ(p[2 * page], 0x5A);
+    EXPECT_EQ(p[4 * page - 1], 0x5A);
+    OsLowMemRelease(p, 4 * page);
+}
+
 }  // namespace

@@ -12,7 +12,10 @@
 // thread (VxBGCallOnMainThread): one slot, since one worker runs one job, a
 // pointer published with a release store and taken by the main thread's
 // VxBGWaitStep, and an auto-reset event the worker waits on until the call
-// has returned. The event's set and wait order the two threads' writes.
+// has returned. The event's set and wait order the two threads' writes. A
+// second auto-reset event says a call was handed over: the wait step's
+// millisecond ends on it and serves the call at once, so that a load which
+// hands many calls over is not held a millisecond or a frame for each.
 //
 // A job's arguments are either a copied data block of at most 256 bytes or
 // typed entries of two words (type, value) from the front of the area, up
@@ -60,6 +63,7 @@ struct MainCall {
 };
 std::atomic<MainCall*> g_mainCall{nullptr};
 OsEvent* g_mainCallDone;
+OsEvent* g_mainCallPosted;
 
 VxBGJob* TakeFirst() {
     OsLockEnter(g_lock);
@@ -162,9 +166,10 @@ void VxBGStart() {
     g_freeze = OsEventCreate(1, 1, "BGFreeze");
     g_stopped = OsEventCreate(1, 0, "BGStopped");
     if (!g_mainCallDone) g_mainCallDone = OsEventCreate(0, 0, "BGMainCallDone");
+    if (!g_mainCallPosted) g_mainCallPosted = OsEventCreate(0, 0, "BGMainCallPosted");
     g_stopRequested.store(0);
     g_workerDone.store(0);
-    g_thread = g_jobs && g_lock && g_workToDo && g_freeze && g_stopped && g_mainCallDone
+    g_thread = g_jobs && g_lock && g_workToDo && g_freeze && g_stopped && g_mainCallDone && g_mainCallPosted
                    ? OsThreadCreate(WorkerMain, nullptr, kWorkerStack, 1)
                    : nullptr;
     if (!g_thread) {
@@ -317,7 +322,9 @@ int VxBGIsBusy() { return g_current.load() != nullptr || g_queued.load() > 0; }
 
 void VxBGWaitStep() {
     VxBGServeMainThread();
-    if (VxBGIsBusy()) OsSleep(1);
+    if (!VxBGIsBusy()) return;
+    // A call handed over meanwhile ends the wait and is served in this step.
+    if (g_mainCallPosted && OsEventWait(g_mainCallPosted, 1) == 0) VxBGServeMainThread();
 }
 
 void VxBGCallOnMainThread(VxBGMainCall call, void* argument) {
@@ -328,6 +335,7 @@ void VxBGCallOnMainThread(VxBGMainCall call, void* argument) {
     }
     MainCall handed = {call, argument};
     g_mainCall.store(&handed, std::memory_order_release);
+    OsEventSet(g_mainCallPosted);
     OsEventWait(g_mainCallDone, OS_WAIT_INFINITE);
 }
 

@@ -62,7 +62,8 @@ int VxBGIsWorkerThread();
 int VxBGIsBusy();      // a job runs or is queued
 // Once a frame, and in every loop of the main thread that waits for a job:
 // runs the call a job handed to the main thread (VxBGOnMainThread), then
-// sleeps 1 ms while a job runs or waits.
+// waits up to 1 ms while a job runs or waits, and runs a call handed over
+// during that wait as soon as it comes.
 void VxBGWaitStep();
 
 // A job's hand-off to the main thread. From a job on the worker, the call

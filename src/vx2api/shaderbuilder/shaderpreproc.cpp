@@ -244,11 +244,37 @@ void ShaderTextPuts(ShaderTextBuffer* b, const char* text) { ShaderTextAppend(b,
 
 // ---- the define table ------------------------------------------------------
 
+namespace {
+
+// The slot that holds name, or the free slot where it would go. Slots taken
+// by other defines are passed over: every define set since the count went
+// back to 0 was put in the first free slot of its name's run, and the slots
+// before it stay taken until the count goes back again.
+u32 DefineSlot(const ShaderDefineTable* t, const char* name, bool* found) {
+    u32 h = 2166136261u;
+    for (const char* c = name; *c; ++c) h = (h ^ (u8)*c) * 16777619u;
+    for (u32 i = h;; ++i) {
+        const u32 slot = i & (SHADER_DEFINE_SLOTS - 1);
+        const u32 v = t->defineSlots[slot];
+        if (v == 0 || (int)v > t->defineCount || t->defines[v - 1].slot != slot) {
+            *found = false;
+            return slot;
+        }
+        if (strcmp(t->defines[v - 1].name, name) == 0) {
+            *found = true;
+            return slot;
+        }
+    }
+}
+
+}  // namespace
+
 bool ShaderDefineSet(ShaderDefineTable* t, const char* name, const char* value, u32 emit) {
     if (!name || !*name) return false;
-    for (int i = 0; i < t->defineCount; ++i) {
-        ShaderDefine& d = t->defines[i];
-        if (strcmp(d.name, name) != 0) continue;
+    bool found;
+    const u32 slot = DefineSlot(t, name, &found);
+    if (found) {
+        ShaderDefine& d = t->defines[t->defineSlots[slot] - 1];
         bool same = (!d.value && !value) || (d.value && value && strcmp(d.value, value) == 0);
         if (!same) {
             const char* v = value ? AreaCopy(t->defineStrings, &t->defineStringsUsed, value, (u32)strlen(value))
@@ -277,15 +303,16 @@ bool ShaderDefineSet(ShaderDefineTable* t, const char* name, const char* value, 
         t->overflowed = 1;
         return false;
     }
-    t->defines[t->defineCount++] = {n, v, emit};
+    t->defines[t->defineCount++] = {n, v, emit, slot};
+    t->defineSlots[slot] = (u16)t->defineCount;
     return true;
 }
 
 const ShaderDefine* ShaderDefineFind(const ShaderDefineTable* t, const char* name) {
     if (!name) return nullptr;
-    for (int i = 0; i < t->defineCount; ++i)
-        if (strcmp(t->defines[i].name, name) == 0) return &t->defines[i];
-    return nullptr;
+    bool found;
+    const u32 slot = DefineSlot(t, name, &found);
+    return found ? &t->defines[t->defineSlots[slot] - 1] : nullptr;
 }
 
 const ShaderDeclaration* ShaderDeclarationFind(const ShaderDefineTable* t, const char* name, u32 category) {

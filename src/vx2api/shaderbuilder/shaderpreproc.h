@@ -5,6 +5,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 
 constexpr int SHADER_MAX_DEFINES = 300;
+constexpr int SHADER_DEFINE_SLOTS = 1024;  // the define table's name index: a power of two past 3 x 300
 constexpr int SHADER_MAX_DECLARATIONS = 200;
 constexpr u32 SHADER_STRING_AREA = 12288;
 constexpr int SHADER_MAX_NESTING = 100;
@@ -95,6 +96,7 @@ struct ShaderDefine {
     const char* name;
     const char* value;  // null: no value
     u32 emit;
+    u32 slot;  // its slot in the table's name index
 };
 
 struct ShaderDeclaration {
@@ -112,6 +114,11 @@ struct ShaderDeclaration {
 struct ShaderDefineTable {
     ShaderDefine defines[SHADER_MAX_DEFINES];
     int defineCount;
+    // The defines by name, open addressing: a slot holds a define's index + 1.
+    // A slot is taken only while it names a define below defineCount that
+    // names the slot back, so setting defineCount back to 0 empties the
+    // index as well.
+    u16 defineSlots[SHADER_DEFINE_SLOTS];
     char defineStrings[SHADER_STRING_AREA];
     u32 defineStringsUsed;
     ShaderDeclaration* declarations[SHADER_MAX_DECLARATIONS];  // by falling component count

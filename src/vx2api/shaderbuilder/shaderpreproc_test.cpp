@@ -352,6 +352,26 @@ TEST_F(ShaderPreprocIncludes, ExpansionsManyTimesOverAreBounded) {
     EXPECT_TRUE(Has(Vs(), "tail"));
     EXPECT_EQ(Warnings("includes expand to more than"), 1);
     EXPECT_LT(Vs().size(), (size_t)SHADER_INCLUDE_BUDGET + 65536);
+// Each build starts the table again by setting its count to 0: the names of
+// earlier builds are gone and never stand in the way of the new ones, even
+// after many builds of a full table with other names each time.
+TEST_F(ShaderPreproc, DefinesAreFoundByNameAfterEveryRestartOfTheTable) {
+    for (int round = 0; round < 12; ++round) {
+        pp_.table.defineCount = 0;
+        pp_.table.defineStringsUsed = 0;
+        for (int i = 0; i < SHADER_MAX_DEFINES; ++i) {
+            const std::string name = "R" + std::to_string(round) + "_" + std::to_string(i);
+            ASSERT_TRUE(ShaderDefineSet(&pp_.table, name.c_str(), std::to_string(i).c_str(), 0)) << name;
+        }
+        int wrong = 0;
+        for (int i = 0; i < SHADER_MAX_DEFINES; ++i) {
+            const ShaderDefine* d = ShaderDefineFind(&pp_.table, ("R" + std::to_string(round) + "_" + std::to_string(i)).c_str());
+            wrong += !d || std::to_string(i) != d->value;
+        }
+        EXPECT_EQ(wrong, 0) << round;
+        if (round) EXPECT_EQ(ShaderDefineFind(&pp_.table, "R0_5"), nullptr) << round;
+        EXPECT_EQ(pp_.table.defineCount, SHADER_MAX_DEFINES);
+    }
 }
 
 TEST_F(ShaderPreproc, OutputBuffersGrowByHalves) {

@@ -480,6 +480,31 @@ VX_WIDE void WalkWide(const VxBoxTree* t, u32 root, f32 far, u8* codes, u32 limi
 }
 #endif
 
+// Object tests of many boxes with the given tests.
+template <class Tests>
+__attribute__((always_inline)) inline void TestAllWith(const Tests& tests, const VxVec4* boxes, const u16* numbers,
+                                                        u32 count, u8* codes, u32 limit) {
+    for (u32 k = 0; k < count; ++k) Or(codes, limit, numbers[k], tests.Object(boxes + 2 * k));
+}
+
+void TestAllScalar(const VxVec4* boxes, const u16* numbers, u32 count, f32 far, u8* codes, u32 limit) {
+    TestAllWith(ScalarTests{far}, boxes, numbers, count, codes, limit);
+}
+
+#if defined(__SSE2__)
+void TestAllVector(const VxVec4* boxes, const u16* numbers, u32 count, f32 far, u8* codes, u32 limit) {
+    TestAllWith(VectorTests{_mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear)}, boxes, numbers, count, codes, limit);
+}
+#endif
+
+#if defined(VX_BOXTREE_WIDE)
+VX_WIDE void TestAllWide(const VxVec4* boxes, const u16* numbers, u32 count, f32 far, u8* codes, u32 limit) {
+    const __m128 farNear = _mm_setr_ps(far, g_tree.zNear, far, g_tree.zNear);
+    TestAllWith(WideTests{farNear, _mm256_insertf128_ps(_mm256_castps128_ps256(farNear), farNear, 1)}, boxes, numbers,
+                count, codes, limit);
+}
+#endif
+
 int BestPath() {
 #if defined(VX_BOXTREE_WIDE)
     if (HasWide()) return kPathWide;
@@ -571,6 +596,21 @@ u32 VxBoxTreeTestBox(const VxVec* c, const VxVec* e, f32 far, int objectLevel) {
     }
 #endif
     return TestBox(g_tree, c, e, far, objectLevel);
+}
+
+void VxBoxTreeTestBoxes(const VxVec4* boxes, const u16* numbers, u32 count, f32 far, u8* codes, u32 codeBytes) {
+    if (!boxes || !numbers || !codes) return;
+    g_tree.tested += count;
+    const u32 limit = codeBytes * 4;
+    switch (Path()) {
+#if defined(VX_BOXTREE_WIDE)
+        case kPathWide: TestAllWide(boxes, numbers, count, far, codes, limit); break;
+#endif
+#if defined(__SSE2__)
+        case kPathVector: TestAllVector(boxes, numbers, count, far, codes, limit); break;
+#endif
+        default: TestAllScalar(boxes, numbers, count, far, codes, limit); break;
+    }
 }
 
 int VxBoxTreeSetVectorPath(int path) {

@@ -30,6 +30,13 @@ void VxBoxTreeSetCamera();
 // that reaches past the near or far distance crossing; object level tests
 // a box that crosses a side against the guard band.
 u32 VxBoxTreeTestBox(const VxVec* centre, const VxVec* halfExtents, f32 farDistance, int objectLevel);
+// Many boxes at object level against the planes of the last cull, on the
+// current path: boxes holds a centre and half extents a box (two VxVec4, as
+// the tree keeps them), and box k's code is ORed in for object numbers[k]
+// (numbers past four times codeBytes are not written). The codes
+// VxBoxTreeTestBox gives one by one, without its dispatch for every box.
+void VxBoxTreeTestBoxes(const VxVec4* boxes, const u16* numbers, u32 count, f32 farDistance, u8* codes,
+                        u32 codeBytes);
 
 // The box test by scalars (0), four-lane vector registers (1) or eight-lane
 // ones (2); all give the same codes. At start the widest the processor has;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -80,6 +81,26 @@ TEST_F(BoxTreeTest, VectorAndScalarTestsGiveTheSameCodes) {
             EXPECT_EQ(VxBoxTreeBoxesTested(), scalarTested) << "view " << v << " path " << path;
         }
         for (u32 c : scalar) ++counts[c];
+        // Every object's box at once gives, on each path, the codes the
+        // one-box test gives.
+        if (v % 10 == 0) {
+            const VxBoxTree* t = s->setup.boxTree.Get();
+            const u32 n = (u32)s->instanceCount;
+            std::vector<u8> one(VX_SCENE_CODE_BUFFER_BYTES), all(VX_SCENE_CODE_BUFFER_BYTES);
+            VxBoxTreeSetVectorPath(0);
+            for (u32 k = 0; k < n; ++k) {
+                const VxVec4* b = t->objectBoxes.Get() + 2 * k;
+                const u32 c = VxBoxTreeTestBox((const VxVec*)&b[0], (const VxVec*)&b[1], rig_->camera.zFar, 1);
+                one[t->objectList[k] >> 2] |= (u8)(c << ((t->objectList[k] & 3) * 2));
+            }
+            for (int path = 0; path <= widest; ++path) {
+                VxBoxTreeSetVectorPath(path);
+                std::fill(all.begin(), all.end(), 0);
+                VxBoxTreeTestBoxes(t->objectBoxes.Get(), t->objectList.Get(), n, rig_->camera.zFar, all.data(),
+                                   (u32)all.size());
+                EXPECT_EQ(all, one) << "view " << v << " path " << path;
+            }
+        }
     }
     EXPECT_GT(counts[0], 0u);
     EXPECT_GT(counts[1], 0u);

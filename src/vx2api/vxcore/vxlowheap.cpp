@@ -7,8 +7,16 @@
 // holding its class (or mapping size) and the requested size. In the test
 // build the prefix, the slack behind the requested bytes and free blocks are
 // poisoned, so stray reads and writes are caught as with the system heap.
+//
+// Blocks are handed out zero-filled, but nothing writes zeros over memory
+// the kernel has just handed out zeroed: a fresh mapping and the untouched
+// part of a segment are zero already, and touching them would only fault
+// their pages in. A class block remembers in its prefix how many of its
+// payload bytes any of its users ever asked for (its dirty extent, kept
+// while it waits on the free chain), and a reuse clears only those.
 #include "vx2api/vxcore/vxlowheap.h"
 
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -28,13 +36,20 @@ constexpr u32 kBigClass = 0xFFu;
 struct Prefix {
     u32 magic;
     u32 klass;       // size class shift, or kBigClass for own mappings
-    u64 size;        // requested size
+    u32 size;        // requested size
+    u32 dirty;       // payload bytes some user of the block may have written
 };
 static_assert(sizeof(Prefix) == kPrefix, "prefix keeps the payload 16-byte aligned");
 
+// A class block on its free chain: the link over the prefix's first words,
+// the dirty extent where the prefix keeps it.
 struct FreeBlock {
     FreeBlock* next;
+    u32 unused;
+    u32 dirty;
 };
+static_assert(sizeof(FreeBlock) == kPrefix && offsetof(FreeBlock, dirty) == offsetof(Prefix, dirty),
+              "a free block keeps its dirty extent in place");
 
 std::mutex g_lock;
 FreeBlock* g_free[kMaxShift + 1];
@@ -49,15 +64,18 @@ int ClassFor(size_t size) {
     return shift;
 }
 
-// Caller holds g_lock.
-char* CarveClassBlock(int shift) {
+// A class block and its dirty extent (0 for one never handed out: it lies
+// in a segment's untouched part). Caller holds g_lock.
+char* CarveClassBlock(int shift, u32* dirty) {
     size_t bytes = size_t(1) << shift;
     if (g_free[shift]) {
         FreeBlock* b = g_free[shift];
         VX_UNPOISON(b, bytes);
         g_free[shift] = b->next;
+        *dirty = b->dirty;
         return reinterpret_cast<char*>(b);
     }
+    *dirty = 0;
     if (!g_segCursor || (size_t)(g_segEnd - g_segCursor) < bytes) {
         // The tail of the old segment is abandoned; segments are large compared
         // with the largest class, so little is lost.
@@ -80,12 +98,13 @@ void* VxLowHeapAlloc(size_t size) {
     char* block = nullptr;
     u32 klass;
     size_t blockBytes;
+    u32 dirty = 0;  // payload bytes to clear; a fresh mapping is zero
     if (size <= kMaxClassSize) {
         int shift = ClassFor(size);
         klass = (u32)shift;
         blockBytes = size_t(1) << shift;
         std::lock_guard<std::mutex> lock(g_lock);
-        block = CarveClassBlock(shift);
+        block = CarveClassBlock(shift, &dirty);
         if (!block) return nullptr;
         g_stats.bytesInUse += size;
         g_stats.blocksInUse++;
@@ -105,9 +124,10 @@ void* VxLowHeapAlloc(size_t size) {
     Prefix* pre = reinterpret_cast<Prefix*>(block);
     pre->magic = kMagic;
     pre->klass = klass;
-    pre->size = size;
+    pre->size = (u32)size;
+    pre->dirty = dirty > size ? dirty : (u32)size;
     char* payload = block + kPrefix;
-    std::memset(payload, 0, size);
+    if (dirty) std::memset(payload, 0, dirty < size ? dirty : size);
     VX_POISON(block, kPrefix);
     VX_POISON(payload + size, blockBytes - kPrefix - size);
     return payload;

@@ -17,17 +17,22 @@
 //
 // Most symbols go through a fast loop, which runs while the output has room
 // for the longest copy and the input 8 bytes (its last bytes are read from a
-// zero-padded tail): it refills the bit buffer 8 bytes at once and copies in
-// whole steps of 8 or 16 bytes that may run past the copy's end. The block's
-// last bytes go through the careful step, which cuts each copy to the bytes
-// left. Both check every code against its table and every distance against
-// the bytes already out. Lz2kDecodeCareful takes every symbol through the
-// careful step, for tests to compare.
+// zero-padded tail): it refills the bit buffer 8 bytes at once, two symbols
+// a refill, and takes each symbol from one table made with the block's
+// codes, which gives a literal, or a copy with both its codes and its extra
+// bits, in one look-up. Copies go in whole steps of 8 or 16 bytes that may
+// run past the copy's end (two steps at once: most copies are shorter than
+// 32 bytes). The block's last bytes go through the careful step, which cuts
+// each copy to the bytes left. Both check every code against its table and
+// every distance against the bytes already out. Lz2kDecodeCareful takes
+// every symbol through the careful step, for tests to compare.
 //
-// The decoder keeps its tables on the caller's stack, so blocks of different
-// members may be decoded by different threads.
+// The decoder keeps its tables on the caller's stack (about 38 KB; the
+// worker's stack is 256 KB at least), so blocks of different members may be
+// decoded by different threads.
 #include "vx2api/vxcore/vxlz2k.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vx2api/vxcore/vxerror.h"
@@ -46,6 +51,7 @@ constexpr int kTreeMax = 2 * kNC - 1;
 constexpr int kMaxCodeLength = 16;
 constexpr int kMatchBias = 253;  // code c >= 256 copies c - 253 bytes
 constexpr u32 kMaxMatch = 256;
+constexpr u32 kWindow = 8192;    // no distance reaches further back
 
 // Table entries: the bits a code takes in the low byte, its value in the
 // high half. A literal-or-length or pre-tree value is the symbol; a position
@@ -71,12 +77,37 @@ static_assert(kMaxMatch % 16 == 0, "a wide copy stays inside the fast loop's roo
 // It refills the bit buffer from 8 bytes at once while that many are left.
 constexpr int kRefillBytes = 8;
 
+// The fast loop's table, made for each Huffman block from the two code
+// tables: kFastBits bits at the top of the buffer give a literal with its
+// code, or a copy with its length code, position code and extra bits all at
+// once (in a block of text nearly every copy's two codes fit), or send the
+// symbol to the careful decode of both tables.
+constexpr int kFastBits = 11;
+constexpr u32 kFastTaken = 22;  // 56 bits after a refill hold two entries and the next look-up
+// An entry is one word, laid out for the fewest steps in the loop: bits 0-7
+// the bits the codes and extra bits take, 8-15 the shift that brings them
+// to the bottom of the buffer, 16-23 the kind, 24-31 the literal or the
+// copy's length - 3, 32-63 what to add to those bits for the copy's
+// distance. Those bits are the position code c of x extra bits shifted up
+// by x, plus the extra bits; the distance is its class's base + 1 plus the
+// extra bits, so the sum wraps round to it.
+constexpr u32 kFastCopy = 0, kFastLiteral = 1, kFastSlow = 2;
+constexpr u64 FastWord(u32 kind, u32 taken, u32 value, u32 shift, u32 add) {
+    return (u64)taken | (u64)shift << 8 | (u64)kind << 16 | (u64)value << 24 | (u64)add << 32;
+}
+inline u32 FastKindOf(u64 f) { return (u32)(f >> 16) & 0xFF; }
+inline u32 FastTaken(u64 f) { return (u32)f & 0xFF; }
+inline u32 FastValue(u64 f) { return (u32)(f >> 24) & 0xFF; }
+inline u32 FastDistance(u64 f, u64 acc) { return (u32)(acc >> ((f >> 8) & 63)) + (u32)(f >> 32); }
+
 struct Decoder {
     const u8* in;
     const u8* inEnd;
     u64 acc;   // valid bits at the top
     int bits;  // how many
     u32 blockCodes;
+    bool fast;  // the fast loop runs: its table is made with each block's codes
+    u64 fastTable[1 << kFastBits];  // FastWord entries
     u8 cLen[kNC];
     u8 ptLen[kNT];
     u32 cTable[1 << kCTableBits];
@@ -85,6 +116,7 @@ struct Decoder {
     u16 right[kTreeMax];
     u8 tail[2 * kRefillBytes];  // the input's last bytes and zeros after them
 };
+static_assert(sizeof(Decoder) < 40 * 1024, "the decoder lives on the caller's stack");
 
 // Past the end of the payload the input reads zeros: its last bytes go to
 // the tail with zeros after them, so that the wide refill goes on to the
@@ -133,6 +165,21 @@ inline u32 GetBits(Decoder& d, int n) {
 // The top n bits of a buffer, n from 0 to 63.
 inline u32 TopBits(u64 acc, u32 n) { return (u32)((acc >> 1) >> (63 - n)); }
 
+// count copies of an entry of 4 or 8 bytes; runs of a code are powers of
+// two, mostly long, so whole 16-byte steps take most of them.
+template <typename T>
+inline void FillRun(T* at, u32 count, T entry) {
+    static_assert(16 % sizeof(T) == 0, "whole entries to a step");
+    constexpr u32 kPerStep = 16 / sizeof(T);
+    u32 k = 0;
+    if (count >= kPerStep) {
+        T step[kPerStep];
+        for (T& e : step) e = entry;
+        for (; k + kPerStep <= count; k += kPerStep) std::memcpy(at + k, step, 16);
+    }
+    for (; k < count; ++k) at[k] = entry;
+}
+
 // Canonical code tables with binary trees for codes longer than the table;
 // leaf makes the entry of a symbol and its code length.
 template <typename Leaf>
@@ -167,8 +214,7 @@ bool MakeTable(Decoder& d, int nchar, const u8* bitlen, int tablebits, u32* tabl
         if (len == 0) continue;
         u32 nextcode = start[len] + weight[len];
         if (len <= tablebits) {
-            const u32 entry = leaf((u32)ch, (u32)len);
-            for (u32 e = start[len]; e < nextcode; ++e) table[e] = entry;
+            FillRun(table + start[len], nextcode - start[len], leaf((u32)ch, (u32)len));
         } else {
             u32 code = start[len];
             u32* root = &table[code >> jutbits];
@@ -273,10 +319,61 @@ bool ReadCLen(Decoder& d) {
     return MakeTable(d, kNC, d.cLen, kCTableBits, d.cTable, SymbolEntry);
 }
 
+constexpr u64 kSlowEntry = FastWord(kFastSlow, 0, 0, 63, 0);
+
+// The fast entries of a length code of n bits (copies of length3 + 3 bytes):
+// the bits after it select the position code, run by run of the position
+// table. A position code longer than the bits left (or one below a tree)
+// makes slow entries.
+void FastCopies(const Decoder& d, u64* at, u32 n, u32 lengthCode, u32 length3) {
+    const u32 left = kFastBits - n;
+    for (u32 p = 0; p < (1u << kPTableBits);) {
+        const u32 e = d.ptTable[p];
+        const u32 extra = (e >> 8) & 0xF, codeBits = (e & 0xFF) - extra;
+        const u32 run = (e & kTree) ? 1 : 1u << (kPTableBits - codeBits);
+        const u32 first = (p << left) >> kPTableBits;
+        const u32 taken = n + codeBits + extra;
+        if (!(e & kTree) && codeBits <= left && taken <= kFastTaken && taken > 0) {
+            // The top taken bits: this length code, the position code, the extra bits.
+            const u32 code = lengthCode << codeBits | p >> (kPTableBits - codeBits);  // both codes
+            const u64 copy = FastWord(kFastCopy, taken, length3, 64 - taken, (e >> 16) - (code << extra));
+            FillRun(at + first, 1u << (left - codeBits), copy);
+        } else {
+            FillRun(at + first, std::max(1u, (run << left) >> kPTableBits), kSlowEntry);
+        }
+        p += run;
+    }
+}
+
+// The fast table from the finished code tables, run by run of the
+// literal-or-length table: a code longer than the fast table (or a tree
+// below it) makes a slow entry.
+void MakeFastTable(Decoder& d) {
+    static_assert(kFastBits <= kCTableBits, "a fast entry is one or more table entries");
+    constexpr u32 kSpare = kCTableBits - kFastBits;
+    for (u32 i = 0; i < (1u << kCTableBits);) {
+        const u32 e = d.cTable[i];
+        const u32 n = e & 0xFF, c = e >> 16;
+        u64* at = d.fastTable + (i >> kSpare);
+        if ((e & kTree) || n > (u32)kFastBits) {
+            *at = kSlowEntry;
+            i += 1u << kSpare;
+            continue;
+        }
+        const u32 run = 1u << (kFastBits - n);
+        if (c < 256) FillRun(at, run, FastWord(kFastLiteral, n, c, 63, 0));
+        else FastCopies(d, at, n, i >> (kCTableBits - n), c - 256);
+        i += run << kSpare;
+    }
+}
+
 bool ReadBlockHeader(Decoder& d) {
     u32 codes = GetBits(d, 16);
     d.blockCodes = codes ? codes : 0x10000;
-    return ReadPtLen(d, kNT, kTBits, 3, SymbolEntry) && ReadCLen(d) && ReadPtLen(d, kNP, kPBits, -1, PositionEntry);
+    if (!ReadPtLen(d, kNT, kTBits, 3, SymbolEntry) || !ReadCLen(d) || !ReadPtLen(d, kNP, kPBits, -1, PositionEntry))
+        return false;
+    if (d.fast) MakeFastTable(d);
+    return true;
 }
 
 // The literal-or-length symbol at the top of acc, kNC or more for a code
@@ -335,11 +432,9 @@ inline void CopyWide(u8* dst, u32 distance, u32 len) {
     const u8* src = dst - distance;
     u8* const end = dst + len;
     if (distance >= 16) {
-        do {
-            std::memcpy(dst, src, 16);
-            dst += 16;
-            src += 16;
-        } while (dst < end);
+        std::memcpy(dst, src, 16);  // nearly every copy: two steps
+        std::memcpy(dst + 16, src + 16, 16);
+        for (dst += 32, src += 32; dst < end; dst += 16, src += 16) std::memcpy(dst, src, 16);
     } else if (distance >= 8) {
         do {
             std::memcpy(dst, src, 8);
@@ -364,69 +459,137 @@ inline void CopyWide(u8* dst, u32 distance, u32 len) {
 
 // Symbols while the output has kFastRoom bytes, the input 8 bytes and the
 // Huffman block codes left; the bit buffer lives in registers meanwhile. A
-// code's table entry is looked up before the refill that follows it, which
+// symbol's fast entry is looked up before the refill that follows it, which
 // it does not need: a refill leaves at least 56 bits and a symbol takes at
-// most 16 + 16 + 12, so the table's 12 bits are always there. Returns the
-// new output position, or -1 for a code that leads nowhere.
-s64 DecodeFast(Decoder& d, u8* out, u32 pos, u32 outSize) {
-    const u8* in = d.in;
-    const u8* const inEnd = d.inEnd;
-    u64 acc = d.acc;
-    int bits = d.bits;
-    u32 codes = d.blockCodes;
-    u8* op = out + pos;
-    u8* const opLast = out + (outSize - kFastRoom);  // the caller leaves kFastRoom
-    auto refill = [&] {
+// most 16 + 16 + 12, so the table's bits are always there. A copy whose
+// codes the entry holds takes one look-up for both codes and its extra bits;
+// a slow entry decodes through the code tables and trees. A fast entry
+// takes at most kFastTaken bits, so after one a second one follows without
+// a refill and still leaves the next look-up its bits. The input checks are
+// made a run of symbols at a time: a symbol moves the input on by at most 6
+// bytes. Returns the new output position, or -1 for a code that leads
+// nowhere.
+// The symbols of one run; kEarly while the output is shorter than the
+// window, where a distance may reach before the block's first byte.
+template <bool kEarly>
+struct FastRun {
+    const u64* fast;
+    u8* out;
+    u8* op;
+    u8* opStop;
+    const u8* in;
+    u64 acc;
+    int bits;
+
+    void Refill() {
         u64 v;
         std::memcpy(&v, in, 8);
         acc |= __builtin_bswap64(v) >> bits;
         in += (63 - bits) >> 3;
         bits |= 56;
-    };
-    refill();  // the caller leaves 8 bytes of input
-    s64 result;
-    for (;;) {
-        if (op > opLast || inEnd - in < kRefillBytes || codes == 0) {
-            result = op - out;
-            break;
-        }
-        const u32 e = d.cTable[acc >> (64 - kCTableBits)];
-        refill();
-        codes--;
-        u32 c, n;
-        if (__builtin_expect(!(e & kTree), 1)) {
-            c = e >> 16;
-            n = e & 0xFF;
-        } else {
-            c = Walk(d, acc, e, kNC, kCTableBits);
-            if (c >= (u32)kNC) {
-                result = -1;
-                break;
-            }
-            n = d.cLen[c];
-        }
-        acc <<= n;
-        bits -= (int)n;
-        if (c < 256) {
-            *op++ = (u8)c;
-            continue;
-        }
-        const u32 len = c - kMatchBias;
-        const u32 pe = DecodePosition(d, acc);
-        if (__builtin_expect(pe == 0, 0)) {
-            result = -1;
-            break;
-        }
-        const u32 distance = EntryDistance(acc, pe);
-        acc <<= pe & 0xFF;
-        bits -= (int)(pe & 0xFF);
-        if (__builtin_expect(distance > (size_t)(op - out), 0)) CopyExact(out, (u32)(op - out), distance, len);
+    }
+    void Copy(u32 distance, u32 len) {
+        if (kEarly && __builtin_expect(distance > (size_t)(op - out), 0)) CopyExact(out, (u32)(op - out), distance, len);
         else CopyWide(op, distance, len);
         op += len;
     }
-    d.in = in;
-    d.acc = acc;
-    d.bits = bits;
+    void TakeCopy(u64 f) {
+        const u32 distance = FastDistance(f, acc);
+        acc <<= f & 63;
+        bits -= (int)FastTaken(f);
+        Copy(distance, FastValue(f) + 3);
+    }
+    void TakeLiteral(u64 f) {
+        *op++ = (u8)FastValue(f);
+        acc <<= f & 63;
+        bits -= (int)FastTaken(f);
+    }
+    // A fast entry's literal or copy.
+    void Take(u64 f) {
+        if (__builtin_expect(FastKindOf(f) == kFastCopy, 1)) TakeCopy(f);
+        else TakeLiteral(f);
+    }
+    // Up to n symbols while the output is below opStop; the symbols left,
+    // or -1 for a code that leads nowhere.
+    s64 Run(const Decoder& d, u32 n) {
+        while (n && op < opStop) {
+            u64 f = fast[acc >> (64 - kFastBits)];
+            Refill();
+            --n;
+            if (__builtin_expect(FastKindOf(f) != kFastSlow, 1)) {
+                Take(f);
+                if (!n || op >= opStop) break;
+                f = fast[acc >> (64 - kFastBits)];
+                if (__builtin_expect(FastKindOf(f) == kFastCopy, 1)) {
+                    --n;
+                    TakeCopy(f);
+                } else if (FastKindOf(f) == kFastLiteral) {
+                    --n;
+                    TakeLiteral(f);
+                }  // a slow one is looked up again after a refill
+                continue;
+            }
+            u32 taken;
+            const u32 c = DecodeSymbol(d, acc, &taken);
+            if (c >= (u32)kNC) return -1;
+            acc <<= taken;
+            bits -= (int)taken;
+            if (c < 256) {
+                *op++ = (u8)c;
+                continue;
+            }
+            const u32 pe = DecodePosition(d, acc);
+            if (__builtin_expect(pe == 0, 0)) return -1;
+            const u32 distance = EntryDistance(acc, pe);
+            acc <<= pe & 0xFF;
+            bits -= (int)(pe & 0xFF);
+            Copy(distance, c - kMatchBias);
+        }
+        return n;
+    }
+};
+
+// Symbols while the output has kFastRoom bytes, the input 8 bytes and the
+// Huffman block codes left; the bit buffer lives in registers meanwhile. A
+// symbol's fast entry is looked up before the refill that follows it, which
+// it does not need: a refill leaves at least 56 bits and a symbol takes at
+// most 16 + 16 + 12, so the table's bits are always there. A copy whose
+// codes the entry holds takes one look-up for both codes and its extra bits;
+// a slow entry decodes through the code tables and trees. A fast entry
+// takes at most kFastTaken bits, so after one a second one follows without
+// a refill and still leaves the next look-up its bits. The input checks are
+// made a run of symbols at a time: a symbol moves the input on by at most 6
+// bytes. Returns the new output position, or -1 for a code that leads
+// nowhere.
+s64 DecodeFast(Decoder& d, u8* out, u32 pos, u32 outSize) {
+    u8* const opLast = out + (outSize - kFastRoom);  // the caller leaves kFastRoom
+    u8* const windowEnd = out + std::min<u32>(kWindow, outSize - kFastRoom + 1);
+    FastRun<true> early{d.fastTable, out, out + pos, windowEnd, d.in, d.acc, d.bits};
+    early.Refill();  // the caller leaves 8 bytes of input
+    u32 codes = d.blockCodes;
+    s64 result = -2;
+    auto runs = [&](auto& r, u8* stop) {
+        r.opStop = stop;
+        while (result == -2) {
+            const u32 room = d.inEnd - r.in < kRefillBytes ? 0 : (u32)((d.inEnd - r.in - kRefillBytes) / 6);
+            const u32 run = std::min(codes, room);
+            const s64 left = r.Run(d, run);
+            if (left < 0) {
+                result = -1;
+                break;
+            }
+            codes -= run - (u32)left;
+            if (r.op >= stop) break;
+            if (left || run == 0) result = r.op - out;
+        }
+    };
+    runs(early, windowEnd);
+    FastRun<false> late{d.fastTable, out, early.op, opLast + 1, early.in, early.acc, early.bits};
+    if (result == -2) runs(late, opLast + 1);
+    if (result == -2) result = late.op - out;
+    d.in = late.in;
+    d.acc = late.acc;
+    d.bits = late.bits;
     d.blockCodes = codes;
     return result;
 }
@@ -436,7 +599,7 @@ int DecodeLh5(Decoder& d, u8* out, u32 outSize, bool fast) {
     while (pos < outSize) {
         if (d.blockCodes == 0 && !ReadBlockHeader(d)) return -1;
         if (fast && d.inEnd - d.in < kRefillBytes) ReadFromTail(d);
-        if (fast && outSize - pos >= kFastRoom) {
+        if (d.fast && outSize - pos >= kFastRoom) {
             const s64 next = DecodeFast(d, out, pos, outSize);
             if (next < 0) return -1;
             if (next != pos) {
@@ -485,6 +648,7 @@ int Decode(const void* source, void* destination, u32 payloadSize, u32 unpackedS
     d.acc = 0;
     d.bits = 0;
     d.blockCodes = 0;
+    d.fast = fast && unpackedSize >= kFastRoom;
     int n = DecodeLh5(d, static_cast<u8*>(destination), unpackedSize, fast);
     if (n < 0) VX_WARNING("Bad table");
     return n;

@@ -302,4 +302,25 @@ TEST(VxLowHeap, LargeBlocksComeBackAndStatsFollow) {
     EXPECT_EQ(VxLowHeapGetStats().bytesInUse, s0.bytesInUse);
 }
 
+// A reused block is cleared as far as any earlier user of it wrote, not
+// only as far as its last user asked: a small request between two large
+// ones of the same class must not leave the first one's bytes behind.
+TEST(VxLowHeap, ReusedBlocksComeBackZeroAsFarAsAnyUserWrote) {
+    const size_t sizes[] = {900, 100, 1000};  // one class (1024 bytes with the prefix)
+    for (size_t size : sizes) {
+        u8* p = static_cast<u8*>(VxLowHeapAlloc(size));
+        ASSERT_NE(p, nullptr);
+        size_t nonZero = 0;
+        for (size_t i = 0; i < size; ++i) nonZero += p[i] != 0;
+        EXPECT_EQ(nonZero, 0u) << "a block of " << size << " bytes";
+        std::memset(p, 0xA5, size);
+        VxLowHeapFree(p);
+    }
+    // A large block is a fresh mapping every time: zero without a clear.
+    u8* big = static_cast<u8*>(VxLowHeapAlloc(5u << 20));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big[0] | big[(5u << 20) - 1], 0);
+    VxLowHeapFree(big);
+}
+
 }  // namespace

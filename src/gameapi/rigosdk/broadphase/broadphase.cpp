@@ -176,6 +176,7 @@ void EndPointList::RemovePair(s32 mnIdx, s32 mxIdx, Array<Collider*>* scratch) {
 }
 
 void EndPointList::SwapEndPoints(EndPoint* left, EndPoint* right) {
+    ++owner->exchanges;
     if (left->kind == right->kind) {
         s16 d = left->kind == ENDPOINT_MIN ? 1 : -1;
         left->stab = (s16)(left->stab + d);

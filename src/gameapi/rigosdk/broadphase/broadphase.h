@@ -110,6 +110,9 @@ public:
     s32 encounterCapacity = 0;
     Encounter* encounters = nullptr;
     Collider* colliders = nullptr;
+    // Adjacent exchanges of end points made since construction (a statistic:
+    // the work that moving boxes cost).
+    u64 exchanges = 0;
 
 private:
     friend class EndPointList;

@@ -7,6 +7,8 @@
 // valid while the next frame is recorded; the flip at the start of the frame
 // draw switches them. Records start on 16-byte boundaries. Writers share one
 // cursor word, which the display-list code reaches through its address.
+// Every record is written whole before it is read, so the buffers are never
+// cleared (from the third frame on they hold old frames' records anyway).
 //
 // Space is taken with VxStreamTake, which checks the end before anything is
 // written: a take that does not fit is refused (null, one warning a frame),
@@ -128,8 +130,6 @@ int VxStreamInit(u32 size, u8** cursor, const u8* limit) {
             VX_WARNING("VxStreamInit: two buffers of %u bytes do not fit the memory given", size);
             return 0;
         }
-        std::memset(a, 0, size);
-        std::memset(b, 0, size);
         s.buffer[0] = a;
         s.buffer[1] = b;
     } else {
@@ -141,7 +141,7 @@ int VxStreamInit(u32 size, u8** cursor, const u8* limit) {
             VX_WARNING("VxStreamInit: no memory for two buffers of %u bytes", size);
             return 0;
         }
-        s.allocated = 1;  // VxMemAlloc blocks come zeroed
+        s.allocated = 1;
     }
     s.size = size;
     s.frameIndex = 0;
