@@ -352,6 +352,8 @@ TEST_F(ShaderPreprocIncludes, ExpansionsManyTimesOverAreBounded) {
     EXPECT_TRUE(Has(Vs(), "tail"));
     EXPECT_EQ(Warnings("includes expand to more than"), 1);
     EXPECT_LT(Vs().size(), (size_t)SHADER_INCLUDE_BUDGET + 65536);
+}
+
 // Each build starts the table again by setting its count to 0: the names of
 // earlier builds are gone and never stand in the way of the new ones, even
 // after many builds of a full table with other names each time.
