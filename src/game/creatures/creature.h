@@ -399,6 +399,8 @@ public:
     f32 skidTime = 0.0f;
     f32 climbCooldown = 0.0f;
     f32 delayedImpulseTime = 0.0f, tiltTime = 0.0f, knockTime = 0.0f, knockSettle = 0.0f;
+    // Seconds since the knock-back began: its landing waits a quarter second.
+    f32 knockLandTime = 0.0f;
     f32 ageTime = 0.0f;
     f32 reachScale = 1.0f;
     f32 stuckTime = 0.0f, fallTime = 0.0f, edgeTime = 0.0f;

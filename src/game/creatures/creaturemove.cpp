@@ -77,6 +77,7 @@ void CreatureKnockBack(Creature* c, const VuVec& direction, f32 speed, u8 force)
     c->flags |= CREATURE_KNOCK_BACK;
     c->body.flags |= PROXY_AIRBORNE;
     c->chargeTime = 0.0f;
+    c->knockLandTime = 0.0f;
     c->knockSettle = 0.0f;
 }
 
@@ -145,6 +146,8 @@ void CreatureUpdateImpulseEnd(Creature* c) {
         o->flags2 &= ~PHYSOBJ_F2_KNOCKED_FLYING;
         return;
     }
+    // The impulse's knock time runs out before it may end on the ground.
+    if (c->knockTime > 0.0f) c->knockTime = std::max(c->knockTime - GameFrameTime, 0.0f);
     if (c->knockTime <= 0.0f && !CreatureIsAirborne(c)) c->flags &= ~CREATURE_IMPULSE;
 }
 

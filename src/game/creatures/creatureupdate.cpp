@@ -144,7 +144,10 @@ void CreaturePreStep(Creature* c) {
     c->aiBody.lowHeight = 0.0f;
     c->aiBody.highHeight = 2.0f * c->body.height * r;
     c->aiBody.yaw = c->heading;
-    c->aiBody.index = (u8)std::min(r, 255.0f);
+    // The AI's indexed names read the pool slot; the radius rides beside it.
+    c->aiBody.index = c->aiBody.slot;
+    c->aiBody.onGround = (u8)std::clamp(r, 0.0f, 255.0f);
+    c->aiBody.noAreaTest = 0;
     CreatureResetMoveRequest(c);
     c->flags3 &= ~CREATURE_PUSHED;
     BuildModelMatrix(c);

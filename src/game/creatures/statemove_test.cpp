@@ -212,3 +212,43 @@ TEST_F(StateTest, MoveWhileCarryingTakesTheRecordsAnimationsAndHitsDropTheLoad) 
 }
 
 }  // namespace
+
+f32 g_firedScale[2];
+int FireScaled(Creature*, s32 slot, s32, s32, f32 scale) {
+    ++g_fired[slot & 1];
+    g_firedScale[slot & 1] = scale;
+    return 1;
+}
+
+// A charge on the right trigger builds while it is held and goes off with
+// the multiplier its time earned as soon as that trigger is let go, also
+// while the left one is still held.
+TEST_F(StateTest, ChargedShotGoesOffWhenTheRightTriggerIsLetGo) {
+    static WeaponDef weapons[2];
+    for (WeaponDef& w : weapons) {
+        w = WeaponDef{};
+        w.SetRounds(50);
+        w.holdBurst = 1.0f;
+    }
+    g_creatureStateServices.CreatureFireByAnimation = FireScaled;
+    g_creatureStateServices.creatureWeapon = [](Creature*, s32 slot) { return &weapons[slot & 1]; };
+    g_fired[0] = g_fired[1] = 0;
+    Abilities(ABILITY_STRAFE | ABILITY_CHARGE_UP);
+    Start();
+    const auto frame = [&](u32 input) {
+        for (WeaponDef& w : weapons) w.fireTimer = 0.0f;
+        Frame(input);
+    };
+    frame(REQUEST_FIRE_RIGHT);
+    ASSERT_EQ(State(), STATE_STRAFE);
+    for (int i = 0; i < 15; ++i) frame(REQUEST_FIRE_RIGHT);
+    EXPECT_EQ(g_fired[1], 0);  // charging: nothing goes off yet
+    EXPECT_TRUE(c->flags & CREATURE_CHARGE_RIGHT);
+    const f32 charged = c->chargeTime;
+    EXPECT_GT(charged, 0.2f);
+    frame(REQUEST_FIRE_LEFT);  // the right trigger up, the left one down
+    EXPECT_EQ(g_fired[1], 1);
+    EXPECT_NEAR(g_firedScale[1], 1.0f + 5.0f * charged, 1e-4f);
+    EXPECT_EQ(c->chargeTime, 0.0f);
+    EXPECT_FALSE(c->flags & CREATURE_CHARGE_RIGHT);
+}
