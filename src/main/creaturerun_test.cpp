@@ -6,7 +6,7 @@
 //     byte and its radius in the byte beside it;
 //   - for the third robot, made a jet-mode kind whose afterburner mode 2
 //     lasts one second, how long that mode really lasts.
-// At kFrameRemove the first robot lifts the second, attacks it and has it as
+// At kFrameRemove the first robot lifts the second (knocked flat), attacks it and has it as
 // its AI's opponent; the second is then taken out of the level, and the
 // watch notes whether anyone still holds it, targets it or faces it, over
 // the frames in which its slot is freed. At kFrameFlash a hit flashes the
@@ -36,6 +36,7 @@
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/vehicles/managers/vehicleform.h"
+#include "game/world/managers/scenemanager.h"
 #include "game/world/records/physobj.h"
 #include "game/world/state/physworld.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
@@ -67,11 +68,11 @@ int g_indexChecks, g_indexWrong;
 f32 g_jetClock = -1.0f, g_jetMode2 = -1.0f;  // seconds in mode 2 (-1 not seen to end)
 int g_grabbed = -1, g_stillHeld = -1, g_stillTargeted = -1, g_stillFaced = -1, g_laterHeld;
 int g_boxFound, g_onBox;
-f32 g_boxTop;
+f32 g_boxTop, g_boxHalf;
 RigidBody* g_box;
 int g_splineAiBound = -1;
 f32 g_flashAfter = -1.0f, g_flashLater = -1.0f;  // the shield's flash a frame and a second after a hit
-int g_carActive = -1, g_carNear = -1, g_carStopped = -1;
+int g_carActive = -1, g_carStopped = -1;
 f32 g_carGap = -1.0f;
 VuVec g_robotAt;
 
@@ -131,6 +132,7 @@ void Remove() {
     b->body.PlaceAt(CreatureGetPosition(a).Add(VuVec(-VxAngSin((VxAngle)a->heading), 0.0f,
                                                      -VxAngCos((VxAngle)a->heading))),
                     (u16)a->heading);
+    b->flags2 |= CREATURE_HELD_DOWN;  // knocked flat, as a lift of a robot needs
     g_grabbed = CreatureGrab(a, b->body.rigidBody());
     g_creatMan->attackSlots.Join(&a->attack, &b->attack);
     a->ai.opponent = &b->aiBody;
@@ -169,19 +171,24 @@ void StandOnBox(Creature* player) {
     VuVec lo, hi;
     g_box->GetAABB(&lo, &hi);
     g_boxTop = hi.y;
+    g_boxHalf = (hi.y - lo.y) * 0.5f;
     VuMtx m;
     VxMtxSetRotateY(&m, (VxAngle)player->heading);
     m.SetTrans(VxVec{(lo.x + hi.x) * 0.5f, hi.y + 0.05f, (lo.z + hi.z) * 0.5f});
     CreatureTeleport(player, m, 0, 0);
 }
 
+// On the box: over it, on the ground, and as high as its top above its
+// centre (a tilting box's bounds grow, its top stays where it was).
 void WatchBox(Creature* player) {
     if (!g_box) return;
     VuVec lo, hi;
     g_box->GetAABB(&lo, &hi);
+    const VuMtx& m = g_box->GetTransform();
+    const f32 top = m.m[13] + g_boxHalf;
     const VuVec feet = CreatureBodyOrigin(player);
     const bool over = feet.x > lo.x && feet.x < hi.x && feet.z > lo.z && feet.z < hi.z;
-    if (over && feet.y > hi.y - 0.3f && feet.y < hi.y + 0.5f && !CreatureIsAirborne(player)) ++g_onBox;
+    if (over && feet.y > top - 0.3f && feet.y < top + 0.3f && !CreatureIsAirborne(player)) ++g_onBox;
 }
 
 void Watch() {
