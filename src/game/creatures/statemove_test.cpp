@@ -88,25 +88,38 @@ TEST_F(StateTest, StrafeFromMovementHoldsTheStrafe) {
 }
 
 int g_fired[2];
-int Fire(Creature*, s32 slot, s32, s32, f32) {
-    ++g_fired[slot];
+f32 g_firedScale[2];
+WeaponDef weapons[2];
+int Fire(Creature*, s32 slot, s32, s32, f32 scale) {
+    ++g_fired[slot & 1];
+    g_firedScale[slot & 1] = scale;
     return 1;
 }
 
-TEST_F(StateTest, StrafeFiresTheHeldSidesWeaponWhileItIsReady) {
-    static WeaponDef weapons[2];
+// Both arm weapons loaded (with a charge time when one is given), and the
+// states' fire and weapon services bound to them.
+void ArmWeapons(f32 holdBurst = -1.0f) {
     for (WeaponDef& w : weapons) {
         w = WeaponDef{};
         w.SetRounds(50);
+        if (holdBurst >= 0.0f) w.holdBurst = holdBurst;
     }
     g_creatureStateServices.CreatureFireByAnimation = Fire;
     g_creatureStateServices.creatureWeapon = [](Creature*, s32 slot) { return &weapons[slot & 1]; };
     g_fired[0] = g_fired[1] = 0;
+}
+
+// The weapons' own update readies them between frames.
+void ReadyWeapons() {
+    for (WeaponDef& w : weapons) w.fireTimer = 0.0f;
+}
+
+TEST_F(StateTest, StrafeFiresTheHeldSidesWeaponWhileItIsReady) {
+    ArmWeapons();
     Abilities(ABILITY_STRAFE);
     Start();
-    // The weapons' own update readies them between frames.
     const auto frame = [&](u32 input) {
-        for (WeaponDef& w : weapons) w.fireTimer = 0.0f;
+        ReadyWeapons();
         Frame(input);
     };
     frame(REQUEST_FIRE_RIGHT);
@@ -211,32 +224,15 @@ TEST_F(StateTest, MoveWhileCarryingTakesTheRecordsAnimationsAndHitsDropTheLoad) 
     c->carrying = 0;
 }
 
-}  // namespace
-
-f32 g_firedScale[2];
-int FireScaled(Creature*, s32 slot, s32, s32, f32 scale) {
-    ++g_fired[slot & 1];
-    g_firedScale[slot & 1] = scale;
-    return 1;
-}
-
 // A charge on the right trigger builds while it is held and goes off with
 // the multiplier its time earned as soon as that trigger is let go, also
 // while the left one is still held.
 TEST_F(StateTest, ChargedShotGoesOffWhenTheRightTriggerIsLetGo) {
-    static WeaponDef weapons[2];
-    for (WeaponDef& w : weapons) {
-        w = WeaponDef{};
-        w.SetRounds(50);
-        w.holdBurst = 1.0f;
-    }
-    g_creatureStateServices.CreatureFireByAnimation = FireScaled;
-    g_creatureStateServices.creatureWeapon = [](Creature*, s32 slot) { return &weapons[slot & 1]; };
-    g_fired[0] = g_fired[1] = 0;
+    ArmWeapons(1.0f);
     Abilities(ABILITY_STRAFE | ABILITY_CHARGE_UP);
     Start();
     const auto frame = [&](u32 input) {
-        for (WeaponDef& w : weapons) w.fireTimer = 0.0f;
+        ReadyWeapons();
         Frame(input);
     };
     frame(REQUEST_FIRE_RIGHT);
@@ -252,3 +248,5 @@ TEST_F(StateTest, ChargedShotGoesOffWhenTheRightTriggerIsLetGo) {
     EXPECT_EQ(c->chargeTime, 0.0f);
     EXPECT_FALSE(c->flags & CREATURE_CHARGE_RIGHT);
 }
+
+}  // namespace
