@@ -9,7 +9,9 @@
 // At kFrameRemove the first robot lifts the second (knocked flat), attacks it and has it as
 // its AI's opponent; the second is then taken out of the level, and the
 // watch notes whether anyone still holds it, targets it or faces it, over
-// the frames in which its slot is freed. At kFrameFlash a hit flashes the
+// the frames in which its slot is freed. At kFrameImpulse the player is
+// given a small upward impulse of a tenth of a second's knock time, and the
+// watch notes whether it is over a quarter second later. At kFrameFlash a hit flashes the
 // player's shield, and the watch notes the flash a frame and a second
 // later. At kFrameBox the player is stood
 // on a loose box of the level (its pin let go), and the watch counts the
@@ -30,6 +32,7 @@
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturemelee.h"
+#include "game/creatures/creaturemove.h"
 #include "game/creatures/creaturepickup.h"
 #include "game/creatures/creatureplace.h"
 #include "game/shell/creatureshooks.h"
@@ -49,6 +52,8 @@
 namespace {
 
 constexpr u32 kFrameRemove = 20;  // level frames after the robots came
+constexpr u32 kFrameImpulse = 24;
+constexpr u32 kImpulseCheck = 38;
 constexpr u32 kFrameFlash = 30;
 constexpr u32 kFrameBox = 40;
 constexpr u32 kBoxFrames = 60;
@@ -71,6 +76,7 @@ int g_boxFound, g_onBox;
 f32 g_boxTop, g_boxHalf;
 RigidBody* g_box;
 int g_splineAiBound = -1;
+int g_impulseSet = -1, g_impulseOver = -1;
 f32 g_flashAfter = -1.0f, g_flashLater = -1.0f;  // the shield's flash a frame and a second after a hit
 int g_carActive = -1, g_carStopped = -1;
 f32 g_carGap = -1.0f;
@@ -206,6 +212,11 @@ void Watch() {
     WatchJet();
     if (frame == kFrameRemove) Remove();
     if (frame > kFrameRemove && frame < kFrameRemove + 10 && g_robots[0] && g_robots[0]->heldBody) ++g_laterHeld;
+    if (frame == kFrameImpulse) {
+        CreatureImpulse(player, VuVec(0.0f, 1.0f, 0.0f), 1.0f, 0.1f);
+        g_impulseSet = (player->flags & CREATURE_IMPULSE) ? 1 : 0;
+    }
+    if (frame == kImpulseCheck) g_impulseOver = (player->flags & CREATURE_IMPULSE) ? 0 : 1;
     if (frame == kFrameFlash) CreatureShieldFlash(player, nullptr);
     if (frame == kFrameFlash + 1) g_flashAfter = player->shieldFlash[1];
     if (frame == kFrameFlash + 61) g_flashLater = player->shieldFlash[1];
@@ -237,6 +248,7 @@ void Say() {
     std::printf("creaturerun: jet mode 2 lasted %.3f s\n", (double)g_jetMode2);
     std::printf("creaturerun: grabbed %d; after removal held %d targeted %d faced %d, held later %d\n", g_grabbed,
                 g_stillHeld, g_stillTargeted, g_stillFaced, g_laterHeld);
+    std::printf("creaturerun: impulse set %d, over %d\n", g_impulseSet, g_impulseOver);
     std::printf("creaturerun: shield flash %.3f then %.3f\n", (double)g_flashAfter, (double)g_flashLater);
     std::printf("creaturerun: box %d top %.2f, stood on it %d of %u frames; errors %d\n", g_boxFound,
                 (double)g_boxTop, g_onBox, kBoxFrames, g_errors);

@@ -7,6 +7,7 @@
 #   - a jet kind's one-second afterburner mode lasts one second;
 #   - a robot taken out of the level is nobody's held object, target or AI
 #     opponent, at once and in the frames its slot is freed;
+#   - a short impulse ends once its knock time is out and the robot stands;
 #   - a hit's shield flash fades to a sixteenth within a second;
 #   - the player stands on the box with no error reported;
 #   - after a scripted spline run the player's AI is still bound to its body;
@@ -45,6 +46,14 @@ message(STATUS "creatures: ${CMAKE_MATCH_0}")
 if(NOT CMAKE_MATCH_1 EQUAL 1 OR NOT CMAKE_MATCH_2 EQUAL 0 OR NOT CMAKE_MATCH_3 EQUAL 0 OR NOT CMAKE_MATCH_4 EQUAL 0
    OR NOT CMAKE_MATCH_5 EQUAL 0)
   message(FATAL_ERROR "a removed robot is still held, targeted or faced: ${CMAKE_MATCH_0}")
+endif()
+
+if(NOT out MATCHES "creaturerun: impulse set (-?[0-9]+), over (-?[0-9]+)")
+  message(FATAL_ERROR "no impulse report:\n${gamerun_text}")
+endif()
+message(STATUS "creatures: ${CMAKE_MATCH_0}")
+if(NOT CMAKE_MATCH_1 EQUAL 1 OR NOT CMAKE_MATCH_2 EQUAL 1)
+  message(FATAL_ERROR "a short impulse on the player did not end once it was back on the ground: ${CMAKE_MATCH_0}")
 endif()
 
 if(NOT out MATCHES "creaturerun: shield flash ([0-9.-]+) then ([0-9.-]+)")

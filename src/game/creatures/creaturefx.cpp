@@ -134,8 +134,8 @@ void CreatureKnockBackLanding(Creature* c) {
     else c->flags &= ~CREATURE_KNOCK_BACK_LAST;
     // A knocked-back robot slides: its capsule takes no grip meanwhile.
     if (knocking) c->body.material.SetFriction(0.0f);
-    if (c->knockLandTime < 0.25f) {
-        c->knockLandTime += GameFrameTime;
+    if (c->knockTime < 0.25f) {
+        c->knockTime += GameFrameTime;
         return;
     }
     if (CreatureIsAirborne(c)) return;

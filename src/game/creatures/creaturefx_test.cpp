@@ -135,7 +135,7 @@ TEST_F(CreatureFxTest, KnockBackLandingHardAndSoft) {
         g_calls = Calls{};
         Creature* c = Make(VuVec(0.0f, 0.0f, 0.0f));
         c->flags |= CREATURE_KNOCK_BACK;
-        c->knockLandTime = 0.3f;
+        c->knockTime = 0.3f;
         c->body.savedFallSpeed = k.fallSpeed;
         c->body.material.SetFriction(0.5f);
         CreatureKnockBackLanding(c);
@@ -155,10 +155,10 @@ TEST_F(CreatureFxTest, KnockBackLandingHardAndSoft) {
     g_calls = Calls{};
     Creature* c = Make(VuVec(5.0f, 0.0f, 0.0f));
     c->flags |= CREATURE_KNOCK_BACK;
-    c->knockLandTime = 0.0f;
+    c->knockTime = 0.0f;
     CreatureKnockBackLanding(c);
     EXPECT_TRUE(g_calls.scorchSizes.empty());
-    EXPECT_NEAR(c->knockLandTime, kDt, 1e-6f);
+    EXPECT_NEAR(c->knockTime, kDt, 1e-6f);
 }
 
 TEST_F(CreatureFxTest, TrailPointsOnlyFromFreshStreakEvents) {

@@ -347,10 +347,10 @@ TEST_F(CreatureTest, ImpulseEndsOnTheGroundWhenItsKnockTimeRunsOut) {
 TEST_F(CreatureTest, KnockBackLandsAfterItsQuarterSecond) {
     Creature* c = Make(VuVec(0.0f, 0.0f, 0.0f));
     c->airFlags = CREATURE_TOUCHED_GROUND;
-    c->knockLandTime = 3.0f;
+    c->knockTime = 3.0f;
     CreatureKnockBack(c, VuVec(0.0f, 0.0f, 1.0f), 5.0f, 0);
     ASSERT_TRUE(c->flags & CREATURE_KNOCK_BACK);
-    EXPECT_EQ(c->knockLandTime, 0.0f);
+    EXPECT_EQ(c->knockTime, 0.0f);
     int frames = 0;
     while ((c->flags & CREATURE_KNOCK_BACK) && frames < 100) {
         CreatureKnockBackLanding(c);
