@@ -19,8 +19,10 @@
 // counted throughout. At kFrameSpline the player runs a scripted spline run
 // of a few frames; once it has ended the watch notes whether the player's
 // AI is still bound to its body. At kFrameCar the player is switched into
-// its car by the mission hook and at kFrameRobot back: the watch notes
-// whether the car was running, where it stood, and whether it stopped.
+// its car by the mission hook, at kFrameCarAgain once more while it drives,
+// and at kFrameRobot back: the watch notes whether the car was running,
+// where it stood, whether the second switch moved it, and whether it
+// stopped.
 // The run's end says it all on standard output.
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +62,7 @@ constexpr u32 kBoxFrames = 60;
 constexpr u32 kFrameSpline = 110;
 constexpr u32 kSplineCheck = 125;
 constexpr u32 kFrameCar = 135;
+constexpr u32 kFrameCarAgain = 150;
 constexpr u32 kFrameRobot = 175;
 constexpr s32 kJetKind = 22;
 
@@ -79,7 +82,7 @@ int g_splineAiBound = -1;
 int g_impulseSet = -1, g_impulseOver = -1;
 f32 g_flashAfter = -1.0f, g_flashLater = -1.0f;  // the shield's flash a frame and a second after a hit
 int g_carActive = -1, g_carStopped = -1;
-f32 g_carGap = -1.0f;
+f32 g_carGap = -1.0f, g_carJump = -1.0f;  // car from robot; car moved (level) by a second switch
 VuVec g_robotAt;
 
 void CountError(const char* text) {
@@ -237,6 +240,13 @@ void Watch() {
         g_carActive = f->IsActive() ? 1 : 0;
         g_carGap = f->GetPosition().Sub(g_robotAt).Length();
     }
+    if (frame == kFrameCarAgain && f && g_shellCreature.switchForm) {
+        const VuVec before = f->GetPosition();
+        g_shellCreature.switchForm(player, 1);
+        VuVec moved = f->GetPosition().Sub(before);
+        moved.y = 0.0f;  // the vehicle's own reset sets it on its wheels
+        g_carJump = moved.Length();
+    }
     if (frame == kFrameRobot && f && g_shellCreature.switchForm) {
         g_shellCreature.switchForm(player, 0);
         g_carStopped = f->IsActive() ? 0 : 1;
@@ -253,7 +263,8 @@ void Say() {
     std::printf("creaturerun: box %d top %.2f, stood on it %d of %u frames; errors %d\n", g_boxFound,
                 (double)g_boxTop, g_onBox, kBoxFrames, g_errors);
     std::printf("creaturerun: spline run over, ai bound %d\n", g_splineAiBound);
-    std::printf("creaturerun: car active %d gap %.2f, stopped %d\n", g_carActive, (double)g_carGap, g_carStopped);
+    std::printf("creaturerun: car active %d gap %.2f, again moved %.2f, stopped %d\n", g_carActive, (double)g_carGap,
+                (double)g_carJump, g_carStopped);
     std::fflush(stdout);
 }
 

@@ -12,7 +12,8 @@
 #   - the player stands on the box with no error reported;
 #   - after a scripted spline run the player's AI is still bound to its body;
 #   - the mission hook's switch into the car runs the car where the robot
-#     stood, and the switch back stops it.
+#     stood, a second switch while it drives leaves it where it is, and the
+#     switch back stops it.
 # The run fails on any warning or error the program prints.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 gamerun_home(${HOME_DIR})
@@ -80,10 +81,11 @@ if(NOT CMAKE_MATCH_1 EQUAL 1)
   message(FATAL_ERROR "the spline run left the player's AI unbound: ${CMAKE_MATCH_0}")
 endif()
 
-if(NOT out MATCHES "creaturerun: car active (-?[0-9]+) gap ([0-9.-]+), stopped (-?[0-9]+)")
+if(NOT out MATCHES "creaturerun: car active (-?[0-9]+) gap ([0-9.-]+), again moved ([0-9.-]+), stopped (-?[0-9]+)")
   message(FATAL_ERROR "no car report:\n${gamerun_text}")
 endif()
 message(STATUS "creatures: ${CMAKE_MATCH_0}")
-if(NOT CMAKE_MATCH_1 EQUAL 1 OR CMAKE_MATCH_2 LESS 0 OR CMAKE_MATCH_2 GREATER 3.0 OR NOT CMAKE_MATCH_3 EQUAL 1)
-  message(FATAL_ERROR "the switch into the car did not run it where the robot stood, or back did not stop it: ${CMAKE_MATCH_0}")
+if(NOT CMAKE_MATCH_1 EQUAL 1 OR CMAKE_MATCH_2 LESS 0 OR CMAKE_MATCH_2 GREATER 3.0 OR CMAKE_MATCH_3 LESS 0
+   OR CMAKE_MATCH_3 GREATER 0.5 OR NOT CMAKE_MATCH_4 EQUAL 1)
+  message(FATAL_ERROR "the switch into the car did not run it where the robot stood, a second one moved it, or back did not stop it: ${CMAKE_MATCH_0}")
 endif()

@@ -488,9 +488,11 @@ void CreatureSwitchToVehicle(Creature* c) {
     if (g_currentLevel && (g_currentLevel->levelFlags & 0x4)) return;
     if (!c->vehicleForm1) return;
     // The vehicle takes the robot's place facing the robot's way (its +Z
-    // row is the robot's forward).
+    // row is the robot's forward); a creature already driving keeps the
+    // place of the vehicle it drives.
     VuMtx m = c->body.matrix;
     for (int i : {0, 1, 2, 8, 9, 10}) m.m[i] = -m.m[i];
+    if ((c->flags & CREATURE_VEHICLE_FORM) && CreatureVehicleActive(c)) m = CreatureGetMatrix(c);
     if (c == g_gameState.player && g_shellHud.showSpeedometer) g_shellHud.showSpeedometer(1, 0);
     // The first form: the one the creature reports from now on.
     c->vehicleFormSelector = 0;
