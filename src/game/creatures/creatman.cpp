@@ -52,6 +52,8 @@
 #include "game/world/records/explosionnames.h"
 #include "game/world/state/explosions.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/geometries/geom.h"
+#include "game/vehicles/managers/vehicleform.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -293,11 +295,22 @@ void CreatMan::RemoveCreature(Creature* c, u8 freeNow) {
     for (RelationBits& set : relations)
         if (set.count && slot >= 0 && slot < CREATMAN_MASK_SLOTS) set.words[0] &= ~(1ull << slot);
     if (slot >= 0 && slot < CREATMAN_RELATION_SETS && relations[slot].count) relations[slot].words[0] = 0;
+    // Nobody targets it, knows it or holds it from now on: its slot is
+    // handed out again once it is freed.
+    const AiBody* self = &c->aiBody;
     for (Creature* k = creatures.first; k; k = k->next) {
         if (k == c) continue;
         if (k->lastAttacker == c) k->lastAttacker = nullptr;
         if (k->captor == c) k->captor = nullptr;
+        if (k->attack.attackTarget == self) attackSlots.Leave(&k->attack);
+        if (k->attack.attackTarget == self) k->attack.attackTarget = nullptr;
+        if (k->ai.opponent == self) k->ai.opponent = nullptr, k->ai.opponentRange = 0.0f;
+        if (k->ai.nearestOpponent == self) k->ai.nearestOpponent = nullptr;
         if (slot >= 0 && slot < CREATMAN_MASK_SLOTS) k->creatureMask &= ~(1ull << slot);
+        if (k->heldObj == &c->body.physObj || (k->heldBody && k->heldBody == c->body.rigidBody()))
+            CreatureDropHeld(k, 0);
+        if (k->heldObj == &c->body.physObj) k->heldObj = nullptr, k->heldBody = nullptr;
+        if (k->thrownObj == &c->body.physObj) k->thrownObj = nullptr, k->thrownBody = nullptr, k->thrownIgnoreTime = 0.0f;
     }
     if (InList(creatures, c)) Unlink(&creatures, c);
     // Its attackers lose their slots and it leaves the ring it was in.
@@ -605,6 +618,8 @@ void CreatMan::UpdateCreatures(const VxPad* pad) {
         // scripted camera path that shows them.
         if (c == g_gameState.player && g_playerScriptedInput)
             PlayerScriptedInput(c, g_shellFx.cameraPathProgress ? g_shellFx.cameraPathProgress() : 1.0f);
+        // While the shield is shown on hits it glows faintly.
+        if (c->flags3 & CREATURE_RANGED_IMMUNE) c->shieldFlash[0] = 0.2f;
         if (g_creatureUpdate.weaponsStep) g_creatureUpdate.weaponsStep(c);
         c->flags3 &= ~CREATURE_RANGED_IMMUNE;
         if (g_creatureUpdate.checkTransitions) g_creatureUpdate.checkTransitions(c);
@@ -624,6 +639,9 @@ void CreatMan::UpdateCreatures(const VxPad* pad) {
     for (Creature* c = creatures.first; c; c = c->next) {
         if (c->heldObj && !c->heldObj->body) c->heldBody = c->thrownBody = nullptr, c->thrownIgnoreTime = 0.0f;
         CreatureBreakApart(c);
+        // The shield's flash fades toward what this frame asked of it.
+        SeekFloat(&c->shieldFlash[1], c->shieldFlash[0], SEEK_0_25);
+        c->shieldFlash[0] = 0.0f;
         if (c == g_gameState.player && g_shellHud.showSpeedometer)
             g_shellHud.showSpeedometer((c->flags & CREATURE_VEHICLE_FORM) ? 1 : 0, 0);
     }
@@ -642,6 +660,12 @@ void CreatMan::UpdateGroup(ModuleGroup* g) {
             }
         }
     }
+    // Vehicle forms made or swapped since keep the group's family.
+    if (g->collisionFamily)
+        for (Creature* m : g->members) {
+            const VehicleForm* f = m && (m->flags & CREATURE_HAS_VEHICLE_FORM) ? CreatureGetVehicleForm(m) : nullptr;
+            if (RigidBody* b = f ? f->GetBody() : nullptr; b && b->geom) b->geom->family = g->collisionFamily;
+        }
     if (g->flags & MODULE_GROUP_MAX_ENERGY) g->ApplyMaxEnergy();
     if (g->flags & MODULE_GROUP_ENERGY_THRESHOLD) g->ApplyMinEnergy();
     if (g->flags & MODULE_GROUP_ENERGY) g->ApplyEnergy();

@@ -21,6 +21,8 @@
 #include "game/creatures/creaturesinstall.h"
 #include "game/creatures/creaturestate.h"
 #include "game/shell/creatureshooks.h"
+#include "game/shell/fxhooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/recordutil.h"
 #include "game/world/records/physobj.h"
 #include "vx2api/vxcore/vxtime.h"
@@ -635,6 +637,41 @@ TEST_F(CreatManTest, APlayerFarOutsideTheEdgeIsPutBack) {
     EXPECT_EQ(p->edgeTime, 0.0f);
 }
 
+int g_blips, g_cameraResets;
+s32 g_fadeDirection;
+
+// Outside the edge the radar marks the world's centre; a reset that falls
+// due while a fade runs waits for it; the reset puts the game camera back.
+TEST_F(CreatManTest, TheEdgeCountdownMarksTheCentreWaitsForAFadeAndResetsTheCamera) {
+    specials->Add("EdgeOfTheWorld", Square(40.0f));
+    Make();
+    Creature* p = g_gameState.player;
+    man->Process(nullptr, nullptr);
+    const ShellHudHooks hud = g_shellHud;
+    const ShellFxHooks fx = g_shellFx;
+    g_blips = g_cameraResets = 0;
+    g_fadeDirection = 1;
+    g_shellHud.radarAddBlip = [](const void*, const VxVec* at, s32 kind, u32 flag, u32 colour, f32 scale) {
+        if (kind == 23 && flag == 1 && colour == 0xff0000ffu && scale == 1.5f && at->x == g_creatMan->worldCentre.x)
+            ++g_blips;
+    };
+    g_shellHud.fadeState = [](ShellFadeState* f) { f->direction = g_fadeDirection; };
+    g_shellFx.gameCameraReset = [] { ++g_cameraResets; };
+    p->body.PlaceAt(VuVec(400.0f, 1.0f, 0.0f), 0);
+    CreatureEdgeCheck(p);
+    EXPECT_EQ(g_blips, 1);
+    CreatureEdgeCheck(p);  // due, but the screen is fading
+    EXPECT_FALSE(g_gameState.flags.load() & PLAY_FLAG_EDGE_RESET);
+    g_fadeDirection = 0;
+    CreatureEdgeCheck(p);
+    EXPECT_TRUE(g_gameState.flags.load() & PLAY_FLAG_EDGE_RESET);
+    p->flags |= CREATURE_RESET_NOW;
+    CreatureEdgeReset(p);
+    EXPECT_EQ(g_cameraResets, 1);
+    g_shellHud = hud;
+    g_shellFx = fx;
+}
+
 TEST_F(CreatManTest, AFallWithoutRespawnGoesToItsZone) {
     specials->Add("Reset_1", {{0, 0, 0}, {10, 0, 0}});
     specials->Add("Reset_1_Bounds", Square(20.0f));
@@ -827,6 +864,8 @@ TEST_F(CreatManTest, ThePlayerClimbsAWallItRunsInto) {
     // it runs, then takes the ground's grip again, not the wall's.
     CreatureUpdateMotion(p);
     EXPECT_EQ(p->body.material.friction, 0.0f);
+    EXPECT_TRUE(p->flags & CREATURE_KNOCK_BACK);  // it lands a quarter second on
+    for (int f = 0; f < 30 && (p->flags & CREATURE_KNOCK_BACK); ++f) CreatureUpdateMotion(p);
     EXPECT_FALSE(p->flags & CREATURE_KNOCK_BACK);  // it ended on the ground
     CreatureUpdateMotion(p);
     EXPECT_EQ(p->body.material.friction, MATERIAL_DEFAULT_FRICTION);

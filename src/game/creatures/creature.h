@@ -399,6 +399,9 @@ public:
     f32 skidTime = 0.0f;
     f32 climbCooldown = 0.0f;
     f32 delayedImpulseTime = 0.0f, tiltTime = 0.0f, knockTime = 0.0f, knockSettle = 0.0f;
+    // Seconds left of the last impulse's knock time: it ends on the ground
+    // once they have run out.
+    f32 impulseTime = 0.0f;
     f32 ageTime = 0.0f;
     f32 reachScale = 1.0f;
     f32 stuckTime = 0.0f, fallTime = 0.0f, edgeTime = 0.0f;

@@ -64,7 +64,7 @@ void CreatureBody::Init(Creature* creature, f32 bodyMass, f32 bodyRadius, f32 bo
     if (body) {
         if (body->mass) body->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);
     } else {
-        RigidBody* b = RigidBody::CreateCapsule(bodyMass, bodyRadius, 0.5f);
+        RigidBody* b = RigidBody::CreateCapsule(bodyMass, bodyRadius, bodyHeight);
         if (!b) return;
         b->geom->flags |= GEOM_NO_EDGE_FIX;
         b->geom->userWord = reinterpret_cast<uintptr_t>(&material);
@@ -192,7 +192,9 @@ void CreatureBody::OnStandOn(RigidBody* ground) {
     if (owner) CreatureTipScenery(owner, ground);
     PhysObj* obj = PhysBodyOwner(ground);
     if (!obj || IsCreatureRecord(obj) || (ground->flags & BODY_FROZEN)) return;
-    ContactPoint c(nullptr, nullptr, VuVec(), VuVec(), 0.0f, 0, 0, 0);
+    // The record is filled by the contact search; it starts with an upright
+    // normal, since a contact is never made with none.
+    ContactPoint c(nullptr, nullptr, VuVec(), VuVec(0.0f, 1.0f, 0.0f), 0.0f, 0, 0, 0);
     if (!DeepestContactWith(ground->geom, &c)) return;
     VuVec f = c.normal.Negate();
     f.y *= ground->mass->GetMass() * -gravity * 2.0f;
@@ -209,7 +211,9 @@ void CreatureBody::OnHitBody(RigidBody* other, const ContactPoint& contact) {
     ContactPoint c = contact;
     if (!DeepestContactWith(other->geom, &c)) c = contact;
     const bool otherController = other->controller && other->controller->GetType() == SCENE_CONTROLLER_CHARACTER;
-    if (!otherController && velocity.LengthSq() > 0.0001f * 0.0001f) {
+    // A robot barely moving pushes nothing and reports nothing.
+    if (!otherController && !(velocity.LengthSq() > 0.0001f * 0.0001f)) return;
+    if (!otherController) {
         const f32 s = std::min(0.0f, 2.0f * mass * (velocity.x * c.normal.x + velocity.z * c.normal.z));
         const VuVec impulse = c.normal.Scale(s);
         if (!IsCreatureRecord(obj) && (other->flags & BODY_FROZEN) && other->mass) {

@@ -98,11 +98,13 @@ TEST_F(CreatureTest, WalkingSlowlyIntoACrateDoesNotPushIt) {
     c->body.OnHitBody(crate, contact);
     EXPECT_TRUE(crate->flags & BODY_FROZEN);
     EXPECT_EQ(crate->mass->force.x, 0.0f);
+    EXPECT_NE(c->body.physObj.ContactBody(), crate);  // nor is the touch reported
     // Walking into it: unfrozen and shoved away.
     c->body.velocity = VuVec(3.0f, 0.0f, 0.0f);
     c->body.OnHitBody(crate, contact);
     EXPECT_FALSE(crate->flags & BODY_FROZEN);
     EXPECT_GT(crate->mass->force.x, 0.0f);
+    EXPECT_EQ(c->body.physObj.ContactBody(), crate);
     delete crate;
 }
 

@@ -161,6 +161,13 @@ VuVec CreatureLookPoint(const Creature* c) {
 void CreatureVehicleResetAt(DDVehicle* vehicle, const VuMtx& m) {
     RigidBody* body = vehicle ? vehicle->GetBody() : nullptr;
     if (!body) return;
+    // The vehicle's own reset: its body at rest there, and its wheels, drive
+    // input, route and boost started afresh.
+    if (vehicle->air || vehicle->ground) {
+        vehicle->Reset(&m);
+        return;
+    }
+    // A vehicle without a model of its own has only its body to place.
     body->SetTransform(m);
     if (body->mass) {
         body->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);

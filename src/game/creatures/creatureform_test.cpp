@@ -147,7 +147,8 @@ TEST_F(FormTest, DroneFiresWithinFortyMetres) {
     CreatureDroneResetVehicle(&d, m);
     EXPECT_NEAR(CreatureDroneVehiclePosition(&d).x, 3.0f, 1e-6f);
     EXPECT_NEAR(d.aiBody.position.z, 1.0f, 1e-6f);
-    EXPECT_NEAR(d.boxMax.y, 3.0f, 1e-6f);
+    // The vehicle's own reset sets it on its wheels; the home box is round it.
+    EXPECT_NEAR(d.boxMax.y, CreatureDroneVehiclePosition(&d).y + 1.0f, 1e-6f);
     g_droneVehicleTable = nullptr, g_droneVehicleCount = 0;
 }
 

@@ -228,8 +228,8 @@ void CreatureUpdateHeld(Creature* c, const VuMtx& hand) {
     }
     RigidBody* body = c->heldBody;
     o->UpdateRadius();
-    if (o->energy < 0.0f) {
-        // Destroyed in the hands: it falls out of them.
+    if (o->energy < 0.0f && o->detonationTimer < 0) {
+        // Destroyed in the hands and its blast over: it falls out of them.
         body->Wake();
         c->heldBody = nullptr;
         c->heldObj = nullptr;

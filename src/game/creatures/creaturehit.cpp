@@ -7,6 +7,7 @@
 #include "chardef/characterdef.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creaturemove.h"
+#include "game/creatures/creaturestate.h"
 #include "game/creatures/creatureworld.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -149,6 +150,8 @@ void CreatureResolveHit(Creature* c) {
         if (CreatureIsAirborne(c)) c->hitLevel = 3;
         c->lastDamage = c->damageTaken;
         c->flyBackReason = 2;
+        // What it plays now: the fly-back's entry asks for its own animation.
+        const bool recovering = StatePlaying(c, ANIM_SLOT_FLYBACKRECOVER);
         CreatureSetState(c, CREATURE_STATE_FLY_BACK, nullptr);
         c->damageTaken = 0.0f;
         c->hitLevel = 0;
@@ -163,9 +166,7 @@ void CreatureResolveHit(Creature* c) {
                 c->headingTarget = c->heading;
                 VuVec dir(VxAngSin((VxAngle)c->heading), e.lift, VxAngCos((VxAngle)c->heading));
                 f32 speed = CreatureKnockBackFactor(c) * e.speed * CreatureGetPhysObj(c)->ClassScale();
-                if (c->requestedAnim == ANIM_SLOT_FLYBACKRECOVER) {
-                    speed = std::clamp(2.0f * speed, 10.0f, 20.0f);
-                }
+                if (recovering) speed = std::clamp(2.0f * speed, 10.0f, 20.0f);
                 if (!(c->flags & CREATURE_HITS_NO_PUSH)) CreatureImpulse(c, dir, speed, 0.001f);
             }
         }

@@ -73,6 +73,27 @@ TEST_F(CreatureHitTest, TwoHitsInAFrameResolveAsOneFlyBackOnTheSecondUpdate) {
     EXPECT_EQ(g_stateCalls, 1);
 }
 
+// A robot hit again while it lies recovering from a fly-back is pushed
+// twice as hard, within 10 to 20: judged by what it plays when hit, not by
+// the animation the new fly-back asks for.
+TEST_F(CreatureHitTest, AHitWhileRecoveringPushesTwiceAsHard) {
+    g_creatureSetState = [](Creature* c, s32 state, CreatureStateCallback) {
+        c->stateNumber = state;
+        c->requestedAnim = ANIM_SLOT_FLYBACKINAIR;  // the fly-back's entry
+    };
+    for (const bool recovering : {false, true}) {
+        Creature* c = Robot();
+        c->requestedAnim = recovering ? ANIM_SLOT_FLYBACKRECOVER : ANIM_SLOT_NONE;
+        c->hitType = 5;
+        c->hitterPosition = VuVec(-3.0f, 0.0f, 0.0f);
+        CreatureRegisterRecoil(c, ANIM_SLOT_FLYBACKINAIR);
+        CreatureAddDamage(c, 60.0f);
+        CreatureResolveHit(c);
+        CreatureResolveHit(c);
+        EXPECT_NEAR(c->body.velocity.x, recovering ? 12.0f : 6.0f, 1e-3f) << recovering;
+    }
+}
+
 TEST_F(CreatureHitTest, AirborneResolvesAtLevelThreeAndClimbingDropsTheHit) {
     Creature* air = Robot();
     air->airFlags = CREATURE_AIRBORNE;

@@ -56,7 +56,9 @@ VuVec CreatureHeadingDirection(u16 heading) {
 }
 
 void CreatureAddVelocity(Creature* c, const VuVec& v, u8 knockFlag, f32 knockTime) {
-    c->knockTime = knockTime;
+    // The knock time is the landing's grace (counted up to a quarter second
+    // by the knock-back landing) and the impulse's length (counted down).
+    c->knockTime = c->impulseTime = knockTime;
     if (knockFlag) c->flags2 |= CREATURE_KNOCK_REQUESTED;
     else c->flags2 &= ~CREATURE_KNOCK_REQUESTED;
     if (RigidBody* b = RobotBody(c)) {
@@ -77,6 +79,7 @@ void CreatureKnockBack(Creature* c, const VuVec& direction, f32 speed, u8 force)
     c->flags |= CREATURE_KNOCK_BACK;
     c->body.flags |= PROXY_AIRBORNE;
     c->chargeTime = 0.0f;
+    c->knockTime = 0.0f;  // the landing waits its full quarter second
     c->knockSettle = 0.0f;
 }
 
@@ -145,7 +148,9 @@ void CreatureUpdateImpulseEnd(Creature* c) {
         o->flags2 &= ~PHYSOBJ_F2_KNOCKED_FLYING;
         return;
     }
-    if (c->knockTime <= 0.0f && !CreatureIsAirborne(c)) c->flags &= ~CREATURE_IMPULSE;
+    // The impulse's knock time runs out before it may end on the ground.
+    if (c->impulseTime > 0.0f) c->impulseTime = std::max(c->impulseTime - GameFrameTime, 0.0f);
+    if (c->impulseTime <= 0.0f && !CreatureIsAirborne(c)) c->flags &= ~CREATURE_IMPULSE;
 }
 
 void CreatureResetMoveRequest(Creature* c) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/creatures/creature_testkit.h"
+#include "game/creatures/creaturefx.h"
 #include "game/creatures/creatureworld.h"
 #include "game/creatures/creaturesinstall.h"
 #include "chardef/animinstance.h"
@@ -317,3 +318,43 @@ TEST_F(CreatureTest, ForwardMotionInsideTheWindowAlongTheHeading) {
 }
 
 }  // namespace
+
+// An impulse ends on the ground once its knock time has run out, not before
+// and not in the air.
+TEST_F(CreatureTest, ImpulseEndsOnTheGroundWhenItsKnockTimeRunsOut) {
+    Creature* c = Make(VuVec(0.0f, 0.0f, 0.0f));
+    c->airFlags = CREATURE_TOUCHED_GROUND;
+    CreatureImpulse(c, VuVec(0.0f, 1.0f, 0.0f), 4.0f, 0.1f);
+    ASSERT_TRUE(c->flags & CREATURE_IMPULSE);
+    int frames = 0;
+    while ((c->flags & CREATURE_IMPULSE) && frames < 100) {
+        CreatureUpdateImpulseEnd(c);
+        ++frames;
+    }
+    EXPECT_NEAR(frames * kDt, 0.1f, kDt * 1.01f);  // within the frame it ran out
+    // Airborne, a spent knock time still waits for the ground.
+    CreatureImpulse(c, VuVec(0.0f, 1.0f, 0.0f), 4.0f, 0.0f);
+    c->airFlags = CREATURE_AIRBORNE;
+    for (int f = 0; f < 10; ++f) CreatureUpdateImpulseEnd(c);
+    EXPECT_TRUE(c->flags & CREATURE_IMPULSE);
+    c->airFlags = CREATURE_TOUCHED_GROUND;
+    CreatureUpdateImpulseEnd(c);
+    EXPECT_FALSE(c->flags & CREATURE_IMPULSE);
+}
+
+// A knock-back lands no sooner than a quarter second after it began, also
+// after an earlier one had long run its course.
+TEST_F(CreatureTest, KnockBackLandsAfterItsQuarterSecond) {
+    Creature* c = Make(VuVec(0.0f, 0.0f, 0.0f));
+    c->airFlags = CREATURE_TOUCHED_GROUND;
+    c->knockTime = 3.0f;
+    CreatureKnockBack(c, VuVec(0.0f, 0.0f, 1.0f), 5.0f, 0);
+    ASSERT_TRUE(c->flags & CREATURE_KNOCK_BACK);
+    EXPECT_EQ(c->knockTime, 0.0f);
+    int frames = 0;
+    while ((c->flags & CREATURE_KNOCK_BACK) && frames < 100) {
+        CreatureKnockBackLanding(c);
+        ++frames;
+    }
+    EXPECT_NEAR((frames - 1) * kDt, 0.25f, kDt * 1.01f);  // the frame after the grace
+}

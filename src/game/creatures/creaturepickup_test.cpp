@@ -167,13 +167,19 @@ TEST_F(PickupTest, AGrabScoresTheObjectsPointsOnceByItsCategory) {
     g_shellHud = saved;
 }
 
-TEST_F(PickupTest, DestroyedInTheHandsFallsOutButNotAtZeroEnergy) {
+TEST_F(PickupTest, DestroyedInTheHandsFallsOutOnceItsBlastIsOverButNotAtZeroEnergy) {
     PhysObj* o = Crate(VuVec(0.0f, 2.0f, -3.0f));
     ASSERT_EQ(CreatureGrab(robot, o->body), 1);
+    o->detonationTimer = -1;
     o->energy = 0.0f;
     CreatureUpdateHeld(robot, VxMtxIdentity);
     EXPECT_EQ(robot->heldBody, o->body);
+    // Destroyed and about to go off: still in the hands.
     o->energy = PHYSOBJ_ENERGY_FLOOR;
+    o->detonationTimer = 20;
+    CreatureUpdateHeld(robot, VxMtxIdentity);
+    EXPECT_EQ(robot->heldBody, o->body);
+    o->detonationTimer = -1;
     CreatureUpdateHeld(robot, VxMtxIdentity);
     EXPECT_EQ(robot->heldBody, nullptr);
 }

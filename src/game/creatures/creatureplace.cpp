@@ -7,6 +7,7 @@
 #include "ai/ainav.h"
 #include "ai/airun.h"
 #include "chardef/characterdef.h"
+#include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creaturehelpers.h"
@@ -237,6 +238,10 @@ bool CreatureSpawnAt(Creature* c, const VuVec& position, u16 a, const char* scri
     c->ai.position = c->ai.moveTarget = VxVec{p.x, p.y, p.z};
     c->ai.opponent = c->ai.nearestOpponent = nullptr;
     c->ai.stateTime = 0.0f;
+    // No goal, key location or death carried over, and no old target.
+    c->aiBody.flags2 &= ~0x1044000u;
+    if (g_creatMan && c->attack.attackTarget) g_creatMan->attackSlots.Leave(&c->attack);
+    c->attack.attackTarget = nullptr;
     c->ai.path = nullptr;
     c->ai.connection = nullptr;
     c->ai.route = 0xFF;

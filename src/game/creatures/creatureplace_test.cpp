@@ -121,7 +121,7 @@ TEST_F(PlaceTest, TeleportMovesOnlyAnActiveVehicle) {
     m.SetTrans(VxVec{20.0f, 9.0f, 0.0f});
     CreatureTeleport(c, m, 1, 0);
     EXPECT_EQ(car->transform.m[12], 20.0f);
-    EXPECT_EQ(car->transform.m[13], 9.0f);  // never dropped
+    EXPECT_GE(car->transform.m[13], 9.0f);  // never dropped (its own reset sets it on its wheels)
     EXPECT_EQ(CreatureBodyOrigin(c).x, robotBefore.x);
     c->vehicleForm1 = nullptr;
     c->flags &= ~CREATURE_HAS_VEHICLE_FORM;

@@ -12,12 +12,14 @@
 #include "game/creatures/creatureplace.h"
 #include "game/creatures/creaturesense.h"
 #include "game/creatures/creaturestep.h"
+#include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
 #include "game/shell/leveldata.h"
 #include "game/shell/specialentry.h"
 #include "game/shell/triggers.h"
+#include "vx2api/vxcore/vxtext.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
@@ -69,7 +71,9 @@ void CreatureEdgeCheck(Creature* p) {
     }
     if (g_gameState.playerSwitchOff) return;
     const VuVec pos = CreatureGetPosition(p);
-    if (p->edgeTime >= EDGE_COUNTDOWN && !Flag(PLAY_FLAG_EDGE_RESET)) {
+    ShellFadeState fade{};
+    ShellFadeQuery(&fade);
+    if (p->edgeTime >= EDGE_COUNTDOWN && !Flag(PLAY_FLAG_EDGE_RESET) && !ShellFadeActive(fade)) {
         p->safePosition = PolygonNearestPoint(edge, pos);
         SetFlag(PLAY_FLAG_EDGE_RESET, true);
         HudFadeOut(1.0f);
@@ -88,6 +92,14 @@ void CreatureEdgeCheck(Creature* p) {
     char text[16];
     std::snprintf(text, sizeof text, "%01d:%02d:%02d", hundredths / 6000, (hundredths / 100) % 60, hundredths % 100);
     HudShowMsg2(text, 1.0f);
+    // The warning flickers once the first second and a half is over.
+    if (const char* warning = static_cast<const char*>(VxTextGet("EDGEOFTHEWORLD_WARNING")))
+        HudShowMsg(warning, p->edgeTime <= 1.5f ? 1.0f : std::fmod(p->edgeTime, 0.5f));
+    // The radar points the way back: a blip on the world's centre.
+    if (g_shellHud.radarAddBlip && g_creatMan) {
+        const VxVec centre{g_creatMan->worldCentre.x, g_creatMan->worldCentre.y, g_creatMan->worldCentre.z};
+        g_shellHud.radarAddBlip(&g_creatMan->worldCentre, &centre, 23, 1, 0xff0000ffu, 1.5f);
+    }
 }
 
 bool FindSafeRespawn(const Creature* c, VuVec* position, VuVec* direction) {
@@ -144,6 +156,7 @@ void CreatureEdgeReset(Creature* c) {
         CreatureSwitchToVehicle(c);
     if (dir.LengthSq() <= 0.0f) dir = VuVec(0.0f, 0.0f, 1.0f);
     CreatureTeleportTo(c, pos, dir, 1, 0);
+    if (g_shellFx.gameCameraReset) g_shellFx.gameCameraReset();
     if (c == g_gameState.player && !g_gameState.playerSwitchOff && !HudTestFlag(0x8000) && !HudTestFlag(0x10000)) {
         HudSetGauge(0.0f);
         HudFadeIn(4.0f);

@@ -501,7 +501,7 @@ void CreaturesInstallHooks() {
     // driven by the pad as the player.
     more.currentVehicleForm = [](Creature* c) { return c ? CreatureGetVehicleForm(c) : nullptr; };
     more.takeManualControl = [](Creature* c) {
-        std::memset(static_cast<void*>(&c->ai), 0, sizeof c->ai);
+        CreatureClearAi(c);
         c->flags2 |= CREATURE_BEHAVIOUR_PLAYER;
         c->flags3 |= CREATURE_PAD_CONTROL;
     };
@@ -537,6 +537,15 @@ void CreaturesInstallHooks() {
         ops.takeImpact = [](Creature* c, u32 hitParam, PhysObj* obj, u32 impactType, u32 recoilType) {
             const VuVec source = obj ? obj->hitPoint : CreatureGetPosition(c);
             CreaturePhysNudge(c, (s32)hitParam, source, (s32)impactType, (s32)recoilType);
+        };
+        // A run-over weighs the two characters' masses and takes the
+        // vehicle character's first three run-over speeds as its limits.
+        ops.runOverValues = [](Creature* c, f32* mass, f32 limits[3]) -> int {
+            const CharacterDef* d = c ? c->characterDef : nullptr;
+            if (!d) return 0;
+            if (mass) *mass = d->mass;
+            for (int i = 0; i < 3; ++i) limits[i] = d->runOverRecoilVelocities[i];
+            return 1;
         };
         PhysObjSetOwnerOps(kind, &ops);
     }

@@ -67,11 +67,9 @@ void EnterState(Creature* c, s32 n) { CreatureSetState(c, n, nullptr); }
 
 void CreatureStateMachineSetState(Creature* c, s32 n, CreatureStateCallback callback) {
     if (!c) return;
-    if (n < 0 || n > STATE_NONE) {
-        VX_WARNING("creature state %d is outside 0..%d; the change is refused", n, STATE_NONE);
-        return;
-    }
     if (c->flags & CREATURE_STATE_LOCK) return;
+    // A number no state answers stands the creature in the null state.
+    if (n < 0 || n > STATE_NONE) VX_WARNING("creature state %d is none of the states; it takes the null state", n);
     if (c->currentState) c->currentState->Exit(c);
     const CreatureStateFactory factory = c->stateFactory ? c->stateFactory : CreatureStateCreateNull;
     CreatureState* state = factory(c, n);
@@ -474,7 +472,8 @@ bool CheckCommonTransitions(CreatureState* state, Creature* c) {
     }
     if (l.strafeCooldown > 0.0f) l.strafeCooldown -= dt;
 
-    // A strafe whose trigger is still held does not start itself again.
+    // A strafe whose trigger is still held does not start itself again
+    // (it would replay its entry and lose its first shot).
     if ((mask & TRANS_STRAFE) && state->StateId() != STATE_STRAFE && StateHas(c, ABILITY_STRAFE) && (in & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT)) &&
         c->strafeLockTime <= 0.0f && l.strafeCooldown <= 0.0f) {
         EnterState(c, STATE_STRAFE);

@@ -59,14 +59,9 @@ TEST_F(StateTest, LockedCreatureKeepsStateMaskNumberAndCallback) {
     EXPECT_EQ(g_callbackRuns, 0);
 }
 
-TEST_F(StateTest, NumbersOutsideTheTableAreRefusedAndUnbuiltOnesAreNull) {
+TEST_F(StateTest, NumbersOutsideTheTableAndUnbuiltOnesAreNull) {
     Start();
-    for (s32 n : {-1, 35, 1000, (s32)0x80000000}) {
-        CreatureSetState(c, n, nullptr);
-        EXPECT_EQ(State(), STATE_MOVE) << n;
-        EXPECT_EQ(c->currentState->StateId(), STATE_MOVE) << n;
-    }
-    for (s32 n : {5, 9, 23, 24, 34}) {
+    for (s32 n : {5, 9, 23, 24, 34, -1, 35, 1000, (s32)0x80000000}) {
         CreatureSetState(c, n, nullptr);
         EXPECT_EQ(State(), n);
         EXPECT_EQ(c->currentState->Self(), nullptr) << n;
@@ -354,3 +349,38 @@ TEST_F(StateTest, TheInstalledRadiusHitAsksTheStates) {
 }
 
 }  // namespace
+
+// The digging character's latch after a forced dig-out: released on other
+// ground (with no change of state), kept on sand and in the air, where the
+// rest of the common test goes on.
+TEST_F(StateTest, DigLatchIsReleasedOnOtherGroundOnly) {
+    struct Case {
+        const char* what;
+        u32 surface;
+        bool airborne;
+        u32 input;
+        s32 state;
+        bool latchKept;
+    };
+    for (const Case& k : {Case{"hard ground", 1, false, REQUEST_DODGE, STATE_MOVE, false},
+                          Case{"sand", 2, false, REQUEST_DODGE, STATE_DODGE, true},
+                          Case{"soft sand", 3, false, 0, STATE_MOVE, true},
+                          Case{"in the air", 1, true, 0, STATE_MOVE, true}}) {
+        c->characterKind = KIND_QUILLAX;
+        c->currentState = nullptr;
+        Abilities(ABILITY_TRANSFORM | ABILITY_DODGE);
+        Give({ANIM_STRAFE_DODGE_N});
+        Start();
+        c->groundSurface = k.surface;
+        c->airFlags = k.airborne ? CREATURE_AIRBORNE : CREATURE_TOUCHED_GROUND;
+        c->flags |= CREATURE_DIG_REQUEST;
+        c->loco.digTimer = 3.0f;
+        Frame(k.input);
+        EXPECT_EQ(State(), k.state) << k.what;
+        EXPECT_EQ((c->flags & CREATURE_DIG_REQUEST) != 0, k.latchKept) << k.what;
+        if (!k.latchKept) {
+            EXPECT_EQ(c->loco.digTimer, 0.0f) << k.what;
+        }
+        c->flags &= ~CREATURE_DIG_REQUEST;
+    }
+}

@@ -131,8 +131,6 @@ void CreatureNpcStep(Creature* c) {
         CreatureChooseTarget(c);
         CreatureTargetGap(c);
         if (steered) CreatureAiSteer(c);
-        // The kind's own guard, combat modes and sounds.
-        CreatureKindExtras(c);
     }
     if (c->moveModeFlags & 0x400000) {
         c->hitLevel = 1;
@@ -488,13 +486,20 @@ void CreatureUpdateMotion(Creature* c) {
 void CreatureSwitchToVehicle(Creature* c) {
     if (!(c->flags & CREATURE_HAS_VEHICLE_FORM)) return;
     if (g_currentLevel && (g_currentLevel->levelFlags & 0x4)) return;
-    VehicleForm* f = CreatureGetVehicleForm(c);
-    if (!f) return;
+    if (!c->vehicleForm1) return;
+    // The vehicle takes the robot's place facing the robot's way (its +Z
+    // row is the robot's forward); a creature already driving keeps the
+    // place of the vehicle it drives.
+    VuMtx m = c->body.matrix;
+    for (int i : {0, 1, 2, 8, 9, 10}) m.m[i] = -m.m[i];
+    if ((c->flags & CREATURE_VEHICLE_FORM) && CreatureVehicleActive(c)) m = CreatureGetMatrix(c);
     if (c == g_gameState.player && g_shellHud.showSpeedometer) g_shellHud.showSpeedometer(1, 0);
+    // The first form: the one the creature reports from now on.
     c->vehicleFormSelector = 0;
+    VehicleForm* f = CreatureGetVehicleForm(c);
     CreatureSetState(c, 14, nullptr);
-    f->active = 1;
-    CreatureTeleport(c, CreatureGetMatrix(c), 1, 0);
+    f->SetActive(true, c);
+    CreatureTeleport(c, m, 1, 0);
     c->flags |= kVehicleModeBits;
     CreatureUpdateGroundStatus(c);
 }
@@ -502,7 +507,7 @@ void CreatureSwitchToVehicle(Creature* c) {
 void CreatureSwitchToRobot(Creature* c) {
     if (c == g_gameState.player && g_shellHud.showSpeedometer) g_shellHud.showSpeedometer(0, 0);
     CreatureSetState(c, CREATURE_STATE_IDLE, nullptr);
-    if (VehicleForm* f = CreatureGetVehicleForm(c)) f->active = 0;
+    if (VehicleForm* f = CreatureGetVehicleForm(c)) f->SetActive(false, c);
     c->flags &= ~kVehicleModeBits;
 }
 
@@ -523,11 +528,19 @@ SplineFollower* CreatureFollowSplineNew(f32 seconds, const char* splineName) {
     return f;
 }
 
+void CreatureClearAi(Creature* c) {
+    // Cleared as a fresh AI character is: it still reads its creature
+    // through its body, and its "none" bytes say none.
+    aiCharacterInit(&c->ai, &c->aiBody);
+    c->ai.moveFlags |= AI_MOVE_NEEDS_LOS;
+    c->ai.trackFlags |= AI_TRACK_ALL_PATHS | AI_TRACK_EXITS;
+}
+
 SplineFollower* CreatureFollowSpline(SplineFollower* follower, const char* splineName) {
     if (g_splineFollower) CreatureFollowSplineStop(g_splineFollower);
     Creature* p = g_gameState.player;
     if (p) {
-        std::memset(static_cast<void*>(&p->ai), 0, sizeof p->ai);
+        CreatureClearAi(p);
         if (AiLevel* level = CreatureAiLevel())
             if (AiScript* s = aiFindScript(level, "FollowSplineCre", 0, 1, 1))
                 aiSetScript(level, nullptr, &p->ai, nullptr, nullptr, "FollowSpline", 0, s, nullptr);
@@ -546,9 +559,11 @@ void CreatureFollowSplineStop(SplineFollower* follower) {
     if (follower && follower == g_splineFollower) g_splineFollower = nullptr;
     Creature* p = g_gameState.player;
     if (!p) return;
-    std::memset(static_cast<void*>(&p->ai), 0, sizeof p->ai);
+    CreatureClearAi(p);
     p->flags3 |= CREATURE_PAD_CONTROL;
     p->flags2 |= CREATURE_BEHAVIOUR_PLAYER;
     p->aiBody.flags2 |= 0x80u;
     p->splineIndex = CREATURE_SPLINE_POINT_NONE;
+    // Its vehicle leaves the scripted drive for the pad's.
+    if (CreatureGetVehicleForm(p)) VehicleForm::TakePlayerControl(p);
 }

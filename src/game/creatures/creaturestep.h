@@ -69,3 +69,5 @@ extern SplineFollower* g_splineFollower;
 SplineFollower* CreatureFollowSplineNew(f32 seconds, const char* splineName);
 SplineFollower* CreatureFollowSpline(SplineFollower* follower, const char* splineName);
 void CreatureFollowSplineStop(SplineFollower* follower);
+// The creature's AI character cleared, still bound to its AI body.
+void CreatureClearAi(Creature* c);

@@ -31,6 +31,7 @@
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
+#include "gameapi/rigosdk/geometries/geom.h"
 #include "gameapi/rigosdk/toolkit/rigoray.h"
 #include "pc/audio.h"
 #include "pc/vxpad.h"
@@ -146,7 +147,10 @@ void CreaturePreStep(Creature* c) {
     c->aiBody.lowHeight = 0.0f;
     c->aiBody.highHeight = 2.0f * c->body.height * r;
     c->aiBody.yaw = c->heading;
-    c->aiBody.index = (u8)std::min(r, 255.0f);
+    // The AI's indexed names read the pool slot; the radius rides beside it.
+    c->aiBody.index = c->aiBody.slot;
+    c->aiBody.onGround = (u8)std::clamp(r, 0.0f, 255.0f);
+    c->aiBody.noAreaTest = 0;
     CreatureResetMoveRequest(c);
     c->flags3 &= ~CREATURE_PUSHED;
     BuildModelMatrix(c);
@@ -223,10 +227,15 @@ void CreaturePushBodies(Creature* c) {
     if (speed * speed < 1.0f || (c->flags & CREATURE_IMPULSE)) return;
     RigidBody* bodies[64];
     const s32 n = PhysBodiesInRadius(origin, 7.5f, bodies, 64);
+    const VuVec centre = origin.Add(c->body.centreOffset);
     for (s32 i = 0; i < n; ++i) {
         RigidBody* b = bodies[i];
-        if (b == own || !b->mass || b->IsStatic()) continue;
-        VuVec d(b->transform.m[12] - origin.x, 0.0f, b->transform.m[14] - origin.z);
+        if (b == own || !b->mass || b->IsStatic() || !b->geom) continue;
+        // Measured to the body's nearest surface point, not its centre: a
+        // long pole beside the robot is within reach by its near end.
+        VuVec near;
+        b->geom->ClosestPoint(centre, &near, 0.0f);
+        VuVec d(near.x - origin.x, 0.0f, near.z - origin.z);
         const f32 dist = d.Length();
         if (!(dist < r) || dist <= 0.1f) continue;
         d = d.Scale(1.0f / dist);

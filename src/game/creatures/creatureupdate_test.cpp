@@ -265,3 +265,20 @@ TEST_F(UpdateTest, ModeSwitchingRobotTakesItsHitsModeRequests) {
 }
 
 }  // namespace
+
+// After a bump a pole is shoved by its near end: its centre is far beyond
+// the robot's reach, its end within it.
+TEST_F(UpdateTest, ABumpShovesALoosePoleByItsNearEnd) {
+    RigidBody* pole = RigidBody::CreateBox(20.0f, VuVec(3.0f, 0.2f, 0.2f));
+    VuMtx m = VxMtxIdentity;
+    m.SetTrans(VxVec{3.5f, 1.2f, 0.0f});  // its near end half a unit from the robot
+    pole->SetTransform(m);
+    ASSERT_TRUE(scene->AddBody(pole));
+    c->flags |= CREATURE_BUMPED;
+    c->body.rigidBody()->mass->linearVelocity = VuVec(2.0f, 0.0f, 0.0f);
+    CreaturePushBodies(c);
+    EXPECT_FALSE(c->flags & CREATURE_BUMPED);
+    EXPECT_GT(pole->mass->linearVelocity.x, 0.0f);  // away from the robot
+    scene->RemoveBody(pole);
+    delete pole;
+}

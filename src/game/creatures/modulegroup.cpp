@@ -240,6 +240,7 @@ void ModuleGroup::ApplyMinEnergy() {
 }
 
 void ModuleGroup::SetCollisionFamily(u8 family) {
+    collisionFamily = family;
     EachMember(this, [family](Creature* c) {
         if (RigidBody* b = CreatureGetBody(c); b && b->geom) b->geom->family = family;
         if (const VehicleForm* f = CreatureGetVehicleForm(c))

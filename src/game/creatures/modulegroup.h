@@ -44,6 +44,9 @@ struct ModuleGroup {
     u32 managerWord3;
     u32 flags;
     Creature* members[MODULE_GROUP_MEMBERS];  // empty slots are null, holes allowed
+    // The family SetCollisionFamily gave the members (0 none): the manager
+    // writes it into their vehicle forms' bodies every frame.
+    u8 collisionFamily;
 
     // The n-th member counting occupied slots from 0; null when there are n
     // or fewer.

@@ -260,7 +260,7 @@ void CreatureStateStrafe::Fire(Creature* c) {
             c->chargeTime = 0.0f;
             c->flags &= ~(CREATURE_CHARGE_LEFT | CREATURE_CHARGE_RIGHT);
         };
-        if (charging && !(v & REQUEST_FIRE_RIGHT) && !(v & REQUEST_FIRE_LEFT)) {
+        if (charging && !(v & REQUEST_FIRE_RIGHT)) {
             const s32 s = (charging & CREATURE_CHARGE_LEFT) ? 0 : 1;
             release(s, Weapon(c, s));
         } else if (v & (REQUEST_FIRE_LEFT | REQUEST_FIRE_RIGHT)) {

@@ -88,25 +88,38 @@ TEST_F(StateTest, StrafeFromMovementHoldsTheStrafe) {
 }
 
 int g_fired[2];
-int Fire(Creature*, s32 slot, s32, s32, f32) {
-    ++g_fired[slot];
+f32 g_firedScale[2];
+WeaponDef weapons[2];
+int Fire(Creature*, s32 slot, s32, s32, f32 scale) {
+    ++g_fired[slot & 1];
+    g_firedScale[slot & 1] = scale;
     return 1;
 }
 
-TEST_F(StateTest, StrafeFiresTheHeldSidesWeaponWhileItIsReady) {
-    static WeaponDef weapons[2];
+// Both arm weapons loaded (with a charge time when one is given), and the
+// states' fire and weapon services bound to them.
+void ArmWeapons(f32 holdBurst = -1.0f) {
     for (WeaponDef& w : weapons) {
         w = WeaponDef{};
         w.SetRounds(50);
+        if (holdBurst >= 0.0f) w.holdBurst = holdBurst;
     }
     g_creatureStateServices.CreatureFireByAnimation = Fire;
     g_creatureStateServices.creatureWeapon = [](Creature*, s32 slot) { return &weapons[slot & 1]; };
     g_fired[0] = g_fired[1] = 0;
+}
+
+// The weapons' own update readies them between frames.
+void ReadyWeapons() {
+    for (WeaponDef& w : weapons) w.fireTimer = 0.0f;
+}
+
+TEST_F(StateTest, StrafeFiresTheHeldSidesWeaponWhileItIsReady) {
+    ArmWeapons();
     Abilities(ABILITY_STRAFE);
     Start();
-    // The weapons' own update readies them between frames.
     const auto frame = [&](u32 input) {
-        for (WeaponDef& w : weapons) w.fireTimer = 0.0f;
+        ReadyWeapons();
         Frame(input);
     };
     frame(REQUEST_FIRE_RIGHT);
@@ -209,6 +222,31 @@ TEST_F(StateTest, MoveWhileCarryingTakesTheRecordsAnimationsAndHitsDropTheLoad) 
     EXPECT_EQ(c->loco.dropRequest, 1);
     c->heldBody = nullptr;
     c->carrying = 0;
+}
+
+// A charge on the right trigger builds while it is held and goes off with
+// the multiplier its time earned as soon as that trigger is let go, also
+// while the left one is still held.
+TEST_F(StateTest, ChargedShotGoesOffWhenTheRightTriggerIsLetGo) {
+    ArmWeapons(1.0f);
+    Abilities(ABILITY_STRAFE | ABILITY_CHARGE_UP);
+    Start();
+    const auto frame = [&](u32 input) {
+        ReadyWeapons();
+        Frame(input);
+    };
+    frame(REQUEST_FIRE_RIGHT);
+    ASSERT_EQ(State(), STATE_STRAFE);
+    for (int i = 0; i < 15; ++i) frame(REQUEST_FIRE_RIGHT);
+    EXPECT_EQ(g_fired[1], 0);  // charging: nothing goes off yet
+    EXPECT_TRUE(c->flags & CREATURE_CHARGE_RIGHT);
+    const f32 charged = c->chargeTime;
+    EXPECT_GT(charged, 0.2f);
+    frame(REQUEST_FIRE_LEFT);  // the right trigger up, the left one down
+    EXPECT_EQ(g_fired[1], 1);
+    EXPECT_NEAR(g_firedScale[1], 1.0f + 5.0f * charged, 1e-4f);
+    EXPECT_EQ(c->chargeTime, 0.0f);
+    EXPECT_FALSE(c->flags & CREATURE_CHARGE_RIGHT);
 }
 
 }  // namespace

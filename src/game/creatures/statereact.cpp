@@ -9,6 +9,8 @@
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creaturehit.h"
 #include "game/creatures/creaturemove.h"
+#include "game/creatures/creaturepfx.h"
+#include "game/creatures/creatureworld.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"
@@ -485,6 +487,10 @@ void CreatureStatePickedUp::Update(Creature* c) {
             if (g_creatureStateServices.CreatureThrownLandingHit) g_creatureStateServices.CreatureThrownLandingHit(c, 5.0f);
             g_gameState.AwardPoints(0, 250.0f, 1);
             StateRequestAnim(c, 89);
+            // It lands hard: a scorch where it struck and the heavy dust.
+            const VuVec at = CreatureBodyOrigin(c);
+            if (g_creatureWorld.addScorchMark) g_creatureWorld.addScorchMark(&at, (u16)c->heading, 3.0f, c->fallSpeed);
+            CreaturePfxLanding(1, &at);
             phase = 4;
         }
         break;

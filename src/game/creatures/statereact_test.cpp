@@ -2,6 +2,7 @@
 #include "game/creatures/statereact.h"
 
 #include "game/creatures/creaturestate_testkit.h"
+#include "game/creatures/creatureworld.h"
 #include "game/creatures/stateelectro.h"
 #include "game/world/state/physpairs.h"
 
@@ -216,6 +217,42 @@ TEST_F(ElectrocuteTest, AVictimThatTurnsAwayFails) {
     EXPECT_EQ(State(), STATE_MOVE);
     EXPECT_EQ(victim->stateNumber, STATE_MOVE);
     EXPECT_FALSE(Apart());  // undone on leaving by any path
+}
+
+}  // namespace
+
+namespace {
+
+int g_scorches;
+f32 g_scorchSize;
+
+// A thrown robot lands after half a second of flight: it is hurt, scores,
+// and scorches the ground where it struck.
+TEST_F(ReactTest, AThrownRobotLandsWithAScorchAfterHalfASecond) {
+    Give({52, 87, 88, 89});
+    Creature* holder = Make(VuVec(2.0f, 0.0f, 0.0f));
+    holder->characterDef = def.get();
+    AnimInstance held{};
+    held.current.group = 52;  // the holder's throw
+    held.incoming.group = -1;
+    holder->animInstance = &held;
+    holder->stateNumber = STATE_PICKUP;
+    const CreatureWorldLinks saved = g_creatureWorld;
+    g_creatureWorld.addScorchMark = [](const VuVec*, u16, f32 size, f32) { ++g_scorches, g_scorchSize = size; };
+    g_scorches = 0;
+    c->captor = holder;
+    CreatureSetState(c, STATE_PICKED_UP, nullptr);
+    c->airFlags = CREATURE_AIRBORNE;
+    int frames = 0;
+    for (; frames < 20; ++frames) Frame();
+    EXPECT_EQ(g_scorches, 0);  // in the air
+    c->airFlags = CREATURE_TOUCHED_GROUND;
+    for (; frames < 80 && g_scorches == 0; ++frames) Frame();
+    EXPECT_EQ(g_scorches, 1);
+    EXPECT_EQ(g_scorchSize, 3.0f);
+    EXPECT_EQ(c->requestedAnim, 89);
+    holder->animInstance = nullptr;
+    g_creatureWorld = saved;
 }
 
 }  // namespace
