@@ -40,7 +40,7 @@ const TextStyle g_textStyles[kTextStyles] = {
 
 namespace {
 
-constexpr int kTextBuffer = 128;
+constexpr int kTextBuffer = kQueryCopySize;
 constexpr int kCharBytes = 8;  // one UTF-8 character and its escape
 
 VxFont* StyleFont(const GuiStyle* s) { return s && s->font ? s->font->font : nullptr; }
