@@ -130,6 +130,7 @@ protected:
     }
     void TearDown() override {
         FrontEndShutdown();
+        g_frontEndOptionsReset = nullptr;
         BonusContentForget();
         PictureMaterialsForget();
         g_currentLevel = nullptr;
