@@ -1404,14 +1404,19 @@ void HudGui(GuiScriptWriter& w) {
     };
     // The radar's pictures: the round window its map shows through, its
     // frame and the dot its blips are drawn with (kRadarImages).
+    // An icon's colour scales the colour it is drawn in; the neutral one
+    // (127 in each channel) leaves it, where the default (0) hides it.
+    constexpr u32 kIconNeutral = 0x7F7F7F7Fu;
+    auto icon = [&](const char* name, const char* image) {
+        w.Begin("Icon").Name(name).Line("Image", {image})
+            .Values("Coords", {0, 0, (double)kTextureSize, (double)kTextureSize}).Colour("Colour", kIconNeutral).End();
+    };
     for (const RadarImage& r : kRadarImages) {
         w.Begin("Image").Name(r.name).File(std::string("gui\\hud\\") + r.name).End();
-        w.Begin("Icon").Name(r.icon).Line("Image", {r.name}).Values("Coords", {0, 0, (double)kTextureSize, (double)kTextureSize})
-            .End();
+        icon(r.icon, r.name);
     }
     for (const char* blip : {"radar_centre", "location_circle", "radar_triangle", "radar_triangle_outlined"})
-        w.Begin("Icon").Name(blip).Line("Image", {"RadarDot"}).Values("Coords", {0, 0, (double)kTextureSize, (double)kTextureSize})
-            .End();
+        icon(blip, "RadarDot");
     w.Begin("Style").Name("HudRadar").Line("Font", {"default", "255", "255", "255", "128", "16", "16"})
         .Line("BackgroundIcon", {"RadarFrame"}).Colour("BackgroundColour", 0x80ffffff).End();
     for (const Style& st : styles) {

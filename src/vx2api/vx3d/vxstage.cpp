@@ -163,6 +163,7 @@ VxMaterial* MakeMaskMaterial(u32 flags2) {
         rf |= (kMaskAlphaTestMode << VX_RF_ALPHATEST_SHIFT) | (kMaskAlphaTestRef << VX_RF_ALPHAREF_SHIFT);
     m->renderFlags = rf;
     m->flags2 |= flags2;
+    VxMaterialSetAttrWord(&m->attributes, VX_ATTR_LAYER0_COLOUR, 0xFFFFFFFFu);
     VxMaterialUpdate(m);
     return m;
 }

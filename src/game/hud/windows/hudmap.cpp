@@ -76,6 +76,7 @@ void HudOverlayFlags(VxMaterial* m, s32 texture) {
     m->alpha = 1.0f;
     m->renderFlags = (m->renderFlags | 0x1u | 0x10u | 0x2000u) & ~(0x300u | 0xC00u | 0x8000u);
     m->sort = 0x7fff;
+    VxMaterialSetAttrWord(&m->attributes, VX_ATTR_LAYER0_COLOUR, 0xFFFFFFFFu);
     VxMaterialUpdate(m);
 }
 
