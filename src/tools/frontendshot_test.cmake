@@ -90,8 +90,9 @@ endif()
 
 # Accepted, Morvai brings its own story's level to the level select face:
 # its name plate holds a short name ("Qatar", from x 398 to 620), where
-# Lumari's first level ("Tranquility") fills the plate from x 290.
-frontend_shot("Morvai's level select face" 420 "60:RETURN 120:RETURN 180:RETURN 270:DOWN 320:RETURN")
+# Lumari's first level ("Tranquility") fills the plate from x 290. Shot
+# once the face has settled, some three seconds after the accept.
+frontend_shot("Morvai's level select face" 520 "60:RETURN 120:RETURN 180:RETURN 270:DOWN 320:RETURN")
 count_kind(white 2 290 492 736 546 name left right)
 if(name LESS 100 OR left LESS 360 OR right GREATER 660)
   message(FATAL_ERROR "the level select face after choosing Morvai does not name Morvai's level: ${name} white "

@@ -225,18 +225,19 @@ void TargetWorldInstall() {
 
 // The player's weapon of an index (0 or 1) as the ammunition bar reads it:
 // the robot's own, or, while it flies a form that has weapons, that form's.
-// A weapon copy no definition filled is no weapon. The bar's recharge runs
-// from 0 to the reload time as the reload timer counts down; the weapon is
-// the selected one while its slot is the one the HUD last showed fired.
+// A robot's copy that no definition filled is no weapon; a form's weapon in
+// its set is one, named or not. The bar's recharge runs from 0 to the
+// reload time as the reload timer counts down; the weapon is the selected
+// one while its slot is the one the HUD last showed fired.
 bool PlayerWeapon(int index, HudWeaponState* out) {
     Creature* p = HudPlayer();
     if (!p || !out || index < 0 || index > 1) return false;
-    const WeaponDef* w = &p->weapons[index];
+    const WeaponDef* w = p->weapons[index].name ? &p->weapons[index] : nullptr;
     if (HudPlayerInVehicle())
         if (const VehicleForm* form = CreatureGetVehicleForm(p); form && form->IsAircraft())
             if (const VehicleWeaponSet* set = form->GetWeaponSet(); set && set->weapons[index])
                 w = &set->weapons[index]->weapon;
-    if (!w->name) return false;
+    if (!w) return false;
     out->word = w->bits;
     out->rechargeStart = 0.0f;
     out->rechargeLength = w->reloadTime;
