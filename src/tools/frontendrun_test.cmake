@@ -4,7 +4,7 @@
 # and a last press plays the level it offers first, the first story level
 # of the chosen side. Checked from the last frame's device calls:
 #   - stopped on the level select face, the frame draws the cube and the
-#     selector's three buttons and picture (the frontend draws its objects
+#     chosen level's picture and name plate (the frontend draws its objects
 #     itself: every object of its scene is an indexed strip of 26 triangles,
 #     the nth starting at index 28 n);
 #   - after the last press the chosen level has loaded: the frame draws the
@@ -28,7 +28,7 @@ endfunction()
 # The frontend scene's objects by their place in the scene.
 set(cube 0)
 set(picture 7)
-set(selector 8 9 10)
+set(name_plate 8)
 
 run_script("60:RETURN 120:RETURN 180:RETURN 240:RETURN" 400)
 set(drawn "")
@@ -38,7 +38,7 @@ foreach(d IN LISTS draws)
     list(APPEND drawn ${object})
   endif()
 endforeach()
-foreach(object ${cube} ${picture} ${selector})
+foreach(object ${cube} ${picture} ${name_plate})
   list(FIND drawn ${object} at)
   if(at EQUAL -1)
     message(FATAL_ERROR "on the level select face the frame does not draw the frontend's object ${object}:\n${draws}")

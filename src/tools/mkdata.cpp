@@ -677,6 +677,28 @@ Bytes Texture(Painter paint) {
     return ddswriter::Argb(kTextureSize, kTextureSize, texels, ddswriter::FullChain(kTextureSize, kTextureSize));
 }
 
+// The radar's pictures, each about the texture's middle: the round window
+// its map shows through (opaque inside the circle), its frame (a dark disc
+// inside a magenta rim) and the dot of a blip; and the level map's tile, a
+// green ground crossed by light roads.
+s32 CentreDistanceSquared(u32 x, u32 y) {
+    const s32 dx = (s32)x * 2 - (s32)kTextureSize + 1, dy = (s32)y * 2 - (s32)kTextureSize + 1;
+    return dx * dx + dy * dy;
+}
+constexpr s32 kEdge2 = (s32)(kTextureSize * kTextureSize);
+u32 RadarMask(u32 x, u32 y) { return CentreDistanceSquared(x, y) < kEdge2 ? 0xFFFFFFFFu : 0x00FFFFFFu; }
+u32 RadarFrame(u32 x, u32 y) {
+    const s32 d2 = CentreDistanceSquared(x, y);
+    if (d2 >= kEdge2) return 0u;
+    if (d2 * 100 >= kEdge2 * 81) return Argb(210, 50, 200);
+    return (Argb(16, 20, 30) & 0x00FFFFFFu) | 0xC0000000u;
+}
+u32 RadarDot(u32 x, u32 y) { return CentreDistanceSquared(x, y) * 4 < kEdge2 ? 0xFFFFFFFFu : 0x00FFFFFFu; }
+u32 MapTile(u32 x, u32 y) {
+    if (x % 16 < 3 || y % 16 < 3) return Argb(190, 190, 170);
+    return Argb(50 + (Noise(x / 4, y / 4, 7) & 15), 150, 60);
+}
+
 // The particle texture: a white spot fading out from its middle.
 u32 Spark(u32 x, u32 y) { return SpotAlpha(x, y) << 24 | 0x00FFFFFFu; }
 
@@ -1209,20 +1231,26 @@ struct FrontEndObject {
     VxVec half;  // half the size
     VxVec at;
     u32 colour;
+    VxVec centre = {0, 0, 0};  // of the box, about the object's origin
 };
+// A button's plate lies under its origin, where the frontend stands the
+// button's text (the text hangs one unit below the origin, times the
+// button's scale, and is about 0.45 units tall in the cube's title style);
+// the glow lies behind the plate. A plate centred at y stands at y + 1.25.
+constexpr f32 kPlateDrop = 1.25f;
+constexpr VxVec kPlateCentre = {0, -kPlateDrop, 0};
+constexpr VxVec kGlowCentre = {0, -kPlateDrop, 0.15f};
 constexpr f32 kFace = 13.8f;  // just in front of the cube's front face
 const FrontEndObject kFrontEndObjects[] = {
     {"Cube", {6, 6, 6}, {0, 0, 20}, 0xFF384860u},
     {"cubeRotate", {0.1f, 0.1f, 0.1f}, {0, 0, 20}, 0xFF808080u},
-    {"Menu_Glow", {2.6f, 0.5f, 0.05f}, {0, 0, kFace + 0.1f}, 0xFFFFDC78u},
-    {"FE_Play", {2.2f, 0.3f, 0.1f}, {0, 1.5f, kFace}, 0xFF3C6EC8u},
-    {"NG_Story", {2.2f, 0.3f, 0.1f}, {0, 1.5f, kFace}, 0xFF3CA06Eu},
-    {"TS_Lumari", {2.2f, 0.3f, 0.1f}, {0, 2.0f, kFace}, 0xFF4682DCu},
-    {"TS_Morvai", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFFC84646u},
-    {"RL_Picture", {2.4f, 1.4f, 0.05f}, {0, 2.2f, kFace}, 0xFF707070u},
-    {"RL_Left", {0.9f, 0.3f, 0.1f}, {-2.4f, -1.5f, kFace}, 0xFF8C8C50u},
-    {"RL_Mid", {0.9f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF8C8C50u},
-    {"RL_Right", {0.9f, 0.3f, 0.1f}, {2.4f, -1.5f, kFace}, 0xFF8C8C50u},
+    {"Menu_Glow", {2.6f, 0.5f, 0.05f}, {0, 0, kFace + 0.1f}, 0xFFFFDC78u, kGlowCentre},
+    {"FE_Play", {2.2f, 0.36f, 0.1f}, {0, 1.5f + kPlateDrop, kFace}, 0xFF142850u, kPlateCentre},
+    {"NG_Story", {2.2f, 0.36f, 0.1f}, {0, 1.5f + kPlateDrop, kFace}, 0xFF14402Au, kPlateCentre},
+    {"TS_Lumari", {2.2f, 0.36f, 0.1f}, {0, 1.5f + kPlateDrop, kFace}, 0xFF183460u, kPlateCentre},
+    {"TS_Morvai", {2.2f, 0.36f, 0.1f}, {0, -0.5f + kPlateDrop, kFace}, 0xFF501818u, kPlateCentre},
+    {"RL_Picture", {2.4f, 1.4f, 0.05f}, {0, 1.7f, kFace}, 0xFF707070u},
+    {"RL_Name", {2.6f, 0.36f, 0.1f}, {0, -1.6f + kPlateDrop, kFace}, 0xFF3A3A18u, kPlateCentre},
     {"scrollLeftArrow", {0.3f, 0.5f, 0.1f}, {-4.2f, -1.5f, kFace}, 0xFFDCDCDCu},
     {"scrollRightArrow", {0.3f, 0.5f, 0.1f}, {4.2f, -1.5f, kFace}, 0xFFDCDCDCu},
     {"scrollLeftArrowGlow", {0.45f, 0.7f, 0.05f}, {-4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
@@ -1251,7 +1279,10 @@ Bytes BoxObjectsScene(const Part* parts, size_t count, const char* textureKey, b
     for (size_t i = 0; i < count; ++i) {
         const Part& o = parts[i];
         StripBuilder strip{&vertices, &indices, (u32)indices.size(), 0};
-        const Box b{o.name, 0, 0, {-o.half.x, -o.half.y, -o.half.z}, {o.half.x, o.half.y, o.half.z}, 1.0f};
+        VxVec c{0, 0, 0};
+        if constexpr (requires { o.centre; }) c = o.centre;
+        const Box b{o.name, 0, 0, {c.x - o.half.x, c.y - o.half.y, c.z - o.half.z}, {c.x + o.half.x, c.y + o.half.y, c.z + o.half.z},
+                    1.0f};
         AddBoxSides(&strip, b, o.colour);
         AddTop(&strip, b, o.colour);
         scenewriter::Object out;
@@ -1441,7 +1472,10 @@ const Label kLabels[] = {
     {"SAMPLE_STORY", "Story"},
     {"SAMPLE_LUMARI", "Lumari"},
     {"SAMPLE_MORVAI", "Morvai"},
-    {"SAMPLE_LEVEL", "Play level"},
+    // The levels' names, which the level select face shows.
+    {"DemoTranquility", "Tranquility"},
+    {"Sample", "The plaza"},
+    {"Qatar", "Qatar"},
     {"ContinueStory", "Continue story"},
     // The pause screen and its option pages.
     {"paused", "Paused"},
@@ -1506,6 +1540,14 @@ Bytes TextTable() {
     return out;
 }
 
+struct RadarImage {
+    const char* name;  // the image, its file under gui\hud
+    const char* icon;
+    Painter paint;
+};
+const RadarImage kRadarImages[] = {
+    {"RadarMask", "map_mask", RadarMask}, {"RadarFrame", "RadarFrame", RadarFrame}, {"RadarDot", "RadarDot", RadarDot}};
+
 // The HUD's windows, which the HUD opens and closes by name as the bits of
 // its state word say: the radar, the player's health and the ammunition of
 // a level's default set, the mission timer, the GABI score and the item
@@ -1524,8 +1566,25 @@ void HudGui(GuiScriptWriter& w) {
         {"BLACKFADE", 0x00000000, "0 0 0 0"},            {"TIMER_TEXT", 0x00000000, "255 255 255 128"},
         {"RETICULE_TEXT", 0x00000000, "255 255 255 128"}, {"SPEEDOWHITE", 0x00000000, "255 255 255 128"},
         {"HudText", 0x60202020, "255 255 200 128"},       {"HudHealth", 0x80b030d0, "255 255 255 128"},
-        {"HudRadar", 0x80c020c0, "255 255 255 128"},      {"HudScore", 0x800060c0, "255 255 255 128"},
+        {"HudScore", 0x800060c0, "255 255 255 128"},
     };
+    // The radar's pictures: the round window its map shows through, its
+    // frame and the dot its blips are drawn with (kRadarImages).
+    // An icon's colour scales the colour it is drawn in; the neutral one
+    // (127 in each channel) leaves it, where the default (0) hides it.
+    constexpr u32 kIconNeutral = 0x7F7F7F7Fu;
+    auto icon = [&](const char* name, const char* image) {
+        w.Begin("Icon").Name(name).Line("Image", {image})
+            .Values("Coords", {0, 0, (double)kTextureSize, (double)kTextureSize}).Colour("Colour", kIconNeutral).End();
+    };
+    for (const RadarImage& r : kRadarImages) {
+        w.Begin("Image").Name(r.name).File(std::string("gui\\hud\\") + r.name).End();
+        icon(r.icon, r.name);
+    }
+    for (const char* blip : {"radar_centre", "location_circle", "radar_triangle", "radar_triangle_outlined"})
+        icon(blip, "RadarDot");
+    w.Begin("Style").Name("HudRadar").Line("Font", {"default", "255", "255", "255", "128", "16", "16"})
+        .Line("BackgroundIcon", {"RadarFrame"}).Colour("BackgroundColour", 0x80ffffff).End();
     for (const Style& st : styles) {
         std::string words = st.font;
         std::vector<std::string> font = {"default"};
@@ -1540,8 +1599,16 @@ void HudGui(GuiScriptWriter& w) {
         w.Begin("Style").Name(st.name).Line("Font", font).Colour("BackgroundColour", st.background).End();
     }
     w.Begin("Window").Name("FadeScreen").Size(640, 480).Line("Style", {"BLACKFADE"}).Values("ZOrder", {0.9}).End();
-    w.Begin("Window").Name("radar").Position(540, 380).Size(80, 80).Line("Style", {"HudRadar"})
-        .Line("Animation", {"linear", "0.25"}).End();
+    // The radar: its frame, then the map through its round window and the
+    // blips in their layers.
+    w.Begin("Window").Name("radar").Position(528, 368).Size(96, 96).Line("Style", {"HudRadar"})
+        .Line("Animation", {"linear", "0.25"})
+        .Event("OnDraw", "DrawRadarMap")
+        .Event("OnDraw", "DrawMaskedRadarItems")
+        .Event("OnDraw", "DrawGreyCirleRadarItems")
+        .Event("OnDraw", "DrawNonMaskedRadarItems")
+        .Event("OnDraw", "DrawTopRadarItems")
+        .End();
     w.Begin("Window").Name("Player_Health").Position(20, 450).Size(130, 12).Line("Style", {"HudHealth"}).End();
     w.Begin("Window").Name("TimerWindow").Position(270, 16).Size(100, 24).Event("OnDraw", "DrawTimer").End();
     w.Begin("Window").Name("ammo_count").Position(20, 424).Size(80, 18).Line("Style", {"lumari_blue2"}).End();
@@ -1601,11 +1668,14 @@ void GuiStyles(GuiScriptWriter& w) {
         .Colour("BackgroundColour", 0x60202838).End();
     w.Begin("Style").Name("MenuLit").Line("Font", {"default", "255", "255", "160", "128", "16", "16"})
         .Colour("BackgroundColour", 0x80405070).End();
-    // The cube's texts: 3D text on the pages' buttons, no 2D background.
-    w.Begin("Style").Name("CubeText").Line("Font", {"default", "220", "220", "230", "128", "16", "16"}).End();
-    w.Begin("Style").Name("CubeLit").Line("Font", {"default", "255", "240", "150", "128", "16", "16"}).End();
-    w.Begin("Style").Name("CubeGrey").Line("Font", {"default", "120", "120", "120", "128", "16", "16"}).End();
-    w.Begin("Style").Name("StartText").Line("Font", {"Title", "255", "230", "140", "128", "40", "40"}).End();
+    // The cube's texts: 3D text on the pages' buttons, no 2D background, in
+    // the title font at about one texel a pixel on the cube's face (the
+    // frontend's 3D texts take the style's scale as their glyph scale), in
+    // half-intensity colours as every text colour (128 full).
+    w.Begin("Style").Name("CubeText").Line("Font", {"Title", "110", "110", "115", "128", "7", "7"}).End();
+    w.Begin("Style").Name("CubeLit").Line("Font", {"Title", "128", "120", "75", "128", "7", "7"}).End();
+    w.Begin("Style").Name("CubeGrey").Line("Font", {"Title", "60", "60", "60", "128", "7", "7"}).End();
+    w.Begin("Style").Name("StartText").Line("Font", {"Title", "128", "115", "70", "128", "40", "40"}).End();
 }
 
 // A button of a cube page: its scene object, its text in 3D on it, the
@@ -1634,7 +1704,10 @@ void CubeButton(GuiScriptWriter& w, const char* name, const char* label, std::in
 // page took the press, the first one acting).
 void CubePage(GuiScriptWriter& w, const char* name, double zOrder, const char* list, bool horizontal) {
     w.Begin("Window").Name(name).Size(640, 480).Values("ZOrder", {zOrder}).Event("OnBackout", "RequestBackout");
-    w.Begin("List").Name(list).Position(200, 260).Size(horizontal ? 480 : 240, horizontal ? 32 : 200);
+    // The level select face starts on the faction's first level not yet finished.
+    if (horizontal) w.Event("OnActivate", "EnterLevelSelect");
+    w.Begin("List").Name(list).Position(200, 260).Size(horizontal ? 480 : 240, horizontal ? 32 : 200)
+        .Values("Space", {8});
     if (horizontal) w.Line("Horizontal").Line("Loop");
     else w.Values("Space", {8.0});
 }
@@ -1644,17 +1717,14 @@ void CubePage(GuiScriptWriter& w, const char* name, double zOrder, const char* l
 // form too), the new-game page, the choice of side and the level select.
 // Pages an action names come before it.
 void FrontEndPages(GuiScriptWriter& w) {
+    // The level select face: the chosen level's picture and name. Three
+    // windows that draw nothing form the selector's ring: moving on to the
+    // next steps to the faction's next level, back to the one before; accept
+    // plays the level.
     CubePage(w, "ReplayLevel", 0.4, "RL_Selector", true);
-    const char* const items[3][2] = {{"RL_Item0", "RL_Left"}, {"RL_Item1", "RL_Mid"}, {"RL_Item2", "RL_Right"}};
-    int column = 0;
-    for (const auto& item : items) {
-        w.Begin("Button").Name(item[0]).Position(column++ * 160, 0).Size(150, 32)
-            .Line("Style", {"CubeText", "CubeLit", "CubeGrey", "CubeGrey"}).Line("Text", {"SAMPLE_LEVEL"})
-            .Line("3dObj", {item[1]})
-            .Event("OnActivate", "InitialiseButton")
+    for (const char* item : {"RL_Item0", "RL_Item1", "RL_Item2"}) {
+        w.Begin("Button").Name(item).Size(150, 32)
             .Event("OnActivate", "RegisterLevelSelector")
-            .Event("OnProcess", "FrontEndProcess3DTextScale")
-            .Event("OnDrawOverride", "FrontEndDraw3DText")
             .Event("OnSelected", "SelectLevel")
             .Event("OnDeselected", "DeselectLevel")
             .Line("Action", {"ReplayLevel"})
@@ -1662,9 +1732,15 @@ void FrontEndPages(GuiScriptWriter& w) {
             .End();
     }
     w.End();
-    // The chosen level's picture, on the selector's picture object.
     w.Begin("Window").Name("RL_PictureWindow").Size(240, 120).Line("3dObj", {"RL_Picture"})
         .Line("3dObj", {"RL_Picture"}).EventInt("OnProcess", "OverrideMaterialWithImage", 2).End();
+    w.Begin("Button").Name("RL_Name").Position(200, 420).Size(240, 32)
+        .Line("Style", {"CubeText", "CubeLit", "CubeGrey", "CubeGrey"}).Line("Text", {"?", "GetLevelName", "0"})
+        .Line("3dObj", {"RL_Name"})
+        .Event("OnActivate", "InitialiseButton")
+        .Event("OnProcess", "FrontEndProcess3DTextScale")
+        .Event("OnDrawOverride", "FrontEndDraw3DText")
+        .End();
     w.End();
 
     CubePage(w, "TeamSelect", 0.2, "TS_List", false);
@@ -1892,6 +1968,16 @@ int Build(const Options& o, std::vector<File>* out, std::string* why) {
     add(level + "/" + kIntroCutScene + ".cu2", intro);
     add(level + "/cutscene_cu2.pak", testsupport::BuildBundle({{std::string(kIntroCutScene) + ".cu2", intro, 16, 0}}));
     add("misc/particle_PC.dds", Texture(Spark));
+    for (const RadarImage& r : kRadarImages) add(std::string("gui/hud/") + r.name + "_PC.dds", Texture(r.paint));
+    // The level map under the radar: the nine tiles about the level's middle
+    // (768 units a side, "Map_" then the x and z indexes).
+    for (int i = -1; i <= 1; ++i)
+        for (int k = -1; k <= 1; ++k) {
+            char tile[32];
+            std::snprintf(tile, sizeof tile, "Map_%s%03d%s%03d_PC.dds", i < 0 ? "m" : "p", std::abs(i), k < 0 ? "m" : "p",
+                          std::abs(k));
+            add(level + "/map/" + tile, Texture(MapTile));
+        }
     add("pc/stuff/PlazoCubeMap.dds", Cube(false));
     add("pc/stuff/PhongMap.dds", Cube(true));
 

@@ -798,17 +798,25 @@ TEST_F(MkDataScene, TheFrontendsSceneHasTheObjectsItsPagesName) {
     // The frontend hides and shows the objects itself: the display keeps
     // their flags.
     EXPECT_TRUE(scene->display->flags & VX_DISPLAY_SPECIAL_FLAGS);
-    for (const char* name : {"Cube", "cubeRotate", "Menu_Glow", "FE_Play", "NG_Story", "TS_Lumari", "TS_Morvai",
-                             "RL_Picture", "RL_Left", "RL_Mid", "RL_Right", "scrollLeftArrow", "scrollRightArrow",
-                             "scrollLeftArrowGlow", "scrollRightArrowGlow"}) {
+    // Made about its own origin, placed by its matrix: the frontend draws
+    // it at matrices of its own. A button's plate (and the glow behind it)
+    // hangs 1.25 below its origin, where the frontend stands its text.
+    struct Object {
+        const char* name;
+        f32 centreY;
+    };
+    const Object objects[] = {{"Cube", 0},           {"cubeRotate", 0},       {"Menu_Glow", -1.25f},
+                              {"FE_Play", -1.25f},   {"NG_Story", -1.25f},    {"TS_Lumari", -1.25f},
+                              {"TS_Morvai", -1.25f}, {"RL_Picture", 0},       {"RL_Name", -1.25f},
+                              {"scrollLeftArrow", 0}, {"scrollRightArrow", 0}, {"scrollLeftArrowGlow", 0},
+                              {"scrollRightArrowGlow", 0}};
+    for (const Object& o : objects) {
         VxHSpecial h;
-        ASSERT_EQ(VxSpecialFind(scene, &h, name), 1) << name;
-        // Made about its own origin (its box is centred there), placed by
-        // its matrix: the frontend draws it at matrices of its own.
+        ASSERT_EQ(VxSpecialFind(scene, &h, o.name), 1) << o.name;
         VxVec lo{}, hi{};
-        ASSERT_EQ(VxSpecialGetBoundingBox(&h, &lo, &hi), 1) << name;
-        EXPECT_NEAR(lo.x + hi.x, 0.0f, 1e-4f) << name;
-        EXPECT_NEAR(lo.y + hi.y, 0.0f, 1e-4f) << name;
+        ASSERT_EQ(VxSpecialGetBoundingBox(&h, &lo, &hi), 1) << o.name;
+        EXPECT_NEAR(lo.x + hi.x, 0.0f, 1e-4f) << o.name;
+        EXPECT_NEAR((lo.y + hi.y) * 0.5f, o.centreY, 1e-4f) << o.name;
     }
     VxHSpecial cube, play;
     VxSpecialFind(scene, &cube, "Cube");

@@ -6,7 +6,8 @@
 # picture has the back buffer's size and is not one colour, the two marked
 # props show where the camera puts them, the player robot shows posed
 # straight ahead of the camera, the HUD's panels and nothing else
-# of the GUI show over the level, the level's particle sparks show in front of the tower and
+# of the GUI show over the level, the radar shows the level's map inside its
+# circle only, the level's particle sparks show in front of the tower and
 # the sky is the level's background colour; the last frame
 # draws the ground and each marked prop once, each of the player robot's
 # seven parts once (the game camera follows the robot from behind), and
@@ -97,6 +98,39 @@ shot_count(magenta 384 760 0 1024 8 hud)
 if(hud LESS 12)
   message(FATAL_ERROR "no HUD panels over the level: ${hud} magenta pixels in the lower half")
 endif()
+# The radar's map through its round window: the level map's green ground
+# (green well above red and blue; nothing else of the lower right is green)
+# fills the circle about the radar's centre, (921, 665) of the shot, 76
+# pixels across its radius, and none of it shows in the corners of the
+# radar's square outside the circle. Every fourth pixel of every fourth row.
+function(count_map_green x0 y0 x1 y1 out)
+  set(n 0)
+  foreach(y RANGE ${y0} ${y1} 4)
+    foreach(x RANGE ${x0} ${x1} 4)
+      shot_rgb(${x} ${y} r g b)
+      math(EXPR over_r "${g} - ${r}")
+      math(EXPR over_b "${g} - ${b}")
+      if(over_r GREATER 30 AND over_b GREATER 20)
+        math(EXPR n "${n} + 1")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+count_map_green(885 629 957 701 inside)
+if(inside LESS 150)
+  message(FATAL_ERROR "no map inside the radar's circle: ${inside} green pixels of 361")
+endif()
+foreach(corner "847;591" "979;591" "847;723" "979;723")
+  list(GET corner 0 x)
+  list(GET corner 1 y)
+  math(EXPR x1 "${x} + 16")
+  math(EXPR y1 "${y} + 16")
+  count_map_green(${x} ${y} ${x1} ${y1} outside)
+  if(outside GREATER 0)
+    message(FATAL_ERROR "the radar's map spills out of its circle at (${x}, ${y}): ${outside} green pixels")
+  endif()
+endforeach()
 # The sky between the brick building and the tower: the level's
 # BACKGROUNDCOLOUR, red 80, green 112, blue 144.
 math(EXPR at "54 + ((767 - 100) * 1024 + 350) * 3")
@@ -125,11 +159,13 @@ endif()
 # The GUI is drawn once a frame, over the world: the HUD's three panels of
 # the level's default set (the radar, the player's health and the
 # ammunition) and the mission clock the level's director script starts,
-# each one quad, and no page of buttons.
+# each one quad, the radar's two blips on the sample (the creatures it
+# tracks), and no page of buttons. The radar's map goes as strips.
 file(STRINGS ${glshot_calls} gui_quads REGEX "^DrawPrimitiveUP\\(4, 2, ")
 list(LENGTH gui_quads gui_quad_count)
-if(NOT gui_quad_count EQUAL 4)
-  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the HUD's 3 and the mission clock")
+if(NOT gui_quad_count EQUAL 6)
+  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the HUD's 3, the mission clock and the "
+                      "radar's 2 blips")
 endif()
 
 # The START option names another start locator: the blue prop's placement,

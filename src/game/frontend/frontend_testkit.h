@@ -36,7 +36,12 @@ constexpr u32 kHeapBytes = 8u << 20;
 struct TextDraw {
     std::string text;
     f32 scaleX;
+    u32 colour;
 };
+inline u32& TextColour() {
+    static u32 c;
+    return c;
+}
 inline std::vector<TextDraw>& TextDraws() {
     static std::vector<TextDraw> d;
     return d;
@@ -69,8 +74,9 @@ inline PromptFontOps TextOps() {
     o.printGlyphs = [](VxFont*, const u16* g) {
         std::string s;
         for (; *g; ++g) s += (char)*g;
-        TextDraws().push_back({s, 0.0f});
+        TextDraws().push_back({s, 0.0f, TextColour()});
     };
+    o.setColour = [](VxFont*, u32 c) { TextColour() = c; };
     return o;
 }
 
@@ -124,6 +130,7 @@ protected:
     }
     void TearDown() override {
         FrontEndShutdown();
+        g_frontEndOptionsReset = nullptr;
         BonusContentForget();
         PictureMaterialsForget();
         g_currentLevel = nullptr;

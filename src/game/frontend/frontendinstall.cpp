@@ -23,6 +23,7 @@
 #include "game/frontend/menus/savemenus.h"
 #include "game/frontend/pages/cheatentry.h"
 #include "game/frontend/pages/cview.h"
+#include "game/frontend/pages/optionbuttons.h"
 #include "game/shell/frontendhooks.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "pc/pcconfig.h"
@@ -120,6 +121,7 @@ void FrontendInstallHooks() {
     f.menuTopMessage = [] { return (int)GameMenuTopId(); };
     f.menuPushMessage = [](int id) { GameMenuPush((u32)id, -1); };
     ShellSetFrontendHooks(&f);
+    g_frontEndOptionsReset = OptionButtonsReset;
     GuiSetSceneFind(GuiSceneFindSpecial);
     CViewInstall();
 }

@@ -38,6 +38,7 @@
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiwindow.h"
 #include "pc/audio.h"
+#include "vx2api/vx3d/vxstage.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
 
@@ -45,6 +46,8 @@
 namespace {
 
 HUDWindowList* List() { return g_hud.windowList; }
+constexpr f32 kScreenWidth2D = 640.0f, kScreenHeight2D = 224.0f;
+constexpr f32 kRadarBoxScale = 0.93f;
 bool Ready(GuiWindow* w) { return g_guiManager && w; }
 
 void WriteText(GuiWindow* w, void* value, const char* text) {
@@ -93,20 +96,42 @@ void DrawRadarItems(GuiWindow* w, const char* const* names, int n) {
     }
 }
 
+// The masked stage the radar's map began, ended after the masked items.
+bool g_radarMaskOpen = false;
+
 void DrawRadarMap(GuiWindow* w, const GuiArg&) {
     if (!Ready(w)) return;
-    // The radar box: the element's box scaled by 0.93 about its centre.
-    const f32 r = w->width * 0.93f * 0.5f;
-    const f32 left = w->AbsoluteX() + w->width * 0.5f - r, top = w->AbsoluteY() + w->height * 0.5f - r;
-    g_hudMap.extentX = 768.0f;
-    g_hudMap.extentZ = -768.0f;
-    if (Map::IsReady()) Map::Draw(nullptr, r, left, top, 1.0f, g_hudMap.zoom > 0.0f ? g_hudMap.zoom : 1.0f, w->alpha);
+    // The radar box: the element's box on the 640 x 224 screen, scaled by
+    // 0.93 about its centre.
+    f32 x, y, width, height;
+    g_guiManager->OutputRect(0.0f, 0.0f, w->width, w->height, &x, &y, &width, &height);
+    HudRadarBox box;
+    box.width = width * kScreenWidth2D * kRadarBoxScale;
+    box.height = height * kScreenHeight2D * kRadarBoxScale;
+    box.left = (x + width * 0.5f) * kScreenWidth2D - box.width * 0.5f;
+    box.top = (y + height * 0.5f) * kScreenHeight2D - box.height * 0.5f;
+    box.alpha = w->alpha;
+    // The map_mask sprite's picture marks the round window the map and the
+    // masked items show through.
+    const HudSprite* mask = HudRadarSprite("map_mask");
+    GuiImage* image = mask && mask->icon ? mask->icon->LoadedImage() : nullptr;
+    if (image && image->texture > 0 && !g_radarMaskOpen) {
+        VxRndrMaskQuad2D(box.left, box.top, box.width, box.height, mask->uv[0], mask->uv[1], mask->uv[2], mask->uv[3],
+                         image->texture);
+        VxRndrMaskedStageBegin();
+        g_radarMaskOpen = true;
+    }
+    g_hud.DrawRadarBackground(box);
 }
 void DrawMaskedRadarItems(GuiWindow* w, const GuiArg&) {
     static const char* const names[] = {"radar_triangle", "Fuzzy_Dot", "radar_triangle_outlined"};
     DrawRadarItems(w, names, 3);
     if (Ready(w) && List())
         if (RadarWindow* r = List()->Radar()) r->DrawInterference(g_hud.effectsOff);
+    if (g_radarMaskOpen) {
+        VxRndrMaskedStageEnd();
+        g_radarMaskOpen = false;
+    }
 }
 void DrawGreyCirleRadarItems(GuiWindow* w, const GuiArg&) {
     static const char* const names[] = {"grey_circle", "grey_circle_dot"};

@@ -39,10 +39,14 @@
 #include "game/hud/windows/rewardheads.h"
 #include "game/hud/windows/scorewindows.h"
 #include "game/hud/windows/screenwindows.h"
+#include "game/hud/windows/drawpieces.h"
+#include "game/hud/windows/simplewindows.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/hudhooks.h"
 #include "game/creatures/creature.h"
 #include "game/shell/worldhooks.h"
+#include "game/vehicles/actors/vehicleweapon.h"
+#include "game/vehicles/managers/vehicleform.h"
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -219,6 +223,30 @@ void TargetWorldInstall() {
     g_targetWorld = t;
 }
 
+// The player's weapon of an index (0 or 1) as the ammunition bar reads it:
+// the robot's own, or, while it flies a form that has weapons, that form's.
+// A robot's copy that no definition filled is no weapon; a form's weapon in
+// its set is one, named or not. The bar's recharge runs from 0 to the
+// reload time as the reload timer counts down; the weapon is the selected
+// one while its slot is the one the HUD last showed fired.
+bool PlayerWeapon(int index, HudWeaponState* out) {
+    Creature* p = HudPlayer();
+    if (!p || !out || index < 0 || index > 1) return false;
+    const WeaponDef* w = p->weapons[index].name ? &p->weapons[index] : nullptr;
+    if (HudPlayerInVehicle())
+        if (const VehicleForm* form = CreatureGetVehicleForm(p); form && form->IsAircraft())
+            if (const VehicleWeaponSet* set = form->GetWeaponSet(); set && set->weapons[index])
+                w = &set->weapons[index]->weapon;
+    if (!w) return false;
+    out->word = w->bits;
+    out->rechargeStart = 0.0f;
+    out->rechargeLength = w->reloadTime;
+    out->rechargeNow = w->reloadTime - (w->reloadTimer > 0.0f ? w->reloadTimer : 0.0f);
+    const AmmoCountWindow* ammo = List() ? List()->Ammo() : nullptr;
+    out->selected = ammo && ammo->weaponSlot == (s32)w->HudSlot() ? 1 : 0;
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -341,6 +369,7 @@ void HudInstallHooks() {
     RadarManagerRegister();
     Draw3Dto2DManagerRegister();
     TargetWorldInstall();
+    g_hudWeapons.weapon = PlayerWeapon;
     g_radarView.player = [](VuVec* out) {
         Creature* p = HudPlayer();
         if (!p) return false;

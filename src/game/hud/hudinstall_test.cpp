@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 #include "game/hud/hud_testkit.h"
 #include "game/hud/hudinstall.h"
@@ -12,6 +13,10 @@
 #include "game/shell/thing.h"
 #include "game/shell/worldhooks.h"
 #include "game/hud/windows/hudmap.h"
+#include "game/creatures/creature.h"
+#include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/windows/drawpieces.h"
+#include "game/hud/windows/simplewindows.h"
 #include "testsupport/wait_testkit.h"
 #include "vx2api/gamelib/vxbg.h"
 
@@ -107,6 +112,53 @@ TEST_F(HudThreads, TheExitPassReleasesTheLevelsMap) {
     ASSERT_EQ(g_hudMap.initialised, 1);
     ThingsExitLevel(nullptr, 1);
     EXPECT_EQ(g_hudMap.initialised, 0);
+}
+
+// The ammunition bar reads the player's weapons through the table the
+// install fills: the word and the reload, and which one is selected.
+TEST_F(HudThreads, TheAmmunitionBarReadsThePlayersWeapons) {
+    LoadHud(Page({"Speedometer"}, true));
+    HudInstallHooks();
+    ASSERT_NE(g_hudWeapons.weapon, nullptr);
+    HudWeaponState s{};
+    EXPECT_FALSE(g_hudWeapons.weapon(0, &s));  // no player
+    auto player = std::make_unique<Creature>();
+    g_gameState.player = player.get();
+    WeaponDef& gun = player->weapons[0];
+    gun.name = "Gun";
+    gun.SetClipSize(10);
+    gun.SetRounds(4);
+    gun.SetHudSlot(1);
+    gun.reloadTime = 2.0f;
+    gun.reloadTimer = 0.5f;
+    struct Case {
+        const char* what;
+        int index;
+        s32 hudSlot;
+        bool found;
+        f32 fill;
+        u8 selected;
+    };
+    const Case cases[] = {
+        {"the first weapon, another slot shown", 0, 3, true, 0.4f, 0},
+        {"the first weapon, its slot shown", 0, 1, true, 0.4f, 1},
+        {"no weapon in the second copy", 1, 1, false, 0.0f, 0},
+        {"an index past the two", 2, 1, false, 0.0f, 0},
+    };
+    for (const Case& k : cases) {
+        g_hud.SetWeaponSlot(k.hudSlot);
+        s = HudWeaponState{};
+        ASSERT_EQ(g_hudWeapons.weapon(k.index, &s), k.found) << k.what;
+        if (!k.found) continue;
+        EXPECT_EQ(s.word, gun.bits) << k.what;
+        EXPECT_FLOAT_EQ(HudAmmoFill(s), k.fill) << k.what;
+        EXPECT_EQ(s.selected, k.selected) << k.what;
+    }
+    // Emptied, the bar shows the reload: 1.5 s of the 2 s run.
+    gun.SetRounds(0);
+    ASSERT_TRUE(g_hudWeapons.weapon(0, &s));
+    EXPECT_FLOAT_EQ(HudAmmoFill(s), 0.75f);
+    g_gameState.player = nullptr;
 }
 
 }  // namespace

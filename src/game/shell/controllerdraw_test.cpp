@@ -17,6 +17,7 @@
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/vx3dscene_testkit.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxfontprint.h"
@@ -148,16 +149,21 @@ protected:
         VxDisplayListRun(list_->items, rec.Table());
         std::vector<Drawn> out;
         VuMtx world = VxMtxIdentity;
+        const VxMaterial* material = nullptr;
         for (const VxWalkCall& c : VxRecordingTable::Calls()) {
             if (c.opcode == VX_OP_TRANSFORM_REF) VxMtxTranspose(&world, (const VuMtx*)c.data);
+            if (c.opcode == VX_OP_MTL) material = (const VxMaterial*)c.data;
             if (c.opcode != VX_OP_GEOMCALL && c.opcode != VX_OP_GEOMCALL2D) continue;
             const VxGeomPrim* p = (const VxGeomPrim*)c.data;
             if (p->vertexCount == 0) continue;
             Drawn d{p->type, Vertices(p), {}};
+            // A raw-vertex material's (neither dynamic nor batched) vertices
+            // were placed as they were written; the others' by the matrix.
+            const bool placed = material && !VxMaterialIsDynamic(material) && !material->batch;
             for (const VxImmVertex& v : d.v) {
                 const VxVec local{v.x, v.y, v.z};
-                VxVec w;
-                VxVecMtxTransform(&w, &local, &world);
+                VxVec w = local;
+                if (!placed) VxVecMtxTransform(&w, &local, &world);
                 d.at.push_back(w);
             }
             out.push_back(d);

@@ -715,7 +715,14 @@ void DrawLoadingImage(f32 alpha, int fading, int index) {
 
 void DrawLoadingModel(f32 alpha) {
     LoadingImages& li = g_loadingImages;
+    // The model's own narrow view; the camera the frames after keep (the
+    // frontend draws its cube through it) goes back to the shell's aspect.
+    const f32 aspect = g_shellCamera.aspect;
     PlaceLoadingCamera(0.56f);
+    struct Restore {
+        f32 aspect;
+        ~Restore() { PlaceLoadingCamera(aspect); }
+    } restore{aspect};
     f32 turn = li.spinPhase * 65536.0f;
     if (turn >= 65536.0f) turn -= 65536.0f;
     f32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -289,4 +289,24 @@ TEST_F(LevelCycleTest, WithoutBackgroundLoadingTheLoaderDoesNotWait) {
     EXPECT_EQ(g_thingCount, 5);
 }
 
+// The loading model is drawn through a narrow view of its own; the camera
+// the frames after keep (the frontend's cube is drawn through it) keeps the
+// shell's aspect, or every page of the frontend would be squeezed.
+TEST(LoadingModel, ItsNarrowViewDoesNotStayForTheFramesAfter) {
+    shelltest::ResetShellState();
+    static std::vector<f32> aspects;
+    aspects.clear();
+    ShellRenderHooks render{};
+    render.cameraSet = [](const ShellCamera* c) { aspects.push_back(c->aspect); };
+    ShellSetRenderHooks(&render);
+    g_shellCamera.aspect = 0.75f;
+    DrawLoadingModel(1.0f);
+    ASSERT_EQ(aspects.size(), 2u);
+    EXPECT_FLOAT_EQ(aspects[0], 0.56f);
+    EXPECT_FLOAT_EQ(aspects[1], 0.75f);
+    EXPECT_FLOAT_EQ(g_shellCamera.aspect, 0.75f);
+    ShellRenderHooks none{};
+    ShellSetRenderHooks(&none);
+}
+
 }  // namespace

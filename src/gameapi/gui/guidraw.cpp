@@ -157,6 +157,19 @@ void GuiManager::DrawIconRotated(f32 x, f32 y, f32, f32 width, f32 height, f32 u
     DrawIcon(x, y, width, height, uLeft, vTop, uRight, vBottom, angle, pivotX, pivotY, colour, material);
 }
 
+void GuiManager::OutputRect(f32 x, f32 y, f32 width, f32 height, f32* outX, f32* outY, f32* outWidth,
+                            f32* outHeight) const {
+    const GuiDisplayEntry& t = TopDisplay();
+    const Converter conv = ConverterOf(this);
+    f32 x0, y0, x1, y1;
+    conv.Point(t.x + x, t.y + y, &x0, &y0);
+    conv.Point(t.x + x + width * t.scale, t.y + y + height * t.scale, &x1, &y1);
+    if (outX) *outX = x0;
+    if (outY) *outY = y0;
+    if (outWidth) *outWidth = x1 - x0;
+    if (outHeight) *outHeight = y1 - y0;
+}
+
 void GuiManager::DrawFrame(f32 x, f32 y, f32 width, f32 height, u32 colour, VxMaterial* material) {
     const GuiDisplayEntry& t = TopDisplay();
     u32 alpha = ComposedAlpha(t, colour);

@@ -214,6 +214,9 @@ public:
     void DrawIconRotated(f32 x, f32 y, f32 unused, f32 width, f32 height, f32 uLeft, f32 vTop, f32 uRight,
                          f32 vBottom, f32 angle, f32 pivotX, f32 pivotY, u32 colour, VxMaterial* material);
     void DrawFrame(f32 x, f32 y, f32 width, f32 height, u32 colour, VxMaterial* material);
+    // Where a rectangle of the current display (as DrawIcon takes it) lands
+    // in the renderer's unit square (y down): its top left and size.
+    void OutputRect(f32 x, f32 y, f32 width, f32 height, f32* outX, f32* outY, f32* outWidth, f32* outHeight) const;
     f32 DrawText(f32 x, f32 y, u32 alignment, u32 colour, const char* text, const GuiStyle* style, f32 boxWidth,
                  f32 boxHeight, f32* halfHeight, int maxLines);
     void PushDisplay(f32 x, f32 y, f32 width, f32 height, f32 alpha, f32 scale, f32 angle);

@@ -152,6 +152,35 @@ TEST_F(GuiPromptTest, TextIn3DPushesItsModeAndScalesItsGlyphs) {
     EXPECT_EQ(Prints().size(), 1u);
 }
 
+// The engine's glyph widths depend on the coordinate mode and the spacing
+// in force: a 3D text is measured in the state it is drawn in, so that a
+// centred text is centred (the spinning texts place their letters by it).
+TEST_F(GuiPromptTest, A3DTextIsMeasuredInTheStateItIsDrawnIn) {
+    static int mode;
+    static f32 spacing, scale;
+    mode = 0;
+    spacing = 0.0f;
+    PromptFontOps o = RecordingOps();
+    o.pushCoordMode = [](int m) { mode = m; };
+    o.popCoordMode = [] { mode = 0; };
+    o.setSpacing = [](VxFont*, f32 s) { spacing = s; };
+    o.setScale = [](VxFont*, f32 x, f32) { scale = x; };
+    o.glyphsWidth = [](VxFont*, const u16* g) {
+        f32 n = 0.0f;
+        for (; *g; ++g) n += 10.0f + spacing;
+        return n * scale * (mode == kPrompt3DCoordMode ? 1.0f : 16.0f);
+    };
+    static f32 printedAt;
+    o.setPosition = [](VxFont*, f32 x, f32, f32) { printedAt = x; };
+    PromptTextSetFontOps(&o);
+    PromptTextSet3DFont(FakeFont(9));
+    const f32 width = (10.0f + kPrompt3DSpacing) * 3.0f * kPrompt3DScale * 10.0f;
+    EXPECT_FLOAT_EQ(Text3DWidth(nullptr, "abc", 10.0f, 10.0f), width);
+    EXPECT_EQ(mode, 0);  // given back
+    Text3DDraw(nullptr, "abc", 1.0f, 2.0f, 3.0f, 10.0f, 10.0f, 0, 0x80808080u, nullptr, 0);
+    EXPECT_FLOAT_EQ(printedAt, 1.0f - width * 0.5f);  // centred on x
+}
+
 TEST_F(GuiPromptTest, ObjectNamesBindThroughTheSceneFinderOnce) {
     GuiScriptWriter s;
     s.Begin("Window").Name("Cube").Size(10, 10).Line("3dObj", {"Lid"}).Line("Obj", {"Box"})

@@ -46,9 +46,6 @@ constexpr f32 kFixed = 16.0f;  // sixteenths of a unit
 constexpr f32 kScreenWidth = 640.0f;
 constexpr f32 kScreenHeight = 224.0f;
 constexpr s32 kScreenCoordMode = 0;
-// Layer 0's colour in the attribute block, which the generated programs
-// multiply the vertex colours by: white, like the material's own colour.
-constexpr u32 kAttrLayer0Colour = 240;
 
 void Setup2D(VxMaterial* m, s32 texture, u32 blend, u32 flags) {
     m->flags |= flags;
@@ -57,7 +54,7 @@ void Setup2D(VxMaterial* m, s32 texture, u32 blend, u32 flags) {
     m->texture = (s16)texture;
     m->diffuse[0] = m->diffuse[1] = m->diffuse[2] = 1.0f;
     m->alpha = 1.0f;
-    VxMaterialSetAttrWord(&m->attributes, kAttrLayer0Colour, 0xFFFFFFFFu);
+    VxMaterialSetAttrWord(&m->attributes, VX_ATTR_LAYER0_COLOUR, 0xFFFFFFFFu);
     VxMaterialUpdate(m);
 }
 

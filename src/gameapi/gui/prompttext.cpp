@@ -677,17 +677,34 @@ void PromptTextWrap(char* text, f32 width) {
     }
 }
 
+namespace {
+
+// A 3D text is measured and drawn in one state: the 3D flags and
+// coordinate mode pushed, its glyph scale and its spacing; the width it
+// returns is the run's in that frame.
+f32 Text3DBegin(VxFont* f, const char* text, f32 scaleX, f32 scaleY, u16* glyphs) {
+    Ops().pushFlags(kPrompt3DFlags);
+    Ops().pushCoordMode(kPrompt3DCoordMode);
+    Ops().setScale(f, kPrompt3DScale * scaleX, kPrompt3DScale * scaleY);
+    Ops().setSpacing(f, kPrompt3DSpacing);
+    Glyphs(f, text, glyphs, 0);
+    return Ops().glyphsWidth(f, glyphs);
+}
+
+void Text3DEnd() {
+    Ops().popCoordMode();
+    Ops().popFlags();
+}
+
+}  // namespace
+
 void Text3DDraw(VxFont* font, const char* text, f32 x, f32 y, f32 z, f32 scaleX, f32 scaleY, u32 flags,
                 u32 colour, const VuMtx* matrix, int billboard) {
     if (!text || !text[0] || g_prompt.counting) return;
     VxFont* f = font ? font : g_prompt.font3D;
     if (!f) return;
-    Ops().pushFlags(kPrompt3DFlags);
-    Ops().pushCoordMode(kPrompt3DCoordMode);
-    Ops().setScale(f, kPrompt3DScale * scaleX, kPrompt3DScale * scaleY);
     u16 glyphs[kPromptGlyphsMax];
-    Glyphs(f, text, glyphs, 0);
-    f32 W = Ops().glyphsWidth(f, glyphs), H = Ops().height(f);
+    f32 W = Text3DBegin(f, text, scaleX, scaleY, glyphs), H = Ops().height(f);
     f32 px = (flags & kPromptLeft) ? x : (flags & kPromptRight) ? x - W : x - W * 0.5f;
     f32 py = y;
     if (flags & kPromptLower) py += H * 0.5f;
@@ -701,20 +718,18 @@ void Text3DDraw(VxFont* font, const char* text, f32 x, f32 y, f32 z, f32 scaleX,
     }
     Ops().setMatrix(f, &m);
     Ops().setColour(f, colour);
-    Ops().setSpacing(f, kPrompt3DSpacing);
     Ops().setPosition(f, px, py, z);
     Ops().printGlyphs(f, glyphs);
-    Ops().popCoordMode();
-    Ops().popFlags();
+    Text3DEnd();
 }
 
 f32 Text3DWidth(VxFont* font, const char* text, f32 scaleX, f32 scaleY) {
     VxFont* f = font ? font : g_prompt.font3D;
     if (!f || !text || !text[0]) return 0.0f;
-    Ops().setScale(f, kPrompt3DScale * scaleX, kPrompt3DScale * scaleY);
     u16 glyphs[kPromptGlyphsMax];
-    Glyphs(f, text, glyphs, 0);
-    return Ops().glyphsWidth(f, glyphs);
+    const f32 w = Text3DBegin(f, text, scaleX, scaleY, glyphs);
+    Text3DEnd();
+    return w;
 }
 
 // ---------------------------------------------------------------- the GUI's button icons

@@ -84,7 +84,7 @@ public:
         VxBuiltinShutdown();
         VertexDeclarationReset();
         VxRndrDrawHandlersReset();
-        VxRndrDraw = VxRndrDrawState{{1, 1, 1, 1}, -1.0f, 0xFFFFFFFFu, 0, -1};
+        VxRndrDraw = VxRndrDrawState{{1, 1, 1, 1}, -1.0f, 0xFFFFFFFFu, 0, -1, 0, 0};
     }
     // Low memory for the test's own records (pointer words need it).
     template <class T>

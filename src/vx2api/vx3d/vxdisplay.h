@@ -8,7 +8,9 @@
 struct VxMaterial;
 
 constexpr u32 VX_DISPLAY_REGISTERED_MAX = 256;   // displays registered at once
-constexpr u32 VX_STAGE_RECORDS = 4;              // render stages with display scenes a frame
+// Render stages with display scenes a frame: the world, the HUD and the
+// GUI with the radar's masked stage between them, and the overlays after.
+constexpr u32 VX_STAGE_RECORDS = 8;
 constexpr s32 VX_DYN_BATCHES = 128;              // dynamic materials drawn at once
 constexpr s32 VX_DYN_SCENES = 128;
 constexpr s32 VX_DYN_ITEMS = 1024;

@@ -134,12 +134,12 @@ TEST_F(DisplayTest, StagesSnapshotWhatHasSomethingToDraw) {
     d->flags |= VX_DISPLAY_CLIPPED;
     EXPECT_EQ(VxDisplayStageSnapshot(), 0);
 
-    // Four records a frame; a fifth stage is refused.
-    for (s32 i = 1; i < 4; ++i) {
+    // VX_STAGE_RECORDS records a frame; one stage more is refused.
+    for (s32 i = 1; i < (s32)VX_STAGE_RECORDS; ++i) {
         d->scenes[0].flags &= ~VX_DSCENE_QUEUED;
         EXPECT_EQ(VxDisplayStageSnapshot(), i);
     }
-    // A fifth stage with nothing to draw needs no record and is no fault.
+    // A stage more with nothing to draw needs no record and is no fault.
     EXPECT_EQ(VxDisplayStageSnapshot(), -1);
     EXPECT_FALSE(Reported("stage records are taken"));
     d->scenes[0].flags &= ~VX_DSCENE_QUEUED;
@@ -158,8 +158,8 @@ TEST_F(DisplayTest, StagesSnapshotWhatHasSomethingToDraw) {
     VxDisplaySetDumpHooks(nullptr);
     EXPECT_EQ(s_dump, (std::vector<std::string>{"Display Scene : street (sort: 40)", "<font face=courier new>\n",
                                                 "Display Scene : UNKNOWN (sort: 40)", "<font face=courier new>\n"}));
-    VxDisplayScenesRun(4);
-    EXPECT_TRUE(Reported("stage 4 outside"));
+    VxDisplayScenesRun((s32)VX_STAGE_RECORDS);
+    EXPECT_TRUE(Reported("stage 8 outside"));
     VxSceneDisplayUnregister(d);
 }
 

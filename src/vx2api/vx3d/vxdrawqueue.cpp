@@ -173,7 +173,10 @@ int VxRndrDrawQueue(int present) {
             VxRndrSetTargets(final);
         LoadScreenSize();
         Clear(s);
+        const u32 masked = s->word[VX_STAGE_MASKED];
+        if (masked) VxRndrSetMaskedStage(1);
         if (s->sword[VX_STAGE_NUMBER] != -1) VxDisplayScenesRun(s->sword[VX_STAGE_NUMBER]);
+        if (masked || VxRndrDraw.stencilByMaterial) VxRndrSetMaskedStage(0);
         if (s->word[VX_STAGE_SHADOW_VOLUMES]) {
             if (H()->shadowVolumesDraw) H()->shadowVolumesDraw();
             s->word[VX_STAGE_SHADOW_VOLUMES] = 0;

@@ -58,9 +58,6 @@ constexpr u32 kMtl2Table = 0x4;  // second flags word of table fonts' materials
 constexpr u32 kRfField45Shift = 4;  // a two-bit field the table fonts set
 constexpr u32 kRfField45Mask = 3u << kRfField45Shift;
 constexpr u32 kVfFontSet = 0x40901;
-// Layer 0's colour in the attribute block, which the generated programs
-// multiply the glyphs by: white, like the material's own colour.
-constexpr u32 kAttrLayer0Colour = 240;
 constexpr u32 kVfFontClear = 0x3000;
 
 struct FontState {
@@ -165,7 +162,7 @@ VxMaterial* CreateFontMaterial(s32 texture) {
     m->texture = (s16)texture;
     m->renderFlags = (m->renderFlags & ~(VX_RF_BLEND_MASK | kRfCullMask | kRfDepthMask)) | 1u | kRfCullNone |
                      (3u << VX_RF_DEPTH_SHIFT) | kRfFont;
-    VxMaterialSetAttrWord(&m->attributes, kAttrLayer0Colour, 0xFFFFFFFFu);
+    VxMaterialSetAttrWord(&m->attributes, VX_ATTR_LAYER0_COLOUR, 0xFFFFFFFFu);
     return m;
 }
 
@@ -366,7 +363,7 @@ void VxFontSetupMaterial(VxFont* font, s32 texture, u8** cursor, const u8* limit
     a.colour = 0xFFFFFFFFu;
     a.param36 = 1.0f;
     a.vertexFormat = (a.vertexFormat | kVfFontSet) & ~kVfFontClear;
-    VxMaterialSetAttrWord(&a, kAttrLayer0Colour, 0xFFFFFFFFu);
+    VxMaterialSetAttrWord(&a, VX_ATTR_LAYER0_COLOUR, 0xFFFFFFFFu);
     VxMaterialSetAttributes(m, &a);
     VxMaterialUpdate(m);
     font->material = m;

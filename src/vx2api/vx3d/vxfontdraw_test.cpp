@@ -126,9 +126,10 @@ TEST_F(FontDrawTest, TextIn3D) {
     const std::vector<VxImmVertex> v = Vertices(prims[0]);
     ASSERT_EQ(v.size(), 6u);
     // y goes up: the position names the top line; the bottom row takes the
-    // texture's lower edge.
-    const f32 want[6][4] = {{1, 10, 16, 10}, {10, 10, 25, 10}, {10, 20, 25, 0},
-                            {10, 20, 25, 0}, {1, 20, 16, 0},   {1, 10, 16, 10}};
+    // texture's lower edge. The font's material draws raw vertices, so each
+    // stands where the text's matrix places it (100 along x).
+    const f32 want[6][4] = {{101, 10, 16, 10}, {110, 10, 25, 10}, {110, 20, 25, 0},
+                            {110, 20, 25, 0},  {101, 20, 16, 0},  {101, 10, 16, 10}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_FLOAT_EQ(v[i].x, want[i][0]) << i;
         EXPECT_FLOAT_EQ(v[i].y, want[i][1]) << i;

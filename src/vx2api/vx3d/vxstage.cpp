@@ -11,7 +11,12 @@
 //
 // The overlays draw a masked picture (the map screen's) as a stage of its
 // own with two materials made once at start-up: an additive mask and the
-// picture, both in the overlay material class. Main thread only.
+// picture, both in the overlay material class.
+//
+// The stencil mask marks a stencil bit (VX_STENCIL_MASK_BIT, above the
+// counts the shadow volumes leave about their clear value) where a mask
+// texture is opaque; a masked stage, marked in its block, draws only there.
+// The mask's materials write no colour and test no depth. Main thread only.
 #include "vx2api/vx3d/vxstage.h"
 
 #include <cstring>
@@ -20,6 +25,7 @@
 #include "vx2api/vx3d/pc/vxgobj.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxprim.h"
+#include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/pc/vxsubwindow.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxscenehooks.h"
@@ -42,6 +48,13 @@ VxRenderStage g_stages[VX_FRAME_STAGES_MAX];
 s32 g_stageCount;
 int g_warnedFull;
 VxMaterial* g_overlay[2];
+VxMaterial* g_mask[2];  // the clear and the set
+
+// The mask: colour not written, no depth, no culling; the set takes the
+// texture's alpha through an alpha test at one half.
+constexpr u32 kMaskBlendNoColour = 13;
+constexpr u32 kMaskAlphaTestRef = 0x7F;
+constexpr u32 kMaskAlphaTestMode = 5;
 
 u32 FloatBits(f32 f) {
     u32 w;
@@ -135,6 +148,63 @@ void VxRndrOverlayInit() {
 }
 
 VxMaterial* VxRndrOverlayMaterial(int which) { return which == 0 || which == 1 ? g_overlay[which] : nullptr; }
+
+namespace {
+
+VxMaterial* MakeMaskMaterial(u32 flags2) {
+    VxMaterial* m = VxMaterialAlloc(1);
+    if (!m) return nullptr;
+    u32 rf = m->renderFlags;
+    rf = (rf & ~VX_RF_BLEND_MASK) | kMaskBlendNoColour;
+    rf = (rf & ~(3u << VX_RF_CULL_SHIFT)) | (2u << VX_RF_CULL_SHIFT);
+    rf = (rf & ~(3u << VX_RF_DEPTH_SHIFT)) | (3u << VX_RF_DEPTH_SHIFT);
+    rf &= ~((7u << VX_RF_ALPHATEST_SHIFT) | (0xFFu << VX_RF_ALPHAREF_SHIFT));
+    if (flags2 & VX_RF2_STENCIL_MASK_SET)
+        rf |= (kMaskAlphaTestMode << VX_RF_ALPHATEST_SHIFT) | (kMaskAlphaTestRef << VX_RF_ALPHAREF_SHIFT);
+    m->renderFlags = rf;
+    m->flags2 |= flags2;
+    VxMaterialSetAttrWord(&m->attributes, VX_ATTR_LAYER0_COLOUR, 0xFFFFFFFFu);
+    VxMaterialUpdate(m);
+    return m;
+}
+
+}  // namespace
+
+VxMaterial* VxRndrMaskMaterial(int which) { return which == 0 || which == 1 ? g_mask[which] : nullptr; }
+
+void VxRndrMaskQuad2D(f32 x, f32 y, f32 width, f32 height, f32 u0, f32 v0, f32 u1, f32 v1, s32 texture) {
+    if (!g_mask[0]) g_mask[0] = MakeMaskMaterial(VX_RF2_STENCIL_MASK_CLEAR);
+    if (!g_mask[1]) g_mask[1] = MakeMaskMaterial(VX_RF2_STENCIL_MASK_SET);
+    if (!g_mask[0] || !g_mask[1]) {
+        VX_WARNING("VxRndrMaskQuad2D: the mask materials could not be made");
+        return;
+    }
+    if (texture < 0 || texture > 0x7FFF) {
+        VX_WARNING("VxRndrMaskQuad2D: texture id %d refused", texture);
+        return;
+    }
+    if (g_mask[1]->texture != (s16)texture) {
+        g_mask[1]->texture = (s16)texture;
+        VxMaterialUpdate(g_mask[1]);
+    }
+    static const f32 kNoUv[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    const f32 uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    VxRndrPush2DCoordMode(kModes[0]);
+    StripRect(g_mask[0], x, y, width, height, 0, kNoUv);
+    StripRect(g_mask[1], x, y, width, height, 0, uv);
+    VxRndrPop2DCoordMode();
+}
+
+void VxRndrMaskedStageBegin() {
+    VxRenderStageEnd();
+    VxRenderStageBegin(0, 0, 0);
+    VxRndrPendingStage.word[VX_STAGE_MASKED] = 1;
+}
+
+void VxRndrMaskedStageEnd() {
+    VxRenderStageEnd();
+    VxRenderStageBegin(0, 0, 0);
+}
 
 void VxRndrDrawOverlay(s32 texture, f32 maskX, f32 maskY, f32 maskWidth, f32 maskHeight, f32 imageX, f32 imageY,
                        f32 imageWidth, f32 imageHeight, s32 modeIndex) {

@@ -25,6 +25,18 @@ void VxRenderStageEnd();
 VxRenderStage* VxRndrFrameStages(s32* count);
 void VxRndrFrameStagesClear();
 
+// The stencil mask (the HUD radar's round window on its map): the mask
+// quad, a textured rectangle in 2D coordinate mode 0 (the 640 x 224
+// screen), clears the stencil mask bit over the rectangle and sets it where
+// the texture's alpha is above one half; the masked stage that follows
+// draws only where the bit is set, until it ends. Beginning and ending a
+// masked stage end the stage in progress and begin the next, which keep
+// their order in the frame. The mask's two materials are made on first use.
+void VxRndrMaskQuad2D(f32 x, f32 y, f32 width, f32 height, f32 u0, f32 v0, f32 u1, f32 v1, s32 texture);
+void VxRndrMaskedStageBegin();
+void VxRndrMaskedStageEnd();
+VxMaterial* VxRndrMaskMaterial(int which);  // 0 the clear, 1 the set; null before the first mask
+
 // Start-up: the two overlay materials (created once) and the full-screen
 // sub-window.
 void VxRndrOverlayInit();

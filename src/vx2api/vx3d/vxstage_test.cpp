@@ -11,6 +11,8 @@
 #include "vx2api/vx3d/pc/vxdlist_testkit.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxprim.h"
+#include "vx2api/vx3d/pc/vxrenderstage.h"
+#include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/pc/vxsubwindow.h"
 #include "vx2api/vx3d/vxdisplay.h"
 #include "vx2api/vx3d/vxscenehooks.h"
@@ -197,6 +199,46 @@ TEST_F(StageTest, AnOverlayIsAStageOfItsOwn) {
     EXPECT_TRUE(Reported("mode index 3"));
     VxRndrFrameStages(&n);
     EXPECT_EQ(n, 1);
+}
+
+// The stencil mask: the quad clears and sets the mask bit (the set through
+// its texture's alpha test) and writes no colour; its two materials draw
+// their texture in full (a white layer colour, else the alpha test would
+// see 0 and set nothing); the masked stage between its begin and end is
+// marked, the stages about it are not.
+TEST_F(StageTest, TheStencilMaskMarksTheStageBetweenItsBeginAndEnd) {
+    VxRndrSet2DCoordMode(2);
+    DrawSomething();
+    VxRndrMaskQuad2D(10, 20, 64, 64, 0, 0, 1, 1, 9);
+    EXPECT_EQ(VxRndrGet2DCoordMode(), 2);  // the quad's mode pushed and popped
+    VxMaterial* clear = VxRndrMaskMaterial(0);
+    VxMaterial* set = VxRndrMaskMaterial(1);
+    ASSERT_TRUE(clear && set);
+    EXPECT_TRUE(clear->flags2 & VX_RF2_STENCIL_MASK_CLEAR);
+    EXPECT_TRUE(set->flags2 & VX_RF2_STENCIL_MASK_SET);
+    EXPECT_EQ(set->texture, 9);
+    for (const VxMaterial* m : {clear, set}) {
+        EXPECT_EQ(m->renderFlags & VX_RF_BLEND_MASK, 13u);       // no colour written
+        EXPECT_EQ((m->renderFlags >> VX_RF_DEPTH_SHIFT) & 3, 3u);  // no depth
+        EXPECT_EQ(VxMaterialAttrWord(&m->attributes, VX_ATTR_LAYER0_COLOUR), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ((clear->renderFlags >> VX_RF_ALPHATEST_SHIFT) & 7, 0u);
+    EXPECT_EQ((set->renderFlags >> VX_RF_ALPHATEST_SHIFT) & 7, 5u);
+    EXPECT_EQ((set->renderFlags >> VX_RF_ALPHAREF_SHIFT) & 0xFF, 0x7Fu);
+    VxRndrMaskedStageBegin();
+    DrawSomething();
+    VxRndrMaskedStageEnd();
+    DrawSomething();
+    VxRenderStageEnd();
+    s32 n = 0;
+    const VxRenderStage* list = VxRndrFrameStages(&n);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(list[0].word[VX_STAGE_MASKED], 0u);
+    EXPECT_EQ(list[1].word[VX_STAGE_MASKED], 1u);
+    EXPECT_EQ(list[2].word[VX_STAGE_MASKED], 0u);
+    // A texture id past the device's refuses the quad.
+    VxRndrMaskQuad2D(0, 0, 1, 1, 0, 0, 1, 1, 0x8000);
+    EXPECT_TRUE(Reported("texture id 32768 refused"));
 }
 
 }  // namespace

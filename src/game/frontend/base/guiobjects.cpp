@@ -13,6 +13,7 @@
 #include "gameapi/gui/guibutton.h"
 #include "gameapi/gui/guilist.h"
 #include "gameapi/gui/guimanager.h"
+#include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guiwindow.h"
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxstr.h"
@@ -129,6 +130,20 @@ void QueryTextPrintf(void* out, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buffer, kGuiTextRingSize, format, args);
     va_end(args);
+}
+
+void QueryTextCopy(void* out, const char* text) {
+    if (out) GuiCopyCut(static_cast<char*>(out), kQueryCopySize, text ? text : "");
+}
+
+void QueryTextCopyPrintf(void* out, const char* format, ...) {
+    if (!out) return;
+    char text[kQueryCopySize * 2];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    QueryTextCopy(out, text);
 }
 
 const char* LocalText(const char* label) {

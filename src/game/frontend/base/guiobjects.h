@@ -42,6 +42,13 @@ void WindowTreeSetDuration(GuiWindow* window, f32 seconds);
 char* QueryTextBuffer(void* out);
 // A query's text printed into the next ring buffer (cut at its end).
 void QueryTextPrintf(void* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The few text queries the frontend's 3D texts read (the gallery's and the
+// character list's indexes, the side and level names) copy their text into
+// the buffer they are handed instead: kQueryCopySize bytes, at most 127
+// characters and the terminator, cut at a character's end.
+constexpr int kQueryCopySize = 128;
+void QueryTextCopy(void* out, const char* text);
+void QueryTextCopyPrintf(void* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The string table's text of a label (a single blank when it has none).
 const char* LocalText(const char* label);
 // The player's pad's newly pressed buttons (0 without a pad).

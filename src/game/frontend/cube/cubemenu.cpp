@@ -389,8 +389,7 @@ void CubeRequestBackout(FrontEnd* fe, GuiWindow* window) {
     fe->Set(FE_BACKOUT_PENDING);
     fe->closingWindow = window;
     CubeBeginTurn(fe);
-    // The option buttons are refreshed from the settings here with the
-    // option pages.
+    if (g_frontEndOptionsReset) g_frontEndOptionsReset();
 }
 
 void CubeRequestAddPage(FrontEnd* fe, GuiWindow* page) {

@@ -43,6 +43,8 @@
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxtrig.h"
 
+void (*g_frontEndOptionsReset)() = nullptr;
+
 namespace {
 
 FrontEnd* g_frontEnd = nullptr;
@@ -121,8 +123,7 @@ void PreloadSounds() {
 }  // namespace
 
 void FrontEnd::Construct() {
-    // The option buttons' refresh from the settings (ResetChanges) joins
-    // here with the option pages.
+    if (g_frontEndOptionsReset) g_frontEndOptionsReset();
     HideAndRemember(this, LevelScene());
     GuiObjectsRebind(LevelScene());
     remapPair[0] = remapPair[1] = nullptr;

@@ -175,3 +175,8 @@ bool IsFrontEndActive();
 void FrontEndShutdown();
 // The pause logic tells the frontend whether the game is paused.
 void FrontEndSetPaused(u32 paused);
+// The option buttons' refresh from the saved settings (the options pages'
+// ResetChanges), which the frontend runs as it is made and on each back-out
+// so that edits not accepted are undone; the install fills it, null does
+// nothing.
+extern void (*g_frontEndOptionsReset)();

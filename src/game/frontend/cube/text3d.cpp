@@ -40,7 +40,7 @@ const TextStyle g_textStyles[kTextStyles] = {
 
 namespace {
 
-constexpr int kTextBuffer = 128;
+constexpr int kTextBuffer = kQueryCopySize;
 constexpr int kCharBytes = 8;  // one UTF-8 character and its escape
 
 VxFont* StyleFont(const GuiStyle* s) { return s && s->font ? s->font->font : nullptr; }
@@ -69,10 +69,12 @@ void ScaleRows(VuMtx* m, f32 s) {
         for (int k = 0; k < 3; ++k) m->m[row * 4 + k] *= s;
 }
 
+// A style's text colour is half intensity (128 full, as every GUI text
+// colour); the text in space is drawn in the full colour it stands for.
 u32 StateColour(const GuiWindow* w, bool allowGrey) {
     const GuiStyle* s = w->CurrentStyle();
-    const u32 c = s ? s->fontColour : 0xFFFFFFFFu;
-    return allowGrey && WindowGreyed(w) ? GreyColour(c) : c;
+    const u32 c = s ? s->fontColour : 0x80808080u;
+    return FullIntensity(allowGrey && WindowGreyed(w) ? GreyColour(c) : c);
 }
 
 // The record matrix of the window's first object, on the cube while it
@@ -150,6 +152,15 @@ void WindowText(GuiWindow* w, char* out, int size) {
 
 bool WindowGreyed(const GuiWindow* w) {
     return w && (w->state == GUI_STATE_DISABLED || w->state == GUI_STATE_SELECTED_DISABLED);
+}
+
+u32 FullIntensity(u32 c) {
+    u32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const u32 v = ((c >> shift) & 0xFF) * 2;
+        out |= (v > 255 ? 255 : v) << shift;
+    }
+    return out;
 }
 
 u32 GreyColour(u32 c) {

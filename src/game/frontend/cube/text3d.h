@@ -66,6 +66,8 @@ void WindowText(GuiWindow* window, char* out, int size);
 // Whether a window is greyed (state 2 or 3) and the grey of a colour.
 bool WindowGreyed(const GuiWindow* window);
 u32 GreyColour(u32 colour);
+// A half-intensity text colour (128 full) doubled, each byte up to 255.
+u32 FullIntensity(u32 colour);
 
 // The actions of the texts.
 void Text3DSetStyle(GuiWindow* window, const char* name);

@@ -108,6 +108,20 @@ TEST_F(Text3DTest, ATextFacingAwayIsNotDrawn) {
     EXPECT_TRUE(TextDraws().empty());
 }
 
+// A style's colour is half intensity (128 full); the text in space is drawn
+// in the full colour, a greyed window's at half its alpha.
+TEST_F(Text3DTest, AStylesTextColourIsDrawnAtTheIntensityItStandsFor) {
+    TextPage("HELLO", nullptr, "FrontEndDraw3DText", true);
+    Frames(2);
+    ASSERT_FALSE(TextDraws().empty());
+    EXPECT_EQ(TextDraws().back().colour, 0xFFFFFFFFu);
+    Window("T")->state = GUI_STATE_DISABLED;
+    TextDraws().clear();
+    m_->Draw();
+    ASSERT_FALSE(TextDraws().empty());
+    EXPECT_EQ(TextDraws().back().colour, 0x80FFFFFFu);
+}
+
 TEST_F(Text3DTest, TheWindowsRecordsHaveTheirLimits) {
     Scene({{"Cube", At(0, 0, 20)}});
     GuiScriptWriter w;

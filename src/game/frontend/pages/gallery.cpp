@@ -114,11 +114,12 @@ void SelectMovie(GuiWindow* w, const GuiArg&) {
     if (fe && fe->selectorTimer <= 0.0f) GalleryStepSelector(fe, FE_SELECT_MOVIES, w);
 }
 
+// These three fill the 3D text's buffer they are handed.
 void GetImageIndex(GuiWindow*, void* out, s32) {
-    if (FrontEnd* fe = GetFrontEnd()) QueryTextPrintf(out, "%i / %i", fe->imageIndex + 1, kImageCount);
+    if (FrontEnd* fe = GetFrontEnd()) QueryTextCopyPrintf(out, "%i / %i", fe->imageIndex + 1, kImageCount);
 }
 void GetMovieIndex(GuiWindow*, void* out, s32) {
-    if (FrontEnd* fe = GetFrontEnd()) QueryTextPrintf(out, "%i / %i", fe->movieIndex + 1, kMovieCount);
+    if (FrontEnd* fe = GetFrontEnd()) QueryTextCopyPrintf(out, "%i / %i", fe->movieIndex + 1, kMovieCount);
 }
 
 void DisplayUnlockedImage(GuiWindow* w, const GuiArg&) {
@@ -301,10 +302,10 @@ void Q1Character(GuiWindow*, void* out, s32 index) {
     if (index < 0 || index >= ALTERNATE_SKINS) return;
     const AlternateSkin& s = g_alternateSkins[index];
     if (!s.unlocked) {
-        if (out) *static_cast<const char**>(out) = "? ? ?";
+        QueryTextCopy(out, "? ? ?");
         return;
     }
-    QueryTextPrintf(out, "%s %s", LocalText(s.name), LocalText(s.inUse ? "On" : "Off"));
+    QueryTextCopyPrintf(out, "%s %s", LocalText(s.name), LocalText(s.inUse ? "On" : "Off"));
 }
 
 void SkinSwitch(int i) {

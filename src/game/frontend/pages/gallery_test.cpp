@@ -48,6 +48,12 @@ protected:
         const char* t = Query<const char*>(name, w, argument);
         return t ? t : "(none)";
     }
+    // A query of the 3D texts, which fills the buffer it is handed.
+    std::string Copied(const char* name, GuiWindow* w = nullptr, s32 argument = 0) {
+        char buffer[kQueryCopySize] = "(none)";
+        if (GuiQuery* q = m_->FindQuery(name)) q->function(w, buffer, argument);
+        return buffer;
+    }
     // Bonus content with n images and movies named imgK and movK.
     BonusContent* Bonus(int images, int movies) {
         BonusContent* bc = BonusContentGet();
@@ -93,7 +99,7 @@ TEST_F(Gallery, UnlocksReadFromTheSavePayloadOpenTheirPicturesAndMovies) {
     }
     EXPECT_EQ(Window("UnlockedImage")->backPage, page);
     fe->imageIndex = 1;
-    EXPECT_EQ(Text("GetImageIndex"), "2 / 158");
+    EXPECT_EQ(Copied("GetImageIndex"), "2 / 158");
 
     Movies().clear();
     ShellEngineHooks e{};
@@ -194,7 +200,7 @@ TEST_F(Gallery, ClassicSkinsFollowTheirCharacterAndThePairIsNeverBothOn) {
     };
     toggle(0);
     EXPECT_EQ(g_alternateSkins[0].inUse, 0);  // its character is locked
-    EXPECT_EQ(Text("Q1Character", nullptr, 0), "? ? ?");
+    EXPECT_EQ(Copied("Q1Character", nullptr, 0), "? ? ?");
     EXPECT_EQ(Text("GetQ1CharItemText"), "????????");
     bc->GetItem(BONUS_LIST_CHARACTER, 0)->SetUnlocked(true);
     bc->GetItem(BONUS_LIST_CHARACTER, 1)->SetUnlocked(true);

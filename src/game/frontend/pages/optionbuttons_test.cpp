@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "game/frontend/cube/frontend.h"
 #include "game/frontend/frontend_testkit.h"
+#include "game/frontend/frontendinstall.h"
 #include "game/frontend/menus/options.h"
 #include "game/frontend/pages/cheatentry.h"
 #include "game/shell/cheats.h"
@@ -128,6 +130,26 @@ TEST_F(OptionButtons, ResetChangesSetsTheButtonsFromTheSavedOptions) {
     EXPECT_EQ(Window("MusicVolumeButton")->button->sliderValue, 10);
     EXPECT_EQ(Window("FSAA")->button->sliderValue, 1);
     EXPECT_EQ(Window("Resolution")->button->sliderValue, 1);
+}
+
+// The frontend, as the install joins it to the options pages, undoes the
+// edits not accepted as it is made and as a page backs out.
+TEST_F(OptionButtons, TheFrontEndUndoesEditsNotAcceptedOnBackingOut) {
+    FrontendInstallHooks();
+    g_saveData.options.screenX = -7;
+    Slide("FEToggleScreenX", 12);
+    ASSERT_EQ(g_options.screenX, 12);
+    ASSERT_NE(GetFrontEnd(), nullptr);
+    EXPECT_EQ(g_options.screenX, -7);
+    Slide("FEToggleScreenX", 12);
+    m_->FindAction("RequestBackout")->function(Window("Options"), GuiArgNone());
+    EXPECT_EQ(g_options.screenX, -7);
+    EXPECT_EQ(Window("ScreenXButton")->button->sliderValue, -7);
+    // Accepted, the edit stays through the next back-out.
+    Slide("FEToggleScreenX", 12);
+    m_->FindAction("AcceptChanges")->function(nullptr, GuiArgNone());
+    m_->FindAction("RequestBackout")->function(Window("Options"), GuiArgNone());
+    EXPECT_EQ(g_options.screenX, 12);
 }
 
 TEST_F(OptionButtons, DebugMenuLinesNameTheirSwitch) {

@@ -58,7 +58,6 @@ namespace {
 constexpr u32 kPadStart = 0x800, kPadLeft = 0x8000, kPadRight = 0x2000;
 constexpr u32 kDebugStartWait = 0x40000;
 constexpr f32 kLoadingExitDelay = 2.0f;
-constexpr f32 kSideSpin = 0.5f;
 constexpr f32 kSlotWidth = 17.5f, kSlotHeight = 15.0f, kSlotGrow = 0.18f;
 const char* const kIntroMovie = "fmv\\$langKorvane_intro.pss";
 
@@ -261,11 +260,12 @@ void GetLevelCompleteText(GuiWindow*, void* out, s32) {
         if (name && VxStrICmp(name, t[0]) == 0) TextOut(out, t[1]);
 }
 
+// Fills the 3D text's buffer it is handed.
 void GetLevelName(GuiWindow*, void* out, s32) {
     FrontEnd* fe = FrontEndIfAny();
     if (!fe) return;
     const LevelRecord* r = StoryLevelAt(fe->Test(FE_FACTION_A) ? 1 : 0, fe->levelIndex);
-    if (r && r->name) TextOut(out, r->name);
+    if (r && r->name) QueryTextCopy(out, LocalText(r->name));
 }
 
 void OptionsSelected(GuiWindow* w, const GuiArg&) {
@@ -338,20 +338,22 @@ void SetCamShakeOptions(GuiWindow*, const GuiArg&) {
 
 // ---- side and level select
 
+// Fills the 3D text's buffer it is handed. While the side text delay runs
+// (the cube's movement counts it down) the name shown is still the side
+// left.
 void SideSelect(GuiWindow*, void* out, s32) {
     FrontEnd* fe = FrontEndIfAny();
     if (!fe) return;
     const bool factionA = fe->Test(FE_FACTION_A);
-    const bool spinning = g_screenFuncs.sideSpin > 0.0f;
-    TextOut(out, factionA == spinning ? "Morvai" : "Lumari");
-    g_screenFuncs.sideSpin -= GameFrameTime;
+    const bool spinning = fe->sideTextDelay > 0.0f;
+    QueryTextCopy(out, LocalText(factionA == spinning ? "Morvai" : "Lumari"));
 }
 void SelectLumari(GuiWindow*, const GuiArg& a) {
     FrontEnd* fe = GetFrontEnd();
     if (!fe) return;
     if (IntOfArg(a)) fe->Set(FE_FACTION_A);
     else fe->Clear(FE_FACTION_A);
-    g_screenFuncs.sideSpin = kSideSpin;
+    fe->sideTextDelay = kSideTextDelay;
 }
 void EnterLevelSelect(GuiWindow*, const GuiArg&) {
     if (FrontEnd* fe = GetFrontEnd()) fe->Set(FE_LEVEL_RESET);

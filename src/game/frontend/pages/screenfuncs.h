@@ -23,7 +23,6 @@ struct ScreenFuncState {
     f32 startPhase;  // seconds into the start screen's cycle
     f32 idleTimer;
     f32 slotPulse;   // 0..1
-    f32 sideSpin;    // the side-select spin, counting down
     f32 camShake[kCamShakeOptions];  // percent
     HudPlacedWindow itemPanel;        // SetMissionItemPosition's window
     HudPlacedWindow caption;          // UpdateCaptionOffset's "Caption"

@@ -1,5 +1,6 @@
 #include "game/frontend/pages/screenfuncs.h"
 
+#include "game/frontend/cube/text3d.h"
 #include "game/frontend/frontend_testkit.h"
 #include "game/frontend/pages/menupulse.h"
 #include "game/hud/hud/hud.h"
@@ -92,6 +93,43 @@ TEST_F(ScreenFuncs, SaveSlotTextsAndTheLevelCompleteTextByName) {
     EXPECT_EQ(Text("GetLevelCompleteText", nullptr), static_cast<const char*>(VxTextGet("Level_Cmplt_Text_A5")));
     g_currentLevel = &level_;
     EXPECT_EQ(Text("GetLevelCompleteText", nullptr), "(none)");
+}
+
+// The queries the frontend's 3D texts read fill the text buffer the 3D text
+// hands them (a pointer written there would show its bytes); the side
+// name keeps the side left while the side text delay, which the cube's
+// movement counts down, runs.
+TEST_F(ScreenFuncs, TheQueriesThe3DTextsReadFillTheBufferTheyAreHanded) {
+    Levels({{"DemoTranquility", 0, true, nullptr, 1, 0}, {"Sample", 0, true, "DemoTranquility", 1, 0},
+            {"Qatar", 1, false, nullptr, 1, 0}});
+    CubePages();
+    GuiScriptWriter w;
+    const char* const queries[] = {"GetImageIndex", "GetMovieIndex", "Q1Character", "SideSelect", "GetLevelName"};
+    for (const char* q : queries) w.Begin("Window").Name(q).Size(200, 40).Line("Text", {"?", q, "0"}).End();
+    ASSERT_EQ(LoadScript(1, w.Text()), 1);
+    FrontEnd* fe = GetFrontEnd();
+    ASSERT_NE(fe, nullptr);
+    fe->imageIndex = 1;
+    fe->movieIndex = 2;
+    fe->levelIndex = 1;
+    fe->Set(FE_FACTION_A);
+    auto text = [&](const char* name) {
+        char buffer[kQueryCopySize];
+        WindowText(Window(name), buffer, (int)sizeof buffer);
+        return std::string(buffer);
+    };
+    const std::pair<const char*, std::string> cases[] = {{"GetImageIndex", "2 / 158"},
+                                                         {"GetMovieIndex", "3 / 7"},
+                                                         {"Q1Character", "? ? ?"},
+                                                         {"SideSelect", LocalText("Lumari")},
+                                                         {"GetLevelName", LocalText("Sample")}};
+    for (const auto& c : cases) EXPECT_EQ(text(c.first), c.second) << c.first;
+    // Choosing the other side shows the side left for 0.5 s.
+    Act("SelectLumari", Window("SideSelect"), GuiArgInt(0));
+    EXPECT_EQ(text("SideSelect"), LocalText("Lumari"));
+    EXPECT_EQ(text("SideSelect"), LocalText("Lumari"));  // reading it counts nothing down
+    Frames((int)(0.5f / fetest::kFrame) + 1);
+    EXPECT_EQ(text("SideSelect"), LocalText("Morvai"));
 }
 
 TEST_F(ScreenFuncs, TheLoadingScreenRequestsTheChosenLevelOnceItHasOpened) {

@@ -17,6 +17,7 @@
 #include "game/hud/base/huddescriptor.h"
 #include "game/hud/base/huddraw.h"
 #include "game/hud/base/hudlayout.h"
+#include "game/hud/base/hudpiece.h"
 #include "game/hud/base/hudview.h"
 #include "game/hud/base/hudwindow.h"
 #include "game/hud/hud/hudwindowlist.h"
@@ -42,6 +43,7 @@
 #include "vx2api/vx3d/pc/vxlight.h"
 #include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vx3d/vxdrawprim.h"
+#include "vx2api/vx3d/vxobjdraw.h"
 #include "vx2api/vxcore/vxstr.h"
 
 HUD g_hud;
@@ -75,6 +77,28 @@ u64 HUD::Requested() const { return windowList ? windowList->requested : 0; }
 u64 HUD::Applied() const { return windowList ? windowList->applied : 0; }
 void HUD::SetRequested(u64 word) {
     if (windowList) windowList->requested = word;
+}
+
+void HUD::DrawRadarBackground(const HudRadarBox& box) const {
+    HudMap& map = g_hudMap;
+    if (!map.initialised || !Map::IsReady()) {
+        map.extentX = kMapTileExtent;
+        map.extentZ = -kMapTileExtent;
+        return;
+    }
+    const HUDWindow* radar = windowList ? windowList->windows[HUD_SLOT_RADAR] : nullptr;
+    const VxHSpecial& piece = objects[HUD_OBJECT_BACKGROUND];
+    if (radar && radar->descriptor && VxSpecialExists(&piece)) {
+        VuMtx m;
+        HUDPieceDraw(radar->descriptor->current, 0.0f, 0.0f, &m, 0.0f, nullptr);
+        VxSpecialDraw(&piece, &m);
+    }
+    map.extentX = kMapTileExtent;
+    map.extentZ = -kMapTileExtent;
+    // Square on the screen: the radius along x, y scaled to the box.
+    const f32 r = box.width * 0.5f;
+    const f32 aspect = box.width > 0.0f ? box.height / box.width : 1.0f;
+    Map::Draw(nullptr, r, box.left, box.top, aspect, map.zoom > 0.0f ? map.zoom : 1.0f, box.alpha);
 }
 
 // ---- start-up -----------------------------------------------------------------------------

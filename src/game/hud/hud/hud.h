@@ -31,6 +31,7 @@
 // GUI files lack leaves a null binding that its window tolerates. The state
 // word and the frame steps are in hud.cpp; the entry points in hudentry.cpp.
 #include "game/hud/base/hudbits.h"
+#include "game/hud/windows/hudmap.h"
 #include "game/shell/hudhooks.h"
 #include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxtypes.h"
@@ -144,6 +145,9 @@ public:
     // Other.
     s32 CurrentObjectiveIndex(char* out, int size);
     s32 PauseStateWord() const;
+    // The radar's background piece and its map in the radar box, or, while
+    // no map is up, the map's tile extents put back (DrawRadarMap).
+    void DrawRadarBackground(const HudRadarBox& box) const;
     // The chapter's picture card (the loading frames and the render step).
     void DrawChapterTextCard(f32 alpha, s32 unused) const;
     // The level-complete and chapter screens' score texts.

@@ -7,6 +7,7 @@
 
 #include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/pc/vxprim.h"
 #include "vx2api/vx3d/pc/vxtex_pc.h"
 #include "vx2api/vx3d/vxdrawprim.h"
 
@@ -75,6 +76,7 @@ void HudOverlayFlags(VxMaterial* m, s32 texture) {
     m->alpha = 1.0f;
     m->renderFlags = (m->renderFlags | 0x1u | 0x10u | 0x2000u) & ~(0x300u | 0xC00u | 0x8000u);
     m->sort = 0x7fff;
+    VxMaterialSetAttrWord(&m->attributes, VX_ATTR_LAYER0_COLOUR, 0xFFFFFFFFu);
     VxMaterialUpdate(m);
 }
 
@@ -237,6 +239,8 @@ void Map::LoadTile(s32 id, MapTileEntry* e) {
 void Map::Draw(const f32* matrix, f32 r, f32 left, f32 top, f32 aspect, f32 zoom, f32 alpha) {
     HudMap& m = g_hudMap;
     if (!m.initialised) return;
+    // The 640 x 224 screen, whatever mode the caller (the GUI) draws in.
+    VxRndrPush2DCoordMode(0);
     m.radius = r;
     m.left = left;
     m.top = top;
@@ -280,6 +284,7 @@ void Map::Draw(const f32* matrix, f32 r, f32 left, f32 top, f32 aspect, f32 zoom
         }
         VxRndrTriStrip2DFixed(points, uvs, 4, colour, m.materials[t]);
     }
+    VxRndrPop2DCoordMode();
 }
 
 void Map::ReleaseTiles() {
@@ -327,8 +332,8 @@ bool HudMapTileJobBusy() { return g_tileJob.load() != 0; }
 
 void HudMapLevelLoad(u8** cursor, const char* dataPath) {
     Map::Init(cursor, dataPath, "Map", "", HudMapRequestTile, 2);
-    g_hudMap.extentX = 768.0f;
-    g_hudMap.extentZ = -768.0f;
+    g_hudMap.extentX = kMapTileExtent;
+    g_hudMap.extentZ = -kMapTileExtent;
 }
 
 void HudMapLevelExit() {

@@ -21,10 +21,18 @@
 
 struct VxMaterial;
 
+// Where the radar draws its map: its box on the 640 x 224 screen and the
+// radar's alpha.
+struct HudRadarBox {
+    f32 left, top, width, height;
+    f32 alpha;
+};
+
 constexpr s32 kMapNoTile = 0x7fffffff;
 constexpr int kMapTiles = 4;
 constexpr int kMapMaterialPool = 5;
 constexpr f32 kMapDefaultBufferKb = 40.0f;
+constexpr f32 kMapTileExtent = 768.0f;  // the HUD's tiles, world units a side
 constexpr int kMapBaseNameMax = 128;
 
 struct MapTileEntry {

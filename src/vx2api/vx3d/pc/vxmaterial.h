@@ -84,6 +84,9 @@ static_assert(offsetof(VxMaterialAttributes, vertexFormat) == 136, "vertex-forma
 static_assert(offsetof(VxMaterialAttributes, scroll) == 144, "layer scrolling");
 static_assert(offsetof(VxMaterialAttributes, extraTexture) == 408, "further map");
 constexpr u32 VX_ATTR_TEXTURE_WORD = 168;  // set to 1 when a texture is present and it is 0
+// Layer 0's colour, which the generated programs multiply the vertex colours
+// by: a 2D material sets it white (0 draws nothing, its alpha 0 too).
+constexpr u32 VX_ATTR_LAYER0_COLOUR = 240;
 
 struct VxMaterial {
     u32 flags;                           // 0: in use, from the pool, class in bits 4 to 11

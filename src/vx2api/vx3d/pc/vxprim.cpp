@@ -11,7 +11,10 @@
 // 2D primitives take positions in one of three coordinate modes (the
 // 640 x 224 virtual screen, -1..1, the unit square; y down in each) mapped
 // to the screen's -1..1 with y up; rectangles are given by two opposite
-// corners and stored as two triangles. 3D primitives carry a world matrix.
+// corners and stored as two triangles. 3D primitives carry a world matrix;
+// a material that draws raw vertices (neither dynamic nor batched: fonts
+// and 2D) has programs that take positions as they stand, so the matrix is
+// applied to each of its vertices here instead.
 // Colours are handed over as 0xAARRGGBB and stored red first; a material
 // without a texture draws them at half intensity.
 //
@@ -57,6 +60,8 @@ struct Immediate {
     VxMaterial* material3D;
     VxDisplayBatch* list;
     int warnedNoList;
+    int placeOnRecord;  // a 3D primitive of a raw-vertex material
+    VuMtx world;
 };
 Immediate g_imm;
 
@@ -111,6 +116,7 @@ namespace {
 VxDisplayBatch* Open(VxMaterial* m) {
     g_imm.header = nullptr;
     g_imm.count = 0;
+    g_imm.placeOnRecord = 0;
     if (!m) return nullptr;
     g_imm.fullIntensity = m->texture != 0;
     return ListFor(m);
@@ -137,8 +143,13 @@ void VxRndrBeginPrim2D(u32 type, u32, VxMaterial* material) {
 void VxRndrBeginPrim3D(u32 type, u32, VxMaterial* material, const VuMtx* matrix) {
     // In the default list the material is made current as for 2D: else the
     // primitive would draw with whatever material the list drew last.
-    VxDisplayBatch* list = Open(material ? material : g_imm.material3D);
+    VxMaterial* m = material ? material : g_imm.material3D;
+    VxDisplayBatch* list = Open(m);
     if (!list) return;
+    if (m && !VxMaterialIsDynamic(m) && !m->batch) {
+        g_imm.placeOnRecord = 1;
+        g_imm.world = matrix ? *matrix : VxMtxIdentity;
+    }
     VxRndrEmitStateChanges(list, &VxRndrState);
     VxDListItem* items = VxDListReserve(list, 2);
     VuMtx* world = items ? VxRndrCopyMatrixTransposed(matrix) : nullptr;
@@ -207,6 +218,15 @@ void VxRndrAddVertex2D(f32 x, f32 y, u32 z) {
 void VxRndrAddVertex3D(f32 x, f32 y, f32 z) {
     VxImmVertex* v = NextSlot();
     if (!v || !VxStreamTake(kVertex, kVertexAlign)) return;
+    if (g_imm.placeOnRecord) {
+        // Row vectors: the point times the matrix.
+        const f32* w = g_imm.world.m;
+        v->x = x * w[0] + y * w[4] + z * w[8] + w[12];
+        v->y = x * w[1] + y * w[5] + z * w[9] + w[13];
+        v->z = x * w[2] + y * w[6] + z * w[10] + w[14];
+        ++g_imm.count;
+        return;
+    }
     v->x = x;
     v->y = y;
     v->z = z;

@@ -230,6 +230,45 @@ TEST_F(PrimTest, AStaticMaterialOfA3DPrimitiveIsMadeCurrent) {
     EXPECT_EQ(switches, 2);  // the 2D default, then the 3D material once
 }
 
+// A material that draws raw vertices (a font's) has programs that take the
+// positions as they stand, so its 3D primitive is placed by its matrix as
+// the vertices are written; a dynamic material's programs apply the
+// recorded matrix, so its vertices stay in their own frame.
+TEST_F(PrimTest, ARawVertexMaterialsPrimitiveIsPlacedByItsMatrix) {
+    VxMaterial* raw = Low<VxMaterial>();
+    u8* at = (u8*)raw;
+    VxMaterialCreateInArena(&at);
+    VuMtx m = VxMtxIdentity;
+    m.m[0] = 2.0f;   // x doubled
+    m.m[5] = 0.0f;   // y turned onto z
+    m.m[6] = 1.0f;
+    m.m[9] = -1.0f;  // z onto -y
+    m.m[10] = 0.0f;
+    m.m[12] = 10.0f;
+    m.m[13] = 20.0f;
+    m.m[14] = 30.0f;
+    struct Case {
+        VxMaterial* material;
+        VxTestBatch* list;
+        VxVec want;
+    };
+    const Case cases[] = {{raw, list_, {12.0f, 17.0f, 32.0f}}, {&materials_[2], own_, {1.0f, 2.0f, 3.0f}}};
+    for (const Case& c : cases) {
+        VxRndrBeginPrim3D(VX_PRIM_TRIANGLES, 0, c.material, &m);
+        VxRndrAddVertex3D(1.0f, 2.0f, 3.0f);
+        VxRndrEndPrim();
+        const VxImmVertex& v = VxGeomPrimVertices(LastPrim(c.list))[0];
+        EXPECT_EQ(v.x, c.want.x);
+        EXPECT_EQ(v.y, c.want.y);
+        EXPECT_EQ(v.z, c.want.z);
+    }
+    // A 2D primitive after the raw 3D one keeps its mapped positions.
+    VxRndrBeginPrim2D(VX_PRIM_LINES, 0, raw);
+    VxRndrAddVertex2D(320.0f, 112.0f, 0);
+    VxRndrEndPrim();
+    EXPECT_EQ(VxGeomPrimVertices(LastPrim(list_))[0].x, 0.0f);
+}
+
 TEST_F(PrimTest, AnEndedPrimitiveKeepsItsCount) {
     VxRndrBeginPrim2D(VX_PRIM_POINTS, 0, nullptr);
     VxRndrAddVertex2D(0, 0, 0);

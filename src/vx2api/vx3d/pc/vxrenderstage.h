@@ -35,6 +35,7 @@ constexpr int VX_STAGE_VIEWPROJ = 97;        // 16 floats
 constexpr int VX_STAGE_PREV_VIEWPROJ = 113;  // 16 floats
 constexpr int VX_STAGE_FRAME_TIME = 129;
 constexpr int VX_STAGE_BLUR_STRENGTH = 130;
+constexpr int VX_STAGE_MASKED = 131;         // 1: drawn only inside the stencil mask (vxstage.h)
 
 // One block seen as words, signed words or floats.
 union VxRenderStage {

@@ -103,7 +103,7 @@ void SetRS(D3dRenderState state, u32 value) { d3dSetRenderState(state, value); }
 }  // namespace
 
 VxRenderState VxRndrState;
-VxRndrDrawState VxRndrDraw = {{1, 1, 1, 1}, -1.0f, 0xFFFFFFFFu, 0, -1};
+VxRndrDrawState VxRndrDraw = {{1, 1, 1, 1}, -1.0f, 0xFFFFFFFFu, 0, -1, 0, 0};
 
 void VxRndrSetCameraSource(const VxRndrCameraSource* source) { g_source = source ? *source : VxRndrCameraSource{}; }
 
@@ -115,7 +115,7 @@ void VxRenderStateInit() {
     VxMtxSetIdentity(&s.view);
     VxMtxSetIdentity(&s.shine);
     s.fogEnable = 0;
-    VxRndrDraw = VxRndrDrawState{{1, 1, 1, 1}, -1.0f, 0xFFFFFFFFu, 0, -1};
+    VxRndrDraw = VxRndrDrawState{{1, 1, 1, 1}, -1.0f, 0xFFFFFFFFu, 0, -1, 0, 0};
     VxRndrUpdateCameraState();
 }
 
@@ -342,9 +342,56 @@ void VxRndrSetDepthMode(s32 mode) {
     }
 }
 
+namespace {
+
+void StageStencil() {
+    if (VxRndrDraw.maskedStage) {
+        SetRS(D3DRS_STENCILENABLE, 1);
+        SetRS(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        SetRS(D3DRS_STENCILREF, VX_STENCIL_MASK_BIT);
+        SetRS(D3DRS_STENCILMASK, VX_STENCIL_MASK_BIT);
+        SetRS(D3DRS_STENCILWRITEMASK, 0);
+        SetRS(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+        SetRS(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+        SetRS(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        SetRS(D3DRS_TWOSIDEDSTENCILMODE, 0);
+    } else {
+        SetRS(D3DRS_STENCILENABLE, 0);
+    }
+}
+
+// A mask material writes the mask bit and nothing else: every pixel it
+// draws (clear), or those that pass its alpha test (set).
+void MaskStencil(u32 set) {
+    SetRS(D3DRS_STENCILENABLE, 1);
+    SetRS(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    SetRS(D3DRS_STENCILREF, set ? VX_STENCIL_MASK_BIT : 0);
+    SetRS(D3DRS_STENCILMASK, 0xFF);
+    SetRS(D3DRS_STENCILWRITEMASK, VX_STENCIL_MASK_BIT);
+    SetRS(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+    SetRS(D3DRS_STENCILZFAIL, D3DSTENCILOP_REPLACE);
+    SetRS(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    SetRS(D3DRS_TWOSIDEDSTENCILMODE, 0);
+}
+
+}  // namespace
+
+void VxRndrSetMaskedStage(u32 masked) {
+    VxRndrDraw.maskedStage = masked ? 1 : 0;
+    VxRndrDraw.stencilByMaterial = 0;
+    StageStencil();
+}
+
 void VxRndrApplyMaterialStates(const VxMaterial* material) {
     if (!material) return;
     const u32 rf = material->renderFlags;
+    if (material->flags2 & (VX_RF2_STENCIL_MASK_CLEAR | VX_RF2_STENCIL_MASK_SET)) {
+        MaskStencil((material->flags2 & VX_RF2_STENCIL_MASK_SET) != 0);
+        VxRndrDraw.stencilByMaterial = 1;
+    } else if (VxRndrDraw.stencilByMaterial) {
+        VxRndrDraw.stencilByMaterial = 0;
+        StageStencil();
+    }
     const u32 blend = rf & VX_RF_BLEND_MASK;
     const u32 ref = (rf >> VX_RF_ALPHAREF_SHIFT) & 0xFF;
     VxRndrSetDepthMode((s32)((rf >> VX_RF_DEPTH_SHIFT) & 3));

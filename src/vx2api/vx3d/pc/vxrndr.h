@@ -109,6 +109,8 @@ struct VxRndrDrawState {
     u32 lastCameraKey;          // all ones at start
     u32 cullFlip;               // set by the cull-flip item
     s32 depthMode;
+    u32 maskedStage;            // the stage draws only where the stencil mask bit is set
+    u32 stencilByMaterial;      // a mask material set the stencil states
 };
 extern VxRndrDrawState VxRndrDraw;
 
@@ -116,6 +118,10 @@ extern VxRndrDrawState VxRndrDraw;
 // projection, and the viewport in units of the virtual screen. Registered by
 // the camera module; without it the view and projection read as identity
 // and the viewport as empty.
+// The stencil states of the stage in progress: a masked stage's test, or
+// none; what a mask material leaves is put back by the next material.
+void VxRndrSetMaskedStage(u32 masked);
+
 struct VxRndrCameraSource {
     const VuMtx* (*view)();
     const VuMtx* (*projection)();
@@ -171,3 +177,9 @@ constexpr u32 VX_RF_ALPHA_WRITE = 1u << 19;
 constexpr int VX_RF_ALPHATEST_SHIFT = 20;
 constexpr int VX_RF_ALPHAREF_SHIFT = 23;
 constexpr u32 VX_RF2_FORCE_ALPHATEST = 1u << 20;  // in the second flags word
+// The stencil mask of a masked stage (vxstage.h): a material with one of
+// these bits draws into the stencil mask bit, the first clearing it, the
+// second setting it where the material's pixels pass its alpha test.
+constexpr u32 VX_RF2_STENCIL_MASK_CLEAR = 1u << 26;
+constexpr u32 VX_RF2_STENCIL_MASK_SET = 1u << 27;
+constexpr u32 VX_STENCIL_MASK_BIT = 0x80;  // above every count the shadow volumes leave
