@@ -21,7 +21,8 @@
 #   seconds times SLOW (default 60). Fails, naming the run WHAT, on an exit
 #   other than EXIT (0 by default; refused: a non-zero exit code, not a
 #   crash or a time-out; any: whatever ended it), on any sanitizer report,
-#   and with QUIET on any warning or error the program prints. Sets, in the
+#   and with QUIET on any warning or error the program prints (a run whose
+#   leak check's tracer crashed is made once more). Sets, in the
 #   caller's scope, gamerun_result to how it ended, gamerun_out to its
 #   standard output and gamerun_text to that and its standard error.
 if(NOT SLOW)
@@ -87,9 +88,28 @@ function(gamerun what)
     endif()
   endforeach()
   math(EXPR timeout "${RUN_TIMEOUT} * ${SLOW}")
+  file(GLOB pictures_before ${RUN_DATA}/pictures/*)
   execute_process(COMMAND ${RUN_PROGRAM} PATH ${RUN_DATA} ${RUN_ARGS}
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
   set(text "${out}${err}")
+  # LeakSanitizer's own tracer now and then dies as a program of many
+  # threads exits on a loaded machine ("Tracer caught signal"): the leak
+  # check never ran, so nothing is known of the run's leaks. Such a run is
+  # made once more; a leak report, or the tracer dying again, fails.
+  if(text MATCHES "Tracer caught signal" AND NOT text MATCHES "detected memory leaks")
+    message(STATUS "${what}: the leak checker's tracer crashed at exit; running once more")
+    # The pictures the first run wrote go, so the second writes them under
+    # the same names.
+    file(GLOB pictures_after ${RUN_DATA}/pictures/*)
+    foreach(p IN LISTS pictures_after)
+      if(NOT p IN_LIST pictures_before)
+        file(REMOVE ${p})
+      endif()
+    endforeach()
+    execute_process(COMMAND ${RUN_PROGRAM} PATH ${RUN_DATA} ${RUN_ARGS}
+      RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${timeout})
+    set(text "${out}${err}")
+  endif()
   if(RUN_EXIT STREQUAL "refused")
     if(NOT result MATCHES "^[1-9][0-9]*$")
       message(FATAL_ERROR "${what}: exit '${result}', expected a refusal\n${text}")
