@@ -48,11 +48,12 @@ TEST_F(RigoDrawGlueTest, EachKitPrimitiveIsTheRenderersPrimitive) {
         EXPECT_EQ(prims[0]->type, c.type) << c.name;
         EXPECT_EQ(Vertices(prims[0]).size(), c.vertices) << c.name;
     }
-    // The oriented box is drawn from -half to +half under its matrix.
+    // The oriented box is drawn from -half to +half under its matrix (which
+    // moves it 5 along x).
     list_->Build();
     RigoDrawOrientedBox(at, VxVec{1, 2, 3}, 0xFF0000FFu);
     for (const VxImmVertex& v : Vertices(Prims()[0]))
-        EXPECT_TRUE(std::fabs(v.x) == 1 && std::fabs(v.y) == 2 && std::fabs(v.z) == 3);
+        EXPECT_TRUE(std::fabs(v.x - 5.0f) == 1 && std::fabs(v.y) == 2 && std::fabs(v.z) == 3) << v.x;
     // A sphere and a capsule are drawn in lines.
     list_->Build();
     RigoDrawSphere(at, 2.0f, 0xFFFFFFFFu);

@@ -8,7 +8,10 @@
 # The run fails on any warning or error the program prints.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 gamerun_home(${HOME_DIR})
-gamerun("the glass run" QUIET TIMEOUT 120 ENV BRINDLEMARK_HEADLESS_FRAMES=710 ARGS Level Sample NOSOUND)
+# An empty key script: the clock runs on the nominal frame period, so the
+# seven seconds after the last blast are game time however fast frames go.
+gamerun("the glass run" QUIET TIMEOUT 120 ENV BRINDLEMARK_HEADLESS_FRAMES=710 "BRINDLEMARK_HEADLESS_KEYS= "
+  ARGS Level Sample NOSOUND)
 set(out "${gamerun_out}")
 if(NOT out MATCHES "glassrun: glass type (-?[0-9]+), blasts ([0-9]+), emitters at the start (-?[0-9]+), most ([0-9]+), at the end (-?[0-9]+), one more (-?[0-9]+)")
   message(FATAL_ERROR "no glass report:\n${gamerun_text}")

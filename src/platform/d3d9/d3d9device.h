@@ -1,6 +1,7 @@
 #pragma once
 // Inside the device: the object records shared by its files and by the
 // backends (d3d9backend.h) that give them storage and do their work.
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -281,7 +282,10 @@ public:
     float psConstants[kMaxPsConstants][4] = {};
     D3dGammaRamp gamma{};
     int32_t cursorShown = 0;
-    uint32_t dirty = DV_DIRTY_ALL;
+    // What the backend must apply again before a draw. Atomic: a device
+    // object made on the loader's thread (under the device lock) marks the
+    // bindings it changed while the main thread sets its state.
+    std::atomic<uint32_t> dirty{DV_DIRTY_ALL};
 
     ~DvDevice() override;
     uint32_t CallerHeld();
