@@ -88,7 +88,9 @@ TEST_F(IceCannonTest, AChargedAimedCannonFiresAndTheRayGoesOffAtOnce) {
             EXPECT_GT(c->recoil, 0.8f);  // kicked back to the charge, already easing
         }
         manager->Draw();
-        if (beams) EXPECT_EQ(c->shotDone, 1);
+        if (beams) {
+            EXPECT_EQ(c->shotDone, 1);
+        }
     }
     EXPECT_EQ(beams, 1);
     EXPECT_EQ(c->forwardHits, 0);  // nothing in the way without a physics world

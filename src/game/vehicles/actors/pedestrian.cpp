@@ -50,7 +50,6 @@ u32 TurnToward(u32 from, u32 to, f32 step) {
 }
 
 VuVec Flat(const VuVec& v) { return VuVec(v.x, 0.0f, v.z); }
-bool IsZero(const VuVec& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 f32 Dot(const VxVec& a, const VxVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 VuVec Unit(const VuVec& v) {

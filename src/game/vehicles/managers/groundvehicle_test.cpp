@@ -345,8 +345,9 @@ TEST_F(DDVehicleTest, QuickCastPools) {
     EXPECT_EQ(pools(player), (P{{8, 4}, {7, 4}, {1, 4}}));
     EXPECT_EQ(pools(alt), (P{{8, 4}, {7, 4}, {1, 4}, {9, 2}}));
     for (const auto& a : ddtest::g_adds)
-        if (a.owner == player->GetBody() && a.pool == 1)
+        if (a.owner == player->GetBody() && a.pool == 1) {
             EXPECT_FLOAT_EQ(a.radius, 1.5f * player->GetPhysObj()->radius);
+        }
     dd->SetUntargetable(ai->slotIndex);
     ddtest::g_adds.clear();
     dd->QuickCastPass();

@@ -338,7 +338,9 @@ TEST_F(VehicleFormTest, PlacedFormsGoOnFromWhereTheyArePut) {
         EXPECT_NEAR(at.x, 30.0f, 1.0f);
         EXPECT_NEAR(at.z, -40.0f, 1.0f);
         EXPECT_LT(f->GetMatrix().m[10], -0.9f);  // still facing -z
-        if (f->IsAircraft()) EXPECT_NEAR(at.y, 20.0f, 1.0f);
+        if (f->IsAircraft()) {
+            EXPECT_NEAR(at.y, 20.0f, 1.0f);
+        }
         f->SetActive(false, Owner());
         vehicles->Release(f);
     }
@@ -729,7 +731,9 @@ TEST_F(VehicleFormTest, AJetFormFiresItsWeaponSetAndHoldsThePlayersLock) {
         EXPECT_EQ(s.side, 2u);
     }
     for (VehicleWeapon* w : set->weapons)
-        if (w) EXPECT_NEAR(w->aimPoint.Sub(VuVec(200.0f, 50.0f, 500.0f)).Length(), 0.0f, 1e-3f);
+        if (w) {
+            EXPECT_NEAR(w->aimPoint.Sub(VuVec(200.0f, 50.0f, 500.0f)).Length(), 0.0f, 1e-3f);
+        }
     EXPECT_EQ(g_lockHolds.size(), 2u);
 
     jet->SetActive(false, Owner());

@@ -51,7 +51,9 @@ TEST_F(DDVehicleTest, EveryDriveTypeCreatesUpdatesDrawsAndReleasesThroughOneReco
         EXPECT_FALSE(v->GetBody()->flags & BODY_IN_SCENE);
         EXPECT_EQ(v->GetPhysObj()->vehicle, v);
         EXPECT_EQ(PhysBodyOwner(v->GetBody()), v->GetPhysObj());
-        if (!air) EXPECT_EQ(v->ground->wheeled.wheelCount, DirectDriveWheelCount(type));
+        if (!air) {
+            EXPECT_EQ(v->ground->wheeled.wheelCount, DirectDriveWheelCount(type));
+        }
 
         v->updateCallback = CountUpdate;
         v->drawCallback = CountDraw;
