@@ -53,7 +53,7 @@ int PfxIndex(const char* name) {
     const CharGameHooks& h = Hooks();
     if (!name || !h.pfxFind) return PFX_NONE;
     const int i = h.pfxFind(name);
-    return i >= 0 && i < PFX_NONE ? i : PFX_NONE;
+    return i >= 0 && i < (int)PFX_NONE ? i : PFX_NONE;
 }
 
 WeaponDef* W() { return g_filling; }

@@ -41,7 +41,7 @@ protected:
         savedLevel_ = g_currentLevel;
         savedDebug_ = g_levelState.debugBits;
         CharGlueInstall();  // the whole character wiring, as the program makes it
-        std::memset(&record_, 0, sizeof record_);
+        std::memset(static_cast<void*>(&record_), 0, sizeof record_);  // a plain record
         g_currentLevel = &record_;
         for (int i = 0; i < 3; ++i) {
             std::memset(&defs_[i], 0, sizeof defs_[i]);

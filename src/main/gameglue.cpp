@@ -52,6 +52,7 @@
 #include "game/vehicles/vehiclesinstall.h"
 #include "game/world/state/scorchmarks.h"
 #include "game/world/worldinstall.h"
+#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guifade.h"
 #include "gameapi/gui/guimanager.h"
 #include "main/kitspecialglue.h"
@@ -358,7 +359,7 @@ int GuiCreate(int databanks) {
     GuiSetRenderOps(nullptr);
     GuiPartsInstall();
     PcControlTextsSelect();
-    GuiManager* m = GuiManager::Create(databanks);
+    GuiManager* m = GuiStart(databanks);
     if (!m) return 0;
     m->promptHook = GuiButtonPromptHook;
     // The GUI reads the first player's pad, which the PC start-up made.

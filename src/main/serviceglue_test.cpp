@@ -13,6 +13,7 @@
 #include "game/shell/renderhooks.h"
 #include "game/shell/shellhooks.h"
 #include "gameapi/gui/gui_testkit.h"
+#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guielements.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiscriptwriter.h"
@@ -199,7 +200,7 @@ TEST_F(ServiceGlueTest, TheLevelLightingUpdateSetsTheGatheredAmbient) {
 TEST_F(ServiceGlueTest, TheLanguageFolderIsTheGuisLanguageCode) {
     ASSERT_NE(g_shellGui.languageFolderText, nullptr);
     EXPECT_EQ(g_shellGui.languageFolderText(), nullptr);
-    GuiManager* m = GuiManager::Create(3);
+    GuiManager* m = GuiStart(3);
     ASSERT_NE(m, nullptr);
     struct Case {
         int language;

@@ -46,7 +46,7 @@ VfxEditorState g_vfxEditor;
 
 const EditorDescriptor g_vfxEditorDescriptor = {
     "VFX Editor", nullptr, nullptr, VfxEditorEnter, VfxEditorLeave, {'V', 'F', 'X', '0'}, VfxEditorUpdate,
-    VfxEditorDraw};
+    VfxEditorDraw, nullptr, 0};
 
 namespace {
 

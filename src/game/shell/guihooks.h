@@ -13,7 +13,7 @@ struct VxScene;
 
 // The GUI system.
 struct ShellGuiHooks {
-    int (*create)(int databanks);  // 1 when a GUI manager exists afterwards; GuiManager::Create
+    int (*create)(int databanks);  // 1 when a GUI manager exists afterwards; GuiStart
     int (*exists)();
     void (*setScriptMode)(u32 mode);
     void (*clear)();

@@ -11,16 +11,10 @@
 #include "game/shell/levelmanager.h"
 #include "game/shell/shellhooks.h"
 
-namespace {
-
-void* ResolveHook() { return LevelsAvailResolve(); }
-
-}  // namespace
-
 void LevelListInstallHooks() {
     ShellLevelHooks h = g_shellLevel;
     if (!h.configRead) h.configRead = ConfigReadMain;
-    if (!h.levelsAvailResolve) h.levelsAvailResolve = ResolveHook;
+    if (!h.levelsAvailResolve) h.levelsAvailResolve = LevelsAvailResolve;
     if (!h.levelIndexByNameChecked) h.levelIndexByNameChecked = LevelIndexByNameChecked;
     if (!h.levelSetUp) h.levelSetUp = LevelSetUp;
     if (!h.levelRecordOfIndex) h.levelRecordOfIndex = LevelRecordOfIndex;

@@ -10,6 +10,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 struct LevelRecord;
+struct LevelsAvailRecord;
 struct VxPad;
 struct VxFPar;
 struct ThingContext;
@@ -99,7 +100,7 @@ struct LevelState {
     s32 queuedModelCount = 0;
     char loadGameName[256] = {};
     s32 loadGameSlot = -1;
-    void* levelList = nullptr;
+    LevelsAvailRecord* levelList = nullptr;
     std::atomic<u32> gameFlags{0};  // also changed by the loader while the screen runs
     u32 defaultFontApplied = 0;
     f32 inputBlockTimer = 0.0f;

@@ -108,7 +108,8 @@ struct ShellRenderHooks {
     // colour, and the renderer's ambient light.
     f32 (*lightGatherBlend)();
     void (*lightGatherSetBlend)(f32 blend);
-    void (*lightSearchAtView)(const void* lightSet, int maxLights, f32 weight);  // LightSearch
+    // LightSearch
+    void (*lightSearchAtView)(const void* lightSet, int maxLights, f32 weight);  // void*: the lighting library's set
     void (*lightGatherPrepare)();
     void (*lightGatherAmbient)(f32 colour[3]);
     void (*setAmbient)(const f32 colour[4]);
@@ -137,7 +138,8 @@ struct ShellRenderHooks {
     // for one (its third argument 8), the load of "<folder>/<name>.rtl" (null
     // when none), and the per-frame update.
     int (*lightSetRoom)(u8** cursor, u8* limit, int value);
-    const void* (*lightSetLoad)(const char* name, u8** cursor, u8* limit);  // LightSetLoad
+    // LightSetLoad
+    const void* (*lightSetLoad)(const char* name, u8** cursor, u8* limit);  // void*: the lighting library's set
     void (*lightSetUpdate)(f32 seconds);
     // VxRndrStoreDirectionalLights: up to three directions and colours.
     void (*storeDirectionalLights)(const VxVec* directions, const f32 (*colours)[3], int count);

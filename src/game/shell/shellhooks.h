@@ -55,6 +55,7 @@
 struct VxPad;
 struct VxScene;
 struct LevelRecord;
+struct LevelsAvailRecord;
 struct VxControlMapping;
 
 // The shell's own later parts: the main configuration file, level records
@@ -64,7 +65,7 @@ struct VxControlMapping;
 struct ShellLevelHooks {
     // ReadCompiledCfg, the main configuration file reader
     void (*configRead)(const char* name, int compiledFirst);
-    void* (*levelsAvailResolve)();  // LevelsAvailResolve
+    LevelsAvailRecord* (*levelsAvailResolve)();  // LevelsAvailResolve
     s32 (*levelIndexByNameChecked)(const char* name);  // LevelIndexByNameChecked
     void (*levelSetUp)(s32 index, u8** cursor, u8* limit);  // LevelSetUp
     LevelRecord* (*levelRecordOfIndex)(s32 index);  // LevelRecordOfIndex
@@ -77,7 +78,8 @@ struct ShellLevelHooks {
     // The level's scene list of the level data (eight slots).
     void (*sceneListClear)();
     void (*sceneListAdd)(VxScene* scene);
-    const void* (*levelManagerLightSet)();  // LevelManagerLightSet; null without a level manager
+    // LevelManagerLightSet; null without a level manager
+    const void* (*levelManagerLightSet)();  // void*: the lighting library's set, which the shell does not link
     VxScene* (*vfxRemapScene)();  // the scene of the VFX remap table
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gameapi/gui/console.h"
+#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guirender.h"
@@ -183,7 +184,7 @@ protected:
         cursor_ = arena_;
         pad_ = new VxPad{};
         pad_->sticks[0] = pad_->sticks[1] = pad_->sticks[2] = pad_->sticks[3] = 128;
-        m_ = GuiManager::Create(3);
+        m_ = GuiStart(3);
         ASSERT_NE(m_, nullptr);
         m_->SetPad(pad_);
     }

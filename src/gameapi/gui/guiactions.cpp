@@ -257,3 +257,12 @@ void GuiRegisterQueries() {
     GuiRegisterQuery("GetTooltip", GetTooltip);
     GuiRegisterPartQueries();
 }
+
+GuiManager* GuiStart(int databankCount) {
+    if (g_guiManager) return g_guiManager;
+    GuiManager* m = GuiManager::Create(databankCount);
+    if (!m) return nullptr;
+    GuiRegisterActions();
+    GuiRegisterQueries();
+    return m;
+}

@@ -4,7 +4,14 @@
 // language choice, and their registration in the built-in order (see
 // guiactions.cpp). Registering a function by name is guievent.h's.
 
-// The built-in actions and queries, registered when the manager is created.
+class GuiManager;
+
+// The manager with the built-in actions and queries registered: how the
+// program and its tests make the GUI (GuiManager::Create alone makes it with
+// empty lists). Later calls return the manager that exists.
+GuiManager* GuiStart(int databankCount);
+
+// The built-in actions and queries, registered by GuiStart.
 void GuiRegisterActions();
 void GuiRegisterQueries();
 

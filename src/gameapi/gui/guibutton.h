@@ -3,7 +3,7 @@
 // button's actions, its tooltips, an integer slider and the names of its 3D
 // objects (see guibutton.cpp).
 #include "gameapi/gui/guielement.h"
-#include "gameapi/gui/guipartkeys.h"
+#include "gameapi/gui/guipartbase.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 class GuiWindow;

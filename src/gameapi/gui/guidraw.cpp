@@ -14,6 +14,7 @@
 // nothing. Text colours are half intensity: each byte is doubled and clamped
 // to 255, so 128 is full. Texts go to the prompt text, which expands the
 // button-prompt tags; without it no text is drawn.
+#include "gameapi/gui/guielements.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guirender.h"
@@ -21,6 +22,19 @@
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
+
+// An icon's colour times the caller's, 127 being one.
+u32 Modulate(u32 icon, u32 caller) {
+    if (icon == kGuiIconNeutral) return caller;
+    u32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        u32 a = (icon >> shift) & 0xFF, b = (caller >> shift) & 0xFF;
+        u32 c = a * b / 127;
+        if (c > 255) c = 255;
+        out |= c << shift;
+    }
+    return out;
+}
 
 constexpr u32 kRotatedOutline = 0x80404040;
 constexpr f32 kTextLimit = 3.0f;
@@ -263,4 +277,20 @@ void GuiManager::Draw() {
     }
     if (r->coordModePop) r->coordModePop();
     if (parts.promptRestoreScale) parts.promptRestoreScale();
+}
+
+// An icon draws through the manager's quads: with its image's texels, as a
+// solid quad, or (image not loaded) as a debug outline when those are on.
+void GuiIcon::Draw(f32 x, f32 y, f32 w, f32 h, f32 angle, f32 pivotX, f32 pivotY, u32 colour) {
+    GuiManager* m = g_guiManager;
+    if (!m) return;
+    u32 c = Modulate(this->colour, colour);
+    bool solid = (flags & kGuiIconSolid) != 0;
+    GuiImage* img = LoadedImage();
+    if (!solid && (!img || !img->material)) {
+        if (m->flags & kGuiDebugOutlines) m->DrawFrame(x, y, w, h, c, m->solidMaterial);
+        return;
+    }
+    if (solid) m->DrawIcon(x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, angle, pivotX, pivotY, c, m->solidMaterial);
+    else m->DrawIcon(x, y, w, h, u, v, u + width, v + height, angle, pivotX, pivotY, c, img->material);
 }

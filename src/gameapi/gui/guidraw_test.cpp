@@ -2,6 +2,7 @@
 // conversion to the renderer's 2D space, widescreen anchors, rotated and
 // outlined quads, icons and the text colours and shadows.
 #include "gameapi/gui/gui_testkit.h"
+#include "gameapi/gui/guievent.h"
 
 namespace {
 

@@ -11,9 +11,13 @@
 // icons on an unloaded image draw nothing, windows using them only their
 // background colour. Below 256 KB left at the memory cursor an image file is
 // not loaded at all.
+//
+// The elements stand below the manager: an image's load walks the
+// databank's images and pak files, so it lives with the manager's load
+// (guimanager.cpp), and an icon draws through the manager's quads
+// (guidraw.cpp).
 #include "gameapi/gui/guielements.h"
 
-#include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guirender.h"
 #include "vx2api/vxcore/vxerror.h"
@@ -21,18 +25,6 @@
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
-
-u32 Modulate(u32 icon, u32 caller) {
-    if (icon == kGuiIconNeutral) return caller;
-    u32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        u32 a = (icon >> shift) & 0xFF, b = (caller >> shift) & 0xFF;
-        u32 c = a * b / 127;
-        if (c > 255) c = 255;
-        out |= c << shift;
-    }
-    return out;
-}
 
 f32 Wrap02(f32 value) {
     while (value > 2.0f) value -= 2.0f;
@@ -94,56 +86,6 @@ void GuiImage::ReleaseTexture(int bank) {
 
 void GuiImage::Unload(int bank) { ReleaseTexture(bank); }
 
-void GuiImage::Load(int bank, u8** cursor, u8* end) {
-    if (bank != databank || (flags & kGuiImageLoaded)) return;
-    GuiManager* m = g_guiManager;
-    if (!m) return;
-    const GuiRenderOps* r = GuiRender();
-    u8* before = (cursor && *cursor) ? *cursor : nullptr;
-
-    // An earlier image of the databank with the same file shares its texture.
-    if (GuiDatabank* d = m->Databank(bank))
-        for (GuiElement* e = d->lists[GUI_LIST_IMAGES].first; e && e != this; e = e->next) {
-            GuiImage* other = static_cast<GuiImage*>(e);
-            if (!(other->flags & kGuiImageLoaded) || VxStrICmp(other->fileName, fileName) != 0) continue;
-            texture = other->texture;
-            pakIndex = other->pakIndex;
-            flags |= kGuiImageLoaded | kGuiImageShared;
-            break;
-        }
-    if (!(flags & kGuiImageLoaded) && m->scriptMode == kGuiScriptDefault) {
-        s32 id = m->FindPakImage(bank, fileName, &pakIndex);
-        if (id) {
-            texture = id;
-            ownsTexture = 1;
-            flags |= kGuiImageLoaded | kGuiImageShared;
-        }
-    }
-    if (!(flags & kGuiImageLoaded)) {
-        GuiConsoleNote("Can't find %s in pakfiles", fileName);
-        if (!cursor || !*cursor || !end || *cursor > end || (u64)(end - *cursor) < kGuiImageMemoryReserve) {
-            GuiConsoleNote("Not enough memory to load %s", fileName);
-            return;
-        }
-        s32 id = r->texLoad ? r->texLoad(fileName, cursor, end) : 0;
-        if (!id) {
-            GuiConsoleNote("Failed to load %s", fileName);
-            return;
-        }
-        texture = id;
-        ownsTexture = 1;
-        flags |= kGuiImageLoaded;
-    }
-    memoryUsed = (before && *cursor >= before) ? (u32)(*cursor - before) : 0;
-    texWidth = r->texWidth ? (f32)r->texWidth(texture) : 0.0f;
-    texHeight = r->texHeight ? (f32)r->texHeight(texture) : 0.0f;
-    if (!material && r->imageMaterial) {
-        int clamped = (flags & kGuiImageClamped) ? 1 : 0;
-        material = r->imageMaterial(texture, blend, clamped, clamped, (flags & kGuiImageUnfiltered) ? 0 : 1, cursor,
-                                    end);
-    }
-}
-
 // ---------------------------------------------------------------- icons
 
 GuiImage* GuiIcon::LoadedImage() const {
@@ -183,19 +125,6 @@ void GuiIcon::Scroll(f32 frameTime) {
     v = Wrap02(v + frameTime * scrollV);
 }
 
-void GuiIcon::Draw(f32 x, f32 y, f32 w, f32 h, f32 angle, f32 pivotX, f32 pivotY, u32 colour) {
-    GuiManager* m = g_guiManager;
-    if (!m) return;
-    u32 c = Modulate(this->colour, colour);
-    bool solid = (flags & kGuiIconSolid) != 0;
-    GuiImage* img = LoadedImage();
-    if (!solid && (!img || !img->material)) {
-        if (m->flags & kGuiDebugOutlines) m->DrawFrame(x, y, w, h, c, m->solidMaterial);
-        return;
-    }
-    if (solid) m->DrawIcon(x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, angle, pivotX, pivotY, c, m->solidMaterial);
-    else m->DrawIcon(x, y, w, h, u, v, u + width, v + height, angle, pivotX, pivotY, c, img->material);
-}
 
 void GuiIconUseRaise(GuiIcon* icon) {
     if (!icon || !icon->image) return;

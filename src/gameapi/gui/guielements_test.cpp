@@ -2,6 +2,7 @@
 // reserve, textures given back, icon scrolling, fonts loaded once for their
 // own databank, and the 3D event pass.
 #include "gameapi/gui/gui_testkit.h"
+#include "gameapi/gui/guievent.h"
 
 #include "testsupport/pakwriter.h"
 

@@ -10,7 +10,8 @@
 //
 // A window's bindings live in its event part: 10 event slots, 4 query
 // slots and a user value word of the game's. A further binding beyond the
-// slots is dropped. The argument an event line gives is a window, an icon,
+// slots is dropped. The part is the window's: made and freed in
+// guiwindow.cpp. The argument an event line gives is a window, an icon,
 // a string-table text, an integer or a copy of the word (tagged, see
 // GuiArg); the part owns the copies and frees them with the window.
 #include "gameapi/gui/guievent.h"
@@ -81,31 +82,6 @@ GuiAction* GuiRegisterAction(const char* name, GuiActionFn function) {
 
 GuiQuery* GuiRegisterQuery(const char* name, GuiQueryFn function) {
     return Register<GuiQuery>(&GuiManager::queries, name, function);
-}
-
-GuiEventPart* GuiEnsureEventPart(GuiWindow* window) {
-    if (!window) return nullptr;
-    if (window->events) return window->events;
-    GuiManager* m = g_guiManager;
-    if (!m) return nullptr;
-    GuiDatabank* d = m->Databank(window->bank >= 0 ? window->bank : m->currentDatabank);
-    if (!d) return nullptr;
-    GuiEventPart* part =
-        static_cast<GuiEventPart*>(GuiPoolTake(&d->pools[GUI_POOL_EVENT_PARTS], sizeof(GuiEventPart), "event part"));
-    if (!part) return nullptr;
-    for (GuiQueryBinding& q : part->queries) q.id = GUI_QUERY_FREE;
-    window->events = part;
-    return part;
-}
-
-void GuiEventPartDestroy(GuiWindow* window) {
-    if (!window || !window->events) return;
-    GuiEventPart* part = window->events;
-    window->events = nullptr;
-    for (GuiEventBinding& b : part->events) GuiArgRelease(&b.argument);
-    GuiManager* m = g_guiManager;
-    GuiDatabank* d = m ? m->Databank(window->bank >= 0 ? window->bank : m->currentDatabank) : nullptr;
-    if (d) GuiPoolGive(&d->pools[GUI_POOL_EVENT_PARTS], part);
 }
 
 int GuiBindEventNamed(GuiManager* m, GuiWindow* window, s32 eventId, const char* action, GuiArg argument) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guipartkeys.h"
@@ -123,7 +124,7 @@ inline int GuiFuzzRun(const u8* data, size_t size) {
     GuiMemorySet(&areaCursor, areaCursor + GUI_FUZZ_AREA);
 
     int read = 0;
-    GuiManager* m = GuiManager::Create(3);
+    GuiManager* m = GuiStart(3);
     if (m) {
         static VxPad pad;
         pad = VxPad{};

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "gameapi/gui/console.h"
+#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guibutton.h"
+#include "gameapi/gui/guievent.h"
 #include "gameapi/gui/guilist.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
@@ -76,7 +78,7 @@ TEST(GuiShot, APageWithAButtonASliderAndAListReadsBack) {
     GuiSetRenderOps(nullptr);
     GuiPartsInstall();
     GuiSetSoundFn([](const char*) {});
-    GuiManager* m = GuiManager::Create(3);
+    GuiManager* m = GuiStart(3);
     ASSERT_NE(m, nullptr);
     GuiRegisterAction("SliderBar", SliderBar);
     VxPad pad{};

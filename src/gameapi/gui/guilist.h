@@ -2,7 +2,7 @@
 // The list part of a window: its children as a navigable list or grid with
 // a selection, a scroll position, smooth scrolling, scroll arrows and items
 // made and removed by a count query (see guilist.cpp).
-#include "gameapi/gui/guipartkeys.h"
+#include "gameapi/gui/guipartbase.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 class GuiWindow;

@@ -36,16 +36,21 @@
 // Load, UnloadDatabank and Clear called from a worker job are handed to the
 // main thread (VxBGOnMainThread) and run there between two frames while the
 // job waits; everything else here is the main thread's.
+//
+// The manager and the windows are one concept in two files (said in both):
+// the frame here runs the pages on the open-window table, and a page
+// opening or closing (guiwindow.cpp) changes that table. Load, which reads
+// a script into a databank, is the script reader's (guiscript.cpp); the
+// built-in actions are registered by GuiStart (guiactions.cpp), above the
+// manager.
 #include "gameapi/gui/guimanager.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "gameapi/gui/console.h"
-#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guirender.h"
-#include "gameapi/gui/guiscript.h"
 #include "gameapi/gui/guiwindow.h"
 #include "pc/vxpad.h"
 #include "vx2api/gamelib/vxbg.h"
@@ -174,8 +179,6 @@ GuiManager* GuiManager::Create(int databankCount) {
     }
     m->RecomputeScales();
     g_guiManager = m;
-    GuiRegisterActions();
-    GuiRegisterQueries();
     return m;
 }
 
@@ -269,35 +272,6 @@ void GuiManager::UnloadDatabank(int index) {
     d->pakCount = 0;
 }
 
-int GuiManager::Load(int databank, u8** cursor, u8* end, const char* fileName, int loadPaks) {
-    if (VxBGIsWorkerThread()) {
-        int ok = 0;
-        VxBGOnMainThread([&] { ok = Load(databank, cursor, end, fileName, loadPaks); });
-        return ok;
-    }
-    GuiDatabank* d = Databank(databank);
-    if (!d) {
-        VX_WARNING("GUI: databank %d refused (%d databanks)", databank, databankCount);
-        return 0;
-    }
-    const GuiRenderOps* r = GuiRender();
-    currentDatabank = databank;
-    d->hidden = 1;
-    if (r->materialSetClass) r->materialSetClass(0);
-    RefreshLanguage();
-    EmptyDatabank(databank);
-    loadCursor = cursor;
-    loadEnd = end;
-
-    const char* name = fileName ? fileName : (d->name[0] ? d->name : nullptr);
-    int ok = name ? GuiScriptLoad(this, name) : 0;
-    if (ok) LinkDatabank(databank);
-    FinishLoad(databank, cursor, end, loadPaks);
-    loadCursor = nullptr;
-    loadEnd = nullptr;
-    return ok;
-}
-
 void GuiManager::LinkDatabank(int databank) {
     GuiDatabank* d = Databank(databank);
     const GuiRenderOps* r = GuiRender();
@@ -379,6 +353,58 @@ s32 GuiManager::FindPakImage(int databank, const char* name, s32* pakIndex) {
         }
     }
     return 0;
+}
+
+// An image of the databank being loaded: an earlier image of the same file
+// shares its texture, then the pak files, then the file itself.
+void GuiImage::Load(int bank, u8** cursor, u8* end) {
+    if (bank != databank || (flags & kGuiImageLoaded)) return;
+    GuiManager* m = g_guiManager;
+    if (!m) return;
+    const GuiRenderOps* r = GuiRender();
+    u8* before = (cursor && *cursor) ? *cursor : nullptr;
+
+    // An earlier image of the databank with the same file shares its texture.
+    if (GuiDatabank* d = m->Databank(bank))
+        for (GuiElement* e = d->lists[GUI_LIST_IMAGES].first; e && e != this; e = e->next) {
+            GuiImage* other = static_cast<GuiImage*>(e);
+            if (!(other->flags & kGuiImageLoaded) || VxStrICmp(other->fileName, fileName) != 0) continue;
+            texture = other->texture;
+            pakIndex = other->pakIndex;
+            flags |= kGuiImageLoaded | kGuiImageShared;
+            break;
+        }
+    if (!(flags & kGuiImageLoaded) && m->scriptMode == kGuiScriptDefault) {
+        s32 id = m->FindPakImage(bank, fileName, &pakIndex);
+        if (id) {
+            texture = id;
+            ownsTexture = 1;
+            flags |= kGuiImageLoaded | kGuiImageShared;
+        }
+    }
+    if (!(flags & kGuiImageLoaded)) {
+        GuiConsoleNote("Can't find %s in pakfiles", fileName);
+        if (!cursor || !*cursor || !end || *cursor > end || (u64)(end - *cursor) < kGuiImageMemoryReserve) {
+            GuiConsoleNote("Not enough memory to load %s", fileName);
+            return;
+        }
+        s32 id = r->texLoad ? r->texLoad(fileName, cursor, end) : 0;
+        if (!id) {
+            GuiConsoleNote("Failed to load %s", fileName);
+            return;
+        }
+        texture = id;
+        ownsTexture = 1;
+        flags |= kGuiImageLoaded;
+    }
+    memoryUsed = (before && *cursor >= before) ? (u32)(*cursor - before) : 0;
+    texWidth = r->texWidth ? (f32)r->texWidth(texture) : 0.0f;
+    texHeight = r->texHeight ? (f32)r->texHeight(texture) : 0.0f;
+    if (!material && r->imageMaterial) {
+        int clamped = (flags & kGuiImageClamped) ? 1 : 0;
+        material = r->imageMaterial(texture, blend, clamped, clamped, (flags & kGuiImageUnfiltered) ? 0 : 1, cursor,
+                                    end);
+    }
 }
 
 // ---------------------------------------------------------------- frame

@@ -2,9 +2,12 @@
 // The GUI manager: the one object of the GUI script system, with its
 // databanks, open windows, page queue and focus stack, input record, language
 // table and display stack (see guimanager.cpp; drawing in guidraw.cpp).
+// The manager and the windows (guiwindow.h) are one concept in two files:
+// the manager's frame runs and draws the pages on its open-window table,
+// and a page opening or closing changes that table and the focus stack.
 #include "gameapi/gui/guielement.h"
 #include "gameapi/gui/guielements.h"
-#include "gameapi/gui/guievent.h"
+#include "gameapi/gui/guieventpart.h"
 #include "vx2api/vxcore/vxpakfile.h"
 #include "vx2api/vxcore/vxtypes.h"
 
@@ -149,7 +152,9 @@ typedef void (*GuiPromptHook)(GuiWindow* window, int characterIndex, const char*
 
 class GuiManager {
 public:
-    // Creates the manager on the first call, later calls return it.
+    // Creates the manager on the first call, later calls return it. Its
+    // action and query lists start empty: GuiStart (guiactions.h) fills
+    // them with the built-in ones.
     static GuiManager* Create(int databankCount);
     // Ends the manager and everything it holds (tests, shutdown).
     static void Destroy();

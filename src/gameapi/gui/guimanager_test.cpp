@@ -2,6 +2,7 @@
 // open-window and death lists with their limits, back-out, clear, exit and
 // editor requests, and the databanks.
 #include "gameapi/gui/gui_testkit.h"
+#include "gameapi/gui/guievent.h"
 
 #include "testsupport/wait_testkit.h"
 #include "vx2api/gamelib/vxbg.h"

@@ -24,16 +24,6 @@
 
 namespace {
 
-GuiSoundFn g_sound = nullptr;
-GuiSceneFindFn g_sceneFind = nullptr;
-
-GuiPool* PoolOf(GuiWindow* w, int pool) {
-    GuiManager* m = g_guiManager;
-    if (!m || !w || pool < 0 || pool >= GUI_POOLS) return nullptr;
-    GuiDatabank* d = m->Databank(w->bank >= 0 ? w->bank : m->currentDatabank);
-    return d ? &d->pools[pool] : nullptr;
-}
-
 void Keyword(GuiManager* m, GuiWindow* w, VxFPar* p, int keyword) {
     char word[kGuiWordSize];
     char second[kGuiWordSize];
@@ -145,8 +135,9 @@ void LinkParts(GuiWindow* w) {
 }
 
 void Bind(GuiSceneObject* out, void* scene, const char* name) {
-    if (!name[0] || out->special || !g_sceneFind) return;
-    g_sceneFind(scene, out, name);
+    GuiSceneFindFn find = GuiSceneFind();
+    if (!name[0] || out->special || !find) return;
+    find(scene, out, name);
 }
 
 void BindScene3D(GuiWindow* w, VxScene* scene) {
@@ -159,35 +150,6 @@ void BindScene3D(GuiWindow* w, VxScene* scene) {
 }
 
 }  // namespace
-
-void* GuiPartTake(GuiWindow* w, int pool, u32 size, const char* what) {
-    GuiPool* p = PoolOf(w, pool);
-    return p ? GuiPoolTake(p, size, what) : nullptr;
-}
-
-void GuiPartGive(GuiWindow* w, int pool, void* part) {
-    if (GuiPool* p = PoolOf(w, pool)) GuiPoolGive(p, part);
-}
-
-void GuiMenuSound(const char* name) {
-    if (!name) return;
-    GuiSoundFn fn = g_sound ? g_sound : GuiSoundFnEngine();
-    if (fn) fn(name);
-}
-
-void GuiSetSoundFn(GuiSoundFn fn) { g_sound = fn; }
-
-void GuiSetSceneFind(GuiSceneFindFn fn) { g_sceneFind = fn; }
-GuiSceneFindFn GuiSceneFind() { return g_sceneFind; }
-
-int GuiCopyCut(char* out, int size, const char* text) {
-    if (!out || size <= 0) return 0;
-    int n = 0;
-    if (text)
-        for (; text[n] && n < size - 1; ++n) out[n] = text[n];
-    out[n] = 0;
-    return n;
-}
 
 void GuiPartsInstall() {
     GuiPartHooks h{};

@@ -4,7 +4,7 @@
 // menu sounds. Everything else of the parts and the prompt text reaches the
 // engine only through these tables, so that the script reader's fuzz target
 // builds without the renderer.
-#include "gameapi/gui/guipartkeys.h"
+#include "gameapi/gui/guipartbase.h"
 #include "gameapi/gui/prompttext.h"
 #include "pc/audio.h"
 #include "pc/vxinputmap.h"

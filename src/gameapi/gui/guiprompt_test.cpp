@@ -5,6 +5,7 @@
 #include "gameapi/gui/gui_testkit.h"
 
 #include "gameapi/gui/guibutton.h"
+#include "gameapi/gui/guievent.h"
 #include "gameapi/gui/guilist.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guitext.h"

@@ -4,6 +4,7 @@
 #include "vx2api/vx3d/vx3dscene_testkit.h"
 
 #include "gameapi/gui/console.h"
+#include "gameapi/gui/guiactions.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guirender.h"
@@ -22,7 +23,7 @@ protected:
         GuiSetPartHooks(nullptr);
         GuiScriptSetIncludeFolder("");
         TheConsole().Reset();
-        m_ = GuiManager::Create(3);
+        m_ = GuiStart(3);
         ASSERT_NE(m_, nullptr);
         load_.cursor = load_.Base();
     }

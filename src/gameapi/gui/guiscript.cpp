@@ -40,10 +40,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gameapi/gui/guievent.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiparts.h"
+#include "gameapi/gui/guirender.h"
 #include "gameapi/gui/guiwindow.h"
 #include "gameapi/gui/guiwords.h"
+#include "vx2api/gamelib/vxbg.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxfpar.h"
@@ -999,4 +1002,35 @@ int GuiScriptLoadHandle(GuiManager* manager, VxFileHandle handle) {
         return 0;
     }
     return ParseOpen(p, kTopTable);
+}
+
+// A databank filled from a script: emptied, read, linked, then its fonts,
+// pak files, images and icons loaded (the manager's steps).
+int GuiManager::Load(int databank, u8** cursor, u8* end, const char* fileName, int loadPaks) {
+    if (VxBGIsWorkerThread()) {
+        int ok = 0;
+        VxBGOnMainThread([&] { ok = Load(databank, cursor, end, fileName, loadPaks); });
+        return ok;
+    }
+    GuiDatabank* d = Databank(databank);
+    if (!d) {
+        VX_WARNING("GUI: databank %d refused (%d databanks)", databank, databankCount);
+        return 0;
+    }
+    const GuiRenderOps* r = GuiRender();
+    currentDatabank = databank;
+    d->hidden = 1;
+    if (r->materialSetClass) r->materialSetClass(0);
+    RefreshLanguage();
+    EmptyDatabank(databank);
+    loadCursor = cursor;
+    loadEnd = end;
+
+    const char* name = fileName ? fileName : (d->name[0] ? d->name : nullptr);
+    int ok = name ? GuiScriptLoad(this, name) : 0;
+    if (ok) LinkDatabank(databank);
+    FinishLoad(databank, cursor, end, loadPaks);
+    loadCursor = nullptr;
+    loadEnd = nullptr;
+    return ok;
 }

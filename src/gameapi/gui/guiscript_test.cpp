@@ -1,6 +1,7 @@
 // The ".GUI" reader: a whole script with nested blocks, includes, Define,
 // languages and platform blocks; the value syntax; the names it refuses.
 #include "gameapi/gui/gui_testkit.h"
+#include "gameapi/gui/guievent.h"
 
 #include "vx2api/vxcore/vxtext.h"
 #include "vx2api/vxcore/vxtime.h"

@@ -13,8 +13,8 @@
 #include "gameapi/gui/guitext.h"
 
 #include "gameapi/gui/guimanager.h"
+#include "gameapi/gui/guipartbase.h"
 #include "gameapi/gui/guiparts.h"
-#include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guiwindow.h"
 #include "vx2api/vxcore/vxstr.h"
 

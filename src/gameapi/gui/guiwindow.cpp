@@ -18,7 +18,13 @@
 // Windows live in their databank's window pool. The script loader makes
 // them; only dynamic list items and windows on the death list are destroyed
 // before their databank is emptied. A window that goes away takes itself
-// off every list of the manager that may point to it.
+// off every list of the manager that may point to it. Its event part (the
+// bindings of guievent.cpp) comes from its databank's pool on first need
+// and goes back there with it.
+//
+// The windows and the manager are one concept in two files (said in both):
+// opening and closing a page changes the manager's tables, and the
+// manager's frame runs the pages on them.
 #include "gameapi/gui/guiwindow.h"
 
 #include "gameapi/gui/guimanager.h"
@@ -574,4 +580,29 @@ void GuiWindow::DrawContent() {
     FireEvent(GUI_EVENT_DRAW);
     if (button && GuiParts().buttonDraw) GuiParts().buttonDraw(this);
     if (text && GuiParts().textDraw) GuiParts().textDraw(this);
+}
+
+GuiEventPart* GuiEnsureEventPart(GuiWindow* window) {
+    if (!window) return nullptr;
+    if (window->events) return window->events;
+    GuiManager* m = g_guiManager;
+    if (!m) return nullptr;
+    GuiDatabank* d = m->Databank(window->bank >= 0 ? window->bank : m->currentDatabank);
+    if (!d) return nullptr;
+    GuiEventPart* part =
+        static_cast<GuiEventPart*>(GuiPoolTake(&d->pools[GUI_POOL_EVENT_PARTS], sizeof(GuiEventPart), "event part"));
+    if (!part) return nullptr;
+    for (GuiQueryBinding& q : part->queries) q.id = GUI_QUERY_FREE;
+    window->events = part;
+    return part;
+}
+
+void GuiEventPartDestroy(GuiWindow* window) {
+    if (!window || !window->events) return;
+    GuiEventPart* part = window->events;
+    window->events = nullptr;
+    for (GuiEventBinding& b : part->events) GuiArgRelease(&b.argument);
+    GuiManager* m = g_guiManager;
+    GuiDatabank* d = m ? m->Databank(window->bank >= 0 ? window->bank : m->currentDatabank) : nullptr;
+    if (d) GuiPoolGive(&d->pools[GUI_POOL_EVENT_PARTS], part);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // A GUI window: a rectangle with a style per state, an icon, children, an
 // opening and closing animation, and optional parts (see guiwindow.cpp).
+// The windows and the manager (guimanager.h) are one concept in two files:
+// a page opening or closing changes the manager's open-window and focus
+// tables, and the manager's frame runs and draws the pages on them.
 #include "gameapi/gui/guielement.h"
 #include "gameapi/gui/guielements.h"
-#include "gameapi/gui/guievent.h"
+#include "gameapi/gui/guieventpart.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 struct GuiTextPart;
@@ -143,6 +146,12 @@ private:
 // sorts a list of windows by z order, keeping the order of equal ones.
 void GuiListInsertByZ(GuiElementList* list, GuiWindow* window);
 void GuiListSortByZ(GuiElementList* list);
+
+// The window's event part, made from the current databank's pool on first
+// need; null when the pool refuses.
+GuiEventPart* GuiEnsureEventPart(GuiWindow* window);
+// Frees the words the bindings own and gives the part back.
+void GuiEventPartDestroy(GuiWindow* window);
 
 // Easing factor of an animation kind at t (0..1).
 f32 GuiEase(s32 kind, f32 t);

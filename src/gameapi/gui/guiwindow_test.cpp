@@ -1,6 +1,7 @@
 // Windows: opening and closing with their animations, Timeout, Hold,
 // Depends, the back-out direction, states, positions and hit tests.
 #include "gameapi/gui/gui_testkit.h"
+#include "gameapi/gui/guievent.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "gameapi/gui/prompttext.h"
 
 #include "gameapi/gui/guimanager.h"
-#include "gameapi/gui/guipartkeys.h"
+#include "gameapi/gui/guipartbase.h"
 #include "gameapi/gui/guiparts.h"
 #include "gameapi/gui/guitext.h"
 #include "gameapi/gui/guiwindow.h"

@@ -364,7 +364,7 @@ int64_t OsDiskFree(const char* name) {
     while (stat(host.c_str(), &st) != 0) {
         const size_t slash = host.find_last_of('/', host.size() > 1 ? host.size() - 2 : 0);
         if (slash == std::string::npos) {
-            host = ".";
+            host.assign(1, '.');  // GCC 12 warns falsely (-Wrestrict) on assigning "." here
             break;
         }
         host.resize(slash ? slash : 1);

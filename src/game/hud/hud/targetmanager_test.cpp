@@ -409,7 +409,9 @@ TEST_F(TargetSearch, AVehicleWeaponKeepsOrPicksWithItsRowAndMasks) {
             ++frames;
         }
         EXPECT_EQ(frames, artillery ? 8 : 3) << "artillery " << artillery;
-        if (!artillery) EXPECT_EQ(held, nullptr);
+        if (!artillery) {
+            EXPECT_EQ(held, nullptr);
+        }
     }
 }
 

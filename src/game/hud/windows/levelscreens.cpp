@@ -5,6 +5,14 @@
 // unless it waits; at the end it clears its active byte, its HUD bit and
 // the offer byte, marks the screen done and closes the HUD's fade window.
 // While a screen runs the game is paused and the radar refuses blips.
+//
+// One walker runs every screen from its table of steps: a step is a short
+// list of operations (music, pause, the black fade, a wait on a fader or the
+// timer, a window opened or closed, a save) and the step after it. A wait
+// that is not over ends the frame there, and the step runs again from its
+// start next frame; a step may also end the frame once done. What one
+// screen does that no other does is a function of that screen's, called as
+// one operation. A step the table does not list runs as the first row.
 #include <cstdio>
 
 #include "game/hud/base/hudbits.h"
@@ -166,221 +174,146 @@ bool NewBonusItems() {
 
 }  // namespace
 
-// ---- level complete -------------------------------------------------------------------------
+namespace {
 
-void LevelCompleteWindow::Update(int show, u8 hudOff) {
-    if (scoreShown) HUDWindow::Update(show, hudOff);
-    if (!active) return;
-    SoundMgr::Duck(1, 0);
-    for (int guard = 0; guard < 20; ++guard) {
-        switch (step) {
-            default:
-                Music("INMISSION STOPSOFT");
-                Pause(true);
-                if (u64* r = g_hudScreenLinks.requested) *r = (*r & HUD_BIT_KEPT) | HUD_BIT_LEVEL_COMPLETE;
-                BlackNow(true, 2.0f);
-                step = 1;
-                continue;
-            case 1:
-                if (!FaderDone(Black(), 1)) return;
-                step = 2;
-                continue;
-            case 2:
-                timer = 0.0f;
-                if (char* t = g_hudScreenLinks.levelScoreText)
-                    std::snprintf(t, (size_t)g_hudScreenLinks.levelScoreTextSize, "%d", (int)g_gameState.ShownScore());
-                Open("levelCompleteScreen");
-                Open("levelCompleteText");
-                step = 3;
-                continue;
-            case 3:
-                scoreShown = 1;
-                Music("CLEARFADE QUIET tag1 PLAYONCE QUIET");
-                step = 4;
-                continue;
-            case 4:
-            case 5:
-            case 6:
-                timer = 0.0f;
-                AwardLevelFlag();
-                step = 9;
-                continue;
-            case 9:
-                timer = 0.0f;
-                Open("ContinueToStartButton");
-                step = 10;
-                return;
-            case 10: return;  // LevelCompleteContinuePressed moves it on
-            case 11:
-                // The screen's closing may say at once that it is closed
-                // (a window without a closing animation does): its step 13
-                // stands.
-                step = 12;
-                Close("levelCompleteScreen");
-                Close("levelCompleteText");
-                BlackNow(true);
-                return;
-            case 12: return;  // LevelCompleteScreenClosed
-            case 13: step = 16; continue;
-            case 14:
-                timer = 0.0f;
-                CloseAllButBlack();
-                SaveRequest();
-                step = 15;
-                return;
-            case 15:
-                if (SaveBusy()) return;
-                step = 16;
-                continue;
-            case 16: {
-                if (u8* d = g_hudScreenLinks.levelDone) *d = 1;
-                Music("outmission ACTION generic QUIET generic STOP");
-                const char* here = g_currentLevel ? g_currentLevel->name : nullptr;
-                if (NameHas(here, "Boss")) {
-                    PlayLangMovie("FMV\\$langCredits.pss");
-                    if (g_hudScreenLinks.setFade) g_hudScreenLinks.setFade(1.0f, 1.0f, 1.0f);
-                    LevelRequestByName("FrontEnd");
-                } else {
-                    const char* next = NextLevelName();
-                    LevelRequestByName(!next || (here && VxStrICmp(next, here) == 0) ? "FrontEnd" : next);
-                }
-                Finish(HUD_BIT_LEVEL_COMPLETE);
-                Pause(false);
-                active = 0;
-                return;
+// ---- the walker --------------------------------------------------------------------------
+
+enum ScreenOpKind : u8 {
+    SO_NONE = 0,
+    SO_MUSIC,        // text: the music command
+    SO_PAUSE,        // value: 1 pauses, 0 goes on
+    SO_BLACK,        // value: 1 dark, 0 clear, at once; seconds above 0 set the fade's duration
+    SO_WAIT_BLACK,   // value: the show byte the HUD's fade steps towards
+    SO_WAIT_TITLE,   // value: the show byte the screen's own title fader steps towards
+    SO_TIMER,        // the timer back to 0
+    SO_WAIT,         // seconds: on the timer
+    SO_WAIT_ACCEPT,  // the accept button (the soak test does not wait)
+    SO_OPEN,         // text: a HUD window
+    SO_CLOSE,        // text: a HUD window, animated
+    SO_CLOSE_ALL,    // every window but the black
+    SO_SAVE,         // a save requested
+    SO_WAIT_SAVE,    // until the save is written
+    SO_RADAR,        // value: 1 blocks the radar, 0 lets it go
+    SO_SOUND,        // text: a sound at no position
+    SO_FADE,         // value: the screen fade's third value (white over 1, 1)
+    SO_STEP,         // value: the step set at once (a window closing may move it on)
+    SO_CALL,         // the screen's own operation
+};
+
+// What a screen's own operation answers: the step that follows, or one of
+// these.
+constexpr int kStay = -1;  // the frame ends, the step unchanged
+constexpr int kGoOn = -2;  // the step's next operation
+constexpr int kEnd = -3;   // the step's next is taken and the frame ends
+
+using ScreenCall = int (*)(HUDWindow* window);
+
+struct ScreenOp {
+    ScreenOpKind kind;
+    const char* text;
+    f32 value;
+    f32 seconds;
+    ScreenCall call;
+};
+
+constexpr ScreenOp MusicOp(const char* text) { return {SO_MUSIC, text, 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp PauseOp(bool on) { return {SO_PAUSE, nullptr, on ? 1.0f : 0.0f, 0.0f, nullptr}; }
+// seconds <= 0 keeps the fade's duration.
+constexpr ScreenOp BlackOp(bool dark, f32 seconds = -1.0f) {
+    return {SO_BLACK, dark ? "dark" : nullptr, seconds, 0.0f, nullptr};
+}
+constexpr ScreenOp WaitBlack(u8 show) { return {SO_WAIT_BLACK, nullptr, (f32)show, 0.0f, nullptr}; }
+constexpr ScreenOp WaitTitle(u8 show) { return {SO_WAIT_TITLE, nullptr, (f32)show, 0.0f, nullptr}; }
+constexpr ScreenOp TimerOp() { return {SO_TIMER, nullptr, 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp WaitOp(f32 seconds) { return {SO_WAIT, nullptr, 0.0f, seconds, nullptr}; }
+constexpr ScreenOp WaitAccept() { return {SO_WAIT_ACCEPT, nullptr, 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp OpenOp(const char* name) { return {SO_OPEN, name, 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp CloseOp(const char* name) { return {SO_CLOSE, name, 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp CloseAllOp() { return {SO_CLOSE_ALL, nullptr, 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp SaveOp() { return {SO_SAVE, nullptr, 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp WaitSave() { return {SO_WAIT_SAVE, nullptr, 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp RadarOp(bool block) { return {SO_RADAR, nullptr, block ? 1.0f : 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp SoundOp(const char* name) { return {SO_SOUND, name, 0.0f, 0.0f, nullptr}; }
+constexpr ScreenOp FadeOp(f32 third) { return {SO_FADE, nullptr, third, 0.0f, nullptr}; }
+constexpr ScreenOp StepNow(int step) { return {SO_STEP, nullptr, (f32)step, 0.0f, nullptr}; }
+constexpr ScreenOp CallOp(ScreenCall call) { return {SO_CALL, nullptr, 0.0f, 0.0f, call}; }
+
+constexpr int kScreenOps = 6;
+constexpr s16 kKeepStep = -1;  // next: the step as the operations left it
+
+// Steps first..last run the operations, then the screen takes the next step
+// and, with stop, ends its frame.
+struct ScreenStep {
+    s16 first, last;
+    ScreenOp ops[kScreenOps];
+    s16 next;
+    bool stop;
+};
+
+struct ScreenRun {
+    HUDWindow* window;
+    s32* step;
+    f32* timer;
+    GuiWindowFader* title;  // null for a screen without one
+};
+
+// Runs one operation; false when the frame ends there.
+bool RunOp(const ScreenRun& run, const ScreenOp& op, s32* next) {
+    switch (op.kind) {
+        case SO_NONE: return true;
+        case SO_MUSIC: Music(op.text); return true;
+        case SO_PAUSE: Pause(op.value != 0.0f); return true;
+        case SO_BLACK: BlackNow(op.value != 0.0f, op.seconds); return true;
+        case SO_WAIT_BLACK: return FaderDone(Black(), (u8)op.value);
+        case SO_WAIT_TITLE: return FaderDone(run.title, (u8)op.value);
+        case SO_TIMER: *run.timer = 0.0f; return true;
+        case SO_WAIT: return Waited(run.timer, op.seconds);
+        case SO_WAIT_ACCEPT: return (Pressed() & kPadAccept) || g_levelState.soakTest;
+        case SO_OPEN: Open(op.text); return true;
+        case SO_CLOSE: Close(op.text); return true;
+        case SO_CLOSE_ALL: CloseAllButBlack(); return true;
+        case SO_SAVE: SaveRequest(); return true;
+        case SO_WAIT_SAVE: return !SaveBusy();
+        case SO_RADAR: RadarBlock(op.value != 0.0f); return true;
+        case SO_SOUND: AudioPlayNameAt(op.text, nullptr); return true;
+        case SO_FADE:
+            if (g_hudScreenLinks.setFade) g_hudScreenLinks.setFade(1.0f, 1.0f, op.value);
+            return true;
+        case SO_STEP: *run.step = (s32)op.value; return true;
+        case SO_CALL: {
+            const int r = op.call(run.window);
+            if (r == kStay) return false;
+            if (r == kEnd) {
+                if (*next != kKeepStep) *run.step = *next;
+                return false;
             }
+            if (r >= 0) *next = r;
+            return true;
         }
+    }
+    return true;
+}
+
+// The screen's steps until one ends the frame, at most guard of them (a
+// table that loops without waiting stops there).
+template <int N>
+void WalkScreen(const ScreenRun& run, const ScreenStep (&steps)[N], int guard) {
+    for (int g = 0; g < guard; ++g) {
+        const ScreenStep* row = &steps[0];
+        for (const ScreenStep& s : steps)
+            if (*run.step >= s.first && *run.step <= s.last) {
+                row = &s;
+                break;
+            }
+        s32 next = row->next;
+        for (const ScreenOp& op : row->ops)
+            if (!RunOp(run, op, &next)) return;
+        if (next != kKeepStep) *run.step = next;
+        if (row->stop) return;
     }
 }
 
-// ---- chapter complete -----------------------------------------------------------------------
-
-void ChapterCompleteWindow::Update(int, u8) {
-    if (!active) return;
-    SoundMgr::Duck(1, 0);
-    for (int guard = 0; guard < 30; ++guard) {
-        switch (step) {
-            default:
-                BlackNow(false, 2.0f);
-                timer = 0.0f;
-                Music("CLEARFADE QUIET tag1 PLAYONCE QUIET");
-                step = 1;
-                continue;
-            case 1:
-                if (!FaderDone(Black(), 1)) return;
-                step = 2;
-                continue;
-            case 2:
-                timer = 0.0f;
-                step = 3;
-                continue;
-            case 3:
-                if (!Waited(&timer, 0.5f)) return;
-                step = 4;
-                continue;
-            case 4:
-                BlackNow(true, 3.0f);
-                step = 5;
-                continue;
-            case 5: {
-                const bool black = FaderDone(Black(), 0);
-                const bool title = FaderDone(&fader, 1);
-                if (!black || !title) return;
-                step = 6;
-                return;
-            }
-            case 6:
-            case 7:
-            case 8:
-            case 9:
-                if (!FaderDone(&fader, 1)) return;
-                timer = 0.0f;
-                step = 10;
-                continue;
-            case 10:
-            case 11:
-                if (!Waited(&timer, 1.5f)) return;
-                step = 12;
-                continue;
-            case 12:
-                BlackNow(false, 3.0f);
-                timer = 0.0f;
-                step = 13;
-                continue;
-            case 13:
-                if (!FaderDone(Black(), 1)) return;
-                if (g_hudScreenLinks.gabiStore) g_hudScreenLinks.gabiStore();
-                step = 14;
-                continue;
-            case 14:
-                timer = 0.0f;
-                RadarBlock(true);
-                step = 15;
-                continue;
-            case 15:
-                LevelObjectivesCount();
-                // A scripted camera path plays on through the screen.
-                if (!HudCameraPathRunning()) Pause(true);
-                step = 16;
-                continue;
-            case 16: {
-                LevelObjectivesCount();
-                if (HudChapterMissionsDone()) {
-                    LevelEndUnlocks unlocks{};
-                    LevelsUnlockedByCurrent(&unlocks);
-                }
-                step = NewBonusItems() ? 17 : 21;
-                continue;
-            }
-            case 17:
-                timer = 0.0f;
-                Open("UnlockScreen");
-                AudioPlayNameAt("UnLock", nullptr);
-                step = 18;
-                return;
-            case 18:
-                if (!Waited(&timer, 2.0f)) return;
-                step = 21;
-                continue;
-            case 21:
-                timer = 0.0f;
-                Open("ContinueWindow");
-                step = 22;
-                return;
-            case 22:
-                if (!(Pressed() & kPadAccept) && !g_levelState.soakTest) return;
-                AudioPlayNameAt("SFX_MENUSELECT", nullptr);
-                BlackNow(false);
-                if (SoakTest()) {
-                    CloseAllButBlack();
-                    step = 25;
-                    continue;
-                }
-                step = 19;
-                continue;
-            case 19:
-                timer = 0.0f;
-                CloseAllButBlack();
-                SaveRequest();
-                step = 20;
-                return;
-            case 20:
-                if (SaveBusy()) return;
-                step = 25;
-                continue;
-            case 25:
-                Pause(false);
-                active = 0;
-                Close("UnlockScreen", true);
-                Close("ContinueWindow", true);
-                Music("outmission ACTION generic QUIET generic STOP");
-                VxPcCaptureScreen(256, 0);
-                RadarBlock(false);
-                Finish(HUD_BIT_CHAPTER_COMPLETE);
-                return;
-        }
-    }
-}
+}  // namespace
 
 // ---- the chapter text and its picture -------------------------------------------------------
 
@@ -426,284 +359,362 @@ void ChapterTextWindow::ReleasePicture() {
     pictureTexture = 0;
 }
 
+namespace {
+
+// ---- level complete -------------------------------------------------------------------------
+
+int LevelCompleteRequest(HUDWindow*) {
+    if (u64* r = g_hudScreenLinks.requested) *r = (*r & HUD_BIT_KEPT) | HUD_BIT_LEVEL_COMPLETE;
+    return kGoOn;
+}
+int LevelScoreText(HUDWindow*) {
+    if (char* t = g_hudScreenLinks.levelScoreText)
+        std::snprintf(t, (size_t)g_hudScreenLinks.levelScoreTextSize, "%d", (int)g_gameState.ShownScore());
+    return kGoOn;
+}
+int LevelScoreShown(HUDWindow* w) {
+    static_cast<LevelCompleteWindow*>(w)->scoreShown = 1;
+    return kGoOn;
+}
+int LevelFlagAward(HUDWindow*) {
+    AwardLevelFlag();
+    return kGoOn;
+}
+// The credits after a boss level, else the next level of the faction (the
+// frontend after the last).
+int LevelCompleteEnd(HUDWindow* w) {
+    if (u8* d = g_hudScreenLinks.levelDone) *d = 1;
+    Music("outmission ACTION generic QUIET generic STOP");
+    const char* here = g_currentLevel ? g_currentLevel->name : nullptr;
+    if (NameHas(here, "Boss")) {
+        PlayLangMovie("FMV\\$langCredits.pss");
+        if (g_hudScreenLinks.setFade) g_hudScreenLinks.setFade(1.0f, 1.0f, 1.0f);
+        LevelRequestByName("FrontEnd");
+    } else {
+        const char* next = NextLevelName();
+        LevelRequestByName(!next || (here && VxStrICmp(next, here) == 0) ? "FrontEnd" : next);
+    }
+    Finish(HUD_BIT_LEVEL_COMPLETE);
+    Pause(false);
+    static_cast<LevelCompleteWindow*>(w)->active = 0;
+    return kStay;
+}
+
+// Step 10 waits for LevelCompleteContinuePressed, 12 for
+// LevelCompleteScreenClosed. The screen's closing may say at once that it is
+// closed (a window without a closing animation does): the step 13 it sets
+// stands.
+const ScreenStep kLevelComplete[] = {
+    {0, 0, {MusicOp("INMISSION STOPSOFT"), PauseOp(true), CallOp(LevelCompleteRequest), BlackOp(true, 2.0f)}, 1, false},
+    {1, 1, {WaitBlack(1)}, 2, false},
+    {2, 2, {TimerOp(), CallOp(LevelScoreText), OpenOp("levelCompleteScreen"), OpenOp("levelCompleteText")}, 3, false},
+    {3, 3, {CallOp(LevelScoreShown), MusicOp("CLEARFADE QUIET tag1 PLAYONCE QUIET")}, 4, false},
+    {4, 6, {TimerOp(), CallOp(LevelFlagAward)}, 9, false},
+    {9, 9, {TimerOp(), OpenOp("ContinueToStartButton")}, 10, true},
+    {10, 10, {}, kKeepStep, true},
+    {11, 11, {StepNow(12), CloseOp("levelCompleteScreen"), CloseOp("levelCompleteText"), BlackOp(true)}, kKeepStep, true},
+    {12, 12, {}, kKeepStep, true},
+    {13, 13, {}, 16, false},
+    {14, 14, {TimerOp(), CloseAllOp(), SaveOp()}, 15, true},
+    {15, 15, {WaitSave()}, 16, false},
+    {16, 16, {CallOp(LevelCompleteEnd)}, kKeepStep, true},
+};
+
+// ---- chapter complete -----------------------------------------------------------------------
+
+// The black going and the title coming together: both step every frame.
+int ChapterTitleIn(HUDWindow* w) {
+    const bool black = FaderDone(Black(), 0);
+    const bool title = FaderDone(&static_cast<ChapterCompleteWindow*>(w)->fader, 1);
+    return black && title ? kGoOn : kStay;
+}
+int GabiStore(HUDWindow*) {
+    if (g_hudScreenLinks.gabiStore) g_hudScreenLinks.gabiStore();
+    return kGoOn;
+}
+// A scripted camera path plays on through the screen.
+int ChapterCount(HUDWindow*) {
+    LevelObjectivesCount();
+    if (!HudCameraPathRunning()) Pause(true);
+    return kGoOn;
+}
+int ChapterUnlocks(HUDWindow*) {
+    LevelObjectivesCount();
+    if (HudChapterMissionsDone()) {
+        LevelEndUnlocks unlocks{};
+        LevelsUnlockedByCurrent(&unlocks);
+    }
+    return NewBonusItems() ? 17 : 21;
+}
+// The soak test saves nothing.
+int ChapterSaveOrNot(HUDWindow*) {
+    if (!SoakTest()) return 19;
+    CloseAllButBlack();
+    return 25;
+}
+int ChapterCompleteEnd(HUDWindow* w) {
+    Pause(false);
+    static_cast<ChapterCompleteWindow*>(w)->active = 0;
+    Close("UnlockScreen", true);
+    Close("ContinueWindow", true);
+    Music("outmission ACTION generic QUIET generic STOP");
+    VxPcCaptureScreen(256, 0);
+    RadarBlock(false);
+    Finish(HUD_BIT_CHAPTER_COMPLETE);
+    return kStay;
+}
+
+const ScreenStep kChapterComplete[] = {
+    {0, 0, {BlackOp(false, 2.0f), TimerOp(), MusicOp("CLEARFADE QUIET tag1 PLAYONCE QUIET")}, 1, false},
+    {1, 1, {WaitBlack(1)}, 2, false},
+    {2, 2, {TimerOp()}, 3, false},
+    {3, 3, {WaitOp(0.5f)}, 4, false},
+    {4, 4, {BlackOp(true, 3.0f)}, 5, false},
+    {5, 5, {CallOp(ChapterTitleIn)}, 6, true},
+    {6, 9, {WaitTitle(1), TimerOp()}, 10, false},
+    {10, 11, {WaitOp(1.5f)}, 12, false},
+    {12, 12, {BlackOp(false, 3.0f), TimerOp()}, 13, false},
+    {13, 13, {WaitBlack(1), CallOp(GabiStore)}, 14, false},
+    {14, 14, {TimerOp(), RadarOp(true)}, 15, false},
+    {15, 15, {CallOp(ChapterCount)}, 16, false},
+    {16, 16, {CallOp(ChapterUnlocks)}, 21, false},
+    {17, 17, {TimerOp(), OpenOp("UnlockScreen"), SoundOp("UnLock")}, 18, true},
+    {18, 18, {WaitOp(2.0f)}, 21, false},
+    {21, 21, {TimerOp(), OpenOp("ContinueWindow")}, 22, true},
+    {22, 22, {WaitAccept(), SoundOp("SFX_MENUSELECT"), BlackOp(false), CallOp(ChapterSaveOrNot)}, 19, false},
+    {19, 19, {TimerOp(), CloseAllOp(), SaveOp()}, 20, true},
+    {20, 20, {WaitSave()}, 25, false},
+    {25, 25, {CallOp(ChapterCompleteEnd)}, kKeepStep, true},
+};
+
+// ---- the chapter text and its picture -------------------------------------------------------
+
+ChapterTextWindow* Text(HUDWindow* w) { return static_cast<ChapterTextWindow*>(w); }
+
+int ScoreStore(HUDWindow*) {
+    if (g_hudScreenLinks.scoreStore) g_hudScreenLinks.scoreStore();
+    return kGoOn;
+}
+// The chapter's picture loaded into a material of its own; a missing one
+// (or no material for it) goes on without.
+int ChapterPictureLoad(HUDWindow* w) {
+    ChapterTextWindow* t = Text(w);
+    t->pictureWord = 31;
+    if (t->pictureState != 0) return kStay;  // the last picture's buffer is still held
+    t->pictureTold = 0;
+    char name[160];
+    t->pictureWord |= ChapterPictureName(name, sizeof name);
+    const s32 texture = PictureLoad(name);
+    if (texture < 0) {
+        FaderDone(Black(), 1);
+        t->pictureState = 0xff;
+        return kGoOn;
+    }
+    t->pictureMaterial = VxMaterialAlloc(1);
+    if (!t->pictureMaterial) {
+        VxTexRelease((VxTexId)texture);
+        t->pictureState = -1;
+        return kGoOn;
+    }
+    for (f32& c : t->pictureMaterial->diffuse) c = 1.0f;
+    HudOverlayFlags(t->pictureMaterial, texture);
+    t->pictureTexture = texture;
+    t->pictureState = 1;
+    return kGoOn;
+}
+int ChapterStartTime(HUDWindow* w) {
+    Text(w)->startTime = g_levelState.levelTime;
+    return kGoOn;
+}
+// The picture up until the accept button; then (or with no picture) the
+// game goes on once and the picture's buffer is let go.
+int ChapterPictureShown(HUDWindow* w) {
+    ChapterTextWindow* t = Text(w);
+    if (t->pictureState == -1) {
+        if (PictureRelease()) {
+            t->pictureState = 0;
+            BlackNow(false);
+        }
+        return kStay;
+    }
+    if (t->pictureState == 0) return kGoOn;
+    if (t->pictureState == 1) {
+        t->pictureWord = (t->pictureWord & kChapterPictureLowLeft) | (((t->pictureWord & 0x3ff) + 1) & 0x3ff);
+        if (!(Pressed() & kPadAccept) && !g_levelState.soakTest) return kStay;
+    }
+    if (!t->pictureTold) {
+        AudioPlayNameAt("SFX_MENUSELECT", nullptr);
+        Pause(false);
+        t->pictureTold = 1;
+    }
+    t->ReleasePicture();
+    t->pictureState = 0xff;
+    if (PictureRelease()) t->pictureState = 0;
+    return kStay;
+}
+int ChapterTextEnd(HUDWindow* w) {
+    ChapterTextWindow* t = Text(w);
+    t->pictureState = 0;
+    if (g_hudScreenLinks.setFade) g_hudScreenLinks.setFade(1.0f, 1.0f, 1.0f);
+    Finish(HUD_BIT_CHAPTER_TEXT);
+    t->Reset(Black());
+    t->active = 0;
+    if (GuiWindowFader* f = Black()) f->elapsed -= GameFrameTime;
+    return kStay;
+}
+
+// Steps 3 and 4: the chapter's movies play by index where the shell has them.
+const ScreenStep kChapterText[] = {
+    {0, 0, {BlackOp(false, 2.0f), TimerOp()}, 1, false},
+    {1, 1, {WaitBlack(1)}, 2, false},
+    {2, 2, {CallOp(ScoreStore), TimerOp()}, 3, true},
+    {3, 4, {}, 5, false},
+    {5, 5, {TimerOp()}, 6, false},
+    {6, 6, {CallOp(ChapterPictureLoad)}, 7, false},
+    {7, 7, {TimerOp()}, 8, false},
+    {8, 8, {WaitOp(0.25f), PauseOp(true), CallOp(ChapterStartTime)}, 9, false},
+    {9, 9, {CallOp(ChapterPictureShown)}, 10, false},
+    {10, 10, {CallOp(ChapterTextEnd)}, kKeepStep, true},
+};
+
+// ---- game over and mission failed -----------------------------------------------------------
+
+MissionFailedWindow* Failed(HUDWindow* w) { return static_cast<MissionFailedWindow*>(w); }
+bool GameOver(HUDWindow* w) { return Failed(w)->variant == 0; }
+
+int FailedTitleHeld(HUDWindow* w) { return Waited(&Failed(w)->timer, GameOver(w) ? 5.0f : 2.0f) ? kGoOn : kStay; }
+int FailedBlackGoes(HUDWindow* w) {
+    BlackNow(false, GameOver(w) ? 2.0f : -1.0f);
+    return kGoOn;
+}
+// Mission failed plays its sound and opens its prompt a frame later.
+int FailedSound(HUDWindow* w) {
+    if (GameOver(w)) return kGoOn;
+    Sfx(212);
+    return kEnd;
+}
+// Game over goes on with start, select, accept or the space key; mission
+// failed with accept, from the frame after its prompt opened.
+int FailedPrompt(HUDWindow* w) {
+    MissionFailedWindow* f = Failed(w);
+    const bool over = GameOver(w);
+    if (!f->promptOpen) {
+        if (f->continueWindow && !f->continueWindow->IsOpen()) f->continueWindow->Open(1);
+        f->promptOpen = 1;
+        if (!over) return kStay;
+    }
+    const u32 p = Pressed();
+    const bool go =
+        over ? ((p & (kPadStartSelect | kPadAccept)) || VxInputKeyPressed(kKeySpace)) : (p & kPadAccept) != 0;
+    if (!go) return kStay;
+    AudioPlayNameAt("SFX_MENUSELECT", nullptr);
+    return kGoOn;
+}
+int FailedPromptCloses(HUDWindow* w) {
+    if (GuiWindow* c = Failed(w)->continueWindow) HudClose(c, 0);
+    return kGoOn;
+}
+int FailedAfterTitle(HUDWindow* w) { return GameOver(w) ? 12 : 10; }
+int GameOverBlack(HUDWindow* w) {
+    if (GameOver(w)) BlackNow(true, 2.0f);
+    return kGoOn;
+}
+int FailedEnd(HUDWindow* w) {
+    Music("outmission ACTION generic QUIET generic");
+    Failed(w)->active = 0;
+    if (u64* r = g_hudScreenLinks.requested) *r = (*r & HUD_BIT_KEPT) | HUD_DEFAULT_SET;
+    g_gameState.ClearScoreTarget();
+    RadarBlock(false);
+    Finish(0);
+    return kStay;
+}
+
+const ScreenStep kMissionFailed[] = {
+    {0, 0, {MusicOp("CLEARFADE QUIET tag2 PLAYONCE QUIET")}, 1, false},
+    {1, 1, {WaitTitle(1), TimerOp()}, 2, false},
+    {2, 3, {CallOp(FailedTitleHeld)}, 4, false},
+    {4, 4, {CallOp(FailedBlackGoes)}, 5, false},
+    {5, 5, {WaitBlack(1)}, 6, false},
+    {6, 6, {CallOp(GabiStore), PauseOp(true), TimerOp(), RadarOp(true), CallOp(FailedSound)}, 7, false},
+    {7, 7, {CallOp(FailedPrompt)}, 8, false},
+    {8, 8, {CallOp(FailedPromptCloses)}, 9, false},
+    {9, 9, {WaitTitle(0), PauseOp(false), TimerOp(), CallOp(FailedAfterTitle)}, 12, false},
+    {10, 10, {WaitOp(2.0f)}, 12, false},
+    {12, 12, {CallOp(GameOverBlack)}, 13, false},
+    {13, 13, {WaitBlack(0)}, 16, false},
+    {16, 16, {CallOp(FailedEnd)}, kKeepStep, true},
+};
+
+// ---- sub-mission complete -------------------------------------------------------------------
+
+int SubTitleSecond(HUDWindow* w) {
+    static_cast<SubMissionCompleteWindow*>(w)->fader.duration = 1.0f;
+    return kGoOn;
+}
+int SubAwards(HUDWindow*) {
+    AwardFlagSet(36);
+    AwardChallenges();
+    return NewBonusItems() ? 9 : 11;
+}
+int SubSaveOrNot(HUDWindow*) { return SoakTest() ? 16 : 14; }
+int SubEnd(HUDWindow* w) {
+    Pause(false);
+    static_cast<SubMissionCompleteWindow*>(w)->active = 0;
+    Music("outmission ACTION generic QUIET generic STOP");
+    RadarBlock(false);
+    Finish(HUD_BIT_SUBMISSION_COMPLETE);
+    return kStay;
+}
+
+// Step 12 waits for SubMissionCompleteContinuePressed.
+const ScreenStep kSubMissionComplete[] = {
+    {0, 0, {PauseOp(true), FadeOp(-1.0f), BlackOp(true, 2.0f)}, 1, false},
+    {1, 1, {WaitBlack(1), TimerOp(), RadarOp(true)}, 3, false},
+    {2, 3, {WaitOp(0.5f), CallOp(SubTitleSecond)}, 5, false},
+    {4, 5, {WaitTitle(1), TimerOp()}, 7, false},
+    {6, 7, {WaitOp(0.5f)}, 8, false},
+    {8, 8, {CallOp(SubAwards)}, 11, false},
+    {9, 9, {TimerOp(), OpenOp("UnlockScreen"), SoundOp("UnLock")}, 10, true},
+    {10, 10, {WaitOp(2.0f)}, 11, false},
+    {11, 11, {OpenOp("SubMissionContinue")}, 12, true},
+    {12, 12, {}, kKeepStep, true},
+    {13, 13, {CloseOp("SubMissionContinue"), CloseOp("UnlockScreen"), WaitTitle(0), CallOp(SubSaveOrNot)}, 14, false},
+    {14, 14, {SaveOp()}, 15, true},
+    {15, 15, {WaitSave()}, 16, false},
+    {16, 16, {FadeOp(1.0f), TimerOp()}, 17, true},
+    {17, 17, {WaitOp(0.5f), BlackOp(false)}, 18, false},
+    {18, 18, {CallOp(SubEnd)}, kKeepStep, true},
+};
+
+}  // namespace
+
+void LevelCompleteWindow::Update(int show, u8 hudOff) {
+    if (scoreShown) HUDWindow::Update(show, hudOff);
+    if (!active) return;
+    SoundMgr::Duck(1, 0);
+    WalkScreen({this, &step, &timer, nullptr}, kLevelComplete, 20);
+}
+
+void ChapterCompleteWindow::Update(int, u8) {
+    if (!active) return;
+    SoundMgr::Duck(1, 0);
+    WalkScreen({this, &step, &timer, &fader}, kChapterComplete, 30);
+}
+
 void ChapterTextWindow::Update(int, u8) {
     if (!active) return;
     SoundMgr::Duck(1, 1);
-    for (int guard = 0; guard < 20; ++guard) {
-        switch (step) {
-            default:
-                BlackNow(false, 2.0f);
-                timer = 0.0f;
-                step = 1;
-                continue;
-            case 1:
-                if (!FaderDone(Black(), 1)) return;
-                step = 2;
-                continue;
-            case 2:
-                if (g_hudScreenLinks.scoreStore) g_hudScreenLinks.scoreStore();
-                timer = 0.0f;
-                step = 3;
-                return;
-            case 3:
-            case 4:
-                // The chapter's movies play by index where the shell has them.
-                step = 5;
-                continue;
-            case 5:
-                timer = 0.0f;
-                step = 6;
-                continue;
-            case 6: {
-                pictureWord = 31;
-                if (pictureState != 0) return;  // the last picture's buffer is still held
-                pictureTold = 0;
-                char name[160];
-                pictureWord |= ChapterPictureName(name, sizeof name);
-                const s32 texture = PictureLoad(name);
-                if (texture < 0) {
-                    FaderDone(Black(), 1);
-                    pictureState = 0xff;
-                    step = 7;
-                    continue;
-                }
-                pictureMaterial = VxMaterialAlloc(1);
-                if (!pictureMaterial) {
-                    VxTexRelease((VxTexId)texture);
-                    pictureState = -1;
-                    step = 7;
-                    continue;
-                }
-                for (f32& c : pictureMaterial->diffuse) c = 1.0f;
-                HudOverlayFlags(pictureMaterial, texture);
-                pictureTexture = texture;
-                pictureState = 1;
-                step = 7;
-                continue;
-            }
-            case 7:
-                timer = 0.0f;
-                step = 8;
-                continue;
-            case 8:
-                if (!Waited(&timer, 0.25f)) return;
-                Pause(true);
-                startTime = g_levelState.levelTime;
-                step = 9;
-                continue;
-            case 9:
-                if (pictureState == -1) {
-                    if (PictureRelease()) {
-                        pictureState = 0;
-                        BlackNow(false);
-                    }
-                    return;
-                }
-                if (pictureState == 0) {
-                    step = 10;
-                    continue;
-                }
-                if (pictureState == 1) {
-                    pictureWord = (pictureWord & kChapterPictureLowLeft) | (((pictureWord & 0x3ff) + 1) & 0x3ff);
-                    if (!(Pressed() & kPadAccept) && !g_levelState.soakTest) return;
-                }
-                // Taken, or there was no picture: the game goes on once.
-                if (!pictureTold) {
-                    AudioPlayNameAt("SFX_MENUSELECT", nullptr);
-                    Pause(false);
-                    pictureTold = 1;
-                }
-                ReleasePicture();
-                pictureState = 0xff;
-                if (PictureRelease()) pictureState = 0;
-                return;
-            case 10:
-                pictureState = 0;
-                if (g_hudScreenLinks.setFade) g_hudScreenLinks.setFade(1.0f, 1.0f, 1.0f);
-                Finish(HUD_BIT_CHAPTER_TEXT);
-                Reset(Black());
-                active = 0;
-                if (GuiWindowFader* f = Black()) f->elapsed -= GameFrameTime;
-                return;
-        }
-    }
+    WalkScreen({this, &step, &timer, &fader}, kChapterText, 20);
 }
-
-// ---- game over and mission failed -----------------------------------------------------------
 
 void MissionFailedWindow::Update(int, u8) {
     if (!active) return;
     if (step < 11) SoundMgr::Duck(1, 0);
-    const bool over = variant == 0;
-    for (int guard = 0; guard < 20; ++guard) {
-        switch (step) {
-            default:
-                Music("CLEARFADE QUIET tag2 PLAYONCE QUIET");
-                step = 1;
-                continue;
-            case 1:
-                if (!FaderDone(&fader, 1)) return;
-                timer = 0.0f;
-                step = 2;
-                continue;
-            case 2:
-            case 3:
-                if (!Waited(&timer, over ? 5.0f : 2.0f)) return;
-                step = 4;
-                continue;
-            case 4:
-                BlackNow(false, over ? 2.0f : -1.0f);
-                step = 5;
-                continue;
-            case 5:
-                if (!FaderDone(Black(), 1)) return;
-                step = 6;
-                continue;
-            case 6:
-                if (g_hudScreenLinks.gabiStore) g_hudScreenLinks.gabiStore();
-                Pause(true);
-                timer = 0.0f;
-                RadarBlock(true);
-                if (!over) Sfx(212);
-                step = 7;
-                // Mission failed opens its prompt a frame later.
-                if (!over) return;
-                continue;
-            case 7: {
-                if (!promptOpen) {
-                    if (continueWindow && !continueWindow->IsOpen()) continueWindow->Open(1);
-                    promptOpen = 1;
-                    if (!over) return;
-                }
-                const u32 p = Pressed();
-                const bool go = over ? ((p & (kPadStartSelect | kPadAccept)) || VxInputKeyPressed(kKeySpace))
-                                     : (p & kPadAccept) != 0;
-                if (!go) return;
-                AudioPlayNameAt("SFX_MENUSELECT", nullptr);
-                step = 8;
-                continue;
-            }
-            case 8:
-                if (continueWindow) HudClose(continueWindow, 0);
-                step = 9;
-                continue;
-            case 9:
-                if (!FaderDone(&fader, 0)) return;
-                Pause(false);
-                timer = 0.0f;
-                step = over ? 12 : 10;
-                continue;
-            case 10:
-                if (!Waited(&timer, 2.0f)) return;
-                step = 12;
-                continue;
-            case 12:
-                if (over) BlackNow(true, 2.0f);
-                step = 13;
-                continue;
-            case 13:
-                if (!FaderDone(Black(), 0)) return;
-                step = 16;
-                continue;
-            case 16:
-                Music("outmission ACTION generic QUIET generic");
-                active = 0;
-                if (u64* r = g_hudScreenLinks.requested) *r = (*r & HUD_BIT_KEPT) | HUD_DEFAULT_SET;
-                g_gameState.ClearScoreTarget();
-                RadarBlock(false);
-                Finish(0);
-                return;
-        }
-    }
+    WalkScreen({this, &step, &timer, &fader}, kMissionFailed, 20);
 }
-
-// ---- sub-mission complete -------------------------------------------------------------------
 
 void SubMissionCompleteWindow::Update(int, u8) {
     if (!active) return;
     SoundMgr::Duck(1, 0);
-    for (int guard = 0; guard < 20; ++guard) {
-        switch (step) {
-            default:
-                Pause(true);
-                if (g_hudScreenLinks.setFade) g_hudScreenLinks.setFade(1.0f, 1.0f, -1.0f);
-                BlackNow(true, 2.0f);
-                step = 1;
-                continue;
-            case 1:
-                if (!FaderDone(Black(), 1)) return;
-                timer = 0.0f;
-                RadarBlock(true);
-                step = 3;
-                continue;
-            case 2:
-            case 3:
-                if (!Waited(&timer, 0.5f)) return;
-                fader.duration = 1.0f;
-                step = 5;
-                continue;
-            case 4:
-            case 5:
-                if (!FaderDone(&fader, 1)) return;
-                timer = 0.0f;
-                step = 7;
-                continue;
-            case 6:
-            case 7:
-                if (!Waited(&timer, 0.5f)) return;
-                step = 8;
-                continue;
-            case 8:
-                AwardFlagSet(36);
-                AwardChallenges();
-                step = NewBonusItems() ? 9 : 11;
-                continue;
-            case 9:
-                timer = 0.0f;
-                Open("UnlockScreen");
-                AudioPlayNameAt("UnLock", nullptr);
-                step = 10;
-                return;
-            case 10:
-                if (!Waited(&timer, 2.0f)) return;
-                step = 11;
-                continue;
-            case 11:
-                Open("SubMissionContinue");
-                step = 12;
-                return;
-            case 12: return;  // SubMissionCompleteContinuePressed
-            case 13:
-                Close("SubMissionContinue");
-                Close("UnlockScreen");
-                if (!FaderDone(&fader, 0)) return;
-                step = SoakTest() ? 16 : 14;
-                continue;
-            case 14:
-                SaveRequest();
-                step = 15;
-                return;
-            case 15:
-                if (SaveBusy()) return;
-                step = 16;
-                continue;
-            case 16:
-                if (g_hudScreenLinks.setFade) g_hudScreenLinks.setFade(1.0f, 1.0f, 1.0f);
-                timer = 0.0f;
-                step = 17;
-                return;
-            case 17:
-                if (!Waited(&timer, 0.5f)) return;
-                BlackNow(false);
-                step = 18;
-                continue;
-            case 18:
-                Pause(false);
-                active = 0;
-                Music("outmission ACTION generic QUIET generic STOP");
-                RadarBlock(false);
-                Finish(HUD_BIT_SUBMISSION_COMPLETE);
-                return;
-        }
-    }
+    WalkScreen({this, &step, &timer, &fader}, kSubMissionComplete, 20);
 }

@@ -162,7 +162,9 @@ TEST_F(MissionTableTest, MissionsSucceedAndFailByWhatTheirModulesReport) {
             result = Of(boss);
         }
         EXPECT_EQ(result, m.outcome) << m.name;
-        if (m.byTime > 0.0f) EXPECT_NEAR(t, m.byTime, 2 * kFrame) << m.name;
+        if (m.byTime > 0.0f) {
+            EXPECT_NEAR(t, m.byTime, 2 * kFrame) << m.name;
+        }
         Frames(1);
         EXPECT_TRUE(MissionSequenceRunning()) << m.name;
     }

@@ -7,7 +7,7 @@ namespace {
 
 struct Mounted {
     s32 type;
-    f32 x, y, z;
+    f32 x = 0.0f, y = 0.0f, z = 0.0f;  // at the vehicle's origin unless mounted
 };
 
 struct SetRow {

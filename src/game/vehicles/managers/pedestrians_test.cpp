@@ -181,7 +181,9 @@ TEST_F(PedestriansTest, TheyRunFromADangerSphereAndAnExplosionButNotFromOneSeven
     qc_->BeginFrame();
     Steps(30 * 17);
     for (Pedestrian* r : {p, q})
-        if (r->Alive()) EXPECT_EQ(r->State(), PED_WALK);
+        if (r->Alive()) {
+            EXPECT_EQ(r->State(), PED_WALK);
+        }
 }
 
 TEST_F(PedestriansTest, AnAlertGuardIgnoresDangersOutsideItsAlertRadiusAndStopsShootingWhenOneComesClose) {

@@ -148,7 +148,8 @@ void GameCfgExplosion(VxFPar* p, void*) {
 // ---- requests ------------------------------------------------------------------------
 
 void ExplosionRequest::Reset() {
-    std::memset(this, 0, sizeof *this);
+    // Plain data throughout (the vectors and matrices only hold values).
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
     position = VuVec();
     blastOffset = VuVec();
     radius = 5.0f;

@@ -197,7 +197,9 @@ TEST(PartFileSeeds, TheCommittedSeedsReplay) {
         const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const int r = partfuzz::Run(bytes.data(), bytes.size());
         EXPECT_GE(r, 0) << entry.path();
-        if (entry.path().filename().string().rfind("good_", 0) == 0) EXPECT_EQ(r, 1) << entry.path();
+        if (entry.path().filename().string().rfind("good_", 0) == 0) {
+            EXPECT_EQ(r, 1) << entry.path();
+        }
         ++files;
     }
     VxReportSetSink(nullptr);

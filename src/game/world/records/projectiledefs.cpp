@@ -60,7 +60,8 @@ u32 IndexIn(const char* const* names, u32 count, const char* name) {
 }
 
 void ClearDef(ProjectileDef* d) {
-    std::memset(d, 0, sizeof *d);
+    // Plain data throughout (the vectors only hold values).
+    std::memset(static_cast<void*>(d), 0, sizeof *d);
     d->spread = d->spin = d->launchDirection = VuVec(0.0f, 0.0f, 0.0f);
     d->sound = SFX_NONE;
     d->explosion = EXPLOSION_TYPE_NONE;
