@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "main/crowdlevel_testkit.h"
+#include "main/crowdlevel_kit.h"
 
 // Runs the crowded level on the sample level with spec; the program's exit code.
 inline int BenchRunCrowdLevel(const char* program, const CrowdLevelSpec& spec) {

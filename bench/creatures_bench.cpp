@@ -1,5 +1,5 @@
 // Real creatures: the sample level run through the program's glue headless
-// (crowdlevel_testkit.h) with 64 robots of the sample's robot character, its
+// (crowdlevel_kit.h) with 64 robots of the sample's robot character, its
 // animations, the creature state machine and the level's "Fighter" AI on
 // the level's path network, half on each side, fighting; and the same level
 // without them. The two runs go by turns, each in a process of its own, in

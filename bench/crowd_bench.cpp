@@ -4,7 +4,7 @@
 // "Fighter" script on the level's path network), 32 traffic vehicles, 310
 // pedestrians and 10,000 particles, with the HUD and the radar, on the
 // nominal frame period. Says the frame's median and spread and its split by
-// manager (crowdlevel_testkit.h), the figures of the whole frame's game work:
+// manager (crowdlevel_kit.h), the figures of the whole frame's game work:
 //   tools/bench crowd [--frames=N] [--warm=N] [--robots=N] [--vehicles=N]
 //                     [--pedestrians=N] [--particles=N]
 #include <cstdio>

@@ -1,11 +1,11 @@
-// The crowded level (crowdlevel_testkit.h) in the test build, for tools/test
+// The crowded level (crowdlevel_kit.h) in the test build, for tools/test
 // --crowd N: the sample level with 64 robots fighting, 32 traffic vehicles,
 // 310 pedestrians and 10,000 particles, N frames timed after the warm-up.
 //   brindlemark_crowdlevel N GAME_ARGS...
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/crowdlevel_testkit.h"
+#include "main/crowdlevel_kit.h"
 
 int main(int argc, char** argv) {
     CrowdLevelSpec spec;

@@ -1,4 +1,4 @@
-// The crowded level (crowdlevel_testkit.h).
+// The crowded level (crowdlevel_kit.h).
 //
 // The crowd comes on the first level frame, from the watch the program
 // calls as every frame ends:
@@ -30,7 +30,7 @@
 // is what is left (input, timers, the camera, the overlay's own rectangles
 // and the render stages' set-up). Frames run on the nominal period (an
 // empty key script), so that every run plays the same game.
-#include "main/crowdlevel_testkit.h"
+#include "main/crowdlevel_kit.h"
 
 #include <algorithm>
 #include <chrono>

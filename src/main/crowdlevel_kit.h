@@ -6,7 +6,7 @@
 // live particles. Every later frame keeps the crowd up (robots' energy, the
 // pedestrians who walked out of range, the emitters) outside the timed
 // part, and after the warm-up frames each frame is timed whole and split by
-// manager (crowdlevel_testkit.cpp says how). At the end the figures are said on
+// manager (crowdlevel_kit.cpp says how). At the end the figures are said on
 // standard output; the run fails when the crowd did not gather.
 struct CrowdLevelSpec {
     int robots = 64;        // AI robots, half on each side, besides the player
