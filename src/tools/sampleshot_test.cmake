@@ -142,3 +142,32 @@ if(others OR NOT parts EQUAL 7)
   message(FATAL_ERROR "with START PropBlue the last frame draws ${parts} character parts and other strips '${others}', "
                       "not the player robot's seven parts at the blue prop\n${draws}")
 endif()
+
+# The offer ring from afar: started on the exit ring's placement, some 30 m
+# away with the ring behind on the left, the player turns the camera left
+# with the mouse and the last frame draws the ring actor's beacon there,
+# once; close by (the runs above) the ring shows only its sparks, and
+# before the turn the beacon is outside the view.
+set(keys "")
+foreach(f RANGE 10 49)
+  string(APPEND keys " ${f}:MOUSELEFT")
+endforeach()
+glshot_headless_run("the headless run with START ExitRing" START ExitRing)
+file(STRINGS ${glshot_calls} draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
+count_sample_draws("${draws}")
+if(others OR NOT beacons EQUAL 0)
+  message(FATAL_ERROR "with START ExitRing the last frame draws ${beacons} ring beacons out of view and other strips "
+                      "'${others}'\n${draws}")
+endif()
+gamerun("the headless run with START ExitRing, turned left" TIMEOUT 120
+  ENV BRINDLEMARK_SCREENSHOT_FRAME= BRINDLEMARK_CALL_LOG=${glshot_calls} BRINDLEMARK_HEADLESS_FRAMES=80
+      "BRINDLEMARK_HEADLESS_KEYS=${keys}"
+  ARGS Level Sample START ExitRing)
+file(STRINGS ${glshot_calls} draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
+count_sample_draws("${draws}")
+# The view now takes in the road, whose traffic's bodies are strips of
+# their own: only the beacon is counted.
+if(NOT beacons EQUAL 1)
+  message(FATAL_ERROR "with START ExitRing, turned left, the last frame draws ${beacons} ring beacons, "
+                      "not the offer ring's one\n${draws}")
+endif()
