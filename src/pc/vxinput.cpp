@@ -423,6 +423,15 @@ int ControlValue(int virtualKind, int a) {
 
 }  // namespace
 
+void VxInputGrabMouse(int grab) {
+    const u32 want = grab ? 1u : 0u;
+    if (g_di.mouseExclusive == want) return;
+    g_di.mouseExclusive = want;
+    VxInputSetMouseExclusive(want);
+}
+
+int VxInputMouseGrabbed() { return g_di.mouseExclusive == 1 ? 1 : 0; }
+
 // ---- set-up, frames, ports ---------------------------------------------------
 
 void VxInputSetSetupHook(VxInputSetupHook hook) { g_setupHook = hook; }

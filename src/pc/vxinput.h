@@ -258,6 +258,11 @@ f32 VxInputSmoothMouseY();
 void VxInputResetMouse();
 const DIMOUSESTATE2* VxInputGetMouseState();
 void VxInputSetMouseAxisModes(int x, int y, int wheel);
+// Holds the pointer in the window (1: hidden, every motion the game's) or
+// gives it back to the desktop (0); the mouse is re-acquired only when the
+// wish changes, and a lost mouse comes back the way last asked.
+void VxInputGrabMouse(int grab);
+int VxInputMouseGrabbed();
 
 // ---- device settings and menus ---------------------------------------------
 int VxInputGetPadSetting(int device);

@@ -1194,6 +1194,30 @@ Bytes SceneFile() {
     vehicleModel(kCarWheelObject, {CarWheelPart()});
     vehicleModel(kTrafficWheelObject, {TrafficWheelPart()});
     for (const TrafficCarLook& car : kTrafficCars) vehicleModel(car.object, TrafficCarParts(car));
+    // The mission ring's beacon, about the ring's foot: an upright hoop the
+    // ring actor draws at the current ring, turned towards the camera (its
+    // -z side), faded with distance. Both faces are strips of their own, so
+    // it shows whichever way the renderer culls; the scene does not draw it.
+    {
+        StripBuilder h = strip();
+        const u16 base = (u16)vertices.size();
+        constexpr int kSegments = 12;
+        constexpr f32 kOuter = 2.5f, kInner = 2.1f, kHeight = 2.5f;
+        for (int i = 0; i <= kSegments; ++i) {
+            const f32 a = 6.2831853f * (f32)i / (f32)kSegments;
+            for (f32 radius : {kInner, kOuter})
+                vertices.push_back({radius * std::cos(a), kHeight + radius * std::sin(a), 0.0f, PackedVector({0, 0, -1}),
+                                    PackedVector({1, 0, 0}), 0xFFFFFFFFu, (f32)i / kSegments, radius == kOuter ? 1.0f : 0.0f});
+        }
+        const u16 pairs = (u16)(2 * (kSegments + 1));
+        for (u16 i = 0; i < pairs; ++i) indices.push_back((u16)(base + i));
+        // The back face: the same ring with each pair's order swapped.
+        indices.push_back(indices.back());
+        indices.push_back((u16)(base + 1));
+        for (u16 i = 0; i < pairs; ++i) indices.push_back((u16)(base + (i ^ 1u)));
+        h.count = 2u * pairs + 2u;
+        object("Beacon", 6, h, {-kOuter, kHeight - kOuter, -0.1f}, {kOuter, kHeight + kOuter, 0.1f}, true);
+    }
     // The props last: the markers name the last two objects.
     for (const Box& b : kProps) {
         StripBuilder p = strip();

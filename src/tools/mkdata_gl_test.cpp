@@ -110,10 +110,11 @@ TEST(SampleSceneHeadless, TheFramesCallLogDrawsEveryObject) {
         std::vector<std::string> draws = D3dHeadlessCallTexts(dev, "DrawIndexedPrimitive(");
         // The ground, three buildings and their roofs, the ground blob's
         // square, the player car's wheel, the traffic's wheel and two bodies
-        // (two boxes each), two props: one strip each, of two triangles a
-        // quad and two of no area between quads (a building's four sides
-        // 20, a box's five faces 26, two boxes 56).
-        const std::vector<u32> triangles = {2, 20, 2, 20, 2, 20, 2, 2, 26, 26, 56, 56, 26, 26};
+        // (two boxes each), the mission ring's beacon, two props: one strip
+        // each, of two triangles a quad and two of no area between quads (a
+        // building's four sides 20, a box's five faces 26, two boxes 56), the
+        // beacon's hoop of twelve segments on both faces 52.
+        const std::vector<u32> triangles = {2, 20, 2, 20, 2, 20, 2, 2, 26, 26, 56, 56, 52, 26, 26};
         ASSERT_EQ(draws.size(), triangles.size());
         std::vector<u32> seen;
         for (const std::string& d : draws) seen.push_back((u32)std::stoul(d.substr(d.rfind(", ") + 2)));

@@ -674,8 +674,22 @@ TEST_F(MkDataScene, TheLevelsSceneLoadsWithItsObjectsAndSpecials) {
     EXPECT_EQ(scene->materialCount, 8);
     // The ground, three buildings with their roofs, types and interiors, a
     // material swap, the ground blob's material, the camera's place, the
-    // player car's wheel, the traffic's wheel and two bodies, two props.
-    EXPECT_EQ(scene->instanceCount, 22);
+    // player car's wheel, the traffic's wheel and two bodies, the mission
+    // ring's beacon, two props.
+    EXPECT_EQ(scene->instanceCount, 23);
+    // The beacon the ring actor draws at the current ring, found by name as
+    // the actor finds it: an upright hoop standing on the ring's foot, left
+    // out of the scene's own drawing.
+    {
+        VxHSpecial beacon;
+        ASSERT_EQ(VxSpecialFind(scene, &beacon, "Beacon"), 1);
+        VxVec lo{}, hi{};
+        ASSERT_EQ(VxSpecialGetBoundingBox(&beacon, &lo, &hi), 1);
+        EXPECT_FLOAT_EQ(lo.y, 0.0f);
+        EXPECT_GT(hi.y, 4.0f);
+        EXPECT_EQ(lo.x + hi.x, 0.0f);
+        EXPECT_EQ(VxSpecialIsVisible(&beacon), 0);
+    }
     // The wheel the car's vehicle draws at its wheels, found by name as the
     // level's wheel skin finds it: about its centre, as tall as the car's
     // wheels, left out of the scene's own drawing.

@@ -140,9 +140,13 @@ if(NOT sky STREQUAL "907050")
 endif()
 
 glshot_headless_run("the headless run")
-file(STRINGS ${glshot_calls} draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
 include(${CMAKE_CURRENT_LIST_DIR}/scenedraws.cmake)
-count_sample_draws("${draws}")
+# The indexed draws of the last frame of the headless run just made, counted.
+macro(count_last_frame_draws)
+  file(STRINGS ${glshot_calls} draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
+  count_sample_draws("${draws}")
+endmacro()
+count_last_frame_draws()
 if(others)
   message(FATAL_ERROR "the last frame draws a strip of no scene object: ${others}")
 endif()
@@ -173,9 +177,35 @@ endif()
 # in the start view. The robot stands there and each of its seven parts is
 # drawn once, where posing puts it (its scene's own list draws none).
 glshot_headless_run("the headless run with START PropBlue" START PropBlue)
-file(STRINGS ${glshot_calls} draws REGEX "^(DrawIndexedPrimitive|SetIndices)\\(")
-count_sample_draws("${draws}")
+count_last_frame_draws()
 if(others OR NOT parts EQUAL 7)
   message(FATAL_ERROR "with START PropBlue the last frame draws ${parts} character parts and other strips '${others}', "
                       "not the player robot's seven parts at the blue prop\n${draws}")
+endif()
+
+# The offer ring from afar: started on the exit ring's placement, some 30 m
+# away with the ring behind on the left, the player turns the camera left
+# with the mouse and the last frame draws the ring actor's beacon there,
+# once; close by (the runs above) the ring shows only its sparks, and
+# before the turn the beacon is outside the view.
+set(keys "")
+foreach(f RANGE 10 49)
+  string(APPEND keys " ${f}:MOUSELEFT")
+endforeach()
+glshot_headless_run("the headless run with START ExitRing" START ExitRing)
+count_last_frame_draws()
+if(others OR NOT beacons EQUAL 0)
+  message(FATAL_ERROR "with START ExitRing the last frame draws ${beacons} ring beacons out of view and other strips "
+                      "'${others}'\n${draws}")
+endif()
+gamerun("the headless run with START ExitRing, turned left" TIMEOUT 120
+  ENV BRINDLEMARK_SCREENSHOT_FRAME= BRINDLEMARK_CALL_LOG=${glshot_calls} BRINDLEMARK_HEADLESS_FRAMES=80
+      "BRINDLEMARK_HEADLESS_KEYS=${keys}"
+  ARGS Level Sample START ExitRing)
+count_last_frame_draws()
+# The view now takes in the road, whose traffic's bodies are strips of
+# their own: only the beacon is counted.
+if(NOT beacons EQUAL 1)
+  message(FATAL_ERROR "with START ExitRing, turned left, the last frame draws ${beacons} ring beacons, "
+                      "not the offer ring's one\n${draws}")
 endif()

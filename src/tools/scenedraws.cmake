@@ -1,16 +1,18 @@
 # The sample level's scene among the indexed draws of a frame's device calls
 # (the call log's SetIndices and DrawIndexedPrimitive lines, in order), told
 # apart by their triangles: a quad 2 (the ground, a roof), a building's four
-# sides 20, a marked prop's five faces 26. The level's scene is drawn first,
+# sides 20, a marked prop's five faces 26, the mission ring's beacon (a hoop
+# of twelve segments, both faces) 52. The level's scene is drawn first,
 # so the index buffer of the first draw is the scene's; a five-faced strip of
 # any other buffer is a part of a character's model (the player robot's
-# boxes). Sets quads, sides, props and parts, and others to the draws that
-# are neither.
+# boxes). Sets quads, sides, props, beacons and parts, and others to the
+# draws that are none of these.
 function(count_sample_draws calls)
   set(q 0)
   set(s 0)
   set(p 0)
   set(r 0)
+  set(b 0)
   set(o "")
   set(bound "")
   set(scene "")
@@ -39,6 +41,8 @@ function(count_sample_draws calls)
       math(EXPR s "${s} + 1")
     elseif(n EQUAL 26)
       math(EXPR p "${p} + 1")
+    elseif(n EQUAL 52)
+      math(EXPR b "${b} + 1")
     else()
       list(APPEND o "${d}")
     endif()
@@ -46,6 +50,7 @@ function(count_sample_draws calls)
   set(quads ${q} PARENT_SCOPE)
   set(sides ${s} PARENT_SCOPE)
   set(props ${p} PARENT_SCOPE)
+  set(beacons ${b} PARENT_SCOPE)
   set(parts ${r} PARENT_SCOPE)
   set(others "${o}" PARENT_SCOPE)
 endfunction()

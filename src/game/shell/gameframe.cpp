@@ -120,6 +120,13 @@ bool FrameMenuState() {
            GameMenuCount() > 0;
 }
 
+// The pointer is the game's only while a level plays in the window in front:
+// there the mouse turns the camera, and a pointer left free would wander off
+// the window. Menus, the pause and a window in the background give it back.
+namespace {
+void FrameMouseGrab(bool menu) { VxInputGrabMouse(!menu && !g_levelState.paused && VxPcWindowActive()); }
+}  // namespace
+
 void GameFrame() {
     LevelState& ls = g_levelState;
     ExitKeys();
@@ -151,6 +158,7 @@ void GameFrame() {
     LevelStateDrawShadowScenes();
 
     bool menu = FrameMenuState();
+    FrameMouseGrab(menu);
     if (g_shellController.schemeUpdate) g_shellController.schemeUpdate(menu, 0);
     if (g_shellAdvert.frame) g_shellAdvert.frame(GameFrameTime, menu);
 

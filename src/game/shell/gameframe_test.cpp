@@ -20,6 +20,7 @@
 #include "game/shell/shellhandles.h"
 #include "game/shell/shellhooks.h"
 #include "game/shell/worldhooks.h"
+#include "pc/pcapi.h"
 #include "pc/vxinput.h"
 #include "platform/dinput/dinput_headless.h"
 
@@ -216,6 +217,48 @@ TEST_F(FrameTest, AGameMenuOverALevelTakesTheMenuControls) {
     GameFrame();
     EXPECT_EQ(g_menuScheme, 1);
     ShellSetFrontendHooks(nullptr);
+}
+
+// What gives the pointer back while a level is loaded; each case is undone
+// after its frame, and the next frame of play takes the pointer again.
+struct PointerCase {
+    const char* what;
+    void (*apply)(bool on);
+};
+const PointerCase kPointerCases[] = {
+    {"the pause", [](bool on) { g_levelState.paused = g_levelState.requestedPause = on ? 1 : 0; }},
+    {"a game menu", [](bool on) {
+         static ShellFrontendHooks frontend{};
+         frontend.menuCount = [] { return 1; };
+         ShellSetFrontendHooks(on ? &frontend : nullptr);
+     }},
+    {"the frontend", [](bool on) {
+         static ShellFrontendHooks frontend{};
+         frontend.frontEndActive = [] { return 1; };
+         ShellSetFrontendHooks(on ? &frontend : nullptr);
+     }},
+    {"the window in the background", [](bool on) { VxPc.windowActive = on ? 0 : 1; }},
+};
+
+TEST_F(FrameTest, ALevelInPlayHoldsThePointerAndMenusPauseAndFocusLossGiveItBack) {
+    DiSetBackend(DI_BACKEND_HEADLESS);
+    DiHeadlessReset();
+    ASSERT_EQ(VxInputInit(nullptr, nullptr), 1);
+    const int wasActive = VxPc.windowActive;
+    VxPc.windowActive = 1;
+    GameFrame();
+    EXPECT_EQ(DiHeadlessMouseExclusive(), 1) << "a level in play";
+    for (const PointerCase& c : kPointerCases) {
+        c.apply(true);
+        GameFrame();
+        EXPECT_EQ(DiHeadlessMouseExclusive(), 0) << c.what;
+        EXPECT_EQ(VxInputMouseGrabbed(), 0) << c.what;
+        c.apply(false);
+        GameFrame();
+        EXPECT_EQ(DiHeadlessMouseExclusive(), 1) << "back to play after " << c.what;
+    }
+    VxPc.windowActive = wasActive;
+    VxInputClose();
 }
 
 TEST_F(FrameTest, TheFrameCounterWrapsAt24Bits) {
