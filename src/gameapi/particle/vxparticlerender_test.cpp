@@ -234,6 +234,31 @@ TEST_F(ParticleRender, FrameWritesOneQuadPerVisibleParticle) {
     EXPECT_EQ(Runs().size(), 2u);
 }
 
+// Every particle of two blocks alive: each mode draws the particles it
+// reads of a block (the glass-chunk mode only a glass chunk's twelve).
+TEST_F(ParticleRender, TheGlassChunkModeReadsAGlassChunksParticlesAlone) {
+    Ring(2000);
+    VxParticleType t = FlatType();
+    VxParticleCurveTable* table = Baked(&t);
+    ASSERT_NE(table, nullptr);
+    VxParticleBlock* b = Low<VxParticleBlock>(2);
+    VxParticleBlockInit(&b[0], nullptr);
+    VxParticleBlockInit(&b[1], nullptr);
+    VxParticleBlockLink(b, 2);
+    for (int k = 0; k < 2; ++k)
+        for (VxParticle& p : b[k].particles) p = {{0, 0, 20}, 9.5f, {0, 0, 0}, 1.0f};
+    const struct {
+        s32 mode;
+        u32 quads;
+    } cases[] = {{0, 64}, {VX_PARTICLE_DRAW_GLASS_CHUNKS, 24}, {VX_PARTICLE_SORT_RADIAL, 64}};
+    for (const auto& c : cases) {
+        VxParticlesDraw(nullptr, nullptr, nullptr, 0.0f, nullptr, 0, 0.0f);
+        const u32 before = VxRing.used;
+        VxParticlesDraw(b, table, material_, 10.0f, &identity_, c.mode, 1.0f);
+        EXPECT_EQ(VxRing.used - before, 6 * c.quads) << "mode " << c.mode;
+    }
+}
+
 TEST_F(ParticleRender, MaterialGetsTheFacingRenderFlags) {
     Ring(60);
     VxParticleType t = FlatType();
