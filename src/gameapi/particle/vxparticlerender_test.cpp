@@ -68,6 +68,16 @@ protected:
         ASSERT_EQ(VxVertexRingInit(&memory_.cursor, memory_.End()), 1);  // no device: system buffers
         VxVertexRingBeginFrame();
     }
+    // Two chained blocks, every particle still at (0, 0, 20), born then.
+    VxParticleBlock* TwoBlocks(f32 birth) {
+        VxParticleBlock* b = Low<VxParticleBlock>(2);
+        VxParticleBlockInit(&b[0], nullptr);
+        VxParticleBlockInit(&b[1], nullptr);
+        VxParticleBlockLink(b, 2);
+        for (int k = 0; k < 2; ++k)
+            for (VxParticle& p : b[k].particles) p = {{0, 0, 20}, birth, {0, 0, 0}, 1.0f};
+        return b;
+    }
     // The vertex-run records the material's list names, in walk order.
     std::vector<const VxVertexRun*> Runs() {
         VxRecordingTable table;
@@ -176,12 +186,7 @@ TEST_F(ParticleRender, FrameWritesOneQuadPerVisibleParticle) {
     VxParticleType t = FlatType();
     VxParticleCurveTable* table = Baked(&t);
     ASSERT_NE(table, nullptr);
-    VxParticleBlock* b = Low<VxParticleBlock>(2);
-    VxParticleBlockInit(&b[0], nullptr);
-    VxParticleBlockInit(&b[1], nullptr);
-    VxParticleBlockLink(b, 2);
-    for (int k = 0; k < 2; ++k)
-        for (VxParticle& p : b[k].particles) p = {{0, 0, 20}, 0.0f, {0, 0, 0}, 1.0f};
+    VxParticleBlock* b = TwoBlocks(0.0f);
     b[0].particles[0] = {{5, 0, 10}, 9.5f, {1, 0, 0}, 2.0f};  // age 0.5: sample 1, half way
     b[0].particles[1].rate = 7.0f;   // sample position 70: finished
     b[0].particles[2].position.z = -3.0f;  // behind the near distance
@@ -241,12 +246,7 @@ TEST_F(ParticleRender, TheGlassChunkModeReadsAGlassChunksParticlesAlone) {
     VxParticleType t = FlatType();
     VxParticleCurveTable* table = Baked(&t);
     ASSERT_NE(table, nullptr);
-    VxParticleBlock* b = Low<VxParticleBlock>(2);
-    VxParticleBlockInit(&b[0], nullptr);
-    VxParticleBlockInit(&b[1], nullptr);
-    VxParticleBlockLink(b, 2);
-    for (int k = 0; k < 2; ++k)
-        for (VxParticle& p : b[k].particles) p = {{0, 0, 20}, 9.5f, {0, 0, 0}, 1.0f};
+    VxParticleBlock* b = TwoBlocks(9.5f);
     const struct {
         s32 mode;
         u32 quads;

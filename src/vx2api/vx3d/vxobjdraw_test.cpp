@@ -180,16 +180,8 @@ TEST_F(ObjectDrawTest, APieceArrayLeavesOutThePiecesItHides) {
     VxScene* s = rig_->Load(vistest::Boxes(3, 3.0f, 3));
     ASSERT_NE(s, nullptr);
     rig_->Look({0, 1, -20}, {0, 0, 0});
-    // Static: the scene's pointer words hold addresses below 4 GB.
-    static u32 materials[3], items[3];
-    static VxSceneLod lod;
-    const VxDisplayEntry* entries = (const VxDisplayEntry*)s->display->entries.Get();
-    for (u32 o = 0; o < 3; ++o) materials[o] = entries[o].batches[0], items[o] = entries[o].items[0];
-    lod.count = 3;
-    lod.materials = materials;
-    lod.items = items;
-    VxHSpecial h = Handle(s, 0);
-    h.object->lods = &lod;
+    VxHSpecial h = vistest::ThreePieceModel(s);
+    ASSERT_TRUE(VxSpecialExists(&h));
     // Batch 0 doubles as shadow map 0's caster batch: it holds piece 0's
     // draw and the shadow of every piece drawn.
     static VxDisplayBatch* caster;

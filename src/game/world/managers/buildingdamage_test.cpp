@@ -8,7 +8,6 @@
 #include "game/world/state/explosions.h"
 #include "game/world/worldinstall.h"
 #include "game/shell/worldhooks.h"
-#include "vx2api/vx3d/pc/vxdlist.h"
 #include "vx2api/vx3d/vxvis_testkit.h"
 
 namespace {
@@ -153,19 +152,8 @@ protected:
         Make();
         scene_ = rig_->Load(vistest::Boxes(3, 3.0f, 3));
         ASSERT_NE(scene_, nullptr);
-        // Static: the scene's pointer words hold addresses below 4 GB.
-        static u32 materials[3], items[3];
-        static VxSceneLod lod;
-        const VxDisplayEntry* entries = (const VxDisplayEntry*)scene_->display->entries.Get();
-        for (u32 o = 0; o < 3; ++o) materials[o] = entries[o].batches[0], items[o] = entries[o].items[0];
-        lod.count = 3;
-        lod.materials = materials;
-        lod.items = items;
-        VxHSpecial h;
-        VxSpecialClear(&h);
-        VxSpecialGetByIndex(&h, scene_, 0);
+        VxHSpecial h = vistest::ThreePieceModel(scene_);
         ASSERT_TRUE(VxSpecialExists(&h));
-        h.object->lods = &lod;
         std::memcpy(&instance.model, &h, sizeof h);
         rig_->Look({0, 1, -20}, {0, 0, 0});
     }
@@ -182,20 +170,7 @@ protected:
         EXPECT_NE(g_shellWorld.buildingsDraw, nullptr);
         if (g_shellWorld.buildingsDraw) g_shellWorld.buildingsDraw();
         std::vector<size_t> n;
-        for (u32 b = 0; b < 3; ++b) n.push_back(DrawsIn(scene_->display->batches[b].Get()));
-        return n;
-    }
-    static size_t DrawsIn(const VxDisplayBatch* b) {
-        size_t n = 0;
-        const VxDListItem* it = b->staticTail.Get();
-        for (int guard = 0; guard < 10000 && it && it != b->currentTail.Get(); ++guard) {
-            if (it->kind == VX_DLIST_JUMP) {
-                it = (const VxDListItem*)it->data.Get();
-                continue;
-            }
-            n += it->opcode == VX_OP_GEOMCALL;
-            ++it;
-        }
+        for (u32 b = 0; b < 3; ++b) n.push_back((size_t)vistest::GeometryDraws(*scene_->display->batches[b].Get()));
         return n;
     }
 
