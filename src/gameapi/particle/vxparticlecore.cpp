@@ -602,6 +602,11 @@ void VxParticleEmitterBounds(VxParticleEmitter* e) {
     e->boundRadius = r > h.z ? r : h.z;
 }
 
+s32 VxParticleDrawMode(const VxParticleType* t) {
+    if (t->repeatFlag) return VX_PARTICLE_SORT_RADIAL;  // the renderer's wrapping mode
+    return t->blendMode == VX_PARTICLE_BLEND_GLASS ? VX_PARTICLE_DRAW_GLASS_CHUNKS : 0;
+}
+
 void VxParticleDraw(u32 reserved, s32 layer) {
     (void)reserved;
     if (g_vxParticle.memoryLent || !g_vxParticleMem.setUp || layer < 0 || layer >= VX_PARTICLE_LAYERS) return;
@@ -633,11 +638,8 @@ void VxParticleDraw(u32 reserved, s32 layer) {
         }
         const f32 clock = VxParticleTypeClock(t);
         t->lastUse = clock;
-        int mode = 0;
-        if (t->repeatFlag) {
-            VxParticleWrapBoxUpdate(&t->repeatBox);
-            mode = VX_PARTICLE_SORT_RADIAL;  // the renderer's wrapping mode
-        }
+        const s32 mode = VxParticleDrawMode(t);
+        if (t->repeatFlag) VxParticleWrapBoxUpdate(&t->repeatBox);
         VxMaterial* material = VxParticleMaterial(t->blendMode < VX_PARTICLE_MATERIALS ? t->blendMode : 0);
         VxParticlesDraw(g->first, static_cast<VxParticleCurveTable*>(t->bakedCurves), material, clock, &matrix, mode,
                         t->cameraCutOffRadius);

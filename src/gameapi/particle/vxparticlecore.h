@@ -48,6 +48,9 @@ VxMaterial* VxParticleMaterial(int blendMode);
 void VxParticleUpdate(u32 paused);
 // Draws one draw list (the shell draws layers 1 and then 0).
 void VxParticleDraw(u32 reserved, s32 layer);
+// The mode a type's chains are drawn with: the wrapping mode with a repeat
+// box, the glass-chunk mode for the glass blend, else 0.
+s32 VxParticleDrawMode(const VxParticleType* type);
 // Once a frame at the engine's frame end: rebases a clock that ran long.
 void VxParticleCheckClocks();
 // Recomputes an emitter's bounds of its live particles.

@@ -131,6 +131,26 @@ TEST_F(CoreTest, DrawListsKeepTheirGroupsByPriority) {
     EXPECT_EQ(g_vxParticleMem.drawList[0], nullptr);
 }
 
+TEST_F(CoreTest, AGroupIsDrawnInTheModeOfItsBlendAndRepeatBox) {
+    const struct {
+        u8 blend;
+        u8 repeat;
+        s32 mode;
+    } cases[] = {
+        {0, 0, 0},
+        {2, 0, 0},
+        {VX_PARTICLE_BLEND_GLASS, 0, VX_PARTICLE_DRAW_GLASS_CHUNKS},
+        {VX_PARTICLE_BLEND_GLASS, 1, VX_PARTICLE_SORT_RADIAL},  // the repeat box wraps, glass or not
+        {3, 1, VX_PARTICLE_SORT_RADIAL},
+    };
+    for (const auto& c : cases) {
+        VxParticleType* t = Type(1);
+        t->blendMode = c.blend;
+        t->repeatFlag = c.repeat;
+        EXPECT_EQ(VxParticleDrawMode(t), c.mode) << "blend " << (int)c.blend << " repeat " << (int)c.repeat;
+    }
+}
+
 TEST_F(CoreTest, LendingTheMemoryStopsEverythingUntilItComesBack) {
     VxParticleType* t = Type(1, 60, 2.0f);
     const VxVec at = {0, 0, 0};

@@ -177,7 +177,9 @@ int EmitBlock(const VxParticleBlock* b, const VxParticleCurveTable* t, VxMateria
     const f32 us[4] = {t->s0, t->s1, t->s1, t->s0}, vs[4] = {t->t1, t->t1, t->t0, t->t0};
     const VxVec n = g_draw.planeNormal;
     const f32 planeD = VxVecDot(&g_draw.planePoint, &n) + nearDistance;
-    for (const VxParticle& p : b->particles) {
+    const int count = generatorType == VX_PARTICLE_DRAW_GLASS_CHUNKS ? VX_PARTICLE_GLASS_CHUNK : VX_PARTICLE_BLOCK_PARTICLES;
+    for (int i = 0; i < count; ++i) {
+        const VxParticle& p = b->particles[i];
         const f32 age = time - p.birth;
         const f32 at = age * p.rate;
         // Not yet born (or a rate below zero) has no sample: skipped with

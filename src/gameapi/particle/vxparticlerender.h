@@ -19,6 +19,9 @@ constexpr int VX_PARTICLE_SAMPLES = 64;      // baked samples over a life
 constexpr int VX_PARTICLE_TABLES = 64;       // baked tables in the pool
 constexpr u8 VX_PARTICLE_MTL_SKIP = 151;     // material byte 153: drawn by nobody
 constexpr u32 VX_PARTICLE_MTL_SKIP_OFFSET = 153;
+// The chain-draw mode of glass chunks: only a block's first
+// VX_PARTICLE_GLASS_CHUNK particles are the chunk's.
+constexpr s32 VX_PARTICLE_DRAW_GLASS_CHUNKS = 4;
 
 struct VxParticle {
     VxVec position;
@@ -76,6 +79,8 @@ void VxParticleReleaseCurves(VxParticleType* type);
 void VxParticleWrap(VxVec* position);
 
 // Emits the quads of one chain; a null table only forgets the last one.
+// generatorType 6 and 7 wrap the positions into the repeating box;
+// VX_PARTICLE_DRAW_GLASS_CHUNKS reads a glass chunk's particles alone.
 void VxParticlesDraw(const VxParticleBlock* chain, VxParticleCurveTable* table, VxMaterial* material, f32 time,
                      const VuMtx* emitter, s32 generatorType, f32 nearDistance);
 // The render-state items of the record's material list and a vertex-run

@@ -68,6 +68,16 @@ protected:
         ASSERT_EQ(VxVertexRingInit(&memory_.cursor, memory_.End()), 1);  // no device: system buffers
         VxVertexRingBeginFrame();
     }
+    // Two chained blocks, every particle still at (0, 0, 20), born then.
+    VxParticleBlock* TwoBlocks(f32 birth) {
+        VxParticleBlock* b = Low<VxParticleBlock>(2);
+        VxParticleBlockInit(&b[0], nullptr);
+        VxParticleBlockInit(&b[1], nullptr);
+        VxParticleBlockLink(b, 2);
+        for (int k = 0; k < 2; ++k)
+            for (VxParticle& p : b[k].particles) p = {{0, 0, 20}, birth, {0, 0, 0}, 1.0f};
+        return b;
+    }
     // The vertex-run records the material's list names, in walk order.
     std::vector<const VxVertexRun*> Runs() {
         VxRecordingTable table;
@@ -176,12 +186,7 @@ TEST_F(ParticleRender, FrameWritesOneQuadPerVisibleParticle) {
     VxParticleType t = FlatType();
     VxParticleCurveTable* table = Baked(&t);
     ASSERT_NE(table, nullptr);
-    VxParticleBlock* b = Low<VxParticleBlock>(2);
-    VxParticleBlockInit(&b[0], nullptr);
-    VxParticleBlockInit(&b[1], nullptr);
-    VxParticleBlockLink(b, 2);
-    for (int k = 0; k < 2; ++k)
-        for (VxParticle& p : b[k].particles) p = {{0, 0, 20}, 0.0f, {0, 0, 0}, 1.0f};
+    VxParticleBlock* b = TwoBlocks(0.0f);
     b[0].particles[0] = {{5, 0, 10}, 9.5f, {1, 0, 0}, 2.0f};  // age 0.5: sample 1, half way
     b[0].particles[1].rate = 7.0f;   // sample position 70: finished
     b[0].particles[2].position.z = -3.0f;  // behind the near distance
@@ -232,6 +237,26 @@ TEST_F(ParticleRender, FrameWritesOneQuadPerVisibleParticle) {
     VxParticlesDraw(nullptr, nullptr, nullptr, 0.0f, nullptr, 0, 0.0f);
     VxParticlesDraw(b, table, material_, 10.0f, &emitter, 0, 1.0f);
     EXPECT_EQ(Runs().size(), 2u);
+}
+
+// Every particle of two blocks alive: each mode draws the particles it
+// reads of a block (the glass-chunk mode only a glass chunk's twelve).
+TEST_F(ParticleRender, TheGlassChunkModeReadsAGlassChunksParticlesAlone) {
+    Ring(2000);
+    VxParticleType t = FlatType();
+    VxParticleCurveTable* table = Baked(&t);
+    ASSERT_NE(table, nullptr);
+    VxParticleBlock* b = TwoBlocks(9.5f);
+    const struct {
+        s32 mode;
+        u32 quads;
+    } cases[] = {{0, 64}, {VX_PARTICLE_DRAW_GLASS_CHUNKS, 24}, {VX_PARTICLE_SORT_RADIAL, 64}};
+    for (const auto& c : cases) {
+        VxParticlesDraw(nullptr, nullptr, nullptr, 0.0f, nullptr, 0, 0.0f);
+        const u32 before = VxRing.used;
+        VxParticlesDraw(b, table, material_, 10.0f, &identity_, c.mode, 1.0f);
+        EXPECT_EQ(VxRing.used - before, 6 * c.quads) << "mode " << c.mode;
+    }
 }
 
 TEST_F(ParticleRender, MaterialGetsTheFacingRenderFlags) {

@@ -35,11 +35,23 @@ void Append(VxDisplayBatch* batch, const VxDListItem& item, const VuMtx* m, cons
         VxDisplayAddSkinnedGeometry(batch, (VxGeomPrim*)item.data.Get(), m, joints, jointList);
 }
 
+// Draws the object's level, leaving out entry i when it is below
+// pieceCount and pieces[i] is 0 (null pieces: every entry).
+s32 DrawObject(const VxHSpecial* h, const VuMtx* world, const VuMtx* joints, const u8* jointList, const u8* pieces,
+               u32 pieceCount);
+
 }  // namespace
 
 void VxObjectDrawSetShadowOps(const VxShadowGatherOps* ops) { g_shadow = ops ? *ops : VxShadowGatherOps{}; }
 
 s32 VxSceneObjectDraw(const VxHSpecial* h, const VuMtx* world, const VuMtx* joints, const u8* jointList) {
+    return DrawObject(h, world, joints, jointList, nullptr, 0);
+}
+
+namespace {
+
+s32 DrawObject(const VxHSpecial* h, const VuMtx* world, const VuMtx* joints, const u8* jointList, const u8* pieces,
+               u32 pieceCount) {
     if (!h || !h->scene || !h->object || !world) return 0;
     const VxSceneObject* o = h->object.Get();
     const VxSceneDisplay* d = h->scene->display.Get();
@@ -70,6 +82,7 @@ s32 VxSceneObjectDraw(const VxHSpecial* h, const VuMtx* world, const VuMtx* join
     VxMaterial* const* remap = VxRndrGetMaterialRemap();
     const int tint = VxRndrDrawSettings.objectTintEnable != 0;
     for (u32 i = 0; i < lod.count; ++i) {
+        if (pieces && i < pieceCount && pieces[i] == 0) continue;
         const u32 b = lod.materials[i], it = lod.items[i];
         if (b >= (u32)d->batchCount || it >= (u32)d->itemCount || !d->batchMaterials) continue;
         VxMaterial* m = d->batchMaterials[b].Get();
@@ -104,7 +117,15 @@ s32 VxSceneObjectDraw(const VxHSpecial* h, const VuMtx* world, const VuMtx* join
     return vis;
 }
 
+}  // namespace
+
 s32 VxSpecialDraw(const VxHSpecial* h, const VuMtx* world) {
     if (!h || !h->scene || !h->object) return 0;
     return VxSceneObjectDraw(h, world, nullptr, nullptr);
+}
+
+s32 VxSpecialDrawPieces(const VxHSpecial* h, const VuMtx* world, const VxByteArray* pieces) {
+    if (!h || !h->scene || !h->object) return 0;
+    if (!pieces || !pieces->bytes) return DrawObject(h, world, nullptr, nullptr, nullptr, 0);
+    return DrawObject(h, world, nullptr, nullptr, pieces->bytes.Get(), pieces->count);
 }

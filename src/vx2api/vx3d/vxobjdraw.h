@@ -10,6 +10,12 @@
 
 s32 VxSceneObjectDraw(const VxHSpecial* handle, const VuMtx* world, const VuMtx* joints, const u8* jointList);
 s32 VxSpecialDraw(const VxHSpecial* handle, const VuMtx* world);
+// The same, drawing only the pieces the array shows: piece i (entry i of
+// the level drawn) is left out, in the frame and in the shadow maps, while
+// byte i is 0; pieces past the array's count, and every piece with a null
+// array, are drawn. A model broken into parts (a building's sections)
+// hides what is gone.
+s32 VxSpecialDrawPieces(const VxHSpecial* handle, const VuMtx* world, const VxByteArray* pieces);
 
 // The shadow maps register what the draw asks of them: the mask of maps
 // gathering casters this frame, and a map's caster batch for a material

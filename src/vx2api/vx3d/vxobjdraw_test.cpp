@@ -173,6 +173,55 @@ TEST_F(ObjectDrawTest, RemapTintAndShadowGathering) {
     EXPECT_EQ(binds, 1);
 }
 
+// A model of three pieces (object 0 given the three boxes' items, one
+// material each): each visibility array leaves out exactly the pieces whose
+// byte is 0, in the frame's batches and in a shadow map's casters alike.
+TEST_F(ObjectDrawTest, APieceArrayLeavesOutThePiecesItHides) {
+    VxScene* s = rig_->Load(vistest::Boxes(3, 3.0f, 3));
+    ASSERT_NE(s, nullptr);
+    rig_->Look({0, 1, -20}, {0, 0, 0});
+    VxHSpecial h = vistest::ThreePieceModel(s);
+    ASSERT_TRUE(VxSpecialExists(&h));
+    // Batch 0 doubles as shadow map 0's caster batch: it holds piece 0's
+    // draw and the shadow of every piece drawn.
+    static VxDisplayBatch* caster;
+    caster = BatchOf(s, 0);
+    VxShadowGatherOps ops{};
+    ops.gatherMask = [] { return 1u; };
+    ops.casterBatch = [](int map, VxMaterial*) { return map == 0 ? caster : nullptr; };
+    VxObjectDrawSetShadowOps(&ops);
+
+    struct Case {
+        std::vector<u8> bytes;  // empty: no array
+        bool drawn[3];
+    };
+    const Case cases[] = {
+        {{}, {true, true, true}},
+        {{1, 1, 1}, {true, true, true}},
+        {{1, 0, 2}, {true, false, true}},
+        {{0, 0, 0}, {false, false, false}},
+        {{0}, {false, true, true}},  // pieces past the array are drawn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        rig_->Frame();
+        VxByteArray* a = nullptr;
+        if (!c.bytes.empty()) {
+            static u8 arena[64];
+            u8* cursor = arena;
+            a = VxByteArrayCreate(&cursor, (s32)c.bytes.size(), arena + sizeof arena);
+            ASSERT_NE(a, nullptr);
+            for (size_t i = 0; i < c.bytes.size(); ++i) VxByteArraySet(a, (s32)i, c.bytes[i]);
+        }
+        VxSpecialDrawPieces(&h, &VxMtxIdentity, a);
+        const size_t shadows = (size_t)c.drawn[0] + c.drawn[1] + c.drawn[2];
+        EXPECT_EQ(Draws(BatchOf(s, 0)).size(), (size_t)c.drawn[0] + shadows);
+        EXPECT_EQ(Draws(BatchOf(s, 1)).size(), (size_t)c.drawn[1]);
+        EXPECT_EQ(Draws(BatchOf(s, 2)).size(), (size_t)c.drawn[2]);
+    }
+    VxObjectDrawSetShadowOps(nullptr);
+}
+
 TEST_F(ObjectDrawTest, TheSetUpsBranches) {
     sw::Scene rooms = vistest::Boxes(4, 3.0f);
     sw::Zone z;

@@ -247,19 +247,7 @@ TEST_F(ShadowGather, SceneInstanceObjectsGoToEveryMapOfTheSet) {
     VxShadowMapSetFit(set, &rig.camera, splits, 2);
     VxShadowMapRegisterHooks();
     VxShadowGatherScene(set, s);
-    auto draws = [](const VxDisplayBatch& b) {
-        int n = 0;
-        const VxDListItem* it = b.staticTail.Get();
-        for (int guard = 0; guard < 10000 && it && it != b.currentTail.Get(); ++guard) {
-            if (it->kind == VX_DLIST_JUMP) {
-                it = (const VxDListItem*)it->data.Get();
-                continue;
-            }
-            n += it->opcode == VX_OP_GEOMCALL;
-            ++it;
-        }
-        return n;
-    };
+    auto draws = [](const VxDisplayBatch& b) { return vistest::GeometryDraws(b); };
     EXPECT_EQ(draws(set->maps[0].batch[0]), 4);
     EXPECT_EQ(draws(set->maps[1].batch[0]), 4);
     // Outside a gathering nothing is taken.

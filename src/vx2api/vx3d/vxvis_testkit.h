@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vx2api/vx3d/pc/vx3d_testkit.h"
+#include "vx2api/vx3d/pc/vxdlist.h"
 #include "vx2api/vx3d/pc/vxrndr.h"
 #include "vx2api/vx3d/pc/vxstream.h"
 #include "vx2api/vx3d/vxboxtree.h"
@@ -15,6 +16,7 @@
 #include "vx2api/vx3d/vxzone.h"
 #include "vx2api/vx3d/vxscene.h"
 #include "vx2api/vx3d/vxscene_testkit.h"
+#include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vx3d/vxviewport.h"
 #include "vx2api/vx3d/vxvisscenes_testkit.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -88,5 +90,38 @@ protected:
     }
     VisRig* rig_ = nullptr;
 };
+
+// The geometry draws appended to a batch this frame.
+inline int GeometryDraws(const VxDisplayBatch& b) {
+    int n = 0;
+    const VxDListItem* it = b.staticTail.Get();
+    for (int guard = 0; guard < 10000 && it && it != b.currentTail.Get(); ++guard) {
+        if (it->kind == VX_DLIST_JUMP) {
+            it = (const VxDListItem*)it->data.Get();
+            continue;
+        }
+        n += it->opcode == VX_OP_GEOMCALL;
+        ++it;
+    }
+    return n;
+}
+
+// Object 0 of a scene of (at least) three boxes with a material each made a
+// model of three pieces, the boxes' items in order; its handle. The level is
+// static: the scene's pointer words hold addresses below 4 GB.
+inline VxHSpecial ThreePieceModel(VxScene* s) {
+    static u32 materials[3], items[3];
+    static VxSceneLod lod;
+    const VxDisplayEntry* entries = (const VxDisplayEntry*)s->display->entries.Get();
+    for (u32 o = 0; o < 3; ++o) materials[o] = entries[o].batches[0], items[o] = entries[o].items[0];
+    lod.count = 3;
+    lod.materials = materials;
+    lod.items = items;
+    VxHSpecial h;
+    VxSpecialClear(&h);
+    VxSpecialGetByIndex(&h, s, 0);
+    if (h.object) h.object->lods = &lod;
+    return h;
+}
 
 }  // namespace vistest

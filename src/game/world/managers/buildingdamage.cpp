@@ -485,21 +485,13 @@ static void BuildingDrawModels(BuildingInstance* in, const VuVec& eye) {
     if (intact && d2 < BUILDING_INTERIOR_RANGE * BUILDING_INTERIOR_RANGE && in->interior < g_buildings.interiorCount)
         VxSpecialDraw(reinterpret_cast<const VxHSpecial*>(&g_buildings.interiors[in->interior].special), m);
     if (d2 > range * range) {
-        if (VxSpecialExists(Special(in->lod))) VxSpecialDraw(Special(in->lod), m);
+        if (VxSpecialExists(Special(in->lod))) VxSpecialDrawPieces(Special(in->lod), m, g_lodVisibility);
         return;
     }
-    // The scene object shows while any section does: the object draw has no
-    // section visibility of its own, so a building goes once wholly
-    // destroyed and its last section's hiding has come due.
-    bool shown = !in->sectionPieces;
-    for (s32 s = 0; in->sectionPieces && s < in->sectionPieces->count && !shown; ++s)
-        shown = in->sectionPieces->bytes.Get()[s] != 0;
-    if (shown) VxSpecialDraw(Special(in->model), m);
-    if (VxSpecialExists(Special(in->window)) && in->windowPieces) {
-        bool windows = false;
-        for (s32 s = 0; s < in->windowPieces->count && !windows; ++s) windows = in->windowPieces->bytes.Get()[s] != 0;
-        if (windows) VxSpecialDraw(Special(in->window), m);
-    }
+    // Each section's pieces show by its byte: a destroyed section's are
+    // left out once its hiding comes due, the rest of the building stays.
+    VxSpecialDrawPieces(Special(in->model), m, in->sectionPieces);
+    if (VxSpecialExists(Special(in->window)) && in->windowPieces) VxSpecialDrawPieces(Special(in->window), m, in->windowPieces);
     in->flags &= (u8)~BUILDING_DAMAGED_SINCE_DRAW;
 }
 

@@ -6,6 +6,9 @@
 #include "game/world/managers/building_testkit.h"
 #include "game/world/records/explosiondefs.h"
 #include "game/world/state/explosions.h"
+#include "game/world/worldinstall.h"
+#include "game/shell/worldhooks.h"
+#include "vx2api/vx3d/vxvis_testkit.h"
 
 namespace {
 
@@ -132,6 +135,69 @@ TEST_F(BuildingDamageTest, AFullChangeListCarriesOutTheFirstDueAtOnce) {
     EXPECT_EQ(a->bytes.Get()[0], 0);  // the first queued went at once
     EXPECT_EQ(a->bytes.Get()[1], 1);
     EXPECT_EQ(BuildingByteChangesPending(), BUILDING_CHANGES);
+}
+
+
+// The shared building drawn as the level draws it, through the world's
+// installed hook: its model a scene object of three pieces (the three boxes'
+// items, one material each), pieces 0 to 2 being sections 0 to 2.
+class BuildingDrawTest : public vistest::VisTest, protected buildingtest::OneBuilding {
+protected:
+    void SetUp() override {
+        vistest::VisTest::SetUp();
+        shelltest::ResetShellState();
+        heap_ = new shelltest::Heap(4u << 20);
+        BuildingByteChangesClear();
+        WorldInstallHooks();
+        Make();
+        scene_ = rig_->Load(vistest::Boxes(3, 3.0f, 3));
+        ASSERT_NE(scene_, nullptr);
+        VxHSpecial h = vistest::ThreePieceModel(scene_);
+        ASSERT_TRUE(VxSpecialExists(&h));
+        std::memcpy(&instance.model, &h, sizeof h);
+        rig_->Look({0, 1, -20}, {0, 0, 0});
+    }
+    void TearDown() override {
+        ExplosionSetBuildingHit(nullptr);
+        BuildingByteChangesClear();
+        BuildingsClear();
+        delete heap_;
+        vistest::VisTest::TearDown();
+    }
+    // The draws of one frame of the level's building pass, per piece.
+    std::vector<size_t> DrawFrame() {
+        rig_->Frame();
+        EXPECT_NE(g_shellWorld.buildingsDraw, nullptr);
+        if (g_shellWorld.buildingsDraw) g_shellWorld.buildingsDraw();
+        std::vector<size_t> n;
+        for (u32 b = 0; b < 3; ++b) n.push_back((size_t)vistest::GeometryDraws(*scene_->display->batches[b].Get()));
+        return n;
+    }
+
+    bool Blast(const VuVec& at, f32 radius) {
+        return DamageBuildingsAt(at, radius, 1.0f, 1.0f, ExplosionNextSerial(), -1, -1, false);
+    }
+
+    shelltest::Heap* heap_ = nullptr;
+    VxScene* scene_ = nullptr;
+};
+
+TEST_F(BuildingDrawTest, ADestroyedSectionsPiecesAreNotDrawnOnceItsHidingComesDue) {
+    EXPECT_EQ(DrawFrame(), (std::vector<size_t>{1, 1, 1}));
+    // Section 1 destroyed at once, its grid neighbours 0 and 2 left at level
+    // 2: they show their damaged pieces; section 1's go after its delay.
+    VuMtx m;
+    ASSERT_TRUE(BuildingSectionMatrix(&instance, 1, &m));
+    EXPECT_TRUE(Blast(VuVec(m.m[12], m.m[13], m.m[14]), 0.5f));
+    EXPECT_EQ(Piece(0), 2);
+    EXPECT_EQ(Piece(2), 2);
+    EXPECT_EQ(DrawFrame(), (std::vector<size_t>{1, 1, 1}));
+    BuildingTickByteChanges(17);
+    EXPECT_EQ(Piece(1), 0);
+    EXPECT_EQ(DrawFrame(), (std::vector<size_t>{1, 0, 1}));
+    // Every section gone: nothing of the building is drawn.
+    for (u32 s = 0; s < type.sectionCount; ++s) VxByteArraySet(instance.sectionPieces, (s32)s, 0);
+    EXPECT_EQ(DrawFrame(), (std::vector<size_t>{0, 0, 0}));
 }
 
 }  // namespace
