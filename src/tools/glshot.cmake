@@ -54,8 +54,10 @@ function(glshot_run frames shot_frame)
 endfunction()
 
 function(glshot_headless_run what)
+  # An empty key script: the clock runs on the nominal frame period, so the
+  # last frame shows the same game time however fast the frames go.
   gamerun("${what}" TIMEOUT 120 ENV BRINDLEMARK_SCREENSHOT_FRAME= BRINDLEMARK_CALL_LOG=${glshot_calls}
-    ARGS Level Sample ${ARGN})
+    "BRINDLEMARK_HEADLESS_KEYS= " ARGS Level Sample ${ARGN})
 endfunction()
 
 # A pixel of the shot, counted from the top left (the file keeps the
