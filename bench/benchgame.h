@@ -8,8 +8,8 @@
 
 #include "main/crowdlevel_kit.h"
 
-// Runs the crowded level on the sample level with spec; the program's exit code.
-inline int BenchRunCrowdLevel(const char* program, const CrowdLevelSpec& spec) {
+// Runs the crowded level on the sample level with the crowd asked; the program's exit code.
+inline int BenchRunCrowdLevel(const char* program, const CrowdLevelAsked& asked) {
     const std::string home = BM_BENCH_HOME;
     mkdir(home.c_str(), 0755);
     setenv("HOME", home.c_str(), 1);
@@ -20,7 +20,7 @@ inline int BenchRunCrowdLevel(const char* program, const CrowdLevelSpec& spec) {
     static std::string words[] = {program, "PATH", BM_SAMPLE_DATA_DIR, "Level", "Sample", "NOSOUND"};
     char* argv[6];
     for (int i = 0; i < 6; ++i) argv[i] = words[i].data();
-    return CrowdLevelMain(6, argv, spec);
+    return CrowdLevelMain(6, argv, asked);
 }
 
 // --name=N in arg: N into *value; false when arg is not that option.

@@ -69,13 +69,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (child >= 0) {
-        CrowdLevelSpec spec;
-        spec.robots = child;
-        spec.vehicles = -1;  // the level's own traffic and crowd
-        spec.pedestrians = 0;
-        spec.particles = 0;
-        spec.timedFrames = frames;
-        return BenchRunCrowdLevel(argv[0], spec);
+        CrowdLevelAsked asked;
+        asked.robots = child;
+        asked.vehicles = -1;  // the level's own traffic and crowd
+        asked.pedestrians = 0;
+        asked.particles = 0;
+        asked.timedFrames = frames;
+        return BenchRunCrowdLevel(argv[0], asked);
     }
     if (rounds < 1 || frames < 1) return std::fprintf(stderr, "creatures_bench: rounds and frames above 0\n"), 2;
     std::vector<double> with, without, perRobot, managerPerCreature, creatures, physics;

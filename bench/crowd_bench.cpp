@@ -12,15 +12,15 @@
 #include "benchgame.h"
 
 int main(int argc, char** argv) {
-    CrowdLevelSpec spec;
+    CrowdLevelAsked asked;
     for (int i = 1; i < argc; ++i) {
-        if (BenchIntOption(argv[i], "frames", &spec.timedFrames) || BenchIntOption(argv[i], "warm", &spec.warmFrames) ||
-            BenchIntOption(argv[i], "robots", &spec.robots) || BenchIntOption(argv[i], "vehicles", &spec.vehicles) ||
-            BenchIntOption(argv[i], "pedestrians", &spec.pedestrians) ||
-            BenchIntOption(argv[i], "particles", &spec.particles))
+        if (BenchIntOption(argv[i], "frames", &asked.timedFrames) || BenchIntOption(argv[i], "warm", &asked.warmFrames) ||
+            BenchIntOption(argv[i], "robots", &asked.robots) || BenchIntOption(argv[i], "vehicles", &asked.vehicles) ||
+            BenchIntOption(argv[i], "pedestrians", &asked.pedestrians) ||
+            BenchIntOption(argv[i], "particles", &asked.particles))
             continue;
         std::fprintf(stderr, "crowd_bench: %s is not an option\n", argv[i]);
         return 2;
     }
-    return BenchRunCrowdLevel(argv[0], spec);
+    return BenchRunCrowdLevel(argv[0], asked);
 }

@@ -70,7 +70,7 @@
 
 namespace {
 
-CrowdLevelSpec g_spec;
+CrowdLevelAsked g_asked;
 
 double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -181,7 +181,7 @@ int g_observed = 0;
 void RaiseCreaturePool(const char* path) {
     if (g_level.levelDataSetPath) g_level.levelDataSetPath(path);
     LevelRecord* r = g_currentLevel;
-    const int want = g_spec.robots + 8;  // the player and a few the level makes
+    const int want = g_asked.robots + 8;  // the player and a few the level makes
     if (r && r->creaturePoolSize < want) r->creaturePoolSize = (u16)want;
 }
 
@@ -193,8 +193,8 @@ void MakeRobots(Creature* player) {
     const f32 fx = VxAngSin(h), fz = VxAngCos(h);  // the player's forward
     g_fightCentre = VuVec(at.x - fx * 90.0f, at.y, at.z - fz * 90.0f);
     g_emitterCentre = VuVec(at.x - fx * 20.0f, at.y, at.z - fz * 20.0f);
-    const int perSide = (g_spec.robots + 1) / 2, columns = 8;
-    for (int i = 0; i < g_spec.robots; ++i) {
+    const int perSide = (g_asked.robots + 1) / 2, columns = 8;
+    for (int i = 0; i < g_asked.robots; ++i) {
         const int side = i < perSide ? 0 : 1, k = side ? i - perSide : i;
         const f32 across = ((f32)(k % columns) - (columns - 1) * 0.5f) * 3.0f;
         const f32 along = (side ? 6.0f : -6.0f) + (side ? 3.0f : -3.0f) * (f32)(k / columns);
@@ -217,15 +217,15 @@ bool RobotAlive(Creature* c) {
 }
 
 void RaiseTraffic() {
-    if (g_spec.vehicles < 0) return;
+    if (g_asked.vehicles < 0) return;
     for (s32 l = 0; l < VEH_LEVELS; ++l)
         if (VehicleLevel* v = TrafficLevelGet(l); v && v->count) {
             // The bag the manager draws from holds one of each record: the
             // level's records again until it holds as many as asked.
-            for (u32 k = v->count; k < (u32)g_spec.vehicles && k < (u32)VEH_LEVEL_VEHICLES; ++k)
+            for (u32 k = v->count; k < (u32)g_asked.vehicles && k < (u32)VEH_LEVEL_VEHICLES; ++k)
                 v->vehicles[k] = v->vehicles[k % v->count];
-            v->count = std::max<u32>(v->count, std::min<u32>((u32)g_spec.vehicles, VEH_LEVEL_VEHICLES));
-            v->limit = (u32)g_spec.vehicles;
+            v->count = std::max<u32>(v->count, std::min<u32>((u32)g_asked.vehicles, VEH_LEVEL_VEHICLES));
+            v->limit = (u32)g_asked.vehicles;
         }
     if (g_gameState.populationDensity < 1.0f) g_gameState.populationDensity = 1.0f;
     if (g_vehicleManager) g_vehicleManager->traffic.levelSeen = VehicleSet::LEVEL_SEEN_NONE;  // the next update fills the bag anew
@@ -246,7 +246,7 @@ void FillPedestrians() {
     for (PedCell& c : peds->grid) c.capacity = 255;
     int alive = 0;
     for (int i = 0; i < PED_POOL; ++i) alive += peds->pool[i].Alive();
-    for (int i = 0; i < PED_POOL && alive < g_spec.pedestrians; ++i) {
+    for (int i = 0; i < PED_POOL && alive < g_asked.pedestrians; ++i) {
         Pedestrian& p = peds->pool[i];
         if (p.Alive()) continue;
         const RouteNode* n = &g_pedestrianNetwork.nodes[(u32)i % g_pedestrianNetwork.nodeCount];
@@ -286,7 +286,7 @@ void KeepEmitters() {
 }
 
 void StartParticles() {
-    if (g_spec.particles <= 0 || VxParticleTypeCount >= VX_PARTICLE_MAX_TYPES) return;
+    if (g_asked.particles <= 0 || VxParticleTypeCount >= VX_PARTICLE_MAX_TYPES) return;
     g_particleType = VxParticleTypeCount;
     VxParticleType* t = VxParticleTypeStorage(g_particleType);
     if (!t) return;
@@ -300,7 +300,7 @@ void StartParticles() {
     t->start = {0.25f, 0.25f, 0.25f};
     VxParticleTypes[g_particleType] = t;
     ++VxParticleTypeCount;
-    g_emitters.assign((size_t)((g_spec.particles + 499) / 500), VX_PARTICLE_NO_HANDLE);
+    g_emitters.assign((size_t)((g_asked.particles + 499) / 500), VX_PARTICLE_NO_HANDLE);
     KeepEmitters();
 }
 
@@ -331,7 +331,7 @@ void Watch() {
             g_heldSum += ParticlesHeld();
             ++g_observed;
         }
-        g_timing = g_levelFrames > g_spec.warmFrames && g_levelFrames <= g_spec.warmFrames + g_spec.timedFrames;
+        g_timing = g_levelFrames > g_asked.warmFrames && g_levelFrames <= g_asked.warmFrames + g_asked.timedFrames;
     }
     g_watchMs += Now() - t0;
 }
@@ -353,14 +353,14 @@ void Say() {
     const int frames = (int)g_frameMs.size();
     std::printf("crowdlevel: robots %d asked, %d made, at least %d alive; traffic %d asked, %d made, %d..%d on the roads; "
                 "pedestrians %d asked, at least %d alive; particles %d asked, %.0f held, %.0f quads a frame\n",
-                g_spec.robots, (int)g_robots.size(), frames ? g_robotsAliveMin : 0, g_spec.vehicles, g_trafficMade,
-                frames ? g_trafficMin : 0, g_trafficMax, g_spec.pedestrians, frames ? g_pedsMin : 0, g_spec.particles,
+                g_asked.robots, (int)g_robots.size(), frames ? g_robotsAliveMin : 0, g_asked.vehicles, g_trafficMade,
+                frames ? g_trafficMin : 0, g_trafficMax, g_asked.pedestrians, frames ? g_pedsMin : 0, g_asked.particles,
                 g_observed ? g_heldSum / g_observed : 0.0, g_observed ? g_quadsSum / g_observed : 0.0);
     double mean = 0.0;
     for (double ms : g_frameMs) mean += ms / std::max(1, frames);
     std::printf("crowdlevel: %d frames timed after %d; frame median %.3f ms, mean %.3f ms, p10 %.3f, p90 %.3f; "
                 "load average %.2f\n",
-                frames, g_spec.warmFrames, Percentile(g_frameMs, 0.5), mean, Percentile(g_frameMs, 0.1),
+                frames, g_asked.warmFrames, Percentile(g_frameMs, 0.5), mean, Percentile(g_frameMs, 0.1),
                 Percentile(g_frameMs, 0.9), load);
     std::vector<std::pair<double, std::string>> parts;
     for (const auto& [name, ms] : g_totalParts) parts.push_back({ms / std::max(1, frames), name});
@@ -369,15 +369,15 @@ void Say() {
         if (ms >= 0.0005)  // the passes that cost nothing said are left out
             std::printf("crowdlevel: %8.3f ms %5.1f%%  %s\n", ms, mean > 0.0 ? 100.0 * ms / mean : 0.0, name.c_str());
     // Short: a crowd that did not gather is not the level the figures name.
-    g_shortfall = frames < g_spec.timedFrames || (int)g_robots.size() < g_spec.robots ||
-                  (frames && g_robotsAliveMin < g_spec.robots) || (frames && g_pedsMin < g_spec.pedestrians);
+    g_shortfall = frames < g_asked.timedFrames || (int)g_robots.size() < g_asked.robots ||
+                  (frames && g_robotsAliveMin < g_asked.robots) || (frames && g_pedsMin < g_asked.pedestrians);
     if (g_shortfall) std::printf("crowdlevel: the crowd fell short of what was asked\n");
     // The traffic's own placement (30 m apart, out of the camera's sight,
     // near the player while it fills) decides how many of the vehicles made
     // find a place on the level's roads; that is said, not failed.
-    if (frames && g_spec.vehicles > 0 && g_trafficMax < g_spec.vehicles)
+    if (frames && g_asked.vehicles > 0 && g_trafficMax < g_asked.vehicles)
         std::printf("crowdlevel: the level's roads held %d of the %d traffic vehicles asked\n", g_trafficMax,
-                    g_spec.vehicles);
+                    g_asked.vehicles);
     std::fflush(stdout);
     if (g_shortfall) std::_Exit(1);
 }
@@ -432,9 +432,9 @@ void Setup() {
 
 }  // namespace
 
-int CrowdLevelMain(int argc, char** argv, const CrowdLevelSpec& spec) {
-    g_spec = spec;
-    const std::string frames = std::to_string(spec.warmFrames + spec.timedFrames + 2);
+int CrowdLevelMain(int argc, char** argv, const CrowdLevelAsked& asked) {
+    g_asked = asked;
+    const std::string frames = std::to_string(asked.warmFrames + asked.timedFrames + 2);
     setenv("BRINDLEMARK_HEADLESS_FRAMES", frames.c_str(), 1);
     // An empty key script: the clock runs on the nominal frame period.
     setenv("BRINDLEMARK_HEADLESS_KEYS", "", 1);

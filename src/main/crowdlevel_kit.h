@@ -8,7 +8,7 @@
 // part, and after the warm-up frames each frame is timed whole and split by
 // manager (crowdlevel_kit.cpp says how). At the end the figures are said on
 // standard output; the run fails when the crowd did not gather.
-struct CrowdLevelSpec {
+struct CrowdLevelAsked {
     int robots = 64;        // AI robots, half on each side, besides the player
     int vehicles = 32;      // traffic vehicles alive at once (below 0: the level's own)
     int pedestrians = 310;  // pedestrians alive (the pool holds 310; 0: the level's own)
@@ -19,5 +19,5 @@ struct CrowdLevelSpec {
 
 // Runs the program on argv (its own arguments: PATH, Level, NOSOUND...)
 // with the crowd; the exit code is the program's, or 1 when the crowd fell
-// short of the spec (the report says by how much).
-int CrowdLevelMain(int argc, char** argv, const CrowdLevelSpec& spec);
+// short of what was asked (the report says by how much).
+int CrowdLevelMain(int argc, char** argv, const CrowdLevelAsked& asked);

@@ -8,14 +8,14 @@
 #include "main/crowdlevel_kit.h"
 
 int main(int argc, char** argv) {
-    CrowdLevelSpec spec;
+    CrowdLevelAsked asked;
     char* end = nullptr;
     const long frames = argc > 1 ? std::strtol(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || frames < 1) {
         std::fprintf(stderr, "usage: brindlemark_crowdlevel FRAMES GAME_ARGS...\n");
         return 2;
     }
-    spec.timedFrames = (int)frames;
+    asked.timedFrames = (int)frames;
     argv[1] = argv[0];  // the game's arguments follow
-    return CrowdLevelMain(argc - 1, argv + 1, spec);
+    return CrowdLevelMain(argc - 1, argv + 1, asked);
 }

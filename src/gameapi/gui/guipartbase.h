@@ -16,7 +16,7 @@ typedef void (*GuiSoundFn)(const char* name);
 void GuiMenuSound(const char* name);
 // Where the sounds go: null restores the audio layer's.
 void GuiSetSoundFn(GuiSoundFn fn);
-// The audio layer's (guiparts_vx3d.cpp); null where it is not built.
+// The audio layer's (guiparts_vx3d.cpp); null in a program that does not link that file (the unit tests).
 GuiSoundFn GuiSoundFnEngine();
 
 // Binds the 3D object names of buttons and lists in a scene: the finder

@@ -72,7 +72,7 @@ struct PromptFontOps {
 };
 // Null restores the engine's.
 void PromptTextSetFontOps(const PromptFontOps* ops);
-// The engine's table (guiparts_vx3d.cpp); null where it is not built.
+// The engine's table (guiparts_vx3d.cpp); null in a program that does not link that file (the unit tests).
 const PromptFontOps* PromptFontOpsEngine();
 
 struct PromptLayout {
