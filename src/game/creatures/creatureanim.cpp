@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "chardef/animinstance.h"
+#include "chardef/charbase.h"
 #include "chardef/charbaseinstance.h"
 #include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
@@ -18,6 +19,7 @@
 #include "game/shell/renderhooks.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
+#include "vx2api/vxanim/vxanim.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 void (*g_creatureBreakModel)(AnimInstance* instance, CharacterDef* def) = nullptr;
@@ -396,16 +398,75 @@ void CreatureClimbMotion(Creature* c, VuVec* motion) {
     }
 }
 
-s32 CharacterPoseCustom(AnimInstance* instance) {
-    if (!instance || g_characterPoseMode != 2) return 0;
-    return charbasePoseInstance(instance, &instance->matrix, nullptr, nullptr, 0, -1);
+namespace {
+
+AnimInstance* g_customPosing;  // the instance whose joint hooks the sampler runs
+
+void CustomHookTrampoline(VuMtx* m, uintptr_t value, const VxQuat* world) {
+    const JointHook* h = reinterpret_cast<const JointHook*>(value);
+    if (h && h->hook) h->hook(g_customPosing, m, h->user, world);
 }
 
-void CharacterSampleRoot(const AnimInstance* instance, const AnimEntry* entry, VuVec* out) {
+// Where a playback samples: its frame, or from the end for a reversed entry.
+f32 PlaybackFrame(const AnimPlayback& pb, const void* anim) {
+    if (!pb.entry || !(pb.entry->flags2 & CB_ENTRY_REVERSED)) return pb.frame;
+    return VxAnimLength(anim) - pb.frame;
+}
+
+}  // namespace
+
+s32 CharacterPoseCustom(AnimInstance* in) {
+    if (!in || !in->set) return 0;
+    CharJointObj obj;
+    const void* cur = charbaseEntryAnim(in->set, in->current.entry);
+    if (!cur || !charbaseInstanceJointObj(in, nullptr, &obj) || obj.skeleton.jointCount <= 0 ||
+        obj.skeleton.jointCount > CB_SHARED_JOINTS) {
+        charbaseClearJointHooks(in);
+        return 0;
+    }
+    const void* inc = charbaseEntryAnim(in->set, in->incoming.entry);
+    uintptr_t hooks[CHARACTER_POSE_HOOKS + 1];
+    s32 joints[CHARACTER_POSE_HOOKS + 1];
+    const bool hooked = charbaseListJointHooks(in, hooks, joints, CHARACTER_POSE_HOOKS) > 0;
+    VxAnimPose work;
+    VxAnimWorkAlloc(&work);
+    VxVec root;
+    VxAnimSample(&work, cur, PlaybackFrame(in->current, cur), 1, 0.0f, 0, &obj.skeleton, &root);
+    if (inc) VxAnimSample(&work, inc, PlaybackFrame(in->incoming, inc), 0, in->blend, 0, &obj.skeleton, &root);
+    VxAnimSetWorkBuffers(hooked ? CustomHookTrampoline : nullptr, hooked ? hooks : nullptr, hooked ? joints : nullptr);
+    AnimInstance* const outer = g_customPosing;
+    g_customPosing = in;
+    VxAnimPoseToMatrices(&work, &obj.skeleton, charbaseGetJointMatrices(), cur, nullptr, nullptr, nullptr);
+    g_customPosing = outer;
+    VxAnimWorkFree(&work);
+    charbaseClearJointHooks(in);
+    return obj.skeleton.jointCount;
+}
+
+s32 CharacterPose(AnimInstance* in) {
+    if (!in) return 0;
+    if (g_characterPoseMode == 2) return CharacterPoseCustom(in);
+    if (g_characterPoseMode != 1) return 0;
+    VuMtx root;
+    return charbasePoseRootJoint(in, &root, nullptr, 0);
+}
+
+void CharacterSampleRoot(const AnimInstance* in, const AnimEntry* entry, VuVec* out) {
     *out = VuVec(0.0f, 0.0f, 0.0f);
-    if (!instance || !entry) return;
-    const AnimPlayback* p = instance->current.entry == entry    ? &instance->current
-                            : instance->incoming.entry == entry ? &instance->incoming
-                                                                : nullptr;
-    if (p) *out = VuVec(p->root[0], p->root[1], p->root[2]);
+    if (!in || !entry || !in->set) return;
+    const AnimPlayback* p = in->current.entry == entry    ? &in->current
+                            : in->incoming.entry == entry ? &in->incoming
+                                                          : nullptr;
+    const void* anim = p ? charbaseEntryAnim(in->set, entry) : nullptr;
+    CharJointObj obj;
+    if (!anim || !charbaseInstanceJointObj(in, nullptr, &obj) || obj.skeleton.jointCount <= 0) return;
+    // The root channel alone, at full weight whatever the playback's blend.
+    VxSkeleton rootOnly = obj.skeleton;
+    rootOnly.jointCount = 1;
+    VxAnimPose work;
+    VxAnimWorkAlloc(&work);
+    VxVec root = {0.0f, 0.0f, 0.0f};
+    VxAnimSample(&work, anim, PlaybackFrame(*p, anim), 1, 0.0f, 0, &rootOnly, &root);
+    VxAnimWorkFree(&work);
+    *out = VuVec(root.x, root.y, root.z);
 }

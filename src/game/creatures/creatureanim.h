@@ -62,12 +62,17 @@ void CreatureLocatorMatrix(const Creature* c, const VuMtx& joint, const VuMtx* t
 void CreatureSetFromMotionRecord(Creature* c, const VuMtx& record);
 void CreatureClimbMotion(Creature* c, VuVec* motion);
 // The posing path the creatures' instances take: 1 the library's standard
-// posing, 2 CharacterPoseCustom, anything else none.
+// posing (the root joint alone), 2 CharacterPoseCustom, anything else none.
 extern s32 g_characterPoseMode;
-// Poses an instance with its joint hooks applied (the library's sampler
-// runs them between sampling and the joint matrices); the joints written.
+// Joint hooks the custom posing runs at most.
+constexpr int CHARACTER_POSE_HOOKS = 32;
+// Poses an instance by the pose mode; the joints written.
+s32 CharacterPose(AnimInstance* instance);
+// Poses an instance into the shared joint buffer with its joint hooks
+// applied while the matrices are built (both playbacks sampled and blended;
+// no points of interest, flags or attached instances); the hooks are then
+// released. The joints written.
 s32 CharacterPoseCustom(AnimInstance* instance);
-// The root position of an entry at its time, as the last pose sampled it
-// for the playback that plays the entry; the origin for an entry that does
-// not play.
+// The root position of an entry at its time, sampled from its animation at
+// full weight; the origin for an entry that does not play.
 void CharacterSampleRoot(const AnimInstance* instance, const AnimEntry* entry, VuVec* out);

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "chardef/charbase.h"
+#include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
 #include "chardef/instance_testkit.h"
 #include "game/creatures/creature.h"
@@ -19,6 +21,7 @@ const char kRobot[] =
     "CHARACTER Robot\n"
     "  PATH chars\\robot\n"
     "  OBJECT robot\n"
+    "  DEFINEJOINT waist 1\n"
     "  ANIMGROUP idle\n    ANIMENTRY idle idle\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
     "  ANIMGROUP walk\n    ANIMENTRY walk walk\n      BLEND 0\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
     "  ANIMGROUP run\n    ANIMENTRY run walk\n      BLEND 0\n    ENDANIMENTRY\n  ENDANIMGROUP\n"
@@ -149,23 +152,70 @@ TEST_F(CreatureAnimTest, OnlyMinorRobotsBreakApartOnTheSecondPass) {
     }
 }
 
-TEST_F(CreatureAnimTest, CustomPosingSamplesTheRootOfThePlayingEntry) {
+struct HookProbe {
+    AnimInstance* instance = nullptr;
+    int calls = 0;
+};
+HookProbe g_hookProbe;
+
+void LiftJoint(AnimInstance* instance, VuMtx* joint, uintptr_t user, const VxQuat*) {
+    g_hookProbe.instance = instance;
+    ++g_hookProbe.calls;
+    joint->m[13] += (f32)user;
+}
+
+// The pose mode picks the posing: the standard one poses the root alone and
+// leaves the joint hooks queued; the custom one runs them into the shared
+// joints and releases them.
+TEST_F(CreatureAnimTest, CustomPosingRunsTheJointHooksOnceAndReleasesThem) {
     def->animSlots[CharacterAnimSlotFind("walk")] = 1;
     c->requestedAnim = CharacterAnimSlotFind("walk");
     c->animRequestFlags = CB_ANIM_IMMEDIATE;
     CreatureAnimUpdate(c.get());
     for (int f = 0; f < 5; ++f) charbaseUpdateInstance(c->animInstance, 1.0f / 30.0f);
+    AnimInstance* in = c->animInstance;
+    g_hookProbe = HookProbe{};
+    ASSERT_EQ(charbaseAddJointHook(in, 0, LiftJoint, 50), 1);
+    uintptr_t hooks[4];
+    s32 joints[4];
     g_characterPoseMode = 1;
-    EXPECT_EQ(CharacterPoseCustom(c->animInstance), 0);  // the standard path poses it
+    EXPECT_EQ(CharacterPose(in), 1);
+    EXPECT_EQ(g_hookProbe.calls, 0);
+    EXPECT_EQ(charbaseListJointHooks(in, hooks, joints, 3), 1);
+    g_characterPoseMode = 3;
+    EXPECT_EQ(CharacterPose(in), 0);
     g_characterPoseMode = 2;
-    EXPECT_GT(CharacterPoseCustom(c->animInstance), 0);
+    EXPECT_EQ(CharacterPose(in), 2);
     g_characterPoseMode = 1;
+    EXPECT_EQ(g_hookProbe.calls, 1);
+    EXPECT_EQ(g_hookProbe.instance, in);
+    EXPECT_EQ(charbaseListJointHooks(in, hooks, joints, 3), 0);
+    // The walk's root runs from x = 100 one unit a frame; its second joint
+    // stands 1 above the root and the hook lifted it by 50.
+    const VuMtx* posed = charbaseGetJointMatrices();
+    EXPECT_GE(posed[0].m[12], 100.0f);
+    EXPECT_NEAR(posed[1].m[13], 51.0f, 1e-3f);
+    CharacterPoseCustom(in);
+    EXPECT_EQ(g_hookProbe.calls, 1);
+    EXPECT_NEAR(charbaseGetJointMatrices()[1].m[13], 1.0f, 1e-3f);
+}
+
+TEST_F(CreatureAnimTest, TheRootOfAnEntryIsSampledAtItsTime) {
+    def->animSlots[CharacterAnimSlotFind("walk")] = 1;
+    c->requestedAnim = CharacterAnimSlotFind("walk");
+    c->animRequestFlags = CB_ANIM_IMMEDIATE;
+    CreatureAnimUpdate(c.get());
+    AnimInstance* in = c->animInstance;
+    for (int f = 0; f < 5; ++f) charbaseUpdateInstance(in, 1.0f / 30.0f);
+    charbasePoseInstance(in, nullptr, nullptr, nullptr, CB_POSE_SAMPLE_ONLY, -1);
+    // Later than the last pose: the sample follows the playback's time, not
+    // the root the pose stored.
+    charbaseUpdateInstance(in, 0.5f);
     VuVec root;
-    CharacterSampleRoot(c->animInstance, c->animInstance->current.entry, &root);
-    // The walk's root runs from x = 100 one unit a frame.
-    EXPECT_GE(root.x, 100.0f);
-    EXPECT_EQ(root.x, c->animInstance->current.root[0]);
-    CharacterSampleRoot(c->animInstance, nullptr, &root);
+    CharacterSampleRoot(in, in->current.entry, &root);
+    EXPECT_NEAR(root.x, 100.0f + in->current.frame - 1.0f, 0.05f);
+    EXPECT_GT(root.x, in->current.root[0]);
+    CharacterSampleRoot(in, nullptr, &root);
     EXPECT_EQ(root.x, 0.0f);
 }
 

@@ -407,7 +407,7 @@ void CreatureEffectsStep(Creature* c) {
             if (vehicle) {
                 have = CreatureWheelPoint(c, i, &at);
             } else {
-                if (!posed && c->animInstance) CharacterPoseCustom(c->animInstance), posed = true;
+                if (!posed && c->animInstance) CharacterPose(c->animInstance), posed = true;
                 have = CreatureLocatorPoint(c, i, &at);
             }
             if (!have) continue;

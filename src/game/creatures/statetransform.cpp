@@ -7,6 +7,7 @@
 #include "chardef/animinstance.h"
 #include "chardef/characterdef.h"
 #include "chardef/charbaseinstance.h"
+#include "game/creatures/creaturedraw.h"
 #include "game/creatures/creaturefx.h"
 #include "game/creatures/creatureform.h"
 #include "game/creatures/creaturemove.h"
@@ -62,6 +63,12 @@ f32 ChangeProgress(const Creature* c) {
 }
 
 f32 Speed2(const VuVec& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+
+// The flying drones that land as robots.
+bool LandsAsDrone(const Creature* c) { return c->characterKind == 22 || c->characterKind == 23; }
+
+constexpr u32 kGroundMarked = 0x1;  // the drone landing found its ground
+constexpr f32 kLandingPull = 8.0f, kLandingRay = 25.0f, kLandingMarkerSize = 8.0f;
 
 }  // namespace
 
@@ -183,6 +190,7 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
             } else {
                 phase = 8;
                 StateForceAnim(c, kFall);
+                DroneLanding(c, 0);
             }
         }
         break;
@@ -190,7 +198,9 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
     case 8:
         StateRequestAnim(c, kFall);
         if (!StatePlaying(c, kFall)) break;
+        DroneLanding(c, 1);
         if (CreatureIsAirborne(c) && Speed2(CreatureGetVelocity(c)) >= 1.0f) break;
+        DroneLanding(c, 2);
         Land(c);
         return;
     case 9:
@@ -216,6 +226,46 @@ void CreatureStateTransform::CheckTransitions(Creature* c) {
         break;
     }
     default:
+        break;
+    }
+}
+
+// A drone that changed in the air is drawn straight down onto the ground
+// below it, with the blob on the ground growing as it nears: 0 starts it, 1
+// pulls for a frame, 2 ends it.
+void CreatureStateTransform::DroneLanding(Creature* c, s32 step) {
+    if (!LandsAsDrone(c)) return;
+    RigidBody* b = c->body.rigidBody();
+    const VuVec none(0.0f, 0.0f, 0.0f);
+    switch (step) {
+    case 0:
+        if (b) b->flags &= (u16)~BODY_GRAVITY;
+        flags &= ~kGroundMarked;
+        c->attractPoint = none;
+        break;
+    case 1: {
+        const VuVec at = CreatureGetPosition(c);
+        c->body.velocity = none;
+        c->attractPoint = VuVec(at.x, at.y - kLandingPull, at.z);
+        c->flags |= CREATURE_SHADOW_BLOB;
+        if (!(flags & kGroundMarked)) {
+            flags |= kGroundMarked;
+            const VuVec down(0.0f, -1.0f, 0.0f);
+            VuVec hit;
+            u32 surface = 0;
+            const bool found =
+                g_creatureWorld.staticRay && g_creatureWorld.staticRay(&at, &down, kLandingRay, &hit, &surface);
+            groundY = found ? hit.y : at.y - kLandingRay;
+            markerHeight = at.y - groundY;
+        }
+        const f32 left = at.y - groundY;
+        c->shadowSize = markerHeight > 0.0f ? (1.0f - left / markerHeight) * kLandingMarkerSize : kLandingMarkerSize;
+        break;
+    }
+    default:
+        c->body.velocity = none;
+        if (b) b->flags |= BODY_GRAVITY;
+        c->attractPoint = none;
         break;
     }
 }
@@ -434,6 +484,9 @@ void CreatureStateDigUnderground::Update(Creature* c) {
     case 5: {
         c->flags2 &= ~kSurfaced;
         CreatureSetUnderground(c, true);
+        // A new number every frame: nothing that marked it above ground
+        // (a lock, a homing shot) follows it under.
+        c->body.physObj.serial = CreatureNextUniqueId();
         const VuVec stick = StateStick(c);
         if (stick.x * stick.x + stick.z * stick.z >= 0.25f) StatePlaySoundEffect(c, kDigMoveSound);
         if (!walk.Run(c, kDigIdle, kDigWalk, c->characterDef ? c->characterDef->runSpeed : 0.0f)) break;

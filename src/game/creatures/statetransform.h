@@ -17,10 +17,12 @@ public:
 private:
     bool ChangeFinished(const Creature* c) const;
     void Land(Creature* c);
+    void DroneLanding(Creature* c, s32 step);
     s32 phase = 0;
     f32 changeTimer = 0.0f;
     f32 skidTime = 0.0f;
     u32 flags = 0;
+    f32 groundY = 0.0f, markerHeight = 0.0f;  // the drone landing's ground and its height there
 };
 
 class CreatureStateVehicle : public CreatureState {

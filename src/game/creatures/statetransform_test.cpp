@@ -1,6 +1,10 @@
 #include "game/creatures/statetransform.h"
 
+#include "game/creatures/creaturedraw.h"
 #include "game/creatures/creaturestate_testkit.h"
+#include "game/creatures/creatureworld.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "gameapi/rigosdk/entities/rigidmass.h"
 #include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/vehicles/managers/vehicleform.h"
 
@@ -132,6 +136,74 @@ TEST_F(TransformTest, SkiddingCharacterSkidsUntilTheStickOrTheSpeedEndsIt) {
     EXPECT_EQ(State(), STATE_MOVE);
 }
 
+// A drone that changes back in the air is drawn straight down onto the
+// ground found below it, its blob growing as it nears, and falls under its
+// own weight again once it lands.
+TEST_F(TransformTest, ADroneChangingBackInTheAirIsDrawnDownOntoTheGround) {
+    c->characterKind = 22;
+    def->abilities |= ABILITY_TRANSFORM_SKID;
+    Give({118, 119});
+    CreatureWorldLinks world{};
+    world.staticRay = [](const VuVec* o, const VuVec* d, f32 length, VuVec* hit, u32*) {
+        if (d->y >= 0.0f || o->y > length) return 0;
+        *hit = VuVec(o->x, 0.0f, o->z);
+        return 1;
+    };
+    CreatureWorldSetLinks(&world);
+    Frame(REQUEST_TRANSFORM);
+    for (int i = 0; i < 5 && State() != STATE_VEHICLE; ++i) Frame();
+    ASSERT_EQ(State(), STATE_VEHICLE);
+    Frame(REQUEST_TRANSFORM);
+    c->airFlags = CREATURE_AIRBORNE;
+    auto phase = [&] { return static_cast<CreatureStateTransform*>(c->currentState)->Phase(); };
+    for (int i = 0; i < 6 && State() == STATE_TRANSFORM && phase() != 8; ++i) Frame();
+    ASSERT_EQ(phase(), 8);
+    RigidBody* b = c->body.rigidBody();
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->flags & BODY_GRAVITY);
+    const u16 h = c->heading;
+    b->mass->linearVelocity = VuVec(0.0f, -6.0f, 0.0f);
+    const struct {
+        f32 height, blob;
+    } fall[] = {{10.0f, 0.0f}, {5.0f, 4.0f}, {2.5f, 6.0f}};
+    for (const auto& f : fall) {
+        c->body.PlaceAt(VuVec(5.0f, f.height, 3.0f), h);
+        c->body.velocity = VuVec(1.0f, -3.0f, 0.0f);
+        Frame();
+        ASSERT_EQ(phase(), 8) << f.height;
+        EXPECT_NEAR(c->shadowSize, f.blob, 1e-3f) << f.height;
+        EXPECT_TRUE(c->flags & CREATURE_SHADOW_BLOB);
+        EXPECT_NEAR(c->attractPoint.y, CreatureGetPosition(c).y - 8.0f, 1e-3f);
+        EXPECT_EQ(c->body.velocity.Length(), 0.0f);
+    }
+    c->airFlags = CREATURE_TOUCHED_GROUND;
+    b->mass->linearVelocity = VuVec(0.0f, 0.0f, 0.0f);
+    Frame();
+    EXPECT_NE(phase(), 8);
+    EXPECT_TRUE(b->flags & BODY_GRAVITY);
+    EXPECT_EQ(c->attractPoint.Length(), 0.0f);
+    CreatureWorldSetLinks(nullptr);
+}
+
+// Any other kind falls as it is: no pull, no blob.
+TEST_F(TransformTest, ARobotChangingBackInTheAirJustFalls) {
+    def->abilities |= ABILITY_TRANSFORM_SKID;
+    Give({118, 119});
+    Frame(REQUEST_TRANSFORM);
+    for (int i = 0; i < 5 && State() != STATE_VEHICLE; ++i) Frame();
+    Frame(REQUEST_TRANSFORM);
+    c->airFlags = CREATURE_AIRBORNE;
+    auto phase = [&] { return static_cast<CreatureStateTransform*>(c->currentState)->Phase(); };
+    for (int i = 0; i < 6 && State() == STATE_TRANSFORM && phase() != 8; ++i) Frame();
+    ASSERT_EQ(phase(), 8);
+    c->body.rigidBody()->mass->linearVelocity = VuVec(0.0f, -6.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(phase(), 8);
+    EXPECT_TRUE(c->body.rigidBody()->flags & BODY_GRAVITY);
+    EXPECT_FALSE(c->flags & CREATURE_SHADOW_BLOB);
+    EXPECT_EQ(c->attractPoint.Length(), 0.0f);
+}
+
 class DigTest : public StateTest {
 protected:
     void SetUp() override {
@@ -152,6 +224,10 @@ TEST_F(DigTest, DivesIntoSandAndIsForcedOutOnOtherGround) {
     ASSERT_EQ(Phase(), 5);
     Frame();
     EXPECT_TRUE(c->flags & CREATURE_UNDER_GROUND);
+    const u32 before = c->body.physObj.serial;
+    Frame();
+    EXPECT_NE(c->body.physObj.serial, before);  // a fresh number every frame under ground
+    EXPECT_NE(c->body.physObj.serial, 0u);
     c->groundSurface = 1;  // tarmac
     Frame();
     EXPECT_EQ(Phase(), 3);
