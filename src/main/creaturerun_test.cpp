@@ -22,7 +22,8 @@
 // its car by the mission hook, at kFrameCarAgain once more while it drives,
 // and at kFrameRobot back: the watch notes whether the car was running,
 // where it stood, whether the second switch moved it, and whether it
-// stopped.
+// stopped. At kFrameSpacing the third robot is stood almost on the first's
+// spot, and the watch notes how far apart they are half a second later.
 // The run's end says it all on standard output.
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +65,8 @@ constexpr u32 kSplineCheck = 125;
 constexpr u32 kFrameCar = 135;
 constexpr u32 kFrameCarAgain = 150;
 constexpr u32 kFrameRobot = 175;
+constexpr u32 kFrameSpacing = 178;
+constexpr u32 kSpacingCheck = 193;
 constexpr s32 kJetKind = 22;
 
 Creature* g_robots[3];
@@ -84,6 +87,7 @@ f32 g_flashAfter = -1.0f, g_flashLater = -1.0f;  // the shield's flash a frame a
 int g_carActive = -1, g_carStopped = -1;
 f32 g_carGap = -1.0f, g_carJump = -1.0f;  // car from robot; car moved (level) by a second switch
 VuVec g_robotAt;
+f32 g_spacingBefore = -1.0f, g_spacingAfter = -1.0f, g_spacingReach = -1.0f;  // the two robots' gap, their radii
 
 void CountError(const char* text) {
     ++g_errors;
@@ -200,6 +204,23 @@ void WatchBox(Creature* player) {
     if (over && feet.y > top - 0.3f && feet.y < top + 0.3f && !CreatureIsAirborne(player)) ++g_onBox;
 }
 
+f32 LevelGap(Creature* a, Creature* b) {
+    VuVec d = CreatureGetPosition(a).Sub(CreatureGetPosition(b));
+    d.y = 0.0f;
+    return d.Length();
+}
+
+// Two robots stood almost on one spot.
+void Crowd() {
+    Creature* a = g_robots[0];
+    Creature* b = g_robots[2];
+    if (!a || !b) return;
+    const VuVec at = CreatureGetPosition(a);
+    b->body.PlaceAt(VuVec(at.x + 0.2f, at.y, at.z + 0.1f), (u16)b->heading);
+    g_spacingBefore = LevelGap(a, b);
+    g_spacingReach = CreatureGetRadius(a) + CreatureGetRadius(b);
+}
+
 void Watch() {
     Creature* player = g_gameState.player;
     if (g_gameState.frameCounter == 0 || !player || !g_creatMan) return;
@@ -251,6 +272,8 @@ void Watch() {
         g_shellCreature.switchForm(player, 0);
         g_carStopped = f->IsActive() ? 0 : 1;
     }
+    if (frame == kFrameSpacing) Crowd();
+    if (frame == kSpacingCheck && g_robots[0] && g_robots[2]) g_spacingAfter = LevelGap(g_robots[0], g_robots[2]);
 }
 
 void Say() {
@@ -265,6 +288,8 @@ void Say() {
     std::printf("creaturerun: spline run over, ai bound %d\n", g_splineAiBound);
     std::printf("creaturerun: car active %d gap %.2f, again moved %.2f, stopped %d\n", g_carActive, (double)g_carGap,
                 (double)g_carJump, g_carStopped);
+    std::printf("creaturerun: crowded robots %.2f apart, then %.2f; radii %.2f\n", (double)g_spacingBefore,
+                (double)g_spacingAfter, (double)g_spacingReach);
     std::fflush(stdout);
 }
 

@@ -13,7 +13,8 @@
 #   - after a scripted spline run the player's AI is still bound to its body;
 #   - the mission hook's switch into the car runs the car where the robot
 #     stood, a second switch while it drives leaves it where it is, and the
-#     switch back stops it.
+#     switch back stops it;
+#   - two robots stood almost on one spot are apart half a second later.
 # The run fails on any warning or error the program prints.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 gamerun_home(${HOME_DIR})
@@ -88,4 +89,12 @@ message(STATUS "creatures: ${CMAKE_MATCH_0}")
 if(NOT CMAKE_MATCH_1 EQUAL 1 OR CMAKE_MATCH_2 LESS 0 OR CMAKE_MATCH_2 GREATER 3.0 OR CMAKE_MATCH_3 LESS 0
    OR CMAKE_MATCH_3 GREATER 0.5 OR NOT CMAKE_MATCH_4 EQUAL 1)
   message(FATAL_ERROR "the switch into the car did not run it where the robot stood, a second one moved it, or back did not stop it: ${CMAKE_MATCH_0}")
+endif()
+
+if(NOT out MATCHES "creaturerun: crowded robots ([0-9.-]+) apart, then ([0-9.-]+); radii ([0-9.-]+)")
+  message(FATAL_ERROR "no spacing report:\n${gamerun_text}")
+endif()
+message(STATUS "creatures: ${CMAKE_MATCH_0}")
+if(CMAKE_MATCH_1 LESS 0 OR CMAKE_MATCH_1 GREATER 0.5 OR NOT CMAKE_MATCH_2 GREATER CMAKE_MATCH_3)
+  message(FATAL_ERROR "two robots stood on one spot were not spaced apart: ${CMAKE_MATCH_0}")
 endif()

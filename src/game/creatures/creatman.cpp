@@ -71,6 +71,22 @@ namespace {
 
 bool IsPlayer(const Creature* c) { return c == g_gameState.player || (c->flags2 & CREATURE_BEHAVIOUR_PLAYER); }
 
+// Who keeps its place when two crowd: the player always, then a robot
+// engaging a target, then the one earlier in the list.
+u16 SpacingPriority(const Creature* c, s32 index) {
+    if (IsPlayer(c)) return 0xFFFF;
+    const u16 order = (u16)(CREATMAN_RELATION_SETS - index);
+    return (u16)((c->attack.attackTarget ? 0x200 : 0x100) | order);
+}
+
+// A creature the spacing leaves where it is: one whose place is not its
+// own capsule's to take (a vehicle, one changing form, one held or holding,
+// clinging to a wall) or that no longer moves (dead).
+bool SpacingHeld(const Creature* c) {
+    return (c->flags & (CREATURE_VEHICLE_FORM | CREATURE_DRIVE_MODE | CREATURE_CLIMBING)) ||
+           (c->flags2 & CREATURE_DEAD) || c->heldBody || c->body.physObj.IsHeld();
+}
+
 void Unlink(CreatureList* list, Creature* c) {
     if (c->prev) c->prev->next = c->next;
     else if (list->first == c) list->first = c->next;
@@ -495,10 +511,39 @@ void CreatMan::Process(ThingContext*, VxPad** pads) {
         if (o && c->aiBody.slot < 64) o->ignoreTypes |= 1ull << c->aiBody.slot;
     }
     AiBody* bodies[CREATMAN_RELATION_SETS];
+    Creature* spaced[CREATMAN_RELATION_SETS];
+    SeparationMover movers[CREATMAN_RELATION_SETS];
+    u8 blocked[CREATMAN_RELATION_SETS];
+    VuVec positions[CREATMAN_RELATION_SETS];
     s32 count = 0;
-    for (Creature* c = creatures.first; c && count < CREATMAN_RELATION_SETS; c = c->next) {
+    for (Creature* c = creatures.first; c && count < CREATMAN_RELATION_SETS; c = c->next, ++count) {
         c->aiBody.flags2 &= ~AI_BODY2_AVOIDED;
-        bodies[count++] = &c->aiBody;
+        c->spacingPush = VuVec(0.0f, 0.0f, 0.0f);
+        bodies[count] = &c->aiBody;
+        spaced[count] = c;
+        positions[count] = VuVec(c->aiBody.position.x, c->aiBody.position.y, c->aiBody.position.z);
+        SeparationMover& m = movers[count];
+        m = SeparationMover{};
+        m.position = &positions[count];
+        m.radius = CreatureGetRadius(c);
+        m.bottom = positions[count].y;
+        m.top = positions[count].y + c->body.height;
+        // The player stands apart from the robots' crowd: it is never
+        // pushed, and keeps them at arm's length only. One held where it is
+        // neither moves nor moves others.
+        m.group = IsPlayer(c) ? -1 : 0;
+        blocked[count] = c->characterKind == KIND_ENERGY_DRONE || SpacingHeld(c) ? 1 : 0;
+        m.priority = blocked[count] && !IsPlayer(c) ? 0 : SpacingPriority(c, count);
+    }
+    CreatureSeparationPass(count, movers, blocked, 3.0f);
+    // The spacing moves the AI's bodies, which the navigation then sees, and
+    // the creatures, whose move steps take it.
+    for (s32 i = 0; i < count; ++i) {
+        const f32 dx = positions[i].x - bodies[i]->position.x, dz = positions[i].z - bodies[i]->position.z;
+        if (dx == 0.0f && dz == 0.0f) continue;
+        bodies[i]->position.x = positions[i].x;
+        bodies[i]->position.z = positions[i].z;
+        spaced[i]->spacingPush = VuVec(dx, 0.0f, dz);
     }
     AiLevel* level = CreatureAiLevel();
     aiAvoidObstacles(level, count, bodies);
@@ -511,20 +556,6 @@ void CreatMan::Process(ThingContext*, VxPad** pads) {
             !(c->flags2 & CREATURE_DEAD))
             CreatureAiSteer(c);
     }
-    SeparationMover movers[CREATMAN_RELATION_SETS];
-    u8 blocked[CREATMAN_RELATION_SETS];
-    VuVec positions[CREATMAN_RELATION_SETS];
-    s32 n = 0;
-    for (Creature* c = creatures.first; c && n < CREATMAN_RELATION_SETS; c = c->next, ++n) {
-        positions[n] = CreatureGetPosition(c);
-        movers[n] = SeparationMover{};
-        movers[n].position = &positions[n];
-        movers[n].radius = CreatureGetRadius(c);
-        movers[n].bottom = positions[n].y;
-        movers[n].top = positions[n].y + c->body.height;
-        blocked[n] = c->characterKind == KIND_ENERGY_DRONE ? 1 : 0;
-    }
-    CreatureSeparationPass(n, movers, blocked, 3.0f);
     const VxPad* pad = g_gameState.pad ? g_gameState.pad : (pads ? pads[0] : nullptr);
     UpdateCreatures(pad);
     UpdateRadar();

@@ -544,6 +544,42 @@ TEST_F(CreatManTest, PadFramesMoveThePlayerAcrossTheScene) {
     EXPECT_GE(p->body.inSceneFlag, 1);
 }
 
+// Crowding robots are spaced apart by the manager's pass: the later one
+// gives way to the earlier, nobody pushes the player, a robot held by
+// another is left where it is.
+TEST_F(CreatManTest, CrowdingRobotsAreSpacedApartButThePlayerAndAHolderStay) {
+    Make();
+    CreaturesInstallHooks();
+    Creature* p = g_gameState.player;
+    p->body.PlaceAt(VuVec(20.0f, 0.0f, 0.0f), 0);
+    Creature* a = man->CreateAt(nullptr, VuVec(0.0f, 0.0f, 0.0f), 0, Index("Grundel"), nullptr);
+    Creature* b = man->CreateAt(nullptr, VuVec(0.2f, 0.0f, 0.1f), 0, Index("Grundel"), nullptr);
+    Creature* c = man->CreateAt(nullptr, VuVec(20.3f, 0.0f, 0.0f), 0, Index("Grundel"), nullptr);
+    ASSERT_TRUE(a && b && c);
+    const auto gap = [](Creature* x, Creature* y) {
+        VuVec d = CreatureGetPosition(x).Sub(CreatureGetPosition(y));
+        d.y = 0.0f;
+        return d.Length();
+    };
+    const VuVec aAt = CreatureGetPosition(a), pAt = CreatureGetPosition(p);
+    for (int i = 0; i < 5; ++i) Frame();
+    const f32 reach = CreatureGetRadius(a) + CreatureGetRadius(b);
+    EXPECT_GT(gap(a, b), reach);
+    EXPECT_NEAR(CreatureGetPosition(a).x, aAt.x, 0.05f);  // the earlier robot kept its place
+    EXPECT_NEAR(CreatureGetPosition(a).z, aAt.z, 0.05f);
+    EXPECT_GE(gap(p, c), CreatureGetRadius(p) + CreatureGetRadius(c) - 0.05f);
+    EXPECT_NEAR(CreatureGetPosition(p).x, pAt.x, 0.05f);
+    EXPECT_NEAR(CreatureGetPosition(p).z, pAt.z, 0.05f);
+    // A robot in another's hands is where the hands put it, however close.
+    const VuVec bAt = CreatureGetPosition(b);
+    a->body.PlaceAt(VuVec(bAt.x + 0.2f, bAt.y, bAt.z), 0);
+    b->body.physObj.flags1 |= PHYSOBJ_F1_HELD;
+    Frame();
+    EXPECT_NEAR(CreatureGetPosition(b).x, bAt.x, 0.05f);
+    EXPECT_NEAR(CreatureGetPosition(b).z, bAt.z, 0.05f);
+    b->body.physObj.flags1 &= (u8)~PHYSOBJ_F1_HELD;
+}
+
 TEST_F(CreatManTest, EachCreaturesFrameRunsItsStepsInTheirOrder) {
     static std::vector<std::string> log;
     static Creature* watched;

@@ -387,6 +387,9 @@ public:
     VuMtx heldMatrix = VxMtxIdentity;
     VuVec delayedImpulse, slamPoint, safePosition, hitterPosition, spawnPosition, pushDir, aimPoint;
     VuVec attractPoint = VuVec(0.0f, 0.0f, 0.0f);
+    // The crowd spacing's sideways move for this frame; the move step takes
+    // it through the capsule's sweep with the rest of the displacement.
+    VuVec spacingPush = VuVec(0.0f, 0.0f, 0.0f);
     VuVec targetPoint;
     VuVec vehicleMuzzles[4];
     s32 vehicleMuzzleCount = 0;  // how many of them the weapon part's model placed

@@ -171,6 +171,8 @@ void CreatureMoveStep(Creature* c) {
     VuVec attract;
     if (CreatureAttractDirection(c, &attract)) d.AddAssign(attract.Scale(speed));
     c->body.displacement = d;
+    c->body.displacement.AddAssign(c->spacingPush);
+    c->spacingPush = VuVec(0.0f, 0.0f, 0.0f);
     c->moveSpeed = d.Length();
     const f32 len = c->moveSpeed * FrameTime60Inv;
     if (len >= 1.0f && CreatureGetSpeed(c) < 0.1f * len)
