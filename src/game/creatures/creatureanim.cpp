@@ -444,11 +444,10 @@ s32 CharacterPoseCustom(AnimInstance* in) {
 }
 
 s32 CharacterPose(AnimInstance* in) {
-    if (!in) return 0;
-    if (g_characterPoseMode == 2) return CharacterPoseCustom(in);
-    if (g_characterPoseMode != 1) return 0;
-    VuMtx root;
-    return charbasePoseRootJoint(in, &root, nullptr, 0);
+    // Mode 1 is the library's standard posing, which the locators' own
+    // reading does (a second pose here would run the climb motion's sample
+    // callback twice in a frame); anything but 2 poses nothing here.
+    return in && g_characterPoseMode == 2 ? CharacterPoseCustom(in) : 0;
 }
 
 void CharacterSampleRoot(const AnimInstance* in, const AnimEntry* entry, VuVec* out) {

@@ -61,12 +61,13 @@ void CreatureLocatorMatrix(const Creature* c, const VuMtx& joint, const VuMtx* t
 // A placement from a motion record: the negated axes and the position.
 void CreatureSetFromMotionRecord(Creature* c, const VuMtx& record);
 void CreatureClimbMotion(Creature* c, VuVec* motion);
-// The posing path the creatures' instances take: 1 the library's standard
-// posing (the root joint alone), 2 CharacterPoseCustom, anything else none.
+// The posing path the creatures' instances take before their locators are
+// read: 1 the library's standard posing (the locators' own reading), 2
+// CharacterPoseCustom, anything else none.
 extern s32 g_characterPoseMode;
 // Joint hooks the custom posing runs at most.
 constexpr int CHARACTER_POSE_HOOKS = 32;
-// Poses an instance by the pose mode; the joints written.
+// Poses an instance by the pose mode; the joints written here.
 s32 CharacterPose(AnimInstance* instance);
 // Poses an instance into the shared joint buffer with its joint hooks
 // applied while the matrices are built (both playbacks sampled and blended;

@@ -164,9 +164,9 @@ void LiftJoint(AnimInstance* instance, VuMtx* joint, uintptr_t user, const VxQua
     joint->m[13] += (f32)user;
 }
 
-// The pose mode picks the posing: the standard one poses the root alone and
-// leaves the joint hooks queued; the custom one runs them into the shared
-// joints and releases them.
+// The pose mode picks the posing: the standard one is left to the locators'
+// own reading and leaves the joint hooks queued; the custom one runs them
+// into the shared joints and releases them.
 TEST_F(CreatureAnimTest, CustomPosingRunsTheJointHooksOnceAndReleasesThem) {
     def->animSlots[CharacterAnimSlotFind("walk")] = 1;
     c->requestedAnim = CharacterAnimSlotFind("walk");
@@ -179,7 +179,7 @@ TEST_F(CreatureAnimTest, CustomPosingRunsTheJointHooksOnceAndReleasesThem) {
     uintptr_t hooks[4];
     s32 joints[4];
     g_characterPoseMode = 1;
-    EXPECT_EQ(CharacterPose(in), 1);
+    EXPECT_EQ(CharacterPose(in), 0);
     EXPECT_EQ(g_hookProbe.calls, 0);
     EXPECT_EQ(charbaseListJointHooks(in, hooks, joints, 3), 1);
     g_characterPoseMode = 3;
