@@ -81,8 +81,8 @@ u16 SpacingPriority(const Creature* c, s32 index) {
 
 // A creature the spacing leaves where it is: one whose place is not its
 // own capsule's to take (a vehicle, one changing form, one held or holding,
-// clinging to a wall) or that no longer moves (dead).
-// A creature standing as an obstacle is the steering's to bend round.
+// clinging to a wall), one that no longer moves (dead), and one standing as
+// an obstacle, which the steering bends round instead.
 bool SpacingHeld(const Creature* c) {
     return (c->flags & (CREATURE_VEHICLE_FORM | CREATURE_DRIVE_MODE | CREATURE_CLIMBING)) ||
            (c->flags2 & CREATURE_DEAD) || c->heldBody || c->body.physObj.IsHeld() || c->obstacleRadius > 0.0f;
