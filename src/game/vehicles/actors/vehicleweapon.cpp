@@ -168,7 +168,8 @@ BoneRow BonesOf(s32 type) {
     case C_ARTILLERY: case C_WLARTILLERY: return {{N, VWB_TANK_TURRET, VWB_TANK_GUN}};
     default: break;
     }
-    // The Shilka rows; the AA guns' turrets are their mission's own model.
+    // The Shilka rows; the AA guns' rows name no bones (the gun is its
+    // vehicle's own model).
     if (type >= 1 && type <= 3) return {{N, VWB_SHILKA_TURRET, VWB_SHILKA_GUN}};
     return {{N, N, N}};
 }

@@ -140,7 +140,7 @@ TEST_F(VehicleWeaponSetTest, TurretBonesAreDrawnTurnedWithTheirWeapon) {
         {4, {"jeepWeaponBase", "jeepWeaponGun"}, 0.0f},
         {8, {"SamsitePivot", "SamsiteLauncher"}, -1.0f},  // moved up and back: checked apart
         {9, {"TankTurret", "TankGun"}, 0.0f},
-        {20, {}, 0.0f},  // an AA gun's turret is its mission's own model
+        {20, {}, 0.0f},  // an AA gun's rows name no bones
         {10, {}, 0.0f},  // a jet's gun has no bones
     };
     for (const auto& c : cases) {
