@@ -20,9 +20,11 @@
 //   - two loose pieces, which the level's controller releases as it
 //     unloads a character;
 //   - a homing jet formation on the camera path, which starts behind the
-//     player: a shot gets the player's body as its target;
+//     player: a shot gets the player's body as its target and flies for
+//     the enemies' side (2);
 //   - an AA gun made at the offer ring's placement with the player 12 units
-//     before it: its weapon set fires, the rocket leaving toward him;
+//     before it: its weapon set fires, the rocket leaving toward him with
+//     the gun's own motion (its vehicle's velocity, not its place);
 //   - a dragnet on the patrol loop: its body's geom takes group 7, then 4
 //     as its load smashes, and loses its world-contacts mark;
 //   - a scripted camera path with the game paused: the HUD keeps the
@@ -34,6 +36,7 @@
 //     kinds and sizes (the first two a plain scale of 1.0, the key
 //     location's its radius over the radar's range).
 // At the run's end it says what it saw on standard output.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -201,9 +204,13 @@ f32 g_heldScales[3] = {-1.0f, -1.0f, -1.0f};  // special, collision, projectile 
 int g_barrelWatched = -1, g_keptCrate = -1, g_droppedCrate = -1;
 int g_gunSpawned = 0, g_gunShots = 0;
 f32 g_gunAim = -2.0f;  // cosine between the first rocket's flight and the line to the player
+// How far the motion the gun's shots carry (the weapon's anchor) lay from
+// its vehicle's velocity, at most, over the frames it fired.
+f32 g_gunMotionOff = -1.0f;
 s8 g_gunShotCounter;
 int g_dragnetMade = 0, g_dragnetGroupFirst = -1, g_dragnetGroupLater = -1, g_dragnetContacts = -1;
 int g_jetHoming = 0;
+u32 g_jetShotSide = 0;  // the side of the jet's homing shot
 s32 g_piecesBefore = -1, g_piecesAfter = -1;
 // The camera path over a pause: the HUD's applied word against its
 // requested word while the path runs, and against the pause set after.
@@ -336,6 +343,9 @@ void WatchGun(u32 frame) {
     if (w->weapon.shotCounter != g_gunShotCounter) {
         g_gunShotCounter = w->weapon.shotCounter;
         ++g_gunShots;
+        VuVec motion;
+        g.vehicle->GetVelocity(&motion);
+        g_gunMotionOff = std::fmax(g_gunMotionOff, w->anchor.Sub(motion).Length());
         // The rocket that just left: the active projectile nearest the muzzle.
         const VuVec muzzle(w->gunMatrix.m[12], w->gunMatrix.m[13], w->gunMatrix.m[14]);
         const Projectile* best = nullptr;
@@ -385,8 +395,10 @@ void WatchJets(u32 frame) {
     for (s32 i = 0; body && g_projectileManager && i < g_projectileManager->count; ++i) {
         const Projectile& p = g_projectileManager->pool[i];
         if (p.Active() && (p.target.flags & PROJECTILE_TARGET_VALID) && p.target.object == body &&
-            p.target.kind == PROJECTILE_TARGET_CREATURE)
+            p.target.kind == PROJECTILE_TARGET_CREATURE) {
             g_jetHoming = 1;
+            g_jetShotSide = p.side;
+        }
     }
     if (frame == kJetsGone) ModuleManager::DestroyModule(NameHash("Jets"), nullptr);
 }
@@ -498,10 +510,11 @@ void Say() {
     std::printf("missionrun: barrel watched %d crate kept %d crate dropped %d\n", g_barrelWatched, g_keptCrate,
                 g_droppedCrate);
     std::printf("missionrun: loose pieces %d then %d\n", (int)g_piecesBefore, (int)g_piecesAfter);
-    std::printf("missionrun: gun spawned %d shots %d aim %.2f\n", g_gunSpawned, g_gunShots, (double)g_gunAim);
+    std::printf("missionrun: gun spawned %d shots %d aim %.2f motion off %.2f\n", g_gunSpawned, g_gunShots,
+                (double)g_gunAim, (double)g_gunMotionOff);
     std::printf("missionrun: dragnet made %d group %d then %d world contacts %d\n", g_dragnetMade, g_dragnetGroupFirst,
                 g_dragnetGroupLater, g_dragnetContacts);
-    std::printf("missionrun: jet homing shot %d\n", g_jetHoming);
+    std::printf("missionrun: jet homing shot %d side %u\n", g_jetHoming, (unsigned)g_jetShotSide);
     // The key location's ring stands for its radius within a hundredth (the
     // radar's range eases with the player's speed).
     const f32 keyOff = g_keyBlip.scale - g_keyScaleWanted;

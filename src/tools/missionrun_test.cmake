@@ -13,12 +13,14 @@
 #     his hands, the crate's own spark released makes him let it go; loose
 #     pieces go when the level's
 #     controller unloads a character; the AA
-#     gun made at the offer ring fires a rocket toward the player; the
+#     gun made at the offer ring fires a rocket toward the player, its
+#     shots carrying the gun vehicle's velocity as their motion; the
 #     dragnet's geom takes group 7, then 4, without its world-contacts mark;
 #     the radar keeps the player's blip the controller shows (kind 24) and
 #     the offer ring's current-ring blip (kind 22), both of size 1.0, and a
 #     key location's ring (kind 12) of its radius over the radar's range;
-#     the homing jet's shot takes the player's body as its target; paused
+#     the homing jet's shot takes the player's body as its target and
+#     flies for the enemies' side (2); paused
 #     while a camera path runs the HUD keeps the requested windows, and
 #     paused after it the pause set.
 # The runs fail on any warning or error the program prints.
@@ -77,17 +79,23 @@ report("missionrun: loose pieces (-?[0-9]+) then (-?[0-9]+)" "loose pieces")
 if(NOT m1 EQUAL 2 OR NOT m2 EQUAL 0)
   message(FATAL_ERROR "the controller's unload left the loose pieces: ${line}")
 endif()
-report("missionrun: gun spawned (-?[0-9]+) shots (-?[0-9]+) aim ([-0-9.]+)" "gun")
+report("missionrun: gun spawned (-?[0-9]+) shots (-?[0-9]+) aim ([-0-9.]+) motion off ([-0-9.]+)" "gun")
 if(NOT m1 EQUAL 1 OR m2 LESS 1 OR m3 LESS 0.9)
   message(FATAL_ERROR "the AA gun did not fire at the player: ${line}")
+endif()
+if(m4 LESS 0 OR m4 GREATER 0.5)
+  message(FATAL_ERROR "the AA gun's shots did not carry its vehicle's motion: ${line}")
 endif()
 report("missionrun: dragnet made (-?[0-9]+) group (-?[0-9]+) then (-?[0-9]+) world contacts (-?[0-9]+)" "dragnet")
 if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 7 OR NOT m3 EQUAL 4 OR NOT m4 EQUAL 0)
   message(FATAL_ERROR "the dragnet's geom did not take its groups: ${line}")
 endif()
-report("missionrun: jet homing shot (-?[0-9]+)" "jet")
+report("missionrun: jet homing shot (-?[0-9]+) side (-?[0-9]+)" "jet")
 if(NOT m1 EQUAL 1)
   message(FATAL_ERROR "no jet shot homed on the player: ${line}")
+endif()
+if(NOT m2 EQUAL 2)
+  message(FATAL_ERROR "the enemy jet's shot was fired for the player's side: ${line}")
 endif()
 report("missionrun: radar player blip (-?[0-9]+) ([-0-9.]+) ring blip (-?[0-9]+) ([-0-9.]+) key blip (-?[0-9]+) [-0-9.]+ of [-0-9.]+ sized (-?[0-9]+)" "radar")
 if(NOT m1 EQUAL 24 OR NOT m2 EQUAL 1 OR NOT m3 EQUAL 22 OR NOT m4 EQUAL 1 OR NOT m5 EQUAL 12 OR NOT m6 EQUAL 1)

@@ -7,6 +7,7 @@
 #include "ai/ainav.h"
 #include "game/ai/gameaiutil.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creatureplace.h"
 #include "game/creatures/creaturestep.h"
 #include "game/creatures/creatureupdate.h"
 #include "game/missions/modules/missionkeylocation.h"
@@ -271,6 +272,27 @@ int AiActGoToNearestNode(AiLevel* level, AiCharacter* sc, AiCharacter* ch, char*
     return 0;
 }
 
+namespace {
+
+// The second vehicle form at once. The creature's switch takes it into its
+// first form; the second then takes the first one's place and the first is
+// put away. Without a second form the first serves, as it does for the
+// selector everywhere.
+void SwitchToSecondForm(Creature* c) {
+    VehicleForm* second = c->vehicleForm2;
+    if (second && VehicleMode(c) && CreatureGetVehicleForm(c) == second) return;
+    CreatureSwitchToVehicle(c);
+    if (!second || !VehicleMode(c)) return;
+    VehicleForm* first = CreatureGetVehicleForm(c);
+    const VuMtx at = CreatureGetMatrix(c);
+    if (first) first->SetActive(false, c);
+    CreatureSelectVehicleForm(c, 1);
+    second->SetActive(true, c);
+    CreatureTeleport(c, at, 1, 0);
+}
+
+}  // namespace
+
 int AiActTransform(AiLevel*, AiCharacter* sc, AiCharacter* ch, char** args, int count, int first, f32) {
     Creature* c = GameAiSelf(ch);
     if (!c) return 1;
@@ -294,8 +316,7 @@ int AiActTransform(AiLevel*, AiCharacter* sc, AiCharacter* ch, char** args, int 
     if (t.opts & kCar) c->moveModeFlags &= ~AIC_STRAFE;
     if (t.opts & kInstant) {
         if (t.opts & kSecondary) {
-            CreatureSelectVehicleForm(c, 1);
-            CreatureSwitchToVehicle(c);
+            SwitchToSecondForm(c);
         } else if (t.opts & kCar) {
             CreatureSwitchToVehicle(c);
         } else {

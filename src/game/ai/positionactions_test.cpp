@@ -7,6 +7,10 @@
 
 #include "game/ai/gameai_testkit.h"
 #include "game/ai/moveactions.h"
+#include "game/creatures/creaturestep.h"
+#include "game/vehicles/actors/ddvehicle_testkit.h"
+#include "game/vehicles/managers/vehicleform.h"
+#include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
@@ -138,6 +142,47 @@ TEST_F(PositionTest, TransformRequestsOnlyWhatTheFormNeeds) {
     EXPECT_TRUE(npc->inputRequests & REQ_TRANSFORM);
     EXPECT_EQ(Call(AiActTransform, npc, {}, true), 0);  // back to robot: already a robot, nothing asked
     EXPECT_EQ(npc->inputRequests & REQ_TRANSFORM, 0u);
+}
+
+TEST_F(PositionTest, InstantTransformTakesTheFormItNames) {
+    // A robot with two vehicle forms, each a car of its own.
+    RigidBody* bodies[2] = {RigidBody::CreateBox(1000.0f, VuVec(1.0f, 0.5f, 2.0f)),
+                            RigidBody::CreateBox(1000.0f, VuVec(1.0f, 0.5f, 2.0f))};
+    TestVehicle cars[2] = {TestVehicle(bodies[0]), TestVehicle(bodies[1])};
+    VehicleForm forms[2];
+    for (int i = 0; i < 2; ++i) forms[i].vehicle = &cars[i].vehicle;
+    npc->vehicleForm1 = &forms[0];
+    npc->vehicleForm2 = &forms[1];
+    npc->flags |= CREATURE_HAS_VEHICLE_FORM;
+    const VuVec robotAt = CreatureGetPosition(npc);
+    // "secondary instant": the second form, driven at once where the robot stood.
+    EXPECT_EQ(Call(AiActTransform, npc, {"secondary", "instant"}, true), 1);
+    EXPECT_TRUE(npc->flags & AIC_VEHICLE_MODE);
+    EXPECT_EQ(npc->vehicleFormSelector, 1);
+    EXPECT_EQ(CreatureGetVehicleForm(npc), &forms[1]);
+    EXPECT_TRUE(cars[1].vehicle.IsActive());
+    EXPECT_FALSE(cars[0].vehicle.IsActive());
+    EXPECT_EQ(npc->stateNumber, 14);
+    EXPECT_NEAR(bodies[1]->transform.m[12], robotAt.x, 1e-3f);
+    EXPECT_NEAR(bodies[1]->transform.m[14], robotAt.z, 1e-3f);
+    // Asked again it stays as it is, and "untildone" finds it reached.
+    EXPECT_EQ(Call(AiActTransform, npc, {"secondary", "instant"}, true), 1);
+    EXPECT_TRUE(cars[1].vehicle.IsActive());
+    EXPECT_FALSE(cars[0].vehicle.IsActive());
+    EXPECT_EQ(Call(AiActTransform, npc, {"secondary", "untildone"}, true), 1);
+    // "instant" alone: a robot again, the form put away.
+    EXPECT_EQ(Call(AiActTransform, npc, {"instant"}, true), 1);
+    EXPECT_FALSE(npc->flags & AIC_VEHICLE_MODE);
+    EXPECT_FALSE(cars[1].vehicle.IsActive());
+    // Without a second form, "secondary instant" drives the first.
+    npc->vehicleForm2 = nullptr;
+    EXPECT_EQ(Call(AiActTransform, npc, {"secondary", "instant"}, true), 1);
+    EXPECT_TRUE(npc->flags & AIC_VEHICLE_MODE);
+    EXPECT_TRUE(cars[0].vehicle.IsActive());
+    CreatureSwitchToRobot(npc);
+    npc->vehicleForm1 = nullptr;
+    npc->flags &= ~CREATURE_HAS_VEHICLE_FORM;
+    for (RigidBody* b : bodies) delete b;
 }
 
 TEST_F(PositionTest, ChargeCorvathAndNearestNodeRows) {

@@ -8,16 +8,24 @@
 #include "chardef/weapondef.h"
 #include "game/shell/gametime.h"
 #include "game/shell/hudhooks.h"
+#include "game/shell/leveldata.h"
 #include "game/shell/recordutil.h"
+#include "game/shell/renderhooks.h"
 #include "game/vehicles/actors/weaponfire.h"
 #include "pc/audio.h"
 #include "vx2api/vx3d/vxlightning.h"
+#include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxmath/vxrand.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 VehicleWeaponPool g_vehicleWeapons = {};
+
+const char* const kVehicleWeaponBoneNames[VWB_COUNT] = {
+    "TankBase", "TankTurret", "TankGun", "ShilkaTurret", "ShilkaGun", "jeepWeaponBase", "jeepWeaponGun",
+    "SamsitePivot", "SamsiteLauncher",
+};
 
 namespace {
 
@@ -68,10 +76,10 @@ const FactoryRow kRows[VEHICLE_WEAPON_TYPES] = {
     {C_HUMVEE, "ConvoyHumveeMachineGun", P_LASERBOLT, {0, 0.2f, 0}, O, {0, 1.2f, 0.45f}, 5461, 5461, kTurn, 5.0f, F_FREE_YAW, 2, 0x04, 0x12, 7},
     {C_SAMSITE, "SamSite", P_GROUNDTOAIR_MISSILE, {1.65f, 1.2f, 0.837f}, O, {0, 0.753f, 0.062f}, 6734, 1092, 9100, 5.0f, F_SELF | F_FREE_YAW, 2, 0x0D, 0x12, 8},
     {C_ARTILLERY, "Artillery", P_ARTILLERY_SHELL, {0, 0, 5.8f}, O, {0, 1.5f, 0.062f}, 13653, 0, kTurn, 5.0f, F_SELF | F_ARC | F_SMOKE | F_FREE_YAW, 2, 0x05, 0x1A, 9},
-    {C_F22GUN, "F22MachineGun", P_F22_BULLET, {0.5f, 0, 4}, O, {0, -1.5f, 0}, 182, kFree, kTurn, 5.0f, F_POINT, 1, 0x04, 0x12, 10},
-    {C_F22BOMB, "F22Bomb", P_BOMB, O, O, O, kTurn, kTurn, kTurn, 5.0f, F_POINT, 1, 0x04, 0x12, 10},
-    {C_F22MISSILE, "F22Missile", P_MISSILE_LARGE, {0.5f, 0, 4}, O, {0, -1.5f, 0}, kTurn, kTurn, kTurn, 5.0f, F_POINT | F_FREE_YAW, 1, 0x04, 0x12, 10},
-    {C_F22ARTILLERY, "F22Artillery", P_ARTILLERY_SHELL, O, O, O, kTurn, kTurn, kTurn, 5.0f, F_ARC, 1, 0x04, 0x12, 10},
+    {C_F22GUN, "F22MachineGun", P_F22_BULLET, {0.5f, 0, 4}, O, {0, -1.5f, 0}, 182, kFree, kTurn, 5.0f, F_POINT, 2, 0x04, 0x12, 10},
+    {C_F22BOMB, "F22Bomb", P_BOMB, O, O, O, kTurn, kTurn, kTurn, 5.0f, F_POINT, 2, 0x04, 0x12, 10},
+    {C_F22MISSILE, "F22Missile", P_MISSILE_LARGE, {0.5f, 0, 4}, O, {0, -1.5f, 0}, kTurn, kTurn, kTurn, 5.0f, F_POINT | F_FREE_YAW, 2, 0x04, 0x12, 10},
+    {C_F22ARTILLERY, "F22Artillery", P_ARTILLERY_SHELL, O, O, O, kTurn, kTurn, kTurn, 5.0f, F_ARC, 2, 0x04, 0x12, 10},
     {C_MIGGUN, "MigMachineGun", P_F22_BULLET, {-5, 0, 0}, {5, 0, 0}, O, kTurn, kTurn, kTurn, 5.0f, F_TWO, 2, 0x04, 0x12, 11},
     {C_MIGBOMB, "MigBomb", P_BOMB, {-3.8f, 0, 0}, {3.8f, 0, 0}, O, kTurn, kTurn, kTurn, 5.0f, F_TWO, 2, 0x04, 0x12, 11},
     {C_STEALTHBOMB, "StealthBombRapid", P_BOMB, {0, -0.4f, -1}, O, O, kTurn, kTurn, kTurn, 5.0f, 0, 2, 0x04, 0x12, 12},
@@ -146,6 +154,26 @@ void HeadingElevation(const VuVec& d, s32* heading, s32* elevation) {
     *elevation = VxAngAtan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
 }
 
+// The bones a type draws as (base, turret, gun). A two-bone gun turns its
+// first bone with the yaw and its second with the pitch too.
+struct BoneRow {
+    u8 b[3];
+};
+BoneRow BonesOf(s32 type) {
+    constexpr u8 N = VWB_NONE;
+    switch (kRows[type].cls) {
+    case C_TANK: return {{VWB_TANK_BASE, VWB_TANK_TURRET, VWB_TANK_GUN}};
+    case C_JEEP: case C_HUMVEE: return {{N, VWB_JEEP_BASE, VWB_JEEP_GUN}};
+    case C_SAMSITE: return {{N, VWB_SAM_PIVOT, VWB_SAM_LAUNCHER}};
+    case C_ARTILLERY: case C_WLARTILLERY: return {{N, VWB_TANK_TURRET, VWB_TANK_GUN}};
+    default: break;
+    }
+    // The Shilka rows; the AA guns' rows name no bones (the gun is its
+    // vehicle's own model).
+    if (type >= 1 && type <= 3) return {{N, VWB_SHILKA_TURRET, VWB_SHILKA_GUN}};
+    return {{N, N, N}};
+}
+
 template <typename T>
 VehicleWeapon* Build(VehicleWeaponSlot* slot) {
     static_assert(sizeof(T) <= sizeof(slot->storage), "every class fits its slot");
@@ -177,6 +205,9 @@ void ApplyRow(VehicleWeapon* w, s32 type) {
     if (w->arcing) w->arcLaunch[0] = 4.4f, w->arcLaunch[1] = 1.5f, w->arcLaunch[2] = 10.0f;
     if (r.cls == C_TANK || r.cls == C_TURRET || r.cls == C_AAMAG) w->barrelOffset = VuVec(0.0f, 0.0f, 1.357f);
     if (r.cls == C_SAMSITE) w->barrelOffset = VuVec(0.0f, 1.842f, -0.881f);
+    const BoneRow bones = BonesOf(type);
+    for (int i = 0; i < 3; ++i)
+        w->bones[i] = bones.b[i] == VWB_NONE ? nullptr : &g_vehicleWeapons.boneSpecials[bones.b[i]];
     // The target manager's class row, when it has its table; else a range
     // of 100 and a launch cone of about 25 degrees.
     f32 row[7];
@@ -356,7 +387,12 @@ void VehicleWeaponTurret::Place(const VuMtx& vehicle, const VuMtx* model, const 
     if (weaponFlags & VWF_SELF_FIRE) Fire();
 }
 
-void VehicleWeaponTurret::Pose() {}
+void VehicleWeaponTurret::Pose() {
+    if (!g_shellRender.specialDraw) return;
+    const VuMtx* matrices[3] = {&worldMount, &turretMatrix, &gunMatrix};
+    for (int i = 0; i < 3; ++i)
+        if (bones[i] && *bones[i]) g_shellRender.specialDraw(*bones[i], matrices[i]);
+}
 
 u32 VehicleWeaponSamSite::Fire() {
     if (weaponFlags & VWF_DISABLED) return 0;
@@ -490,6 +526,15 @@ void VehicleWeaponPool::EnterLevel() {
     for (VehicleWeaponSet& s : g_setStorage) s = VehicleWeaponSet{};
     slots = g_slotStorage;
     sets = g_setStorage;
+    for (int i = 0; i < VWB_COUNT; ++i) LevelFindSpecial(&boneSpecials[i], kVehicleWeaponBoneNames[i], 0, false);
+    // The tracer lines are drawn with the first material of the level's
+    // "Electric" special; a level without one draws none (and no bolt is
+    // drawn with a material of the level before).
+    LevelFindSpecial(&electric, "Electric", 0, false);
+    const VxHSpecial* look = static_cast<const VxHSpecial*>(electric);
+    VxMaterial* m = look && VxSpecialGetMaterialCount(look) > 0 ? VxSpecialGetMaterial(look, 0) : nullptr;
+    VxRndrSetLightningParams(m, 0.0f, 0.0f, 1.0f, 1.0f);
+    LevelFindSpecial(&pickNodePickup, "PickNodePickup", 0, true);
 }
 
 void VehicleWeaponPool::ExitLevel() { *this = VehicleWeaponPool{}; cursor = -1; }
@@ -599,6 +644,11 @@ void VehicleWeaponSet::Release() {
 void VehicleWeaponSet::RandomiseStartDelays() {
     for (VehicleWeapon* w : weapons)
         if (w) w->startDelay = w->startDelayCountdown = 0.8f * VxRandFloat();
+}
+
+void VehicleWeaponSet::Pose() {
+    for (VehicleWeapon* w : weapons)
+        if (w) w->Pose();
 }
 
 void VehicleWeaponSet::Update(const VuMtx& vehicle, const VuMtx* model, const VuVec& a, bool wrecked) {

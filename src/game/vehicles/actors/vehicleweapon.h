@@ -17,6 +17,7 @@
 // Limits: 64 weapons, 64 sets, 32 tracer lines a level; a full pool gives
 // the vehicle no weapon.
 #include "chardef/weapondef.h"
+#include "game/shell/shellhandles.h"
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmtx.h"
 
@@ -27,6 +28,14 @@ constexpr int VEHICLE_WEAPON_TRACERS = 32;
 constexpr s32 VEHICLE_WEAPON_TYPES = 37;
 constexpr u32 VEHICLE_WEAPON_SLOT_NONE = 0x3FF;
 constexpr s32 VEHICLE_WEAPON_NONE = -1;
+
+// The turret bones the level's scenes may hold, in the pool's order.
+enum VehicleWeaponBone : u8 {
+    VWB_TANK_BASE, VWB_TANK_TURRET, VWB_TANK_GUN, VWB_SHILKA_TURRET, VWB_SHILKA_GUN, VWB_JEEP_BASE, VWB_JEEP_GUN,
+    VWB_SAM_PIVOT, VWB_SAM_LAUNCHER, VWB_COUNT, VWB_NONE = 0xFF
+};
+// The scene object names of the bones, by VehicleWeaponBone.
+extern const char* const kVehicleWeaponBoneNames[VWB_COUNT];
 
 // weaponFlags.
 constexpr u32 VWF_SIDE_SHIFT = 3;
@@ -97,6 +106,10 @@ public:
     VuVec boneOrMuzzle = VuVec(0.0f, 0.0f, 0.0f);
     VuVec muzzle2 = VuVec(0.0f, 0.0f, 0.0f);  // the second launch of the two-muzzle classes
     VuVec barrelOffset = VuVec(0.0f, 0.0f, 0.0f);
+    // The turret classes' bones (base, turret, gun): the pool's handles,
+    // drawn with the mount, turret and gun matrices; null when the class
+    // has none there.
+    const ShellSpecial* bones[3] = {nullptr, nullptr, nullptr};
     u8 turret = 0, artillery = 0, twoMuzzles = 0, arcing = 0;
 };
 
@@ -161,6 +174,8 @@ struct VehicleWeaponSet {
     void AimAt(int i, const VuVec& point);
     void Release();
     void RandomiseStartDelays();
+    // The vehicle's draw step: every weapon poses its bones.
+    void Pose();
     // The per-frame step of the vehicle's update callback: every weapon's
     // disabled bit follows the vehicle's wreck, then it is placed.
     void Update(const VuMtx& vehicle, const VuMtx* model, const VuVec& anchor, bool wrecked);
@@ -178,8 +193,13 @@ struct VehicleWeaponPool {
     s32 cursor;                      // the slot that may ask for a lock this frame; -1 none
     VehicleWeaponTracer tracers[VEHICLE_WEAPON_TRACERS];
     s32 smokeParticle;
+    ShellSpecial boneSpecials[VWB_COUNT];  // null where the level has no such bone
+    ShellSpecial electric;                 // the tracer lines' look; null none
+    ShellSpecial pickNodePickup;           // looked up for the level's effects; no weapon draws it
 
-    // Every slot and set free, the lock turn with nobody.
+    // Every slot and set free, the lock turn with nobody; the level's bones,
+    // the "Electric" look (the tracer lines drawn with its first material)
+    // and "PickNodePickup" looked up by name.
     void EnterLevel();
     void ExitLevel();
     s32 Alloc(s32 type);

@@ -1,31 +1,20 @@
 // A vehicle's weapon set by set-up index (see vehicleweaponscreate.h).
 #include "game/vehicles/actors/vehicleweaponscreate.h"
 
-#include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/actors/vehicleweapon.h"
 #include "game/vehicles/actors/vehicleweaponsetpool.h"
-#include "gameapi/rigosdk/entities/rigidbody.h"
+#include "game/vehicles/actors/vehicleweaponsets.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
 
 VehicleWeaponSet* SetOf(DDVehicle* v) { return v ? static_cast<VehicleWeaponSet*>(v->user) : nullptr; }
 
-void Update(DDVehicle* v) {
-    VehicleWeaponSet* set = SetOf(v);
-    const VuMtx* m = v->GetMatrix();
-    if (!set || !m) return;
-    VuVec motion;
-    v->GetVelocity(&motion);
-    const VuMtx* model = v->ground ? &v->ground->bodyModelMatrix : nullptr;
-    set->Update(*m, model, motion, v->IsWrecked());
-}
+void Update(DDVehicle* v) { VehicleWeaponSetPlaceOn(SetOf(v), v); }
 
 void Draw(DDVehicle* v) {
-    if (VehicleWeaponSet* set = SetOf(v))
-        for (VehicleWeapon* w : set->weapons)
-            if (w) w->Pose();
+    if (VehicleWeaponSet* set = SetOf(v)) set->Pose();
 }
 
 void Release(DDVehicle* v) {

@@ -1,6 +1,7 @@
 #include "game/vehicles/actors/vehicleweaponsets.h"
 
 #include "chardef/weapondef.h"
+#include "game/vehicles/actors/ddgroundvehicle.h"
 #include "game/vehicles/actors/ddvehicle.h"
 
 namespace {
@@ -49,11 +50,11 @@ Carried* CarriedBy(const DDVehicle* v) {
 }
 
 void CarriedUpdate(DDVehicle* v) {
-    Carried* c = CarriedBy(v);
-    const VuMtx* m = v->GetMatrix();
-    if (!c || !m) return;
-    const VuVec anchor(m->m[12], m->m[13], m->m[14]);
-    c->set->Update(*m, nullptr, anchor, v->HasWreckFlag());
+    if (Carried* c = CarriedBy(v)) VehicleWeaponSetPlaceOn(c->set, v);
+}
+
+void CarriedDraw(DDVehicle* v) {
+    if (Carried* c = CarriedBy(v)) c->set->Pose();
 }
 
 void CarriedRelease(DDVehicle* v) {
@@ -61,8 +62,7 @@ void CarriedRelease(DDVehicle* v) {
     if (!c) return;
     c->set->Release();
     *c = Carried{};
-    v->updateCallback = nullptr;
-    v->releaseCallback = nullptr;
+    v->updateCallback = v->drawCallback = v->releaseCallback = nullptr;
 }
 
 VehicleWeapon* Add(VehicleWeaponSet* set, u32 at, s32 type) {
@@ -91,6 +91,15 @@ u32 VehicleWeaponSetBuild(VehicleWeaponSet* set, s32 kind) {
     return built;
 }
 
+void VehicleWeaponSetPlaceOn(VehicleWeaponSet* set, const DDVehicle* v) {
+    const VuMtx* m = v ? v->GetMatrix() : nullptr;
+    if (!set || !m) return;
+    VuVec motion;
+    v->GetVelocity(&motion);
+    const VuMtx* model = v->ground ? &v->ground->bodyModelMatrix : nullptr;
+    set->Update(*m, model, motion, v->HasWreckFlag());
+}
+
 VehicleWeaponSet* VehicleWeaponSetTake(VehicleWeaponPool* pool, s32 kind) {
     if (!pool || kind < 0) return nullptr;
     VehicleWeaponSet* set = pool->AllocSet();
@@ -111,6 +120,7 @@ VehicleWeaponSet* VehicleWeaponSetAttach(VehicleWeaponPool* pool, DDVehicle* veh
     if (!set) return nullptr;
     *free = Carried{vehicle, set};
     vehicle->updateCallback = CarriedUpdate;
+    vehicle->drawCallback = CarriedDraw;
     vehicle->releaseCallback = CarriedRelease;
     return set;
 }

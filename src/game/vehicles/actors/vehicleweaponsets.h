@@ -18,11 +18,15 @@ class DDVehicle;
 // or no free set.
 VehicleWeaponSet* VehicleWeaponSetTake(VehicleWeaponPool* pool, s32 kind);
 // A set of the kind taken for a vehicle and carried by it: the vehicle's
-// update places its weapons every frame and its release gives the set
-// back. Null for kind -1, no vehicle or no free set.
+// update places its weapons every frame, its draw poses them and its
+// release gives the set back. Null for kind -1, no vehicle or no free set.
 VehicleWeaponSet* VehicleWeaponSetAttach(VehicleWeaponPool* pool, DDVehicle* vehicle, s32 kind);
 // The set a vehicle carries; null for none.
 VehicleWeaponSet* VehicleWeaponSetOf(const DDVehicle* vehicle);
+// The vehicle's update step for its set: each weapon's disabled bit
+// follows the vehicle's wreck, and it is placed with the vehicle's body
+// matrix, its model matrix (a ground vehicle's) and its motion as anchor.
+void VehicleWeaponSetPlaceOn(VehicleWeaponSet* set, const DDVehicle* vehicle);
 // Forgets which vehicle carries which set: a level's vehicles and sets go
 // with it (the Vehicles module calls it as a level's modules are made).
 void VehicleWeaponSetsForget();
