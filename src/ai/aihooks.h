@@ -11,7 +11,7 @@ struct AiCharacter;
 // A scene object the AI follows (a node, an obstacle or a body's model on a
 // moving scene object); the renderer's special handle behind it is opaque
 // here. Null refers to nothing.
-typedef const void* AiSceneObject;
+typedef const void* AiSceneObject;  // void*: the AI does not link the renderer
 
 struct AiGameHooks {
     // A character-type name to its index, 0..63; "Everyone" gives 64, an
@@ -39,7 +39,7 @@ struct AiGameHooks {
 
 // Scene objects, answered by the level's renderer scenes.
 struct AiSceneHooks {
-    AiSceneObject (*find)(void* scene, const char* name);
+    AiSceneObject (*find)(void* scene, const char* name);  // void*: the renderer's scene, opaque as above
     void (*matrix)(AiSceneObject object, VuMtx* out);
     int (*visible)(AiSceneObject object);
     // 1 while an animation of the object runs with a non-zero speed.
@@ -61,7 +61,7 @@ const AiSceneHooks* aiSceneHooks();
 void aiSetSceneHooks(const AiSceneHooks* hooks);
 // The level's static collision world as the scene manager hands it over
 // when it builds the physics world (null: none, or the level has gone).
-void aiSetCollisionWorld(const void* world);
-const void* aiCollisionWorld();
+void aiSetCollisionWorld(const void* world);  // void*: the physics' StaticWorld, kept only
+const void* aiCollisionWorld();  // the same
 AiSettings* aiSettings();
 void aiResetSettings();   // the library's defaults

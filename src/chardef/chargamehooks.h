@@ -29,7 +29,7 @@ struct CharGameHooks {
     char* (*configStringStore)(const char* text);
     // ConfigStoreAlloc: size bytes of the configuration string memory at its
     // cursor (null when full).
-    void* (*configStoreAlloc)(u32 size, u32 alignment);
+    void* (*configStoreAlloc)(u32 size, u32 alignment);  // void*: raw bytes
     // AlternateSkinName; AlternateSkinFind (1 with the row's names, else 0).
     const char* (*alternateSkinName)(const char* name);
     int (*alternateSkinFind)(const char* name, const char** baseName, const char** alternateName);
@@ -49,18 +49,18 @@ struct CharGameHooks {
     int (*vfxRemapPlay)(int vfx, const VuMtx* matrix, f32 scale);  // the slot or -1
     // VxSpecialFind in the level's main scene, then LevelFindSpecial: 1 and
     // the 12-byte handle filled, else 0 (handle all zero).
-    int (*specialFind)(void* handle, const char* name);
+    int (*specialFind)(void* handle, const char* name);  // void*: 12 bytes; the physics headers take VxHSpecial's name
 
     // ---- world objects and vehicles
     int (*projectileTypeFind)(const char* name);  // 0..69, 70 unknown
-    int (*projectileCountLive)(int type, const void* owner);
+    int (*projectileCountLive)(int type, const void* owner);  // void*: the owner, a creature (see below)
     // The projectile definition's sound and its explosion's sound (217 none);
     // 0 when the type has no definition.
     int (*projectileSounds)(int type, s32* sound, s32* explosionSound);
     int (*pfxFind)(const char* name);             // 0..38, 39 unknown
     // AllocDamageEffects and the readers of the DAMAGELOCATOR, DAMAGEEFFECT
     // and LOWENERGYEFFECT lines into the current block.
-    void* (*allocDamageEffects)();
+    void* (*allocDamageEffects)();  // void*: the world's block, which the library only keeps
     VxFParHandler damageLocatorRead;
     VxFParHandler damageEffectRead;
     VxFParHandler lowEnergyEffectRead;
@@ -71,18 +71,22 @@ struct CharGameHooks {
     void (*vfxStop)(int slot);
 
     // ---- creatures and the HUD
-    const void* (*playerCreature)();
+    // A creature is void* here: the library stands below the game and keeps
+    // it only as the user word of what it serves (a weapon's owner, an
+    // instance's user).
+    const void* (*playerCreature)();  // void*: a creature
     // The index (0..3) of a weapon copy among its owner's four weapons, or -1.
-    int (*creatureWeaponIndex)(const void* creature, const void* weapon);
+    int (*creatureWeaponIndex)(const void* creature, const void* weapon);  // void*: a creature; a WeaponDef, as the creatures fill it
     void (*hudSetWeaponSlot)(int slot);
     void (*hudSetWeaponIcon)(int icon);
     // CreatureDrawLocator: an OBJECT point of interest shown on a locator.
-    void (*creatureDrawLocator)(void* creature, const VuMtx* locator, ActivePoi* activation);
+    void (*creatureDrawLocator)(void* creature, const VuMtx* locator, ActivePoi* activation);  // void*: a creature
     // The three parameter floats of the creature's record of an animation
     // event (null when the creature drops it), stamped by the creature code,
     // with the pose matrix of the locator (null for the events that run
     // without one).
-    f32* (*creatureEventRecord)(void* creature, int event, ActivePoi* activation, const VuMtx* pose);
+    f32* (*creatureEventRecord)(void* creature,  // void*: a creature
+                                int event, ActivePoi* activation, const VuMtx* pose);
     // CreatureAnimEventPartMode: an event of an instance without a creature.
     void (*creatureAnimEventPartMode)(const VuMtx* locator, ActivePoi* activation, AnimInstance* instance);
 };

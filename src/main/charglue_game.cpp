@@ -106,8 +106,8 @@ void CharGlueGameInstall() {
     c.backgroundLoad = [](const char* name) { CharacterBGQueueLoad(CharacterBGLoaderGet(), name); };
     c.backgroundUnload = [](const char* name) { CharacterBGQueueUnload(CharacterBGLoaderGet(), name); };
     c.animLoad = VxAnimLoad;
-    c.animLength = VxAnimLength;
-    c.modelDrawPosed = [](VxScene* scene, const void* animation, f32 frame, const VuMtx* matrix) {
+    c.animLength = [](const VxAnim* animation) { return VxAnimLength(animation); };
+    c.modelDrawPosed = [](VxScene* scene, const VxAnim* animation, f32 frame, const VuMtx* matrix) {
         CharSceneDrawPosed(scene, animation, frame, matrix);
     };
     ShellSetCharacterHooks(&c);

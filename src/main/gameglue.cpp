@@ -318,7 +318,7 @@ void CameraSetMatrix(const VuMtx* matrix) {
 
 // ---- the real-time lights --------------------------------------------------
 
-const void* LightSetLoadHook(const char* name, u8** cursor, u8* limit) { return LightSetLoad(name, cursor, limit); }
+const RtlLightSet* LightSetLoadHook(const char* name, u8** cursor, u8* limit) { return LightSetLoad(name, cursor, limit); }
 
 VxVec ViewPosition() {
     VxCamera c;
@@ -328,7 +328,7 @@ VxVec ViewPosition() {
 
 // The lights that reach the view, into the view's gatherer; the level's
 // lighting update then has it prepare them for the renderer.
-void LightSearchAtView(const void* set, int, f32 weight) {
+void LightSearchAtView(const RtlLightSet* set, int, f32 weight) {
     const VxVec at = ViewPosition();
     LightGatherSearch(static_cast<const RtlLightSet*>(set), &at, weight);
 }

@@ -172,7 +172,7 @@ TEST_F(ServiceGlueTest, TheLevelLightingUpdateSetsTheGatheredAmbient) {
     rtl.levelAmbient = [](VxVec* out) { *out = VxVec{0.3f, 0.2f, 0.1f}; };
     RtlSetHooks(&rtl);
     ShellRenderHooks r = g_shellRender;
-    r.lightSearchAtView = [](const void*, int, f32 weight) {
+    r.lightSearchAtView = [](const RtlLightSet*, int, f32 weight) {
         const VxVec at{0.0f, 0.0f, 0.0f};
         LightGatherSearch(nullptr, &at, weight);
     };
@@ -180,7 +180,7 @@ TEST_F(ServiceGlueTest, TheLevelLightingUpdateSetsTheGatheredAmbient) {
     ShellLevelHooks saved = g_shellLevel;
     ShellLevelHooks level = saved;
     static int s_set;
-    level.levelManagerLightSet = []() -> const void* { return &s_set; };
+    level.levelManagerLightSet = []() { return reinterpret_cast<const RtlLightSet*>(&s_set); };
     ShellSetLevelHooks(&level);
     LightGatherReset();
     VxRndrState.ambient = VxVec{0.0f, 0.0f, 0.0f};

@@ -49,10 +49,10 @@ constexpr u32 kBlendAlpha = 0x1;
 VxMaterial* Material(ShellMaterial m) { return static_cast<VxMaterial*>(m); }
 const VxHSpecial* Special(ShellSpecial s) { return static_cast<const VxHSpecial*>(s); }
 
-void LabelPrint(const void* text, f32 x, f32 y, f32 size, u32 grey, u32 alpha) {
+void LabelPrint(const VxText* text, f32 x, f32 y, f32 size, u32 grey, u32 alpha) {
     if (!text) return;
     const int g = (int)(grey > 255 ? 255 : grey);
-    PromptTextDrawWithShadow(static_cast<const char*>(text), x, y, 0.0f, kLabelScale, kLabelScale, 1, kPromptLeft, g,
+    PromptTextDrawWithShadow(reinterpret_cast<const char*>(text), x, y, 0.0f, kLabelScale, kLabelScale, 1, kPromptLeft, g,
                              g, g, size, 1, nullptr, 0, (int)(alpha > 255 ? 255 : alpha));
 }
 

@@ -19,6 +19,7 @@
 #include "vx2api/vx3d/vxscene_testkit.h"
 #include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vx3d/vxspecial.h"
+#include "vx2api/vxcore/vxtext.h"
 #include "vx2api/vxmath/vxtrig.h"
 
 namespace {
@@ -192,7 +193,7 @@ TEST(RenderGlueTest, ALabelIsThePromptTextWithItsShadowSqueezedToItsSize) {
     PromptTextSetMenuFont(reinterpret_cast<VxFont*>(&g_label));
     const ShellRenderHooks r = Filled();
 
-    r.labelPrint("Loading", -0.65f, -0.7f, 0.75f, 128, 128);
+    r.labelPrint(VxTextOf("Loading"), -0.65f, -0.7f, 0.75f, 128, 128);
     ASSERT_EQ(g_label.printed.size(), 2u);
     const Print& shadow = g_label.printed[0];
     const Print& text = g_label.printed[1];
@@ -207,7 +208,7 @@ TEST(RenderGlueTest, ALabelIsThePromptTextWithItsShadowSqueezedToItsSize) {
     // A text wider than its size is squeezed into it.
     g_label.printed.clear();
     const std::string wide(200, 'x');
-    r.labelPrint(wide.c_str(), -0.15f, -0.8f, 0.6f, 0xFF, 128);
+    r.labelPrint(VxTextOf(wide.c_str()), -0.15f, -0.8f, 0.6f, 0xFF, 128);
     ASSERT_EQ(g_label.printed.size(), 2u);
     EXPECT_LE(200 * 0.01f * g_label.printed[1].scale, 0.6f + 1e-4f);
     EXPECT_EQ(g_label.printed[1].colour & 0xFFFFFFu, 0x7F7F7Fu);  // white

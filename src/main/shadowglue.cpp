@@ -44,7 +44,7 @@ void Aim(VxShadowMapSet* s, const VxVec& eye, const VxVec& target) {
     VxMtxViewLookAt(&s->lightMatrix[0], &eye, &target, &up);
 }
 
-void* ViewCreate() {
+VxShadowMapSet* ViewCreate() {
     VxShadowMapSet* s = VxShadowMapSetCreate();
     if (!s) return nullptr;
     const VxVec eye = {0, 6, 6}, origin = {0, 0, 0};
@@ -63,7 +63,7 @@ void* ViewCreate() {
 // test adds its slope term to the depth margin in the map's 0..1 depth, so
 // 0.15 would put every lit pixel's margin past the casters' depth and no
 // pixel would ever fall in shadow; the maps keep the renderer's own term.
-void ViewApply(void* view, const f32 p[12], int on) {
+void ViewApply(VxShadowMapSet* view, const f32 p[12], int on) {
     VxShadowMapSet* s = Set(view);
     if (!s || !p) return;
     auto take = [&](f32* field, int i) {
@@ -82,9 +82,9 @@ void ViewApply(void* view, const f32 p[12], int on) {
     VxShadowMapSetActive(s, on ? 1 : 0);
 }
 
-int ViewIsOn(void* view) { return Set(view) && VxShadowMapSetIsActive(Set(view)) ? 1 : 0; }
+int ViewIsOn(VxShadowMapSet* view) { return Set(view) && VxShadowMapSetIsActive(Set(view)) ? 1 : 0; }
 
-int ViewSplits(void* view) { return Set(view) ? VxShadowMapSetCount(Set(view)) : 0; }
+int ViewSplits(VxShadowMapSet* view) { return Set(view) ? VxShadowMapSetCount(Set(view)) : 0; }
 
 // Aimed along the light at the player, then fitted to the current camera
 // from its near plane: one map up to the far value, or two split at the
@@ -109,7 +109,7 @@ void ViewAim(void* view, const VxVec* eye, const VxVec* target, const VuMtx* pro
 }
 
 // The next stage records its display lists as casters of one map.
-void Target(void* view, int split) {
+void Target(VxShadowMapSet* view, int split) {
     VxRenderStage& st = VxRndrPendingStage;
     st.word[VX_STAGE_CAPTURE] = view ? 1u : 0u;
     st.word[VX_STAGE_CAPTURE_SET] = (u32)(uintptr_t)view;
@@ -124,9 +124,9 @@ void RenderScene(VxScene* scene) {
     VxShadowGatherScene((VxShadowMapSet*)(uintptr_t)st.word[VX_STAGE_CAPTURE_SET], scene);
 }
 
-u32 TestBox(void* view, const VxVec* lo, const VxVec* hi) { return VxShadowTestBox(Set(view), lo, hi); }
+u32 TestBox(VxShadowMapSet* view, const VxVec* lo, const VxVec* hi) { return VxShadowTestBox(Set(view), lo, hi); }
 
-void DrawCasters(void* view, u32 mask) { VxShadowMapSetDrawCasters(Set(view), mask); }
+void DrawCasters(VxShadowMapSet* view, u32 mask) { VxShadowMapSetDrawCasters(Set(view), mask); }
 
 int ForceVisibility(int on) { return VxRndrSetVisibilityOverride(on, 1) >= 0 ? 1 : 0; }
 

@@ -39,7 +39,7 @@ struct ShadowGlueTest : ::testing::Test {
 };
 
 TEST_F(ShadowGlueTest, TheLevelsViewLooksAtTheOriginAndTakesTheLevelsShadowBlock) {
-    void* view = r.shadowViewCreate();
+    VxShadowMapSet* view = r.shadowViewCreate();
     ASSERT_NE(view, nullptr);
     const VxShadowMapSet* set = static_cast<VxShadowMapSet*>(view);
     EXPECT_EQ(r.shadowViewIsOn(view), 1);
@@ -93,7 +93,7 @@ TEST_F(ShadowGlueTest, TheLevelsViewLooksAtTheOriginAndTakesTheLevelsShadowBlock
 // range's far value, two split at its near value when it reaches past it;
 // a range that ends before the camera's near plane fits nothing.
 TEST_F(ShadowGlueTest, TheAimFitsOneOrTwoMapsToTheCamera) {
-    void* view = r.shadowViewCreate();
+    VxShadowMapSet* view = r.shadowViewCreate();
     ASSERT_NE(view, nullptr);
     const VxShadowMapSet* set = static_cast<VxShadowMapSet*>(view);
     const VxVec eye = {0, 400, 20}, target = {0, 0, 20};
@@ -129,7 +129,7 @@ TEST_F(ShadowGlueTest, TheAimFitsOneOrTwoMapsToTheCamera) {
 // The shadow draw's stage captures one map of the view; the post-effect
 // stage asks for the screen-space shadow with the block's blend word.
 TEST_F(ShadowGlueTest, TheStageWordsAndTheForcedVisibility) {
-    void* view = r.shadowViewCreate();
+    VxShadowMapSet* view = r.shadowViewCreate();
     r.shadowTarget(view, 1);
     const VxRenderStage& st = VxRndrPendingStage;
     EXPECT_EQ(st.word[VX_STAGE_CAPTURE], 1u);

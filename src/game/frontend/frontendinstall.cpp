@@ -40,7 +40,7 @@ int MenuInputBlocked() { return SaveMenuIndicatorShown() ? 1 : 0; }
 int MenuShown() { return GameMenuIsOpen() || SaveMenuIndicatorShown() ? 1 : 0; }
 void MenuDraw(int) { GameMenuDraw(); }
 void MenuOpen(int id) { GameMenuPush((u32)id, -1); }
-void MenuSaveSettings(int slots, u32 (*percent)(), void* buffer, u32 size, int autosave, int (*notice)()) {
+void MenuSaveSettings(int slots, u32 (*percent)(), u8* buffer, u32 size, int autosave, int (*notice)()) {
     MenuTextLookUp();
     GameMenuInit(nullptr, 0, nullptr, 1, 0);
     SaveMenuInit(slots, percent, buffer, size, autosave, notice);

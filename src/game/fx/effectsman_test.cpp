@@ -146,7 +146,7 @@ TEST_F(EffectsManTest, ThePartDrawCastsIntoEveryShadowMapWhileTheyAreOn) {
     w.partDraw = [](u32) { shadows->masks.push_back(1234u); };  // the draw, between the masks
     ShellSetWorldHooks(&w);
     {
-        shadowtest::ShadowMapsOn on([](void*, const VxVec*, const VxVec*) { return 0u; });
+        shadowtest::ShadowMapsOn on([](VxShadowMapSet*, const VxVec*, const VxVec*) { return 0u; });
         shadows = &on;
         effects_->Draw();
         EXPECT_EQ(on.masks, (std::vector<u32>{0xFFFFFFFFu, 1234u, 0u}));

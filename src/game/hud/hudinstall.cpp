@@ -112,7 +112,7 @@ void GabiMeterReset() {
             for (ResponseBlock& b : r->blocks) b.width = 1.0f;
     });
 }
-void ShowSpeechHead(u16 head, const void* text, f32 seconds, int flag) {
+void ShowSpeechHead(u16 head, const VxText* text, f32 seconds, int flag) {
     VxBGOnMainThread([=] { g_hud.ShowSpeechHead((s32)head, text, flag, seconds); });
 }
 void OfferColour(u32 kindHash) {
@@ -135,7 +135,7 @@ void SetPlayValues(f32 value) {
 // running it may fire at once.
 int EventReady() { return Exists() && !HudMapTileJobBusy(); }
 void ZoneTextHide() { VxBGOnMainThread([] { g_hud.ShowLevelZoneText(0); }); }
-int ZoneTextShow(const void*) {
+int ZoneTextShow(const VxText*) {
     int shown = 0;
     VxBGOnMainThread([&shown] { shown = g_hud.ShowLevelZoneText(1) ? 1 : 0; });
     return shown;
@@ -332,7 +332,7 @@ void HudInstallHooks() {
     // go to the main thread, where the HUD's frame runs the hint timer down).
     h.targetHintLockOn = HUDTargetHint::LockOn;
     h.targetHintShow = [] { VxBGOnMainThread([] { g_hudTargetHint.Show(); }); };
-    h.pickupCandidate = [](const void* candidate, u32 stamp) {
+    h.pickupCandidate = [](const RigidBody* candidate, u32 stamp) {
         VxBGOnMainThread([candidate, stamp] { g_hudPickupCandidate = HudPickupCandidate{candidate, stamp}; });
     };
     h.clearTargetIndicator = [] { VxBGOnMainThread([] { g_hudTargetIndicator = 0; }); };

@@ -7,6 +7,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct VxAnim;
 struct VxScene;
 struct VuMtx;
 struct CharacterDef;
@@ -34,14 +35,14 @@ struct ShellCharacterHooks {
     // A character's sounds for the sample marking: the next PLAYSFX event of
     // its animation set (charbaseNextSoundEvent; the iterator starts all 0) and
     // its eight extra sound ids (0xFFFFFFFF none).
-    int (*nextSoundEvent)(const void* character, u16 iterator[4], s32* soundId);
-    void (*extraSoundIds)(const void* character, u32 out[8]);
+    int (*nextSoundEvent)(const void* character, u16 iterator[4], s32* soundId);  // void*: a CharacterDef; the creatures fill it so
+    void (*extraSoundIds)(const void* character, u32 out[8]);  // void*: a CharacterDef; the creatures fill it so
     // The controller screen's models: an animation loaded by name (null when
     // missing), its length in frames, and a jointed model drawn at a matrix,
     // posed from the animation at a time in frames (the rest pose without one).
-    void* (*animLoad)(const char* name, u8** cursor, u8* limit);
-    f32 (*animLength)(const void* animation);
-    void (*modelDrawPosed)(VxScene* scene, const void* animation, f32 frame, const VuMtx* matrix);
+    VxAnim* (*animLoad)(const char* name, u8** cursor, u8* limit);
+    f32 (*animLength)(const VxAnim* animation);
+    void (*modelDrawPosed)(VxScene* scene, const VxAnim* animation, f32 frame, const VuMtx* matrix);
 };
 
 extern ShellCharacterHooks g_shellCharacter;

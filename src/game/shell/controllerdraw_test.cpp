@@ -129,12 +129,12 @@ protected:
         };
         ShellSetRenderHooks(&render);
         ShellCharacterHooks character{};
-        character.animLoad = [](const char* name, u8**, u8*) -> void* {
+        character.animLoad = [](const char* name, u8**, u8*) -> VxAnim* {
             g_loads.push_back(std::string("anim ") + name);
-            return &g_walk;
+            return reinterpret_cast<VxAnim*>(&g_walk);
         };
-        character.animLength = [](const void*) { return 40.0f; };
-        character.modelDrawPosed = [](VxScene* scene, const void* animation, f32 frame, const VuMtx* matrix) {
+        character.animLength = [](const VxAnim*) { return 40.0f; };
+        character.modelDrawPosed = [](VxScene* scene, const VxAnim* animation, f32 frame, const VuMtx* matrix) {
             g_modelCalls.push_back({scene, animation, frame, *matrix});
         };
         ShellSetCharacterHooks(&character);
@@ -224,7 +224,7 @@ TEST_F(ControllerDrawTest, SetUpMakesItsMaterialsFontsAndModelsInTheArena) {
     // The models of the table, the robot with its walk; the menu context has none.
     EXPECT_EQ(g_loads, (std::vector<std::string>{"wexbolt\\robot", "anim wexbolt\\walk", "tamber\\car", "murkan\\car",
                                                  "tamber\\tamber_wheel"}));
-    EXPECT_EQ(g_controllerModels[0].loadedAnimation, &g_walk);
+    EXPECT_EQ(static_cast<const void*>(g_controllerModels[0].loadedAnimation), &g_walk);
     EXPECT_EQ(g_controllerModels[3].loaded, nullptr);
     EXPECT_EQ((uintptr_t)arena_.cursor % 16, 0u);  // each allocation rounded up to 16
     EXPECT_STREQ((const char*)r.border, "pauseBorder");

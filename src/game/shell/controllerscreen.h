@@ -225,6 +225,7 @@ extern VxVec g_menuModelLights[6];
 // ---- resources and drawing primitives (controllerdraw.cpp) --------------------------------
 struct VxMaterial;
 struct VxFont;
+struct VxAnim;
 struct VxScene;
 struct VuMtx;
 
@@ -239,7 +240,7 @@ struct ControllerModel {
     f32 scale;
     f32 height;
     VxScene* loaded;
-    void* loadedAnimation;
+    VxAnim* loadedAnimation;
     f32 time;                // frames
 };
 extern ControllerModel g_controllerModels[CONTROLLER_MODEL_SLOTS];

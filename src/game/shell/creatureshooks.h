@@ -177,7 +177,8 @@ struct ShellCreatureHooks {
     void (*formWeaponsStep)(Creature* creature, f32 dt);
     u32 (*formFireRequests)(Creature* creature);
     int (*formTargetPosition)(Creature* creature, VxVec* out);
-    u32 (*formFire)(Creature* creature, s32 slot, VuVec* muzzle, const VuVec* direction, const void* target);
+    u32 (*formFire)(Creature* creature, s32 slot, VuVec* muzzle, const VuVec* direction,
+                    const void* target);  // void*: an AimTargetRecord, as the creatures' entry takes it
     // A flying form aims its weapons where its pilot aims (the creature's
     // aim point; 0 when it has none) and holds the HUD's lock while the
     // pilot holds the lock-on button. Null: the form aims straight ahead

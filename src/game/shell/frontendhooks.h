@@ -51,7 +51,7 @@ struct ShellFrontendHooks {
     // The game-menu system as the save module and the sound manager drive it.
     void (*menuOpen)(int page);  // GameMenuOpen (page, -1, -1)
     // GameMenuSaveSettings (slot count, percent callback, buffer, size, 1, notice callback)
-    void (*menuSaveSettings)(int slots, u32 (*percent)(), void* buffer, u32 size, int flag, int (*notice)());
+    void (*menuSaveSettings)(int slots, u32 (*percent)(), u8* buffer, u32 size, int flag, int (*notice)());
     int (*menuSaveStart)();  // GameMenuSaveStart: 0 when it cannot start writing a slot
     void (*menuSlotDrawerSet)(void (*draw)(f32 x, f32 y, int selected, int slot));  // GameMenuSlotDrawerSet
     u32 (*menuLoadFinished)();  // GameMenuWords: the load-finished word

@@ -10,9 +10,11 @@
 
 struct AimRow;
 class Creature;
+class RigidBody;
 struct PhysObj;
 struct TargetRecord;
 struct VuVec;
+struct VxText;
 
 // A lock-on target record as the target manager keeps it, the one layout
 // every reader uses (a creature's aimTarget, a vehicle form's target link
@@ -84,7 +86,7 @@ struct ShellHudHooks {
     void (*gabiRose)();                     // the meter rose
     void (*gabiReward)(s32 code);           // the GABI reward tracker
     void (*gabiMeterReset)();
-    void (*showSpeechHead)(u16 head, const void* text, f32 seconds, int flag);  // HUD::ShowSpeechHead
+    void (*showSpeechHead)(u16 head, const VxText* text, f32 seconds, int flag);  // HUD::ShowSpeechHead
     void (*openOfferPage)();                // the pause menu on its mission-offer page
     void (*offerColour)(u32 kindHash);
     void (*offerDisplayClear)();
@@ -100,7 +102,7 @@ struct ShellHudHooks {
     int (*eventReady)();                    // its entry event may fire (shared value 0, map tiles ready)
     int (*busy)();
     void (*zoneTextHide)();
-    int (*zoneTextShow)(const void* name);  // 1 when it shows it
+    int (*zoneTextShow)(const VxText* name);  // 1 when it shows it
     u8 (*startByte)();
     u8 (*pageByte)();
     void (*fadeOut)(f32 seconds);
@@ -114,7 +116,7 @@ struct ShellHudHooks {
     // A creature's aim target let go (TargetManager::Release); for the
     // player the manager's lock byte and locked-target word are cleared too.
     // Null: only the target word is cleared.
-    void (*dropAimTarget)(void** target, int isPlayer);
+    void (*dropAimTarget)(void** target, int isPlayer);  // void**: a holder's target word, a void* where it is kept
     // StatMan::AddBar: a bar over a world point (height, fraction, segments,
     // kind, extra, square root); null or no bar manager: no bar is shown.
     void (*addStatBar)(const VuVec* position, f32 height, f32 fraction, s32 segments, s32 kind, f32 extra,
@@ -150,8 +152,9 @@ struct ShellHudHooks {
     // fifth word marks it valid), with the player, vehicle-form, holding and
     // lock-request bits and two mode words; non-zero when a lock is held.
     // Null: no lock is ever held.
-    int (*targetAcquire)(const VuVec* origin, const VuVec* direction, u32 notPlayer, void** target, int player,
-                         int vehicle, int holding, int lockRequest, int modeA, int modeB);
+    int (*targetAcquire)(const VuVec* origin, const VuVec* direction, u32 notPlayer,
+                         void** target,  // void**: a creature's target word, a void* in the creature
+                         int player, int vehicle, int holding, int lockRequest, int modeA, int modeB);
     // The lock a vehicle weapon keeps or picks from its position along its
     // aim with its own copy of a target-class row (seven words) and its two
     // target-class masks (the categories wanted, then those refused); the
@@ -159,13 +162,15 @@ struct ShellHudHooks {
     // the weapon holds (or null) and takes the one it holds after the call;
     // non-zero while it holds one.
     int (*targetLockForWeapon)(const VuVec* position, const VuVec* aim, const f32 row[7], u32 firstMask,
-                               u32 secondMask, int artillery, void** target);
+                               u32 secondMask, int artillery,
+                               void** target);  // void**: the weapon's target word, a void* in the weapon
     // A row (0..17) of the target manager's target-class table, seven
     // words; 0 when it has none (the weapon keeps its own defaults).
     int (*targetClassRow)(int row, f32 out[7]);
     // RadarManager::AddBlip: a blip for a key at a position with a kind, a
     // flag, a colour and a scale. Null: no radar, nothing shown.
-    void (*radarAddBlip)(const void* key, const VxVec* position, s32 kind, u32 flag, u32 colour, f32 scale);
+    void (*radarAddBlip)(const void* key,  // void*: compared only (a creature, a vehicle, a world point)
+                         const VxVec* position, s32 kind, u32 flag, u32 colour, f32 scale);
     // HUD::GetBoostGauge: the boost gauge's fill, 0..1.
     f32 (*boostGauge)();
     // TargetManager::UpdateHomingLock: a homing shot (its position, direction
@@ -181,7 +186,7 @@ struct ShellHudHooks {
     // The player's pick-up candidate (a RigidBody, null for none) the HUD
     // shows, stamped with the engine frame it was found in; published every
     // frame. Null: the HUD keeps no candidate.
-    void (*pickupCandidate)(const void* candidate, u32 stamp);
+    void (*pickupCandidate)(const RigidBody* candidate, u32 stamp);
     // The HUD's target indicator word cleared as a strafe starts. Null:
     // there is none to clear.
     void (*clearTargetIndicator)();

@@ -255,7 +255,7 @@ TEST_F(LevelDataTest, SpeechTable) {
     sound.musicPlayKind = [](u32) { return s_status; };
     ShellSetSoundHooks(&sound);
     ShellHudHooks hud{};
-    hud.showSpeechHead = [](u16 head, const void*, f32 seconds, int) { s_heads += head * 100 + (int)seconds; };
+    hud.showSpeechHead = [](u16 head, const VxText*, f32 seconds, int) { s_heads += head * 100 + (int)seconds; };
     ShellSetHudHooks(&hud);
     SpeechEntry line = t[0];
     line.sound = 77;

@@ -283,7 +283,7 @@ bool LevelProgressTest(s32 n) {
 void LevelLightingUpdate() {
     const ShellRenderHooks& h = g_shellRender;
     f32 blend = h.lightGatherBlend ? h.lightGatherBlend() : 0.0f;
-    const void* set = g_shellLevel.levelManagerLightSet ? g_shellLevel.levelManagerLightSet() : nullptr;
+    const RtlLightSet* set = g_shellLevel.levelManagerLightSet ? g_shellLevel.levelManagerLightSet() : nullptr;
     if (set && h.lightSearchAtView) h.lightSearchAtView(set, LEVEL_LIGHTS_MAX, kLightWeight);
     if (h.lightGatherBlend && h.lightGatherSetBlend && h.lightGatherBlend() == 0.0f) h.lightGatherSetBlend(blend);
     if (h.lightGatherPrepare) h.lightGatherPrepare();

@@ -295,7 +295,7 @@ TEST_F(LevelListTest, LightingHandsTheLightsNearTheViewToTheRenderer) {
     ShellRenderHooks render{};
     render.lightGatherBlend = [] { return g_blend; };
     render.lightGatherSetBlend = [](f32 b) { g_rec.Add("blend:" + std::to_string((int)(b * 10))); g_blend = b; };
-    render.lightSearchAtView = [](const void*, int max, f32 weight) {
+    render.lightSearchAtView = [](const RtlLightSet*, int max, f32 weight) {
         g_rec.Add("search:" + std::to_string(max) + ":" + std::to_string((int)weight));
         g_blend = 0.0f;
     };
@@ -304,7 +304,7 @@ TEST_F(LevelListTest, LightingHandsTheLightsNearTheViewToTheRenderer) {
     render.setAmbient = [](const f32 c[4]) { g_rec.Add("ambient:" + std::to_string((int)c[3])); };
     ShellSetRenderHooks(&render);
     ShellLevelHooks level{};
-    level.levelManagerLightSet = []() -> const void* { return &g_blend; };
+    level.levelManagerLightSet = []() { return reinterpret_cast<const RtlLightSet*>(&g_blend); };
     ShellSetLevelHooks(&level);
     g_blend = 0.3f;
     LevelLightingUpdate();

@@ -93,7 +93,9 @@ void LevelManager::Process(ThingContext* context, VxPad** pads) {
     if (g_shellRender.lightSetUpdate) g_shellRender.lightSetUpdate(GameFrameTime);
 }
 
-const void* LevelManagerLightSet() { return g_levelManager ? g_levelManager->lightSet : nullptr; }
+const RtlLightSet* LevelManagerLightSet() {
+    return g_levelManager ? static_cast<const RtlLightSet*>(g_levelManager->lightSet) : nullptr;
+}
 
 // ---- the start screen ----------------------------------------------------------
 

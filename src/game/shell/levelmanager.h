@@ -8,6 +8,8 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct RtlLightSet;
+
 constexpr int LEVEL_LIGHT_NAME_SIZE = 256;
 
 class LevelManager : public thing {
@@ -41,7 +43,7 @@ const char* LevelPathWithSlash();
 // The current record's default scene name ("_360" after it with the
 // next-generation data), in a shared buffer.
 const char* LevelLightSetName();
-const void* LevelManagerLightSet();
+const RtlLightSet* LevelManagerLightSet();
 // The light-set code's lights for the renderer: up to three directional
 // lights, the ambient colour, and a specular light in mode 1 (no direction)
 // or 2 (the intensity and the direction (0.57735, 0.57735, 0.57735)).

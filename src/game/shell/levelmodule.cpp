@@ -30,6 +30,7 @@
 #include "game/shell/splinefile.h"
 #include "game/shell/vehicleshooks.h"
 #include "game/shell/worldhooks.h"
+#include "vx2api/vxcore/vxtext.h"
 
 BaseLevel* g_levelModule = nullptr;
 
@@ -172,7 +173,7 @@ void BaseLevel::ZoneTextScreen() {
         inZone = true;
         s32 shown = gs.levelZoneTextIndex;
         bool differs = shown < 0 || shown >= LEVEL_ZONES || r->zones[shown].value != z.value;
-        if (differs && !HudFlag(LEVEL_ZONE_TEXT_BLOCK_FLAG) && g_shellHud.zoneTextShow && g_shellHud.zoneTextShow(z.name))
+        if (differs && !HudFlag(LEVEL_ZONE_TEXT_BLOCK_FLAG) && g_shellHud.zoneTextShow && g_shellHud.zoneTextShow(VxTextOf(z.name)))
             gs.levelZoneTextIndex = i;
     }
     if (g_zoneCountdown > 0.0f && !inZone && CountDown(&g_zoneCountdown)) gs.levelZoneTextIndex = -1;

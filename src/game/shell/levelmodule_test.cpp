@@ -208,7 +208,7 @@ TEST_F(LevelModuleTest, ZoneNamesOverFrames) {
     };
     ShellSetCreatureHooks(&c);
     ShellHudHooks h{};
-    h.zoneTextShow = [](const void* name) {
+    h.zoneTextShow = [](const VxText* name) {
         s_shown = (int)(intptr_t)name;
         return 1;
     };
@@ -326,9 +326,9 @@ TEST_F(LevelModuleTest, LevelManagerLightsAndSettings) {
     s_loaded.clear();
     ShellRenderHooks r{};
     r.lightSetRoom = [](u8**, u8*, int v) { return v == 8 ? s_room : 0; };
-    r.lightSetLoad = [](const char* name, u8**, u8*) -> const void* {
+    r.lightSetLoad = [](const char* name, u8**, u8*) -> const RtlLightSet* {
         s_loaded = name;
-        return &s_set;
+        return reinterpret_cast<const RtlLightSet*>(&s_set);
     };
     r.lightSetUpdate = [](f32 t) { s_update = t; };
     ShellSetRenderHooks(&r);
@@ -350,9 +350,9 @@ TEST_F(LevelModuleTest, LevelManagerLightsAndSettings) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->type, QL_LEVELMANAGER);
     EXPECT_EQ(s_loaded, "levels\\city/SceneA.rtl");
-    EXPECT_EQ(LevelManagerLightSet(), &s_set);
+    EXPECT_EQ(static_cast<const void*>(LevelManagerLightSet()), &s_set);
     LevelDataInstallHooks();
-    EXPECT_EQ(g_shellLevel.levelManagerLightSet(), &s_set);
+    EXPECT_EQ(static_cast<const void*>(g_shellLevel.levelManagerLightSet()), &s_set);
     m->EnterLevel(&record_, &g_heapCursor, &g_mainHeapEnd);
     LevelState& ls = g_levelState;
     EXPECT_EQ(ls.bloom[3].f, 99.0f);

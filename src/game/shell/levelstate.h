@@ -13,6 +13,7 @@ struct LevelRecord;
 struct LevelsAvailRecord;
 struct VxPad;
 struct VxFPar;
+struct VxShadowMapSet;
 struct ThingContext;
 
 constexpr int LEVEL_MARK_MAX = 80;
@@ -141,8 +142,8 @@ struct LevelState {
     u32 savedEffectOn = 0;
     f32 savedEffectStrength = 0.0f;
     VuMtx matrices[2] = {VxMtxIdentity, VxMtxIdentity};
-    void* shadowView = nullptr;
-    void* shadowPassView = nullptr;
+    VxShadowMapSet* shadowView = nullptr;
+    VxShadowMapSet* shadowPassView = nullptr;
     s32 shadowPassSplit = 0;
     u8 playerRedraw = 0;
     u32 playerRedrawFlags = 0;

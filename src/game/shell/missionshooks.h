@@ -53,7 +53,7 @@ struct ShellMissionHooks {
     // missions registered in quick-cast pool 11; the entry's owner is the
     // missions' own record of the target (its module and number). Absent,
     // explosions destroy no mission target.
-    void (*targetDestroyed)(const void* target);
+    void (*targetDestroyed)(const void* target);  // void*: a quick-cast owner, a record the world cannot name
 };
 
 extern ShellMissionHooks g_shellMission;

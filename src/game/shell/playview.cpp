@@ -142,13 +142,13 @@ void NearestPathPointTracker(NearestPathTracker* t) {
 }
 
 u32 ShadowFrustumTestBox(const VxVec* min, const VxVec* max) {
-    void* view = g_levelState.shadowView;
+    VxShadowMapSet* view = g_levelState.shadowView;
     if (!view || !min || !max || !g_shellRender.shadowTestBox) return 0;
     return g_shellRender.shadowTestBox(view, min, max);
 }
 
 void ShadowFrustumDrawMask(u32 mask) {
-    void* view = g_levelState.shadowView;
+    VxShadowMapSet* view = g_levelState.shadowView;
     if (!view || !g_shellRender.shadowDrawCasters || (mask && !LevelStateShadowMapsOn())) return;
     g_shellRender.shadowDrawCasters(view, mask);
 }

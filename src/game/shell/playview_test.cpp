@@ -29,7 +29,7 @@ void InstallCamera() {
         c->sides[2] = VxPlane{0, -v, 0.2f * v, 0};
         c->sides[3] = VxPlane{0, v, 0.2f * v, 0};
     };
-    r.shadowTestBox = [](void*, const VxVec* min, const VxVec*) { return min->x < 0 ? 0x3u : 0x1u; };
+    r.shadowTestBox = [](VxShadowMapSet*, const VxVec* min, const VxVec*) { return min->x < 0 ? 0x3u : 0x1u; };
     ShellSetRenderHooks(&r);
     ShellFxHooks fx{};
     fx.gameCameraViewSlope = [] { return 1.0f; };
@@ -87,7 +87,7 @@ TEST_F(PlayViewTest, Spheres) {
     VxVec min = {-1, 0, 0}, max = {1, 1, 1};
     EXPECT_EQ(ShadowFrustumTestBox(&min, &max), 0u);  // no shadow view
     int view;
-    g_levelState.shadowView = &view;
+    g_levelState.shadowView = reinterpret_cast<VxShadowMapSet*>(&view);
     EXPECT_EQ(ShadowFrustumTestBox(&min, &max), 3u);
     g_levelState.shadowView = nullptr;
 }

@@ -12,6 +12,9 @@ struct VxScene;
 struct VuMtx;
 struct SpecialEntry;
 struct RigoSceneSource;
+struct RtlLightSet;
+struct VxShadowMapSet;
+struct VxText;
 
 // The renderer: filled by the renderer's glue.
 struct ShellRenderHooks {
@@ -72,11 +75,11 @@ struct ShellRenderHooks {
     void (*specialPrepareModel)(ShellSpecial special);
     void (*specialDrawTurned)(ShellSpecial special, s32 angle, const f32 colour[4], f32 alpha);
     // The shadow view of the level state.
-    void* (*shadowViewCreate)();
-    void (*shadowViewApply)(void* view, const f32 parameters[12], int on);
-    int (*shadowViewIsOn)(void* view);
-    int (*shadowViewSplits)(void* view);
-    void (*shadowTarget)(void* view, int split);
+    VxShadowMapSet* (*shadowViewCreate)();
+    void (*shadowViewApply)(VxShadowMapSet* view, const f32 parameters[12], int on);
+    int (*shadowViewIsOn)(VxShadowMapSet* view);
+    int (*shadowViewSplits)(VxShadowMapSet* view);
+    void (*shadowTarget)(VxShadowMapSet* view, int split);
     void (*shadowRenderScene)(VxScene* scene);
     int (*forceVisibility)(int on);  // the previous setting
     // Fonts: the engine's default and second fonts.
@@ -87,7 +90,7 @@ struct ShellRenderHooks {
     // VxFontPrint2D
     void (*fontPrint2D)(ShellFont font, f32 x, f32 y, f32 scale, u32 colour, const char* text);
     // A label text at screen position (-1..1), size, grey level and alpha.
-    void (*labelPrint)(const void* text, f32 x, f32 y, f32 size, u32 grey, u32 alpha);
+    void (*labelPrint)(const VxText* text, f32 x, f32 y, f32 size, u32 grey, u32 alpha);
     ShellTimeBar (*timeBarCreate)(int marks);  // VxTimeBarCreate
     void (*timeBarStart)(ShellTimeBar bar, int mark, const char* name);  // VxTimeBarStart
     void (*timeBarStop)(ShellTimeBar bar, int mark);  // VxTimeBarStop
@@ -109,7 +112,7 @@ struct ShellRenderHooks {
     f32 (*lightGatherBlend)();
     void (*lightGatherSetBlend)(f32 blend);
     // LightSearch
-    void (*lightSearchAtView)(const void* lightSet, int maxLights, f32 weight);  // void*: the lighting library's set
+    void (*lightSearchAtView)(const RtlLightSet* lightSet, int maxLights, f32 weight);
     void (*lightGatherPrepare)();
     void (*lightGatherAmbient)(f32 colour[3]);
     void (*setAmbient)(const f32 colour[4]);
@@ -117,10 +120,10 @@ struct ShellRenderHooks {
     // a camera at the origin looking along +z.
     void (*cameraView)(ShellViewCamera* out);
     // VxShadowTestBox: the shadow maps of a shadow view that a box touches.
-    u32 (*shadowTestBox)(void* view, const VxVec* min, const VxVec* max);
+    u32 (*shadowTestBox)(VxShadowMapSet* view, const VxVec* min, const VxVec* max);
     // The maps of a shadow view that the draws from now on cast into (the
     // mask the box test gave for what is drawn); 0 ends the casting.
-    void (*shadowDrawCasters)(void* view, u32 mask);
+    void (*shadowDrawCasters)(VxShadowMapSet* view, u32 mask);
     // A scene's special entries (named point lists): count, by index, the
     // entry of exactly a name, and those whose names begin with a text.
     s32 (*sceneEntryCount)(VxScene* scene);
@@ -139,7 +142,7 @@ struct ShellRenderHooks {
     // when none), and the per-frame update.
     int (*lightSetRoom)(u8** cursor, u8* limit, int value);
     // LightSetLoad
-    const void* (*lightSetLoad)(const char* name, u8** cursor, u8* limit);  // void*: the lighting library's set
+    const RtlLightSet* (*lightSetLoad)(const char* name, u8** cursor, u8* limit);
     void (*lightSetUpdate)(f32 seconds);
     // VxRndrStoreDirectionalLights: up to three directions and colours.
     void (*storeDirectionalLights)(const VxVec* directions, const f32 (*colours)[3], int count);
@@ -148,8 +151,8 @@ struct ShellRenderHooks {
     // range (VxShadowSetRange: near and far); and the current camera's rays
     // through the four screen corners with its far value (VxCameraScreenToRay),
     // 0 without a camera. Null: the shadow view stays where it is.
-    void (*shadowViewAim)(void* view, const VxVec* eye, const VxVec* target, const VuMtx* projection, f32 rangeNear,
-                          f32 rangeFar);
+    void (*shadowViewAim)(void* view,  // void*: the creatures' drawing hands the VxShadowMapSet on as one
+                          const VxVec* eye, const VxVec* target, const VuMtx* projection, f32 rangeNear, f32 rangeFar);
     int (*cameraCornerRays)(VxVec rays[4], f32* cameraFar);
     // VxRndrSetSpecularLight: a null direction or colour is not set.
     void (*setSpecularLight)(const VxVec* direction, const f32* colour, f32 intensity);

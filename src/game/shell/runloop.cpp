@@ -145,7 +145,7 @@ void Label(const char* label, f32 x, f32 y, f32 size, u32 grey, u32 alpha) {
     // set-up, which the first level load runs on the worker while these frames
     // are drawn: until it is done there is nothing to print.
     if (g_globalInitPending.load(std::memory_order_acquire)) return;
-    if (g_shellRender.labelPrint) g_shellRender.labelPrint(VxTextGet(label), x, y, size, grey, alpha);
+    if (g_shellRender.labelPrint) g_shellRender.labelPrint(VxTextOf(VxTextGet(label)), x, y, size, grey, alpha);
 }
 
 // The loading screen's own frame state.

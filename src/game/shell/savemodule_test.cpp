@@ -340,7 +340,7 @@ TEST_F(SaveModuleTest, TheSetUpHandsTheMenusTheSaveSettingsAndTakesThePcOptions)
     static std::string s_settings;
     ShellGuiHooks gui = g_shellGui;
     ShellFrontendHooks frontend = g_shellFrontend;
-    frontend.menuSaveSettings = [](int slots, u32 (*percent)(), void* buffer, u32 size, int flag, int (*notice)()) {
+    frontend.menuSaveSettings = [](int slots, u32 (*percent)(), u8* buffer, u32 size, int flag, int (*notice)()) {
         s_settings = std::to_string(slots) + " " + std::to_string(size) + " " + std::to_string(flag) +
                      (buffer == g_saveData.payload ? " buffer" : "") + (percent == SavePercentForSlot ? " percent" : "") +
                      (notice == SaveNoticeWindowShow ? " notice" : "");

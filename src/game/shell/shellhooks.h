@@ -56,6 +56,7 @@ struct VxPad;
 struct VxScene;
 struct LevelRecord;
 struct LevelsAvailRecord;
+struct RtlLightSet;
 struct VxControlMapping;
 
 // The shell's own later parts: the main configuration file, level records
@@ -79,7 +80,7 @@ struct ShellLevelHooks {
     void (*sceneListClear)();
     void (*sceneListAdd)(VxScene* scene);
     // LevelManagerLightSet; null without a level manager
-    const void* (*levelManagerLightSet)();  // void*: the lighting library's set, which the shell does not link
+    const RtlLightSet* (*levelManagerLightSet)();
     VxScene* (*vfxRemapScene)();  // the scene of the VFX remap table
 };
 

@@ -63,7 +63,7 @@ bool SpeechPlay(const SpeechEntry* e) {
         return true;
     int status = g_shellSound.musicPlayKind ? g_shellSound.musicPlayKind(SPEECH_TRACK_KIND) : SPEECH_PLAY_GONE;
     if (status == SPEECH_PLAY_STARTED) {
-        if (g_shellHud.showSpeechHead) g_shellHud.showSpeechHead(e->head, e->text.Get(), e->activeTime, 0);
+        if (g_shellHud.showSpeechHead) g_shellHud.showSpeechHead(e->head, VxTextOf(e->text.Get()), e->activeTime, 0);
         return true;
     }
     return status == SPEECH_PLAY_GONE;

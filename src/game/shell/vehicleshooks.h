@@ -7,6 +7,7 @@
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxmathtypes.h"
 
+struct LodModelSet;
 struct PhysObj;
 struct VuMtx;
 
@@ -41,8 +42,8 @@ struct ShellVehicleHooks {
     // ObjectSkinGet and ObjectSkinDraw: the level's object-skin record of a
     // number (null none) and its model drawn at a matrix; absent, a mission
     // object drawn by skin shows nothing.
-    const void* (*objectSkinGet)(s32 skin);
-    void (*objectSkinDraw)(const void* skin, const VuMtx* matrix);
+    const LodModelSet* (*objectSkinGet)(s32 skin);
+    void (*objectSkinDraw)(const LodModelSet* skin, const VuMtx* matrix);
 };
 
 extern ShellVehicleHooks g_shellVehicle;

@@ -198,11 +198,11 @@ void VehiclesInstallHooks() {
     hooks.speedStreaks = VehicleSpeedStreaks;
     // The level-local file's object skins, as a mission object drawn by
     // skin asks for them: none for a skin the file left empty.
-    hooks.objectSkinGet = [](s32 skin) -> const void* {
+    hooks.objectSkinGet = [](s32 skin) -> const LodModelSet* {
         const LodModelSet* set = ObjectSkinGet(skin);
         return set && set->count ? set : nullptr;
     };
-    hooks.objectSkinDraw = [](const void* skin, const VuMtx* matrix) {
+    hooks.objectSkinDraw = [](const LodModelSet* skin, const VuMtx* matrix) {
         if (!skin || !matrix) return;
         VuMtx m = *matrix;
         static_cast<const LodModelSet*>(skin)->DrawNear(&m);

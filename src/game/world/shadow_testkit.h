@@ -13,15 +13,15 @@ namespace shadowtest {
 
 class ShadowMapsOn {
 public:
-    using BoxTest = u32 (*)(void* view, const VxVec* lo, const VxVec* hi);
+    using BoxTest = u32 (*)(VxShadowMapSet* view, const VxVec* lo, const VxVec* hi);
     explicit ShadowMapsOn(BoxTest test) : render_(g_shellRender) {
         Current() = this;
         ShellRenderHooks r = render_;
-        r.shadowViewIsOn = [](void*) { return 1; };
+        r.shadowViewIsOn = [](VxShadowMapSet*) { return 1; };
         r.shadowTestBox = test;
-        r.shadowDrawCasters = [](void*, u32 mask) { Current()->masks.push_back(mask); };
+        r.shadowDrawCasters = [](VxShadowMapSet*, u32 mask) { Current()->masks.push_back(mask); };
         ShellSetRenderHooks(&r);
-        g_levelState.shadowView = &view_;
+        g_levelState.shadowView = reinterpret_cast<VxShadowMapSet*>(&view_);  // a stand-in the hooks never read
         VxPcConfig.ShadowsEnabled = 1;
         VxPcConfig.ShadowMethod = 2;
     }
@@ -49,7 +49,7 @@ private:
     ShellRenderHooks render_;
     u8 enabled_ = VxPcConfig.ShadowsEnabled;
     s32 method_ = VxPcConfig.ShadowMethod;
-    void* shadowView_ = g_levelState.shadowView;
+    VxShadowMapSet* shadowView_ = g_levelState.shadowView;
     int view_ = 0;
 };
 

@@ -41,15 +41,15 @@ namespace {
 ShaderRecord* Record(const void* shader) { return (ShaderRecord*)shader; }
 
 // A handle names a program only while its record holds one.
-void* FromHandle(s32 handle) {
+ShaderRecord* FromHandle(s32 handle) {
     ShaderRecord* r = ShaderRecordFromHandle(handle);
     return r && r->handle == handle && r->vertexShader ? r : nullptr;
 }
-void Bind(void* shader) { ShaderBind(Record(shader)); }
-void SetCurrent(void* shader) { ShaderSetCurrent(Record(shader)); }
-void Upload(void* shader, const VxMaterial* material) { ShaderUploadMaterialConstants(Record(shader), material); }
-u32 OutputFlags(const void* shader) { return shader ? Record(shader)->passFlags : 0; }
-int HasUniform(const void* shader, int uniform) {
+void Bind(ShaderRecord* shader) { ShaderBind(Record(shader)); }
+void SetCurrent(ShaderRecord* shader) { ShaderSetCurrent(Record(shader)); }
+void Upload(ShaderRecord* shader, const VxMaterial* material) { ShaderUploadMaterialConstants(Record(shader), material); }
+u32 OutputFlags(const ShaderRecord* shader) { return shader ? Record(shader)->passFlags : 0; }
+int HasUniform(const ShaderRecord* shader, int uniform) {
     return shader && uniform >= 0 && uniform < SHADER_UNIFORM_COUNT && Record(shader)->rows[uniform].reg >= 0;
 }
 void SetUniform(int uniform, const f32* data) { ShaderSetUniform(uniform, data); }

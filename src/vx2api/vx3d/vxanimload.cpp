@@ -33,4 +33,6 @@ void* VxAnimLoadAt(const char* name, u8** cursor, u8* end, void** block) {
     return anim;
 }
 
-void* VxAnimLoad(const char* name, u8** cursor, u8* end) { return VxAnimLoadAt(name, cursor, end, nullptr); }
+VxAnim* VxAnimLoad(const char* name, u8** cursor, u8* end) {
+    return static_cast<VxAnim*>(VxAnimLoadAt(name, cursor, end, nullptr));
+}

@@ -39,10 +39,10 @@ int VxJointObjGetLocatorMatrix(const VxJointObj* object, s32 locator, const VuMt
     return 1;
 }
 
-s32 VxJointObjPoseAndDraw(VxJointObj* object, void* hierarchy, const VuMtx* world, s32 layerCount, const s32* layers) {
+s32 VxJointObjPoseAndDraw(VxJointObj* object, const VxSkeleton* hierarchy, const VuMtx* world, s32 layerCount, const s32* layers) {
     const VxSceneHooks* h = VxSceneGetHooks();
     if (!object || !h->hierarchyPose || !h->jointObjDraw) return 0;
     alignas(16) u8 pose[VX_POSE_BUFFER_BYTES];
-    h->hierarchyPose(hierarchy, 0, nullptr, pose);
+    h->hierarchyPose(hierarchy, 0, nullptr, reinterpret_cast<VuMtx*>(pose));
     return h->jointObjDraw(object, world, layerCount, layers, (const VuMtx*)pose, nullptr);
 }

@@ -7,6 +7,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 struct VxHSpecial;  // a special-object handle
+struct VxSkeleton;
 
 // Draws a special object with an opacity: nothing (0) for a handle that
 // names nothing or an opacity of 0 or below, a plain draw at 1 or above,
@@ -44,4 +45,4 @@ int VxJointObjGetLocatorMatrix(const VxJointObj* object, s32 locator, const VuMt
 // and draws the object with the joint matrices; the OR of the visibility
 // codes drawn.
 constexpr u32 VX_POSE_BUFFER_BYTES = 32868;
-s32 VxJointObjPoseAndDraw(VxJointObj* object, void* hierarchy, const VuMtx* world, s32 layerCount, const s32* layers);
+s32 VxJointObjPoseAndDraw(VxJointObj* object, const VxSkeleton* hierarchy, const VuMtx* world, s32 layerCount, const s32* layers);

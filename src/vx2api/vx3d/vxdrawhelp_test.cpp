@@ -33,7 +33,7 @@ protected:
             g_draws.push_back({VxRndrDrawSettings.objectTintValue, VxRndrDrawSettings.objectTintEnable});
             return (s32)1;
         };
-        h.hierarchyPose = [](void*, s32 channels, const void*, void* out) {
+        h.hierarchyPose = [](const VxSkeleton*, s32 channels, const VxHierarchyChannel*, VuMtx* out) {
             g_poseChannels = channels;
             g_poseBuffer = out;
         };
@@ -102,7 +102,7 @@ TEST_F(DrawHelpTest, LocatorsHangOnTheirJoints) {
 
     // Posed from no channels into a buffer of its own, then drawn with it.
     int hierarchy = 0;
-    EXPECT_EQ(VxJointObjPoseAndDraw(&object, &hierarchy, &VxMtxIdentity, 0, nullptr), 2);
+    EXPECT_EQ(VxJointObjPoseAndDraw(&object, reinterpret_cast<const VxSkeleton*>(&hierarchy), &VxMtxIdentity, 0, nullptr), 2);
     EXPECT_EQ(g_poseChannels, 0);
     EXPECT_EQ(g_drawJoints, g_poseBuffer);
 }

@@ -10,6 +10,8 @@
 struct VxShadowMapSet;
 struct VxHSpecial;
 struct VxJointObj;
+struct VxSkeleton;
+struct VxHierarchyChannel;
 
 struct VxSceneHooks {
     // a new camera was made current: the occluder set must be rebuilt
@@ -30,7 +32,7 @@ struct VxSceneHooks {
     // (VxHierarchyPose, a channel count, channel records or null, the
     // buffer) and the draw with them (VxJointObjDraw), returning the OR of
     // the visibility codes drawn
-    void (*hierarchyPose)(void* hierarchy, s32 channelCount, const void* channels, void* out);
+    void (*hierarchyPose)(const VxSkeleton* hierarchy, s32 channelCount, const VxHierarchyChannel* channels, VuMtx* out);
     s32 (*jointObjDraw)(VxJointObj* object, const VuMtx* world, s32 layerCount, const s32* layers,
                         const VuMtx* joints, const u32* extraWords);
     // the frame draw's steps in modules of their own: the per-frame fix-up

@@ -29,4 +29,10 @@ int VxTextLoad(const char* name, u8** cursor, const u8* limit, const char* label
 int VxTextLoadFixed(const char* name, u8** cursor, const u8* limit);
 // The label's text from the first slot that has it, or a single space.
 const void* VxTextGet(const char* label);
+// A text of the tables as the links between folders hand it on (what
+// VxTextGet returns: a 16-bit string, or UTF-8 with the wide setting off).
+// Declared only, so that a link taking one refuses a label, a name or any
+// other pointer at compile time; VxTextOf names a table text as one.
+struct VxText;
+inline const VxText* VxTextOf(const void* text) { return static_cast<const VxText*>(text); }
 const VxTextTable* VxTextGetTable(int slot);

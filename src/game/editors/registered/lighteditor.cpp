@@ -12,7 +12,7 @@
 
 namespace {
 
-RtlLightSet* LevelSet() { return static_cast<RtlLightSet*>(const_cast<void*>(LevelManagerLightSet())); }
+RtlLightSet* LevelSet() { return const_cast<RtlLightSet*>(LevelManagerLightSet()); }
 
 const u32* FogEditorRecord() {
     if (eduiRunningDescriptor() != &g_edrtlDescriptor) return nullptr;

@@ -7,6 +7,7 @@
 #include "vx2api/vxmath/vxmtx.h"
 
 class MissionDataSpark;
+struct LodModelSet;
 
 constexpr int HURLED_OBJECTS = 20;
 constexpr u8 HURLED_IN_FLIGHT = 0x1;
@@ -16,7 +17,7 @@ struct HurledObject {
     VuMtx matrix = VxMtxIdentity;
     VuVec landing = VuVec(0.0f, 0.0f, 0.0f);
     f32 riseSpeed = 0.0f;
-    const void* skin = nullptr;
+    const LodModelSet* skin = nullptr;
     s16 spinX = 0, spinY = 0;
     u8 objectFlags = 0;
 };

@@ -29,7 +29,7 @@ protected:
         s.musicPlayKind = [](u32) { return g_channel; };
         ShellSetSoundHooks(&s);
         ShellHudHooks h{};
-        h.showSpeechHead = [](u16, const void*, f32, int) { ++g_heads; };
+        h.showSpeechHead = [](u16, const VxText*, f32, int) { ++g_heads; };
         ShellSetHudHooks(&h);
         line = SpeechEntry{};
         line.sound = 4;

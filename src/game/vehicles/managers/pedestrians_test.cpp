@@ -481,7 +481,7 @@ TEST_F(PedestriansTest, APedestrianCastsIntoTheShadowMapsItsBoxTouchesForItsOwnD
     };
     charbaseSetJointObjHooks(&objects);
     {
-        shadowtest::ShadowMapsOn shadows([](void*, const VxVec*, const VxVec*) { return 5u; });
+        shadowtest::ShadowMapsOn shadows([](VxShadowMapSet*, const VxVec*, const VxVec*) { return 5u; });
         for (PedAnimSlot& s : peds_->animSlots) s.instance = nullptr;
         peds_->animSlots[0].instance = &instance;
         VxMtxSetTranslation(&peds_->animSlots[0].matrix, VxVecTemp(0.0f, 0.0f, 30.0f));

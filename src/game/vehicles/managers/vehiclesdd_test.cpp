@@ -240,7 +240,7 @@ TEST_F(DDVehicleTest, AGroundVehicleCastsIntoTheShadowMapsItsChassisTouches) {
     };
     ShellSetWorldHooks(&w);
     {
-        shadowtest::ShadowMapsOn shadows([](void*, const VxVec*, const VxVec*) { return 5u; });
+        shadowtest::ShadowMapsOn shadows([](VxShadowMapSet*, const VxVec*, const VxVec*) { return 5u; });
         dd->Draw();
         EXPECT_TRUE(car->ground->flags & DDG_VISIBLE);
         EXPECT_EQ(shadows.masks, (std::vector<u32>{5u, 0u}));

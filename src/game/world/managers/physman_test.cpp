@@ -159,7 +159,7 @@ TEST_F(PhysManTest, APlacedObjectCastsIntoTheShadowMapsWithinTheShadowRange) {
     Level({{1, 0, 40}}, {Crate()});
     MakeManager();
     Camera({0, 0, 0});
-    shadowtest::ShadowMapsOn shadows([](void*, const VxVec* lo, const VxVec* hi) {
+    shadowtest::ShadowMapsOn shadows([](VxShadowMapSet*, const VxVec* lo, const VxVec* hi) {
         return lo->z <= 40.0f && hi->z >= 40.0f ? 6u : 0u;  // round the crate
     });
     LevelRecord level{};

@@ -377,10 +377,10 @@ void VxDrawMaterial(void* data) {
     VxMaterial* m = (VxMaterial*)data;
     if (!m) return;
     const VxRndrHooks* h = H();
-    void* shader = h->shaderFromHandle && m->attributes.vertexProgram > 0 ? h->shaderFromHandle(m->attributes.vertexProgram)
+    ShaderRecord* shader = h->shaderFromHandle && m->attributes.vertexProgram > 0 ? h->shaderFromHandle(m->attributes.vertexProgram)
                                                                           : nullptr;
     g_material = m;
-    void* program = nullptr;
+    ShaderRecord* program = nullptr;
     if (m->flags2 & (VX_MTL2_SET2 | VX_MTL2_SET1)) {
         BindBuiltinSet((m->flags2 & VX_MTL2_SET2) ? 2 : 1, m);
     } else if (shader) {
@@ -420,7 +420,7 @@ void VxDrawMaterialDepth(void* data) {
     VxMaterial* m = (VxMaterial*)data;
     if (!m) return;
     const VxRndrHooks* h = H();
-    void* shader = h->shaderFromHandle && m->attributes.fragmentProgram > 0
+    ShaderRecord* shader = h->shaderFromHandle && m->attributes.fragmentProgram > 0
                        ? h->shaderFromHandle(m->attributes.fragmentProgram)
                        : nullptr;
     if (!shader) return;

@@ -7,6 +7,7 @@
 // would have done does not happen.
 #include "vx2api/vxcore/vxtypes.h"
 
+struct ShaderRecord;
 struct VxMaterial;
 struct VxScene;
 
@@ -66,16 +67,16 @@ struct VxRndrHooks {
     void (*dynamicMaterialAdd)(VxMaterial* material);
     void (*dynamicMaterialRelease)(VxMaterial* material);
     // The draw handlers' reach into the shader runtime. A program is the
-    // runtime's record, opaque here: the one a material handle names (null
+    // runtime's record, declared only here: the one a material handle names (null
     // for none), bound (null binds none) or only marked current when a
     // built-in program was bound directly; the material's constants loaded
     // into it; its output flags; whether it reads a constant.
-    void* (*shaderFromHandle)(s32 handle);
-    void (*shaderBind)(void* shader);
-    void (*shaderSetCurrent)(void* shader);
-    void (*shaderUploadMaterial)(void* shader, const VxMaterial* material);
-    u32 (*shaderOutputFlags)(const void* shader);
-    int (*shaderHasUniform)(const void* shader, int uniform);
+    ShaderRecord* (*shaderFromHandle)(s32 handle);
+    void (*shaderBind)(ShaderRecord* shader);
+    void (*shaderSetCurrent)(ShaderRecord* shader);
+    void (*shaderUploadMaterial)(ShaderRecord* shader, const VxMaterial* material);
+    u32 (*shaderOutputFlags)(const ShaderRecord* shader);
+    int (*shaderHasUniform)(const ShaderRecord* shader, int uniform);
     // Constants by VxRndrUniform: every register of one; a run of matrices
     // (element first, count); registers as they are (no matrix conversion,
     // for matrices already stored transposed).
