@@ -2,7 +2,7 @@
 # after the save payload target, whose instrumented game shell library it
 # links with the slots' checksum. Run it with tools/fuzz saveslot 300;
 # make_saveslot_seeds writes its seeds.
-set(saveslot_sources ${root}/src/game/frontend/menus/savechecksum.cpp)
+set(saveslot_sources ${root}/src/game/frontend/base/savechecksum.cpp)
 add_executable(fuzz_saveslot ${CMAKE_CURRENT_LIST_DIR}/saveslot_fuzz.cpp ${saveslot_sources})
 target_compile_options(fuzz_saveslot PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_saveslot PRIVATE -fsanitize=fuzzer)

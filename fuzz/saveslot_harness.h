@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/frontend/menus/savechecksum.h"
+#include "game/frontend/base/savechecksum.h"
 #include "save_harness.h"
 
 namespace saveslotfuzz {

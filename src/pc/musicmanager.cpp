@@ -504,6 +504,14 @@ f32 VxSoundDecibelsToGain(f32 db) {
 
 MusicManager* MusicManagerGetActive() { return g_active; }
 
+int MusicManagerFading(const MusicManager* m) {
+    if (!m) return 0;
+    if (m->fadeLevel != m->fadeTarget) return 1;
+    for (const MusicChannel& c : m->channels)
+        if (c.state == PLAYING && c.fadeRate != 0.0f) return 1;
+    return 0;
+}
+
 void MusicManagerConstruct(MusicManager* m) {
     if (!m) return;
     std::memset(m, 0, sizeof(*m));
@@ -761,6 +769,7 @@ u32 MusicKindStatus(s32 kindMask) { return MusicManagerKindStatus(g_active, kind
 void MusicPauseKind(s32 kindMask) { MusicManagerPause(g_active, kindMask); }
 void MusicResumeKind(s32 kindMask) { MusicManagerResume(g_active, kindMask); }
 void MusicSetFadeLevel(f32 level, int atOnce) { MusicManagerSetFade(g_active, level, atOnce ? 0.0f : 1.0f); }
+int MusicFading() { return MusicManagerFading(g_active); }
 void MusicSetKindVolume(s32 kindMask, f32 volume) { MusicManagerSetKindVolume(g_active, kindMask, volume); }
 void MusicSetMasterVolume(f32 volume) { MusicManagerSetVolume(g_active, volume); }
 void MusicUpdate(f32 dt) { MusicManagerUpdate(g_active, dt); }

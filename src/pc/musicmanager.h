@@ -126,6 +126,9 @@ u32 MusicManagerKindStatus(MusicManager* m, s32 kindMask, u32* perKind);
 void MusicManagerSetVolume(MusicManager* m, f32 v);
 void MusicManagerSetFade(MusicManager* m, f32 target, f32 seconds);
 void MusicManagerSetKindVolume(MusicManager* m, s32 kindMask, f32 v);
+// Whether a fade runs: the scripted fade level on its way to its target, or
+// a playing channel fading in or out (a crossfade, a soft stop).
+int MusicManagerFading(const MusicManager* m);
 f32 MusicManagerGetDuckLevel();
 void MusicManagerUpdate(MusicManager* m, f32 dt);
 f32 VxSoundDecibelsToGain(f32 db);
@@ -146,6 +149,7 @@ u32 MusicKindStatus(s32 kindMask);                          // 4 playing, 2 paus
 void MusicPauseKind(s32 kindMask);
 void MusicResumeKind(s32 kindMask);
 void MusicSetFadeLevel(f32 level, int atOnce);              // otherwise over a second
+int MusicFading();                                          // MusicManagerFading; 0 without a manager
 void MusicSetKindVolume(s32 kindMask, f32 volume);
 void MusicSetMasterVolume(f32 volume);
 void MusicUpdate(f32 dt);

@@ -193,8 +193,10 @@ TEST(MusicPlayback, CrossfadesPausesAndResumesWhereItStopped) {
     EXPECT_EQ(m->channels[1].number, 1);
     EXPECT_EQ(m->channels[0].fadeRate, -1.0f);
     EXPECT_EQ(m->channels[1].fadeRate, 1.0f);
+    EXPECT_EQ(MusicManagerFading(m), 1);
     ASSERT_TRUE(mu.Until(1, PLAYING));
     for (int i = 0; i < 4; ++i) MusicManagerUpdate(m, 0.25f);
+    EXPECT_EQ(MusicManagerFading(m), 0) << "the crossfade has ended";
     EXPECT_EQ(m->channels[0].level, 0.0f);
     EXPECT_EQ(m->channels[0].state, PAUSED);
     u32 kinds[MUSIC_KINDS];
@@ -208,7 +210,9 @@ TEST(MusicPlayback, CrossfadesPausesAndResumesWhereItStopped) {
     EXPECT_EQ(VxSoundStreamStatus(0), 1);
     // a soft stop of all fades the playing tracks out over a second, then stops them
     EXPECT_EQ(MusicManagerStop(m, -1, 1), 1);
-    for (int i = 0; i < 5; ++i) MusicManagerUpdate(m, 0.25f);
+    MusicManagerUpdate(m, 0.25f);
+    EXPECT_EQ(MusicManagerFading(m), 1);
+    for (int i = 0; i < 4; ++i) MusicManagerUpdate(m, 0.25f);
     ASSERT_TRUE(mu.Until(0, IDLE));
     ASSERT_TRUE(mu.Until(1, IDLE));
     EXPECT_EQ(m->channels[0].slot[0], nullptr);
@@ -304,8 +308,10 @@ TEST(MusicPlayback, DuckingFadesAndVolumes) {
     MusicManagerSetFade(m, 1.0f, 2.0f);
     MusicManagerUpdate(m, 1.0f);
     EXPECT_NEAR(m->fadeLevel, 0.5f, 1e-5f);
+    EXPECT_EQ(MusicManagerFading(m), 1);
     MusicManagerUpdate(m, 1.5f);
     EXPECT_EQ(m->fadeLevel, 1.0f);
+    EXPECT_EQ(MusicManagerFading(m), 0);
     EXPECT_EQ(m->fadeRate, 0.0f);
     MusicManagerSetVolume(m, 3.0f);
     EXPECT_EQ(m->master, 1.0f);

@@ -2,9 +2,9 @@
 //
 // The buffer keeps the codes of the last ten direction presses behind a
 // zero byte, so it reads as a text; a code is found as a part of that text.
-// The buffer starts as zeros, which read as an empty text, so nothing is
-// recognised before ten presses. After a match the buffer is filled with a
-// code no press makes, so the same presses cannot match again.
+// A place without a press holds a code no press makes: the buffer starts
+// so, and is filled so again after a match, so the same presses cannot
+// match twice.
 #include "game/shell/cheats.h"
 
 #include <cstring>
@@ -21,7 +21,17 @@
 #include "pc/vxpad.h"
 #include "vx2api/vxcore/vxstr.h"
 
-CheatState g_cheatState = {};
+namespace {
+
+CheatState Fresh() {
+    CheatState s = {};
+    std::memset(s.buffer, CHEAT_SPENT, sizeof s.buffer);
+    return s;
+}
+
+}  // namespace
+
+CheatState g_cheatState = Fresh();
 
 const char g_cheatCodes[CHEAT_COUNT][CHEAT_BUFFER] = {
     {4, 2, 2, 8, 1, 4, 8},    {1, 8, 8, 2, 4, 1, 1, 4}, {2, 2, 1, 8, 8, 4, 1}, {8, 4, 8, 4, 1, 1, 8},
@@ -58,7 +68,7 @@ void UnlockEveryLevel() {
 }  // namespace
 
 void CheatStateReset(CheatState* state) {
-    if (state) *state = CheatState{};
+    if (state) *state = Fresh();
 }
 
 void CheatApply(CheatState* state, int k, bool show) {

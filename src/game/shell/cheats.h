@@ -7,7 +7,7 @@
 
 constexpr int CHEAT_COUNT = 10;
 constexpr int CHEAT_BUFFER = 10;
-constexpr u8 CHEAT_SPENT = 0x10;  // the buffer after a match: those presses match nothing more
+constexpr u8 CHEAT_SPENT = 0x10;  // a place without a press (from the start, and after a match)
 constexpr u32 GAME_FLAG_CHEAT_LEVELS = 0x10000;
 
 // Press codes of the pad's newly pressed direction bits, in precedence order.

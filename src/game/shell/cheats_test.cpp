@@ -50,15 +50,15 @@ protected:
     VxPad pad_;
 };
 
-TEST_F(CheatsTest, NoCodeIsRecognisedBeforeTenPresses) {
-    // Cheat 0 is seven presses: on a fresh buffer it is found only once ten
-    // presses have been made, whatever the last three are.
-    Enter(g_cheatCodes[0]);
+TEST_F(CheatsTest, ACodeIsFoundOnItsLastPressFromTheStart) {
+    // Cheat 0 is seven presses: the places without a press match nothing,
+    // so it is found on its seventh.
+    const std::string code = g_cheatCodes[0];
+    Enter(code.substr(0, 6).c_str());
     Press(0);  // a frame without a press changes nothing
-    Enter("\x01\x01");
     EXPECT_EQ(g_cheatState.mask, 0u);
     EXPECT_FALSE(g_levelState.debugBits & DEBUG_GOD_MODE);
-    Press(1);
+    Press(code[6]);
     EXPECT_EQ(g_cheatState.mask, 1u);
     EXPECT_NE(g_levelState.debugBits & DEBUG_GOD_MODE, 0u);
     EXPECT_EQ(shelltest::Only(g_rec.Copy(), "notice"), std::vector<std::string>{"notice 0"});
@@ -85,7 +85,7 @@ TEST_F(CheatsTest, ThePressCodesTakeTheirPrecedence) {
     g_shellPlay.cheatEntryStep();
     EXPECT_EQ(g_cheatState.buffer[8], 2);
     EXPECT_EQ(g_cheatState.buffer[9], 1);
-    EXPECT_EQ(g_cheatState.buffer[7], 0);
+    EXPECT_EQ(g_cheatState.buffer[7], CHEAT_SPENT);
 }
 
 TEST_F(CheatsTest, EachCheatDoesWhatItNames) {

@@ -172,6 +172,17 @@ LevelRecord* LevelRecordOfIndex(s32 index) {
     return a->records[index];
 }
 
+LevelRecord* LevelUnlockedBy(const LevelRecord* record) {
+    const LevelsAvailRecord* a = g_levelsAvail;
+    if (!a || !record || !record->name) return nullptr;
+    for (s32 i = 0; i < a->levelCount && i < LEVELS_AVAIL_MAX; ++i) {
+        LevelRecord* next = a->records[i];
+        const char* by = next ? next->unlockRule.level : nullptr;
+        if (by && VxStrICmp(by, record->name) == 0) return next;
+    }
+    return nullptr;
+}
+
 s32 LevelSetOfIndex(s32 index) {
     const LevelsAvailRecord* a = g_levelsAvail;
     if (!a) return -1;

@@ -55,6 +55,9 @@ s32 LevelIndexByName(const char* name);
 s32 LevelIndexByNameChecked(const char* name);
 s32 LevelIndexOfRecord(const LevelRecord* record);
 LevelRecord* LevelRecordOfIndex(s32 index);
+// The story's next level: the first listed level whose unlock rule names
+// the record's level; null when none does.
+LevelRecord* LevelUnlockedBy(const LevelRecord* record);
 s32 LevelSetOfIndex(s32 index);
 // Finds the listed levels' records and counts the sets; returns the record.
 LevelsAvailRecord* LevelsAvailResolve();

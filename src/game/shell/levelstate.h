@@ -101,6 +101,11 @@ struct LevelState {
     s32 queuedModelCount = 0;
     char loadGameName[256] = {};
     s32 loadGameSlot = -1;
+    // The save mode words: a new game or a load started from the menus sets
+    // them to 1 and 0; nothing in the game reads them back.
+    u32 saveMode[2] = {0, 0};
+    // Set once the player has picked a language on the language screen.
+    u32 languageChosen = 0;
     LevelsAvailRecord* levelList = nullptr;
     std::atomic<u32> gameFlags{0};  // also changed by the loader while the screen runs
     u32 defaultFontApplied = 0;

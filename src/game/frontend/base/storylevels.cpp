@@ -44,16 +44,7 @@ bool StoryLevelAvailable(const LevelRecord* r) { return r && r->unlocked != 0; }
 
 LevelRecord* StoryFirstLevel(int factionA) { return LevelFind(kFirstLevel[factionA ? 1 : 0]); }
 
-LevelRecord* StoryNextLevel(const LevelRecord* r) {
-    if (!r || !r->name) return nullptr;
-    const s32 n = ListCount();
-    for (s32 i = 0; i < n; ++i) {
-        LevelRecord* next = LevelRecordOfIndex(i);
-        const char* by = next ? next->unlockRule.level : nullptr;
-        if (by && VxStrICmp(by, r->name) == 0) return next;
-    }
-    return nullptr;
-}
+LevelRecord* StoryNextLevel(const LevelRecord* r) { return LevelUnlockedBy(r); }
 
 LevelRecord* StoryLevelAt(int factionA, int k) {
     LevelRecord* r = StoryFirstLevel(factionA);

@@ -256,8 +256,9 @@ void DeferredChange(FrontEnd* fe) {
     InputDisabled(0);
     if (fe->Test(FE_REAPPLY_OPTIONS)) {
         fe->Clear(FE_REAPPLY_OPTIONS);
-        // A loaded game's options are read from the settings and applied
-        // here with the options pages.
+        // The loaded game's options take effect before its first page shows.
+        const ShellFrontendHooks& h = g_shellFrontend;
+        if (h.menuLoadFinished && h.menuLoadFinished() && h.optionsFromSettings) h.optionsFromSettings();
     }
     if (fe->Test(FE_RESET_BONUS)) {
         fe->Clear(FE_RESET_BONUS);

@@ -24,6 +24,7 @@
 #include <new>
 
 #include "game/frontend/base/guiobjects.h"
+#include "game/frontend/base/savechecksum.h"
 #include "game/frontend/base/storylevels.h"
 #include "game/frontend/cube/gallerytextures.h"
 #include "game/frontend/cube/materialpool.h"
@@ -113,6 +114,22 @@ void PrepareLevelPictures(FrontEnd* fe) {
     }
 }
 
+// The save of the slot named at start-up, read into a scratch buffer: the
+// game's payload and state change only when its checksum agrees and the
+// game's reader accepts it, so a damaged slot leaves the game as it was.
+bool ContinueFromSlot(s32 slot) {
+    if (slot < 0) return false;
+    static u8 scratch[SAVE_PAYLOAD_SIZE + 4];
+    if (!VxPcLoadSlot(slot, scratch, sizeof scratch)) return false;
+    if (!SaveMenuChecksumOk(scratch, SAVE_PAYLOAD_SIZE)) {
+        VX_WARNING("save slot %d: its checksum does not agree; the game goes on without it", (int)slot);
+        return false;
+    }
+    if (SaveReadPayload(scratch, SAVE_PAYLOAD_SIZE) != SAVE_READ_OK) return false;
+    std::memcpy(g_saveData.payload, scratch, SAVE_PAYLOAD_SIZE);
+    return true;
+}
+
 void PreloadSounds() {
     for (const char* name : kSounds) {
         const s32 id = AudioFindSound(name);
@@ -147,10 +164,7 @@ void FrontEnd::Construct() {
     if (g_shellFx.gameCameraSetFieldOfView) g_shellFx.gameCameraSetFieldOfView(kFrontEndFieldOfView);
     g_levelState.viewAspectScale = kFrontEndFieldOfView;
     g_levelState.baseViewAspect = kFrontEndFieldOfView;
-    const s32 slot = g_levelState.loadGameSlot;
-    if (slot >= 0 && VxPcLoadSlot(slot, g_saveData.payload, SAVE_PAYLOAD_SIZE)) {
-        if (SaveRead() == SAVE_READ_OK) g_levelState.gameFlags |= GAME_FLAG_FRONTEND_REQUESTED;
-    }
+    if (ContinueFromSlot(g_levelState.loadGameSlot)) g_levelState.gameFlags |= GAME_FLAG_FRONTEND_REQUESTED;
     Set(FE_CONSTRUCTED);
 }
 

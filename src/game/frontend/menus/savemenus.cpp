@@ -69,24 +69,69 @@ void PlaySound(int which) {
     if (id >= 0) g_gameMenu.pendingSound = id;
 }
 
-// The slot row: item 0, the slot chosen by column.
+// The slot row: item 0, the slot chosen by column. Up to three slots stand
+// side by side; with more, three show at a time and the row slides one slot
+// over 10 frames as the choice passes its edge, with "<" and ">" while more
+// lie that way.
+constexpr s32 kSlotsShown = 3;
+constexpr f32 kSlotSpacing = 0.5f;
+constexpr s32 kSlotSlideFrames = 10;
+constexpr f32 kSlotArrowX = 0.8f;
+
+void SlotArrow(const char* text, f32 x, f32 y) {
+    const u8* c = GameMenuColour(1);
+    const f32 scale = 2.0f * g_gameMenu.textScale;
+    GameMenuDrawText(text, x, y, 1.0f, scale, scale, 0, c[0], c[1], c[2], 0.3f, 1, g_gameMenu.alpha);
+}
+
 void SlotRow(GameMenuFrame* f, f32 y) {
-    const s32 n = S().slots;
+    const SaveMenuState& s = S();
+    const s32 n = s.slots;
     f->listY = kItemsY - g_gameMenu.spacing;
     if (!g_gameMenu.counting && g_gameMenu.fade > 0.2f && g_gameMenu.slotLine) {
-        const s32 first = n > 3 ? (f->column < 3 ? 0 : f->column - 2) : 0;
-        const s32 shown = n < 3 ? n : 3;
-        for (s32 i = 0; i < shown; ++i)
-            g_gameMenu.slotLine(-0.25f * (f32)(shown - 1) + 0.5f * (f32)i, y, first + i == f->column ? 1 : 0,
-                                first + i);
+        if (n <= kSlotsShown) {
+            for (s32 i = 0; i < n; ++i)
+                g_gameMenu.slotLine(-0.25f * (f32)(n - 1) + kSlotSpacing * (f32)i, y, i == f->column ? 1 : 0, i);
+        } else {
+            const f32 slide = kSlotSpacing * (f32)s.rowSlide / (f32)kSlotSlideFrames;
+            for (s32 i = 0; i < kSlotsShown; ++i) {
+                const s32 slot = s.rowFirst + i;
+                g_gameMenu.slotLine(kSlotSpacing * (f32)(i - 1) + slide, y, slot == f->column ? 1 : 0, slot);
+            }
+            if (s.rowFirst > 0) SlotArrow("<", -kSlotArrowX, y);
+            if (s.rowFirst + kSlotsShown < n) SlotArrow(">", kSlotArrowX, y);
+        }
     }
     GameMenuDrawListItem(f, nullptr, g_gameMenu.alpha);
 }
 
+// Once a frame of a slot list: the slide runs down and the row follows the
+// choice one slot at a time.
+void SlotRowFollow(const GameMenuFrame* f) {
+    SaveMenuState& s = S();
+    if (s.rowSlide > 0) --s.rowSlide;
+    if (s.rowSlide < 0) ++s.rowSlide;
+    if (s.slots <= kSlotsShown) {
+        s.rowFirst = 0;
+        return;
+    }
+    if (f->column < s.rowFirst) {
+        s.rowFirst = f->column;
+        s.rowSlide = -kSlotSlideFrames;
+    } else if (f->column >= s.rowFirst + kSlotsShown) {
+        s.rowFirst = f->column - (kSlotsShown - 1);
+        s.rowSlide = kSlotSlideFrames;
+    }
+}
+
 void SlotColumns(GameMenuFrame* f) {
+    SaveMenuState& s = S();
     f->columnMode = GAME_MENU_COLUMNS_FIRST_ITEM;
     f->firstColumn = 0;
-    f->lastColumn = (s16)(S().slots > 0 ? S().slots - 1 : 0);
+    f->lastColumn = (s16)(s.slots > 0 ? s.slots - 1 : 0);
+    s.rowFirst = 0;
+    if (s.slots > kSlotsShown && f->column >= kSlotsShown && f->column < s.slots) s.rowFirst = f->column - (kSlotsShown - 1);
+    s.rowSlide = 0;
 }
 
 void Replace(u32 id, s32 item) {
@@ -103,6 +148,7 @@ void SlotsDraw(GameMenuFrame* f) {
     GameMenuDrawListItem(f, MenuText(MENU_TEXT_CANCEL), g_gameMenu.alpha);
 }
 void SlotsProcess(GameMenuFrame* f) {
+    SlotRowFollow(f);
     if (f->accept) {
         if (f->item == 0) {
             S().chosen = f->column;
@@ -207,6 +253,7 @@ void LoadSlotsDraw(GameMenuFrame* f) {
     GameMenuDrawListItem(f, MenuText(MENU_TEXT_CANCEL), g_gameMenu.alpha);
 }
 void LoadSlotsProcess(GameMenuFrame* f) {
+    SlotRowFollow(f);
     if (f->accept) {
         if (f->item != 0) {
             GameMenuPush(SAVE_MENU_CANCEL_LOAD, -1);

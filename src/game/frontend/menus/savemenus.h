@@ -3,7 +3,7 @@
 // save slot, load from one and run autosaves, between the game manager
 // (which owns the payload and opens the menus) and the PC save-slot
 // service (see savemenus.cpp).
-#include "game/frontend/menus/savechecksum.h"
+#include "game/frontend/base/savechecksum.h"
 #include "vx2api/vxcore/vxtypes.h"
 
 constexpr int kSaveMenuSlotsMax = 6;
@@ -58,6 +58,10 @@ struct SaveMenuState {
     f32 indicatorTimers[2];
     s32 presentCount;
     u8 resultShown;
+    // The slot row of more than three slots: the first slot shown, and the
+    // frames of its slide left (above 0: sliding in from the right).
+    s32 rowFirst;
+    s32 rowSlide;
 };
 extern SaveMenuState g_saveMenus;
 

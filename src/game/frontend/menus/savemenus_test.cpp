@@ -1,9 +1,12 @@
 #include "game/frontend/menus/savemenus.h"
 
 #include "game/frontend/menus/menus_testkit.h"
+#include "game/shell/levelheap.h"
 #include "game/shell/savepayload_testkit.h"
 
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -148,6 +151,114 @@ TEST_F(SaveMenus, TheConfirmationNamesAnOverwriteAndAnEmptyLoadListSaysSo) {
     EXPECT_TRUE(Drawn("No Game data present"));
     Press(kAccept);
     EXPECT_FALSE(GameMenuIsOpen());
+}
+
+// Five slots: three show at a time, and the row slides one slot over ten
+// frames as the choice passes its edge, with "<" and ">" while more slots
+// lie that way; the slot accepted is the one chosen.
+struct SlotLine {
+    f32 x;
+    s32 slot;
+    int selected;
+};
+std::vector<SlotLine> g_lines;
+
+TEST_F(SaveMenus, AFiveSlotRowShowsThreeAndSlidesAsTheChoicePassesItsEdge) {
+    SaveMenuShutdown();
+    SaveMenuInit(5, nullptr, g_saveData.payload, SAVE_PAYLOAD_SIZE, 1, nullptr);
+    g_gameMenu.slotLine = [](f32 x, f32, int selected, int slot) { g_lines.push_back({x, slot, selected}); };
+    ASSERT_NE(GameMenuPush(SAVE_MENU_SLOTS, -1), nullptr);
+    auto frame = [&](u32 pressed) {
+        g_lines.clear();
+        MenuFrame(pressed);
+    };
+    // An arrow is a text of its own.
+    auto Alone = [](const char* text) {
+        for (const fetest::TextDraw& d : fetest::TextDraws())
+            if (d.text == text) return true;
+        return false;
+    };
+    auto slots = [] {
+        std::vector<s32> v;
+        for (const SlotLine& l : g_lines) v.push_back(l.slot);
+        return v;
+    };
+    MenuFrames(20);
+    frame(0);
+    EXPECT_EQ(slots(), (std::vector<s32>{0, 1, 2}));
+    EXPECT_FALSE(Alone("<"));
+    EXPECT_TRUE(Alone(">"));
+    Press(kRight);
+    Press(kRight);
+    MenuFrames(20);
+    frame(kRight);  // past the right edge: the row slides in from the right
+    EXPECT_EQ(slots(), (std::vector<s32>{1, 2, 3}));
+    ASSERT_EQ(g_lines.size(), 3u);
+    EXPECT_GT(g_lines[0].x, -0.5f);
+    EXPECT_EQ(g_lines[2].selected, 1);
+    EXPECT_TRUE(Alone("<"));
+    EXPECT_TRUE(Alone(">"));
+    MenuFrames(10);
+    frame(0);
+    EXPECT_FLOAT_EQ(g_lines[0].x, -0.5f);
+    EXPECT_FLOAT_EQ(g_lines[2].x, 0.5f);
+    Press(kRight);
+    MenuFrames(10);
+    frame(0);
+    EXPECT_EQ(slots(), (std::vector<s32>{2, 3, 4}));
+    EXPECT_TRUE(Alone("<"));
+    EXPECT_FALSE(Alone(">"));
+    Press(kRight);  // the last slot: nothing further
+    for (int i = 0; i < 3; ++i) Press(kLeft);
+    MenuFrames(10);
+    frame(0);
+    EXPECT_EQ(slots(), (std::vector<s32>{1, 2, 3}));
+    EXPECT_EQ(g_lines[0].selected, 1);
+    Press(kAccept);
+    EXPECT_EQ(g_saveMenus.chosen, 1);
+    EXPECT_EQ(TopId(), (u32)SAVE_MENU_CONFIRM_SAVE);
+}
+
+// The slot named at start-up is read as the frontend is made: a good one
+// continues the game; one whose checksum disagrees, or whose payload the
+// game's reader refuses, leaves the payload and the progress as they were.
+TEST_F(SaveMenus, TheFrontEndContinuesOnlyFromASlotThatChecks) {
+    records_[0].objectivesDone = 3;
+    ASSERT_TRUE(SaveWrite());
+    std::vector<u8> good(SAVE_PAYLOAD_SIZE + 4);
+    SaveMenuSlotData(good.data(), g_saveData.payload, SAVE_PAYLOAD_SIZE);
+    std::vector<u8> flipped = good;
+    flipped[100] ^= 0x10;
+    std::vector<u8> refused = good;
+    refused[0] = 9;  // another format word, with a checksum that agrees
+    SaveMenuSlotData(refused.data(), refused.data(), SAVE_PAYLOAD_SIZE);
+    ASSERT_EQ(VxPcSaveSlot(0, good.data(), (u32)good.size(), 0), 1);
+    ASSERT_EQ(VxPcSaveSlot(1, flipped.data(), (u32)flipped.size(), 0), 1);
+    ASSERT_EQ(VxPcSaveSlot(2, refused.data(), (u32)refused.size(), 0), 1);
+    struct Case {
+        s32 slot;
+        bool continues;
+    };
+    // Each case's frontend takes the heap from the same place.
+    BonusContentGet();
+    u8* const mark = *LevelHeapCursorAddress();
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{-1, false}, Case{0, true}}) {
+        *LevelHeapCursorAddress() = mark;
+        records_[0].objectivesDone = 0;
+        std::memset(g_saveData.payload, 0xAB, SAVE_PAYLOAD_SIZE);
+        g_levelState.gameFlags &= ~GAME_FLAG_FRONTEND_REQUESTED;
+        g_levelState.loadGameSlot = c.slot;
+        ASSERT_NE(GetFrontEnd(), nullptr);
+        EXPECT_EQ((g_levelState.gameFlags & GAME_FLAG_FRONTEND_REQUESTED) != 0, c.continues) << "slot " << c.slot;
+        EXPECT_EQ(records_[0].objectivesDone, c.continues ? 3 : 0) << "slot " << c.slot;
+        if (c.continues)
+            EXPECT_EQ(std::memcmp(g_saveData.payload, good.data(), SAVE_PAYLOAD_SIZE), 0);
+        else
+            EXPECT_EQ(g_saveData.payload[100], 0xAB) << "slot " << c.slot;
+        FrontEndShutdown();
+    }
+    g_levelState.loadGameSlot = -1;
+    g_levelState.gameFlags &= ~GAME_FLAG_FRONTEND_REQUESTED;
 }
 
 TEST(SaveMenuChecksum, TheWordAfterThePayloadIsTheSumFromItsStart) {

@@ -159,6 +159,8 @@ void ActivateMainMenuItem(GuiWindow* w, const GuiArg&) {
             OpenPage("GameMenu");
             return;
         }
+        g_levelState.saveMode[0] = 1;
+        g_levelState.saveMode[1] = 0;
         SaveData& s = g_saveData;
         s.loadRequest = 1;
         s.state = SAVE_STATE_REQUESTED;
@@ -436,6 +438,7 @@ int LevelMenuBuild(int side) {
 void LanguageChoose(int index) {
     const s32 id = index >= 1 && index <= 5 ? g_languageIds[index] : 1;
     VxSetLanguage(id);
+    g_levelState.languageChosen = 1;
     if (g_guiManager) g_guiManager->SetLanguage(id);
 }
 

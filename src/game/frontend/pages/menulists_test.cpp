@@ -68,6 +68,8 @@ TEST_F(MenuLists, TheMainMenuShowsItsEnabledItemsAndActivatesThemByMap) {
     Act("ActivateMainMenuItem", Entry(1));  // "LoadGame" hands the game manager its request
     EXPECT_EQ(g_saveData.loadRequest, 1u);
     EXPECT_EQ(g_saveData.state, (u32)SAVE_STATE_REQUESTED);
+    EXPECT_EQ(g_levelState.saveMode[0], 1u);
+    EXPECT_EQ(g_levelState.saveMode[1], 0u);
 }
 
 TEST_F(MenuLists, TheLevelMenuListsAvailableLevelsOfASideAndASideWithNoneOpensNothing) {
@@ -112,7 +114,9 @@ TEST_F(MenuLists, ChoosingALanguageLoadsItsTextTable) {
         const char* text;
     };
     for (const Case& c : {Case{3, 4, "Hallo"}, Case{0, 1, "Hello"}, Case{9, 1, "Hello"}}) {
+        g_levelState.languageChosen = 0;
         LanguageChoose(c.index);
+        EXPECT_EQ(g_levelState.languageChosen, 1u);
         EXPECT_EQ(VxGetLanguage(), c.id) << c.index;
         EXPECT_EQ(m_->language, c.id) << c.index;
         ASSERT_EQ(LoadScript(0, w.Text()), 1);

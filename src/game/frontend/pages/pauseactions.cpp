@@ -21,6 +21,7 @@
 #include "game/shell/savedata.h"
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guiwindow.h"
+#include "pc/musicmanager.h"
 #include "pc/musicplayer.h"
 #include "vx2api/vxcore/vxstr.h"
 
@@ -66,7 +67,8 @@ void QuitLevel(GuiWindow* w, const GuiArg&) {
     s.savePointWait = 1;
     // The request sets its own short fade; the quit keeps its count-down.
     if (LevelRequestByName("FrontEnd")) g_levelState.levelExitDelay = kQuitLevelDelay;
-    AudioStopMusic();
+    // A fade under way is left to end on its own.
+    if (!MusicFading()) AudioStopMusic();
 }
 
 void LevelSelect(GuiWindow* w, const GuiArg&) {

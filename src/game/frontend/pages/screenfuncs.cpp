@@ -157,6 +157,8 @@ void ProcLoadingScreen(GuiWindow* w, const GuiArg& a) {
 }
 
 void GameRequest(GuiWindow* w, bool load) {
+    g_levelState.saveMode[0] = 1;
+    g_levelState.saveMode[1] = 0;
     SaveData& s = g_saveData;
     if (load) s.loadRequest = 1;
     else s.newGameRequest = 1;

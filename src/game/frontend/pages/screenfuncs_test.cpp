@@ -6,7 +6,9 @@
 #include "game/hud/hud/hud.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/framestate.h"
+#include "game/shell/levelstate.h"
 #include "game/shell/savedata.h"
+#include "game/shell/savepayload.h"
 #include "pc/pcsave.h"
 #include "vx2api/vxcore/vxtext.h"
 
@@ -93,6 +95,32 @@ TEST_F(ScreenFuncs, SaveSlotTextsAndTheLevelCompleteTextByName) {
     EXPECT_EQ(Text("GetLevelCompleteText", nullptr), static_cast<const char*>(VxTextGet("Level_Cmplt_Text_A5")));
     g_currentLevel = &level_;
     EXPECT_EQ(Text("GetLevelCompleteText", nullptr), "(none)");
+}
+
+// The in-game new and load game entries hand the game manager its request,
+// end the pause and close their window.
+TEST_F(ScreenFuncs, TheGameEntriesRequestTheirMenuAndEndThePause) {
+    GuiScriptWriter w;
+    w.Begin("Window").Name("Entry").Size(20, 20).End();
+    ASSERT_EQ(LoadScript(0, w.Text()), 1);
+    for (const bool load : {false, true}) {
+        GuiWindow* entry = Window("Entry");
+        entry->Open(1);
+        entry->SetOpenNow(1);
+        SaveDataReset();
+        g_levelState.saveMode[0] = 7;
+        g_levelState.saveMode[1] = 7;
+        g_levelState.requestedPause = 1;
+        Act(load ? "LoadGame" : "NewGame", entry);
+        EXPECT_EQ(g_saveData.loadRequest, load ? 1u : 0u);
+        EXPECT_EQ(g_saveData.newGameRequest, load ? 0u : 1u);
+        EXPECT_EQ(g_saveData.state, (u32)SAVE_STATE_REQUESTED);
+        EXPECT_EQ(g_levelState.saveMode[0], 1u);
+        EXPECT_EQ(g_levelState.saveMode[1], 0u);
+        EXPECT_EQ(g_levelState.requestedPause, 0u);
+        Frames(10);
+        EXPECT_FALSE(entry->IsOpen()) << load;
+    }
 }
 
 // The queries the frontend's 3D texts read fill the text buffer the 3D text

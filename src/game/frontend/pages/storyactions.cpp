@@ -30,6 +30,7 @@
 #include "gameapi/gui/guimanager.h"
 #include "gameapi/gui/guipartkeys.h"
 #include "gameapi/gui/guiwindow.h"
+#include "pc/musicmanager.h"
 #include "pc/musicplayer.h"
 #include "vx2api/vxcore/vxstr.h"
 #include "vx2api/vxcore/vxtext.h"
@@ -239,8 +240,7 @@ void ReplayLevel(GuiWindow* w, const GuiArg& a) {
 }
 
 void ClearCheats(FrontEnd* fe) {
-    for (u8& b : g_cheatState.buffer) b = CHEAT_SPENT;
-    g_cheatState.mask = 0;
+    CheatStateReset(&g_cheatState);
     g_levelState.debugBits &= ~(DEBUG_GOD_MODE | kDebugUnlimitedAmmo | kDebugNoPolice);
     fe->Clear(FE_CHEAT_SHOWN);
 }
@@ -260,6 +260,8 @@ void GameEntry(GuiWindow* w, bool load) {
     s.state = SAVE_STATE_REQUESTED;
     s.menuSequence = 0;
     fe->closingWindow = w;
+    g_levelState.saveMode[0] = 1;
+    g_levelState.saveMode[1] = 0;
     fe->Set(FE_DEFERRED_CHANGE);
     if (!fe->TurnPending() && g_guiManager) g_guiManager->SetInputDisabled(1);
     ClearCheats(fe);
@@ -328,7 +330,8 @@ bool StoryPlayLevel(const char* name) {
     // level being played.
     if (!name || !LevelRequestByName(name)) return false;
     g_levelState.levelExitDelay = kPlayLevelExitDelay;
-    AudioStopMusic();
+    // A fade under way is left to end on its own.
+    if (!MusicFading()) AudioStopMusic();
     return true;
 }
 

@@ -6,8 +6,11 @@
 #include "game/frontend/pages/storyactions.h"
 
 #include "game/frontend/cube/cubemenu.h"
+#include "game/frontend/frontendinstall.h"
 #include "game/frontend/frontend_testkit.h"
+#include "game/frontend/menus/savemenus.h"
 #include "game/frontend/pages/menupulse.h"
+#include "game/shell/gamestate.h"
 #include "game/shell/savedata.h"
 
 namespace {
@@ -182,6 +185,7 @@ TEST_F(StoryActionsTest, TheSideScreenTimesOutIntoTheStoryScreen) {
 TEST_F(StoryActionsTest, ANewGameChangesPageOnceTheGameManagerIsDone) {
     GuiWindow* cube = Window("Selector");
     g_cheatState.mask = 5;
+    g_cheatState.buffer[0] = 4;  // a press in the history
     g_levelState.debugBits |= DEBUG_GOD_MODE;
     fe_->Set(FE_CHEAT_SHOWN);
     Act("FrontEndNewGame", cube);
@@ -202,6 +206,35 @@ TEST_F(StoryActionsTest, ANewGameChangesPageOnceTheGameManagerIsDone) {
     EXPECT_FALSE(fe_->Test(FE_DEFERRED_CHANGE | FE_RESET_BONUS));
     EXPECT_TRUE(fe_->Test(FE_CHANGE_PENDING));
     EXPECT_EQ(fe_->targetWindow, Window("NewGame"));
+}
+
+// A load from the frontend: the options of the game loaded take effect as
+// the page changes, and only when a game was loaded.
+TEST_F(StoryActionsTest, ALoadedGamesOptionsTakeEffectAsThePageChanges) {
+    FrontendInstallHooks();
+    GuiWindow* cube = Window("Selector");
+    GuiWindow controller;
+    for (const bool loaded : {false, true}) {
+        g_levelState.debugBits |= DEBUG_VIBRATION;
+        g_gameState.cameraInvert &= ~1u;
+        fe_->Clear(FE_CHANGE_PENDING);
+        Act("FrontEndLoadGame", cube);
+        EXPECT_EQ(g_saveData.loadRequest, 1u);
+        EXPECT_TRUE(fe_->Test(FE_DEFERRED_CHANGE | FE_REAPPLY_OPTIONS));
+        EXPECT_EQ(g_levelState.saveMode[0], 1u);
+        EXPECT_EQ(g_levelState.saveMode[1], 0u);
+        // What the save module leaves once the menus have read the slot.
+        g_saveData.loadRequest = 0;
+        g_saveData.state = SAVE_STATE_IDLE;
+        g_saveData.options.vibration = 0;
+        g_saveData.options.cameraInvert = 1;
+        g_saveMenus.gameLoaded = loaded ? 1 : 0;
+        CubeProcess(fe_, &controller);
+        EXPECT_FALSE(fe_->Test(FE_DEFERRED_CHANGE | FE_REAPPLY_OPTIONS));
+        EXPECT_EQ((g_levelState.debugBits & DEBUG_VIBRATION) == 0, loaded) << loaded;
+        EXPECT_EQ((g_gameState.cameraInvert & 1u) != 0, loaded) << loaded;
+    }
+    g_saveMenus.gameLoaded = 0;
 }
 
 TEST_F(StoryActionsTest, TheContinueTextComesFromTheTextRing) {

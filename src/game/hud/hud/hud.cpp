@@ -21,6 +21,7 @@
 #include "game/hud/base/hudview.h"
 #include "game/hud/base/hudwindow.h"
 #include "game/hud/hud/hudwindowlist.h"
+#include "game/hud/windows/drawpieces.h"
 #include "game/hud/windows/pieces.h"
 #include "game/hud/windows/radarwindow.h"
 #include "game/hud/windows/rewardheads.h"
@@ -182,6 +183,7 @@ void HUD::ResetForLevel() {
     HUDWindowList* l = windowList;
     if (l) {
         if (GabiScoreWindow* w = l->GabiScore()) w->ResetTrend();
+        g_comboTexts = HudComboTexts{};
         if (ResponseMeterWindow* w = l->ResponseMeter()) w->value = 0.5f;
         l->requested &= HUD_BIT_KEPT;
         if (HubTextWindow* w = l->HubText()) w->shortByte = 0;
@@ -253,7 +255,8 @@ void HUD::Update() {
 void HUD::Draw() {
     SetAspectLayout();
     // The HUD camera: a fixed projection at the origin, the menu models'
-    // lights and a grey ambient; everything it changes is put back after.
+    // lights, a white specular light along the view and a grey ambient;
+    // everything it changes is put back after.
     VxCamera saved;
     VxCameraCopyCurrent(&saved);
     VxCamera camera;
@@ -270,10 +273,15 @@ void HUD::Draw() {
     const VxVec ambientSaved = VxRndrLights.currentAmbient;
     const VxVec ambient{kHudAmbient, kHudAmbient, kHudAmbient};
     VxRndrSetAmbientColour(&ambient);
+    const VxSpecularLight specularSaved = VxRndrLights.specular;
+    const VxVec specularDirection{0.0f, 0.0f, -1.0f};
+    const VxVec4 white{1.0f, 1.0f, 1.0f, 1.0f};
+    VxRndrSetSpecularLight(&specularDirection, &white);
 
     if (active && windowList) windowList->Draw(active, 0);
 
     VxRndrSetAmbientColour(&ambientSaved);
+    VxRndrLights.specular = specularSaved;
     SetMenuModelLights(&lights[0], &lights[1], &lights[2], &lights[3], &lights[4], &lights[5]);
     PromptTextSetScale(promptGlyph, promptPosition);
     VxCameraSet(&saved);

@@ -5,6 +5,7 @@
 #include "game/hud/hud_testkit.h"
 #include "game/hud/base/guiwindowfader.h"
 #include "game/hud/windows/healthwindows.h"
+#include "game/hud/windows/drawpieces.h"
 #include "game/hud/windows/pieces.h"
 #include "game/hud/windows/simplewindows.h"
 #include "game/shell/creatureshooks.h"
@@ -204,7 +205,13 @@ TEST_F(HudObject, LevelEntryResetsTheLevelsPartsAndReadsItsProgress) {
     g_hud.speech = 1;
     g_hud.screenClosed = 0;
     g_levelState.debugBits = 0x400000 | 0x2;
+    g_comboTexts.entries[2].active = 1;
+    g_comboTexts.entries[2].text = "x3";
+    g_comboTexts.count = 3;
     g_hud.ResetForLevel();
+    EXPECT_EQ(g_comboTexts.count, 0);
+    EXPECT_EQ(g_comboTexts.entries[2].active, 0);
+    EXPECT_EQ(g_comboTexts.entries[2].text, nullptr);
     EXPECT_EQ(g_hud.Requested(), (u64)HUD_BIT_KEPT);
     EXPECT_EQ(g_hud.speech, 0);
     EXPECT_EQ(g_hud.screenClosed, 1);

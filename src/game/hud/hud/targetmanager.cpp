@@ -426,7 +426,7 @@ bool TargetManager::Acquire(const VuVec& origin, const VuVec& aim, s32 rowIndex,
         if (w) w->BackToPlain();
     }
     if (w) {
-        w->targetCreature = r->cls == 6 ? r->creature : nullptr;
+        w->targetRecord = r;
         const bool sideB = PlayerSideB();
         if (!HudPlayer() || r->cls == 6 || g_targetHold.on || (sideB && (r->cls == 7 || r->cls == 8)))
             w->SetTarget(at);

@@ -126,19 +126,11 @@ bool NameHas(const char* name, const char* part) {
     }
     return false;
 }
-// The level after the current one among the levels of its faction; null
-// when it is the last.
+// The story's level after the current one (the level its completion
+// unlocks); null when the story ends here.
 const char* NextLevelName() {
-    if (!g_currentLevel) return nullptr;
-    const s32 at = LevelIndexOfRecord(g_currentLevel);
-    if (at < 0) return nullptr;
-    const u32 faction = g_currentLevel->levelFlags & LEVEL_FLAG_FACTION_A;
-    for (s32 i = at + 1;; ++i) {
-        LevelRecord* r = LevelRecordOfIndex(i);
-        if (!r) return nullptr;
-        if ((r->levelFlags & LEVEL_FLAG_FACTION_A) == faction && LevelSetOfIndex(i) == LevelSetOfIndex(at))
-            return r->name;
-    }
+    const LevelRecord* next = LevelUnlockedBy(g_currentLevel);
+    return next ? next->name : nullptr;
 }
 // The level's award for all four challenges of its hub done, 0 for a level
 // without one.

@@ -33,6 +33,7 @@ protected:
             avail_->levelNames[i] = names[i];
             avail_->records[i] = levels_[i].get();
         }
+        levels_[2]->unlockRule.level = "city";  // the story goes on from the city to the tower
         avail_->levelCount = 3;
         avail_->setCount = 1;
         avail_->sets[0] = LevelSet{"story", 0, 3};
@@ -85,6 +86,9 @@ protected:
 
 TEST_F(LevelScreens, LevelCompleteShowsTheScoreThenGoesOnOrBackToTheFrontEnd) {
     g_gameState.SetScore(1234);
+    levels_[2]->unlockRule.level = nullptr;
+    EXPECT_EQ(RunLevelComplete(1), 0) << "no level follows the city in the story: the frontend";
+    levels_[2]->unlockRule.level = "CITY";
     EXPECT_EQ(RunLevelComplete(1), 2) << "the city's successor";
     EXPECT_EQ(text_, std::to_string(g_gameState.ShownScore()));
     // A level with "Boss" in its name ends the story: credits and the frontend.

@@ -29,6 +29,7 @@
 #include "pc/audio.h"
 #include "pc/vxpad.h"
 #include "vx2api/vx3d/vxcamera.h"
+#include "vx2api/vx3d/vxdrawhelp.h"
 #include "vx2api/vx3d/vxobjdraw.h"
 #include "vx2api/vxcore/vxtext.h"
 #include "vx2api/vxmath/vxtrig.h"
@@ -61,6 +62,9 @@ void Sound(const char* name) { AudioPlayNameAt(name, nullptr); }
 s32 Chapter() { return g_shellFrontend.levelChapterNumber ? g_shellFrontend.levelChapterNumber() : 0; }
 u32 Pressed() { return g_gameState.pad ? g_gameState.pad->pressed : 0; }
 bool CanPay(const PauseWindow& w) { return w.offerFree || g_gameState.collectedCubes >= w.offerCost; }
+// A challenge not yet completed shows faint on the unlock page.
+constexpr f32 kChallengeFaint = 0.25f;
+
 s32 ChallengeState(int i) { return (s32)((g_gameState.challengeStates >> (2 * i)) & 3); }
 
 void Text(const char* label, f32 x, f32 y, f32 sx, f32 sy, u32 flags, f32 wrap, int lines, u32 colour = kWhite) {
@@ -363,6 +367,12 @@ void PauseWindow::Draw(f32) {
         const VuMtx m = place(s * scale, s * scale, x, y, z, spin);
         VxSpecialDraw(&pieces[i], &m);
     };
+    // A challenge slot's piece: full strength once done, faint before.
+    auto slotPiece = [&](int i, f32 opacity, f32 x) {
+        if (!VxSpecialExists(&pieces[i])) return;
+        const VuMtx m = place(2.0f * s, 2.0f * s, x, -0.25f * s, 55.0f, 0);
+        VxSpecialDrawFaded(&pieces[i], &m, opacity);
+    };
     const bool arrows = blink < 0.7f && pageDepth == 0;
     const s32 chapter = Chapter();
     if (page == PAUSE_MISSIONS || page == PAUSE_UNLOCKS) {
@@ -429,8 +439,9 @@ void PauseWindow::Draw(f32) {
                 const s32 st = ChallengeState(i);
                 if (st == 3) ++completed;
                 const f32 x = ((f32)i - 1.5f) * 5.0f * s;
-                piece(P_CUBE_BORDER, 2.0f, x, -0.25f * s, 55.0f);
-                if (st >= 2) piece(KindPiece(challengeKinds[i]), 2.0f, x, -0.25f * s, 55.0f);
+                const f32 opacity = st == 3 ? 1.0f : kChallengeFaint;
+                slotPiece(P_CUBE_BORDER, opacity, x);
+                if (st >= 2) slotPiece(KindPiece(challengeKinds[i]), opacity, x);
             }
             char line[64];
             // The icons right-aligned left of the centre, the cubes beside them.

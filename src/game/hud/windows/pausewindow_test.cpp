@@ -21,6 +21,8 @@
 #include "game/shell/missionshooks.h"
 #include "pc/vxpad.h"
 #include "platform/os/osfile.h"
+#include "vx2api/vx3d/pc/vxrndr.h"
+#include "vx2api/vx3d/vxscenehooks.h"
 #include "vx2api/vxcore/vxfile.h"
 #include "vx2api/vxcore/vxtext.h"
 
@@ -233,6 +235,58 @@ TEST_F(Pause, ThePagesTellTheChaptersMissionsAndCountTheLevelsIconsAndCubes) {
     EXPECT_EQ(cubes->flags, 8u);
 
     g_gameState.trackedObjectives[0] = nullptr;
+    f.levelChapterNumber = nullptr;
+    ShellSetFrontendHooks(&f);
+}
+
+// The unlock page's challenge slots: the border at full strength once its
+// challenge is done and faint otherwise; the kind icon full once done,
+// faint once tried and not drawn before.
+struct SlotDraw {
+    const VxHSpecial* piece;
+    f32 opacity;
+};
+std::vector<SlotDraw> g_slotDraws;
+
+TEST_F(Pause, TheUnlockPageShowsDoneChallengesFullAndTheOthersFaint) {
+    auto index = [](const char* name) {
+        for (int i = 0; i < kPausePieces; ++i)
+            if (std::string(kPausePieceNames[i]) == name) return i;
+        return -1;
+    };
+    const int border = index("cubeicon_border"), hunt = index("cubeicon_hunt"), race = index("cubeicon_race");
+    ASSERT_GE(border, 0);
+    ASSERT_GE(hunt, 0);
+    ASSERT_GE(race, 0);
+    for (int i : {border, hunt, race}) W().pieces[i].special.SetWord(0x1000u + (u32)i);
+    const VxSceneHooks saved = *VxSceneGetHooks();
+    VxSceneHooks h = saved;
+    h.specialExists = [](const VxHSpecial*) { return 1; };
+    h.sceneObjectDraw = [](const VxHSpecial* piece, const VuMtx*) {
+        const f32 tint = VxRndrDrawSettings.objectTintEnable ? VxRndrDrawSettings.objectTintValue : 1.0f;
+        g_slotDraws.push_back({piece, tint});
+        return (s32)1;
+    };
+    VxSceneSetHooks(&h);
+    ShellFrontendHooks f = g_shellFrontend;
+    f.levelChapterNumber = [] { return (s32)3; };
+    ShellSetFrontendHooks(&f);
+    // Challenge 0 done (a hunt), 1 tried (a race), 2 and 3 not yet.
+    W().challengeKinds[0] = 0xceb55898u;
+    W().challengeKinds[1] = 0xcefea8e6u;
+    g_gameState.challengeStates = 0x3 | (0x2 << 2);
+    g_hud.SetPause(1, 1);
+    W().transition = 1.0f;
+    W().page = PAUSE_UNLOCKS;
+    g_slotDraws.clear();
+    W().Draw(1.0f);
+    std::vector<std::pair<int, f32>> seen;
+    for (const SlotDraw& d : g_slotDraws) seen.push_back({(int)(d.piece - W().pieces), d.opacity});
+    const std::vector<std::pair<int, f32>> want = {
+        {border, 1.0f}, {hunt, 1.0f}, {border, 0.25f}, {race, 0.25f}, {border, 0.25f}, {border, 0.25f}};
+    EXPECT_EQ(seen, want);
+    VxSceneSetHooks(&saved);
+    for (int i : {border, hunt, race}) W().pieces[i] = VxHSpecial{};
     f.levelChapterNumber = nullptr;
     ShellSetFrontendHooks(&f);
 }

@@ -175,6 +175,16 @@ TEST_F(Radar, ABeaconRingsItsPeriodAndTheRangeFactorScalesSizes) {
     EXPECT_FLOAT_EQ(radar_.blips[i].period, 3.9f);
     EXPECT_FLOAT_EQ(radar_.blips[i].step, 1.95f);
 
+    // Beyond the range it is held at the rim in its edge form, and beeps
+    // there too when asked to.
+    const VuVec far(0, 0, 1000);
+    const s32 e = radar_.AddBeacon(7, &far, 2.0f, 1, 1.0f);
+    ASSERT_GE(e, 0);
+    EXPECT_EQ(radar_.blips[e].kind, 16);
+    EXPECT_TRUE(radar_.blips[e].flags & kBlipBeeps);
+    radar_.AddBeacon(7, &far, 2.0f, 0, 1.0f);
+    EXPECT_FALSE(radar_.blips[e].flags & kBlipBeeps);
+
     radar_.range = 300.0f;
     radar_.AddBlip(6, &at, 7, 0, 0, 2.0f);
     EXPECT_FLOAT_EQ(radar_.factor, 0.75f);

@@ -459,15 +459,18 @@ s32 RadarManager::AddBlip(u32 key, const VuVec* world, s32 kind, u8 edgeClamp, u
 
 s32 RadarManager::AddBeacon(u32 key, const VuVec* world, f32 pulse, u8 beeps, f32 size) {
     const s32 i = AddBlip(key, world, 9, 1, 0xffffffffu, size);
-    if (i < 0 || !(blips[i].flags & kBlipActive) || blips[i].kind != 9) return i;
+    if (i < 0 || !(blips[i].flags & kBlipActive)) return i;
     RadarBlip& b = blips[i];
-    b.pulse = pulse;
-    b.period = 1.5f * pulse + 0.9f;
-    b.step = b.period * 0.5f;
+    // Clamped to the rim it is the edge form, which beeps to its own beat.
+    if (b.kind != 9 && b.kind != RadarEdgeForm(9)) return i;
     if (beeps)
         b.flags |= kBlipBeeps;
     else
         b.flags &= ~kBlipBeeps;
+    if (b.kind != 9) return i;
+    b.pulse = pulse;
+    b.period = 1.5f * pulse + 0.9f;
+    b.step = b.period * 0.5f;
     return i;
 }
 

@@ -5,9 +5,11 @@
 
 #include "game/hud/base/huddraw.h"
 #include "game/hud/base/hudlayout.h"
+#include "game/hud/base/hudsprites.h"
 #include "game/hud/base/hudview.h"
 #include "game/hud/windows/drawpieces.h"
 #include "game/shell/creatureshooks.h"
+#include "game/shell/hudhooks.h"
 #include "game/shell/gametime.h"
 #include "game/shell/soundmgr.h"
 #include "game/shell/worldhooks.h"
@@ -24,6 +26,8 @@ TargetHold g_targetHold;
 namespace {
 
 constexpr f32 kQuarterTurn = 1.57079633f;
+// Of a creature's second flags word: kept out of the health display.
+constexpr u32 kCreatureNoHealthShown = 0x8000;
 
 bool Same(const VuVec& a, const VuVec& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -194,7 +198,7 @@ void ReticleWindow::Glide() {
     current.z = target.z * s + from.z * (1.0f - s);
 }
 
-void ReticleWindow::DrawPiece(GuiWindow* element, const char* sprite, f32 factor, f32 turn, f32 alpha) {
+void ReticleWindow::DrawPiece(GuiWindow* element, const HudSprite& sprite, f32 factor, f32 turn, f32 alpha) {
     if (!element) return;
     const f32 w = pieceSize[0] * scale * factor, h = pieceSize[1] * scale * factor;
     current.x = Clamp(current.x, kReticleHintLeft, kReticleHintLeft + kReticleHintWidth);
@@ -202,13 +206,16 @@ void ReticleWindow::DrawPiece(GuiWindow* element, const char* sprite, f32 factor
     const u32 rgb = style ? (style->backgroundColour & 0x00ffffffu) : 0x00ffffffu;
     const f32 a = alpha * 128.0f < 128.0f ? alpha * 128.0f : 128.0f;
     const u32 colour = rgb | ((u32)(a > 0.0f ? (int)a : 0) << 24);
-    HudDrawIcon(HudFindIcon(sprite), current.x - w * 0.5f, current.y - h * 0.5f, w, h, colour, turn, 0.5f, 0.5f);
+    HudDrawIcon(sprite.icon, current.x - w * 0.5f, current.y - h * 0.5f, w, h, colour, turn, 0.5f, 0.5f);
 }
 
-void ReticleWindow::DrawInner(GuiWindow* element) { DrawPiece(element, "reticle_inner", 1.0f, angle, innerAlpha); }
+// The pieces' icons were bound once with the HUD's sprite tables.
+void ReticleWindow::DrawInner(GuiWindow* element) {
+    DrawPiece(element, g_hudSprites.reticle[0], 1.0f, angle, innerAlpha);
+}
 
 void ReticleWindow::DrawOuter(GuiWindow* element) {
-    DrawPiece(element, "reticle_outer", kReticleOuterFactor, g_reticle.outerAngle, outerAlpha);
+    DrawPiece(element, g_hudSprites.reticle[1], kReticleOuterFactor, g_reticle.outerAngle, outerAlpha);
 }
 
 // The health window sits on the reticle, kept inside the hint rectangle;
@@ -235,6 +242,11 @@ void ReticleWindow::DrawHealth(GuiWindow* health) {
 }
 
 f32 ReticleWindow::TargetHealth() const {
-    if (mode != 1 || !targetCreature || !g_shellCreature.energyFraction) return 0.0f;
-    return g_shellCreature.energyFraction(targetCreature);
+    // A released or reused record or an object that has taken another id
+    // would show the wrong one's energy; some creatures show none.
+    const AimTargetRecord* r = targetRecord;
+    if (mode != 1 || !r || !(r->flags & AIM_TARGET_VALID) || r->cls != 6) return 0.0f;
+    if (!r->idRef || *r->idRef != (u32)r->id || !r->creature || !g_shellCreature.energyFraction) return 0.0f;
+    if (g_shellCreature.secondFlagWord && (g_shellCreature.secondFlagWord(r->creature) & kCreatureNoHealthShown)) return 0.0f;
+    return g_shellCreature.energyFraction(r->creature);
 }

@@ -11,6 +11,8 @@
 
 class GuiWindow;
 class GuiStyle;
+struct AimTargetRecord;
+struct HudSprite;
 
 // The rectangle the target hint point is kept in.
 constexpr f32 kReticleHintLeft = 48.0f;
@@ -91,9 +93,10 @@ public:
     VuVec targetWorld;
     u32 lastFrame = 0xffffffffu;
     s32 mode = 0;  // 1 while the target manager has turned it red
-    // The creature the target manager last held (its health segments).
-    class Creature* targetCreature = nullptr;
+    // The record the target manager last locked: its creature's energy
+    // shows in the health segments while the record still holds it.
+    const AimTargetRecord* targetRecord = nullptr;
 
 private:
-    void DrawPiece(GuiWindow* element, const char* sprite, f32 factor, f32 turn, f32 alpha);
+    void DrawPiece(GuiWindow* element, const HudSprite& sprite, f32 factor, f32 turn, f32 alpha);
 };

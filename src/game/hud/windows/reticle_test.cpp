@@ -237,6 +237,51 @@ TEST_F(LockSearch, ALockTurnsTheReticleByClassAndSideAndALostOneTurnsItBack) {
     }
 }
 
+// The health segments show the locked creature's energy only while the
+// record still holds it: released, its object under another id, or the
+// creature marked to show none, they show nothing.
+TEST_F(LockSearch, TheHealthIsTheLockedCreaturesWhileTheRecordStillHoldsIt) {
+    static f32 energy;
+    static u32 secondFlags;
+    ShellCreatureHooks c = g_shellCreature;
+    c.energyFraction = [](Creature*) { return energy; };
+    c.secondFlagWord = [](Creature*) { return secondFlags; };
+    ShellSetCreatureHooks(&c);
+    alignas(16) static u8 enemy[64];
+    static VuVec at;
+    at = At(330.0f, 130.0f);
+    at.z = 20.0f;
+    static PhysObj* body;
+    // The creature's aim point stands 0.8 above its position.
+    g_targetWorld.creaturePosition = [](Creature*) { return VuVec(at.x, at.y - 0.8f, at.z); };
+    g_targetWorld.creaturePhysObj = [](Creature*) { return body; };
+    Only(6, at, 40);
+    body = g_entries[0].object;
+    g_entries[0].creature = reinterpret_cast<Creature*>(enemy);
+    g_gameState.flags = 0;
+    TargetRecord* held = nullptr;
+    ASSERT_TRUE(Lock(&held));
+    ASSERT_EQ(r_->mode, 1);
+    energy = 0.75f;
+    secondFlags = 0;
+    EXPECT_FLOAT_EQ(r_->TargetHealth(), 0.75f);
+    secondFlags = 0x8000;
+    EXPECT_EQ(r_->TargetHealth(), 0.0f);
+    secondFlags = 0x4000;
+    EXPECT_FLOAT_EQ(r_->TargetHealth(), 0.75f);
+    PhysObj* object = g_entries[0].object;
+    const u32 serial = object->serial;
+    object->serial = 999;
+    EXPECT_EQ(r_->TargetHealth(), 0.0f);
+    object->serial = serial;
+    r_->mode = 0;
+    EXPECT_EQ(r_->TargetHealth(), 0.0f);
+    r_->mode = 1;
+    EXPECT_FLOAT_EQ(r_->TargetHealth(), 0.75f);
+    TargetManager::Release(&held);
+    EXPECT_EQ(r_->TargetHealth(), 0.0f);
+}
+
 // The health window is put on the reticle, inside the hint rectangle, at
 // the outer piece's size; without a shown lock its five segments are empty.
 TEST_F(Reticle, TheHealthWindowSitsOnTheReticleAndItsSegmentsShowTheHealth) {

@@ -2,7 +2,7 @@
 //
 // The payload is read as whole 32-bit little-endian words whatever the
 // host's byte order, so a slot file written on one machine checks on any.
-#include "game/frontend/menus/savechecksum.h"
+#include "game/frontend/base/savechecksum.h"
 
 #include <cstring>
 
