@@ -56,7 +56,7 @@ void CopyPlayback(AnimInstance* to, const AnimInstance* from) {
 bool Finished(const AnimInstance* in) { return !in || in->current.phase >= 1.0f; }
 
 // The root owner of a creature: its captor chain followed to the top.
-const Creature* RootOwner(const Creature* c) {
+[[maybe_unused]] const Creature* RootOwner(const Creature* c) {
     for (int guard = 0; c && c->captor && guard < 8; ++guard) c = c->captor;
     return c;
 }

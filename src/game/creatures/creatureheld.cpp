@@ -41,7 +41,7 @@ bool RecordNames(const PhysObj* o, const RigidBody* b) { return o && b && o->bod
 
 // The record of a body as the hands keep it: heldObj when set, else the
 // body's own user record.
-PhysObj* RecordOf(PhysObj* kept, RigidBody* body) { return kept ? kept : PhysBodyOwner(body); }
+[[maybe_unused]] PhysObj* RecordOf(PhysObj* kept, RigidBody* body) { return kept ? kept : PhysBodyOwner(body); }
 
 // Row r of m turned about its own axis by a.
 void TurnX(VuMtx* m, s32 a) { VxMtxPreRotateX(m, (VxAngle)a); }
