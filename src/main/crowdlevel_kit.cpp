@@ -57,10 +57,13 @@
 #include "game/shell/shellhooks.h"
 #include "game/shell/thing.h"
 #include "game/shell/thingtimed.h"
+#include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/base/routenetwork.h"
 #include "game/vehicles/base/vehconfig.h"
 #include "game/vehicles/managers/pedestrians.h"
 #include "game/vehicles/managers/vehiclemanager.h"
+#include "game/vehicles/managers/vehiclesdd.h"
+#include "game/world/records/physobj.h"
 #include "gameapi/particle/vxparticle.h"
 #include "gameapi/particle/vxparticleemit.h"
 #include "gameapi/particle/vxparticlemem.h"
@@ -175,6 +178,7 @@ VuVec g_fightCentre, g_emitterCentre;
 
 // Observed over the timed frames.
 int g_robotsAliveMin = 1 << 30, g_trafficMin = 1 << 30, g_trafficMax = 0, g_trafficMade = 0, g_pedsMin = 1 << 30;
+int g_slotsUsedMost = 0, g_slotsOthersMost = 0, g_slotsFormsMost = 0, g_slotsFreeLeast = 1 << 30;
 double g_quadsSum = 0.0, g_heldSum = 0.0;
 int g_observed = 0;
 
@@ -229,6 +233,39 @@ void RaiseTraffic() {
         }
     if (g_gameState.populationDensity < 1.0f) g_gameState.populationDensity = 1.0f;
     if (g_vehicleManager) g_vehicleManager->traffic.levelSeen = VehicleSet::LEVEL_SEEN_NONE;  // the next update fills the bag anew
+}
+
+// The vehicle module's slots: those holding a vehicle, those of them the
+// traffic holds and those the robots' vehicle forms hold (made with each
+// robot, kept while it lives), and the free ones that could take a traffic
+// vehicle (the room of the smallest traffic record's type).
+struct VehicleSlots {
+    int used = 0, traffic = 0, forms = 0, freeForTraffic = 0;
+};
+VehicleSlots CountVehicleSlots() {
+    VehicleSlots n;
+    if (!g_vehiclesDD) return n;
+    u32 need = 0;
+    for (s32 l = 0; l < VEH_LEVELS; ++l)
+        if (const VehicleLevel* v = TrafficLevelGet(l))
+            for (u32 k = 0; k < v->count; ++k)
+                if (v->vehicles[k]) {
+                    const u32 t = VehiclesDDTypeNeed((u32)v->vehicles[k]->driveType);
+                    if (t && (!need || t < need)) need = t;
+                }
+    for (u32 i = 0; i < g_vehiclesDD->slotCount; ++i) {
+        const VehiclesDDSlot& slot = g_vehiclesDD->slots[i];
+        if (slot.vehicle) {
+            ++n.used;
+            const PhysObj* o = slot.vehicle->GetPhysObj();
+            n.forms += o && o->kind == PHYSOBJ_KIND_VEHICLE_FORM;
+        } else if (need && slot.capacity >= need) ++n.freeForTraffic;
+    }
+    if (g_vehicleManager) {
+        const VehicleSet& t = g_vehicleManager->traffic;
+        for (u32 i = 0; i < t.activeCount; ++i) n.traffic += t.active[i] && t.active[i]->vehicleIndex != MANAGED_NONE;
+    }
+    return n;
 }
 
 int Traffic() {
@@ -326,6 +363,11 @@ void Watch() {
             g_robotsAliveMin = std::min(g_robotsAliveMin, robots);
             g_trafficMin = std::min(g_trafficMin, traffic), g_trafficMax = std::max(g_trafficMax, traffic);
             if (g_vehicleManager) g_trafficMade = std::max<int>(g_trafficMade, g_vehicleManager->traffic.activeCount);
+            const VehicleSlots slots = CountVehicleSlots();
+            g_slotsUsedMost = std::max(g_slotsUsedMost, slots.used);
+            g_slotsOthersMost = std::max(g_slotsOthersMost, slots.used - slots.traffic);
+            g_slotsFormsMost = std::max(g_slotsFormsMost, slots.forms);
+            g_slotsFreeLeast = std::min(g_slotsFreeLeast, slots.freeForTraffic);
             g_pedsMin = std::min(g_pedsMin, PedestriansAlive());
             g_quadsSum += (double)(VxRing.index * VxRing.capacity + VxRing.used) / 6.0;
             g_heldSum += ParticlesHeld();
@@ -378,6 +420,11 @@ void Say() {
     if (frames && g_asked.vehicles > 0 && g_trafficMax < g_asked.vehicles)
         std::printf("crowdlevel: the level's roads held %d of the %d traffic vehicles asked\n", g_trafficMax,
                     g_asked.vehicles);
+    if (frames && g_vehiclesDD)
+        std::printf("crowdlevel: the vehicle module's %u slots: at most %d in use, %d of them held by others than the "
+                    "traffic (%d by vehicle forms); at least %d free that a traffic vehicle fits\n",
+                    g_vehiclesDD->slotCount, g_slotsUsedMost, g_slotsOthersMost, g_slotsFormsMost,
+                    g_slotsFreeLeast == 1 << 30 ? 0 : g_slotsFreeLeast);
     std::fflush(stdout);
     if (g_shortfall) std::_Exit(1);
 }

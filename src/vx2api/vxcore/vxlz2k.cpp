@@ -27,7 +27,7 @@
 // every distance against the bytes already out. Lz2kDecodeCareful takes
 // every symbol through the careful step, for tests to compare.
 //
-// The decoder keeps its tables on the caller's stack (about 38 KB; the
+// The decoder keeps its tables on the caller's stack (about 18 KB; the
 // worker's stack is 256 KB at least), so blocks of different members may be
 // decoded by different threads.
 #include "vx2api/vxcore/vxlz2k.h"
@@ -45,7 +45,9 @@ constexpr int kNT = 19;    // pre-tree symbols: 16 lengths + 3 run codes
 constexpr int kCBits = 9;
 constexpr int kPBits = 4;
 constexpr int kTBits = 5;
-constexpr int kCTableBits = 12;
+// Every Huffman block makes its tables anew, once for at most 32 KB of
+// output, so they are kept small: the few longer codes walk a tree.
+constexpr int kCTableBits = 10;
 constexpr int kPTableBits = 8;
 constexpr int kTreeMax = 2 * kNC - 1;
 constexpr int kMaxCodeLength = 16;
@@ -82,8 +84,9 @@ constexpr int kRefillBytes = 8;
 // code, or a copy with its length code, position code and extra bits all at
 // once (in a block of text nearly every copy's two codes fit), or send the
 // symbol to the careful decode of both tables.
-constexpr int kFastBits = 11;
-constexpr u32 kFastTaken = 22;  // 56 bits after a refill hold two entries and the next look-up
+constexpr int kFastBits = 10;
+constexpr u32 kFastTaken = 23;  // 56 bits after a refill hold two entries and the next look-up
+static_assert(56 - 2 * kFastTaken >= (u32)kFastBits, "two fast entries after a refill leave a look-up its bits");
 // An entry is one word, laid out for the fewest steps in the loop: bits 0-7
 // the bits the codes and extra bits take, 8-15 the shift that brings them
 // to the bottom of the buffer, 16-23 the kind, 24-31 the literal or the
@@ -184,15 +187,27 @@ inline void FillRun(T* at, u32 count, T entry) {
 // leaf makes the entry of a symbol and its code length.
 template <typename Leaf>
 bool MakeTable(Decoder& d, int nchar, const u8* bitlen, int tablebits, u32* table, Leaf leaf) {
-    u32 count[kMaxCodeLength + 1] = {};
+    // The lengths counted four ways over (a run of one length is then no
+    // chain of increments), and the symbols that have a code listed, without
+    // a branch on each symbol.
+    u32 counts[4][32] = {};
+    u16 coded[kNC];
+    u32 codedCount = 0, longest = 0;
+    for (int i = 0; i < nchar; ++i) {
+        const u32 len = bitlen[i];
+        longest = std::max(longest, len);
+        counts[i & 3][len & 31]++;
+        coded[codedCount] = (u16)i;
+        codedCount += len != 0;
+    }
+    if (longest > (u32)kMaxCodeLength) return false;
     u32 start[kMaxCodeLength + 2];
     u32 weight[kMaxCodeLength + 1];
-    for (int i = 0; i < nchar; ++i) {
-        if (bitlen[i] > kMaxCodeLength) return false;
-        count[bitlen[i]]++;
-    }
     start[1] = 0;
-    for (int i = 1; i <= kMaxCodeLength; ++i) start[i + 1] = start[i] + (count[i] << (16 - i));
+    for (int i = 1; i <= kMaxCodeLength; ++i) {
+        const u32 count = counts[0][i] + counts[1][i] + counts[2][i] + counts[3][i];
+        start[i + 1] = start[i] + (count << (16 - i));
+    }
     if (start[kMaxCodeLength + 1] != (1u << 16)) return false;
 
     int jutbits = 16 - tablebits;
@@ -209,9 +224,9 @@ bool MakeTable(Decoder& d, int nchar, const u8* bitlen, int tablebits, u32* tabl
 
     int avail = nchar;
     u32 mask = 1u << (15 - tablebits);
-    for (int ch = 0; ch < nchar; ++ch) {
-        int len = bitlen[ch];
-        if (len == 0) continue;
+    for (u32 at = 0; at < codedCount; ++at) {
+        const int ch = coded[at];
+        const int len = bitlen[ch];
         u32 nextcode = start[len] + weight[len];
         if (len <= tablebits) {
             FillRun(table + start[len], nextcode - start[len], leaf((u32)ch, (u32)len));
@@ -457,18 +472,6 @@ inline void CopyWide(u8* dst, u32 distance, u32 len) {
     }
 }
 
-// Symbols while the output has kFastRoom bytes, the input 8 bytes and the
-// Huffman block codes left; the bit buffer lives in registers meanwhile. A
-// symbol's fast entry is looked up before the refill that follows it, which
-// it does not need: a refill leaves at least 56 bits and a symbol takes at
-// most 16 + 16 + 12, so the table's bits are always there. A copy whose
-// codes the entry holds takes one look-up for both codes and its extra bits;
-// a slow entry decodes through the code tables and trees. A fast entry
-// takes at most kFastTaken bits, so after one a second one follows without
-// a refill and still leaves the next look-up its bits. The input checks are
-// made a run of symbols at a time: a symbol moves the input on by at most 6
-// bytes. Returns the new output position, or -1 for a code that leads
-// nowhere.
 // The symbols of one run; kEarly while the output is shorter than the
 // window, where a distance may reach before the block's first byte.
 template <bool kEarly>

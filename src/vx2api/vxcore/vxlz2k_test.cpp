@@ -193,7 +193,7 @@ TEST_F(Lz2kTest, FastPathAgreesWithTheCarefulStep) {
 
     // Fibonacci frequencies make the longest codes there are, so decoding
     // walks the trees below both tables: literal-or-length codes up to 16
-    // bits (the table has 12), position codes up to 13 (the table has 8).
+    // bits (the table has 10), position codes up to 13 (the table has 8).
     std::vector<Lz2kToken> skewed;
     std::vector<u16> positions;
     for (int k = 0, f = 1, g = 1; k < 17; ++k, f += g, std::swap(f, g)) {

@@ -3,6 +3,9 @@
 // test picks the contact direction and, where two features meet, clipping
 // builds the manifold.
 #include "gameapi/rigosdk/contacts/contactgen.h"
+
+#include <cmath>
+
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 #include "gameapi/rigosdk/geometries/capsulegeom.h"
 #include "gameapi/rigosdk/geometries/spheregeom.h"
@@ -63,9 +66,9 @@ ContactPoint* BoxSphereContact(const BoxGeom* box, const SphereGeom* sphere, Con
     }
     // The centre is inside or on the surface: push out through the nearest face.
     int k = 0;
-    f32 gap = box->half[0] - VxFAbs(l.x);
+    f32 gap = box->half[0] - std::fabs(l.x);
     for (int i = 1; i < 3; ++i) {
-        f32 g = box->half[i] - VxFAbs(Comp(l, i));
+        f32 g = box->half[i] - std::fabs(Comp(l, i));
         if (g < gap) {
             gap = g;
             k = i;
@@ -109,13 +112,13 @@ bool BoxCapsuleCrossAxis(int k, const f32 h[3], const VuVec& q, const VuVec& u, 
     if (a.LengthSq() >= 0.001f) {
         a.Normalise();
         *axis = a;
-        *extent = VxFAbs(a.x) * h[0] + VxFAbs(a.y) * h[1] + VxFAbs(a.z) * h[2];
+        *extent = std::fabs(a.x) * h[0] + std::fabs(a.y) * h[1] + std::fabs(a.z) * h[2];
         return true;
     }
     // Parallel to axis k: only a capsule beyond the box's cross-section on
     // both other axes gets an axis, from the nearest box edge to its end.
     int i = (k + 1) % 3, j = (k + 2) % 3;
-    if (VxFAbs(Comp(q, i)) <= h[i] || VxFAbs(Comp(q, j)) <= h[j]) return false;
+    if (std::fabs(Comp(q, i)) <= h[i] || std::fabs(Comp(q, j)) <= h[j]) return false;
     VuVec corner(0.0f, 0.0f, 0.0f);
     SetComp(&corner, i, Comp(q, i) < 0.0f ? -h[i] : h[i]);
     SetComp(&corner, j, Comp(q, j) < 0.0f ? -h[j] : h[j]);
@@ -164,7 +167,7 @@ f32 BoxCapsuleAxis(const BoxGeom* box, const CapsuleGeom* cap, VuVec* boxPoint, 
         VuVec c = end;
         for (int i = 0; i < 3; ++i) {
             f32 v = Comp(end, i);
-            if (VxFAbs(v) > h[i]) {
+            if (std::fabs(v) > h[i]) {
                 ++outside;
                 SetComp(&c, i, v < 0.0f ? -h[i] : h[i]);
             }
@@ -256,17 +259,17 @@ bool BoxBoxAxis(const BoxGeom* a, const BoxGeom* b, VuVec* axis) {
         t[i] = Dot(T, A[i]);
         for (int j = 0; j < 3; ++j) {
             R[i][j] = Dot(A[i], B[j]);
-            AR[i][j] = VxFAbs(R[i][j]);
+            AR[i][j] = std::fabs(R[i][j]);
         }
     }
     f32 s[6];
     for (int i = 0; i < 3; ++i) {
-        s[i] = ha[i] + (AR[i][0] * hb[0] + AR[i][1] * hb[1] + AR[i][2] * hb[2]) - VxFAbs(t[i]);
+        s[i] = ha[i] + (AR[i][0] * hb[0] + AR[i][1] * hb[1] + AR[i][2] * hb[2]) - std::fabs(t[i]);
         if (s[i] < 0.0f) return false;
     }
     for (int j = 0; j < 3; ++j) {
         f32 tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
-        s[3 + j] = hb[j] + (AR[0][j] * ha[0] + AR[1][j] * ha[1] + AR[2][j] * ha[2]) - VxFAbs(tj);
+        s[3 + j] = hb[j] + (AR[0][j] * ha[0] + AR[1][j] * ha[1] + AR[2][j] * ha[2]) - std::fabs(tj);
         if (s[3 + j] < 0.0f) return false;
     }
     // Edge axes only separate; they never give the normal.
@@ -276,7 +279,7 @@ bool BoxBoxAxis(const BoxGeom* a, const BoxGeom* b, VuVec* axis) {
             int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
             f32 ra = ha[i1] * AR[i2][j] + ha[i2] * AR[i1][j];
             f32 rb = hb[j1] * AR[i][j2] + hb[j2] * AR[i][j1];
-            f32 d = VxFAbs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+            f32 d = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
             if (ra + rb - d < 0.0f) return false;
         }
     }

@@ -3,11 +3,13 @@
 // in row 3. A box of zero extents is a point and answers as one.
 #include "gameapi/rigosdk/geometries/boxgeom.h"
 
+#include <cmath>
 #include <utility>
 
 #include "gameapi/rigosdk/geometries/trianglegeom.h"
 #include "gameapi/rigosdk/geometries/trilistgeom.h"
 #include "gameapi/rigosdk/toolkit/rigodraw.h"
+#include "gameapi/rigosdk/toolkit/rigovec.h"
 #include "vx2api/vxmath/vxscalar.h"
 
 namespace {
@@ -45,8 +47,8 @@ void BoxGeom::SetTransform(const VuMtx& m) {
     matrix = m;
     const f32* a = matrix.m;
     for (int axis = 0; axis < 3; ++axis) {
-        matrix.m[axis * 4 + 3] = VxFAbs(a[axis]) * half[0] + VxFAbs(a[4 + axis]) * half[1] +
-                                 VxFAbs(a[8 + axis]) * half[2];
+        matrix.m[axis * 4 + 3] = std::fabs(a[axis]) * half[0] + std::fabs(a[4 + axis]) * half[1] +
+                                 std::fabs(a[8 + axis]) * half[2];
     }
 }
 
@@ -100,7 +102,7 @@ bool BoxGeom::RayCast(const RigoRay& ray, RigoRayHit* hit, u32 flags) {
     f32 tFar = ray.length;
     int axis = 0;
     for (int i = 0; i < 3; ++i) {
-        if (VxFAbs(wi[i]) < kRayParallel) {
+        if (std::fabs(wi[i]) < kRayParallel) {
             if (qi[i] < -half[i] || qi[i] > half[i]) return false;
         } else {
             f32 t1 = (-half[i] - qi[i]) / wi[i];
@@ -124,7 +126,7 @@ bool BoxGeom::RayCast(const RigoRay& ray, RigoRayHit* hit, u32 flags) {
         const f32* r = &matrix.m[axis * 4];
         VuVec n(r[0], r[1], r[2]);
         n.w = r[3];
-        if (VxVecDot(&n, &ray.direction) > 0.0f) {
+        if (rigovec::Dot(n, ray.direction) > 0.0f) {
             n.x = -n.x, n.y = -n.y, n.z = -n.z;
         }
         hit->normal = n;
@@ -167,10 +169,10 @@ void BoxGeom::ComputeInertia(f32 mass, VuMtx* out) const {
 void BoxGeom::GetFeature(const VuVec& v, ContactFeature* out) const {
     VuVec axes[3] = {Row(matrix, 0), Row(matrix, 1), Row(matrix, 2)};
     int k = 0;
-    f32 best = VxVecDot(&axes[0], &v);
+    f32 best = rigovec::Dot(axes[0], v);
     for (int i = 1; i < 3; ++i) {
-        f32 p = VxVecDot(&axes[i], &v);
-        if (VxFAbs(p) > VxFAbs(best)) {
+        f32 p = rigovec::Dot(axes[i], v);
+        if (std::fabs(p) > std::fabs(best)) {
             best = p;
             k = i;
         }
