@@ -55,12 +55,6 @@ void CopyPlayback(AnimInstance* to, const AnimInstance* from) {
 
 bool Finished(const AnimInstance* in) { return !in || in->current.phase >= 1.0f; }
 
-// The root owner of a creature: its captor chain followed to the top.
-const Creature* RootOwner(const Creature* c) {
-    for (int guard = 0; c && c->captor && guard < 8; ++guard) c = c->captor;
-    return c;
-}
-
 // The group of a body part's own set for entry k (0 the layer's, 1 its
 // rest entry); -1 when the part has none.
 s32 PartGroup(const CreatureBodyPartLayer& l, s32 k) {

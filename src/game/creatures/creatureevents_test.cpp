@@ -105,7 +105,9 @@ TEST_F(EventsTest, BlowsByEvent) {
             EXPECT_FLOAT_EQ(h.spheres[2].factor, CreatureGetRadius(robot) + 3.0f);
             EXPECT_EQ(h.spheres[2].flags, MELEE_SPHERE_UNIT_RADIUS | 0x2u);
         }
-        if (k.spheres == 1) EXPECT_FLOAT_EQ(h.spheres[0].centre.z, 3.0f);
+        if (k.spheres == 1) {
+            EXPECT_FLOAT_EQ(h.spheres[0].centre.z, 3.0f);
+        }
     }
 }
 
@@ -224,7 +226,9 @@ TEST_F(EventsTest, FloorImpactShakesTheCameraForThePlayerOrWhenForced) {
         Fire(EVENT_FLOORIMPACT, VuVec(0, 0, 0), 0.0f, 1.0f, k.forced ? 1.0f : 0.0f);
         CreatureWeaponsStep(robot);
         EXPECT_EQ(shaken(), k.expect) << k.forced << k.driving << k.distance;
-        if (k.expect) EXPECT_EQ(g_shake.sign, -1.0f);
+        if (k.expect) {
+            EXPECT_EQ(g_shake.sign, -1.0f);
+        }
     }
     // The player's own impact always shakes.
     g_shake = ShakeRecord{};
@@ -253,7 +257,7 @@ TEST_F(EventsTest, TheHeavyShotStrikesThroughAFreeBlowRecord) {
     EXPECT_EQ(shot->attackType, 2);
     // All four in use: the shot makes no blow of its own.
     g_hits.clear();
-    for (int e = EVENT_LEFTFIST; e <= EVENT_RIGHTFOOT; ++e) Fire(e, VuVec(0, 0, 0));
+    for (int e = (int)EVENT_LEFTFIST; e <= (int)EVENT_RIGHTFOOT; ++e) Fire(e, VuVec(0, 0, 0));
     Fire(EVENT_SHOOT, VuVec(5.0f, 1.0f, 0.0f), 2.0f, (f32)EVENT_VFX_NONE, (f32)EVENT_VFX_NONE);
     CreatureWeaponsStep(robot);
     EXPECT_EQ(g_hits.size(), 4u);

@@ -39,10 +39,6 @@ void ZeroVelocity(RigidBody* b) {
 
 bool RecordNames(const PhysObj* o, const RigidBody* b) { return o && b && o->body == b; }
 
-// The record of a body as the hands keep it: heldObj when set, else the
-// body's own user record.
-PhysObj* RecordOf(PhysObj* kept, RigidBody* body) { return kept ? kept : PhysBodyOwner(body); }
-
 // Row r of m turned about its own axis by a.
 void TurnX(VuMtx* m, s32 a) { VxMtxPreRotateX(m, (VxAngle)a); }
 void TurnY(VuMtx* m, s32 a) { VxMtxPreRotateY(m, (VxAngle)a); }

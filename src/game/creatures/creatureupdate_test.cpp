@@ -105,7 +105,9 @@ TEST_F(UpdateTest, ThePlayersRobotLockButtonHoldsTheHudLock) {
         pad->buttons = k.held;
         CreaturePadInput(c, pad.get());
         ASSERT_EQ(holds.size(), k.holds) << k.player << k.vehicle << k.held;
-        if (k.holds) EXPECT_EQ(holds[0], 0.07f);
+        if (k.holds) {
+            EXPECT_EQ(holds[0], 0.07f);
+        }
     }
     ShellSetHudHooks(&saved);
 }

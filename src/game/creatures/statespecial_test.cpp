@@ -56,7 +56,9 @@ TEST_F(SpecialTest, SonicBoomGoesOffOncePerCycleEvenWithoutItsReleaseAnimation) 
     for (int i = 0; i < 400; ++i) {
         Frame();
         if (s->Phase() == 1 && last != 1) {
-            if (cycles++ > 0) EXPECT_EQ(g_waves - wavesBefore, 1) << "cycle " << cycles;
+            if (cycles++ > 0) {
+                EXPECT_EQ(g_waves - wavesBefore, 1) << "cycle " << cycles;
+            }
             wavesBefore = g_waves;
         }
         last = s->Phase();

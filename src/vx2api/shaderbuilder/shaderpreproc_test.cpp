@@ -371,7 +371,9 @@ TEST_F(ShaderPreproc, DefinesAreFoundByNameAfterEveryRestartOfTheTable) {
             wrong += !d || std::to_string(i) != d->value;
         }
         EXPECT_EQ(wrong, 0) << round;
-        if (round) EXPECT_EQ(ShaderDefineFind(&pp_.table, "R0_5"), nullptr) << round;
+        if (round) {
+            EXPECT_EQ(ShaderDefineFind(&pp_.table, "R0_5"), nullptr) << round;
+        }
         EXPECT_EQ(pp_.table.defineCount, SHADER_MAX_DEFINES);
     }
 }
