@@ -64,7 +64,7 @@ elseif(ROUTE STREQUAL "second")
   endforeach()
   # The pause comes once the car put over the edge is back (${late} frames
   # later than the car's righting alone would need).
-  set(late 600)
+  set(late 660)
   math(EXPR pause "1150 + ${late}")
   string(APPEND keys " 560:WHEEL ${pause}:ESCAPE")
   math(EXPR from "1230 + ${late}")
