@@ -34,8 +34,29 @@
 //             the watch, as a crash would leave it;
 //   righted   the game has set it back on its wheels, on the ground, where
 //             it lay;
+//   void      the car is put by the watch 20 beyond the ground's edge, where
+//             it falls, as a crash over the edge would leave it;
+//   back      the game has brought the player back onto the ground inside
+//             the world's edge, and it stays there for a second;
 //   paused    the pause screen has been up for 40 frames;
 //   quit      its Quit has brought the frontend back.
+// With BRINDLEMARK_PLAYTHROUGH_ROUTE=clock the player climbs onto a prop and
+// lets the mission's 90 s clock run out:
+//   frontend, level as above;
+//   prop      the player stands on one of the level's loose physics props,
+//             its feet at the prop's top, still for a sixth of a second;
+//   jump      it jumps from there: its feet go 0.5 above the prop's top;
+//   failed    the clock at 0:00, the director in Lost and the HUD's
+//             mission-failed screen up, its title window open over the
+//             level with the screen's title (the line names its label);
+//   prompt    the screen has faded the level out and put up its prompt to
+//             go on; the level is paused;
+//   onward    Enter taken: the prompt is gone and the screen goes on;
+//   again     the screen over and the mission started over: the director
+//             in Retry, the clock full again and counting, the offer ring
+//             offered again and not taken, no enemy in the level, the
+//             creatures' AI running again, the level not paused and the
+//             player at the start with the view as before the failure.
 // A milestone is looked for only once the one before it is reached. The
 // run's end says how many were reached. BRINDLEMARK_PLAYTHROUGH_SHOTS names
 // milestones (separated by commas) whose frames are kept as screenshots
@@ -51,6 +72,9 @@
 #include "ai/airun.h"
 #include "ai/aiscript.h"
 #include "game/ai/scripts.h"
+#include "game/missions/base/nameliteral.h"
+#include "game/missions/manager/modulemanager.h"
+#include "game/missions/modules/missiontimer.h"
 #include "chardef/characterdef.h"
 #include "game/creatures/creatman.h"
 #include "game/creatures/creature.h"
@@ -68,6 +92,12 @@
 #include "game/vehicles/actors/ddvehicle.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "main/playrun_kit.h"
+#include "main/playthrough_hud.h"
+#include "game/world/records/physobj.h"
+#include "game/world/state/physworld.h"
+#include "game/world/managers/scenemanager.h"
+#include "gameapi/rigosdk/engine/rigoscene.h"
+#include "gameapi/rigosdk/toolkit/array.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "vx2api/vx3d/vxcamera.h"
@@ -80,6 +110,12 @@
 namespace {
 
 constexpr u32 kRingTaken = 0x2;  // a ring record's taken flag
+constexpr VxVec kStartAt = {0.0f, 0.0f, -6.0f};  // the sample's start
+// The sample's ground ends 200 from the middle; the game warns 10 inside it.
+constexpr f32 kGroundEdge = 200.0f, kWorldEdge = 190.0f;
+// The sample's props are 2 x 2 x 2 about their centre; the player stands on
+// one with its feet within this of the centre, across.
+constexpr f32 kPropHalfHeight = 1.0f, kPropReach = 1.4f;
 
 u32 g_frames;      // the watch's calls: every frame, the loading screens' too
 u32 g_gameFrames;  // the frames the game's frame counter moved on, as the scripted keys count them
@@ -240,6 +276,58 @@ bool Left() {
     return true;
 }
 
+// ---- standing on a prop and jumping from it ---------------------------------
+
+// The loose physics body (a prop: the crate or the barrel) the player's feet
+// are on: its top within 0.35 of them and the feet over it; null for none.
+RigidBody* PropUnderPlayer(f32* top) {
+    VxVec at{};
+    RigoScene* w = PhysWorldGet();
+    if (!w || !PlayerAt(&at)) return nullptr;
+    ArrayBuffer<RigidBody*, SCENE_PRESTEP_MOST> list;
+    w->GetBodies(&list);
+    for (s32 i = 0; i < list.count; ++i) {
+        RigidBody* b = list.data[i];
+        PhysObj* o = b ? PhysBodyOwner(b) : nullptr;
+        if (!o || o == &g_sceneDefaultRecord || (o->kind != PHYSOBJ_KIND_MANAGED && o->kind != PHYSOBJ_KIND_PLAIN))
+            continue;
+        const VuMtx& m = b->GetTransform();
+        const f32 dx = at.x - m.m[12], dz = at.z - m.m[14], t = m.m[13] + kPropHalfHeight;
+        if (dx * dx + dz * dz < kPropReach * kPropReach && std::fabs(at.y - t) < 0.35f) {
+            *top = t;
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+// The player has stood on a prop, still (under 2 cm a frame), for a sixth of
+// a second.
+f32 g_propTop;
+u32 g_propFrames;
+VxVec g_lastAt;
+bool OnProp() {
+    VxVec at{};
+    f32 top = 0.0f;
+    RigidBody* b = InLevel() && !InVehicle() && PlayerAt(&at) ? PropUnderPlayer(&top) : nullptr;
+    const f32 dx = at.x - g_lastAt.x, dy = at.y - g_lastAt.y, dz = at.z - g_lastAt.z;
+    g_propFrames = b && dx * dx + dy * dy + dz * dz < 0.0004f ? g_propFrames + 1 : 0;
+    g_lastAt = at;
+    if (g_propFrames < 10) return false;
+    g_propTop = top;
+    std::printf("playthrough: the player on a prop at %.1f %.1f %.1f, its top at %.2f\n", (double)at.x, (double)at.y,
+                (double)at.z, (double)top);
+    return true;
+}
+
+// From it the player jumps: its feet go 0.5 or more above the prop's top.
+bool JumpedOff() {
+    VxVec at{};
+    if (!PlayerAt(&at) || at.y < g_propTop + 0.5f) return false;
+    std::printf("playthrough: the player jumped from the prop to %.1f\n", (double)at.y);
+    return true;
+}
+
 // ---- the second route ------------------------------------------------------
 
 // The view's heading and pitch in degrees, from its forward row.
@@ -324,6 +412,35 @@ bool Righted() {
     return true;
 }
 
+// Righted, the car is put by the watch 20 beyond the ground's edge, a
+// little above it, where it falls (as a crash over the edge would leave it).
+bool OverTheEdge() {
+    DDGroundVehicle* car = PlayerCar();
+    RigidBody* chassis = car ? car->Chassis() : nullptr;
+    if (!chassis) return false;
+    VuMtx m = chassis->GetTransform();
+    m.m[12] = kGroundEdge + 20.0f;
+    m.m[13] = 2.0f;
+    chassis->SetTransform(m);
+    std::printf("playthrough: the car put over the edge at %.1f %.1f %.1f\n", (double)m.m[12], (double)m.m[13],
+                (double)m.m[14]);
+    return true;
+}
+
+// The game brings the player back onto the ground inside the world's edge,
+// where it stays for a second.
+u32 g_backFrames;
+bool BackFromTheVoid() {
+    VxVec at{};
+    const bool back = InLevel() && PlayerAt(&at) && std::fabs(at.x) < kWorldEdge && std::fabs(at.z) < kWorldEdge &&
+                      at.y > -0.5f && at.y < 3.0f;
+    g_backFrames = back ? g_backFrames + 1 : 0;
+    if (g_backFrames < 60) return false;
+    std::printf("playthrough: back from the void at %.1f %.1f %.1f%s\n", (double)at.x, (double)at.y, (double)at.z,
+                InVehicle() ? " in its vehicle form" : "");
+    return true;
+}
+
 // The pause screen up over the level, for the two thirds of a second its
 // opening takes.
 u32 g_pausedFrames;
@@ -340,6 +457,76 @@ bool QuitToFrontend() {
     return true;
 }
 
+// ---- the clock's route -------------------------------------------------------
+
+// The level's clock, made by the director's script; null while there is none.
+MissionTimer* Clock() {
+    Scripts* s = Scripts::Instance();
+    if (!s || s->directorCount < 1) return nullptr;
+    MissionModule* m = ModuleManager::FindModule(MissionWordHash("PlazaClock"), &s->directors[0]);
+    return m ? static_cast<MissionTimer*>(m) : nullptr;
+}
+
+bool GuiOpen(const char* name) {
+    GuiWindow* w = g_guiManager ? g_guiManager->FindWindow(name, 1) : nullptr;
+    return w && w->IsOpen();
+}
+
+f32 g_viewBefore;  // the view's heading as the clock ran out
+bool MissionFailedUp() {
+    f32 pitch = 0.0f;
+    CameraAngles(&g_viewBefore, &pitch);
+    PlaythroughFailedScreen f;
+    MissionTimer* clock = Clock();
+    if (!InLevel() || !PlaythroughFailedScreenRead(&f) || !f.active || f.variant != 1) return false;
+    if (VxStrICmp(DirectorState(), "Lost") != 0 || !clock || clock->timeLeft > 0.0f) return false;
+    if (!GuiOpen("MissionFailedTitleScreen")) return false;
+    std::printf("playthrough: the mission-failed screen up, its title %s\n", f.title ? f.title : "(none)");
+    return f.title != nullptr;
+}
+
+bool FailedPromptUp() {
+    PlaythroughFailedScreen f;
+    return PlaythroughFailedScreenRead(&f) && f.active && f.promptOpen && GuiOpen("ContinueWindow") &&
+           LevelStateIsPaused();
+}
+
+bool WentOnward() {
+    PlaythroughFailedScreen f;
+    return PlaythroughFailedScreenRead(&f) && !GuiOpen("ContinueWindow") && (!f.active || f.step > 7);
+}
+
+f32 g_clockSeen = -1.0f;  // the clock's time left when the mission had started over
+bool StartedOver() {
+    PlaythroughFailedScreen f;
+    MissionTimer* clock = Clock();
+    Beacon* ring = g_gameState.offerRings[0];
+    if (!InLevel() || (PlaythroughFailedScreenRead(&f) && f.active) || VxStrICmp(DirectorState(), "Retry") != 0 ||
+        !clock || !ring)
+        return false;
+    // The clock must be seen counting down from nearly full.
+    if (g_clockSeen < 0.0f) {
+        g_clockSeen = clock->timeLeft;
+        return false;
+    }
+    if (!(clock->timeLeft < g_clockSeen) || clock->timeLeft < 85.0f) return false;
+    g_enemy = nullptr;
+    const bool taken = g_shellMission.beaconFlags && (g_shellMission.beaconFlags(ring) & kRingTaken);
+    // The player at the start, the view as it was before the failure (over
+    // the player toward the plaza), within 10 degrees.
+    VxVec at{};
+    f32 view = 0.0f, pitch = 0.0f;
+    CameraAngles(&view, &pitch);
+    const bool home = PlayerAt(&at) && std::fabs(at.x - kStartAt.x) < 1.0f && std::fabs(at.z - kStartAt.z) < 1.0f;
+    std::printf("playthrough: started over, the clock at %.1f s, the ring %s, %s, the AI %s, the level %s, the "
+                "player at %.1f %.1f %.1f, the view %.0f degrees (%.0f before)\n",
+                (double)clock->timeLeft, taken ? "taken" : "offered", Enemy() ? "an enemy in the level" : "no enemy",
+                ScriptsAiFrozen() ? "frozen" : "running", LevelStateIsPaused() ? "paused" : "running", (double)at.x,
+                (double)at.y, (double)at.z, (double)view, (double)g_viewBefore);
+    return !taken && !Enemy() && !ScriptsAiFrozen() && !LevelStateIsPaused() && home &&
+           AngleApart(view, g_viewBefore) < 10.0f;
+}
+
 struct Milestone {
     const char* name;
     bool (*reached)();
@@ -351,8 +538,12 @@ const Milestone kFirstRoute[] = {{"frontend", Frontend},       {"level", Level},
                                  {"levelend", LevelEnd},        {"left", Left}};
 const Milestone kSecondRoute[] = {{"frontend", Frontend}, {"level", Level},         {"look", Looked},         {"tilt", Tilted},
                                   {"transform", Transformed},
-                                  {"flipped", Flipped},   {"righted", Righted},     {"paused", Paused},
+                                  {"flipped", Flipped},   {"righted", Righted},     {"void", OverTheEdge},
+                                  {"back", BackFromTheVoid}, {"paused", Paused},
                                   {"quit", QuitToFrontend}};
+const Milestone kClockRoute[] = {{"frontend", Frontend},      {"level", Level},       {"prop", OnProp},
+                                 {"jump", JumpedOff},           {"failed", MissionFailedUp},
+                                 {"prompt", FailedPromptUp},    {"onward", WentOnward}, {"again", StartedOver}};
 const Milestone* kMilestones = kFirstRoute;
 int kCount = (int)(sizeof kFirstRoute / sizeof kFirstRoute[0]);
 int g_next;
@@ -411,6 +602,8 @@ void SayReached() {
                     (double)p.y, (double)p.z, (double)CreatureGetEnergy(e),
                     CreatureAttackTarget(e) == g_gameState.player ? "targeting" : "not targeting");
     }
+    if (MissionTimer* clock = InLevel() ? Clock() : nullptr)
+        std::printf("playthrough: at the end the clock at %.1f s\n", (double)clock->timeLeft);
     if (InLevel() && LevelStateIsPaused()) std::printf("playthrough: at the end the level %s is paused\n", g_currentLevel->name);
     std::printf("playthrough: reached %d of %d milestones\n", g_next, kCount);
     std::fflush(stdout);
@@ -420,9 +613,13 @@ void SayReached() {
 
 int main(int argc, char** argv) {
     ShotsWanted();
-    if (const char* route = std::getenv("BRINDLEMARK_PLAYTHROUGH_ROUTE"); route && std::strcmp(route, "second") == 0) {
+    const char* route = std::getenv("BRINDLEMARK_PLAYTHROUGH_ROUTE");
+    if (route && std::strcmp(route, "second") == 0) {
         kMilestones = kSecondRoute;
         kCount = (int)(sizeof kSecondRoute / sizeof kSecondRoute[0]);
+    } else if (route && std::strcmp(route, "clock") == 0) {
+        kMilestones = kClockRoute;
+        kCount = (int)(sizeof kClockRoute / sizeof kClockRoute[0]);
     }
     return PlayRunMain(argc, argv, Watch, SayReached);
 }

@@ -484,8 +484,9 @@ RouteWriterFile Footpaths() {
     return f;
 }
 
-// Point lists of the level: the camera's path, a patrol loop and the
-// mission's.
+// Point lists of the level: the camera's path, a patrol loop, the
+// mission's and the world's edge with the place a player who went over it
+// comes back to.
 std::vector<SplineWriterEntry> Splines() {
     std::vector<SplineWriterEntry> lists = {
         {"CameraPath", {{0.0f, 6.0f, -18.0f}, {0.0f, 6.0f, -10.0f}, {0.0f, 5.0f, 0.0f}}},
@@ -493,6 +494,7 @@ std::vector<SplineWriterEntry> Splines() {
          {{-20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 10.0f}, {20.0f, 0.0f, 40.0f}, {-20.0f, 0.0f, 40.0f}}},
     };
     for (SplineWriterEntry& e : MissionSplines()) lists.push_back(std::move(e));
+    for (SplineWriterEntry& e : WorldEdgeLists()) lists.push_back(std::move(e));
     return lists;
 }
 
@@ -505,7 +507,8 @@ std::string Placements() {
         const char* tag;
         f32 x, y, z, rotY;
     };
-    const P places[] = {{"StartPos", 0, 0, -6, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128}};
+    const P places[] = {
+        {kStartPlacement, kStartAt.x, kStartAt.y, kStartAt.z, 0}, {"PropRed", -6, 0, 20, 0}, {"PropBlue", 6, 0, 20, 128}};
     constexpr f32 kTenths = 10.0f;
     for (const P& p : places)
         w.Begin("Placement")
@@ -1542,6 +1545,13 @@ const Label kLabels[] = {
     {"Changes_next_run", "The change takes effect at the next start."},
     {"UseCurrentVideoSettings", "Keep these video settings?"},
     {"BonusLevel", "Bonus level"},
+    {"EDGEOFTHEWORLD_WARNING", "You are leaving the level: turn back"},
+    // The mission-failed screen's titles: a mission's, a challenge's, and
+    // the one of play outside both (the sample's level plays no mission
+    // mode, so its clock's run-out shows this one).
+    {"MissionFailed", "Mission failed"},
+    {"Submission_Failed", "Challenge failed"},
+    {"GameOver", "Game over"},
 };
 
 // A text table as the game's tables are kept: UTF-16 with its byte-order
@@ -1680,6 +1690,22 @@ void HudGui(GuiScriptWriter& w) {
             .Line("Text", {"?", first ? "GetHUDMsg" : "GetHUDMsg2", "0"}).End();
         w.End();
     }
+}
+
+// The screen the HUD puts up when a mission is lost (the sample's clock run
+// out): its title, faded in over the level by the title's own style, which
+// stays on the black the HUD then fades to, and the prompt to go on, which
+// the screen opens once the level is dark. Both stand over the HUD's fade
+// window. The chapter-complete screen's prompt is the same window.
+void MissionFailedGui(GuiScriptWriter& w) {
+    w.Begin("Style").Name("HUBTEXTWHITE2").Line("Font", {"Title", "255", "255", "255", "128", "16", "16"}).End();
+    w.Begin("Window").Name("MissionFailedTitleScreen").Position(120, 180).Size(400, 60).Values("ZOrder", {0.95});
+    w.Begin("Text").Name("MissionFailedTitle").Size(400, 60).Line("Style", {"HUBTEXTWHITE2"})
+        .Line("Text", {"?", "GetMissionFailedTitle", "0"}).End();
+    w.End();
+    w.Begin("Window").Name("ContinueWindow").Position(200, 320).Size(240, 28).Values("ZOrder", {0.96});
+    w.Begin("Text").Name("ContinuePrompt").Size(240, 28).Line("Style", {"MenuText"}).Line("Text", {"XtoContinue"}).End();
+    w.End();
 }
 
 // The styles every page uses: the global file defines them, the level
@@ -1823,6 +1849,7 @@ std::string GlobalGui() {
         .Line("Text", {"Loading"}).End();
     w.Begin("Window").Name("LoadingInfo").Position(200, 430).Size(240, 20).Line("Style", {"MenuText"}).End();
     HudGui(w);
+    MissionFailedGui(w);
     FrontEndPages(w);
     return w.Text();
 }

@@ -7,9 +7,16 @@
 // mission controller shows the level-complete screen, whose continue button
 // ends the level.
 //
+// The plaza's clock gives the player 90 s from the start; when it runs out
+// before the exit is taken the controller puts the mission-failed screen up,
+// and once it has gone the mission starts over: the clock full again and
+// the offer ring back, the enemy and the exit gone.
+//
 // Words the mission code knows only by their hash are written as the hash
 // ("#0x" and eight hexadecimal digits): the ring actor's type, its add and
-// show commands and the controller's level-complete command.
+// show commands and the controller's level-complete, failed and full-reset
+// commands; in a Module condition's query, without the mark: the clock's
+// finished query and the controller's failed-screen-over.
 #include "tools/mkmission.h"
 
 #include "ai/aiwriter.h"
@@ -24,6 +31,15 @@ constexpr const char* kRingActorType = "#0xadf0882b";
 constexpr const char* kAddRing = "#0x22fe9854";
 constexpr const char* kShowRings = "#0xd49ad6d1";
 constexpr const char* kShowLevelComplete = "#0x58e80d33";
+constexpr const char* kShowFailed = "#0x981b9ad7";      // the controller's mission failed
+// Query words of a Module condition are written bare (the hash itself).
+constexpr const char* kClockRunOut = "0x1f5c1028";      // the timer's FINISH: no time left
+constexpr const char* kFailedOver = "0x5596c9f7";       // its failed sequence at its end
+constexpr const char* kFullReset = "#0x60a655a7";       // the controller's reset of the level's parts
+constexpr const char* kTeleport = "#0x78cdcee2";        // the controller's teleport of the player to a locator
+// The mission-failed screen goes on after its prompt for its title's fade,
+// a wait and the fade back in (6 s); the mission is set up again after it.
+constexpr const char* kFailedScreenGone = "IF Timer > 7 goto Reset";
 
 // The enemy comes in from the east, out of the start camera's view wedge,
 // on a spur of the path network (a place out of sight, as the actor's
@@ -42,25 +58,49 @@ std::string RingActor(const char* module, const char* ring, f32 radius) {
            Quote("#Radius " + std::to_string((int)radius)) + " " + kShowRings;
 }
 
-// Base sets the level's missions up: the mission controller, a timer module
-// over the plaza, shown, the welcome line of the level's speech table,
-// spoken at once, and the ring actor with the offer ring, shown. The ring
-// taken, Fight spawns the enemy; the enemy's actor complete (all it was to
-// spawn is dead), Drive offers the exit ring, a drive away, with its line;
-// the exit taken, Won puts the level-complete screen up.
+// Base sets the level's missions up: the mission controller, then what
+// Offer lists: a timer module over the plaza, shown, the welcome line of
+// the level's speech table, spoken at once, and the ring actor with the
+// offer ring, shown. The ring taken, Fight spawns the enemy; the enemy's
+// actor complete (all it was to spawn is dead), Drive offers the exit ring,
+// a drive away, with its line; the exit taken, Won puts the level-complete
+// screen up. The clock run out in any of the first three, Lost puts the
+// mission-failed screen up; once the player has gone on from it, Again
+// takes the mission's modules away (the enemy with its actor) while the
+// screen is still dark, Reset has the controller reset the level's parts
+// (which also lets the creatures' AI go on, which the failure stopped) once
+// the screen is gone, and Retry puts the player back at the start and sets
+// Offer's modules up again.
 std::string MissionLevelScript() {
+    const std::vector<std::string> offer = {"CreateModule #Timer #PlazaClock \"time 90\" #Process",
+                                            "SendToModule #PlazaClock #Render",
+                                            "CreateModule #Speech #Welcome \"#Speech #welcome\" #Start",
+                                            RingActor("Offer", kMissionRing, kMissionRingRadius)};
+    std::vector<std::string> base = {"CreateModule #General #Plaza"};
+    base.insert(base.end(), offer.begin(), offer.end());
+    // A retry starts where the level does, the camera behind the player.
+    std::vector<std::string> retry = {"SendToModule #Plaza " + Quote(std::string(kTeleport) + " #" + kStartPlacement)};
+    retry.insert(retry.end(), offer.begin(), offer.end());
+    const std::string lost = "IF Module " + Quote(std::string("PlazaClock ") + kClockRunOut) + " = 1 goto Lost";
+    const std::string taken = "IF Module " + Quote(std::string("Offer ") + kMissionRing) + " = 1 goto Fight";
+    // A state's Timer runs on from the state before unless it is reset.
+    std::vector<std::string> gone = {"ResetTimer"};
+    for (const char* m : {"PlazaClock", "Welcome", "Offer", "Enemy", "ToTheExit", "Exit"})
+        gone.push_back(std::string("DestroyModule #") + m);
     return AiScriptWriter()
-        .State("Base", {"IF Module " + Quote(std::string("Offer ") + kMissionRing) + " = 1 goto Fight"},
-               {"CreateModule #General #Plaza", "CreateModule #Timer #PlazaClock \"time 90\" #Process",
-                "SendToModule #PlazaClock #Render", "CreateModule #Speech #Welcome \"#Speech #welcome\" #Start",
-                RingActor("Offer", kMissionRing, kMissionRingRadius)})
-        .State("Fight", {"IF Module " + Quote("Enemy complete") + " > 0.99 goto Drive"},
+        .State("Base", {lost, taken}, base)
+        .State("Fight", {lost, "IF Module " + Quote("Enemy complete") + " > 0.99 goto Drive"},
                {std::string("CreateModule #Creature #Enemy ") + Quote(std::string("#Type ") + kEnemyType) + " " +
                 Quote(std::string("#Script ") + kFighterScript) + " " + Quote(std::string("#Spline ") + kEnemySpawn) +
                 " " + Quote("#Count 1")})
-        .State("Drive", {"IF Module " + Quote(std::string("Exit ") + kExitRing) + " = 1 goto Won"},
+        .State("Drive", {lost, "IF Module " + Quote(std::string("Exit ") + kExitRing) + " = 1 goto Won"},
                {"CreateModule #Speech #ToTheExit \"#Speech #exit\" #Start", RingActor("Exit", kExitRing, kExitRingRadius)})
         .State("Won", {}, {std::string("SendToModule #Plaza ") + kShowLevelComplete})
+        .State("Lost", {"IF Module " + Quote(std::string("Plaza ") + kFailedOver) + " = 1 goto Again"},
+               {std::string("SendToModule #Plaza ") + kShowFailed})
+        .State("Again", {kFailedScreenGone}, gone)
+        .State("Reset", {"IF Timer > 0.5 goto Retry"}, {"ResetTimer", std::string("SendToModule #Plaza ") + kFullReset})
+        .State("Retry", {lost, taken}, retry)
         .Text();
 }
 
@@ -139,5 +179,14 @@ std::vector<u8> MissionAiLevel() {
 }
 
 std::vector<SplineWriterEntry> MissionSplines() { return {{kEnemySpawn, {kEnemyAt, kEnemyFaces}}}; }
+
+// The ground ends 200 from the middle; the edge the game warns at lies 10
+// inside it, and a player who leaves it, or falls off the ground, is put
+// back at the start, facing the plaza (a place and the point it faces).
+std::vector<SplineWriterEntry> WorldEdgeLists() {
+    constexpr f32 kEdge = 190.0f;
+    return {{"EdgeOfTheWorld", {{-kEdge, 0.0f, -kEdge}, {kEdge, 0.0f, -kEdge}, {kEdge, 0.0f, kEdge}, {-kEdge, 0.0f, kEdge}}},
+            {"SafeRespawn", {kStartAt, {kStartAt.x, kStartAt.y, kStartAt.z + 1.0f}}}};
+}
 
 }  // namespace mkdata

@@ -13,6 +13,8 @@ namespace mkdata {
 
 constexpr const char* kMissionScript = "Level";        // the level's director script
 constexpr const char* kFighterScript = "Fighter";      // the enemy robot's
+constexpr const char* kStartPlacement = "StartPos";   // where the player starts, facing the plaza (+z)
+constexpr VxVec kStartAt = {0.0f, 0.0f, -6.0f};
 constexpr const char* kMissionRing = "MissionRing";    // the offer ring's placement and name
 constexpr f32 kMissionRingX = -10.0f, kMissionRingZ = 2.0f;
 constexpr f32 kMissionRingRadius = 5.0f;
@@ -43,5 +45,7 @@ std::string CreatureTypes(const char* enemySpecies);
 // The level's AI file (levels/<level>/ai/<scene>.ai2).
 std::vector<u8> MissionAiLevel();
 std::vector<SplineWriterEntry> MissionSplines();
+// The world's edge and where a player who leaves it comes back.
+std::vector<SplineWriterEntry> WorldEdgeLists();
 
 }  // namespace mkdata

@@ -15,11 +15,19 @@
 # The second: the down arrow picks the second side on the frontend; the
 # mouse moved right turns the view and moved up tilts it; the wheel turns
 # the player into its car, which runs on and stops; the watch turns the
-# stopped car over and the game must set it back on its wheels; Escape
+# stopped car over and the game must set it back on its wheels; the watch
+# puts it over the ground's edge and the game must bring it back; Escape
 # pauses, which opens the pause screen on its options page, the down arrow
 # goes to Quit, Enter and the up arrow and Enter say yes, and the save the
 # quit makes takes the first slot (Enter, up, Enter, then Enter on the
 # notice), after which the frontend runs again.
+# The clock's route: the first route's frontend presses; the left stick
+# held back and to the left, then back, walks the player to the blue
+# barrel, clear of the offer ring, and Space pressed twice as it nears the
+# barrel (a double jump) lands it on top, from where Space jumps again; then
+# it waits there until the mission's clock has run out; Enter, pressed every
+# half second once the mission-failed screen is up, goes on from its prompt,
+# after which the mission starts over.
 # The run must reach every milestone in MILESTONES, in order, in the level
 # LEVEL, and fails on any warning or error the program prints. A second run
 # plays the same input on the OpenGL device (SDL's offscreen driver, Mesa's
@@ -34,7 +42,19 @@ include(${CMAKE_CURRENT_LIST_DIR}/glshot.cmake)
 glshot_home(FRESH)
 
 # The recorded input, by game frame.
-if(ROUTE STREQUAL "second")
+if(ROUTE STREQUAL "clock")
+  set(keys "60:RETURN 120:RETURN 180:RETURN 240:RETURN 300:RETURN")
+  foreach(f RANGE 370 414)
+    string(APPEND keys " ${f}:S ${f}:A")
+  endforeach()
+  foreach(f RANGE 415 582)
+    string(APPEND keys " ${f}:S")
+  endforeach()
+  string(APPEND keys " 548:SPACE 560:SPACE 670:SPACE")
+  foreach(f RANGE ${CLOCK_ENTER_FROM} ${CLOCK_ENTER_TO} 30)
+    string(APPEND keys " ${f}:RETURN")
+  endforeach()
+elseif(ROUTE STREQUAL "second")
   set(keys "60:RETURN 120:RETURN 180:RETURN 260:DOWN 290:RETURN 350:RETURN")
   foreach(f RANGE 440 463)
     string(APPEND keys " ${f}:MOUSERIGHT")
@@ -42,11 +62,23 @@ if(ROUTE STREQUAL "second")
   foreach(f RANGE 500 511)
     string(APPEND keys " ${f}:MOUSEUP")
   endforeach()
-  string(APPEND keys " 560:WHEEL 1150:ESCAPE")
-  foreach(f RANGE 1230 1280 10)
+  # The pause comes once the car put over the edge is back (${late} frames
+  # later than the car's righting alone would need).
+  set(late 660)
+  math(EXPR pause "1150 + ${late}")
+  string(APPEND keys " 560:WHEEL ${pause}:ESCAPE")
+  math(EXPR from "1230 + ${late}")
+  math(EXPR to "1280 + ${late}")
+  foreach(f RANGE ${from} ${to} 10)
     string(APPEND keys " ${f}:DOWN")
   endforeach()
-  string(APPEND keys " 1300:RETURN 1320:UP 1340:RETURN 1760:RETURN 1800:UP 1820:RETURN 2050:RETURN")
+  foreach(f 1300:RETURN 1320:UP 1340:RETURN 1760:RETURN 1800:UP 1820:RETURN 2050:RETURN)
+    string(REPLACE ":" ";" fk ${f})
+    list(GET fk 0 frame)
+    list(GET fk 1 key)
+    math(EXPR frame "${frame} + ${late}")
+    string(APPEND keys " ${frame}:${key}")
+  endforeach()
 else()
   # The frontend's presses, then the walk, the fight, the drive and the
   # level-end screen's Continue.
@@ -80,9 +112,13 @@ function(play what timeout)
   if(NOT reached STREQUAL "${MILESTONES}")
     message(FATAL_ERROR "${what} reached the milestones '${reached}', not '${MILESTONES}':\n${gamerun_text}")
   endif()
-  # Each route plays the side of its name.
-  if(NOT out MATCHES "playthrough: level ${LEVEL}, [^\n]* on the ${ROUTE} side")
-    message(FATAL_ERROR "${what}: the level chosen on the frontend is not ${LEVEL} on the ${ROUTE} side:\n${gamerun_text}")
+  # Each route plays the side of its name; the clock's route the first.
+  set(side ${ROUTE})
+  if(ROUTE STREQUAL "clock")
+    set(side first)
+  endif()
+  if(NOT out MATCHES "playthrough: level ${LEVEL}, [^\n]* on the ${side} side")
+    message(FATAL_ERROR "${what}: the level chosen on the frontend is not ${LEVEL} on the ${side} side:\n${gamerun_text}")
   endif()
   set(text "${out}" PARENT_SCOPE)
 endfunction()
@@ -91,17 +127,17 @@ endfunction()
 # (shot_count): the player's robot (its yellow) in the middle of the view;
 # the HUD (its magenta bars and radar) along the bottom; texts (white) on
 # the level-complete screen (among them the label over its score), the
-# pause screen and the frontend; and, on the
-# pause screen, no robot: the screen covers the level.
+# pause screen, the mission-failed screen's prompt and the frontend; and, on
+# the pause screen, no robot: the screen covers the level.
 function(check_shot milestone file)
   set(shot ${file})
   shot_count(yellow 150 550 384 256 8 robot)
   shot_count(magenta 600 760 0 1024 8 hud)
   shot_count(white 40 760 0 1024 8 texts)
   set(want "")
-  if(milestone MATCHES "^(level|ring|engaged|left)$")
+  if(milestone MATCHES "^(level|ring|engaged|left|again)$")
     set(want "robot;hud")
-  elseif(milestone STREQUAL "drive")
+  elseif(milestone MATCHES "^(drive|back)$")
     set(want "hud")
   elseif(milestone MATCHES "^(levelend|quit)$")
     set(want "texts")
@@ -110,6 +146,9 @@ function(check_shot milestone file)
       shot_count(white 312 346 352 320 2 label)
       list(APPEND want label)
     endif()
+  elseif(milestone STREQUAL "prompt")
+    # The mission-failed screen's title and its prompt over the level.
+    set(want "texts")
   elseif(milestone STREQUAL "paused")
     set(want "texts")
     if(robot GREATER 0)
@@ -136,7 +175,13 @@ if(old_shots)
 endif()
 string(REPLACE ";" "," shots "${SHOTS}")
 set(ENV{BRINDLEMARK_PLAYTHROUGH_SHOTS} "${shots}")
-play("the OpenGL play" 600 GL)
+# The clock's route plays 90 s of game time and more before its last
+# milestone, on the software renderer.
+set(gl_timeout 600)
+if(ROUTE STREQUAL "clock")
+  set(gl_timeout 1500)
+endif()
+play("the OpenGL play" ${gl_timeout} GL)
 foreach(milestone IN LISTS SHOTS)
   if(NOT text MATCHES "playthrough: screenshot of ${milestone} written to ([^\n]+)")
     message(FATAL_ERROR "the OpenGL play kept no screenshot of ${milestone}:\n${text}")
