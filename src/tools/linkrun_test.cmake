@@ -3,9 +3,10 @@
 # through the program's glue (brindlemark_linkrun: the game with a
 # watch on the links, see linkrun_test.cpp). A car left without energy
 # beside the crate burns, blows up with the car explosion and hurts the
-# crate; the road junction finds its three light poles among the physics
-# objects and the flow manager draws a lamp on each; a player-driven car
-# rams the barrel and the barrel's speed is clamped to the ram's; a
+# crate, and its tyres and shockwave run as one-shot emitters that end;
+# the road junction finds its three light poles among the physics objects
+# and the flow manager draws a lamp on each; a player-driven car rams the
+# barrel and the barrel's speed is clamped to the ram's; a
 # weapon's grenade flies as a physics shot, not as a flying record, and the
 # weapon's cap of one live shot holds its reload; the player's
 # "DAMAGELOCATOR ALL" becomes its model's nodes at the first hit, which arms
@@ -36,6 +37,11 @@ if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1 OR m3 LESS 1 OR NOT m4 EQUAL 1)
 endif()
 if(NOT m6 LESS m5)
   message(FATAL_ERROR "the wreck's explosion took none of the crate's energy: ${line}")
+endif()
+
+report(oneshots "most ([0-9]+) left (-?[0-9]+)")
+if(m1 LESS 1 OR NOT m2 EQUAL 0)
+  message(FATAL_ERROR "the wreck's tyres and shockwave did not run as emitters of their own that end: ${line}")
 endif()
 
 report(lights "poles ([0-9-]+) drawn ([0-9]+)")
