@@ -25,6 +25,9 @@
 #   leak check's tracer crashed is made once more). Sets, in the
 #   caller's scope, gamerun_result to how it ended, gamerun_out to its
 #   standard output and gamerun_text to that and its standard error.
+# gamerun_report(PATTERN WHAT): the line of gamerun_out that PATTERN
+#   matches, said as a status; fails, naming WHAT, when there is none. Sets,
+#   in the caller's scope, line to the match and m1 to m9 to its groups.
 if(NOT SLOW)
   set(SLOW 1)
 endif()
@@ -128,4 +131,15 @@ function(gamerun what)
   set(gamerun_result "${result}" PARENT_SCOPE)
   set(gamerun_out "${out}" PARENT_SCOPE)
   set(gamerun_text "${text}" PARENT_SCOPE)
+endfunction()
+
+function(gamerun_report pattern what)
+  if(NOT gamerun_out MATCHES "${pattern}")
+    message(FATAL_ERROR "no ${what} report:\n${gamerun_text}")
+  endif()
+  message(STATUS "${CMAKE_MATCH_0}")
+  foreach(i RANGE 1 9)
+    set(m${i} "${CMAKE_MATCH_${i}}" PARENT_SCOPE)
+  endforeach()
+  set(line "${CMAKE_MATCH_0}" PARENT_SCOPE)
 endfunction()

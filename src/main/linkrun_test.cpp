@@ -6,6 +6,9 @@
 //   linkrun wreck    a taxi switched on beside the crate with no energy
 //                    left burns, blows up with its car explosion (EFX 42)
 //                    and takes some of the crate's energy
+//   linkrun oneshots the wreck's tyres and shockwave, each started as an
+//                    emitter of its own: the most of them the particle
+//                    system ran at once and those still started at the end
 //   linkrun lights   the poles the road junction found among the physics
 //                    objects and the most lamps drawn on them in a frame
 //   linkrun ram      a player-driven taxi sent into the barrel rams it: the
@@ -42,12 +45,16 @@
 #include "game/vehicles/managers/flowmanager.h"
 #include "game/vehicles/managers/vehiclesdd.h"
 #include "game/world/managers/projectileman.h"
+#include "chardef/pfxids.h"
 #include "game/world/records/damageeffects.h"
+#include "game/world/records/effectids.h"
 #include "game/world/records/explosionnames.h"
 #include "game/world/records/physobjtypenames.h"
 #include "game/world/records/projectiledefs.h"
 #include "game/world/state/explosions.h"
 #include "game/world/state/physworld.h"
+#include "gameapi/particle/vxparticle.h"
+#include "gameapi/particle/vxparticlemem.h"
 #include "gameapi/rigosdk/engine/rigoscene.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"
 #include "gameapi/rigosdk/entities/rigidmass.h"
@@ -134,6 +141,16 @@ DDVehicle *g_wreck, *g_rammer;
 int g_burned;
 int g_physicsShots = -1, g_flames = -1, g_capped = -1;
 int g_locators = -1, g_nodes = -1, g_armed = 0;
+int g_oneShotsMost, g_oneShotsLeft = -1;
+
+// The started emitters of the wreck's two one-shot effects.
+int WreckOneShots() {
+    const s32 tyres = g_pfxTable[PFX_CAREXPLODETYRES1].handle, shock = g_pfxTable[PFX_SHOCKWAVE].handle;
+    int n = 0;
+    for (const VxParticleEmitter* e = g_vxParticleMem.started; e; e = e->nextStarted)
+        n += (tyres >= 0 && e->type == (u16)tyres) || (shock >= 0 && e->type == (u16)shock) ? 1 : 0;
+    return n;
+}
 
 VuVec At(const RigidBody* b) {
     const VuMtx& m = b->GetTransform();
@@ -212,6 +229,7 @@ void Watch() {
             b->mass->linearVelocity = VuVec(0.0f, b->mass->linearVelocity.y, 12.0f);
         }
     if (g_wreck && g_wreck->ground && g_wreck->ground->wreckStage > 0) g_burned = 1;
+    if (const int n = WreckOneShots(); n > g_oneShotsMost) g_oneShotsMost = n;
     if (frame == kHitFrame) {
         const VuVec at = player->body.GetPosition().Add(VuVec(1.5f, 1.0f, 0.0f));
         ExplodeAt(&g_explosionRing, 2, &at, EFX_GENERIC_MED);
@@ -224,11 +242,13 @@ void Watch() {
         for (const CreatureLocatorState& s : player->locators) g_armed += s.level > 0.0f ? 1 : 0;
     }
     if (frame == kEndFrame && g_crate) g_crateAfter = g_crate->energy;
+    if (frame == kEndFrame) g_oneShotsLeft = WreckOneShots();
 }
 
 void Say() {
     std::printf("linkrun wreck: made %d burned %d exploded %d wrecked %d crate %.2f %.2f\n", g_wreck ? 1 : 0, g_burned,
                 g_carExplosions, g_wreck && g_wreck->IsWrecked() ? 1 : 0, (double)g_crateBefore, (double)g_crateAfter);
+    std::printf("linkrun oneshots: most %d left %d\n", g_oneShotsMost, g_oneShotsLeft);
     const RouteJunction* j = g_vehicleNetwork.junctions && g_vehicleNetwork.junctionCount ? &g_vehicleNetwork.junctions[0] : nullptr;
     std::printf("linkrun lights: poles %d drawn %d\n", j ? (int)j->lightCount : -1, g_lampsMost);
     std::printf("linkrun ram: made %d clamps %d over %d\n", g_rammer ? 1 : 0, g_barrelClamps, g_overClamps);

@@ -3,9 +3,10 @@
 # through the program's glue (brindlemark_linkrun: the game with a
 # watch on the links, see linkrun_test.cpp). A car left without energy
 # beside the crate burns, blows up with the car explosion and hurts the
-# crate; the road junction finds its three light poles among the physics
-# objects and the flow manager draws a lamp on each; a player-driven car
-# rams the barrel and the barrel's speed is clamped to the ram's; a
+# crate, and its tyres and shockwave run as one-shot emitters that end;
+# the road junction finds its three light poles among the physics objects
+# and the flow manager draws a lamp on each; a player-driven car rams the
+# barrel and the barrel's speed is clamped to the ram's; a
 # weapon's grenade flies as a physics shot, not as a flying record, and the
 # weapon's cap of one live shot holds its reload; the player's
 # "DAMAGELOCATOR ALL" becomes its model's nodes at the first hit, which arms
@@ -18,19 +19,8 @@ gamerun_home(${HOME_DIR})
 # The scripted key gives the run its fixed frame time; it comes after the end.
 gamerun("the links' run" QUIET TIMEOUT 120
   ENV "BRINDLEMARK_HEADLESS_KEYS=2000:Q" BRINDLEMARK_HEADLESS_FRAMES=400 ARGS Level SampleLights NOSOUND)
-set(out "${gamerun_out}")
-function(report name pattern)
-  if(NOT out MATCHES "linkrun ${name}: ${pattern}")
-    message(FATAL_ERROR "no ${name} report:\n${gamerun_text}")
-  endif()
-  message(STATUS "links: ${CMAKE_MATCH_0}")
-  foreach(i RANGE 1 6)
-    set(m${i} "${CMAKE_MATCH_${i}}" PARENT_SCOPE)
-  endforeach()
-  set(line "${CMAKE_MATCH_0}" PARENT_SCOPE)
-endfunction()
 
-report(wreck "made ([0-9]+) burned ([0-9]+) exploded ([0-9]+) wrecked ([0-9]+) crate ([-0-9.]+) ([-0-9.]+)")
+gamerun_report("linkrun wreck: made ([0-9]+) burned ([0-9]+) exploded ([0-9]+) wrecked ([0-9]+) crate ([-0-9.]+) ([-0-9.]+)" wreck)
 if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1 OR m3 LESS 1 OR NOT m4 EQUAL 1)
   message(FATAL_ERROR "the car without energy did not burn, blow up and end wrecked: ${line}")
 endif()
@@ -38,17 +28,22 @@ if(NOT m6 LESS m5)
   message(FATAL_ERROR "the wreck's explosion took none of the crate's energy: ${line}")
 endif()
 
-report(lights "poles ([0-9-]+) drawn ([0-9]+)")
+gamerun_report("linkrun oneshots: most ([0-9]+) left (-?[0-9]+)" oneshots)
+if(m1 LESS 1 OR NOT m2 EQUAL 0)
+  message(FATAL_ERROR "the wreck's tyres and shockwave did not run as emitters of their own that end: ${line}")
+endif()
+
+gamerun_report("linkrun lights: poles ([0-9-]+) drawn ([0-9]+)" lights)
 if(NOT m1 EQUAL 3 OR NOT m2 EQUAL 3)
   message(FATAL_ERROR "the junction's three poles were not found or their lamps not drawn: ${line}")
 endif()
 
-report(ram "made ([0-9]+) clamps ([0-9]+) over ([0-9]+)")
+gamerun_report("linkrun ram: made ([0-9]+) clamps ([0-9]+) over ([0-9]+)" ram)
 if(NOT m1 EQUAL 1 OR m2 LESS 1 OR NOT m3 EQUAL 0)
   message(FATAL_ERROR "the ram did not clamp the barrel's speed: ${line}")
 endif()
 
-report(shot "physics (-?[0-9]+) flames (-?[0-9]+) capped (-?[0-9]+)")
+gamerun_report("linkrun shot: physics (-?[0-9]+) flames (-?[0-9]+) capped (-?[0-9]+)" shot)
 if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 0)
   message(FATAL_ERROR "the grenade did not fly as a physics shot: ${line}")
 endif()
@@ -56,7 +51,7 @@ if(NOT m3 EQUAL 1)
   message(FATAL_ERROR "the weapon's live-shot cap did not hold its reload: ${line}")
 endif()
 
-report(locators "count (-?[0-9]+) nodes (-?[0-9]+) armed ([0-9]+) played ([0-9]+)")
+gamerun_report("linkrun locators: count (-?[0-9]+) nodes (-?[0-9]+) armed ([0-9]+) played ([0-9]+)" locators)
 if(m2 LESS 1 OR NOT m1 EQUAL m2)
   message(FATAL_ERROR "DAMAGELOCATOR ALL did not become the model's nodes: ${line}")
 endif()
@@ -64,7 +59,7 @@ if(m3 LESS 1 OR m4 LESS 1)
   message(FATAL_ERROR "the blast beside the robot armed no locator or started no effect: ${line}")
 endif()
 
-report(guard "binding ([0-9]+) model ([0-9]+)")
+gamerun_report("linkrun guard: binding ([0-9]+) model ([0-9]+)" guard)
 if(NOT m1 EQUAL 1 OR NOT m2 EQUAL 1)
   message(FATAL_ERROR "the cut-scene character of the placed AI character got no model: ${line}")
 endif()

@@ -212,6 +212,18 @@ void WeaponBlocks(ConfigTextWriter* w) {
     grenade.explosion = EXPLOSION_TYPE_NONE;
     grenade.trail = TRAIL_TYPE_NONE;
     ProjectileBlockWrite(w, PROJ_GRENADE, grenade);
+    // The mortar: a shell that climbs for its second and then calls down a
+    // falling mortar onto its aim, which falls under its own step and bursts
+    // where it strikes, or where its fall time runs out.
+    ProjectileDef shell = grenade;
+    shell.flags = PROJ_FLAG_EXPLODE_WHEN_DEAD;
+    shell.physObjType = 0;
+    shell.launchDirection = VuVec(0.0f, 0.0f, 0.0f);
+    shell.life = shell.detonateTime = 0.0f;
+    ProjectileBlockWrite(w, PROJ_MORTAR_SHELL, shell);
+    ProjectileDef falling = shell;
+    falling.flags = PROJ_FLAG_MORTAR | PROJ_FLAG_EXPLODE_WHEN_DEAD | PROJ_FLAG_DETONATE_ON_IMPACT;
+    ProjectileBlockWrite(w, PROJ_FALLING_MORTAR, falling);
     ProjectileDefsClear();
 }
 

@@ -484,15 +484,36 @@ static void BuildingDrawModels(BuildingInstance* in, const VuVec& eye) {
     const bool intact = !(in->flags & 3) && (in->flags & BUILDING_FLAG_INTACT);
     if (intact && d2 < BUILDING_INTERIOR_RANGE * BUILDING_INTERIOR_RANGE && in->interior < g_buildings.interiorCount)
         VxSpecialDraw(reinterpret_cast<const VxHSpecial*>(&g_buildings.interiors[in->interior].special), m);
-    if (d2 > range * range) {
-        if (VxSpecialExists(Special(in->lod))) VxSpecialDrawPieces(Special(in->lod), m, g_lodVisibility);
-        return;
-    }
+    // Beyond the range the level's scene shows the LOD object (or, with the
+    // level's LOD material swap, the pass draws it).
+    if (d2 > range * range) return;
     // Each section's pieces show by its byte: a destroyed section's are
     // left out once its hiding comes due, the rest of the building stays.
     VxSpecialDrawPieces(Special(in->model), m, in->sectionPieces);
     if (VxSpecialExists(Special(in->window)) && in->windowPieces) VxSpecialDrawPieces(Special(in->window), m, in->windowPieces);
     in->flags &= (u8)~BUILDING_DAMAGED_SINCE_DRAW;
+}
+
+// A building's LOD object, which the level hid from its scene, drawn with
+// the instance's materials: word j of its list stands for remap id j (word
+// 0, a copy of word 1, is never looked up). The table covers every remap id,
+// so a LOD material whose id lies past the instance's list keeps its own.
+static void BuildingDrawLod(const BuildingInstance* in) {
+    const VxHSpecial* lod = Special(in->lod);
+    if (!VxSpecialExists(lod)) return;
+    const VuMtx* placed = VxSpecialGetMatrix(lod);
+    const VuMtx* m = placed ? placed : BuildingMatrix(in);
+    if (!m) return;
+    static VxMaterial* table[256];
+    bool any = false;
+    for (u32 j = 0; j < 256; ++j) {
+        table[j] = in->materials && j > 0 && j < in->materialCount ? in->materials[j] : nullptr;
+        any = any || table[j];
+    }
+    VxMaterial* const* before = VxRndrGetMaterialRemap();
+    if (any) VxRndrSetMaterialRemap(1, table);
+    VxSpecialDrawPieces(lod, m, g_lodVisibility);
+    if (any) VxRndrSetMaterialRemap(before ? 1 : 0, before);
 }
 
 void BuildingsDrawPass() {
@@ -512,5 +533,7 @@ void BuildingsDrawPass() {
         }
         BuildingDraw(in, eye);
     }
+    if (g_currentLevel && g_currentLevel->lodMaterialSwap)
+        for (s32 i = 0; i < g_buildings.instanceCount; ++i) BuildingDrawLod(&g_buildings.instances[i]);
     if (!LevelStateIsPaused()) BuildingTickByteChanges((s32)(GameFrameTime * 256.0f));
 }

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "game/shell/levelrecord.h"
 #include "game/shell/shell_testkit.h"
 #include "game/world/managers/building_testkit.h"
 #include "game/world/records/explosiondefs.h"
 #include "game/world/state/explosions.h"
 #include "game/world/worldinstall.h"
 #include "game/shell/worldhooks.h"
+#include "vx2api/vx3d/pc/vxmaterial.h"
+#include "vx2api/vx3d/vxspecial.h"
 #include "vx2api/vx3d/vxvis_testkit.h"
 
 namespace {
@@ -198,6 +201,41 @@ TEST_F(BuildingDrawTest, ADestroyedSectionsPiecesAreNotDrawnOnceItsHidingComesDu
     // Every section gone: nothing of the building is drawn.
     for (u32 s = 0; s < type.sectionCount; ++s) VxByteArraySet(instance.sectionPieces, (s32)s, 0);
     EXPECT_EQ(DrawFrame(), (std::vector<size_t>{0, 0, 0}));
+}
+
+TEST_F(BuildingDrawTest, WithTheLevelsLodSwapTheLodObjectIsDrawnInTheInstancesMaterials) {
+    LevelRecord level{};
+    level.buildingDrawRange = 100.0f;
+    g_currentLevel = &level;
+    // The LOD object: the same three pieces; piece 0's material has remap id
+    // 1, and the instance's word 1 is piece 2's material.
+    std::memcpy(&instance.lod, &instance.model, sizeof instance.lod);
+    VxMaterial* first = scene_->display->batchMaterials.Get()[0].Get();
+    VxMaterial* third = scene_->display->batchMaterials.Get()[2].Get();
+    ASSERT_TRUE(first && third);
+    const u8 id = first->remap;
+    first->remap = 1;
+    VxMaterial* materials[2] = {third, third};
+    instance.materials = materials;
+    instance.materialCount = 2;
+    const struct {
+        u8 swap;
+        f32 drawRange;
+        std::vector<size_t> draws;
+    } cases[] = {
+        {0, 100.0f, {1, 1, 1}},  // the model alone; the scene shows its LOD object
+        {0, 5.0f, {0, 0, 0}},    // beyond the range nothing of the pass's
+        {1, 100.0f, {1, 2, 3}},  // the model, and the LOD with piece 0 in word 1's material
+        {1, 5.0f, {0, 1, 2}},    // the LOD object alone
+    };
+    for (const auto& c : cases) {
+        level.lodMaterialSwap = c.swap;
+        level.buildingDrawRange = c.drawRange;
+        EXPECT_EQ(DrawFrame(), c.draws) << (int)c.swap << " " << c.drawRange;
+        EXPECT_EQ(VxRndrGetMaterialRemap(), nullptr);  // let go after the draw
+    }
+    first->remap = id;
+    g_currentLevel = nullptr;
 }
 
 }  // namespace

@@ -459,7 +459,10 @@ void Projectile::Detonate(ProjectileManager* manager, const ProjectileHit* hit) 
 void Projectile::MortarStep(ProjectileManager* manager, f32 f) {
     speed += f * kGravityAccel;
     Orient();
-    ProjectileHit h = Sweep(manager, f * speed + untested, false);
+    // Tested in full, the static world too: a falling mortar has no
+    // predicted impact to stop it (it starts at speed 0), so a sweep that
+    // left the world out would carry it through the roof it was called onto.
+    ProjectileHit h = Sweep(manager, f * speed + untested, true);
     if (def->trail != TRAIL_TYPE_NONE) EmitTrail(manager, VuVec(matrix.m[12], matrix.m[13], matrix.m[14]), def->trail, def->trailRate);
     const bool ends = (life <= 0.0f && (def->flags & PROJ_FLAG_EXPLODE_WHEN_DEAD)) ||
                       (h.hit && (def->flags & PROJ_FLAG_DETONATE_ON_IMPACT)) || (flight & PROJECTILE_FLIGHT_REACHED);
