@@ -4,7 +4,7 @@
 // the order they are stepped, the creatures waiting to be freed, the mission
 // module groups, the relation bits and the reset zones, and runs the
 // per-frame order of all creature code. One lives per level; g_creatMan names
-// it. See creatman.cpp for the frame order and creaturecreate.cpp for how a
+// it. See creatmanstep.cpp for the frame order and creaturecreate.cpp for how a
 // creature is made from its character.
 #include <atomic>
 
@@ -144,7 +144,7 @@ public:
     bool RelationBit(const Creature* a, const Creature* b) const;
     void SetRelationBit(const Creature* a, const Creature* b, bool on);
 
-    // The drone vehicles (dronevehicle.cpp): a pool of the level record's
+    // The drone vehicles (creatmandrones.cpp): a pool of the level record's
     // drone count and the list of live drones in the order they are stepped.
     DroneVehicle* CreateDrone(const VuMtx& m, s32 driveType, s32 weaponType);
     void UpdateDrones();
