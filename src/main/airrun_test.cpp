@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "chardef/weapondef.h"
-#include "game/creatures/creature.h"
+#include "game/creatures/base/creature.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/levelstate.h"

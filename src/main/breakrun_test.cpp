@@ -11,8 +11,8 @@
 #include <cstdio>
 
 #include "chardef/characterdef.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/creaturestate.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/states/creaturestate.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/shell/gametime.h"

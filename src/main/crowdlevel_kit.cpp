@@ -44,8 +44,8 @@
 #include <vector>
 
 #include "chardef/characterdef.h"
-#include "game/creatures/creatman.h"
-#include "game/creatures/creature.h"
+#include "game/creatures/manager/creatman.h"
+#include "game/creatures/base/creature.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/enginehooks.h"
 #include "game/shell/fxhooks.h"

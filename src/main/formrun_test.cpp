@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "game/creatures/creature.h"
+#include "game/creatures/base/creature.h"
 #include "game/missions/base/nameliteral.h"
 #include "game/missions/manager/missionfactory.h"
 #include "game/missions/manager/missionmodule.h"

@@ -42,8 +42,8 @@
 #include <string>
 #include <vector>
 
-#include "game/creatures/creature.h"
-#include "game/creatures/creatureupdate.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/states/creatureupdate.h"
 #include "game/hud/hud/hud.h"
 #include "game/hud/hud/hudwindowlist.h"
 #include "game/hud/base/hudbits.h"

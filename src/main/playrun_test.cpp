@@ -14,8 +14,8 @@
 #include <cstdio>
 
 #include "chardef/animinstance.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/creaturedraw.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/draw/creaturedraw.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/gamestate.h"
 #include "game/vehicles/actors/ddgroundvehicle.h"

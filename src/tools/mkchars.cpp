@@ -6,7 +6,7 @@
 
 #include "chardef/charbasewriter.h"
 #include "chardef/characterdef.h"
-#include "game/creatures/creaturefx.h"
+#include "game/creatures/hits/creaturefx.h"
 #include "tools/mkanims.h"
 
 namespace mkdata {

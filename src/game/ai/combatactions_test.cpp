@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "game/ai/gameai_testkit.h"
-#include "game/creatures/creaturesense.h"
-#include "game/creatures/creaturestate.h"
+#include "game/creatures/held/creaturesense.h"
+#include "game/creatures/states/creaturestate.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ai/ainav.h"
 #include "game/ai/gameai_testkit.h"
 #include "game/ai/gametables.h"
-#include "game/creatures/creatureplace.h"
+#include "game/creatures/forms/creatureplace.h"
 #include "game/shell/aihooks.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "chardef/characterdef.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/creaturehit.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/hits/creaturehit.h"
 #include "game/shell/specialentry.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "vx2api/vxmath/vxvec.h"

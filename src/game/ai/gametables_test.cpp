@@ -9,7 +9,7 @@
 #include "ai/aihooks.h"
 #include "game/ai/gameai_testkit.h"
 #include "game/ai/scripts.h"
-#include "game/creatures/creaturestate.h"
+#include "game/creatures/states/creaturestate.h"
 #include "game/shell/levelheap.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "ai/ainav.h"
 #include "game/ai/gameaiutil.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/creaturesense.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/held/creaturesense.h"
 #include "game/missions/modules/missiongeneral.h"
 #include "game/missions/modules/missionkeylocation.h"
 #include "game/shell/gamestate.h"

@@ -7,7 +7,7 @@
 
 #include "game/ai/gameai_testkit.h"
 #include "game/ai/moveactions.h"
-#include "game/creatures/creaturestep.h"
+#include "game/creatures/manager/creaturestep.h"
 #include "game/vehicles/actors/ddvehicle_testkit.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "gameapi/rigosdk/entities/rigidbody.h"

@@ -18,8 +18,8 @@
 
 #include "ai/ailevel.h"
 #include "ai/aiscript.h"
-#include "game/creatures/creatman.h"
-#include "game/creatures/creature.h"
+#include "game/creatures/manager/creatman.h"
+#include "game/creatures/base/creature.h"
 #include "game/missions/manager/modulemanager.h"
 #include "game/missions/manager/scriptprepass.h"
 #include "game/shell/fxhooks.h"

@@ -10,13 +10,13 @@
 
 #include <cmath>
 
-#include "game/creatures/creatman.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/creaturedamage.h"
-#include "game/creatures/creatureheld.h"
-#include "game/creatures/creaturehit.h"
-#include "game/creatures/creaturemove.h"
-#include "game/creatures/creatureweapon.h"
+#include "game/creatures/manager/creatman.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/combat/creaturedamage.h"
+#include "game/creatures/held/creatureheld.h"
+#include "game/creatures/hits/creaturehit.h"
+#include "game/creatures/base/creaturemove.h"
+#include "game/creatures/combat/creatureweapon.h"
 #include "game/shell/creatureshooks.h"
 #include "game/vehicles/managers/vehicleform.h"
 #include "game/world/records/explosiondefs.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "game/creatures/creatman.h"
-#include "game/creatures/creature_testkit.h"
+#include "game/creatures/manager/creatman.h"
+#include "game/creatures/base/creature_testkit.h"
 #include "game/shell/creatureshooks.h"
 #include "game/shell/levelheap.h"
 

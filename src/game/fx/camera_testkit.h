@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "game/creatures/creature.h"
+#include "game/creatures/base/creature.h"
 #include "game/fx/campath.h"
 #include "game/fx/campresets.h"
 #include "game/fx/camstate.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "game/creatures/creature_testkit.h"
-#include "game/creatures/creaturecamera.h"
+#include "game/creatures/base/creature_testkit.h"
+#include "game/creatures/base/creaturecamera.h"
 #include "game/fx/camera_testkit.h"
 #include "game/fx/campresets.h"
 #include "game/fx/camstate.h"

@@ -15,7 +15,7 @@
 #include "chardef/animset.h"
 #include "chardef/charbasepose.h"
 #include "chardef/characterdef.h"
-#include "game/creatures/creature.h"
+#include "game/creatures/base/creature.h"
 #include "game/fx/cutscene_testkit.h"
 #include "game/shell/aihooks.h"
 #include "game/shell/gametime.h"

@@ -24,7 +24,7 @@
 #include "game/fx/vfxscript.h"
 #include "chardef/charbasefx.h"
 #include "chardef/chargamehooks.h"
-#include "game/creatures/creatureupdate.h"
+#include "game/creatures/states/creatureupdate.h"
 #include "game/hud/hud/targetmanager.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/gamestate.h"

@@ -43,7 +43,7 @@
 #include "game/hud/windows/simplewindows.h"
 #include "game/shell/gabilevels.h"
 #include "game/shell/hudhooks.h"
-#include "game/creatures/creature.h"
+#include "game/creatures/base/creature.h"
 #include "game/shell/worldhooks.h"
 #include "game/vehicles/actors/vehicleweapon.h"
 #include "game/vehicles/managers/vehicleform.h"

@@ -13,7 +13,7 @@
 #include "game/shell/thing.h"
 #include "game/shell/worldhooks.h"
 #include "game/hud/windows/hudmap.h"
-#include "game/creatures/creature.h"
+#include "game/creatures/base/creature.h"
 #include "game/hud/hud/hudwindowlist.h"
 #include "game/hud/windows/drawpieces.h"
 #include "game/hud/windows/simplewindows.h"

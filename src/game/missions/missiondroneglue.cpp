@@ -9,8 +9,8 @@
 // turns on with it), so the point lives as long as the drone does.
 #include "game/missions/missiondroneglue.h"
 
-#include "game/creatures/creatman.h"
-#include "game/creatures/creatureform.h"
+#include "game/creatures/manager/creatman.h"
+#include "game/creatures/forms/creatureform.h"
 #include "game/missions/events/missiondronespawner.h"
 #include "game/vehicles/actors/vehicleweapon.h"
 

@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "game/creatures/creatman.h"
-#include "game/creatures/creatureform.h"
-#include "game/creatures/dronevehicle.h"
+#include "game/creatures/manager/creatman.h"
+#include "game/creatures/forms/creatureform.h"
+#include "game/creatures/forms/dronevehicle.h"
 #include "game/missions/events/events_testkit.h"
 #include "game/missions/events/missiondronespawner.h"
 #include "game/shell/levelheap.h"

@@ -2,9 +2,9 @@
 // creatures' installed services and the HUD's table.
 #include <gtest/gtest.h>
 
-#include "game/creatures/creaturepickup.h"
+#include "game/creatures/held/creaturepickup.h"
 #include "game/creatures/creaturesinstall.h"
-#include "game/creatures/creaturestate_testkit.h"
+#include "game/creatures/states/creaturestate_testkit.h"
 #include "game/hud/hud/hudtargetrecords.h"
 #include "game/hud/hudinstall.h"
 #include "game/shell/hudhooks.h"

@@ -9,7 +9,7 @@
 #include "chardef/characterdef.h"
 #include "chardef/chargamehooks.h"
 #include "chardef/creaturescfg.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/modules/modules_testkit.h"
 #include "game/shell/leveldata_testkit.h"
 #include "game/shell/splinefile.h"

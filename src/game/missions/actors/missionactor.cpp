@@ -19,8 +19,8 @@
 #include <cstring>
 
 #include "chardef/creaturescfg.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionmessage.h"
 #include "game/missions/base/missionhud.h"

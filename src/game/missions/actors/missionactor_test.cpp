@@ -12,7 +12,7 @@
 #include "chardef/characterdef.h"
 #include "chardef/creaturescfg.h"
 #include "ai/ailevel.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/base/missionmessage.h"
 #include "game/missions/modules/missionkeylocation.h"
 #include "game/shell/aihooks.h"

@@ -8,9 +8,9 @@
 
 #include "ai/ailevel.h"
 #include "chardef/creaturescfg.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/creaturehit.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/hits/creaturehit.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/actors/missionactor.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "chardef/characterdef.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/actors/missionactor.h"
 #include "game/missions/modules/modules_testkit.h"
 #include "game/shell/leveldata_testkit.h"

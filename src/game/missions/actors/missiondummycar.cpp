@@ -8,8 +8,8 @@
 
 #include "chardef/characterdef.h"
 #include "chardef/creaturescfg.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/nameliteral.h"

@@ -7,7 +7,7 @@
 // one path while the creature keeps up, pulls drifting ones back, puts stuck
 // ones back on the path while nobody can see, and shows the path end, the
 // creatures and the arrivals on the radar. See missionfollowspline.cpp.
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/actors/missionactor.h"
 #include "game/world/state/splinepath.h"
 

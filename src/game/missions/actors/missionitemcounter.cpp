@@ -7,7 +7,7 @@
 // tells every live module), unless removals are ignored.
 #include "game/missions/actors/missionitemcounter.h"
 
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"

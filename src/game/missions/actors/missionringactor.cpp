@@ -8,7 +8,7 @@
 // a taken ring fades out. The actor never spawns.
 #include "game/missions/actors/missionringactor.h"
 
-#include "game/creatures/creature.h"
+#include "game/creatures/base/creature.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"

@@ -11,8 +11,8 @@
 // The message is taken even when no member is in the state.
 #include "game/missions/base/modulegroupmessage.h"
 
-#include "game/creatures/creature.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/nameliteral.h"
 

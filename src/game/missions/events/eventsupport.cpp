@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "chardef/creaturescfg.h"
-#include "game/creatures/creatman.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/creaturehelpers.h"
-#include "game/creatures/creaturepickup.h"
+#include "game/creatures/manager/creatman.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/base/creaturehelpers.h"
+#include "game/creatures/held/creaturepickup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/nameliteral.h"

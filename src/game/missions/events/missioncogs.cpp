@@ -7,7 +7,7 @@
 // points keeps its first 80 cogs.
 #include "game/missions/events/missioncogs.h"
 
-#include "game/creatures/creature.h"
+#include "game/creatures/base/creature.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"

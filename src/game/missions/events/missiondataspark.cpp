@@ -11,8 +11,8 @@
 
 #include <cstdio>
 
-#include "game/creatures/creatureadvice.h"
-#include "game/creatures/creatureupdate.h"
+#include "game/creatures/held/creatureadvice.h"
+#include "game/creatures/states/creatureupdate.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionmessage.h"
 #include "game/missions/base/missionhelpers.h"

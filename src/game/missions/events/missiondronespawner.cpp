@@ -10,8 +10,8 @@
 
 #include "ai/ainav.h"
 #include "chardef/creaturescfg.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/creatureadvice.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/held/creatureadvice.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"

@@ -12,7 +12,7 @@
 #include <deque>
 #include <string>
 
-#include "game/creatures/creaturestate.h"
+#include "game/creatures/states/creaturestate.h"
 #include "vx2api/vxmath/vxrand.h"
 
 #include "game/missions/actors/actors_testkit.h"

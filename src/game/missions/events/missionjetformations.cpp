@@ -13,8 +13,8 @@
 // stays unbound. A formation holds five aircraft: a larger Total is cut.
 #include "game/missions/events/missionjetformations.h"
 
-#include "game/creatures/creature.h"
-#include "game/creatures/creaturestate.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/states/creaturestate.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"

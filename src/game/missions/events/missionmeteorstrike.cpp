@@ -10,8 +10,8 @@
 
 #include <cstring>
 
-#include "game/creatures/creatureadvice.h"
-#include "game/creatures/creatureworld.h"
+#include "game/creatures/held/creatureadvice.h"
+#include "game/creatures/base/creatureworld.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionmessage.h"
 #include "game/missions/base/nameliteral.h"

@@ -4,7 +4,7 @@
 // module where, and meteors of one time never share a point.
 #include "game/missions/events/missionmeteorstrike.h"
 
-#include "game/creatures/creatureworld.h"
+#include "game/creatures/base/creatureworld.h"
 #include "game/missions/events/events_testkit.h"
 #include "game/shell/fxhooks.h"
 #include "game/shell/recordutil.h"

@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "game/creatures/creatman.h"
-#include "game/creatures/creature.h"
+#include "game/creatures/manager/creatman.h"
+#include "game/creatures/base/creature.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/nameliteral.h"

@@ -4,7 +4,7 @@
 // only once the opposite cut-scene has stopped.
 #include "game/missions/events/missionproximitydoors.h"
 
-#include "game/creatures/creatman.h"
+#include "game/creatures/manager/creatman.h"
 #include "game/missions/events/events_testkit.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "game/creatures/creatureadvice.h"
+#include "game/creatures/held/creatureadvice.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionmessage.h"
 #include "game/missions/base/missionhelpers.h"

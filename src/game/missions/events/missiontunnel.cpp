@@ -9,8 +9,8 @@
 // stands still and does nothing but the base update.
 #include "game/missions/events/missiontunnel.h"
 
-#include "game/creatures/creature.h"
-#include "game/creatures/creaturehit.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/hits/creaturehit.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"

@@ -7,9 +7,9 @@
 // point (heights counting a tenth) also restarts the mission offer timer.
 #include "game/missions/events/missionzonebeacon.h"
 
-#include "game/creatures/creature.h"
-#include "game/creatures/creatman.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/manager/creatman.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"

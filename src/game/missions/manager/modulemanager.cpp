@@ -47,7 +47,7 @@
 #include <cstring>
 #include <new>
 
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/shell/frontendhooks.h"
 #include "game/shell/levelrecord.h"
 #include "game/world/managers/physman.h"

@@ -26,8 +26,8 @@
 
 #include "ai/airun.h"
 #include "ai/aiscript.h"
-#include "game/creatures/creature.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"

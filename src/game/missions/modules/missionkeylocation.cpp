@@ -16,7 +16,7 @@
 
 #include <cstdio>
 
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"

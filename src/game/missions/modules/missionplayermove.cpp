@@ -7,7 +7,7 @@
 // module armed one) and stops it.
 #include "game/missions/modules/missionplayermove.h"
 
-#include "game/creatures/playermovescript.h"
+#include "game/creatures/base/playermovescript.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/nameliteral.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The scripted player move module: arms the player move with a kind and
-// fills its cue list (game/creatures/playermovescript.h holds the move).
+// fills its cue list (game/creatures/base/playermovescript.h holds the move).
 // See missionplayermove.cpp.
 #include "game/missions/manager/missionmodule.h"
 #include "vx2api/vxcore/vxtypes.h"

@@ -3,7 +3,7 @@
 // controller's entries.
 #include "game/missions/modules/missionplayermove.h"
 
-#include "game/creatures/playermovescript.h"
+#include "game/creatures/base/playermovescript.h"
 #include "game/missions/modules/modulehooks.h"
 #include "game/missions/modules/modules_testkit.h"
 #include "game/shell/leveldata_testkit.h"

@@ -13,8 +13,8 @@
 // the base timer has run down.
 #include "game/missions/modules/missiontimer.h"
 
-#include "game/creatures/creature.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/base/missionargs.h"
 #include "game/missions/base/missionhelpers.h"
 #include "game/missions/base/missionhud.h"

@@ -1,7 +1,7 @@
 // modulehooks: the entries the higher mission classes fill.
 #include "game/missions/modules/modulehooks.h"
 
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/missions/manager/missionmodule.h"
 #include "game/missions/manager/modulemanager.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/creatures/creature.h"
-#include "game/creatures/modulegroup.h"
+#include "game/creatures/base/creature.h"
+#include "game/creatures/base/modulegroup.h"
 #include "game/hud/hud/screenfade.h"
 #include "game/missions/base/missionhud.h"
 #include "game/missions/base/nameliteral.h"

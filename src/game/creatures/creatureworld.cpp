@@ -1,6 +1,0 @@
-// The creatures' links to the world's managers (creatureworld.h).
-#include "game/creatures/creatureworld.h"
-
-CreatureWorldLinks g_creatureWorld = {};
-
-void CreatureWorldSetLinks(const CreatureWorldLinks* links) { g_creatureWorld = links ? *links : CreatureWorldLinks{}; }
