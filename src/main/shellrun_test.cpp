@@ -21,7 +21,7 @@
 // standard output.
 #include <cstdio>
 
-#include "game/creatures/creature.h"
+#include "game/creatures/base/creature.h"
 #include "game/shell/gamestate.h"
 #include "game/world/managers/buildingdamage.h"
 #include "game/world/managers/projectileman.h"
