@@ -104,8 +104,11 @@ function(gamerun what)
     # The pictures the first run wrote go, so the second writes them under
     # the same names.
     file(GLOB pictures_after ${RUN_DATA}/pictures/*)
+    # list(FIND), not IN_LIST: a script run by `cmake -P` keeps the old
+    # policies, under which IN_LIST is no operator.
     foreach(p IN LISTS pictures_after)
-      if(NOT p IN_LIST pictures_before)
+      list(FIND pictures_before "${p}" at)
+      if(at EQUAL -1)
         file(REMOVE ${p})
       endif()
     endforeach()
