@@ -33,7 +33,8 @@ struct eduiPointerHost {
 void eduiPointerSetHost(const eduiPointerHost* host);
 // The host in use (the editors read the mouse through it too).
 const eduiPointerHost* eduiPointerGetHost();
-// Switches the pointer on or off (nothing in the game does).
+// Switches the pointer on or off (the level editor turns it on while it is
+// open and off when it leaves).
 void eduiPointerSetMode(u32 on);
 
 u32 eduiPointerInUse();

@@ -11,6 +11,7 @@
 #include "gameapi/gui/guiscript.h"
 #include "gameapi/gui/guiscriptwriter.h"
 #include "gameapi/gui/guiwindow.h"
+#include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/vxfontprint.h"
 
 namespace {
@@ -91,6 +92,32 @@ TEST_F(GuiRendererTest, APageDrawsItsQuadsInZOrderIntoTheDisplayList) {
     }
     EXPECT_FLOAT_EQ(minU, 0.25f);
     EXPECT_FLOAT_EQ(maxU, 0.75f);
+}
+
+// A clamped image's material clamps layer 0 in U and V (its wrap byte: U in
+// bits 0-1, V in 2-3, 1 clamp); an icon that scrolls the image in U lets it
+// wrap in U again. An image without the keyword wraps.
+TEST_F(GuiRendererTest, ImageMaterialsClampAsTheImagesAndTheirScrollingIconsSay) {
+    testsupport::DdsOptions o;
+    o.width = o.height = 32;
+    for (const char* name : {"gui/sky_PC.dds", "gui/frame_PC.dds", "gui/plain_PC.dds"})
+        Put(name, testsupport::DdsImage(o));
+    GuiScriptWriter s;
+    s.Begin("Image").Name("Sky").File("gui\\sky").Line("Clamped").End();
+    s.Begin("Image").Name("Frame").File("gui\\frame").Line("Clamped").End();
+    s.Begin("Image").Name("Plain").File("gui\\plain").End();
+    s.Begin("Icon").Name("Clouds").Line("Image", {"sky"}).Values("UVScroll", {0.25, 0}).End();
+    s.Begin("Icon").Name("Border").Line("Image", {"frame"}).End();
+    s.Begin("Icon").Name("Back").Line("Image", {"plain"}).End();
+    ASSERT_EQ(Load(s.Text()), 1);
+    auto wrap = [&](const char* image) {
+        GuiImage* img = m_->FindImage(image);
+        EXPECT_TRUE(img && img->material) << image;
+        return img && img->material ? ShaderAttrByte(&img->material->attributes, SHADER_ATTR_WRAP) : 0xFF;
+    };
+    EXPECT_EQ(wrap("sky"), 0x4);    // V clamped, U wraps for the scroll
+    EXPECT_EQ(wrap("frame"), 0x5);  // both clamped
+    EXPECT_EQ(wrap("plain"), 0x0);
 }
 
 TEST_F(GuiRendererTest, TheConsolePrintsItsLinesWithTheRenderersFont) {

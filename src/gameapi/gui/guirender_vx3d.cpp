@@ -7,15 +7,19 @@
 // screen, which the glue turns into the sixteenths of text coordinate mode 1
 // and of the fixed 2D routines (2D mode 0).
 //
+// An image's clamping is its material's layer-0 addressing (the wrap byte
+// of the attribute block, which the layer's sampler is set from); its
+// filtering is not mapped: a material keeps no filter of its own.
+//
 // Not mapped: the 2D output offset and scale and the widescreen setting and
-// margin (the GUI's defaults hold), texture clamping of a material (the
-// renderer has no setter for it) and the release of a font (a GUI font is
+// margin (the GUI's defaults hold) and the release of a font (a GUI font is
 // carved from the GUI's area and goes with it).
 #include "gameapi/gui/guirender.h"
 
 #include "gameapi/gui/guimem.h"
 #include "pc/d3dcore.h"
 #include "pc/vxpad.h"
+#include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vx3d/pc/vxmaterial.h"
 #include "vx2api/vx3d/pc/vxprim.h"
 #include "vx2api/vx3d/pc/vxrenderstage.h"
@@ -68,9 +72,24 @@ VxMaterial* Create(int kind) {
     return m;
 }
 
-VxMaterial* ImageMaterial(s32 texture, int blend, int, int, int, u8** cursor, u8* end) {
+// Layer 0's address modes: U in bits 0-1 of its wrap byte, V in bits 2-3
+// (0 wrap, 1 clamp); the other modes of a material made elsewhere stay.
+constexpr u8 kWrapClampU = 0x1;
+constexpr u8 kWrapClampV = 0x4;
+constexpr u8 kWrapFieldsUV = 0xF;
+
+void MaterialSetClamp(VxMaterial* m, int clampU, int clampV) {
+    if (!m) return;
+    u8 wrap = (u8)(ShaderAttrByte(&m->attributes, SHADER_ATTR_WRAP) & ~kWrapFieldsUV);
+    if (clampU) wrap |= kWrapClampU;
+    if (clampV) wrap |= kWrapClampV;
+    ShaderAttrSetByte(&m->attributes, SHADER_ATTR_WRAP, wrap);
+}
+
+VxMaterial* ImageMaterial(s32 texture, int blend, int clampU, int clampV, int, u8** cursor, u8* end) {
     VxMaterial* m = VxMaterialCreateInArena(cursor, end);
     if (!m) return nullptr;
+    MaterialSetClamp(m, clampU, clampV);
     Setup2D(m, texture, (u32)blend, VX_MTL_GUI);
     return m;
 }
@@ -175,6 +194,7 @@ GuiRenderOps MakeOps() {
     ops.materialSetClass = SetClass;
     ops.materialCreate = Create;
     ops.imageMaterial = ImageMaterial;
+    ops.materialSetClamp = MaterialSetClamp;
     ops.texLoad = TexLoad;
     ops.texFromMemory = TexFromMemory;
     ops.texRelease = TexRelease;

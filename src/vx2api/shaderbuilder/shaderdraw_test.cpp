@@ -12,6 +12,7 @@
 
 #include "platform/d3d9/d3d9gl_testkit.h"
 #include "vx2api/shaderbuilder/shaderdraw_testkit.h"
+#include "vx2api/shaderbuilder/shadermaterial.h"
 #include "vx2api/vxcore/vxlowheap.h"
 #include "vx2api/vx3d/pc/vxgobj.h"
 #include "vx2api/vx3d/pc/vxrenderer_testkit.h"
@@ -453,6 +454,39 @@ TEST_F(ShaderDrawOpcodes, MaterialsBindTheirProgramsOrABuiltInSet) {
         EXPECT_TRUE(Run(op, rig_.Low<VxCameraSnapshot>(), VX_DLIST_MODE_DEPTH).empty()) << op;
 }
 
+
+// A textured layer's sampler takes its addressing from the layer's wrap
+// byte when its material is bound: U in bits 0-1, V in bits 2-3.
+TEST_F(ShaderDrawOpcodes, ALayersWrapByteAddressesItsSampler) {
+    VxMaterial* m = VxMaterialAllocDynamic(1);
+    ASSERT_NE(m, nullptr);
+    m->texture = 1;
+    VxDynMaterialUpdate();
+    const struct {
+        u8 wrap;
+        u32 u, v;
+    } cases[] = {
+        {0x0, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP},
+        {0x1, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP},
+        {0x4, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP},
+        {0x9, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR},
+    };
+    for (const auto& c : cases) {
+        ShaderAttrSetByte(&m->attributes, SHADER_ATTR_WRAP, c.wrap);
+        VxMaterialUpdate(m);
+        ShaderRecord* r = ShaderRecordFromHandle(m->attributes.vertexProgram);
+        ASSERT_NE(r, nullptr);
+        const s32 stage = r->rows[SHADER_U_LAYER0_SAMPLER].reg;
+        ASSERT_GE(stage, 0) << "layer 0 has no sampler";
+        Run(VX_OP_MTL, shaded_);  // another material bound first
+        Run(VX_OP_MTL, m);
+        uint32_t u = 0, v = 0;
+        VxPcDev.device->GetSamplerState((uint32_t)stage, D3DSAMP_ADDRESSU, &u);
+        VxPcDev.device->GetSamplerState((uint32_t)stage, D3DSAMP_ADDRESSV, &v);
+        EXPECT_EQ(u, c.u) << (int)c.wrap;
+        EXPECT_EQ(v, c.v) << (int)c.wrap;
+    }
+}
 
 // A frame of two geometry objects (a scene display's static items, as a
 // scene file brings them) and two immediate primitives (a raw 2D rectangle

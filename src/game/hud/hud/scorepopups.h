@@ -2,8 +2,9 @@
 // Score pop-ups: a number that floats in the world where points were won
 // ("+N") or lost ("N"), counting towards its value, easing towards its
 // target point, rising and fading after 5 s and gone after 7 s, with a
-// blinking multiplier beside it. The vehicles module fills an entry when it
-// awards points and steps and draws the pool in its draw pass. Main thread.
+// blinking multiplier beside it. The vehicles module steps and draws the
+// pool in its draw pass; nothing fills an entry yet, since nothing says which
+// award fills one, so the pool stays empty in play. Main thread.
 #include "vx2api/vxcore/vxtypes.h"
 #include "vx2api/vxmath/vxvec.h"
 

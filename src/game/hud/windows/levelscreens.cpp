@@ -555,7 +555,8 @@ int ChapterTextEnd(HUDWindow* w) {
     return kStay;
 }
 
-// Steps 3 and 4: the chapter's movies play by index where the shell has them.
+// Steps 3 and 4 play no movie and pass at once: the shell has no movie by a
+// chapter's index.
 const ScreenStep kChapterText[] = {
     {0, 0, {BlackOp(false, 2.0f), TimerOp()}, 1, false},
     {1, 1, {WaitBlack(1)}, 2, false},
