@@ -10,6 +10,28 @@
 
 namespace d3d9dev {
 
+namespace {
+
+struct IndexSpan {
+    uint32_t lowest, highest;
+};
+
+// The smallest and largest of n indices (n > 0) of type T read from p, which
+// need not be aligned.
+template <typename T>
+IndexSpan SpanOf(const uint8_t* p, uint32_t n) {
+    T lowest = static_cast<T>(~T(0)), highest = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        T v;
+        std::memcpy(&v, p + (size_t)i * sizeof(T), sizeof(T));
+        lowest = v < lowest ? v : lowest;
+        highest = v > highest ? v : highest;
+    }
+    return {lowest, highest};
+}
+
+}  // namespace
+
 D3dResult DvDevice::BeginScene() {
     size_t e = Begin("BeginScene()");
     if (inScene) return End(e, D3DERR_INVALIDCALL);
@@ -161,12 +183,11 @@ D3dResult DvDevice::DrawIndexedPrimitive(D3dPrimitiveType type, int32_t baseVert
         return End(e, D3DERR_INVALIDCALL);
     uint32_t isize = indices->format == D3DFMT_INDEX32 ? 4 : 2;
     if (((uint64_t)startIndex + n) * isize > indices->bytes.size()) return End(e, D3DERR_INVALIDCALL);
-    // Every index must fall in the range the call declares.
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t v = 0;
-        std::memcpy(&v, indices->bytes.data() + (size_t)(startIndex + i) * isize, isize);
-        if (v < minIndex || v >= minIndex + vertexCount) return End(e, D3DERR_INVALIDCALL);
-    }
+    // Every index must fall in the range the call declares: the smallest and
+    // the largest decide it, found in one pass of the index's own width.
+    const uint8_t* first = indices->bytes.data() + (size_t)startIndex * isize;
+    const IndexSpan span = isize == 4 ? SpanOf<uint32_t>(first, n) : SpanOf<uint16_t>(first, n);
+    if (span.lowest < minIndex || span.highest >= minIndex + vertexCount) return End(e, D3DERR_INVALIDCALL);
     int64_t end = (int64_t)baseVertex + minIndex + vertexCount;
     if ((int64_t)baseVertex + minIndex < 0 || end > 0xFFFFFFFFll) return End(e, D3DERR_INVALIDCALL);
     D3dResult r = CheckDraw((uint32_t)end, false);

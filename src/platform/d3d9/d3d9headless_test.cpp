@@ -368,6 +368,18 @@ TEST(D3dHeadless, DrawsCheckDeclarationStreamsAndIndices) {
     dev->SetIndices(ib);
     EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
     EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 2), D3DERR_INVALIDCALL) << "index 3 outside";
+    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 1, 3, 0, 2), D3DERR_INVALIDCALL) << "index 0 below";
+    // 32-bit indices are read whole: 0x10003 is not index 3.
+    D3d9IndexBuffer* ib32 = nullptr;
+    ASSERT_EQ(dev->CreateIndexBuffer(48, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib32, nullptr), D3D_OK);
+    ASSERT_EQ(ib32->Lock(0, 0, &p, 0), D3D_OK);
+    const uint32_t idx32[12] = {0, 1, 2, 2, 1, 3, 0, 1, 2, 2, 1, 0x10003};
+    std::memcpy(p, idx32, sizeof idx32);
+    ib32->Unlock();
+    dev->SetIndices(ib32);
+    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 6, 2), D3DERR_INVALIDCALL) << "index 0x10003";
+    dev->SetIndices(ib);
     EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 4, 0, 2), D3DERR_INVALIDCALL) << "base past buffer";
     EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 1, 2), D3DERR_INVALIDCALL) << "indices past buffer";
     ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
@@ -393,10 +405,11 @@ TEST(D3dHeadless, DrawsCheckDeclarationStreamsAndIndices) {
     EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, up, 16), D3D_OK);
     EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "stream 0 forgotten after UP";
     ASSERT_EQ(dev->EndScene(), D3D_OK);
-    EXPECT_EQ(D3dHeadlessGetStats(dev).draws, 4u);
+    EXPECT_EQ(D3dHeadlessGetStats(dev).draws, 5u);
     decl->Release();
     vb->Release();
     ib->Release();
+    ib32->Release();
 }
 
 TEST(D3dHeadless, MixedDeviceInSoftwareModeNeedsSoftwareBuffers) {
