@@ -120,7 +120,7 @@ struct Decoder {
     int bits;  // how many
     u32 blockCodes;
     bool fast;  // the fast loop runs: its table is made with each block's codes
-    FastEntry fastTable[1 << kFastBits];
+    FastEntry fastTable[(1 << kFastBits) + 1];  // and one entry a fill may run over
     u8 cLen[kNC];
     u8 ptLen[kNT];
     u32 cTable[1 << kCTableBits];
@@ -355,6 +355,18 @@ bool ReadCLen(Decoder& d) {
 
 constexpr FastEntry kSlowEntry = FastWord(kFastSlow, 0, 0, 0);
 
+// count (1 or more) copies of a fast entry, in 16-byte steps that may run
+// one entry over: the fast table is filled in order, so the next fill
+// writes that entry again, and the table has one entry to spare.
+inline void FillFast(FastEntry* at, u32 count, FastEntry entry) {
+    const FastEntry step[2] = {entry, entry};
+    u32 k = 0;
+    do {
+        std::memcpy(at + k, step, 16);
+        k += 2;
+    } while (k < count);
+}
+
 // A position class as the fast table sees it: its code of codeBits bits,
 // its extra bits and its distance base + 1.
 struct FastPosition {
@@ -385,14 +397,14 @@ void MakeFastTable(Decoder& d) {
         const u32 n = e & 0xFF, c = e >> 16;
         FastEntry* at = d.fastTable + (i >> kSpare);
         if ((e & kTree) || n > (u32)kFastBits) {
-            *at = kSlowEntry;
+            FillFast(at, 1, kSlowEntry);
             i += 1u << kSpare;
             continue;
         }
         const u32 left = kFastBits - n, run = 1u << left;
         i += run << kSpare;
         if (c < 256) {
-            FillRun(at, run, FastWord(kFastLiteral, n, c, 0));
+            FillFast(at, run, FastWord(kFastLiteral, n, c, 0));
             continue;
         }
         const u32 lengthCode = (i - (run << kSpare)) >> (kCTableBits - n);
@@ -404,10 +416,10 @@ void MakeFastTable(Decoder& d) {
             const u32 code = lengthCode << p.codeBits | p.code;
             const u8 kind = taken == 0 ? kFastSlow : p.base >= 16 ? kFastCopy : kFastNear;
             const u32 first = p.code << (left - p.codeBits), entries = 1u << (left - p.codeBits);
-            FillRun(at + first, entries, FastWord(kind, taken, c - 256, p.base - (code << p.extra)));
+            FillFast(at + first, entries, FastWord(kind, taken, c - 256, p.base - (code << p.extra)));
             filled = first + entries;
         }
-        FillRun(at + filled, run - filled, FastWord(kFastHalf, n, c - 256, 0));
+        if (filled < run) FillFast(at + filled, run - filled, FastWord(kFastHalf, n, c - 256, 0));
     }
 }
 
