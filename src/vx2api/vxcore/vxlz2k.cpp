@@ -541,8 +541,7 @@ struct FastLoop {
         op += len;
     }
     // A plain copy: at least 16 bytes back, so two 16-byte steps take most
-    // copies whole and each step reads only bytes already out. Its taken
-    // bits come out of the entry whole, the aside bit being clear.
+    // copies whole and each step reads only bytes already out.
     void Plain(const FastEntry& f) {
         const u32 distance = FastDistance(f, acc);
         Consume(f.taken);
