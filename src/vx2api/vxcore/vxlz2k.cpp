@@ -85,23 +85,33 @@ constexpr int kRefillBytes = 8;
 // once (in a block of text nearly every copy's two codes fit), or send the
 // symbol to the careful decode of both tables.
 constexpr int kFastBits = 10;
-constexpr u32 kFastTaken = 23;  // 56 bits after a refill hold two entries and the next look-up
+// Both codes of an entry fit in its kFastBits bits, and a position class
+// has at most 12 extra bits.
+constexpr u32 kFastTaken = kFastBits + 12;
 static_assert(56 - 2 * kFastTaken >= (u32)kFastBits, "two fast entries after a refill leave a look-up its bits");
-// An entry is one word, laid out for the fewest steps in the loop: bits 0-7
-// the bits the codes and extra bits take, 8-15 the shift that brings them
-// to the bottom of the buffer, 16-23 the kind, 24-31 the literal or the
-// copy's length - 3, 32-63 what to add to those bits for the copy's
-// distance. Those bits are the position code c of x extra bits shifted up
-// by x, plus the extra bits; the distance is its class's base + 1 plus the
-// extra bits, so the sum wraps round to it.
-constexpr u32 kFastCopy = 0, kFastLiteral = 1, kFastSlow = 2;
-constexpr u64 FastWord(u32 kind, u32 taken, u32 value, u32 shift, u32 add) {
-    return (u64)taken | (u64)shift << 8 | (u64)kind << 16 | (u64)value << 24 | (u64)add << 32;
+// An entry is laid out for the fewest steps in the loop: each field is
+// read on its own, with no shift to bring it out (the loop's other shifts
+// keep the processor's shifting units busy). The bits taken are the
+// position code c of x extra bits shifted up by x, plus the extra bits,
+// below the length code; the distance is the class's base + 1 plus the
+// extra bits, so adding `add` to those bits wraps round to it. A plain copy
+// reaches at least 16 bytes back, which its 16-byte steps need; a near copy
+// reaches less far. A half entry holds a length code whose position code
+// does not fit in the bits after it; a slow one sends the symbol through
+// both code tables.
+constexpr u8 kFastCopy = 0, kFastLiteral = 1, kFastNear = 2, kFastHalf = 3, kFastSlow = 4;
+struct FastEntry {
+    u32 add;    // for the copy's distance
+    u8 taken;   // bits its codes and extra bits take
+    u8 shift;   // 64 - taken, which brings them to the bottom of the buffer
+    u8 value;   // the copy's length - 3, or the literal
+    u8 kind;
+};
+static_assert(sizeof(FastEntry) == 8, "two entries to a 16-byte step");
+constexpr FastEntry FastWord(u8 kind, u32 taken, u32 value, u32 add) {
+    return {add, (u8)taken, (u8)((64 - taken) & 63), (u8)value, kind};
 }
-inline u32 FastKindOf(u64 f) { return (u32)(f >> 16) & 0xFF; }
-inline u32 FastTaken(u64 f) { return (u32)f & 0xFF; }
-inline u32 FastValue(u64 f) { return (u32)(f >> 24) & 0xFF; }
-inline u32 FastDistance(u64 f, u64 acc) { return (u32)(acc >> ((f >> 8) & 63)) + (u32)(f >> 32); }
+inline u32 FastDistance(const FastEntry& f, u64 acc) { return (u32)(acc >> f.shift) + f.add; }
 
 struct Decoder {
     const u8* in;
@@ -110,7 +120,7 @@ struct Decoder {
     int bits;  // how many
     u32 blockCodes;
     bool fast;  // the fast loop runs: its table is made with each block's codes
-    u64 fastTable[1 << kFastBits];  // FastWord entries
+    FastEntry fastTable[(1 << kFastBits) + 1];  // and one entry a fill may run over
     u8 cLen[kNC];
     u8 ptLen[kNT];
     u32 cTable[1 << kCTableBits];
@@ -146,7 +156,7 @@ inline void Refill(Decoder& d) {
         d.bits |= 56;
         return;
     }
-    while (d.bits <= 56) {
+    while (d.bits < 56) {  // at most 63 bits, as the wide refill needs
         u64 byte = d.in < d.inEnd ? *d.in++ : 0;
         d.acc |= byte << (56 - d.bits);
         d.bits += 8;
@@ -183,31 +193,34 @@ inline void FillRun(T* at, u32 count, T entry) {
     for (; k < count; ++k) at[k] = entry;
 }
 
+// A code set's lengths as its reader finds them: how many codes of each
+// length, and the symbols that have one, in order. Counting them there
+// costs nothing beside the reading (the symbols without a code mostly come
+// in runs), where a pass over every symbol would.
+struct CodeLengths {
+    u32 count[kMaxCodeLength + 1];
+    u16 coded[kNC];
+    u32 codedCount;
+    void Clear() {
+        std::memset(count, 0, sizeof count);
+        codedCount = 0;
+    }
+    // len is 1 to kMaxCodeLength.
+    void Add(u32 symbol, u32 len) {
+        count[len]++;
+        coded[codedCount++] = (u16)symbol;
+    }
+};
+
 // Canonical code tables with binary trees for codes longer than the table;
 // leaf makes the entry of a symbol and its code length.
 template <typename Leaf>
-bool MakeTable(Decoder& d, int nchar, const u8* bitlen, int tablebits, u32* table, Leaf leaf) {
-    // The lengths counted four ways over (a run of one length is then no
-    // chain of increments), and the symbols that have a code listed, without
-    // a branch on each symbol.
-    u32 counts[4][32] = {};
-    u16 coded[kNC];
-    u32 codedCount = 0, longest = 0;
-    for (int i = 0; i < nchar; ++i) {
-        const u32 len = bitlen[i];
-        longest = std::max(longest, len);
-        counts[i & 3][len & 31]++;
-        coded[codedCount] = (u16)i;
-        codedCount += len != 0;
-    }
-    if (longest > (u32)kMaxCodeLength) return false;
+bool MakeTable(Decoder& d, int nchar, const u8* bitlen, const CodeLengths& lengths, int tablebits, u32* table,
+               Leaf leaf) {
     u32 start[kMaxCodeLength + 2];
     u32 weight[kMaxCodeLength + 1];
     start[1] = 0;
-    for (int i = 1; i <= kMaxCodeLength; ++i) {
-        const u32 count = counts[0][i] + counts[1][i] + counts[2][i] + counts[3][i];
-        start[i + 1] = start[i] + (count << (16 - i));
-    }
+    for (int i = 1; i <= kMaxCodeLength; ++i) start[i + 1] = start[i] + (lengths.count[i] << (16 - i));
     if (start[kMaxCodeLength + 1] != (1u << 16)) return false;
 
     int jutbits = 16 - tablebits;
@@ -224,8 +237,8 @@ bool MakeTable(Decoder& d, int nchar, const u8* bitlen, int tablebits, u32* tabl
 
     int avail = nchar;
     u32 mask = 1u << (15 - tablebits);
-    for (u32 at = 0; at < codedCount; ++at) {
-        const int ch = coded[at];
+    for (u32 at = 0; at < lengths.codedCount; ++at) {
+        const int ch = lengths.coded[at];
         const int len = bitlen[ch];
         u32 nextcode = start[len] + weight[len];
         if (len <= tablebits) {
@@ -281,6 +294,8 @@ bool ReadPtLen(Decoder& d, int nn, int nbit, int special, u32 (*leaf)(u32, u32))
         return true;
     }
     if (n > nn) return false;
+    CodeLengths lengths;
+    lengths.Clear();
     int i = 0;
     while (i < n) {
         Refill(d);
@@ -293,6 +308,7 @@ bool ReadPtLen(Decoder& d, int nn, int nbit, int special, u32 (*leaf)(u32, u32))
             }
         }
         Consume(d, c < 7 ? 3 : c - 3);
+        if (c) lengths.Add((u32)i, (u32)c);
         d.ptLen[i++] = (u8)c;
         if (i == special) {
             int run = (int)GetBits(d, 2);
@@ -301,7 +317,7 @@ bool ReadPtLen(Decoder& d, int nn, int nbit, int special, u32 (*leaf)(u32, u32))
         }
     }
     while (i < nn) d.ptLen[i++] = 0;
-    return MakeTable(d, nn, d.ptLen, kPTableBits, d.ptTable, leaf);
+    return MakeTable(d, nn, d.ptLen, lengths, kPTableBits, d.ptTable, leaf);
 }
 
 bool ReadCLen(Decoder& d) {
@@ -314,6 +330,8 @@ bool ReadCLen(Decoder& d) {
         return true;
     }
     if (n > kNC) return false;
+    CodeLengths lengths;
+    lengths.Clear();
     int i = 0;
     while (i < n) {
         Refill(d);
@@ -327,58 +345,81 @@ bool ReadCLen(Decoder& d) {
             std::memset(d.cLen + i, 0, run);
             i += run;
         } else {
+            lengths.Add((u32)i, c - 2);
             d.cLen[i++] = (u8)(c - 2);
         }
     }
     if (i < kNC) std::memset(d.cLen + i, 0, kNC - i);
-    return MakeTable(d, kNC, d.cLen, kCTableBits, d.cTable, SymbolEntry);
+    return MakeTable(d, kNC, d.cLen, lengths, kCTableBits, d.cTable, SymbolEntry);
 }
 
-constexpr u64 kSlowEntry = FastWord(kFastSlow, 0, 0, 63, 0);
+constexpr FastEntry kSlowEntry = FastWord(kFastSlow, 0, 0, 0);
 
-// The fast entries of a length code of n bits (copies of length3 + 3 bytes):
-// the bits after it select the position code, run by run of the position
-// table. A position code longer than the bits left (or one below a tree)
-// makes slow entries.
-void FastCopies(const Decoder& d, u64* at, u32 n, u32 lengthCode, u32 length3) {
-    const u32 left = kFastBits - n;
-    for (u32 p = 0; p < (1u << kPTableBits);) {
-        const u32 e = d.ptTable[p];
-        const u32 extra = (e >> 8) & 0xF, codeBits = (e & 0xFF) - extra;
-        const u32 run = (e & kTree) ? 1 : 1u << (kPTableBits - codeBits);
-        const u32 first = (p << left) >> kPTableBits;
-        const u32 taken = n + codeBits + extra;
-        if (!(e & kTree) && codeBits <= left && taken <= kFastTaken && taken > 0) {
-            // The top taken bits: this length code, the position code, the extra bits.
-            const u32 code = lengthCode << codeBits | p >> (kPTableBits - codeBits);  // both codes
-            const u64 copy = FastWord(kFastCopy, taken, length3, 64 - taken, (e >> 16) - (code << extra));
-            FillRun(at + first, 1u << (left - codeBits), copy);
-        } else {
-            FillRun(at + first, std::max(1u, (run << left) >> kPTableBits), kSlowEntry);
-        }
-        p += run;
-    }
+// count (1 or more) copies of a fast entry, in 16-byte steps that may run
+// one entry over: the fast table is filled in order, so the next fill
+// writes that entry again, and the table has one entry to spare.
+inline void FillFast(FastEntry* at, u32 count, FastEntry entry) {
+    const FastEntry step[2] = {entry, entry};
+    u32 k = 0;
+    do {
+        std::memcpy(at + k, step, 16);
+        k += 2;
+    } while (k < count);
 }
+
+// A position class as the fast table sees it: its code of codeBits bits,
+// its extra bits and its distance base + 1.
+struct FastPosition {
+    u32 code, codeBits, extra, base;
+};
 
 // The fast table from the finished code tables, run by run of the
 // literal-or-length table: a code longer than the fast table (or a tree
-// below it) makes a slow entry.
+// below it) makes a slow entry. A length code of n bits leaves the bits
+// after it to select the position code; the position codes are in code
+// order, shortest first, so those that fit in the bits left are the first
+// ones and fill the first entries of the run, and the rest of it is half
+// entries.
 void MakeFastTable(Decoder& d) {
     static_assert(kFastBits <= kCTableBits, "a fast entry is one or more table entries");
     constexpr u32 kSpare = kCTableBits - kFastBits;
+    FastPosition positions[kNP];
+    u32 count = 0;
+    for (u32 p = 0; p < (1u << kPTableBits) && count < (u32)kNP;) {
+        const u32 e = d.ptTable[p];
+        if (e & kTree) break;  // the longest codes are the last
+        const u32 extra = (e >> 8) & 0xF, codeBits = (e & 0xFF) - extra;
+        positions[count++] = {p >> (kPTableBits - codeBits), codeBits, extra, e >> 16};
+        p += 1u << (kPTableBits - codeBits);
+    }
     for (u32 i = 0; i < (1u << kCTableBits);) {
         const u32 e = d.cTable[i];
         const u32 n = e & 0xFF, c = e >> 16;
-        u64* at = d.fastTable + (i >> kSpare);
+        FastEntry* at = d.fastTable + (i >> kSpare);
         if ((e & kTree) || n > (u32)kFastBits) {
-            *at = kSlowEntry;
+            FillFast(at, 1, kSlowEntry);
             i += 1u << kSpare;
             continue;
         }
-        const u32 run = 1u << (kFastBits - n);
-        if (c < 256) FillRun(at, run, FastWord(kFastLiteral, n, c, 63, 0));
-        else FastCopies(d, at, n, i >> (kCTableBits - n), c - 256);
+        const u32 left = kFastBits - n, run = 1u << left;
         i += run << kSpare;
+        if (c < 256) {
+            FillFast(at, run, FastWord(kFastLiteral, n, c, 0));
+            continue;
+        }
+        const u32 lengthCode = (i - (run << kSpare)) >> (kCTableBits - n);
+        u32 filled = 0;
+        for (u32 k = 0; k < count && positions[k].codeBits <= left; ++k) {
+            const FastPosition& p = positions[k];
+            // The top taken bits: this length code, the position code, the extra bits.
+            const u32 taken = n + p.codeBits + p.extra;
+            const u32 code = lengthCode << p.codeBits | p.code;
+            const u8 kind = taken == 0 ? kFastSlow : p.base >= 16 ? kFastCopy : kFastNear;
+            const u32 first = p.code << (left - p.codeBits), entries = 1u << (left - p.codeBits);
+            FillFast(at + first, entries, FastWord(kind, taken, c - 256, p.base - (code << p.extra)));
+            filled = first + entries;
+        }
+        if (filled < run) FillFast(at + filled, run - filled, FastWord(kFastHalf, n, c - 256, 0));
     }
 }
 
@@ -472,14 +513,11 @@ inline void CopyWide(u8* dst, u32 distance, u32 len) {
     }
 }
 
-// The symbols of one run; kEarly while the output is shorter than the
-// window, where a distance may reach before the block's first byte.
-template <bool kEarly>
-struct FastRun {
-    const u64* fast;
+// The fast loop's state, in registers while it runs.
+struct FastLoop {
+    const FastEntry* fast;
     u8* out;
     u8* op;
-    u8* opStop;
     const u8* in;
     u64 acc;
     int bits;
@@ -491,110 +529,121 @@ struct FastRun {
         in += (63 - bits) >> 3;
         bits |= 56;
     }
+    void Consume(u32 n) {
+        acc <<= n;
+        bits -= (int)n;
+    }
+    // Any copy: exact where it reaches before the block's first byte, else
+    // wide.
     void Copy(u32 distance, u32 len) {
-        if (kEarly && __builtin_expect(distance > (size_t)(op - out), 0)) CopyExact(out, (u32)(op - out), distance, len);
+        if (__builtin_expect(distance > (size_t)(op - out), 0)) CopyExact(out, (u32)(op - out), distance, len);
         else CopyWide(op, distance, len);
         op += len;
     }
-    void TakeCopy(u64 f) {
+    // A plain copy: at least 16 bytes back, so two 16-byte steps take most
+    // copies whole and each step reads only bytes already out.
+    void Plain(const FastEntry& f) {
         const u32 distance = FastDistance(f, acc);
-        acc <<= f & 63;
-        bits -= (int)FastTaken(f);
-        Copy(distance, FastValue(f) + 3);
-    }
-    void TakeLiteral(u64 f) {
-        *op++ = (u8)FastValue(f);
-        acc <<= f & 63;
-        bits -= (int)FastTaken(f);
-    }
-    // A fast entry's literal or copy.
-    void Take(u64 f) {
-        if (__builtin_expect(FastKindOf(f) == kFastCopy, 1)) TakeCopy(f);
-        else TakeLiteral(f);
-    }
-    // Up to n symbols while the output is below opStop; the symbols left,
-    // or -1 for a code that leads nowhere.
-    s64 Run(const Decoder& d, u32 n) {
-        while (n && op < opStop) {
-            u64 f = fast[acc >> (64 - kFastBits)];
-            Refill();
-            --n;
-            if (__builtin_expect(FastKindOf(f) != kFastSlow, 1)) {
-                Take(f);
-                if (!n || op >= opStop) break;
-                f = fast[acc >> (64 - kFastBits)];
-                if (__builtin_expect(FastKindOf(f) == kFastCopy, 1)) {
-                    --n;
-                    TakeCopy(f);
-                } else if (FastKindOf(f) == kFastLiteral) {
-                    --n;
-                    TakeLiteral(f);
-                }  // a slow one is looked up again after a refill
-                continue;
-            }
-            u32 taken;
-            const u32 c = DecodeSymbol(d, acc, &taken);
-            if (c >= (u32)kNC) return -1;
-            acc <<= taken;
-            bits -= (int)taken;
-            if (c < 256) {
-                *op++ = (u8)c;
-                continue;
-            }
-            const u32 pe = DecodePosition(d, acc);
-            if (__builtin_expect(pe == 0, 0)) return -1;
-            const u32 distance = EntryDistance(acc, pe);
-            acc <<= pe & 0xFF;
-            bits -= (int)(pe & 0xFF);
-            Copy(distance, c - kMatchBias);
+        Consume(f.taken);
+        const u32 len = f.value + 3u;
+        const uintptr_t from = (uintptr_t)op - distance;
+        if (__builtin_expect(from < (uintptr_t)out, 0)) {
+            CopyExact(out, (u32)(op - out), distance, len);
+        } else {
+            const u8* const src = reinterpret_cast<const u8*>(from);
+            std::memcpy(op, src, 16);
+            std::memcpy(op + 16, src + 16, 16);
+            if (__builtin_expect(len > 32, 0))
+                for (u32 k = 32; k < len; k += 16) std::memcpy(op + k, src + k, 16);
         }
-        return n;
+        op += len;
+    }
+    // A literal or a near copy.
+    void Aside(const FastEntry& f) {
+        if (f.kind == kFastLiteral) {
+            *op++ = f.value;
+            Consume(f.taken);
+            return;
+        }
+        const u32 distance = FastDistance(f, acc);
+        Consume(f.taken);
+        Copy(distance, f.value + 3u);
+    }
+    // A copy whose length the entry holds, its position through the
+    // position table; false for a code that leads nowhere.
+    bool Half(const Decoder& d, const FastEntry& f) {
+        Consume(f.taken);
+        const u32 pe = DecodePosition(d, acc);
+        if (pe == 0) return false;
+        const u32 distance = EntryDistance(acc, pe);
+        Consume(pe & 0xFF);
+        Copy(distance, f.value + 3u);
+        return true;
+    }
+    // A symbol through the code tables and trees; false for a code that
+    // leads nowhere.
+    bool Slow(const Decoder& d) {
+        u32 taken;
+        const u32 c = DecodeSymbol(d, acc, &taken);
+        if (c >= (u32)kNC) return false;
+        Consume(taken);
+        if (c < 256) {
+            *op++ = (u8)c;
+            return true;
+        }
+        const u32 pe = DecodePosition(d, acc);
+        if (pe == 0) return false;
+        const u32 distance = EntryDistance(acc, pe);
+        Consume(pe & 0xFF);
+        Copy(distance, c - kMatchBias);
+        return true;
     }
 };
 
 // Symbols while the output has kFastRoom bytes, the input 8 bytes and the
-// Huffman block codes left; the bit buffer lives in registers meanwhile. A
-// symbol's fast entry is looked up before the refill that follows it, which
-// it does not need: a refill leaves at least 56 bits and a symbol takes at
-// most 16 + 16 + 12, so the table's bits are always there. A copy whose
-// codes the entry holds takes one look-up for both codes and its extra bits;
-// a slow entry decodes through the code tables and trees. A fast entry
-// takes at most kFastTaken bits, so after one a second one follows without
-// a refill and still leaves the next look-up its bits. The input checks are
-// made a run of symbols at a time: a symbol moves the input on by at most 6
-// bytes. Returns the new output position, or -1 for a code that leads
+// Huffman block two codes left; the bit buffer lives in registers
+// meanwhile. A symbol's fast entry is looked up before the refill that
+// follows it, which it does not need: a refill leaves at least 56 bits and
+// a symbol takes at most 16 + 16 + 12, so the table's bits are always
+// there. A copy whose codes the entry holds takes one look-up for both
+// codes and its extra bits; a half entry decodes the position through its
+// table, a slow one both codes through the code tables and trees. A fast entry takes at most kFastTaken bits, so after one a
+// second one follows without a refill and still leaves the next look-up its
+// bits. Returns the new output position, or -1 for a code that leads
 // nowhere.
 s64 DecodeFast(Decoder& d, u8* out, u32 pos, u32 outSize) {
     u8* const opLast = out + (outSize - kFastRoom);  // the caller leaves kFastRoom
-    u8* const windowEnd = out + std::min<u32>(kWindow, outSize - kFastRoom + 1);
-    FastRun<true> early{d.fastTable, out, out + pos, windowEnd, d.in, d.acc, d.bits};
-    early.Refill();  // the caller leaves 8 bytes of input
+    const u8* const inLast = d.inEnd - kRefillBytes;
+    FastLoop r{d.fastTable, out, out + pos, d.in, d.acc, d.bits};
     u32 codes = d.blockCodes;
-    s64 result = -2;
-    auto runs = [&](auto& r, u8* stop) {
-        r.opStop = stop;
-        while (result == -2) {
-            const u32 room = d.inEnd - r.in < kRefillBytes ? 0 : (u32)((d.inEnd - r.in - kRefillBytes) / 6);
-            const u32 run = std::min(codes, room);
-            const s64 left = r.Run(d, run);
-            if (left < 0) {
+    s64 result = 0;
+    while (codes >= 2 && r.op <= opLast && r.in <= inLast) {
+        const FastEntry* f = &r.fast[r.acc >> (64 - kFastBits)];
+        r.Refill();
+        --codes;
+        if (__builtin_expect(f->kind == kFastCopy, 1)) {
+            r.Plain(*f);
+        } else if (f->kind < kFastHalf) {
+            r.Aside(*f);
+        } else {
+            if (!(f->kind == kFastHalf ? r.Half(d, *f) : r.Slow(d))) {
                 result = -1;
                 break;
             }
-            codes -= run - (u32)left;
-            if (r.op >= stop) break;
-            if (left || run == 0) result = r.op - out;
+            continue;
         }
-    };
-    runs(early, windowEnd);
-    FastRun<false> late{d.fastTable, out, early.op, opLast + 1, early.in, early.acc, early.bits};
-    if (result == -2) runs(late, opLast + 1);
-    if (result == -2) result = late.op - out;
-    d.in = late.in;
-    d.acc = late.acc;
-    d.bits = late.bits;
+        if (r.op > opLast) break;
+        f = &r.fast[r.acc >> (64 - kFastBits)];
+        if (__builtin_expect(f->kind == kFastCopy, 1)) r.Plain(*f);
+        else if (f->kind < kFastHalf) r.Aside(*f);
+        else continue;  // looked up again after a refill
+        --codes;
+    }
+    d.in = r.in;
+    d.acc = r.acc;
+    d.bits = r.bits;
     d.blockCodes = codes;
-    return result;
+    return result < 0 ? result : r.op - out;
 }
 
 int DecodeLh5(Decoder& d, u8* out, u32 outSize, bool fast) {
