@@ -433,10 +433,14 @@ inline void FillFast(FastEntry* at, u32 count, FastEntry entry) {
     }
 }
 
-// A position class as the fast table sees it: its code of codeBits bits,
-// its extra bits and its distance base + 1.
+// A position class as the fast table sees it, worked out once for every
+// length code: the entries its code of codeBits bits takes in a run of the
+// whole fast table (a length code of n bits takes them shifted down by n),
+// the bits its code and extra bits take, and the distance base + 1 less
+// its code's part of the bits (the length code's part comes off for each).
 struct FastPosition {
-    u32 code, codeBits, extra, base;
+    u32 codeBits, first, entries, taken, add;
+    u8 kind;
 };
 
 // The fast table from the finished code tables, run by run of the
@@ -454,9 +458,21 @@ void MakeFastTable(Decoder& d) {
     for (u32 p = 0; p < (1u << kPTableBits) && count < (u32)kNP;) {
         const u32 e = d.ptTable[p];
         if (e & kTree) break;  // the longest codes are the last
-        const u32 extra = (e >> 8) & 0xF, codeBits = (e & 0xFF) - extra;
-        positions[count++] = {p >> (kPTableBits - codeBits), codeBits, extra, e >> 16};
+        const u32 extra = (e >> 8) & 0xF, codeBits = (e & 0xFF) - extra, base = e >> 16;
+        const u32 code = p >> (kPTableBits - codeBits);
+        positions[count++] = {codeBits,
+                              code << (kFastBits - codeBits),
+                              1u << (kFastBits - codeBits),
+                              codeBits + extra,
+                              base - (code << extra),
+                              base >= 16 ? kFastCopy : kFastNear};
         p += 1u << (kPTableBits - codeBits);
+    }
+    // How many position codes fit in so many bits left after a length code.
+    u32 fit[kFastBits + 1];
+    for (u32 left = 0, k = 0; left <= (u32)kFastBits; ++left) {
+        while (k < count && positions[k].codeBits <= left) ++k;
+        fit[left] = k;
     }
     for (u32 i = 0; i < (1u << kCTableBits);) {
         const u32 e = d.cTable[i];
@@ -479,14 +495,13 @@ void MakeFastTable(Decoder& d) {
         }
         const u32 lengthCode = (i - (run << kSpare)) >> (kCTableBits - n);
         u32 filled = 0;
-        for (u32 k = 0; k < count && positions[k].codeBits <= left; ++k) {
+        for (u32 k = 0; k < fit[left]; ++k) {
             const FastPosition& p = positions[k];
             // The top taken bits: this length code, the position code, the extra bits.
-            const u32 taken = n + p.codeBits + p.extra;
-            const u32 code = lengthCode << p.codeBits | p.code;
-            const u8 kind = taken == 0 ? kFastSlow : p.base >= 16 ? kFastCopy : kFastNear;
-            const u32 first = p.code << (left - p.codeBits), entries = 1u << (left - p.codeBits);
-            FillFast(at + first, entries, FastWord(kind, taken, c - 256, p.base - (code << p.extra)));
+            const u32 taken = n + p.taken;
+            const u32 first = p.first >> n, entries = p.entries >> n;
+            FillFast(at + first, entries,
+                     FastWord(taken == 0 ? kFastSlow : p.kind, taken, c - 256, p.add - (lengthCode << p.taken)));
             filled = first + entries;
         }
         if (filled < run) FillFast(at + filled, run - filled, FastWord(kFastHalf, n, c - 256, 0));
