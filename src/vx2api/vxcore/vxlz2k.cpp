@@ -69,6 +69,13 @@ u32 PositionEntry(u32 p, u32 length) {
     const u32 distance = p == 0 ? 0 : 1u << (p - 1);
     return (distance + 1) << 16 | extra << 8 | (length + extra);
 }
+// The same as types, so that the table builders inline them.
+struct SymbolLeaf {
+    u32 operator()(u32 symbol, u32 length) const { return SymbolEntry(symbol, length); }
+};
+struct PositionLeaf {
+    u32 operator()(u32 p, u32 length) const { return PositionEntry(p, length); }
+};
 
 // The fast loop runs while the longest copy fits in the output, so that no
 // copy needs a check of its own; the last bytes of a block go through the
@@ -108,6 +115,9 @@ struct FastEntry {
     u8 kind;
 };
 static_assert(sizeof(FastEntry) == 8, "two entries to a 16-byte step");
+// A fill of the fast table may write this many entries past its end.
+constexpr u32 kFastOver = 7;
+static_assert(kFastOver % 2 == 1, "whole 16-byte steps");
 constexpr FastEntry FastWord(u8 kind, u32 taken, u32 value, u32 add) {
     return {add, (u8)taken, (u8)((64 - taken) & 63), (u8)value, kind};
 }
@@ -120,7 +130,7 @@ struct Decoder {
     int bits;  // how many
     u32 blockCodes;
     bool fast;  // the fast loop runs: its table is made with each block's codes
-    FastEntry fastTable[(1 << kFastBits) + 1];  // and one entry a fill may run over
+    FastEntry fastTable[(1 << kFastBits) + kFastOver];  // and the entries a fill may run over
     u8 cLen[kNC];
     u8 ptLen[kNT];
     u32 cTable[1 << kCTableBits];
@@ -130,6 +140,21 @@ struct Decoder {
     u8 tail[2 * kRefillBytes];  // the input's last bytes and zeros after them
 };
 static_assert(sizeof(Decoder) < 40 * 1024, "the decoder lives on the caller's stack");
+
+// The decoder's bit reader, copied out while the code lengths are read:
+// their stores would otherwise make the compiler keep it in memory.
+struct BitReader {
+    const u8* in;
+    const u8* inEnd;
+    u64 acc;
+    int bits;
+    explicit BitReader(const Decoder& d) : in(d.in), inEnd(d.inEnd), acc(d.acc), bits(d.bits) {}
+    void Store(Decoder& d) const {
+        d.in = in;
+        d.acc = acc;
+        d.bits = bits;
+    }
+};
 
 // Past the end of the payload the input reads zeros: its last bytes go to
 // the tail with zeros after them, so that the wide refill goes on to the
@@ -146,7 +171,9 @@ void ReadFromTail(Decoder& d) {
     d.inEnd = d.tail + sizeof d.tail;
 }
 
-inline void Refill(Decoder& d) {
+// Any bit reader: the decoder, or a copy of its reader kept in registers.
+template <typename R>
+inline void Refill(R& d) {
     if (d.inEnd - d.in >= kRefillBytes) {
         u64 v;
         std::memcpy(&v, d.in, 8);
@@ -163,12 +190,15 @@ inline void Refill(Decoder& d) {
     }
 }
 
-inline u32 Peek(const Decoder& d, int n) { return (u32)(d.acc >> (64 - n)); }
-inline void Consume(Decoder& d, int n) {
+template <typename R>
+inline u32 Peek(const R& d, int n) { return (u32)(d.acc >> (64 - n)); }
+template <typename R>
+inline void Consume(R& d, int n) {
     d.acc <<= n;
     d.bits -= n;
 }
-inline u32 GetBits(Decoder& d, int n) {
+template <typename R>
+inline u32 GetBits(R& d, int n) {
     if (n == 0) return 0;
     Refill(d);
     u32 v = Peek(d, n);
@@ -205,7 +235,7 @@ struct CodeLengths {
         std::memset(count, 0, sizeof count);
         codedCount = 0;
     }
-    // len is 1 to kMaxCodeLength.
+    // len is 1 to kMaxCodeLength; count[0] is left to the readers.
     void Add(u32 symbol, u32 len) {
         count[len]++;
         coded[codedCount++] = (u16)symbol;
@@ -284,10 +314,11 @@ inline u32 Walk(const Decoder& d, u64 acc, u32 entry, int nchar, int tablebits) 
     return j;
 }
 
-bool ReadPtLen(Decoder& d, int nn, int nbit, int special, u32 (*leaf)(u32, u32)) {
-    int n = (int)GetBits(d, nbit);
+template <typename Leaf>
+bool ReadPtLen(Decoder& d, BitReader& b, int nn, int nbit, int special, Leaf leaf) {
+    int n = (int)GetBits(b, nbit);
     if (n == 0) {
-        u32 c = GetBits(d, nbit);
+        u32 c = GetBits(b, nbit);
         if (c >= (u32)nn) return false;
         std::memset(d.ptLen, 0, nn);
         for (u32& e : d.ptTable) e = leaf(c, 0);
@@ -298,20 +329,20 @@ bool ReadPtLen(Decoder& d, int nn, int nbit, int special, u32 (*leaf)(u32, u32))
     lengths.Clear();
     int i = 0;
     while (i < n) {
-        Refill(d);
-        int c = (int)Peek(d, 3);
+        Refill(b);
+        int c = (int)Peek(b, 3);
         if (c == 7) {
             u64 mask = 1ull << (63 - 3);
-            while (d.acc & mask) {
+            while (b.acc & mask) {
                 mask >>= 1;
                 if (++c > kMaxCodeLength) return false;
             }
         }
-        Consume(d, c < 7 ? 3 : c - 3);
+        Consume(b, c < 7 ? 3 : c - 3);
         if (c) lengths.Add((u32)i, (u32)c);
         d.ptLen[i++] = (u8)c;
         if (i == special) {
-            int run = (int)GetBits(d, 2);
+            int run = (int)GetBits(b, 2);
             if (i + run > nn) return false;
             while (run-- > 0) d.ptLen[i++] = 0;
         }
@@ -320,10 +351,25 @@ bool ReadPtLen(Decoder& d, int nn, int nbit, int special, u32 (*leaf)(u32, u32))
     return MakeTable(d, nn, d.ptLen, lengths, kPTableBits, d.ptTable, leaf);
 }
 
-bool ReadCLen(Decoder& d) {
-    int n = (int)GetBits(d, kCBits);
+template <typename Leaf>
+bool ReadPtLen(Decoder& d, int nn, int nbit, int special, Leaf leaf) {
+    BitReader b(d);
+    const bool ok = ReadPtLen(d, b, nn, nbit, special, leaf);
+    b.Store(d);
+    return ok;
+}
+
+// What each pre-tree symbol stands for: 0, 1 and 2 a run of zero lengths
+// of the base plus so many extra bits, the rest one length of symbol - 2.
+// The table makes the reading branch-light: its symbols come in no order a
+// processor could foresee.
+constexpr u8 kRunExtra[kNT] = {0, 4, kCBits};
+constexpr u8 kRunBase[kNT] = {1, 3, 20, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+bool ReadCLen(Decoder& d, BitReader& b) {
+    int n = (int)GetBits(b, kCBits);
     if (n == 0) {
-        u32 c = GetBits(d, kCBits);
+        u32 c = GetBits(b, kCBits);
         if (c >= (u32)kNC) return false;
         std::memset(d.cLen, 0, kNC);
         for (u32& e : d.cTable) e = SymbolEntry(c, 0);
@@ -332,45 +378,69 @@ bool ReadCLen(Decoder& d) {
     if (n > kNC) return false;
     CodeLengths lengths;
     lengths.Clear();
-    int i = 0;
-    while (i < n) {
-        Refill(d);
-        u32 e = d.ptTable[Peek(d, kPTableBits)];
-        u32 c = (e & kTree) ? Walk(d, d.acc, e, kNT, kPTableBits) : e >> 16;
-        if (c >= (u32)kNT) return false;
-        Consume(d, d.ptLen[c]);
-        if (c <= 2) {
-            int run = c == 0 ? 1 : c == 1 ? (int)GetBits(d, 4) + 3 : (int)GetBits(d, kCBits) + 20;
-            if (i + run > kNC) return false;
-            std::memset(d.cLen + i, 0, run);
-            i += run;
-        } else {
-            lengths.Add((u32)i, c - 2);
-            d.cLen[i++] = (u8)(c - 2);
+    std::memset(d.cLen, 0, kNC);  // what the runs of zeros leave
+    u32 i = 0;
+    while (i < (u32)n) {
+        Refill(b);
+        const u32 e = d.ptTable[Peek(b, kPTableBits)];
+        u32 c = e >> 16, taken = e & 0xFF;
+        if (__builtin_expect(e & kTree, 0)) {
+            c = Walk(d, b.acc, e, kNT, kPTableBits);
+            if (c >= (u32)kNT) return false;
+            taken = d.ptLen[c];
         }
+        if (c >= (u32)kNT) return false;
+        Consume(b, (int)taken);
+        const u32 extra = kRunExtra[c];
+        const u32 run = kRunBase[c] + TopBits(b.acc, extra);
+        Consume(b, (int)extra);
+        if (i + run > (u32)kNC) return false;
+        // A length is counted and listed, a run of zeros is counted as
+        // length 0, which the table does not use.
+        const u32 length = c > 2 ? c - 2 : 0;
+        d.cLen[i] = (u8)length;
+        lengths.coded[lengths.codedCount] = (u16)i;
+        lengths.codedCount += length != 0;
+        lengths.count[length]++;
+        i += run;
     }
-    if (i < kNC) std::memset(d.cLen + i, 0, kNC - i);
-    return MakeTable(d, kNC, d.cLen, lengths, kCTableBits, d.cTable, SymbolEntry);
+    return MakeTable(d, kNC, d.cLen, lengths, kCTableBits, d.cTable, SymbolLeaf());
+}
+
+bool ReadCLen(Decoder& d) {
+    BitReader b(d);
+    const bool ok = ReadCLen(d, b);
+    b.Store(d);
+    return ok;
 }
 
 constexpr FastEntry kSlowEntry = FastWord(kFastSlow, 0, 0, 0);
 
 // count (1 or more) copies of a fast entry, in 16-byte steps that may run
-// one entry over: the fast table is filled in order, so the next fill
-// writes that entry again, and the table has one entry to spare.
+// kFastOver entries over: the fast table is filled in order, so the next
+// fill writes those entries again, and the table has them to spare. The
+// first steps are written whatever the count, which spares most fills (of
+// a few entries each, their counts all mixed) a branch the processor cannot
+// foresee.
 inline void FillFast(FastEntry* at, u32 count, FastEntry entry) {
     const FastEntry step[2] = {entry, entry};
-    u32 k = 0;
-    do {
+    for (u32 k = 0; k <= kFastOver; k += 2) std::memcpy(at + k, step, 16);
+    for (u32 k = kFastOver + 1; k < count; k += 8) {
         std::memcpy(at + k, step, 16);
-        k += 2;
-    } while (k < count);
+        std::memcpy(at + k + 2, step, 16);
+        std::memcpy(at + k + 4, step, 16);
+        std::memcpy(at + k + 6, step, 16);
+    }
 }
 
-// A position class as the fast table sees it: its code of codeBits bits,
-// its extra bits and its distance base + 1.
+// A position class as the fast table sees it, worked out once for every
+// length code: the entries its code of codeBits bits takes in a run of the
+// whole fast table (a length code of n bits takes them shifted down by n),
+// the bits its code and extra bits take, and the distance base + 1 less
+// its code's part of the bits (the length code's part comes off for each).
 struct FastPosition {
-    u32 code, codeBits, extra, base;
+    u32 codeBits, first, entries, taken, add;
+    u8 kind;
 };
 
 // The fast table from the finished code tables, run by run of the
@@ -388,15 +458,31 @@ void MakeFastTable(Decoder& d) {
     for (u32 p = 0; p < (1u << kPTableBits) && count < (u32)kNP;) {
         const u32 e = d.ptTable[p];
         if (e & kTree) break;  // the longest codes are the last
-        const u32 extra = (e >> 8) & 0xF, codeBits = (e & 0xFF) - extra;
-        positions[count++] = {p >> (kPTableBits - codeBits), codeBits, extra, e >> 16};
+        const u32 extra = (e >> 8) & 0xF, codeBits = (e & 0xFF) - extra, base = e >> 16;
+        const u32 code = p >> (kPTableBits - codeBits);
+        positions[count++] = {codeBits,
+                              code << (kFastBits - codeBits),
+                              1u << (kFastBits - codeBits),
+                              codeBits + extra,
+                              base - (code << extra),
+                              base >= 16 ? kFastCopy : kFastNear};
         p += 1u << (kPTableBits - codeBits);
+    }
+    // How many position codes fit in so many bits left after a length code.
+    u32 fit[kFastBits + 1];
+    for (u32 left = 0, k = 0; left <= (u32)kFastBits; ++left) {
+        while (k < count && positions[k].codeBits <= left) ++k;
+        fit[left] = k;
     }
     for (u32 i = 0; i < (1u << kCTableBits);) {
         const u32 e = d.cTable[i];
         const u32 n = e & 0xFF, c = e >> 16;
         FastEntry* at = d.fastTable + (i >> kSpare);
-        if ((e & kTree) || n > (u32)kFastBits) {
+        if (e & kTree) {  // the longest codes are the last: the rest are slow
+            FillFast(at, (1u << kFastBits) - (i >> kSpare), kSlowEntry);
+            break;
+        }
+        if (n > (u32)kFastBits) {
             FillFast(at, 1, kSlowEntry);
             i += 1u << kSpare;
             continue;
@@ -409,14 +495,13 @@ void MakeFastTable(Decoder& d) {
         }
         const u32 lengthCode = (i - (run << kSpare)) >> (kCTableBits - n);
         u32 filled = 0;
-        for (u32 k = 0; k < count && positions[k].codeBits <= left; ++k) {
+        for (u32 k = 0; k < fit[left]; ++k) {
             const FastPosition& p = positions[k];
             // The top taken bits: this length code, the position code, the extra bits.
-            const u32 taken = n + p.codeBits + p.extra;
-            const u32 code = lengthCode << p.codeBits | p.code;
-            const u8 kind = taken == 0 ? kFastSlow : p.base >= 16 ? kFastCopy : kFastNear;
-            const u32 first = p.code << (left - p.codeBits), entries = 1u << (left - p.codeBits);
-            FillFast(at + first, entries, FastWord(kind, taken, c - 256, p.base - (code << p.extra)));
+            const u32 taken = n + p.taken;
+            const u32 first = p.first >> n, entries = p.entries >> n;
+            FillFast(at + first, entries,
+                     FastWord(taken == 0 ? kFastSlow : p.kind, taken, c - 256, p.add - (lengthCode << p.taken)));
             filled = first + entries;
         }
         if (filled < run) FillFast(at + filled, run - filled, FastWord(kFastHalf, n, c - 256, 0));
@@ -426,7 +511,8 @@ void MakeFastTable(Decoder& d) {
 bool ReadBlockHeader(Decoder& d) {
     u32 codes = GetBits(d, 16);
     d.blockCodes = codes ? codes : 0x10000;
-    if (!ReadPtLen(d, kNT, kTBits, 3, SymbolEntry) || !ReadCLen(d) || !ReadPtLen(d, kNP, kPBits, -1, PositionEntry))
+    if (!ReadPtLen(d, kNT, kTBits, 3, SymbolLeaf()) || !ReadCLen(d) ||
+        !ReadPtLen(d, kNP, kPBits, -1, PositionLeaf()))
         return false;
     if (d.fast) MakeFastTable(d);
     return true;
