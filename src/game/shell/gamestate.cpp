@@ -309,8 +309,9 @@ void GameState::RespawnStep() {
     if (!(energy <= 0.0f) || !(second & CREATURE_DOWN)) return;
     ShellFadeState fade;
     ShellFadeQuery(&fade);
-    if (!ShellFadeActive(fade) && fade.level < 1.0f && g_shellHud.fadeOut) g_shellHud.fadeOut(RESPAWN_FADE_SECONDS);
-    if (!ShellFadeActive(fade) && fade.level >= 1.0f && !(objectiveFlags & OBJECTIVE_RESPAWN_REQUESTED)) {
+    if (!ShellFadeActive(fade) && g_shellHud.fadeOut) g_shellHud.fadeOut(RESPAWN_FADE_SECONDS);
+    // A fade that has gone fully dark stays darkening until a fade in starts.
+    if (HudFadedOut() && !(objectiveFlags & OBJECTIVE_RESPAWN_REQUESTED)) {
         if (g_shellAi.restartAll) g_shellAi.restartAll();
         objectiveFlags |= OBJECTIVE_RESPAWN_REQUESTED;
     }
