@@ -12,6 +12,10 @@
 //             down bit set;
 //   restarted the screen has faded out and the game has restarted the
 //             level's scripts (the play state's respawn bit is set);
+//   remade    a third of a second after the director's reset of the
+//             level's parts (the respawn bit cleared again) made the player
+//             again where it died: it faces the way it did, and the game
+//             camera stands behind it, looking its way;
 //   back      a player able to play stands at the start with its full
 //             energy, the director has set the mission up again (the
 //             clock counting from full, the offer ring offered), the
@@ -33,6 +37,7 @@
 #include "game/shell/missionshooks.h"
 #include "main/playrun_kit.h"
 #include "main/playthrough_hud.h"
+#include "vx2api/vx3d/vxcamera.h"
 #include "vx2api/vxcore/vxstr.h"
 
 namespace {
@@ -45,6 +50,16 @@ constexpr VxVec kStartAt = {0.0f, 0.0f, -6.0f};   // the sample's start
 u32 g_levelFrames;
 f32 g_fullEnergy;
 VuVec g_diedAt;
+u32 g_remadeFrames;
+
+// Where a robot faces, on the ground plane: its body matrix's third row
+// points behind it.
+VuVec Facing(const Creature* c) {
+    VuVec f(-c->body.matrix.m[8], 0.0f, -c->body.matrix.m[10]);
+    f.Normalise();
+    return f;
+}
+VuVec g_diedFacing;
 
 const char* DirectorState() {
     Scripts* s = Scripts::Instance();
@@ -66,6 +81,7 @@ bool Died() {
     if (!(p->flags & CREATURE_STATE_LOCK) || p->stateNumber != STATE_DIE) return false;
     if (!PlaythroughFailedScreenRead(&f) || !f.active || f.variant != 0) return false;
     g_diedAt = CreatureGetPosition(p);
+    g_diedFacing = Facing(p);
     std::printf("respawnrun: died at %.1f %.1f %.1f, the screen's title %s\n", (double)g_diedAt.x, (double)g_diedAt.y,
                 (double)g_diedAt.z, f.title ? f.title : "(none)");
     return true;
@@ -82,6 +98,26 @@ bool Down() {
 }
 
 bool Restarted() { return (g_gameState.objectiveFlags & OBJECTIVE_RESPAWN_REQUESTED) != 0; }
+
+bool Remade() {
+    Creature* p = g_gameState.player;
+    const bool reset = !(g_gameState.objectiveFlags & OBJECTIVE_RESPAWN_REQUESTED) &&
+                       VxStrICmp(DirectorState(), "Respawn") == 0 && !(p->flags & CREATURE_STATE_LOCK);
+    g_remadeFrames = reset ? g_remadeFrames + 1 : 0;
+    const VxCamera* camera = VxCameraGetCurrent();
+    if (g_remadeFrames < 20 || !camera) return false;
+    const VuVec at = CreatureGetPosition(p), facing = Facing(p);
+    VuVec back(camera->matrix.m[12] - at.x, 0.0f, camera->matrix.m[14] - at.z);
+    back.Normalise();
+    VuVec view(camera->matrix.m[8], 0.0f, camera->matrix.m[10]);
+    view.Normalise();
+    const f32 kept = VxVecDot(&facing, &g_diedFacing), behind = -VxVecDot(&back, &facing),
+              along = VxVecDot(&view, &facing);
+    std::printf("respawnrun: remade at %.1f %.1f %.1f, its facing against the one it died with %.2f, the camera "
+                "behind it %.2f, looking its way %.2f\n",
+                (double)at.x, (double)at.y, (double)at.z, (double)kept, (double)behind, (double)along);
+    return true;
+}
 
 bool Back() {
     Creature* p = g_gameState.player;
@@ -106,7 +142,7 @@ struct Milestone {
     bool (*reached)();
 };
 const Milestone kMilestones[] = {
-    {"died", Died}, {"prompt", Prompt}, {"down", Down}, {"restarted", Restarted}, {"back", Back}};
+    {"died", Died}, {"prompt", Prompt}, {"down", Down}, {"restarted", Restarted}, {"remade", Remade}, {"back", Back}};
 constexpr int kCount = (int)(sizeof kMilestones / sizeof kMilestones[0]);
 int g_next;
 

@@ -170,6 +170,12 @@ void GameState::RecreatePlayer(s32 definition) {
     if (definition == -1) definition = DefinitionOfName(record ? record->playerCharacter : nullptr);
     VuMtx kept = VxMtxIdentity;
     if (cr.worldMatrix) cr.worldMatrix(player, &kept);
+    // A robot's body faces along the negative of its matrix's third row; the
+    // placement turns the matrix it is given half a turn, so the robot's is
+    // turned back first (a vehicle's matrix faces along its third row): the
+    // new player faces the way the old one did.
+    if (!(cr.flagWord && (cr.flagWord(player) & CREATURE_VEHICLE_FORM)))
+        for (int i : {0, 1, 2, 8, 9, 10}) kept.m[i] = -kept.m[i];
     if (cr.removePlayer) cr.removePlayer(player);
     player = nullptr;
     const char* name = g_shellCharacter.definitionName ? g_shellCharacter.definitionName(definition) : nullptr;
