@@ -499,9 +499,12 @@ void CreatureSwitchToVehicle(Creature* c) {
     // vehicle forward, also one a reset has just set down at rest.
     const u32 robotGone = driving && !(c->flags & kRobotInWorld) ? kRobotInWorld : 0u;
     if (c == g_gameState.player && g_shellHud.showSpeedometer) g_shellHud.showSpeedometer(1, 0);
-    // The first form: the one the creature reports from now on.
+    // The first form: the one the creature reports from now on. A creature
+    // driving its second form puts that one away: the first takes its place.
+    VehicleForm* driven = driving ? CreatureGetVehicleForm(c) : nullptr;
     c->vehicleFormSelector = 0;
     VehicleForm* f = CreatureGetVehicleForm(c);
+    if (driven && driven != f) driven->SetActive(false, c);
     CreatureSetState(c, 14, nullptr);
     f->SetActive(true, c);
     CreatureTeleport(c, m, 1, 0);
