@@ -13,3 +13,7 @@ struct PlaythroughFailedScreen {
 
 // False when the HUD has no such screen.
 bool PlaythroughFailedScreenRead(PlaythroughFailedScreen* out);
+
+// The frontend's prompt text is spun in and shown for 0.3 s more at least
+// (it blinks once it is in); false without a frontend.
+bool PlaythroughFrontendTextShown();

@@ -428,17 +428,25 @@ bool OverTheEdge() {
 }
 
 // The game brings the player back onto the ground inside the world's edge,
-// where it stays for a second.
+// at the level's safe place (the start), where it stays for a second: set
+// down, it stands still (it moves less than half a metre in that second).
 u32 g_backFrames;
+VxVec g_backAt;
 bool BackFromTheVoid() {
     VxVec at{};
     const bool back = InLevel() && PlayerAt(&at) && std::fabs(at.x) < kWorldEdge && std::fabs(at.z) < kWorldEdge &&
                       at.y > -0.5f && at.y < 3.0f;
     g_backFrames = back ? g_backFrames + 1 : 0;
+    if (g_backFrames == 1) g_backAt = at;
     if (g_backFrames < 60) return false;
-    std::printf("playthrough: back from the void at %.1f %.1f %.1f%s\n", (double)at.x, (double)at.y, (double)at.z,
-                InVehicle() ? " in its vehicle form" : "");
-    return true;
+    const f32 moved = std::hypot(at.x - g_backAt.x, at.z - g_backAt.z);
+    const f32 fromStart = std::hypot(at.x - kStartAt.x, at.z - kStartAt.z);
+    DDGroundVehicle* car = PlayerCar();
+    std::printf("playthrough: back from the void at %.1f %.1f %.1f%s, %.1f from the start, moved %.2f in the last "
+                "second, the car's speed %.2f\n",
+                (double)at.x, (double)at.y, (double)at.z, InVehicle() ? " in its vehicle form" : "", (double)fromStart,
+                (double)moved, car ? (double)car->wheeled.speed : 0.0);
+    return fromStart < 3.0f && moved < 0.5f;
 }
 
 // The pause screen up over the level, for the two thirds of a second its
@@ -450,9 +458,11 @@ bool Paused() {
     return g_pausedFrames >= 40;
 }
 
-// Its Quit taken: the frontend again.
+// Its Quit taken: the frontend again, its prompt's text shown for a while
+// yet (the text blinks once it is in), so that the picture taken over the
+// next frames has it.
 bool QuitToFrontend() {
-    if (!FrontEndActive()) return false;
+    if (!FrontEndActive() || !PlaythroughFrontendTextShown()) return false;
     std::printf("playthrough: back on the frontend from the pause screen\n");
     return true;
 }

@@ -428,6 +428,9 @@ TEST_F(MkDataRead, TheLevelsMissionScriptCreatesItsModule) {
     ScriptLiteralPrePass();
     AiCharacter director{};
     aiSetScript(level, nullptr, &director, nullptr, "Level", nullptr, 0, nullptr, nullptr);
+    // Base makes the controller and moves on; Offer makes the rest.
+    aiRunScript(level, nullptr, nullptr, &director, 0.0f);
+    EXPECT_STREQ(director.state ? director.state->name : "", "Offer");
     aiRunScript(level, nullptr, nullptr, &director, 0.0f);
     MissionModule* clock = ModuleManager::FindModule(NameHash("PlazaClock"), &director);
     ASSERT_NE(clock, nullptr);

@@ -37,6 +37,7 @@ constexpr const char* kClockRunOut = "0x1f5c1028";      // the timer's FINISH: n
 constexpr const char* kFailedOver = "0x5596c9f7";       // its failed sequence at its end
 constexpr const char* kFullReset = "#0x60a655a7";       // the controller's reset of the level's parts
 constexpr const char* kTeleport = "#0x78cdcee2";        // the controller's teleport of the player to a locator
+constexpr const char* kScreenDark = "0x226f6b53";       // its query: the screen fully faded out
 // The mission-failed screen goes on after its prompt for its title's fade,
 // a wait and the fade back in (6 s); the mission is set up again after it.
 constexpr const char* kFailedScreenGone = "IF Timer > 7 goto Reset";
@@ -58,10 +59,15 @@ std::string RingActor(const char* module, const char* ring, f32 radius) {
            Quote("#Radius " + std::to_string((int)radius)) + " " + kShowRings;
 }
 
-// Base sets the level's missions up: the mission controller, then what
-// Offer lists: a timer module over the plaza, shown, the welcome line of
+// Base sets the level's missions up: the mission controller, and then, in
+// Offer, a timer module over the plaza, shown, the welcome line of
 // the level's speech table, spoken at once, and the ring actor with the
-// offer ring, shown. The ring taken, Fight spawns the enemy; the enemy's
+// offer ring, shown. The game sends the script back to Base once the
+// player has died and the screen has faded out: Base then finds the screen
+// dark, takes every module away (a fresh controller with them) and goes to
+// Respawn, where the controller resets the level's parts, which makes the
+// player again; Revive puts it back at the start, sets Offer's modules up
+// again and fades the screen back in. The ring taken, Fight spawns the enemy; the enemy's
 // actor complete (all it was to spawn is dead), Drive offers the exit ring,
 // a drive away, with its line; the exit taken, Won puts the level-complete
 // screen up. The clock run out in any of the first three, Lost puts the
@@ -76,11 +82,15 @@ std::string MissionLevelScript() {
                                             "SendToModule #PlazaClock #Render",
                                             "CreateModule #Speech #Welcome \"#Speech #welcome\" #Start",
                                             RingActor("Offer", kMissionRing, kMissionRingRadius)};
-    std::vector<std::string> base = {"CreateModule #General #Plaza"};
-    base.insert(base.end(), offer.begin(), offer.end());
+    // A restart after the player's death finds the modules of the life
+    // before; at the level's start there are none.
+    const std::vector<std::string> base = {"DestroyAllModules", "CreateModule #General #Plaza"};
+    const std::string dark = "IF Module " + Quote(std::string("Plaza ") + kScreenDark) + " = 1 goto Respawn";
     // A retry starts where the level does, the camera behind the player.
     std::vector<std::string> retry = {"SendToModule #Plaza " + Quote(std::string(kTeleport) + " #" + kStartPlacement)};
     retry.insert(retry.end(), offer.begin(), offer.end());
+    std::vector<std::string> revive = retry;
+    revive.push_back("FadeIn");
     const std::string lost = "IF Module " + Quote(std::string("PlazaClock ") + kClockRunOut) + " = 1 goto Lost";
     const std::string taken = "IF Module " + Quote(std::string("Offer ") + kMissionRing) + " = 1 goto Fight";
     // A state's Timer runs on from the state before unless it is reset.
@@ -88,7 +98,10 @@ std::string MissionLevelScript() {
     for (const char* m : {"PlazaClock", "Welcome", "Offer", "Enemy", "ToTheExit", "Exit"})
         gone.push_back(std::string("DestroyModule #") + m);
     return AiScriptWriter()
-        .State("Base", {lost, taken}, base)
+        .State("Base", {dark, "IF Timer >= 0 goto Offer"}, base)
+        .State("Offer", {lost, taken}, offer)
+        .State("Respawn", {"IF Timer > 0.5 goto Revive"}, {"ResetTimer", std::string("SendToModule #Plaza ") + kFullReset})
+        .State("Revive", {lost, taken}, revive)
         .State("Fight", {lost, "IF Module " + Quote("Enemy complete") + " > 0.99 goto Drive"},
                {std::string("CreateModule #Creature #Enemy ") + Quote(std::string("#Type ") + kEnemyType) + " " +
                 Quote(std::string("#Script ") + kFighterScript) + " " + Quote(std::string("#Spline ") + kEnemySpawn) +

@@ -127,8 +127,9 @@ endfunction()
 # (shot_count): the player's robot (its yellow) in the middle of the view;
 # the HUD (its magenta bars and radar) along the bottom; texts (white) on
 # the level-complete screen (among them the label over its score), the
-# pause screen, the mission-failed screen's prompt and the frontend; and, on
-# the pause screen, no robot: the screen covers the level.
+# pause screen and the mission-failed screen's prompt, and the frontend's
+# prompt (on a finer grid); and, on the pause screen, no robot: the screen
+# covers the level.
 function(check_shot milestone file)
   set(shot ${file})
   shot_count(yellow 150 550 384 256 8 robot)
@@ -139,13 +140,16 @@ function(check_shot milestone file)
     set(want "robot;hud")
   elseif(milestone MATCHES "^(drive|back)$")
     set(want "hud")
-  elseif(milestone MATCHES "^(levelend|quit)$")
+  elseif(milestone STREQUAL "levelend")
     set(want "texts")
-    if(milestone STREQUAL "levelend")
-      # The score's label, between the title and the score.
-      shot_count(white 312 346 352 320 2 label)
-      list(APPEND want label)
-    endif()
+    # The score's label, between the title and the score.
+    shot_count(white 312 346 352 320 2 label)
+    list(APPEND want label)
+  elseif(milestone STREQUAL "quit")
+    # The frontend's prompt, a single short line low on the screen, is
+    # counted on a finer grid there.
+    shot_count(white 600 680 256 512 2 prompt)
+    set(want "prompt")
   elseif(milestone STREQUAL "prompt")
     # The mission-failed screen's title and its prompt over the level.
     set(want "texts")
@@ -158,10 +162,10 @@ function(check_shot milestone file)
   foreach(w IN LISTS want)
     if(${w} LESS 10)
       message(FATAL_ERROR "the screenshot of ${milestone} (${file}) shows no ${w}: robot ${robot}, hud ${hud}, "
-                          "texts ${texts}, label ${label} pixels of the grid")
+                          "texts ${texts}, label ${label}, prompt ${prompt} pixels of the grid")
     endif()
   endforeach()
-  message(STATUS "the screenshot of ${milestone}: robot ${robot}, hud ${hud}, texts ${texts} pixels of the grid")
+  message(STATUS "the screenshot of ${milestone}: robot ${robot}, hud ${hud}, texts ${texts}, prompt ${prompt} pixels of the grid")
 endfunction()
 
 play("the headless play" 400)

@@ -170,9 +170,23 @@ TEST_F(PositionTest, InstantTransformTakesTheFormItNames) {
     EXPECT_TRUE(cars[1].vehicle.IsActive());
     EXPECT_FALSE(cars[0].vehicle.IsActive());
     EXPECT_EQ(Call(AiActTransform, npc, {"secondary", "untildone"}, true), 1);
+    // "car instant" from the second form: the first drives where the second
+    // stood, and the second is put away.
+    bodies[1]->transform.m[12] += 5.0f;
+    const VuVec secondAt(bodies[1]->transform.m[12], bodies[1]->transform.m[13], bodies[1]->transform.m[14]);
+    EXPECT_EQ(Call(AiActTransform, npc, {"car", "instant"}, true), 1);
+    EXPECT_TRUE(npc->flags & AIC_VEHICLE_MODE);
+    EXPECT_EQ(npc->vehicleFormSelector, 0);
+    EXPECT_EQ(CreatureGetVehicleForm(npc), &forms[0]);
+    EXPECT_TRUE(cars[0].vehicle.IsActive());
+    EXPECT_FALSE(cars[1].vehicle.IsActive());
+    EXPECT_NEAR(bodies[0]->transform.m[12], secondAt.x, 1e-3f);
+    EXPECT_NEAR(bodies[0]->transform.m[14], secondAt.z, 1e-3f);
+    EXPECT_EQ(Call(AiActTransform, npc, {"car", "untildone"}, true), 1);
     // "instant" alone: a robot again, the form put away.
     EXPECT_EQ(Call(AiActTransform, npc, {"instant"}, true), 1);
     EXPECT_FALSE(npc->flags & AIC_VEHICLE_MODE);
+    EXPECT_FALSE(cars[0].vehicle.IsActive());
     EXPECT_FALSE(cars[1].vehicle.IsActive());
     // Without a second form, "secondary instant" drives the first.
     npc->vehicleForm2 = nullptr;

@@ -170,6 +170,12 @@ void GameState::RecreatePlayer(s32 definition) {
     if (definition == -1) definition = DefinitionOfName(record ? record->playerCharacter : nullptr);
     VuMtx kept = VxMtxIdentity;
     if (cr.worldMatrix) cr.worldMatrix(player, &kept);
+    // A robot's body faces along the negative of its matrix's third row; the
+    // placement turns the matrix it is given half a turn, so the robot's is
+    // turned back first (a vehicle's matrix faces along its third row): the
+    // new player faces the way the old one did.
+    if (!(cr.flagWord && (cr.flagWord(player) & CREATURE_VEHICLE_FORM)))
+        for (int i : {0, 1, 2, 8, 9, 10}) kept.m[i] = -kept.m[i];
     if (cr.removePlayer) cr.removePlayer(player);
     player = nullptr;
     const char* name = g_shellCharacter.definitionName ? g_shellCharacter.definitionName(definition) : nullptr;
@@ -309,8 +315,9 @@ void GameState::RespawnStep() {
     if (!(energy <= 0.0f) || !(second & CREATURE_DOWN)) return;
     ShellFadeState fade;
     ShellFadeQuery(&fade);
-    if (!ShellFadeActive(fade) && fade.level < 1.0f && g_shellHud.fadeOut) g_shellHud.fadeOut(RESPAWN_FADE_SECONDS);
-    if (!ShellFadeActive(fade) && fade.level >= 1.0f && !(objectiveFlags & OBJECTIVE_RESPAWN_REQUESTED)) {
+    if (!ShellFadeActive(fade) && g_shellHud.fadeOut) g_shellHud.fadeOut(RESPAWN_FADE_SECONDS);
+    // A fade that has gone fully dark stays darkening until a fade in starts.
+    if (HudFadedOut() && !(objectiveFlags & OBJECTIVE_RESPAWN_REQUESTED)) {
         if (g_shellAi.restartAll) g_shellAi.restartAll();
         objectiveFlags |= OBJECTIVE_RESPAWN_REQUESTED;
     }

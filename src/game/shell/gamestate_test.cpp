@@ -431,6 +431,7 @@ TEST_F(PlayStateTest, RespawnWatchOverFrames) {
     s_restored = 0;
     ShellHudHooks h{};
     h.fadeState = [](ShellFadeState* out) { *out = s_fade; };
+    h.fadedOut = [] { return s_fade.direction > 0 && s_fade.remaining == 0.0f ? 1 : 0; };
     h.fadeOut = [](f32 s) {
         Note("fade " + std::to_string((int)(s * 10)));
         s_fade.direction = 1;
@@ -449,7 +450,7 @@ TEST_F(PlayStateTest, RespawnWatchOverFrames) {
     EXPECT_EQ(g_rec.Take(), (std::vector<std::string>{"fade 10"}));
     Frame(0.02f);  // the fade runs
     EXPECT_TRUE(g_rec.Take().empty());
-    s_fade = ShellFadeState{1.0f, 0, 0, 0.0f};  // fully out
+    s_fade = ShellFadeState{1.0f, 0, 1, 0.0f};  // fully out: a dark screen stays darkening
     Frame(0.02f);
     EXPECT_EQ(g_rec.Take(), (std::vector<std::string>{"restart scripts"}));
     EXPECT_EQ(gs.objectiveFlags & OBJECTIVE_RESPAWN_REQUESTED, OBJECTIVE_RESPAWN_REQUESTED);

@@ -492,15 +492,24 @@ void CreatureSwitchToVehicle(Creature* c) {
     // place of the vehicle it drives.
     VuMtx m = c->body.matrix;
     for (int i : {0, 1, 2, 8, 9, 10}) m.m[i] = -m.m[i];
-    if ((c->flags & CREATURE_VEHICLE_FORM) && CreatureVehicleActive(c)) m = CreatureGetMatrix(c);
+    const bool driving = (c->flags & CREATURE_VEHICLE_FORM) && CreatureVehicleActive(c);
+    if (driving) m = CreatureGetMatrix(c);
+    // The robot of a creature already driving stays out of the world: the
+    // form step would take it for a robot just changed and launch the
+    // vehicle forward, also one a reset has just set down at rest.
+    const u32 robotGone = driving && !(c->flags & kRobotInWorld) ? kRobotInWorld : 0u;
     if (c == g_gameState.player && g_shellHud.showSpeedometer) g_shellHud.showSpeedometer(1, 0);
-    // The first form: the one the creature reports from now on.
+    // The first form: the one the creature reports from now on. A creature
+    // driving its second form puts that one away: the first takes its place.
+    VehicleForm* driven = driving ? CreatureGetVehicleForm(c) : nullptr;
     c->vehicleFormSelector = 0;
     VehicleForm* f = CreatureGetVehicleForm(c);
+    if (driven && driven != f) driven->SetActive(false, c);
     CreatureSetState(c, 14, nullptr);
     f->SetActive(true, c);
     CreatureTeleport(c, m, 1, 0);
     c->flags |= kVehicleModeBits;
+    c->flags &= ~robotGone;
     CreatureUpdateGroundStatus(c);
 }
 
