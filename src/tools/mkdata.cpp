@@ -694,8 +694,8 @@ Bytes Texture(Painter paint) {
 
 // The radar's pictures, each about the texture's middle: the round window
 // its map shows through (opaque inside the circle), its frame (a dark disc
-// inside a magenta rim) and the dot of a blip; and the level map's tile, a
-// green ground crossed by light roads.
+// inside a magenta rim), the dot of a blip and the two sides' robot blips;
+// and the level map's tile, a green ground crossed by light roads.
 s32 CentreDistanceSquared(u32 x, u32 y) {
     const s32 dx = (s32)x * 2 - (s32)kTextureSize + 1, dy = (s32)y * 2 - (s32)kTextureSize + 1;
     return dx * dx + dy * dy;
@@ -709,6 +709,21 @@ u32 RadarFrame(u32 x, u32 y) {
     return (Argb(16, 20, 30) & 0x00FFFFFFu) | 0xC0000000u;
 }
 u32 RadarDot(u32 x, u32 y) { return CentreDistanceSquared(x, y) * 4 < kEdge2 ? 0xFFFFFFFFu : 0x00FFFFFFu; }
+// A robot's blip: a shield (flat top, sides running down to a point) in its
+// side's colour inside a white rim, so that it stands out on the map.
+bool InShield(u32 x, u32 y, f32 grow) {
+    const f32 u = ((f32)x * 2.0f - (f32)kTextureSize + 1.0f) / (f32)kTextureSize;
+    const f32 v = ((f32)y * 2.0f - (f32)kTextureSize + 1.0f) / (f32)kTextureSize;
+    if (v < -0.75f - grow || v > 0.85f + grow) return false;
+    const f32 half = v < 0.1f ? 0.7f : 0.7f * (0.85f - v) / 0.75f;
+    return std::fabs(u) < half + grow;
+}
+u32 Shield(u32 x, u32 y, u32 colour) {
+    if (InShield(x, y, -0.16f)) return colour;
+    return InShield(x, y, 0.0f) ? 0xFFFFFFFFu : 0x00FFFFFFu;
+}
+u32 RadarShieldLumari(u32 x, u32 y) { return Shield(x, y, Argb(40, 90, 240)); }
+u32 RadarShieldMorvai(u32 x, u32 y) { return Shield(x, y, Argb(230, 30, 30)); }
 u32 MapTile(u32 x, u32 y) {
     if (x % 16 < 3 || y % 16 < 3) return Argb(190, 190, 170);
     return Argb(50 + (Noise(x / 4, y / 4, 7) & 15), 150, 60);
@@ -1592,7 +1607,8 @@ struct RadarImage {
     Painter paint;
 };
 const RadarImage kRadarImages[] = {
-    {"RadarMask", "map_mask", RadarMask}, {"RadarFrame", "RadarFrame", RadarFrame}, {"RadarDot", "RadarDot", RadarDot}};
+    {"RadarMask", "map_mask", RadarMask}, {"RadarFrame", "RadarFrame", RadarFrame}, {"RadarDot", "RadarDot", RadarDot},
+    {"RadarLumari", "radar_lshield", RadarShieldLumari}, {"RadarMorvai", "radar_mshield", RadarShieldMorvai}};
 
 // The HUD's windows, which the HUD opens and closes by name as the bits of
 // its state word say: the radar, the player's health and the ammunition of
@@ -1615,7 +1631,8 @@ void HudGui(GuiScriptWriter& w) {
         {"HudScore", 0x800060c0, "255 255 255 128"},
     };
     // The radar's pictures: the round window its map shows through, its
-    // frame and the dot its blips are drawn with (kRadarImages).
+    // frame, the dot its blips are drawn with and the shields that mark the
+    // robots of either side (kRadarImages).
     // An icon's colour scales the colour it is drawn in; the neutral one
     // (127 in each channel) leaves it, where the default (0) hides it.
     constexpr u32 kIconNeutral = 0x7F7F7F7Fu;
@@ -1629,6 +1646,9 @@ void HudGui(GuiScriptWriter& w) {
     }
     for (const char* blip : {"radar_centre", "location_circle", "radar_triangle", "radar_triangle_outlined"})
         icon(blip, "RadarDot");
+    // A robot's blip held at the radar's rim keeps its shield.
+    icon("radar_lshield_clamped", "RadarLumari");
+    icon("radar_mshield_clamped", "RadarMorvai");
     w.Begin("Style").Name("HudRadar").Line("Font", {"default", "255", "255", "255", "128", "16", "16"})
         .Line("BackgroundIcon", {"RadarFrame"}).Colour("BackgroundColour", 0x80ffffff).End();
     for (const Style& st : styles) {

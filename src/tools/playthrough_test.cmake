@@ -127,8 +127,9 @@ endfunction()
 # (shot_count): the player's robot (its yellow) in the middle of the view;
 # the HUD (its magenta bars and radar) along the bottom; texts (white) on
 # the level-complete screen (among them the label over its score), the
-# pause screen, the mission-failed screen's prompt and the frontend; and, on
-# the pause screen, no robot: the screen covers the level.
+# pause screen, the mission-failed screen's prompt and the frontend; on
+# the pause screen, no robot: the screen covers the level; and, once the
+# enemy is near, its red shield on the radar, with nothing black there.
 function(check_shot milestone file)
   set(shot ${file})
   shot_count(yellow 150 550 384 256 8 robot)
@@ -137,6 +138,16 @@ function(check_shot milestone file)
   set(want "")
   if(milestone MATCHES "^(level|ring|engaged|left|again)$")
     set(want "robot;hud")
+    if(milestone STREQUAL "engaged")
+      # The radar's round map, inside its rim: the enemy's blip is its
+      # side's shield, not a square of nothing.
+      shot_count(red 625 705 880 80 2 enemy_blip)
+      shot_count(black 625 705 880 80 2 black)
+      if(black GREATER 4)
+        message(FATAL_ERROR "the screenshot of ${milestone} shows ${black} black pixels on the radar")
+      endif()
+      list(APPEND want enemy_blip)
+    endif()
   elseif(milestone MATCHES "^(drive|back)$")
     set(want "hud")
   elseif(milestone MATCHES "^(levelend|quit)$")
@@ -158,10 +169,10 @@ function(check_shot milestone file)
   foreach(w IN LISTS want)
     if(${w} LESS 10)
       message(FATAL_ERROR "the screenshot of ${milestone} (${file}) shows no ${w}: robot ${robot}, hud ${hud}, "
-                          "texts ${texts}, label ${label} pixels of the grid")
+                          "texts ${texts}, label ${label}, enemy_blip ${enemy_blip} pixels of the grid")
     endif()
   endforeach()
-  message(STATUS "the screenshot of ${milestone}: robot ${robot}, hud ${hud}, texts ${texts} pixels of the grid")
+  message(STATUS "the screenshot of ${milestone}: robot ${robot}, hud ${hud}, texts ${texts}, enemy_blip ${enemy_blip} pixels of the grid")
 endfunction()
 
 play("the headless play" 400)
