@@ -1714,11 +1714,13 @@ void HudGui(GuiScriptWriter& w) {
     w.Begin("Button").Name("LevelCompleteContinue").Size(160, 30).Line("Style", {"MenuText", "MenuLit"})
         .Line("Text", {"TCR_CONTINUE"}).Line("Action", {"LevelCompleteContinuePressed"}).End();
     w.End();
+    // Each line's plate holds a text of two lines: a message wider than
+    // the plate breaks in two (the level's exit and edge warnings do).
     for (const char* line : {"HUDMsg", "HUDMsg2"}) {
         const bool first = line[6] == 0;
-        w.Begin("Window").Name(line).Position(170, first ? 300 : 330).Size(300, 24).Line("Style", {"HudText"})
+        w.Begin("Window").Name(line).Position(140, first ? 286 : 334).Size(360, 44).Line("Style", {"HudText"})
             .Line("Alpha", {"?", first ? "GetHudMsgAlpha" : "GetHudMsgAlpha2", "0"}).Values("Timeout", {3});
-        w.Begin("Text").Name(std::string(line) + "Text").Position(6, 4).Size(288, 18).Line("Style", {"RETICULE_TEXT"})
+        w.Begin("Text").Name(std::string(line) + "Text").Position(6, 4).Size(348, 36).Line("Style", {"RETICULE_TEXT"})
             .Line("Text", {"?", first ? "GetHUDMsg" : "GetHUDMsg2", "0"}).End();
         w.End();
     }

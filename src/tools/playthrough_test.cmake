@@ -130,6 +130,26 @@ endfunction()
 # pause screen, the mission-failed screen's prompt and the frontend; on
 # the pause screen, no robot: the screen covers the level; and, once the
 # enemy is near, its red shield on the radar, with nothing black there.
+# The runs of rows from y_first to y_last with white in them, runs less than
+# four empty rows apart counted as one (lines of text, the dot of an i with
+# its line, across width pixels from x_first, every second pixel).
+function(text_bands y_first y_last x_first width out)
+  set(n 0)
+  set(empty 4)
+  foreach(y RANGE ${y_first} ${y_last})
+    shot_count(white ${y} ${y} ${x_first} ${width} 2 lit)
+    if(lit GREATER 0)
+      if(empty GREATER 3)
+        math(EXPR n "${n} + 1")
+      endif()
+      set(empty 0)
+    else()
+      math(EXPR empty "${empty} + 1")
+    endif()
+  endforeach()
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
 function(check_shot milestone file)
   set(shot ${file})
   shot_count(yellow 150 550 384 256 8 robot)
@@ -150,6 +170,14 @@ function(check_shot milestone file)
     endif()
   elseif(milestone MATCHES "^(drive|back)$")
     set(want "hud")
+    if(milestone STREQUAL "back")
+      # Just back from over the edge, the edge warning still shows in the
+      # first message line's plate, whole, on one line of text.
+      text_bands(440 532 224 576 bands)
+      if(NOT bands EQUAL 1)
+        message(FATAL_ERROR "the screenshot of ${milestone} shows the edge warning in ${bands} lines of text, not 1")
+      endif()
+    endif()
   elseif(milestone MATCHES "^(levelend|quit)$")
     set(want "texts")
     if(milestone STREQUAL "levelend")
