@@ -1311,9 +1311,11 @@ const FrontEndObject kFrontEndObjects[] = {
     {"scrollRightArrowGlow", {0.45f, 0.7f, 0.05f}, {4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
     // The main page's Quit and the continue form's buttons, after the objects
     // the tests know by their place.
-    {"FE_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF6E6E7Cu},
-    {"FEC_Play", {2.2f, 0.3f, 0.1f}, {0, 1.5f, kFace}, 0xFF3C6EC8u},
-    {"FEC_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF6E6E7Cu},
+    // Their plates lie under their texts as the others' do, dark enough for
+    // the white text.
+    {"FE_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f + kPlateDrop, kFace}, 0xFF30303Cu, kPlateCentre},
+    {"FEC_Play", {2.2f, 0.3f, 0.1f}, {0, 1.5f + kPlateDrop, kFace}, 0xFF142850u, kPlateCentre},
+    {"FEC_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f + kPlateDrop, kFace}, 0xFF30303Cu, kPlateCentre},
 };
 
 // A scene of named boxes about their own origins, each placed by its
