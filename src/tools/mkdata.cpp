@@ -1610,7 +1610,8 @@ struct RadarImage {
 };
 const RadarImage kRadarImages[] = {
     {"RadarMask", "map_mask", RadarMask}, {"RadarFrame", "RadarFrame", RadarFrame}, {"RadarDot", "RadarDot", RadarDot},
-    {"RadarLumari", "radar_lshield", RadarShieldLumari}, {"RadarMorvai", "radar_mshield", RadarShieldMorvai}};
+    {"RadarLumari", "radar_lshield", RadarShieldLumari}, {"RadarMorvai", "radar_mshield", RadarShieldMorvai},
+    {"HudBar", "health_bar2", White}};
 
 // The HUD's windows, which the HUD opens and closes by name as the bits of
 // its state word say: the radar, the player's health and the ammunition of
@@ -1629,12 +1630,11 @@ void HudGui(GuiScriptWriter& w) {
         {"lumari_amber", 0x802080c0, "230 230 230 128"}, {"lumari_red", 0x802020c0, "230 230 230 128"},
         {"BLACKFADE", 0x00000000, "0 0 0 0"},            {"TIMER_TEXT", 0x00000000, "255 255 255 128"},
         {"RETICULE_TEXT", 0x00000000, "255 255 255 128"}, {"SPEEDOWHITE", 0x00000000, "255 255 255 128"},
-        {"HudText", 0x60202020, "255 255 200 128"},       {"HudHealth", 0x80b030d0, "255 255 255 128"},
-        {"HudScore", 0x800060c0, "255 255 255 128"},
+        {"HudText", 0x60202020, "255 255 200 128"},       {"HudScore", 0x800060c0, "255 255 255 128"},
     };
     // The radar's pictures: the round window its map shows through, its
     // frame, the dot its blips are drawn with and the shields that mark the
-    // robots of either side (kRadarImages).
+    // robots of either side; and the health bar's (kRadarImages).
     // An icon's colour scales the colour it is drawn in; the neutral one
     // (127 in each channel) leaves it, where the default (0) hides it.
     constexpr u32 kIconNeutral = 0x7F7F7F7Fu;
@@ -1677,7 +1677,9 @@ void HudGui(GuiScriptWriter& w) {
         .Event("OnDraw", "DrawNonMaskedRadarItems")
         .Event("OnDraw", "DrawTopRadarItems")
         .End();
-    w.Begin("Window").Name("Player_Health").Position(20, 450).Size(130, 12).Line("Style", {"HudHealth"}).End();
+    // The player's health: a bar as long as the health left, over the box.
+    w.Begin("Window").Name("Player_Health").Position(20, 450).Size(130, 12).Line("Style", {"lumari_blue2"})
+        .Event("OnDraw", "DrawPlayerHealth").End();
     w.Begin("Window").Name("TimerWindow").Position(270, 16).Size(100, 24).Event("OnDraw", "DrawTimer").End();
     w.Begin("Window").Name("ammo_count").Position(20, 424).Size(80, 18).Line("Style", {"lumari_blue2"}).End();
     w.Begin("Window").Name("GABI_SCORE_DISPLAY").Position(500, 16).Size(120, 28).Line("Style", {"HudScore"});

@@ -127,7 +127,8 @@ endfunction()
 # (shot_count): the player's robot (its yellow) in the middle of the view;
 # the HUD (its magenta bars and radar) along the bottom; texts (white) on
 # the level-complete screen (among them the label over its score), the
-# pause screen, the mission-failed screen's prompt and the frontend; on
+# pause screen, the mission-failed screen's prompt and the frontend; the
+# health bar full at the start and short of it after the fight; on
 # the pause screen, no robot: the screen covers the level; and, once the
 # enemy is near, its red shield on the radar, with nothing black there.
 # The runs of rows from y_first to y_last with white in them, runs less than
@@ -152,6 +153,19 @@ endfunction()
 
 function(check_shot milestone file)
   set(shot ${file})
+  # The player's health bar, along its row: near its left end and near
+  # where a full bar ends. At the level's start they are alike; once the
+  # fight has cost the player some health the bar ends short of the second.
+  if(milestone MATCHES "^(level|defeated)$")
+    shot_rgb(100 729 r0 g0 b0)
+    shot_rgb(232 729 r1 g1 b1)
+    math(EXPR apart "(${r0} - ${r1}) * (${r0} - ${r1}) + (${g0} - ${g1}) * (${g0} - ${g1}) + (${b0} - ${b1}) * (${b0} - ${b1})")
+    if(milestone STREQUAL "level" AND apart GREATER 900)
+      message(FATAL_ERROR "the screenshot of ${milestone} shows the health bar short of full")
+    elseif(milestone STREQUAL "defeated" AND apart LESS 900)
+      message(FATAL_ERROR "the screenshot of ${milestone} shows the health bar full after the player was hit")
+    endif()
+  endif()
   shot_count(yellow 150 550 384 256 8 robot)
   shot_count(magenta 600 760 0 1024 8 hud)
   shot_count(white 40 760 0 1024 8 texts)
