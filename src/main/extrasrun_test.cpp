@@ -9,10 +9,11 @@
 //     font (the GUI's default font) shows with the button font's rectangles;
 //   - the textures the animated material of the level's scene showed, and
 //     how many of them the device was given to draw with;
-//   - on the frontend, the button glyphs of its main page's prompt line that
-//     the menu font shows with the button font's rectangles, and the frames
-//     in which the line was up and the device drew with the menu font's
-//     texture.
+//   - on the frontend, its main page's prompt line as the player reads it
+//     (its control tags named by the player's controls), the button glyphs
+//     in that of the menu font's with the button font's rectangles, and the
+//     frames in which the line was up and the device drew with the menu
+//     font's texture.
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -45,6 +46,7 @@ std::set<u32> g_animDevice;    // and their device textures
 std::set<u32> g_boundDevice;   // device textures a SetTexture gave stage 0
 std::set<u32> g_drawnDevice;   // this frame's device textures that a draw used
 u32 g_promptGlyphs, g_promptFrames;
+std::string g_promptLine;  // the line as drawn, its tags named
 
 u32 DeviceId(s32 texture) {
     const VxTexture* r = texture > 0 ? VxTexGetRecord(texture) : nullptr;
@@ -142,8 +144,11 @@ void WatchPrompts() {
     GuiWindow* line = page ? page->FindChild("FE_Prompts") : nullptr;
     VxFont* menu = MenuFont();
     if (!line || !Shown(line) || !line->text || !line->text->text || !menu || !menu->material.Get()) return;
+    char expanded[kPromptTextSize];
+    PromptTextExpandTags(line->text->text, expanded);
+    g_promptLine = expanded;
     u32 glyphs = 0;
-    for (const char* c = line->text->text; *c;) {
+    for (const char* c = expanded; *c;) {
         VxWChar w = 0;
         c = VxUtf8DecodeChar(&w, c);
         glyphs += ShowsButton(menu, PromptTextButtonFont(), (u16)w);
@@ -171,6 +176,7 @@ void Say() {
     std::printf("extrasrun: buttons %u in the menu font %u\n", (unsigned)g_buttonGlyphs, (unsigned)g_menuGlyphs);
     std::printf("extrasrun: animation textures %u bound %u\n", (unsigned)g_animShown.size(), (unsigned)bound);
     std::printf("extrasrun: prompt glyphs %u drawn %u frames\n", (unsigned)g_promptGlyphs, (unsigned)g_promptFrames);
+    std::printf("extrasrun: prompt line '%s'\n", g_promptLine.c_str());
     std::fflush(stdout);
 }
 

@@ -7,8 +7,9 @@
 # and the device draws with each. A scripted run (a key past the last frame)
 # keeps the game's clock at a 60th of a second a frame, so that the script's
 # tenth-of-a-second steps fall inside the level's 60 frames. A second run
-# starts on the frontend and presses Enter: the main page's prompt line shows
-# its two button glyphs from the menu font, which the device draws with.
+# starts on the frontend and presses Enter: the main page's prompt line
+# names the keys of the keyboard's controls that Enter chose (no pad
+# button glyphs), in the menu font, which the device draws with.
 # Both runs fail on any warning or error the program prints.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/gamerun.cmake)
 gamerun_home(${HOME_DIR})
@@ -21,6 +22,8 @@ function(run_extras what keys frames)
   foreach(i RANGE 1 9)
     set(m${i} ${CMAKE_MATCH_${i}} PARENT_SCOPE)
   endforeach()
+  set(gamerun_out "${gamerun_out}" PARENT_SCOPE)
+  set(gamerun_text "${gamerun_text}" PARENT_SCOPE)
 endfunction()
 
 run_extras("the sample level's run" "100000:S" 60 Level Sample)
@@ -47,6 +50,12 @@ endif()
 
 run_extras("the frontend's run" "60:RETURN" 120)
 message(STATUS "frontend: prompt glyphs ${m8} drawn in ${m9} frames")
-if(NOT m8 EQUAL 2 OR m9 LESS 30)
-  message(FATAL_ERROR "the frontend's prompt line shows ${m8} of its 2 button glyphs, drawn in ${m9} frames")
+if(NOT gamerun_out MATCHES "extrasrun: prompt line '([^'\n]*)'")
+  message(FATAL_ERROR "the frontend's run: no prompt line report:\n${gamerun_text}")
+endif()
+set(line "${CMAKE_MATCH_1}")
+message(STATUS "frontend: prompt line '${line}'")
+if(NOT line STREQUAL "ENTER Select   BACKSPACE Back" OR NOT m8 EQUAL 0 OR m9 LESS 30)
+  message(FATAL_ERROR "the frontend's prompt line reads '${line}' with ${m8} pad button glyphs, drawn in ${m9} frames: "
+                      "it should name the keyboard's Enter and Backspace")
 endif()

@@ -1,9 +1,10 @@
-# The frontend as a player first sees it, on the OpenGL device: three runs
+# The frontend as a player first sees it, on the OpenGL device: four runs
 # from the start, each shot through the program's own screenshot path (a
 # key script far past the shot holds the clock to the nominal frame).
 #   - the press-start page: its prompt, one line of near-white letters low
 #     in the middle of the screen, wider than a few letters, and nothing
 #     bright above it (the prompt is not one giant letter);
+#   - the main page: its Quit button's text on its plate;
 #   - the faction page with the arrow key pressed: both factions' names,
 #     each its own plate (Lumari's blue, Morvai's red), white letters on
 #     both, and the cube's face between them (the names do not overlap);
@@ -75,6 +76,28 @@ endif()
 count_kind(white 6 0 0 1020 558 above left right)
 if(above GREATER 0)
   message(FATAL_ERROR "the press-start page draws ${above} white pixels above its prompt (from x ${left} to ${right})")
+endif()
+
+# The main page: the Quit button's text stands on its plate. A row holds
+# the plate where the plate's left end (x 400, left of the text) differs
+# from the cube's face; every row with white in the text's columns must.
+frontend_shot("the main page" 150 "60:RETURN")
+shot_rgb(300 600 face_r face_g face_b)
+set(text_rows 0)
+set(off_plate "")
+foreach(y RANGE 380 620)
+  shot_count(white ${y} ${y} 460 100 2 lit)
+  if(lit GREATER 0)
+    math(EXPR text_rows "${text_rows} + 1")
+    shot_rgb(400 ${y} r g b)
+    math(EXPR d "(${r} - ${face_r}) * (${r} - ${face_r}) + (${g} - ${face_g}) * (${g} - ${face_g}) + (${b} - ${face_b}) * (${b} - ${face_b})")
+    if(d LESS 900)
+      list(APPEND off_plate ${y})
+    endif()
+  endif()
+endforeach()
+if(text_rows LESS 8 OR off_plate)
+  message(FATAL_ERROR "the main page's Quit: ${text_rows} rows of text, of them off its plate the rows ${off_plate}")
 endif()
 
 frontend_shot("the faction page" 320 "60:RETURN 120:RETURN 180:RETURN 270:DOWN")

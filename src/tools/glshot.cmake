@@ -100,7 +100,8 @@ endfunction()
 # Counts, in every step-th row from y_first to y_last and every step-th
 # pixel of the width from x_first, the pixels of one colour: "green" (green
 # well above red and blue), "magenta" (red and blue well above green),
-# "yellow" (red and green well above blue) or "white" (every channel above
+# "yellow" (red and green well above blue), "red" (red well above green and
+# blue), "black" (every channel below 24) or "white" (every channel above
 # 200, as the texts are drawn).
 function(shot_count kind y_first y_last x_first width step out)
   set(n 0)
@@ -127,6 +128,18 @@ function(shot_count kind y_first y_last x_first width step out)
         if(b LESS 201)
           set(over_b 0)
         endif()
+        set(least_a 40)
+      elseif(kind STREQUAL "red")
+        math(EXPR over_a "${r} - ${g}")
+        math(EXPR over_b "${r} - ${b}")
+        set(least_a 80)
+      elseif(kind STREQUAL "black")
+        # Both margins pass only when every channel is below 24.
+        set(over_a 0)
+        if(r LESS 24 AND g LESS 24 AND b LESS 24)
+          set(over_a 64)
+        endif()
+        set(over_b ${over_a})
         set(least_a 40)
       else()
         math(EXPR over_a "${r} - ${g}")

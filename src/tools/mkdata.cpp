@@ -694,8 +694,8 @@ Bytes Texture(Painter paint) {
 
 // The radar's pictures, each about the texture's middle: the round window
 // its map shows through (opaque inside the circle), its frame (a dark disc
-// inside a magenta rim) and the dot of a blip; and the level map's tile, a
-// green ground crossed by light roads.
+// inside a magenta rim), the dot of a blip and the two sides' robot blips;
+// and the level map's tile, a green ground crossed by light roads.
 s32 CentreDistanceSquared(u32 x, u32 y) {
     const s32 dx = (s32)x * 2 - (s32)kTextureSize + 1, dy = (s32)y * 2 - (s32)kTextureSize + 1;
     return dx * dx + dy * dy;
@@ -709,6 +709,21 @@ u32 RadarFrame(u32 x, u32 y) {
     return (Argb(16, 20, 30) & 0x00FFFFFFu) | 0xC0000000u;
 }
 u32 RadarDot(u32 x, u32 y) { return CentreDistanceSquared(x, y) * 4 < kEdge2 ? 0xFFFFFFFFu : 0x00FFFFFFu; }
+// A robot's blip: a shield (flat top, sides running down to a point) in its
+// side's colour inside a white rim, so that it stands out on the map.
+bool InShield(u32 x, u32 y, f32 grow) {
+    const f32 u = ((f32)x * 2.0f - (f32)kTextureSize + 1.0f) / (f32)kTextureSize;
+    const f32 v = ((f32)y * 2.0f - (f32)kTextureSize + 1.0f) / (f32)kTextureSize;
+    if (v < -0.75f - grow || v > 0.85f + grow) return false;
+    const f32 half = v < 0.1f ? 0.7f : 0.7f * (0.85f - v) / 0.75f;
+    return std::fabs(u) < half + grow;
+}
+u32 Shield(u32 x, u32 y, u32 colour) {
+    if (InShield(x, y, -0.16f)) return colour;
+    return InShield(x, y, 0.0f) ? 0xFFFFFFFFu : 0x00FFFFFFu;
+}
+u32 RadarShieldLumari(u32 x, u32 y) { return Shield(x, y, Argb(40, 90, 240)); }
+u32 RadarShieldMorvai(u32 x, u32 y) { return Shield(x, y, Argb(230, 30, 30)); }
 u32 MapTile(u32 x, u32 y) {
     if (x % 16 < 3 || y % 16 < 3) return Argb(190, 190, 170);
     return Argb(50 + (Noise(x / 4, y / 4, 7) & 15), 150, 60);
@@ -1296,9 +1311,11 @@ const FrontEndObject kFrontEndObjects[] = {
     {"scrollRightArrowGlow", {0.45f, 0.7f, 0.05f}, {4.2f, -1.5f, kFace + 0.1f}, 0xFFFFDC78u},
     // The main page's Quit and the continue form's buttons, after the objects
     // the tests know by their place.
-    {"FE_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF6E6E7Cu},
-    {"FEC_Play", {2.2f, 0.3f, 0.1f}, {0, 1.5f, kFace}, 0xFF3C6EC8u},
-    {"FEC_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f, kFace}, 0xFF6E6E7Cu},
+    // Their plates lie under their texts as the others' do, dark enough for
+    // the white text.
+    {"FE_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f + kPlateDrop, kFace}, 0xFF30303Cu, kPlateCentre},
+    {"FEC_Play", {2.2f, 0.3f, 0.1f}, {0, 1.5f + kPlateDrop, kFace}, 0xFF142850u, kPlateCentre},
+    {"FEC_Quit", {2.2f, 0.3f, 0.1f}, {0, -1.5f + kPlateDrop, kFace}, 0xFF30303Cu, kPlateCentre},
 };
 
 // A scene of named boxes about their own origins, each placed by its
@@ -1592,7 +1609,9 @@ struct RadarImage {
     Painter paint;
 };
 const RadarImage kRadarImages[] = {
-    {"RadarMask", "map_mask", RadarMask}, {"RadarFrame", "RadarFrame", RadarFrame}, {"RadarDot", "RadarDot", RadarDot}};
+    {"RadarMask", "map_mask", RadarMask}, {"RadarFrame", "RadarFrame", RadarFrame}, {"RadarDot", "RadarDot", RadarDot},
+    {"RadarLumari", "radar_lshield", RadarShieldLumari}, {"RadarMorvai", "radar_mshield", RadarShieldMorvai},
+    {"HudBar", "health_bar2", White}};
 
 // The HUD's windows, which the HUD opens and closes by name as the bits of
 // its state word say: the radar, the player's health and the ammunition of
@@ -1611,11 +1630,11 @@ void HudGui(GuiScriptWriter& w) {
         {"lumari_amber", 0x802080c0, "230 230 230 128"}, {"lumari_red", 0x802020c0, "230 230 230 128"},
         {"BLACKFADE", 0x00000000, "0 0 0 0"},            {"TIMER_TEXT", 0x00000000, "255 255 255 128"},
         {"RETICULE_TEXT", 0x00000000, "255 255 255 128"}, {"SPEEDOWHITE", 0x00000000, "255 255 255 128"},
-        {"HudText", 0x60202020, "255 255 200 128"},       {"HudHealth", 0x80b030d0, "255 255 255 128"},
-        {"HudScore", 0x800060c0, "255 255 255 128"},
+        {"HudText", 0x60202020, "255 255 200 128"},       {"HudScore", 0x800060c0, "255 255 255 128"},
     };
     // The radar's pictures: the round window its map shows through, its
-    // frame and the dot its blips are drawn with (kRadarImages).
+    // frame, the dot its blips are drawn with and the shields that mark the
+    // robots of either side; and the health bar's (kRadarImages).
     // An icon's colour scales the colour it is drawn in; the neutral one
     // (127 in each channel) leaves it, where the default (0) hides it.
     constexpr u32 kIconNeutral = 0x7F7F7F7Fu;
@@ -1629,6 +1648,9 @@ void HudGui(GuiScriptWriter& w) {
     }
     for (const char* blip : {"radar_centre", "location_circle", "radar_triangle", "radar_triangle_outlined"})
         icon(blip, "RadarDot");
+    // A robot's blip held at the radar's rim keeps its shield.
+    icon("radar_lshield_clamped", "RadarLumari");
+    icon("radar_mshield_clamped", "RadarMorvai");
     w.Begin("Style").Name("HudRadar").Line("Font", {"default", "255", "255", "255", "128", "16", "16"})
         .Line("BackgroundIcon", {"RadarFrame"}).Colour("BackgroundColour", 0x80ffffff).End();
     for (const Style& st : styles) {
@@ -1655,7 +1677,9 @@ void HudGui(GuiScriptWriter& w) {
         .Event("OnDraw", "DrawNonMaskedRadarItems")
         .Event("OnDraw", "DrawTopRadarItems")
         .End();
-    w.Begin("Window").Name("Player_Health").Position(20, 450).Size(130, 12).Line("Style", {"HudHealth"}).End();
+    // The player's health: a bar as long as the health left, over the box.
+    w.Begin("Window").Name("Player_Health").Position(20, 450).Size(130, 12).Line("Style", {"lumari_blue2"})
+        .Event("OnDraw", "DrawPlayerHealth").End();
     w.Begin("Window").Name("TimerWindow").Position(270, 16).Size(100, 24).Event("OnDraw", "DrawTimer").End();
     w.Begin("Window").Name("ammo_count").Position(20, 424).Size(80, 18).Line("Style", {"lumari_blue2"}).End();
     w.Begin("Window").Name("GABI_SCORE_DISPLAY").Position(500, 16).Size(120, 28).Line("Style", {"HudScore"});
@@ -1694,11 +1718,13 @@ void HudGui(GuiScriptWriter& w) {
     w.Begin("Button").Name("LevelCompleteContinue").Size(160, 30).Line("Style", {"MenuText", "MenuLit"})
         .Line("Text", {"TCR_CONTINUE"}).Line("Action", {"LevelCompleteContinuePressed"}).End();
     w.End();
+    // Each line's plate holds a text of two lines: a message wider than
+    // the plate breaks in two (the level's exit and edge warnings do).
     for (const char* line : {"HUDMsg", "HUDMsg2"}) {
         const bool first = line[6] == 0;
-        w.Begin("Window").Name(line).Position(170, first ? 300 : 330).Size(300, 24).Line("Style", {"HudText"})
+        w.Begin("Window").Name(line).Position(140, first ? 286 : 334).Size(360, 44).Line("Style", {"HudText"})
             .Line("Alpha", {"?", first ? "GetHudMsgAlpha" : "GetHudMsgAlpha2", "0"}).Values("Timeout", {3});
-        w.Begin("Text").Name(std::string(line) + "Text").Position(6, 4).Size(288, 18).Line("Style", {"RETICULE_TEXT"})
+        w.Begin("Text").Name(std::string(line) + "Text").Position(6, 4).Size(348, 36).Line("Style", {"RETICULE_TEXT"})
             .Line("Text", {"?", first ? "GetHUDMsg" : "GetHUDMsg2", "0"}).End();
         w.End();
     }

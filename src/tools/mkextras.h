@@ -59,10 +59,11 @@ Bytes ButtonFont();
 // built-in font has them, and the button glyphs below them. 0 with why.
 int MenuFont(const std::string& ttf, Bytes* out, std::string* why);
 
-// The frontend's main page says its two buttons with the pad's glyphs: a
-// text-table row (label, text in UTF-8) and the window that shows it.
+// The frontend's main page says its two buttons by the controls that the
+// player's mapping binds to them (a pad's button glyphs, a keyboard's key
+// names): a text-table row (label, text) and the window that shows it.
 constexpr const char* kPromptLabel = "SAMPLE_PROMPTS";
-constexpr const char* kPromptText = "\xD4\xB7 Select   \xD4\xB5 Back";  // cross, triangle
+constexpr const char* kPromptText = "[[accept]] Select   [[back]] Back";
 void PromptWindow(GuiScriptWriter& w, const char* name);
 
 }  // namespace mkextras

@@ -128,18 +128,71 @@ endfunction()
 # the HUD (its magenta bars and radar) along the bottom; texts (white) on
 # the level-complete screen (among them the label over its score), the
 # pause screen and the mission-failed screen's prompt, and the frontend's
-# prompt (on a finer grid); and, on the pause screen, no robot: the screen
-# covers the level.
+# prompt (on a finer grid); the
+# health bar full at the start and short of it after the fight; on
+# the pause screen, no robot: the screen covers the level; and, once the
+# enemy is near, its red shield on the radar, with nothing black there.
+# The runs of rows from y_first to y_last with white in them, runs less than
+# four empty rows apart counted as one (lines of text, the dot of an i with
+# its line, across width pixels from x_first, every second pixel).
+function(text_bands y_first y_last x_first width out)
+  set(n 0)
+  set(empty 4)
+  foreach(y RANGE ${y_first} ${y_last})
+    shot_count(white ${y} ${y} ${x_first} ${width} 2 lit)
+    if(lit GREATER 0)
+      if(empty GREATER 3)
+        math(EXPR n "${n} + 1")
+      endif()
+      set(empty 0)
+    else()
+      math(EXPR empty "${empty} + 1")
+    endif()
+  endforeach()
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
 function(check_shot milestone file)
   set(shot ${file})
+  # The player's health bar, along its row: near its left end and near
+  # where a full bar ends. At the level's start they are alike; once the
+  # fight has cost the player some health the bar ends short of the second.
+  if(milestone MATCHES "^(level|defeated)$")
+    shot_rgb(100 729 r0 g0 b0)
+    shot_rgb(232 729 r1 g1 b1)
+    math(EXPR apart "(${r0} - ${r1}) * (${r0} - ${r1}) + (${g0} - ${g1}) * (${g0} - ${g1}) + (${b0} - ${b1}) * (${b0} - ${b1})")
+    if(milestone STREQUAL "level" AND apart GREATER 900)
+      message(FATAL_ERROR "the screenshot of ${milestone} shows the health bar short of full")
+    elseif(milestone STREQUAL "defeated" AND apart LESS 900)
+      message(FATAL_ERROR "the screenshot of ${milestone} shows the health bar full after the player was hit")
+    endif()
+  endif()
   shot_count(yellow 150 550 384 256 8 robot)
   shot_count(magenta 600 760 0 1024 8 hud)
   shot_count(white 40 760 0 1024 8 texts)
   set(want "")
   if(milestone MATCHES "^(level|ring|engaged|left|again)$")
     set(want "robot;hud")
+    if(milestone STREQUAL "engaged")
+      # The radar's round map, inside its rim: the enemy's blip is its
+      # side's shield, not a square of nothing.
+      shot_count(red 625 705 880 80 2 enemy_blip)
+      shot_count(black 625 705 880 80 2 black)
+      if(black GREATER 4)
+        message(FATAL_ERROR "the screenshot of ${milestone} shows ${black} black pixels on the radar")
+      endif()
+      list(APPEND want enemy_blip)
+    endif()
   elseif(milestone MATCHES "^(drive|back)$")
     set(want "hud")
+    if(milestone STREQUAL "back")
+      # Just back from over the edge, the edge warning still shows in the
+      # first message line's plate, whole, on one line of text.
+      text_bands(440 532 224 576 bands)
+      if(NOT bands EQUAL 1)
+        message(FATAL_ERROR "the screenshot of ${milestone} shows the edge warning in ${bands} lines of text, not 1")
+      endif()
+    endif()
   elseif(milestone STREQUAL "levelend")
     set(want "texts")
     # The score's label, between the title and the score.
@@ -162,10 +215,10 @@ function(check_shot milestone file)
   foreach(w IN LISTS want)
     if(${w} LESS 10)
       message(FATAL_ERROR "the screenshot of ${milestone} (${file}) shows no ${w}: robot ${robot}, hud ${hud}, "
-                          "texts ${texts}, label ${label}, prompt ${prompt} pixels of the grid")
+                          "texts ${texts}, label ${label}, prompt ${prompt}, enemy_blip ${enemy_blip} pixels of the grid")
     endif()
   endforeach()
-  message(STATUS "the screenshot of ${milestone}: robot ${robot}, hud ${hud}, texts ${texts}, prompt ${prompt} pixels of the grid")
+  message(STATUS "the screenshot of ${milestone}: robot ${robot}, hud ${hud}, texts ${texts}, prompt ${prompt}, enemy_blip ${enemy_blip} pixels of the grid")
 endfunction()
 
 play("the headless play" 400)

@@ -163,14 +163,14 @@ endif()
 # The GUI is drawn once a frame, over the world: the HUD's three panels of
 # the level's default set (the radar, the player's health and the
 # ammunition) and the mission clock the level's director script starts,
-# each one quad, the radar's three blips on the sample (the two creatures
-# it tracks and the mission controller's player blip), and no page of
-# buttons. The radar's map goes as strips.
+# each one quad, the health's bar over its box, the radar's three blips on
+# the sample (the two creatures it tracks and the mission controller's
+# player blip), and no page of buttons. The radar's map goes as strips.
 file(STRINGS ${glshot_calls} gui_quads REGEX "^DrawPrimitiveUP\\(4, 2, ")
 list(LENGTH gui_quads gui_quad_count)
-if(NOT gui_quad_count EQUAL 7)
-  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the HUD's 3, the mission clock and the "
-                      "radar's 3 blips")
+if(NOT gui_quad_count EQUAL 8)
+  message(FATAL_ERROR "the last frame draws ${gui_quad_count} GUI quads, not the HUD's 3, the health's bar, the "
+                      "mission clock and the radar's 3 blips")
 endif()
 
 # The START option names another start locator: the blue prop's placement,

@@ -63,8 +63,8 @@ void MissionTimerWindow::DrawTimer(GuiWindow* element) {
     if (!g_guiManager || !element) return;
     const HudPanelStyles& panel = HudPanelStylesGet();
     const f32 h = element->height > 0.0f ? element->height : sizes[0];
-    HudDrawQuad(0.0f, 0.0f, element->width > 0.0f ? element->width : sizes[2], h,
-                HudStyleColour(panel.box));
+    const f32 w = element->width > 0.0f ? element->width : sizes[2];
+    HudDrawQuad(0.0f, 0.0f, w, h, HudStyleColour(panel.box));
     HudDrawIcon(icon, 0.0f, 0.0f, h, h, HudStyleColour(panel.icon));
     GuiStyle* style = HudFindStyle(kTimerTextStyle);
     if (!style) return;
@@ -93,5 +93,7 @@ void MissionTimerWindow::DrawTimer(GuiWindow* element) {
         blink = 1.0f;
         colour = (style->fontColour & 0x00FFFFFFu) | (128u << 24);
     }
-    HudDrawText(h, 0.0f, text, style, kTimerTextSize16, colour);
+    // The text is drawn about its middle: the middle of the box right of
+    // the icon.
+    HudDrawText(h + (w - h) * 0.5f, h * 0.5f, text, style, kTimerTextSize16, colour);
 }

@@ -114,6 +114,10 @@ TEST_F(HudPanels, TheTimersDrawBlinksItsTextInTheLastSeconds) {
     t->DrawTimer(element);
     ASSERT_EQ(Recorder().prompts.size(), 1u);
     EXPECT_EQ(Recorder().prompts[0].text, "1:00");
+    // The text stands about the middle of the 200 x 30 box right of its
+    // 30-wide icon, on the 640 x 480 display from -1 to 1, y up.
+    EXPECT_FLOAT_EQ(Recorder().prompts[0].x, 2.0f * (30.0f + 85.0f) / 640.0f - 1.0f);
+    EXPECT_FLOAT_EQ(Recorder().prompts[0].y, 1.0f - 2.0f * 15.0f / 480.0f);
     EXPECT_EQ(Recorder().prompts[0].colour, 0xFFF0DCC8u);  // the style's colour at full alpha, doubled
     EXPECT_EQ(Recorder().prims.size(), 2u);                 // the box and the icon
     t->current = 5.0f;
