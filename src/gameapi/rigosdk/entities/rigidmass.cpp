@@ -19,6 +19,17 @@ void ZeroForces(RigidMass* r) {
     r->torque = VuVec(0.0f, 0.0f, 0.0f);
 }
 
+// The engine's quaternion matrix in place (the same products in the same
+// order): rows 0 to 2, their fourth floats 0; row 3 is left to the caller.
+void OrientationRows(const VxQuat& q, f32* o) {
+    const f32 x = q.x, y = q.y, z = q.z, w = q.w;
+    const f32 xx = x * x, yy = y * y, zz = z * z, ww = w * w;
+    o[0] = xx + ww - yy - zz, o[1] = 2.0f * (x * y + z * w), o[2] = 2.0f * (x * z - y * w);
+    o[4] = 2.0f * (x * y - z * w), o[5] = yy + ww - xx - zz, o[6] = 2.0f * (y * z + x * w);
+    o[8] = 2.0f * (x * z + y * w), o[9] = 2.0f * (y * z - x * w), o[10] = ww - xx - yy + zz;
+    o[3] = o[7] = o[11] = 0.0f;
+}
+
 }  // namespace
 
 RigidMass::RigidMass()
@@ -157,14 +168,14 @@ void RigidMass::SetPose(const VuMtx& t) {
 }
 
 void RigidMass::GetTransform(VuMtx* out) const {
-    VxQuatToMtx(&orientation, out);
-    VuVec c;
-    VxVecMtxRotate(&c, &centreOfMass, out);
+    f32* a = out->m;
+    OrientationRows(orientation, a);
+    const f32 x = centreOfMass.x, y = centreOfMass.y, z = centreOfMass.z;
+    const VuVec c(x * a[0] + y * a[4] + z * a[8], x * a[1] + y * a[5] + z * a[9], x * a[2] + y * a[6] + z * a[10]);
     VuVec origin = position.Sub(c);
     out->m[12] = origin.x;
     out->m[13] = origin.y;
     out->m[14] = origin.z;
-    out->m[3] = out->m[7] = out->m[11] = 0.0f;
     out->m[15] = 1.0f;
 }
 
@@ -173,11 +184,9 @@ void RigidMass::GetTransform(VuMtx* out) const {
 // order), without their calls and the full matrices between them, since
 // every body takes it in every island pass.
 void RigidMass::ComputeWorldInverseInertia(VuMtx* out) const {
-    const f32 x = orientation.x, y = orientation.y, z = orientation.z, w = orientation.w;
-    const f32 xx = x * x, yy = y * y, zz = z * z, ww = w * w;
-    const f32 r[3][3] = {{xx + ww - yy - zz, 2.0f * (x * y + z * w), 2.0f * (x * z - y * w)},
-                         {2.0f * (x * y - z * w), yy + ww - xx - zz, 2.0f * (y * z + x * w)},
-                         {2.0f * (x * z + y * w), 2.0f * (y * z - x * w), ww - xx - yy + zz}};
+    f32 m[12];
+    OrientationRows(orientation, m);
+    const f32 r[3][3] = {{m[0], m[1], m[2]}, {m[4], m[5], m[6]}, {m[8], m[9], m[10]}};
     const f32* v = invInertia;
     const f32 inv[3][3] = {{v[0], v[3], v[4]}, {v[3], v[1], v[5]}, {v[4], v[5], v[2]}};
     f32 t[3][3];
