@@ -119,8 +119,8 @@ int ClipPolygon(int planeCount, int vertexCount, const VuVec* in, const VuVec* p
         int n = 0;
         // A segment is open: walking its closing edge back would produce its
         // crossing point a second time.
-        // Each vertex's distance is taken once and handed on to the next edge.
         int edges = count == 2 ? 1 : count;
+        // Each vertex's distance is taken once and handed on to the next edge.
         const f32 d0 = Dot(pl, src[0]) - pl.w;
         f32 da = d0;
         for (int i = 0; i < edges; ++i) {
