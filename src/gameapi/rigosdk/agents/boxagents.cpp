@@ -24,7 +24,11 @@ void BoxBoxAgent::Collide(ContactPoint** list) {
     if (!BoxBoxSeparatingAxis(this, &n)) return;
     const BoxGeom* a = static_cast<const BoxGeom*>(geomA);
     const BoxGeom* b = static_cast<const BoxGeom*>(geomB);
-    ContactFeature fa, fb;
+    // A feature's vertex array has room for any shape's and a box face fills
+    // four: the two are kept between calls rather than built for every pair
+    // (main thread only, as the clipping buffers are). The clear and the face
+    // set everything that a face against a face reads.
+    static ContactFeature fa, fb;
     ContactFeatureClear(&fa);
     ContactFeatureClear(&fb);
     a->GetFeature(n.Negate(), &fa);

@@ -197,9 +197,19 @@ void EndPointList::SwapEndPoints(EndPoint* left, EndPoint* right) {
 }
 
 void EndPointList::MoveEndPoint(s32 i, f32 value) {
+    if (points[i].value == value) return;
+    bool down = value < points[i].value;
+    // Most moves pass no neighbour: the value changes in place, without the
+    // copy that the exchanges below work on.
+    const s16 kind = points[i].kind;
+    const bool passes = down ? i > 0 && Less(value, kind, points[i - 1].value, points[i - 1].kind)
+                             : i < count - 1 && Less(points[i + 1].value, points[i + 1].kind, value, kind);
+    if (!passes) {
+        points[i].value = value;
+        SetIndex(i);
+        return;
+    }
     EndPoint mv = points[i];
-    if (mv.value == value) return;
-    bool down = value < mv.value;
     mv.value = value;
     if (down) {
         while (i > 0 && Less(mv.value, mv.kind, points[i - 1].value, points[i - 1].kind)) {

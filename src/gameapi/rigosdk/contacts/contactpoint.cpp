@@ -36,7 +36,7 @@ int BuildSidePlanes(const ContactFeature* ref, const VuVec& n, VuVec* planes, in
     int count = ref->vertexCount < room ? ref->vertexCount : room;
     for (int i = 0; i < count; ++i) {
         const VuVec& a = ref->vertices[i];
-        const VuVec& b = ref->vertices[(i + 1) % count];
+        const VuVec& b = ref->vertices[i + 1 < count ? i + 1 : 0];
         VuVec pn = Cross(n, b.Sub(a));
         if (!ref->side) pn = pn.Negate();
         planes[i] = pn;
@@ -120,11 +120,14 @@ int ClipPolygon(int planeCount, int vertexCount, const VuVec* in, const VuVec* p
         // A segment is open: walking its closing edge back would produce its
         // crossing point a second time.
         int edges = count == 2 ? 1 : count;
+        // Each vertex's distance is taken once and handed on to the next edge.
+        const f32 d0 = Dot(pl, src[0]) - pl.w;
+        f32 da = d0;
         for (int i = 0; i < edges; ++i) {
+            const int next = i + 1 < count ? i + 1 : 0;
             const VuVec& a = src[i];
-            const VuVec& b = src[(i + 1) % count];
-            f32 da = Dot(pl, a) - pl.w;
-            f32 db = Dot(pl, b) - pl.w;
+            const VuVec& b = src[next];
+            const f32 db = next ? Dot(pl, b) - pl.w : d0;
             if (da < 0.0f) {
                 if (n >= CLIP_MAX_VERTICES) {
                     full = true;
@@ -142,6 +145,7 @@ int ClipPolygon(int planeCount, int vertexCount, const VuVec* in, const VuVec* p
                 dst[n] = a.Add(b.Sub(a).Scale(t));
                 dstFlags[n++] = srcFlags[i] | (flags ? (1u << k) : 0u);
             }
+            da = db;
         }
         if (count == 2 && !full && Dot(pl, src[1]) - pl.w < 0.0f) {
             dst[n] = src[1];

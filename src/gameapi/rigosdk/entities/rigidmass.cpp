@@ -4,6 +4,8 @@
 // inside an island pass; outside it is computed on the spot where needed.
 #include "gameapi/rigosdk/entities/rigidmass.h"
 
+#include <cmath>
+
 #include "vx2api/vxcore/vxerror.h"
 #include "vx2api/vxmath/vxquat.h"
 #include "vx2api/vxmath/vxscalar.h"
@@ -15,6 +17,17 @@ inline f32 Inverse(f32 v) { return v != 0.0f ? 1.0f / v : 0.0f; }
 void ZeroForces(RigidMass* r) {
     r->force = VuVec(0.0f, 0.0f, 0.0f);
     r->torque = VuVec(0.0f, 0.0f, 0.0f);
+}
+
+// The engine's quaternion matrix in place (the same products in the same
+// order): rows 0 to 2, their fourth floats 0; row 3 is left to the caller.
+void OrientationRows(const VxQuat& q, f32* o) {
+    const f32 x = q.x, y = q.y, z = q.z, w = q.w;
+    const f32 xx = x * x, yy = y * y, zz = z * z, ww = w * w;
+    o[0] = xx + ww - yy - zz, o[1] = 2.0f * (x * y + z * w), o[2] = 2.0f * (x * z - y * w);
+    o[4] = 2.0f * (x * y - z * w), o[5] = yy + ww - xx - zz, o[6] = 2.0f * (y * z + x * w);
+    o[8] = 2.0f * (x * z + y * w), o[9] = 2.0f * (y * z - x * w), o[10] = ww - xx - yy + zz;
+    o[3] = o[7] = o[11] = 0.0f;
 }
 
 }  // namespace
@@ -155,24 +168,38 @@ void RigidMass::SetPose(const VuMtx& t) {
 }
 
 void RigidMass::GetTransform(VuMtx* out) const {
-    VxQuatToMtx(&orientation, out);
-    VuVec c;
-    VxVecMtxRotate(&c, &centreOfMass, out);
+    f32* a = out->m;
+    OrientationRows(orientation, a);
+    const f32 x = centreOfMass.x, y = centreOfMass.y, z = centreOfMass.z;
+    const VuVec c(x * a[0] + y * a[4] + z * a[8], x * a[1] + y * a[5] + z * a[9], x * a[2] + y * a[6] + z * a[10]);
     VuVec origin = position.Sub(c);
     out->m[12] = origin.x;
     out->m[13] = origin.y;
     out->m[14] = origin.z;
-    out->m[3] = out->m[7] = out->m[11] = 0.0f;
     out->m[15] = 1.0f;
 }
 
+// R^T x inverse inertia x R, with R the orientation's matrix, in place: the
+// engine's quaternion matrix and 3x3 products (the same sums in the same
+// order), without their calls and the full matrices between them, since
+// every body takes it in every island pass.
 void RigidMass::ComputeWorldInverseInertia(VuMtx* out) const {
-    VuMtx r, rt, inv, tmp;
-    VxQuatToMtx(&orientation, &r);
-    VxMtxTranspose3x3(&rt, &r);
-    GetInverseInertia(&inv);
-    VxMtxMul3x3(&tmp, &rt, &inv);
-    VxMtxMul3x3(out, &tmp, &r);
+    f32 m[12];
+    OrientationRows(orientation, m);
+    const f32 r[3][3] = {{m[0], m[1], m[2]}, {m[4], m[5], m[6]}, {m[8], m[9], m[10]}};
+    const f32* v = invInertia;
+    const f32 inv[3][3] = {{v[0], v[3], v[4]}, {v[3], v[1], v[5]}, {v[4], v[5], v[2]}};
+    f32 t[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) t[i][c] = r[0][i] * inv[0][c] + r[1][i] * inv[1][c] + r[2][i] * inv[2][c];
+    }
+    f32* o = out->m;
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) o[4 * i + c] = t[i][0] * r[0][c] + t[i][1] * r[1][c] + t[i][2] * r[2][c];
+        o[4 * i + 3] = 0.0f;
+    }
+    o[12] = o[13] = o[14] = 0.0f;
+    o[15] = 1.0f;
 }
 
 void RigidMass::IntegrateForces(f32 h) {
@@ -208,14 +235,24 @@ void RigidMass::IntegratePose(f32 h) {
     VecAddScaled(&position, position, linearVelocity, h);
     const VuVec& w = angularVelocity;
     VuVec qv(orientation.x, orientation.y, orientation.z);
+    // The engine's cross product and quaternion normalising written out:
+    // the same products in the same order, without the calls.
     VuVec d;
-    d.Cross(w, qv);
+    d.x = w.y * qv.z - w.z * qv.y;
+    d.y = w.z * qv.x - w.x * qv.z;
+    d.z = w.x * qv.y - w.y * qv.x;
     VecAddScaled(&d, d, w, orientation.w);
     f32 ds = -VxVecDot(&w, &qv);
     f32 k = h * 0.5f;
-    VxQuat q = {orientation.x + k * d.x, orientation.y + k * d.y, orientation.z + k * d.z,
-                orientation.w + k * ds};
-    VxQuatNormalise(&orientation, &q);
+    const VxQuat q = {orientation.x + k * d.x, orientation.y + k * d.y, orientation.z + k * d.z,
+                      orientation.w + k * ds};
+    const f32 l2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (l2 <= 0.0f) {
+        orientation = q;
+    } else {
+        const f32 s = 1.0f / std::sqrt(l2);
+        orientation = {q.x * s, q.y * s, q.z * s, q.w * s};
+    }
     worldInvInertia = nullptr;
     ZeroForces(this);
 }

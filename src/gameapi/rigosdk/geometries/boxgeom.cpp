@@ -184,7 +184,7 @@ void BoxGeom::GetFeature(const VuVec& v, ContactFeature* out) const {
     out->radius = 0.0f;
     out->material = userWord;
     out->source = this;
-    int j = (k + 1) % 3, l = (k + 2) % 3;
+    const int j = k == 2 ? 0 : k + 1, l = k == 0 ? 2 : k - 1;
     VuVec u = axes[j].Scale(half[j]);
     VuVec w = axes[l].Scale(half[l]);
     VuVec f = axes[k].Scale(s * half[k]);
